@@ -129,7 +129,7 @@ struct SeparationSet {
 };
 
 struct CustomParameterInfo {
-    bool defined = false;
+    bool given = false, defined = false;
     int order = 0, type = 0;
     Fixed minimum = 0, maximum = 0;
 };
@@ -314,9 +314,14 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
         if (!toLineEnd && c == ':') break;
         ++s.pos;
         if (c == '<') {
-            if (s.pos < s.data.size() && s.data[s.pos] == '<') {
+            const char next = s.pos < s.data.size() ? s.data[s.pos] : '\r';
+            if (next == '<') {
                 ++s.pos;
                 out += '<';
+            } else if (HexDigit(next) < 0) {
+                // "A < B" in a menu text: a "<" that opens no hexadecimal
+                // pairs is the character itself, as the printing service reads it.
+                out += static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
             } else if (std::int16_t code = ReadHexPairs(s, out, true)) {
                 return code;
             }
@@ -486,6 +491,10 @@ PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, st
     std::vector<std::size_t>& named = pagesByName_[name];
     for (std::size_t i : named)
         if (!(info_.pageSizes[i].*field)) return &info_.pageSizes[i];
+    // A rectangle given again for a size replaces the one before, as the
+    // printing service reads it: only the codes start a second option.
+    if (!named.empty() && (field == &PageOption::hasArea || field == &PageOption::hasDimension))
+        return &info_.pageSizes[named.back()];
     if ((*code = TakeRecord(kPageOptionBytes + 2 * (name.size() + 1)))) return nullptr;
     PageOption p;
     p.name = name;
@@ -666,6 +675,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             std::string order, type, minimum, maximum;
             in >> order >> type >> minimum >> maximum;
             CustomParameterInfo& p = info_.parameters[which - 1];
+            p.given = true;
             p.order = Integer(order);
             p.defined = p.order >= 1 && p.order <= 5;
             p.type = keywords_.Find(910, type);
@@ -828,6 +838,16 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     setup.maxMediaWidth = info_.hasMaxWidth ? DescriptionPoints(info_.maxMediaWidth) : 0;
     setup.maxMediaHeight = info_.hasMaxHeight ? DescriptionPoints(info_.maxMediaHeight) : 0;
     bool custom = info_.customSize;
+    // A custom size without any parameter lines takes the usual operands,
+    // width, height, two offsets and the orientation in that order, with open
+    // ranges, as the printing service offers it.
+    if (custom && std::none_of(std::begin(info_.parameters), std::end(info_.parameters),
+                               [](const CustomParameterInfo& p) { return p.given; }))
+        for (int i = 0; i < 5; ++i) {
+            info_.parameters[i].defined = true;
+            info_.parameters[i].order = i + 1;
+            info_.parameters[i].type = keywords_.Find(910, i < 4 ? "points" : "int");
+        }
     for (int i = 0; i < 5; ++i) {
         const CustomParameterInfo& p = info_.parameters[i];
         custom = custom && p.defined;

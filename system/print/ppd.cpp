@@ -71,14 +71,31 @@ bool Numbers(const std::string& value, double* out, int count) {
 }
 
 // The size a statement of that name fills: the first that lacks what the
-// statement gives. A repeated statement starts a size of its own, so that a
-// second *PaperDimension for a name leaves the first one's as it was (as the
-// printing code's reader keeps it).
-PpdPageSize& PageSize(PpdSummary& s, const std::string& name, bool dimension) {
-    for (PpdPageSize& p : s.pageSizes)
-        if (p.name == name && !(dimension ? p.width > 0 : p.hasImageableArea)) return p;
+// statement gives. Only a repeated *PageSize starts a size of its own; a
+// rectangle given again replaces the one before (as the printing service
+// and the printing code's reader both read it).
+enum class Given { kCode, kDimension, kArea };
+
+struct Marks {
+    bool code = false, area = false;
+};
+
+PpdPageSize& PageSize(PpdSummary& s, std::vector<Marks>& marks, const std::string& name, Given given) {
+    PpdPageSize* last = nullptr;
+    for (std::size_t i = 0; i < s.pageSizes.size(); ++i) {
+        PpdPageSize& p = s.pageSizes[i];
+        if (p.name != name) continue;
+        const bool has = given == Given::kCode ? marks[i].code : given == Given::kDimension ? p.width > 0 : marks[i].area;
+        if (!has) {
+            (given == Given::kCode ? marks[i].code : marks[i].area) |= given != Given::kDimension;
+            return p;
+        }
+        last = &p;
+    }
+    if (last && given != Given::kCode) return *last;
     s.pageSizes.push_back(PpdPageSize{});
     s.pageSizes.back().name = name;
+    marks.push_back(Marks{given == Given::kCode, given == Given::kArea});
     return s.pageSizes.back();
 }
 
@@ -147,11 +164,14 @@ bool ParsePpd(const std::string& original, PpdSummary& s) {
     s = PpdSummary{};
     const std::string text = WithLineFeeds(original);
     if (text.compare(0, 11, "*PPD-Adobe:") != 0) return false;
+    std::vector<Marks> marks;  // per size: what its statements gave
     for (const Entry& e : Entries(text)) {
-        if (e.keyword == "PaperDimension" && !e.option.empty()) {
+        if (e.keyword == "PageSize" && !e.option.empty()) {
+            PageSize(s, marks, e.option, Given::kCode);
+        } else if (e.keyword == "PaperDimension" && !e.option.empty()) {
             double v[2];
             if (Numbers(e.value, v, 2) && v[0] > 0 && v[1] > 0) {
-                PpdPageSize& p = PageSize(s, e.option, true);
+                PpdPageSize& p = PageSize(s, marks, e.option, Given::kDimension);
                 p.width = v[0];
                 p.height = v[1];
             }
@@ -161,7 +181,7 @@ bool ParsePpd(const std::string& original, PpdSummary& s) {
             // code's reader keeps them; only an area the right way round is
             // one to print in.
             if (Numbers(e.value, v, 4)) {
-                PpdPageSize& p = PageSize(s, e.option, false);
+                PpdPageSize& p = PageSize(s, marks, e.option, Given::kArea);
                 p.left = v[0];
                 p.bottom = v[1];
                 p.right = v[2];

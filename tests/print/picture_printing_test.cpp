@@ -698,7 +698,9 @@ TEST_F(PsPictures, ABlendPrintsFromItsFirstColourToItsSecond) {
                  {"diagonally", kColorBlack, kColorWhite, 45, 0, {12, 108}, {188, 12}},
                  {"white into black", kColorWhite, kColorBlack, 0, 0, {188, 60}, {12, 60}},
                  {"cyan into yellow on the cyan plate", kColorCyan, kColorYellow, 0, kColorCyan, {12, 60}, {188, 60}},
-                 {"cyan into yellow on the yellow plate", kColorCyan, kColorYellow, 0, kColorYellow, {188, 60}, {12, 60}}};
+                 {"cyan into yellow on the yellow plate", kColorCyan, kColorYellow, 0, kColorYellow, {188, 60}, {12, 60}},
+                 {"red into green on the red plate", kColorRed, kColorGreen, 0, kColorRed, {12, 60}, {188, 60}},
+                 {"red into green on the green plate", kColorRed, kColorGreen, 0, kColorGreen, {188, 60}, {12, 60}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ItemRecord* box = BlendBox(spread, c.first, c.second, c.angle);
@@ -735,6 +737,9 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
     ASSERT_NE(GetColorAttribute(GetCurrentColorList(), kColorRed, 1), 0u) << "Red is a spot colour";
+    // Two spot colours are told apart by their names.
+    ASSERT_EQ(SetColorName(GetCurrentColorList(), kColorRed, 0, "Red"), 1);
+    ASSERT_EQ(SetColorName(GetCurrentColorList(), kColorGreen, 0, "Green"), 1);
     struct Case {
         const char* name;
         std::uint16_t first, second;
@@ -743,6 +748,7 @@ TEST_F(PsPictures, ABlendPrintsInColour) {
     } cases[] = {{"cyan into yellow", kColorCyan, kColorYellow, "2 blnd"},
                  {"red into white", kColorRed, kColorWhite, "custblnd"},
                  {"black into red", kColorBlack, kColorRed, "custblnd"},
+                 {"red into green", kColorRed, kColorGreen, "custblnd"},
                  {"registration at 50 % into white", kColorRegistration, kColorWhite, "custblnd", 0.5}};
     SetColourOutput(true);
     for (const Case& c : cases) {
@@ -1334,3 +1340,41 @@ TEST_F(PsPictures, AGreyPicturePrintsWithItsOwnScreen) {
 }
 
 }  // namespace
+
+// In composite colour a blend of two spot colours keeps both inks, so that a
+// device that separates makes the two plates a separated job prints; one
+// spot colour into white keeps its single ink.
+TEST_F(PsPictures, ASpotIntoSpotBlendKeepsBothInksInComposite) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const Handle list = CurrentDocument->colorList;
+    ASSERT_EQ(SetColorName(list, kColorRed, 0, "Rot"), 1);
+    ASSERT_EQ(SetColorName(list, kColorGreen, 0, "Gruen"), 1);
+    ASSERT_NE(GetColorAttribute(list, kColorGreen, 1), 0u) << "Green is a spot colour";
+    // Reports each colour space of several inks and each custom colour the
+    // job sets, by name.
+    const std::string spy =
+        "/setcolorspace{dup type/arraytype eq{dup 0 get/DeviceN eq{(inks:)print dup 1 get{( )print print}forall()=}if}if"
+        " systemdict/setcolorspace get exec}bind def\n"
+        "/setcustomcolor{(custom: )print 1 index 4 get print()= systemdict/setcustomcolor known"
+        "{systemdict/setcustomcolor get exec}{pop pop}ifelse}bind def\n";
+    struct {
+        const char* name;
+        std::uint16_t second;
+        const char* report;
+    } cases[] = {{"red into green", kColorGreen, "inks: Rot Gruen\n"}, {"red into white", kColorWhite, "custom: Rot\n"}};
+    SetColourOutput(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* box = BlendBox(spread, kColorRed, c.second, 0);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        const psjob::Rendered r = psjob::RunGhostscript(spy + job, "nullpage", kWidth, kHeight);
+        EXPECT_EQ(r.status, 0) << r.messages;
+        EXPECT_NE(r.messages.find(c.report), std::string::npos) << r.messages;
+        EXPECT_EQ(r.messages.find("inks:"), r.messages.rfind("inks:"));
+        DisposeItem(box, false);
+    }
+    SetColourOutput(false);
+}

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -39,23 +38,6 @@ int Resolution(const char* text) {
     int x = 0, y = 0;
     if (std::sscanf(text, "%dx%d", &x, &y) < 2) y = 0;
     return std::max(x, y);
-}
-
-// The number of size names whose PaperDimension or ImageableArea the file
-// gives more than once. libcups keeps the last such statement; this reader
-// the first (a later one starts an option of its own, which has no code and
-// is no page size), so those sizes may differ.
-int RepeatedSizeStatements(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::set<std::string> seen, repeated;
-    for (std::string line; std::getline(in, line);) {
-        for (const char* keyword : {"*PaperDimension ", "*ImageableArea "}) {
-            if (line.rfind(keyword, 0) != 0) continue;
-            const std::string key = line.substr(0, line.find_first_of("/:"));
-            if (!seen.insert(key).second) repeated.insert(key.substr(key.find(' ') + 1));
-        }
-    }
-    return static_cast<int>(repeated.size());
 }
 
 TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
@@ -91,7 +73,11 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
         ppd_file_t* ppd = ppdOpenFile(file.c_str());
         if (!ppd) continue;
         PpdReadResult result;
-        ASSERT_EQ(ReadPpdFileAtPath(file.string(), result, nullptr), kPpdOk);
+        if (ReadPpdFileAtPath(file.string(), result, nullptr) != kPpdOk) {
+            ADD_FAILURE() << "a file cupstestppd passes is refused";
+            ppdClose(ppd);
+            continue;
+        }
         ++compared;
         const auto* device = Field<DescriptionDevice>(result.record, kSelectDevice);
         EXPECT_EQ(device->colourKind != kColourKindBlackWhite, ppd->color_device != 0);
@@ -108,7 +94,7 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
             }
             if (!found) ++unmatched;
         }
-        EXPECT_LE(unmatched, RepeatedSizeStatements(file));
+        EXPECT_EQ(unmatched, 0);
         const auto* setup = Field<DescriptionPageSetup>(result.record, kSelectPageSetup);
         if (setup->customSize) {
             EXPECT_TRUE(ppd->variable_sizes);
@@ -126,8 +112,15 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
             for (int i = 0; i < 5; ++i) {
                 SCOPED_TRACE(names[i]);
                 const ppd_cparam_t* param = ppdFindCustomParam(custom, names[i]);
-                ASSERT_NE(param, nullptr);
                 const CustomSizeParameter& ours = setup->parameters[i];
+                if (!param) {
+                    // No parameter lines: the usual order, no limits.
+                    EXPECT_EQ(ppdFindCustomParam(custom, names[0]), nullptr);
+                    EXPECT_EQ(ours.order, i + 1);
+                    EXPECT_EQ(ours.minimum, 0);
+                    EXPECT_EQ(ours.maximum, 0);
+                    continue;
+                }
                 EXPECT_EQ(ours.order, param->order);
                 const bool points = param->type == PPD_CUSTOM_POINTS;
                 const double low = points ? param->minimum.custom_points : param->minimum.custom_int;

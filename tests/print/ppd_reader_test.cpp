@@ -271,24 +271,25 @@ TEST_F(PpdReader, SameNamedPageSizesKeepTheLargerImageableArea) {
     EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Large"}));
 }
 
-// A second *PaperDimension for a size starts an option without codes, which
-// is no page size: the first dimension stays, in the record and in the
-// system layer's summary alike.
-TEST_F(PpdReader, ARepeatedPaperDimensionKeepsTheFirst) {
+// A rectangle given twice for a size replaces the first, in the record and
+// in the system layer's summary alike; a second *PageSize still starts an
+// option of its own.
+TEST_F(PpdReader, ARepeatedPaperDimensionOrImageableAreaKeepsTheLast) {
     const std::string path = Write("twice.ppd", std::string(kHead) +
         "*PageSize A4/A4: \"a\"\n*PageRegion A4/A4: \"a\"\n*ImageableArea A4/A4: \"18 36 577 806\"\n"
+        "*ImageableArea A4/A4: \"10 20 600 700\"\n"
         "*PaperDimension A4/A4: \"595 842\"\n*PaperDimension A4/A4: \"612 792\"\n");
     ASSERT_EQ(ReadPpdFileAtPath(path, result_, nullptr), kPpdOk);
     ASSERT_EQ(Field<DescriptionPageSetup>(kSelectPageSetup)->pageSizeCount, 1);
     const auto* size = Field<DescriptionPageSize>(kSelectPageSize);
-    EXPECT_EQ(size->paper[2], 595 - 18);
-    EXPECT_EQ(size->imageable[2], 577 - 18);
+    EXPECT_EQ(size->paper[2], 612 - 10);
+    EXPECT_EQ(size->imageable[2], 600 - 10);
     sys::PpdSummary summary;
     ASSERT_TRUE(sys::ReadPpdFile(path, summary));
     ASSERT_EQ(summary.pageSizes.size(), 1u);
-    EXPECT_EQ(summary.pageSizes[0].width, 595);
-    EXPECT_EQ(summary.pageSizes[0].height, 842);
-    EXPECT_EQ(summary.pageSizes[0].right, 577);
+    EXPECT_EQ(summary.pageSizes[0].width, 612);
+    EXPECT_EQ(summary.pageSizes[0].height, 792);
+    EXPECT_EQ(summary.pageSizes[0].right, 600);
 }
 
 // A translation is mapped as it is read; the page size's name is not mapped
@@ -298,6 +299,23 @@ TEST_F(PpdReader, PageSizeNamesAreMappedOnce) {
     ASSERT_EQ(Read(std::string(kHead) + "*LanguageEncoding: MacStandard\n*PageSize A4/Caf<8E>: \"a\"\n*PageRegion A4: \"a\"\n"),
               kPpdOk);
     EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Caf\xE9"}));
+}
+
+// A "<" that opens no hexadecimal pairs is the character itself; "<<" stands
+// for one "<"; a run that starts with a digit and then goes wrong stays a fault.
+TEST_F(PpdReader, ALessThanSignThatOpensNoHexPairsIsLiteral) {
+    struct { std::string text; std::int16_t code; const char* name; } cases[] = {
+        {"Plain < Glossy", kPpdOk, "Plain < Glossy"},
+        {"<Zoo> x", kPpdOk, "<Zoo> x"},
+        {"< 41>", kPpdOk, "< 41>"},
+        {"x<41 42>y", kPpdOk, "xABy"},
+        {"x<<y", kPpdOk, "x<y"},
+        {"<4G>", kPpdBadHex, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Read(std::string(kHead) + "*PageSize A4/" + c.text + ": \"a\"\n*PageRegion A4: \"a\"\n"), c.code) << c.text;
+        if (c.code == kPpdOk) EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{c.name})) << c.text;
+    }
 }
 
 // The description name goes through the character map once, whether its
@@ -313,6 +331,23 @@ TEST_F(PpdReader, DescriptionNamesAreMappedOnce) {
         ASSERT_EQ(Read(std::string(kHead) + c.text), kPpdOk) << c.what;
         EXPECT_EQ(result_.name, "Caf\xE9") << c.what;
     }
+}
+
+// "*CustomPageSize True" alone offers a custom size: width, height, the two
+// offsets and the orientation in that order, none of them limited.
+TEST_F(PpdReader, ACustomSizeWithoutParameterLinesTakesTheUsualOperands) {
+    ASSERT_EQ(Read(std::string(kHead) + "*CustomPageSize True: \"pop pop pop setpageparams\"\n"), kPpdOk);
+    const auto* setup = Field<DescriptionPageSetup>(kSelectPageSetup);
+    ASSERT_EQ(setup->customSize, 1);
+    EXPECT_EQ(String(setup->customSizeCode), "pop pop pop setpageparams");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(setup->parameters[i].order, i + 1) << i;
+        EXPECT_EQ(setup->parameters[i].minimum, 0) << i;
+        EXPECT_EQ(setup->parameters[i].maximum, 0) << i;
+    }
+    // One parameter line given: the other four are missing, as before.
+    ASSERT_EQ(Read(std::string(kHead) + "*CustomPageSize True: \"c\"\n*ParamCustomPageSize Width: 1 points 0 100\n"), kPpdOk);
+    EXPECT_EQ(Field<DescriptionPageSetup>(kSelectPageSetup)->customSize, 0);
 }
 
 TEST_F(PpdReader, CustomSizeWithOrdersThatDoNotNameFiveSlotsIsRefused) {
