@@ -128,17 +128,19 @@ void ConvertOldPictureBoxDefaults(const std::uint8_t* block, std::int16_t tool, 
     auto* box = static_cast<PictureBoxRecord*>(item);
     SetFlag(box, kFlagBit4, (block[1] & 1) != 0);
     box->angle = Read<Fixed>(block, 2);
-    SetPictureField(box, picture_fields::kAngle, Read<Fixed>(block, 6));
-    SetPictureField(box, picture_fields::kSkew, Read<Fixed>(block, 10));
+    // The old block keeps the scales before the picture's angle and skew,
+    // and its offsets after the background.
+    SetPictureField(box, picture_fields::kScaleH, Read<Fixed>(block, 6));
+    SetPictureField(box, picture_fields::kScaleV, Read<Fixed>(block, 10));
     box->cornerRadius = Read<Fixed>(block, 14);
-    SetPictureField(box, picture_fields::kOffsetH, Read<Fixed>(block, 18));
-    SetPictureField(box, picture_fields::kOffsetV, Read<Fixed>(block, 22));
+    SetPictureField(box, picture_fields::kAngle, Read<Fixed>(block, 18));
+    SetPictureField(box, picture_fields::kSkew, Read<Fixed>(block, 22));
     box->pictureFlags = static_cast<std::uint16_t>((block[26] & 1) ? box->pictureFlags | kPictureNoPrint
                                                                    : box->pictureFlags & ~kPictureNoPrint);
     box->backgroundColor = block[27];
     box->backgroundShade = Read<std::uint32_t>(block, 28);
-    SetPictureField(box, picture_fields::kScaleH, Read<Fixed>(block, 32));
-    SetPictureField(box, picture_fields::kScaleV, Read<Fixed>(block, 36));
+    SetPictureField(box, picture_fields::kOffsetH, Read<Fixed>(block, 32));
+    SetPictureField(box, picture_fields::kOffsetV, Read<Fixed>(block, 36));
     ConvertOldFrame(block + 40, version, box);
     ConvertOldRunaround(block + 50, version, box);
     SetFlag(box, kFlagNoColour, (block[51] & 1) != 0);

@@ -102,13 +102,18 @@ std::uint32_t CurrentWindow() {
 PaletteButtonRecord& Button(Handle layout, std::int32_t index) { return LayoutButtons(layout)[index]; }
 std::int32_t Count(Handle layout) { return LayoutHeader(layout)->count; }
 
-bool ModuleSlotEmpty(std::int32_t tool) {
-    if (!IsModuleTool(static_cast<std::int16_t>(tool))) return false;
+// The module that registered the item type of a plug-in tool; -1 when the
+// tool's type slot is empty.
+std::int16_t ModuleOfTool(std::int32_t tool) {
     PaletteModuleTool tools[kMaxModuleTools];
     const std::int32_t n = gModuleTools ? gModuleTools(tools, kMaxModuleTools) : 0;
     for (std::int32_t i = 0; i < n; i++)
-        if (tools[i].tool == tool) return false;
-    return true;
+        if (tools[i].tool == tool) return tools[i].module;
+    return -1;
+}
+
+bool ModuleSlotEmpty(std::int32_t tool) {
+    return IsModuleTool(static_cast<std::int16_t>(tool)) && ModuleOfTool(tool) < 0;
 }
 
 // ---- The buttons' controls ------------------------------------------------------
@@ -532,9 +537,11 @@ void DoubleClickButton(DialogEventRecord* e, Handle layout) {
         IsLinkingTool(tool)) {
         sys::MessageBeep(0);
     } else if (IsModuleTool(static_cast<std::int16_t>(tool))) {
+        // Only the module whose item type the tool draws is asked.
         ModuleToolRecord record{};
         record.tool = tool;
-        DispatchModuleCallback(kTargetEveryone, kCallbackModuleToolDoubleClicked, &record);
+        const std::int16_t module = ModuleOfTool(tool);
+        if (module >= 0) DispatchModuleCallback(module, kCallbackModuleToolDoubleClicked, &record);
         if (!record.handled) sys::MessageBeep(0);
     } else {
         // The Tool tab, with this button's tool selected.

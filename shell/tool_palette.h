@@ -99,11 +99,13 @@ std::int32_t ShowToolInPalette(std::int32_t tool);
 std::int32_t ChooseTool(std::int32_t tool);
 
 // The plug-in item types with a tool: their tool numbers and icons (a
-// colour-icon resource handle, drawn 22 by 15), in slot order. The plug-in
-// layer installs the source; without one there are none.
+// colour-icon resource handle, drawn 22 by 15) and the index of the module
+// that registered each type, in slot order. The plug-in layer installs the
+// source; without one there are none.
 struct PaletteModuleTool {
     std::int32_t tool;
     Handle icon;
+    std::int16_t module;
 };
 using PaletteModuleToolSource = std::int32_t (*)(PaletteModuleTool* out, std::int32_t capacity);
 void SetPaletteModuleToolSource(PaletteModuleToolSource source);

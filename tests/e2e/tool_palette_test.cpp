@@ -10,6 +10,7 @@
 // of a pop-out go to the test output folder (tool_palette/).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -35,6 +36,7 @@
 #include "shell/spread_painting.h"
 #include "shell/tool_palette.h"
 #include "system/display/png_writer.h"
+#include "tests/callback_subscriber.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -687,6 +689,51 @@ TEST_F(ToolPaletteTest, PlugInToolsStandOnceInTheMainPaletteAndInTheirPopOut) {
             ToggleToolPalette(false);
             DispatchMenuCommand(kCommandToolPalette);
         }
+        ToggleToolPalette(false);
+        SetPaletteModuleToolSource(nullptr);
+        RemoveStoredLayouts();
+    });
+    RunScript(std::move(steps));
+}
+
+// A double click on a plug-in tool's button asks the module that registered
+// the tool's item type, and that module alone; unanswered, it beeps.
+std::int32_t ToolsOfTwoModules(PaletteModuleTool* out, std::int32_t capacity) {
+    if (capacity < 2) return 0;
+    out[0] = {5, kNoHandle, 1};
+    out[1] = {6, kNoHandle, 0};
+    return 2;
+}
+
+TEST_F(ToolPaletteTest, ADoubleClickOnAPlugInToolAsksTheModuleOfItsType) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        SetPaletteModuleToolSource(ToolsOfTwoModules);
+        OpenFresh();
+        static std::vector<std::int32_t> asked;
+        asked.clear();
+        // The host's slot stands for the module of tool 6 and takes every call.
+        test_callbacks::Subscribe(167, [](void* record) -> std::uint32_t {
+            auto* bytes = static_cast<std::uint8_t*>(record);
+            std::int32_t tool = 0;
+            std::memcpy(&tool, bytes + 8, sizeof tool);
+            asked.push_back(tool);
+            EXPECT_EQ(test_callbacks::RunningTarget(), 0);
+            bytes[12] = 1;
+            return 0;
+        });
+        const std::uint32_t palette = MainPalette();
+        for (const std::int32_t tool : {5, 6}) {
+            InPalette(palette, [&](Handle) { ChooseTool(tool); });
+            std::int32_t item = -1;
+            InPalette(palette, [&](Handle l) { item = LayoutButtons(l)[IndexOfTool(palette, tool)].itemId; });
+            const std::uint32_t beeps = sys::GetMessageBeepCount();
+            SendDialogEvent(palette, kEventItemHit, item, kHitButtonDoubleClicked, 0, nullptr);
+            EXPECT_EQ(sys::GetMessageBeepCount(), beeps + (tool == 5 ? 1 : 0)) << "tool " << tool;
+        }
+        EXPECT_EQ(asked, (std::vector<std::int32_t>{6}));
+        DeactivateSubscriptions(167, 0, 0xFFFF);
+        InPalette(palette, [](Handle) { ChooseTool(kToolItem); });
         ToggleToolPalette(false);
         SetPaletteModuleToolSource(nullptr);
         RemoveStoredLayouts();

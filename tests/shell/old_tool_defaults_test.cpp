@@ -59,10 +59,15 @@ Bytes OldRecord(Fixed zoomMaximum) {
     Put<Fixed>(r, 68 + 42, kFixedOne);
     r[68 + 42 + 9] = 0x85;
     r[68 + 52] = 1;
-    // Rectangle picture boxes: half scale, not printed, dash 7 frame.
+    // Rectangle picture boxes: half scale across, a quarter down, turned
+    // 10 degrees, skewed 5, offset 3 pt and 4 pt, not printed, dash 7 frame.
+    Put<Fixed>(r, 142 + 6, kFixedOne / 2);
+    Put<Fixed>(r, 142 + 10, kFixedOne / 4);
+    Put<Fixed>(r, 142 + 18, 10 * kFixedOne);
+    Put<Fixed>(r, 142 + 22, 5 * kFixedOne);
     r[142 + 26] = 1;
-    Put<Fixed>(r, 142 + 32, kFixedOne / 2);
-    Put<Fixed>(r, 142 + 36, kFixedOne / 2);
+    Put<Fixed>(r, 142 + 32, 3 * kFixedOne);
+    Put<Fixed>(r, 142 + 36, 4 * kFixedOne);
     r[142 + 40 + 9] = 7;
     // Rounded picture boxes: a 6 pt corner.
     Put<Fixed>(r, 214 + 14, 6 * kFixedOne);
@@ -172,6 +177,11 @@ TEST_F(OldToolDefaults, APreferencesFileGetsOneDefaultPerToolInPlaceOfItsOldReco
 
     auto* picture = Default<PictureBoxRecord>(21);
     EXPECT_EQ(GetPictureField(picture, picture_fields::kScaleH), kFixedOne / 2);
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kScaleV), kFixedOne / 4);
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kAngle), 10 * kFixedOne);
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kSkew), 5 * kFixedOne);
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kOffsetH), 3 * kFixedOne);
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kOffsetV), 4 * kFixedOne);
     EXPECT_EQ(picture->pictureFlags & kPictureNoPrint, kPictureNoPrint);
     EXPECT_EQ(picture->frameStyle, 7);
     EXPECT_EQ(picture->frameKind, 1) << "a dash of the document's list";
