@@ -102,6 +102,7 @@ struct Reader {
     std::int16_t module = -1;
     std::int32_t readingId = -1;
     std::int32_t decompressor = -1;
+    bool tiff = true;  // a TIFF file, not a type read by its own reader
 };
 
 Reader* gReader = nullptr;
@@ -285,6 +286,25 @@ void SetDefaults(Reader& r) {
     set(kTagThreshholding, 0xFFFFFFFF);
 }
 
+// Files that are not TIFF describe 8-bit RGB pictures in one strip unless
+// their reader says otherwise. Set over the TIFF defaults, so that the
+// tags these leave out (fill order, resolution unit, cells) keep values
+// the checks accept.
+void SetOtherTypeDefaults(Reader& r) {
+    auto set = [&](std::uint16_t tag, std::uint32_t v) { r.slots[tag - 253] = v; };
+    set(kTagByteOrder, 0);
+    set(kTagSubfileType, 1);
+    set(kTagBitsPerSample, 8);
+    set(kTagMinSampleValue, 0);
+    set(kTagMaxSampleValue, 255);
+    set(kTagCompression, 1);
+    set(kTagPhotometric, 2);
+    set(kTagThreshholding, 2);
+    set(kTagStripOffsets, 1);
+    set(kTagSamplesPerPixel, 3);
+    set(kTagPlanarConfiguration, 1);
+}
+
 std::uint32_t ComponentsOf(std::uint32_t model) {
     switch (model) {
         case kColorModelGrey: return 1;
@@ -345,6 +365,7 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
         bits = 8;
         if (compression != 32809) s.largestSample = 63;
     }
+    if (!r.tiff) s.largestSample = Value(r, kTagMaxSampleValue);
     // Common rules.
     if (std::int32_t(Value(r, kTagThreshholding)) <= 0) SetValue(r, kTagThreshholding, bits == 1 ? 1 : 2);
     if (Value(r, kTagResolutionUnit) == 3) {
@@ -1093,6 +1114,8 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     if (box && box->pictureRecord != kNoHandle) typeCode = GetPictureFileRecordHead(box->pictureRecord).fileType;
     std::int16_t e = 0;
     if (typeCode != kPictureTypeTiff) {
+        r->tiff = false;
+        SetOtherTypeDefaults(*r);
         e = ReadModuleDescription(*r, typeCode, box, stream.Reference());
         if (e != 0) return fail(e);
         e = CheckAndNormalise(*r, targetWidth);
