@@ -315,17 +315,32 @@ std::uint32_t ComponentsOf(std::uint32_t model) {
 
 constexpr std::uint32_t kColorModelLab = kModelLab;
 
+// The first registered model, in registration order, that answers 1 to
+// the operation.
+std::uint32_t FirstAcceptingModel(std::uint32_t operation, std::initializer_list<std::uint32_t> arguments) {
+    for (FourCharCode model = GetFirstColorModel(); model != 0; model = GetNextColorModel(model))
+        if (SendModelOperation(model, operation, 0, 0, arguments) == 1) return model;
+    return 0;
+}
+
 std::uint32_t ChooseModel(const Reader& r) {
-    switch (Value(r, kTagPhotometric)) {
+    const std::uint32_t photometric = Value(r, kTagPhotometric);
+    switch (photometric) {
         case 0: case 1: return kColorModelGrey;
         case 2: case 3: return kColorModelRgb;
+        case 4: return 0;
         case 5: {
             const int slot = SlotOf(r, kTagInkSet);
             const std::uint32_t inkSet = slot >= 0 && r.slots[slot] != 0 ? r.slots[slot] : 1;
-            return inkSet == 1 ? kColorModelCmyk : 0;
+            if (inkSet == 1) return kColorModelCmyk;
+            // Another ink set is a module's, known by its inks' names.
+            const int names = SlotOf(r, kTagInkNames);
+            if (names < 0 || !r.isHandle[names]) return 0;
+            const std::uint32_t inks = SlotOf(r, kTagNumberOfInks) >= 0 ? Value(r, kTagNumberOfInks) : 4;
+            return FirstAcceptingModel(311, {inks, ColorRequestPointer(DerefHandle(Handle(r.slots[names])))});
         }
         case 8: return kColorModelLab;
-        default: return 0;  // no colour model of a module accepts it here
+        default: return FirstAcceptingModel(310, {photometric});
     }
 }
 
@@ -418,7 +433,8 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     }
     s.colorModel = ChooseModel(r);
     if (s.colorModel == 0) return Reject(kRasterRejected, kTagPhotometric, Value(r, kTagPhotometric));
-    s.components = ComponentsOf(s.colorModel);
+    s.components = std::uint32_t(std::max(0, GetModelComponentCount(s.colorModel)));
+    if (s.components == 0) s.components = ComponentsOf(s.colorModel);
     std::uint32_t spp = Value(r, kTagSamplesPerPixel);
     const int extraSlot = SlotOf(r, kTagExtraSamples);
     if (extraSlot < 0) {
