@@ -10,6 +10,7 @@
 #include "platform/dib.h"
 #include "system/draw/draw.h"
 #include "system/draw/metafile.h"
+#include "system/draw/text.h"
 
 namespace {
 
@@ -45,6 +46,31 @@ std::size_t BitmapOffset(std::uint16_t function) {
         case kStretchDIB: return 28;
         default: return 0;
     }
+}
+
+// The average character width of the record's logical font on the screen,
+// which a font record of width 0 leaves to the device; 0 when the font
+// cannot be made.
+std::int16_t ScreenAverageWidth(const std::uint8_t* record, std::size_t bytes) {
+    sys::LogicalFont font;
+    font.height = std::int16_t(Get16(record + 6));
+    font.escapement = std::int16_t(Get16(record + 10));
+    font.orientation = std::int16_t(Get16(record + 12));
+    font.weight = std::int16_t(Get16(record + 14));
+    std::memcpy(&font.italic, record + 16, 8);
+    std::memcpy(font.faceName, record + kFaceOffset, std::min(kFaceBytes, bytes - kFaceOffset));
+    font.faceName[sizeof font.faceName - 1] = 0;
+    const sys::DeviceContext dc = sys::NewScreenInformationContext();
+    if (!dc) return 0;
+    std::int32_t width = 0;
+    if (const sys::DrawObject object = sys::NewFontFromRecord(font)) {
+        const sys::DrawObject old = sys::SelectDrawingObject(dc, object);
+        if (sys::TextMetrics metrics; sys::GetContextTextMetrics(dc, &metrics)) width = metrics.aveCharWidth;
+        sys::SelectDrawingObject(dc, old);
+        sys::DeleteDrawingObject(object);
+    }
+    sys::DeleteContext(dc);
+    return std::int16_t(std::clamp<std::int32_t>(width, 0, 32767));
 }
 
 std::int32_t ScreenDpi() { return std::int32_t(std::lround(double(GetScreenPixelsPerPoint()) / 65536.0 * 72.0)); }
@@ -87,6 +113,11 @@ bool MapMetafileFontName(std::uint8_t* record, std::size_t bytes) {
             std::memcpy(record + kFaceOffset, kFontNames[i].replacement,
                         std::min(room > 0 ? room - 1 : 0, std::strlen(kFontNames[i].replacement)));
             break;
+        }
+        if (Get16(record + 8) == 0) {
+            const std::int16_t width = ScreenAverageWidth(record, bytes);
+            record[8] = std::uint8_t(width);
+            record[9] = std::uint8_t(width >> 8);
         }
         return true;
     }

@@ -102,6 +102,7 @@ struct Reader {
     std::int16_t module = -1;
     std::int32_t readingId = -1;
     std::int32_t decompressor = -1;
+    bool tiff = true;  // a TIFF file, not a type read by its own reader
 };
 
 Reader* gReader = nullptr;
@@ -285,6 +286,25 @@ void SetDefaults(Reader& r) {
     set(kTagThreshholding, 0xFFFFFFFF);
 }
 
+// Files that are not TIFF describe 8-bit RGB pictures in one strip unless
+// their reader says otherwise. Set over the TIFF defaults, so that the
+// tags these leave out (fill order, resolution unit, cells) keep values
+// the checks accept.
+void SetOtherTypeDefaults(Reader& r) {
+    auto set = [&](std::uint16_t tag, std::uint32_t v) { r.slots[tag - 253] = v; };
+    set(kTagByteOrder, 0);
+    set(kTagSubfileType, 1);
+    set(kTagBitsPerSample, 8);
+    set(kTagMinSampleValue, 0);
+    set(kTagMaxSampleValue, 255);
+    set(kTagCompression, 1);
+    set(kTagPhotometric, 2);
+    set(kTagThreshholding, 2);
+    set(kTagStripOffsets, 1);
+    set(kTagSamplesPerPixel, 3);
+    set(kTagPlanarConfiguration, 1);
+}
+
 std::uint32_t ComponentsOf(std::uint32_t model) {
     switch (model) {
         case kColorModelGrey: return 1;
@@ -295,17 +315,32 @@ std::uint32_t ComponentsOf(std::uint32_t model) {
 
 constexpr std::uint32_t kColorModelLab = kModelLab;
 
+// The first registered model, in registration order, that answers 1 to
+// the operation.
+std::uint32_t FirstAcceptingModel(std::uint32_t operation, std::initializer_list<std::uint32_t> arguments) {
+    for (FourCharCode model = GetFirstColorModel(); model != 0; model = GetNextColorModel(model))
+        if (SendModelOperation(model, operation, 0, 0, arguments) == 1) return model;
+    return 0;
+}
+
 std::uint32_t ChooseModel(const Reader& r) {
-    switch (Value(r, kTagPhotometric)) {
+    const std::uint32_t photometric = Value(r, kTagPhotometric);
+    switch (photometric) {
         case 0: case 1: return kColorModelGrey;
         case 2: case 3: return kColorModelRgb;
+        case 4: return 0;
         case 5: {
             const int slot = SlotOf(r, kTagInkSet);
             const std::uint32_t inkSet = slot >= 0 && r.slots[slot] != 0 ? r.slots[slot] : 1;
-            return inkSet == 1 ? kColorModelCmyk : 0;
+            if (inkSet == 1) return kColorModelCmyk;
+            // Another ink set is a module's, known by its inks' names.
+            const int names = SlotOf(r, kTagInkNames);
+            if (names < 0 || !r.isHandle[names]) return 0;
+            const std::uint32_t inks = SlotOf(r, kTagNumberOfInks) >= 0 ? Value(r, kTagNumberOfInks) : 4;
+            return FirstAcceptingModel(311, {inks, ColorRequestPointer(DerefHandle(Handle(r.slots[names])))});
         }
         case 8: return kColorModelLab;
-        default: return 0;  // no colour model of a module accepts it here
+        default: return FirstAcceptingModel(310, {photometric});
     }
 }
 
@@ -345,6 +380,7 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
         bits = 8;
         if (compression != 32809) s.largestSample = 63;
     }
+    if (!r.tiff) s.largestSample = Value(r, kTagMaxSampleValue);
     // Common rules.
     if (std::int32_t(Value(r, kTagThreshholding)) <= 0) SetValue(r, kTagThreshholding, bits == 1 ? 1 : 2);
     if (Value(r, kTagResolutionUnit) == 3) {
@@ -397,7 +433,8 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     }
     s.colorModel = ChooseModel(r);
     if (s.colorModel == 0) return Reject(kRasterRejected, kTagPhotometric, Value(r, kTagPhotometric));
-    s.components = ComponentsOf(s.colorModel);
+    s.components = std::uint32_t(std::max(0, GetModelComponentCount(s.colorModel)));
+    if (s.components == 0) s.components = ComponentsOf(s.colorModel);
     std::uint32_t spp = Value(r, kTagSamplesPerPixel);
     const int extraSlot = SlotOf(r, kTagExtraSamples);
     if (extraSlot < 0) {
@@ -1093,6 +1130,8 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     if (box && box->pictureRecord != kNoHandle) typeCode = GetPictureFileRecordHead(box->pictureRecord).fileType;
     std::int16_t e = 0;
     if (typeCode != kPictureTypeTiff) {
+        r->tiff = false;
+        SetOtherTypeDefaults(*r);
         e = ReadModuleDescription(*r, typeCode, box, stream.Reference());
         if (e != 0) return fail(e);
         e = CheckAndNormalise(*r, targetWidth);

@@ -49,6 +49,8 @@ enum RasterTag : std::uint16_t {
     kTagColorMap = 320,
     kTagTileWidth = 322,
     kTagInkSet = 332,
+    kTagInkNames = 333,
+    kTagNumberOfInks = 334,
     kTagExtraSamples = 338,
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "system/draw/text.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,6 +117,39 @@ TEST(MetafileImport, OldFontNamesAreReplaced) {
         const std::uint8_t* record = bytes + 86 + 10;
         EXPECT_STREQ(reinterpret_cast<const char*>(record + 24), c.becomes) << c.face;
         EXPECT_EQ(record[19], 0) << "OEM character set becomes ANSI";
+    }
+}
+
+// A font record of width 0 gets the average character width of its font
+// on the screen; a width of its own is kept.
+TEST(MetafileImport, AFontOfNoWidthTakesItsAverageWidth) {
+    for (const std::uint16_t width : {std::uint16_t(0), std::uint16_t(7)}) {
+        Record font = Font("Arial");
+        font.params[0] = 40;  // height
+        font.params[2] = std::uint8_t(width);
+        font.params[8] = 0x90, font.params[9] = 0x01;  // weight 400
+        Imported imported(Metafile({Words(0x020C, {100, 100}), font}, 72, 100, 100));
+        ASSERT_EQ(imported.result, kPictureOk);
+        const auto* record = static_cast<const std::uint8_t*>(DerefHandle(imported.info.data)) + 86 + 10;
+        const std::int16_t got = std::int16_t(record[8] | record[9] << 8);
+        if (width != 0) {
+            EXPECT_EQ(got, 7);
+            continue;
+        }
+        sys::LogicalFont logical;
+        logical.height = 40;
+        logical.weight = 400;
+        std::memcpy(logical.faceName, "Arial", 6);
+        const sys::DeviceContext dc = sys::NewScreenInformationContext();
+        const sys::DrawObject object = sys::NewFontFromRecord(logical);
+        const sys::DrawObject old = sys::SelectDrawingObject(dc, object);
+        sys::TextMetrics metrics;
+        ASSERT_TRUE(sys::GetContextTextMetrics(dc, &metrics));
+        sys::SelectDrawingObject(dc, old);
+        sys::DeleteDrawingObject(object);
+        sys::DeleteContext(dc);
+        ASSERT_GT(metrics.aveCharWidth, 0);
+        EXPECT_EQ(got, metrics.aveCharWidth);
     }
 }
 

@@ -245,6 +245,7 @@ struct RowModuleLog {
     ColorContextEntry context{};
     std::int32_t contextDepth = -1;
     std::int16_t error = 0;
+    bool fewTags = false;  // set only the size, the strip and the largest sample
 } gRows;
 
 void RowModule(std::int16_t callback, void* data) {
@@ -257,7 +258,12 @@ void RowModule(std::int16_t callback, void* data) {
         const std::pair<std::uint16_t, std::uint32_t> tags[] = {{256, 4}, {257, 2}, {258, 8}, {277, 1}, {262, 1},
                                                                  {259, kModuleCompression}, {273, 4}, {279, 8}, {278, 2},
                                                                  {282, std::uint32_t(IntToFixed(72))}, {283, std::uint32_t(IntToFixed(72))}};
-        for (const auto& [tag, value] : tags) SetRasterTag(tag, false, value);
+        const std::pair<std::uint16_t, std::uint32_t> few[] = {{256, 4}, {257, 2}, {259, kModuleCompression}, {273, 4},
+                                                                {281, 100}};
+        if (gRows.fewTags)
+            for (const auto& [tag, value] : few) SetRasterTag(tag, false, value);
+        else
+            for (const auto& [tag, value] : tags) SetRasterTag(tag, false, value);
         r->readingId = 7;
         r->error = gRows.error;
     } else if (callback == kCallbackRasterCompression) {
@@ -322,6 +328,35 @@ TEST_F(PictureImportFilters, ARowDecodingModuleDescribesItsFilesAndHandsBackThei
     EXPECT_EQ(failed.data, kNoHandle);
     EXPECT_EQ(gRows.callbacks, (std::vector<std::int32_t>{kCallbackRasterModuleRead, kCallbackRasterModuleDone}));
     EXPECT_FALSE(IsRasterReadOpen());
+}
+
+// The tags a module leaves unset keep the defaults of a file that is not
+// TIFF: 8-bit RGB in one strip, the largest sample its MaxSampleValue.
+TEST_F(PictureImportFilters, AModuleReadTypeStartsFromEightBitRgb) {
+    gRows = RowModuleLog{};
+    gRows.fewTags = true;
+    test_callbacks::Listen({kCallbackRasterModuleRead, kCallbackRasterModuleDone, kCallbackRasterCompression}, RowModule);
+    std::uint32_t id = 0;
+    ASSERT_EQ(AllocateCallbackIds(1, &id), 0u);
+    gDecompressor = std::int32_t(id);
+    ASSERT_EQ(test_callbacks::Subscribe(gDecompressor, test_callbacks::CallHandler), 0u);
+    AddFilter(0, kImportFilterDecodesRows);
+    const std::vector<std::uint8_t> bytes(64, 0);
+    MemoryPictureStream stream(bytes.data(), bytes.size());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kMadeUpType), 0);
+    const RasterReadSummary s = GetRasterReadSummary();
+    EXPECT_EQ(s.bitsPerSample, 8u);
+    EXPECT_EQ(s.samplesPerPixel, 3u);
+    EXPECT_EQ(s.photometric, 2u);
+    EXPECT_EQ(s.colorModel, kColorModelRgb);
+    EXPECT_EQ(s.largestSample, 100u);
+    bool isHandle = true;
+    std::uint32_t value = 1;
+    ASSERT_TRUE(GetRasterTag(kTagByteOrder, &isHandle, &value));
+    EXPECT_EQ(value, 0u);
+    ASSERT_TRUE(GetRasterTag(kTagMinSampleValue, &isHandle, &value));
+    EXPECT_EQ(value, 0u);
+    ReleaseRasterRead();
 }
 
 }  // namespace

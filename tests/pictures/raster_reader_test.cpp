@@ -345,6 +345,60 @@ TEST(TiffTags, OneBitPaletteBecomesGrey) {
     EXPECT_EQ(GetRasterReadSummary().colorModel, kColorModelGrey);
 }
 
+// A photometric value or an ink set of no built-in model goes to the first
+// registered model that accepts it, which also gives the component count;
+// with none the file is refused with tag 262.
+constexpr FourCharCode kInkModel = MakeFourCharCode("tINK");
+std::int32_t InkModel(ColorModelRequest* request) {
+    std::int32_t result = 0;
+    if (request->operation == 310) result = request->args[0] == 32844 ? 1 : 0;
+    if (request->operation == 311)
+        result = request->args[0] == 4 &&
+                 std::strcmp(static_cast<const char*>(ColorRequestAddress(request->args[1])), "Red") == 0;
+    if (request->operation == 304) result = 3;
+    request->handled = 1;
+    request->result = result;
+    return result;
+}
+
+TEST(TiffTags, OtherColourKindsAreReadByTheModelThatAcceptsThem) {
+    InitColorModelRegistry();
+    if (!IsColorModelRegistered(kInkModel)) ASSERT_EQ(RegisterColorModelHandler(kInkModel, InkModel), 1);
+    struct Case {
+        std::uint32_t photometric, inkSet, samples;
+        std::vector<std::uint32_t> names;
+        FourCharCode model;
+    };
+    const std::vector<Case> cases = {
+        {32844, 0, 3, {}, kInkModel},
+        {5, 2, 4, {'R', 'e', 'd', 0}, kInkModel},
+        {5, 2, 4, {'B', 'l', 'u', 'e', 0}, 0},
+        {5, 2, 4, {}, 0},
+        {6, 0, 3, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photometric);
+        TiffBuilder b;
+        b.Long(256, 1).Long(257, 1).Add(258, 3, std::vector<std::uint32_t>(c.samples, 8)).Short(262, c.photometric);
+        b.Short(277, c.samples).Long(273, 2000).Data(2000, {1, 2, 3, 4});
+        if (c.inkSet) b.Short(332, c.inkSet);
+        if (!c.names.empty()) b.Add(333, 2, c.names);
+        OpenRead read(b.Build());
+        if (c.model == 0) {
+            EXPECT_EQ(read.error, kRasterRejected);
+            std::uint16_t tag = 0;
+            std::uint32_t value = 0;
+            GetRasterRejection(&tag, &value);
+            EXPECT_EQ(tag, 262);
+            EXPECT_EQ(value, c.photometric);
+            continue;
+        }
+        ASSERT_EQ(read.error, 0);
+        EXPECT_EQ(GetRasterReadSummary().colorModel, c.model);
+        EXPECT_EQ(GetRasterReadSummary().components, 3u);
+    }
+}
+
 TEST(TiffTags, FourSamplesWithoutExtraSamplesAreRgbWithOneExtra) {
     TiffBuilder b;
     b.Long(256, 1).Long(257, 1).Add(258, 3, {8, 8, 8, 8}).Short(262, 2).Short(277, 4).Long(273, 2000);
