@@ -26,7 +26,7 @@
 #include "system/menu/menu_tracking.h"
 #include "system/window/window.h"
 #include "ui/program_frame.h"
-#include "x_server.h"
+#include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/XKBlib.h>
@@ -38,13 +38,8 @@
 namespace e2e {
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 1024;
 
-struct Step {
-    std::string what;
-    std::function<void()> act;
-    std::function<bool()> shows;  // asked at every tick until it holds
-};
+using Step = XtestStep;
 
 // The visible pop-up menus on the screen.
 int OpenMenuLevels() {
@@ -54,57 +49,16 @@ int OpenMenuLevels() {
     return n;
 }
 
-class XtestMenus : public ProgramTest {
+class XtestMenus : public XtestProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        if (FindProgramOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
-        const std::string display = server_.Start(kWidth, kHeight);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        x_ = XOpenDisplay(display.c_str());
-        ASSERT_NE(x_, nullptr);
-        int eventBase, errorBase, major, minor;
-        ASSERT_TRUE(XTestQueryExtension(x_, &eventBase, &errorBase, &major, &minor)) << "no XTEST on the server";
-    }
+    // The SDL display starts in the test, after its sound settings.
+    XtestMenus() : XtestProgramTest("e2e_menus", false) {}
     void TearDown() override {
-        sys::SelectDisplay("headless");
-        if (x_) XCloseDisplay(x_);
-        server_.Stop();
+        XtestProgramTest::TearDown();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
-        ProgramTest::TearDown();
-    }
-    void StartSdl() {
-        ASSERT_TRUE(sys::SelectDisplay("sdl")) << "SDL cannot reach the X server";
-        Move({kWidth - 2, kHeight - 2});
     }
 
-    void Move(sys::Point p) {
-        XTestFakeMotionEvent(x_, -1, p.x, p.y, CurrentTime);
-        XSync(x_, False);
-    }
-    void Click(sys::Point p) {
-        Move(p);
-        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
-        XSync(x_, False);
-    }
-    void Keep(const std::string& name) {
-        std::vector<std::uint8_t> rgb;
-        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-                rgb.push_back(static_cast<std::uint8_t>(p));
-            }
-        XDestroyImage(image);
-        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_menus";
-        fs::create_directories(folder);
-        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), kWidth, kHeight));
-    }
     // The screen point of a bar entry of the frame.
     static sys::Point BarEntry(int position) {
         sys::Rect r{};
@@ -127,44 +81,6 @@ protected:
         return {first.left + 30, first.top + 2 + h * entriesBefore + 8 * separatorsBefore + h / 2};
     }
 
-    void Play(std::vector<Step> steps) {
-        std::size_t at = 0;
-        bool acted = false, closing = false;
-        int waited = 0;
-        std::chrono::steady_clock::time_point since{};
-        Rec().onTick = [&](int) {
-            if (closing) return;
-            usleep(4000);  // what XTEST sent reaches SDL a moment later
-            if (at < steps.size()) {
-                Step& step = steps[at];
-                if (!acted) {
-                    acted = true;
-                    waited = 0;
-                    since = std::chrono::steady_clock::now();
-                    if (step.act) step.act();
-                    return;
-                }
-                if (step.shows && !step.shows()) {
-                    if (++waited < 600 || std::chrono::steady_clock::now() - since < std::chrono::seconds(30)) return;
-                    ADD_FAILURE() << "after \"" << step.what << "\" the program did not show what it should";
-                    Keep("failed.png");
-                    at = steps.size();
-                } else {
-                    ++at;
-                    acted = false;
-                    return;
-                }
-            }
-            closing = true;
-            sys::EndMenuTracking();
-            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
-        };
-        EXPECT_EQ(Run(), 0);
-        Rec().onTick = nullptr;
-    }
-
-    XServer server_;
-    Display* x_ = nullptr;
 };
 
 TEST_F(XtestMenus, ASubMenuOpensAsTheMouseRestsOnItsEntry) {

@@ -42,7 +42,7 @@
 #include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "text_steps.h"
-#include "x_server.h"
+#include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -53,7 +53,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 1024;
 constexpr std::uint16_t kCommandFiftyPercent = 702;
 constexpr std::uint16_t kGreekBelowFlag = 0x0800;
 
@@ -63,31 +62,8 @@ bool GuideUnderHighlight(std::uint32_t a, std::uint32_t b) {
     return (a == 0x0000FF && b == 0xFFFF00) || (a == 0xFFFF00 && b == 0x0000FF);
 }
 
-struct Pixels {
-    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top first
-    std::uint32_t At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0xFFFFFFFF;
-        return rgb[static_cast<std::size_t>(y) * kWidth + x];
-    }
-    int Differences(const Pixels& other, const sys::Rect& r, sys::Rect* where = nullptr) const {
-        int n = 0;
-        sys::Rect w{r.right, r.bottom, r.left, r.top};
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                if (At(x, y) != other.At(x, y) && !GuideUnderHighlight(At(x, y), other.At(x, y))) {
-                    ++n;
-                    w = {std::min(w.left, x), std::min(w.top, y), std::max(w.right, x + 1), std::max(w.bottom, y + 1)};
-                }
-        if (where) *where = w;
-        return n;
-    }
-};
-
-struct Step {
-    std::string what;
-    std::function<void()> act;
-    std::function<bool()> shows;  // asked at every tick until it holds
-};
+using Pixels = ScreenPixels;
+using Step = XtestStep;
 
 std::string StoryText(Handle story) {
     const StoryRecord* s = DerefStory(story);
@@ -97,12 +73,6 @@ std::string StoryText(Handle story) {
     return text;
 }
 
-bool IsDialogTitled(const char* title) {
-    const sys::WindowHandle active = sys::GetActiveWindow();
-    return active && sys::IsDialogWindow(active) && sys::GetWindowText(active) == title;
-}
-
-// Whether any composed line of the box is greeked.
 bool AnyLineGreeked(TextBoxRecord* box) {
     const LineRecord* lines = GetBoxLines(box);
     if (!lines) return false;
@@ -111,82 +81,10 @@ bool AnyLineGreeked(TextBoxRecord* box) {
     return false;
 }
 
-class XtestTextRedraw : public ProgramTest {
+class XtestTextRedraw : public XtestProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        if (FindProgramOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
-        const std::string display = server_.Start(kWidth, kHeight);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        x_ = XOpenDisplay(display.c_str());
-        ASSERT_NE(x_, nullptr);
-        int eventBase, errorBase, major, minor;
-        ASSERT_TRUE(XTestQueryExtension(x_, &eventBase, &errorBase, &major, &minor)) << "no XTEST on the server";
-        ASSERT_TRUE(sys::SelectDisplay("sdl")) << "SDL cannot reach the X server";
-        Move({kWidth - 2, kHeight - 2});
-    }
-    void TearDown() override {
-        sys::SelectDisplay("headless");
-        if (x_) XCloseDisplay(x_);
-        server_.Stop();
-        ProgramTest::TearDown();
-    }
+    XtestTextRedraw() : XtestProgramTest("e2e_redraw") {}
 
-    void Move(sys::Point p) {
-        XTestFakeMotionEvent(x_, -1, p.x, p.y, CurrentTime);
-        XSync(x_, False);
-    }
-    void Click(sys::Point p) {
-        Move(p);
-        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
-        XSync(x_, False);
-    }
-    void Key(KeySym key, std::initializer_list<KeySym> held = {}) {
-        for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), True, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(x_, key);
-        XTestFakeKeyEvent(x_, code, True, CurrentTime);
-        XTestFakeKeyEvent(x_, code, False, CurrentTime);
-        for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), False, CurrentTime);
-        XSync(x_, False);
-    }
-    void Type(const std::string& text) {
-        for (char c : text) {
-            if (c >= 'a' && c <= 'z') Key(XK_a + (c - 'a'));
-            else if (c >= 'A' && c <= 'Z') Key(XK_a + (c - 'A'), {XK_Shift_L});
-            else if (c == ' ') Key(XK_space);
-            else if (c == '\r') Key(XK_Return);
-        }
-    }
-    // What the X server shows: the backend presents what was drawn when
-    // it next polls, so it polls first.
-    Pixels Look() {
-        sys::CurrentDisplay().PollInput();
-        usleep(20000);
-        Pixels s;
-        s.rgb.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
-        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (!image) return s;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                s.rgb[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-        XDestroyImage(image);
-        return s;
-    }
-    void Keep(const Pixels& s, const std::string& name, sys::Rect r) {
-        r = sys::IntersectRects(r, sys::Rect{0, 0, kWidth, kHeight});
-        std::vector<std::uint8_t> rgb;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                const std::uint32_t p = s.At(x, y);
-                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-                rgb.push_back(static_cast<std::uint8_t>(p));
-            }
-        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_redraw";
-        fs::create_directories(folder);
-        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), r.Width(), r.Height()));
-    }
     // The document window's view as the screen shows it, then as a whole
     // repaint draws it; both kept. The number of pixels that differ.
     int DiffersFromWholeRepaint(const std::string& name) {
@@ -199,75 +97,25 @@ protected:
         const Pixels whole = Look();
         Keep(whole, name + "_repainted.png", r);
         sys::Rect where{};
-        const int n = shown.Differences(whole, r, &where);
+        const int n = shown.Differences(whole, r, &where, GuideUnderHighlight);
         if (n) std::fprintf(stderr, "%s: %d pixels differ within %d,%d to %d,%d (first: %06x shown, %06x repainted)\n",
                             name.c_str(), n, where.left, where.top, where.right, where.bottom,
                             shown.At(where.left, where.top), whole.At(where.left, where.top));
         return n;
     }
 
-    void Play(std::vector<Step> steps) {
-        std::size_t at = 0;
-        bool acted = false, closing = false;
-        int waited = 0;
-        std::chrono::steady_clock::time_point since{};
-        Rec().onTick = [&](int) {
-            if (closing) return;
-            usleep(4000);  // what XTEST typed reaches SDL a moment later
-            if (at < steps.size()) {
-                Step& step = steps[at];
-                if (!acted) {
-                    acted = true;
-                    waited = 0;
-                    since = std::chrono::steady_clock::now();
-                    if (step.act) step.act();
-                    return;
-                }
-                if (step.shows && !step.shows()) {
-                    if (++waited < 600 || std::chrono::steady_clock::now() - since < std::chrono::seconds(30)) return;
-                    ADD_FAILURE() << "after \"" << step.what << "\" the program did not show what it should";
-                    Keep(Look(), "failed.png", sys::Rect{0, 0, kWidth, kHeight});
-                    at = steps.size();
-                } else {
-                    ++at;
-                    acted = false;
-                    return;
-                }
-            }
-            closing = true;
-            sys::EndMenuTracking();
-            if (CurrentDocument) CurrentDocument->changeFlags = 0;  // no save question on closing
-            const sys::WindowHandle active = sys::GetActiveWindow();
-            if (active && sys::IsDialogWindow(active))
-                sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
-            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
-        };
-        EXPECT_EQ(Run(), 0);
-        Rec().onTick = nullptr;
-    }
-    // File > New > Document by the menu keys, Return in its dialog.
-    std::vector<Step> NewDocument() {
-        return {
-            {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
-            {"N", [this] { Key(XK_n); }, nullptr},
-            {"D", [this] { Key(XK_d); }, [] { return IsDialogTitled("New Document"); }},
-            {"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }},
-        };
-    }
     // A few frames later than a change asked for, the screen has settled.
     static std::function<bool()> After(int ticks) {
         auto left = std::make_shared<int>(ticks);
         return [left] { return --*left <= 0; };
     }
 
-    XServer server_;
-    Display* x_ = nullptr;
 };
 
 TEST_F(XtestTextRedraw, OneClickIntoABoxOfAnotherStoryPlacesTheCaretThere) {
     TextBoxRecord* box = nullptr;
     TextBoxRecord* other = nullptr;
-    std::vector<Step> steps = NewDocument();
+    std::vector<Step> steps = NewDocumentByKeys();
     std::vector<Step> more = {
         {"click once into the automatic text box",
          [&] {
@@ -329,7 +177,7 @@ TEST_F(XtestTextRedraw, SizeChangesAndZoomsRedrawAsAWholeRepaintDoes) {
     int sizeDiff = -1, fiftyDiff = -1;
     Pixels before50, after50;
     sys::Rect firstLines{};
-    std::vector<Step> steps = NewDocument();
+    std::vector<Step> steps = NewDocumentByKeys();
     std::vector<Step> more = {
         {"click into the automatic text box",
          [&] {
@@ -404,7 +252,7 @@ TEST_F(XtestTextRedraw, SizeChangesAndZoomsRedrawAsAWholeRepaintDoes) {
     // a second page image is hundreds.
     EXPECT_LT(sizeDiff, 60) << "after the size change the lines below are drawn where they now are";
     EXPECT_LT(fiftyDiff, 60) << "at 50 % the page is drawn once";
-    EXPECT_LT(after50.Differences(before50, firstLines), 60) << "back at 100 % the text is drawn, not greeked";
+    EXPECT_LT(after50.Differences(before50, firstLines, nullptr, GuideUnderHighlight), 60) << "back at 100 % the text is drawn, not greeked";
 }
 
 // The same in the layout where the faults were met: a facing-pages document
@@ -418,7 +266,7 @@ TEST_F(XtestTextRedraw, SizeChangesInTwoColumnsAndTwoPagesRedrawAsAWholeRepaintD
     std::vector<Step> steps = {
         {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
         {"N", [this] { Key(XK_n); }, nullptr},
-        {"D", [this] { Key(XK_d); }, [] { return IsDialogTitled("New Document"); }},
+        {"D", [this] { Key(XK_d); }, [] { return IsActiveDialogTitled("New Document"); }},
         {"two columns, facing pages",
          [] {
              const sys::WindowHandle dialog = sys::GetActiveWindow();

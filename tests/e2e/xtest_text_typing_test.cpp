@@ -37,7 +37,7 @@
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text_steps.h"
-#include "x_server.h"
+#include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -50,27 +50,9 @@ extern char** environ;
 namespace e2e {
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 1024;
 
-struct Pixels {
-    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top first
-    std::uint32_t At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0xFFFFFFFF;
-        return rgb[static_cast<std::size_t>(y) * kWidth + x];
-    }
-    int Differences(const Pixels& other, const sys::Rect& r) const {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) n += At(x, y) != other.At(x, y);
-        return n;
-    }
-};
-
-struct Step {
-    std::string what;
-    std::function<void()> act;
-    std::function<bool()> shows;  // asked at every tick until it holds
-};
+using Pixels = ScreenPixels;
+using Step = XtestStep;
 
 std::string StoryText(Handle story) {
     const StoryRecord* s = DerefStory(story);
@@ -88,134 +70,10 @@ Fixed SizeAt(Handle story, std::int32_t offset) {
     return format.attributes.size;
 }
 
-class XtestTyping : public ProgramTest {
+class XtestTyping : public XtestProgramTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        if (FindProgramOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
-        const std::string display = server_.Start(kWidth, kHeight);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        x_ = XOpenDisplay(display.c_str());
-        ASSERT_NE(x_, nullptr);
-        int eventBase, errorBase, major, minor;
-        ASSERT_TRUE(XTestQueryExtension(x_, &eventBase, &errorBase, &major, &minor)) << "no XTEST on the server";
-        ASSERT_TRUE(sys::SelectDisplay("sdl")) << "SDL cannot reach the X server";
-        Move({kWidth - 2, kHeight - 2});
-    }
-    void TearDown() override {
-        sys::SelectDisplay("headless");
-        if (x_) XCloseDisplay(x_);
-        server_.Stop();
-        ProgramTest::TearDown();
-    }
-
-    void Move(sys::Point p) {
-        XTestFakeMotionEvent(x_, -1, p.x, p.y, CurrentTime);
-        XSync(x_, False);
-    }
-    void Click(sys::Point p) {
-        Move(p);
-        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
-        XSync(x_, False);
-    }
-    // A key with the modifier keys held around it.
-    void Key(KeySym key, std::initializer_list<KeySym> held = {}) {
-        for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), True, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(x_, key);
-        XTestFakeKeyEvent(x_, code, True, CurrentTime);
-        XTestFakeKeyEvent(x_, code, False, CurrentTime);
-        for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), False, CurrentTime);
-        XSync(x_, False);
-    }
-    // Text as a US keyboard types it: letters, space, quotes, full stop and Return.
-    void Type(const std::string& text) {
-        for (char c : text) {
-            if (c >= 'a' && c <= 'z') Key(XK_a + (c - 'a'));
-            else if (c >= 'A' && c <= 'Z') Key(XK_a + (c - 'A'), {XK_Shift_L});
-            else if (c == ' ') Key(XK_space);
-            else if (c == '"') Key(XK_apostrophe, {XK_Shift_L});
-            else if (c == '\'') Key(XK_apostrophe);
-            else if (c == '.') Key(XK_period);
-            else if (c == '\r') Key(XK_Return);
-        }
-    }
-
-    Pixels Look() {
-        Pixels s;
-        s.rgb.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
-        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (!image) return s;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                s.rgb[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-        XDestroyImage(image);
-        return s;
-    }
-    void Keep(const Pixels& s, const std::string& name, sys::Rect r) {
-        r = sys::IntersectRects(r, sys::Rect{0, 0, kWidth, kHeight});
-        std::vector<std::uint8_t> rgb;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                const std::uint32_t p = s.At(x, y);
-                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-                rgb.push_back(static_cast<std::uint8_t>(p));
-            }
-        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_text";
-        fs::create_directories(folder);
-        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), r.Width(), r.Height()));
-    }
-
-    void Play(std::vector<Step> steps) {
-        std::size_t at = 0;
-        bool acted = false, closing = false;
-        int waited = 0;
-        std::chrono::steady_clock::time_point since{};
-        Rec().onTick = [&](int) {
-            if (closing) return;
-            usleep(4000);  // what XTEST typed reaches SDL a moment later
-            if (at < steps.size()) {
-                Step& step = steps[at];
-                if (!acted) {
-                    acted = true;
-                    waited = 0;
-                    since = std::chrono::steady_clock::now();
-                    if (step.act) step.act();
-                    return;
-                }
-                if (step.shows && !step.shows()) {
-                    // A loaded machine can take seconds for a step: ticks and time both count.
-                    if (++waited < 600 || std::chrono::steady_clock::now() - since < std::chrono::seconds(30)) return;
-                    ADD_FAILURE() << "after \"" << step.what << "\" the program did not show what it should";
-                    Keep(Look(), "failed.png", sys::Rect{0, 0, kWidth, kHeight});
-                    at = steps.size();
-                } else {
-                    ++at;
-                    acted = false;
-                    return;
-                }
-            }
-            closing = true;
-            sys::EndMenuTracking();
-            if (CurrentDocument) CurrentDocument->changeFlags = 0;  // no save question on closing
-            const sys::WindowHandle active = sys::GetActiveWindow();
-            if (active && sys::IsDialogWindow(active))
-                sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
-            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
-        };
-        EXPECT_EQ(Run(), 0);
-        Rec().onTick = nullptr;
-    }
-
-    XServer server_;
-    Display* x_ = nullptr;
+    XtestTyping() : XtestProgramTest("e2e_text") {}
 };
-
-bool IsDialogTitled(const char* title) {
-    const sys::WindowHandle active = sys::GetActiveWindow();
-    return active && sys::IsDialogWindow(active) && sys::GetWindowText(active) == title;
-}
 
 TEST_F(XtestTyping, TwoParagraphsTypedAWordDoubleClickedAndItsSizeStepped) {
     const std::string first = "He said \"it's done\" today.";
@@ -228,7 +86,7 @@ TEST_F(XtestTyping, TwoParagraphsTypedAWordDoubleClickedAndItsSizeStepped) {
     std::vector<Step> steps = {
         {"Alt+F", [&] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
         {"N", [&] { Key(XK_n); }, nullptr},
-        {"D", [&] { Key(XK_d); }, [] { return IsDialogTitled("New Document"); }},
+        {"D", [&] { Key(XK_d); }, [] { return IsActiveDialogTitled("New Document"); }},
         {"Return", [&] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }},
         // One click selects the box and places the caret in it.
         {"click into the automatic text box",
