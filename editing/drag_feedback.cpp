@@ -16,7 +16,7 @@
 #include "platform/pixel_map.h"
 #include "platform/resource_manager.h"
 
-// Not built: the item image renderer shared with the Rotation tool, which owns these.
+// The item image of the Rotation tool and of the drag, which both render it.
 Handle FeedbackImage = kNoHandle;
 bool ItemImageRendering = false;
 

@@ -22,8 +22,9 @@ namespace {
 constexpr Fixed kWidthList[kLineWidthListSize] = {0, IntToFixed(1), IntToFixed(2), IntToFixed(4),
                                                   IntToFixed(6), IntToFixed(8), IntToFixed(12)};
 constexpr std::uint8_t kRunaroundItem = 1;
-// The outline, its bounds and the transform follow the width and the arrowheads.
-constexpr std::uint16_t kShapeCaches = kChangePoints | kChangeShape;
+// The outline, its bounds and the transform follow the width and the
+// arrowheads; the content's caches do not depend on them and stay.
+constexpr std::uint16_t kShapeCaches = kChangePoints;
 
 std::int16_t ArrowheadsOf(const ItemRecord* item) {
     return static_cast<std::int16_t>((item->lineFlags & kArrowheadMask) >> kArrowheadShift);

@@ -161,8 +161,9 @@ bool ValidateMeasurementField(std::int32_t field);
 // The line width typed into field 63 ("Hairline" for 0, up to 864 points),
 // applied to the item at once; false when refused.
 bool ApplyLineWidthText(ItemRecord* item);
-// Gives the item the line width with an item change for undo, redrawn.
-void SetItemLineWidth(ItemRecord* item, Fixed width);
+// Gives the current item the line width through the line style change (an
+// item change for undo), redrawn; false when the placement refused it.
+bool SetItemLineWidth(ItemRecord* item, Fixed width);
 // The commit the palette framework asks for: 0 committed, 1 a field refused.
 sys::LResult CommitMeasurements();
 

@@ -273,23 +273,21 @@ bool ApplyLineWidthText(ItemRecord* item) {
         if (!TextToMeasurement(kCodeLineWidth, 0, &width, text.c_str())) return FieldError(kMessageImproperNumber, 63);
         if (!CheckRange(width, 0, IntToFixed(864), kCodeLineWidth, kMessageValueRange, 63)) return false;
     }
-    SetItemLineWidth(item, width);
-    return true;
+    return SetItemLineWidth(item, width);
 }
 
-void SetItemLineWidth(ItemRecord* item, Fixed width) {
-    if (item == nullptr || width == item->frameWidth) return;
-    PrepareUndo(kUndoItemChange);
-    KeepUndoGeometryOf(item);
+bool SetItemLineWidth(ItemRecord* item, Fixed width) {
+    if (item == nullptr || width == item->frameWidth) return true;
     const DocumentDrawing drawing;
     ShapeRegion oldArea{};
     GetItemUpdateRegion(item, &oldArea);
     DrawSelectionMarks(nullptr, 0);
-    item->frameWidth = width;
-    InvalidateItemCaches(item, 0x81FF);
-    RedrawChangedItem(item, 0, &oldArea, true);
+    // The wider line is put to the placement rules first.
+    const bool changed = SetCurrentLineStyle(width, -1);
+    if (changed) RedrawChangedItem(item, 0, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
+    return changed;
 }
 
 bool ValidateMeasurementField(std::int32_t L) {

@@ -150,7 +150,10 @@ bool UpdatePictureMoveArea(PictureBoxRecord* box, const ShortRect& newRect, bool
         sys::CombineRegions(area, moved, clip->handle, invalidate ? sys::kCombineOr : sys::kCombineDiff);
         sys::DeleteDrawingObject(moved);
     } else {
-        const bool turned = box->angle != 0 || box->skew != 0 || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical));
+        // A turned box or picture draws past its rectangle's pixels.
+        const bool turned = box->angle != 0 || box->skew != 0 || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) ||
+                            GetPictureField(box, picture_fields::kAngle) != 0 ||
+                            GetPictureField(box, picture_fields::kSkew) != 0;
         if (!invalidate && !PictureColourised && !Empty(newRect)) {
             sys::DrawObject next = sys::NewRectRegion(newRect.left, newRect.top, newRect.right, newRect.bottom);
             sys::CombineRegions(area, area, next, sys::kCombineDiff);

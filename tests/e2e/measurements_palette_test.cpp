@@ -604,6 +604,24 @@ TEST_F(MeasurementsPaletteTest, LinesShowTheirValuesByLineMode) {
         EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
         sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
         EXPECT_EQ(Field(63), "Hairline");
+
+        // Above the pasteboard's top edge no placement takes a wider line:
+        // the typed and the chosen width are refused with the placement message.
+        const Fixed edge = spread->geometry.box.top;
+        SetItemBoundPoints(orthogonal, FixedPoint{edge - Pt(4), page.left + Pt(200)},
+                           FixedPoint{edge - Pt(4), page.left + Pt(300)}, true);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        gAlerts.clear();
+        Type(63, "12 pt");
+        Tab(3);
+        EXPECT_EQ(orthogonal->frameWidth, 0) << "the typed width is refused";
+        EXPECT_EQ(gAlerts.size(), 1u);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        sys::SendDialogItemMessage(Palette(), 63, sys::kComboSetCurSel, 3, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(63, sys::kComboSelEndOk),
+                               static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 63)));
+        EXPECT_EQ(orthogonal->frameWidth, 0) << "the chosen width is refused";
+        EXPECT_EQ(gAlerts.size(), 2u);
     });
     steps.push_back(Unmodified);
     RunScript(steps);

@@ -96,8 +96,10 @@ TEST_F(ItemToolsTest, LineStyleChangesOnlyWhatDiffersAndLeavesUndoAloneOtherwise
     EXPECT_EQ(UndoState.undoItem, line);
     EXPECT_EQ(line->lineFlags, 0x03 | (5 << kArrowheadShift)) << "the colour-none bits keep their values";
     EXPECT_EQ(line->frameWidth, Pt(1));
+    line->cacheFlags |= kCachePicture;
     EXPECT_TRUE(SetCurrentLineStyle(Pt(4), -1));
     EXPECT_EQ(line->frameWidth, Pt(4));
+    EXPECT_NE(line->cacheFlags & kCachePicture, 0) << "a new width drops the outline's caches, not the content's";
     EXPECT_EQ(line->lineFlags, 0x03 | (5 << kArrowheadShift));
     EXPECT_EQ(LastAlert(), 0);
 }
@@ -114,7 +116,9 @@ TEST_F(ItemToolsTest, ARefusedLineStyleKeepsTheLineTheUndoStateAndTheDocumentUnc
     CurrentDocument->changeFlags = 0;
     for (const Fixed width : {Pt(12), Fixed{-1}}) {
         LastAlert() = 0;
+        line->cacheFlags |= kCachePicture;
         EXPECT_FALSE(SetCurrentLineStyle(width, 4));
+        EXPECT_NE(line->cacheFlags & kCachePicture, 0) << "the trial drops the outline's caches, not the content's";
         EXPECT_EQ(line->frameWidth, Pt(1));
         EXPECT_EQ(line->lineFlags, 1 << kArrowheadShift);
         EXPECT_EQ(UndoState.undoItem, other) << "Undo still takes back what it took back before";

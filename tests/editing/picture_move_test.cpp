@@ -6,6 +6,7 @@
 #include "../model/model_fixture.h"
 #include "../platform/port_fixture.h"
 #include "editing/picture_move.h"
+#include "model/picture_fields.h"
 #include "platform/graphics_device.h"
 
 namespace {
@@ -73,6 +74,22 @@ TEST_F(PictureMoveAreaTest, TheUncoveredPartIsPaintedInTheBoxColour) {
     EXPECT_FALSE(UpdatePictureMoveArea(box, {30, 10, 70, 50}, true, nullptr));
     EXPECT_EQ(PaintedIn(0, 0, 100, 80), 0);
     EXPECT_EQ(PreviousPictureRect.left, 30);
+}
+
+// A turned or skewed picture in an upright box leaves its edges' pixels
+// outside its rectangle: the painted strip reaches 2 pixels further.
+TEST_F(PictureMoveAreaTest, ATurnedPictureWidensThePaintedStrip) {
+    for (const int field : {picture_fields::kAngle, picture_fields::kSkew}) {
+        SCOPED_TRACE(field);
+        SetPictureField(box, picture_fields::kAngle, 0);
+        SetPictureField(box, picture_fields::kSkew, 0);
+        SetPictureField(box, field, IntToFixed(10));
+        surface->Fill(0xFFFFFF);
+        PreviousPictureRect = {10, 10, 50, 50};
+        EXPECT_TRUE(UpdatePictureMoveArea(box, {20, 10, 60, 50}, false, nullptr));
+        EXPECT_EQ(PaintedIn(8, 10, 10, 50), 2 * 40) << "left of the old rectangle";
+        EXPECT_EQ(PaintedIn(10, 8, 20, 10), 10 * 2) << "above it";
+    }
 }
 
 TEST_F(PictureMoveAreaTest, ItemsInFrontThatOverlapTheBoxAreNoticed) {
