@@ -16,6 +16,7 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_services.h"
+#include "model/master_compare.h"
 #include "model/memory_purge.h"
 #include "model/picture_content_hooks.h"
 #include "model/tagged_data.h"
@@ -507,6 +508,8 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
     PreviewWord(box) = 0;
     box->itemFlags &= static_cast<std::uint16_t>(~(kItemFlipHorizontal | kItemFlipVertical));
     box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    // A master item's copy no longer shows its master's picture.
+    if (box->masterItemNumber != 0) box->cacheFlags &= static_cast<std::uint16_t>(~kMarkPictureKnownEqual);
     FreeRunaroundCache(box);
     FreePictureRenderCache(box);
     if (CurrentDocument) MarkDocumentChangedNoPrompt();
