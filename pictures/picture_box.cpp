@@ -294,8 +294,11 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
         }
         ClearRecentPictureMark();
         // From the scratch file or from the document's own file.
-        box->content = ReadItemDiskCopy(box, kItemPictureData);
-        if (box->content == kNoHandle) gFileErrorWord = kErrorMemoryFull;
+        // A failed read answers the error it left; no data without one is
+        // a failed allocation.
+        std::int16_t readError = 0;
+        box->content = ReadItemDiskCopy(box, kItemPictureData, &readError);
+        if (box->content == kNoHandle) gFileErrorWord = readError != 0 ? readError : kErrorMemoryFull;
         if (box->content != kNoHandle) MarkPictureRecentlyUsed(box);
     }
     gRecentData = box->content;

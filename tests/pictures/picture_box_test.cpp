@@ -120,6 +120,17 @@ TEST_F(PictureBoxTest, LoadingKeepsThePurgeListInOrderOfUse) {
     EXPECT_EQ(GetPictureLruHead(), nullptr);
 }
 
+// A disk copy that cannot be read answers the file's error, not a memory
+// failure, and leaves the box without data.
+TEST_F(PictureBoxTest, AnUnreadableDiskCopyAnswersTheFilesError) {
+    PictureBoxRecord* box = NewBox();
+    box->contentReference = 5;  // a block of a document file this document does not have
+    EXPECT_EQ(LoadPictureData(box, 0), -43);
+    EXPECT_EQ(GetPictureFileErrorWord(), -43);
+    EXPECT_EQ(box->content, kNoHandle);
+    box->contentReference = 0;
+}
+
 TEST_F(PictureBoxTest, IdenticalDataIsTakenOverFromTheBoxThatHoldsIt) {
     struct Case {
         const char* name;
