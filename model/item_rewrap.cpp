@@ -9,6 +9,7 @@ ItemRewrapHooks Hooks;
 }  // namespace
 
 void SetItemRewrapHooks(const ItemRewrapHooks& hooks) { Hooks = hooks; }
+const ItemRewrapHooks& GetItemRewrapHooks() { return Hooks; }
 
 void GetItemUpdateRegion(ItemRecord* item, ShapeRegion* out) {
     if (!out) return;

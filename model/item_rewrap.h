@@ -26,3 +26,4 @@ struct ItemRewrapHooks {
     void (*invalidateItemAndWrap)(ItemRecord* item, const ShapeRegion* oldArea, bool reflowNow) = nullptr;
 };
 void SetItemRewrapHooks(const ItemRewrapHooks& hooks);
+const ItemRewrapHooks& GetItemRewrapHooks();

@@ -559,13 +559,15 @@ bool KeepDocumentFileCopies(bool keep) {
     return old;
 }
 
-Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which) {
+Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which, std::int16_t* error) {
+    if (error) *error = 0;
     std::int32_t* reference = item ? Reference(const_cast<ItemRecord*>(item), which) : nullptr;
     if (!reference || *reference == 0) return kNoHandle;
     Handle out = kNoHandle;
     if (*reference > 0 && !NamesDataCopy(item, which)) return kNoHandle;
-    if (*reference > 0) ReadDocumentFileChain(OwningDocumentSlot(item), *reference, &out);
-    else ReadPurgeChain(-*reference, &out);
+    const std::int16_t result = *reference > 0 ? ReadDocumentFileChain(OwningDocumentSlot(item), *reference, &out)
+                                               : ReadPurgeChain(-*reference, &out);
+    if (error) *error = result;
     return out;
 }
 

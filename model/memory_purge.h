@@ -37,8 +37,9 @@ std::int16_t FreeItemDiskCopy(ItemRecord* item, ItemDataKind which);
 bool KeepDocumentFileCopies(bool keep);
 // A new handle holding the disk copy (from the scratch file, or from the
 // open file of the document that holds the item), or 0 when there is none
-// or it cannot be read (the reference is left as it was).
-Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which);
+// or it cannot be read (the reference is left as it was); the file or
+// memory error of a failed read goes to *error when asked for.
+Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which, std::int16_t* error = nullptr);
 // Reads only the first count bytes (fewer when the copy is shorter) of the
 // disk copy into the buffer; the bytes read, 0 when there is no copy or it
 // cannot be read.

@@ -16,6 +16,7 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_services.h"
+#include "model/master_compare.h"
 #include "model/memory_purge.h"
 #include "model/picture_content_hooks.h"
 #include "model/tagged_data.h"
@@ -293,8 +294,11 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
         }
         ClearRecentPictureMark();
         // From the scratch file or from the document's own file.
-        box->content = ReadItemDiskCopy(box, kItemPictureData);
-        if (box->content == kNoHandle) gFileErrorWord = kErrorMemoryFull;
+        // A failed read answers the error it left; no data without one is
+        // a failed allocation.
+        std::int16_t readError = 0;
+        box->content = ReadItemDiskCopy(box, kItemPictureData, &readError);
+        if (box->content == kNoHandle) gFileErrorWord = readError != 0 ? readError : kErrorMemoryFull;
         if (box->content != kNoHandle) MarkPictureRecentlyUsed(box);
     }
     gRecentData = box->content;
@@ -507,6 +511,8 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
     PreviewWord(box) = 0;
     box->itemFlags &= static_cast<std::uint16_t>(~(kItemFlipHorizontal | kItemFlipVertical));
     box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    // A master item's copy no longer shows its master's picture.
+    if (box->masterItemNumber != 0) box->cacheFlags &= static_cast<std::uint16_t>(~kMarkPictureKnownEqual);
     FreeRunaroundCache(box);
     FreePictureRenderCache(box);
     if (CurrentDocument) MarkDocumentChangedNoPrompt();

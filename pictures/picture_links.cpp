@@ -16,6 +16,8 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
+#include "model/item_regions.h"
+#include "model/item_rewrap.h"
 #include "model/marching_outline.h"
 #include "model/measurements_requests.h"
 #include "model/memory_purge.h"
@@ -471,6 +473,11 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     // How the box clips the picture and runs text around it stays too: the
     // paths are taken out of the box (brought back from their disk copies
     // first), so that replacing the picture does not discard them.
+    // Text running around the picture is rewrapped where the area it
+    // runs around moved, from the area the old picture gave.
+    ShapeRegion oldArea{};
+    const bool rewrap = AffectsTextWrap(box);
+    if (rewrap) GetItemUpdateRegion(box, &oldArea);
     KeptOutlines outlines;
     outlines.Take(box);
     ItemRecord* previous = CurrentItem;
@@ -514,6 +521,7 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     if (box->contentTaggedData == kNoHandle) box->contentTaggedData = std::exchange(tags, kNoHandle);
     DisposeHandleAndClear(&tags);
     if (error != 0) {
+        DisposeShapeRegion(&oldArea);
         // Shown at once: an update of many pictures goes on with the next.
         AlertErrorCode(error);
         return error;
@@ -556,6 +564,8 @@ std::int16_t UpdatePictureFromFile(PictureBoxRecord* box) {
     box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
     InvalidatePictureCaches(box, kPictureUpdated);
     InvalidateItem(box, 16, false);
+    if (rewrap) InvalidateItemAndWrap(box, &oldArea, false);
+    DisposeShapeRegion(&oldArea);
     return 0;
 }
 

@@ -10,6 +10,8 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_regions.h"
+#include "model/item_rewrap.h"
 #include "model/item_services.h"
 #include "pictures/picture_clip.h"
 
@@ -127,9 +129,18 @@ bool MovePictureContent(Fixed dh, Fixed dv) {
     const Fixed newV = std::clamp(static_cast<Fixed>(oldV + dv), std::min(limits.minimumV, limits.maximumV),
                                   std::max(limits.minimumV, limits.maximumV));
     if (newH == oldH && newV == oldV) return false;
+    // A runaround that follows the picture moves the text round it: its
+    // area before the move bounds the rewrap.
+    const bool rewrap = box->runaroundType != 1 && AffectsTextWrap(box);
+    ShapeRegion oldArea{};
+    if (rewrap) GetItemUpdateRegion(box, &oldArea);
     SetPictureField(box, picture_fields::kOffsetH, newH);
     SetPictureField(box, picture_fields::kOffsetV, newV);
     InvalidatePictureCaches(box, kPictureChangeOffset | kPictureChangeRunaround);
+    if (rewrap) {
+        InvalidateItemAndWrap(box, &oldArea, false);
+        DisposeShapeRegion(&oldArea);
+    }
     InvalidateItem(box, 16, false);
     if (CurrentDocument) MarkDocumentChangedNoPrompt();
     return true;
@@ -177,6 +188,7 @@ bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, 
     SetPictureField(box, picture_fields::kOffsetV, offsetV);
     if (!noRedraw) {
         InvalidateItem(box, 16, false);
+        if (box->runaroundType > 1) InvalidateItemAndWrap(box, nullptr, false);
         if (CurrentDocument) MarkDocumentChangedNoPrompt();
     }
     return true;

@@ -14,6 +14,8 @@
 #include "model/item_caches.h"
 #include "model/item_operations.h"
 #include "model/item_services.h"
+#include "model/master_compare.h"
+#include "model/item_rewrap.h"
 #include "model/memory_purge.h"
 #include "model/runaround.h"
 #include "pictures/clipboard_pictures.h"
@@ -116,6 +118,17 @@ TEST_F(PictureBoxTest, LoadingKeepsThePurgeListInOrderOfUse) {
     EXPECT_EQ(a->purgeNext, kNoItem);
     DisposeItem(a, false);
     EXPECT_EQ(GetPictureLruHead(), nullptr);
+}
+
+// A disk copy that cannot be read answers the file's error, not a memory
+// failure, and leaves the box without data.
+TEST_F(PictureBoxTest, AnUnreadableDiskCopyAnswersTheFilesError) {
+    PictureBoxRecord* box = NewBox();
+    box->contentReference = 5;  // a block of a document file this document does not have
+    EXPECT_EQ(LoadPictureData(box, 0), -43);
+    EXPECT_EQ(GetPictureFileErrorWord(), -43);
+    EXPECT_EQ(box->content, kNoHandle);
+    box->contentReference = 0;
 }
 
 TEST_F(PictureBoxTest, IdenticalDataIsTakenOverFromTheBoxThatHoldsIt) {
@@ -308,6 +321,18 @@ TEST_F(PictureBoxTest, ClearingAPictureResetsTheFieldsAndKeepsTheBox) {
     EXPECT_FALSE(IsOnPictureLru(box));
 }
 
+// On a master item's copy the mark that its picture equals the master's
+// goes with the picture; on other boxes the same bit is left alone.
+TEST_F(PictureBoxTest, ClearingAMasterCopysPictureDropsItsKnownEqualMark) {
+    for (const std::uint16_t master : {std::uint16_t{3}, std::uint16_t{0}}) {
+        PictureBoxRecord* box = BoxWithPicture("/p/m.bmp");
+        box->masterItemNumber = master;
+        box->cacheFlags |= kMarkPictureKnownEqual;
+        ClearPictureFromBox(box);
+        EXPECT_EQ((box->cacheFlags & kMarkPictureKnownEqual) != 0, master == 0) << master;
+    }
+}
+
 // Fitting: the fitting rectangle is the content area grown by a point on
 // each side; proportional fits take the smaller scale and centre.
 TEST_F(PictureBoxTest, FittingAndCentringFollowTheContentArea) {
@@ -411,6 +436,43 @@ TEST_F(PictureBoxTest, MovingStopsAtTheLimits) {
     GetPictureOffset(box, &h, &v);
     EXPECT_NEAR(FixedToDouble(h), FixedToDouble(limits.maximumH), 0.01);
     SetCurrentItem(nullptr);
+}
+
+struct RewrapCall {
+    ItemRecord* item;
+    bool withOldArea;
+};
+std::vector<RewrapCall> gRewraps;
+
+// Moving or fitting a picture whose runaround follows it rewraps the text
+// on the spread: a move with the area from before the move, a fit over the
+// whole new area. An Item runaround does not follow the picture.
+TEST_F(PictureBoxTest, MovingOrFittingAPictureRewrapsTheTextRoundIt) {
+    AddStoryBox(spread, {Pt(50), Pt(50), Pt(400), Pt(400)});
+    const ItemRewrapHooks kept = GetItemRewrapHooks();
+    SetItemRewrapHooks({[](ItemRecord* item, const ShapeRegion* oldArea, bool) {
+        gRewraps.push_back({item, oldArea != nullptr});
+    }});
+    for (const std::uint8_t runaround : {kRunaroundPictureBounds, kRunaroundItem}) {
+        SCOPED_TRACE(int(runaround));
+        PictureBoxRecord* box = BoxWithPicture("/p/w.bmp", 100, 50);
+        box->runaroundType = runaround;
+        SetCurrentItem(box);
+        gRewraps.clear();
+        ASSERT_TRUE(MovePictureContent(Pt(5), 0));
+        ASSERT_TRUE(FitPictureToBox(box, false, true, false, false));
+        if (runaround == kRunaroundItem) {
+            EXPECT_TRUE(gRewraps.empty());
+        } else {
+            ASSERT_EQ(gRewraps.size(), 2u);
+            EXPECT_EQ(gRewraps[0].item, box);
+            EXPECT_TRUE(gRewraps[0].withOldArea);
+            EXPECT_EQ(gRewraps[1].item, box);
+            EXPECT_FALSE(gRewraps[1].withOldArea);
+        }
+        SetCurrentItem(nullptr);
+    }
+    SetItemRewrapHooks(kept);
 }
 
 // Turning a box leaves the offsets the palette shows as they were set: the

@@ -22,6 +22,7 @@
 #include "geometry/tool_state.h"
 #include "model/group.h"
 #include "model/item_operations.h"
+#include "model/item_rewrap.h"
 #include "model/memory_purge.h"
 #include "model/preference_records.h"
 #include "model/selection.h"
@@ -157,6 +158,28 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheShownSize) {
     EXPECT_EQ(GetPictureFrameField(box).right, 80);
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(7));
     EXPECT_EQ(GetPictureColor(box), 3);
+}
+
+std::vector<ItemRecord*> gRewrapped;
+
+// The text round a box whose runaround reaches it is rewrapped when the
+// picture is read again (a runaround that follows the picture's bounds
+// moves with it); a box without runaround leaves the text alone.
+TEST_F(PictureLinksTest, AnUpdateRewrapsTheTextRoundAPictureThatItsRunaroundFollows) {
+    ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:wrap.bmp"));
+    AddStoryBox(GetSpreadByIndex(1), {Pt(50), Pt(50), Pt(400), Pt(400)});
+    const ItemRewrapHooks kept = GetItemRewrapHooks();
+    SetItemRewrapHooks({[](ItemRecord* item, const ShapeRegion*, bool) { gRewrapped.push_back(item); }});
+    for (const std::uint8_t runaround : {std::uint8_t{7}, std::uint8_t{0}}) {
+        SCOPED_TRACE(int(runaround));
+        ASSERT_EQ(Place("wrap.bmp"), 0);
+        box->runaroundType = runaround;
+        ASSERT_TRUE(referee::Run("convert -size 60x30 xc:green BMP3:wrap.bmp"));
+        gRewrapped.clear();
+        ASSERT_EQ(UpdatePictureFromFile(box), 0);
+        EXPECT_EQ(std::count(gRewrapped.begin(), gRewrapped.end(), box) > 0, runaround == 7);
+    }
+    SetItemRewrapHooks(kept);
 }
 
 // An update re-imports the file but keeps how the box clips the picture
