@@ -13,6 +13,7 @@
 #include "print/page_output.h"
 #include "scripted_program.h"
 #include "system/print/print.h"
+#include "tests/print/dsc_checker.h"
 #include "tests/callback_subscriber.h"
 
 namespace e2e {
@@ -56,6 +57,8 @@ protected:
             if (entry.path().extension() == ".ps") files.push_back(entry.path());
         EXPECT_EQ(files.size(), 1u);
         if (files.size() != 1) return {0, ""};
+        const dsc::Report report = dsc::Check(ReadAll(files[0]));
+        EXPECT_TRUE(report.Ok()) << report.Text();
         const fs::path log = root / "gs.log";
         const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=bbox " + files[0].string() + " > " +
                                     log.string() + " 2>&1";

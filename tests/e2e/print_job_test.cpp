@@ -156,10 +156,13 @@ protected:
     // A black box 100 points wide and 80 high, 72 points from the page's
     // left edge and 90 from its top.
     static void AddBlackBox() { AddBox(1, 1, 72, 90, 100, 80); }
+    // The files the file printer wrote, each checked for its structure.
     std::vector<fs::path> Printed() const {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".ps") files.push_back(entry.path());
+        if (ownJobs)
+            for (const fs::path& file : files) ExpectStructured(file);
         return files;
     }
     // Renders the file at 72 dpi as grey pixels; the messages and status.
@@ -1171,6 +1174,9 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
         AddBox(kColorBlack, 0.7, 200, 200, 100, 80);
         AddBox(kColorMagenta, 1, 72, 320, 150, 80);
         AddBox(kColorCyan, 0.3, 150, 340, 150, 40);  // in front of the magenta box
+        AddBox(kColorRed, 0.8, 330, 90, 100, 80);    // a spot colour: a plate of its own
+        AddBox(kColorRed, 1, 330, 320, 100, 80);
+        AddBox(kColorYellow, 1, 380, 340, 100, 40);  // in front of the spot box
         // The composite in colour, as the Print dialog's colour choice sets it.
         DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings)->blockFlags |= kBlockCompositeColour;
         composite = PrintNow(0, "composite");
@@ -1182,9 +1188,9 @@ TEST_F(PrintJobProgramTest, TheSeparatedPlatesMatchGhostscriptsSeparationsOfTheC
     ASSERT_FALSE(separated.empty());
     EXPECT_TRUE(gMessages.empty());
     EXPECT_EQ(PagesOf(composite), std::vector<int>{1});
-    EXPECT_EQ(PagesOf(separated), std::vector<int>(4, 1)) << "the process plates; the page uses no spot colour";
+    EXPECT_EQ(PagesOf(separated), std::vector<int>(5, 1)) << "the process plates, then the spot colour's";
     const std::vector<std::string> plates = PlatesOf(separated);
-    ASSERT_EQ(plates, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black"}));
+    ASSERT_EQ(plates, (std::vector<std::string>{"Cyan", "Magenta", "Yellow", "Black", "Red"}));
 
     std::string messages;
     ASSERT_EQ(Ghostscript("-sDEVICE=tiffsep -r36 -sOutputFile=" + (root / "composite.tif").string(), composite, &messages), 0)
@@ -1608,7 +1614,9 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
 // tiles as the scaled page needs.
 TEST_F(PrintJobProgramTest, AutomaticTilesCoverTheScaledPage) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
-    const double shades[4] = {1, 0.75, 0.5, 0.25};
+    // No box is solid black: the marks and the label (whose time changes
+    // its ink) are, and must not count as a box.
+    const double shades[4] = {0.9, 0.75, 0.5, 0.25};
     double pageWidth = 0, pageHeight = 0;
     std::vector<std::pair<double, fs::path>> printed;
     std::vector<std::function<void()>> steps;

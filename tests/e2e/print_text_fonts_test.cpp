@@ -82,7 +82,10 @@ protected:
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".ps") files.push_back(entry.path());
         EXPECT_EQ(files.size(), 1u);
-        return files.empty() ? fs::path() : files[0];
+        if (files.empty()) return {};
+        const dsc::Report report = dsc::Check(ReadAll(files[0]));
+        EXPECT_TRUE(report.Ok()) << report.Text();
+        return files[0];
     }
     // The pages Ghostscript renders of the file at 72 dpi, as grey images;
     // its messages in `log`.
@@ -123,6 +126,8 @@ TEST_F(PrintTextFontsProgramTest, ThePagesFontsAreDefinedOnceAtTheJobsStart) {
     ASSERT_EQ(files.size(), 1u);
     const std::string job = ReadAll(files[0]);
     fs::copy_file(files[0], fs::path(VENNAR_TEST_OUTPUT_DIR) / "print_text_fonts.ps", fs::copy_options::overwrite_existing);
+    const dsc::Report report = dsc::Check(job);
+    EXPECT_TRUE(report.Ok()) << report.Text();
     // Both faces defined at size 1 in the first slots, in the job's setup.
     const std::size_t regular = job.find("/|_____WNimbusSans-Regular 0 dfnt");
     const std::size_t other = job.find("0 F 0 /|_____WLiberationSans 0 dfnt");

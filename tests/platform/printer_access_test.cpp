@@ -13,6 +13,7 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/startup.h"
+#include "tests/print/dsc_checker.h"
 
 namespace {
 
@@ -264,6 +265,8 @@ TEST_F(PrinterAccess, PrinterPortPrintsPostScriptThroughTheCommentProcedure) {
     EXPECT_NE(written.find("%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n" + program.substr(program.find('\n') + 1) +
                            "%%PageTrailer\n"),
               std::string::npos);
+    const dsc::Report report = dsc::Check(written);
+    EXPECT_TRUE(report.Ok()) << report.Text();
     std::filesystem::remove_all(folder);
     ShutdownGraphics();  // the graphics layer started itself for the port
 }

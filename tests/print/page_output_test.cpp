@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "model/preference_records.h"
@@ -20,6 +22,7 @@
 #include "system/window/window.h"
 #include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
+#include "tests/print/dsc_checker.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text_dumps.h"
 
@@ -93,6 +96,14 @@ protected:
         SetPrintError(0);
         SetPsStreamError(0);
         PrintDeviceKind() = kDeviceScreen;
+        // Whatever the file printer delivered is structured as spoolers read it.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+            if (entry.path().extension() == ".ps") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const dsc::Report report = dsc::Check(job);
+                EXPECT_TRUE(report.Ok()) << entry.path() << ":\n" << report.Text();
+            }
         std::filesystem::remove_all(folder_);
         sys::ResetWindowSystem();
         psjob::PsJobOn<ModelTest>::TearDown();

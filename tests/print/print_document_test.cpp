@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/printer_access.h"
+#include "tests/print/dsc_checker.h"
 #include "tests/print/ps_job_fixture.h"
 
 #include "platform/font_table.h"
@@ -68,6 +70,14 @@ protected:
         SetPrintDocumentTitleSource(nullptr);
         SetPrintError(0);
         SetPsStreamError(0);
+        // Whatever the file printer delivered is structured as spoolers read it.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.path().extension() == ".ps") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const dsc::Report report = dsc::Check(job);
+                EXPECT_TRUE(report.Ok()) << entry.path() << ":\n" << report.Text();
+            }
         std::filesystem::remove_all(folder);
         sys::ResetWindowSystem();
         psjob::PsJob::TearDown();

@@ -80,6 +80,7 @@ protected:
 
 TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 150;
     struct Case {
         const char* name;
         double angle;
@@ -136,17 +137,21 @@ TEST_F(PsTextBoxes, TextPrintsWhereTheScreenDrawsIt) {
             box->geometry.ends[1] = {Pt(40), Pt(190)};
             InvalidateItemCaches(box, kChangeAll);
         }
-        Draw(box);
-        const PixelSet screen = Ink(0, 0, kPageWidth, kPageHeight);
-        ASSERT_GT(screen.size(), 200u);
+        {
+            // The screen at the printer's resolution: 150 dpi is the view at 150/72.
+            const ScopedItemViewScale scale(FixedRatio(kDpi, 72));
+            Draw(box);
+        }
+        const PixelSet screen = Ink(0, 0, kPageWidth * kDpi / 72, kPageHeight * kDpi / 72);
+        ASSERT_GT(screen.size(), 800u);
         const std::string job = Printed(box);
         const bool smallCaps = c.style & kStyleSmallCaps;
         EXPECT_NE(job.find(c.onPath || smallCaps ? "(V)" : "(Vennar"), std::string::npos) << "the text goes out as strings";
         const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight,
-                                                        std::string("text_box_") + c.name);
+                                                        std::string("text_box_") + c.name, kDpi);
         ASSERT_EQ(r.status, 0) << r.messages;
         EXPECT_EQ(r.messages, "");
-        ASSERT_EQ(r.width, kPageWidth);
+        ASSERT_EQ(r.width, kPageWidth * kDpi / 72);
         PixelSet printed;
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x)
