@@ -29,6 +29,7 @@
 #include "shell/main_initialisation.h"
 #include "shell/menu_bar.h"
 #include "shell/page_field.h"
+#include "shell/palette_shortcuts.h"
 #include "shell/resource_tables.h"
 #include "system/menu/menu_tracking.h"
 #include "system/window/messages.h"
@@ -234,6 +235,8 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         RebuildStyleSheetMenus(-1);
         FillMasterPageMenu(-1);
         ClosePalettes(reopen);
+        // Find/Change would keep the old language's texts.
+        ShowFindChange(-1);
         // The previous module goes before anything is stored, so that no
         // look-up finds its copies any more.
         FreeLanguageModules();

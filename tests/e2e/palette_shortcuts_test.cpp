@@ -13,10 +13,12 @@
 #include "model/preference_records.h"
 #include "model/selection.h"
 #include "scripted_program.h"
+#include "shell/language_switch.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/splash_window.h"
 #include "ui/framework.h"
 #include "ui/palette.h"
+#include "ui/program_languages.h"
 
 namespace e2e {
 namespace {
@@ -162,6 +164,24 @@ TEST_F(PaletteShortcutTest, TheUsageTabsNeedADocumentAndFindChangeCloses) {
         DispatchMenuCommand(kCommandUsageSecondTab);
         EXPECT_EQ(gHeard, (std::vector<Heard>{{kShortcutUsageDialog, {kEventTemplateQuery, 0}},
                                               {kShortcutUsageDialog, {kEventTabRequest, 1}}}));
+    });
+    RunScript(std::move(steps));
+}
+
+// A language switch closes Find/Change, whose texts are the old language's.
+TEST_F(PaletteShortcutTest, ALanguageSwitchClosesFindChange) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(GetShortcutWindowId(kShortcutFindChangeDialog), 0u);
+        gHeard.clear();
+        SwitchInterfaceLanguage(GetInterfaceLanguage());
+        EXPECT_EQ(GetShortcutWindowId(kShortcutFindChangeDialog), 0u);
+        // The palettes the preferences show close around it too.
+        bool asked = false;
+        for (const auto& heard : gHeard)
+            asked = asked || (heard.first == kShortcutFindChangeDialog && heard.second.first == kEventCloseRequest);
+        EXPECT_TRUE(asked) << "the dialog is asked to close, not destroyed";
     });
     RunScript(std::move(steps));
 }
