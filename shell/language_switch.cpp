@@ -53,6 +53,7 @@ constexpr std::int16_t kClipboardTitleString = 280;
 constexpr std::int16_t kThumbString = 287;
 
 Handle gCharacterRecord = kNoHandle;
+LanguageSwitchHooks gHooks;
 std::string gHelpFile;
 
 // The palettes a switch closes before it and reopens after it, in that
@@ -205,6 +206,8 @@ void RenameThumbnailViews() {
 
 void SendMenusToModules() { SendMenusRebuilt(); }
 
+void SetLanguageSwitchHooks(const LanguageSwitchHooks& hooks) { gHooks = hooks; }
+
 void StoreInterfaceLanguage(std::int16_t language) {
     Handle stored = LoadResourceByType(kLanguageType, 1);
     // Only the preferences file's copy is the user's choice; start-up moved it there.
@@ -252,6 +255,8 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         LoadStringTables();
         BuildFileTypeLists();
     }
+    // Their texts are in the old language.
+    if (gHooks.forgetModuleErrorTexts) gHooks.forgetModuleErrorTexts();
     BuildMenuBar();
     const std::int16_t interfaceFile = GetInterfaceLanguageResourceFile();
     SetToolTipProgramFile(interfaceFile > 0 ? interfaceFile : -1);
