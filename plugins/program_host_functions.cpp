@@ -6,6 +6,7 @@
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
 #include "print/word_group_checksum.h"
+#include "shell/language_switch.h"
 #include "typography/usage_dialog.h"
 
 namespace {
@@ -25,4 +26,8 @@ void InstallProgramHostFunctions() {
     HostApiTableHooks hooks;
     hooks.registerProgramFunctions = &RegisterProgramHostFunctions;
     SetHostApiTableHooks(hooks);
+    // A language switch drops the texts modules registered in the old language.
+    LanguageSwitchHooks language;
+    language.forgetModuleErrorTexts = &ForgetModuleErrorTexts;
+    SetLanguageSwitchHooks(language);
 }

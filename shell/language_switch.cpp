@@ -29,6 +29,7 @@
 #include "shell/main_initialisation.h"
 #include "shell/menu_bar.h"
 #include "shell/page_field.h"
+#include "shell/palette_shortcuts.h"
 #include "shell/resource_tables.h"
 #include "system/menu/menu_tracking.h"
 #include "system/window/messages.h"
@@ -52,6 +53,7 @@ constexpr std::int16_t kClipboardTitleString = 280;
 constexpr std::int16_t kThumbString = 287;
 
 Handle gCharacterRecord = kNoHandle;
+LanguageSwitchHooks gHooks;
 std::string gHelpFile;
 
 // The palettes a switch closes before it and reopens after it, in that
@@ -204,6 +206,8 @@ void RenameThumbnailViews() {
 
 void SendMenusToModules() { SendMenusRebuilt(); }
 
+void SetLanguageSwitchHooks(const LanguageSwitchHooks& hooks) { gHooks = hooks; }
+
 void StoreInterfaceLanguage(std::int16_t language) {
     Handle stored = LoadResourceByType(kLanguageType, 1);
     // Only the preferences file's copy is the user's choice; start-up moved it there.
@@ -234,6 +238,8 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         RebuildStyleSheetMenus(-1);
         FillMasterPageMenu(-1);
         ClosePalettes(reopen);
+        // Find/Change would keep the old language's texts.
+        ShowFindChange(-1);
         // The previous module goes before anything is stored, so that no
         // look-up finds its copies any more.
         FreeLanguageModules();
@@ -249,6 +255,8 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         LoadStringTables();
         BuildFileTypeLists();
     }
+    // Their texts are in the old language.
+    if (gHooks.forgetModuleErrorTexts) gHooks.forgetModuleErrorTexts();
     BuildMenuBar();
     const std::int16_t interfaceFile = GetInterfaceLanguageResourceFile();
     SetToolTipProgramFile(interfaceFile > 0 ? interfaceFile : -1);

@@ -44,6 +44,13 @@ void SendMenusToModules();
 // take the language's words as well.
 void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults = false);
 
+// Filled by the module layer at start-up: what a switch drops of the
+// modules' own, for them to give again after callback 6.
+struct LanguageSwitchHooks {
+    void (*forgetModuleErrorTexts)() = nullptr;
+};
+void SetLanguageSwitchHooks(const LanguageSwitchHooks& hooks);
+
 // Stores the language as the user's choice, LANG 1 of the preferences file.
 void StoreInterfaceLanguage(std::int16_t language);
 

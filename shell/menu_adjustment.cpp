@@ -40,6 +40,7 @@
 #include "system/menu/menu_tracking.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
+#include "text/current_format.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/undo_record.h"
@@ -117,13 +118,14 @@ TextState ReadTextState() {
 }
 
 // Kern/Track with a caret: not at the story's start, and after a character
-// that can be kerned against.
+// that can be kerned against (an anchored item's place counts).
 bool CaretCanKern(const TextState& t) {
     if (t.story->selectionStart <= 0) return false;
     // The character's format is made current for the document's port.
     UseCurrentDocumentPort();
     const std::uint8_t before = GetCharBeforeSpecialGroup(t.storyHandle, t.story->selectionStart);
-    return before >= 0x20;
+    return before >= 0x20 || (before == kCharSpecial &&
+                              (CurrentTextFormats.character.attributes.specialKind & 0xFF) == kSpecialAnchor);
 }
 
 Fixed FixedMultiply(Fixed a, Fixed b) { return static_cast<Fixed>((static_cast<std::int64_t>(a) * b) >> 16); }

@@ -12,11 +12,15 @@
 #include "geometry/tool_state.h"
 #include "model/preference_records.h"
 #include "model/selection.h"
+#include "platform/memory.h"
+#include "plugins/module_error_texts.h"
 #include "scripted_program.h"
+#include "shell/language_switch.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/splash_window.h"
 #include "ui/framework.h"
 #include "ui/palette.h"
+#include "ui/program_languages.h"
 
 namespace e2e {
 namespace {
@@ -162,6 +166,33 @@ TEST_F(PaletteShortcutTest, TheUsageTabsNeedADocumentAndFindChangeCloses) {
         DispatchMenuCommand(kCommandUsageSecondTab);
         EXPECT_EQ(gHeard, (std::vector<Heard>{{kShortcutUsageDialog, {kEventTemplateQuery, 0}},
                                               {kShortcutUsageDialog, {kEventTabRequest, 1}}}));
+    });
+    RunScript(std::move(steps));
+}
+
+// A language switch closes Find/Change and forgets the error texts modules
+// registered: both are in the old language.
+TEST_F(PaletteShortcutTest, ALanguageSwitchDropsWhatIsInTheOldLanguage) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(GetShortcutWindowId(kShortcutFindChangeDialog), 0u);
+        const char words[] = "Alter Text";
+        Handle text = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(words, &text, sizeof words), 0);
+        const std::int32_t code = RegisterErrorText(text);
+        char read[32] = {};
+        ASSERT_TRUE(ReadModuleErrorText(static_cast<std::int16_t>(code), read, sizeof read));
+        gHeard.clear();
+        SwitchInterfaceLanguage(GetInterfaceLanguage());
+        EXPECT_FALSE(ReadModuleErrorText(static_cast<std::int16_t>(code), read, sizeof read));
+        FreeHandle(text);
+        EXPECT_EQ(GetShortcutWindowId(kShortcutFindChangeDialog), 0u);
+        // The palettes the preferences show close around it too.
+        bool asked = false;
+        for (const auto& heard : gHeard)
+            asked = asked || (heard.first == kShortcutFindChangeDialog && heard.second.first == kEventCloseRequest);
+        EXPECT_TRUE(asked) << "the dialog is asked to close, not destroyed";
     });
     RunScript(std::move(steps));
 }

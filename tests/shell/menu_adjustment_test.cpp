@@ -279,6 +279,39 @@ TEST_F(MenuAdjustmentTest, AnchoredItemsAloneHaveNoTextFormats) {
     EXPECT_FALSE(Greyed(307));
 }
 
+TEST_F(MenuAdjustmentTest, ACaretKernsAfterALetterOrAnAnchoredItemOnly) {
+    struct Case {
+        const char* text;
+        bool anchor;  // the last character is an anchored item
+        bool kern;
+    };
+    const Case cases[] = {
+        {"ab", false, true},
+        {"a\x04", true, true},
+        // A code 4 that anchors nothing, and a tab, give nothing to kern against.
+        {"a\x04", false, false},
+        {"a\t", false, false},
+    };
+    const MenuFacts f = WithDocument();
+    for (const Case& c : cases) {
+        TextBoxRecord* box = AddStoryBox(Spread(), Rect());
+        const Handle story = GetBoxStory(box);
+        ASSERT_EQ(InsertStoryBytes(story, 0, c.text, 2), 0);
+        if (c.anchor) {
+            CharFormatRecord anchor{};
+            anchor.attributes = DerefStory(story)->insertionChar;
+            anchor.attributes.specialKind = kSpecialAnchor;
+            ASSERT_EQ(SetCharRunFormat(story, 1, 2, FindOrAddCharFormat(anchor, nullptr)), 0);
+        }
+        SetCurrentItem(box);
+        CurrentTool = kToolContent;
+        DerefStory(story)->selectionStart = DerefStory(story)->selectionEnd = 2;
+        AdjustMenusWith(f, 0);
+        EXPECT_EQ(TextOf(307), "&Kern...");
+        EXPECT_EQ(!Greyed(307), c.kern) << static_cast<int>(c.text[1]) << " anchor " << c.anchor;
+    }
+}
+
 TEST_F(MenuAdjustmentTest, TheBarIsDrawnAgainOnlyWhenItsMaskChangesOrRedrawIsAsked) {
     MenuFacts f;
     const std::uint32_t before = GetMenuBarRedrawCount();
