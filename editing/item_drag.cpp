@@ -694,14 +694,28 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             SetCursorById(kCursorBusy);
             ToggleChainLinksOfCurrent();
             ChainLinksSuppressed = true;
-            if (moved->itemFlags & kItemTableFlag) NoteTableChangeTool(CurrentTool != kToolItem);
+            // A grid moved with another tool than the Item tool is recorded
+            // for its first cell, which Undo takes back to the Content tool.
+            ItemRecord* const beforeCell = CurrentItem;
+            bool cellMadeCurrent = false;
+            if (moved->itemFlags & kItemTableFlag) {
+                const bool otherTool = CurrentTool != kToolItem;
+                NoteTableChangeTool(otherTool);
+                GroupRecord* grid = CurrentItem ? (CurrentItem->kind == kItemGroup ? AsGroup(CurrentItem) : GroupAt(CurrentItem->group)) : nullptr;
+                ItemRecord* firstCell = grid ? GetGroupMember(grid, 0) : nullptr;
+                if (otherTool && firstCell) {
+                    SetCurrentItem(firstCell);
+                    cellMadeCurrent = true;
+                }
+            }
             if (!drag.live) {
                 ItemRecord* const saved = CurrentItem;
                 if (drag.memberDrag) CurrentItem = GetOutermostGroup(CurrentItem);
                 PrepareUndo(kUndoItemChange);
                 CurrentItem = saved;
-                KeepUndoGeometryOf(moved);
             }
+            if (cellMadeCurrent) SetCurrentItem(beforeCell);
+            if (!drag.live) KeepUndoGeometryOf(moved);
             UndoState.recordView.scrollH = startScrollH;
             UndoState.recordView.scrollV = startScrollV;
             SetCurrentSpreadOrigin();

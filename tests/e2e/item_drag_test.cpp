@@ -728,6 +728,47 @@ TEST_F(ItemDragTest, AMoveToAnotherSpreadLandsInFrontThereAndCannotBeUndone) {
     RunScript(std::move(steps));
 }
 
+// A selected grid dragged with the Content tool: Undo is recorded for the
+// grid's first cell, and the grid stays current.
+TEST_F(ItemDragTest, AGridDraggedWithTheContentToolRecordsItsFirstCell) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* first = nullptr;
+    ItemRecord* second = nullptr;
+    GroupRecord* grid = nullptr;
+    FixedPoint start{};
+    steps.push_back([&] {
+        SetMode(Mode::kOutline);
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        first = AddBox(1, 100, 100, 60);
+        second = AddBox(1, 160, 100, 60);
+        SetCurrentItem(nullptr);
+        grid = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(grid, nullptr);
+        AddItemToGroup(first, false);
+        AddItemToGroup(second, false);
+        grid->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(grid);
+        for (ItemRecord* item : {static_cast<ItemRecord*>(grid), first, second}) item->itemFlags |= kItemTableFlag;
+        SetCurrentItem(grid);
+        CurrentTool = kToolContent;
+        start = TopLeft(first);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, grid);
+        Drag(Inside(second, 20, 20), Inside(second, 50, 60));
+    });
+    steps.push_back([&] {
+        EXPECT_NE(TopLeft(first), start) << "the grid moved with its cell";
+        EXPECT_EQ(CurrentItem, grid);
+        EXPECT_EQ(UndoState.undoItem, first) << "undo is recorded for the grid's first cell";
+        CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 // A drag that scrolled the view on its way records the scroll it began
 // with: Undo takes the view back to where the item was picked up.
 TEST_F(ItemDragTest, UndoOfADragThatScrolledReturnsToTheStartScroll) {
