@@ -567,7 +567,6 @@ void DragSelectedItems(std::uint8_t memberDrag) {
         drag.liveMode = 1;
     }
 
-    const bool palette = IsMeasurementsPaletteShown();
     TrackEvent event{};
     event.point = pressScreen;
     ShortPoint releaseScreen = pressScreen;
@@ -628,7 +627,10 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             }
         }
         if (drag.drawn == drag.inDoc && n == drag.lastRect) {
-            // Nothing to redraw.
+            // Nothing to redraw; the palette reads the box of the scratch
+            // item, which the search may have left at another place.
+            if (drag.inDoc && IsMeasurementsPaletteShown() && !ShapeInMask(drag.scratch->shape, kLineShapeMask | kOwnPathShapeMask))
+                SetItemBoxRect(drag.scratch, n, false);
         } else if (drag.inDoc) {
             MoveItemHandle(ToHandleHit(drag.record), p.v, p.h, mode);
             if (drag.live) {
@@ -642,9 +644,17 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             drag.lastMode = mode;
             drag.last = p;
             drag.lastRect = n;
-            PaceTrackStep(!palette);
+            // The palette's refresh paces the steps when it is shown.
+            if (!IsMeasurementsPaletteShown()) PaceTrackStep(false);
         }
         drag.drawn = drag.inDoc;
+        if (IsMeasurementsPaletteShown()) {
+            const bool library = IsLibraryDocumentSlot(CurrentDocumentSlot);
+            const std::int16_t tool = CurrentTool;
+            if (CurrentDocumentSlot != drag.sourceSlot) CurrentTool = kToolItem;
+            UpdateMeasurements(drag.inDoc && !library ? kMeasureScratchItem : kMeasureNothing);
+            CurrentTool = tool;
+        }
         if (event.release) {
             releaseScreen = event.point;
             break;
