@@ -50,10 +50,12 @@
 #include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
 #include "platform/offscreen.h"
+#include "system/window/cursor.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/text_selection_display.h"
+#include "text/undo_record.h"
 #include "ui/busy_cursor.h"
 #include "ui/current_event.h"
 #include "ui/cursor_ids.h"
@@ -225,6 +227,8 @@ bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
     std::optional<TrackCapture> capture(std::in_place);
     std::optional<TrackClip> clip;
     bool scratchMade = false, liveEntered = false;
+    // The wait cursor stands only while the image is made.
+    sys::CursorHandle pressCursor{};
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
 
@@ -237,6 +241,7 @@ bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
                 SetCursorLock(true);
                 liveEntered = true;
             } else {
+                pressCursor = sys::GetCursorShape();
                 SetCursorById(kCursorBusy);
             }
             FeedbackImage = 1;
@@ -263,7 +268,11 @@ bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
                 ChainLinksSuppressed = true;
             }
             delayed = false;
-            if (!livePreferred) SetCursorForCurrentItem();
+            // A handle of 0 would ask for the busy cursor again.
+            if (!livePreferred) {
+                if (pressCursor) SetCursorHandle(pressCursor);
+                else SetCursorForCurrentItem();
+            }
         }
         SnapCursor(snap != 0);
         sys::QueuedMessage m;
@@ -530,6 +539,10 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     }
 
     std::optional<TrackClip> clip(std::in_place);
+    // Undo brings the view back to where the item was picked up, however far
+    // the drag scrolled it.
+    const std::int16_t startScrollH = CurrentDocument->scrollH;
+    const std::int32_t startScrollV = CurrentDocument->scrollV;
     drag.clipSlot = &clip;
     drag.clip = &*clip;
     WindowDropState drop;
@@ -548,11 +561,12 @@ void DragSelectedItems(std::uint8_t memberDrag) {
         PrepareUndo(kUndoItemChange);
         CurrentItem = saved;
         KeepUndoGeometryOf(drag.moved);
+        UndoState.recordView.scrollH = CurrentDocument->scrollH;
+        UndoState.recordView.scrollV = CurrentDocument->scrollV;
         gLiveReference = TopLeft(ShapeRect(drag.moved, true));
         drag.liveMode = 1;
     }
 
-    const bool palette = IsMeasurementsPaletteShown();
     TrackEvent event{};
     event.point = pressScreen;
     ShortPoint releaseScreen = pressScreen;
@@ -613,7 +627,10 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             }
         }
         if (drag.drawn == drag.inDoc && n == drag.lastRect) {
-            // Nothing to redraw.
+            // Nothing to redraw; the palette reads the box of the scratch
+            // item, which the search may have left at another place.
+            if (drag.inDoc && IsMeasurementsPaletteShown() && !ShapeInMask(drag.scratch->shape, kLineShapeMask | kOwnPathShapeMask))
+                SetItemBoxRect(drag.scratch, n, false);
         } else if (drag.inDoc) {
             MoveItemHandle(ToHandleHit(drag.record), p.v, p.h, mode);
             if (drag.live) {
@@ -627,9 +644,17 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             drag.lastMode = mode;
             drag.last = p;
             drag.lastRect = n;
-            PaceTrackStep(!palette);
+            // The palette's refresh paces the steps when it is shown.
+            if (!IsMeasurementsPaletteShown()) PaceTrackStep(false);
         }
         drag.drawn = drag.inDoc;
+        if (IsMeasurementsPaletteShown()) {
+            const bool library = IsLibraryDocumentSlot(CurrentDocumentSlot);
+            const std::int16_t tool = CurrentTool;
+            if (CurrentDocumentSlot != drag.sourceSlot) CurrentTool = kToolItem;
+            UpdateMeasurements(drag.inDoc && !library ? kMeasureScratchItem : kMeasureNothing);
+            CurrentTool = tool;
+        }
         if (event.release) {
             releaseScreen = event.point;
             break;
@@ -679,14 +704,30 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             SetCursorById(kCursorBusy);
             ToggleChainLinksOfCurrent();
             ChainLinksSuppressed = true;
-            if (moved->itemFlags & kItemTableFlag) NoteTableChangeTool(CurrentTool != kToolItem);
+            // A grid moved with another tool than the Item tool is recorded
+            // for its first cell, which Undo takes back to the Content tool.
+            ItemRecord* const beforeCell = CurrentItem;
+            bool cellMadeCurrent = false;
+            if (moved->itemFlags & kItemTableFlag) {
+                const bool otherTool = CurrentTool != kToolItem;
+                NoteTableChangeTool(otherTool);
+                GroupRecord* grid = CurrentItem ? (CurrentItem->kind == kItemGroup ? AsGroup(CurrentItem) : GroupAt(CurrentItem->group)) : nullptr;
+                ItemRecord* firstCell = grid ? GetGroupMember(grid, 0) : nullptr;
+                if (otherTool && firstCell) {
+                    SetCurrentItem(firstCell);
+                    cellMadeCurrent = true;
+                }
+            }
             if (!drag.live) {
                 ItemRecord* const saved = CurrentItem;
                 if (drag.memberDrag) CurrentItem = GetOutermostGroup(CurrentItem);
                 PrepareUndo(kUndoItemChange);
                 CurrentItem = saved;
-                KeepUndoGeometryOf(moved);
             }
+            if (cellMadeCurrent) SetCurrentItem(beforeCell);
+            if (!drag.live) KeepUndoGeometryOf(moved);
+            UndoState.recordView.scrollH = startScrollH;
+            UndoState.recordView.scrollV = startScrollV;
             SetCurrentSpreadOrigin();
             if (!imageExists && !drag.imageGone) DrawSelectionMarks(nullptr, 1);
             if (!imageExists) InvalidateItem(reported, 1, false);

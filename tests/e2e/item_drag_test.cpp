@@ -728,6 +728,92 @@ TEST_F(ItemDragTest, AMoveToAnotherSpreadLandsInFrontThereAndCannotBeUndone) {
     RunScript(std::move(steps));
 }
 
+// A selected grid dragged with the Content tool: Undo is recorded for the
+// grid's first cell, and the grid stays current.
+TEST_F(ItemDragTest, AGridDraggedWithTheContentToolRecordsItsFirstCell) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* first = nullptr;
+    ItemRecord* second = nullptr;
+    GroupRecord* grid = nullptr;
+    FixedPoint start{};
+    steps.push_back([&] {
+        SetMode(Mode::kOutline);
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        first = AddBox(1, 100, 100, 60);
+        second = AddBox(1, 160, 100, 60);
+        SetCurrentItem(nullptr);
+        grid = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(grid, nullptr);
+        AddItemToGroup(first, false);
+        AddItemToGroup(second, false);
+        grid->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(grid);
+        for (ItemRecord* item : {static_cast<ItemRecord*>(grid), first, second}) item->itemFlags |= kItemTableFlag;
+        SetCurrentItem(grid);
+        CurrentTool = kToolContent;
+        start = TopLeft(first);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, grid);
+        Drag(Inside(second, 20, 20), Inside(second, 50, 60));
+    });
+    steps.push_back([&] {
+        EXPECT_NE(TopLeft(first), start) << "the grid moved with its cell";
+        EXPECT_EQ(CurrentItem, grid);
+        EXPECT_EQ(UndoState.undoItem, first) << "undo is recorded for the grid's first cell";
+        CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A drag that scrolled the view on its way records the scroll it began
+// with: Undo takes the view back to where the item was picked up.
+TEST_F(ItemDragTest, UndoOfADragThatScrolledReturnsToTheStartScroll) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    std::int32_t startV = 0;
+    std::int16_t startH = 0;
+    steps.push_back([&] {
+        SetMode(Mode::kOutline);
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        box = AddBox(1, 100, 100);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box);
+        startH = CurrentDocument->scrollH;
+        startV = CurrentDocument->scrollV;
+        ASSERT_GE(startV, 1) << "the view must be able to scroll up";
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ShortRect view;
+        GetDocViewRect(&view);
+        ShortPoint above{static_cast<std::int16_t>((view.left + view.right) / 2), static_cast<std::int16_t>(view.top - 2)};
+        PortPointToScreen(&above);
+        ResetViewOrigin();
+        const sys::Point from = Inside(box);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 10, from.y + 10});
+        // Released above the view: the view goes on scrolling up to its end.
+        sys::InjectMouseMove({above.h, above.v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {above.h, above.v});
+    });
+    steps.push_back([&] {
+        ASSERT_LT(CurrentDocument->scrollV, startV) << "the drag scrolled the view";
+        ASSERT_EQ(UndoEntry(), "&Undo Item Change\bCtrl+Z");
+        EXPECT_EQ(UndoState.recordView.scrollH, startH);
+        EXPECT_EQ(UndoState.recordView.scrollV, startV);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(ItemDragTest, ADropOnAnotherWindowCopiesThereAndTheSourceKeepsItsScroll) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);

@@ -1279,6 +1279,59 @@ TEST_F(MeasurementsPaletteTest, PictureOffsetsFollowADragInTheBox) {
     RunScript(steps);
 }
 
+// While an item is dragged, X follows the item being dragged, step by step.
+std::vector<Fixed> gDraggedX;
+MeasurementsRequestHooks gRealRequests;
+void NoteDraggedX(std::int16_t request) {
+    gRealRequests.updateMeasurements(request);
+    if (request != kMeasureScratchItem) return;
+    Fixed value = 0;
+    if (TextToMeasurement(kCodeHorizontal, 0, &value, GetMeasurementFieldText(3).c_str())) gDraggedX.push_back(value);
+}
+
+TEST_F(MeasurementsPaletteTest, XFollowsAnItemWhileItIsDragged) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedRect start{};
+    steps.push_back([&] {
+        box = AddBox(kItemPlain, kShapeRectangle);
+        start = Rect(box);
+        ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        preferences->dragDelay = 30000;  // the outline
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        gRealRequests = GetMeasurementsRequestHooks();
+        ASSERT_NE(gRealRequests.updateMeasurements, nullptr);
+        MeasurementsRequestHooks noting = gRealRequests;
+        noting.updateMeasurements = &NoteDraggedX;
+        SetMeasurementsRequestHooks(noting);
+        gDraggedX.clear();
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(GetItemSpreadIndex(box));
+        const FixedPoint p = ScalePointToView(start.top + Pt(20), start.left + Pt(20));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        const int dh = FixedRoundToInt(FixedMultiply(Pt(36), CurrentDocument->settings.viewScale));
+        sys::InjectMouseMove({q.h, q.v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {q.h, q.v});
+        sys::InjectMouseMove({q.h + dh / 2, q.v});
+        sys::InjectMouseMove({q.h + dh, q.v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {q.h + dh, q.v});
+    });
+    steps.push_back([&] {
+        SetMeasurementsRequestHooks(gRealRequests);
+        ASSERT_GT(Rect(box).left, start.left) << "the box moved";
+        ASSERT_FALSE(gDraggedX.empty()) << "the palette was not told of the dragged item";
+        EXPECT_NEAR(gDraggedX.back(), Pt(72) + (Rect(box).left - start.left), Pt(1) / 10);
+        Unmodified();
+    });
+    RunScript(steps);
+}
+
 // While a freehand stroke is drawn, X and Y show where the pointer is.
 TEST_F(MeasurementsPaletteTest, AFreehandStrokeShowsThePointerPosition) {
     std::vector<std::function<void()>> steps;

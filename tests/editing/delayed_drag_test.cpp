@@ -8,6 +8,8 @@
 #include "model/selection.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "system/window/cursor.h"
+#include "system/window/messages.h"
 #include "tests/program_resources.h"
 #include "text/text_selection_display.h"
 
@@ -46,6 +48,20 @@ TEST_F(DelayedDragTest, AHeldPressTakesTheCaretOfTheTextBoxAwayBeforeItsImageIsM
     SetTextCaretShown(true);
     EXPECT_FALSE(WaitForDragStart(0, 0));
     EXPECT_TRUE(TextCaretVisible);
+}
+
+// Show Contents shows the wait cursor only while the image is made: the
+// cursor the press began with comes back, whatever it was.
+TEST_F(DelayedDragTest, AShowContentsStartPutsThePressCursorBack) {
+    TextBoxRecord* box = EditBox("Held");
+    CurrentTool = kToolItem;
+    CurrentItem = box;
+    GetApplicationPreferences()->flags30 &= static_cast<decltype(GetApplicationPreferences()->flags30)>(~kAppFlagsLiveRefresh);
+    const sys::CursorHandle hand = sys::LoadStandardCursor(sys::kCursorHand);
+    ASSERT_NE(hand, sys::CursorHandle{});
+    sys::SetCursorShape(hand);
+    EXPECT_FALSE(WaitForDragStart(0, 1));
+    EXPECT_EQ(sys::GetCursorShape(), hand);
 }
 
 }  // namespace
