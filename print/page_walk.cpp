@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "colour/builtin_models.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_bounds.h"
@@ -440,6 +442,15 @@ std::int16_t PreparePrintPages(std::int16_t first, std::int16_t last, std::int16
         if (deviceKind != kWalkOtherPrinter) {
             Store<std::uint32_t>(kContentFlags, 6);
             Store<std::int32_t>(kPathPointMaximum, 0);
+            // A spot colour made of all four process inks at full strength
+            // is separated through the EPS colour set-up of each plate.
+            if (JobFlags() & kJobSeparations) {
+                for (ColorId id = GetFirstColorId(0, 0); !(id & kColorIdEndBit); id = GetNextColorId(0, 0, id))
+                    if (GetColorAttribute(0, id, 1) && IsFullCmykColor(id)) {
+                        SetContentFlag(kContentEps);
+                        break;
+                    }
+            }
         }
         if (deviceKind == kWalkEpsExport) {
             Store<std::int16_t>(kPageCount, 1);

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "colour/builtin_models.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/print_settings.h"
+#include "colour/colour_models.h"
 #include "model/page_numbering.h"
 #include "pictures/picture_box.h"
 #include "platform/control_resources.h"
@@ -128,6 +132,38 @@ TEST_F(PageWalk, TheCheckCountsThePagesAndGoesOnWhenAllPicturesAreThere) {
     EXPECT_EQ(PrintRequestState(), 1);
     EXPECT_TRUE(gAsked.empty());
     EXPECT_EQ(Read<std::uint32_t>(444), 6u) << "content flags start with bits 1 and 2";
+}
+
+// A separated job marks a spot colour of all four inks at full strength: the
+// job header then brings the plates' EPS colour set-up.
+TEST_F(PageWalk, ASeparatedCheckMarksASpotColourOfAllFourInks) {
+    const Handle list = CurrentDocument->colorList;
+    const ColorId allInk = AddNewColor(list);
+    ASSERT_NE(allInk, 0);
+    const std::uint16_t full[4] = {65535, 65535, 65535, 65535};
+    char value[kColorValueSize] = {};
+    ASSERT_TRUE(EncodeModelValueString(kModelCmyk, full, value));
+    ASSERT_EQ(SetColorValue(list, allInk, 1, kModelCmyk, value), 1);
+    ASSERT_TRUE(IsFullCmykColor(allInk));
+    struct {
+        const char* what;
+        std::uint32_t spot;
+        std::uint32_t jobFlags;
+        std::int16_t device;
+        bool marked;
+    } cases[] = {
+        {"a separated PostScript job", 1, kJobSeparations, kWalkPostScript, true},
+        {"a separated EPS export", 1, kJobSeparations, kWalkEpsExport, true},
+        {"a composite job", 1, 0, kWalkPostScript, false},
+        {"a process colour", 0, kJobSeparations, kWalkPostScript, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SetColorAttribute(list, allInk, 1, c.spot), 1) << c.what;
+        Store<std::uint32_t>(8, c.jobFlags);
+        EXPECT_EQ(PreparePrintPages(1, 1, c.device, true), kPageWalkGoOn) << c.what;
+        EXPECT_EQ((Read<std::uint32_t>(444) & 0x80u) != 0, c.marked) << c.what;
+    }
+    Store<std::uint32_t>(8, 0u);
 }
 
 TEST_F(PageWalk, AMissingPictureIsAskedAboutUnlessItIsNotToPrint) {
