@@ -99,6 +99,9 @@ MeasurementsPalette& GetMeasurementsPalette();
 // While a print job or an EPS export draws the pages, they stand moved to
 // the output's origin: the palette neither shows nor applies positions.
 bool PagesMovedForOutput();
+// A text box whose story does not display its selection: the palette shows
+// no text part for it.
+bool SelectionDisplaySuppressed(ItemRecord* item);
 // Command 715: opens the palette (marking it shown in the application
 // preferences) or closes it; the View menu entry says what it will do next.
 void ToggleMeasurementsPalette();

@@ -251,7 +251,9 @@ void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
         if (CurrentTool != kToolItem && CurrentTool != kToolContent && CurrentTool != 30 && CurrentTool != 31) return;
         field = (CurrentItem && CurrentItem->anchorId != 0) ? 7 : 3;
     } else if (which == kFocusFontField) {
-        if (!CurrentItem || CurrentItem->kind != kItemTextBox || CurrentTool != kToolContent) return;
+        if (!CurrentItem || CurrentItem->kind != kItemTextBox || CurrentTool != kToolContent ||
+            SelectionDisplaySuppressed(CurrentItem))
+            return;
         field = 50;
     }
     const sys::WindowHandle control = sys::GetDialogItem(window, static_cast<std::uint32_t>(field));

@@ -30,6 +30,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
+#include "system/window/window.h"
 #include "text/current_format.h"
 #include "text/drop_cap_size.h"
 #include "text/special_text.h"
@@ -46,6 +47,27 @@ constexpr std::uint16_t kLineModeMask = 0x6000;
 bool IsCreationTool(std::int16_t tool) {
     return tool != kToolItem && tool != kToolContent && tool != kToolRotation && tool != 3 && tool != kToolLinking &&
            tool != kToolUnlinking;
+}
+
+// Whether the pointer lies over the current document's view, inside its
+// rulers and scroll bars.
+bool PointerOverDocumentView() {
+    GraphicsPort* const port = CurrentPort();
+    ViewStateRecord state{};
+    SaveViewState(&state);
+    bool inside = false;
+    if (UseCurrentDocumentPort()) {
+        ResetViewOrigin();
+        const sys::Point screen = sys::GetCursorPosition();
+        ShortPoint p{static_cast<std::int16_t>(screen.x), static_cast<std::int16_t>(screen.y)};
+        ScreenPointToPort(&p);
+        ShortRect view{};
+        GetDocViewRect(&view);
+        inside = IsPointInShortRect(PackShortPoint(p.h, p.v), view);
+    }
+    RestoreViewState(state);
+    if (port) SetCurrentPort(port);
+    return inside;
 }
 
 Fixed DegreesOf(double radians) {
@@ -171,6 +193,14 @@ void GetLineValues(ItemRecord* item, Fixed out[8], FixedPoint* translation) {
     if (translation) *translation = tr;
 }
 
+bool SelectionDisplaySuppressed(ItemRecord* item) {
+    if (item == nullptr || item->kind != kItemTextBox) return false;
+    Handle story = kNoHandle;
+    GetStorySelection(item, &story, nullptr, nullptr, nullptr);
+    const StoryRecord* record = story != kNoHandle ? DerefStory(story) : nullptr;
+    return record != nullptr && (record->flagsWord & kStoryHiddenBySuppression) != 0;
+}
+
 bool PagesMovedForOutput() { return EpsOutputMode != 0 || PrintDeviceKind() != kDeviceScreen; }
 
 namespace {
@@ -188,7 +218,8 @@ void RefreshMeasurements(std::int16_t request) {
     ItemRecord* item = nullptr;
     if (request == kMeasureCurrentItem) {
         item = CurrentItem;
-        if (IsCreationTool(CurrentTool)) request = 0;
+        // A creation tool shows where the pointer was last tracked.
+        if (IsCreationTool(CurrentTool)) request = PointerOverDocumentView() ? kMeasureTrackingPoint : 0;
         else if (item == nullptr) request = 0;
     } else if (request == kMeasureScratchItem) {
         request = kMeasureCurrentItem;
@@ -199,7 +230,7 @@ void RefreshMeasurements(std::int16_t request) {
     bool T = P.lastTextPart;
     if (CurrentDocument) {
         T = false;
-        if (item && CurrentTool == kToolContent) T = true;
+        if (item && CurrentTool == kToolContent) T = !SelectionDisplaySuppressed(item);
         else if (item && CurrentTool == kToolItem) T = item->kind == kItemPictureBox;
         if (item && item != CurrentItem && item != ToolScratchItem) T = false;
     }

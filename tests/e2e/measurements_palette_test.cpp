@@ -1221,6 +1221,133 @@ TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
 }
 
 // The offset fields follow a picture while the Content tool drags it in its box.
+// With an item-creation tool chosen, a refresh of the current item shows
+// the last tracked pointer position while the pointer is over the document
+// view, and nothing when it is elsewhere.
+TEST_F(MeasurementsPaletteTest, ACreationToolShowsThePointerOverTheViewAndNothingElsewhere) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kItemTextBox, kShapeRectangle);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        CurrentTool = kToolRectangleTextBox;
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        MeasurementsTrackingPoint = {page.top + Pt(37), page.left + Pt(19)};
+        const sys::Rect window = sys::GetWindowRect(GetActiveDocumentWindow());
+        sys::InjectMouseMove({(window.left + window.right) / 2, (window.top + window.bottom) / 2});
+        UpdateMeasurements(kMeasureCurrentItem);
+        ASSERT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3))) << "the pointer's X";
+        EXPECT_NEAR(Value(3), Pt(18), Pt(1) / 10);
+        EXPECT_NEAR(Value(5, kCodeVertical), Pt(36), Pt(1) / 10);
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 7))) << "no width for a pointer";
+        sys::InjectMouseMove({window.left + 1, window.top + 1});
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3))) << "off the view";
+        CurrentTool = kToolItem;
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A text box whose selection is not displayed (its story's selection
+// display suppressed) shows no text part, even with the Content tool.
+TEST_F(MeasurementsPaletteTest, ASuppressedSelectionShowsNoTextPart) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    steps.push_back([&] {
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        const FixedRect& r = box->geometry.box;
+        PressPage(box, {r.top + Pt(20), r.left + Pt(20)});
+        PressPage(box, {r.top + Pt(20), r.left + Pt(20)});
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentTextBox, box);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        const sys::WindowHandle font = sys::GetDialogItem(Palette(), 50);
+        EXPECT_TRUE(sys::IsWindowVisible(font));
+        StoryRecord* story = DerefStory(GetBoxStory(box));
+        story->flagsWord |= kStoryHiddenBySuppression;
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_FALSE(sys::IsWindowVisible(font)) << "suppressed";
+        // Nor does the font command jump into the palette (the field would
+        // show again under the focus).
+        sys::SendWindowMessage(Palette(), kMessageMeasurementsFocus, kFocusFontField, 0);
+        EXPECT_NE(GetMeasurementsPalette().focusedField, 50);
+        sys::ShowWindow(font, sys::kShowNoActivate);
+        sys::SendWindowMessage(Palette(), kMessageMeasurementsFocus, kFocusFontField, 0);
+        EXPECT_NE(GetMeasurementsPalette().focusedField, 50) << "the selection is not displayed";
+        sys::ShowWindow(font, sys::kShowHide);
+        EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3))) << "the box's own fields stay";
+        story->flagsWord &= static_cast<std::uint16_t>(~kStoryHiddenBySuppression);
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_TRUE(sys::IsWindowVisible(font)) << "shown again";
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A grey 40 by 30 picture imported into the box.
+void ImportGreyPicture(PictureBoxRecord* box) {
+    constexpr int kWidth = 40, kHeight = 30, kRowBytes = (kWidth * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + kRowBytes * kHeight, 0x80);
+    std::memset(dib.data(), 0, 40);
+    const std::int32_t fields[] = {40, kWidth, kHeight};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = IntToFixed(kHeight);
+    head.boundsRight = IntToFixed(kWidth);
+    box->pictureRecord = NewPictureFileRecord(head, "/nowhere/grey.bmp");
+    ResetPictureFieldsForImport(box);
+}
+
+// However the palette came to a picture box with the Content tool (open
+// before anything was selected, after a text box, after the Item tool),
+// all six picture fields show the picture's values.
+TEST_F(MeasurementsPaletteTest, PictureFieldsShowWhateverThePaletteShowedBefore) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* text = AddBox(kItemTextBox, kShapeRectangle);
+        PictureBoxRecord* box = AsPictureBox(AddBox(kItemPictureBox, kShapeRectangle));
+        ImportGreyPicture(box);
+        const auto allShown = [](const char* how) {
+            for (const std::uint32_t id : {15u, 17u, 19u, 21u, 23u, 25u})
+                EXPECT_FALSE(Field(id).empty()) << how << ": field " << id;
+            EXPECT_EQ(Value(19), 0) << how;
+            EXPECT_EQ(Field(15), "100%") << how;
+        };
+        SetCurrentItem(nullptr);
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        UpdateMeasurements(kMeasureCurrentItem);
+        SetCurrentItem(box);
+        CurrentTool = kToolContent;
+        UpdateMeasurements(kMeasureCurrentItem);
+        allShown("after nothing");
+        SetCurrentItem(text);
+        UpdateMeasurements(kMeasureCurrentItem);
+        SetCurrentItem(box);
+        UpdateMeasurements(kMeasureCurrentItem);
+        allShown("after a text box");
+        CurrentTool = kToolRotation;
+        UpdateMeasurements(kMeasureCurrentItem);
+        CurrentTool = kToolContent;
+        UpdateMeasurements(kMeasureCurrentItem);
+        allShown("after the rotation tool");
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 TEST_F(MeasurementsPaletteTest, PictureOffsetsFollowADragInTheBox) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);

@@ -17,12 +17,17 @@
 #include "editing/undo_state.h"
 #include "files/document_opening.h"
 #include "files/document_saving.h"
+#include "editing/current_tool.h"
+#include "editing/measurements.h"
+#include "model/measurements_requests.h"
+#include "shell/command_dispatch.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/picture_fields.h"
 #include "model/page_numbering.h"
+#include "model/selection.h"
 #include "model/preference_records.h"
 #include "model/spread.h"
 #include "model/view_state.h"
@@ -331,6 +336,39 @@ TEST_F(PictureBoxesTest, APictureWhoseDataCannotBeLoadedShowsTheLowMemoryNotice)
         box->contentReference = 0;
         box->content = kept;
         SetCurrentItem(box);
+    });
+    RunScript(std::move(steps));
+}
+
+// The Measurements palette, open on the empty box with the Content tool,
+// shows the imported picture's values once Get Picture placed it: each
+// field holds what a full rewrite gives.
+TEST_F(PictureBoxesTest, TheMeasurementsPaletteShowsAnImportedPicturesValues) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 30x20 xc:red -density 36 -units PixelsPerInch BMP3:half.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        AddPictureBox();
+        CurrentTool = kToolContent;
+        if (!IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+        UpdateMeasurements(kMeasureCurrentItem);
+        ASSERT_NE(GetMeasurementsPalette().window, 0u);
+    });
+    GetPictureSteps(steps, "half.bmp");
+    steps.push_back([this] {
+        ASSERT_NE(box->content, kNoHandle);
+        const sys::WindowHandle palette = GetMeasurementsPalette().window;
+        std::vector<std::string> shown;
+        for (const std::uint32_t id : {15u, 17u, 19u, 21u, 23u, 25u}) {
+            shown.push_back(sys::GetDialogItemText(palette, id));
+            EXPECT_FALSE(shown.back().empty()) << "field " << id;
+        }
+        UpdateMeasurements(kMeasureForced + kMeasureCurrentItem);
+        std::vector<std::string> fresh;
+        for (const std::uint32_t id : {15u, 17u, 19u, 21u, 23u, 25u}) fresh.push_back(sys::GetDialogItemText(palette, id));
+        EXPECT_EQ(shown, fresh) << "nothing stale";
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }
