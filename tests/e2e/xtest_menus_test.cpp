@@ -89,7 +89,7 @@ TEST_F(XtestMenus, ASubMenuOpensAsTheMouseRestsOnItsEntry) {
         {"click File", [&] { Click(BarEntry(0)); }, [] { return OpenMenuLevels() == 1; }},
         // File > New is the first entry: resting on it opens its sub-menu.
         {"rest on New", [&] { Move(PopupEntry(0)); }, [] { return OpenMenuLevels() == 2; }},
-        {"the sub-menu is on the screen", [&] { Keep("new_submenu_on_hover.png"); }, nullptr},
+        {"the sub-menu is on the screen", [&] { KeepScreen("new_submenu_on_hover.png"); }, nullptr},
         {"rest on Open: the sub-menu closes", [&] { Move(PopupEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
     };
     Play(std::move(steps));
@@ -116,7 +116,7 @@ TEST_F(XtestMenus, AnEntryThatCannotRunYetBeepsWithAToneOnTheSoundDevice) {
         // Edit > Lists... has no dialog yet. Sixteen entries and four
         // separators stand above it.
         {"rest on Lists...", [&] { Move(PopupEntry(16, 4)); }, nullptr},
-        {"the entry is highlighted", [&] { Keep("edit_lists_highlighted.png"); }, nullptr},
+        {"the entry is highlighted", [&] { KeepScreen("edit_lists_highlighted.png"); }, nullptr},
         {"choose Lists...",
          [&] {
              chosen = std::chrono::steady_clock::now();

@@ -43,7 +43,7 @@
 #include "ui/framework.h"
 #include "ui/palette.h"
 #include "ui/tool_tips.h"
-#include "x_server.h"
+#include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -54,27 +54,9 @@
 namespace e2e {
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 1024;
 
-struct Pixels {
-    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, rows top first
-    std::uint32_t At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0xFFFFFFFF;
-        return rgb[static_cast<std::size_t>(y) * kWidth + x];
-    }
-    int Differences(const Pixels& other, const sys::Rect& r) const {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) n += At(x, y) != other.At(x, y);
-        return n;
-    }
-};
-
-struct Step {
-    std::string what;
-    std::function<void()> act;
-    std::function<bool()> shows;  // asked at every tick until it holds
-};
+using Pixels = ScreenPixels;
+using Step = XtestStep;
 
 std::string StoryText(Handle story) {
     const StoryRecord* s = DerefStory(story);
@@ -128,57 +110,15 @@ sys::Point OnToolButton(std::int32_t tool) {
     return p;
 }
 
-class XtestPalettes : public ProgramTest {
+class XtestPalettes : public XtestProgramTest {
 protected:
+    XtestPalettes() : XtestProgramTest("e2e_palettes") {}
     void SetUp() override {
-        ProgramTest::SetUp();
-        if (FindProgramOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
+        XtestProgramTest::SetUp();
         // The alerts here are answered by the person's keys and clicks.
         sys::SetIdleHook(nullptr, nullptr);
-        const std::string display = server_.Start(kWidth, kHeight);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        x_ = XOpenDisplay(display.c_str());
-        ASSERT_NE(x_, nullptr);
-        int eventBase, errorBase, major, minor;
-        ASSERT_TRUE(XTestQueryExtension(x_, &eventBase, &errorBase, &major, &minor)) << "no XTEST on the server";
-        ASSERT_TRUE(sys::SelectDisplay("sdl")) << "SDL cannot reach the X server";
-        Move({kWidth - 2, kHeight - 2});
-    }
-    void TearDown() override {
-        sys::SelectDisplay("headless");
-        if (x_) XCloseDisplay(x_);
-        server_.Stop();
-        ProgramTest::TearDown();
     }
 
-    void Move(sys::Point p) {
-        XTestFakeMotionEvent(x_, -1, p.x, p.y, CurrentTime);
-        XSync(x_, False);
-    }
-    void Click(sys::Point p) {
-        Move(p);
-        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
-        XSync(x_, False);
-    }
-    void Key(KeySym key, std::initializer_list<KeySym> held = {}) {
-        for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), True, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(x_, key);
-        XTestFakeKeyEvent(x_, code, True, CurrentTime);
-        XTestFakeKeyEvent(x_, code, False, CurrentTime);
-        for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), False, CurrentTime);
-        XSync(x_, False);
-    }
-    // Letters, digits, space and full stop as a US keyboard types them.
-    void Type(const std::string& text) {
-        for (char c : text) {
-            if (c >= 'a' && c <= 'z') Key(XK_a + (c - 'a'));
-            else if (c >= 'A' && c <= 'Z') Key(XK_a + (c - 'A'), {XK_Shift_L});
-            else if (c >= '0' && c <= '9') Key(XK_0 + (c - '0'));
-            else if (c == ' ') Key(XK_space);
-            else if (c == '.') Key(XK_period);
-        }
-    }
     // A field's whole text replaced as a person does it: a click into it,
     // its text selected by Home and Shift+End, the new text typed.
     void TypeIntoField(std::uint32_t id, const std::string& text) {
@@ -187,33 +127,6 @@ protected:
         Key(XK_End, {XK_Shift_L});
         Type(text);
     }
-
-    Pixels Look() {
-        Pixels s;
-        s.rgb.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
-        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-        if (!image) return s;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                s.rgb[static_cast<std::size_t>(y) * kWidth + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-        XDestroyImage(image);
-        return s;
-    }
-    void Keep(const Pixels& s, const std::string& name, sys::Rect r = {0, 0, kWidth, kHeight}) {
-        r = sys::IntersectRects(r, sys::Rect{0, 0, kWidth, kHeight});
-        std::vector<std::uint8_t> rgb;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                const std::uint32_t p = s.At(x, y);
-                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-                rgb.push_back(static_cast<std::uint8_t>(p));
-            }
-        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_palettes";
-        fs::create_directories(folder);
-        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), r.Width(), r.Height()));
-    }
-    void KeepScreen(const std::string& name) { Keep(Look(), name); }
 
     // The steps in order, each acted once and then waited for; the program
     // is closed at the end without questions unless the steps ended it.
@@ -319,8 +232,6 @@ protected:
                          [] { return Measurements() != 0 && sys::IsWindowVisible(Measurements()); }});
     }
 
-    XServer server_;
-    Display* x_ = nullptr;
 };
 
 // A leading typed with a word selected, Tab to the tracking field (which

@@ -123,11 +123,13 @@ protected:
         for (KeySym m : held) XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), False, CurrentTime);
         XSync(x_, False);
     }
-    // Text as a US keyboard types it: letters, space, quotes, full stop and Return.
+    // Text as a US keyboard types it: letters, digits, space, quotes, full
+    // stop and Return.
     void Type(const std::string& text) {
         for (char c : text) {
             if (c >= 'a' && c <= 'z') Key(XK_a + (c - 'a'));
             else if (c >= 'A' && c <= 'Z') Key(XK_a + (c - 'A'), {XK_Shift_L});
+            else if (c >= '0' && c <= '9') Key(XK_0 + (c - '0'));
             else if (c == ' ') Key(XK_space);
             else if (c == '"') Key(XK_apostrophe, {XK_Shift_L});
             else if (c == '\'') Key(XK_apostrophe);
@@ -152,7 +154,7 @@ protected:
         XDestroyImage(image);
         return s;
     }
-    void Keep(const ScreenPixels& s, const std::string& name, sys::Rect r) {
+    void Keep(const ScreenPixels& s, const std::string& name, sys::Rect r = {0, 0, kXtestWidth, kXtestHeight}) {
         r = sys::IntersectRects(r, sys::Rect{0, 0, kXtestWidth, kXtestHeight});
         std::vector<std::uint8_t> rgb;
         for (int y = r.top; y < r.bottom; ++y)
@@ -166,7 +168,7 @@ protected:
         std::filesystem::create_directories(folder);
         EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), r.Width(), r.Height()));
     }
-    void Keep(const std::string& name) { Keep(Look(), name, sys::Rect{0, 0, kXtestWidth, kXtestHeight}); }
+    void KeepScreen(const std::string& name) { Keep(Look(), name, sys::Rect{0, 0, kXtestWidth, kXtestHeight}); }
 
     // Runs the program through the steps, then closes it without a save
     // question and with any dialog left up cancelled.
@@ -190,7 +192,7 @@ protected:
                 if (step.shows && !step.shows()) {
                     if (++waited < 600 || std::chrono::steady_clock::now() - since < std::chrono::seconds(30)) return;
                     ADD_FAILURE() << "after \"" << step.what << "\" the program did not show what it should";
-                    Keep("failed.png");
+                    KeepScreen("failed.png");
                     at = steps.size();
                 } else {
                     ++at;
