@@ -720,6 +720,22 @@ TEST_F(PsMetafile, DrawingRecordsBecomeShapesAndStateRecordsPlayOnTheContext) {
 
 // Outside the clip a line is not written, but the pen still moves to its
 // end: the next line starts there.
+// A one-bit pattern brush of the metafile paints in its two colours with
+// its rows as the pattern, the bottom stored row last.
+TEST_F(PsMetafile, APatternBrushPaintsItsBitmapsRowsAndColours) {
+    std::vector<std::uint8_t> rows;
+    for (int stored = 0; stored < 8; ++stored) rows.insert(rows.end(), {std::uint8_t(1 << stored), 0, 0, 0});
+    std::vector<U> params{sys::kBrushDibPattern, 0};
+    const std::vector<U> dib = Dib(8, 8, rows, {0xFFFFFF, 0x000000});
+    params.insert(params.end(), dib.begin(), dib.end());
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Record(sys::kMetaDibCreatePatternBrush, params).Select(0).Rectangle(10, 10, 50, 40);
+    const std::string out = Played(m);
+    EXPECT_NE(out.find("56 <8040201008040201> pat\r\n"), std::string::npos) << out;
+    EXPECT_FALSE(PsMetafileRecordInHand().context) << "only while a record is handled";
+}
+
 TEST_F(PsMetafile, ALineOutsideTheClipMovesThePenWithoutWriting) {
     MetafileBuilder m;
     m.Record(sys::kMetaIntersectClipRect, {50, 50, 0, 0});  // bottom, right, top, left
