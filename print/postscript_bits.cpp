@@ -271,6 +271,16 @@ void WritePsColorImage(const PixelMapRecord* map, const ShortRect* sourceRect, c
         }
     }
 
+    // Without its buffers the image writes nothing: a save left without its
+    // restore would spoil the rest of the page.
+    Handle work = AllocateHandle(2 * n + 1);
+    Handle scratch = work != kNoHandle ? AllocateHandle(n + 1) : kNoHandle;
+    if (scratch == kNoHandle) {
+        if (work != kNoHandle) FreeHandle(work);
+        if (GetPsStreamError() == 0) SetPsStreamError(GetMemoryError() ? GetMemoryError() : kMemoryFull);
+        gFourComponents = false;
+        return;
+    }
     std::int32_t dw = dest.right - dest.left, dh = dest.bottom - dest.top;
     std::int32_t originH = dest.left, originV = dest.top;
     if (mirroredH) originH += dw, dw = -dw;
@@ -290,14 +300,6 @@ void WritePsColorImage(const PixelMapRecord* map, const ShortRect* sourceRect, c
     Word(800, 93);
     BeginBinary(n * H, encoded, colour ? 11 : 6, kPsSpaceAfter);
     Word(801, colour ? 40 : 37, 0);
-    Handle work = AllocateHandle(2 * n + 1);
-    Handle scratch = AllocateHandle(n + 1);
-    if (work == kNoHandle || scratch == kNoHandle) {
-        if (work != kNoHandle) FreeHandle(work);
-        if (scratch != kNoHandle) FreeHandle(scratch);
-        gFourComponents = false;
-        return;
-    }
     SetPsPlanarFlag(colour);
     for (std::int32_t r = 0; r < H; ++r) WritePsImagePlanes(rows.data() + std::size_t(r) * n, n, scratch, work);
     SetPsPlanarFlag(false);

@@ -105,8 +105,18 @@ bool GetPsBrushColors(sys::DeviceContext dc, BrushColors* out) {
             std::memcpy(out->pattern, kHatches[brush.hatch < 6 ? brush.hatch : 0], 8);
             return ApplyRasterOpToColor(dc, &out->fore);
         default: {
-            // Pattern brushes keep the port's colours and pattern; their
-            // bitmaps are known only while a metafile plays.
+            // A pattern brush's bitmap is known only while a metafile plays:
+            // a one-bit one gives its two colours and its rows, bottom row
+            // last; any other keeps the port's colours and pattern.
+            std::uint8_t rows[8];
+            sys::ColorRef colors[2];
+            if ((brush.style == sys::kBrushPattern || brush.style == sys::kBrushDibPattern) &&
+                PsMetafileRecordInHand().context && sys::GetBrushOneBitPattern(object, rows, colors)) {
+                out->fore = colors[1];
+                out->back = colors[0];
+                out->hasFore = out->hasBack = true;
+                for (int stored = 0; stored < 8; ++stored) out->pattern[7 - stored] = rows[stored];
+            }
             sys::ColorRef probe = 0;
             return ApplyRasterOpToColor(dc, &probe);
         }

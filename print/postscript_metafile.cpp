@@ -217,9 +217,23 @@ Handle MakeDevicePolygon(sys::DeviceContext dc, std::int32_t count, const std::i
     return polygon;
 }
 
+namespace {
+PsMetafileInHand gInHand;
+// Keeps the playback's values while one record is handled.
+struct InHand {
+    InHand(sys::DrawObject* handles, std::uint32_t count, MetafilePlayback* context) {
+        gInHand = PsMetafileInHand{handles, count, context};
+    }
+    ~InHand() { gInHand = PsMetafileInHand{}; }
+};
+}  // namespace
+
+const PsMetafileInHand& PsMetafileRecordInHand() { return gInHand; }
+
 bool PsMetafileRecordProc(sys::DrawObject* handles, const sys::MetafileRecord* record, std::uint32_t objectCount,
                           MetafilePlayback* context) {
     if (!record || !context) return true;
+    const InHand inHand(handles, objectCount, context);
     const sys::DeviceContext dc = context->dc;
     GraphicsPort* port = CurrentPort();
     Params p{record};

@@ -16,6 +16,16 @@
 bool PsMetafileRecordProc(sys::DrawObject* handles, const sys::MetafileRecord* record, std::uint32_t objectCount,
                           MetafilePlayback* context);
 
+// The playback whose record is being handled (its object table, object
+// count and context), or none outside a record: a pattern brush's bitmap
+// is known only while its metafile plays.
+struct PsMetafileInHand {
+    sys::DrawObject* handles = nullptr;
+    std::uint32_t objectCount = 0;
+    MetafilePlayback* context = nullptr;
+};
+const PsMetafileInHand& PsMetafileRecordInHand();
+
 // False when the context's clip is empty or the rectangle (device
 // coordinates) lies wholly outside it; true while surveying.
 bool IsVisibleInDeviceClip(sys::DeviceContext dc, const ShortRect* rect);

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "model/preference_records.h"
+#include "platform/font_cache.h"
 #include "platform/font_table.h"
 #include "platform/memory.h"
 #include "platform/transform.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
+#include "print/postscript_text_survey.h"
 #include "print/print_document.h"
 #include "print/print_records.h"
 #include "system/draw/draw.h"
@@ -393,7 +395,11 @@ bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, con
     port->textFont = std::uint16_t(number);
     port->textFace = std::uint16_t((font.italic ? 2 : 0) | (font.weight >= 600 ? 1 : 0) | (font.underline ? 4 : 0));
     port->textMode = 0;
-    if (PsSurveyDrawing()) return true;
+    if (PsSurveyDrawing()) {
+        // The survey only learns which fonts the page asks for.
+        CollectFontUsage(0, port->textFont, port->textFace, kNoHandle);
+        return true;
+    }
 
     // The horizontal scale of a font narrowed or widened by its width.
     const Fixed scale = font.width != 0 && metrics.aveCharWidth != 0 ? FixedRatio(font.width, metrics.aveCharWidth)
@@ -417,9 +423,16 @@ bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, con
     if (advances) {
         for (std::int32_t i = 0; i < count; ++i) width += advances[i];
     } else {
+        // Measured in the port's font at its natural width: a narrowed or
+        // widened font's scale is applied to the width afterwards. A face the
+        // font table does not list is measured in the context's own font.
+        const sys::DrawObject current = sys::GetCurrentDrawingObject(dc, sys::kObjectFont);
+        if (number != 0)
+            SelectFontIntoDC(dc, number, std::int16_t(port->textFace), std::int16_t(port->textSize), kFixedOne);
         sys::DrawSize extent{};
         sys::GetTextExtentOf(dc, text, count, &extent);
         width = extent.cx;
+        if (current) sys::SelectDrawingObject(dc, current);
     }
     const Fixed hSize = Fixed(LogicalToDeviceWidth(dc, size)) << 16, vSize = Fixed(LogicalToDeviceHeight(dc, size)) << 16;
     // A face the font table does not list is asked for by its own name.

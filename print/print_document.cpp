@@ -16,6 +16,7 @@
 #include "system/print/print.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/current_event.h"
 #include "ui/plain_dialogs.h"
 #include "ui/program_frame.h"
 
@@ -209,6 +210,8 @@ bool PrintAbortProc(sys::DeviceContext, int) {
     sys::QueuedMessage message;
     while (!gDocument.printCancelled && sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) {
         if (gDocument.statusWindow && sys::HandleDialogMessage(gDocument.statusWindow, message)) continue;
+        // Handlers reached from here read the message as the current event.
+        FillCurrentEvent(message);
         sys::TranslateWindowMessage(message);
         sys::DispatchWindowMessage(message);
     }

@@ -422,6 +422,10 @@ bool DeleteDrawingObject(DrawObject object);
 int GetDrawingObjectKind(DrawObject object);  // 0 when not an object
 bool GetPenRecord(DrawObject pen, LogicalPen* out);
 bool GetBrushRecord(DrawObject brush, LogicalBrush* out);
+// A pattern brush's one-bit bitmap: the first byte of each of its first 8
+// rows in bottom-up storage order and its colour-table entries 0 and 1;
+// false for other brushes and bitmaps of fewer than 8 rows or no colours.
+bool GetBrushOneBitPattern(DrawObject brush, uint8_t rows[8], ColorRef colors[2]);
 bool GetFontRecord(DrawObject font, LogicalFont* out);
 bool GetBitmapInfo(DrawObject bitmap, BitmapInfo* out);
 int GetPaletteEntries(DrawObject palette, int start, int count, PaletteEntry* out);  // count when out is null

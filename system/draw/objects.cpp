@@ -323,6 +323,19 @@ bool GetBrushRecord(DrawObject brush, LogicalBrush* out) {
     return true;
 }
 
+bool GetBrushOneBitPattern(DrawObject brush, uint8_t rows[8], ColorRef colors[2]) {
+    Brush* b = FindBrush(brush);
+    if (!b || !rows || !colors || !b->pattern) return false;
+    const Bitmap& bitmap = *b->pattern;
+    if (bitmap.bpp != 1 || bitmap.height < 8 || bitmap.width < 1 || bitmap.colors.size() < 2 || !bitmap.bits) return false;
+    for (int stored = 0; stored < 8; ++stored) rows[stored] = bitmap.Row(bitmap.height - 1 - stored)[0];
+    for (int i = 0; i < 2; ++i) {
+        const RgbQuad& q = bitmap.colors[size_t(i)];
+        colors[i] = ColorRef(q.red) | ColorRef(q.green) << 8 | ColorRef(q.blue) << 16;
+    }
+    return true;
+}
+
 bool GetFontRecord(DrawObject font, LogicalFont* out) {
     Font* f = FindFont(font);
     if (!f || !out) return false;

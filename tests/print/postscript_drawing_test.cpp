@@ -14,6 +14,7 @@
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
 #include "colour/colour_validation.h"
+#include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_metafile.h"
 #include "tests/platform/metafile_builder.h"
@@ -471,6 +472,20 @@ TEST_F(PsDrawing, BitmapWordsFollowTheRectangles) {
     EXPECT_FALSE(PsFourComponentImage());
 }
 
+TEST_F(PsDrawing, AnImageWithoutItsBuffersWritesNothingAndLeavesTheMemoryError) {
+    Bitmaps maps;
+    const ShortRect dest{0, 0, 64, 32};
+    const std::string out = Written([&] {
+        FailAllocationsAfter(0);
+        WritePsColorImage(&maps.grey.map, &maps.grey.map.bounds, &dest);
+        StopFailingAllocations();
+    });
+    const std::int16_t error = GetPsStreamError();
+    SetPsStreamError(0);
+    EXPECT_EQ(out, "") << "no save without its restore";
+    EXPECT_EQ(error, kMemoryFull);
+}
+
 TEST_F(PsDrawingRendered, BitmapsAndImagesMatchTheScreenInEveryDataForm) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     Bitmaps maps;
@@ -587,6 +602,67 @@ TEST_F(PsText, PrintedTextStandsWhereTheScreenDrawsIt) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(screenBox[i], printedBox[i], 2) << "edge " << i;
 }
 
+// The width a narrowed font's text is justified over is its natural width
+// times the font's scale, not the narrowed width scaled once more.
+TEST_F(PsText, ANarrowedFontIsMeasuredAtItsNaturalWidth) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    std::int16_t number = 0;
+    FindFontNumberByName("Liberation Sans", &number);
+    ASSERT_NE(number, 0);
+    sys::LogicalFont plain;
+    plain.height = -18;
+    std::strcpy(plain.faceName, "Liberation Sans");
+    const sys::DrawObject natural = sys::NewFontFromRecord(plain);
+    sys::SelectDrawingObject(port.dc, natural);
+    sys::TextMetrics metrics;
+    sys::GetContextTextMetrics(port.dc, &metrics);
+    sys::DrawSize extent{};
+    sys::GetTextExtentOf(port.dc, "abcdef", 6, &extent);
+    sys::LogicalFont narrow = plain;
+    narrow.width = metrics.aveCharWidth / 2;
+    const sys::DrawObject narrowed = sys::NewFontFromRecord(narrow);
+    sys::SelectDrawingObject(port.dc, narrowed);
+    const std::string out = Written([] { Text(10, 30, "abcdef"); });
+    EXPECT_EQ(sys::GetCurrentDrawingObject(port.dc, sys::kObjectFont), narrowed) << "the context's font is kept";
+    sys::SelectDrawingObject(port.dc, font);
+    sys::DeleteDrawingObject(narrowed);
+    sys::DeleteDrawingObject(natural);
+    EXPECT_NE(out.find(" 0 6 " + std::to_string(extent.cx) + " (abcdef)spcldr"), std::string::npos) << out;
+}
+
+// While the resource survey draws, text writes nothing and names its font
+// and face to the page's fonts.
+TEST_F(PsText, TheSurveyNamesTheFontsOfTheText) {
+    constexpr std::int32_t kPageFontPairsOffset = 780;
+    Handle pairs = AllocateHandle(0);
+    std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + kPageFontPairsOffset, &pairs, 4);
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    std::int16_t number = 0;
+    FindFontNumberByName("Liberation Sans", &number);
+    ASSERT_NE(number, 0);
+    sys::LogicalFont bold;
+    bold.height = -18;
+    bold.weight = 700;
+    bold.italic = 1;
+    std::strcpy(bold.faceName, "Liberation Sans");
+    const sys::DrawObject boldFont = sys::NewFontFromRecord(bold);
+    sys::SelectDrawingObject(port.dc, boldFont);
+    PsSurveyDrawing() = true;
+    const std::string out = Written([] { Text(10, 30, "Ab"); });
+    PsSurveyDrawing() = false;
+    sys::SelectDrawingObject(port.dc, font);
+    sys::DeleteDrawingObject(boldFont);
+    EXPECT_EQ(out, "");
+    ASSERT_EQ(GetHandleSize(pairs), 4);
+    std::uint16_t pair[2];
+    std::memcpy(pair, DerefHandleAs<const std::uint8_t>(pairs), 4);
+    EXPECT_EQ(std::int16_t(pair[0]), number);
+    EXPECT_EQ(pair[1], 3) << "bold and italic";
+    const Handle none = kNoHandle;
+    std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + kPageFontPairsOffset, &none, 4);
+    FreeHandle(pairs);
+}
+
 }  // namespace
 
 namespace {
@@ -644,6 +720,22 @@ TEST_F(PsMetafile, DrawingRecordsBecomeShapesAndStateRecordsPlayOnTheContext) {
 
 // Outside the clip a line is not written, but the pen still moves to its
 // end: the next line starts there.
+// A one-bit pattern brush of the metafile paints in its two colours with
+// its rows as the pattern, the bottom stored row last.
+TEST_F(PsMetafile, APatternBrushPaintsItsBitmapsRowsAndColours) {
+    std::vector<std::uint8_t> rows;
+    for (int stored = 0; stored < 8; ++stored) rows.insert(rows.end(), {std::uint8_t(1 << stored), 0, 0, 0});
+    std::vector<U> params{sys::kBrushDibPattern, 0};
+    const std::vector<U> dib = Dib(8, 8, rows, {0xFFFFFF, 0x000000});
+    params.insert(params.end(), dib.begin(), dib.end());
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Record(sys::kMetaDibCreatePatternBrush, params).Select(0).Rectangle(10, 10, 50, 40);
+    const std::string out = Played(m);
+    EXPECT_NE(out.find("56 <8040201008040201> pat\r\n"), std::string::npos) << out;
+    EXPECT_FALSE(PsMetafileRecordInHand().context) << "only while a record is handled";
+}
+
 TEST_F(PsMetafile, ALineOutsideTheClipMovesThePenWithoutWriting) {
     MetafileBuilder m;
     m.Record(sys::kMetaIntersectClipRect, {50, 50, 0, 0});  // bottom, right, top, left

@@ -22,6 +22,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "typography/font_names.h"
+#include "ui/current_event.h"
 
 namespace {
 
@@ -100,6 +101,21 @@ TEST_F(PrintDocumentOnFile, ADocumentStartsUnderItsNameAndEndsOnTheFile) {
     ClosePrintDocument(port);
     EXPECT_EQ(GetPrintDocumentState().statusWindow, 0u);
     EXPECT_EQ(FilesPrinted(), 1u);
+}
+
+// The messages the printing lets through while it waits are the program's
+// current event while they are handled.
+TEST_F(PrintDocumentOnFile, MessagesTakenWhilePrintingBecomeTheCurrentEvent) {
+    GraphicsPort* port = OpenPrintDocument(nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    GetCurrentEvent() = QueueEventRecord{};
+    constexpr std::uint32_t kOwnMessage = 0x0400 + 7;
+    ASSERT_TRUE(sys::PostWindowMessage(0, kOwnMessage, 5, 9));
+    EXPECT_TRUE(PrintAbortProc(GetPrintDocumentState().printer, 0));
+    EXPECT_EQ(GetCurrentEvent().message, kOwnMessage);
+    EXPECT_EQ(GetCurrentEvent().wParam, 5u);
+    EXPECT_EQ(GetCurrentEvent().lParam, 9u);
+    ClosePrintDocument(port);
 }
 
 TEST_F(PrintDocumentOnFile, CancelStopsTheJobWithoutEndingTheDocument) {
