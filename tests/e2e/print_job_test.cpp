@@ -1673,6 +1673,162 @@ TEST_F(PrintJobProgramTest, AutomaticTilesCoverTheScaledPage) {
         }
     }
 }
+// Each part of the scaled page prints on some tile, and only the strips
+// neighbouring tiles share print twice. The page is a grid of small boxes
+// on a pale ground, each box telling its column by its grey and its row by
+// its height: the whole boxes on a tile fix where the page sits on it, and
+// the ground's extent is what the tile shows of the page.
+TEST_F(PrintJobProgramTest, AutomaticTilesShowEachPartOfTheScaledPageOnce) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kPitch = 60, kWidth = 30, kLeft = 10, kTop = 6;
+    auto shadeOf = [](int column) { return 0.15 + 0.06 * column; };
+    auto greyOf = [&](int column) { return int(std::lround(255 * (1 - shadeOf(column)))); };
+    auto heightOf = [](int row) { return 10 + 3 * row; };
+    int columns = 0, rows = 0;
+    double pageWidth = 0, pageHeight = 0, overlap = 0;
+    std::vector<std::pair<double, fs::path>> printed;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        pageWidth = FixedToDouble(page.right - page.left);
+        pageHeight = FixedToDouble(page.bottom - page.top);
+        const int w = int(pageWidth), h = int(pageHeight);
+        AddBox(kColorBlack, 0.04, -3, -3, w + 6, h + 6);  // past the short edges
+        while (kLeft + kPitch * columns + kWidth <= w) ++columns;
+        while (kTop + kPitch * rows + heightOf(rows) <= h) ++rows;
+        ASSERT_LE(columns, 12) << "greys told apart";
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < rows; ++r) AddBox(kColorBlack, shadeOf(c), kLeft + kPitch * c, kTop + kPitch * r, kWidth, heightOf(r));
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        overlap = FixedToDouble(block->tileOverlap);
+        for (double factor : {1.0, 1.4, 2.0}) {
+            block->scale = Fixed(kFixedOne / factor);
+            printed.push_back({factor, PrintNow(2u << kJobTilingShift, "grid_" + std::to_string(int(factor * 100)))});
+        }
+        block->scale = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_GT(columns, 3);
+    ASSERT_GT(rows, 3);
+    struct Area {
+        double left, top, right, bottom;  // page points
+    };
+    for (const auto& [factor, ps] : printed) {
+        SCOPED_TRACE(factor);
+        ASSERT_FALSE(ps.empty());
+        for (const auto& entry : fs::directory_iterator(root))
+            if (entry.path().extension() == ".pgm") fs::remove(entry.path());
+        std::string messages;
+        ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / "grid%02d.pgm").string(), ps, &messages), 0)
+            << messages;
+        std::vector<Area> areas;
+        for (int i = 1;; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "grid%02d.pgm", i);
+            if (!fs::exists(root / name)) break;
+            SCOPED_TRACE(name);
+            const Image tile = ReadPgm(root / name);
+            ASSERT_GT(tile.width, 100);
+            // What the tile shows of the page: the ground and the boxes, not
+            // the black marks and label nor the white paper.
+            int l = tile.width, t = tile.height, r = -1, b = -1;
+            for (int y = 0; y < tile.height; ++y)
+                for (int x = 0; x < tile.width; ++x)
+                    if (tile.At(x, y) >= 20 && tile.At(x, y) <= 252)
+                        l = std::min(l, x), r = std::max(r, x + 1), t = std::min(t, y), b = std::max(b, y + 1);
+            ASSERT_GT(r, l) << "the tile shows some of the page";
+            // The whole boxes on it: each gives where the page's corner is.
+            std::vector<char> seen(tile.pixels.size(), 0);
+            std::vector<std::pair<double, double>> corners;
+            for (int y = t + 1; y < b - 1; ++y)
+                for (int x = l + 1; x < r - 1; ++x) {
+                    if (seen[std::size_t(y) * tile.width + x]) continue;
+                    int column = -1;
+                    for (int c = 0; c < columns; ++c)
+                        if (std::abs(tile.At(x, y) - greyOf(c)) <= 5) column = c;
+                    if (column < 0) continue;
+                    int bl = x, bt = y, br = x + 1, bb = y + 1;
+                    bool cut = false;
+                    std::vector<std::pair<int, int>> stack{{x, y}};
+                    seen[std::size_t(y) * tile.width + x] = 1;
+                    while (!stack.empty()) {
+                        const auto [px, py] = stack.back();
+                        stack.pop_back();
+                        bl = std::min(bl, px), br = std::max(br, px + 1), bt = std::min(bt, py), bb = std::max(bb, py + 1);
+                        if (px <= l || py <= t || px + 1 >= r || py + 1 >= b) cut = true;
+                        for (const auto& [nx, ny] : {std::pair{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}}) {
+                            if (nx < 0 || ny < 0 || nx >= tile.width || ny >= tile.height) continue;
+                            char& mark = seen[std::size_t(ny) * tile.width + nx];
+                            if (!mark && std::abs(tile.At(nx, ny) - greyOf(column)) <= 5) mark = 1, stack.push_back({nx, ny});
+                        }
+                    }
+                    if (cut) continue;
+                    // A plain box prints up to two points short on the right
+                    // and below; its top left corner is where it is.
+                    EXPECT_NEAR(br - bl, (kWidth - 1) * factor, 1.5 * factor + 1) << "box at " << bl << "," << bt;
+                    const int row = int(std::floor(((bb - bt) / factor - heightOf(0) + 3) / 3));
+                    ASSERT_GE(row, 0);
+                    ASSERT_LT(row, rows);
+                    corners.push_back({bl - (kLeft + kPitch * column) * factor, bt - (kTop + kPitch * row) * factor});
+                }
+            ASSERT_FALSE(corners.empty()) << "a whole box on each tile";
+            // One page, in one place, on the tile.
+            for (const auto& corner : corners) {
+                EXPECT_NEAR(corner.first, corners[0].first, 1.5);
+                EXPECT_NEAR(corner.second, corners[0].second, 1.5);
+            }
+            areas.push_back({(l - corners[0].first) / factor, (t - corners[0].second) / factor,
+                             (r - corners[0].first) / factor, (b - corners[0].second) / factor});
+        }
+        ASSERT_FALSE(areas.empty());
+        // Tiles go row by row: the first row's count is the columns.
+        int across = 1;
+        while (across < int(areas.size()) && areas[across].top < areas[0].top + 1) ++across;
+        ASSERT_EQ(areas.size() % across, 0u);
+        const int down = int(areas.size()) / across;
+        if (factor > 1.2) {
+            EXPECT_GT(areas.size(), 1u) << "an enlarged page takes more than one tile";
+        }
+        // Every point of the page on some tile (within a point at the edges).
+        for (double y = 1; y < pageHeight - 1; y += 1)
+            for (double x = 1; x < pageWidth - 1; x += 1) {
+                bool on = false;
+                for (const Area& a : areas) on = on || (x >= a.left && x < a.right && y >= a.top && y < a.bottom);
+                if (!on) {
+                    ADD_FAILURE() << "page point " << x << "," << y << " prints on no tile";
+                    y = x = 1e9;
+                }
+            }
+        // Tiles that are not neighbours share nothing; neighbours share a
+        // strip, in each direction the same for all, at least the overlap
+        // asked for.
+        std::vector<double> strips[2];  // across, down
+        for (int i = 0; i < int(areas.size()); ++i)
+            for (int j = i + 1; j < int(areas.size()); ++j) {
+                const int dc = std::abs(i % across - j % across), dr = std::abs(i / across - j / across);
+                const double w = std::min(areas[i].right, areas[j].right) - std::max(areas[i].left, areas[j].left);
+                const double h = std::min(areas[i].bottom, areas[j].bottom) - std::max(areas[i].top, areas[j].top);
+                SCOPED_TRACE("tiles " + std::to_string(i + 1) + " and " + std::to_string(j + 1));
+                if (dc > 1 || dr > 1) {
+                    EXPECT_TRUE(w <= 0.5 || h <= 0.5) << "share " << w << " by " << h;
+                } else if (dc == 1 && dr == 0) {
+                    strips[0].push_back(w);
+                } else if (dr == 1 && dc == 0) {
+                    strips[1].push_back(h);
+                }
+            }
+        EXPECT_EQ(strips[0].empty(), across == 1);
+        EXPECT_EQ(strips[1].empty(), down == 1);
+        for (const auto& direction : strips)
+            for (double strip : direction) {
+                EXPECT_NEAR(strip, direction[0], 1.5) << "the overlap spread evenly";
+                EXPECT_GE(strip, overlap - 1) << "at least the overlap asked for";
+            }
+    }
+}
+
 
 TEST_F(PrintJobProgramTest, AfterPrintingTheWindowAndTheMeasurementsAreAsBefore) {
     std::vector<std::function<void()>> steps;
