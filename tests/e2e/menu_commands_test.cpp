@@ -59,6 +59,7 @@
 #include "text/composed_lines.h"
 #include "text/reflow.h"
 #include "text/story.h"
+#include "text_steps.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text/text_keys.h"
@@ -75,12 +76,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string StoryText(Handle story) {
-    std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');
-    ReadStoryText(story, 0, static_cast<std::int32_t>(text.size()), text.data());
-    return text;
-}
 
 std::int16_t FontAt(Handle story, std::int32_t offset) {
     std::int32_t index = 0, start = 0;

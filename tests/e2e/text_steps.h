@@ -15,10 +15,32 @@
 #include "shell/frame_window.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
+#include "model/document.h"
 #include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_formats.h"
 #include "text/text_chain.h"
 
 namespace e2e {
+
+// The story's text as stored; empty for no story.
+inline std::string StoryText(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s || s->length <= 0) return {};
+    std::string text(static_cast<std::size_t>(s->length), '\0');
+    ReadStoryText(story, 0, s->length, text.data());
+    return text;
+}
+
+// The point size of the character at the offset of the current document's
+// story; 0 where it has no format.
+inline Fixed SizeAt(Handle story, std::int32_t offset) {
+    std::int32_t index = 0, runStart = 0;
+    CharFormatRecord format{};
+    if (!GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(story, offset, &index, &runStart, true), &format))
+        return 0;
+    return format.attributes.size;
+}
 
 inline void Press(sys::Point at) {
     sys::InjectMouseMove(at);

@@ -52,12 +52,6 @@ std::string OutputPath(const char* name) {
     return (folder / name).string();
 }
 
-std::string StoryText(Handle story) {
-    std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');
-    ReadStoryText(story, 0, static_cast<std::int32_t>(text.size()), text.data());
-    return text;
-}
-
 class TextTypingTest : public ScriptedProgramTest {};
 
 TEST_F(TextTypingTest, TypingIntoTheAutomaticTextBoxAndSteppingAWord) {

@@ -38,12 +38,6 @@ std::string OutputPath(const std::string& name) {
     return (folder / name).string();
 }
 
-std::string StoryText(Handle story) {
-    std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');
-    ReadStoryText(story, 0, static_cast<std::int32_t>(text.size()), text.data());
-    return text;
-}
-
 struct LinePlace {
     std::int32_t start;
     Fixed top;

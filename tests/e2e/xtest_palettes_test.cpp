@@ -58,22 +58,6 @@ namespace {
 using Pixels = ScreenPixels;
 using Step = XtestStep;
 
-std::string StoryText(Handle story) {
-    const StoryRecord* s = DerefStory(story);
-    if (!s) return {};
-    std::string text(static_cast<std::size_t>(s->length), '\0');
-    ReadStoryText(story, 0, s->length, text.data());
-    return text;
-}
-
-Fixed SizeAt(Handle story, std::int32_t offset) {
-    std::int32_t index = 0, runStart = 0;
-    CharFormatRecord format{};
-    if (!GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(story, offset, &index, &runStart, true), &format))
-        return 0;
-    return format.attributes.size;
-}
-
 sys::WindowHandle Measurements() { return GetMeasurementsPalette().window; }
 std::string Field(std::uint32_t id) { return sys::GetDialogItemText(Measurements(), id); }
 sys::Point MiddleOf(sys::WindowHandle w) {

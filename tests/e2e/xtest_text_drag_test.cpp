@@ -55,14 +55,6 @@ struct Step {
     std::function<bool()> shows;  // asked at every tick until it holds
 };
 
-std::string StoryText(Handle story) {
-    const StoryRecord* s = DerefStory(story);
-    if (!s) return {};
-    std::string text(static_cast<std::size_t>(s->length), '\0');
-    ReadStoryText(story, 0, s->length, text.data());
-    return text;
-}
-
 Screen Look(Display* x) {
     Screen s(static_cast<std::size_t>(kWidth) * kHeight, 0);
     XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);

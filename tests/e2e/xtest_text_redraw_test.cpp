@@ -65,14 +65,6 @@ bool GuideUnderHighlight(std::uint32_t a, std::uint32_t b) {
 using Pixels = ScreenPixels;
 using Step = XtestStep;
 
-std::string StoryText(Handle story) {
-    const StoryRecord* s = DerefStory(story);
-    if (!s) return {};
-    std::string text(static_cast<std::size_t>(s->length), '\0');
-    ReadStoryText(story, 0, s->length, text.data());
-    return text;
-}
-
 bool AnyLineGreeked(TextBoxRecord* box) {
     const LineRecord* lines = GetBoxLines(box);
     if (!lines) return false;
