@@ -372,9 +372,9 @@ TEST_F(PictureBoxesTest, AnUnreadablePictureGivesMessage110AndLeavesTheBox) {
     RunScript(std::move(steps));
 }
 
-// A PNG or JPEG file has no reader: the alert names its kind and says that
-// such pictures are not read, and the box stays empty.
-TEST_F(PictureBoxesTest, APictureOfAKindWithoutAReaderIsNamedInTheAlert) {
+// A PNG or JPEG file has no reader: it is reported as any unreadable
+// picture (#106), and the box stays empty.
+TEST_F(PictureBoxesTest, APictureOfAKindWithoutAReaderGivesMessage110) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
     ASSERT_TRUE(Make("convert -size 30x20 xc:red photo.png && convert -size 30x20 xc:red photo.jpg"));
     std::vector<std::function<void()>> steps;
@@ -383,10 +383,7 @@ TEST_F(PictureBoxesTest, APictureOfAKindWithoutAReaderIsNamedInTheAlert) {
     for (const char* name : {"photo.png", "photo.jpg"}) {
         GetPictureSteps(steps, name);
         steps.push_back([this, name] {
-            std::string kind = std::string(name).substr(6);
-            for (char& c : kind) c = static_cast<char>(std::toupper(c));
-            EXPECT_EQ(gAlertTexts,
-                      std::vector<std::string>{"Unable to read picture: pictures of the kind \"" + kind + "\" are not read."});
+            EXPECT_EQ(gAlertTexts, std::vector<std::string>{"Unable to read picture (#106)."}) << name;
             EXPECT_EQ(box->content, kNoHandle);
             gAlertTexts.clear();
         });
