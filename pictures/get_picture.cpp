@@ -279,6 +279,7 @@ intptr_t GetPictureDialogHook(sys::WindowHandle page, std::uint32_t message, sys
         case sys::kMessageNotify: {
             const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
             if (notify->header.code == sys::kFileNotifyTypeChange) SetDefaultExtFromFilter(notify);
+            if (notify->header.code == sys::kFileNotifyInitDone) CenterWindowOverParent(sys::GetParentWindow(page));
             if (notify->header.code == sys::kFileNotifySelChange) {
                 char path[260] = {};
                 const sys::WindowHandle dialog = sys::GetParentWindow(page);

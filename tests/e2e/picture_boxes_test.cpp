@@ -479,6 +479,14 @@ TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         const sys::WindowHandle page = PicturePage();
         ASSERT_NE(page, 0u) << "the picture page below the file list";
+        {
+            // The dialog opens centred over the program's window.
+            const sys::Rect d = sys::GetWindowRect(dialog), f = sys::GetWindowRect(GetFrameWindow());
+            if (d.Width() < f.Width() && d.Height() < f.Height()) {
+                EXPECT_LE(std::abs((d.left + d.right) - (f.left + f.right)), 2);
+                EXPECT_LE(std::abs((d.top + d.bottom) - (f.top + f.bottom)), 2);
+            }
+        }
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1092)), "panel.bmp");
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1093)), "Windows DIB");
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1094)), "16K");  // 90 x 60 x 3 bytes
