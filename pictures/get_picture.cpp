@@ -1,7 +1,6 @@
 #include "pictures/get_picture.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -40,25 +39,6 @@ namespace {
 constexpr std::int16_t kPictureTypesList = 627;
 constexpr std::int16_t kErrorUserCancelled = -128;
 constexpr std::uint16_t kHeaderFlagBit2 = 0x0004;
-constexpr std::uint16_t kKindNotReadText = 1100;  // in the string table
-constexpr std::int16_t kMessageParamsTexts = 1000;
-
-// A file that no reader takes is named by its kind, which the number of
-// message 110 would not tell: the user is told so at once, and the caller
-// hears that the command ended.
-std::int16_t ReportKindNotRead(const char* path) {
-    std::string kind = path ? path : "";
-    const std::size_t slash = kind.find_last_of('/');
-    if (slash != std::string::npos) kind.erase(0, slash + 1);
-    const std::size_t dot = kind.find_last_of('.');
-    kind = dot == std::string::npos ? std::string() : kind.substr(dot + 1);
-    for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string text;
-    LoadStringTableText(GetProgramResourceFile(), kKindNotReadText, text);
-    SetMessageParams(kMessageParamsTexts, 0, reinterpret_cast<std::intptr_t>(kind.c_str()), 0, 0);
-    ShowErrorAlert(0, kIconCaution, ExpandMessageParams(text.c_str(), false), 0);
-    return kErrorUserCancelled;
-}
 
 // Colour contexts of placing a picture: the whole command (105 for a given
 // file, 106 for one chosen in the dialog), the dialog (101) and the import
@@ -89,10 +69,6 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
             DisposeHandleAndClear(&info.data);
             return error;
         }
-    }
-    if (result == kPictureNoReader) {
-        DisposeHandleAndClear(&info.data);
-        return ReportKindNotRead(path);
     }
     if (result != kPictureOk && result != kPicturePreviewUnreadable) {
         DisposeHandleAndClear(&info.data);
@@ -303,6 +279,7 @@ intptr_t GetPictureDialogHook(sys::WindowHandle page, std::uint32_t message, sys
         case sys::kMessageNotify: {
             const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
             if (notify->header.code == sys::kFileNotifyTypeChange) SetDefaultExtFromFilter(notify);
+            if (notify->header.code == sys::kFileNotifyInitDone) CenterWindowOverParent(sys::GetParentWindow(page));
             if (notify->header.code == sys::kFileNotifySelChange) {
                 char path[260] = {};
                 const sys::WindowHandle dialog = sys::GetParentWindow(page);

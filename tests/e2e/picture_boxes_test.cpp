@@ -410,9 +410,9 @@ TEST_F(PictureBoxesTest, AnUnreadablePictureGivesMessage110AndLeavesTheBox) {
     RunScript(std::move(steps));
 }
 
-// A PNG or JPEG file has no reader: the alert names its kind and says that
-// such pictures are not read, and the box stays empty.
-TEST_F(PictureBoxesTest, APictureOfAKindWithoutAReaderIsNamedInTheAlert) {
+// A PNG or JPEG file has no reader: it is reported as any unreadable
+// picture (#106), and the box stays empty.
+TEST_F(PictureBoxesTest, APictureOfAKindWithoutAReaderGivesMessage110) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
     ASSERT_TRUE(Make("convert -size 30x20 xc:red photo.png && convert -size 30x20 xc:red photo.jpg"));
     std::vector<std::function<void()>> steps;
@@ -421,10 +421,7 @@ TEST_F(PictureBoxesTest, APictureOfAKindWithoutAReaderIsNamedInTheAlert) {
     for (const char* name : {"photo.png", "photo.jpg"}) {
         GetPictureSteps(steps, name);
         steps.push_back([this, name] {
-            std::string kind = std::string(name).substr(6);
-            for (char& c : kind) c = static_cast<char>(std::toupper(c));
-            EXPECT_EQ(gAlertTexts,
-                      std::vector<std::string>{"Unable to read picture: pictures of the kind \"" + kind + "\" are not read."});
+            EXPECT_EQ(gAlertTexts, std::vector<std::string>{"Unable to read picture (#106)."}) << name;
             EXPECT_EQ(box->content, kNoHandle);
             gAlertTexts.clear();
         });
@@ -520,6 +517,14 @@ TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         const sys::WindowHandle page = PicturePage();
         ASSERT_NE(page, 0u) << "the picture page below the file list";
+        {
+            // The dialog opens centred over the program's window.
+            const sys::Rect d = sys::GetWindowRect(dialog), f = sys::GetWindowRect(GetFrameWindow());
+            if (d.Width() < f.Width() && d.Height() < f.Height()) {
+                EXPECT_LE(std::abs((d.left + d.right) - (f.left + f.right)), 2);
+                EXPECT_LE(std::abs((d.top + d.bottom) - (f.top + f.bottom)), 2);
+            }
+        }
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1092)), "panel.bmp");
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1093)), "Windows DIB");
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1094)), "16K");  // 90 x 60 x 3 bytes

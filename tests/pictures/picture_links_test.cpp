@@ -468,6 +468,17 @@ TEST_F(PictureLinksTest, EscapeDuringTheImportLeavesTheBoxAsItWas) {
     }
 }
 
+// A file that no reader takes is reported as any unreadable picture:
+// message 110 with #106, and the box keeps its picture.
+TEST_F(PictureLinksTest, AFileNoReaderTakesIsAnUnreadablePicture) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:red BMP3:kept.bmp && convert -size 8x8 xc:red odd.png"));
+    ASSERT_EQ(Place("kept.bmp"), 0);
+    const Handle kept = box->content;
+    EXPECT_EQ(Place("odd.png"), kMessageUnreadablePicture);
+    EXPECT_STREQ(ExpandMessageParams("#^", false), "#106");
+    EXPECT_EQ(box->content, kept);
+}
+
 // An 8-bit bitmap in the form an importer gives it, with a table of the
 // number of colours given.
 Handle EightBitPicture(bool noise, int colours = 256) {
