@@ -118,6 +118,15 @@ struct ModuleResizeRecord {
 static_assert(sizeof(ModuleResizeRecord) == 24);
 }  // namespace
 
+bool IsTextScalable(ItemRecord* item) {
+    if (!IsUnlinkedTextBox(item)) return false;
+    // A story whose caret and highlight are not drawn is not shown
+    // scaled while its box changes.
+    const Handle content = AsTextBox(item)->content;
+    const StoryRecord* story = content != kNoHandle ? DerefStory(content) : nullptr;
+    return !story || !(story->flagsWord & kStoryHiddenBySuppression);
+}
+
 // The notice a module's own item gets after it was resized; a table cell
 // no module answered for is offered to the first module that takes cells.
 void NotifyModuleOfResize(ItemRecord* target) {
@@ -308,7 +317,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
 
     const bool pictureContent = !creating && HoldsPicture(target);
     const bool textContent = !creating && IsUnlinkedTextBox(target);
-    const bool textScalable = textContent;
+    const bool textScalable = textContent && IsTextScalable(target);
     const bool controlAtPress = (CurrentPressModifiers() & kModifierControl) != 0;
     // The scratch picture's values follow the resize while the palette
     // shows them or the picture itself is shown: the frame of the picture

@@ -29,6 +29,9 @@ void FlipNewBoxHandle(FixedPoint pointer, HandleHitRecord* hit, PlacementCheck* 
 // from the press point; the rectangle it covers (page coordinates). False
 // when the drag covered nothing.
 bool TrackMarqueeRect(std::int16_t spread, FixedRect* out);
+// Whether the text of a box being resized may be scaled with it: a text
+// box alone in its chain whose story's display is not suppressed.
+bool IsTextScalable(ItemRecord* item);
 // Whether a text box resized to newRect by that handle must compose its
 // text again: not when only its bottom edge moved (no Shift, no scaling)
 // and the whole story still ends in it above the new bottom.

@@ -6,6 +6,7 @@
 #include "../text/composition_fixture.h"
 #include "editing/box_tracking.h"
 #include "text/composed_lines.h"
+#include "text/story.h"
 
 namespace {
 
@@ -46,6 +47,15 @@ TEST_F(BoxTextResizeTest, OnlyABottomHandleThatStillHoldsTheTextKeepsTheLines) {
     FixedRect taller = r;
     taller.bottom += Pt(50);
     EXPECT_TRUE(TextNeedsRecomposition(box, 7, false, false, taller)) << "centred text moves with the bottom";
+}
+
+TEST_F(BoxTextResizeTest, TextWhoseDisplayIsSuppressedIsNotScaled) {
+    TextBoxRecord* box = Box(200, 100, Words(3));
+    EXPECT_TRUE(IsTextScalable(box));
+    StoryRecord* story = DerefStory(box->content);
+    ASSERT_NE(story, nullptr);
+    story->flagsWord |= kStoryHiddenBySuppression;
+    EXPECT_FALSE(IsTextScalable(box));
 }
 
 }  // namespace
