@@ -401,12 +401,16 @@ void Delete(KeyState& k) {
         to = start;
     } else {
         std::int32_t at = start;
+        const bool atSpace = IsWordSpaceAt(k.story, start);
         while (at < length && IsWordSpaceAt(k.story, at)) at = std::max(at + 1, GetSpecialGroupEnd(k.story, at));
         if (at >= length) {
             to = length;
         } else {
+            // Within a word the whole word goes, its part before the caret too.
             std::int32_t ws = 0, we = 0;
-            FindWordBounds(k.story, at, kWordInnerPunctuation, &ws, &we);
+            FindWordBounds(k.story, at, atSpace ? kWordInnerPunctuation : kWordWhole | kWordInnerPunctuation, &ws,
+                           &we);
+            if (!atSpace) from = ws;
             to = we;
         }
     }

@@ -269,6 +269,8 @@ TEST_F(TextKeysTest, DeletingRemovesCharactersWordsAndRanges) {
         {"Ctrl+Backspace after spaces", "one two  three", 9, 9, kMessageKeyDown, 8, C, "one three", 4},
         {"Ctrl+Delete before a word", "one two three", 4, 4, kMessageKeyDown, 0x2E, C, "one  three", 4},
         {"Ctrl+Delete at spaces", "one two  three", 7, 7, kMessageKeyDown, 0x2E, C, "one two", 7},
+        {"Ctrl+Delete inside a word takes the whole word", "one two three", 5, 5, kMessageKeyDown, 0x2E, C,
+         "one  three", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
