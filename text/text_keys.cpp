@@ -385,18 +385,11 @@ void Delete(KeyState& k) {
     } else if (!k.forward) {
         const std::int32_t at = GetSpecialGroupStart(k.story, start) < start ? GetSpecialGroupStart(k.story, start)
                                                                               : start - 1;
+        // At a word space the word bounds are taken without reaching back,
+        // and the range ends at the caret.
         std::int32_t ws = 0, we = 0;
-        FindWordBounds(k.story, at, kWordBackward | kWordInnerPunctuation, &ws, &we);
-        if (IsWordSpaceAt(k.story, at)) {
-            // The spaces before the caret, and the word before them.
-            std::int32_t word = ws;
-            if (word > 0 && !IsWordSpaceAt(k.story, word - 1)) {
-                std::int32_t s2 = 0, e2 = 0;
-                FindWordBounds(k.story, word - 1, kWordBackward | kWordInnerPunctuation, &s2, &e2);
-                word = s2;
-            }
-            ws = word;
-        }
+        const bool atSpace = IsWordSpaceAt(k.story, at);
+        FindWordBounds(k.story, at, atSpace ? kWordInnerPunctuation : kWordBackward | kWordInnerPunctuation, &ws, &we);
         from = ws;
         to = start;
     } else {
