@@ -9,6 +9,7 @@
 #include "model/item_operations.h"
 #include "model/preference_records.h"
 #include "model/scratch_file.h"
+#include "model/table_grid.h"
 #include "model/text_records.h"
 #include "platform/font_cache.h"
 #include "platform/graphics_port.h"
@@ -692,6 +693,8 @@ void HandleTextKey() {
         // A Shift, Ctrl or Alt that comes first changes the keys after it:
         // those go through the window, which translates them with it.
         if (virtualKey >= 0x10 && virtualKey <= 0x12) return false;
+        // In a table cell the window takes a Tab to the next cell.
+        if (virtualKey == 0x09 && IsTableCell(CurrentTextBox)) return false;
         if (!WaitForEvent(kMaskKeyDown | kMaskAutoKey, &e)) return false;
         if (e.wParam != virtualKey || TranslateNavigationKey(virtualKey) < 0) e.message = kMessageChar;
         if (NextCharFontCountdown >= 0) NextCharFontCountdown--;

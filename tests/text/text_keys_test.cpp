@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/preference_records.h"
+#include "model/table_grid.h"
 #include "model/scratch_file.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
@@ -721,3 +722,46 @@ TEST_F(TextKeysTest, AKeyArrivingWhileLinesWerePutOffIsTypedBeforeTheyAreDrawn) 
 }
 
 }  // namespace
+
+// A Tab waiting behind a key typed into a table cell is left in the queue:
+// the document window moves it to the next cell.
+TEST_F(TextKeysTest, AWaitingTabInATableCellIsLeftToTheWindow) {
+    TextBoxRecord* cellTemplate = EditBox("", 120, 40);
+    ItemRecord* plain = AllocItemRecord(kItemPlain, true);
+    plain->kind = kItemPlain;
+    plain->shape = kShapeRectangle;
+    plain->geometry.box = {Pt(200), Pt(72), Pt(260), Pt(392)};
+    plain->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(plain, GetSpreadByIndex(1));
+    std::int16_t error = 0;
+    const GridLineLook look{Pt(1), 0, 1, 0};
+    GroupRecord* table = CreateTable(plain, cellTemplate, 2, 1, look, look, nullptr, &error);
+    ASSERT_NE(table, nullptr) << error;
+    TextBoxRecord* cell = AsTextBox(GetTableCell(table, 0, 0));
+    ASSERT_TRUE(cell && IsTableCell(cell));
+    CurrentItem = cell;
+    CurrentTextBox = cell;
+    story_ = cell->content;
+    Select(0, 0);
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarCellTyping";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarCellTyping", "", sys::kStyleVisible, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    sys::SetActiveWindow(window);
+    sys::SetFocusWindow(window);
+    QueueEventRecord e{};
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    sys::InjectKey(0x09, true);
+    Char('c');
+    EXPECT_EQ(StoryText(), "c");
+    ASSERT_TRUE(PollEventQueue(kMaskKeyDown | kMaskAutoKey, &e));
+    EXPECT_EQ(e.wParam, 0x09u);
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
+}
