@@ -9,6 +9,7 @@
 #include "model/item_operations.h"
 #include "model/preference_records.h"
 #include "model/scratch_file.h"
+#include "model/table_grid.h"
 #include "model/text_records.h"
 #include "platform/font_cache.h"
 #include "platform/graphics_port.h"
@@ -387,28 +388,25 @@ void Delete(KeyState& k) {
     } else if (!k.forward) {
         const std::int32_t at = GetSpecialGroupStart(k.story, start) < start ? GetSpecialGroupStart(k.story, start)
                                                                               : start - 1;
+        // At a word space the word bounds are taken without reaching back,
+        // and the range ends at the caret.
         std::int32_t ws = 0, we = 0;
-        FindWordBounds(k.story, at, kWordBackward | kWordInnerPunctuation, &ws, &we);
-        if (IsWordSpaceAt(k.story, at)) {
-            // The spaces before the caret, and the word before them.
-            std::int32_t word = ws;
-            if (word > 0 && !IsWordSpaceAt(k.story, word - 1)) {
-                std::int32_t s2 = 0, e2 = 0;
-                FindWordBounds(k.story, word - 1, kWordBackward | kWordInnerPunctuation, &s2, &e2);
-                word = s2;
-            }
-            ws = word;
-        }
+        const bool atSpace = IsWordSpaceAt(k.story, at);
+        FindWordBounds(k.story, at, atSpace ? kWordInnerPunctuation : kWordBackward | kWordInnerPunctuation, &ws, &we);
         from = ws;
         to = start;
     } else {
         std::int32_t at = start;
+        const bool atSpace = IsWordSpaceAt(k.story, start);
         while (at < length && IsWordSpaceAt(k.story, at)) at = std::max(at + 1, GetSpecialGroupEnd(k.story, at));
         if (at >= length) {
             to = length;
         } else {
+            // Within a word the whole word goes, its part before the caret too.
             std::int32_t ws = 0, we = 0;
-            FindWordBounds(k.story, at, kWordInnerPunctuation, &ws, &we);
+            FindWordBounds(k.story, at, atSpace ? kWordInnerPunctuation : kWordWhole | kWordInnerPunctuation, &ws,
+                           &we);
+            if (!atSpace) from = ws;
             to = we;
         }
     }
@@ -703,6 +701,8 @@ void HandleTextKey() {
         // A Shift, Ctrl or Alt that comes first changes the keys after it:
         // those go through the window, which translates them with it.
         if (virtualKey >= 0x10 && virtualKey <= 0x12) return false;
+        // In a table cell the window takes a Tab to the next cell.
+        if (virtualKey == 0x09 && IsTableCell(CurrentTextBox)) return false;
         if (!WaitForEvent(kMaskKeyDown | kMaskAutoKey, &e)) return false;
         if (e.wParam != virtualKey || TranslateNavigationKey(virtualKey) < 0) e.message = kMessageChar;
         if (NextCharFontCountdown >= 0) NextCharFontCountdown--;

@@ -11,6 +11,7 @@
 
 #include "editing/undo_state.h"
 #include "model/preference_records.h"
+#include "model/table_grid.h"
 #include "model/scratch_file.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
@@ -267,9 +268,12 @@ TEST_F(TextKeysTest, DeletingRemovesCharactersWordsAndRanges) {
         {"Ctrl+Backspace with a range is refused", "one two", 0, 3, kMessageKeyDown, 8, C, "one two", 0},
         {"Ctrl+Backspace after a word", "one two three", 7, 7, kMessageKeyDown, 8, C, "one  three", 4},
         {"Ctrl+Backspace inside a word", "one two three", 6, 6, kMessageKeyDown, 8, C, "one o three", 4},
-        {"Ctrl+Backspace after spaces", "one two  three", 9, 9, kMessageKeyDown, 8, C, "one three", 4},
+        {"Ctrl+Backspace after spaces takes the space before the caret", "one two  three", 9, 9, kMessageKeyDown, 8,
+         C, "one two three", 8},
         {"Ctrl+Delete before a word", "one two three", 4, 4, kMessageKeyDown, 0x2E, C, "one  three", 4},
         {"Ctrl+Delete at spaces", "one two  three", 7, 7, kMessageKeyDown, 0x2E, C, "one two", 7},
+        {"Ctrl+Delete inside a word takes the whole word", "one two three", 5, 5, kMessageKeyDown, 0x2E, C,
+         "one  three", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -737,3 +741,46 @@ TEST_F(TextKeysTest, AKeyArrivingWhileLinesWerePutOffIsTypedBeforeTheyAreDrawn) 
 }
 
 }  // namespace
+
+// A Tab waiting behind a key typed into a table cell is left in the queue:
+// the document window moves it to the next cell.
+TEST_F(TextKeysTest, AWaitingTabInATableCellIsLeftToTheWindow) {
+    TextBoxRecord* cellTemplate = EditBox("", 120, 40);
+    ItemRecord* plain = AllocItemRecord(kItemPlain, true);
+    plain->kind = kItemPlain;
+    plain->shape = kShapeRectangle;
+    plain->geometry.box = {Pt(200), Pt(72), Pt(260), Pt(392)};
+    plain->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(plain, GetSpreadByIndex(1));
+    std::int16_t error = 0;
+    const GridLineLook look{Pt(1), 0, 1, 0};
+    GroupRecord* table = CreateTable(plain, cellTemplate, 2, 1, look, look, nullptr, &error);
+    ASSERT_NE(table, nullptr) << error;
+    TextBoxRecord* cell = AsTextBox(GetTableCell(table, 0, 0));
+    ASSERT_TRUE(cell && IsTableCell(cell));
+    CurrentItem = cell;
+    CurrentTextBox = cell;
+    story_ = cell->content;
+    Select(0, 0);
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarCellTyping";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarCellTyping", "", sys::kStyleVisible, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    sys::SetActiveWindow(window);
+    sys::SetFocusWindow(window);
+    QueueEventRecord e{};
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    sys::InjectKey(0x09, true);
+    Char('c');
+    EXPECT_EQ(StoryText(), "c");
+    ASSERT_TRUE(PollEventQueue(kMaskKeyDown | kMaskAutoKey, &e));
+    EXPECT_EQ(e.wParam, 0x09u);
+    while (TakeQueuedEvent(kMaskAll, &e)) {}
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
+}
