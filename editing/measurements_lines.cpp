@@ -15,6 +15,8 @@
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
 #include "model/item_rewrap.h"
+#include "model/master_links.h"
+#include "model/spread.h"
 #include "model/undo_recording.h"
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
@@ -196,10 +198,14 @@ bool ApplyLineFields() {
     DrawSelectionMarks(nullptr, 0);
     ShapeRegion oldArea{};
     GetItemUpdateRegion(item, &oldArea);
+    PageLocation pageBefore{};
+    LocateItemPage(&pageBefore, item, true);
     Fixed typed[4] = {values[0], values[1], values[2], values[3]};
     LineValuesByMode(item, mode, typed, true);
     InvalidateItemCaches(item, 0x1FF);
     if (GroupRecord* group = GroupAt(item->group)) UpdateGroupGeometry(group);
+    // A master item typed off its page is no longer that master item.
+    FollowMasterLinkAfterChange(item, pageBefore.pageNumber);
     RedrawChangedItem(item, 0, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);

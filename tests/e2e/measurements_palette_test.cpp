@@ -360,6 +360,30 @@ TEST_F(MeasurementsPaletteTest, AMasterItemTypedOffItsPageLosesItsMasterLink) {
         EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
         EXPECT_GT(Rect(box).left, page.right);
         EXPECT_EQ(box->masterItemNumber, 0);
+
+        // A line's typed endpoints follow the same rule.
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->frameWidth = Pt(1);
+        line->geometry.ends[0] = {page.top + Pt(100), page.left + Pt(100)};
+        line->geometry.ends[1] = {page.top + Pt(200), page.left + Pt(200)};
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        line->masterItemNumber = 8;
+        RelinkItemAfter(line, spread);
+        SetCurrentItem(line);
+        SetLineMode(0);
+        UpdateMeasurements(kMeasureCurrentItem);
+        Type(5, FormatMeasurement(kCodeVertical, Value(5) + Pt(36)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(line->masterItemNumber, 8) << "still on its page";
+        const Fixed pastPage = (page.right - page.left) + Pt(36);
+        Type(3, FormatMeasurement(kCodeHorizontal, pastPage).c_str());
+        Type(7, FormatMeasurement(kCodeHorizontal, pastPage + Pt(50)).c_str());
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_EQ(line->masterItemNumber, 0);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
