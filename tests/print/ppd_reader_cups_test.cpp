@@ -116,12 +116,13 @@ TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
                 if (!param) {
                     // No parameter lines: the usual order, no limits.
                     EXPECT_EQ(ppdFindCustomParam(custom, names[0]), nullptr);
-                    EXPECT_EQ(ours.order, i + 1);
-                    EXPECT_EQ(ours.minimum, 0);
-                    EXPECT_EQ(ours.maximum, 0);
+                    // The record is packed: values, not references to its fields.
+                    EXPECT_EQ(+ours.order, i + 1);
+                    EXPECT_EQ(+ours.minimum, 0);
+                    EXPECT_EQ(+ours.maximum, 0);
                     continue;
                 }
-                EXPECT_EQ(ours.order, param->order);
+                EXPECT_EQ(+ours.order, param->order);
                 const bool points = param->type == PPD_CUSTOM_POINTS;
                 const double low = points ? param->minimum.custom_points : param->minimum.custom_int;
                 const double high = points ? param->maximum.custom_points : param->maximum.custom_int;

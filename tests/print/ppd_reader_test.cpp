@@ -338,12 +338,13 @@ TEST_F(PpdReader, DescriptionNamesAreMappedOnce) {
 TEST_F(PpdReader, ACustomSizeWithoutParameterLinesTakesTheUsualOperands) {
     ASSERT_EQ(Read(std::string(kHead) + "*CustomPageSize True: \"pop pop pop setpageparams\"\n"), kPpdOk);
     const auto* setup = Field<DescriptionPageSetup>(kSelectPageSetup);
-    ASSERT_EQ(setup->customSize, 1);
+    ASSERT_EQ(+setup->customSize, 1);
     EXPECT_EQ(String(setup->customSizeCode), "pop pop pop setpageparams");
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(setup->parameters[i].order, i + 1) << i;
-        EXPECT_EQ(setup->parameters[i].minimum, 0) << i;
-        EXPECT_EQ(setup->parameters[i].maximum, 0) << i;
+        // The record is packed: values, not references to its fields.
+        EXPECT_EQ(+setup->parameters[i].order, i + 1) << i;
+        EXPECT_EQ(+setup->parameters[i].minimum, 0) << i;
+        EXPECT_EQ(+setup->parameters[i].maximum, 0) << i;
     }
     // One parameter line given: the other four are missing, as before.
     ASSERT_EQ(Read(std::string(kHead) + "*CustomPageSize True: \"c\"\n*ParamCustomPageSize Width: 1 points 0 100\n"), kPpdOk);
