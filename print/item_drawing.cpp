@@ -14,6 +14,7 @@
 #include "model/item.h"
 #include "model/item_bounds.h"
 #include "model/item_outline.h"
+#include "model/item_region_services.h"
 #include "model/item_painting.h"
 #include "model/item_services.h"
 #include "model/item_shapes.h"
@@ -431,7 +432,10 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
                 FillItemShapePs(item, psInset, nullptr);
                 ResetItemDrawingColor();
             } else {
-                DrawItemShape(kEraseVerb, item, frameInset);
+                // A simple frame covers the ring it stands on; a complex
+                // one (gaps, stripes) keeps what lies under it.
+                const auto complex = GetItemRegionServices().isFrameComplex;
+                DrawItemShape(kEraseVerb, item, complex && complex(item) ? frameInset : 0);
             }
         }
         // A blend paints the background in its place.
@@ -462,10 +466,23 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         if (PrintDeviceKind() > 0) DrawLineItemForPs(item);
         else DrawLineItem(item);
     }
+    // Except on PostScript, a framed picture box not kept within its box by
+    // a clipping path of its own has its frame drawn first: the picture
+    // lies over it.
+    bool framedFirst = false;
+    if (!outlineOnly && PrintDeviceKind() <= 0) {
+        const PictureBoxRecord* box = AsPictureBox(item);
+        if (box && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0 && box->clippingType != 1 &&
+            (box->clippingPath == kNoHandle || (box->clipOptions & 0x04))) {
+            ResetPen();
+            DrawItemFrame(item);
+            framedFirst = true;
+        }
+    }
     if (!outlineOnly) DrawItemContent(item);
     const bool frameHasColour = !(item->lineFlags & kLineColorNone) || item->frameKind == 2;
-    if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0 &&
-        frameHasColour) {
+    if (!framedFirst && item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) &&
+        item->frameWidth > 0 && frameHasColour) {
         if (PrintDeviceKind() > 0 && HasDashedFrame(item)) {
             FillFramePiecesPs(item);
         } else if (PrintDeviceKind() > 0) {

@@ -32,6 +32,7 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
+#include "print/item_drawing.h"
 #include "shell/document_paint.h"
 #include "shell/spread_painting.h"
 #include "system/display/display.h"
@@ -281,22 +282,32 @@ TEST_F(ScreenItemDrawing, TheKnockOutIsInsetUnderComplexFramesOnly) {
     const int midY = (r.top + r.bottom) / 2;
     auto& services = GetItemRegionServices();
     const auto saved = services.isFrameComplex;
+    // A printer without PostScript knocks out as the screen does.
     struct Case {
         bool complex;
         std::int16_t overlaps;
         std::uint32_t ring;
-    } cases[] = {{false, 1, kWhite}, {true, 1, kBlue}, {false, 0, kBlue}};
+        std::int16_t device;
+    } cases[] = {{false, 1, kWhite, kDeviceScreen},       {true, 1, kBlue, kDeviceScreen},
+                 {false, 0, kBlue, kDeviceScreen},        {false, 1, kWhite, kDeviceOtherPrinter},
+                 {true, 1, kBlue, kDeviceOtherPrinter}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "complex " << c.complex << " overlaps " << c.overlaps);
+        SCOPED_TRACE(testing::Message() << "complex " << c.complex << " overlaps " << c.overlaps << " device "
+                                        << c.device);
         services.isFrameComplex = c.complex ? +[](const ItemRecord*) { return true; }
                                             : +[](const ItemRecord*) { return false; };
         sys::FillWindowRects(window, {sys::GetClientRect(window)}, 0x00FF0000);  // blue, as a colour reference
         SetSpreadOrigin(1);
+        PrintDeviceKind() = c.device;
         DrawItem(box, false, c.overlaps);
+        PrintDeviceKind() = kDeviceScreen;
         ResetViewOrigin();
-        Save(std::string("knockout_") + (c.complex ? "complex" : "simple") + (c.overlaps ? "_over" : ""));
+        Save(std::string("knockout_") + (c.complex ? "complex" : "simple") + (c.overlaps ? "_over" : "") +
+             (c.device == kDeviceScreen ? "" : "_printer"));
         EXPECT_EQ(Pixel(r.left + 3, midY), c.ring) << "under the frame";
-        EXPECT_EQ(Pixel(r.left + 20, midY), kRed) << "the background inside it";
+        // A printer takes the colour in its own form; it is painted all the same.
+        if (c.device == kDeviceScreen) EXPECT_EQ(Pixel(r.left + 20, midY), kRed) << "the background inside it";
+        else EXPECT_TRUE(Pixel(r.left + 20, midY) != kWhite && Pixel(r.left + 20, midY) != kBlue);
     }
     services.isFrameComplex = saved;
 }
@@ -406,11 +417,16 @@ TEST_F(ScreenItemDrawing, APictureReachingPastItsBoxLiesOverItsFrame) {
     box->frameShade = static_cast<std::uint32_t>(kFixedOne);
     const ShortRect r = InWindow(box);
     const int midY = (r.top + r.bottom) / 2;
+    // A printer without PostScript layers them as the screen does.
     struct Case {
         std::uint8_t clipOptions;
         std::uint32_t ring;
         const char* what;
-    } cases[] = {{0x04, kRed, "the picture over its frame"}, {0x00, kBlack, "kept within the box, under its frame"}};
+        std::int16_t device;
+    } cases[] = {{0x04, kRed, "the picture over its frame", kDeviceScreen},
+                 {0x00, kBlack, "kept within the box, under its frame", kDeviceScreen},
+                 {0x04, kRed, "printed, the picture over its frame", kDeviceOtherPrinter},
+                 {0x00, kBlack, "printed, kept within the box, under its frame", kDeviceOtherPrinter}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The picture's visible area: a clipping path reaching past the box
@@ -427,9 +443,12 @@ TEST_F(ScreenItemDrawing, APictureReachingPastItsBoxLiesOverItsFrame) {
         box->visibleCaches[1] = sys::NewRectRegion(area.left, area.top, area.right + 1, area.bottom + 1);
         sys::FillWindowRects(window, {sys::GetClientRect(window)}, 0x00FFFFFF);
         SetSpreadOrigin(1);
+        PrintDeviceKind() = c.device;
         DrawItem(box, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
         ResetViewOrigin();
-        Save(std::string("picture_frame_") + (c.clipOptions ? "reaching" : "within"));
+        Save(std::string("picture_frame_") + (c.clipOptions ? "reaching" : "within") +
+             (c.device == kDeviceScreen ? "" : "_printer"));
         EXPECT_EQ(Pixel(r.left + 3, midY), c.ring);
         EXPECT_EQ(Pixel((r.left + r.right) / 2, midY), kRed);
         FreePictureRenderCache(box);
