@@ -22,6 +22,7 @@
 #include "geometry/tool_state.h"
 #include "model/group.h"
 #include "model/item_operations.h"
+#include "model/item_rewrap.h"
 #include "model/memory_purge.h"
 #include "model/preference_records.h"
 #include "model/selection.h"
@@ -371,6 +372,27 @@ TEST_F(PictureLinksTest, PastedClipboardPicturesArePlacedInTheBox) {
     EXPECT_FALSE(PlaceClipboardPicture(box, kPastedBitmapFormat, broken.data(), broken.size(), false));
     EXPECT_EQ(box->content, kept);
     EXPECT_STREQ(ExpandMessageParams("#^", false), "#0");
+}
+
+// A pasted picture rewraps the text running round the box when the box's
+// runaround follows its shape or picture (types above 1), and only then.
+ItemRecord* gRewrapped = nullptr;
+TEST_F(PictureLinksTest, APastedPictureRewrapsTextRoundTheBox) {
+    ASSERT_TRUE(referee::Run("convert -size 30x20 xc:blue BMP3:wrap.bmp"));
+    const std::vector<std::uint8_t> file = referee::ReadBytes("wrap.bmp");
+    const std::vector<std::uint8_t> packed(file.begin() + 14, file.end());
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), false));
+    SetItemRewrapHooks({[](ItemRecord* item, const ShapeRegion*, bool) { gRewrapped = item; }});
+    // The same picture again with its placement kept keeps the runaround.
+    for (const auto& [type, rewraps] : {std::pair{1, false}, std::pair{2, true}}) {
+        SCOPED_TRACE(type);
+        gRewrapped = nullptr;
+        box->runaroundType = std::uint8_t(type);
+        ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), true));
+        ASSERT_EQ(box->runaroundType, type);
+        EXPECT_EQ(gRewrapped, rewraps ? static_cast<ItemRecord*>(box) : nullptr);
+    }
+    SetItemRewrapHooks({});
 }
 
 // Get Picture over a picture keeps the old one for Undo, which puts it back
