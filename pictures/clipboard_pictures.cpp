@@ -6,6 +6,7 @@
 #include "geometry/paths/path_record.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_rewrap.h"
 #include "model/memory_purge.h"
 #include "pictures/get_picture.h"
 #include "pictures/metafile_import.h"
@@ -270,6 +271,8 @@ bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const st
     FreeRunaroundCache(box);
     FreePictureRenderCache(box);
     InvalidateItem(box, 16, false);
+    // A runaround that follows the box's shape or picture moves the text round it.
+    if (box->runaroundType > 1) InvalidateItemAndWrap(box, nullptr, false);
     return true;
 }
 

@@ -447,11 +447,10 @@ std::int16_t BuildRasterPreview(Fixed resolution, Fixed* horizontalScale, Fixed*
         error = BuildPreviewData(b, horizontalScale, verticalScale);
     }
     ReleaseRasterRead();
-    if (error != 0) {
-        if (b.data != kNoHandle) FreeHandle(b.data);
-        return error;
-    }
+    if (error != 0 && b.data != kNoHandle) FreeHandle(b.data);
+    // The progress bar covered the page field, also when the build stopped.
     if (b.visible && GetOutputMode() == kOutputScreen && !noPageFieldRedraw) RedrawPageField();
+    if (error != 0) return error;
     *data = b.data;
     return 0;
 }

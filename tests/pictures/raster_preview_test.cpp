@@ -19,6 +19,7 @@
 #include "tests/platform/port_fixture.h"
 #include "tests/ui/lists/window_fixture.h"
 #include "tiff_builder.h"
+#include "ui/document_windows.h"
 #include "ui/progress.h"
 
 namespace {
@@ -315,6 +316,61 @@ TEST_F(SilentPreviews, StopAtAWaitingKeyPress) {
     }
     Drain();
     ClearUserInterrupt();
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the active document window for the page field's lookup.
+sys::WindowHandle gDocumentWindow = 0;
+sys::LResult FakeMdiProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    if (message == sys::kMessageMdiGetActive) return sys::LResult(gDocumentWindow);
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+class PageFieldRedraw : public HeadlessWindowTest {};
+
+// The progress bar of a visible build covers the page field, so the field
+// is redrawn after the build whether it was made or stopped part-way.
+TEST_F(PageFieldRedraw, FollowsEveryVisibleBuild) {
+    Drain();
+    ClearUserInterrupt();
+    ASSERT_EQ(InitColorContextStack(), 0);
+    sys::WindowClass c;
+    c.name = "PreviewFakeMdi";
+    c.procedure = FakeMdiProcedure;
+    ASSERT_NE(sys::RegisterWindowClass(c), 0);
+    const sys::WindowHandle mdi = sys::CreateWindowWithClass(0, "PreviewFakeMdi", "", sys::kStyleChild | sys::kStyleVisible, 0, 0,
+                                                             300, 200, window_, 1, 0, nullptr);
+    gDocumentWindow = sys::CreateWindowWithClass(0, "ListsTestWindow", "", sys::kStyleChild | sys::kStyleVisible, 0, 0, 300,
+                                                 200, mdi, 2, 0, nullptr);
+    const sys::WindowHandle bar = sys::CreateWindowWithClass(0, "ListsTestWindow", "", sys::kStyleChild | sys::kStyleVisible, 0,
+                                                             180, 300, 20, gDocumentWindow, kBottomBarId, 0, nullptr);
+    const sys::WindowHandle field = sys::CreateWindowWithClass(0, "ListsTestWindow", "", sys::kStyleChild | sys::kStyleVisible,
+                                                               0, 0, 40, 20, bar, kPageFieldId, 0, nullptr);
+    SetMdiClientWindow(mdi);
+    ASSERT_EQ(GetPageField(GetActiveDocumentWindow()), field);
+    const std::vector<std::uint8_t> grey(64 * 4, 128);
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped);
+        sys::ValidateWindowRect(field, nullptr);
+        if (stopped) sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
+        const std::vector<std::uint8_t> bytes = Picture(64, 4, 1, 1, grey).Build();
+        MemoryPictureStream stream(bytes.data(), bytes.size());
+        ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+        Fixed h = 0, v = 0;
+        Handle data = kNoHandle;
+        const std::int16_t e = BuildRasterPreview(IntToFixed(72), &h, &v, &data, kPreviewGrey, false, false);
+        EXPECT_EQ(e != 0, stopped);
+        if (data != kNoHandle) FreeHandle(data);
+        sys::Rect update{};
+        EXPECT_TRUE(sys::GetUpdateRect(field, &update, false));
+        ClearUserInterrupt();
+        Drain();
+    }
+    SetMdiClientWindow(0);
+    gDocumentWindow = 0;
 }
 
 }  // namespace
