@@ -27,6 +27,7 @@
 #include "platform/offscreen.h"
 #include "platform/string_utils.h"
 #include "system/window/messages.h"
+#include "text/text_selection_display.h"
 #include "ui/busy_cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/current_event.h"
@@ -285,6 +286,8 @@ void DropOnLibrary(ItemDragState& drag, WindowDropState& drop) {
             CurrentTool = tool;
         }
     } else if (hooks.moveEntry) {
+        // The entry is a spread of the library's own document.
+        SetCurrentDocument(static_cast<std::int16_t>(library | kQuickSwitch));
         const std::int16_t position = static_cast<std::int16_t>((marked < 0 ? -marked : marked) - 1);
         hooks.moveEntry(library, GetItemSpreadIndex(drag.reported), position);
     }
@@ -344,6 +347,15 @@ void DropOnOtherDocument(ItemDragState& drag) {
     CurrentItem = ItemAt(drag.scratch->spread);
     PasteItemsFromSpread(drag.sourceSlot, 0, drag.reported);
     DeactivateModelessTextControl();
+    // A text box that came in under the Content tool is ready for typing.
+    if (CurrentTool == kToolContent) {
+        if (TextBoxRecord* box = AsTextBox(CurrentItem)) {
+            GraphicsPort* kept = CurrentPort();
+            UseCurrentDocumentPort();
+            ShowTextSelection(box);
+            SetCurrentPort(kept);
+        }
+    }
     drag.pasted = true;
 }
 

@@ -16,12 +16,15 @@
 #include "editing/item_drag.h"
 #include "editing/window_drop.h"
 #include "model/group.h"
+#include "model/selection.h"
+#include "model/text_records.h"
 #include "model/spread.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/file_manager.h"
 #include "shell/spread_painting.h"
 #include "system/display/display.h"
+#include "text/text_selection_display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -153,6 +156,68 @@ TEST_F(ItemDragTargetTest, ADroppedPictureIsRelinkedBesideTheSourceDocument) {
         if (c.expected != c.link) { EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).directory, 0); }
     }
     fs::remove_all(root);
+}
+
+// A text box dropped into another document under the Content tool comes
+// in as the current item with its text selection shown.
+TEST_F(ItemDragTargetTest, ATextBoxDroppedOnAnotherDocumentShowsItsSelection) {
+    const std::int16_t sourceSlot = CurrentDocumentSlot;
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(10), left + Pt(10), Pt(60), left + Pt(60)});
+    ASSERT_NE(text, nullptr);
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_NE(CurrentDocumentSlot, sourceSlot);
+    SpreadRecord* destination = GetSpreadByIndex(1);
+    ItemRecord* scratch = AddBox(destination, kItemPlain, {Pt(10), left + Pt(10), Pt(60), left + Pt(60)});
+    ItemDragState drag;
+    drag.sourceSlot = sourceSlot;
+    drag.reported = text;
+    drag.moved = text;
+    drag.scratch = scratch;
+    drag.finalRect = {Pt(101), left + Pt(101), Pt(151), left + Pt(151)};
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolContent;
+    DropOnOtherDocument(drag);
+    TextBoxRecord* copy = AsTextBox(CurrentItem);
+    ASSERT_NE(copy, nullptr) << "the copy is current";
+    EXPECT_NE(copy, text);
+    StoryRecord* story = DerefStory(GetBoxStory(copy));
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(story->selectionDisplayCount, 1) << "its selection is shown";
+    EXPECT_TRUE(drag.pasted);
+    HideTextSelection(copy);
+    CurrentTool = tool;
+}
+
+// An entry dropped on another cell of its own library moves there, with the
+// library's document current, though the pointer last made another
+// document current.
+TEST_F(ItemDragTargetTest, AnEntryDroppedInItsOwnLibraryMovesWithTheLibraryDocumentCurrent) {
+    const std::int16_t librarySlot = CurrentDocumentSlot;
+    ItemRecord* entry = Box(10, 10);
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_NE(CurrentDocumentSlot, librarySlot);
+    static std::int16_t currentAtMove, movedSpread, movedTo;
+    currentAtMove = movedSpread = movedTo = -2;
+    LibraryPaletteHooks& hooks = GetLibraryPaletteHooks();
+    const LibraryPaletteHooks saved = hooks;
+    hooks.markedCell = [](std::int16_t) { return static_cast<std::int16_t>(-3); };
+    hooks.moveEntry = [](std::int16_t, std::int16_t spreadIndex, std::int16_t position) {
+        currentAtMove = CurrentDocumentSlot;
+        movedSpread = spreadIndex;
+        movedTo = position;
+    };
+    ItemDragState drag;
+    drag.sourceSlot = librarySlot;
+    drag.reported = entry;
+    WindowDropState drop;
+    drop.squareShown = true;
+    drop.library = librarySlot;
+    DropOnLibrary(drag, drop);
+    hooks = saved;
+    EXPECT_EQ(currentAtMove, librarySlot);
+    EXPECT_EQ(movedSpread, 1);
+    EXPECT_EQ(movedTo, 2) << "the marked cell's absolute value less 1";
+    EXPECT_EQ(CurrentDocumentSlot, -1);
 }
 
 TEST(WindowOrDescendant, FollowsParentsAndOwners) {
