@@ -19,6 +19,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_keys.h"
+#include "text/text_selection_display.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 
@@ -176,9 +177,15 @@ bool ApplyLeadingField() {
     const bool wasIncremental = GetParaAttribute(story, kParaIncrementalAttribute, nullptr) == 1;
     if (leading == GetParaAttribute(story, kParaLeading, nullptr) && incremental == wasIncremental) return true;
     if (!PrepareTextUndo(kUndoFormatChange)) return true;
+    // The highlight is taken off around the reflow: the lines it covers
+    // move, and one inverted where they were would be left behind.
+    TextBoxRecord* box = CurrentTextBox;
+    const bool highlight = box && GetBoxStory(box) == story && DerefStory(story)->selectionDisplayCount != 0;
+    if (highlight) HideTextSelection(box);
     SetParaAttribute(story, kParaLeading, leading, nullptr);
     if (incremental != wasIncremental) SetParaAttribute(story, kParaIncrementalAttribute, incremental ? 1 : 0, nullptr);
     ReflowAndRedrawText(story);
+    if (highlight) ShowTextSelection(box);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // A person edits text in the real program on an X server of its own (Xvfb)
 // with the SDL backend, through XTEST: one click with the Content tool into
 // a box of another story places the caret where it lands and typing goes
-// there; after a size change and after zooms the screen shows what a whole
+// there; after a size change, a leading change and zooms the screen shows what a whole
 // repaint shows (lines below the change moved, one page image at 50 %), and
 // Greek Below greeks 12-point text at 50 % only, not after the visit. Each stage is kept as a picture (test output folder
 // e2e_redraw). Skipped where Xvfb is missing.
@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "editing/measurements.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/measurements_requests.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "page_points.h"
@@ -40,6 +42,7 @@
 #include "text/composition_records.h"
 #include "text/story.h"
 #include "text/text_chain.h"
+#include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text_steps.h"
 #include "xtest_session.h"
@@ -399,6 +402,102 @@ TEST_F(XtestTextRedraw, SizeChangesInTwoColumnsAndTwoPagesRedrawAsAWholeRepaintD
     Play(std::move(steps));
     for (const auto& [what, n] : diffs) EXPECT_LT(n, 60) << what << ": the screen is what a whole repaint draws";
     EXPECT_EQ(diffs.size(), 7u);
+}
+
+// A leading changed in two columns, typed into the Measurements palette's
+// leading field with a word selected and stepped by the leading keys over
+// three lines: the lines move and the highlight follows them, leaving no
+// stray highlight line behind.
+TEST_F(XtestTextRedraw, LeadingChangesInTwoColumnsRedrawAsAWholeRepaintDoes) {
+    TextBoxRecord* box = nullptr;
+    std::vector<std::pair<std::string, int>> diffs;
+    std::string lines;
+    for (int i = 0; i < 60; i++) lines += std::string("line ") + static_cast<char>('a' + i % 26) + " of the body\r";
+    const auto leadingAt = [&box](std::int32_t offset) {
+        std::int32_t index = 0, runStart = 0;
+        ParaFormatRecord format{};
+        GetParaFormatRecord(CurrentDocumentSlot, FindParaRunAt(box->content, offset, &index, &runStart), &format);
+        return format.attributes.leading;
+    };
+    const auto field = [](std::uint32_t id) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(GetMeasurementsPalette().window, id));
+        return sys::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    std::vector<Step> steps = {
+        {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"N", [this] { Key(XK_n); }, nullptr},
+        {"D", [this] { Key(XK_d); }, [] { return IsActiveDialogTitled("New Document"); }},
+        {"two columns", [] { sys::SetDialogItemText(sys::GetActiveWindow(), 12, "2"); }, After(3)},
+        {"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }},
+        {"click into the automatic text box",
+         [&] {
+             CurrentTool = kToolContent;
+             box = FirstAutomaticBox();
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->columnCount, 2);
+             const FixedRect& r = box->geometry.box;
+             Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+         },
+         [&] { return CurrentTextBox == box; }},
+        {"type sixty lines", [&] { Type(lines); },
+         [&] { return StoryText(box->content).size() >= lines.size(); }},
+        {"View > Show Measurements",
+         [] {
+             if (!IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+         },
+         [] { return GetMeasurementsPalette().window != 0 && sys::IsWindowVisible(GetMeasurementsPalette().window); }},
+        {"double-click the second line's first word", [&] {
+             const sys::Point at = ScreenOfOffset(box, 21);
+             Click(at);
+             Click(at);
+         },
+         [&] {
+             const StoryRecord* s = DerefStory(box->content);
+             return s->selectionStart == 19 && s->selectionEnd == 23;
+         }},
+        {"leading 30, Return", [&] {
+             Click(field(15));
+             Key(XK_Home);
+             Key(XK_End, {XK_Shift_L});
+             Type("30");
+             Key(XK_Return);
+         },
+         [&] { return leadingAt(19) == IntToFixed(30); }},
+        {"a moment for the redraw", nullptr, After(20)},
+        {"the lines below moved, the word still highlighted", nullptr,
+         [&] {
+             diffs.push_back({"leading typed", DiffersFromWholeRepaint("two_columns_leading_typed")});
+             return true;
+         }},
+        {"double-click a word in the second column, Shift+Down twice", [&] {
+             const sys::Point at = ScreenOfOffset(box, 19 * 55 + 2);
+             Click(at);
+             Click(at);
+             Key(XK_Down, {XK_Shift_L});
+             Key(XK_Down, {XK_Shift_L});
+         },
+         [&] {
+             const StoryRecord* s = DerefStory(box->content);
+             return s->selectionStart == 19 * 55 && s->selectionEnd > 19 * 57;
+         }},
+        {"check", [&] {
+             EXPECT_GT(ScreenOfOffset(box, 19 * 55).x, ScreenOfOffset(box, 0).x + 100) << "the lines are in the second column";
+         }, nullptr},
+        {"Ctrl+Shift+' three times, Ctrl+Alt+Shift+; once", [&] {
+             for (int i = 0; i < 3; i++) Key(XK_apostrophe, {XK_Control_L, XK_Shift_L});
+             Key(XK_semicolon, {XK_Control_L, XK_Alt_L, XK_Shift_L});
+         },
+         [&] { return leadingAt(19 * 56) > IntToFixed(16); }},
+        {"a moment for the redraw", nullptr, After(20)},
+        {"the stepped lines and those below moved", nullptr,
+         [&] {
+             diffs.push_back({"leading stepped", DiffersFromWholeRepaint("two_columns_leading_stepped")});
+             return true;
+         }},
+    };
+    Play(std::move(steps));
+    for (const auto& [what, n] : diffs) EXPECT_LT(n, 60) << what << ": the screen is what a whole repaint draws";
+    EXPECT_EQ(diffs.size(), 2u);
 }
 
 }  // namespace
