@@ -131,5 +131,56 @@ TEST_F(XtestTyping, TwoParagraphsTypedAWordDoubleClickedAndItsSizeStepped) {
     Play(std::move(steps));
 }
 
+// Typing undone and redone by the keys: Ctrl+Z takes the whole run back and
+// the screen shows the box as it was before the typing; Ctrl+Z once more
+// types the run again.
+TEST_F(XtestTyping, TypingIsUndoneAndRedoneByTheKeys) {
+    const std::string text = "Typed words come and go.";
+    TextBoxRecord* box = nullptr;
+    Pixels before;
+    sys::Rect window{};
+    std::vector<Step> steps = NewDocumentByKeys();
+    const std::vector<Step> more = {
+        {"click into the automatic text box",
+         [&] {
+             CurrentTool = kToolContent;
+             box = FirstAutomaticBox();
+             ASSERT_NE(box, nullptr);
+             window = sys::GetWindowRect(GetActiveDocumentWindow());
+             const FixedRect& r = box->geometry.box;
+             Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+         },
+         [&] { return CurrentItem == box && CurrentTextBox == box; }},
+        {"the box before the typing", nullptr,
+         [&] {
+             before = Look();
+             Keep(before, "before_typing.png", window);
+             return true;
+         }},
+        {"type a sentence", [&] { Type(text); }, [&] { return StoryText(box->content) == text; }},
+        {"Ctrl+Z undoes the typing", [&] { Key(XK_z, {XK_Control_L}); },
+         [&] { return StoryText(box->content).empty(); }},
+        {"the screen shows the box as before", nullptr,
+         [&] {
+             const Pixels now = Look();
+             // The caret may blink: a few pixels of it are allowed.
+             if (now.Differences(before, window) > 60) return false;
+             Keep(now, "typing_undone.png", window);
+             return true;
+         }},
+        {"Ctrl+Z again redoes it", [&] { Key(XK_z, {XK_Control_L}); },
+         [&] { return StoryText(box->content) == text; }},
+        {"the screen shows the sentence again", nullptr,
+         [&] {
+             const Pixels now = Look();
+             if (now.Differences(before, window) < 100) return false;
+             Keep(now, "typing_redone.png", window);
+             return true;
+         }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
