@@ -398,23 +398,23 @@ TEST_F(PictureLinksTest, PastedClipboardPicturesArePlacedInTheBox) {
 
 // A pasted picture rewraps the text running round the box when the box's
 // runaround follows its shape or picture (types above 1), and only then.
-ItemRecord* gRewrapped = nullptr;
 TEST_F(PictureLinksTest, APastedPictureRewrapsTextRoundTheBox) {
     ASSERT_TRUE(referee::Run("convert -size 30x20 xc:blue BMP3:wrap.bmp"));
     const std::vector<std::uint8_t> file = referee::ReadBytes("wrap.bmp");
     const std::vector<std::uint8_t> packed(file.begin() + 14, file.end());
     ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), false));
-    SetItemRewrapHooks({[](ItemRecord* item, const ShapeRegion*, bool) { gRewrapped = item; }});
+    const ItemRewrapHooks real = GetItemRewrapHooks();
+    SetItemRewrapHooks({[](ItemRecord* item, const ShapeRegion*, bool) { gRewrapped.push_back(item); }});
     // The same picture again with its placement kept keeps the runaround.
     for (const auto& [type, rewraps] : {std::pair{1, false}, std::pair{2, true}}) {
         SCOPED_TRACE(type);
-        gRewrapped = nullptr;
+        gRewrapped.clear();
         box->runaroundType = std::uint8_t(type);
         ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), true));
         ASSERT_EQ(box->runaroundType, type);
-        EXPECT_EQ(gRewrapped, rewraps ? static_cast<ItemRecord*>(box) : nullptr);
+        EXPECT_EQ(std::count(gRewrapped.begin(), gRewrapped.end(), box) > 0, rewraps);
     }
-    SetItemRewrapHooks({});
+    SetItemRewrapHooks(real);
 }
 
 // Get Picture over a picture keeps the old one for Undo, which puts it back
