@@ -215,6 +215,12 @@ void ApplyParagraphAlignment(std::int16_t alignment) {
     if (story == kNoHandle || alignment < 1 || alignment > 5) return;
     if (GetParaAttribute(story, kParaAlignment, nullptr) == alignment - 1) return;
     if (!PrepareTextUndo(kUndoFormatChange)) return;
+    // As for the leading: the highlighted lines are set anew, so the
+    // highlight comes off around the reflow.
+    TextBoxRecord* box = CurrentTextBox;
+    const bool highlight = box && GetBoxStory(box) == story && DerefStory(story)->selectionDisplayCount != 0;
+    if (highlight) HideTextSelection(box);
     SetParaAttribute(story, kParaAlignment, alignment - 1, nullptr);
     ReflowAndRedrawText(story);
+    if (highlight) ShowTextSelection(box);
 }

@@ -494,10 +494,17 @@ TEST_F(XtestTextRedraw, LeadingChangesInTwoColumnsRedrawAsAWholeRepaintDoes) {
              diffs.push_back({"leading stepped", DiffersFromWholeRepaint("two_columns_leading_stepped")});
              return true;
          }},
+        // The palette's alignment buttons reflow the selected paragraphs too.
+        {"centred from the palette", [] { ApplyParagraphAlignment(2); }, After(20)},
+        {"the centred lines keep their highlight", nullptr,
+         [&] {
+             diffs.push_back({"centred", DiffersFromWholeRepaint("two_columns_centred")});
+             return true;
+         }},
     };
     Play(std::move(steps));
     for (const auto& [what, n] : diffs) EXPECT_LT(n, 60) << what << ": the screen is what a whole repaint draws";
-    EXPECT_EQ(diffs.size(), 2u);
+    EXPECT_EQ(diffs.size(), 3u);
 }
 
 }  // namespace
