@@ -1,6 +1,7 @@
 #include "model/new_document.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,7 +193,11 @@ SpreadRecord* NewSpreadRecord(Fixed spreadHeight, Fixed spreadWidth, std::int16_
     spread->shape = kShapeRectangle;
     spread->backgroundColor = 1;
     spread->itemNumber = ++Settings().itemCounter;
-    spread->geometry.box = {0, 0, spreadHeight - kHalfPoint, spreadWidth - kHalfPoint};
+    // A damaged file may give any size: the box stays within a Fixed's range.
+    const auto lessHalf = [](Fixed v) {
+        return static_cast<Fixed>(std::max<std::int64_t>(std::int64_t{v} - kHalfPoint, INT32_MIN));
+    };
+    spread->geometry.box = {0, 0, lessHalf(spreadHeight), lessHalf(spreadWidth)};
     spread->spread = RefOf(spread);
     spread->content = AllocateHandleClear(1);
     spread->spreadGuides = NewGuideList();
