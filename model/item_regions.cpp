@@ -188,9 +188,15 @@ ShapeRegion GetTextBoxWrapRegion(ItemRecord* item) {
             TransformPath(inside.handle, GetTextContentInverseTransform(box));
         FixedRect outer;
         GetItemBounds(box, &outer, true, 0);
-        Fixed g = std::max(outer.right - outer.left, outer.bottom - outer.top) * 3 / 2;
+        // Taken in 64 bits: a box may span most of the coordinate range, and
+        // the widened rectangle stays within what the set operations work in.
+        std::int64_t g = std::max(std::int64_t(outer.right) - outer.left, std::int64_t(outer.bottom) - outer.top) * 3 / 2;
         if (box->textSkew > 3276800) g += g >> 2;
-        InsetFixedRect(outer, -g, -g);
+        constexpr std::int64_t kReach = 0x7FFF0000;
+        outer.left = Fixed(std::max(std::int64_t(outer.left) - g, -kReach));
+        outer.top = Fixed(std::max(std::int64_t(outer.top) - g, -kReach));
+        outer.right = Fixed(std::min(std::int64_t(outer.right) + g, kReach));
+        outer.bottom = Fixed(std::min(std::int64_t(outer.bottom) + g, kReach));
         ShapeRegion outside = NewFixedRectShapeRegion(outer, kWantPath);
         if (ShapeRegionKind(inside) == kShapeRegionPath) ShapeRegionSubtract(&outside, &inside, &outside);
         if (ShapeRegionKind(outside) == kShapeRegionPath) ShapeRegionUnion(&area, &outside, &area);

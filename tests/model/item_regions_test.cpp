@@ -64,6 +64,19 @@ TEST_F(ItemRegionsTest, WrapCacheLeavesTheBoxFlagWordAlone) {
     }
 }
 
+// A box spanning most of the coordinate range: the margin around it is
+// widened in 64 bits and held within the range, so that the outside of the
+// oval is still avoided right up to the box.
+TEST_F(ItemRegionsTest, AVeryLargeOvalStillAvoidsItsOutside) {
+    TextBoxRecord* text = AsTextBox(Box(kItemTextBox, {Pt(-16000), Pt(-16000), Pt(16000), Pt(16000)}, kShapeOval));
+    ShapeRegion wrap = Keep(GetTextBoxWrapRegion(text));
+    ASSERT_EQ(wrap.kind, kShapeRegionPath);
+    EXPECT_FALSE(Inside(wrap, 0, 0));
+    EXPECT_TRUE(Inside(wrap, -15990, -15990));  // a corner of the box, outside the oval
+    EXPECT_TRUE(Inside(wrap, -16005, 0));       // just beyond the box
+    EXPECT_TRUE(Inside(wrap, -32700, 0));       // and out to the edge of the range
+}
+
 TEST_F(ItemRegionsTest, OvalAvoidsTheOutsideOfItsTextArea) {
     TextBoxRecord* text = AsTextBox(Box(kItemTextBox, {Pt(100), Pt(100), Pt(200), Pt(300)}, kShapeOval));
     ShapeRegion wrap = Keep(GetTextBoxWrapRegion(text));
