@@ -19,6 +19,7 @@
 
 #include "colour/colour_entries.h"
 #include "document_folder_fixture.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "files/document/document_check.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
@@ -695,6 +696,41 @@ TEST_F(DocumentFileTest, AnAutomaticTextBoxBeyondTheMasterPageTableIsRefused) {
         EXPECT_TRUE(box->autoTextFlags & 0x0002);
     }
     EXPECT_GT(filled, 0);
+}
+
+// A dash record's count reaches into its segments: a count beyond what its
+// kind holds, or a kind that is neither, makes the document damaged.
+TEST_F(DocumentFileTest, DashRecordsWhoseCountsLeaveTheirSegmentsAreRefused) {
+    struct Case {
+        std::uint8_t kind;
+        std::int16_t count;
+        std::int16_t result;
+    };
+    const Case cases[] = {{kDashKind, 11, 0},  {kDashKind, 12, kErrorBadFileFormat},
+                          {kStripeKind, 41, 0}, {kStripeKind, 43, kErrorBadFileFormat},
+                          {kDashKind, -1, kErrorBadFileFormat}, {7, 2, kErrorBadFileFormat}};
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        const Handle list = NewDefaultDashStyleList();
+        ASSERT_NE(list, kNoHandle);
+        DashStyleRecord& r = DerefHandleAs<DashStyleRecord>(list)[1];
+        r.kind = c.kind;
+        r.count = c.count;
+        Handle old = GetDocumentTable(d, kTableDashes);
+        SetDocumentTable(d, kTableDashes, list);
+        if (old != kNoHandle) FreeHandle(old);
+        const std::string name = "dash" + std::to_string(c.kind) + "_" + std::to_string(c.count) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        const std::int32_t open = OpenDocuments();
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        EXPECT_EQ(error, c.result) << int(c.kind) << " " << c.count;
+        if (c.result) {
+            EXPECT_EQ(reread, -1);
+            EXPECT_EQ(OpenDocuments(), open);
+        }
+    }
 }
 
 // An own exception table of one language with a word block per length.

@@ -1047,6 +1047,10 @@ TableBlocks StyleTables(const Layout& l, bool big) {
                 l.Set16(record, 64, key);
                 l.Set16(record, 66, modifiers);
             }
+            if (id == 54) {
+                record[170] = r == 0 ? 0 : 1;  // a dash, then a stripe
+                l.Set16(record, 172, r == 0 ? 4 : 3);  // counts the reader holds to each kind's limit
+            }
             into.insert(into.end(), record.begin(), record.end());
         }
     };
