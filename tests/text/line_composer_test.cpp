@@ -757,7 +757,7 @@ TEST_F(LineComposerTest, TheEmptyLineAfterAFinalReturnTakesTheFormatThere) {
 TEST_F(LineComposerTest, ABufferThatCannotGrowStopsWithAMemoryError) {
     SetText(std::string(600, 'a'));
     DisposeComposerBuffer();
-    CompositionState s = NewState(Pt(100000), Pt(1000));
+    CompositionState s = NewState(Pt(30000), Pt(1000));
     LineBuffers buffers{};
     FailAllocationsAfter(0);
     EXPECT_EQ(ComposeLine(box_, 0, &s, &buffers), kMemoryFull);
