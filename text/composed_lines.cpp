@@ -127,6 +127,54 @@ LineComposer GetLineComposer() { return gComposer ? gComposer : ComposeLine; }
 void ResetRedrawMarks() {
     FirstChangedLine = {nullptr, 0, -1};
     LastChangedLine = {nullptr, 0, -1};
+    ClearLineSummary();
+}
+
+Handle LineSummaryTable = kNoHandle;
+std::int32_t LineSummaryCount = 0;
+
+void ClearLineSummary() {
+    DisposeHandleAndClear(&LineSummaryTable);
+    LineSummaryCount = 0;
+}
+
+std::int32_t FindLineSummary(const TextBoxRecord* box) {
+    if (!box || LineSummaryTable == kNoHandle) return -1;
+    const auto* entries = DerefHandleAs<const LineSummaryEntry>(LineSummaryTable);
+    const std::int32_t held = GetHandleSize(LineSummaryTable) / static_cast<std::int32_t>(sizeof(LineSummaryEntry));
+    const std::int32_t count = std::min(LineSummaryCount, held);
+    for (std::int32_t i = 0; i < count; i += 1 + std::max<std::int32_t>(entries[i].lineCount, 0)) {
+        if (entries[i].kind == kSummaryHeader && entries[i].box == box) return i;
+    }
+    return -1;
+}
+
+void SaveLineSummary(TextBoxRecord* box) {
+    if (!box || !(box->compositionFlags & kLinesValid) || FindLineSummary(box) >= 0) return;
+    const LineRecord* lines = GetBoxLines(box);
+    const std::int32_t n = lines ? box->lineCount : 0;
+    const std::int32_t before = LineSummaryCount;
+    const std::int32_t bytes = (before + 1 + n) * static_cast<std::int32_t>(sizeof(LineSummaryEntry));
+    if (LineSummaryTable == kNoHandle) LineSummaryTable = AllocateHandle(bytes);
+    else if (!ResizeHandle(LineSummaryTable, bytes)) {
+        LineSummaryCount = before;  // nothing recorded for this box
+        return;
+    }
+    if (LineSummaryTable == kNoHandle || GetHandleSize(LineSummaryTable) < bytes) {
+        LineSummaryCount = before;
+        return;
+    }
+    auto* entries = DerefHandleAs<LineSummaryEntry>(LineSummaryTable) + before;
+    entries[0] = LineSummaryEntry{kSummaryHeader, static_cast<std::int16_t>(n), box, 0, 0};
+    lines = GetBoxLines(box);
+    for (std::int32_t k = 0; k < n; ++k) {
+        const LineRecord& r = lines[k];
+        LineSummaryEntry& e = entries[1 + k];
+        if (r.kind < kLineSkip) e = LineSummaryEntry{kSummaryLine, 0, nullptr, r.top, r.bottom};
+        else if (r.kind == kLineSkip) e = LineSummaryEntry{kSummarySkip, 0, nullptr, 0, 0};
+        else e = LineSummaryEntry{kSummaryEnd, 0, nullptr, 0, 0};
+    }
+    LineSummaryCount = before + 1 + n;
 }
 
 LineRecord* GetBoxLines(TextBoxRecord* box) {
@@ -660,6 +708,7 @@ void SaveOldLines(BoxRun& run, TextBoxRecord* redrawBox, std::int32_t redrawLine
     DisposeHandleAndClear(&box->savedLines);
     box->savedLineCount = 0;
     if (!(box->compositionFlags & kLinesValid) || box->lineCount <= 0) return;
+    SaveLineSummary(box);
     std::int32_t first = 0;
     if (redrawBox == box) first = std::clamp(redrawLine, 0, static_cast<std::int32_t>(box->lineCount));
     else if (redrawLine != 0) return;
