@@ -403,7 +403,11 @@ std::int16_t InsertSpecialRun(Handle story, std::int32_t offset, std::uint32_t w
     s = DerefStory(story);
     s->insertionChar = savedInsertion;
     s->insertionCharStyle = savedStyle;
-    if (!error && (opening || closing)) SetStorySelection(story, start, end);
+    if (error) return error;
+    // The selection comes back (moved past a marker placed before it) and
+    // gives the insertion format again.
+    SetStorySelection(story, start, end);
+    UpdateInsertionCharFormat(story);
     return error;
 }
 
