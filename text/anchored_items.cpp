@@ -164,6 +164,13 @@ bool HasShapedPath(Handle path) {
 
 }  // namespace
 
+bool ShowsBeyondItsRectangle(ItemRecord* item) {
+    if (!item) return false;
+    const PictureBoxRecord* picture = AsPictureBox(item);
+    return (AsTextBox(item) && ShapeInMask(item->shape, kLineShapeMask)) ||
+           (picture && picture->clippingType > 1 && picture->clippingPath != kNoHandle);
+}
+
 Fixed AnchoredLeftOutset(const ItemRecord* item) {
     if (!item) return 0;
     return IsRectangleShape(item) ? item->runaroundOutsets[1] : item->runaroundOutsets[0];
@@ -267,10 +274,7 @@ Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed 
     if (dh != 0 || dv != 0) {
         // Text on a line and clipped pictures show beyond their rectangle:
         // where they stood is repainted before they move.
-        const PictureBoxRecord* picture = AsPictureBox(item);
-        if ((AsTextBox(item) && ShapeInMask(item->shape, kLineShapeMask)) ||
-            (picture && picture->clippingType > 1 && picture->clippingPath != kNoHandle))
-            InvalidateItemRegion(item, 0);
+        if (ShowsBeyondItsRectangle(item)) InvalidateItemRegion(item, 0);
         NoteAnchoredItemMoved(item, false);
         MoveItemWithGroup(item, dh, dv, true);
         return oldBottom + std::max<Fixed>(dv, 0);

@@ -56,6 +56,9 @@ void GetAnchoredItemBounds(ItemRecord* item, FixedRect* out, std::uint16_t flags
 // its base offset plus its top outset, or for a turned item the height with
 // outsets); 0 for any other which.
 Fixed GetAnchoredItemMetric(ItemRecord* item, int which, std::int32_t anchorOffset);
+// A text box on a line or a clipped picture: it draws beyond its
+// rectangle, so moving or removing it repaints where it stood.
+bool ShowsBeyondItsRectangle(ItemRecord* item);
 // The left and top outsets the item keeps before its bounds in a line.
 Fixed AnchoredLeftOutset(const ItemRecord* item);
 Fixed AnchoredTopOutset(const ItemRecord* item);

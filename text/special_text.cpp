@@ -8,8 +8,10 @@
 
 #include "model/document.h"
 #include "model/item_list.h"
+#include "model/item_invalidation.h"
 #include "model/item_operations.h"
 #include "model/scratch_file.h"
+#include "text/anchored_items.h"
 #include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/line_composer.h"
@@ -633,6 +635,8 @@ void DetachAnchoredItem(ItemRecord* item) {
     if (!item) return;
     if (TextBoxRecord* owner = AsTextBox(GetAnchorOwner(item)); owner && owner != item && owner->anchoredCount > 0)
         owner->anchoredCount--;
+    // What draws beyond its rectangle is repainted where it stood.
+    if (ShowsBeyondItsRectangle(item)) InvalidateItemRegion(item, 0);
     item->anchorId = 0;
     DisposeItem(item, false);
 }
