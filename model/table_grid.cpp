@@ -631,6 +631,11 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
         InvalidateItem(s.group, 0, false);
         wrappedBefore = MakeRunaroundShape(s.box, false, 0, kWantSystemRegion);
     }
+    // The cells move while the group is unconstrained, so that no member is
+    // held to the box while box and cells disagree; the grid lines are made
+    // once it is constrained again.
+    const bool constrained = (s.group->groupFlags & kGroupConstrained) != 0;
+    if (constrained) ToggleGroupConstraint(s.group);
     FixedRect area = GridArea(s.box);
     std::vector<Fixed> L, T;
     GridEdges(area, g, &L, &T);
@@ -691,6 +696,7 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     }
     // The text of resized cells is set again before the lines are drawn.
     if (textMoved) RequestTextReflow(0);
+    if (constrained) ToggleGroupConstraint(s.group);
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     const std::int16_t error = BuildLinesState(s, g, redraw);

@@ -122,9 +122,47 @@ std::uint16_t LookupOrAddName(Handle dictionary, const char* name, bool add, boo
 
 namespace {
 
+// The last position found by index, so that a run of look-ups in index
+// order walks on from there instead of starting at its letter again. Any
+// change to the dictionary's size or total (or another dictionary) drops it.
+struct Cursor {
+    Handle dictionary = kNoHandle;
+    std::int32_t size = 0;
+    std::uint16_t total = 0;
+    int letter = 0;
+    std::uint32_t offset = 0;
+    std::uint16_t index = 0;
+} gCursor;
+
+bool CursorFits(const View& v, Handle dictionary) {
+    return gCursor.dictionary == dictionary && dictionary != kNoHandle && gCursor.size == v.size && gCursor.total == v.Total();
+}
+
+void Remember(Handle dictionary, const View& v, int letter, std::uint32_t offset, std::uint16_t index) {
+    gCursor = Cursor{dictionary, v.size, v.Total(), letter, offset, index};
+}
+
 // The letter and offset of a global index.
-bool Locate(const View& v, std::uint16_t index, int* letter, std::uint32_t* offset) {
+bool Locate(Handle dictionary, const View& v, std::uint16_t index, int* letter, std::uint32_t* offset) {
     if (index >= v.Total()) return false;
+    if (CursorFits(v, dictionary) && index >= gCursor.index) {
+        int i = gCursor.letter;
+        std::uint16_t nextFirst = i + 1 < kLetters ? v.First(i + 1) : v.Total();
+        if (index < nextFirst) {
+            std::uint32_t at = gCursor.offset, end = v.End(i);
+            for (std::uint16_t n = gCursor.index; at < end; ++n) {
+                if (n == index) {
+                    *letter = i;
+                    *offset = at;
+                    Remember(dictionary, v, i, at, index);
+                    return true;
+                }
+                const void* nul = std::memchr(v.data + at, 0, end - at);
+                if (!nul) break;
+                at = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - v.data) + 1;
+            }
+        }
+    }
     for (int i = kLetters - 1; i >= 0; --i) {
         if (index < v.First(i)) continue;
         std::vector<std::uint32_t> names = NamesOf(v, i);
@@ -132,6 +170,7 @@ bool Locate(const View& v, std::uint16_t index, int* letter, std::uint32_t* offs
         if (position >= names.size()) continue;
         *letter = i;
         *offset = names[position];
+        Remember(dictionary, v, i, *offset, index);
         return true;
     }
     return false;
@@ -143,7 +182,7 @@ std::uint16_t RemoveNameAt(Handle dictionary, std::uint16_t index) {
     View v{};
     int letter;
     std::uint32_t at;
-    if (!Valid(dictionary, &v) || !Locate(v, index, &letter, &at)) return kNameNotFound;
+    if (!Valid(dictionary, &v) || !Locate(dictionary, v, index, &letter, &at)) return kNameNotFound;
     std::uint32_t length = static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(v.data + at))) + 1;
     std::memmove(v.data + at, v.data + at + length, static_cast<std::size_t>(v.size) - at - length);
     for (int i = letter + 1; i < kLetters; ++i) {
@@ -151,6 +190,7 @@ std::uint16_t RemoveNameAt(Handle dictionary, std::uint16_t index) {
         v.SetFirst(i, static_cast<std::uint16_t>(v.First(i) - 1));
     }
     v.SetTotal(static_cast<std::uint16_t>(v.Total() - 1));
+    if (gCursor.dictionary == dictionary && gCursor.index >= index) gCursor = Cursor{};
     ResizeHandle(dictionary, v.size - static_cast<std::int32_t>(length));
     MarkChanged(dictionary);
     return index;
@@ -160,7 +200,7 @@ bool GetNameAt(Handle dictionary, std::uint16_t index, char* buffer, std::int32_
     View v{};
     int letter;
     std::uint32_t at;
-    if (!buffer || size <= 0 || !Valid(dictionary, &v) || !Locate(v, index, &letter, &at)) return false;
+    if (!buffer || size <= 0 || !Valid(dictionary, &v) || !Locate(dictionary, v, index, &letter, &at)) return false;
     std::size_t length = std::strlen(reinterpret_cast<const char*>(v.data + at));
     if (static_cast<std::int32_t>(length) >= size) return false;
     std::memcpy(buffer, v.data + at, length + 1);

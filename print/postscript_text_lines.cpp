@@ -114,11 +114,11 @@ public:
             i = j;
         }
     }
-    void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool, std::int32_t, bool) override {
+    void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool asSpace, std::int32_t, bool) override {
         if (count <= 0 || !text) return;
         Fixed end = h;
         for (std::int32_t i = 0; i < count; ++i) end += GetCharAdvance(text[i]);
-        Write(reinterpret_cast<const char*>(text), count, h, end, v, TextDrawing.onPath);
+        Write(reinterpret_cast<const char*>(text), count, h, end, v, TextDrawing.onPath, false, false, asSpace);
     }
     void SpaceMark(std::uint8_t, Fixed, Fixed, Fixed, Fixed) override {}
     void Mark(InvisibleMark, Fixed, Fixed, Fixed) override {}
@@ -141,7 +141,7 @@ private:
         return GetPsFontName(f.fontId, std::int16_t(f.style & 3), nullptr, &synthesis) == 0 && synthesis == 0;
     }
     void Write(const char* characters, std::int32_t count, Fixed start, Fixed end, Fixed baseline, bool onLine,
-               bool natural = false, bool smallCap = false) {
+               bool natural = false, bool smallCap = false, bool asSpace = false) {
         const FormatFont& f = CurrentFont;
         PsTextRun run;
         run.characters = characters;
@@ -168,6 +168,7 @@ private:
         run.onLine = onLine;
         run.plainShowForms = natural;
         run.nbspIsSpace = IsWordSpaceChar(0xA0);
+        run.markedSpace = asSpace;
         ReadStrikeSettings(run);
         run.invisiblesHeight = (f.ascent + f.descent) / 6;
         // The spacing composition gave the run: the justification extras of

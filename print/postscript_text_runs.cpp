@@ -74,7 +74,7 @@ void WritePsTextRun(const PsTextRun& run) {
     const std::int32_t count = nbspSpace ? 1 : run.count;
     const bool allSpaces =
         nbspSpace || std::all_of(run.characters, run.characters + count, [](char c) { return c == ' '; });
-    if (allSpaces && !underlined && !struck) return;
+    if (allSpaces && !underlined && !struck && !(nbspSpace && run.markedSpace)) return;
     // What shows through an outline: white behind outlined colour, else the
     // colour behind the text.
     if ((run.style & kOutline) || Separating()) {
@@ -160,8 +160,9 @@ void WritePsTextRun(const PsTextRun& run) {
         Word(801, 23);
         Pair(run.startH, run.baseline);
         Word(801, 14);
+        // On a line the run is one glyph placement, its advance the width.
         Fixed width = run.penH - run.startH;
-        if (run.runFlags & 0x4) width += run.extra;
+        if ((run.runFlags & 0x4) && !run.onLine) width += run.extra;
         WritePsFixed(width, 2);
         const PsLineSettings& u = run.underline;
         if (u.flags & 0x400) {
@@ -187,7 +188,7 @@ void WritePsTextRun(const PsTextRun& run) {
             p2 = run.strikePosition[1], t2 = run.strikeThickness[1], absolute2 = run.strikeAbsolute[1];
         }
         Fixed width = run.penH - run.startH;
-        if (run.runFlags & 0x200) width += run.extra;
+        if ((run.runFlags & 0x200) && !run.onLine) width += run.extra;
         const auto line = [&](Fixed position, Fixed thickness, bool absolute) {
             if (!absolute) thickness = FixedMultiply(thickness, r);
             thickness = FixedMultiply(thickness, run.viewScale);

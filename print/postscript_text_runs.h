@@ -33,6 +33,9 @@ struct PsTextRun {
     // The word-space options treat 0xA0 as a space: a run that starts with
     // one is that one space.
     bool nbspIsSpace = false;
+    // The string drawer gave the piece as a space (a leader fill): such a
+    // non-breaking space is written even without underline or strike-through.
+    bool markedSpace = false;
     bool onLine = false;  // text on a line
     // Spacing composition gave the run.
     Fixed extraPerSpace = 0, extraPerChar = 0, tracking = 0, outlineShadowExtra = 0;

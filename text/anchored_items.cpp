@@ -1,6 +1,10 @@
 #include "text/anchored_items.h"
 
 #include "model/item_outline.h"
+#include "model/item_bounds.h"
+#include "geometry/paths/path_record.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
 
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
@@ -143,6 +147,104 @@ void ReassignAnchoredItems(TextBoxRecord* box, std::int32_t endOffset) {
     });
 }
 
+namespace {
+
+bool IsRectangleShape(const ItemRecord* item) {
+    return item->shape == kShapeRectangle || item->shape == kShapeModuleRect;
+}
+
+bool HasShapedPath(Handle path) {
+    PathRecord* record = path != kNoHandle ? PathData(path) : nullptr;
+    if (!record) return false;
+    std::int32_t points = 0;
+    for (std::int16_t i = 0; i < record->subPathCount; ++i)
+        if (const SubPathRecord* sub = PathSubPath(path, i)) points += sub->pointCount;
+    return points > 1;
+}
+
+}  // namespace
+
+bool ShowsBeyondItsRectangle(ItemRecord* item) {
+    if (!item) return false;
+    const PictureBoxRecord* picture = AsPictureBox(item);
+    return (AsTextBox(item) && ShapeInMask(item->shape, kLineShapeMask)) ||
+           (picture && picture->clippingType > 1 && picture->clippingPath != kNoHandle);
+}
+
+Fixed AnchoredLeftOutset(const ItemRecord* item) {
+    if (!item) return 0;
+    return IsRectangleShape(item) ? item->runaroundOutsets[1] : item->runaroundOutsets[0];
+}
+
+Fixed AnchoredTopOutset(const ItemRecord* item) { return item ? item->runaroundOutsets[0] : 0; }
+
+void GetAnchoredItemBounds(ItemRecord* item, FixedRect* out, std::uint16_t flags) {
+    *out = {0, 0, 0, 0};
+    if (!item) return;
+    FixedRect r{0, 0, 0, 0};
+    if (IsRectangleShape(item)) {
+        GetItemShapeRect(item, &r, false);
+    } else if (Handle outline = MakeItemOutlinePath(item, 0, kOutlineUntransformed, 0, true)) {
+        GetPathBounds(outline, &r);
+        DisposeHandleAndClear(&outline);
+    }
+    if (flags & kAnchoredWithOutsets) {
+        const Fixed* o = item->runaroundOutsets;  // top, left, bottom, right
+        const bool four = IsRectangleShape(item);
+        r.top -= o[0];
+        r.left -= four ? o[1] : o[0];
+        r.bottom += four ? o[2] : o[0];
+        r.right += four ? o[3] : o[0];
+    }
+    if (IsItemTransformed(item)) {
+        const TransformRecord* t = GetItemTransform(item);
+        const FixedPoint corners[4] = {TransformPoint(r.top, r.left, t), TransformPoint(r.top, r.right, t),
+                                       TransformPoint(r.bottom, r.left, t), TransformPoint(r.bottom, r.right, t)};
+        r = {corners[0].v, corners[0].h, corners[0].v, corners[0].h};
+        for (const FixedPoint& p : corners) {
+            r.top = std::min(r.top, p.v), r.bottom = std::max(r.bottom, p.v);
+            r.left = std::min(r.left, p.h), r.right = std::max(r.right, p.h);
+        }
+    }
+    if (flags & kAnchoredWithExtent) {
+        if (item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask)) {
+            GetItemOutsetBounds(item, &r, 2);
+        } else if (const PictureBoxRecord* picture = AsPictureBox(item)) {
+            if (HasShapedPath(picture->clippingPath)) GetItemOutsetBounds(item, &r, 2);
+            else if (HasShapedPath(item->runaroundPath)) GetItemOutsetBounds(item, &r, 1);
+        }
+    }
+    *out = r;
+}
+
+Fixed GetAnchoredItemMetric(ItemRecord* item, int which, std::int32_t anchorOffset) {
+    if (!item || which < 0 || which > 2) return 0;
+    FixedRect outset;
+    GetAnchoredItemBounds(item, &outset, kAnchoredWithOutsets);
+    if (which == 0) return outset.right - outset.left;
+    if (which == 1) return outset.bottom - outset.top;
+    if (item->itemFlags & kAnchorAscent) {
+        // The first ordinary character after the anchor group, or the
+        // anchor's own format at the story's end.
+        TextBoxRecord* owner = OwnerOf(item, nullptr);
+        const Handle story = owner ? GetBoxStory(owner) : kNoHandle;
+        const StoryRecord* record = DerefStory(story);
+        if (!record) return 0;
+        const std::int32_t length = record->length;
+        std::int32_t after = std::max(anchorOffset + 1, GetSpecialGroupEnd(story, anchorOffset));
+        while (after < length && GetSpecialKindAt(story, after) != 0)
+            after = std::max(after + 1, GetSpecialGroupEnd(story, after));
+        GetStyledCharAt(story, after < length ? after : anchorOffset);
+        return CurrentFont.ascent;
+    }
+    if (IsItemTransformed(item)) return outset.bottom - outset.top;
+    FixedRect bounds;
+    GetAnchoredItemBounds(item, &bounds, 0);
+    const TextBoxRecord* text = AsTextBox(item);
+    const Fixed base = text ? text->anchorBaseOffset : 0;  // only text boxes keep one
+    return bounds.bottom - bounds.top - base + AnchoredTopOutset(item);
+}
+
 FixedRect GetAnchoredItemRect(const ItemRecord* item) {
     if (!item) return {0, 0, 0, 0};
     // The geometry of such a shape holds its path's handle, not a rectangle.
@@ -172,10 +274,7 @@ Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed 
     if (dh != 0 || dv != 0) {
         // Text on a line and clipped pictures show beyond their rectangle:
         // where they stood is repainted before they move.
-        const PictureBoxRecord* picture = AsPictureBox(item);
-        if ((AsTextBox(item) && ShapeInMask(item->shape, kLineShapeMask)) ||
-            (picture && picture->clippingType > 1 && picture->clippingPath != kNoHandle))
-            InvalidateItemRegion(item, 0);
+        if (ShowsBeyondItsRectangle(item)) InvalidateItemRegion(item, 0);
         NoteAnchoredItemMoved(item, false);
         MoveItemWithGroup(item, dh, dv, true);
         return oldBottom + std::max<Fixed>(dv, 0);

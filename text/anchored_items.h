@@ -40,6 +40,29 @@ void ReassignAnchoredItems(TextBoxRecord* box, std::int32_t endOffset);
 // The rectangle an anchored item takes in the line: a box's stored
 // rectangle; for a shape with a path of its own, that path's outer bounds.
 FixedRect GetAnchoredItemRect(const ItemRecord* item);
+// The anchored item's bounds: a rectangle (shape 5 or 12) its shape
+// rectangle, other shapes the bounds of their outline; flag 1 widens them by
+// the runaround outsets (all four for rectangles, the first on every side
+// otherwise); mapped by the item's own rotation and skew. Flag 2 adds the
+// runaround or text-path extent of a text box on a line and of a picture box
+// with a clipping or runaround path of more than one point.
+constexpr std::uint16_t kAnchoredWithOutsets = 1;
+constexpr std::uint16_t kAnchoredWithExtent = 2;
+void GetAnchoredItemBounds(ItemRecord* item, FixedRect* out, std::uint16_t flags);
+// Which 0 the width and 1 the height of the bounds with runaround outsets;
+// 2 the ascent the item takes in its line (an item aligned with the text
+// ascent takes that of the first ordinary character after its anchor, found
+// in the story of the box that holds it; any other the bounds' height less
+// its base offset plus its top outset, or for a turned item the height with
+// outsets); 0 for any other which.
+Fixed GetAnchoredItemMetric(ItemRecord* item, int which, std::int32_t anchorOffset);
+// A text box on a line or a clipped picture: it draws beyond its
+// rectangle, so moving or removing it repaints where it stood.
+bool ShowsBeyondItsRectangle(ItemRecord* item);
+// The left and top outsets the item keeps before its bounds in a line.
+Fixed AnchoredLeftOutset(const ItemRecord* item);
+Fixed AnchoredTopOutset(const ItemRecord* item);
+
 // Places the item with its top-left at (left, top) for an anchor set in the
 // box's lines: shown again, relinked to the box, moved. The item's bottom
 // when it moved, was relinked or shown again; 0 when nothing changed.

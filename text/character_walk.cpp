@@ -7,6 +7,7 @@
 // found by its position lies where drawing puts it.
 
 #include "text/character_walk.h"
+#include "text/anchored_items.h"
 
 #include <algorithm>
 #include <vector>
@@ -418,8 +419,7 @@ void Walker::Run() {
             Fixed w = 0;
             if (IsOwnSpecialKind(kind) && (kind & kSpecialKindMask) == kSpecialAnchor && !(kind & kSpecialFlagsMask)) {
                 if (ItemRecord* item = FindAnchoredItemAt(story, i, box)) {
-                    const FixedRect& bounds = item->geometry.box;
-                    w = std::max<Fixed>(0, bounds.right - bounds.left) + CurrentFont.trackingExtra;
+                    w = std::max<Fixed>(0, GetAnchoredItemMetric(item, 0, i)) + CurrentFont.trackingExtra;
                     if (justifying) w += FixedMultiply(LetterSpaceUnit(), Justification[1]);
                     if (p.sink) p.sink->AnchoredItem(item, i, LineDrawing.penH, LineDrawing.penV);
                 }

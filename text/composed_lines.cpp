@@ -9,6 +9,8 @@
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item_bounds.h"
+#include "model/item_outline.h"
+#include "model/runaround.h"
 #include "model/item_caches.h"
 #include "model/item_shapes.h"
 #include "model/item_operations.h"
@@ -127,6 +129,54 @@ LineComposer GetLineComposer() { return gComposer ? gComposer : ComposeLine; }
 void ResetRedrawMarks() {
     FirstChangedLine = {nullptr, 0, -1};
     LastChangedLine = {nullptr, 0, -1};
+    ClearLineSummary();
+}
+
+Handle LineSummaryTable = kNoHandle;
+std::int32_t LineSummaryCount = 0;
+
+void ClearLineSummary() {
+    DisposeHandleAndClear(&LineSummaryTable);
+    LineSummaryCount = 0;
+}
+
+std::int32_t FindLineSummary(const TextBoxRecord* box) {
+    if (!box || LineSummaryTable == kNoHandle) return -1;
+    const auto* entries = DerefHandleAs<const LineSummaryEntry>(LineSummaryTable);
+    const std::int32_t held = GetHandleSize(LineSummaryTable) / static_cast<std::int32_t>(sizeof(LineSummaryEntry));
+    const std::int32_t count = std::min(LineSummaryCount, held);
+    for (std::int32_t i = 0; i < count; i += 1 + std::max<std::int32_t>(entries[i].lineCount, 0)) {
+        if (entries[i].kind == kSummaryHeader && entries[i].box == box) return i;
+    }
+    return -1;
+}
+
+void SaveLineSummary(TextBoxRecord* box) {
+    if (!box || !(box->compositionFlags & kLinesValid) || FindLineSummary(box) >= 0) return;
+    const LineRecord* lines = GetBoxLines(box);
+    const std::int32_t n = lines ? box->lineCount : 0;
+    const std::int32_t before = LineSummaryCount;
+    const std::int32_t bytes = (before + 1 + n) * static_cast<std::int32_t>(sizeof(LineSummaryEntry));
+    if (LineSummaryTable == kNoHandle) LineSummaryTable = AllocateHandle(bytes);
+    else if (!ResizeHandle(LineSummaryTable, bytes)) {
+        LineSummaryCount = before;  // nothing recorded for this box
+        return;
+    }
+    if (LineSummaryTable == kNoHandle || GetHandleSize(LineSummaryTable) < bytes) {
+        LineSummaryCount = before;
+        return;
+    }
+    auto* entries = DerefHandleAs<LineSummaryEntry>(LineSummaryTable) + before;
+    entries[0] = LineSummaryEntry{kSummaryHeader, static_cast<std::int16_t>(n), box, 0, 0};
+    lines = GetBoxLines(box);
+    for (std::int32_t k = 0; k < n; ++k) {
+        const LineRecord& r = lines[k];
+        LineSummaryEntry& e = entries[1 + k];
+        if (r.kind < kLineSkip) e = LineSummaryEntry{kSummaryLine, 0, nullptr, r.top, r.bottom};
+        else if (r.kind == kLineSkip) e = LineSummaryEntry{kSummarySkip, 0, nullptr, 0, 0};
+        else e = LineSummaryEntry{kSummaryEnd, 0, nullptr, 0, 0};
+    }
+    LineSummaryCount = before + 1 + n;
 }
 
 LineRecord* GetBoxLines(TextBoxRecord* box) {
@@ -481,6 +531,46 @@ std::int32_t ComposeOneLine(BoxRun& run) {
     return after;
 }
 
+// An anchored item's runaround in the text frame's coordinates, in the form
+// of the document's version: from version 10 its bounds with their outsets;
+// versions 5 to 9 its screen rectangle inset by half a point less its
+// outset, in screen units; before 5 its runaround shape, brought back
+// through the box's own turn.
+ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const FixedRect& frame) {
+    const std::uint16_t version = CurrentDocument ? CurrentDocument->settings.documentVersion : 10;
+    if (version >= 10) {
+        FixedRect b;
+        GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
+        const FixedRect area{b.top - frame.top, b.left - frame.left, b.bottom - frame.top, b.right - frame.left};
+        if (area.bottom <= area.top || area.right <= area.left) return ShapeRegion{};
+        return NewFixedRectShapeRegion(area, kWantPath);
+    }
+    if (version >= 5) {
+        ShortRect screen, content;
+        GetItemScreenRect(item, &screen, false, 0);
+        ItemRectToView(frame, &content);
+        FixedRect r, origin;
+        ConvertShortRectToFixed(screen, r);
+        ConvertShortRectToFixed(content, origin);
+        const Fixed by = kFixedHalf - item->runaroundOutsets[0];
+        InsetFixedRect(r, by, by);
+        OffsetFixedRect(r, -origin.left, -origin.top);
+        if (r.bottom <= r.top || r.right <= r.left) return ShapeRegion{};
+        return NewFixedRectShapeRegion(r, kWantPath);
+    }
+    ShapeRegion shape = MakeRunaroundShape(item, false, 0, kWantPath);
+    if (ShapeRegionKind(shape) != kShapeRegionPath) return shape;
+    TransformRecord back;
+    SetIdentityTransform(&back);
+    if (IsItemTransformed(box) && !InvertTransform(GetItemTransform(box), &back)) SetIdentityTransform(&back);
+    TransformRecord toFrame;
+    MakeTranslateTransform(-frame.left, -frame.top, &toFrame);
+    ConcatTransforms(&back, &toFrame, &back);
+    ShapeRegion placed = TransformShapeRegion(shape, back);
+    DisposeShapeRegion(&shape);
+    return placed;
+}
+
 // The runaround of the anchored items in the text already composed joins
 // the area the next lines keep out of, in the text frame's coordinates:
 // an item's bounds widened by its runaround outsets. When composition goes
@@ -503,13 +593,11 @@ void SyncAnchoredRunaround(BoxRun& run, const FixedRect& frame) {
         at = found + 3;
         ItemRecord* item = FindAnchoredItemAt(run.story, found, box);
         if (!item || (item->itemFlags & kAnchorHidden)) continue;
-        const FixedRect b = GetAnchoredItemRect(item);
-        const Fixed* out = item->runaroundOutsets;  // top, left, bottom, right
-        const FixedRect area{b.top - out[0] - frame.top, b.left - out[1] - frame.left, b.bottom + out[2] - frame.top,
-                             b.right + out[3] - frame.left};
-        if (area.bottom <= area.top || area.right <= area.left) continue;
-        ShapeRegion part = NewFixedRectShapeRegion(area, kWantPath);
-        if (ShapeRegionKind(part) != kShapeRegionPath) continue;
+        ShapeRegion part = AnchoredItemRunaround(box, item, frame);
+        if (ShapeRegionKind(part) != kShapeRegionPath) {
+            DisposeShapeRegion(&part);
+            continue;
+        }
         if (ShapeRegionKind(s.runaround) != kShapeRegionPath) {
             DisposeShapeRegion(&s.runaround);
             s.runaround = part;
@@ -660,6 +748,7 @@ void SaveOldLines(BoxRun& run, TextBoxRecord* redrawBox, std::int32_t redrawLine
     DisposeHandleAndClear(&box->savedLines);
     box->savedLineCount = 0;
     if (!(box->compositionFlags & kLinesValid) || box->lineCount <= 0) return;
+    SaveLineSummary(box);
     std::int32_t first = 0;
     if (redrawBox == box) first = std::clamp(redrawLine, 0, static_cast<std::int32_t>(box->lineCount));
     else if (redrawLine != 0) return;

@@ -58,6 +58,25 @@ void ResetRedrawMarks();
 // The story being edited: only its composition tracks what to redraw.
 extern Handle EditedStory;
 
+// The old extents of boxes recomposed while their story is being edited,
+// for repainting what the old lines covered: per box a header {kind 0, box,
+// line count} and one entry per old record (kind 1 a text line or rule with
+// its top and bottom, 2 an end or overflow record, 3 a vertical skip). A box
+// is summarised once; the chain driver empties the table with the redraw
+// marks before each composition.
+enum : std::int16_t { kSummaryHeader = 0, kSummaryLine = 1, kSummaryEnd = 2, kSummarySkip = 3 };
+struct LineSummaryEntry {
+    std::int16_t kind;
+    std::int16_t lineCount;  // header: the box's old line count
+    TextBoxRecord* box;      // header only
+    Fixed top, bottom;       // kind 1 only
+};
+extern Handle LineSummaryTable;
+extern std::int32_t LineSummaryCount;
+void SaveLineSummary(TextBoxRecord* box);
+std::int32_t FindLineSummary(const TextBoxRecord* box);  // the header's index, or -1
+void ClearLineSummary();
+
 // The records of a box and their count (nullptr when it has none).
 LineRecord* GetBoxLines(TextBoxRecord* box);
 

@@ -248,9 +248,10 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
         u.base = IsPageNumberWord(kind) ? FormatBoxPageNumber(w.box, kind & kSpecialKindMask) : 0;
         if (IsOwnSpecialKind(kind) && (kind & 0xFF) == kSpecialAnchor) {
             if (ItemRecord* item = FindAnchoredItemAt(w.story, at, w.box)) {
-                // An anchored item stands on the baseline as wide and as tall as its bounds.
-                const FixedRect bounds = GetAnchoredItemRect(item);
-                u.base = std::max<Fixed>(0, bounds.right - bounds.left) + CurrentFont.trackingExtra;
+                // An anchored item takes the width of its bounds with its
+                // runaround outsets, and stands on the baseline with its base
+                // offset below it.
+                u.base = std::max<Fixed>(0, GetAnchoredItemMetric(item, 0, at)) + CurrentFont.trackingExtra;
                 u.letterUnit = LetterSpaceUnit();
                 // One aligned with the ascent hangs from the ascent of the text
                 // after it (its own format's at the story's end); the text
@@ -266,7 +267,7 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
                     u.ascent = u.textAscent;
                     w.runEnd = -1;  // the next character loads its own format again
                 } else {
-                    u.ascent = std::max(u.ascent, bounds.bottom - bounds.top);
+                    u.ascent = std::max(u.ascent, GetAnchoredItemMetric(item, 2, at));
                 }
                 u.anchored = true;
             }
@@ -938,11 +939,17 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
         const Fixed x = AddWithinFixedRange(
             AddWithinFixedRange(line.left, u.penAt),
             AddWithinFixedRange(FixedMultiply(u.spaceBefore, wordFactor), FixedMultiply(u.letterBefore, letterFactor)));
+        // The item's bounds with their outsets start at the pen, their top
+        // at the ascent the item takes in the line.
         const FixedRect rect = GetAnchoredItemRect(item);
-        const Fixed height = rect.bottom - rect.top;
-        const Fixed top = baseline - ((item->itemFlags & kAnchorAscent) ? u.textAscent : height);
+        FixedRect outset;
+        GetAnchoredItemBounds(item, &outset, kAnchoredWithOutsets);
+        const Fixed ascent =
+            (item->itemFlags & kAnchorAscent) ? u.textAscent : GetAnchoredItemMetric(item, 2, u.offset);
+        const Fixed left = AddWithinFixedRange(x, rect.left - outset.left);
+        const Fixed top = AddWithinFixedRange(baseline - ascent, rect.top - outset.top);
         const Fixed moved =
-            PlaceAnchoredItem(box, item, AddWithinFixedRange(frame.left, x), AddWithinFixedRange(frame.top, top));
+            PlaceAnchoredItem(box, item, AddWithinFixedRange(frame.left, left), AddWithinFixedRange(frame.top, top));
         if (moved != 0) DeepestAnchoredItem = std::max(DeepestAnchoredItem, AddWithinFixedRange(moved, -frame.top));
     }
 

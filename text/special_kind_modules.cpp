@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
+
 namespace {
 
 struct Module {
@@ -43,6 +45,22 @@ void UnregisterSpecialKindModule(std::uint32_t creator, SpecialKindModuleProc pr
 
 void UnregisterAllSpecialKindModules() { Modules().clear(); }
 
+namespace {
+
+bool PassedOn(const void* record) {
+    std::uint16_t flags = 0;
+    std::memcpy(&flags, static_cast<const std::uint8_t*>(record) + 2 * sizeof(std::uint32_t), sizeof flags);
+    return flags & kSpecialCallbackPassOn;
+}
+
+bool gModuleCalled = false;
+std::uint32_t NoteModuleCalled(ModuleRecord*, std::uint16_t, void*, std::uint32_t answer) {
+    gModuleCalled = true;
+    return answer;
+}
+
+}  // namespace
+
 bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, void* record) {
     const std::uint32_t owner = word >> 8;
     if (owner == 0 || owner == 1 || !record) return false;
@@ -51,9 +69,20 @@ bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, void* rec
     for (const Module& m : modules) {
         if ((m.creator >> 8) != owner) continue;
         m.proc(callback, record, m.context);
-        std::uint16_t flags = 0;
-        std::memcpy(&flags, static_cast<const std::uint8_t*>(record) + 2 * sizeof(std::uint32_t), sizeof flags);
-        if (!(flags & kSpecialCallbackPassOn)) return true;
+        if (!PassedOn(record)) return true;
+    }
+    // The loaded plug-in modules of that creator, in the table's order: a
+    // module takes the callback when it hears it and does not pass it on.
+    const std::int16_t count = GetModuleCount();
+    for (std::int16_t slot = 1; slot < count; ++slot) {
+        const ModuleRecord* module = GetModuleRecord(slot);
+        if (!module || !module->instance || (GetModuleCreator(slot) >> 8) != owner) continue;
+        const bool outer = gModuleCalled;
+        gModuleCalled = false;
+        DispatchModuleCallback(slot, callback, record, NoteModuleCalled);
+        const bool called = gModuleCalled;
+        gModuleCalled = outer;
+        if (called && !PassedOn(record)) return true;
     }
     return false;
 }

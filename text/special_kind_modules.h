@@ -1,11 +1,11 @@
 // The modules that answer for special characters of their own kinds.
 //
 // A special-kind word whose owner bits (8-31) are not the program's names a
-// module by the first three characters of its creator code. The plug-in host
-// registers here every loaded and enabled module that serves such kinds;
-// the list is empty until it does. Text storage asks them through
-// DispatchSpecialKindCallback (special_text.h). Called by the plug-in host
-// when modules load and unload.
+// module by the first three characters of its creator code. The loaded
+// plug-in modules of the module table are asked through the callback
+// registry; procedures registered here (in-program services) are asked
+// first. Text storage asks them through DispatchSpecialKindCallback
+// (special_text.h).
 #pragma once
 
 #include <cstdint>
@@ -44,8 +44,8 @@ bool RegisterSpecialKindModule(std::uint32_t creator, SpecialKindModuleProc proc
 void UnregisterSpecialKindModule(std::uint32_t creator, SpecialKindModuleProc proc);
 void UnregisterAllSpecialKindModules();
 
-// Gives the callback to each registered module whose creator code's first
-// three characters are the owner (bits 8-31 of the word), in the order they
-// registered, until one returns with the pass-on flag clear: then true. False when no
-// module took it.
+// Gives the callback to each registered procedure, then each loaded module
+// of the table, whose creator code's first three characters are the owner
+// (bits 8-31 of the word), until one returns with the pass-on flag clear:
+// then true. False when no module took it.
 bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, void* record);

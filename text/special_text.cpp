@@ -8,8 +8,10 @@
 
 #include "model/document.h"
 #include "model/item_list.h"
+#include "model/item_invalidation.h"
 #include "model/item_operations.h"
 #include "model/scratch_file.h"
+#include "text/anchored_items.h"
 #include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/line_composer.h"
@@ -403,7 +405,11 @@ std::int16_t InsertSpecialRun(Handle story, std::int32_t offset, std::uint32_t w
     s = DerefStory(story);
     s->insertionChar = savedInsertion;
     s->insertionCharStyle = savedStyle;
-    if (!error && (opening || closing)) SetStorySelection(story, start, end);
+    if (error) return error;
+    // The selection comes back (moved past a marker placed before it) and
+    // gives the insertion format again.
+    SetStorySelection(story, start, end);
+    UpdateInsertionCharFormat(story);
     return error;
 }
 
@@ -629,6 +635,8 @@ void DetachAnchoredItem(ItemRecord* item) {
     if (!item) return;
     if (TextBoxRecord* owner = AsTextBox(GetAnchorOwner(item)); owner && owner != item && owner->anchoredCount > 0)
         owner->anchoredCount--;
+    // What draws beyond its rectangle is repainted where it stood.
+    if (ShowsBeyondItsRectangle(item)) InvalidateItemRegion(item, 0);
     item->anchorId = 0;
     DisposeItem(item, false);
 }

@@ -11,6 +11,7 @@
 #include "model/scratch_file.h"
 #include "model/table_grid.h"
 #include "model/text_records.h"
+#include "model/undo_recording.h"
 #include "platform/font_cache.h"
 #include "platform/graphics_port.h"
 #include "platform/startup.h"
@@ -365,11 +366,11 @@ void Delete(KeyState& k) {
     if (start != end) {
         if (k.ctrl) return;
         InvertTextRange(k.story, start, end);
-        std::int32_t to = end;
-        // A word picked by a double click goes with the spaces after it.
-        if (s->flagsWord & kStoryWordSelection)
-            while (to < length && IsWordSpaceAt(k.story, to)) to++;
-        if (DeleteTextAndPlaceCaret(k.story, start, to, true, true)) {
+        // A word picked by a double click goes with the spaces after it,
+        // which are remembered for pasting and for Undo; the typing run
+        // they belong to begins first, so that it keeps them.
+        if ((s->flagsWord & kStoryWordSelection) && PrepareTextUndo(kUndoTyping)) SaveSpacesAfterSelection(true);
+        if (DeleteTextAndPlaceCaret(k.story, start, end, true, true)) {
             // Refused: the range stays selected and highlighted.
             const StoryRecord* r = DerefStory(k.story);
             if (r->selectionStart == start && r->selectionEnd == end) InvertTextRange(k.story, start, end);
@@ -379,6 +380,12 @@ void Delete(KeyState& k) {
         }
         k.handled = true;
         return;
+    }
+    // Spaces remembered from a double-clicked word no longer follow the
+    // caret's deletions: that state ends with the tool state.
+    if (UndoState.smartSpaceMode == kSmartSpaceRemoved && UndoState.smartSpaceCount > 0) {
+        UndoState.smartSpaceMode = kSmartSpaceNone;
+        PrepareUndo(kUndoNothing);
     }
     if (k.forward ? start >= length : start <= 0) return;
     std::int32_t from = start, to = start;

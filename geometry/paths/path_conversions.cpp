@@ -34,7 +34,7 @@ bool IsEmptyOperand(Handle path) {
   return r->subPathCount == 0 || (r->subPathCount == 1 && PathSubPath(path, 0)->pointCount == 0);
 }
 
-void WritePointTypes(SubPathRecord* sp) {
+void WritePointTypes(SubPathRecord* sp, bool closedPath) {
   int32_t anchors = SubPathAnchorCount(sp);
   sp->flags |= kSubPathHasFlags;
   uint8_t* flags = SubPathFlagBytes(sp);
@@ -57,7 +57,11 @@ void WritePointTypes(SubPathRecord* sp) {
     }
     flags[k] = type;
     // Both inner controls of the segment into this anchor lie on their anchors.
-    if (k > 0 && previousAfter == 0 && l1 == 0) flags[k - 1] |= kStraightSegmentFlag;
+    if (k > 0 && previousAfter == 0 && l1 == 0) {
+      flags[k - 1] |= kStraightSegmentFlag;
+      // In a closed path the last anchor repeats anchor 0 and takes its flags.
+      if (k == 1 && closedPath && anchors > 1) flags[anchors - 1] = flags[0];
+    }
     previousAfter = l2;
   }
 }
@@ -103,7 +107,7 @@ void DerivePointTypes(Handle path, bool recompute) {
   for (int16_t i = 0; i < count; ++i) {
     SubPathRecord* sp = SubPathAt(path, offsets[i]);
     if ((sp->flags & kSubPathHasFlags) && !recompute) continue;
-    WritePointTypes(sp);
+    WritePointTypes(sp, record->flags & kPathClosed);
   }
 }
 

@@ -62,6 +62,18 @@ TEST(PointTypes, ExistingBytesKeptUnlessRecomputed) {
   FreeHandle(path);
 }
 
+TEST(PointTypes, LastAnchorOfAClosedPathRepeatsAnchorZero) {
+  // Two anchors, the second repeating the first: marking anchor 0 straight
+  // marks its repeat too.
+  Handle path = NewOpenPath();
+  PathData(path)->flags |= kPathClosed;
+  int16_t index = PathAddSubPath(path, static_cast<uint16_t>(kSubPathBezier));
+  for (int i = 0; i < 2; ++i) PathInsertPoint(path, index, -1, 0, Pt(5), Pt(5), Pt(5), Pt(5), Pt(5), Pt(5));
+  DerivePointTypes(path, false);
+  EXPECT_EQ(FlagBytes(path, index), (std::vector<uint8_t>{1, 1}));
+  FreeHandle(path);
+}
+
 TEST(PointTypes, UnchangedWhenTheHandleCannotGrow) {
   // Nine points fill the handle's block, so the flag bytes need a new one.
   Handle path = NewOpenPath();

@@ -35,6 +35,17 @@ TEST(NameDictionary, SortedByLetterWithoutRegardToCase) {
     EXPECT_EQ(RemoveNameAt(d, 0), 0);
     EXPECT_EQ(LookupOrAddName(d, "zulu", false, nullptr), 7);
     EXPECT_EQ(RemoveNameAt(d, 50), kNameNotFound);
+    // Walks by index after changes read the changed dictionary, not a
+    // remembered position in the old one.
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"Beta", "Bob", "bravo", "charlie", "delta", "9lives", "_under", "zulu"}));
+    char one[16];
+    ASSERT_TRUE(GetNameAt(d, 6, one, sizeof one));
+    EXPECT_EQ(RemoveNameAt(d, 3), 3);
+    ASSERT_TRUE(GetNameAt(d, 6, one, sizeof one));
+    EXPECT_STREQ(one, "zulu");
+    EXPECT_EQ(LookupOrAddName(d, "charlie", true, &added), 3);
+    ASSERT_TRUE(GetNameAt(d, 4, one, sizeof one));
+    EXPECT_STREQ(one, "delta");
     EXPECT_EQ(CountNames(d), 8);
     FailAllocationsAfter(0, -1);
     std::string longName(300, 'q');  // needs a larger block

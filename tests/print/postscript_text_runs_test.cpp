@@ -91,6 +91,19 @@ TEST_F(PsTextRuns, RunsOnOneBaselineMoveAlongIt) {
     underlined.underline.offset = 0x2000, underlined.underline.thickness = 0x1000;
     const std::string line = Words(underlined);
     EXPECT_NE(line.find("10 40 m\r\n\r\ng\r\n10 40 m\r\n10 1.5 0 .75 512 F T ul G\r\n"), std::string::npos) << line;
+    // A non-breaking space taken as a word space is one space: written only
+    // when underlined, struck or given by the string drawer as a space.
+    PsTextRun nbsp = Run("\xA0x", 10, 20);
+    nbsp.nbspIsSpace = true;
+    EXPECT_EQ(Words(nbsp), "1 setchc\r\n");
+    nbsp.markedSpace = true;
+    EXPECT_EQ(Words(nbsp).substr(0, 13), "10 40 m\r\n\r\n") << Words(nbsp);
+    // On a line the underline is the glyph placement's advance alone.
+    PsTextRun placed = underlined;
+    placed.runFlags = 0x8004, placed.extra = 5 << 16;
+    EXPECT_NE(Words(placed).find("\r\n15 1.5 0"), std::string::npos) << Words(placed);
+    placed.onLine = true;
+    EXPECT_NE(Words(placed).find("\r\n10 1.5 0"), std::string::npos) << Words(placed);
 }
 
 TEST_F(PsTextRuns, AnOutlinedColouredRunIsFilledWithWhite) {

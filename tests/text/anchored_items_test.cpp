@@ -1,6 +1,8 @@
 // Anchored items follow their anchors through a chain: on to the next box,
 // hidden while their anchor is in overflow text, shown again when it is
 // composed once more; and the lists a reflow keeps of them.
+#include <algorithm>
+
 #include "composition_fixture.h"
 
 #include "geometry/paths/path_record.h"
@@ -68,6 +70,45 @@ TEST_F(AnchoredItemsTest, TheCurrentPageFollowsTheCurrentItemToTheNextBoxsSpread
 }
 
 std::vector<ShortRect> gRepainted;
+
+TEST_F(AnchoredItemsTest, DetachingAClippedPictureRepaintsWhereItStood) {
+    CurrentDocument->settings.viewScale = kFixedOne;
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect& area) { gRepainted.push_back(area); };
+    SetScreenInvalidationHooks(hooks);
+    for (const bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped picture" : "plain item");
+        TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb ccccc");
+        std::uint16_t id = 0;
+        ASSERT_EQ(InsertAnchorGroup(box->content, 6, &id), 0);
+        ItemRecord* item = AddAnchored(box, id);
+        if (clipped) {
+            ItemRecord* picture = AllocItemRecord(kItemPictureBox, true);
+            std::memcpy(static_cast<void*>(picture), item, sizeof(ItemRecord));
+            picture->kind = kItemPictureBox;
+            ItemRecord* before = ItemAt(box->spread);
+            while (ItemAt(before->next) != item) before = ItemAt(before->next);
+            before->next = RefOf(picture);
+            FreeItemRecord(item);
+            item = picture;
+            AsPictureBox(item)->clippingType = 2;
+            AsPictureBox(item)->clippingPath = NewRectPath(item->geometry.box);
+        }
+        ShortRect old{};
+        GetItemScreenRect(item, &old, true, kBoundsWithTextOrClip);
+        gRepainted.clear();
+        DetachAnchoredItem(item);
+        EXPECT_EQ(box->anchoredCount, 0);
+        // The owner box is repainted in any case; the item's own area only
+        // when it draws beyond its rectangle.
+        const auto itsArea = std::count_if(gRepainted.begin(), gRepainted.end(), [&](const ShortRect& r) {
+            return r.left == old.left && r.top == old.top && r.right == old.right && r.bottom == old.bottom;
+        });
+        EXPECT_EQ(itsArea, clipped ? 1 : 0);
+    }
+    SetScreenInvalidationHooks({});
+}
 
 TEST_F(AnchoredItemsTest, PlacingAnItemRepaintsWhatShowsBeyondItsRectangleAndRefreshesItsTransformInATurnedBox) {
     CurrentDocument->settings.viewScale = kFixedOne;

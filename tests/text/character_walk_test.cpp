@@ -126,6 +126,22 @@ TEST_F(CharacterWalkTest, OffsetsRoundTripAndLinesEndWhereTheComposerMeasured) {
     }
 }
 
+TEST_F(CharacterWalkTest, AnAnchoredItemTakesInTheWalkTheWidthItTakesInTheLine) {
+    // An item with outsets of its own: the walk gives it the width the
+    // composer gave it, so that what follows it is drawn where it was set.
+    TextBoxRecord* box = EditBox("ab cd", 150);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 1, &id), 0);
+    ItemRecord* item = AddAnchored(box, id);
+    item->runaroundOutsets[1] = Pt(2), item->runaroundOutsets[3] = Pt(4);
+    Recompose(box);
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_FALSE(IsLineSentinel(lines[0].kind));
+    EXPECT_NEAR(FixedToDouble(WalkedRight(box, 0)), FixedToDouble(lines[0].right), 1.0 / 16);
+    ExpectRoundTrips(box);
+}
+
 // What drawing is handed, in order.
 struct Recorded {
     char what;  // 'g' glyphs, 's' string, 'd' space mark, 'm' mark

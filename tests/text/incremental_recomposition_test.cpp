@@ -465,6 +465,30 @@ TEST_F(IncrementalRecompositionTest, AnEditAfterAParagraphKeepsItsSpaceAfter) {
     ExpectSame(Lines(box), Lines(fresh), "typed");
 }
 
+TEST_F(IncrementalRecompositionTest, AnEditedBoxLeavesASummaryOfItsOldLines) {
+    TextBoxRecord* box = Box(60, 600, "aaaaa bbbbb ccccc ddddd");
+    Compose(box);
+    const std::vector<LineRecord> old(GetBoxLines(box), GetBoxLines(box) + box->lineCount);
+    ASSERT_GE(old.size(), 2u);
+    EditedStory = box->content;
+    ASSERT_EQ(InsertStoryBytes(box->content, 3, "x", 1), 0);
+    ReflowChangedText(1);
+    const std::int32_t at = FindLineSummary(box);
+    ASSERT_GE(at, 0);
+    const LineSummaryEntry* e = DerefHandleAs<LineSummaryEntry>(LineSummaryTable) + at;
+    EXPECT_EQ(e[0].kind, kSummaryHeader);
+    ASSERT_EQ(e[0].lineCount, static_cast<std::int16_t>(old.size()));
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        const bool text = old[k].kind < kLineSkip;
+        EXPECT_EQ(e[1 + k].kind, text ? kSummaryLine : kSummaryEnd) << k;
+        if (text) EXPECT_EQ(std::make_pair(e[1 + k].top, e[1 + k].bottom), std::make_pair(old[k].top, old[k].bottom)) << k;
+    }
+    EXPECT_EQ(LineSummaryCount, at + 1 + static_cast<std::int32_t>(old.size())) << "summarised once";
+    ResetRedrawMarks();
+    EXPECT_EQ(FindLineSummary(box), -1) << "a new composition starts an empty table";
+    EditedStory = kNoHandle;
+}
+
 TEST_F(IncrementalRecompositionTest, TheBoxWhereTheChangeIsFoundDisposesWhatEarlierBoxesSaved) {
     // Both boxes hold saved copies of their old lines; the second box's
     // differ from its new ones at its second line. That is where redrawing

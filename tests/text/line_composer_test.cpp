@@ -303,17 +303,37 @@ TEST_F(LineComposerTest, PageNumberCharactersAreAsWideAsTheNumberTheyShow) {
     }
 }
 
-TEST_F(LineComposerTest, AnAnchoredItemIsAsWideAndTallAsItsBounds) {
+TEST_F(LineComposerTest, AnAnchoredItemTakesItsBoundsWithItsOutsets) {
+    // The item's shape rectangle is 18 pt tall and 18 + id pt wide (its
+    // stored rectangle less the 1-point margin); in the line it takes its
+    // runaround outsets too: left and right in its width, the top in its
+    // ascent, standing on the baseline.
     SetText("aa");
     std::uint16_t id = 0;
     ASSERT_EQ(InsertAnchorGroup(box_->content, 1, &id), 0);
-    AddAnchored(box_, id);  // 20 pt tall, 20 + id pt wide
-    DeepestAnchoredItem = 0;
-    const auto lines = ComposeAll(Pt(200));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].right - lines[0].left, Pt(10 + 20 + id));
-    EXPECT_EQ(lines[0].kind, Pt(20));
-    EXPECT_EQ(DeepestAnchoredItem, lines[0].baseline);
+    ItemRecord* item = AddAnchored(box_, id);  // stored 20 pt tall, 20 + id pt wide
+    const struct {
+        int top, left, bottom, right;
+    } cases[] = {{0, 0, 0, 0}, {1, 2, 3, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        item->runaroundOutsets[0] = Pt(c.top), item->runaroundOutsets[1] = Pt(c.left);
+        item->runaroundOutsets[2] = Pt(c.bottom), item->runaroundOutsets[3] = Pt(c.right);
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        DeepestAnchoredItem = 0;
+        const auto lines = ComposeAll(Pt(200));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].right - lines[0].left, Pt(10 + 18 + id + c.left + c.right));
+        EXPECT_EQ(lines[0].kind, Pt(18 + c.top));
+        EXPECT_EQ(GetAnchoredItemMetric(item, 1, 1), Pt(18 + c.top + c.bottom));
+        // Its shape rectangle's bottom stands on the baseline.
+        TextColumns columns{};
+        SetupTextColumns(box_, &columns);
+        EXPECT_EQ(item->geometry.box.bottom - Pt(1), columns.frame.top + lines[0].baseline);
+        EXPECT_EQ(item->geometry.box.left + Pt(1), columns.frame.left + lines[0].left + Pt(5 + c.left)) << "after a";
+    }
 }
 
 TEST_F(LineComposerTest, JustifiedLinesStayWithinTheLimitsOrSayTheyCannot) {
@@ -1317,10 +1337,13 @@ TEST_F(LineComposerTest, AnAnchoredItemStandsAtItsCharacterAndLaterLinesKeepOutO
         const LineRecord& line = first[0];
         const FixedRect& b = item->geometry.box;
         EXPECT_EQ(b.left, frame.left + line.left + Pt(10));
-        EXPECT_EQ(b.top, frame.top + line.baseline - (c.ascent ? Pt(8) : Pt(20)));
-        EXPECT_EQ(line.kind, c.ascent ? Pt(8) : Pt(20));
-        // Lines whose band meets the item (with its outsets) set their text to its right.
-        const Fixed itemBottom = b.bottom + Pt(1) - frame.top, itemRight = b.right + Pt(1) - frame.left;
+        // The shape rectangle (1 pt inside the stored one) with its 1-point
+        // outsets: 19 pt above the baseline, or hanging from the ascent.
+        EXPECT_EQ(b.top, frame.top + line.baseline - (c.ascent ? Pt(8) : Pt(19)));
+        EXPECT_EQ(line.kind, c.ascent ? Pt(8) : Pt(19));
+        // Lines whose band meets the item's shape rectangle with its
+        // outsets set their text to its right.
+        const Fixed itemBottom = b.bottom - Pt(1) + Pt(1) - frame.top, itemRight = b.right - Pt(1) + Pt(1) - frame.left;
         int beside = 0;
         for (std::size_t i = 1; i < first.size(); i++) {
             const LineRecord& r = first[i];
@@ -1334,6 +1357,39 @@ TEST_F(LineComposerTest, AnAnchoredItemStandsAtItsCharacterAndLaterLinesKeepOutO
         }
         EXPECT_EQ(beside, c.besideIt);
     }
+    DisposeHandleAndClear(&box_->lineTable);
+}
+
+TEST_F(LineComposerTest, AnAnchoredItemsRunaroundTakesTheFormOfTheDocumentsVersion) {
+    // From version 10 the bounds widened by all four outsets; versions 5 to
+    // 9 the screen rectangle widened by the first outset less half a point.
+    std::string text = "aa";
+    for (int i = 0; i < 60; i++) text += " word";
+    SetText(text);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);
+    item->runaroundOutsets[0] = item->runaroundOutsets[1] = item->runaroundOutsets[2] = Pt(1);
+    item->runaroundOutsets[3] = Pt(12);
+    item->itemFlags = kAnchorAscent;  // hangs beside the line below
+    DocumentSettings& settings = CurrentDocument->settings;
+    const std::uint16_t version = settings.documentVersion;
+    Fixed besideLeft[2] = {0, 0};
+    const std::uint16_t versions[2] = {10, 6};
+    for (int k = 0; k < 2; k++) {
+        settings.documentVersion = versions[k];
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        ComposeLines(box_, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+        const LineRecord* lines = GetBoxLines(box_);
+        ASSERT_NE(lines, nullptr);
+        ASSERT_GT(box_->lineCount, 2);
+        besideLeft[k] = lines[1].left;
+    }
+    settings.documentVersion = version;
+    EXPECT_GT(besideLeft[0], 0) << "the line below the first stands beside the item";
+    EXPECT_GE(besideLeft[0] - besideLeft[1], Pt(10)) << "the right outset counts from version 10 only";
     DisposeHandleAndClear(&box_->lineTable);
 }
 

@@ -1,6 +1,7 @@
 // Deleting text that holds special characters: unpaired module markers kept
 // and put back, anchored items deleted with their anchors, marker pairs
 // removed; module kinds asked through their handlers.
+#include "callbacks/callback_registry.h"
 #include "text/special_kind_modules.h"
 #include "text/special_text.h"
 #include "text/text_attributes.h"
@@ -167,6 +168,20 @@ TEST_F(SpecialDeletionTest, TheFirstDeletedCharacterGivesTheInsertionFormat) {
     EXPECT_EQ(DerefStory(story)->selectionStart, 6);
 }
 
+TEST_F(SpecialDeletionTest, InsertingASpecialCharacterTakesTheInsertionFormatFromTheSelection) {
+    // A format chosen for the caret does not outlive a special character
+    // put in elsewhere: the selection gives the insertion format again.
+    Handle story = MakeStory("plain BIG plain");
+    SetStorySelection(story, 6, 9);
+    SetCharAttribute(story, 3, Pt(30), nullptr, false);
+    SetStorySelection(story, 9, 9);
+    UpdateInsertionCharFormat(story);
+    DerefStory(story)->insertionChar.size = Pt(7);
+    ASSERT_EQ(InsertSpecialRun(story, 0, kSpecialPageNumber, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(DerefStory(story)->insertionChar.size, Pt(30)) << "the character before the caret's";
+    EXPECT_EQ(DerefStory(story)->selectionStart, 9) << "a character that is no marker leaves the selection";
+}
+
 struct ModuleLog {
     std::vector<std::uint32_t> words;
     std::uint8_t output = 0;
@@ -219,6 +234,50 @@ TEST_F(SpecialDeletionTest, ModuleCharactersAreExtractedAsTheirModuleSays) {
     UnregisterSpecialKindModule(kCreator, OtherModule);
     ASSERT_EQ(ExtractStoryText(story, 0, 4, out, false), 3);
     EXPECT_EQ(out[1], kCharSpecial);
+}
+
+// A loaded plug-in module of the owner's creator hears the callback through
+// the registry; one that is not loaded, or of another creator, is not asked.
+ModuleRecord gModules[3] = {};
+int gPluginCalls = 0;
+std::int16_t TableCount() { return 3; }
+ModuleRecord* TableRecord(std::int16_t i) { return i >= 0 && i < 3 ? &gModules[i] : nullptr; }
+std::uint32_t TableCreator(std::int16_t i) { return i == 1 ? 0x12345678 : i == 2 ? kCreator : 0; }
+std::uint32_t PluginExtract(void* raw) {
+    ++gPluginCalls;
+    static_cast<SpecialKindCallbackRecord*>(raw)->output = '#';
+    return 0;
+}
+
+TEST_F(SpecialDeletionTest, LoadedModulesOfTheOwnerAnswerThroughTheRegistry) {
+    Handle story = MakeStory("ab");
+    ASSERT_EQ(InsertSpecialRun(story, 1, kOwner | 2, 1, "x", nullptr), 0);
+    int instance = 0;
+    for (ModuleRecord& m : gModules) m.order = 100;
+    gModules[2].instance = &instance;
+    ModuleTableHooks hooks;
+    hooks.moduleCount = TableCount;
+    hooks.moduleRecord = TableRecord;
+    hooks.moduleCreator = TableCreator;
+    SetModuleTableHooks(hooks);
+    ASSERT_TRUE(CreateCallbackRegistry());
+    std::uint16_t tag = 0;
+    for (std::int16_t slot : {1, 2}) {
+        SetCurrentModuleIndex(slot);
+        ASSERT_EQ(RegisterCallback(kCallbackSpecialExtract, PluginExtract, kSubscriptionActive, 100, &tag), 0u);
+    }
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    char out[8] = {};
+    gPluginCalls = 0;
+    ASSERT_EQ(ExtractStoryText(story, 0, 4, out, false), 3);
+    EXPECT_EQ(std::string(out, 3), "a#b");
+    EXPECT_EQ(gPluginCalls, 1) << "the other creator's module is not asked";
+    gModules[2].instance = nullptr;  // not loaded
+    ASSERT_EQ(ExtractStoryText(story, 0, 4, out, false), 3);
+    EXPECT_EQ(out[1], kCharSpecial);
+    EXPECT_EQ(gPluginCalls, 1);
+    DisposeCallbackRegistry();
+    SetModuleTableHooks({});
 }
 
 }  // namespace

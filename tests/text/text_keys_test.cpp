@@ -293,6 +293,37 @@ TEST_F(TextKeysTest, DeletingRemovesCharactersWordsAndRanges) {
     }
 }
 
+// Deleting a double-clicked word takes the spaces after it and remembers
+// them, so that Undo brings word and spaces back with the word picked; the
+// next caret deletion ends that state and begins a typing run of its own.
+TEST_F(TextKeysTest, DeletingADoubleClickedWordRemembersItsSpaces) {
+    MakeHolders();
+    for (bool thenBackspace : {false, true}) {
+        SCOPED_TRACE(thenBackspace);
+        EditBox("alpha beta  gamma");
+        Select(6, 10);
+        SetFlag(kStoryWordSelection, true);
+        Char(8);
+        EXPECT_EQ(StoryText(), "alpha gamma");
+        EXPECT_EQ(UndoState.smartSpaceMode, kSmartSpaceRemoved);
+        std::string undone = "alpha beta  gamma";
+        if (thenBackspace) {
+            Char(8);
+            EXPECT_EQ(StoryText(), "alphagamma");
+            EXPECT_EQ(UndoState.smartSpaceMode, kSmartSpaceNone);
+            undone = "alpha gamma";
+        }
+        UndoLastOperation();
+        EXPECT_EQ(StoryText(), undone);
+        if (!thenBackspace) {
+            EXPECT_EQ(Selection(), std::make_pair(6, 10)) << "the word is picked again";
+            EXPECT_TRUE(Rec()->flagsWord & kStoryWordSelection);
+        }
+        SetFlag(kStoryWordSelection, false);
+        ExpectSound(story_);
+    }
+}
+
 // The character messages of Ctrl+Backspace and Ctrl+H come after key-downs
 // that did the work (or refused): they change nothing and make no sound.
 TEST_F(TextKeysTest, CharactersOfCtrlKeysAreIgnored) {
