@@ -227,6 +227,8 @@ HoldResult RunHoldTest(ShortPoint press) {
 
 HoldResult RunHoldTestFor(ShortPoint press, std::uint32_t delay) {
     const std::uint32_t start = TicksNow();
+    // The release is seen by the document window, wherever the pointer went.
+    const TrackCapture capture;
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
     while (TicksNow() - start < delay) {

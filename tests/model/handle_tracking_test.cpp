@@ -388,6 +388,31 @@ TEST_F(HandleTrackingTest, TheHoldTestTellsAHoldFromAMoveAndARelease) {
     }
 }
 
+// The wait holds the mouse for the window the track draws in, and lets it
+// go again whatever the result.
+int CaptureLosses = 0;
+sys::LResult CountCaptureLosses(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    if (message == sys::kMessageCaptureChanged) CaptureLosses++;
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+TEST_F(HandleTrackingTest, TheHoldTestCapturesTheMouseForItsWait) {
+    const sys::WindowProcedure kept = sys::SetWindowProcedure(window, CountCaptureLosses);
+    port.window = window;
+    for (const bool release : {false, true}) {
+        CaptureLosses = 0;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {50, 50});
+        if (release) sys::InjectMouseButton(sys::MouseButton::kLeft, false, {50, 50});
+        RunHoldTestFor({50, 50}, 45);
+        EXPECT_EQ(CaptureLosses, 1) << "captured, then released; release " << release;
+        EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+        if (!release) sys::InjectMouseButton(sys::MouseButton::kLeft, false, {50, 50});
+        Drain();
+    }
+    port.window = 0;
+    sys::SetWindowProcedure(window, kept);
+}
+
 TEST_F(HandleTrackingTest, AutoScrollIsOfferedOnlyTowardsWhereTheViewCanStillGo) {
     ShortRect view;
     GetDocViewRect(&view);
