@@ -337,7 +337,8 @@ void PaceTrackStep(bool palette) {
         UpdateMeasurements(kMeasureScratchItem);
         return;
     }
-    sys::WaitForQueueEvent(sys::kQueueMouse, static_cast<int>(TicksToMilliseconds(2)));
+    // Two ticks, which a moving mouse does not cut short.
+    sys::WaitForQueueEvent(0, static_cast<int>(TicksToMilliseconds(2)));
 }
 
 // --- Applying a track ------------------------------------------------------------

@@ -413,6 +413,15 @@ TEST_F(HandleTrackingTest, TheHoldTestCapturesTheMouseForItsWait) {
     sys::SetWindowProcedure(window, kept);
 }
 
+// Without the palette a step waits its two ticks, also while the mouse moves.
+TEST_F(HandleTrackingTest, AStepWaitsTwoTicksThoughTheMouseMoves) {
+    sys::InjectMouseMove({60, 60});
+    const std::uint32_t start = sys::GetTickCount();
+    PaceTrackStep(false);
+    EXPECT_GE(sys::GetTickCount() - start, 33u) << "two ticks of 1/60 s";
+    Drain();
+}
+
 TEST_F(HandleTrackingTest, AutoScrollIsOfferedOnlyTowardsWhereTheViewCanStillGo) {
     ShortRect view;
     GetDocViewRect(&view);
