@@ -5,6 +5,10 @@
 
 #include "../text/composition_fixture.h"
 #include "editing/box_tracking.h"
+#include "editing/track_record.h"
+#include "editing/undo_state.h"
+#include "model/spread.h"
+#include "model/undo_recording.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 
@@ -49,6 +53,38 @@ TEST_F(BoxTextResizeTest, OnlyABottomHandleThatStillHoldsTheTextKeepsTheLines) {
     EXPECT_TRUE(TextNeedsRecomposition(box, 7, false, false, taller)) << "centred text moves with the bottom";
 }
 
+// The resize itself composes the text only where the test above asks for it:
+// a mark left in the first line record survives a bottom handle that keeps
+// all the text, and goes with a corner handle.
+TEST_F(BoxTextResizeTest, AResizeThatKeepsTheTextLeavesItsLinesAlone) {
+    for (const std::int16_t handle : {std::int16_t(7), std::int16_t(8)}) {
+        SCOPED_TRACE(handle);
+        TextBoxRecord* box = Box(200, 100, Words(3) + "\r" + Words(3));
+        Compose(box);
+        ASSERT_EQ(box->recomposeState, kStateComposed);
+        ASSERT_GT(box->lineCount, 0);
+        constexpr Fixed kMark = 0x12345;
+        GetBoxLines(box)[0].right = kMark;
+        CurrentItem = box;
+        const FixedRect start = box->geometry.box;
+        FixedRect to = start;
+        to.bottom += Pt(50);
+        if (handle == 8) to.right += Pt(20);
+        HandleHitRecord hit{};
+        MakeBoxHandleHit(&hit, box, handle);
+        PageLocation page{};
+        LocateItemPage(&page, box, true);
+        const FixedPoint p = handle == 7 ? FixedPoint{to.bottom, (to.left + to.right) / 2} : FixedPoint{to.bottom, to.right};
+        ApplyBoxResize(box, hit, p, 0, false, false, page, to, false, 0, 0);
+        EXPECT_EQ(box->geometry.box.bottom, to.bottom);
+        const LineRecord* lines = GetBoxLines(box);
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines[0].right == kMark, handle == 7) << "composed again only when the text must move";
+        CurrentItem = nullptr;
+        PrepareUndo(kUndoNothing);
+    }
+}
+
 TEST_F(BoxTextResizeTest, TextWhoseDisplayIsSuppressedIsNotScaled) {
     TextBoxRecord* box = Box(200, 100, Words(3));
     EXPECT_TRUE(IsTextScalable(box));
@@ -56,6 +92,12 @@ TEST_F(BoxTextResizeTest, TextWhoseDisplayIsSuppressedIsNotScaled) {
     ASSERT_NE(story, nullptr);
     story->flagsWord |= kStoryHiddenBySuppression;
     EXPECT_FALSE(IsTextScalable(box));
+    // Nor in a document opened only for reading.
+    story->flagsWord &= static_cast<std::uint16_t>(~kStoryHiddenBySuppression);
+    SetDocumentAccessHooks({[](std::int16_t) { return true; }});
+    EXPECT_FALSE(IsTextScalable(box));
+    SetDocumentAccessHooks({});
+    EXPECT_TRUE(IsTextScalable(box));
 }
 
 }  // namespace
