@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "callbacks/callback_registry.h"
+#include "colour/blends.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/content_preview.h"
 #include "editing/content_scaling.h"
@@ -33,6 +34,7 @@
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
 #include "model/item_regions.h"
+#include "model/item_shapes.h"
 #include "model/master_links.h"
 #include "model/measurements_requests.h"
 #include "model/mouse_drag.h"
@@ -210,6 +212,13 @@ void ApplyBoxResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p
     ShapeRegion oldWrap{};
     const bool wraps = AffectsTextWrap(target);
     if (wraps) GetItemUpdateRegion(target, &oldWrap);
+    // Content that stays where it was on the page need not be painted again
+    // where the box showed it before and shows it still.
+    ShapeRegion keptInside{};
+    if (((!ShowContentsTracking && HoldsPicture(target) && !controlNow) || (target->kind == kItemTextBox && !recompose)) &&
+        !(target->flags & 1) && !GetItemBlend(target, nullptr)) {
+        keptInside = MakeItemInsideFrameShape(target, kWantSystemRegion);
+    }
     HandleHit real = ToHandleHit(hit);
     real.item = target;
     MoveItemHandle(real, p.v, p.h, mode, controlNow ? 2 : 0);
@@ -242,6 +251,16 @@ void ApplyBoxResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p
     FreeRunaroundCache(target);
     FreePictureRenderCache(target);
     InvalidateItem(target, 0, recompose || target->kind == kItemGroup);
+    if (ShapeRegionKind(keptInside) == kShapeRegionSystem) {
+        ShapeRegion now = MakeItemInsideFrameShape(target, kWantSystemRegion);
+        if (ShapeRegionKind(now) == kShapeRegionSystem) {
+            sys::CombineRegions(keptInside.handle, keptInside.handle, now.handle, sys::kCombineAnd);
+            sys::DrawRect common{};
+            if (sys::GetRegionBounds(keptInside.handle, &common) > sys::kRegionNull) ValidatePortRegion(keptInside.handle);
+        }
+        DisposeShapeRegion(&now);
+    }
+    DisposeShapeRegion(&keptInside);
     if (ShapeRegionKind(oldWrap) == kShapeRegionNone && !wraps) ReflowChangedText(0);
     else InvalidateItemAndWrap(target, ShapeRegionKind(oldWrap) != kShapeRegionNone ? &oldWrap : nullptr, true);
     SelectionMarksOnPaint = false;
