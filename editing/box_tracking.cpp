@@ -212,11 +212,12 @@ void ApplyBoxResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p
     ShapeRegion oldWrap{};
     const bool wraps = AffectsTextWrap(target);
     if (wraps) GetItemUpdateRegion(target, &oldWrap);
-    // Content that stays where it was on the page need not be painted again
-    // where the box showed it before and shows it still.
+    // Text that keeps its lines need not be painted again where the box
+    // showed it before and shows it still. A picture box is painted whole:
+    // when its picture cannot be shown it shows a cross from corner to
+    // corner, which moves with the box.
     ShapeRegion keptInside{};
-    if (((!ShowContentsTracking && HoldsPicture(target) && !controlNow) || (target->kind == kItemTextBox && !recompose)) &&
-        !(target->flags & 1) && !GetItemBlend(target, nullptr)) {
+    if (target->kind == kItemTextBox && !recompose && !(target->flags & 1) && !GetItemBlend(target, nullptr)) {
         keptInside = MakeItemInsideFrameShape(target, kWantSystemRegion);
     }
     HandleHit real = ToHandleHit(hit);

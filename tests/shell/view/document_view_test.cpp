@@ -17,6 +17,7 @@
 #include "colour/colour_models.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
+#include "editing/ruler_guides.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/tool_state.h"
@@ -1167,4 +1168,31 @@ TEST_F(DocumentViewTest, KeptRulerImagesShowWhatDrawingAfreshShows) {
     std::size_t inked = 0;
     for (std::uint32_t p : rulers()) inked += p == kBlack;
     EXPECT_GT(inked, 100u) << "the rulers were drawn at all";
+}
+
+// A ruler guide added in front of the items is drawn at once, on the
+// pixel column where the paint draws it and where the guide tools find it.
+TEST_F(DocumentViewTest, AGuideAddedInFrontIsDrawnAtOnceWhereThePaintDrawsIt) {
+    ASSERT_NE(CurrentDocument->settings.preferenceFlags & kPreferenceGuidesInFront, 0);
+    Paint();
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    const ShortRect p1 = PageInWindow(1, 1);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    GuideRecord guide{};
+    guide.position = page.left + Pt(50) + kFixedHalf / 2;
+    const int column = origin.h + GuidePixel(guide.position, CurrentDocument->settings.viewScale);
+    const ShortRect line{static_cast<std::int16_t>(column - 1), static_cast<std::int16_t>(p1.top + 4),
+                         static_cast<std::int16_t>(column + 2), static_cast<std::int16_t>(p1.bottom - 4)};
+    const std::vector<std::uint32_t> before = Area(window, line);
+    AddRulerGuide(kGuideVertical, spread, 0, guide);
+    const std::vector<std::uint32_t> now = Area(window, line);
+    EXPECT_NE(now, before) << "drawn without waiting for a paint";
+    Paint();
+    EXPECT_EQ(Area(window, line), now) << "the paint draws it on the same column";
+    EXPECT_NE(CountAlongColumn(column, p1.top + 4, p1.bottom - 4, Pixel(column, p1.top + 10)), 0);
+    EXPECT_EQ(FindGuideHit(GetGuideList(spread, 0), static_cast<std::int16_t>(column - origin.h), 0,
+                           CurrentDocument->settings.viewScale).orientation,
+              kGuideVertical);
 }
