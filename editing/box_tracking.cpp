@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "callbacks/callback_registry.h"
+#include "colour/blends.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/content_preview.h"
 #include "editing/content_scaling.h"
@@ -32,6 +33,8 @@
 #include "model/item_caches.h"
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
+#include "model/item_regions.h"
+#include "model/item_shapes.h"
 #include "model/master_links.h"
 #include "model/measurements_requests.h"
 #include "model/mouse_drag.h"
@@ -40,6 +43,8 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/undo_recording.h"
+#include "model/view_state.h"
+#include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "text/composed_lines.h"
@@ -49,6 +54,7 @@
 #include "text/text_selection_display.h"
 #include "text/undo_record.h"
 #include "ui/busy_cursor.h"
+#include "ui/document_windows.h"
 #include "ui/event_polling.h"
 
 namespace {
@@ -118,14 +124,24 @@ struct ModuleResizeRecord {
 static_assert(sizeof(ModuleResizeRecord) == 24);
 }  // namespace
 
+namespace {
+
+DocumentAccessHooks gAccessHooks;
+
+}  // namespace
+
 bool IsTextScalable(ItemRecord* item) {
     if (!IsUnlinkedTextBox(item)) return false;
     // A story whose caret and highlight are not drawn is not shown
     // scaled while its box changes.
+    // Nor is the text of a document opened only for reading.
+    if (gAccessHooks.isOpenedReadOnly && gAccessHooks.isOpenedReadOnly(CurrentDocumentSlot)) return false;
     const Handle content = AsTextBox(item)->content;
     const StoryRecord* story = content != kNoHandle ? DerefStory(content) : nullptr;
     return !story || !(story->flagsWord & kStoryHiddenBySuppression);
 }
+
+void SetDocumentAccessHooks(const DocumentAccessHooks& hooks) { gAccessHooks = hooks; }
 
 // The notice a module's own item gets after it was resized; a table cell
 // no module answered for is offered to the first module that takes cells.
@@ -166,16 +182,15 @@ bool TextNeedsRecomposition(TextBoxRecord* box, std::int16_t handle, bool shift,
     return lineBottom + kFixedOne >= contentBottom;
 }
 
-namespace {
-
-// Puts the resize on the real item: undo first, then the handle moved as
-// the scratch item's was, the text scaled with Control, and the page kept.
-void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, std::int16_t mode, bool controlNow,
-                 bool textScalable, const PageLocation& startPage, const FixedRect& newRect, bool shift,
-                 std::int16_t scrollH, std::int32_t scrollV) {
+void ApplyBoxResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, std::int16_t mode, bool controlNow,
+                    bool textScalable, const PageLocation& startPage, const FixedRect& newRect, bool shift,
+                    std::int16_t scrollH, std::int32_t scrollV) {
     ItemRecord* current = CurrentItem;
     const bool group = current && current->kind == kItemGroup;
     HideCaretOfCurrentBox();
+    // The chain's arrows stay away until the box has its new shape.
+    ToggleChainLinksOf(target);
+    ChainLinksSuppressed = true;
     ItemChangeSubKind = group ? -2 : (textScalable && controlNow ? -3 : 0);
     PrepareUndo(kUndoItemChange);
     // Undo brings the view back to where it stood when the drag began.
@@ -187,14 +202,24 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
         recorded = parent;
     }
     KeepUndoGeometryOf(group ? current : recorded);
-    ToggleChainLinksOf(target);
     const bool recompose =
         target->kind == kItemTextBox && TextNeedsRecomposition(AsTextBox(target), hit.pointIndex, shift,
                                                                textScalable && controlNow, newRect);
-    // The text that ran around the old shape is rewrapped with the new one.
-    ShapeRegion oldWrap;
-    GetItemUpdateRegion(target, &oldWrap);
-    InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
+    SetCurrentSpreadOrigin();
+    if (ShowContentsTracking) InvalidateItemAndWrap(target, nullptr, false);
+    else InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
+    // The text that ran round the old shape rewraps where the shape moved.
+    ShapeRegion oldWrap{};
+    const bool wraps = AffectsTextWrap(target);
+    if (wraps) GetItemUpdateRegion(target, &oldWrap);
+    // Text that keeps its lines need not be painted again where the box
+    // showed it before and shows it still. A picture box is painted whole:
+    // when its picture cannot be shown it shows a cross from corner to
+    // corner, which moves with the box.
+    ShapeRegion keptInside{};
+    if (target->kind == kItemTextBox && !recompose && !(target->flags & 1) && !GetItemBlend(target, nullptr)) {
+        keptInside = MakeItemInsideFrameShape(target, kWantSystemRegion);
+    }
     HandleHit real = ToHandleHit(hit);
     real.item = target;
     MoveItemHandle(real, p.v, p.h, mode, controlNow ? 2 : 0);
@@ -203,6 +228,14 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
         if (controlNow) ScaleContentWithBox(GetUndoItemCopy(), target);
         else KeepPictureInPlace(ToolScratchItem, target);
     }
+    FollowMasterLinkAfterChange(target, startPage.pageNumber);
+    SetCursorById(-1);
+    if (target->kind == kItemModule) {
+        SelectionMarksOnPaint = false;
+        NotifyModuleOfResize(target);
+        SelectionMarksOnPaint = true;
+    }
+    InvalidatePictureRunarounds(target);
     if (textScalable && controlNow) {
         ScaleContentWithBox(GetUndoItemCopy(), target);
         // Anchored items cannot follow a scaled text back.
@@ -216,20 +249,34 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
         PrepareUndo(kUndoNothing);
         KeepGeometrySnapshotForUndo(false);
     }
-    FollowMasterLinkAfterChange(target, startPage.pageNumber);
-    if (target->kind == kItemModule) NotifyModuleOfResize(target);
     FreeRunaroundCache(target);
     FreePictureRenderCache(target);
     InvalidateItem(target, 0, recompose || target->kind == kItemGroup);
-    InvalidateItem(target, 16, true);
-    InvalidateItemAndWrap(target, &oldWrap, false);
-    DisposeShapeRegion(&oldWrap);
-    ReflowChangedText(0);
+    if (ShapeRegionKind(keptInside) == kShapeRegionSystem) {
+        ShapeRegion now = MakeItemInsideFrameShape(target, kWantSystemRegion);
+        if (ShapeRegionKind(now) == kShapeRegionSystem) {
+            sys::CombineRegions(keptInside.handle, keptInside.handle, now.handle, sys::kCombineAnd);
+            sys::DrawRect common{};
+            if (sys::GetRegionBounds(keptInside.handle, &common) > sys::kRegionNull) ValidatePortRegion(keptInside.handle);
+        }
+        DisposeShapeRegion(&now);
+    }
+    DisposeShapeRegion(&keptInside);
+    if (ShapeRegionKind(oldWrap) == kShapeRegionNone && !wraps) ReflowChangedText(0);
+    else InvalidateItemAndWrap(target, ShapeRegionKind(oldWrap) != kShapeRegionNone ? &oldWrap : nullptr, true);
+    SelectionMarksOnPaint = false;
+    if (target->anchorId != 0) {
+        FollowAnchoredItem(1);
+    } else if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) {
+        sys::UpdateWindow(window);
+    }
     MarkDocumentModified();
+    SetSpreadOrigin(GetItemSpreadIndex(target));
+    SelectionMarksOnPaint = true;
+    DisposeShapeRegion(&oldWrap);
+    ChainLinksSuppressed = false;
     ToggleChainLinksOf(target);
 }
-
-}  // namespace
 
 void FlipNewBoxHandle(FixedPoint pointer, HandleHitRecord* hit, PlacementCheck* check) {
     ItemRecord* item = ItemAt(hit->item);
@@ -494,7 +541,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     } else if (!(modifiers & kModifierShift) && ((release.h == press.h && release.v == press.v) || finalRect == startRect)) {
         // A plain click, or a drag back to the start, changes nothing.
     } else {
-        ApplyResize(target, *hit, lastP, lastMode, controlNow, textScalable, startPage, finalRect,
+        ApplyBoxResize(target, *hit, lastP, lastMode, controlNow, textScalable, startPage, finalRect,
                     (modifiers & kModifierShift) != 0, startScrollH, startScrollV);
         changed = true;
     }

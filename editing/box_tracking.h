@@ -32,11 +32,24 @@ bool TrackMarqueeRect(std::int16_t spread, FixedRect* out);
 // Whether the text of a box being resized may be scaled with it: a text
 // box alone in its chain whose story's display is not suppressed.
 bool IsTextScalable(ItemRecord* item);
+// The document files tell whether a document's file was opened only for
+// reading (installed at start-up); its text is then not scaled either.
+struct DocumentAccessHooks {
+    bool (*isOpenedReadOnly)(std::int16_t slot) = nullptr;
+};
+void SetDocumentAccessHooks(const DocumentAccessHooks& hooks);
 // Whether a text box resized to newRect by that handle must compose its
 // text again: not when only its bottom edge moved (no Shift, no scaling)
 // and the whole story still ends in it above the new bottom.
 bool TextNeedsRecomposition(TextBoxRecord* box, std::int16_t handle, bool shift, bool scalingText,
                             const FixedRect& newRect);
+// The end of a resize: the real item takes the shape the handle was
+// dragged to, with its undo state, content, page links, redraw and text
+// wrap; p and mode are the last step's point and constrain mode.
+struct PageLocation;
+void ApplyBoxResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, std::int16_t mode, bool controlNow,
+                    bool textScalable, const PageLocation& startPage, const FixedRect& newRect, bool shift,
+                    std::int16_t scrollH, std::int32_t scrollV);
 // After a module's own item (kind 5) was resized: callback 152 to every
 // module, then, when none answered and the item belongs to a table grid,
 // callback 328 to the first module that takes it.

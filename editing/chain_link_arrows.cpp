@@ -69,6 +69,21 @@ void RecordArrowPolygon(Point2 a, Point2 b, double width) {
     EndPolygon();
 }
 
+// In master page view the current page is a page of the shown master: the
+// first whose right edge lies at or beyond the horizontal scroll position,
+// as for the pages of the document.
+std::int32_t CurrentMasterPageNumber() {
+    SpreadRecord* master = GetSpreadListEntry(CurrentDocument->shownMasterPage - 1);
+    const std::int32_t pages = master ? CountSpreadPages(master) : 0;
+    if (pages <= 0) return 0;
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    for (std::int32_t i = 0; i < pages - 1; i++) {
+        if (FixedRoundToInt(FixedMultiply(GetPageEntry(master, i)->rect.right, scale)) >= CurrentDocument->scrollH)
+            return master->firstPageNumber + i;
+    }
+    return master->firstPageNumber + pages - 1;
+}
+
 }  // namespace
 
 Handle GetChainArrowPolygon() { return gArrow; }
@@ -143,9 +158,8 @@ void DrawTextChainLinks(ItemRecord* box) {
     if (box && !start) return;
     // In master page view without a box, the chain of the page's automatic text box.
     if (!start && CurrentDocument->masterView) {
-        SpreadRecord* master = GetSpreadListEntry(CurrentDocument->shownMasterPage - 1);
         const std::int32_t count = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
-        const std::int32_t page = master ? master->firstPageNumber : 0;
+        const std::int32_t page = CurrentMasterPageNumber();
         if (page >= 1 && page <= count) start = AsTextBox(ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[page - 1]));
     }
     if (!start) return;

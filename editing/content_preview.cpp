@@ -401,6 +401,18 @@ void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool contr
     if (!preview->image || !scratch) return;
     sys::DrawObject fresh = VisibleArea(scratch, preview->clipped);
     const bool scaled = control || preview->controlBefore;
+    if (preview->drawn && control == preview->controlBefore) {
+        // Nothing changed visibility: no image is drawn in this step.
+        sys::DrawObject change = sys::NewRectRegion(0, 0, 0, 0);
+        sys::CombineRegions(change, preview->oldArea, fresh, sys::kCombineXor);
+        sys::DrawRect bounds{};
+        const bool empty = sys::GetRegionBounds(change, &bounds) <= sys::kRegionNull;
+        sys::DeleteDrawingObject(change);
+        if (empty) {
+            sys::DeleteDrawingObject(fresh);
+            return;
+        }
+    }
     if (scaled) {
         // The stretched image moves with the content area: the last one goes first.
         if (preview->drawn) DrawImage(preview, preview->lastImage, preview->last, preview->oldArea);

@@ -37,6 +37,8 @@
 #include "model/spread.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
+#include "platform/message_parameters.h"
+#include "system/window/window.h"
 #include "ui/busy_cursor.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
@@ -387,7 +389,8 @@ void TrackFreehandTool(Fixed v, Fixed h) {
                 SetCursorById(nearStart ? kCursorClosesLoop
                                         : (DocumentViewFlags() & kThumbnailsViewFlag) ? kCursorIdArrow : kCursorFreehand);
             }
-            PaceTrackStep(false);
+            // Not a paced step: the next point is taken as soon as the mouse moves.
+            sys::WaitForQueueEvent(sys::kQueueMouse, static_cast<int>(TicksToMilliseconds(2)));
         }
         capture.reset();
         SnapCursor(false);

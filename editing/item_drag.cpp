@@ -588,6 +588,8 @@ void DragSelectedItems(std::uint8_t memberDrag) {
         } else if (RunWindowTargetStage(drag, drop, under, &event.point)) {
             if (drag.exported) break;
         }
+        // Over a library's cells the pointer is not snapped to guides.
+        const bool snap = drag.inDoc;
         if (!drag.drawn && drag.inDoc) {
             if (IsLibraryDocumentSlot(CurrentDocumentSlot)) {
                 SetCursorById(kCursorLibraryDocument);
@@ -598,7 +600,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             EraseLibrarySquare(drop);
         }
         QueueEventRecord snapped = record;
-        FixedPoint p = SnapMouseCorner(0, &snapped, true, true, offset.v, offset.h, sizeV, sizeH);
+        FixedPoint p = SnapMouseCorner(0, &snapped, snap, snap, offset.v, offset.h, sizeV, sizeH);
         if (drag.transformed) {
             p.v -= drag.boundsOffset.v;
             p.h -= drag.boundsOffset.h;
@@ -746,12 +748,13 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             if (spreadChanged) {
                 // A move to another spread cannot be undone.
                 PrepareUndo(0);
+                SpreadRecord* from = SpreadAt(reported->spread);
                 SpreadRecord* to = GetSpreadByIndex(CurrentDocument->currentSpread);
-                // The text on the old spread rewraps where the item was.
-                InvalidateItemAndWrap(reported, &oldArea, false);
-                DisposeShapeRegion(&oldArea);
-                if (to) RelinkItemAfter(reported, to);
                 SetCurrentSpreadOrigin();
+                if (to) RelinkItemAfter(reported, to);
+                // The text on the old spread rewraps where the item was.
+                if (from) InvalidateItemAndWrap(from, &oldArea, false);
+                DisposeShapeRegion(&oldArea);
                 ClearMasterItemLink(GetOutermostGroup(reported));
             } else {
                 FollowMasterLinkAfterChange(reported, drag.startPage);

@@ -18,6 +18,7 @@
 #include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
+#include "model/item_regions.h"
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
@@ -100,9 +101,10 @@ void DrawScratchRulerMarks(const ClipKeeper& clip, sys::DrawObject rulerClip) {
 }
 
 ShapeRegion TakeOldArea(ItemRecord* item) {
-    // The text wrapped round the item is redrawn from the area it had.
+    // The text wrapped round the item is redrawn from the area it had; with
+    // no text box that could wrap round it there is none to take.
     ShapeRegion area{};
-    GetItemUpdateRegion(item, &area);
+    if (AffectsTextWrap(item)) GetItemUpdateRegion(item, &area);
     return area;
 }
 

@@ -72,9 +72,10 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
     if (!CurrentDocument) return kMasterViewDone;
     const bool inMaster = CurrentDocument->masterView != 0;
     if (!inMaster && master == 0) return kMasterViewDone;
-    if (inMaster && CurrentDocument->shownMasterPage == static_cast<std::uint16_t>(master)) return kMasterViewDone;
     PrepareUndo(kUndoNothing);
+    // A link being made does not survive the switch.
     CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
+    CurrentDocument->outlinedItem = kNoItem;
     std::int16_t result = kMasterViewDone;
     const std::int16_t masters = Settings().masterSpreadCount;
     if (!inMaster) {

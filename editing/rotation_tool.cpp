@@ -26,8 +26,10 @@
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_regions.h"
 #include "model/item_rewrap.h"
 #include "model/item_services.h"
+#include "model/measurements_requests.h"
 #include "model/mouse_drag.h"
 #include "model/ruler_marks.h"
 #include "model/selection.h"
@@ -392,19 +394,26 @@ void TrackRotationTool() {
                 } else {
                     DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), shown);
                 }
-                PaceTrackStep(true);
+                // The palette's refresh below paces the steps while it is shown.
+                if (!IsMeasurementsPaletteShown()) PaceTrackStep(false);
             }
             if (!live && active && (endMoved || !leverWas)) {
                 DrawLever(centrePixel, end);
                 leverEnd = end;
             }
             leverWas = active;
+            if (active && IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureScratchItem);
             if (event.release) break;
         }
     }
     if (leverWas || FeedbackImage != kNoHandle) {
         RotateItemAboutPoint(scratch, lastAngle, centre.v, centre.h, true);
         eraseFeedback();
+        if (live) {
+            // The live steps took the chain's arrows away for the track.
+            ChainLinksSuppressed = false;
+            ToggleChainLinksOf(CurrentItem);
+        }
     }
     if (!live) {
         DrawCentreMark(centrePixel);
@@ -431,9 +440,10 @@ void TrackRotationTool() {
         SetCurrentItem(current);
         KeepUndoGeometryOf(rotated);
         SetCurrentSpreadOrigin();
-        ShapeRegion oldWrap;
-        GetItemUpdateRegion(rotated, &oldWrap);
         InvalidateItem(rotated, 1, false);
+        // The text that ran round the old outline rewraps where it moved.
+        ShapeRegion oldWrap{};
+        if (AffectsTextWrap(rotated)) GetItemUpdateRegion(rotated, &oldWrap);
         ApplyItemRotation(rotated, angle, centre.v, centre.h, false);
         InvalidateItemCaches(rotated, 0x8180);
         if (scratch->kind == kItemModule) {
@@ -441,16 +451,10 @@ void TrackRotationTool() {
             record.item = rotated;
             DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemRotated, &record);
         }
-        InvalidateItem(rotated, 0, rotated->kind == kItemTextBox || rotated->kind == kItemGroup);
-        InvalidateItem(rotated, 16, true);
-        InvalidateItemAndWrap(rotated, &oldWrap, false);
+        SetCursorById(-1);
+        RedrawChangedItem(rotated, 1, ShapeRegionKind(oldWrap) != kShapeRegionNone ? &oldWrap : nullptr, true);
         DisposeShapeRegion(&oldWrap);
-        ReflowChangedText(0);
-        MarkDocumentModified();
     } else if (live && !firstLive) {
-        // The first live step took the chain's arrows away for the track.
-        ChainLinksSuppressed = false;
-        ToggleChainLinksOf(rotated);
         MarkDocumentModified();
     }
     SetCurrentSpreadOrigin();

@@ -15,6 +15,7 @@
 #include "model/measurements_requests.h"
 #include "model/mouse_drag.h"
 #include "model/mouse_hits.h"
+#include "model/spread.h"
 #include "model/view_state.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -105,8 +106,9 @@ Handle GetGuideList(SpreadRecord* spread, std::uint16_t pageIndex) {
 
 std::int16_t GuidePixel(Fixed position, Fixed viewScale) {
     // The column the spread drawing puts the line on: the position less one
-    // point at the view scale, rounded.
-    return static_cast<std::int16_t>(FixedRoundToInt(FixedMultiply(position - kFixedOne, viewScale)));
+    // point at the view scale, plus 1.5, rounded down (the document origin
+    // lies at pixel 1 of the view).
+    return static_cast<std::int16_t>(FixedRoundToInt(FixedMultiply(position - kFixedOne, viewScale)) + 1);
 }
 
 GuideHit FindGuideHit(Handle list, std::int16_t pointerH, std::int16_t pointerV, Fixed viewScale) {
@@ -131,6 +133,48 @@ GuideHit FindGuideHit(Handle list, std::int16_t pointerH, std::int16_t pointerV,
     return hit;
 }
 
+namespace {
+
+GuidePenHooks gPenHooks;
+
+// A guide in front of the items is drawn at once over its page (or the
+// pasteboard) rather than left to the next paint.
+void DrawGuideLineNow(std::int16_t orientation, SpreadRecord* spread, std::uint16_t pageIndex, const GuideRecord& record) {
+    if (!CanChangeView()) return;
+    SetSpreadOrigin(GetItemSpreadIndex(spread));
+    ShortRect area{};
+    if (pageIndex >= kPasteboardPage) {
+        FixedRect bounds;
+        GetItemBounds(spread, &bounds, false, 0);
+        RoundFixedRectToShort(bounds, area);
+        ScaleShortRect(area, Settings().viewScale);
+    } else {
+        GetPageViewRect(static_cast<std::int16_t>(spread->firstPageNumber + pageIndex), &area);
+    }
+    ShortRect visible = area;
+    if (ClipRectToDrawRect(&visible)) {
+        GraphicsPort* port = CurrentPort();
+        const RGBColor fore = port ? port->foreColor : RGBColor{0, 0, 0};
+        if (gPenHooks.setGuidePen) gPenHooks.setGuidePen(&record);
+        const std::int16_t at = MapFixedToView(record.position - kFixedOne);
+        if (orientation == kGuideVertical) {
+            MovePenTo(at, static_cast<std::int16_t>(area.top + 1));
+            DrawLineTo(at, static_cast<std::int16_t>(area.top + 1 + (area.bottom - area.top - 1) - 1));
+        } else {
+            MovePenTo(static_cast<std::int16_t>(area.left + 1), at);
+            DrawLineTo(static_cast<std::int16_t>(area.left + 1 + (area.right - area.left - 1) - 1), at);
+        }
+        ResetPen();
+        SetForeColorRGB(fore);
+    }
+    ResetViewOrigin();
+    MarkDocumentModified();
+}
+
+}  // namespace
+
+void SetGuidePenHooks(const GuidePenHooks& hooks) { gPenHooks = hooks; }
+
 void AddRulerGuide(std::int16_t orientation, SpreadRecord* spread, std::uint16_t pageIndex, const GuideRecord& record) {
     if (!CurrentDocument || !spread || record.position < 0) return;
     if (GetItemSpreadIndex(spread) > CountViewSpreads()) return;
@@ -154,9 +198,9 @@ void AddRulerGuide(std::int16_t orientation, SpreadRecord* spread, std::uint16_t
     if (orientation == kGuideVertical) header.verticalCount++;
     else header.horizontalCount++;
     WriteHeader(list, header);
-    // The next paint draws the line where it belongs: in front of the items
-    // or behind them.
-    InvalidateGuideLine(spread, orientation, record.position);
+    // Behind the items the next paint draws the line where the items leave it.
+    if (Settings().preferenceFlags & kPreferenceGuidesInFront) DrawGuideLineNow(orientation, spread, pageIndex, record);
+    else InvalidateGuideLine(spread, orientation, record.position);
 }
 
 void RemoveRulerGuide(Handle list, std::int16_t orientation, std::int16_t index) {

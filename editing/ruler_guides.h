@@ -55,6 +55,11 @@ GuideHit FindGuideHit(Handle list, std::int16_t pointerH, std::int16_t pointerV,
 // A new guide in the list of the page (or the pasteboard). A negative
 // position, one already taken by a guide of the orientation, or a spread
 // beyond those of the view is ignored; a 251st guide beeps.
+// The pen of one ruler guide, the spread drawing's (installed at start-up).
+struct GuidePenHooks {
+    void (*setGuidePen)(const GuideRecord* guide) = nullptr;
+};
+void SetGuidePenHooks(const GuidePenHooks& hooks);
 void AddRulerGuide(std::int16_t orientation, SpreadRecord* spread, std::uint16_t pageIndex, const GuideRecord& record);
 // Removes a guide from its list (its line is not invalidated).
 void RemoveRulerGuide(Handle list, std::int16_t orientation, std::int16_t index);

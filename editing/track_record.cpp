@@ -227,6 +227,8 @@ HoldResult RunHoldTest(ShortPoint press) {
 
 HoldResult RunHoldTestFor(ShortPoint press, std::uint32_t delay) {
     const std::uint32_t start = TicksNow();
+    // The release is seen by the document window, wherever the pointer went.
+    const TrackCapture capture;
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
     while (TicksNow() - start < delay) {
@@ -335,7 +337,8 @@ void PaceTrackStep(bool palette) {
         UpdateMeasurements(kMeasureScratchItem);
         return;
     }
-    sys::WaitForQueueEvent(sys::kQueueMouse, static_cast<int>(TicksToMilliseconds(2)));
+    // Two ticks, which a moving mouse does not cut short.
+    sys::WaitForQueueEvent(0, static_cast<int>(TicksToMilliseconds(2)));
 }
 
 // --- Applying a track ------------------------------------------------------------

@@ -345,7 +345,12 @@ void DropOnOtherDocument(ItemDragState& drag) {
     RepairDroppedPictureLinks(drag.sourceSlot, drag.reported);
     if (CurrentItem) SetCurrentItem(nullptr);
     CurrentItem = ItemAt(drag.scratch->spread);
+    // The copy is placed with automatic constraint on, whatever the destination's setting.
+    const std::uint16_t layout = CurrentDocument->settings.layoutFlags;
+    CurrentDocument->settings.layoutFlags = static_cast<std::uint16_t>(layout | kLayoutAutoConstrain);
     PasteItemsFromSpread(drag.sourceSlot, 0, drag.reported);
+    CurrentDocument->settings.layoutFlags =
+        static_cast<std::uint16_t>((CurrentDocument->settings.layoutFlags & ~kLayoutAutoConstrain) | (layout & kLayoutAutoConstrain));
     DeactivateModelessTextControl();
     // A text box that came in under the Content tool is ready for typing.
     if (CurrentTool == kToolContent) {

@@ -225,7 +225,8 @@ ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passe
     SpreadRecord* spread = SpreadAt(GetOutermostGroup(item)->spread);
     if (!spread) return nullptr;
     const bool wrapsAll = item->kind == kItemTextBox || item->kind == kItemGroup || passedOnly;
-    bool passed = !passedOnly;
+    // Every box of a spread stands behind the spread itself.
+    bool passed = !passedOnly || item->kind == kItemSpread;
     ItemRecord* last = nullptr;
     for (ItemRecord* cursor = GetNextItem(spread, true); cursor; cursor = GetNextItem(cursor, true)) {
         if (IsShapeRegionEmpty(*region)) break;

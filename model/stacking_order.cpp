@@ -7,6 +7,8 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_regions.h"
+#include "model/item_rewrap.h"
 #include "model/runaround.h"
 #include "model/text_reflow_hooks.h"
 #include "model/undo_recording.h"
@@ -92,23 +94,36 @@ void SendItemBackward(ItemRecord* item) {
     Move(item, next);
 }
 
+// A move to the head or the tail of the list repaints the item as the items
+// in front now hide it, partly opaque and thin ones included, and has a text
+// box composed again round what now stands in front of it.
+constexpr std::uint16_t kRestackEndFlags = 1 | 4 | 32 | kClipPartlyOpaqueAsOpaque | kClipThinLines;
+
 void BringItemToFront(ItemRecord* item) {
     if (!item || !GetPreviousItem(item, true)) return;
     // The restacking cannot be taken back: what was recorded before no longer applies.
     PrepareUndo(kUndoNothing);
-    Move(item, SpreadAt(item->spread));
+    InvalidateItem(item, kRestackEndFlags, true);
+    RelinkItemAfter(item, SpreadAt(item->spread));
+    // The boxes it now covers run around it.
+    if (AffectsTextWrap(item)) InvalidateItemAndWrap(item, nullptr, false);
 }
 
 void SendItemToBack(ItemRecord* item) {
     if (!item || !GetNextItem(item, true)) return;
     PrepareUndo(kUndoNothing);
+    ItemRecord* after = nullptr;
     if (ItemRecord* box = GetConstrainingBox(item)) {
-        ItemRecord* after = Before(box);
-        if (after != item) Move(item, after);
-        return;
+        // A constrained item never goes behind its box.
+        after = Before(box);
+    } else {
+        after = GetSpreadLastItem(SpreadAt(item->spread), 0);
     }
-    ItemRecord* last = GetSpreadLastItem(SpreadAt(item->spread), 0);
-    if (last && last != item) Move(item, last);
+    if (!after || after == item) return;
+    // The boxes behind it lose the wrap: taken while they are still behind it.
+    if (AffectsTextWrap(item)) InvalidateItemAndWrap(item, nullptr, false);
+    RelinkItemAfter(item, after);
+    InvalidateItem(item, kRestackEndFlags, true);
 }
 
 void BringForwardOrToFront(bool oneStep) {

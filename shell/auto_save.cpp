@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "editing/box_tracking.h"
 #include "files/atomic_replace.h"
 #include "files/document/document_file.h"
 #include "files/document_saving.h"
@@ -264,6 +265,16 @@ std::int16_t AutoSaveDocument(std::int16_t slot, std::int32_t) {
 bool HasAutoSaveFile(std::int16_t slot) { return StateOf(slot) && StateOf(slot)->hasAutoSaveFile; }
 bool IsReadFromAutoSaveFile(std::int16_t slot) { return StateOf(slot) && StateOf(slot)->readFromAutoSave; }
 bool IsOpenedReadOnly(std::int16_t slot) { return StateOf(slot) && StateOf(slot)->readOnly; }
+
+namespace {
+
+// The box tools ask whether a document's text may be shown scaled.
+const bool gAccessInstalled = [] {
+    SetDocumentAccessHooks({IsOpenedReadOnly});
+    return true;
+}();
+
+}  // namespace
 void NoteTemplateCopy(std::int16_t slot, const std::string& path) {
     if (SlotState* state = StateOf(slot)) state->templateCopy = path;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editing/ruler_guides.h"
 #include "editing/selection_marks.h"
 #include "geometry/paths/path_hit_test.h"
 #include "model/document.h"
@@ -131,7 +132,8 @@ void DrawRulerGuides(SpreadRecord* spread, const PageEntry* page, const FixedRec
         std::memcpy(&threshold, &guide.viewWords[1], 4);
         if (threshold > scale) continue;
         SetGuidePenColor(&guide);
-        const std::int16_t at = Px(guide.position - kFixedOne);
+        // Where the ruler guide tools find it: one pixel past the scaled position less one point.
+        const std::int16_t at = std::int16_t(Px(guide.position - kFixedOne) + 1);
         if (i < vertical) {
             if (page) {
                 const std::int16_t top = std::int16_t(Px(page->rect.top) + 1);
@@ -297,3 +299,13 @@ bool ToggleZoomOnClick() {
     }
     return true;
 }
+
+namespace {
+
+// A ruler guide added in front of the items is drawn at once with this pen.
+const bool gGuidePenInstalled = [] {
+    SetGuidePenHooks({SetGuidePenColor});
+    return true;
+}();
+
+}  // namespace

@@ -125,13 +125,14 @@ TEST_F(RulerGuidesTest, AGuidePulledMovedAndDraggedAway) {
         EXPECT_NE(Pixel(window, column.x, column.y) & 0xFFFFFF, 0xFFFFFFu) << "the guide is drawn on the page";
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("2_pulled.png")));
     });
-    // A press 1 pixel right of it takes it 40 pixels right.
+    // A press 1 pixel right of it takes it; it goes where the pointer is let
+    // go, 41 pixels right of its own column.
     steps.push_back([] {
         const sys::Point at = GuideOnScreen(VerticalGuides(PageGuides())[0], height);
         Drag({at.x + 1, at.y}, {at.x + 41, at.y});
     });
     steps.push_back([] {
-        EXPECT_EQ(VerticalGuides(PageGuides()), std::vector<Fixed>{pageLeft + Pt(140)});
+        EXPECT_EQ(VerticalGuides(PageGuides()), std::vector<Fixed>{pageLeft + Pt(141)});
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("3_moved.png")));
     });
     // Dropped in the ruler, outside the view, the guide is deleted.

@@ -3,8 +3,16 @@
 // a bottom that cuts into the text, composes it again.
 #include <gtest/gtest.h>
 
+#include "../platform/port_fixture.h"
 #include "../text/composition_fixture.h"
 #include "editing/box_tracking.h"
+#include "editing/track_record.h"
+#include "editing/undo_state.h"
+#include "model/spread.h"
+#include "model/undo_recording.h"
+#include "platform/graphics_port.h"
+#include "system/display/display.h"
+#include "system/window/window.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 
@@ -49,6 +57,85 @@ TEST_F(BoxTextResizeTest, OnlyABottomHandleThatStillHoldsTheTextKeepsTheLines) {
     EXPECT_TRUE(TextNeedsRecomposition(box, 7, false, false, taller)) << "centred text moves with the bottom";
 }
 
+// The resize itself composes the text only where the test above asks for it:
+// a mark left in the first line record survives a bottom handle that keeps
+// all the text, and goes with a corner handle.
+TEST_F(BoxTextResizeTest, AResizeThatKeepsTheTextLeavesItsLinesAlone) {
+    for (const std::int16_t handle : {std::int16_t(7), std::int16_t(8)}) {
+        SCOPED_TRACE(handle);
+        TextBoxRecord* box = Box(200, 100, Words(3) + "\r" + Words(3));
+        Compose(box);
+        ASSERT_EQ(box->recomposeState, kStateComposed);
+        ASSERT_GT(box->lineCount, 0);
+        constexpr Fixed kMark = 0x12345;
+        GetBoxLines(box)[0].right = kMark;
+        CurrentItem = box;
+        const FixedRect start = box->geometry.box;
+        FixedRect to = start;
+        to.bottom += Pt(50);
+        if (handle == 8) to.right += Pt(20);
+        HandleHitRecord hit{};
+        MakeBoxHandleHit(&hit, box, handle);
+        PageLocation page{};
+        LocateItemPage(&page, box, true);
+        const FixedPoint p = handle == 7 ? FixedPoint{to.bottom, (to.left + to.right) / 2} : FixedPoint{to.bottom, to.right};
+        ApplyBoxResize(box, hit, p, 0, false, false, page, to, false, 0, 0);
+        EXPECT_EQ(box->geometry.box.bottom, to.bottom);
+        const LineRecord* lines = GetBoxLines(box);
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines[0].right == kMark, handle == 7) << "composed again only when the text must move";
+        CurrentItem = nullptr;
+        PrepareUndo(kUndoNothing);
+    }
+}
+
+// Where text that stays put showed before the resize and shows after it,
+// the window is not painted again; text composed again is painted whole.
+TEST_F(BoxTextResizeTest, TheTextAreaThatStaysIsNotPaintedAgain) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::WindowClass c;
+    c.name = "BoxTextResizeWindow";
+    c.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(c);
+    const sys::WindowHandle window = sys::CreateWindowWithClass(0, "BoxTextResizeWindow", "view", sys::kStylePopup | sys::kStyleVisible,
+                                                                0, 0, 800, 800, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    TestMap surface(800, 800, 32);
+    SetPortPixelMap(&surface.map);
+    port.window = window;
+    auto paintedArea = [&] {
+        long area = 0;
+        for (const sys::Rect& r : sys::GetUpdateRects(window)) area += long(r.right - r.left) * (r.bottom - r.top);
+        return area;
+    };
+    for (const std::int16_t handle : {std::int16_t(7), std::int16_t(8)}) {
+        SCOPED_TRACE(handle);
+        TextBoxRecord* box = Box(200, 100, Words(3));
+        Compose(box);
+        CurrentItem = box;
+        FixedRect to = box->geometry.box;
+        to.bottom += Pt(50);
+        if (handle == 8) to.right += Pt(20);
+        HandleHitRecord hit{};
+        MakeBoxHandleHit(&hit, box, handle);
+        PageLocation page{};
+        LocateItemPage(&page, box, true);
+        const FixedPoint p = handle == 7 ? FixedPoint{to.bottom, (to.left + to.right) / 2} : FixedPoint{to.bottom, to.right};
+        sys::InvalidateWindowRect(window, nullptr, false);
+        const long whole = paintedArea();
+        ApplyBoxResize(box, hit, p, 0, false, false, page, to, false, 0, 0);
+        if (handle == 7) EXPECT_LT(paintedArea(), whole);
+        else EXPECT_EQ(paintedArea(), whole);
+        CurrentItem = nullptr;
+        PrepareUndo(kUndoNothing);
+    }
+    SetPortPixelMap(nullptr);
+    CloseGraphicsPort(&port);
+    sys::DestroyWindow(window);
+}
+
 TEST_F(BoxTextResizeTest, TextWhoseDisplayIsSuppressedIsNotScaled) {
     TextBoxRecord* box = Box(200, 100, Words(3));
     EXPECT_TRUE(IsTextScalable(box));
@@ -56,6 +143,12 @@ TEST_F(BoxTextResizeTest, TextWhoseDisplayIsSuppressedIsNotScaled) {
     ASSERT_NE(story, nullptr);
     story->flagsWord |= kStoryHiddenBySuppression;
     EXPECT_FALSE(IsTextScalable(box));
+    // Nor in a document opened only for reading.
+    story->flagsWord &= static_cast<std::uint16_t>(~kStoryHiddenBySuppression);
+    SetDocumentAccessHooks({[](std::int16_t) { return true; }});
+    EXPECT_FALSE(IsTextScalable(box));
+    SetDocumentAccessHooks({});
+    EXPECT_TRUE(IsTextScalable(box));
 }
 
 }  // namespace

@@ -176,7 +176,10 @@ TEST_F(ItemDragTargetTest, ATextBoxDroppedOnAnotherDocumentShowsItsSelection) {
     drag.finalRect = {Pt(101), left + Pt(101), Pt(151), left + Pt(151)};
     const std::int16_t tool = CurrentTool;
     CurrentTool = kToolContent;
+    // The copy goes in with automatic constraint on; the setting comes back.
+    CurrentDocument->settings.layoutFlags &= static_cast<std::uint16_t>(~kLayoutAutoConstrain);
     DropOnOtherDocument(drag);
+    EXPECT_EQ(CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain, 0);
     TextBoxRecord* copy = AsTextBox(CurrentItem);
     ASSERT_NE(copy, nullptr) << "the copy is current";
     EXPECT_NE(copy, text);

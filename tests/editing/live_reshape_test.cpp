@@ -16,6 +16,9 @@
 #include "model/geometry_snapshot.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
+#include "model/item_regions.h"
+#include "model/item_rewrap.h"
+#include "model/runaround.h"
 #include "model/spread.h"
 #include "model/undo_recording.h"
 #include "pictures/picture_box.h"
@@ -192,6 +195,44 @@ TEST_F(LiveReshapeTest, RotationKeepsAMasterLinkWhileTheItemStaysOnItsPage) {
 
 
 namespace {
+
+// A live step hands the item's old wrap area to the redraw only when text
+// could run round the item.
+std::vector<bool> RewrapsWithOldArea;
+void RecordRewrap(ItemRecord*, const ShapeRegion* oldArea, bool) {
+    RewrapsWithOldArea.push_back(oldArea && ShapeRegionKind(*oldArea) != kShapeRegionNone);
+}
+
+TEST_F(LiveReshapeTest, ALiveStepKeepsTheOldWrapAreaOnlyWhenTextCanWrapRoundTheItem) {
+    const ItemRewrapHooks kept = GetItemRewrapHooks();
+    SetItemRewrapHooks({RecordRewrap});
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ItemRecord* item = AllocItemRecord(kItemPlain, true);
+    ASSERT_NE(item, nullptr);
+    item->kind = kItemPlain;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {Pt(100), Pt(100), Pt(140), Pt(180)};
+    RelinkItemAfter(item, spread);
+    InvalidateItemCaches(item, 0x8080);
+    // A text box behind it, which its runaround would reach.
+    ItemRecord* text = AllocItemRecord(kItemTextBox, true);
+    ASSERT_NE(text, nullptr);
+    text->kind = kItemTextBox;
+    text->shape = kShapeRectangle;
+    text->geometry.box = {Pt(90), Pt(90), Pt(200), Pt(200)};
+    RelinkItemAfter(text, item);
+    CurrentItem = item;
+    for (const bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps ? "runaround" : "no runaround");
+        item->runaroundType = wraps ? kRunaroundItem : kRunaroundNone;
+        ASSERT_EQ(AffectsTextWrap(item), wraps);
+        RewrapsWithOldArea.clear();
+        std::uint8_t first = 1;
+        LiveRotateStep(item, Pt(wraps ? 30 : 20), Pt(120), Pt(140), 0, 0, &first);
+        EXPECT_EQ(RewrapsWithOldArea, wraps ? std::vector<bool>{true} : std::vector<bool>{});
+    }
+    SetItemRewrapHooks(kept);
+}
 
 TEST_F(LiveReshapeTest, AModulesItemHearsOfEveryReshapeAndRotationStep) {
     static std::vector<std::pair<std::int16_t, ItemRecord*>> heard;

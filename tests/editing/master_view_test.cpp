@@ -140,6 +140,29 @@ TEST_F(MasterViewTest, GoingFromOneMasterToAnotherCarriesTheFirstOnesChangesToIt
     ExpectConsistent();
 }
 
+// Asked for again, the master shown is left, its changes carried to its
+// pages, and shown anew; every switch forgets where a link was to start.
+TEST_F(MasterViewTest, ShowingTheMasterShownCarriesItsChangesOverAndShowsItAgain) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_EQ(SetMasterPageView(3, true), kMasterViewDone);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ItemRecord* box = AddBox(master, kItemPlain, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90), page.left + Pt(140)});
+    CurrentDocument->outlinedItem = RefOf(box);
+    ASSERT_EQ(SetMasterPageView(3, true), kMasterViewDone);
+    EXPECT_EQ(CurrentDocument->masterView, 1);
+    EXPECT_EQ(CurrentDocument->shownMasterPage, 3);
+    EXPECT_EQ(CurrentDocument->outlinedItem, kNoItem) << "the link source box is cleared";
+    ASSERT_NE(box->masterItemNumber, 0);
+    ASSERT_EQ(SetMasterPageView(0, true), kMasterViewDone);
+    PageLocation location;
+    LocatePage(&location, 1, true);
+    SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+    EXPECT_NE(FindItemByMasterNumber(spread, box->masterItemNumber, static_cast<std::int16_t>(location.pageIndex), 2), nullptr);
+    ExpectConsistent();
+}
+
 // Another master is shown at the scale and fit of the pages, not at a zoom
 // made while the first master was shown.
 TEST_F(MasterViewTest, GoingFromOneMasterToAnotherZoomsBackToTheScaleOfThePages) {

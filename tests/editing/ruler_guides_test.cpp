@@ -53,7 +53,7 @@ TEST_F(RulerGuidesTest, AGuideIsHitOnePixelAwayButNotTwo) {
     const Handle list = GetGuideList(spread, 0);
     const std::int16_t column = GuidePixel(Pt(100), scale);
     const std::int16_t row = GuidePixel(Pt(200), scale);
-    EXPECT_EQ(column, 99) << "drawn one point left of its position";
+    EXPECT_EQ(column, 100) << "(position - 1 point) x scale + 1.5, rounded down";
     struct Case {
         int dh, dv;
         std::int16_t orientation;
@@ -69,7 +69,9 @@ TEST_F(RulerGuidesTest, AGuideIsHitOnePixelAwayButNotTwo) {
         EXPECT_EQ(FindGuideHit(list, h, v, scale).orientation, c.orientation) << c.dh << "," << c.dv;
     }
     // At 200 % the pixel follows the scale.
-    EXPECT_EQ(GuidePixel(Pt(100), 2 * kFixedOne), 198);
+    EXPECT_EQ(GuidePixel(Pt(100), 2 * kFixedOne), 199);
+    EXPECT_EQ(GuidePixel(Pt(100) + kFixedHalf / 2, kFixedOne), 100) << "99.25 + 1.5 rounds down";
+    EXPECT_EQ(GuidePixel(Pt(100) + kFixedHalf, kFixedOne), 101) << "99.5 + 1.5 is 101";
 }
 
 TEST_F(RulerGuidesTest, OfTwoGuidesAtTheSameDistanceTheLaterWinsOnlyWhenItCanMove) {
@@ -77,12 +79,12 @@ TEST_F(RulerGuidesTest, OfTwoGuidesAtTheSameDistanceTheLaterWinsOnlyWhenItCanMov
     AddRulerGuide(kGuideVertical, spread, 0, Guide(Pt(100)));
     AddRulerGuide(kGuideVertical, spread, 0, Guide(Pt(102)));
     const Handle list = GetGuideList(spread, 0);
-    // Half way between them (pixels 99 and 101): the later one.
-    EXPECT_EQ(FindGuideHit(list, 100, 0, scale).index, 1);
+    // Half way between them (pixels 100 and 102): the later one.
+    EXPECT_EQ(FindGuideHit(list, 101, 0, scale).index, 1);
     // A later guide that cannot move does not take the earlier one's place.
     AddRulerGuide(kGuideVertical, spread, 0, Guide(Pt(300)));
     AddRulerGuide(kGuideVertical, spread, 0, Guide(Pt(302), kGuideCannotMove));
-    EXPECT_EQ(FindGuideHit(list, 300, 0, scale).index, 2);
+    EXPECT_EQ(FindGuideHit(list, 301, 0, scale).index, 2);
 }
 
 TEST_F(RulerGuidesTest, GuidesAreKeptInOrderWithoutDuplicatesAndTheTwoHundredFifthFirstBeeps) {

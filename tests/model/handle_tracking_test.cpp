@@ -3,6 +3,7 @@
 // and what they leave behind (undo state, master links, no feedback).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "editing/drag_feedback.h"
 #include "editing/handle_search.h"
 #include "editing/selection_marks.h"
+#include "editing/rotation_tool.h"
 #include "editing/track_record.h"
 #include "geometry/tool_state.h"
 #include "model/geometry_snapshot.h"
@@ -22,6 +24,8 @@
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
+#include "model/item_rewrap.h"
+#include "model/measurements_requests.h"
 #include "model/mouse_drag.h"
 #include "model/preference_records.h"
 #include "model/ruler_marks.h"
@@ -386,6 +390,82 @@ TEST_F(HandleTrackingTest, TheHoldTestTellsAHoldFromAMoveAndARelease) {
         if (!c.release) sys::InjectMouseButton(sys::MouseButton::kLeft, false, {c.to.first, c.to.second});
         Drain();
     }
+}
+
+// The wait holds the mouse for the window the track draws in, and lets it
+// go again whatever the result.
+int CaptureLosses = 0;
+sys::LResult CountCaptureLosses(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    if (message == sys::kMessageCaptureChanged) CaptureLosses++;
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+TEST_F(HandleTrackingTest, TheHoldTestCapturesTheMouseForItsWait) {
+    const sys::WindowProcedure kept = sys::SetWindowProcedure(window, CountCaptureLosses);
+    port.window = window;
+    for (const bool release : {false, true}) {
+        CaptureLosses = 0;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {50, 50});
+        if (release) sys::InjectMouseButton(sys::MouseButton::kLeft, false, {50, 50});
+        RunHoldTestFor({50, 50}, 45);
+        EXPECT_EQ(CaptureLosses, 1) << "captured, then released; release " << release;
+        EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+        if (!release) sys::InjectMouseButton(sys::MouseButton::kLeft, false, {50, 50});
+        Drain();
+    }
+    port.window = 0;
+    sys::SetWindowProcedure(window, kept);
+}
+
+// Without the palette a step waits its two ticks, also while the mouse moves.
+TEST_F(HandleTrackingTest, AStepWaitsTwoTicksThoughTheMouseMoves) {
+    sys::InjectMouseMove({60, 60});
+    const std::uint32_t start = sys::GetTickCount();
+    PaceTrackStep(false);
+    EXPECT_GE(sys::GetTickCount() - start, 33u) << "two ticks of 1/60 s";
+    Drain();
+}
+
+// The Rotation tool refreshes the palette at every step of an active
+// lever, also when the angle stays; the turned item is redrawn without an
+// old wrap area when no text can wrap round it.
+std::vector<std::int16_t> PaletteRequests;
+std::vector<bool> RotationRewraps;
+
+TEST_F(HandleTrackingTest, TheRotationToolRefreshesThePaletteAtEveryActiveStep) {
+    ItemRecord* box = Box(OnPage(100, 100, 60, 40));
+    box->runaroundType = 0;
+    SetCurrentItem(box);
+    const MeasurementsRequestHooks keptPalette = GetMeasurementsRequestHooks();
+    SetMeasurementsRequestHooks({[](std::int16_t request) { PaletteRequests.push_back(request); }, [] { return true; }});
+    const ItemRewrapHooks keptRewrap = GetItemRewrapHooks();
+    SetItemRewrapHooks({[](ItemRecord*, const ShapeRegion* old, bool) {
+        RotationRewraps.push_back(old && ShapeRegionKind(*old) != kShapeRegionNone);
+    }});
+    PaletteRequests.clear();
+    RotationRewraps.clear();
+    CurrentTool = kToolRotation;
+    ReturnTool = kToolRotation;
+    QueueEventRecord& event = GetCurrentEvent();
+    event = QueueEventRecord{};
+    event.message = 513;
+    event.h = 130;
+    event.v = 120;
+    // Up and right at 45 degrees, then further out along the same line.
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, {130, 120});
+    sys::InjectMouseMove({170, 80});
+    sys::InjectMouseMove({210, 40});
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, {210, 40});
+    TrackRotationTool();
+    Drain();
+    SetMeasurementsRequestHooks(keptPalette);
+    SetItemRewrapHooks(keptRewrap);
+    EXPECT_NEAR(FixedToDouble(box->angle), 45.0, 0.5);
+    const auto scratchRequests = std::count(PaletteRequests.begin(), PaletteRequests.end(), kMeasureScratchItem);
+    EXPECT_GE(scratchRequests, 2) << "every active step, not only those that turned the item";
+    EXPECT_TRUE(RotationRewraps.empty()) << "no text can wrap round it: no old wrap area";
+    CurrentTool = kToolItem;
+    ReturnTool = kToolItem;
 }
 
 TEST_F(HandleTrackingTest, AutoScrollIsOfferedOnlyTowardsWhereTheViewCanStillGo) {

@@ -1,9 +1,12 @@
+#include <vector>
+
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
 #include "model/item_outline.h"
+#include "model/item_rewrap.h"
 #include "model/item_services.h"
 #include "model/master_links.h"
 #include "model/runaround.h"
@@ -197,9 +200,19 @@ TEST_F(RunaroundTest, TextBehindAnItemIsRewrappedWhereItMeetsItsArea) {
     SetOutsets(cover, 1, 1, 1, 1);
     area = MakeRunaroundShape(mover, false, 0, kWantPath);
     RewrapTextInRegion(mover, &area, true, false);
-    DisposeShapeRegion(&area);
     EXPECT_EQ(behind->recomposeState, 0);
     EXPECT_TRUE(behind->wrapAreaFlags[kWrapAreaComputed]);
+    // For the spread itself (an item gone from it) every box of the spread
+    // stands behind: the one in front of where the item was rewraps too.
+    DisposeShapeRegion(&area);
+    area = MakeRunaroundShape(mover, false, 0, kWantPath);
+    cover->runaroundType = kRunaroundNone;
+    mover->runaroundType = kRunaroundNone;
+    RewrapTextInRegion(spread, &area, true, false);
+    DisposeShapeRegion(&area);
+    EXPECT_EQ(front->recomposeState, kRecomposeWhole);
+    EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
+    EXPECT_EQ(aside->recomposeState, 0);
     ExpectConsistent();
 }
 
@@ -250,6 +263,52 @@ TEST_F(RunaroundTest, ChangingTheStackingOrderRewrapsTheTextTheItemNowCoversOrUn
     text->recomposeState = 0;
     BringItemToFront(text);
     EXPECT_EQ(text->recomposeState, 0);
+    ExpectConsistent();
+}
+
+// The wrap refresh of a move to the front runs once the item stands in front
+// (the boxes it now covers), of a move to the back while it still stands
+// where it was (the boxes behind it lose the wrap); neither composes at once.
+struct RewrapCall {
+    ItemRecord* item;
+    bool withOldArea;
+    bool reflowNow;
+    ItemRecord* previous;  // the item before it at the call
+};
+std::vector<RewrapCall> Rewraps;
+void RecordRewrap(ItemRecord* item, const ShapeRegion* oldArea, bool reflowNow) {
+    Rewraps.push_back({item, oldArea && ShapeRegionKind(*oldArea) != kShapeRegionNone, reflowNow, GetPreviousItem(item, true)});
+}
+
+TEST_F(RunaroundTest, MovesToTheFrontOrBackRewrapAfterOrBeforeTheMove) {
+    const ItemRewrapHooks kept = GetItemRewrapHooks();
+    SetItemRewrapHooks({RecordRewrap});
+    TextBoxRecord* text = TextBox(10, 100, 100, 100, nullptr);
+    ItemRecord* obstacle = Box(20, 110, 40, 40);
+    RelinkItemAfter(obstacle, text);  // behind the text
+    Rewraps.clear();
+    BringItemToFront(obstacle);
+    ASSERT_EQ(Rewraps.size(), 1u);
+    EXPECT_EQ(Rewraps[0].item, obstacle);
+    EXPECT_EQ(Rewraps[0].previous, nullptr) << "already at the front";
+    EXPECT_FALSE(Rewraps[0].withOldArea);
+    EXPECT_FALSE(Rewraps[0].reflowNow);
+    Rewraps.clear();
+    SendItemToBack(obstacle);
+    ASSERT_EQ(Rewraps.size(), 1u);
+    EXPECT_EQ(Rewraps[0].previous, nullptr) << "still in front of the text";
+    EXPECT_EQ(GetPreviousItem(obstacle, true), text);
+    // Without runaround nothing can rewrap.
+    obstacle->runaroundType = kRunaroundNone;
+    Rewraps.clear();
+    BringItemToFront(obstacle);
+    SendItemToBack(obstacle);
+    EXPECT_TRUE(Rewraps.empty());
+    // The text box that moves is composed again round what stands in front of it now.
+    text->recomposeState = 0;
+    SendItemToBack(text);
+    EXPECT_EQ(text->recomposeState, kRecomposeWhole);
+    SetItemRewrapHooks(kept);
     ExpectConsistent();
 }
 

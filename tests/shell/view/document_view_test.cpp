@@ -17,6 +17,7 @@
 #include "colour/colour_models.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
+#include "editing/ruler_guides.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/tool_state.h"
@@ -876,6 +877,46 @@ TEST_F(DocumentViewTest, MasterPagesLinkTheirIconToTheAutomaticTextBox) {
     CurrentDocument->shownMasterPage = 0;
 }
 
+// Of a facing master, the page scrolled to is the current one: its own
+// automatic text box's chain is shown, from the icon of its own corner.
+TEST_F(DocumentViewTest, TheMasterPageScrolledToShowsItsOwnAutomaticLink) {
+    std::uint16_t shown = 1;
+    while (shown <= CurrentDocument->settings.masterSpreadCount && !IsFacingMasterSpread(shown)) shown++;
+    SpreadRecord* master = GetSpreadListEntry(shown - 1);
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(CountSpreadPages(master), 2);
+    TextBoxRecord* boxes[2] = {};
+    for (std::int16_t side = 0; side < 2; side++) {
+        ASSERT_GE(MakeAutomaticTextBox(master, master->firstPageNumber, 0, side, true, 1, Pt(12)), 0);
+        boxes[side] = AsTextBox(ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[master->firstPageNumber - 1 + side]));
+        ASSERT_NE(boxes[side], nullptr);
+        const FixedRect page = GetPageEntry(master, side)->rect;
+        boxes[side]->geometry.box = {page.top + Pt(150), page.left + Pt(150), page.top + Pt(250), page.left + Pt(250)};
+        InvalidateItemCaches(boxes[side], 0xFFFF);
+    }
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = shown;
+    CurrentDocument->scrollV = 0;
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    // Scrolled just past the left page's right edge.
+    CurrentDocument->scrollH = static_cast<std::int16_t>(FixedRoundToInt(FixedMultiply(GetPageEntry(master, 0)->rect.right, scale)) + 1);
+    Paint();
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    auto at = [&](Fixed c, int o) { return static_cast<std::int16_t>(o + FixedRoundToInt(FixedMultiply(c, scale))); };
+    const FixedRect right = GetPageEntry(master, 1)->rect;
+    const ShortRect between{at(right.left + Pt(60), origin.h), at(right.top + Pt(60), origin.v), at(right.left + Pt(140), origin.h),
+                            at(right.top + Pt(140), origin.v)};
+    const std::vector<std::uint32_t> plain = Area(window, between);
+    DrawTextChainLinks(nullptr);
+    EXPECT_NE(Area(window, between), plain) << "the arrow from the right page's icon to its box";
+    DrawTextChainLinks(boxes[1]);
+    EXPECT_EQ(Area(window, between), plain) << "the same chain: drawn twice, gone";
+    CurrentDocument->masterView = 0;
+    CurrentDocument->shownMasterPage = 0;
+    CurrentDocument->scrollH = 0;
+}
+
 // A picture clipped to its own path and reaching past its box is drawn with
 // the see-through items, yet what lies behind it is not drawn where the
 // picture covers: the item behind is drawn clipped around the picture.
@@ -1127,4 +1168,31 @@ TEST_F(DocumentViewTest, KeptRulerImagesShowWhatDrawingAfreshShows) {
     std::size_t inked = 0;
     for (std::uint32_t p : rulers()) inked += p == kBlack;
     EXPECT_GT(inked, 100u) << "the rulers were drawn at all";
+}
+
+// A ruler guide added in front of the items is drawn at once, on the
+// pixel column where the paint draws it and where the guide tools find it.
+TEST_F(DocumentViewTest, AGuideAddedInFrontIsDrawnAtOnceWhereThePaintDrawsIt) {
+    ASSERT_NE(CurrentDocument->settings.preferenceFlags & kPreferenceGuidesInFront, 0);
+    Paint();
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    const ShortRect p1 = PageInWindow(1, 1);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    GuideRecord guide{};
+    guide.position = page.left + Pt(50) + kFixedHalf / 2;
+    const int column = origin.h + GuidePixel(guide.position, CurrentDocument->settings.viewScale);
+    const ShortRect line{static_cast<std::int16_t>(column - 1), static_cast<std::int16_t>(p1.top + 4),
+                         static_cast<std::int16_t>(column + 2), static_cast<std::int16_t>(p1.bottom - 4)};
+    const std::vector<std::uint32_t> before = Area(window, line);
+    AddRulerGuide(kGuideVertical, spread, 0, guide);
+    const std::vector<std::uint32_t> now = Area(window, line);
+    EXPECT_NE(now, before) << "drawn without waiting for a paint";
+    Paint();
+    EXPECT_EQ(Area(window, line), now) << "the paint draws it on the same column";
+    EXPECT_NE(CountAlongColumn(column, p1.top + 4, p1.bottom - 4, Pixel(column, p1.top + 10)), 0);
+    EXPECT_EQ(FindGuideHit(GetGuideList(spread, 0), static_cast<std::int16_t>(column - origin.h), 0,
+                           CurrentDocument->settings.viewScale).orientation,
+              kGuideVertical);
 }
