@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr Fixed kWidthList[kLineWidthListSize] = {0, IntToFixed(1), IntToFixed(2), IntToFixed(4),
+Fixed gWidthList[kLineWidthListSize] = {0, IntToFixed(1), IntToFixed(2), IntToFixed(4),
                                                   IntToFixed(6), IntToFixed(8), IntToFixed(12)};
 constexpr std::uint8_t kRunaroundItem = 1;
 // The outline, its bounds and the transform follow the width and the
@@ -52,7 +52,11 @@ void LineStyleCommand(std::uint16_t command, CommandOutcome*) {
 
 }  // namespace
 
-Fixed GetLineWidthListEntry(int index) { return index >= 0 && index < kLineWidthListSize ? kWidthList[index] : 0; }
+Fixed GetLineWidthListEntry(int index) { return index >= 0 && index < kLineWidthListSize ? gWidthList[index] : 0; }
+
+void SetLineWidthListEntry(int index, Fixed width) {
+    if (index >= 0 && index < kLineWidthListSize) gWidthList[index] = width;
+}
 
 bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads) {
     ItemRecord* item = CurrentItem;

@@ -233,11 +233,11 @@ void StepTextAttribute(sys::WindowHandle window, std::int32_t spinner, std::int3
 // A width chosen from list 63: the Width menu's widths after its first
 // entry, in points of the document's Points/Inch.
 void ChooseLineWidth(sys::WindowHandle window) {
-    static const Fixed kWidths[] = {0, 1, 2, 4, 6, 8, 12};
     ItemRecord* item = CurrentItem;
     const sys::LResult index = sys::SendDialogItemMessage(window, 63, sys::kComboGetCurSel, 0, 0);
-    if (item == nullptr || index < 0 || index >= static_cast<sys::LResult>(std::size(kWidths))) return;
-    const Fixed width = FixedMultiply(IntToFixed(kWidths[index]), GetMeasurementSettings().pointsPerInchRatio);
+    if (item == nullptr || index < 0 || index >= kLineWidthListSize) return;
+    const Fixed width =
+        FixedMultiply(GetLineWidthListEntry(static_cast<int>(index)), GetMeasurementSettings().pointsPerInchRatio);
     SetItemLineWidth(item, width);
     UpdateMeasurements(kMeasureCurrentItem);
     QueueRefreshAndReturn(window);
