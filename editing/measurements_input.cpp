@@ -14,6 +14,7 @@
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
+#include "geometry/regions/shape_region.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item_caches.h"
@@ -26,6 +27,7 @@
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
 #include "pictures/picture_placement.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
@@ -117,17 +119,21 @@ void QueueRefreshAndReturn(sys::WindowHandle window) {
     sys::SendWindowMessage(window, sys::kMessageCommand, sys::kIdOk, 0);
 }
 
-// The flips change the item like any other edit: the undo state is an
-// item change, so that Undo takes the flip back rather than what came before.
+// The flips record no undo state: the one recorded before stays, and its
+// Undo and Redo carry the flip along with the rest of the item.
 void FlipCurrentItem(sys::WindowHandle window, std::int32_t button) {
     ItemRecord* item = CurrentItem;
     if (item == nullptr) return;
-    PrepareUndo(kUndoItemChange);
-    KeepUndoGeometryOf(item);
     const DocumentDrawing drawing;
     ShapeRegion oldArea{};
     GetItemUpdateRegion(item, &oldArea);
     DrawSelectionMarks(nullptr, 0);
+    // A picture that its clipping path lets out of the box is redrawn where it showed.
+    if (PictureBoxRecord* box = AsPictureBox(item);
+        box && box->clippingType >= 2 && box->clippingPath != kNoHandle && (box->clipOptions & 0x04)) {
+        const ShapeRegion clip = GetPictureClipArea(box, kWantSystemRegion);
+        if (ShapeRegionKind(clip) == kShapeRegionSystem) InvalidatePortRegion(static_cast<sys::DrawObject>(clip.handle));
+    }
     if (item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask)) InvalidateItem(item, 0, false);
     item->itemFlags ^= button == 31 ? kItemFlipHorizontal : kItemFlipVertical;
     InvalidateItemCaches(item, 0x8008);
@@ -147,6 +153,8 @@ void SwitchAnchorAlignment(std::int32_t button) {
     KeepUndoGeometryOf(item);
     const DocumentDrawing drawing;
     DrawSelectionMarks(nullptr, 0);
+    // The picture boxes of the item take their runarounds anew where they now stand.
+    InvalidatePictureRunarounds(item);
     item->itemFlags ^= kAnchorAscent;
     RedrawChangedItem(item, 2, nullptr, true);
     DrawSelectionMarks(nullptr, 1);

@@ -393,7 +393,7 @@ TEST_F(MeasurementsPaletteTest, AMasterItemTypedOffItsPageLosesItsMasterLink) {
     RunScript(steps);
 }
 
-TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecordedForUndo) {
+TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsRecordNoUndo) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
@@ -409,10 +409,11 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
         PrepareUndo(kUndoNothing);
         sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(31, sys::kButtonClicked), 0);
         EXPECT_TRUE(box->itemFlags & kItemFlipHorizontal);
-        EXPECT_EQ(UndoState.recorded, kUndoItemChange) << "the flip is the operation Undo takes back";
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "a flip records no undo state";
         EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 31, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked);
         SavePicture("flipped.png");
-        // A move, then a flip: Undo takes back the flip alone.
+        // A move, then a flip: the move stays the operation Undo takes back,
+        // and its Undo and Redo carry the flip along.
         const Fixed left = Rect(box).left;
         Type(3, "3\"");
         EXPECT_EQ(Commit(), 0);
@@ -424,8 +425,11 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
         EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
         UndoLastOperation();
         EXPECT_EQ(UndoState.recorded, kUndoUndone);
-        EXPECT_FALSE(box->itemFlags & kItemFlipVertical) << "the flip is undone";
-        EXPECT_EQ(Rect(box).left, moved) << "and the move before it stays";
+        EXPECT_EQ(Rect(box).left, left) << "the move is undone";
+        EXPECT_FALSE(box->itemFlags & kItemFlipVertical) << "the item as it was before the move";
+        RedoLastOperation();
+        EXPECT_EQ(Rect(box).left, moved);
+        EXPECT_TRUE(box->itemFlags & kItemFlipVertical) << "Redo brings the flip back with the move";
 
         // Other layouts: a plain box, a line in Endpoints mode, the tracking point.
         AddBox(kItemPlain, kShapeOval);
@@ -2115,7 +2119,7 @@ std::string PaletteState(ItemRecord* item) {
 // Every field, button and list of the palette that changes the document,
 // each applied through the palette: Undo gives the old state, Redo the new,
 // Undo the old again. (The line mode list sets a preference, not the
-// document.)
+// document; the flips record no undo state of their own.)
 TEST_F(MeasurementsPaletteTest, EveryFieldButtonAndListIsUndoneRedoneAndUndoneAgain) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -2244,8 +2248,6 @@ TEST_F(MeasurementsPaletteTest, EveryFieldButtonAndListIsUndoneRedoneAndUndoneAg
             {"picture skew", kPicture, none, typeAndTab(25, "20", 15), 25},
             {"picture X+ spinner", kPicture, none, [&] { spin(27, 1); }},
             {"picture Y+ spinner", kPicture, none, [&] { spin(28, -1); }},
-            {"flip horizontal", kPicture, none, [&] { press(31); }},
-            {"flip vertical", kPicture, none, [&] { press(32); }},
             {"baseline alignment", kAnchored, none, [&] { press(30); }},
             {"ascent alignment", kAnchored, [&] { press(30); }, [&] { press(29); }},
             {"line X1", kLine, none, typeAndCommit(3, "2\""), 3},
