@@ -157,6 +157,21 @@ FixedPoint RulerToPasteboardPoint(FixedPoint ruler, FixedPoint reference) {
 }
 
 void GetLineValues(ItemRecord* item, Fixed out[8], FixedPoint* translation) {
+    if (AsGroup(item)) {
+        // A group has an origin and an angle; its endpoints and length are mixed.
+        FixedRect rect{};
+        FixedPoint origin{};
+        GetItemRulerOrigin(item, &rect, &origin);
+        for (int k = 0; k < 8; ++k) out[k] = kMeasureMixed;
+        out[0] = origin.h;
+        out[1] = origin.v;
+        out[7] = GetItemEffectiveAngle(item);
+        if (translation) {
+            const FixedPoint at = TransformPoint(rect.top, rect.left, GetItemTransform(item));
+            *translation = FixedPoint{at.v - origin.v, at.h - origin.h};
+        }
+        return;
+    }
     FixedPoint first{}, second{};
     GetItemBoundPoints(item, &first, &second);
     const TransformRecord* transform = GetItemTransform(item);

@@ -1046,7 +1046,8 @@ TEST_F(MeasurementsPaletteTest, ATurnedGroupShowsItsOwnAngleAndAModuleItemHearsI
 }
 
 // A member of a group turned through the angle field: its group's bounds
-// take in the turned member at once.
+// take in the turned member at once. A group's line values are its origin
+// and angle.
 TEST_F(MeasurementsPaletteTest, ATurnedMemberWidensItsGroup) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -1062,6 +1063,16 @@ TEST_F(MeasurementsPaletteTest, ATurnedMemberWidensItsGroup) {
         AddItemToGroup(first, false);
         AddItemToGroup(second, false);
         UpdateGroupGeometry(group);
+        // A group's line values: its origin and angle, the rest mixed.
+        FixedRect shape{};
+        FixedPoint origin{};
+        GetItemRulerOrigin(group, &shape, &origin);
+        Fixed values[4] = {Pt(1), Pt(1), Pt(1), Pt(1)};
+        EXPECT_TRUE(LineValuesByMode(group, 1, values, false));
+        EXPECT_EQ(values[0], origin.h);
+        EXPECT_EQ(values[1], origin.v);
+        EXPECT_EQ(values[2], GetItemEffectiveAngle(group));
+        EXPECT_EQ(values[3], kMeasureMixed) << "a group has no length";
         SetCurrentItem(first);
         CurrentTool = kToolContent;
         ShowPalette();
