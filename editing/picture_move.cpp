@@ -20,6 +20,7 @@
 #include "model/item_checks.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_painting.h"
 #include "model/item_rewrap.h"
 #include "model/item_shapes.h"
 #include "model/measurements_requests.h"
@@ -212,7 +213,13 @@ void TrackItemDrag() {
     if (ArmedPictureBox != box && !WaitForDragStart(press)) return;
     PictureLastClickTime = 0;
     PictureDragViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne;
+    // A preview made only for this drag goes again when it ends.
+    const bool hadPreview = HasScreenPreview(box);
     if (!BuildScreenPreview(box) && LoadPictureData(box, 0) != 0) return;
+    // The preview is in use while the picture moves: purges leave it alone.
+    const bool previewShown = HasScreenPreview(box);
+    const std::uint16_t inUseBefore = PreviewFlags(box) & kPreviewKept;
+    if (previewShown) PreviewFlags(box) |= kPreviewKept;
 
     SetSpreadOrigin(GetItemSpreadIndex(box));
     PrepareUndo(kUndoItemChange);
@@ -277,6 +284,8 @@ void TrackItemDrag() {
                     if (UpdatePictureMoveArea(box, PictureScreenRect(box), needsBackground || (overlapped && !hidden),
                                               nullptr))
                         DrawPictureBoxContent(box, 1, false);
+                    // Guides in front of the items are drawn over the picture again.
+                    RepaintPageOfItemIfNeeded(box);
                 }
             }
             if (step.release) break;
@@ -288,8 +297,11 @@ void TrackItemDrag() {
     sys::DeleteDrawingObject(keptClip);
     if (hidden) sys::DeleteDrawingObject(hidden);
     DisposeShapeRegion(&inside);
+    if (previewShown)
+        PreviewFlags(box) = static_cast<std::uint16_t>((PreviewFlags(box) & ~kPreviewKept) | inUseBefore);
     box->cacheFlags &= static_cast<std::uint16_t>(~kPictureCacheBits);
     if (changed) MarkDocumentModified();
+    if (!hadPreview) DisposeScreenPreview(box);
     InvalidateItem(box, 0x10, false);
     FreePictureRenderCache(box);
     FreeRunaroundCache(box);

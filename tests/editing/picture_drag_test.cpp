@@ -15,6 +15,7 @@
 #include "geometry/tool_state.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
+#include "model/item_painting.h"
 #include "model/selection.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
@@ -110,6 +111,48 @@ TEST_F(PictureDragTest, ThePictureFollowsThePointerWithinItsLimits) {
     EXPECT_EQ(Offsets().h, limits.maximumH);
     EXPECT_EQ(Offsets().v, limits.maximumV);
     ExpectConsistent();
+}
+
+// Each step of the drag redraws the page when guides stand in front, with
+// the box's preview marked in use; a preview made only for the drag goes
+// when it ends, one the box had stays, no longer marked in use.
+std::vector<std::uint16_t> gInUseAtStep;
+PictureBoxRecord* gDragged = nullptr;
+void NoteStep(ItemRecord* item) {
+    if (item == gDragged) gInUseAtStep.push_back(PreviewFlags(gDragged) & kPreviewKept);
+}
+
+TEST_F(PictureDragTest, EachStepRedrawsThePageAndAPreviewMadeForTheDragGoesWithIt) {
+    const ItemPaintingHooks kept = GetItemPaintingHooks();
+    ItemPaintingHooks hooks = kept;
+    hooks.redrawPageOfItemIfNeeded = NoteStep;
+    SetItemPaintingHooks(hooks);
+    gDragged = box;
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "a preview before the drag" : "no preview before the drag");
+        if (before) ASSERT_TRUE(BuildScreenPreview(box));
+        else DisposeScreenPreview(box);
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewKept);
+        gInUseAtStep.clear();
+        PictureLastClickTime = 0;
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = 150;
+        event.v = 150;
+        event.time = 1000;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {150, 150});
+        sys::InjectMouseMove({170, 160});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {170, 160});
+        TrackItemDrag();
+        ASSERT_FALSE(gInUseAtStep.empty()) << "no step redrew the page";
+        EXPECT_EQ(gInUseAtStep.front(), kPreviewKept) << "the preview is in use while it moves";
+        EXPECT_EQ(PreviewFlags(box) & kPreviewKept, 0) << "and no longer once the drag ends";
+        EXPECT_EQ(HasScreenPreview(box), before);
+        Drain();
+    }
+    SetItemPaintingHooks(kept);
+    gDragged = nullptr;
 }
 
 TEST_F(PictureDragTest, TextRunningAroundTheBoxIsComposedWhenTheDragEnds) {
