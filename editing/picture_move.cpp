@@ -140,6 +140,24 @@ bool ItemsInFrontOverlap(ItemRecord* box) {
     return false;
 }
 
+bool InFrontAllPlainOpaque(ItemRecord* box) {
+    ItemRecord* spread = box ? ItemAt(box->spread) : nullptr;
+    if (!spread) return true;
+    FixedRect area;
+    GetItemBounds(box, &area, true, 0);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item != box; item = GetNextItem(item, false)) {
+        if (IsItemInGroup(box, item) || item->kind == kItemGroup || !IsItemShown(item)) continue;
+        FixedRect r;
+        GetItemBounds(item, &r, true, 0);
+        if (!(r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom)) continue;
+        // A box with a background colour hides all it covers; a line, a
+        // transparent box or a picture let out of its box do not.
+        if ((item->flags & kNoBackgroundFlag) || ShapeInMask(item->shape, kLineShapeMask)) return false;
+        if (PictureBoxRecord* picture = AsPictureBox(item); picture && !IsClippingRestrictedToBox(picture)) return false;
+    }
+    return true;
+}
+
 bool UpdatePictureMoveArea(PictureBoxRecord* box, const ShortRect& newRect, bool invalidate, ShapeRegion* clip) {
     const ShortRect previous = PreviousPictureRect;
     sys::DrawObject area = sys::NewRectRegion(previous.left, previous.top, previous.right, previous.bottom);
@@ -302,7 +320,9 @@ void TrackItemDrag() {
     box->cacheFlags &= static_cast<std::uint16_t>(~kPictureCacheBits);
     if (changed) MarkDocumentModified();
     if (!hadPreview) DisposeScreenPreview(box);
-    InvalidateItem(box, 0x10, false);
+    // The steps drew the picture exactly except under items in front that
+    // are not plain opaque boxes: only then is the whole box drawn again.
+    if (overlapped && !InFrontAllPlainOpaque(box)) InvalidateItem(box, 0x10, false);
     FreePictureRenderCache(box);
     FreeRunaroundCache(box);
     DrawSelectionMarks(nullptr, 1);
