@@ -8,6 +8,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
 #include "model/item_rewrap.h"
+#include "model/line_drawing.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/control_resources.h"
@@ -95,7 +96,25 @@ bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads) {
     return true;
 }
 
+namespace {
+
+bool SetLineWidthFromKey(Fixed width) { return SetCurrentLineStyle(width, -1); }
+
+std::int16_t WidthListPresets(const Fixed** presets) {
+    static Fixed widths[kLineWidthListSize];
+    for (int index = 0; index < kLineWidthListSize; ++index) widths[index] = GetLineWidthListEntry(index);
+    *presets = widths;
+    return kLineWidthListSize;
+}
+
+}  // namespace
+
 void InstallLineStyleCommands() {
+    // The width keys step through the same width list and change the width
+    // as the Width entries do.
+    LineWidthKeyHooks& keys = GetLineWidthKeyHooks();
+    keys.setLineWidth = SetLineWidthFromKey;
+    keys.widthPresets = WidthListPresets;
     RegisterCommandHandler(kCommandFirstWidth, kCommandLastWidth, LineStyleCommand, true, true);
     RegisterCommandHandler(kCommandFirstArrowheads, kCommandLastArrowheads, LineStyleCommand, true, true);
 }

@@ -210,7 +210,8 @@ void ApplyFontSizeMenuItem(std::int32_t index);
 // 1 Left to 5 Forced.
 void ApplyParagraphAlignment(std::int16_t alignment);
 // The current item's content flipped across (horizontal) or up and down, as
-// the palette's flip buttons do it.
+// the palette's flip buttons do it, but as an Item Change for undo (the
+// Style menu's Flip entries).
 void FlipBoxContent(bool horizontal);
 
 // ---- Path points ----------------------------------------------------------------------

@@ -119,11 +119,16 @@ void QueueRefreshAndReturn(sys::WindowHandle window) {
     sys::SendWindowMessage(window, sys::kMessageCommand, sys::kIdOk, 0);
 }
 
-// The flips record no undo state: the one recorded before stays, and its
-// Undo and Redo carry the flip along with the rest of the item.
-void FlipCurrentItem(sys::WindowHandle window, std::int32_t button) {
+// The palette's flip buttons record no undo state: the one recorded before
+// stays, and its Undo and Redo carry the flip along with the rest of the
+// item. The Style menu's flips are Item Changes of their own.
+void FlipCurrentItem(sys::WindowHandle window, std::int32_t button, bool withUndo) {
     ItemRecord* item = CurrentItem;
     if (item == nullptr) return;
+    if (withUndo) {
+        PrepareUndo(kUndoItemChange);
+        KeepUndoGeometryOf(item);
+    }
     const DocumentDrawing drawing;
     ShapeRegion oldArea{};
     GetItemUpdateRegion(item, &oldArea);
@@ -273,7 +278,7 @@ void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
 
 }  // namespace
 
-void FlipBoxContent(bool horizontal) { FlipCurrentItem(0, horizontal ? 31 : 32); }
+void FlipBoxContent(bool horizontal) { FlipCurrentItem(0, horizontal ? 31 : 32, true); }
 
 bool ApplyLineWidthText(ItemRecord* item) {
     if (item == nullptr) return true;
@@ -464,7 +469,7 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
                 *handled = true;
                 return 0;
             case 31: case 32:
-                FlipCurrentItem(window, id);
+                FlipCurrentItem(window, id, false);
                 QueueRefreshAndReturn(window);
                 *handled = true;
                 return 0;
