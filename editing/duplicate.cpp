@@ -19,10 +19,12 @@
 #include "model/page_operations.h"
 #include "model/scratch_file.h"
 #include "model/undo_recording.h"
+#include "system/window/window.h"
 #include "text/reflow.h"
 #include "text/undo_record.h"
 #include "ui/busy_cursor.h"
 #include "ui/command_handlers.h"
+#include "ui/document_windows.h"
 #include "ui/pending_error.h"
 
 FixedPoint DuplicateOffsets{IntToFixed(18), IntToFixed(18)};
@@ -121,7 +123,8 @@ ItemRecord* MakeRepeatedCopies(ItemRecord* item, std::int16_t count) {
 
 void DuplicateSelectedItems(ItemRecord* item, std::int16_t count) {
     if (!item || !CurrentDocument) return;
-    const bool member = item->group != kNoItem && item->kind != kItemGroup;
+    // A member bound to its group (a table grid's cell) is duplicated as its group.
+    const bool member = (item->itemFlags & kItemTableFlag) != 0 && item->group != kNoItem && item->kind != kItemGroup;
     if (member) {
         OfferToModules(kCallbackDuplicateMember, item, count);
         if (ItemRecord* group = ItemAt(item->group)) item = group;
@@ -151,6 +154,7 @@ void DuplicateSelectedItems(ItemRecord* item, std::int16_t count) {
     if (CurrentItem && CurrentItem->anchorId != 0) SetCurrentItem(nullptr);
     ReflowChangedText(0);
     MarkDocumentModified();
+    if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
     if (!last) return;
     if (member) OfferToModules(kCallbackDuplicatedMember, last, count);
     else SetCurrentItem(last);

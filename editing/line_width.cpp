@@ -8,6 +8,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
 #include "model/item_rewrap.h"
+#include "model/line_drawing.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/control_resources.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr Fixed kWidthList[kLineWidthListSize] = {0, IntToFixed(1), IntToFixed(2), IntToFixed(4),
+Fixed gWidthList[kLineWidthListSize] = {0, IntToFixed(1), IntToFixed(2), IntToFixed(4),
                                                   IntToFixed(6), IntToFixed(8), IntToFixed(12)};
 constexpr std::uint8_t kRunaroundItem = 1;
 // The outline, its bounds and the transform follow the width and the
@@ -52,7 +53,11 @@ void LineStyleCommand(std::uint16_t command, CommandOutcome*) {
 
 }  // namespace
 
-Fixed GetLineWidthListEntry(int index) { return index >= 0 && index < kLineWidthListSize ? kWidthList[index] : 0; }
+Fixed GetLineWidthListEntry(int index) { return index >= 0 && index < kLineWidthListSize ? gWidthList[index] : 0; }
+
+void SetLineWidthListEntry(int index, Fixed width) {
+    if (index >= 0 && index < kLineWidthListSize) gWidthList[index] = width;
+}
 
 bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads) {
     ItemRecord* item = CurrentItem;
@@ -91,7 +96,25 @@ bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads) {
     return true;
 }
 
+namespace {
+
+bool SetLineWidthFromKey(Fixed width) { return SetCurrentLineStyle(width, -1); }
+
+std::int16_t WidthListPresets(const Fixed** presets) {
+    static Fixed widths[kLineWidthListSize];
+    for (int index = 0; index < kLineWidthListSize; ++index) widths[index] = GetLineWidthListEntry(index);
+    *presets = widths;
+    return kLineWidthListSize;
+}
+
+}  // namespace
+
 void InstallLineStyleCommands() {
+    // The width keys step through the same width list and change the width
+    // as the Width entries do.
+    LineWidthKeyHooks& keys = GetLineWidthKeyHooks();
+    keys.setLineWidth = SetLineWidthFromKey;
+    keys.widthPresets = WidthListPresets;
     RegisterCommandHandler(kCommandFirstWidth, kCommandLastWidth, LineStyleCommand, true, true);
     RegisterCommandHandler(kCommandFirstArrowheads, kCommandLastArrowheads, LineStyleCommand, true, true);
 }

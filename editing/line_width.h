@@ -26,9 +26,12 @@ constexpr int kArrowheadShift = 2;
 // the placement check refused (its alert shown, nothing changed).
 bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads);
 
-// The widths of the Width menu's entries (Hairline 0, then 1, 2, 4, 6, 8
-// and 12 points); 0 beyond the list.
+// The widths of the Width menu's entries after "Other..." (Hairline 0,
+// then 1, 2, 4, 6, 8 and 12 points until the menu is read); 0 beyond the list.
 Fixed GetLineWidthListEntry(int index);
+// Set at start-up from the entries' texts, the first entry after "Other..."
+// at index 0.
+void SetLineWidthListEntry(int index, Fixed width);
 
 // Registers the Width and Arrowheads commands with the dispatcher.
 void InstallLineStyleCommands();

@@ -113,6 +113,10 @@ void InstallMeasurementsPalette();
 void ShowMeasurementFields(std::int16_t layout, bool textPartShown, bool anchored);
 sys::LResult MeasurementsPaletteProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                      sys::LParam lParam);
+// Put on the palette window under shells older than version 4, which do not
+// ask the palette for its labels' colours; removed when the window goes.
+sys::LResult MeasurementsPaletteSubclassProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                             sys::LParam lParam);
 // The label texts by index from 1.
 constexpr std::int16_t kLabelX = 1, kLabelY = 2, kLabelW = 3, kLabelH = 4, kLabelCols = 5, kLabelX1 = 6,
                        kLabelY1 = 7, kLabelX2 = 8, kLabelY2 = 9, kLabelXC = 10, kLabelYC = 11, kLabelLength = 12,
@@ -206,7 +210,8 @@ void ApplyFontSizeMenuItem(std::int32_t index);
 // 1 Left to 5 Forced.
 void ApplyParagraphAlignment(std::int16_t alignment);
 // The current item's content flipped across (horizontal) or up and down, as
-// the palette's flip buttons do it.
+// the palette's flip buttons do it, but as an Item Change for undo (the
+// Style menu's Flip entries).
 void FlipBoxContent(bool horizontal);
 
 // ---- Path points ----------------------------------------------------------------------

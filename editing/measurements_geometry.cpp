@@ -39,6 +39,7 @@
 #include "system/window/window.h"
 #include "text/reflow.h"
 #include "text/text_selection_display.h"
+#include "ui/busy_cursor.h"
 #include "ui/document_windows.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
@@ -324,6 +325,7 @@ bool ApplyBoxFields() {
         moved || resized || turned || radiusChanged || (columnsChanged && target->shape != kShapeRectangle);
     if (!geometry) {
         // Columns alone: the text flows anew, the box stays.
+        SetCursorById(-1);
         if (tableCell) NoteTableChangeTool(CurrentTool != kToolItem);
         if (!widthChanged) PrepareUndo(kUndoItemChange);
         KeepUndoGeometryOf(target);
@@ -391,6 +393,7 @@ bool ApplyBoxFields() {
             return AlertField();
         }
     }
+    SetCursorById(-1);
     if (tableCell) NoteTableChangeTool(CurrentTool != kToolItem);
     if (!widthChanged) PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(whole);
@@ -444,6 +447,8 @@ bool ApplyBoxFields() {
             sys::UpdateWindow(window);
         }
     SetCurrentPort(keptPort);
+    // A turned or resized member changes the bounds of the group it is in.
+    if (GroupRecord* parent = GroupAt(whole->group)) UpdateGroupGeometry(parent);
     // An item from a master page taken off its page is no longer that master item.
     FollowMasterLinkAfterChange(target, pageBefore.pageNumber);
     return true;

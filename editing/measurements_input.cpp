@@ -14,6 +14,7 @@
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
+#include "geometry/regions/shape_region.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item_caches.h"
@@ -26,6 +27,7 @@
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
 #include "pictures/picture_placement.h"
 #include "platform/control_resources.h"
 #include "platform/graphics_port.h"
@@ -117,17 +119,26 @@ void QueueRefreshAndReturn(sys::WindowHandle window) {
     sys::SendWindowMessage(window, sys::kMessageCommand, sys::kIdOk, 0);
 }
 
-// The flips change the item like any other edit: the undo state is an
-// item change, so that Undo takes the flip back rather than what came before.
-void FlipCurrentItem(sys::WindowHandle window, std::int32_t button) {
+// The palette's flip buttons record no undo state: the one recorded before
+// stays, and its Undo and Redo carry the flip along with the rest of the
+// item. The Style menu's flips are Item Changes of their own.
+void FlipCurrentItem(sys::WindowHandle window, std::int32_t button, bool withUndo) {
     ItemRecord* item = CurrentItem;
     if (item == nullptr) return;
-    PrepareUndo(kUndoItemChange);
-    KeepUndoGeometryOf(item);
+    if (withUndo) {
+        PrepareUndo(kUndoItemChange);
+        KeepUndoGeometryOf(item);
+    }
     const DocumentDrawing drawing;
     ShapeRegion oldArea{};
     GetItemUpdateRegion(item, &oldArea);
     DrawSelectionMarks(nullptr, 0);
+    // A picture that its clipping path lets out of the box is redrawn where it showed.
+    if (PictureBoxRecord* box = AsPictureBox(item);
+        box && box->clippingType >= 2 && box->clippingPath != kNoHandle && (box->clipOptions & 0x04)) {
+        const ShapeRegion clip = GetPictureClipArea(box, kWantSystemRegion);
+        if (ShapeRegionKind(clip) == kShapeRegionSystem) InvalidatePortRegion(static_cast<sys::DrawObject>(clip.handle));
+    }
     if (item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask)) InvalidateItem(item, 0, false);
     item->itemFlags ^= button == 31 ? kItemFlipHorizontal : kItemFlipVertical;
     InvalidateItemCaches(item, 0x8008);
@@ -147,6 +158,8 @@ void SwitchAnchorAlignment(std::int32_t button) {
     KeepUndoGeometryOf(item);
     const DocumentDrawing drawing;
     DrawSelectionMarks(nullptr, 0);
+    // The picture boxes of the item take their runarounds anew where they now stand.
+    InvalidatePictureRunarounds(item);
     item->itemFlags ^= kAnchorAscent;
     RedrawChangedItem(item, 2, nullptr, true);
     DrawSelectionMarks(nullptr, 1);
@@ -233,11 +246,11 @@ void StepTextAttribute(sys::WindowHandle window, std::int32_t spinner, std::int3
 // A width chosen from list 63: the Width menu's widths after its first
 // entry, in points of the document's Points/Inch.
 void ChooseLineWidth(sys::WindowHandle window) {
-    static const Fixed kWidths[] = {0, 1, 2, 4, 6, 8, 12};
     ItemRecord* item = CurrentItem;
     const sys::LResult index = sys::SendDialogItemMessage(window, 63, sys::kComboGetCurSel, 0, 0);
-    if (item == nullptr || index < 0 || index >= static_cast<sys::LResult>(std::size(kWidths))) return;
-    const Fixed width = FixedMultiply(IntToFixed(kWidths[index]), GetMeasurementSettings().pointsPerInchRatio);
+    if (item == nullptr || index < 0 || index >= kLineWidthListSize) return;
+    const Fixed width =
+        FixedMultiply(GetLineWidthListEntry(static_cast<int>(index)), GetMeasurementSettings().pointsPerInchRatio);
     SetItemLineWidth(item, width);
     UpdateMeasurements(kMeasureCurrentItem);
     QueueRefreshAndReturn(window);
@@ -265,7 +278,7 @@ void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
 
 }  // namespace
 
-void FlipBoxContent(bool horizontal) { FlipCurrentItem(0, horizontal ? 31 : 32); }
+void FlipBoxContent(bool horizontal) { FlipCurrentItem(0, horizontal ? 31 : 32, true); }
 
 bool ApplyLineWidthText(ItemRecord* item) {
     if (item == nullptr) return true;
@@ -456,7 +469,7 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
                 *handled = true;
                 return 0;
             case 31: case 32:
-                FlipCurrentItem(window, id);
+                FlipCurrentItem(window, id, false);
                 QueueRefreshAndReturn(window);
                 *handled = true;
                 return 0;

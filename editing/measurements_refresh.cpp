@@ -157,6 +157,21 @@ FixedPoint RulerToPasteboardPoint(FixedPoint ruler, FixedPoint reference) {
 }
 
 void GetLineValues(ItemRecord* item, Fixed out[8], FixedPoint* translation) {
+    if (AsGroup(item)) {
+        // A group has an origin and an angle; its endpoints and length are mixed.
+        FixedRect rect{};
+        FixedPoint origin{};
+        GetItemRulerOrigin(item, &rect, &origin);
+        for (int k = 0; k < 8; ++k) out[k] = kMeasureMixed;
+        out[0] = origin.h;
+        out[1] = origin.v;
+        out[7] = GetItemEffectiveAngle(item);
+        if (translation) {
+            const FixedPoint at = TransformPoint(rect.top, rect.left, GetItemTransform(item));
+            *translation = FixedPoint{at.v - origin.v, at.h - origin.h};
+        }
+        return;
+    }
     FixedPoint first{}, second{};
     GetItemBoundPoints(item, &first, &second);
     const TransformRecord* transform = GetItemTransform(item);
@@ -204,6 +219,15 @@ bool SelectionDisplaySuppressed(ItemRecord* item) {
 bool PagesMovedForOutput() { return EpsOutputMode != 0 || PrintDeviceKind() != kDeviceScreen; }
 
 namespace {
+
+// Fields 13 and 17 are shown or hidden with the current port's pen hidden,
+// as their texts are written, so that no selection marks are drawn meanwhile.
+void ShowWithPenHidden(sys::WindowHandle control, bool show) {
+    GraphicsPort* port = CurrentPort();
+    if (port) --port->penVisibility;
+    sys::ShowWindow(control, show ? sys::kShowNoActivate : sys::kShowHide);
+    if (port) ++port->penVisibility;
+}
 
 void RefreshMeasurements(std::int16_t request) {
     MeasurementsPalette& P = GetMeasurementsPalette();
@@ -356,7 +380,7 @@ void RefreshMeasurements(std::int16_t request) {
         ShowMeasurementFields(layout, T, anchored);
         // A table's cells have no columns of their own.
         if (layout == kLayoutTextBox && tableCell) {
-            sys::ShowWindow(sys::GetDialogItem(P.window, 13), sys::kShowHide);
+            ShowWithPenHidden(sys::GetDialogItem(P.window, 13), false);
             sys::ShowWindow(sys::GetDialogItem(P.window, 14), sys::kShowHide);
         }
         // The buttons and lists of another layout show this item's values,
@@ -377,14 +401,14 @@ void RefreshMeasurements(std::int16_t request) {
         // own (its slot was passed over while hidden): it is written anew.
         const sys::WindowHandle field = sys::GetDialogItem(w, 13);
         if (radius && field && !sys::IsWindowVisible(field)) P.lastValues[5] = kRewriteValue;
-        sys::ShowWindow(field, radius ? sys::kShowNoActivate : sys::kShowHide);
+        ShowWithPenHidden(field, radius);
         sys::ShowWindow(sys::GetDialogItem(w, 14), radius ? sys::kShowNoActivate : sys::kShowHide);
         if (radius) SetPaletteLabel(14, 0);
         else if (P.focusedField == 13) P.focusedField = 0;
         GetMeasurementsLayout(P_mode ? kLayoutPathPoints : layout)[6] = radius ? kCodeHorizontal : kCodeNumber;
     }
     if (P_mode && (layout == kLayoutBezierLine || layout == kLayoutBezierTextPath)) {
-        sys::ShowWindow(sys::GetDialogItem(w, 13), sys::kShowHide);
+        ShowWithPenHidden(sys::GetDialogItem(w, 13), false);
         sys::ShowWindow(sys::GetDialogItem(w, 14), sys::kShowHide);
     }
     if (layout == kLayoutLineTextPath || layout == kLayoutBezierTextPath)
@@ -404,11 +428,8 @@ void RefreshMeasurements(std::int16_t request) {
                       (before == kCharSpecial &&
                        (CurrentTextFormats.character.attributes.specialKind & 0xFF) == kSpecialAnchor);
         }
-        GraphicsPort* port = CurrentPort();
-        if (port) --port->penVisibility;
-        sys::ShowWindow(sys::GetDialogItem(w, 17), kerning ? sys::kShowNoActivate : sys::kShowHide);
-        sys::ShowWindow(sys::GetDialogItem(w, 59), kerning ? sys::kShowNoActivate : sys::kShowHide);
-        if (port) ++port->penVisibility;
+        ShowWithPenHidden(sys::GetDialogItem(w, 17), kerning);
+        ShowWithPenHidden(sys::GetDialogItem(w, 59), kerning);
         if (!kerning && P.focusedField == 17) P.focusedField = 0;
         // Inside a drop cap the size list offers percentages of the text after it.
         const bool dropCap = story != kNoHandle && GetDropCapSize(story) > 0;

@@ -198,7 +198,7 @@ void PlacePalette(sys::WindowHandle w) {
     const sys::DialogBaseUnits base = sys::GetDialogBaseUnits(w);
     sys::Rect area = frame ? sys::GetWindowRect(frame) : GetWorkArea();
     const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    const int left = area.left + base.x * 7 / 8 + 4;  // 3.5 horizontal base units of 4 parts
+    const int left = area.left + base.x * 7 / 2 + 4;  // 3.5 horizontal dialog base units and 4 pixels
     const int top = area.bottom - 2 - height;
     SetPlacementResourceFile(GetPreferencesFileReference());
     gPalette.placement = LoadWindowPlacement(kMeasurementsPlacement, sys::Point{left, top},
@@ -290,8 +290,21 @@ void FillFontList(sys::WindowHandle w) {
     FillFontComboBox(sys::GetDialogItem(w, 50), 0, kFillFonts);
 }
 
+// The window procedure the palette had before the older shells' subclass,
+// and the first of the control-colour messages it takes (0x132 to 0x138).
+sys::WindowProcedure gPaletteWindowProcedure = nullptr;
+constexpr std::uint32_t kFirstControlColourMessage = 0x0132;
+
 void InitialisePalette(sys::WindowHandle w) {
     gPalette.window = w;
+    // Older shells do not hand the labels' colour requests to the palette.
+    if ((GetPlatformFlags() & kPlatformVersion4) == 0)
+        gPaletteWindowProcedure = sys::SetWindowProcedure(w, MeasurementsPaletteSubclassProc);
+    // The font box is as tall as the size box beside it, field and rows.
+    for (const sys::WParam part : {static_cast<sys::WParam>(-1), static_cast<sys::WParam>(0)}) {
+        const sys::LResult height = sys::SendDialogItemMessage(w, 51, sys::kComboGetItemHeight, part, 0);
+        if (height > 0) sys::SendDialogItemMessage(w, 50, sys::kComboSetItemHeight, part, height);
+    }
     static const std::int16_t kBitmaps[] = {607, 608, 180, 183, 173, 174, 175, 176, 177, 188, 189, 190, 191, 192};
     static const std::int32_t kIds[] = {29, 30, 31, 32, 53, 54, 55, 56, 57, 33, 34, 35, 36, 37};
     for (std::size_t k = 0; k < std::size(kIds); ++k) SetButtonBitmap(w, kIds[k], kBitmaps[k]);
@@ -300,10 +313,8 @@ void InitialisePalette(sys::WindowHandle w) {
                       static_cast<std::uint16_t>(id));
     FillLineStyleList(false);
     FillArrowheadList(w);
-    // The widths after the Width menu's first entry, and the line modes.
-    static const char* kWidths[] = {"Hairline", "1 pt", "2 pt", "4 pt", "6 pt", "8 pt", "12 pt"};
-    for (const char* width : kWidths)
-        sys::SendDialogItemMessage(w, 63, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(width));
+    // The widths are the Width menu's entries after its first ("Other...").
+    if (const sys::MenuHandle widths = GetMenuSlot(kMenuSlotWidth)) FillComboBoxFromMenu(w, 63, widths, 2, 0, true);
     FillListFromMenu(w, 60, kLineModeMenu);
     // The fonts and the Size menu's sizes.
     if (sys::SendDialogItemMessage(w, 50, sys::kComboGetCount, 0, 0) <= 0) FillFontList(w);
@@ -312,13 +323,19 @@ void InitialisePalette(sys::WindowHandle w) {
     for (std::uint32_t list : {50u, 51u, 60u, 63u, 64u, 65u})
         sys::SendDialogItemMessage(w, list, sys::kComboSetExtendedUi, 1, 0);
     gPalette.focusedField = 0;
-    gPalette.fieldSet = 6;
-    if (CurrentItem) {
+    if (CurrentDocument == nullptr || CurrentItem == nullptr) {
+        gPalette.fieldSet = 6;
+    } else {
+        // A text path on a straight line keeps the field set it had.
         const std::uint8_t shape = CurrentItem->shape;
-        if (ShapeInMask(shape, kStraightLineMask)) gPalette.fieldSet = 1;
-        else if (ShapeInMask(shape, kLineShapeMask))
-            gPalette.fieldSet = CurrentItem->kind == kItemTextBox ? 4 : 3;
-        else if (CurrentItem->kind == kItemTextBox) gPalette.fieldSet = 5;
+        const bool textPath = CurrentItem->kind == kItemTextBox;
+        if (ShapeInMask(shape, kStraightLineMask)) {
+            if (!textPath) gPalette.fieldSet = 1;
+        } else if (ShapeInMask(shape, kLineShapeMask)) {
+            gPalette.fieldSet = textPath ? 4 : 3;
+        } else {
+            gPalette.fieldSet = textPath ? 5 : 6;
+        }
     }
     PlacePalette(w);
     sys::ShowWindow(w, sys::kShowNoActivate);
@@ -561,6 +578,23 @@ void ShowMeasurementFields(std::int16_t layout, bool T, bool A) {
 
 sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                       sys::LParam lParam, bool* handled);
+
+sys::LResult MeasurementsPaletteSubclassProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                             sys::LParam lParam) {
+    const sys::WindowProcedure old = gPaletteWindowProcedure;
+    if (message == sys::kMessageDestroy) {
+        if (old) sys::SetWindowProcedure(window, old);
+        gPaletteWindowProcedure = nullptr;
+    } else if (message >= kFirstControlColourMessage && message <= sys::kMessageControlColorStatic) {
+        // Only the empty labels' icons are the palette's own colours.
+        if (message == sys::kMessageControlColorStatic)
+            if (const sys::LResult brush = PaintLabelIcon(static_cast<sys::WindowHandle>(lParam),
+                                                          static_cast<sys::DeviceContext>(wParam)))
+                return brush;
+    }
+    return old ? sys::CallWindowProcedure(old, window, message, wParam, lParam)
+               : sys::DefaultWindowProcedure(window, message, wParam, lParam);
+}
 
 sys::LResult MeasurementsPaletteProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                      sys::LParam lParam) {

@@ -20,6 +20,7 @@
 #include "model/item_checks.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_painting.h"
 #include "model/item_rewrap.h"
 #include "model/item_shapes.h"
 #include "model/measurements_requests.h"
@@ -139,6 +140,24 @@ bool ItemsInFrontOverlap(ItemRecord* box) {
     return false;
 }
 
+bool InFrontAllPlainOpaque(ItemRecord* box) {
+    ItemRecord* spread = box ? ItemAt(box->spread) : nullptr;
+    if (!spread) return true;
+    FixedRect area;
+    GetItemBounds(box, &area, true, 0);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item != box; item = GetNextItem(item, false)) {
+        if (IsItemInGroup(box, item) || item->kind == kItemGroup || !IsItemShown(item)) continue;
+        FixedRect r;
+        GetItemBounds(item, &r, true, 0);
+        if (!(r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom)) continue;
+        // A box with a background colour hides all it covers; a line, a
+        // transparent box or a picture let out of its box do not.
+        if ((item->flags & kNoBackgroundFlag) || ShapeInMask(item->shape, kLineShapeMask)) return false;
+        if (PictureBoxRecord* picture = AsPictureBox(item); picture && !IsClippingRestrictedToBox(picture)) return false;
+    }
+    return true;
+}
+
 bool UpdatePictureMoveArea(PictureBoxRecord* box, const ShortRect& newRect, bool invalidate, ShapeRegion* clip) {
     const ShortRect previous = PreviousPictureRect;
     sys::DrawObject area = sys::NewRectRegion(previous.left, previous.top, previous.right, previous.bottom);
@@ -212,7 +231,13 @@ void TrackItemDrag() {
     if (ArmedPictureBox != box && !WaitForDragStart(press)) return;
     PictureLastClickTime = 0;
     PictureDragViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne;
+    // A preview made only for this drag goes again when it ends.
+    const bool hadPreview = HasScreenPreview(box);
     if (!BuildScreenPreview(box) && LoadPictureData(box, 0) != 0) return;
+    // The preview is in use while the picture moves: purges leave it alone.
+    const bool previewShown = HasScreenPreview(box);
+    const std::uint16_t inUseBefore = PreviewFlags(box) & kPreviewKept;
+    if (previewShown) PreviewFlags(box) |= kPreviewKept;
 
     SetSpreadOrigin(GetItemSpreadIndex(box));
     PrepareUndo(kUndoItemChange);
@@ -277,6 +302,8 @@ void TrackItemDrag() {
                     if (UpdatePictureMoveArea(box, PictureScreenRect(box), needsBackground || (overlapped && !hidden),
                                               nullptr))
                         DrawPictureBoxContent(box, 1, false);
+                    // Guides in front of the items are drawn over the picture again.
+                    RepaintPageOfItemIfNeeded(box);
                 }
             }
             if (step.release) break;
@@ -288,9 +315,14 @@ void TrackItemDrag() {
     sys::DeleteDrawingObject(keptClip);
     if (hidden) sys::DeleteDrawingObject(hidden);
     DisposeShapeRegion(&inside);
+    if (previewShown)
+        PreviewFlags(box) = static_cast<std::uint16_t>((PreviewFlags(box) & ~kPreviewKept) | inUseBefore);
     box->cacheFlags &= static_cast<std::uint16_t>(~kPictureCacheBits);
     if (changed) MarkDocumentModified();
-    InvalidateItem(box, 0x10, false);
+    if (!hadPreview) DisposeScreenPreview(box);
+    // The steps drew the picture exactly except under items in front that
+    // are not plain opaque boxes: only then is the whole box drawn again.
+    if (overlapped && !InFrontAllPlainOpaque(box)) InvalidateItem(box, 0x10, false);
     FreePictureRenderCache(box);
     FreeRunaroundCache(box);
     DrawSelectionMarks(nullptr, 1);

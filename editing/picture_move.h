@@ -34,6 +34,10 @@ FixedPoint DraggedPictureOffsets(FixedPoint startOffsets, FixedPoint moved, cons
 // True when a shown item in front of the box overlaps it, so that each step
 // is redrawn through the window (the picture then slides underneath).
 bool ItemsInFrontOverlap(ItemRecord* box);
+// True when every shown item in front of the box that overlaps it is a
+// plain opaque box (a background colour, no line, no picture let out of
+// its box): the drag then needs no redraw of the whole box at its end.
+bool InFrontAllPlainOpaque(ItemRecord* box);
 // Brings the window up to date for the picture at its new rectangle: the
 // part of the previous rectangle it uncovered is painted in the box colour
 // (answers true), or with invalidate the union of both is invalidated and

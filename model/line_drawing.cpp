@@ -442,6 +442,7 @@ bool StepCurrentLineWidth() {
   const std::int16_t count = gWidthHooks.widthPresets(&presets);
   Fixed width = 0;
   if (!StepLineWidth(item->frameWidth, gWidthHooks.currentKeyFunction(), presets, count, &width)) return false;
+  if (gWidthHooks.setLineWidth) return gWidthHooks.setLineWidth(width);
   InvalidateItem(item, 0, true);
   item->frameWidth = width;
   InvalidateItemCaches(item, 0x81FF);

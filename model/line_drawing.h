@@ -62,6 +62,9 @@ bool StepCurrentLineWidth();
 struct LineWidthKeyHooks {
   std::int16_t (*currentKeyFunction)();
   std::int16_t (*widthPresets)(const Fixed** presets);
+  // The line commands' one routine for a new width (placement check, undo,
+  // redraw); the width is written here directly until it is installed.
+  bool (*setLineWidth)(Fixed width) = nullptr;
 };
 LineWidthKeyHooks& GetLineWidthKeyHooks();
 bool AreSelectedLinesSolid(ItemRecord* item);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "colour/blends.h"
+#include "editing/line_width.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/preference_records.h"
@@ -355,6 +356,9 @@ void BuildMenuBar() {
     if (!first) FillFontMenu();
     ReadPresets(GetMenuSlot(kMenuSlotSize), gSizePresets, true);
     ReadPresets(GetMenuSlot(kMenuSlotWidth), gWidthPresets, false);
+    // The line commands' width list: the entries after "Other...".
+    for (int index = 0; index < kLineWidthListSize && index + 2 < static_cast<int>(gWidthPresets.size()); ++index)
+        SetLineWidthListEntry(index, gWidthPresets[static_cast<std::size_t>(index) + 2]);
     ShareColorAndShade(GetMenuSlot(kMenuSlotPictureStyle), kPictureColorPosition, kPictureShadePosition);
     ShareColorAndShade(GetMenuSlot(kMenuSlotLineStyle), kLineColorPosition, kLineShadePosition);
     MakePictureEntries(GetMenuSlot(kMenuSlotShape));

@@ -49,6 +49,8 @@
 #include "platform/graphics_port.h"
 #include "platform/measurement.h"
 #include "platform/transform.h"
+#include "platform/resource_manager.h"
+#include "platform/startup.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
@@ -75,8 +77,10 @@
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/field_edit_commands.h"
+#include "ui/menu_handle_table.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
+#include "ui/preferences_store.h"
 #include "ui/tool_tips.h"
 
 namespace e2e {
@@ -389,7 +393,7 @@ TEST_F(MeasurementsPaletteTest, AMasterItemTypedOffItsPageLosesItsMasterLink) {
     RunScript(steps);
 }
 
-TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecordedForUndo) {
+TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsRecordNoUndo) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&] {
@@ -405,10 +409,11 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
         PrepareUndo(kUndoNothing);
         sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(31, sys::kButtonClicked), 0);
         EXPECT_TRUE(box->itemFlags & kItemFlipHorizontal);
-        EXPECT_EQ(UndoState.recorded, kUndoItemChange) << "the flip is the operation Undo takes back";
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "a flip records no undo state";
         EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 31, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked);
         SavePicture("flipped.png");
-        // A move, then a flip: Undo takes back the flip alone.
+        // A move, then a flip: the move stays the operation Undo takes back,
+        // and its Undo and Redo carry the flip along.
         const Fixed left = Rect(box).left;
         Type(3, "3\"");
         EXPECT_EQ(Commit(), 0);
@@ -420,8 +425,11 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
         EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
         UndoLastOperation();
         EXPECT_EQ(UndoState.recorded, kUndoUndone);
-        EXPECT_FALSE(box->itemFlags & kItemFlipVertical) << "the flip is undone";
-        EXPECT_EQ(Rect(box).left, moved) << "and the move before it stays";
+        EXPECT_EQ(Rect(box).left, left) << "the move is undone";
+        EXPECT_FALSE(box->itemFlags & kItemFlipVertical) << "the item as it was before the move";
+        RedoLastOperation();
+        EXPECT_EQ(Rect(box).left, moved);
+        EXPECT_TRUE(box->itemFlags & kItemFlipVertical) << "Redo brings the flip back with the move";
 
         // Other layouts: a plain box, a line in Endpoints mode, the tracking point.
         AddBox(kItemPlain, kShapeOval);
@@ -1032,6 +1040,51 @@ TEST_F(MeasurementsPaletteTest, ATurnedGroupShowsItsOwnAngleAndAModuleItemHearsI
         EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
         ASSERT_EQ(gResized.size(), 1u);
         EXPECT_EQ(gResized[0], module);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A member of a group turned through the angle field: its group's bounds
+// take in the turned member at once. A group's line values are its origin
+// and angle.
+TEST_F(MeasurementsPaletteTest, ATurnedMemberWidensItsGroup) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* first = AddBox(kItemPictureBox, kShapeRectangle);
+        ItemRecord* second = AddBox(kItemPictureBox, kShapeRectangle);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        second->geometry.box = {page.top + Pt(252), page.left + Pt(144), page.top + Pt(324), page.left + Pt(216)};
+        InvalidateItemCaches(second, 0x81FF);
+        SetCurrentItem(nullptr);
+        GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(group, nullptr);
+        AddItemToGroup(first, false);
+        AddItemToGroup(second, false);
+        UpdateGroupGeometry(group);
+        // A group's line values: its origin and angle, the rest mixed.
+        FixedRect shape{};
+        FixedPoint origin{};
+        GetItemRulerOrigin(group, &shape, &origin);
+        Fixed values[4] = {Pt(1), Pt(1), Pt(1), Pt(1)};
+        EXPECT_TRUE(LineValuesByMode(group, 1, values, false));
+        EXPECT_EQ(values[0], origin.h);
+        EXPECT_EQ(values[1], origin.v);
+        EXPECT_EQ(values[2], GetItemEffectiveAngle(group));
+        EXPECT_EQ(values[3], kMeasureMixed) << "a group has no length";
+        SetCurrentItem(first);
+        CurrentTool = kToolContent;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        Type(11, "45");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        EXPECT_EQ(first->angle, Pt(45));
+        const FixedRect shown = group->geometry.box;
+        UpdateGroupGeometry(group);
+        EXPECT_EQ(group->geometry.box, shown) << "the group's bounds were already those of its turned member";
+        CurrentTool = kToolItem;
     });
     steps.push_back(Unmodified);
     RunScript(steps);
@@ -1678,6 +1731,75 @@ TEST_F(MeasurementsPaletteTest, TheEditMenuWorksOnTheFocusedFieldNotOnTheDocumen
     RunScript(steps);
 }
 
+// The palette's window as it opens: the width list holds the Width menu's
+// entries after "Other...", the font box is as tall as the size box, and
+// under an older shell the palette's own procedure paints the empty labels'
+// icons.
+TEST_F(MeasurementsPaletteTest, TheWindowOpensWithTheProgramsListsAndTallFontBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kItemPictureBox, kShapeRectangle);
+        if (IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_EQ(Palette(), 0u);
+        // Without a saved placement the palette stands at the frame's lower left.
+        const std::int16_t kept = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        if (const Handle saved = LoadResourceFromCurrentFile(MakeFourCharCode("WLOC"), kMeasurementsPlacement))
+            RemoveResource(saved);
+        SetCurrentResourceFile(kept);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        const sys::Rect frame = sys::GetWindowRect(GetFrameWindow()), shown = sys::GetWindowRect(Palette());
+        EXPECT_EQ(shown.left, frame.left + sys::GetDialogBaseUnits(Palette()).x * 7 / 2 + 4);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_EQ(Palette(), 0u);
+        // A width entry's text as the language module could give it.
+        const sys::MenuHandle widths = GetMenuSlot(kMenuSlotWidth);
+        ASSERT_NE(widths, 0u);
+        const std::uint32_t second = static_cast<std::uint32_t>(sys::GetMenuItemId(widths, 2));
+        ASSERT_TRUE(ModifyMenuEntry(widths, 2, sys::kMenuString, second, "1,5 pt"));
+        SetPlatformFlag(kPlatformVersion4, false);
+        DispatchMenuCommand(kCommandMeasurements);
+        SetPlatformFlag(kPlatformVersion4, true);
+        ModifyMenuEntry(widths, 2, sys::kMenuString, second, "1 pt");
+        ASSERT_NE(Palette(), 0u);
+
+        const auto row = [](std::uint32_t list, sys::LResult index) {
+            char text[64] = {};
+            sys::SendDialogItemMessage(Palette(), list, sys::kComboGetListText, static_cast<sys::WParam>(index),
+                                       reinterpret_cast<sys::LParam>(text));
+            return std::string(text);
+        };
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 63, sys::kComboGetCount, 0, 0), 7);
+        EXPECT_EQ(row(63, 0), "Hairline");
+        EXPECT_EQ(row(63, 1), "1,5 pt") << "the list shows the menu's own texts";
+        EXPECT_EQ(row(63, 6), "12 pt");
+
+        for (const sys::WParam part : {static_cast<sys::WParam>(-1), static_cast<sys::WParam>(0)})
+            EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 50, sys::kComboGetItemHeight, part, 0),
+                      sys::SendDialogItemMessage(Palette(), 51, sys::kComboGetItemHeight, part, 0))
+                << "font box part " << static_cast<std::int64_t>(part);
+
+        EXPECT_EQ(sys::GetWindowProcedure(Palette()), &MeasurementsPaletteSubclassProc);
+        // The angle label (12) is empty: its colour request paints the icon.
+        const sys::WindowHandle label = sys::GetDialogItem(Palette(), 12);
+        ASSERT_NE(label, 0u);
+        const sys::DeviceContext dc = sys::NewMemoryContext(0);
+        EXPECT_NE(sys::SendWindowMessage(Palette(), sys::kMessageControlColorStatic, static_cast<sys::WParam>(dc),
+                                         static_cast<sys::LParam>(label)),
+                  0);
+        sys::DeleteContext(dc);
+        DispatchMenuCommand(kCommandMeasurements);
+        EXPECT_EQ(Palette(), 0u);
+        DispatchMenuCommand(kCommandMeasurements);
+        EXPECT_NE(sys::GetWindowProcedure(Palette()), &MeasurementsPaletteSubclassProc)
+            << "a version 4 shell needs no subclass";
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 TEST_F(MeasurementsPaletteTest, ButtonsHaveTheirTipsAndANewFontListIsShown) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -2008,7 +2130,7 @@ std::string PaletteState(ItemRecord* item) {
 // Every field, button and list of the palette that changes the document,
 // each applied through the palette: Undo gives the old state, Redo the new,
 // Undo the old again. (The line mode list sets a preference, not the
-// document.)
+// document; the flips record no undo state of their own.)
 TEST_F(MeasurementsPaletteTest, EveryFieldButtonAndListIsUndoneRedoneAndUndoneAgain) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -2137,8 +2259,6 @@ TEST_F(MeasurementsPaletteTest, EveryFieldButtonAndListIsUndoneRedoneAndUndoneAg
             {"picture skew", kPicture, none, typeAndTab(25, "20", 15), 25},
             {"picture X+ spinner", kPicture, none, [&] { spin(27, 1); }},
             {"picture Y+ spinner", kPicture, none, [&] { spin(28, -1); }},
-            {"flip horizontal", kPicture, none, [&] { press(31); }},
-            {"flip vertical", kPicture, none, [&] { press(32); }},
             {"baseline alignment", kAnchored, none, [&] { press(30); }},
             {"ascent alignment", kAnchored, [&] { press(30); }, [&] { press(29); }},
             {"line X1", kLine, none, typeAndCommit(3, "2\""), 3},

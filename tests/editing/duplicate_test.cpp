@@ -135,6 +135,36 @@ TEST_F(DuplicateTest, ACopyInsideAConstrainedGroupIsConstrainedToTheSameBox) {
     ExpectConsistent();
 }
 
+// A box in a constrained group is duplicated alone, its copy constrained to
+// the same box; a member bound to its group (a table cell) stands for the group.
+TEST_F(DuplicateTest, AMemberIsDuplicatedAloneUnlessItIsBoundToItsGroup) {
+    for (const bool bound : {false, true}) {
+        ItemRecord* frame = Box(50, 50, 400, 400);
+        ItemRecord* a = Box(100, 100);
+        GroupRecord* outer = MakePermanentGroup(spread_, {frame, a});
+        outer->groupFlags |= kGroupConstrained;
+        if (bound) a->itemFlags |= kItemTableFlag;
+        SetCurrentItem(a);
+        const std::size_t before = ItemsOf(spread_).size();
+        DuplicateSelectedItems(a, 0);
+        ItemRecord* copy = ItemsOf(spread_).front();
+        ASSERT_NE(copy, nullptr);
+        if (bound) {
+            EXPECT_EQ(ItemsOf(spread_).size(), before + 2) << "the cell's whole group is duplicated";
+            EXPECT_EQ(outer->memberCount, 2);
+        } else {
+            EXPECT_EQ(ItemsOf(spread_).size(), before + 1);
+            EXPECT_EQ(copy->kind, a->kind);
+            EXPECT_EQ(CurrentItem, copy);
+            EXPECT_EQ(copy->group, RefOf(outer)) << "constrained to the same box";
+            EXPECT_EQ(outer->memberCount, 3);
+            EXPECT_EQ(UndoState.recorded, kUndoDuplication);
+        }
+        ExpectConsistent();
+        PrepareUndo(kUndoNothing);
+    }
+}
+
 TEST_F(DuplicateTest, AGroupWhoseChainLeadsOutIsRefusedOnceAndNothingIsCopied) {
     // In the program the document model's refusals are shown as alerts.
     SetModelMessageReporter([](std::int16_t message) { AlertErrorCode(message); });

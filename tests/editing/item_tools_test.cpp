@@ -15,6 +15,7 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_placement.h"
+#include "model/line_drawing.h"
 #include "model/undo_recording.h"
 #include "tests/callback_subscriber.h"
 #include "text/undo_record.h"
@@ -125,6 +126,23 @@ TEST_F(ItemToolsTest, ARefusedLineStyleKeepsTheLineTheUndoStateAndTheDocumentUnc
         EXPECT_EQ(CurrentDocument->changeFlags, 0);
         EXPECT_NE(LastAlert(), 0) << "the placement message is shown";
     }
+}
+
+// The width keys step through the program's width list and set the width
+// as the Width entries do: an Item Change for undo.
+TEST_F(ItemToolsTest, AWidthKeyIsALineStyleChange) {
+    const LineWidthKeyHooks original = GetLineWidthKeyHooks();
+    InstallLineStyleCommands();
+    ItemRecord* line = AddLine(page.top + Pt(100), page.left + Pt(100), page.left + Pt(200));
+    SetCurrentItem(line);
+    GetLineWidthKeyHooks().currentKeyFunction = [] { return kWidthKeyLargerPreset; };
+    SetLineWidthListEntry(2, Pt(3));  // a width list read from other menu texts
+    EXPECT_TRUE(StepCurrentLineWidth());
+    SetLineWidthListEntry(2, Pt(2));
+    GetLineWidthKeyHooks() = original;
+    EXPECT_EQ(line->frameWidth, Pt(3)) << "the next entry of the program's width list";
+    EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+    EXPECT_EQ(UndoState.undoItem, line);
 }
 
 TEST_F(ItemToolsTest, TheLeverActsBeyondTenViewPixelsAndPointsByItsAngle) {

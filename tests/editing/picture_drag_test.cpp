@@ -15,6 +15,8 @@
 #include "geometry/tool_state.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
+#include "model/item_invalidation.h"
+#include "model/item_painting.h"
 #include "model/selection.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
@@ -112,6 +114,48 @@ TEST_F(PictureDragTest, ThePictureFollowsThePointerWithinItsLimits) {
     ExpectConsistent();
 }
 
+// Each step of the drag redraws the page when guides stand in front, with
+// the box's preview marked in use; a preview made only for the drag goes
+// when it ends, one the box had stays, no longer marked in use.
+std::vector<std::uint16_t> gInUseAtStep;
+PictureBoxRecord* gDragged = nullptr;
+void NoteStep(ItemRecord* item) {
+    if (item == gDragged) gInUseAtStep.push_back(PreviewFlags(gDragged) & kPreviewKept);
+}
+
+TEST_F(PictureDragTest, EachStepRedrawsThePageAndAPreviewMadeForTheDragGoesWithIt) {
+    const ItemPaintingHooks kept = GetItemPaintingHooks();
+    ItemPaintingHooks hooks = kept;
+    hooks.redrawPageOfItemIfNeeded = NoteStep;
+    SetItemPaintingHooks(hooks);
+    gDragged = box;
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "a preview before the drag" : "no preview before the drag");
+        if (before) ASSERT_TRUE(BuildScreenPreview(box));
+        else DisposeScreenPreview(box);
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewKept);
+        gInUseAtStep.clear();
+        PictureLastClickTime = 0;
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = 150;
+        event.v = 150;
+        event.time = 1000;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {150, 150});
+        sys::InjectMouseMove({170, 160});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {170, 160});
+        TrackItemDrag();
+        ASSERT_FALSE(gInUseAtStep.empty()) << "no step redrew the page";
+        EXPECT_EQ(gInUseAtStep.front(), kPreviewKept) << "the preview is in use while it moves";
+        EXPECT_EQ(PreviewFlags(box) & kPreviewKept, 0) << "and no longer once the drag ends";
+        EXPECT_EQ(HasScreenPreview(box), before);
+        Drain();
+    }
+    SetItemPaintingHooks(kept);
+    gDragged = nullptr;
+}
+
 TEST_F(PictureDragTest, TextRunningAroundTheBoxIsComposedWhenTheDragEnds) {
     // A text box under the picture box, waiting to be composed around it.
     TextBoxRecord* text = AddStoryBox(spread, {Pt(80), pageLeft + Pt(80), Pt(320), pageLeft + Pt(320)}, box);
@@ -173,6 +217,50 @@ TEST_F(PictureDragTest, ThePictureMovesBehindABoxInFront) {
     EXPECT_EQ(surface->Pixel(hx, hy), 0xFFFF00u) << "the box in front stays on top";
     EXPECT_EQ(surface->Pixel(after.right - 3 + dx, after.bottom - 3 + dy), 0x808080u) << "the picture beside it";
     EXPECT_EQ(surface->Pixel(before.left + 5 + dx, before.top + 5 + dy), 0xFFFFFFu) << "its old place painted over";
+}
+
+// At the end of the drag the whole box is drawn again only when an item in
+// front overlaps it and is not a plain opaque box.
+int gInvalidations = 0;
+bool AnySpreadInView(std::int16_t) { return true; }
+void CountInvalidation(std::int16_t, const ShortRect&) { ++gInvalidations; }
+
+TEST_F(PictureDragTest, TheBoxIsDrawnAgainAfterTheDragOnlyUnderItemsThatDoNotHideIt) {
+    box->backgroundColor = 0;  // White
+    box->backgroundShade = std::uint32_t(kFixedOne);
+    box->flags &= std::uint16_t(~0x0001);
+    ItemRecord* front = AddBox(spread, kItemPlain, {Pt(125), pageLeft + Pt(140), Pt(140), pageLeft + Pt(160)});
+    front->backgroundColor = 7;
+    front->backgroundShade = std::uint32_t(kFixedOne);
+    struct Case {
+        const char* what;
+        bool opaque;
+        bool redrawn;
+    } cases[] = {{"an opaque box in front", true, false}, {"a transparent box in front", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.opaque) front->flags &= std::uint16_t(~0x0001);
+        else front->flags |= 0x0001;
+        ASSERT_EQ(InFrontAllPlainOpaque(box), c.opaque);
+        Drain();
+        PictureLastClickTime = 0;
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = 150;
+        event.v = 150;
+        event.time = 1000;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {150, 150});
+        sys::InjectMouseMove({160, 155});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {160, 155});
+        // Only the end of the drag is counted: the release comes first.
+        gInvalidations = 0;
+        SetScreenInvalidationHooks({AnySpreadInView, CountInvalidation});
+        TrackItemDrag();
+        SetScreenInvalidationHooks({});
+        EXPECT_EQ(gInvalidations > 0, c.redrawn) << gInvalidations;
+        Drain();
+    }
 }
 
 TEST_F(PictureDragTest, ALockedBoxKeepsItsPicture) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/line_width.h"
 #include "model/preference_records.h"
 #include "platform/file_manager.h"
 #include "platform/measurement.h"
@@ -268,7 +269,12 @@ TEST_F(MenuBar, TheMenusAreFiledAndShareOneColorAndOneShadeMenu) {
 }
 
 TEST_F(MenuBar, PresetsComeFromTheEntryTexts) {
+    // The line commands' width list is read from the Width menu's texts.
+    for (int index = 0; index < kLineWidthListSize; ++index) SetLineWidthListEntry(index, -1);
     Build();
+    for (int index = 0; index < kLineWidthListSize; ++index)
+        EXPECT_EQ(GetLineWidthListEntry(index), GetWidthPreset(index + 2)) << "width list entry " << index;
+    EXPECT_EQ(GetLineWidthListEntry(6), 12 << 16);
     struct { Fixed (*preset)(int); int position; Fixed value; const char* what; } cases[] = {
         {GetSizePreset, 2, 7 << 16, "\"&7 pt\": the ampersand does not disturb the parse"},
         {GetSizePreset, 4, 10 << 16, "\"1&0 pt\""},

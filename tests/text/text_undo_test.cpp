@@ -157,6 +157,29 @@ TEST_F(TextUndoTest, EachUndoOfABackspaceOverABreakGivesTheParagraphItsFormatBac
     ExpectSound(Story());
 }
 
+// Two forward deletions over breaks in one typing run: only one paragraph
+// format is kept, applied to its paragraph's index once the text is back.
+// The first joined paragraph's is kept; a later one's would land on the
+// first paragraph's index and give it the wrong format.
+TEST_F(TextUndoTest, ForwardDeletionsOverBreaksGiveTheFirstJoinedParagraphItsFormatBack) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "one\r\rthree", 10), 0);
+    SetStorySelection(Story(), 4, 4);
+    SetParaAttribute(Story(), 18, 1, nullptr);  // the empty paragraph centred
+    SetStorySelection(Story(), 6, 6);
+    SetParaAttribute(Story(), 18, 2, nullptr);  // "three" right-aligned
+    SetStorySelection(Story(), 3, 3);
+    for (const char* left : {"one\rthree", "onethree"}) {
+        ASSERT_FALSE(DeleteTextAndPlaceCaret(Story(), 3, 4, true, false));
+        ASSERT_EQ(Text(Story()), left);
+    }
+    UndoLastOperation();
+    ASSERT_EQ(Text(Story()), "one\r\rthree");
+    SetStorySelection(Story(), 4, 4);
+    EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 1) << "the empty paragraph is centred again";
+    PrepareUndo(kUndoNothing);
+    ExpectSound(Story());
+}
+
 // A cut or deletion that takes a paragraph's break joins the paragraph into
 // the next one; Undo gives it back its own format.
 TEST_F(TextUndoTest, UndoOfACutOrDeletionEndingInABreakGivesTheParagraphItsFormatBack) {
