@@ -23,6 +23,7 @@
 #include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
 #include "tests/print/dsc_checker.h"
+#include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text_dumps.h"
 
@@ -415,6 +416,40 @@ TEST_F(PageOutput, PrintedPagesMatchTheirDumps) {
         InitDocumentTable();
         CurrentPrintPlate() = kPlateBeforeFirst;
     }
+}
+
+// The walk keeps to the bounding box of the port's clip region: an item
+// outside it is not drawn, though it lies on the page and in the port.
+TEST_F(PageOutput, TheItemWalkKeepsToThePortsClip) {
+    Document(400, 600);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ASSERT_NE(spread, nullptr);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    const auto at = [&](int left, int top) {
+        return FixedRect{page.top + Pt(top), page.left + Pt(left), page.top + Pt(top + 40), page.left + Pt(left + 40)};
+    };
+    ItemRecord* inside = AddBox(spread, kItemPlain, at(10, 10));
+    ItemRecord* outside = AddBox(spread, kItemPlain, at(300, 10));
+    ASSERT_TRUE(inside && outside);
+    static std::vector<ItemRecord*> drawn;
+    drawn.clear();
+    test_callbacks::Listen({97}, [](std::int16_t, void* record) {
+        struct Record {
+            std::uint32_t header[2];
+            ItemRecord* item;
+            std::int16_t phase;
+        };
+        const auto* r = static_cast<Record*>(record);
+        if (r->phase == 1) drawn.push_back(r->item);
+    });
+    PsDrawingPort drawing;
+    drawing.Open(1000, 1000);
+    drawing.port.drawingProcs = nullptr;
+    ClipToShortRect(ShortRect{0, 0, std::int16_t((page.left >> 16) + 200), 1000});
+    PrintDeviceKind() = kDeviceScreen;
+    DrawPageItemsForPrint(1, 0);
+    drawing.Close();
+    EXPECT_EQ(drawn, std::vector<ItemRecord*>{inside});
 }
 
 TEST(OverlapList, TheNinthRectangleMergesIntoTheClosest) {
