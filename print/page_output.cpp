@@ -15,6 +15,7 @@
 #include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "pictures/eps_export.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
 #include "platform/printer_access.h"
@@ -377,7 +378,7 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
     OverlapList overlaps;
     for (ItemRecord* item = GetSpreadLastItem(spread, index); item && item != spread;
          item = GetPreviousItem(item, false)) {
-        if (GetPsStreamError() != 0 || GetPrintError() != 0) break;
+        if (GetPsStreamError() != 0 || (EpsOutputMode == 0 && GetPrintError() != 0)) break;
         if (item->kind == kItemSpread || (item->flags & kSuppressPrintout)) continue;
         FixedRect bounds{};
         GetItemBounds(item, &bounds, false, 0);
@@ -392,7 +393,9 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
             overlapping = MeetsOverlapList(overlaps, cut) ? 1 : 0;
         AddToOverlapList(&overlaps, cut);
         if (detailed) UpdatePrintStatus(item, pageNumber);
+        if (!postScript) BeginNonPostScriptItem(item);
         DrawItemForOutput(item, false, overlapping);
+        if (!postScript) EndNonPostScriptItem(item);
     }
     if (postScript) SendWordCallback(kCallbackPageItemsEnd, 0);
     if (detailed) PrintStatusItemTotal() = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/preference_records.h"
+#include "pictures/eps_export.h"
 #include "model/spread.h"
 #include "platform/printer_access.h"
 #include "print/item_drawing.h"
@@ -448,8 +449,18 @@ TEST_F(PageOutput, TheItemWalkKeepsToThePortsClip) {
     ClipToShortRect(ShortRect{0, 0, std::int16_t((page.left >> 16) + 200), 1000});
     PrintDeviceKind() = kDeviceScreen;
     DrawPageItemsForPrint(1, 0);
-    drawing.Close();
     EXPECT_EQ(drawn, std::vector<ItemRecord*>{inside});
+    // A printing-layer error stops the walk of a print job, not an export's.
+    SetPrintError(-1);
+    for (const std::int16_t mode : {0, 1}) {
+        drawn.clear();
+        EpsOutputMode = mode;
+        DrawPageItemsForPrint(1, 0);
+        EXPECT_EQ(drawn.size(), mode == 0 ? 0u : 1u) << mode;
+    }
+    EpsOutputMode = 0;
+    SetPrintError(0);
+    drawing.Close();
 }
 
 TEST(OverlapList, TheNinthRectangleMergesIntoTheClosest) {
