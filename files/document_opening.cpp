@@ -147,11 +147,18 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
     }
     const int kind = FindFileKind(reply.fileType);
     if (kind >= kFixedFileKinds) {
-        FileDialogReply chosen = reply;
+        ModuleFileSpecRecord chosen{};
+        chosen.good = reply.good;
+        chosen.fileType = reply.fileType;
+        MakeFileSpec(0, reply.folder, NameOf(reply.path).c_str(), &chosen.file);
+        FileInfoRecord info{};
+        if (GetFileInfo(0, reply.folder, NameOf(reply.path).c_str(), &info) == kFileOk) chosen.information = info.flags;
+        std::error_code error;
+        chosen.isFolder = std::filesystem::is_directory(reply.path, error) ? 1 : 0;
         struct {
             std::int32_t callback;
             std::int32_t result;
-            FileDialogReply* file;
+            ModuleFileSpecRecord* file;
         } request{kCallbackOpenModuleFile, 0, &chosen};
         // Only the module that registered the kind opens its files.
         CallModuleByCreator(GetFileKind(kind)->value, kCallbackOpenModuleFile, &request);
