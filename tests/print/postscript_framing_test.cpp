@@ -12,6 +12,8 @@
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
 #include "print/printer_description.h"
+#include "model/preference_records.h"
+#include "ui/application_preferences.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
@@ -65,6 +67,36 @@ TEST_F(PsFraming, PagesCarryTheirCommentsStateAndClip) {
     EXPECT_NE(job.find("calcbnd\r\nvpbn\r\n"), std::string::npos);
     EXPECT_EQ(PsJob::Take(), "");
     psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// The page clip is the page rectangle given, or the settings' one when the
+// preferences ask for it, except under automatic tiling.
+TEST_F(PsFraming, ThePreferencesMayClipPagesToTheSettingsRectangle) {
+    if (!GetApplicationPreferences()) ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    const std::uint16_t saved = preferences->flags26;
+    const std::int16_t given[4] = {5, 6, 105, 206};  // left, top, right, bottom
+    const struct {
+        bool preference;
+        std::uint32_t tiling;
+        const char* clip;
+    } cases[] = {{false, 0, "(6 5 206 105 initclip"}, {true, 0, "(0 0 120 200 initclip"},
+                 {true, 2, "(6 5 206 105 initclip"}};
+    for (const auto& c : cases) {
+        preferences->flags26 = c.preference ? std::uint16_t(saved | 0x1000) : std::uint16_t(saved & ~0x1000);
+        SetOutputFlags(kPortrait | (c.tiling << 11));
+        FreePsBuffers();
+        ASSERT_EQ(BeginPsOutput(), 1);
+        ASSERT_EQ(BeginPsJob(1), 0);
+        Take();
+        BeginPsPage(1, false, given);
+        EndPsPage();
+        EndPsJob();
+        EndPsOutput();
+        ASSERT_TRUE(AllocatePsBuffer());
+        EXPECT_NE(Take().find(c.clip), std::string::npos) << c.preference << " " << c.tiling;
+    }
+    preferences->flags26 = saved;
 }
 
 TEST_F(PsFraming, SeparatedPagesNameTheirPlate) {
