@@ -104,6 +104,7 @@ const char* ProcessPlateName(std::int16_t plate) {
     }
 }
 
+constexpr std::size_t kMostPlateNameChars = 100;
 constexpr std::int32_t kHalftoningShift = 16;
 constexpr std::int32_t kTilingShift = 11;
 constexpr std::uint32_t kTilingAutomatic = 2;
@@ -203,6 +204,7 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
                 // A spot plate is named for its colour, in DSC text.
                 char name[256] = {};
                 GetColorName(GetCurrentColorList(), ColorId(plate), 0, sizeof name, name);
+                name[kMostPlateNameChars] = 0;
                 if (name[0]) {
                     std::string text;
                     for (const char* c = name; *c; ++c)

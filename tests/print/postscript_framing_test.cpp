@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
 #include "platform/font_table.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
@@ -106,6 +108,21 @@ TEST_F(PsFraming, SeparatedPagesNameTheirPlate) {
     EXPECT_EQ(Count(job, "%%PlateColor: Cyan\r\n"), 2u);
     const psjob::Rendered r = psjob::RunGhostscript(job, "nullpage", kWidth, kHeight);
     EXPECT_EQ(r.status, 0) << r.messages;
+}
+
+// A spot plate is named for its colour in the plate comment, at most 100
+// characters of it.
+TEST_F(PsFraming, ASpotPlatesCommentNamesItsColourInAHundredCharacters) {
+    const Handle list = GetCurrentColorList();
+    char saved[256] = {};
+    GetColorName(list, kColorRed, 0, sizeof saved, saved);
+    const std::string longName(120, 'R');
+    ASSERT_EQ(SetColorName(list, kColorRed, 0, longName.c_str()), 1);
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = kColorRed;
+    const std::string job = TwoPages();
+    EXPECT_EQ(Count(job, "%%PlateColor: " + std::string(100, 'R') + "\r\n"), 2u);
+    SetColorName(list, kColorRed, 0, saved);
 }
 
 TEST_F(PsFraming, TheSetupDefinesTheJobsFontsAndEachPageSelectsThem) {
