@@ -357,8 +357,8 @@ void TellModulesOfItemDrawing(ItemRecord* item, std::int16_t phase) {
     struct {
         CallbackHeader header;
         ItemRecord* item;
-        std::int16_t phase;
-    } record{{}, item, phase};
+        std::uint32_t phase;
+    } record{{}, item, std::uint32_t(phase)};
     ViewStateRecord view{};
     if (phase == 1) SaveViewState(&view);
     DispatchModuleCallback(kTargetEveryone, kCallbackItemDrawing, &record);

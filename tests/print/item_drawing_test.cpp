@@ -457,10 +457,10 @@ TEST_F(PsItems, ModulesHearEachItemAroundItsDrawingAndDrawTheirOwnItems) {
         struct Record {
             CallbackHeader header;
             ItemRecord* item;
-            std::int32_t value;  // the phase (16 bits) or the view scale
+            std::int32_t value;  // the phase (32 bits) or the view scale
         };
         const Record* r = static_cast<const Record*>(record);
-        gHeard.push_back({id, r->item, id == 97 ? std::int32_t(std::int16_t(r->value)) : r->value});
+        gHeard.push_back({id, r->item, r->value});
         if (id == 153) {
             struct Content {
                 CallbackHeader header;
