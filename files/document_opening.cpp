@@ -47,7 +47,6 @@ constexpr std::uint16_t kBookMark = 0x4B42;
 constexpr std::size_t kWindowStateOffset = 264;
 constexpr std::size_t kWindowRectOffset = 268;
 constexpr std::size_t kClientRectOffset = 276;
-constexpr int kVisibleStrip = 5;
 
 std::int32_t gTemplateCounter = 1;
 OpenLibraryCounter gLibraryCounter = nullptr;
@@ -148,11 +147,18 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
     }
     const int kind = FindFileKind(reply.fileType);
     if (kind >= kFixedFileKinds) {
-        FileDialogReply chosen = reply;
+        ModuleFileSpecRecord chosen{};
+        chosen.good = reply.good;
+        chosen.fileType = reply.fileType;
+        MakeFileSpec(0, reply.folder, NameOf(reply.path).c_str(), &chosen.file);
+        FileInfoRecord info{};
+        if (GetFileInfo(0, reply.folder, NameOf(reply.path).c_str(), &info) == kFileOk) chosen.information = info.flags;
+        std::error_code error;
+        chosen.isFolder = std::filesystem::is_directory(reply.path, error) ? 1 : 0;
         struct {
             std::int32_t callback;
             std::int32_t result;
-            FileDialogReply* file;
+            ModuleFileSpecRecord* file;
         } request{kCallbackOpenModuleFile, 0, &chosen};
         // Only the module that registered the kind opens its files.
         CallModuleByCreator(GetFileKind(kind)->value, kCallbackOpenModuleFile, &request);
@@ -250,12 +256,14 @@ void RestoreDocumentPlacement(sys::WindowHandle window, std::int16_t slot) {
     const bool fits = area == savedClient && area.Contains({saved.left, saved.top}) &&
                       area.Contains({saved.right - 1, saved.bottom - 1});
     if (!fits) {
-        // The caption strip must stay reachable: at least a few pixels of it
-        // inside the client area each way, else nothing is restored.
-        const sys::Rect strip{saved.left, saved.top, saved.right,
-                              saved.top + std::max(1, sys::GetSystemMetric(4))};
-        const sys::Rect inside = sys::IntersectRects(strip, area);
-        if (inside.Width() < kVisibleStrip || inside.Height() < 1) return;
+        // The caption strip must stay reachable by the framework's rule for
+        // document windows (the scroll bars' room left out); a rectangle the
+        // rule would have to move is not restored.
+        ShortRect rect{std::int16_t(saved.left), std::int16_t(saved.top), std::int16_t(saved.right),
+                       std::int16_t(saved.bottom)};
+        const ShortRect strip{rect.left, rect.top, rect.right,
+                              std::int16_t(saved.top + std::max(1, sys::GetSystemMetric(sys::kMetricCaptionHeight)))};
+        if (FitRectToClientArea(&rect, 0, &strip, 1)) return;
     }
     sys::WindowPlacementInfo placement;
     if (!sys::GetWindowPlacementInfo(window, &placement)) return;

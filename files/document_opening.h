@@ -8,8 +8,10 @@
 // the module host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/file_manager.h"
 #include "ui/file_dialogs.h"
 
 #include "system/window/window.h"
@@ -18,6 +20,26 @@ constexpr std::int16_t kMaxOpenDocumentsAndLibraries = 25;
 constexpr std::int16_t kMessageTooManyOpen = 95;
 constexpr std::int16_t kCallbackDocumentOpened = 46;
 constexpr std::int16_t kCallbackOpenModuleFile = 108;
+
+// What the module of a file kind it registered is handed with callback 108
+// (a pointer to it follows the record's id and result): the reply's good
+// flag and type, the file by folder and name, the file's information word
+// and whether the path names a folder.
+#pragma pack(push, 2)
+struct ModuleFileSpecRecord {
+    std::uint8_t good;
+    std::uint8_t reserved;
+    FourCharCode fileType;
+    std::uint16_t reserved2;
+    FileSpec file;
+    std::uint32_t information;
+    std::uint16_t isFolder;
+    std::uint16_t reserved3;
+};
+#pragma pack(pop)
+static_assert(sizeof(ModuleFileSpecRecord) == 280);
+static_assert(offsetof(ModuleFileSpecRecord, file) == 8);
+static_assert(offsetof(ModuleFileSpecRecord, information) == 272);
 
 // Option bits the caller sets before the call: bit 0 leaves the window
 // hidden, bit 1 keeps errors from being alerted.

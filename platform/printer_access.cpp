@@ -522,19 +522,6 @@ void EndPrintPage(GraphicsPort* port) {
 namespace {
 std::string gPrintToFilePath;
 
-// With "Print to file" ticked the job goes to a file the user names, as
-// the dialog promised; cancelling the name cancels the print.
-bool AskPrintToFilePath(sys::WindowHandle owner, std::string* path) {
-    sys::FileDialogRequest request;
-    request.owner = owner;
-    request.title = "Print to File";
-    request.filters = {{"PostScript Files (*.ps)", "*.ps"}, {"All Files (*.*)", "*.*"}};
-    request.defaultExtension = "ps";
-    request.flags = sys::kFileOverwritePrompt;
-    if (!sys::ShowSaveFileDialog(request)) return false;
-    *path = request.fileName;
-    return true;
-}
 }  // namespace
 
 std::string TakePrintToFilePath() {
@@ -568,7 +555,7 @@ bool RunPrintDialogForRecord(Handle record) {
     request.copies = static_cast<std::uint16_t>(request.mode.copies > 0 ? request.mode.copies : 1);
     if (!sys::ShowPrintDialog(request)) return false;
     std::string file;
-    if ((request.flags & sys::kPrintToFile) && !AskPrintToFilePath(request.owner, &file)) return false;
+    if ((request.flags & sys::kPrintToFile) && !sys::AskPrintOutputFile(request.owner, "", &file)) return false;
     // The printer chosen and its settings (the copies among them) are the
     // record's now: the job prints where and as the user asked.
     if (request.device != layout.device)

@@ -20,6 +20,7 @@
 #include "model/item_shapes.h"
 #include "model/line_drawing.h"
 #include "model/master_links.h"
+#include "model/table_grid.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
@@ -356,8 +357,8 @@ void TellModulesOfItemDrawing(ItemRecord* item, std::int16_t phase) {
     struct {
         CallbackHeader header;
         ItemRecord* item;
-        std::int16_t phase;
-    } record{{}, item, phase};
+        std::uint32_t phase;
+    } record{{}, item, std::uint32_t(phase)};
     ViewStateRecord view{};
     if (phase == 1) SaveViewState(&view);
     DispatchModuleCallback(kTargetEveryone, kCallbackItemDrawing, &record);
@@ -375,6 +376,35 @@ void AskModuleToDrawItemContent(ItemRecord* item) {
         FixedRect* content;
     } record{{}, item, ItemViewScale(), &content};
     DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContent, &record);
+}
+
+bool IsLaterGridMember(ItemRecord* item) {
+    if (!(item->itemFlags & kItemTableFlag) || item->kind == kItemGroup) return false;
+    ItemRecord* box = GetTableBox(item);
+    return box && box != item;
+}
+
+void DrawCellGridLines(ItemRecord* cell) {
+    GroupRecord* table = GetTableGroup(cell);
+    if (!table) return;
+    std::int16_t columns = 0, rows = 0;
+    GetTableDims(cell, &columns, &rows);
+    FixedRect bounds{};
+    GetItemBounds(cell, &bounds, false, 0);
+    // The grid line items follow the table box and its cells.
+    const std::int32_t first = columns > 0 && rows > 0 ? 1 + columns * rows : 1;
+    for (std::int32_t i = first; i < CountGroupMembers(table); i++) {
+        ItemRecord* line = GetGroupMember(table, static_cast<std::int16_t>(i));
+        if (!line || line == cell || !IsLineItem(line) || !IsItemShown(line)) continue;
+        if (PrintDeviceKind() != kDeviceScreen && (line->flags & kSuppressPrintout)) continue;
+        FixedRect at{};
+        GetItemBounds(line, &at, false, 0);
+        if (at.left > bounds.right || at.right < bounds.left || at.top > bounds.bottom || at.bottom < bounds.top)
+            continue;
+        ResetPen();
+        if (PrintDeviceKind() > 0) DrawLineItemForPs(line);
+        else DrawLineItem(line);
+    }
 }
 
 void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
@@ -480,6 +510,7 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         }
     }
     if (!outlineOnly) DrawItemContent(item);
+    if (!outlineOnly && !IsLineItem(item) && IsLaterGridMember(item)) DrawCellGridLines(item);
     const bool frameHasColour = !(item->lineFlags & kLineColorNone) || item->frameKind == 2;
     if (!framedFirst && item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) &&
         item->frameWidth > 0 && frameHasColour) {

@@ -48,6 +48,13 @@ void SetOutputItemColor(std::uint16_t colorId, Fixed shade);
 // words: moveto, lineto or curveto, and closepath for each.
 void WritePsPath(Handle path);
 
+// A member of a table grid other than its table box (a cell or a grid
+// line), and the grid lines of a cell's table that meet the cell, drawn over
+// it so that its background and content never cover them: on a PostScript
+// page in their output form, elsewhere as the screen draws lines.
+bool IsLaterGridMember(ItemRecord* item);
+void DrawCellGridLines(ItemRecord* cell);
+
 // Modules hear each item before (phase 1) and after (phase 2) it is drawn,
 // on screen and on paper; what they do to the view before is undone.
 void TellModulesOfItemDrawing(ItemRecord* item, std::int16_t phase);

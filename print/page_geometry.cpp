@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "model/document.h"
 #include "model/preference_records.h"
@@ -10,6 +12,7 @@
 #include "platform/memory.h"
 #include "print/print_job.h"
 #include "print/print_records.h"
+#include "print/printer_setup.h"
 
 namespace {
 
@@ -314,21 +317,34 @@ void ComputeThumbnailLayout(std::int16_t first, std::int16_t last, CellLayout* l
         in.pageHeight = CurrentDocument->settings.pageSize[1];
     }
     // The widest row: most pages of one spread from the first page visited
-    // in it to its end or the job's last page.
+    // in it to its end or its range's last page, over the ranges of the
+    // job's page list or the single range.
     std::int32_t widest = 1;
     if (!ModuleSheetMode() && CurrentDocument) {
         const std::int32_t lastPage = GetViewLastPageNumber();
-        std::int16_t lo = first, hi = last;
-        if (lo <= 0 || hi < lo || hi > lastPage) { lo = 1; hi = std::int16_t(lastPage); }
-        for (std::int16_t page = lo; page <= hi && page > 0;) {
-            PageLocation at{};
-            LocatePage(&at, page, false);
-            SpreadRecord* spread = GetSpreadByIndex(std::int16_t(at.spreadIndex));
-            if (!spread || at.pageNumber >= kOnNoPage) break;
-            const std::int32_t inSpread = CountSpreadPages(spread) - at.pageIndex;
-            const std::int32_t counted = std::max<std::int32_t>(1, std::min<std::int32_t>(inSpread, hi - page + 1));
-            widest = std::max(widest, counted);
-            page = std::int16_t(page + counted);
+        std::vector<std::pair<std::int16_t, std::int16_t>> ranges;
+        const PrintSettingsRecord* settings = PrintSettings();
+        if (settings && settings->pageRanges != kNoHandle) {
+            std::int16_t cursor = 0, from = 0, to = 0;
+            for (StepPageRange(settings->pageRanges, &from, &to, false, &cursor); cursor >= 0;
+                 StepPageRange(settings->pageRanges, &from, &to, false, &cursor))
+                ranges.emplace_back(from, to);
+        } else {
+            std::int16_t lo = first, hi = last;
+            if (lo <= 0 || hi < lo || hi > lastPage) { lo = 1; hi = std::int16_t(lastPage); }
+            ranges.emplace_back(lo, hi);
+        }
+        for (const auto& [lo, hi] : ranges) {
+            for (std::int16_t page = lo; page <= hi && page > 0;) {
+                PageLocation at{};
+                LocatePage(&at, page, false);
+                SpreadRecord* spread = GetSpreadByIndex(std::int16_t(at.spreadIndex));
+                if (!spread || at.pageNumber >= kOnNoPage) break;
+                const std::int32_t inSpread = CountSpreadPages(spread) - at.pageIndex;
+                const std::int32_t counted = std::max<std::int32_t>(1, std::min<std::int32_t>(inSpread, hi - page + 1));
+                widest = std::max(widest, counted);
+                page = std::int16_t(page + counted);
+            }
         }
     }
     in.widestRow = widest;

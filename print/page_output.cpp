@@ -5,6 +5,7 @@
 
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_options.h"
+#include "colour/blends.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
@@ -14,6 +15,7 @@
 #include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "pictures/eps_export.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
 #include "platform/printer_access.h"
@@ -328,7 +330,16 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
     // The clip in page units.
     FixedRect clip{IntToFixed(-32768), IntToFixed(-32768), IntToFixed(32767), IntToFixed(32767)};
     if (port) {
-        const ShortRect& r = port->portRect;
+        // The bounding box of the port's clip region; a port with nothing
+        // to clip to draws over its whole rectangle.
+        ShortRect r = port->portRect;
+        if (const sys::DrawObject region = sys::NewRectRegion(0, 0, 0, 0)) {
+            GetClipRegion(region);
+            sys::DrawRect box{};
+            if (sys::GetRegionBounds(region, &box) > sys::kRegionNull)
+                r = ShortRect{std::int16_t(box.left), std::int16_t(box.top), std::int16_t(box.right), std::int16_t(box.bottom)};
+            sys::DeleteDrawingObject(region);
+        }
         clip = FixedRect{IntToFixed(r.top), IntToFixed(r.left), IntToFixed(r.bottom), IntToFixed(r.right)};
         const Fixed scale = CurrentDocument && CurrentDocument->settings.viewScale ? CurrentDocument->settings.viewScale
                                                                                    : kFixedOne;
@@ -367,7 +378,7 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
     OverlapList overlaps;
     for (ItemRecord* item = GetSpreadLastItem(spread, index); item && item != spread;
          item = GetPreviousItem(item, false)) {
-        if (GetPsStreamError() != 0 || GetPrintError() != 0) break;
+        if (GetPsStreamError() != 0 || (EpsOutputMode == 0 && GetPrintError() != 0)) break;
         if (item->kind == kItemSpread || (item->flags & kSuppressPrintout)) continue;
         FixedRect bounds{};
         GetItemBounds(item, &bounds, false, 0);
@@ -375,12 +386,16 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
         const FixedRect cut{std::max(bounds.top, clip.top), std::max(bounds.left, clip.left),
                             std::min(bounds.bottom, clip.bottom), std::min(bounds.right, clip.right)};
         std::int16_t overlapping = 0;
-        const bool whiteOrEmpty = item->runaroundType == 1 || item->backgroundColor == 0 || item->backgroundShade == 0;
+        const bool whiteOrEmpty = item->runaroundType == 1 ||
+                                  (item->backgroundColor == 0 && !GetItemBlend(item, nullptr)) ||
+                                  item->backgroundShade == 0;
         if (!ShapeInMask(item->shape, kLineShapeMask) && !(item->flags & kTransparentBackground) && whiteOrEmpty)
             overlapping = MeetsOverlapList(overlaps, cut) ? 1 : 0;
         AddToOverlapList(&overlaps, cut);
         if (detailed) UpdatePrintStatus(item, pageNumber);
+        if (!postScript) BeginNonPostScriptItem(item);
         DrawItemForOutput(item, false, overlapping);
+        if (!postScript) EndNonPostScriptItem(item);
     }
     if (postScript) SendWordCallback(kCallbackPageItemsEnd, 0);
     if (detailed) PrintStatusItemTotal() = 0;

@@ -80,16 +80,6 @@ void Inks(const std::uint8_t rgb[3], std::uint8_t out[4]) {
     out[0] = std::uint8_t(c - k), out[1] = std::uint8_t(m - k), out[2] = std::uint8_t(y - k), out[3] = std::uint8_t(k);
 }
 
-int PlateComponent() {
-    switch (GetColorPrintState().plate) {
-        case 5: return 0;
-        case 6: return 1;
-        case 7: return 2;
-        case 1: return 3;
-        default: return -1;
-    }
-}
-
 // The binary section's count: the encoded rows plus the word before them.
 void BeginBinary(std::int32_t rawCount, std::int32_t encodedCount, std::int32_t wordLength, std::int16_t flags) {
     if (DataFormat() == kPsDataHex) return;
@@ -235,7 +225,9 @@ void WritePsColorImage(const PixelMapRecord* map, const ShortRect* sourceRect, c
     const std::int32_t n = colour ? 4 * W : W;
     const std::int32_t x0 = source.left - map->bounds.left, y0 = source.top - map->bounds.top;
     const std::int32_t rowBytes = PixelMapRowBytes(*map);
-    const int plate = Separating() ? PlateComponent() : -1;
+    // With separations the plate's ink is looked up once, as the drawing
+    // of shapes looks it up, and each pixel is taken to it.
+    const PsPlateInk plate = Separating() ? LookUpPsPlateInk() : PsPlateInk{};
 
     // Each row as written: grey, the plate's ink as grey, or four inks.
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(n) * H);
@@ -243,14 +235,14 @@ void WritePsColorImage(const PixelMapRecord* map, const ShortRect* sourceRect, c
         const std::uint8_t* stored = StoredRow(*map, rowBytes, y0 + r);
         std::uint8_t* out = rows.data() + std::size_t(r) * n;
         for (std::int32_t x = 0; x < W; ++x) {
-            std::uint8_t rgb[3], inks[4];
+            std::uint8_t rgb[3];
             PixelColour(*map, stored, x0 + x, rgb);
             if (colour) {
                 Inks(rgb, out + 4 * x);
             } else if (Separating()) {
-                Inks(rgb, inks);
-                const bool neutral = rgb[0] == rgb[1] && rgb[1] == rgb[2];
-                out[x] = plate < 0 ? 255 : neutral ? (plate == 3 ? rgb[0] : 255) : std::uint8_t(255 - inks[plate]);
+                RGBColor c{std::uint16_t(rgb[0] * 257), std::uint16_t(rgb[1] * 257), std::uint16_t(rgb[2] * 257)};
+                PsPlateGrey(plate, &c);
+                out[x] = std::uint8_t(c.red >> 8);
             } else {
                 out[x] = std::uint8_t((2 * rgb[0] + 5 * rgb[1] + rgb[2]) / 8);
             }

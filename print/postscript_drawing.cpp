@@ -132,29 +132,7 @@ void ConvertForOutput(RGBColor* c) {
         *c = RGBColor{grey, grey, grey};
         return;
     }
-    // The plate's ink in the separation model: the plate's colour as the
-    // list's process ink of one of that model's components.
-    const ColorPrintState& print = GetColorPrintState();
-    const FourCharCode model =
-        OutputModelForPurpose(kPurposeSeparation | kPurposeProcessDevice | (print.printFlags & 0x8000 ? kPurposeConvertSpots : 0));
-    const std::int32_t black = SendModelOperation(model, 403, -1, 0);
-    ProcessInkInfo ink{};
-    const ColorId plate = MapProcessColorId(0, static_cast<ColorId>(print.plate));
-    const std::int32_t component =
-        print.plate >= 0 && GetProcessInkInfo(0, plate, &ink) && ink.model == model ? ink.component : -1;
-    if (Neutral(*c)) {
-        if (component < 0 || component != black) *c = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
-        return;
-    }
-    std::uint16_t value = 0;
-    if (component >= 0 && component < 8) {
-        const std::uint16_t rgb[3] = {c->red, c->green, c->blue};
-        std::uint16_t inks[8] = {};
-        ConvertColorComponents(kModelRgb, rgb, kPurposeDefined, 1, 0, model, kPurposeSeparation, inks);
-        value = inks[component];
-    }
-    const std::uint16_t grey = std::uint16_t(65535 - value);
-    *c = RGBColor{grey, grey, grey};
+    PsPlateGrey(LookUpPsPlateInk(), c);
 }
 
 ShortPoint ScalePenWidthToDevice(sys::DeviceContext dc, std::int32_t width) {
@@ -336,6 +314,37 @@ void PsNothingText(std::int16_t, const char*, ShortPoint, ShortPoint) {}
 void PsNothingRegion(std::int16_t, sys::DrawObject) {}
 
 }  // namespace
+
+PsPlateInk LookUpPsPlateInk() {
+    // The plate's ink in the separation model: the plate's colour as the
+    // list's process ink of one of that model's components.
+    const ColorPrintState& print = GetColorPrintState();
+    PsPlateInk ink{};
+    ink.model =
+        OutputModelForPurpose(kPurposeSeparation | kPurposeProcessDevice | (print.printFlags & 0x8000 ? kPurposeConvertSpots : 0));
+    ink.black = SendModelOperation(ink.model, 403, -1, 0);
+    ProcessInkInfo info{};
+    const ColorId plate = MapProcessColorId(0, static_cast<ColorId>(print.plate));
+    ink.component =
+        print.plate >= 0 && GetProcessInkInfo(0, plate, &info) && info.model == ink.model ? info.component : -1;
+    return ink;
+}
+
+void PsPlateGrey(const PsPlateInk& ink, RGBColor* c) {
+    if (Neutral(*c)) {
+        if (ink.component < 0 || ink.component != ink.black) *c = RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+        return;
+    }
+    std::uint16_t value = 0;
+    if (ink.component >= 0 && ink.component < 8) {
+        const std::uint16_t rgb[3] = {c->red, c->green, c->blue};
+        std::uint16_t inks[8] = {};
+        ConvertColorComponents(kModelRgb, rgb, kPurposeDefined, 1, 0, ink.model, kPurposeSeparation, inks);
+        value = inks[ink.component];
+    }
+    const std::uint16_t grey = std::uint16_t(65535 - value);
+    *c = RGBColor{grey, grey, grey};
+}
 
 PsDrawingState& GetPsDrawingState() { return gState; }
 std::int16_t& PsLastGreyLevel() { return PsCachedPenState(); }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/four_char_code.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 
@@ -59,6 +60,18 @@ bool PortDrawsPostScript(const GraphicsPort* port);
 
 // The frame of every PostScript drawing call. False: draw nothing (and do
 // not call EndPsDrawing). A verb of -1 means text; erase arrives as paint.
+// The current plate's ink: the separation model, the plate's component in
+// it (-1 when the plate is none of its inks) and its black component.
+struct PsPlateInk {
+    FourCharCode model = 0;
+    std::int32_t component = -1;
+    std::int32_t black = -1;
+};
+PsPlateInk LookUpPsPlateInk();
+// A colour as the grey of the plate's ink (white for none): neutral colours
+// print on the black plate only.
+void PsPlateGrey(const PsPlateInk& ink, RGBColor* c);
+
 bool BeginPsDrawing(std::int16_t* verb);
 void EndPsDrawing();
 // The pen size and the paint (grey, colour or pattern) a shape needs; no

@@ -2,22 +2,26 @@
 #include "colour/item_trap.h"
 #include "print/postscript_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "callbacks/callback_registry.h"
+#include "callbacks/host_options.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
 #include "model/page_numbering.h"
 #include "pictures/picture_box.h"
 #include "pictures/preview_colour.h"
 #include "platform/memory.h"
+#include "print/plates.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_job_header.h"
 #include "print/postscript_screens.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
 #include "print/printer_description.h"
+#include "ui/application_preferences.h"
 
 namespace {
 
@@ -100,14 +104,41 @@ const char* ProcessPlateName(std::int16_t plate) {
     }
 }
 
-// The process screen a plate takes: cyan 0, magenta 1, yellow 2, black 3.
-int ProcessScreen(std::int16_t plate) {
+constexpr std::size_t kMostPlateNameChars = 100;
+constexpr std::int32_t kHalftoningShift = 16;
+constexpr std::int32_t kTilingShift = 11;
+constexpr std::uint32_t kTilingAutomatic = 2;
+constexpr std::uint16_t kPrefersSettingsPageRect = 0x1000;  // bit 4 of byte 27
+constexpr std::uint32_t kHalftoningConventional = 0;
+constexpr std::uint32_t kHalftoningNamed = 2;
+
+bool IsProcessPlate(std::int16_t plate) { return plate == 1 || plate == 5 || plate == 6 || plate == 7; }
+
+// The process screen a plate takes: cyan 0, magenta 1, yellow 2, black 3;
+// a spot plate the one its plate record names.
+int PlateScreenIndex(std::int16_t plate) {
     switch (plate) {
         case 5: return 0;
         case 6: return 1;
         case 7: return 2;
-        default: return 3;
+        case 1: return 3;
+        default: {
+            PlateRecord record{};
+            return NextPlate(0, plate, 3, &record) >= 0 ? std::min<int>(record.halftone, 3) : 3;
+        }
     }
+}
+
+// A plate's screen as a spec that sets frequency, angle and dot; a plate
+// without a frequency leaves the device's screen.
+ScreenSpec SpecOfPlate(const PlateRecord& plate) {
+    ScreenSpec spec;
+    if (plate.frequency <= 0) return spec;
+    spec.frequencyKind = spec.angleKind = 2;
+    spec.frequency = plate.frequency;
+    spec.angle = plate.angle;
+    spec.functionKind = SpotFunctionKind(plate.function, false);
+    return spec;
 }
 
 }  // namespace
@@ -173,6 +204,7 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
                 // A spot plate is named for its colour, in DSC text.
                 char name[256] = {};
                 GetColorName(GetCurrentColorList(), ColorId(plate), 0, sizeof name, name);
+                name[kMostPlateNameChars] = 0;
                 if (name[0]) {
                     std::string text;
                     for (const char* c = name; *c; ++c)
@@ -199,8 +231,13 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
     Word(800, 29, kPsSpaceAfter);
     WritePsIntegerPair(port ? port->penSize.v : 1, port ? port->penSize.h : 1);
     Word(800, 107);
+    // The settings' page rectangle stands in for the one given when the
+    // preferences ask for it, except under automatic tiling.
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    const bool settingsRect = preferences && (preferences->flags26 & kPrefersSettingsPageRect) &&
+                              ((GetPsOutputFlags() >> kTilingShift) & 3) != kTilingAutomatic;
     std::int16_t rect[4];
-    if (pageRect) std::memcpy(rect, pageRect, sizeof rect);
+    if (pageRect && !(printing && settingsRect)) std::memcpy(rect, pageRect, sizeof rect);
     else std::memcpy(rect, Settings() + kPaperRectOffset, sizeof rect);
     if (printing) {
         Word(802, 11, 0);
@@ -238,12 +275,34 @@ Fixed LoadScreenFrequencies(const void* item) {
         WritePictureScreen(static_cast<const PictureBoxRecord*>(item), frequency);
         return frequency;
     }
-    // Pages take the screen records of the device's resolution.
-    ScreenRecord record{};
-    if (!FindScreenRecord(kScreenTableId, Field<std::int16_t>(kResolutionOffset), frequency, &record)) return frequency;
-    ScreenSpec specs[4];
-    ScreenSpecsFromRecord(record, specs);
+    // Printer halftoning leaves the device's screens; a named screen is the
+    // printer description's own code for it.
+    const std::uint32_t halftoning = (GetPsOutputFlags() >> kHalftoningShift) & 3;
+    if (halftoning == kHalftoningNamed) {
+        WriteHalftoneCode(LoadDescriptionSettings().halftoneName);
+        return frequency;
+    }
+    if (halftoning != kHalftoningConventional) return frequency;
     const std::int16_t plate = GetColorPrintState().plate;
+    // Pages take the screen records of the device's resolution, from the
+    // table in use; without one that fits, the job's plate screens.
+    const HostOptionRecord* options = GetHostOptionRecord();
+    const std::int16_t table = options && options->cell0 ? std::int16_t(*options->cell0) : kScreenTableId;
+    ScreenSpec specs[4];
+    ScreenRecord record{};
+    if (FindScreenRecord(table, Field<std::int16_t>(kResolutionOffset), frequency, &record)) {
+        ScreenSpecsFromRecord(record, specs);
+    } else {
+        const bool composite = CompositeColour() && !Separating();
+        for (std::int16_t screen = 0; screen < 4; ++screen) {
+            PlateRecord plateScreen{};
+            const bool found =
+                composite || !Separating() ? PlateScreenSettings(screen, kPlateGetDefault, 0, &plateScreen) == 0
+                : IsProcessPlate(plate)    ? PlateScreenSettings(screen, kPlateGetEffective, 1, &plateScreen) == 0
+                                           : NextPlate(0, plate, 3, &plateScreen) >= 0;
+            if (found) specs[screen] = SpecOfPlate(plateScreen);
+        }
+    }
     if (CompositeColour() && !Separating()) {
         WriteColorScreens(specs);
         ScreenSpec combined;
@@ -254,7 +313,7 @@ Fixed LoadScreenFrequencies(const void* item) {
         WriteTransferCurve(combined, true, plate);
         return frequency;
     }
-    const ScreenSpec& spec = specs[Separating() ? ProcessScreen(plate) : 3];
+    const ScreenSpec& spec = specs[Separating() ? PlateScreenIndex(plate) : 3];
     WritePlateScreen(Separating() ? plate : -1, false, spec);
     WriteTransferCurve(spec, true, plate);
     return frequency;

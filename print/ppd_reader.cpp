@@ -417,7 +417,10 @@ std::int16_t Reader::ReadStatement(Statement& st) {
             SkipToNextLine(s);
         }
     } else if (peek() == '^') {
+        // A symbol: the value runs to the line end.
         while (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos]) && !tooLong) add(s.data[s.pos++]);
+        st.value = TrimRight(st.value);
+        st.hasValue = !st.value.empty();
         if (!tooLong) SkipToNextLine(s);
     } else {
         while (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos]) && s.data[s.pos] != '/' && !tooLong)

@@ -268,3 +268,7 @@ void PrintCoverPage() {
         SetPenState(&pen);
     }
 }
+
+// Not built: the picture proxies of raster printing.
+void BeginNonPostScriptItem(ItemRecord*) {}
+void EndNonPostScriptItem(ItemRecord*) {}

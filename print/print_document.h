@@ -52,3 +52,10 @@ std::int16_t ClosePrintDocument(GraphicsPort* port);
 bool PrintAbortProc(sys::DeviceContext dc, int error);
 // Prints the cover page (application, document, date, time, printer).
 void PrintCoverPage();
+
+struct ItemRecord;
+// On a printer that takes no PostScript each item of a page is set up
+// before it is drawn and cleaned up after it (its picture's proxy).
+// Not built: printers that take no PostScript are not driven yet; both do nothing.
+void BeginNonPostScriptItem(ItemRecord* item);
+void EndNonPostScriptItem(ItemRecord* item);

@@ -243,36 +243,6 @@ void DrawModuleItemContent(ModuleItemRecord* item) {
     ResetPen();
 }
 
-// A member of a table grid other than its table box: a cell, or a grid line.
-bool IsLaterGridMember(ItemRecord* item) {
-    if (!(item->itemFlags & kItemTableFlag) || item->kind == kItemGroup) return false;
-    ItemRecord* box = GetTableBox(item);
-    return box && box != item;
-}
-
-// The grid lines of a cell's table that meet the cell, drawn over it so
-// that its background and content never cover them.
-void DrawCellGridLines(ItemRecord* cell) {
-    GroupRecord* table = GetTableGroup(cell);
-    if (!table) return;
-    std::int16_t columns = 0, rows = 0;
-    GetTableDims(cell, &columns, &rows);
-    FixedRect bounds{};
-    GetItemBounds(cell, &bounds, false, 0);
-    // The grid line items follow the table box and its cells.
-    const std::int32_t first = columns > 0 && rows > 0 ? 1 + columns * rows : 1;
-    for (std::int32_t i = first; i < CountGroupMembers(table); i++) {
-        ItemRecord* line = GetGroupMember(table, static_cast<std::int16_t>(i));
-        if (!line || line == cell || !IsLine(line) || !IsItemShown(line)) continue;
-        FixedRect at{};
-        GetItemBounds(line, &at, false, 0);
-        if (at.left > bounds.right || at.right < bounds.left || at.top > bounds.bottom || at.bottom < bounds.top)
-            continue;
-        ResetPen();
-        DrawLineItem(line);
-    }
-}
-
 // A spread of the view being shown: a document spread in document view, a
 // master spread in master page view.
 bool IsSpreadOfThisView(ItemRecord* spread) {

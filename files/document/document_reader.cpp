@@ -2392,6 +2392,16 @@ std::int16_t ApplyDocumentFontLists(DocumentRecord* document) {
     return InstalledFontsKnown() ? ReconcileDocumentFonts(document) : 0;
 }
 
+// Older files keep the default dashes and stripes; their style 4 drew its
+// ends stretched to the corners.
+void MarkOlderDefaultDashes(Handle list) {
+    auto* styles = DerefHandleAs<DashStyleRecord>(list);
+    if (!styles) return;
+    const std::int32_t count = GetHandleSize(list) / std::int32_t(sizeof(DashStyleRecord));
+    for (std::int32_t i = 0; i < count; ++i)
+        if (styles[i].id == 4) styles[i].endcapStyle = kStretchToCornersCap;
+}
+
 std::int16_t ReadSections(FourCharCode fileType) {
     DocumentRecord* d = R->document;
     std::int16_t error = ReadSavedVersionList();
@@ -2404,6 +2414,7 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = ReadStyleSheetSection();
     if (!error) error = ReadHJSection();
     if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, sizeof(DashStyleRecord));
+    if (!error && R->version < 64) MarkOlderDefaultDashes(d->dashStyles);
     if (!error) error = CheckDashRecords();
     if (!error) TranslateDefaultNames(d, DefaultNameTable::kLineStyles);
     if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, kListDefinitionSize);

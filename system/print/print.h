@@ -144,6 +144,11 @@ std::string GetPrinterDriverFile(const std::string& name);
 void SetFilePrinterFolder(const std::string& folder);
 std::string GetFilePrinterFolder();
 bool FilePrinterFolderIsSet();
+// Asks for the file a print job goes to ("Print to File"), over the owner's
+// top-level window (the active one when 0), offering a name made from the
+// job's title; false when the user cancels.
+using WindowHandle = uint32_t;  // as the window layer's
+bool AskPrintOutputFile(WindowHandle owner, const std::string& title, std::string* path);
 
 // ---------------------------------------------------------------------------
 // Printer device contexts

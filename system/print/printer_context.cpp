@@ -515,12 +515,9 @@ int SetPrintAbortProc(DeviceContext dc, PrintAbortProc procedure) {
     return 1;
 }
 
-namespace {
-// The file printer's question for the file a job goes to, over the
-// program's main window; false when the user cancels it.
-bool AskOutputFile(const std::string& title, std::string* path) {
+bool AskPrintOutputFile(WindowHandle owner, const std::string& title, std::string* path) {
     FileDialogRequest request;
-    WindowHandle owner = GetActiveWindow();
+    if (!owner) owner = GetActiveWindow();
     while (WindowHandle above = owner ? GetOwnerWindow(owner) : 0) owner = above;
     request.owner = owner;
     request.title = "Print to File";
@@ -534,7 +531,6 @@ bool AskOutputFile(const std::string& title, std::string* path) {
     *path = request.fileName;
     return true;
 }
-}  // namespace
 
 int StartPrintDocument(DeviceContext dc, const PrintDocumentInfo& info) {
     PrinterContextState* s = Find(dc);
@@ -545,7 +541,7 @@ int StartPrintDocument(DeviceContext dc, const PrintDocumentInfo& info) {
         job.destination = info.outputFile;
         if (job.destination.empty()) {
             if (FilePrinterFolderIsSet()) job.destination = OutputFileFor(info.name);
-            else if (!AskOutputFile(info.name, &job.destination)) return kSpoolUserAbort;
+            else if (!AskPrintOutputFile(0, info.name, &job.destination)) return kSpoolUserAbort;
         }
         job.spoolPath = job.destination + ".part";
         job.fd = open(job.spoolPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

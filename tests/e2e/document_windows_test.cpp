@@ -4,6 +4,7 @@
 // XOR marks of the rulers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "tests/callback_subscriber.h"
+#include "files/document_opening.h"
 #include "ui/alert_answers.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
@@ -399,6 +401,48 @@ TEST_F(DocumentWindowTest, NewWindowsCascadeClearOfTheShownPalettes) {
             EXPECT_EQ(placed[w].top, dy * k) << "window " << w;
             EXPECT_EQ(placed[w].right, client.right + 5 * (k - n + 1)) << "window " << w;
             EXPECT_EQ(placed[w].bottom, client.bottom - bottom + 5 * (k - n + 1)) << "window " << w;
+        }
+    });
+    RunScript(std::move(steps));
+}
+
+// A document's saved window rectangle is put back only where the
+// framework's rule for document windows lets its caption be reached: not
+// when the caption would lie in the room of the scroll bars.
+TEST_F(DocumentWindowTest, ASavedPlacementIsRestoredOnlyWithItsCaptionReachable) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        const std::int16_t slot = CurrentDocumentSlot;
+        DocumentRecord* record = GetDocumentRecord(slot);
+        ASSERT_NE(record, nullptr);
+        const sys::Rect area = sys::GetClientRect(GetMdiClientWindow());
+        const int scrollBar = sys::GetSystemMetric(sys::kMetricHScrollHeight);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(&record->settings);
+        const auto save = [&](int top) {
+            const std::uint16_t state = 1 << 2;  // normal
+            std::memcpy(bytes + 264, &state, 2);
+            const std::int16_t rect[4] = {20, std::int16_t(top), 300, std::int16_t(top + 200)};
+            const std::int16_t client[4] = {0, 0, std::int16_t(area.right + 50), std::int16_t(area.bottom + 50)};
+            std::memcpy(bytes + 268, rect, sizeof rect);
+            std::memcpy(bytes + 276, client, sizeof client);
+        };
+        const struct {
+            int top;
+            bool restored;
+        } cases[] = {{40, true}, {area.bottom - scrollBar - 2, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.top);
+            sys::WindowPlacementInfo before;
+            ASSERT_TRUE(sys::GetWindowPlacementInfo(window, &before));
+            save(c.top);
+            RestoreDocumentPlacement(window, slot);
+            sys::WindowPlacementInfo after;
+            ASSERT_TRUE(sys::GetWindowPlacementInfo(window, &after));
+            if (c.restored) EXPECT_EQ(after.normalRect, (sys::Rect{20, c.top, 300, c.top + 200}));
+            else EXPECT_EQ(after.normalRect, before.normalRect);
         }
     });
     RunScript(std::move(steps));

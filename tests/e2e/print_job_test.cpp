@@ -37,6 +37,7 @@
 #include "editing/measurements.h"
 #include "files/document_opening.h"
 #include "files/document_saving.h"
+#include "model/item_caches.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
@@ -144,8 +145,11 @@ protected:
         ASSERT_NE(item, nullptr);
         item->kind = kind;
         item->shape = kShapeRectangle;
-        const Fixed l = page.left + IntToFixed(left), t = page.top + IntToFixed(top);
-        item->geometry.box = {t, l, t + IntToFixed(height), l + IntToFixed(width)};
+        // The rulers' zero lies one point into the page entry's rectangle,
+        // and a box is stored as the tools store it: grown by a point on
+        // every side.
+        const Fixed l = page.left + IntToFixed(1 + left), t = page.top + IntToFixed(1 + top);
+        SetItemBoxRect(item, {t, l, t + IntToFixed(height), l + IntToFixed(width)}, false);
         item->backgroundColor = colour;
         item->backgroundShade = std::uint32_t(shade * 0x10000);
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
@@ -919,6 +923,15 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
     EXPECT_GT(grey(72 - 20, 90 + 40), 192) << "left of it";
     EXPECT_GT(grey(72 + 120, 90 + 40), 192) << "right of it";
     EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
+    // The box prints at its size to the point: 100 by 80 from (72, 90).
+    EXPECT_LT(grey(72, 90 + 40), 64) << "its left column";
+    EXPECT_GT(grey(71, 90 + 40), 192);
+    EXPECT_LT(grey(171, 90 + 40), 64) << "its right column";
+    EXPECT_GT(grey(172, 90 + 40), 192);
+    EXPECT_LT(grey(72 + 50, 90), 64) << "its top row";
+    EXPECT_GT(grey(72 + 50, 89), 192);
+    EXPECT_LT(grey(72 + 50, 169), 64) << "its bottom row";
+    EXPECT_GT(grey(72 + 50, 170), 192);
 }
 
 // As a user prints: text typed into the automatic text box of a new
@@ -1765,10 +1778,9 @@ TEST_F(PrintJobProgramTest, AutomaticTilesShowEachPartOfTheScaledPageOnce) {
                         }
                     }
                     if (cut) continue;
-                    // A plain box prints up to two points short on the right
-                    // and below; its top left corner is where it is.
-                    EXPECT_NEAR(br - bl, (kWidth - 1) * factor, 1.5 * factor + 1) << "box at " << bl << "," << bt;
-                    const int row = int(std::floor(((bb - bt) / factor - heightOf(0) + 3) / 3));
+                    // A plain box prints at its size, scaled.
+                    EXPECT_NEAR(br - bl, kWidth * factor, 1.5 * factor + 1) << "box at " << bl << "," << bt;
+                    const int row = int(std::lround(((bb - bt) / factor - heightOf(0)) / 3));
                     ASSERT_GE(row, 0);
                     ASSERT_LT(row, rows);
                     corners.push_back({bl - (kLeft + kPitch * column) * factor, bt - (kTop + kPitch * row) * factor});

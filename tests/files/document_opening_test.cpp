@@ -91,8 +91,14 @@ TEST_F(DocumentOpening, TheTwentyFifthOpenDocumentOrLibraryFillsTheLastSlot) {
 // 108 to its creator): here the host's own subscriber hears the file of
 // the host's kind, and nobody hears one of a kind whose module is absent.
 std::int32_t gOpenRequests = 0;
-std::uint32_t NoteOpenRequest(void*) {
+ModuleFileSpecRecord gHeard{};
+std::uint32_t NoteOpenRequest(void* record) {
     ++gOpenRequests;
+    struct Request {
+        std::int32_t callback, result;
+        ModuleFileSpecRecord* file;
+    };
+    gHeard = *static_cast<Request*>(record)->file;
     return 0;
 }
 
@@ -112,8 +118,16 @@ TEST_F(DocumentOpening, AModuleKindsFileGoesOnlyToItsModule) {
         gOpenRequests = 0;
         FileDialogReply reply = Reply("module.file");
         reply.fileType = c.type;
+        gHeard = {};
         OpenDocumentWindow(reply, 2);
         EXPECT_EQ(gOpenRequests, c.heard);
+        if (!c.heard) continue;
+        // The module gets the file by folder and name, not the reply.
+        EXPECT_EQ(gHeard.good, 1);
+        EXPECT_EQ(gHeard.fileType, own);
+        EXPECT_EQ(gHeard.file.directoryId, folderRef);
+        EXPECT_STREQ(gHeard.file.name, "module.file");
+        EXPECT_EQ(gHeard.isFolder, 0);
     }
     ResetFileKinds();
     DisposeModuleTable();

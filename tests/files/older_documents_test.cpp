@@ -24,6 +24,7 @@
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
 #include "files/old_version_records.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/block_stream.h"
 #include "model/document.h"
 #include "model/document_slots.h"
@@ -161,6 +162,16 @@ TEST_F(OlderDocumentTest, AVersion56FileOfTheOtherByteOrderIsReadAndConverted) {
     EXPECT_EQ(GetPageEntry(master, 0)->rect.right, static_cast<Fixed>(Pt(36) + Pt(612)));
     EXPECT_EQ(GetPageEntry(master, 0)->master, 3);
     EXPECT_EQ(GetPageArrayHeader(master)->masterOrdinal, 0xFF);
+    // No dashes are stored: the defaults stand, style 4 with its ends
+    // stretched to the corners.
+    const auto* styles = DerefHandleAs<const DashStyleRecord>(d->dashStyles);
+    ASSERT_NE(styles, nullptr);
+    int marked = 0;
+    for (std::int32_t i = 0; i < GetHandleSize(d->dashStyles) / std::int32_t(sizeof(DashStyleRecord)); ++i) {
+        if (styles[i].id == 4) ++marked;
+        EXPECT_EQ(styles[i].endcapStyle == kStretchToCornersCap, styles[i].id == 4) << styles[i].id;
+    }
+    EXPECT_EQ(marked, 1);
 }
 
 // An older header kept some output settings itself: they go into the

@@ -16,6 +16,7 @@
 #include "editing/drag_feedback.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/drag_state.h"
+#include "model/table_grid.h"
 #include "model/tagged_data.h"
 #include "model/view_state.h"
 #include "pictures/clipboard_pictures.h"
@@ -184,6 +185,30 @@ TEST_F(PsItems, AFrameOfNoColourPrintsNothing) {
         EXPECT_EQ(inked, 0) << style;
         DisposeItem(box, false);
     }
+}
+
+// A table cell printed alone puts the grid lines along its edges back over
+// itself, as on screen.
+TEST_F(PsItems, ATableCellPrintsItsGridLinesOverItself) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    ItemRecord* box = Box(kShapeRectangle, 10, 20, 100, 180, 0);
+    std::int16_t error = 0;
+    const GridLineLook look{Pt(4), 0, 1, static_cast<std::uint32_t>(kFixedOne)};  // black, 4 points
+    ASSERT_NE(CreateTable(box, nullptr, 2, 1, look, look, nullptr, &error), nullptr);
+    ASSERT_EQ(error, 0);
+    ItemRecord* cell = GetTableCell(box, 0, 0);
+    ASSERT_NE(cell, nullptr);
+    cell->backgroundColor = 0;  // white, opaque
+    cell->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    cell->flags &= static_cast<std::uint16_t>(~0x0001);
+    FixedRect bounds{};
+    GetItemShapeRect(cell, &bounds, false);
+    const int right = int(bounds.right >> 16), mid = int((bounds.top + bounds.bottom) >> 17);
+    const std::string job = Printed([&] { DrawItemForOutput(cell, false, 0); });
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "table_cell_alone");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_LT(r.At(right, mid), 64) << "the grid line between the cells";
+    EXPECT_EQ(r.At((int(bounds.left >> 16) + right) / 2, mid), 255) << "the cell's white background";
 }
 
 // On the screen the outline lies in the pixel ring just outside the box, as
@@ -432,10 +457,10 @@ TEST_F(PsItems, ModulesHearEachItemAroundItsDrawingAndDrawTheirOwnItems) {
         struct Record {
             CallbackHeader header;
             ItemRecord* item;
-            std::int32_t value;  // the phase (16 bits) or the view scale
+            std::int32_t value;  // the phase (32 bits) or the view scale
         };
         const Record* r = static_cast<const Record*>(record);
-        gHeard.push_back({id, r->item, id == 97 ? std::int32_t(std::int16_t(r->value)) : r->value});
+        gHeard.push_back({id, r->item, r->value});
         if (id == 153) {
             struct Content {
                 CallbackHeader header;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/preference_records.h"
+#include "pictures/eps_export.h"
 #include "model/spread.h"
 #include "platform/printer_access.h"
 #include "print/item_drawing.h"
@@ -23,6 +24,7 @@
 #include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
 #include "tests/print/dsc_checker.h"
+#include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text_dumps.h"
 
@@ -415,6 +417,50 @@ TEST_F(PageOutput, PrintedPagesMatchTheirDumps) {
         InitDocumentTable();
         CurrentPrintPlate() = kPlateBeforeFirst;
     }
+}
+
+// The walk keeps to the bounding box of the port's clip region: an item
+// outside it is not drawn, though it lies on the page and in the port.
+TEST_F(PageOutput, TheItemWalkKeepsToThePortsClip) {
+    Document(400, 600);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ASSERT_NE(spread, nullptr);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    const auto at = [&](int left, int top) {
+        return FixedRect{page.top + Pt(top), page.left + Pt(left), page.top + Pt(top + 40), page.left + Pt(left + 40)};
+    };
+    ItemRecord* inside = AddBox(spread, kItemPlain, at(10, 10));
+    ItemRecord* outside = AddBox(spread, kItemPlain, at(300, 10));
+    ASSERT_TRUE(inside && outside);
+    static std::vector<ItemRecord*> drawn;
+    drawn.clear();
+    test_callbacks::Listen({97}, [](std::int16_t, void* record) {
+        struct Record {
+            std::uint32_t header[2];
+            ItemRecord* item;
+            std::int16_t phase;
+        };
+        const auto* r = static_cast<Record*>(record);
+        if (r->phase == 1) drawn.push_back(r->item);
+    });
+    PsDrawingPort drawing;
+    drawing.Open(1000, 1000);
+    drawing.port.drawingProcs = nullptr;
+    ClipToShortRect(ShortRect{0, 0, std::int16_t((page.left >> 16) + 200), 1000});
+    PrintDeviceKind() = kDeviceScreen;
+    DrawPageItemsForPrint(1, 0);
+    EXPECT_EQ(drawn, std::vector<ItemRecord*>{inside});
+    // A printing-layer error stops the walk of a print job, not an export's.
+    SetPrintError(-1);
+    for (const std::int16_t mode : {0, 1}) {
+        drawn.clear();
+        EpsOutputMode = mode;
+        DrawPageItemsForPrint(1, 0);
+        EXPECT_EQ(drawn.size(), mode == 0 ? 0u : 1u) << mode;
+    }
+    EpsOutputMode = 0;
+    SetPrintError(0);
+    drawing.Close();
 }
 
 TEST(OverlapList, TheNinthRectangleMergesIntoTheClosest) {

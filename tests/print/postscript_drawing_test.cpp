@@ -14,6 +14,7 @@
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
 #include "colour/colour_validation.h"
+#include "colour/value_conversion.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
 #include "print/postscript_metafile.h"
@@ -470,6 +471,41 @@ TEST_F(PsDrawing, BitmapWordsFollowTheRectangles) {
     });
     EXPECT_NE(colour.find("24 4 rdstr\r\nT 4 clrimg\n"), std::string::npos);
     EXPECT_FALSE(PsFourComponentImage());
+}
+
+// A separated image's pixels take the plate's ink as shapes do: through the
+// separation model, the plate's component found among the list's inks.
+TEST_F(PsDrawing, SeparatedImagesTakeThePlatesInkAsShapesDo) {
+    ASSERT_EQ(LoadColorCurves(), 0);
+    InitColorModelRegistry();
+    ASSERT_TRUE(PrepareLoadedColorList(GetDefaultColorList()));
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    TestMap pixel{1, 1, 32};
+    pixel.bits[0] = 0x20, pixel.bits[1] = 0x40, pixel.bits[2] = 0x80;  // blue, green, red
+    for (const std::int16_t plate : {5, 6, 7, 1}) {
+        SCOPED_TRACE(plate);
+        GetColorPrintState().plate = plate;
+        ResetPsDrawingState(&port);
+        const std::string out = Written([&] {
+            CopyPixelRect(&pixel.map, &surface->map, pixel.map.bounds, ShortRect{0, 0, 10, 10}, 0, 0);
+        });
+        const std::size_t data = out.find("image\n");
+        ASSERT_NE(data, std::string::npos) << out;
+        const int written = std::stoi(out.substr(data + 6, 2), nullptr, 16);
+        // What a shape of that colour paints on the plate.
+        SetForeColorRGB(RGBColor{0x8080, 0x4040, 0x2020});
+        PsColorConversion() = true;
+        ResetPsDrawingState(&port);
+        const std::string shape = Written([] { PaintShortRect(ShortRect{0, 0, 10, 10}); });
+        PsColorConversion() = false;
+        const PsPlateInk ink = LookUpPsPlateInk();
+        ASSERT_GE(ink.component, 0);
+        const std::uint16_t rgb[3] = {0x8080, 0x4040, 0x2020};
+        std::uint16_t inks[8] = {};
+        ConvertColorComponents(kModelRgb, rgb, kPurposeDefined, 1, 0, ink.model, kPurposeSeparation, inks);
+        EXPECT_EQ(written, (65535 - inks[ink.component]) >> 8) << shape;
+    }
+    FreeColorCurves();
 }
 
 TEST_F(PsDrawing, AnImageWithoutItsBuffersWritesNothingAndLeavesTheMemoryError) {

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
 #include "platform/font_table.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
@@ -12,6 +14,8 @@
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
 #include "print/printer_description.h"
+#include "model/preference_records.h"
+#include "ui/application_preferences.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
@@ -67,6 +71,36 @@ TEST_F(PsFraming, PagesCarryTheirCommentsStateAndClip) {
     psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
+// The page clip is the page rectangle given, or the settings' one when the
+// preferences ask for it, except under automatic tiling.
+TEST_F(PsFraming, ThePreferencesMayClipPagesToTheSettingsRectangle) {
+    if (!GetApplicationPreferences()) ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    const std::uint16_t saved = preferences->flags26;
+    const std::int16_t given[4] = {5, 6, 105, 206};  // left, top, right, bottom
+    const struct {
+        bool preference;
+        std::uint32_t tiling;
+        const char* clip;
+    } cases[] = {{false, 0, "(6 5 206 105 initclip"}, {true, 0, "(0 0 120 200 initclip"},
+                 {true, 2, "(6 5 206 105 initclip"}};
+    for (const auto& c : cases) {
+        preferences->flags26 = c.preference ? std::uint16_t(saved | 0x1000) : std::uint16_t(saved & ~0x1000);
+        SetOutputFlags(kPortrait | (c.tiling << 11));
+        FreePsBuffers();
+        ASSERT_EQ(BeginPsOutput(), 1);
+        ASSERT_EQ(BeginPsJob(1), 0);
+        Take();
+        BeginPsPage(1, false, given);
+        EndPsPage();
+        EndPsJob();
+        EndPsOutput();
+        ASSERT_TRUE(AllocatePsBuffer());
+        EXPECT_NE(Take().find(c.clip), std::string::npos) << c.preference << " " << c.tiling;
+    }
+    preferences->flags26 = saved;
+}
+
 TEST_F(PsFraming, SeparatedPagesNameTheirPlate) {
     SetOutputFlags(kPortrait | kPsOutputSeparations);
     GetColorPrintState().plate = 5;
@@ -74,6 +108,21 @@ TEST_F(PsFraming, SeparatedPagesNameTheirPlate) {
     EXPECT_EQ(Count(job, "%%PlateColor: Cyan\r\n"), 2u);
     const psjob::Rendered r = psjob::RunGhostscript(job, "nullpage", kWidth, kHeight);
     EXPECT_EQ(r.status, 0) << r.messages;
+}
+
+// A spot plate is named for its colour in the plate comment, at most 100
+// characters of it.
+TEST_F(PsFraming, ASpotPlatesCommentNamesItsColourInAHundredCharacters) {
+    const Handle list = GetCurrentColorList();
+    char saved[256] = {};
+    GetColorName(list, kColorRed, 0, sizeof saved, saved);
+    const std::string longName(120, 'R');
+    ASSERT_EQ(SetColorName(list, kColorRed, 0, longName.c_str()), 1);
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = kColorRed;
+    const std::string job = TwoPages();
+    EXPECT_EQ(Count(job, "%%PlateColor: " + std::string(100, 'R') + "\r\n"), 2u);
+    SetColorName(list, kColorRed, 0, saved);
 }
 
 TEST_F(PsFraming, TheSetupDefinesTheJobsFontsAndEachPageSelectsThem) {

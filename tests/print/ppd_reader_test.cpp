@@ -115,6 +115,26 @@ TEST_F(PpdReader, EachFaultHasItsCode) {
     EXPECT_EQ(result_.version, 2 * 65536 + 10);
 }
 
+// The description's name is the first of ModelName, NickName,
+// ShortNickName, Product and PCFileName that the file gives; a symbol value
+// (from "^" to the line end) is a value like any other.
+TEST_F(PpdReader, TheNameIsTheFirstGivenOfFiveKeywords) {
+    const struct {
+        const char* lines;
+        const char* name;
+    } cases[] = {
+        {"*NickName: \"Nick\"\n*ShortNickName: \"Short\"\n", "Nick"},
+        {"*PCFileName: \"PC.PPD\"\n*ShortNickName: \"Short\"\n*Product: \"(Prod)\"\n", "Short"},
+        {"*PCFileName: \"PC.PPD\"\n*Product: \"(Prod)\"\n", "(Prod)"},
+        {"*PCFileName: \"PC.PPD\"\n", "PC.PPD"},
+        {"*NickName: ^Sym  \n", "^Sym"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(std::string(kHead) + c.lines), kPpdOk) << c.name;
+        EXPECT_EQ(result_.name, c.name);
+    }
+}
+
 TEST_F(PpdReader, IncludeReadsOnlyFilesBesideTheMainFile) {
     // The included file's statements stand where the "*Include" stands.
     Write("middle.ppd", "*PageSize B/B: \"b\"\n*PageRegion B: \"b\"\n");

@@ -14,6 +14,9 @@
 #include "platform/file_manager.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
+#include "colour/colour_helpers.h"
+#include "print/plates.h"
+#include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
 #include "print/ppd_reader.h"
 #include "print/print_records.h"
@@ -420,6 +423,77 @@ TEST_F(SelectDescription, PaperRectanglesTurnAndScale) {
         EXPECT_TRUE(std::equal(c.imageable, c.imageable + 4, s.imageable)) << c.portrait << " " << c.scale;
         EXPECT_EQ((s.flags & kDescRotationMask) >> kDescRotationShift, 1u);  // the page size is turned
     }
+}
+
+// The page's screen follows the halftoning setting: a named screen is the
+// description's code for that name, printer halftoning leaves the device's.
+TEST_F(SelectDescription, ThePagesScreenFollowsTheHalftoningSetting) {
+    const std::string ppd = std::string(VENNAR_TEST_OUTPUT_DIR) + "/halftones_" + std::to_string(getpid()) + ".ppd";
+    std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*ModelName: \"Screens\"\n*ZVKCustomHalftone Coarse: \"{coarse}\"\n";
+    PpdReadResult result;
+    ASSERT_EQ(ReadPpdFileAtPath(ppd, result, nullptr), kPpdOk);
+    std::remove(ppd.c_str());
+    AddDescription(result.record, "Screens");
+    SelectPrinterDescription("Screens");
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    std::strcpy(s.halftoneName, "Coarse");
+    StoreDescriptionSettings(s);
+    auto* settings = DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord());
+    const std::int16_t resolution = 600;
+    const Fixed frequency = 100 << 16;
+    std::memcpy(settings + 18, &resolution, 2);
+    std::memcpy(settings + 20, &frequency, 4);
+    const struct {
+        std::uint32_t halftoning;
+        const char* screen;
+    } cases[] = {{0, "-1 F 106.066 45 sp0 T vpscrn"}, {1, ""}, {2, "{coarse}"}};
+    for (const auto& c : cases) {
+        const std::uint32_t output = c.halftoning << 16;
+        std::memcpy(settings + kSettingsOutputFlagsOffset, &output, 4);
+        const std::string written = Written([] { LoadScreenFrequencies(nullptr); });
+        EXPECT_EQ(written.substr(0, written.find("\r\n")), c.screen) << c.halftoning;
+    }
+}
+
+// On a separated page a spot plate takes the process screen its plate
+// record names; without a screen record for the device's resolution the
+// plates' own screens are written.
+TEST_F(SelectDescription, ASpotPlateTakesTheProcessScreenItsRecordNames) {
+    SelectPrinterDescription(nullptr);
+    auto* settings = DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord());
+    const std::uint32_t output = kPsOutputSeparations;
+    std::memcpy(settings + kSettingsOutputFlagsOffset, &output, 4);
+    const Fixed frequency = 100 << 16;
+    std::memcpy(settings + 20, &frequency, 4);
+    // One further plate: red, following the magenta screen, at 70 lpi and 20 degrees.
+    const Handle plates = AllocateHandle(4 + 20);
+    std::memset(DerefHandle(plates), 0, 24);
+    const std::uint32_t count = 1;
+    std::memcpy(DerefHandle(plates), &count, 4);
+    auto* red = reinterpret_cast<PlateRecord*>(DerefHandleAs<std::uint8_t>(plates) + 4);
+    red->colour = 2;
+    red->halftone = 1;
+    red->frequencySet = red->angleSet = 1;
+    red->frequency = 70 << 16;
+    red->angle = 20 << 16;
+    std::memcpy(settings + kSettingsFurtherPlatesOffset, &plates, sizeof plates);
+    const auto screen = [](std::int16_t plate) {
+        GetColorPrintState().plate = plate;
+        const std::string written = Written([] { LoadScreenFrequencies(nullptr); });
+        return written.substr(0, written.find("\r\n"));
+    };
+    const std::int16_t resolution = 600, unknown = 1234;
+    std::memcpy(settings + 18, &resolution, 2);
+    std::string magenta = screen(6);
+    ASSERT_EQ(magenta.substr(0, 2), "6 ");
+    EXPECT_EQ(screen(2), "2 " + magenta.substr(2)) << "the magenta screen of the table";
+    std::memcpy(settings + 18, &unknown, 2);
+    const std::string own = screen(2);
+    EXPECT_NE(own.find("70"), std::string::npos) << own;
+    EXPECT_NE(own.find("20"), std::string::npos) << own;
+    GetColorPrintState() = ColorPrintState{};
+    std::memset(settings + kSettingsFurtherPlatesOffset, 0, sizeof plates);
+    FreeHandle(plates);
 }
 
 TEST_F(SelectDescription, JobCodeAndHalftonesAreWrittenByKindAndName) {

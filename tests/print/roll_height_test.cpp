@@ -10,6 +10,7 @@
 #include "model/page_operations.h"
 #include "model/preference_records.h"
 #include "platform/resource_manager.h"
+#include "print/page_geometry.h"
 #include "print/postscript_job_header.h"
 #include "print/print_records.h"
 #include "print/printer_description.h"
@@ -122,6 +123,26 @@ TEST_F(RollHeight, FollowsThePagesAlongTheRollAndWhatIsAddedAroundThem) {
 // The page size code of a Generic Imagesetter job: the roll's height is
 // computed while the settings ask for an automatic height, unless the page
 // code holds it back; a fixed height stays as it was set.
+// The thumbnail sheet's scale follows the widest row of the pages printed:
+// with a page list only the pages of its ranges count. Cells are 304 points
+// wide; on 100-point paper a row of three needs the divisor 10.
+TEST_F(RollHeight, ThumbnailsTakeTheirWidestRowFromThePageList) {
+    PrintSettingsRecord& s = *PrintSettings();
+    s.jobFlags = kJobThumbnails;
+    s.paperRect = ShortRect16{0, 0, 100, 1000};
+    const struct {
+        const char* ranges;
+        std::int32_t divisor;
+    } cases[] = {{nullptr, 10}, {"2,4,6", 8}, {"1-3", 8}, {"2,4-6", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ranges ? c.ranges : "all pages");
+        UsePageList(c.ranges);
+        CellLayout layout{};
+        ComputeThumbnailLayout(1, 6, &layout);
+        EXPECT_EQ(ThumbnailScaleDivisor(), c.divisor);
+    }
+}
+
 TEST_F(RollHeight, TheImagesetterPageTakesTheComputedHeightWhenItIsAutomatic) {
     SetRollHeightProvider(ComputeRollHeight);
     struct Case {
