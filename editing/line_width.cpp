@@ -92,6 +92,6 @@ bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads) {
 }
 
 void InstallLineStyleCommands() {
-    RegisterCommandHandler(kCommandFirstWidth, kCommandLastWidth, LineStyleCommand, true, true);
-    RegisterCommandHandler(kCommandFirstArrowheads, kCommandLastArrowheads, LineStyleCommand, true, true);
+    RegisterCommandHandler(kCommandFirstWidth, kCommandLastWidth, LineStyleCommand, false, true);
+    RegisterCommandHandler(kCommandFirstArrowheads, kCommandLastArrowheads, LineStyleCommand, false, true);
 }

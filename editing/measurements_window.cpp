@@ -666,6 +666,6 @@ void OpenMeasurementsPaletteAtStartup() {
 }
 
 void InstallMeasurementsPalette() {
-    RegisterCommandHandler(kCommandMeasurements, kCommandMeasurements, MeasurementsCommand, true, false);
+    RegisterCommandHandler(kCommandMeasurements, kCommandMeasurements, MeasurementsCommand, false, false);
     SetStartupPaletteOpener(kStartupMeasurements, OpenMeasurementsPaletteAtStartup);
 }

@@ -491,7 +491,7 @@ ItemRecord* Walk(ItemRecord* start, const Press& press) {
         if (item->anchorId != 0 && (item->flags & kAnchoredApart)) continue;
         if (!press.select && (item == CurrentItem || !SameStory(item, CurrentItem))) continue;
         bool seeThrough = false;
-        if (IsHit(item, press, &seeThrough)) return PreferCurrentText(item, press);
+        if (IsHit(item, press, &seeThrough)) return item;
         if (seeThrough && item->runaroundType == kRunaroundItem) {
             Press released = press;
             released.modifiers &= static_cast<std::uint16_t>(~kModifierShift);
@@ -539,7 +539,9 @@ ItemRecord* FindItemAtPoint(ItemRecord* start, bool select) {
     if (behind) found = FindItemBehindCurrent(press);
     if (!found) {
         // Nothing behind the current item: the ordinary search from the front.
-        found = Walk(behind ? nullptr : start, press);
+        // The Content tool looks behind the item hit once, not through
+        // every item stacked over the current text.
+        found = PreferCurrentText(Walk(behind ? nullptr : start, press), press);
         // Control alone is Control without Alt; Shift may be held with it.
         const bool controlAlone = (press.modifiers & kModifierControl) && !(press.modifiers & kModifierAlt);
         const bool shiftControl =

@@ -6,6 +6,7 @@
 #include "editing/chain_link_arrows.h"
 #include "editing/current_tool.h"
 #include "editing/text_undo.h"
+#include "editing/track_record.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -414,6 +415,24 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
         DrawMarchingOutline(false, false, source);
         return false;
     }
+    // The link is tracked inside the document view: the arrow and the
+    // outline never draw over the rulers or the scroll bars. Whatever way
+    // the press ends, the pen is reset, the origin is the box's spread and
+    // the port's own clip comes back.
+    struct LinkTrack {
+        explicit LinkTrack(ItemRecord* target) : box(target) {}
+        ~LinkTrack() {
+            if (CurrentPort()) {
+                ResetPen();
+                SetSpreadOrigin(GetItemSpreadIndex(box));
+            }
+        }
+        LinkTrack(const LinkTrack&) = delete;
+        LinkTrack& operator=(const LinkTrack&) = delete;
+        ItemRecord* box;
+    };
+    const TrackClip clip;
+    const LinkTrack track(box);
     // The arrow from the source follows the mouse in and out of the box.
     const bool alreadyNext = iconSide != 0 ? AutomaticBoxOfSide(iconSide) == box : TextBoxAt(source->nextBox) == box;
     ViewStateRecord view;

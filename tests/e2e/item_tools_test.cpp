@@ -489,12 +489,15 @@ TEST_F(ItemToolsTest, ALeverWithinTenPixelsTurnsNothingAndTheWidthMenuSetsTheLin
         EXPECT_EQ(order[0], line) << "the line is not in the stacking order";
         EXPECT_EQ(order[1]->kind, kItemPlain) << "the box is not in the stacking order";
         const Fixed width = line->frameWidth;
+        // The Style menu opens for the line first.
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
         DispatchMenuCommand(1205);  // Style > Width > 4 pt
         EXPECT_EQ(line->frameWidth, IntToFixed(4));
         DispatchMenuCommand(2503);  // the fourth arrowheads picture
         EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 3);
         EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
         Keep("item_tools_line_styled.png");
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);  // the Edit menu opens
         Undo();
         EXPECT_EQ(CurrentItem->frameWidth, IntToFixed(4)) << "Undo takes back the arrowheads alone";
         EXPECT_EQ((CurrentItem->lineFlags >> 2) & 0x0F, 0);

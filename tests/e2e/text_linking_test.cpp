@@ -367,6 +367,104 @@ TEST_F(TextLinkingTest, LinkTargetsFailuresAndTheOneTimeUnlinkingTool) {
     RunScript(std::move(steps));
 }
 
+// Whatever a link press drew with, it ends with the pen reset and the
+// port's own clip given back.
+TEST_F(TextLinkingTest, ALinkPressEndsWithThePenResetAndTheClipGivenBack) {
+    constexpr std::uint16_t kXorMode = 10;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr, *full = nullptr;
+    steps.push_back([&] {
+        a = AddBox(36, 36, "Source");
+        b = AddBox(160, 36, "");
+        full = AddBox(36, 160, "Full");
+        CurrentTool = ReturnTool = kToolLinking;
+        SetCurrentItem(nullptr);
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        Press(Centre(a));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(GetMarchingOutlineItem(), a);
+        struct Case {
+            const char* what;
+            TextBoxRecord* target;
+        };
+        // b is linked (the outline moves to it); the full box is refused.
+        for (const Case& c : {Case{"a link made", b}, Case{"a link refused", full}}) {
+            const sys::Point at = Centre(c.target);
+            QueueEventRecord& event = GetCurrentEvent();
+            event.h = static_cast<std::int16_t>(at.x);
+            event.v = static_cast<std::int16_t>(at.y);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            ResetViewOrigin();
+            const sys::DrawObject before = sys::NewRectRegion(3, 5, 200, 150);
+            SetClipRegion(before);
+            SetPenSize(3, 3);
+            SetPenMode(kXorMode);
+            LinkTextBoxAtMouse(c.target);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            PenState pen;
+            GetPenState(&pen);
+            EXPECT_EQ(pen.size.h, 1) << c.what;
+            EXPECT_EQ(pen.size.v, 1) << c.what;
+            EXPECT_NE(pen.mode, kXorMode) << c.what;
+            ResetViewOrigin();
+            const sys::DrawObject after = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(after);
+            EXPECT_TRUE(sys::RegionsEqual(before, after)) << c.what;
+            sys::DeleteDrawingObject(before);
+            sys::DeleteDrawingObject(after);
+        }
+        EXPECT_EQ(a->nextBox, RefOf(b));
+        EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), std::int16_t{48}), 1) << "the refusal was reported";
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
+// A one-time Linking tool that links while a group is selected gives the
+// Item tool back and the press ends there: the group stays selected.
+TEST_F(TextLinkingTest, ALinkMadeWhileAGroupIsSelectedKeepsTheGroup) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr;
+    GroupRecord* group = nullptr;
+    steps.push_back([&] {
+        a = AddBox(36, 36, "Source");
+        b = AddBox(160, 36, "");
+        ItemRecord* c = AddBox(36, 200, "", false);
+        ItemRecord* d = AddBox(160, 200, "", false);
+        SetCurrentItem(nullptr);
+        group = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(group, nullptr);
+        AddItemToGroup(c, false);
+        AddItemToGroup(d, false);
+        group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(nullptr);
+        CurrentTool = ReturnTool = kToolLinking;
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        Press(Centre(a));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(GetMarchingOutlineItem(), a);
+        SetCurrentItem(group);
+        ReturnTool = kToolItem;
+        Press(Centre(b));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(a->nextBox, RefOf(b)) << "the link is made";
+        EXPECT_EQ(CurrentTool, kToolItem);
+        EXPECT_EQ(CurrentItem, group) << "the press ends with the group selected";
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 // In master-page view the automatic text link icon of a page starts a link
 // from the page's automatic text box; the Unlinking tool cuts that link.
 TEST_F(TextLinkingTest, TheAutomaticTextLinkIconOfAMasterPageLinksAndUnlinks) {

@@ -424,10 +424,16 @@ TEST_F(MouseLocationTest, TheContentToolKeepsTheCurrentTextBoxUnderAnItemWithout
     over->runaroundType = 0;
     CurrentTool = kToolItem;
     EXPECT_EQ(FindAt(OnPage(60, 60)), over);
-    // Without a current text box there is nothing to keep.
+    // The look behind goes past the item hit only: a second item without
+    // runaround in front of the text keeps the press.
     CurrentTool = kToolContent;
+    ItemRecord* front = Box(PageRect(55, 55, 40, 20));
+    front->runaroundType = 0;
+    EXPECT_EQ(FindAt(OnPage(60, 60)), front);
+    EXPECT_EQ(FindAt(OnPage(100, 60)), text) << "beside the front item one item lies over the text";
+    // Without a current text box there is nothing to keep.
     SetCurrentItem(nullptr);
-    EXPECT_EQ(FindAt(OnPage(60, 60)), over);
+    EXPECT_EQ(FindAt(OnPage(60, 60)), front);
 }
 
 TEST_F(MouseLocationTest, TheItemToolFindsTheOutermostGroup) {
