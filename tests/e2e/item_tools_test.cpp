@@ -214,6 +214,32 @@ TEST_F(ItemToolsTest, ToolsDrawHandlesResizeAndTheRotationToolTurnsWithUndoAndRe
     RunScript(std::move(steps));
 }
 
+// A new item ends the change that was open before it: Undo no longer
+// reaches back past the item just drawn.
+TEST_F(ItemToolsTest, DrawingAnItemEndsTheOpenChange) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(704);  // View > Actual Size
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 360)}});
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentItem, nullptr);
+        PrepareUndo(kUndoItemChange);  // a change of the first box, open
+        ASSERT_EQ(UndoState.recorded, kUndoItemChange);
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(100, 100), {{OnPage(110, 105)}, {OnPage(200, 160)}});
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "the new item ended the open change";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(ItemToolsTest, EachToolDrawsItsKindAndShapeAndAnUpLeftDragTurnsTheBoxOver) {
     struct Case {
         std::int16_t tool;
