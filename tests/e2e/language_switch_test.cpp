@@ -148,6 +148,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     std::string printStyle;
     int englishPosition = 0, usPosition = 0;
     int kindsAfter = 0;
+    bool folderKept = false;
     std::string documentKind, documentWord;
     Rec().onTick = [&](int) {
         RegisterModuleFile(kLexopak);
@@ -178,7 +179,9 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
         printStyle = DerefHandleAs<const char>(LoadResourceByType(MakeFourCharCode("PJOB"), 1)) + 4 + 376;
         englishPosition = GetLanguageMenuPosition(kInternationalEnglish);
         usPosition = GetLanguageMenuPosition(0);
+        const std::filesystem::path folderBefore = std::filesystem::current_path();
         DispatchMenuCommand(226);  // Edit > Program Language > U.S. English
+        folderKept = std::filesystem::current_path() == folderBefore;
         back = Look();
 
         Listen(false);
@@ -201,6 +204,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     EXPECT_EQ(kindsAfter, kFixedFileKinds) << "the new-window names are cut back to the fixed five";
     EXPECT_EQ(documentKind, documentWord) << "and take the new language's words";
     EXPECT_EQ(back.colourWord, "Colors");
+    EXPECT_TRUE(folderKept) << "the current folder is the same after the switch";
 
     EXPECT_EQ(before.storedLanguage, 0) << "none chosen: the system's language has no module, the program's serves";
     EXPECT_FALSE(before.languageEntry) << "started without modules: no Program Language entry";
