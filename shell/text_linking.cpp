@@ -146,12 +146,17 @@ bool FindUnlinkTarget(TextBoxRecord* box, UnlinkTarget* out) {
     FixedPoint leaving{}, arriving{};
     GetItemLinkPoint(box, true, &leaving);
     GetItemLinkPoint(box, false, &arriving);
+    const ShortPoint at = PortPointOfPress();
+    // The arrow ends themselves decide which is nearer; the square about
+    // the outgoing end stands a point back along the arrow.
+    auto distance = [&](ShortPoint p) {
+        const std::int64_t dh = p.h - at.h, dv = p.v - at.v;
+        return dh * dh + dv * dv;
+    };
+    out->outgoing = distance(ViewPointOf(leaving)) < distance(ViewPointOf(arriving));
     leaving.h -= kFixedOne;
     leaving.v -= kFixedOne;
-    const ShortPoint at = PortPointOfPress();
     const ShortPoint outPoint = ViewPointOf(leaving), inPoint = ViewPointOf(arriving);
-    auto distance = [&](ShortPoint p) { return std::abs(p.h - at.h) + std::abs(p.v - at.v); };
-    out->outgoing = distance(outPoint) < distance(inPoint);
     out->other = TextBoxAt(out->outgoing ? box->nextBox : box->previousBox);
     out->automaticSide = !out->outgoing && !out->other ? AutomaticSideOf(box) : 0;
     out->centre = out->outgoing ? outPoint : inPoint;

@@ -20,6 +20,7 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_regions.h"
@@ -269,6 +270,73 @@ TEST_F(TextLinkingTest, UnlinkingCutsInsideTheSquareOrTheWholeBoxWithShift) {
     RunScript(std::move(steps));
 }
 
+
+// Which arrow end a press is nearer is measured straight to each end: a
+// press that is nearer the incoming end, though not by the sum of its
+// offsets, cuts the incoming link.
+TEST_F(TextLinkingTest, UnlinkingMeasuresTheStraightDistanceToEachArrowEnd) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr, *c = nullptr;
+    steps.push_back([&] {
+        a = AddBox(200, 36, "Chained text");
+        b = AddBox(40, 40, "");
+        c = AddBox(200, 200, "");
+        // b is small and flat, so that its two arrow ends lie close together.
+        const FixedRect& r = b->geometry.box;
+        b->geometry.box = {r.top, r.left, r.top + IntToFixed(1), r.left + IntToFixed(8)};
+        InvalidateItemCaches(b, 0x81FF);
+        ASSERT_TRUE(LinkTextBoxes(a, b));
+        ASSERT_TRUE(LinkTextBoxes(b, c));
+        CurrentTool = ReturnTool = kToolUnlinking;
+        SetCurrentItem(b);
+    });
+    steps.push_back([&] {
+        FixedPoint in{}, out{};
+        GetItemLinkPoint(b, false, &in);
+        GetItemLinkPoint(b, true, &out);
+        const sys::Point inAt = ScreenOfPage(b, in), outAt = ScreenOfPage(b, out);
+        FixedPoint back = out;
+        back.h -= kFixedOne;
+        back.v -= kFixedOne;
+        const sys::Point backAt = ScreenOfPage(b, back);
+        auto sq = [](int x) { return x * x; };
+        // A press in the incoming end's square, nearer that end in a straight
+        // line but nearer the outgoing end by the sum of the offsets.
+        bool found = false;
+        sys::Point press{};
+        const int half = UnlinkSquareSize(CurrentDocument->settings.viewScale) / 2;
+        for (int dv = -half; dv <= half && !found; dv++)
+            for (int dh = -half; dh <= half && !found; dh++) {
+                const sys::Point p{inAt.x + dh, inAt.y + dv};
+                const int straightIn = sq(p.x - inAt.x) + sq(p.y - inAt.y);
+                const int straightOut = sq(p.x - outAt.x) + sq(p.y - outAt.y);
+                const int sumIn = std::abs(p.x - inAt.x) + std::abs(p.y - inAt.y);
+                const int sumOut = std::abs(p.x - backAt.x) + std::abs(p.y - backAt.y);
+                if (straightIn < straightOut && sumOut < sumIn) {
+                    found = true;
+                    press = p;
+                }
+            }
+        ASSERT_TRUE(found) << "no press point tells the two measures apart";
+        // The press and its release at that point, straight to the tool.
+        QueueEventRecord& event = GetCurrentEvent();
+        event.h = static_cast<std::int16_t>(press.x);
+        event.v = static_cast<std::int16_t>(press.y);
+        event.modifiers = 0;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, press);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(GetItemSpreadIndex(b));
+        UnlinkTextBoxAtMouse();
+        ResetViewOrigin();
+        EXPECT_EQ(a->nextBox, kNoItem) << "the incoming link is cut";
+        EXPECT_EQ(b->previousBox, kNoItem);
+        EXPECT_EQ(b->nextBox, RefOf(c)) << "the outgoing one stays";
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
 
 // The link's release counts inside the target box's own area one point out,
 // even where another item lies over it; a chain that cannot take the box says
