@@ -542,11 +542,16 @@ ItemRecord* FindItemAtPoint(ItemRecord* start, bool select) {
         // The Content tool looks behind the item hit once, not through
         // every item stacked over the current text.
         found = PreferCurrentText(Walk(behind ? nullptr : start, press), press);
-        // Control alone is Control without Alt; Shift may be held with it.
+    }
+    {
+        // Whichever search found it, the Item tool (without Control alone)
+        // and the Rotation tool with Shift and Control take its outermost
+        // group. Control alone is Control without Alt; Shift may be held.
         const bool controlAlone = (press.modifiers & kModifierControl) && !(press.modifiers & kModifierAlt);
         const bool shiftControl =
             (press.modifiers & (kModifierShift | kModifierControl)) == (kModifierShift | kModifierControl);
-        if (select && ((CurrentTool == kToolItem && !controlAlone) || (CurrentTool == kToolRotation && shiftControl)))
+        if (found && select &&
+            ((CurrentTool == kToolItem && !controlAlone) || (CurrentTool == kToolRotation && shiftControl)))
             found = GetOutermostGroupBelowSelection(found);
     }
     if (found && IsLine(found) && ConstrainedParent(found)) {

@@ -375,6 +375,15 @@ TEST_F(MouseLocationTest, ShiftControlAltFindsTheNextOverlappingItemBehindTheCur
     // Without the three keys the frontmost item is found whatever is current.
     SetCurrentItem(front);
     EXPECT_EQ(FindAt(OnPage(40, 40), kModifierShift | kModifierControl), front);
+    // The Rotation tool with Shift and Control takes the item behind with
+    // its outermost group, as any press of it with those keys does.
+    GroupRecord* group = MakePermanentGroup(spread, {back});
+    CurrentTool = kToolRotation;
+    SetCurrentItem(middle);
+    EXPECT_EQ(FindAt(OnPage(40, 40), kAllThree), group);
+    CurrentTool = kToolContent;
+    SetCurrentItem(middle);
+    EXPECT_EQ(FindAt(OnPage(40, 40), kAllThree), back) << "the Content tool takes the member";
 }
 
 ShapeRegion gPictureArea;
