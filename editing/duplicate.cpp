@@ -161,7 +161,8 @@ void DuplicateSelectedItems(ItemRecord* item, std::int16_t count) {
 }
 
 void InstallDuplicateCommands() {
-    RegisterCommandHandler(kCommandDuplicate, kCommandStepAndRepeat, &DuplicateCommand, true, true);
+    RegisterCommandHandler(kCommandDuplicate, kCommandDuplicate, &DuplicateCommand, true, true);
+    RegisterCommandHandler(kCommandStepAndRepeat, kCommandStepAndRepeat, &DuplicateCommand, false, true);
 }
 
 std::uint16_t CheckMovedCopyPlacement(ItemRecord* item, Fixed dh, Fixed dv) {

@@ -115,6 +115,6 @@ void InstallLineStyleCommands() {
     LineWidthKeyHooks& keys = GetLineWidthKeyHooks();
     keys.setLineWidth = SetLineWidthFromKey;
     keys.widthPresets = WidthListPresets;
-    RegisterCommandHandler(kCommandFirstWidth, kCommandLastWidth, LineStyleCommand, true, true);
-    RegisterCommandHandler(kCommandFirstArrowheads, kCommandLastArrowheads, LineStyleCommand, true, true);
+    RegisterCommandHandler(kCommandFirstWidth, kCommandLastWidth, LineStyleCommand, false, true);
+    RegisterCommandHandler(kCommandFirstArrowheads, kCommandLastArrowheads, LineStyleCommand, false, true);
 }

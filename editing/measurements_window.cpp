@@ -700,6 +700,6 @@ void OpenMeasurementsPaletteAtStartup() {
 }
 
 void InstallMeasurementsPalette() {
-    RegisterCommandHandler(kCommandMeasurements, kCommandMeasurements, MeasurementsCommand, true, false);
+    RegisterCommandHandler(kCommandMeasurements, kCommandMeasurements, MeasurementsCommand, false, false);
     SetStartupPaletteOpener(kStartupMeasurements, OpenMeasurementsPaletteAtStartup);
 }

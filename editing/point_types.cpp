@@ -368,5 +368,5 @@ void ApplyPointTypeCommand(std::int16_t command) {
 }
 
 void RegisterPointTypeCommands() {
-    RegisterCommandHandler(kCommandCornerPoint, kCommandCurvedSegment, PointTypeCommand, true, true);
+    RegisterCommandHandler(kCommandCornerPoint, kCommandCurvedSegment, PointTypeCommand, false, true);
 }

@@ -54,8 +54,8 @@ void RulerCommand(std::uint16_t command, CommandOutcome*) {
 }  // namespace
 
 void RegisterRulerCommands() {
-    RegisterCommandHandler(kCommandToggleGuides, kCommandToggleBaselineGrid, RulerCommand, true, true);
-    RegisterCommandHandler(kCommandToggleRulers, kCommandToggleRulers, RulerCommand, true, true);
+    RegisterCommandHandler(kCommandToggleGuides, kCommandToggleBaselineGrid, RulerCommand, false, true);
+    RegisterCommandHandler(kCommandToggleRulers, kCommandToggleRulers, RulerCommand, false, true);
 }
 
 void ToggleRulers() {

@@ -180,5 +180,5 @@ void InstallDocumentFileOperations() {
     if (!services.openDocumentWindow) services.openDocumentWindow = &OpenDocumentWindow;
     SetCommandLineServices(services);
     RegisterCommandHandler(kCommandOpen, kCommandOpen, &OpenCommand, true, true);
-    RegisterCommandHandler(kCommandRevertToSaved, kCommandRevertToSaved, &RevertCommand, true, true);
+    RegisterCommandHandler(kCommandRevertToSaved, kCommandRevertToSaved, &RevertCommand, true, false);
 }

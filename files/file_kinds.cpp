@@ -141,6 +141,14 @@ bool IsTemplateKind(FourCharCode type) {
 
 void ResetFileKinds() { Kinds().resize(kFixedFileKinds); }
 
+void NameFixedFileKinds() {
+    std::vector<FileKind>& kinds = Kinds();
+    kinds[0].name = GetIndexedString(kStringList, 281);
+    kinds[1].name = GetIndexedString(kStringList, 282);
+    kinds[2].name = GetIndexedString(kStringList, 283);
+    kinds[4].name = GetIndexedString(kStringList, 284);
+}
+
 const char* GetDocumentFileName() {
     static std::string name;
     name.clear();

@@ -40,6 +40,9 @@ int FindFileKind(FourCharCode type);
 bool IsTemplateKind(FourCharCode type);
 // Back to the five fixed kinds (start-up, tests).
 void ResetFileKinds();
+// The document, template, library and book kinds take their names from the
+// interface words in use (strings 281 to 284 of list 500).
+void NameFixedFileKinds();
 
 // The name of the current document's file, in a buffer that the next call
 // overwrites: the auto-save name while the document is read from its

@@ -301,5 +301,5 @@ void HalftoneCommand(std::uint16_t, CommandOutcome*) { RunPictureHalftoneDialog(
 }  // namespace
 
 void RegisterPictureHalftoneCommand() {
-    RegisterCommandHandler(kCommandPictureHalftone, kCommandPictureHalftone, &HalftoneCommand, true, true);
+    RegisterCommandHandler(kCommandPictureHalftone, kCommandPictureHalftone, &HalftoneCommand, false, false);
 }

@@ -1902,6 +1902,6 @@ void InstallDocumentLayoutPalette() {
     hooks.updateButtons = UpdateLayoutButtons;
     hooks.commitRename = CommitRenameHook;
     SetLayoutPaletteWindowHooks(hooks);
-    RegisterCommandHandler(kCommandDocumentLayout, kCommandDocumentLayout, LayoutCommand, true, false);
+    RegisterCommandHandler(kCommandDocumentLayout, kCommandDocumentLayout, LayoutCommand, false, false);
     SetStartupPaletteOpener(kStartupDocumentLayout, OpenAtStartup);
 }

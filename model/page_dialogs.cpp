@@ -743,6 +743,6 @@ void PageDialogCommand(std::uint16_t command, CommandOutcome*) {
 }  // namespace
 
 void RegisterPageDialogCommands() {
-    RegisterCommandHandler(kCommandInsertPages, kCommandMovePages, &PageDialogCommand, true, true);
-    RegisterCommandHandler(kCommandSection, kCommandSection, &PageDialogCommand, true, true);
+    RegisterCommandHandler(kCommandInsertPages, kCommandMovePages, &PageDialogCommand, false, true);
+    RegisterCommandHandler(kCommandSection, kCommandSection, &PageDialogCommand, false, true);
 }

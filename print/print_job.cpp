@@ -806,7 +806,8 @@ void InstallPrintCommands() {
     SetPrintDocumentTitleSource([] {
         return CurrentDocument ? GetDocumentWindowTitle(CurrentDocumentSlot) : std::string();
     });
-    RegisterCommandHandler(kCommandPrint, kCommandPrintSecondTab, &PrintCommand, true, true);
+    RegisterCommandHandler(kCommandPrint, kCommandPrint, &PrintCommand, false, false);
+    RegisterCommandHandler(kCommandPrintSecondTab, kCommandPrintSecondTab, &PrintCommand, true, true);
     SetPostScriptPictureWriter(&WritePictureToPostScript);
     CommandLineServices services = GetCommandLineServices();
     if (!services.printCurrentDocument) services.printCurrentDocument = &PrintFromCommandLine;

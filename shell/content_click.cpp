@@ -202,6 +202,9 @@ void LinkingToolPress(std::int16_t tool) {
         if ((tool == kToolLinking || tool == kToolUnlinking) && outlined && (linkable || onIcon)) {
             linked = true;
             if (!LinkTextBoxAtMouse(linkable)) return;
+            // A link made with the tool of one use leaves a selected group
+            // to the Item tool it gave back.
+            if (CurrentItem && CurrentItem->kind == kItemGroup && CurrentTool == kToolItem) return;
         }
         // A press on nothing beside the selected box may move a guide; the
         // box stays selected.

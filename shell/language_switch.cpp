@@ -26,6 +26,7 @@
 #include "shell/frame_window.h"
 #include "shell/keyboard_language.h"
 #include "shell/language_modules.h"
+#include "files/file_kinds.h"
 #include "shell/main_initialisation.h"
 #include "shell/menu_bar.h"
 #include "shell/page_field.h"
@@ -251,6 +252,9 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
     OpenAddOnResourceFiles(static_cast<std::uint16_t>(language), AddOnFilesOfTheLanguage(), "VTB");
     LoadInterfaceLanguageModule(language);
     TakeCharacterRecord();
+    // The kinds modules added go with the old language; modules add them
+    // again when they hear of the new one.
+    if (!first) ResetFileKinds();
     if (reloadStrings) {
         LoadStringTables();
         BuildFileTypeLists();

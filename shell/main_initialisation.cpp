@@ -200,6 +200,8 @@ bool LoadStringTables() {
     bool right = true;
     for (const auto& list : lists) right = right && CountIndexedStrings(list.list) == list.count;
     if (!right) AlertErrorCode(kMessageProgramDamaged);
+    // The names of new windows come from the same words.
+    NameFixedFileKinds();
     return right;
 }
 

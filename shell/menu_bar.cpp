@@ -243,10 +243,9 @@ void BuildProgramLanguageMenu() {
 }
 
 // Edit > Program Language > (a language): the entry's command gives the language.
-void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome* outcome) {
+void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome*) {
     const std::size_t index = command - kFirstLanguageCommand;
     const std::vector<std::uint8_t>& codes = GetLanguageCodeList();
-    outcome->updateBroadcast = false;
     if (index >= codes.size() || codes[index] == GetInterfaceLanguage()) return;
     SwitchInterfaceLanguage(codes[index], true);
 }
@@ -376,7 +375,7 @@ void BuildMenuBar() {
         sys::DeleteMenuItem(style, kStoryLanguageSeparator, sys::kMenuByPosition);
     }
     if (first)
-        RegisterCommandHandler(kFirstLanguageCommand, kLastLanguageCommand, SwitchToChosenLanguage, false, false);
+        RegisterCommandHandler(kFirstLanguageCommand, kLastLanguageCommand, SwitchToChosenLanguage, false, true);
     if (frame != 0) sys::DrawMenuBar(frame);
 }
 

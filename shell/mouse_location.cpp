@@ -491,7 +491,7 @@ ItemRecord* Walk(ItemRecord* start, const Press& press) {
         if (item->anchorId != 0 && (item->flags & kAnchoredApart)) continue;
         if (!press.select && (item == CurrentItem || !SameStory(item, CurrentItem))) continue;
         bool seeThrough = false;
-        if (IsHit(item, press, &seeThrough)) return PreferCurrentText(item, press);
+        if (IsHit(item, press, &seeThrough)) return item;
         if (seeThrough && item->runaroundType == kRunaroundItem) {
             Press released = press;
             released.modifiers &= static_cast<std::uint16_t>(~kModifierShift);
@@ -539,12 +539,19 @@ ItemRecord* FindItemAtPoint(ItemRecord* start, bool select) {
     if (behind) found = FindItemBehindCurrent(press);
     if (!found) {
         // Nothing behind the current item: the ordinary search from the front.
-        found = Walk(behind ? nullptr : start, press);
-        // Control alone is Control without Alt; Shift may be held with it.
+        // The Content tool looks behind the item hit once, not through
+        // every item stacked over the current text.
+        found = PreferCurrentText(Walk(behind ? nullptr : start, press), press);
+    }
+    {
+        // Whichever search found it, the Item tool (without Control alone)
+        // and the Rotation tool with Shift and Control take its outermost
+        // group. Control alone is Control without Alt; Shift may be held.
         const bool controlAlone = (press.modifiers & kModifierControl) && !(press.modifiers & kModifierAlt);
         const bool shiftControl =
             (press.modifiers & (kModifierShift | kModifierControl)) == (kModifierShift | kModifierControl);
-        if (select && ((CurrentTool == kToolItem && !controlAlone) || (CurrentTool == kToolRotation && shiftControl)))
+        if (found && select &&
+            ((CurrentTool == kToolItem && !controlAlone) || (CurrentTool == kToolRotation && shiftControl)))
             found = GetOutermostGroupBelowSelection(found);
     }
     if (found && IsLine(found) && ConstrainedParent(found)) {

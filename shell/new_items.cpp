@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "callbacks/callback_registry.h"
+#include "model/undo_recording.h"
 #include "editing/box_tracking.h"
 #include "editing/current_tool.h"
 #include "editing/freehand.h"
@@ -289,6 +290,9 @@ bool AddNewItemToDocument(ItemRecord* item, ItemRecord* parent) {
     FreeItemShapeCaches(item);
     FreeRunaroundCache(item);
     InvalidateItemCaches(item, 0x81FF);
+    // The change open before the item was drawn ends: Undo does not reach
+    // back past the new item.
+    PrepareUndo(kUndoNothing);
     ItemRecord* fresh = AllocItemRecord(item->kind, false);
     if (!fresh) return false;
     std::memcpy(static_cast<void*>(fresh), item, static_cast<std::size_t>(kItemRecordSize[item->kind]));

@@ -1381,9 +1381,9 @@ bool RunApplicationPreferencesDialog(const PreferencesRequest* request) {
 
 void RegisterPreferencesDialogCommands() {
     RegisterCommandHandler(kCommandApplicationPreferences, kCommandApplicationPreferences,
-                           &ApplicationPreferencesCommand, true, true);
-    RegisterCommandHandler(kCommandDocumentPreferences, kCommandDocumentPreferences, &DocumentPreferencesCommand, true,
-                           true);
+                           &ApplicationPreferencesCommand, false, true);
+    RegisterCommandHandler(kCommandDocumentPreferences, kCommandDocumentPreferences, &DocumentPreferencesCommand,
+                           false, true);
     RegisterCommandHandler(kCommandDocumentPreferencesTab1, kCommandDocumentPreferencesTab4,
-                           &DocumentPreferencesCommand, true, true);
+                           &DocumentPreferencesCommand, false, true);
 }

@@ -6,6 +6,7 @@
 #include "editing/chain_link_arrows.h"
 #include "editing/current_tool.h"
 #include "editing/text_undo.h"
+#include "editing/track_record.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -145,12 +146,17 @@ bool FindUnlinkTarget(TextBoxRecord* box, UnlinkTarget* out) {
     FixedPoint leaving{}, arriving{};
     GetItemLinkPoint(box, true, &leaving);
     GetItemLinkPoint(box, false, &arriving);
+    const ShortPoint at = PortPointOfPress();
+    // The arrow ends themselves decide which is nearer; the square about
+    // the outgoing end stands a point back along the arrow.
+    auto distance = [&](ShortPoint p) {
+        const std::int64_t dh = p.h - at.h, dv = p.v - at.v;
+        return dh * dh + dv * dv;
+    };
+    out->outgoing = distance(ViewPointOf(leaving)) < distance(ViewPointOf(arriving));
     leaving.h -= kFixedOne;
     leaving.v -= kFixedOne;
-    const ShortPoint at = PortPointOfPress();
     const ShortPoint outPoint = ViewPointOf(leaving), inPoint = ViewPointOf(arriving);
-    auto distance = [&](ShortPoint p) { return std::abs(p.h - at.h) + std::abs(p.v - at.v); };
-    out->outgoing = distance(outPoint) < distance(inPoint);
     out->other = TextBoxAt(out->outgoing ? box->nextBox : box->previousBox);
     out->automaticSide = !out->outgoing && !out->other ? AutomaticSideOf(box) : 0;
     out->centre = out->outgoing ? outPoint : inPoint;
@@ -414,6 +420,24 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
         DrawMarchingOutline(false, false, source);
         return false;
     }
+    // The link is tracked inside the document view: the arrow and the
+    // outline never draw over the rulers or the scroll bars. Whatever way
+    // the press ends, the pen is reset, the origin is the box's spread and
+    // the port's own clip comes back.
+    struct LinkTrack {
+        explicit LinkTrack(ItemRecord* target) : box(target) {}
+        ~LinkTrack() {
+            if (CurrentPort()) {
+                ResetPen();
+                SetSpreadOrigin(GetItemSpreadIndex(box));
+            }
+        }
+        LinkTrack(const LinkTrack&) = delete;
+        LinkTrack& operator=(const LinkTrack&) = delete;
+        ItemRecord* box;
+    };
+    const TrackClip clip;
+    const LinkTrack track(box);
     // The arrow from the source follows the mouse in and out of the box.
     const bool alreadyNext = iconSide != 0 ? AutomaticBoxOfSide(iconSide) == box : TextBoxAt(source->nextBox) == box;
     ViewStateRecord view;

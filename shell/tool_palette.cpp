@@ -593,11 +593,12 @@ void PassToPopOut(Handle layout, std::uint32_t event, sys::Point client) {
 // May a button get the pressed look while the user is moving buttons?
 bool PressableWhileCustomising(Handle layout, const PaletteButtonRecord& b) {
     if (!LayoutHeader(layout)->customising) return true;
-    // In the main palette, without the no-exchange preference, a button that
-    // came from a pop-out shows no press (a release on it still moves it
-    // back); with the preference every button does, so that a pop-out can
-    // open and lend a copy of its button.
-    if (IsMainPalette(layout)) return NoExchange() || b.popOutId == kMainPaletteLayout || b.hasPopOut;
+    // In the main palette a button that came from a pop-out shows no press
+    // (a release on it still moves it back), and with the no-exchange
+    // preference no button of the main palette's own does either; a button
+    // with a pop-out always does, so that its pop-out can open and lend a
+    // copy of one of its buttons.
+    if (IsMainPalette(layout)) return b.hasPopOut || (b.popOutId == kMainPaletteLayout && !NoExchange());
     if (!NoExchange()) return true;
     bool inParent = false;
     const std::int32_t tool = b.tool;

@@ -214,6 +214,32 @@ TEST_F(ItemToolsTest, ToolsDrawHandlesResizeAndTheRotationToolTurnsWithUndoAndRe
     RunScript(std::move(steps));
 }
 
+// A new item ends the change that was open before it: Undo no longer
+// reaches back past the item just drawn.
+TEST_F(ItemToolsTest, DrawingAnItemEndsTheOpenChange) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(704);  // View > Actual Size
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 360)}});
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentItem, nullptr);
+        PrepareUndo(kUndoItemChange);  // a change of the first box, open
+        ASSERT_EQ(UndoState.recorded, kUndoItemChange);
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(100, 100), {{OnPage(110, 105)}, {OnPage(200, 160)}});
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "the new item ended the open change";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(ItemToolsTest, EachToolDrawsItsKindAndShapeAndAnUpLeftDragTurnsTheBoxOver) {
     struct Case {
         std::int16_t tool;
@@ -489,12 +515,15 @@ TEST_F(ItemToolsTest, ALeverWithinTenPixelsTurnsNothingAndTheWidthMenuSetsTheLin
         EXPECT_EQ(order[0], line) << "the line is not in the stacking order";
         EXPECT_EQ(order[1]->kind, kItemPlain) << "the box is not in the stacking order";
         const Fixed width = line->frameWidth;
+        // The Style menu opens for the line first.
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
         DispatchMenuCommand(1205);  // Style > Width > 4 pt
         EXPECT_EQ(line->frameWidth, IntToFixed(4));
         DispatchMenuCommand(2503);  // the fourth arrowheads picture
         EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 3);
         EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
         Keep("item_tools_line_styled.png");
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);  // the Edit menu opens
         Undo();
         EXPECT_EQ(CurrentItem->frameWidth, IntToFixed(4)) << "Undo takes back the arrowheads alone";
         EXPECT_EQ((CurrentItem->lineFlags >> 2) & 0x0F, 0);

@@ -17,6 +17,7 @@
 #include "platform/startup.h"
 #include "shell/command_dispatch.h"
 #include "shell/language_modules.h"
+#include "files/file_kinds.h"
 #include "shell/language_switch.h"
 #include "system/menu/menu.h"
 #include "system/window/input.h"
@@ -146,6 +147,9 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     sys::WindowHandle paletteBefore = 0;
     std::string printStyle;
     int englishPosition = 0, usPosition = 0;
+    int kindsAfter = 0;
+    bool folderKept = false;
+    std::string documentKind, documentWord;
     Rec().onTick = [&](int) {
         RegisterModuleFile(kLexopak);
         ASSERT_NE(GetLanguageModuleIndex(kInternationalEnglish), 0);
@@ -164,12 +168,20 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
         Handle styles = LoadResourceByType(MakeFourCharCode("PJOB"), 1);
         ASSERT_EQ(GetHandleSize(styles), 444);
         std::strcpy(DerefHandleAs<char>(styles) + 4 + 376, "Vorgabe");
+        // A module's file kind, and a new-window name of another language.
+        ASSERT_EQ(AddFileKind(MakeFourCharCode("MODK"), 77, "Module"), kFixedFileKinds);
+        const_cast<FileKind*>(GetFileKind(0))->name = "Dokument";
         SwitchInterfaceLanguage(kInternationalEnglish, true);
+        kindsAfter = CountFileKinds();
+        documentKind = GetFileKind(0)->name;
+        documentWord = GetIndexedString(500, 281);
         english = Look();
         printStyle = DerefHandleAs<const char>(LoadResourceByType(MakeFourCharCode("PJOB"), 1)) + 4 + 376;
         englishPosition = GetLanguageMenuPosition(kInternationalEnglish);
         usPosition = GetLanguageMenuPosition(0);
+        const std::filesystem::path folderBefore = std::filesystem::current_path();
         DispatchMenuCommand(226);  // Edit > Program Language > U.S. English
+        folderKept = std::filesystem::current_path() == folderBefore;
         back = Look();
 
         Listen(false);
@@ -189,7 +201,10 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     EXPECT_NE(paletteBefore, 0u);
     EXPECT_EQ(english.colourWord, "Colours");
     EXPECT_EQ(printStyle, "Default");
+    EXPECT_EQ(kindsAfter, kFixedFileKinds) << "the new-window names are cut back to the fixed five";
+    EXPECT_EQ(documentKind, documentWord) << "and take the new language's words";
     EXPECT_EQ(back.colourWord, "Colors");
+    EXPECT_TRUE(folderKept) << "the current folder is the same after the switch";
 
     EXPECT_EQ(before.storedLanguage, 0) << "none chosen: the system's language has no module, the program's serves";
     EXPECT_FALSE(before.languageEntry) << "started without modules: no Program Language entry";

@@ -66,6 +66,7 @@
 #include "text/undo_record.h"
 #include "typography/font_lists.h"
 #include "ui/alert_answers.h"
+#include "ui/command_handlers.h"
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/field_edit_commands.h"
@@ -890,6 +891,55 @@ TEST_F(MenuCommandsTest, CommandsAdjustAndBroadcastAsTheirRowsSay) {
         }
         SetMenuAdjustment(gRealAdjustment);
         EXPECT_TRUE(sys::GetChildWindows(GetMdiClientWindow()).empty()) << "Close All closed the document";
+    });
+    RunScript(std::move(steps));
+}
+
+// The rows whose handlers open a dialog or run a whole operation: the
+// outcome each starts with is what its row says (none of them changes it).
+TEST_F(MenuCommandsTest, DialogRowsStartWithTheOutcomeTheirRowsSay) {
+    struct Case {
+        std::uint16_t command;
+        bool adjust, update;
+    };
+    const Case cases[] = {
+        {107, true, false},    // Revert to Saved: Adjust, no update
+        {117, false, false},   // Print: no update
+        {406, false, false},   // Halftone: no update
+        {1901, false, true},   // Preferences > Application
+        {1902, false, true},   // Preferences > Document
+        {29020, false, true},  // Document Preferences on tab 1
+        {29021, false, true},  // and on tab 4
+        {1202, false, true},   // Width > Hairline
+        {1208, false, true},   // Width > 12 pt
+        {2500, false, true},   // Arrowheads
+        {225, false, true},    // Program Language
+        {501, true, true},     // Modify
+        {506, true, true},     // Duplicate: Adjust
+        {507, false, true},    // Step and Repeat
+        {1501, false, true},   // Point/Segment Type
+        {1506, false, true},
+        {601, false, true},    // Insert, Delete, Move Pages, Section
+        {603, false, true},
+        {606, false, true},
+        {612, true, true},     // Go to: Adjust
+        {708, false, true},    // Guides, Baseline Grid, Rulers
+        {709, false, true},
+        {711, false, true},
+        {715, false, false},   // Measurements: no update
+        {716, false, false},   // Document Layout: no update
+        {806, false, false},   // Hyphenation Exceptions: no update
+        {808, false, true},    // Usage
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        for (const Case& c : cases) {
+            const RegisteredCommand* entry = FindRegisteredCommand(c.command);
+            ASSERT_NE(entry, nullptr) << c.command;
+            EXPECT_EQ(entry->adjust, c.adjust) << c.command;
+            EXPECT_EQ(entry->update, c.update) << c.command;
+        }
     });
     RunScript(std::move(steps));
 }

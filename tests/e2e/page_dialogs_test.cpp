@@ -28,7 +28,9 @@ protected:
         return (folder / name).string();
     }
     // Opens the dialog of a Page menu command; the next step works in it.
+    // The Page menu opens first, which brings its entries up to date.
     static void Command(std::uint16_t command) {
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, command, 0);
     }
     static std::function<void()> InDialog(const char* title, const char* png,

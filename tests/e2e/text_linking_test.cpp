@@ -20,6 +20,7 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_regions.h"
@@ -270,6 +271,73 @@ TEST_F(TextLinkingTest, UnlinkingCutsInsideTheSquareOrTheWholeBoxWithShift) {
 }
 
 
+// Which arrow end a press is nearer is measured straight to each end: a
+// press that is nearer the incoming end, though not by the sum of its
+// offsets, cuts the incoming link.
+TEST_F(TextLinkingTest, UnlinkingMeasuresTheStraightDistanceToEachArrowEnd) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr, *c = nullptr;
+    steps.push_back([&] {
+        a = AddBox(200, 36, "Chained text");
+        b = AddBox(40, 40, "");
+        c = AddBox(200, 200, "");
+        // b is small and flat, so that its two arrow ends lie close together.
+        const FixedRect& r = b->geometry.box;
+        b->geometry.box = {r.top, r.left, r.top + IntToFixed(1), r.left + IntToFixed(8)};
+        InvalidateItemCaches(b, 0x81FF);
+        ASSERT_TRUE(LinkTextBoxes(a, b));
+        ASSERT_TRUE(LinkTextBoxes(b, c));
+        CurrentTool = ReturnTool = kToolUnlinking;
+        SetCurrentItem(b);
+    });
+    steps.push_back([&] {
+        FixedPoint in{}, out{};
+        GetItemLinkPoint(b, false, &in);
+        GetItemLinkPoint(b, true, &out);
+        const sys::Point inAt = ScreenOfPage(b, in), outAt = ScreenOfPage(b, out);
+        FixedPoint back = out;
+        back.h -= kFixedOne;
+        back.v -= kFixedOne;
+        const sys::Point backAt = ScreenOfPage(b, back);
+        auto sq = [](int x) { return x * x; };
+        // A press in the incoming end's square, nearer that end in a straight
+        // line but nearer the outgoing end by the sum of the offsets.
+        bool found = false;
+        sys::Point press{};
+        const int half = UnlinkSquareSize(CurrentDocument->settings.viewScale) / 2;
+        for (int dv = -half; dv <= half && !found; dv++)
+            for (int dh = -half; dh <= half && !found; dh++) {
+                const sys::Point p{inAt.x + dh, inAt.y + dv};
+                const int straightIn = sq(p.x - inAt.x) + sq(p.y - inAt.y);
+                const int straightOut = sq(p.x - outAt.x) + sq(p.y - outAt.y);
+                const int sumIn = std::abs(p.x - inAt.x) + std::abs(p.y - inAt.y);
+                const int sumOut = std::abs(p.x - backAt.x) + std::abs(p.y - backAt.y);
+                if (straightIn < straightOut && sumOut < sumIn) {
+                    found = true;
+                    press = p;
+                }
+            }
+        ASSERT_TRUE(found) << "no press point tells the two measures apart";
+        // The press and its release at that point, straight to the tool.
+        QueueEventRecord& event = GetCurrentEvent();
+        event.h = static_cast<std::int16_t>(press.x);
+        event.v = static_cast<std::int16_t>(press.y);
+        event.modifiers = 0;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, press);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(GetItemSpreadIndex(b));
+        UnlinkTextBoxAtMouse();
+        ResetViewOrigin();
+        EXPECT_EQ(a->nextBox, kNoItem) << "the incoming link is cut";
+        EXPECT_EQ(b->previousBox, kNoItem);
+        EXPECT_EQ(b->nextBox, RefOf(c)) << "the outgoing one stays";
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
 // The link's release counts inside the target box's own area one point out,
 // even where another item lies over it; a chain that cannot take the box says
 // nothing of memory; with the outline on, the Unlinking tool links too; and a
@@ -363,6 +431,104 @@ TEST_F(TextLinkingTest, LinkTargetsFailuresAndTheOneTimeUnlinkingTool) {
         CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
         CurrentDocument->changeFlags = 0;
         CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
+// Whatever a link press drew with, it ends with the pen reset and the
+// port's own clip given back.
+TEST_F(TextLinkingTest, ALinkPressEndsWithThePenResetAndTheClipGivenBack) {
+    constexpr std::uint16_t kXorMode = 10;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr, *full = nullptr;
+    steps.push_back([&] {
+        a = AddBox(36, 36, "Source");
+        b = AddBox(160, 36, "");
+        full = AddBox(36, 160, "Full");
+        CurrentTool = ReturnTool = kToolLinking;
+        SetCurrentItem(nullptr);
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        Press(Centre(a));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(GetMarchingOutlineItem(), a);
+        struct Case {
+            const char* what;
+            TextBoxRecord* target;
+        };
+        // b is linked (the outline moves to it); the full box is refused.
+        for (const Case& c : {Case{"a link made", b}, Case{"a link refused", full}}) {
+            const sys::Point at = Centre(c.target);
+            QueueEventRecord& event = GetCurrentEvent();
+            event.h = static_cast<std::int16_t>(at.x);
+            event.v = static_cast<std::int16_t>(at.y);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            ResetViewOrigin();
+            const sys::DrawObject before = sys::NewRectRegion(3, 5, 200, 150);
+            SetClipRegion(before);
+            SetPenSize(3, 3);
+            SetPenMode(kXorMode);
+            LinkTextBoxAtMouse(c.target);
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            PenState pen;
+            GetPenState(&pen);
+            EXPECT_EQ(pen.size.h, 1) << c.what;
+            EXPECT_EQ(pen.size.v, 1) << c.what;
+            EXPECT_NE(pen.mode, kXorMode) << c.what;
+            ResetViewOrigin();
+            const sys::DrawObject after = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(after);
+            EXPECT_TRUE(sys::RegionsEqual(before, after)) << c.what;
+            sys::DeleteDrawingObject(before);
+            sys::DeleteDrawingObject(after);
+        }
+        EXPECT_EQ(a->nextBox, RefOf(b));
+        EXPECT_EQ(std::count(gMessages.begin(), gMessages.end(), std::int16_t{48}), 1) << "the refusal was reported";
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
+// A one-time Linking tool that links while a group is selected gives the
+// Item tool back and the press ends there: the group stays selected.
+TEST_F(TextLinkingTest, ALinkMadeWhileAGroupIsSelectedKeepsTheGroup) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr;
+    GroupRecord* group = nullptr;
+    steps.push_back([&] {
+        a = AddBox(36, 36, "Source");
+        b = AddBox(160, 36, "");
+        ItemRecord* c = AddBox(36, 200, "", false);
+        ItemRecord* d = AddBox(160, 200, "", false);
+        SetCurrentItem(nullptr);
+        group = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(group, nullptr);
+        AddItemToGroup(c, false);
+        AddItemToGroup(d, false);
+        group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(nullptr);
+        CurrentTool = ReturnTool = kToolLinking;
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        Press(Centre(a));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(GetMarchingOutlineItem(), a);
+        SetCurrentItem(group);
+        ReturnTool = kToolItem;
+        Press(Centre(b));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(a->nextBox, RefOf(b)) << "the link is made";
+        EXPECT_EQ(CurrentTool, kToolItem);
+        EXPECT_EQ(CurrentItem, group) << "the press ends with the group selected";
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }

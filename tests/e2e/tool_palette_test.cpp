@@ -747,6 +747,41 @@ TEST_F(ToolPaletteTest, ADoubleClickOnAPlugInToolAsksTheModuleOfItsType) {
 namespace e2e {
 namespace {
 
+// While the user moves buttons with the no-exchange preference on, the main
+// palette's own buttons show no press; a button with a pop-out does, so that
+// its pop-out can open.
+TEST_F(ToolPaletteTest, CustomisingWithNoExchangePressesOnlyButtonsWithAPopOut) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        PaletteOptions() |= kNoExchange;
+        OpenFresh();
+        sys::InjectKey(sys::kKeyControl, true);
+    });
+    steps.push_back([] {
+        const std::uint32_t palette = MainPalette();
+        const std::int32_t item = IndexOfTool(palette, 0);
+        const std::int32_t owner = IndexOfTool(palette, 21);
+        ASSERT_GE(item, 0);
+        ASSERT_GE(owner, 0);
+        Press(palette, item);
+        Move(palette, OnButton(palette, item));
+        InPalette(palette, [&](Handle l) {
+            EXPECT_EQ(Copy(LayoutHeader(l)->customising), 1);
+            EXPECT_EQ(Copy(LayoutHeader(l)->pressedIndex), -1) << "the Item tool's button shows no press";
+        });
+        Move(palette, OnButton(palette, owner, 5, 10));
+        InPalette(palette, [&](Handle l) { EXPECT_EQ(Copy(LayoutHeader(l)->pressedIndex), owner); });
+        Release(palette, OnButton(palette, owner, 5, 10));
+    });
+    steps.push_back([] {
+        sys::InjectKey(sys::kKeyControl, false);
+        PaletteOptions() &= static_cast<std::uint16_t>(~kNoExchange);
+        ToggleToolPalette(false);
+        RemoveStoredLayouts();
+    });
+    RunScript(std::move(steps));
+}
+
 // Ctrl and a press on a pop-out's button: without the no-exchange preference
 // the button moves into the main palette behind its owner, and Ctrl and a
 // press there move it back to the front of its pop-out; with the preference

@@ -375,6 +375,15 @@ TEST_F(MouseLocationTest, ShiftControlAltFindsTheNextOverlappingItemBehindTheCur
     // Without the three keys the frontmost item is found whatever is current.
     SetCurrentItem(front);
     EXPECT_EQ(FindAt(OnPage(40, 40), kModifierShift | kModifierControl), front);
+    // The Rotation tool with Shift and Control takes the item behind with
+    // its outermost group, as any press of it with those keys does.
+    GroupRecord* group = MakePermanentGroup(spread, {back});
+    CurrentTool = kToolRotation;
+    SetCurrentItem(middle);
+    EXPECT_EQ(FindAt(OnPage(40, 40), kAllThree), group);
+    CurrentTool = kToolContent;
+    SetCurrentItem(middle);
+    EXPECT_EQ(FindAt(OnPage(40, 40), kAllThree), back) << "the Content tool takes the member";
 }
 
 ShapeRegion gPictureArea;
@@ -424,10 +433,16 @@ TEST_F(MouseLocationTest, TheContentToolKeepsTheCurrentTextBoxUnderAnItemWithout
     over->runaroundType = 0;
     CurrentTool = kToolItem;
     EXPECT_EQ(FindAt(OnPage(60, 60)), over);
-    // Without a current text box there is nothing to keep.
+    // The look behind goes past the item hit only: a second item without
+    // runaround in front of the text keeps the press.
     CurrentTool = kToolContent;
+    ItemRecord* front = Box(PageRect(55, 55, 40, 20));
+    front->runaroundType = 0;
+    EXPECT_EQ(FindAt(OnPage(60, 60)), front);
+    EXPECT_EQ(FindAt(OnPage(100, 60)), text) << "beside the front item one item lies over the text";
+    // Without a current text box there is nothing to keep.
     SetCurrentItem(nullptr);
-    EXPECT_EQ(FindAt(OnPage(60, 60)), over);
+    EXPECT_EQ(FindAt(OnPage(60, 60)), front);
 }
 
 TEST_F(MouseLocationTest, TheItemToolFindsTheOutermostGroup) {
