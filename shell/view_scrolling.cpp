@@ -6,6 +6,7 @@
 
 #include "model/document.h"
 #include "model/document_view_hooks.h"
+#include "model/item_bounds.h"
 #include "model/page_refresh.h"
 #include "model/preference_records.h"
 #include "model/spread.h"
@@ -116,6 +117,18 @@ void ScrollInPort(std::int32_t dh, std::int32_t dv) {
     if (!SuppressScrollBarUpdate) UpdateDocScrollBars();
 }
 
+// A page brought to the view's top-left stops where the spread's width
+// ends: further right the view would show nothing more of any row, and in
+// a view that takes the whole spread's width (Thumbnails of a facing
+// document) the left pages would be scrolled out of it.
+void KeepWithinSpreadWidth(std::int32_t* h) {
+    ShortRect first, view;
+    GetFirstSpreadScreenRect(&first);
+    GetDocViewRect(&view);
+    const std::int32_t hMax = std::max(0, first.right + 1 - (view.right - view.left));
+    *h = std::clamp(*h, 0, hMax);
+}
+
 bool ScrollInPortToPage(std::int16_t page) {
     PageLocation location;
     LocatePage(&location, static_cast<std::int16_t>(std::abs(page)), page < 0);
@@ -124,9 +137,10 @@ bool ScrollInPortToPage(std::int16_t page) {
         return false;
     ShortRect target;
     GetPageViewRect(static_cast<std::int16_t>(location.pageNumber), &target);
-    std::int32_t top = target.top;
+    std::int32_t top = target.top, left = target.left;
     if (CurrentDocument->masterView) {
-        SetPositions(target.left, top);
+        KeepWithinSpreadWidth(&left);
+        SetPositions(left, top);
         InvalidateViewAndRulers();
         return true;
     }
@@ -134,7 +148,8 @@ bool ScrollInPortToPage(std::int16_t page) {
     DocumentViewState view = GetDocumentViewState(CurrentDocument);
     if (view.spreadRowHeight <= 0) SetDocViewScale(CurrentDocument->settings.viewScale);
     top += (static_cast<std::int32_t>(location.spreadIndex) - 1) * std::max<std::int32_t>(1, view.spreadRowHeight);
-    ScrollInPort(CurrentDocument->scrollH - target.left, CurrentDocument->scrollV - top);
+    KeepWithinSpreadWidth(&left);
+    ScrollInPort(CurrentDocument->scrollH - left, CurrentDocument->scrollV - top);
     return true;
 }
 

@@ -299,7 +299,20 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
                 const std::int32_t index = spread ? page - spread->firstPageNumber : 0;
                 FixedRect r{Settings().pageOffset[1], Settings().pageOffset[0], Settings().pageOffset[1] + Settings().pageSize[1],
                             Settings().pageOffset[0] + Settings().pageSize[0]};
-                if (spread && index >= 0 && index < CountSpreadPages(spread)) r = GetPageEntry(spread, index)->rect;
+                if (CurrentDocument->masterView) {
+                    // The page current in master view is the master page
+                    // shown: all the pages of its spread, both of a facing one.
+                    fitSpread = static_cast<std::int16_t>(CurrentDocument->shownMasterPage);
+                    spread = GetSpreadByIndex(fitSpread);
+                    for (std::int32_t i = 0; spread && i < CountSpreadPages(spread); i++) {
+                        const FixedRect& p = GetPageEntry(spread, i)->rect;
+                        if (i == 0) r = p;
+                        r = {std::min(r.top, p.top), std::min(r.left, p.left), std::max(r.bottom, p.bottom),
+                             std::max(r.right, p.right)};
+                    }
+                } else if (spread && index >= 0 && index < CountSpreadPages(spread)) {
+                    r = GetPageEntry(spread, index)->rect;
+                }
                 t = {Round16(r.left), Round16(r.top), Round16(r.right), Round16(r.bottom)};
                 t.right = static_cast<std::int16_t>(t.right + 3);
                 t.bottom = static_cast<std::int16_t>(t.bottom + 3);
