@@ -1,5 +1,5 @@
 // After changes to the pages of a document (a section with a prefix, a
-// paste that adds pages, a page deleted) the screen shows what a whole
+// page deleted) the screen shows what a whole
 // repaint shows, in the real program on an X server of its own (Xvfb)
 // with the SDL backend, through XTEST. The screens are kept (test output
 // folder e2e_page_changes). Skipped where Xvfb is missing.
@@ -169,6 +169,39 @@ TEST_F(XtestPageChanges, ASectionStartShowsItsNewNumberAtOnce) {
     Play(std::move(steps));
     ASSERT_EQ(differing.size(), 2u);
     for (int n : differing) EXPECT_LT(n, 5) << "the page number is drawn anew";
+}
+
+// The last page deleted by Page > Delete at 50 % leaves nothing of itself
+// (its guides, its frame) on the screen.
+TEST_F(XtestPageChanges, ADeletedPageLeavesNothingOnTheScreen) {
+    int differing = -1;
+    std::vector<Step> steps = NewDocumentByKeys();
+    std::vector<Step> more = {
+        {"three pages", [] { ASSERT_TRUE(InsertPages(1, 2, 0, nullptr)); }, [] { return GetLastPageNumber() == 3; }},
+        {"View > 50 %", [] { DispatchMenuCommand(702); }, After(10)},
+        {"page 2 in view", [] { ScrollToPage(-2); }, After(10)},
+        {"the pages shown", nullptr, [this] {
+             KeepScreen("before_delete.png");
+             return true;
+         }},
+        {"Alt+P", [this] { Key(XK_p, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"D for Delete", [this] { Key(XK_d); }, [] { return IsActiveDialogTitled("Delete Pages"); }},
+        {"page 3, Return",
+         [this] {
+             Type("3");
+             Key(XK_Return);
+         },
+         [] { return GetLastPageNumber() == 2; }},
+        {"a moment for the redraw", nullptr, After(20)},
+        {"nothing of page 3 is left", nullptr,
+         [&] {
+             differing = DiffersFromWholeRepaint("page_deleted");
+             return true;
+         }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+    EXPECT_LT(differing, 5) << "the window shows what a whole repaint shows";
 }
 
 }  // namespace
