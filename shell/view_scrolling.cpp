@@ -117,11 +117,12 @@ void ScrollInPort(std::int32_t dh, std::int32_t dv) {
     if (!SuppressScrollBarUpdate) UpdateDocScrollBars();
 }
 
-// A page brought to the view's top-left stops where the spread's width
-// ends: further right the view would show nothing more of any row, and in
-// a view that takes the whole spread's width (Thumbnails of a facing
-// document) the left pages would be scrolled out of it.
-void KeepWithinSpreadWidth(std::int32_t* h) {
+// In Thumbnails the view takes whole rows of spreads: a page brought to
+// the view's top-left stops where the spread's width ends, so that the
+// left pages of a facing document are not scrolled out of the view (and
+// the bar does not run past the spreads).
+void KeepThumbnailRowsInView(std::int32_t* h) {
+    if (!(CurrentDocument->settings.displayFlags & kViewThumbnails)) return;
     ShortRect first, view;
     GetFirstSpreadScreenRect(&first);
     GetDocViewRect(&view);
@@ -139,7 +140,7 @@ bool ScrollInPortToPage(std::int16_t page) {
     GetPageViewRect(static_cast<std::int16_t>(location.pageNumber), &target);
     std::int32_t top = target.top, left = target.left;
     if (CurrentDocument->masterView) {
-        KeepWithinSpreadWidth(&left);
+        KeepThumbnailRowsInView(&left);
         SetPositions(left, top);
         InvalidateViewAndRulers();
         return true;
@@ -148,7 +149,7 @@ bool ScrollInPortToPage(std::int16_t page) {
     DocumentViewState view = GetDocumentViewState(CurrentDocument);
     if (view.spreadRowHeight <= 0) SetDocViewScale(CurrentDocument->settings.viewScale);
     top += (static_cast<std::int32_t>(location.spreadIndex) - 1) * std::max<std::int32_t>(1, view.spreadRowHeight);
-    KeepWithinSpreadWidth(&left);
+    KeepThumbnailRowsInView(&left);
     ScrollInPort(CurrentDocument->scrollH - left, CurrentDocument->scrollV - top);
     return true;
 }

@@ -5,7 +5,6 @@
 // painted windows are saved as PNG for people to look at.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -127,18 +126,13 @@ TEST_F(DocumentViewTest, LongScrollsMoveByTheirWholeDistance) {
     EXPECT_EQ(CurrentDocument->scrollH, 0);
     EXPECT_EQ(CurrentDocument->scrollV, 0);
 
-    // Page 2 begins the second spread: its top-left corner comes to the
-    // view's, across as far as the spread's width reaches past the view.
-    ShortRect page, first, view;
+    // Page 2 begins the second spread: its top-left corner comes to the view's.
+    ShortRect page;
     GetPageViewRect(2, &page);
-    GetFirstSpreadScreenRect(&first);
-    ASSERT_TRUE(UseCurrentDocumentPort());
-    GetDocViewRect(&view);
-    const std::int32_t across = std::max(0, first.right + 1 - (view.right - view.left));
     const std::int32_t row = GetDocumentViewState(CurrentDocument).spreadRowHeight;
     ScrollViewTo(25000, 60000);
     ASSERT_TRUE(ScrollToPage(2));
-    EXPECT_EQ(CurrentDocument->scrollH, std::min<std::int32_t>(page.left, across));
+    EXPECT_EQ(CurrentDocument->scrollH, page.left);
     EXPECT_EQ(CurrentDocument->scrollV, row + page.top);
     EXPECT_FALSE(ScrollToPage(9)) << "a page the document does not have";
 }
