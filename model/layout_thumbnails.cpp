@@ -323,6 +323,8 @@ bool MoveMarkedPageRuns(std::int32_t target, std::uint16_t flags) {
 void ClearPageMarks(bool unhighlight) {
     (void)unhighlight;
     if (!CurrentDocument) return;
+    // The count is program-wide: this document's marks are counted first.
+    CountMarks();
     for (std::int32_t p = 1; p <= GetLastPageNumber() && ThumbnailDrag.markedPageCount > 0; p++) SetMark(p, false);
     CountMarks();
 }

@@ -956,6 +956,9 @@ bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags) {
     ShowPageWorkCursor();
     const bool chained = IsCurrentItemChained();
     RemovePageRange(first, last);
+    // The deleted pages leave their place on the screen, with their guides,
+    // and the pages after them move: the view is drawn again.
+    if (const PageRefreshHooks hooks = GetPageRefreshHooks(); hooks.invalidateView) hooks.invalidateView();
     if (section.kept) {
         SectionStart given = section;
         given.format = static_cast<std::int8_t>(section.format < 0 ? -section.format : section.format);

@@ -6,6 +6,7 @@
 
 #include "model/document.h"
 #include "model/document_view_hooks.h"
+#include "model/item_bounds.h"
 #include "model/page_refresh.h"
 #include "model/preference_records.h"
 #include "model/spread.h"
@@ -116,6 +117,19 @@ void ScrollInPort(std::int32_t dh, std::int32_t dv) {
     if (!SuppressScrollBarUpdate) UpdateDocScrollBars();
 }
 
+// In Thumbnails the view takes whole rows of spreads: a page brought to
+// the view's top-left stops where the spread's width ends, so that the
+// left pages of a facing document are not scrolled out of the view (and
+// the bar does not run past the spreads).
+void KeepThumbnailRowsInView(std::int32_t* h) {
+    if (!(CurrentDocument->settings.displayFlags & kViewThumbnails)) return;
+    ShortRect first, view;
+    GetFirstSpreadScreenRect(&first);
+    GetDocViewRect(&view);
+    const std::int32_t hMax = std::max(0, first.right + 1 - (view.right - view.left));
+    *h = std::clamp(*h, 0, hMax);
+}
+
 bool ScrollInPortToPage(std::int16_t page) {
     PageLocation location;
     LocatePage(&location, static_cast<std::int16_t>(std::abs(page)), page < 0);
@@ -124,9 +138,10 @@ bool ScrollInPortToPage(std::int16_t page) {
         return false;
     ShortRect target;
     GetPageViewRect(static_cast<std::int16_t>(location.pageNumber), &target);
-    std::int32_t top = target.top;
+    std::int32_t top = target.top, left = target.left;
     if (CurrentDocument->masterView) {
-        SetPositions(target.left, top);
+        KeepThumbnailRowsInView(&left);
+        SetPositions(left, top);
         InvalidateViewAndRulers();
         return true;
     }
@@ -134,7 +149,8 @@ bool ScrollInPortToPage(std::int16_t page) {
     DocumentViewState view = GetDocumentViewState(CurrentDocument);
     if (view.spreadRowHeight <= 0) SetDocViewScale(CurrentDocument->settings.viewScale);
     top += (static_cast<std::int32_t>(location.spreadIndex) - 1) * std::max<std::int32_t>(1, view.spreadRowHeight);
-    ScrollInPort(CurrentDocument->scrollH - target.left, CurrentDocument->scrollV - top);
+    KeepThumbnailRowsInView(&left);
+    ScrollInPort(CurrentDocument->scrollH - left, CurrentDocument->scrollV - top);
     return true;
 }
 

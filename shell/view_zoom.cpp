@@ -11,6 +11,10 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_list.h"
+#include "model/layout_palette.h"
+#include "model/layout_thumbnails.h"
+#include "model/preference_records.h"
+#include "model/undo_recording.h"
 #include "model/mouse_drag.h"
 #include "model/page_refresh.h"
 #include "model/selection.h"
@@ -18,6 +22,8 @@
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_chain.h"
 #include "platform/graphics_device.h"
 #include "platform/message_parameters.h"
 #include "shell/clipboard_window.h"
@@ -80,9 +86,67 @@ Fixed ClampScale(Fixed scale, Fixed largest) {
 std::int16_t Round16(Fixed value) { return static_cast<std::int16_t>(FixedRoundToInt(value)); }
 
 void NotePageChange(std::int16_t before) {
-    if (GetCurrentPageIndex() == before) return;
+    const std::int16_t now = GetCurrentPageIndex();
+    if (now == before) return;
+    const ApplicationPreferences* prefs = GetApplicationPreferences();
+    if (prefs && (prefs->flags24 & kAppFlagsLayoutPaletteShown)) RedrawPageIconPair(before, now);
     const PageRefreshHooks hooks = GetPageRefreshHooks();
     if (hooks.updatePageField) hooks.updatePageField(0);
+}
+
+// What a zoom that centres on the current item brings to the view's centre:
+// the insertion point's line when the page of the box holding it is in
+// view, else the item when its page is; nothing otherwise.
+struct CentreTarget {
+    bool wanted = false;
+    std::int16_t spread = 0;
+    FixedRect rect{};
+};
+
+bool ItemPageInView(ItemRecord* item, bool spreadWillDo) {
+    PageLocation location{};
+    LocateItemPage(&location, item, true);
+    const bool realPage = location.pageNumber > 0 && location.pageNumber < kOnNoPage;
+    if (spreadWillDo || !realPage) return IsSpreadInView(static_cast<std::int16_t>(location.spreadIndex));
+    return IsPageInView(static_cast<std::int16_t>(location.spreadIndex), static_cast<std::int16_t>(location.column),
+                        static_cast<std::int16_t>(location.pageNumber));
+}
+
+CentreTarget CurrentItemCentre(bool alt) {
+    CentreTarget target;
+    if (!CurrentItem) return target;
+    UpdateVisibleSpreads();
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    const StoryRecord* story = box ? DerefStory(GetBoxStory(box)) : nullptr;
+    if (box && story && CurrentTool == kToolContent) {
+        const std::int32_t caret = story->selectionStart;
+        TextBoxRecord* holder = FindChainBoxAtOffset(box, caret, false);
+        if (holder && ItemPageInView(holder, alt)) {
+            target.wanted = true;
+            target.spread = GetItemSpreadIndex(holder);
+            std::int32_t line = 0;
+            Fixed h = 0;
+            TextBoxRecord* found = LocateTextLine(holder, caret, false, &line, &h);
+            const LineRecord* lines = found ? GetBoxLines(found) : nullptr;
+            if (lines && line >= 0 && line < found->lineCount && found->angle == 0 && found->skew == 0) {
+                TextColumns columns{};
+                SetupTextColumns(found, &columns);
+                const LineRecord& r = lines[line];
+                const Fixed left = columns.frame.left + h;
+                target.rect = {columns.frame.top + r.top, left, columns.frame.top + r.bottom, left + kFixedOne};
+            } else {
+                // A turned box: the bounds of the box that holds the text.
+                GetItemBounds(holder, &target.rect, false, 0);
+            }
+            return target;
+        }
+    }
+    if (ItemPageInView(CurrentItem, false)) {
+        target.wanted = true;
+        target.spread = GetItemSpreadIndex(CurrentItem);
+        GetItemBounds(CurrentItem, &target.rect, false, 0);
+    }
+    return target;
 }
 
 // The whole content area, rulers included.
@@ -103,7 +167,8 @@ void DropViewScaleCompositions() {
     for (std::int32_t k = CountSpreadListEntries() - 1; k >= 0; k--) {
         SpreadRecord* spread = GetSpreadListEntry(k);
         if (!spread) continue;
-        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+        // A spread's items run to the next spread in the one item list.
+        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
             if (TextBoxRecord* box = AsTextBox(item)) {
                 box->lineCount = 0;
                 box->compositionFlags = static_cast<std::uint16_t>(box->compositionFlags & ~kLinesValid);
@@ -192,9 +257,15 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
     bool enteringThumbnails = false;
     std::int16_t pageBeforeThumbnails = 0;
     if (!wasThumbnails && scale == kZoomThumbnails && mode != kZoomScaleOnly) {
+        // A temporary selection group stands for a selection, not an item:
+        // the step it belongs to ends before it is given up.
+        if (const GroupRecord* group = CurrentItem && CurrentItem->kind == kItemGroup ? AsGroup(CurrentItem) : nullptr;
+            group && (group->groupFlags & kGroupTemporary))
+            PrepareUndo(0);
         gItemBeforeThumbnails[slot] = CurrentItem;
         if (CurrentItem) SelectItem(nullptr);
         SaveScale();
+        PrepareUndo(0);
         changed = true;
         enteringThumbnails = true;
         pageBeforeThumbnails = GetCurrentPageIndex();
@@ -228,7 +299,20 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
                 const std::int32_t index = spread ? page - spread->firstPageNumber : 0;
                 FixedRect r{Settings().pageOffset[1], Settings().pageOffset[0], Settings().pageOffset[1] + Settings().pageSize[1],
                             Settings().pageOffset[0] + Settings().pageSize[0]};
-                if (spread && index >= 0 && index < CountSpreadPages(spread)) r = GetPageEntry(spread, index)->rect;
+                if (CurrentDocument->masterView) {
+                    // The page current in master view is the master page
+                    // shown: all the pages of its spread, both of a facing one.
+                    fitSpread = static_cast<std::int16_t>(CurrentDocument->shownMasterPage);
+                    spread = GetSpreadByIndex(fitSpread);
+                    for (std::int32_t i = 0; spread && i < CountSpreadPages(spread); i++) {
+                        const FixedRect& p = GetPageEntry(spread, i)->rect;
+                        if (i == 0) r = p;
+                        r = {std::min(r.top, p.top), std::min(r.left, p.left), std::max(r.bottom, p.bottom),
+                             std::max(r.right, p.right)};
+                    }
+                } else if (spread && index >= 0 && index < CountSpreadPages(spread)) {
+                    r = GetPageEntry(spread, index)->rect;
+                }
                 t = {Round16(r.left), Round16(r.top), Round16(r.right), Round16(r.bottom)};
                 t.right = static_cast<std::int16_t>(t.right + 3);
                 t.bottom = static_cast<std::int16_t>(t.bottom + 3);
@@ -256,7 +340,7 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
         if (target) scale = FixedMultiply(scale, Settings().viewScale);
         scale = ClampScale(scale, largest);
         if (!target && scale == Settings().viewScale && CurrentDocument->scrollH == gZoomedH &&
-            CurrentDocument->scrollV == gZoomedV && wasFit)
+            CurrentDocument->scrollV == gZoomedV)
             mode = kZoomScaleOnly, centreFit = false;
         if (preview) {
             Settings().displayFlags = static_cast<std::uint16_t>((Settings().displayFlags & ~kViewFitInWindow) | fitBefore);
@@ -271,6 +355,7 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
         SetFlag(kViewThumbnails, true);
         const Fixed points = Settings().pageSize[0] + Settings().pageSize[1];
         scale = WholePercentage(FixedDivide(IntToFixed(175), points > 0 ? points : IntToFixed(1404)));
+        if (mode != kZoomScaleOnly && changed && !preview) ClearPageMarks(false);
     } else if (mode != kZoomScaleOnly || !wasThumbnails) {
         SetFlag(kViewThumbnails, false);
     }
@@ -282,8 +367,10 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
     if (!fit) SetFlag(kViewFitInWindow, false);
     scale = std::min(scale, FixedMultiply(largest, ratio));
     const Fixed old = Settings().viewScale > 0 ? Settings().viewScale : kFixedOne;
+    const std::int16_t pageBefore = GetCurrentPageIndex();
+    // Decided at the old scale: what was in view is what may be centred.
+    const CentreTarget centre = mode == kZoomCentreCurrent ? CurrentItemCentre(alt) : CentreTarget{};
     if (scale != old || target || changed) {
-        const std::int16_t pageBefore = GetCurrentPageIndex();
         // Picture previews were drawn for the old scale.
         InvalidatePictureCaches(nullptr, kPictureChangeViewScale);
         // The anchor: a point of the view at the old scale, and where in
@@ -355,22 +442,20 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
         DropViewScaleCompositions();
         ResetViewOrigin();
         UpdateVisibleSpreads();
-        if (mode != kZoomScaleOnly) {
-            InvalidateContentArea();
-            UpdateDocScrollBars();
-            MarkDocumentChangedNoPrompt();
-            NotePageChange(pageBefore);
-            if (changed || wasFit != Flag(kViewFitInWindow)) AdjustMenus(0);
-        }
+    }
+    // An unchanged scale still repaints and settles the bars and fields.
+    if (mode != kZoomScaleOnly) {
+        InvalidateContentArea();
+        UpdateDocScrollBars();
+        MarkDocumentChangedNoPrompt();
+        NotePageChange(pageBefore);
+        if (changed || wasFit != Flag(kViewFitInWindow) || wasThumbnails != Flag(kViewThumbnails)) AdjustMenus(0);
     }
     if (centreFit) {
         CenterRectInView(fitSpread, {IntToFixed(fitTarget.top), IntToFixed(fitTarget.left), IntToFixed(fitTarget.bottom),
                                      IntToFixed(fitTarget.right)});
-    } else if (mode == kZoomCentreCurrent && CurrentItem && !CurrentDocument->masterView) {
-        FixedRect bounds;
-        GetItemBounds(CurrentItem, &bounds, false, 0);
-        const std::int16_t spread = GetItemSpreadIndex(CurrentItem);
-        if (spread > 0) CenterRectInView(spread, bounds);
+    } else if (centre.wanted && centre.spread > 0) {
+        CenterRectInView(centre.spread, centre.rect);
     }
     gZoomedH = CurrentDocument->scrollH;
     gZoomedV = CurrentDocument->scrollV;

@@ -450,6 +450,10 @@ bool RecomposeUnlinkedBoxNow(TextBoxRecord* box, bool recomposeNow, const ShapeR
 
 }  // namespace
 
+namespace {
+bool gReflowingAllSpreads = false;
+}  // namespace
+
 void ReflowChangedText(std::uint8_t flag) {
     if (gReflowing || IsComposingText()) return;
     gReflowing = true;
@@ -468,8 +472,14 @@ void ReflowChangedText(std::uint8_t flag) {
             InvalidateRecomposedBoxes(draw);
         }
     }
-    // Boxes marked without a recorded range are composed; their callers repaint.
-    for (TextBoxRecord* head : WaitingChains()) ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
+    // Boxes marked without a recorded range are composed; their callers
+    // repaint, but for a reflow of all spreads, which paints again the boxes
+    // whose lines came out different (a renumbering changes the page
+    // numbers they show).
+    for (TextBoxRecord* head : WaitingChains()) {
+        ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
+        if (gReflowingAllSpreads) InvalidateRecomposedBoxes(false);
+    }
     ProcessMovedAnchorList(true);
     DisposeMovedAnchorList();
     gReflowing = false;
@@ -478,7 +488,9 @@ void ReflowChangedText(std::uint8_t flag) {
 void ReflowAllSpreads() {
     ResetViewOrigin();
     for (std::int16_t i = CountViewSpreads(); i >= 1; --i) MarkTextForRecompose(GetSpreadByIndex(i), 2);
+    gReflowingAllSpreads = true;
     ReflowChangedText(0);
+    gReflowingAllSpreads = false;
 }
 
 std::int32_t CountPendingReflows() { return static_cast<std::int32_t>(Pending().size()); }

@@ -506,7 +506,11 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
             next = TextBoxAt(next->nextBox);
         }
         if (!next) break;
-        if (next->recomposeState == kStateComposed && next->firstCharOffset == end && !HoldsOnlyEmptyBoxRecord(next)) break;
+        // A box whose lines were dropped (a zoom drops every box's lines)
+        // is composed however settled its state says it is.
+        if (next->recomposeState == kStateComposed && next->firstCharOffset == end && !HoldsOnlyEmptyBoxRecord(next) &&
+            (next->compositionFlags & kLinesValid))
+            break;
         RebaseLineStarts(next, end);
         next->firstCharOffset = end;
         if (next->recomposeState == kStateComposed || next->recomposeState == kStateMayShift)

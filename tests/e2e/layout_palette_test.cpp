@@ -311,8 +311,9 @@ TEST_F(LayoutPaletteTest, InThumbnailsTwoMarkedRunsDraggedAboveTheFirstKeepTheir
     steps.push_back([] {
         ASSERT_TRUE(InsertPages(1, 5, 0, nullptr));
         for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
-        for (std::int16_t p : {3, 5}) FindPageEntry(p, true)->pageFlags |= 0x0080;
+        // Entering Thumbnails clears the marks: they are set in its view.
         DispatchMenuCommand(706);  // View > Thumbnails
+        for (std::int16_t p : {3, 5}) FindPageEntry(p, true)->pageFlags |= 0x0080;
     });
     steps.push_back([] {
         ASSERT_TRUE(UseCurrentDocumentPort());

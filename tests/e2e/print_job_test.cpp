@@ -65,6 +65,12 @@
 #include "print/print_status.h"
 #include "print/printer_description.h"
 #include "print/printer_setup.h"
+#include "model/master_apply.h"
+#include "model/spread_layout.h"
+#include "model/text_reflow_hooks.h"
+#include "text/special_text.h"
+#include "text/text_chain.h"
+#include "model/item_invalidation.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
@@ -325,6 +331,150 @@ protected:
     AlertAnswerHook previous = nullptr;
     bool ownJobs = true;  // the files rendered are the program's jobs, not a spooler's output
 };
+
+// A report as a new user makes one: 32 A4 pages with facing pages, a
+// running header with the automatic page number on the master's two pages,
+// a section from page 5 with the prefix "A-", a long text and a picture box
+// it runs around; saved, opened again and printed. Ghostscript renders
+// every page, and each page's header names its number.
+TEST_F(PrintJobProgramTest, AThirtyTwoPageReportIsSavedReopenedAndPrintedWithItsNumbers) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path saved = root / "report.zvd";
+    fs::path printed;
+    std::string body;
+    for (int i = 0; body.size() < 40000; i++) body += "Line " + std::to_string(i) + " of the report runs on over the pages.\r";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(11, sys::kButtonClicked),
+                               sys::GetDialogItem(dialog, 11));
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CurrentDocument->settings.layoutFlags & kLayoutFacingPages);
+        // The running header on both pages of master A: "Page " and the
+        // page's number.
+        SpreadRecord* master = GetSpreadListEntry(2);
+        ASSERT_NE(master, nullptr);
+        ASSERT_EQ(CountSpreadPages(master), 2);
+        for (std::int16_t i = 0; i < 2; i++) {
+            const FixedRect page = GetPageEntry(master, i)->rect;
+            ItemRecord* item = AllocItemRecord(kItemTextBox, true);
+            ASSERT_NE(item, nullptr);
+            item->kind = kItemTextBox;
+            auto* header = AsTextBox(item);
+            ASSERT_NE(header, nullptr);
+            header->shape = kShapeRectangle;
+            header->geometry.box = {page.top + IntToFixed(12), page.left + IntToFixed(60), page.top + IntToFixed(32),
+                                    page.left + IntToFixed(300)};
+            header->itemNumber = ++CurrentDocument->settings.itemCounter;
+            RelinkItemAfter(header, master);
+            ASSERT_EQ(CreateBoxStory(header, 0), 0);
+            ASSERT_EQ(InsertStoryBytes(header->content, 0, "Page ", 5), 0);
+            ASSERT_EQ(InsertSpecialRun(header->content, 5, kSpecialPageNumber, 0, nullptr, nullptr), 0);
+        }
+        NumberMasterItems(master);
+        ASSERT_TRUE(ApplyMasterToPages(3, 1, 1, 1));
+    });
+    steps.push_back([&] {
+        TextBoxRecord* head = FirstAutomaticBox();
+        ASSERT_NE(head, nullptr);
+        ASSERT_TRUE(InsertPages(1, 31, kInsertApplyMaster, head));
+        ASSERT_EQ(GetLastPageNumber(), 32);
+        ASSERT_EQ(InsertStoryBytes(head->content, 0, body.c_str(), static_cast<std::int32_t>(body.size())), 0);
+        // A picture box on page 2 that the text runs around.
+        SpreadRecord* second = GetSpreadByIndex(2);
+        const FixedRect page = GetPageEntry(second, 0)->rect;
+        ItemRecord* picture = AllocItemRecord(kItemPictureBox, true);
+        ASSERT_NE(picture, nullptr);
+        picture->kind = kItemPictureBox;
+        picture->shape = kShapeRectangle;
+        picture->geometry.box = {page.top + IntToFixed(200), page.left + IntToFixed(100), page.top + IntToFixed(320),
+                                 page.left + IntToFixed(260)};
+        picture->backgroundColor = 1;
+        picture->backgroundShade = std::uint32_t(0x10000 / 2);
+        picture->runaroundType = 1;
+        picture->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(picture, second);
+        // Page 5 starts section "A-" at 1.
+        PageEntry* five = FindPageEntry(5, false);
+        ASSERT_NE(five, nullptr);
+        five->sectionNumber = 1;
+        five->numberFormat = 1;
+        std::memcpy(five->sectionPrefix, "A-\0\0", 4);
+        RenumberPages();
+        ReflowPagesIntoSpreads();
+        RecomposeAllText(true);
+        ReflowChangedText(0);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetPageNumberText(4), "4");
+        EXPECT_EQ(GetPageNumberText(5), "A-1");
+        EXPECT_EQ(GetPageNumberText(32), "A-28");
+        // The lines beside the picture stop short of it.
+        TextBoxRecord* onTwo = nullptr;
+        for (TextBoxRecord* b = FirstAutomaticBox(); b; b = TextBoxAt(b->nextBox)) {
+            PageLocation location{};
+            LocateItemPage(&location, b, true);
+            if (location.pageNumber == 2) onTwo = b;
+            if (b->nextBox == kNoItem) break;
+        }
+        ASSERT_NE(onTwo, nullptr);
+        int beside = 0;
+        const LineRecord* lines = GetBoxLines(onTwo);
+        for (std::int32_t i = 0; lines && i < onTwo->lineCount; i++) {
+            if (lines[i].kind >= kLineSkip) continue;
+            const Fixed top = onTwo->geometry.box.top + lines[i].top, bottom = onTwo->geometry.box.top + lines[i].bottom;
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(2), 0)->rect;
+            if (bottom > page.top + IntToFixed(200) && top < page.top + IntToFixed(320)) ++beside;
+        }
+        EXPECT_GT(beside, 3) << "the text runs around the picture";
+        ASSERT_EQ(SaveDocumentToPath(saved.string()), 0);
+        sys::SendWindowMessage(GetActiveDocumentWindow(), sys::kMessageClose, 0, 0);
+    });
+    steps.push_back([&] {
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, saved.c_str(), nullptr));
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+    });
+    steps.push_back([&] {
+        ASSERT_NE(GetActiveDocumentWindow(), 0u);
+        EXPECT_EQ(GetLastPageNumber(), 32) << "the report opened again";
+        EXPECT_EQ(GetPageNumberText(5), "A-1");
+        printed = PrintNow(kJobIncludeBlankPages, "report");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    ASSERT_FALSE(printed.empty());
+    // The page marks carry the pages' numbers: 1 to 4, then the section's.
+    const std::vector<int> marks = PagesOf(printed);
+    ASSERT_EQ(marks.size(), 32u);
+    EXPECT_EQ(std::vector<int>(marks.begin(), marks.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+    // Every page rendered, the text on the first half; each header names its page.
+    std::string messages;
+    const fs::path pages = root / "report_pages";
+    fs::create_directories(pages);
+    EXPECT_EQ(Ghostscript("-sDEVICE=pgmraw -r36 -sOutputFile=" + (pages / "page%02d.pgm").string(), printed, &messages), 0)
+        << messages;
+    EXPECT_EQ(Ghostscript("-sDEVICE=txtwrite -sOutputFile=" + (pages / "page%02d.txt").string(), printed, &messages), 0)
+        << messages;
+    // Kept to be looked at.
+    Ghostscript("-sDEVICE=pnggray -r36 -sOutputFile=" +
+                    (fs::path(VENNAR_TEST_OUTPUT_DIR) / "print_job_report_page%02d.png").string(),
+                printed, nullptr);
+    for (int n = 1; n <= 32; n++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "page%02d", n);
+        const Image image = ReadPgm(pages / (std::string(name) + ".pgm"));
+        ASSERT_GT(image.width, 0) << "page " << n << " rendered";
+        int dark = 0;
+        for (unsigned char p : image.pixels) dark += p < 128;
+        // The header alone on the pages after the text's end.
+        EXPECT_GT(dark, n <= 15 ? 500 : 30) << "page " << n << " shows its text";
+        const std::string text = ReadAll(pages / (std::string(name) + ".txt"));
+        const std::string header = "Page " + (n < 5 ? std::to_string(n) : "A-" + std::to_string(n - 4));
+        EXPECT_NE(text.find(header), std::string::npos) << "page " << n << " reads: " << text.substr(0, 120);
+    }
+}
 
 TEST_F(PrintJobProgramTest, TheCommandLineFormPrintsASavedDocumentAndClosesIt) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";

@@ -180,8 +180,9 @@ TEST_F(ThumbnailCopiesTest, ADocumentThatWouldPassTwoThousandPagesTakesNothing) 
     steps.push_back([] {
         gFirst = CurrentDocumentSlot;
         ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
-        for (std::int16_t p : {2, 3}) FindPageEntry(p, true)->pageFlags |= kPageThumbnailMark;
+        // Entering Thumbnails clears the marks: they are set in its view.
         DispatchMenuCommand(706);
+        for (std::int16_t p : {2, 3}) FindPageEntry(p, true)->pageFlags |= kPageThumbnailMark;
     });
     NewDocumentSteps(steps);
     steps.push_back([] {

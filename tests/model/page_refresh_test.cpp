@@ -81,10 +81,11 @@ TEST_F(PageRefreshTest, AQuietInsertionLeavesTheViewRefreshToItsCaller) {
     ASSERT_TRUE(InsertPages(1, -1, 0, nullptr));
     EXPECT_EQ(Seen.Text(), "000010");
     EXPECT_EQ(GetLastPageNumber(), 3);
-    // Deleting and moving refresh the same way.
+    // Deleting redraws the view besides, for the pages it took away;
+    // moving refreshes as inserting does.
     Seen = {};
     ASSERT_TRUE(DeletePages(2, 2, 0));
-    EXPECT_EQ(Seen.Text(), "001110");
+    EXPECT_EQ(Seen.Text(), "101110");
     Seen = {};
     ASSERT_TRUE(MovePages(2, 2, 0, kInsertBefore));
     EXPECT_EQ(Seen.Text(), "001110");

@@ -17,6 +17,9 @@
 #include "model/item_painting.h"
 #include "model/tagged_data.h"
 #include "model/item_bounds.h"
+#include "model/layout_drop.h"
+#include "model/layout_thumbnails.h"
+#include "model/spread.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
 #include "model/preference_records.h"
@@ -497,6 +500,43 @@ TEST_F(ZoomScrollTest, ItemsAreDrawnAgainAtTheNewScale) {
     EXPECT_EQ(pixelAt(88, 88), green) << "the box's far corner at 200 %";
     EXPECT_EQ(pixelAt(155, 120), green) << "the line's far end at 200 %";
     EXPECT_EQ(pixelAt(150, 123), 0xFFFFFFu) << "the line is as thick as 4 points, no more";
+}
+
+// A zoom about the current item centres it only while its page is in view;
+// with its page scrolled away the view's own centre stays where it is.
+TEST_F(ZoomScrollTest, AZoomCentresTheCurrentItemOnlyWhileItsPageIsInView) {
+    // Near the first page's foot, out of the view's reach at 200 %.
+    ItemRecord* box = AddBox(Pt(300), Pt(240), Pt(40));
+    SetCurrentItem(box);
+    ZoomDocumentView(2 * kFixedOne, kZoomKeepTopLeft, nullptr);
+    ASSERT_TRUE(ScrollToPage(4));
+    ASSERT_EQ(GetCurrentPageIndex(), 4);
+    ZoomDocumentView(4 * kFixedOne, kZoomCentreCurrent, nullptr);
+    EXPECT_EQ(GetCurrentPageIndex(), 4) << "the page in view stays; the item's page 1 is not brought back";
+
+    ZoomDocumentView(2 * kFixedOne, kZoomKeepTopLeft, nullptr);
+    ASSERT_TRUE(ScrollToPage(1));
+    ZoomDocumentView(4 * kFixedOne, kZoomCentreCurrent, nullptr);
+    const ShortRect view = View();
+    SetSpreadOrigin(1);
+    const double centreH = 260 * 4 - SpreadOriginPair.h, centreV = 320 * 4 - SpreadOriginPair.v;
+    ResetViewOrigin();
+    EXPECT_NEAR(centreH, (view.left + view.right) / 2.0, 2) << "the item on the page in view is centred";
+    EXPECT_NEAR(centreV, (view.top + view.bottom) / 2.0, 2);
+}
+
+// A zoom to the scale already shown still repaints the view; entering
+// thumbnails takes the page marks away.
+TEST_F(ZoomScrollTest, AZoomToTheSameScaleRepaintsAndThumbnailsClearTheMarks) {
+    Paint();
+    ZoomDocumentView(CurrentDocument->settings.viewScale, kZoomCentreCurrent, nullptr);
+    sys::Rect pending{};
+    EXPECT_TRUE(sys::GetUpdateRect(window, &pending, false)) << "Actual Size at 100 % repaints";
+
+    FindPageEntry(2, true)->pageFlags |= kPageThumbnailMark;
+    ASSERT_TRUE(IsPageMarked(2));
+    ZoomDocumentView(kZoomThumbnails, kZoomKeepTopLeft, nullptr);
+    EXPECT_FALSE(IsPageMarked(2)) << "thumbnails begin with no page marked";
 }
 
 // An item brought into view stands 2 pixels inside the view's top-left,

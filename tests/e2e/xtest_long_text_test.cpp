@@ -1,0 +1,294 @@
+// A person works through a text of several pages in the real program on an
+// X server of its own (Xvfb) with the SDL backend, through XTEST: text shown
+// greeked at 50 % is drawn as letters again after zooming in, wherever in
+// the chain its box stands; a paragraph selected by four clicks and deleted
+// leaves no gap, also after redo. The screens are kept (test output folder
+// e2e_long_text). Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "editing/undo_state.h"
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "model/view_state.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/view_scrolling.h"
+#include "shell/view_zoom.h"
+#include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/composition_records.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text_steps.h"
+#include "xtest_session.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+constexpr std::uint16_t kCommandFiftyPercent = 702;
+constexpr std::uint16_t kCommandTwoHundredPercent = 705;
+constexpr std::uint16_t kGreekBelowFlag = 0x0800;
+
+using Step = XtestStep;
+
+std::function<bool()> After(int ticks) {
+    auto left = std::make_shared<int>(ticks);
+    return [left] { return --*left <= 0; };
+}
+
+// The boxes of the chain that begins with box.
+std::vector<TextBoxRecord*> Chain(TextBoxRecord* box) {
+    std::vector<TextBoxRecord*> boxes;
+    for (TextBoxRecord* b = box; b && boxes.size() < 100; b = TextBoxAt(b->nextBox)) boxes.push_back(b);
+    return boxes;
+}
+
+// The text lines of a box that are greeked, and those it has at all.
+struct Greeking {
+    int greeked = 0, lines = 0;
+};
+Greeking GreekingOf(TextBoxRecord* box) {
+    Greeking g;
+    const LineRecord* lines = (box->compositionFlags & kLinesValid) ? GetBoxLines(box) : nullptr;
+    for (std::int32_t i = 0; lines && i < box->lineCount; ++i) {
+        if (lines[i].kind >= kLineSkip) continue;
+        ++g.lines;
+        if (lines[i].flags & kLineGreeked) ++g.greeked;
+    }
+    return g;
+}
+
+// The box of the chain on the page, or null.
+TextBoxRecord* BoxOnPage(TextBoxRecord* head, std::int32_t page) {
+    for (TextBoxRecord* b : Chain(head)) {
+        SpreadRecord* spread = SpreadAt(b->spread);
+        if (!spread) continue;
+        const std::int32_t first = spread->firstPageNumber, count = CountSpreadPages(spread);
+        if (page < first || page >= first + count) continue;
+        const PageEntry* entry = GetPageEntry(spread, page - first);
+        if (entry && b->geometry.box.left >= entry->rect.left && b->geometry.box.left < entry->rect.right) return b;
+    }
+    return nullptr;
+}
+
+class XtestLongText : public XtestProgramTest {
+protected:
+    XtestLongText() : XtestProgramTest("e2e_long_text") {}
+};
+
+TEST_F(XtestLongText, TextGreekedAtFiftyPercentIsLettersAgainAfterZoomingIn) {
+    TextBoxRecord* box = nullptr;
+    TextBoxRecord* third = nullptr;
+    std::string body;
+    for (int i = 0; body.size() < 12000; i++)
+        body += "Line " + std::to_string(i) + " of a report long enough to run over several pages.\r";
+    struct Seen {
+        std::string what;
+        Greeking greeking;
+        int differing;
+    };
+    std::vector<Seen> seen;
+    ScreenPixels shown;
+    sys::Rect lines{};
+    // After a zoom the window shows page 3 as a fresh composition and a
+    // whole repaint draw it.
+    auto compare = [&](const std::string& what) {
+        third = BoxOnPage(box, 3);
+        ASSERT_NE(third, nullptr);
+        const Greeking g = GreekingOf(third);
+        lines = sys::GetWindowRect(GetActiveDocumentWindow());
+        EXPECT_EQ(GetCurrentPageIndex(), 3) << what << ": page 3 stays in view";
+        shown = Look();
+        Keep(shown, what + ".png", sys::GetWindowRect(GetActiveDocumentWindow()));
+        RecomposeAllText(true);
+        sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        const ScreenPixels fresh = Look();
+        Keep(fresh, what + "_fresh.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+        seen.push_back({what, g, shown.Differences(fresh, lines)});
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    std::vector<Step> more = {
+        {"click into the automatic text box", [&] { PressIntoAutomaticBox(&box); },
+         [&] { return box && CurrentTextBox == box; }},
+        {"a long text, Greek Below 7 pt",
+         [&] {
+             CurrentDocument->settings.displayFlags |= kGreekBelowFlag;
+             CurrentDocument->settings.greekBelow = IntToFixed(7);
+             InsertStoryText(0, static_cast<std::int32_t>(body.size()), body.c_str());
+             ReflowChangedText(0);
+             SetStorySelection(box->content, 0, 0);
+         },
+         [&] { return GetLastPageNumber() >= 4; }},
+        {"View > 50 %", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(20)},
+        {"page 3 at 50 %", [&] { ScrollToPage(3); }, After(20)},
+        {"page 3 is greeked at 50 %", nullptr,
+         [&] {
+             sys::UpdateWindow(GetActiveDocumentWindow());
+             third = BoxOnPage(box, 3);
+             EXPECT_NE(third, nullptr);
+             if (third) {
+                 EXPECT_GT(GreekingOf(third).greeked, 0) << "12 points are 6 pixels at 50 %";
+             }
+             KeepScreen("page_3_at_50.png");
+             return true;
+         }},
+        {"View > Fit in Window", [&] { DispatchMenuCommand(kCommandFitInWindow); }, After(20)},
+        {"page 3 fitted", nullptr, [&] { compare("fitted"); return true; }},
+        {"View > 50 % again", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(20)},
+        {"View > Actual Size", [&] { DispatchMenuCommand(kCommandActualSize); }, After(20)},
+        {"page 3 at 100 %", nullptr, [&] { compare("at_100"); return true; }},
+        {"View > 50 % once more", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(20)},
+        {"View > 200 %", [&] { DispatchMenuCommand(kCommandTwoHundredPercent); }, After(20)},
+        {"page 3 at 200 %", nullptr, [&] { compare("at_200"); return true; }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        EXPECT_GT(s.greeking.lines, 0) << s.what << ": page 3's box has its lines when drawn";
+        EXPECT_EQ(s.greeking.greeked, 0) << s.what << ": no line stays greeked";
+        EXPECT_LT(s.differing, 30) << s.what << ": the text is drawn as a fresh composition draws it";
+    }
+}
+
+// The text lines of a box: where each starts in the story and its baseline.
+std::vector<std::pair<std::int32_t, Fixed>> LinePlaces(TextBoxRecord* box) {
+    std::vector<std::pair<std::int32_t, Fixed>> places;
+    const LineRecord* lines = (box->compositionFlags & kLinesValid) ? GetBoxLines(box) : nullptr;
+    for (std::int32_t i = 0; lines && i < box->lineCount; ++i)
+        if (lines[i].kind < kLineSkip) places.push_back({box->firstCharOffset + lines[i].start, lines[i].baseline});
+    return places;
+}
+
+TEST_F(XtestLongText, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
+    TextBoxRecord* box = nullptr;
+    std::string gone = "The second paragraph goes:";
+    while (gone.size() < 200) gone += " words of three lines";
+    gone += ".\r";
+    // The paragraph stands on the second page, in the chain's second box.
+    std::string before;
+    for (int i = 0; i < 70; i++) before += "Before " + std::to_string(i) + " stays.\r";
+    std::string rest;
+    for (int i = 0; rest.size() < 6000; i++) rest += "Paragraph " + std::to_string(i) + " stays where typed text puts it.\r";
+    const std::string kept = before + "The first paragraph stays.\r";
+    // The lines of every box of the chain, and the screen at the place
+    // where the deletion was seen.
+    struct Seen {
+        std::vector<std::vector<std::pair<std::int32_t, Fixed>>> boxes;
+        ScreenPixels screen;
+    };
+    Seen deleted, redone, typed;
+    sys::Rect area{};
+    std::int32_t seenH = -1, seenV = -1;
+    auto look = [&](const std::string& name, Seen* into) {
+        if (seenH < 0) {
+            seenH = CurrentDocument->scrollH;
+            seenV = CurrentDocument->scrollV;
+        }
+        ScrollViewTo(seenH, seenV);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        for (TextBoxRecord* b : Chain(box)) into->boxes.push_back(LinePlaces(b));
+        into->screen = Look();
+        Keep(into->screen, name, sys::GetWindowRect(GetActiveDocumentWindow()));
+    };
+    auto fill = [&](const std::string& text) {
+        InsertStoryText(0, static_cast<std::int32_t>(text.size()), text.c_str());
+        ReflowChangedText(0);
+        SetStorySelection(box->content, 0, 0);
+        sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    std::vector<Step> more = {
+        {"click into the automatic text box", [&] { PressIntoAutomaticBox(&box); },
+         [&] { return box && CurrentTextBox == box; }},
+        {"a text of three pages", [&] { fill(kept + gone + rest); }, [&] { return GetLastPageNumber() >= 3; }},
+        {"a moment for the lines", nullptr, After(10)},
+        {"View > 50 %", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(10)},
+        {"View > Actual Size", [&] { DispatchMenuCommand(kCommandActualSize); }, After(10)},
+        {"page 2 in view", [&] { ScrollToPage(2); }, After(10)},
+        {"a click into page 2's box",
+         [&] { Click(ScreenOfOffset(box, static_cast<std::int32_t>(kept.size()) + 5)); },
+         [&] { return CurrentItem == TextBoxAt(box->nextBox); }},
+        {"a moment past the double-click time", nullptr, After(40)},
+        {"four clicks on the paragraph",
+         [&] {
+             const sys::Point at = ScreenOfOffset(box, static_cast<std::int32_t>(kept.size()) + 5);
+             for (int i = 0; i < 4; i++) Click(at);
+         },
+         [&] {
+             const StoryRecord* s = DerefStory(box->content);
+             return s->selectionStart == static_cast<std::int32_t>(kept.size()) &&
+                    s->selectionEnd == static_cast<std::int32_t>(kept.size() + gone.size());
+         }},
+        {"Backspace", [&] { Key(XK_BackSpace); }, [&] { return StoryText(box->content) == kept + rest; }},
+        {"a moment for the redraw", nullptr, After(20)},
+        {"the lines after the deletion", nullptr,
+         [&] {
+             look("deleted.png", &deleted);
+             // The text inside page 2's box, clear of its edges and handles.
+             TextBoxRecord* second = TextBoxAt(box->nextBox);
+             const FixedRect& r = second->geometry.box;
+             const sys::Point a = ScreenOfPage(second, {r.top, r.left});
+             const sys::Point z = ScreenOfPage(second, {r.bottom, r.right});
+             area = sys::IntersectRects({a.x + 5, a.y + 5, z.x - 5, z.y - 5}, sys::GetWindowRect(GetActiveDocumentWindow()));
+             return true;
+         }},
+        {"Ctrl+Z undoes", [&] { Key(XK_z, {XK_Control_L}); },
+         [&] { return StoryText(box->content) == kept + gone + rest; }},
+        {"Ctrl+Z redoes", [&] { Key(XK_z, {XK_Control_L}); }, [&] { return StoryText(box->content) == kept + rest; }},
+        {"a moment for the redraw after redo", nullptr, After(20)},
+        {"the lines after redo", nullptr, [&] { look("redone.png", &redone); return true; }},
+        {"Ctrl+A, Backspace, the text without the paragraph",
+         [&] {
+             Key(XK_a, {XK_Control_L});
+             Key(XK_BackSpace);
+         },
+         [&] { return StoryText(box->content).empty(); }},
+        {"filled again", [&] { fill(kept + rest); }, [&] { return StoryText(box->content) == kept + rest; }},
+        {"a moment for the text", nullptr, After(10)},
+        {"View > 50 % for the same history", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(10)},
+        {"View > Actual Size again", [&] { DispatchMenuCommand(kCommandActualSize); }, After(20)},
+        {"page 2 in view again", [&] { ScrollToPage(2); }, After(10)},
+        {"a click into page 2's box, the caret where the deletion left it",
+         [&] { Click(ScreenOfOffset(box, static_cast<std::int32_t>(kept.size()) + 5)); },
+         [&] {
+             if (CurrentItem != TextBoxAt(box->nextBox)) return false;
+             SetStorySelection(box->content, static_cast<std::int32_t>(kept.size()), static_cast<std::int32_t>(kept.size()));
+             sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+             return true;
+         }},
+        {"a moment for the caret", nullptr, After(10)},
+        {"the lines without it", nullptr, [&] { look("without.png", &typed); return true; }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+    ASSERT_GE(typed.boxes.size(), 3u) << "the text runs over three pages";
+    for (std::size_t i = 0; i < typed.boxes.size(); i++) {
+        ASSERT_LT(i, deleted.boxes.size());
+        ASSERT_LT(i, redone.boxes.size());
+        EXPECT_EQ(deleted.boxes[i], typed.boxes[i]) << "page " << i + 1 << ": after the deletion the lines stand where the text alone puts them";
+        EXPECT_EQ(redone.boxes[i], typed.boxes[i]) << "page " << i + 1 << ": after redo likewise";
+    }
+    // The caret blinks: a few pixels may differ, a line out of place is hundreds.
+    EXPECT_LT(deleted.screen.Differences(typed.screen, area), 40) << "the screen shows no gap";
+    EXPECT_LT(redone.screen.Differences(typed.screen, area), 40) << "nor after redo";
+}
+
+}  // namespace
+}  // namespace e2e
