@@ -10,6 +10,7 @@
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "model/document.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/undo_recording.h"
 #include "pictures/picture_box.h"
@@ -76,6 +77,13 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
         return kMessageUnreadablePicture;
     }
     if (info.data == kNoHandle) return kErrorNoPictureData;
+    // How the box runs text round its picture and clips it stays the box's:
+    // removing the old picture takes the tool's defaults, so the settings
+    // are put back once the new one is in.
+    const std::uint8_t runaroundType = box->runaroundType, runaroundFlags = box->runaroundBytes[0];
+    Fixed runaroundOutsets[4];
+    std::memcpy(runaroundOutsets, box->runaroundOutsets, sizeof runaroundOutsets);
+    const std::uint8_t clippingType = box->clippingType, clipOptions = box->clipOptions;
     // The old picture goes only now, so that a picture that cannot be read
     // leaves the box (and the Undo of the last operation) as it was. It is
     // kept for Undo, which brings it back in place of the new one.
@@ -87,6 +95,15 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
         PrepareUndo(kUndoNothing);
     }
     PlaceImportedPicture(box, &info, path, (ModifierWord() & kModifierAlt) != 0);
+    box->clippingType = clippingType;
+    box->clipOptions = clipOptions;
+    box->runaroundType = runaroundType;
+    box->runaroundBytes[0] = runaroundFlags;
+    std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
+    // Not built: the clipping and runaround paths are not made again from the
+    // new picture here; a type that needs one runs without it until then.
+    FreeRunaroundCache(box);
+    FreePictureRenderCache(box);
     InvalidateItem(box, 16, false);
     if (CurrentDocument) MarkDocumentChangedNoPrompt();
     return 0;

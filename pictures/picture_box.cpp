@@ -34,6 +34,7 @@ constexpr std::int16_t kErrorMemoryFull = -108;
 constexpr std::int16_t kCallbackPictureDisposed = 147;
 constexpr std::uint32_t kTagSeparateFile = MakeTag("EFIx");
 constexpr std::uint32_t kTagPictureLock = MakeTag("ZPLK");
+constexpr std::uint32_t kTagPrintProxy = MakeTag("VZNP");
 constexpr std::int16_t kInterfaceStrings = 500;
 constexpr std::int16_t kStringNoDiskFile = 169;
 constexpr std::int16_t kStringTranslationError = 294;
@@ -74,6 +75,10 @@ bool HandlesEqualBytes(Handle a, Handle b) {
 // Another box on the list whose data in memory is this box's own.
 PictureBoxRecord* FindIdenticalData(PictureBoxRecord* box) {
     if (HasContentTag(box, kTagSeparateFile) || box->pictureRecord == kNoHandle) return nullptr;
+    // While a job prints, a box with a low-resolution print proxy reads its
+    // own data.
+    const std::int16_t mode = GetOutputMode();
+    if (mode != 0 && mode != -1 && HasContentTag(box, kTagPrintProxy)) return nullptr;
     for (PictureBoxRecord* other = BoxAt(gLruHead); other; other = BoxAt(other->purgeNext)) {
         if (other == box) continue;
         if (HasContentTag(other, kTagSeparateFile)) continue;
@@ -505,6 +510,7 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
     SetPictureField(box, kScreenFrequency, IntToFixed(60));
     box->pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & ~0x9200) | 0x00FF);
     box->pictureContentType = 0;
+    box->pictureStorageKind = 0;
     SetPictureField(box, kShade, kFixedOne);
     SetPictureColor(box, 1);
     PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
@@ -532,8 +538,12 @@ std::uint16_t GetPictureColorClass(PictureBoxRecord* box) {
     if (!(flags & kPreviewClassValid)) {
         flags |= kPreviewClassValid;
         flags &= static_cast<std::uint16_t>(~kPreviewClassMask);
-        std::uint16_t pixelClass = box->pictureContentType & 7;
-        if (pixelClass == 0) {
+        // The class byte is read with the spare byte after it: a class of 0
+        // beside a set spare byte stands as placed and the data is not loaded.
+        const std::uint16_t stored =
+            static_cast<std::uint16_t>(box->pictureContentType | box->pictureStorageKind << 8);
+        std::uint16_t pixelClass = stored & 7;
+        if (stored == 0) {
             // Not classified when it was placed: the data's own headers say
             // what its pixels are (none for a box without data).
             LoadPictureData(box, 0);
