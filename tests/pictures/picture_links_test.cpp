@@ -409,6 +409,11 @@ TEST_F(PictureLinksTest, PastedClipboardPicturesArePlacedInTheBox) {
     ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), true));
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(9));
     EXPECT_EQ(GetPictureField(box, picture_fields::kScaleH), 3 * kFixedOne);
+    // Present data that is not a metafile is judged by its class and frame
+    // alone: equal ones keep the placement too.
+    DerefHandleAs<ConvertedPictureHeader>(box->content)->kind = kPictureKindBitmap;
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), true));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(9));
     ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), true));
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0);
     ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), false));
