@@ -1231,6 +1231,7 @@ std::string RasterRejectionMessage(std::int16_t error) {
 }
 
 RasterReadSummary GetRasterReadSummary() { return gReader ? gReader->s : RasterReadSummary{}; }
+std::int32_t GetRasterModuleReadingId() { return gReader && gReader->module >= 0 ? gReader->readingId : -1; }
 std::uint32_t ChooseRasterColorModel() { return gReader ? ChooseModel(*gReader) : 0; }
 std::uint32_t GetExtraSampleCount() { return gReader ? gReader->s.extraSamples : 0; }
 std::vector<std::uint32_t> GetRasterPalette() { return gReader ? gReader->palette : std::vector<std::uint32_t>{}; }

@@ -178,6 +178,9 @@ struct RasterReadSummary {
     bool keepAlpha = false;              // the preview is drawn through the alpha channel
 };
 RasterReadSummary GetRasterReadSummary();
+// The reading id the module reading the open picture's type gave at the
+// read's start; -1 for a type no module reads (TIFF included).
+std::int32_t GetRasterModuleReadingId();
 std::uint32_t ChooseRasterColorModel();
 std::uint32_t GetExtraSampleCount();
 // The colour map of a palette picture of 4 or 8 bits, one packed entry per

@@ -15,6 +15,7 @@
 #include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_reader.h"
+#include "pictures/raster_row_source.h"
 #include "converted_pixels.h"
 #include "referee.h"
 #include "tests/callback_subscriber.h"
@@ -246,6 +247,9 @@ struct RowModuleLog {
     std::int32_t contextDepth = -1;
     std::int16_t error = 0;
     bool fewTags = false;  // set only the size, the strip and the largest sample
+    std::int32_t readingId = 7;
+    std::int32_t rowReader = 0;  // a callback id the module answers with whole rows
+    int rowsAsked = 0;
 } gRows;
 
 void RowModule(std::int16_t callback, void* data) {
@@ -264,12 +268,16 @@ void RowModule(std::int16_t callback, void* data) {
             for (const auto& [tag, value] : few) SetRasterTag(tag, false, value);
         else
             for (const auto& [tag, value] : tags) SetRasterTag(tag, false, value);
-        r->readingId = 7;
+        r->readingId = gRows.readingId;
         r->error = gRows.error;
     } else if (callback == kCallbackRasterCompression) {
         auto* r = static_cast<RasterCompressionRecord*>(data);
         if (r->closing) gRows.callbacks.back() = -kCallbackRasterCompression;
         else if (r->compression == kModuleCompression) r->decompressorId = gDecompressor;
+    } else if (gRows.rowReader != 0 && callback == gRows.rowReader) {
+        auto* r = static_cast<RasterModuleRowRecord*>(data);
+        std::memset(r->row, 0x55, 4);
+        ++gRows.rowsAsked;
     } else if (callback == gDecompressor) {
         auto* r = static_cast<RasterDecompressRecord*>(data);
         if (*r->readPointer + 4 > *r->bytesInBuffer && (r->error = r->refill()) != 0) return;
@@ -328,6 +336,29 @@ TEST_F(PictureImportFilters, ARowDecodingModuleDescribesItsFilesAndHandsBackThei
     EXPECT_EQ(failed.data, kNoHandle);
     EXPECT_EQ(gRows.callbacks, (std::vector<std::int32_t>{kCallbackRasterModuleRead, kCallbackRasterModuleDone}));
     EXPECT_FALSE(IsRasterReadOpen());
+}
+
+// A module that answers its reading id gives the row source each stored
+// row itself; the strips it described are then not decoded.
+TEST_F(PictureImportFilters, AModuleAnsweringItsReadingIdHandsOverWholeRows) {
+    gRows = RowModuleLog{};
+    test_callbacks::Listen({kCallbackRasterModuleRead, kCallbackRasterModuleDone, kCallbackRasterCompression}, RowModule);
+    std::uint32_t first = 0;
+    ASSERT_EQ(AllocateCallbackIds(2, &first), 0u);
+    gDecompressor = std::int32_t(first);
+    gRows.rowReader = gRows.readingId = std::int32_t(first + 1);
+    ASSERT_EQ(test_callbacks::Subscribe(gDecompressor, test_callbacks::CallHandler), 0u);
+    ASSERT_EQ(test_callbacks::Subscribe(gRows.rowReader, test_callbacks::CallHandler), 0u);
+    AddFilter(0, kImportFilterDecodesRows);
+    referee::WriteBytes("rows.xmu", {'X', 'M', 'U', 'P', 0xFF, 0xBF, 0x7F, 0x3F, 0x00, 0x40, 0x80, 0xC0});
+    PictureFileInfo info{};
+    ASSERT_EQ(ImportPictureFile(InFolder("rows.xmu"), kMadeUpType, &info, kImportReadData | kImportInteractive), kPictureOk);
+    const std::vector<std::uint8_t> rgb = ConvertedRgb(info.data);
+    ASSERT_EQ(rgb.size(), 24u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(rgb[std::size_t(3 * i)], 0x55) << i;
+    EXPECT_EQ(gRows.rowsAsked, 2);
+    EXPECT_EQ(std::count(gRows.callbacks.begin(), gRows.callbacks.end(), gDecompressor), 0);
+    DisposeHandleAndClear(&info.data);
 }
 
 // The tags a module leaves unset keep the defaults of a file that is not
