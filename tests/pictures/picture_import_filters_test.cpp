@@ -15,6 +15,8 @@
 #include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_reader.h"
+#include "platform/offscreen.h"
+#include "pictures/picture_mask.h"
 #include "pictures/raster_row_source.h"
 #include "converted_pixels.h"
 #include "referee.h"
@@ -359,6 +361,41 @@ TEST_F(PictureImportFilters, AModuleAnsweringItsReadingIdHandsOverWholeRows) {
     EXPECT_EQ(gRows.rowsAsked, 2);
     EXPECT_EQ(std::count(gRows.callbacks.begin(), gRows.callbacks.end(), gDecompressor), 0);
     DisposeHandleAndClear(&info.data);
+}
+
+// A mask of a picture that is not a TIFF reads the picture again from its
+// start: the module describes it a second time, and the mask is of its rows.
+TEST_F(PictureImportFilters, AMaskOfAModuleReadPictureOpensItAgain) {
+    gRows = RowModuleLog{};
+    test_callbacks::Listen({kCallbackRasterModuleRead, kCallbackRasterModuleDone, kCallbackRasterCompression}, RowModule);
+    std::uint32_t id = 0;
+    ASSERT_EQ(AllocateCallbackIds(1, &id), 0u);
+    gDecompressor = std::int32_t(id);
+    ASSERT_EQ(test_callbacks::Subscribe(gDecompressor, test_callbacks::CallHandler), 0u);
+    AddFilter(0, kImportFilterDecodesRows);
+    // Stored bytes, inverted by the module: dark (0x00) on the left, light on the right.
+    const std::vector<std::uint8_t> bytes = {'X', 'M', 'U', 'P', 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+    MemoryPictureStream stream(bytes.data(), bytes.size());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kMadeUpType), 0);
+    ASSERT_EQ(std::count(gRows.callbacks.begin(), gRows.callbacks.end(), kCallbackRasterModuleRead), 1);
+    std::int16_t error = 1;
+    // The first mask loads the program's tables, which stay loaded.
+    const std::int32_t unloaded = CountLiveHandles();
+    DisposeOffscreenBuffer(BuildPictureMask(kFixedOne / 2, 0, 2, kFixedOne, nullptr, &error));
+    handles_ += CountLiveHandles() - unloaded;
+    gRows.callbacks.clear();
+    const std::int32_t before = CountLiveHandles();
+    Handle mask = BuildPictureMask(kFixedOne / 2, 0, 2, kFixedOne, nullptr, &error);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(mask, kNoHandle);
+    EXPECT_EQ(std::count(gRows.callbacks.begin(), gRows.callbacks.end(), kCallbackRasterModuleRead), 1);
+    PixelMapRecord* map = LockOffscreenBuffer(mask);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->baseAddress[0] & 0xF0, 0xC0) << "the two dark pixels of the top row";
+    UnlockOffscreenBuffer(mask);
+    DisposeOffscreenBuffer(mask);
+    EXPECT_EQ(CountLiveHandles(), before);
+    ReleaseRasterRead();
 }
 
 // The tags a module leaves unset keep the defaults of a file that is not
