@@ -1022,6 +1022,13 @@ std::int16_t OldKindPartTemplate(std::uint8_t itemClass, bool boxRecord) {
 
 // The picture record of an older file in the current form: the name moves
 // from offset 32 to 38, with the fields between cleared.
+// The other platform's path of a picture file record in this program's
+// form; a record too short for a path is not a record.
+std::int16_t MacPicturePath(Handle record) {
+    const std::int16_t result = ConvertMacPicturePath(record);
+    return result == -1 ? Bad() : result;
+}
+
 std::int16_t ConvertOldPictureRecord(Handle* record) {
     const std::int32_t size = GetHandleSize(*record);
     const auto* old = DerefHandleAs<const std::uint8_t>(*record);
@@ -1118,6 +1125,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
                     SetLong(DerefHandleAs<std::uint8_t>(pictureRecord), 6, static_cast<std::int32_t>(date));
                 }
                 if (!error) error = ConvertOldPictureRecord(&pictureRecord);
+                if (!error && R->big) error = MacPicturePath(pictureRecord);
                 if (!error) picture->pictureRecord = pictureRecord;
                 else FreeHandle(pictureRecord);
             }
@@ -1307,8 +1315,9 @@ std::int16_t ReadItem(ItemRecord** out) {
     Handle tags = kNoHandle;
     if (Long(record, 32) != 0) {
         error = GetHandle(&tags);
-        if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = Bad();
+        // The list is judged in this byte order.
         if (!error && R->big && !SwapTaggedDataList(R->version, tags, kFromFileForm)) error = Bad();
+        if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = Bad();
     }
     const std::int32_t tail = kItemStoredSize[kind] - 296;
     if (!error && tail > 0) error = Get(record + 296, tail);
@@ -1403,6 +1412,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             Handle pictureRecord = kNoHandle;
             error = GetHandle(&pictureRecord);
             if (!error && R->big) error = Swap(pictureRecord, R->version < 63 ? 27 : R->version == 63 ? 38 : 77);
+            if (!error && R->big && !ole && item->contentReference != 0) error = MacPicturePath(pictureRecord);
             if (!error && !ole && item->contentReference != 0) picture->pictureRecord = pictureRecord;
             else if (pictureRecord) FreeHandle(pictureRecord);
         }
@@ -1416,6 +1426,7 @@ std::int16_t ReadItem(ItemRecord** out) {
         if (!error && pictureMarks[2] != 0) {
             Handle contentTags = kNoHandle;
             error = GetHandle(&contentTags);
+            if (!error && R->big && !SwapTaggedDataList(R->version, contentTags, kFromFileForm)) error = Bad();
             if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(contentTags), GetHandleSize(contentTags))) {
                 FreeHandle(contentTags);
                 error = Bad();

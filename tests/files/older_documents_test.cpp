@@ -504,6 +504,9 @@ struct TableBlocks {
 // head edited as the test wants.
 std::uint16_t gItemKeyVersion = 65;
 void (*gEditItemHead)(Bytes& head) = nullptr;
+// Tagged data of the items, as the file stores it (none when empty): the
+// head then marks it (offset 32) and it follows the embedded object.
+Bytes gItemTags;
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
                     const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
@@ -564,9 +567,11 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
             head[43] = static_cast<std::uint8_t>(shape ^ (key & 0xFF));
             l.Set32(head, 12, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))));
             key = static_cast<std::uint16_t>(key + step);
+            if (!gItemTags.empty()) l.Set32(head, 32, 1);
             if (gEditItemHead) gEditItemHead(head);
             l.Raw(head);
             l.Block();                // no embedded object
+            if (!gItemTags.empty()) l.Block(gItemTags);
             l.Raw(Bytes(8, 0));       // the module item's own fields
         }
     }
@@ -739,6 +744,34 @@ TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
     for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
         modules += item->kind == kItemModule && item->shape == kShapeModuleRect;
     EXPECT_EQ(modules, 3);
+}
+
+// An item's tagged data stored by the other platform reads as its twin
+// stored here: the list is turned into this byte order before it is judged.
+TEST_F(OlderDocumentTest, ItemTaggedDataOfEitherByteOrderReadsTheSame) {
+    const std::uint16_t seed = 0x1235, step = 0x0301;
+    std::vector<Bytes> lists;
+    for (const bool big : {false, true}) {
+        Layout layout(big, 4);
+        Bytes tags;
+        layout.Put32(tags, 4);
+        tags.insert(tags.end(), {'Q', 'Z', 'Z', 'Z'});
+        layout.Put32(tags, 0);
+        tags.insert(tags.end(), {1, 2, 3, 4});
+        gItemTags = tags;
+        CurrentStream(layout, seed, step, 1, !big);
+        gItemTags.clear();
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(layout.File(65, CurrentHeader(layout, seed, step)), big ? "tmm.zvd" : "tii.zvd", &error);
+        ASSERT_EQ(error, 0) << big;
+        DocumentRecord* document = GetDocumentRecord(slot);
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[1]);
+        ItemRecord* item = ItemAt(spread->next);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->taggedData, kNoHandle) << big;
+        lists.push_back(HandleBytes(item->taggedData));
+    }
+    EXPECT_EQ(lists[0], lists[1]);
 }
 
 Bytes HandleBytes(Handle h) {
