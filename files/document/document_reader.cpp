@@ -1633,8 +1633,10 @@ std::int16_t ReadBoxStoryReference(TextBoxRecord* box) {
         // A story list of odd size is not a list: it is dropped, and so is
         // an older list whose entries do not fit it.
         bool list = GetHandleSize(tags) % 2 == 0;
+        // The other platform's lists, of every version, come into this byte order first.
+        if (list && R->big && !SwapTaggedDataList(static_cast<std::int16_t>(R->version), tags, kFromFileForm))
+            list = false;
         if (list && R->version < 64) {
-            if (R->big) SwapTaggedDataList(static_cast<std::int16_t>(R->version), tags, kFromFileForm);
             const std::int16_t converted = ConvertOldTaggedData(tags);
             if (converted == -108) {
                 FreeHandle(tags);
