@@ -24,6 +24,7 @@
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
 #include "files/old_version_records.h"
+#include "model/preference_records.h"
 #include "model/block_stream.h"
 #include "model/document.h"
 #include "model/document_slots.h"
@@ -197,6 +198,15 @@ TEST_F(OlderDocumentTest, AnOlderHeadersOutputSettingsMoveIntoThePrintSetup) {
 // the unstored rest, like the fields it never held, is a new document's.
 TEST_F(OlderDocumentTest, AShortHeadersPartlyStoredFieldKeepsItsStoredPart) {
     std::int16_t error = 0;
+    // Defaults the user changed beyond the old layout's fields do not reach
+    // the converted header: those fields stay 0.
+    const bool loaded = GetDefaultDocumentPreferences() != nullptr;
+    if (!loaded) ASSERT_TRUE(LoadDefaultDocumentPreferences());
+    DocumentPreferences* preferences = GetDefaultDocumentPreferences();
+    ASSERT_NE(preferences, nullptr);
+    auto* defaultBytes = reinterpret_cast<std::uint8_t*>(preferences);
+    const std::uint8_t kept = defaultBytes[400];
+    defaultBytes[400] = 0x5A;
     const auto edit = [](Layout& l, Bytes& header) {
         l.Set32(header, 264, 0x11223344);
         l.Set32(header, 268, 0x55667788);
@@ -210,6 +220,9 @@ TEST_F(OlderDocumentTest, AShortHeadersPartlyStoredFieldKeepsItsStoredPart) {
     EXPECT_EQ(HeaderLong(h, 216), 0x55667788);
     EXPECT_EQ(HeaderLong(h, 220), HeaderLong(defaults, 220));
     EXPECT_EQ(HeaderLong(h, 224), HeaderLong(defaults, 224));
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&h)[400], 0);
+    defaultBytes[400] = kept;
+    if (!loaded) ForgetPreferenceRecords();
 }
 
 // An older document of the other byte order, its own tables kept: its
