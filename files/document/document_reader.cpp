@@ -2832,6 +2832,12 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         }
     }
     const bool takenOffFile = state.big || (Held(0x10) && Held(0x11));
+    // Control held while opening: the pictures are read again from their
+    // files, and the document counts as changed. This comes before the
+    // items leave the file, whose picture paths are made from the pictures
+    // as they are then.
+    const bool reread = !error && Held(0x11);
+    if (reread) RereadDocumentPictures(slot);
     if (!error && takenOffFile) error = TakeItemsOffFile(document, state.big);
     if (!error) {
         if (HeaderWord(h, 8) & 1) document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kStateLocked);
@@ -2860,12 +2866,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         if (state.big && state.version <= 56)
             for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
                 FixEmptyStoryAttributes(state.version, GetSpreadListEntry(i), 0);
-        // Control held while opening: the pictures are read again from
-        // their files, and the document counts as changed.
-        if (Held(0x11)) {
-            RereadDocumentPictures(slot);
-            document->changeFlags = kChangedPrompt;
-        }
+        if (reread) document->changeFlags = kChangedPrompt;
         // Text the checks above asked to be composed again is composed now,
         // before the document is first shown.
         ReflowChangedText(0);
