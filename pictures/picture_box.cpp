@@ -21,6 +21,7 @@
 #include "model/picture_content_hooks.h"
 #include "model/tagged_data.h"
 #include "pictures/metafile_import.h"
+#include "pictures/metafile_walk.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_source.h"
 #include "platform/resource_manager.h"
@@ -71,6 +72,30 @@ bool HandlesEqualBytes(Handle a, Handle b) {
     if (size != GetHandleSize(b) || size <= 0) return false;
     return std::memcmp(DerefHandle(a), DerefHandle(b), static_cast<std::size_t>(size)) == 0;
 }
+
+}  // namespace
+
+bool RecomputeOlderMetafileFrame(Handle data) {
+    constexpr std::uint16_t kDocumentFromOtherPlatform = 0x0200;
+    if (!CurrentDocument || (CurrentDocument->documentFlags & kDocumentFromOtherPlatform) ||
+        CurrentDocument->formatRevision >= 65)
+        return false;
+    const ConvertedPictureHeader* head = HeaderOf(data);
+    if (!head || head->kind != kPictureKindMetafile) return false;
+    const ShortRect before{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+    SetupRasterSource(data, kRasterSourceDescribe, 0, nullptr);
+    const RasterSourceState& state = GetRasterSourceState();
+    const std::int16_t width = std::int16_t(state.frameRect[2] - state.frameRect[0]);
+    const std::int16_t height = std::int16_t(state.frameRect[3] - state.frameRect[1]);
+    if (width <= 0 || height <= 0) return false;
+    auto* header = DerefHandleAs<ConvertedPictureHeader>(data);
+    header->frameLeft = 0, header->frameTop = 0, header->frameRight = width, header->frameBottom = height;
+    LimitMetafileFrame(data);
+    head = HeaderOf(data);
+    return !(before == ShortRect{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom});
+}
+
+namespace {
 
 // Another box on the list whose data in memory is this box's own.
 PictureBoxRecord* FindIdenticalData(PictureBoxRecord* box) {
@@ -304,7 +329,10 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
         std::int16_t readError = 0;
         box->content = ReadItemDiskCopy(box, kItemPictureData, &readError);
         if (box->content == kNoHandle) gFileErrorWord = readError != 0 ? readError : kErrorMemoryFull;
-        if (box->content != kNoHandle) MarkPictureRecentlyUsed(box);
+        if (box->content != kNoHandle) {
+            RecomputeOlderMetafileFrame(box->content);
+            MarkPictureRecentlyUsed(box);
+        }
     }
     gRecentData = box->content;
     if (box->content != kNoHandle) CopyFrameFromData(box);

@@ -1078,6 +1078,36 @@ std::int16_t ReadGroupMembers(ItemRecord* item, std::uint32_t groupMembers) {
     return error;
 }
 
+// A metafile of an unclassified picture box of a file before format 65
+// takes its frame from its own extent; the box's factors follow the new
+// frame and its scales the factors, so that it shows at the size it had.
+void FollowOlderMetafileFrame(PictureBoxRecord* box) {
+    if (box->content == kNoHandle) return;
+    const ShortRect before = GetPictureFrameField(box);
+    if (RecomputeOlderMetafileFrame(box->content)) {
+        const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
+        const ShortRect after{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+        SetPictureFrameField(box, after);
+        auto saturate = [](std::int64_t v) {
+            return static_cast<Fixed>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+        };
+        const std::int64_t oldH = before.right - before.left, oldV = before.bottom - before.top;
+        const std::int64_t newH = after.right - after.left, newV = after.bottom - after.top;
+        for (const bool vertical : {false, true}) {
+            const std::int64_t from = vertical ? oldV : oldH, to = vertical ? newV : newH;
+            if (from <= 0 || to <= 0) continue;
+            const Fixed factor = GetPictureResolutionFactor(box, vertical);
+            const Fixed grown = saturate(std::int64_t(factor) * to / from);
+            if (grown == 0) continue;
+            SetPictureField(box, vertical ? picture_fields::kResolutionV : picture_fields::kResolutionH, grown);
+            const Fixed scale = GetPictureScale(box, vertical);
+            SetPictureField(box, vertical ? picture_fields::kScaleV : picture_fields::kScaleH,
+                            saturate(std::int64_t(scale) * factor / grown));
+        }
+    }
+    ClearRecentPictureMark();
+}
+
 std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uint16_t runaroundWord, std::uint32_t groupMembers,
                                 std::uint32_t pictureRecordMark, std::uint32_t contentTagsMark) {
     std::int16_t error = 0;
@@ -1142,6 +1172,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
             if (!error) picture->contentTaggedData = contentTags;
         }
         if (!error) error = ReadItemContentData(item);
+        if (!error && picture->pictureContentType == 0) FollowOlderMetafileFrame(picture);
         break;
     }
     case kItemModule:

@@ -22,6 +22,7 @@
 #include "model/undo_recording.h"
 #include "model/item_invalidation.h"
 #include "pictures/clipboard_pictures.h"
+#include "pictures/metafile_import.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_placement.h"
@@ -182,6 +183,35 @@ TEST_F(PictureBoxTest, IdenticalDataIsTakenOverFromTheBoxThatHoldsIt) {
         EXPECT_EQ(GetHandleSize(giver->content), size);
         DisposeItem(giver, false);
         DisposeItem(taker, false);
+    }
+}
+
+// A metafile loaded for a document of a format before 65 takes its frame
+// from its own extent; a current document's keeps the stored frame.
+TEST_F(PictureBoxTest, AnOlderDocumentsMetafileTakesItsFrameFromItsExtent) {
+    for (const std::uint8_t revision : {std::uint8_t{63}, std::uint8_t{65}}) {
+        SCOPED_TRACE(int(revision));
+        PictureBoxRecord* box = NewBox();
+        box->content = MakePlaceholderPicture(ShortRect{0, 0, 120, 80}, "a", "b");
+        ASSERT_NE(box->content, kNoHandle);
+        auto* head = DerefHandleAs<ConvertedPictureHeader>(box->content);
+        ASSERT_EQ(head->kind, kPictureKindMetafile);
+        const ShortRect own{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+        head->frameRight = 7, head->frameBottom = 7;
+        ASSERT_EQ(WritePictureDataToScratch(box), 0);
+        DisposeHandleAndClear(&box->content);
+        const std::uint8_t kept = CurrentDocument->formatRevision;
+        CurrentDocument->formatRevision = revision;
+        EXPECT_EQ(LoadPictureData(box, 0), 0);
+        CurrentDocument->formatRevision = kept;
+        ASSERT_NE(box->content, kNoHandle);
+        const ShortRect frame = GetPictureFrameField(box);
+        if (revision < 65) {
+            EXPECT_EQ(frame, own) << "the metafile's own extent";
+        } else {
+            EXPECT_EQ(frame, (ShortRect{0, 0, 7, 7})) << "as stored";
+        }
+        DisposeItem(box, false);
     }
 }
 
