@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "model/published_text_records.h"
@@ -274,5 +275,26 @@ std::int16_t TranslateExceptionText(Handle table) {
             }
         }
     }
+    return 0;
+}
+
+std::int16_t ConvertMacPicturePath(Handle record) {
+    constexpr std::int32_t kPathAt = 38;
+    const std::int32_t size = GetHandleSize(record);
+    if (size <= kPathAt) return -1;
+    const auto* bytes = DerefHandleAs<const char>(record);
+    std::string path(bytes + kPathAt, bytes + size);
+    path.resize(std::strlen(path.c_str()));
+    std::string converted;
+    const std::size_t volumeEnd = path.find(':');
+    if (volumeEnd == std::string::npos) {
+        converted = path;
+    } else {
+        converted = path.substr(0, volumeEnd + 1) + "\\";
+        for (std::size_t i = volumeEnd + 1; i < path.size(); ++i) converted += path[i] == ':' ? '\\' : path[i];
+    }
+    const std::int32_t newSize = kPathAt + 1 + static_cast<std::int32_t>(converted.size());
+    if (!ResizeHandle(record, newSize)) return -108;
+    std::memcpy(DerefHandleAs<char>(record) + kPathAt, converted.c_str(), converted.size() + 1);
     return 0;
 }

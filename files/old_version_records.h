@@ -60,3 +60,11 @@ std::int16_t WidenExceptionOffsets(Handle* table);
 // native, each group ending after the entry whose top bit is set. -1, with
 // nothing changed, when an offset or a group leaves the table.
 std::int16_t TranslateExceptionText(Handle table);
+
+// A picture file record (39 bytes before its path) of a document from the
+// other platform: its path, "volume:folder:file", becomes this program's
+// form, a backslash after the volume's colon and for each further colon
+// ("volume:\folder\file"), and the record is resized to 39 bytes plus
+// the path. 0, -108 without memory (the record unchanged), or -1 for a
+// record too short to hold a path.
+std::int16_t ConvertMacPicturePath(Handle record);

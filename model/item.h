@@ -224,7 +224,7 @@ struct PictureBoxRecord : ItemRecord {
     // The picture's colour class: 0 not a raster picture, 1 one-bit,
     // 2 greyscale, 3 indexed colour, 4 and 5 direct colour.
     std::uint8_t pictureContentType;     // 414
-    std::uint8_t pictureStorageKind;     // 415: 0-2 kept with a file of its own, 3 and up held in the document
+    std::uint8_t pictureStorageKind;     // 415: read with the colour class as one word; 0-2 kept with a file of its own, 3 and up held in the document
     std::uint32_t reserved2;             // 416
     // purge list links and the cached screen rendering
     ItemRef purgeNext;                   // 420

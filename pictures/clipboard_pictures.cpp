@@ -202,12 +202,13 @@ bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const st
         std::memcpy(&extentH, bytes + 4, 4);
         std::memcpy(&extentV, bytes + 8, 4);
         perInchH = perInchV = MetafileUnitsPerInch(mode, &extentH, &extentV);
-        // A box showing this metafile at another size does not keep its place.
+        // A box showing a metafile of another size does not keep its place
+        // (other data is judged by its class and frame below).
         if (keep && box->content != kNoHandle && GetHandleSize(box->content) >= kBitmapFileHeaderOffset + 22) {
             const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
             sys::PlaceableMetafileHeader placed;
             std::memcpy(&placed, DerefHandleAs<const std::uint8_t>(box->content) + kBitmapFileHeaderOffset, sizeof placed);
-            if (head->kind != kPictureKindMetafile || placed.right != extentH || placed.bottom != extentV) keep = false;
+            if (head->kind == kPictureKindMetafile && (placed.right != extentH || placed.bottom != extentV)) keep = false;
         }
         if (extentH > 0 && extentV > 0 && perInchH > 0)
             data = ImportMetafilePicture(bytes + 16, size - 16, perInchH, extentH, extentV);

@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "model/document.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/undo_recording.h"
 #include "pictures/picture_box.h"
@@ -24,6 +26,7 @@
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "text/undo_record.h"
+#include "ui/application_preferences.h"
 #include "ui/command_handlers.h"
 #include "ui/command_line_services.h"
 #include "ui/event_polling.h"
@@ -49,6 +52,7 @@ constexpr std::uint32_t kPlacingChosenFile = 106;
 constexpr std::uint32_t kPlacingDialog = 101;
 constexpr std::uint32_t kPlacingImport = 102;
 constexpr std::uint32_t kContextSubjectBox = 0x5A424F58;  // 'ZBOX'
+constexpr std::int32_t kCallbackPictureDialogMessage = 350;
 
 // Reads the file into the box, unless `read` holds its complete picture
 // already (the dialog's preview read it); the box takes over that data.
@@ -76,6 +80,13 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
         return kMessageUnreadablePicture;
     }
     if (info.data == kNoHandle) return kErrorNoPictureData;
+    // How the box runs text round its picture and clips it stays the box's:
+    // removing the old picture takes the tool's defaults, so the settings
+    // are put back once the new one is in.
+    const std::uint8_t runaroundType = box->runaroundType, runaroundFlags = box->runaroundBytes[0];
+    Fixed runaroundOutsets[4];
+    std::memcpy(runaroundOutsets, box->runaroundOutsets, sizeof runaroundOutsets);
+    const std::uint8_t clippingType = box->clippingType, clipOptions = box->clipOptions;
     // The old picture goes only now, so that a picture that cannot be read
     // leaves the box (and the Undo of the last operation) as it was. It is
     // kept for Undo, which brings it back in place of the new one.
@@ -87,6 +98,15 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
         PrepareUndo(kUndoNothing);
     }
     PlaceImportedPicture(box, &info, path, (ModifierWord() & kModifierAlt) != 0);
+    box->clippingType = clippingType;
+    box->clipOptions = clipOptions;
+    box->runaroundType = runaroundType;
+    box->runaroundBytes[0] = runaroundFlags;
+    std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
+    // Not built: the clipping and runaround paths are not made again from the
+    // new picture here; a type that needs one runs without it until then.
+    FreeRunaroundCache(box);
+    FreePictureRenderCache(box);
     InvalidateItem(box, 16, false);
     if (CurrentDocument) MarkDocumentChangedNoPrompt();
     return 0;
@@ -220,10 +240,18 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     RedrawPreview(page);
 }
 
+// The dialog's preview choices, kept in the application preferences so
+// that the next dialog opens as this one was left.
+bool PreferenceSet(std::uint8_t bit) {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return preferences && (preferences->getPictureFlags & bit);
+}
+
 void DrawPreviewItem(const sys::DrawItemRecord& record) {
     const sys::Rect& r = record.rect;
     sys::DrawRectangle(record.dc, r.left, r.top, r.right, r.bottom);
-    const Handle data = gDialog && gDialog->preview ? gDialog->info.data : kNoHandle;
+    const Handle data =
+        gDialog && gDialog->preview && !PreferenceSet(kGetPictureNoPictureShown) ? gDialog->info.data : kNoHandle;
     const auto* head = data != kNoHandle ? DerefHandleAs<const ConvertedPictureHeader>(data) : nullptr;
     const int fw = head ? head->frameRight - head->frameLeft : 0, fh = head ? head->frameBottom - head->frameTop : 0;
     const int iw = r.right - r.left - 4, ih = r.bottom - r.top - 4;
@@ -248,10 +276,30 @@ void DrawPreviewItem(const sys::DrawItemRecord& record) {
                           sys::kDibRgbColors, sys::kRopSourceCopy);
 }
 
+intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys::WParam wParam, sys::LParam lParam);
+
+// Every message but a preview drawing this page does itself is offered to
+// the first module that takes it.
 intptr_t GetPictureDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     if (!gDialog) return 0;
+    const intptr_t result = AnswerPictureDialog(page, message, wParam, lParam);
+    if (message == sys::kMessageDrawItem && result != 0) return result;
+    struct {
+        std::uint32_t callback;
+        std::uint32_t result;
+        sys::WindowHandle window;
+        std::uint32_t message;
+        sys::WParam wParam;
+        sys::LParam lParam;
+    } record{kCallbackPictureDialogMessage, 0, page, message, wParam, lParam};
+    DispatchModuleCallback(kTargetFirstEligible, kCallbackPictureDialogMessage, &record);
+    return result;
+}
+
+intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog:
+            gDialog->preview = !PreferenceSet(kGetPictureNoPreview);
             sys::CheckDialogButton(page, kItemPreviewBox, gDialog->preview ? sys::kCheckChecked : sys::kCheckUnchecked);
             sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
             // The preview is drawn inside the control's frame.
@@ -272,6 +320,10 @@ intptr_t GetPictureDialogHook(sys::WindowHandle page, std::uint32_t message, sys
         case sys::kMessageCommand:
             if ((wParam & 0xFFFF) == kItemPreviewBox) {
                 gDialog->preview = sys::IsDialogButtonChecked(page, kItemPreviewBox) == sys::kCheckChecked;
+                if (ApplicationPreferences* preferences = GetApplicationPreferences())
+                    preferences->getPictureFlags = static_cast<std::uint8_t>(
+                        gDialog->preview ? preferences->getPictureFlags & ~kGetPictureNoPreview
+                                         : preferences->getPictureFlags | kGetPictureNoPreview);
                 gDialog->lastPath.clear();
                 UpdatePicturePreviewPanel(page);
             }

@@ -21,6 +21,7 @@
 #include "model/picture_content_hooks.h"
 #include "model/tagged_data.h"
 #include "pictures/metafile_import.h"
+#include "pictures/metafile_walk.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_source.h"
 #include "platform/resource_manager.h"
@@ -34,6 +35,7 @@ constexpr std::int16_t kErrorMemoryFull = -108;
 constexpr std::int16_t kCallbackPictureDisposed = 147;
 constexpr std::uint32_t kTagSeparateFile = MakeTag("EFIx");
 constexpr std::uint32_t kTagPictureLock = MakeTag("ZPLK");
+constexpr std::uint32_t kTagPrintProxy = MakeTag("VZNP");
 constexpr std::int16_t kInterfaceStrings = 500;
 constexpr std::int16_t kStringNoDiskFile = 169;
 constexpr std::int16_t kStringTranslationError = 294;
@@ -71,9 +73,37 @@ bool HandlesEqualBytes(Handle a, Handle b) {
     return std::memcmp(DerefHandle(a), DerefHandle(b), static_cast<std::size_t>(size)) == 0;
 }
 
+}  // namespace
+
+bool RecomputeOlderMetafileFrame(Handle data) {
+    constexpr std::uint16_t kDocumentFromOtherPlatform = 0x0200;
+    if (!CurrentDocument || (CurrentDocument->documentFlags & kDocumentFromOtherPlatform) ||
+        CurrentDocument->formatRevision >= 65)
+        return false;
+    const ConvertedPictureHeader* head = HeaderOf(data);
+    if (!head || head->kind != kPictureKindMetafile) return false;
+    const ShortRect before{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+    SetupRasterSource(data, kRasterSourceDescribe, 0, nullptr);
+    const RasterSourceState& state = GetRasterSourceState();
+    const std::int16_t width = std::int16_t(state.frameRect[2] - state.frameRect[0]);
+    const std::int16_t height = std::int16_t(state.frameRect[3] - state.frameRect[1]);
+    if (width <= 0 || height <= 0) return false;
+    auto* header = DerefHandleAs<ConvertedPictureHeader>(data);
+    header->frameLeft = 0, header->frameTop = 0, header->frameRight = width, header->frameBottom = height;
+    LimitMetafileFrame(data);
+    head = HeaderOf(data);
+    return !(before == ShortRect{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom});
+}
+
+namespace {
+
 // Another box on the list whose data in memory is this box's own.
 PictureBoxRecord* FindIdenticalData(PictureBoxRecord* box) {
     if (HasContentTag(box, kTagSeparateFile) || box->pictureRecord == kNoHandle) return nullptr;
+    // While a job prints, a box with a low-resolution print proxy reads its
+    // own data.
+    const std::int16_t mode = GetOutputMode();
+    if (mode != 0 && mode != -1 && HasContentTag(box, kTagPrintProxy)) return nullptr;
     for (PictureBoxRecord* other = BoxAt(gLruHead); other; other = BoxAt(other->purgeNext)) {
         if (other == box) continue;
         if (HasContentTag(other, kTagSeparateFile)) continue;
@@ -299,7 +329,10 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
         std::int16_t readError = 0;
         box->content = ReadItemDiskCopy(box, kItemPictureData, &readError);
         if (box->content == kNoHandle) gFileErrorWord = readError != 0 ? readError : kErrorMemoryFull;
-        if (box->content != kNoHandle) MarkPictureRecentlyUsed(box);
+        if (box->content != kNoHandle) {
+            RecomputeOlderMetafileFrame(box->content);
+            MarkPictureRecentlyUsed(box);
+        }
     }
     gRecentData = box->content;
     if (box->content != kNoHandle) CopyFrameFromData(box);
@@ -505,6 +538,7 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
     SetPictureField(box, kScreenFrequency, IntToFixed(60));
     box->pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & ~0x9200) | 0x00FF);
     box->pictureContentType = 0;
+    box->pictureStorageKind = 0;
     SetPictureField(box, kShade, kFixedOne);
     SetPictureColor(box, 1);
     PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
@@ -532,8 +566,12 @@ std::uint16_t GetPictureColorClass(PictureBoxRecord* box) {
     if (!(flags & kPreviewClassValid)) {
         flags |= kPreviewClassValid;
         flags &= static_cast<std::uint16_t>(~kPreviewClassMask);
-        std::uint16_t pixelClass = box->pictureContentType & 7;
-        if (pixelClass == 0) {
+        // The class byte is read with the spare byte after it: a class of 0
+        // beside a set spare byte stands as placed and the data is not loaded.
+        const std::uint16_t stored =
+            static_cast<std::uint16_t>(box->pictureContentType | box->pictureStorageKind << 8);
+        std::uint16_t pixelClass = stored & 7;
+        if (stored == 0) {
             // Not classified when it was placed: the data's own headers say
             // what its pixels are (none for a box without data).
             LoadPictureData(box, 0);

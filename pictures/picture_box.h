@@ -110,6 +110,11 @@ void DisposeScreenPreview(PictureBoxRecord* box);
 void DisposePictureContent(PictureBoxRecord* box);
 // The box stays but loses its picture; the fields go back to their defaults.
 void ClearPictureFromBox(PictureBoxRecord* box);
+// Picture data of a file before format 65 (of this byte order, the current
+// document's): a metafile's frame is taken again from the metafile's own
+// extent and limited as an imported metafile's is. True when the frame
+// changed. Loading does it; so does the reader, which reads data itself.
+bool RecomputeOlderMetafileFrame(Handle data);
 // A runaround path drawn for the box (runaround flag bit 0, a type with a
 // path) stays with the box when its picture changes: the old picture's
 // removal leaves it in content coordinates and the new picture takes it

@@ -99,6 +99,18 @@ void TraceRunaroundPath(PictureBoxRecord* box) {
     TransformPath(traced, GetPictureInverseTransform(box));
     UpdatePathBounds(traced);
     if (const Fixed outset = box->runaroundOutsets[0]; outset != 0) OffsetItemPath(traced, -outset, 0);
+    // Inverted, text runs round what the box's outline keeps outside the
+    // picture's outline (one that cannot be made leaves the trace as it is).
+    if (box->runaroundBytes[1] != 0) {
+        ShapeRegion outline = MakeItemShapeOutset(box, false, kShapeWantPath);
+        if (ShapeRegionKind(outline) == kShapeRegionPath) {
+            Handle shape = outline.handle;
+            TransformPath(shape, GetPictureInverseTransform(box));
+            UpdatePathBounds(shape);
+            if (PathSubtract(shape, traced, traced)) UpdatePathBounds(traced);
+        }
+        DisposeShapeRegion(&outline);
+    }
     box->runaroundPath = traced;
     FreeItemDiskCopy(box, kItemRunaroundPath);
 }

@@ -239,15 +239,16 @@ bool IsBackgroundInPicturePalette(PictureBoxRecord* box, std::uint16_t pixelClas
 // The format of the preview to build: the screen's, with a transparency
 // mask where the picture must let what lies below show through. Line art,
 // and on a screen without bitmap sections a picture coloured from its greys
-// or anything drawn for a one-bit target, is previewed in one bit. Previews
-// are always kept as sections, whose pixels any port can take.
+// or anything drawn for a one-bit target, is previewed in one bit.
 PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
     if (const Handle h = static_cast<Handle>(box->renderOffscreen);
         h != kNoHandle && GetHandleSize(h) >= std::int32_t(sizeof(OffscreenBuffer)))
         return DerefHandleAs<OffscreenBuffer>(h)->format;
     const PixelFormat screenFormat = GetScreenPixelFormat();
-    const PixelFormat screen = ToDibPixelFormat(screenFormat);
-    constexpr PixelFormat kOneBit = kFormatMarked | kFormatSection | kFormatDirect | 1;
+    const bool sections = (screenFormat & kFormatSection) != 0;
+    const PixelFormat screen = sections ? ToDibPixelFormat(screenFormat) : screenFormat;
+    // One bit, a section when the screen's buffers are.
+    const PixelFormat kOneBit = PixelFormat(kFormatMarked | kFormatDirect | 1 | (screenFormat & kFormatSection));
     const std::uint16_t pixelClass = PixelClassOfBox(box);
     if (pixelClass == 1) return kOneBit;
     const bool copy = GetPictureDrawingFlags().pictureCopy;
@@ -271,7 +272,7 @@ PixelFormat GetPreviewFormat(PictureBoxRecord* box) {
             mask = false;
     }
     const PixelFormat withMask = mask ? kFormatMaskSlot : 0;
-    if (!(screenFormat & kFormatSection)) {
+    if (!sections) {
         if ((box->pictureFlags & kPictureColorizeGrey) || GetOneBitTargetFlag()) return PixelFormat(kOneBit | withMask);
         if (copy) return pixelClass < 4 ? 0x1408 : 0x1488;
     }

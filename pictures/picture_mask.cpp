@@ -17,6 +17,9 @@ constexpr std::int16_t kNoMemory = -108;
 
 std::int16_t SetupMaskPipeline(std::int16_t kind, std::int16_t channel, Fixed divisor) {
     kind = std::min<std::int16_t>(kind, kPipelineGrey);
+    // Rows of a picture that its own reader delivers can only be had from
+    // its start.
+    if (const std::int16_t e = RestartOtherRasterRead(); e != 0) return e;
     const RasterReadSummary s = GetRasterReadSummary();
     const Fixed h = FixedDivide(s.xResolution, divisor), v = FixedDivide(s.yResolution, divisor);
     if (channel == 0) {

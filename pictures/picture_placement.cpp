@@ -13,6 +13,7 @@
 #include "model/item_regions.h"
 #include "model/item_rewrap.h"
 #include "model/item_services.h"
+#include "model/undo_recording.h"
 #include "pictures/picture_clip.h"
 
 namespace {
@@ -57,6 +58,20 @@ FixedPoint PictureToBox(PictureBoxRecord* box, Fixed v, Fixed h) {
     TransformRecord inBox;
     ComputePictureTransformInBox(box, &inBox);
     return TransformPoint(v, h, &inBox);
+}
+
+// The box's clipping lets the picture out of the box, or the box is the
+// current item with its clipping or runaround path shown for editing.
+bool ShowsBeyondTheBox(PictureBoxRecord* box) {
+    if (!IsClippingRestrictedToBox(box)) return true;
+    if (box != CurrentItem || !CurrentDocument) return false;
+    constexpr std::uint16_t kEditRunaround = 0x0040, kEditClipping = 0x0080;
+    const std::uint16_t mode = CurrentDocument->settings.editFlags;
+    if ((mode & kEditClipping) && box->clippingType >= 2 &&
+        (box->clippingPath != kNoHandle || box->clippingReference != 0))
+        return true;
+    return (mode & kEditRunaround) && box->runaroundType > 1 &&
+           (box->runaroundPath != kNoHandle || box->runaroundReference != 0);
 }
 
 }  // namespace
@@ -121,6 +136,9 @@ PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
 bool MovePictureContent(Fixed dh, Fixed dv) {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (!box || IsPictureLocked(box)) return false;
+    // A picture that shows beyond the box, or a path being edited over it,
+    // leaves marks outside the box's own area: where it stood goes now.
+    if (ShowsBeyondTheBox(box)) InvalidateItem(box, 0, false);
     const PictureOffsetLimits limits = GetPictureOffsetLimits(box, false);
     const Fixed oldH = GetPictureField(box, picture_fields::kOffsetH);
     const Fixed oldV = GetPictureField(box, picture_fields::kOffsetV);
@@ -148,6 +166,7 @@ bool MovePictureContent(Fixed dh, Fixed dv) {
 
 bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, bool noRedraw, bool forOutput) {
     if (!box) return false;
+    if (!noRedraw && ShowsBeyondTheBox(box)) InvalidateItem(box, 0, false);
     FixedRect c;
     GetBoxContentRect(box, &c, false);
     const FixedRect p = GetPictureBounds100(box);
@@ -181,6 +200,7 @@ bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, 
                                offsetV != GetPictureField(box, picture_fields::kOffsetV);
     const bool scalesChange = scaleH != GetPictureScale(box, false) || scaleV != GetPictureScale(box, true);
     if (!offsetsChange && !scalesChange) return false;
+    if (!noRedraw) PrepareUndo(kUndoNothing);
     InvalidatePictureCaches(box, static_cast<std::uint16_t>(0x40 | (offsetsChange ? 4 : 0) | (scalesChange ? 8 : 0)));
     SetPictureField(box, picture_fields::kScaleH, scaleH);
     SetPictureField(box, picture_fields::kScaleV, scaleV);

@@ -103,6 +103,7 @@ struct Reader {
     std::int32_t readingId = -1;
     std::int32_t decompressor = -1;
     bool tiff = true;  // a TIFF file, not a type read by its own reader
+    std::uint32_t typeCode = 0;
 };
 
 Reader* gReader = nullptr;
@@ -1129,6 +1130,7 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     // A box's picture is read as the type its record names.
     if (box && box->pictureRecord != kNoHandle) typeCode = GetPictureFileRecordHead(box->pictureRecord).fileType;
     std::int16_t e = 0;
+    r->typeCode = typeCode;
     if (typeCode != kPictureTypeTiff) {
         r->tiff = false;
         SetOtherTypeDefaults(*r);
@@ -1186,6 +1188,14 @@ void ReleaseRasterRead() {
 
 bool IsRasterReadOpen() { return gReader != nullptr; }
 
+std::int16_t RestartOtherRasterRead() {
+    if (!gReader || gReader->tiff) return 0;
+    PictureStream* stream = gReader->stream;
+    const std::uint32_t type = gReader->typeCode;
+    ReleaseRasterRead();
+    return ReadRasterPicture(*stream, 0, 0, type, nullptr);
+}
+
 void GetRasterReadSubject(std::uint32_t* subjectCode, std::uint32_t* subject) {
     *subjectCode = gReader ? gReader->subjectCode : 0;
     *subject = gReader ? gReader->subject : 0;
@@ -1231,6 +1241,7 @@ std::string RasterRejectionMessage(std::int16_t error) {
 }
 
 RasterReadSummary GetRasterReadSummary() { return gReader ? gReader->s : RasterReadSummary{}; }
+std::int32_t GetRasterModuleReadingId() { return gReader && gReader->module >= 0 ? gReader->readingId : -1; }
 std::uint32_t ChooseRasterColorModel() { return gReader ? ChooseModel(*gReader) : 0; }
 std::uint32_t GetExtraSampleCount() { return gReader ? gReader->s.extraSamples : 0; }
 std::vector<std::uint32_t> GetRasterPalette() { return gReader ? gReader->palette : std::vector<std::uint32_t>{}; }

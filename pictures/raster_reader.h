@@ -147,6 +147,11 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
 // contexts the read pushed.
 void ReleaseRasterRead();
 bool IsRasterReadOpen();
+// A picture that is not a TIFF (its rows come from its own reader) is read
+// again from its start: the read is released and opened anew on the same
+// stream, as its type and about no box. 0 for a TIFF (left as it is) or
+// when no read is open; else the new read's result.
+std::int16_t RestartOtherRasterRead();
 // The subject of the open read's colour contexts: 'ZBOX' and the box's
 // request token, or 0 and 0 when the read is about no box (or none is open).
 void GetRasterReadSubject(std::uint32_t* subjectCode, std::uint32_t* subject);
@@ -178,6 +183,9 @@ struct RasterReadSummary {
     bool keepAlpha = false;              // the preview is drawn through the alpha channel
 };
 RasterReadSummary GetRasterReadSummary();
+// The reading id the module reading the open picture's type gave at the
+// read's start; -1 for a type no module reads (TIFF included).
+std::int32_t GetRasterModuleReadingId();
 std::uint32_t ChooseRasterColorModel();
 std::uint32_t GetExtraSampleCount();
 // The colour map of a palette picture of 4 or 8 bits, one packed entry per

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "callbacks/callback_registry.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
 #include "pictures/raster_reader.h"
@@ -132,6 +133,18 @@ std::uint32_t CountBits(const std::uint8_t* row, std::uint64_t at, std::uint32_t
     return n;
 }
 
+// One stored row: from the module that reads the picture's type when it
+// answers its reading id, otherwise through the strip reader.
+std::int16_t ReadStoredRow(std::uint8_t* row, bool keep) {
+    const std::int32_t id = GetRasterModuleReadingId();
+    if (id > 0 && IsCallbackSubscribed(id) > 0) {
+        RasterModuleRowRecord record{0, 0, row, 0};
+        DispatchModuleCallback(kTargetFirstEligible, id, &record);
+        return record.error;
+    }
+    return ReadRasterFileRow(row, keep);
+}
+
 void AddRow(const RasterRowSource& src, const RowLayout& l, const std::uint8_t* row, std::uint16_t* sums) {
     const std::uint32_t reduced = src.cellWidth ? src.trimmedWidth / src.cellWidth : 0;
     const std::uint32_t per = l.channels + (l.alpha ? 1 : 0);
@@ -195,7 +208,7 @@ std::int16_t ReadRasterCellRow(std::uint16_t* sums) {
     std::uint32_t first = 0;
     if (sums && (src.flags & kStraightBytes)) {
         // The cell's first row goes straight in: one sum per byte.
-        if (const std::int16_t e = ReadRasterFileRow(row.data(), true)) return e;
+        if (const std::int16_t e = ReadStoredRow(row.data(), true)) return e;
         for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size(); ++i)
             sums[i] = std::uint16_t(row[i] ^ (src.inversionMask & 0xFF));
         first = 1;
@@ -204,7 +217,7 @@ std::int16_t ReadRasterCellRow(std::uint16_t* sums) {
     }
     for (std::uint32_t y = first; y < src.cellLength; ++y) {
         const bool keep = sums && (y == 0 || (src.flags & kRowsSummed));
-        if (const std::int16_t e = ReadRasterFileRow(row.data(), keep)) return e;
+        if (const std::int16_t e = ReadStoredRow(row.data(), keep)) return e;
         if (!keep) continue;
         if (src.flags & kStraightBytes) {
             for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size(); ++i)
@@ -232,7 +245,7 @@ std::int16_t ReadRasterChannelRow(std::uint8_t* values) {
     const bool channel = values && l.alpha && l.bits != 1;
     for (std::uint32_t y = 0; y < src.cellLength; ++y) {
         const bool keep = channel && (y == 0 || (src.flags & kRowsSummed));
-        if (const std::int16_t e = ReadRasterFileRow(row.data(), keep)) return e;
+        if (const std::int16_t e = ReadStoredRow(row.data(), keep)) return e;
         if (!keep) continue;
         for (std::uint32_t r = 0; r < reduced; ++r)
             for (std::uint32_t x = r * src.cellWidth; x < (r + 1) * src.cellWidth; ++x)

@@ -40,6 +40,14 @@ const RasterRowSource& GetRasterRowSource();
 // Reads one cell row into `sums` (valuesPerRow entries); with sums null the
 // rows are read and dropped. The read's first error, rows of the cell read
 // before it lost.
+// The record a module reading its own type is sent, under its reading id,
+// for each stored row the row source reads (first module that takes it).
+struct RasterModuleRowRecord {
+    std::uint32_t callbackId;  // the dispatcher's header
+    std::uint32_t zero;
+    std::uint8_t* row;         // the stored row to fill (the read's total row bytes)
+    std::int16_t error;        // 0; the module sets it
+};
 std::int16_t ReadRasterCellRow(std::uint16_t* sums);
 // The same for the channel at the alpha index only: one byte per reduced
 // pixel, the OR of the cell's alpha samples (none for one-bit pictures).

@@ -32,6 +32,10 @@ constexpr std::uint16_t kAppFlagsFrameworkSwitch = 0x0002;  // flags24: handed t
 constexpr std::uint16_t kAppFlagsLayoutPaletteShown = 0x0080; // flags24: kept up to date after page changes
 constexpr std::uint16_t kAppFlagsGreyTiffLevels = 0x0400; // flags24: grey TIFF previews of 256 levels (clear: 16)
 constexpr std::uint16_t kAppFlagsRasterDisplay = 0x0001;  // flags28: grey and colour pictures shown dithered
+// getPictureFlags: the Get Picture dialog's Preview check box left off; its
+// preview area showing no picture (a cross) even with the box checked.
+constexpr std::uint8_t kGetPictureNoPreview = 0x01;
+constexpr std::uint8_t kGetPictureNoPictureShown = 0x02;
 
 struct ApplicationPreferences {
     Fixed angles[4];             // 0: carried from older records
@@ -84,7 +88,8 @@ struct ApplicationPreferences {
     std::int16_t colourTiffDepth;    // 218: 0 8-bit, 1 24-bit
     Fixed autoSaveInterval;          // 220: minutes
     std::uint16_t flags224;          // 224: tool palette layout options, ...
-    std::uint8_t unused226[2];
+    std::uint8_t getPictureFlags;    // 226: kGetPicture... bits of the Get Picture dialog
+    std::uint8_t unused227;
     Fixed trapValue228;
     std::uint16_t moduleManager[2];  // 232
     std::uint8_t unused236[8];

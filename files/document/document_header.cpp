@@ -78,9 +78,10 @@ constexpr FieldMove kOldHeaderMoves[] = {
 void ConvertOldHeader(const std::uint8_t* old, std::int32_t oldSize, DocumentSettings& h) {
     DocumentSettings defaults;
     GetDefaultDocumentSettings(&defaults);
-    // Fields with no stored source take a new document's values.
-    std::memcpy(&h, &defaults, sizeof h);
-    std::memset(Bytes(h), 0, 304);
+    // The header area starts clear: fields the old layout had no place for
+    // stay 0 (parts of a field cut off by a shorter header take a new
+    // document's value, below).
+    std::memset(Bytes(h), 0, sizeof h);
     for (const FieldMove& move : kOldHeaderMoves) {
         // What a shorter header did not store takes a new document's value.
         const std::int32_t stored = std::max(0, std::min(move.size, oldSize - move.from));

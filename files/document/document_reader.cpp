@@ -1038,6 +1038,13 @@ std::int16_t OldKindPartTemplate(std::uint8_t itemClass, bool boxRecord) {
 
 // The picture record of an older file in the current form: the name moves
 // from offset 32 to 38, with the fields between cleared.
+// The other platform's path of a picture file record in this program's
+// form; a record too short for a path is not a record.
+std::int16_t MacPicturePath(Handle record) {
+    const std::int16_t result = ConvertMacPicturePath(record);
+    return result == -1 ? Bad() : result;
+}
+
 std::int16_t ConvertOldPictureRecord(Handle* record) {
     const std::int32_t size = GetHandleSize(*record);
     const auto* old = DerefHandleAs<const std::uint8_t>(*record);
@@ -1087,6 +1094,36 @@ std::int16_t ReadGroupMembers(ItemRecord* item, std::uint32_t groupMembers) {
     return error;
 }
 
+// A metafile of an unclassified picture box of a file before format 65
+// takes its frame from its own extent; the box's factors follow the new
+// frame and its scales the factors, so that it shows at the size it had.
+void FollowOlderMetafileFrame(PictureBoxRecord* box) {
+    if (box->content == kNoHandle) return;
+    const ShortRect before = GetPictureFrameField(box);
+    if (RecomputeOlderMetafileFrame(box->content)) {
+        const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
+        const ShortRect after{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+        SetPictureFrameField(box, after);
+        auto saturate = [](std::int64_t v) {
+            return static_cast<Fixed>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+        };
+        const std::int64_t oldH = before.right - before.left, oldV = before.bottom - before.top;
+        const std::int64_t newH = after.right - after.left, newV = after.bottom - after.top;
+        for (const bool vertical : {false, true}) {
+            const std::int64_t from = vertical ? oldV : oldH, to = vertical ? newV : newH;
+            if (from <= 0 || to <= 0) continue;
+            const Fixed factor = GetPictureResolutionFactor(box, vertical);
+            const Fixed grown = saturate(std::int64_t(factor) * to / from);
+            if (grown == 0) continue;
+            SetPictureField(box, vertical ? picture_fields::kResolutionV : picture_fields::kResolutionH, grown);
+            const Fixed scale = GetPictureScale(box, vertical);
+            SetPictureField(box, vertical ? picture_fields::kScaleV : picture_fields::kScaleH,
+                            saturate(std::int64_t(scale) * factor / grown));
+        }
+    }
+    ClearRecentPictureMark();
+}
+
 std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uint16_t runaroundWord, std::uint32_t groupMembers,
                                 std::uint32_t pictureRecordMark, std::uint32_t contentTagsMark) {
     std::int16_t error = 0;
@@ -1134,6 +1171,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
                     SetLong(DerefHandleAs<std::uint8_t>(pictureRecord), 6, static_cast<std::int32_t>(date));
                 }
                 if (!error) error = ConvertOldPictureRecord(&pictureRecord);
+                if (!error && R->big) error = MacPicturePath(pictureRecord);
                 if (!error) picture->pictureRecord = pictureRecord;
                 else FreeHandle(pictureRecord);
             }
@@ -1150,6 +1188,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
             if (!error) picture->contentTaggedData = contentTags;
         }
         if (!error) error = ReadItemContentData(item);
+        if (!error && picture->pictureContentType == 0) FollowOlderMetafileFrame(picture);
         break;
     }
     case kItemModule:
@@ -1323,8 +1362,9 @@ std::int16_t ReadItem(ItemRecord** out) {
     Handle tags = kNoHandle;
     if (Long(record, 32) != 0) {
         error = GetHandle(&tags);
-        if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = Bad();
+        // The list is judged in this byte order.
         if (!error && R->big && !SwapTaggedDataList(R->version, tags, kFromFileForm)) error = Bad();
+        if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = Bad();
     }
     const std::int32_t tail = kItemStoredSize[kind] - 296;
     if (!error && tail > 0) error = Get(record + 296, tail);
@@ -1419,6 +1459,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             Handle pictureRecord = kNoHandle;
             error = GetHandle(&pictureRecord);
             if (!error && R->big) error = Swap(pictureRecord, R->version < 63 ? 27 : R->version == 63 ? 38 : 77);
+            if (!error && R->big && !ole && item->contentReference != 0) error = MacPicturePath(pictureRecord);
             if (!error && !ole && item->contentReference != 0) picture->pictureRecord = pictureRecord;
             else if (pictureRecord) FreeHandle(pictureRecord);
         }
@@ -1432,6 +1473,7 @@ std::int16_t ReadItem(ItemRecord** out) {
         if (!error && pictureMarks[2] != 0) {
             Handle contentTags = kNoHandle;
             error = GetHandle(&contentTags);
+            if (!error && R->big && !SwapTaggedDataList(R->version, contentTags, kFromFileForm)) error = Bad();
             if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(contentTags), GetHandleSize(contentTags))) {
                 FreeHandle(contentTags);
                 error = Bad();
@@ -1638,8 +1680,10 @@ std::int16_t ReadBoxStoryReference(TextBoxRecord* box) {
         // A story list of odd size is not a list: it is dropped, and so is
         // an older list whose entries do not fit it.
         bool list = GetHandleSize(tags) % 2 == 0;
+        // The other platform's lists, of every version, come into this byte order first.
+        if (list && R->big && !SwapTaggedDataList(static_cast<std::int16_t>(R->version), tags, kFromFileForm))
+            list = false;
         if (list && R->version < 64) {
-            if (R->big) SwapTaggedDataList(static_cast<std::int16_t>(R->version), tags, kFromFileForm);
             const std::int16_t converted = ConvertOldTaggedData(tags);
             if (converted == -108) {
                 FreeHandle(tags);
@@ -2847,6 +2891,12 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         }
     }
     const bool takenOffFile = state.big || (Held(0x10) && Held(0x11));
+    // Control held while opening: the pictures are read again from their
+    // files, and the document counts as changed. This comes before the
+    // items leave the file, whose picture paths are made from the pictures
+    // as they are then.
+    const bool reread = !error && Held(0x11);
+    if (reread) RereadDocumentPictures(slot);
     if (!error && takenOffFile) error = TakeItemsOffFile(document, state.big);
     if (!error) {
         if (HeaderWord(h, 8) & 1) document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kStateLocked);
@@ -2875,12 +2925,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         if (state.big && state.version <= 56)
             for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
                 FixEmptyStoryAttributes(state.version, GetSpreadListEntry(i), 0);
-        // Control held while opening: the pictures are read again from
-        // their files, and the document counts as changed.
-        if (Held(0x11)) {
-            RereadDocumentPictures(slot);
-            document->changeFlags = kChangedPrompt;
-        }
+        if (reread) document->changeFlags = kChangedPrompt;
         // Text the checks above asked to be composed again is composed now,
         // before the document is first shown.
         ReflowChangedText(0);

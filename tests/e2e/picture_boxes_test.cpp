@@ -36,6 +36,8 @@
 #include "pictures/picture_links.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
+#include "tests/callback_subscriber.h"
+#include "ui/application_preferences.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
 #include "shell/style_commands.h"
@@ -598,6 +600,59 @@ TEST_F(PictureBoxesTest, TheDialogsPreviewStopsOnEscapeAndACompleteOneIsPlacedAs
         ASSERT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(GetPictureFrameField(box).right, 40) << "the file as it is when placed";
     });
+    RunScript(std::move(steps));
+}
+
+std::vector<std::uint32_t> gPictureDialogMessages;
+
+// The Preview check box is left as the user left it in the last dialog,
+// and a module hears the picture page's messages.
+TEST_F(PictureBoxesTest, ThePreviewChoiceOutlivesTheDialogAndModulesHearThePage) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 60x40 xc:red -type TrueColor BMP3:choice.bmp"));
+    auto checked = [] {
+        return sys::IsDialogButtonChecked(PicturePage(), 1041) == sys::kCheckChecked;
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        AddPictureBox();
+        GetApplicationPreferences()->getPictureFlags = 0;
+        gPictureDialogMessages.clear();
+        test_callbacks::Subscribe(350, [](void* record) -> std::uint32_t {
+            struct Record {
+                std::uint32_t callback, result;
+                sys::WindowHandle window;
+                std::uint32_t message;
+            };
+            gPictureDialogMessages.push_back(static_cast<Record*>(record)->message);
+            return 0;
+        });
+    });
+    OpenPictureFolderSteps(steps, folder);
+    steps.push_back([&] {
+        EXPECT_TRUE(checked());
+        EXPECT_NE(std::find(gPictureDialogMessages.begin(), gPictureDialogMessages.end(), sys::kMessageInitDialog),
+                  gPictureDialogMessages.end());
+        const sys::WindowHandle box = sys::GetDialogItem(PicturePage(), 1041);
+        sys::CheckDialogButton(PicturePage(), 1041, sys::kCheckUnchecked);
+        sys::SendWindowMessage(PicturePage(), sys::kMessageCommand, 1041, static_cast<sys::LParam>(box));
+        SelectListedFile("choice.bmp");
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(PreviewPixelsOf(0xFF0000), 0) << "no preview while the box is off";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        ASSERT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(GetApplicationPreferences()->getPictureFlags & kGetPictureNoPreview, kGetPictureNoPreview);
+    });
+    OpenPictureFolderSteps(steps, folder);
+    steps.push_back([&] {
+        EXPECT_FALSE(checked()) << "the next dialog opens as the last was left";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] { GetApplicationPreferences()->getPictureFlags = 0; });
     RunScript(std::move(steps));
 }
 

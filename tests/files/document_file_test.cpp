@@ -1754,6 +1754,49 @@ TEST_F(DocumentFileTest, AnOpenedDocumentsChangedPicturesAreUpdatedOrAskedAboutA
 
 bool ControlHeld(std::int16_t key) { return key == 0x11; }
 
+// Shift and Control held while a document opens: its pictures are read
+// again from their files first, and their paths are then made from the
+// pictures as read, not from the ones the document stored.
+TEST_F(DocumentFileTest, ShiftControlMakesThePathsOfThePicturesReadAgain) {
+    const std::string picture = Path("grown.bmp");
+    WriteBitmap(picture, 0x20);
+    const std::int16_t slot = NewDocument();
+    SetCurrentDocument(slot);
+    PictureBoxRecord* box = AddItem<PictureBoxRecord>(kItemPictureBox, kShapeRectangle);
+    SetCurrentItem(box);
+    ASSERT_EQ(GetPictureCommand(picture.c_str()), 0);
+    SetCurrentItem(nullptr);
+    box->clippingType = 2;
+    box->clippingPath = NewRectPath(GetPictureLocalRect(box));
+    const FixedRect stored = GetPictureLocalRect(box);
+    ASSERT_EQ(Save(slot, Path("grown.zvd")), 0);
+    // The file now holds a picture twice as wide.
+    {
+        Bytes bmp(54 + 2 * 12, 0);
+        auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
+        bmp[0] = 'B', bmp[1] = 'M';
+        put32(2, static_cast<std::uint32_t>(bmp.size()));
+        put32(10, 54), put32(14, 40), put32(18, 4), put32(22, 2);
+        bmp[26] = 1, bmp[28] = 24;
+        put32(34, 24);
+        std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    }
+    const std::uint32_t later = GetFileModificationDate(picture.c_str()) + 600;
+    ASSERT_EQ(SetFileDates(0, 0, picture.c_str(), nullptr, nullptr, &later), kFileOk);
+    SetModifierKeySource(ShiftAndControl);
+    const std::int16_t reread = Open(Path("grown.zvd"));
+    SetModifierKeySource(nullptr);
+    ASSERT_GE(reread, 0);
+    SetCurrentDocument(reread);
+    PictureBoxRecord* read = FirstPictureBox(reread);
+    ASSERT_NE(read, nullptr);
+    const FixedRect now = GetPictureLocalRect(read);
+    ASSERT_GT(now.right - now.left, stored.right - stored.left) << "the picture was read again";
+    ASSERT_NE(read->clippingPath, kNoHandle);
+    UpdatePathBounds(read->clippingPath);
+    EXPECT_EQ(PathData(read->clippingPath)->bounds.right, now.right) << "the path follows the picture read";
+}
+
 // Control held while a document opens reads its pictures again from their
 // files whatever its auto picture import says, and leaves the document
 // changed; without it a changed file stays Modified.

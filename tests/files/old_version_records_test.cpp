@@ -215,4 +215,29 @@ TEST(PublishedStyles, FlagsAndFontScripts) {
     for (const auto& c : cases) EXPECT_EQ(FontScriptOfFontId(c.font), c.script) << c.font;
 }
 
+// A picture record's path from the other platform takes this program's
+// separators; the record follows the path's length.
+TEST(MacPicturePaths, ColonsBecomeBackslashesAfterTheVolume) {
+    struct Case {
+        const char* stored;
+        const char* converted;
+    } cases[] = {{"Disk:Pictures:photo.tif", "Disk:\\Pictures\\photo.tif"},
+                 {"Disk:photo.tif", "Disk:\\photo.tif"},
+                 {"photo.tif", "photo.tif"}};
+    for (const Case& c : cases) {
+        Bytes record(38, 7);
+        record.insert(record.end(), c.stored, c.stored + std::strlen(c.stored) + 1);
+        Handle h = HandleOf(record);
+        ASSERT_EQ(ConvertMacPicturePath(h), 0) << c.stored;
+        const Bytes out = BytesOf(h);
+        ASSERT_EQ(out.size(), 39 + std::strlen(c.converted)) << c.stored;
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + 38), Bytes(38, 7));
+        EXPECT_STREQ(reinterpret_cast<const char*>(out.data() + 38), c.converted);
+        FreeHandle(h);
+    }
+    Handle shortRecord = HandleOf(Bytes(38, 0));
+    EXPECT_EQ(ConvertMacPicturePath(shortRecord), -1);
+    FreeHandle(shortRecord);
+}
+
 }  // namespace

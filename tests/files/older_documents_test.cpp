@@ -25,6 +25,7 @@
 #include "files/document/document_tables.h"
 #include "files/old_version_records.h"
 #include "geometry/stroke/dash_stripe.h"
+#include "model/preference_records.h"
 #include "model/block_stream.h"
 #include "model/document.h"
 #include "model/document_slots.h"
@@ -208,6 +209,15 @@ TEST_F(OlderDocumentTest, AnOlderHeadersOutputSettingsMoveIntoThePrintSetup) {
 // the unstored rest, like the fields it never held, is a new document's.
 TEST_F(OlderDocumentTest, AShortHeadersPartlyStoredFieldKeepsItsStoredPart) {
     std::int16_t error = 0;
+    // Defaults the user changed beyond the old layout's fields do not reach
+    // the converted header: those fields stay 0.
+    const bool loaded = GetDefaultDocumentPreferences() != nullptr;
+    if (!loaded) ASSERT_TRUE(LoadDefaultDocumentPreferences());
+    DocumentPreferences* preferences = GetDefaultDocumentPreferences();
+    ASSERT_NE(preferences, nullptr);
+    auto* defaultBytes = reinterpret_cast<std::uint8_t*>(preferences);
+    const std::uint8_t kept = defaultBytes[400];
+    defaultBytes[400] = 0x5A;
     const auto edit = [](Layout& l, Bytes& header) {
         l.Set32(header, 264, 0x11223344);
         l.Set32(header, 268, 0x55667788);
@@ -221,6 +231,9 @@ TEST_F(OlderDocumentTest, AShortHeadersPartlyStoredFieldKeepsItsStoredPart) {
     EXPECT_EQ(HeaderLong(h, 216), 0x55667788);
     EXPECT_EQ(HeaderLong(h, 220), HeaderLong(defaults, 220));
     EXPECT_EQ(HeaderLong(h, 224), HeaderLong(defaults, 224));
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&h)[400], 0);
+    defaultBytes[400] = kept;
+    if (!loaded) ForgetPreferenceRecords();
 }
 
 // An older document of the other byte order, its own tables kept: its
@@ -515,6 +528,9 @@ struct TableBlocks {
 // head edited as the test wants.
 std::uint16_t gItemKeyVersion = 65;
 void (*gEditItemHead)(Bytes& head) = nullptr;
+// Tagged data of the items, as the file stores it (none when empty): the
+// head then marks it (offset 32) and it follows the embedded object.
+Bytes gItemTags;
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
                     const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
@@ -575,9 +591,11 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
             head[43] = static_cast<std::uint8_t>(shape ^ (key & 0xFF));
             l.Set32(head, 12, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))));
             key = static_cast<std::uint16_t>(key + step);
+            if (!gItemTags.empty()) l.Set32(head, 32, 1);
             if (gEditItemHead) gEditItemHead(head);
             l.Raw(head);
             l.Block();                // no embedded object
+            if (!gItemTags.empty()) l.Block(gItemTags);
             l.Raw(Bytes(8, 0));       // the module item's own fields
         }
     }
@@ -750,6 +768,34 @@ TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
     for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
         modules += item->kind == kItemModule && item->shape == kShapeModuleRect;
     EXPECT_EQ(modules, 3);
+}
+
+// An item's tagged data stored by the other platform reads as its twin
+// stored here: the list is turned into this byte order before it is judged.
+TEST_F(OlderDocumentTest, ItemTaggedDataOfEitherByteOrderReadsTheSame) {
+    const std::uint16_t seed = 0x1235, step = 0x0301;
+    std::vector<Bytes> lists;
+    for (const bool big : {false, true}) {
+        Layout layout(big, 4);
+        Bytes tags;
+        layout.Put32(tags, 4);
+        tags.insert(tags.end(), {'Q', 'Z', 'Z', 'Z'});
+        layout.Put32(tags, 0);
+        tags.insert(tags.end(), {1, 2, 3, 4});
+        gItemTags = tags;
+        CurrentStream(layout, seed, step, 1, !big);
+        gItemTags.clear();
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(layout.File(65, CurrentHeader(layout, seed, step)), big ? "tmm.zvd" : "tii.zvd", &error);
+        ASSERT_EQ(error, 0) << big;
+        DocumentRecord* document = GetDocumentRecord(slot);
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[1]);
+        ItemRecord* item = ItemAt(spread->next);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->taggedData, kNoHandle) << big;
+        lists.push_back(HandleBytes(item->taggedData));
+    }
+    EXPECT_EQ(lists[0], lists[1]);
 }
 
 Bytes HandleBytes(Handle h) {

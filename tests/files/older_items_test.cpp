@@ -28,6 +28,7 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/text_records.h"
+#include "pictures/metafile_import.h"
 #include "pictures/picture_box.h"
 #include "platform/resource_manager.h"
 #include "stored_layouts.h"
@@ -262,7 +263,8 @@ struct Fixture {
 
 // The other platform's twin (version 56) holds the text in its own
 // character set: accented letters and curly quotes.
-Fixture ThreeItems(bool mac = false, bool pictureRecord = true) {
+Fixture ThreeItems(bool mac = false, bool pictureRecord = true, const Bytes* pictureData = nullptr,
+                   std::uint8_t colorClass = 2) {
     Fixture f;
     if (mac) f.d = OldDocument(4, true, 56);
     OldDocument& d = f.d;
@@ -310,7 +312,7 @@ Fixture ThreeItems(bool mac = false, bool pictureRecord = true) {
     l.Set32(box, 12, Pt(300));
     l.Set32(box, 34, Pt(9));   // corner radius
     box[38] = 1;               // bevelled corners
-    box[39] = 2;               // greyscale
+    box[39] = colorClass;      // greyscale unless asked
     if (pictureRecord) l.Set32(box, 40, 1);  // a picture record follows
     l.Set32(box, 74, Pt(0.5)); // horizontal scale
     l.Set32(box, 78, Pt(0.25));
@@ -354,8 +356,13 @@ Fixture ThreeItems(bool mac = false, bool pictureRecord = true) {
     std::memcpy(textPage.data(), mac ? "Caf\x8E \xD2Ok\xD3\r" : "Hello\rWorl", 10);
     f.file.insert(f.file.end(), textPage.begin(), textPage.end());
     Bytes data;
-    l.Put32(data, 40);
-    data.resize(4 + 40, 0xAB);
+    if (pictureData) {
+        l.Put32(data, static_cast<std::uint32_t>(pictureData->size()));
+        data.insert(data.end(), pictureData->begin(), pictureData->end());
+    } else {
+        l.Put32(data, 40);
+        data.resize(4 + 40, 0xAB);
+    }
     d.AppendChain(f.file, data);
     return f;
 }
@@ -365,6 +372,28 @@ std::vector<ItemRecord*> ItemsOf(DocumentRecord* d, int spread) {
     SpreadRecord* s = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[spread]);
     for (ItemRecord* item = ItemAt(s->next); item; item = ItemAt(item->next)) items.push_back(item);
     return items;
+}
+
+// An unclassified picture box of an older file whose metafile stored
+// another frame takes the frame of the metafile's own extent.
+TEST_F(OlderItemsTest, AnOlderMetafileTakesTheFrameOfItsExtent) {
+    Handle placeholder = MakePlaceholderPicture(ShortRect{0, 0, 120, 80}, "a", "b");
+    ASSERT_NE(placeholder, kNoHandle);
+    auto* head = DerefHandleAs<ConvertedPictureHeader>(placeholder);
+    const ShortRect own{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+    head->frameRight = 7, head->frameBottom = 7;
+    const Bytes data(DerefHandleAs<std::uint8_t>(placeholder), DerefHandleAs<std::uint8_t>(placeholder) + GetHandleSize(placeholder));
+    FreeHandle(placeholder);
+    Fixture f = ThreeItems(false, true, &data, 0);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "metafile.zvd", &error);
+    ASSERT_EQ(error, 0);
+    PictureBoxRecord* picture = AsPictureBox(ItemsOf(GetDocumentRecord(slot), 2)[2]);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->content, kNoHandle);
+    const auto* read = DerefHandleAs<const ConvertedPictureHeader>(picture->content);
+    EXPECT_EQ((ShortRect{read->frameLeft, read->frameTop, read->frameRight, read->frameBottom}), own);
+    EXPECT_EQ(GetPictureFrameField(picture), own);
 }
 
 TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {

@@ -18,7 +18,11 @@
 #include "model/item_rewrap.h"
 #include "model/memory_purge.h"
 #include "model/runaround.h"
+#include "model/tagged_data.h"
+#include "model/undo_recording.h"
+#include "model/item_invalidation.h"
 #include "pictures/clipboard_pictures.h"
+#include "pictures/metafile_import.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_placement.h"
@@ -138,12 +142,17 @@ TEST_F(PictureBoxTest, IdenticalDataIsTakenOverFromTheBoxThatHoldsIt) {
         std::uint8_t contrastKind;
         Fixed secondFactor;
         bool takesOver;
+        bool printProxy = false;
+        std::int16_t outputMode = 0;
     };
     const Case cases[] = {
         {"same file and factors", "/p/same.bmp", 0, kFixedOne, true},
         {"another file", "/p/other.bmp", 0, kFixedOne, false},
         {"a custom contrast table", "/p/same.bmp", 3, kFixedOne, false},
         {"other resolution factors", "/p/same.bmp", 0, 2 * kFixedOne, false},
+        {"a print proxy on screen", "/p/same.bmp", 0, kFixedOne, true, true, 0},
+        {"a print proxy while printing", "/p/same.bmp", 0, kFixedOne, false, true, 3},
+        {"a print proxy on a printer that is not PostScript", "/p/same.bmp", 0, kFixedOne, false, true, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +163,16 @@ TEST_F(PictureBoxTest, IdenticalDataIsTakenOverFromTheBoxThatHoldsIt) {
         DisposeHandleAndClear(&taker->content);
         taker->pictureSettings[picture_fields::kContrastKind] = c.contrastKind;
         SetPictureField(taker, picture_fields::kResolutionH, c.secondFactor);
+        if (c.printProxy) {
+            Handle proxy = AllocateHandle(4);
+            ASSERT_EQ(SetTaggedData(TaggedItem(taker), kTaggedContent, MakeTag("VZNP"), proxy), kTaggedDone);
+            FreeHandle(proxy);
+        }
         const Handle held = giver->content;
         const std::int32_t size = GetHandleSize(held);
+        SetOutputMode(c.outputMode);
         EXPECT_EQ(LoadPictureData(taker, 0), 0);
+        SetOutputMode(0);
         ASSERT_NE(taker->content, kNoHandle);
         EXPECT_EQ(taker->content == held, c.takesOver);
         EXPECT_EQ(giver->content == kNoHandle, c.takesOver);
@@ -167,6 +183,35 @@ TEST_F(PictureBoxTest, IdenticalDataIsTakenOverFromTheBoxThatHoldsIt) {
         EXPECT_EQ(GetHandleSize(giver->content), size);
         DisposeItem(giver, false);
         DisposeItem(taker, false);
+    }
+}
+
+// A metafile loaded for a document of a format before 65 takes its frame
+// from its own extent; a current document's keeps the stored frame.
+TEST_F(PictureBoxTest, AnOlderDocumentsMetafileTakesItsFrameFromItsExtent) {
+    for (const std::uint8_t revision : {std::uint8_t{63}, std::uint8_t{65}}) {
+        SCOPED_TRACE(int(revision));
+        PictureBoxRecord* box = NewBox();
+        box->content = MakePlaceholderPicture(ShortRect{0, 0, 120, 80}, "a", "b");
+        ASSERT_NE(box->content, kNoHandle);
+        auto* head = DerefHandleAs<ConvertedPictureHeader>(box->content);
+        ASSERT_EQ(head->kind, kPictureKindMetafile);
+        const ShortRect own{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+        head->frameRight = 7, head->frameBottom = 7;
+        ASSERT_EQ(WritePictureDataToScratch(box), 0);
+        DisposeHandleAndClear(&box->content);
+        const std::uint8_t kept = CurrentDocument->formatRevision;
+        CurrentDocument->formatRevision = revision;
+        EXPECT_EQ(LoadPictureData(box, 0), 0);
+        CurrentDocument->formatRevision = kept;
+        ASSERT_NE(box->content, kNoHandle);
+        const ShortRect frame = GetPictureFrameField(box);
+        if (revision < 65) {
+            EXPECT_EQ(frame, own) << "the metafile's own extent";
+        } else {
+            EXPECT_EQ(frame, (ShortRect{0, 0, 7, 7})) << "as stored";
+        }
+        DisposeItem(box, false);
     }
 }
 
@@ -222,14 +267,17 @@ TEST_F(PictureBoxTest, AnUnclassifiedPictureTakesItsPixelClassFromItsData) {
     struct Case {
         const char* name;
         std::uint8_t stored;
+        std::uint8_t spare;  // the byte after the class, read with it
         bool oneBit;
         std::uint16_t expected;
     };
     const Case cases[] = {
-        {"24-bit data, unclassified", 0, false, 5},
-        {"one-bit data, unclassified", 0, true, 1},
-        {"24-bit data stored as grey", 2, false, 2},
-        {"one-bit data stored as indexed", 3, true, 3},
+        {"24-bit data, unclassified", 0, 0, false, 5},
+        {"one-bit data, unclassified", 0, 0, true, 1},
+        {"24-bit data stored as grey", 2, 0, false, 2},
+        {"one-bit data stored as indexed", 3, 0, true, 3},
+        {"class 0 beside a set spare byte stands", 0, 3, false, 0},
+        {"the spare byte does not enter the class", 2, 3, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +288,7 @@ TEST_F(PictureBoxTest, AnUnclassifiedPictureTakesItsPixelClassFromItsData) {
             ASSERT_NE(box->content, kNoHandle);
         }
         box->pictureContentType = c.stored;
+        box->pictureStorageKind = c.spare;
         PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
         EXPECT_EQ(GetPictureColorClass(box), c.expected);
         // Cached: a later change of the stored class is not seen.
@@ -308,8 +357,13 @@ TEST_F(PictureBoxTest, ClearingAPictureResetsTheFieldsAndKeepsTheBox) {
     SetPictureField(box, picture_fields::kOffsetH, Pt(12));
     box->pictureFlags |= kPictureNegative | kPictureGreeked;
     SetPictureColor(box, 5);
+    box->pictureContentType = 2;
+    box->pictureStorageKind = 3;
     ClearPictureFromBox(box);
     EXPECT_EQ(box->content, kNoHandle);
+    // The class and the byte read with it go with the picture.
+    EXPECT_EQ(box->pictureContentType, 0);
+    EXPECT_EQ(box->pictureStorageKind, 0);
     EXPECT_EQ(box->pictureRecord, kNoHandle);
     EXPECT_EQ(GetPictureScale(box, false), kFixedOne);
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0);
@@ -436,6 +490,50 @@ TEST_F(PictureBoxTest, MovingStopsAtTheLimits) {
     GetPictureOffset(box, &h, &v);
     EXPECT_NEAR(FixedToDouble(h), FixedToDouble(limits.maximumH), 0.01);
     SetCurrentItem(nullptr);
+}
+
+PictureBoxRecord* gWatchedBox = nullptr;
+std::vector<Fixed> gOffsetsAtInvalidation;
+std::vector<std::int16_t> gUndoKinds;
+
+// A picture that shows beyond its box (no clipping, or a clipping that may
+// extend) is erased where it stood before it moves; one kept to the box is
+// only drawn where it stands after. A fit that changes something ends the
+// pending undo step.
+TEST_F(PictureBoxTest, AMoveOrFitErasesAPictureShownBeyondItsBoxFirst) {
+    ScreenInvalidationHooks screen;
+    screen.isSpreadInView = [](std::int16_t) { return true; };
+    screen.invalidateArea = [](std::int16_t, const ShortRect&) {
+        gOffsetsAtInvalidation.push_back(GetPictureField(gWatchedBox, picture_fields::kOffsetH));
+    };
+    SetScreenInvalidationHooks(screen);
+    const UndoRecordingHooks keptUndo = GetUndoRecordingHooks();
+    UndoRecordingHooks undo = keptUndo;
+    undo.prepareUndo = [](std::int16_t kind) { gUndoKinds.push_back(kind); };
+    SetUndoRecordingHooks(undo);
+    for (const std::uint8_t clipping : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(int(clipping));
+        PictureBoxRecord* box = BoxWithPicture("/p/e.bmp", 100, 50);
+        box->clippingType = clipping;
+        gWatchedBox = box;
+        SetCurrentItem(box);
+        gOffsetsAtInvalidation.clear();
+        ASSERT_TRUE(MovePictureContent(Pt(5), 0));
+        const bool erasedFirst = !gOffsetsAtInvalidation.empty() && gOffsetsAtInvalidation.front() == 0;
+        EXPECT_EQ(erasedFirst, clipping == 0);
+        gOffsetsAtInvalidation.clear();
+        gUndoKinds.clear();
+        ASSERT_TRUE(FitPictureToBox(box, true, false, false, false));
+        EXPECT_EQ(!gOffsetsAtInvalidation.empty() && gOffsetsAtInvalidation.front() == Pt(5), clipping == 0);
+        EXPECT_EQ(gUndoKinds, std::vector<std::int16_t>{kUndoNothing});
+        gUndoKinds.clear();
+        ASSERT_TRUE(FitPictureToBox(box, false, true, true, false));
+        EXPECT_TRUE(gUndoKinds.empty()) << "a fit without redraw leaves the tool state";
+        SetCurrentItem(nullptr);
+        DisposeItem(box, false);
+    }
+    SetUndoRecordingHooks(keptUndo);
+    SetScreenInvalidationHooks({});
 }
 
 struct RewrapCall {

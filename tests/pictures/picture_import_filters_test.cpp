@@ -15,6 +15,9 @@
 #include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_reader.h"
+#include "platform/offscreen.h"
+#include "pictures/picture_mask.h"
+#include "pictures/raster_row_source.h"
 #include "converted_pixels.h"
 #include "referee.h"
 #include "tests/callback_subscriber.h"
@@ -246,6 +249,9 @@ struct RowModuleLog {
     std::int32_t contextDepth = -1;
     std::int16_t error = 0;
     bool fewTags = false;  // set only the size, the strip and the largest sample
+    std::int32_t readingId = 7;
+    std::int32_t rowReader = 0;  // a callback id the module answers with whole rows
+    int rowsAsked = 0;
 } gRows;
 
 void RowModule(std::int16_t callback, void* data) {
@@ -264,12 +270,16 @@ void RowModule(std::int16_t callback, void* data) {
             for (const auto& [tag, value] : few) SetRasterTag(tag, false, value);
         else
             for (const auto& [tag, value] : tags) SetRasterTag(tag, false, value);
-        r->readingId = 7;
+        r->readingId = gRows.readingId;
         r->error = gRows.error;
     } else if (callback == kCallbackRasterCompression) {
         auto* r = static_cast<RasterCompressionRecord*>(data);
         if (r->closing) gRows.callbacks.back() = -kCallbackRasterCompression;
         else if (r->compression == kModuleCompression) r->decompressorId = gDecompressor;
+    } else if (gRows.rowReader != 0 && callback == gRows.rowReader) {
+        auto* r = static_cast<RasterModuleRowRecord*>(data);
+        std::memset(r->row, 0x55, 4);
+        ++gRows.rowsAsked;
     } else if (callback == gDecompressor) {
         auto* r = static_cast<RasterDecompressRecord*>(data);
         if (*r->readPointer + 4 > *r->bytesInBuffer && (r->error = r->refill()) != 0) return;
@@ -328,6 +338,64 @@ TEST_F(PictureImportFilters, ARowDecodingModuleDescribesItsFilesAndHandsBackThei
     EXPECT_EQ(failed.data, kNoHandle);
     EXPECT_EQ(gRows.callbacks, (std::vector<std::int32_t>{kCallbackRasterModuleRead, kCallbackRasterModuleDone}));
     EXPECT_FALSE(IsRasterReadOpen());
+}
+
+// A module that answers its reading id gives the row source each stored
+// row itself; the strips it described are then not decoded.
+TEST_F(PictureImportFilters, AModuleAnsweringItsReadingIdHandsOverWholeRows) {
+    gRows = RowModuleLog{};
+    test_callbacks::Listen({kCallbackRasterModuleRead, kCallbackRasterModuleDone, kCallbackRasterCompression}, RowModule);
+    std::uint32_t first = 0;
+    ASSERT_EQ(AllocateCallbackIds(2, &first), 0u);
+    gDecompressor = std::int32_t(first);
+    gRows.rowReader = gRows.readingId = std::int32_t(first + 1);
+    ASSERT_EQ(test_callbacks::Subscribe(gDecompressor, test_callbacks::CallHandler), 0u);
+    ASSERT_EQ(test_callbacks::Subscribe(gRows.rowReader, test_callbacks::CallHandler), 0u);
+    AddFilter(0, kImportFilterDecodesRows);
+    referee::WriteBytes("rows.xmu", {'X', 'M', 'U', 'P', 0xFF, 0xBF, 0x7F, 0x3F, 0x00, 0x40, 0x80, 0xC0});
+    PictureFileInfo info{};
+    ASSERT_EQ(ImportPictureFile(InFolder("rows.xmu"), kMadeUpType, &info, kImportReadData | kImportInteractive), kPictureOk);
+    const std::vector<std::uint8_t> rgb = ConvertedRgb(info.data);
+    ASSERT_EQ(rgb.size(), 24u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(rgb[std::size_t(3 * i)], 0x55) << i;
+    EXPECT_EQ(gRows.rowsAsked, 2);
+    EXPECT_EQ(std::count(gRows.callbacks.begin(), gRows.callbacks.end(), gDecompressor), 0);
+    DisposeHandleAndClear(&info.data);
+}
+
+// A mask of a picture that is not a TIFF reads the picture again from its
+// start: the module describes it a second time, and the mask is of its rows.
+TEST_F(PictureImportFilters, AMaskOfAModuleReadPictureOpensItAgain) {
+    gRows = RowModuleLog{};
+    test_callbacks::Listen({kCallbackRasterModuleRead, kCallbackRasterModuleDone, kCallbackRasterCompression}, RowModule);
+    std::uint32_t id = 0;
+    ASSERT_EQ(AllocateCallbackIds(1, &id), 0u);
+    gDecompressor = std::int32_t(id);
+    ASSERT_EQ(test_callbacks::Subscribe(gDecompressor, test_callbacks::CallHandler), 0u);
+    AddFilter(0, kImportFilterDecodesRows);
+    // Stored bytes, inverted by the module: dark (0x00) on the left, light on the right.
+    const std::vector<std::uint8_t> bytes = {'X', 'M', 'U', 'P', 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+    MemoryPictureStream stream(bytes.data(), bytes.size());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kMadeUpType), 0);
+    ASSERT_EQ(std::count(gRows.callbacks.begin(), gRows.callbacks.end(), kCallbackRasterModuleRead), 1);
+    std::int16_t error = 1;
+    // The first mask loads the program's tables, which stay loaded.
+    const std::int32_t unloaded = CountLiveHandles();
+    DisposeOffscreenBuffer(BuildPictureMask(kFixedOne / 2, 0, 2, kFixedOne, nullptr, &error));
+    handles_ += CountLiveHandles() - unloaded;
+    gRows.callbacks.clear();
+    const std::int32_t before = CountLiveHandles();
+    Handle mask = BuildPictureMask(kFixedOne / 2, 0, 2, kFixedOne, nullptr, &error);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(mask, kNoHandle);
+    EXPECT_EQ(std::count(gRows.callbacks.begin(), gRows.callbacks.end(), kCallbackRasterModuleRead), 1);
+    PixelMapRecord* map = LockOffscreenBuffer(mask);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->baseAddress[0] & 0xF0, 0xC0) << "the two dark pixels of the top row";
+    UnlockOffscreenBuffer(mask);
+    DisposeOffscreenBuffer(mask);
+    EXPECT_EQ(CountLiveHandles(), before);
+    ReleaseRasterRead();
 }
 
 // The tags a module leaves unset keep the defaults of a file that is not

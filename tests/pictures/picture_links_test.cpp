@@ -240,6 +240,30 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     EXPECT_EQ(PathData(box->clippingPath)->bounds.right, Pt(9));
 }
 
+// Placing another picture keeps the box's runaround and clipping settings
+// (its old paths go with the old picture).
+TEST_F(PictureLinksTest, GetPictureKeepsTheRunaroundAndClippingSettings) {
+    ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:first.bmp"));
+    ASSERT_TRUE(referee::Run("convert -size 30x10 xc:red BMP3:second.bmp"));
+    ASSERT_EQ(Place("first.bmp"), 0);
+    box->runaroundType = 5;
+    box->runaroundBytes[0] = 0x0C;
+    box->runaroundOutsets[0] = Pt(3);
+    box->runaroundOutsets[2] = Pt(4);
+    box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(12)});
+    box->clippingType = 2;
+    box->clipOptions = 0x04;
+    box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(8), Pt(9)});
+    ASSERT_EQ(Place("second.bmp"), 0);
+    EXPECT_EQ(box->runaroundType, 5);
+    EXPECT_EQ(box->runaroundBytes[0], 0x0C);
+    EXPECT_EQ(box->runaroundOutsets[0], Pt(3));
+    EXPECT_EQ(box->runaroundOutsets[2], Pt(4));
+    EXPECT_EQ(box->clippingType, 2);
+    EXPECT_EQ(box->clipOptions, 0x04);
+    EXPECT_EQ(box->clippingPath, kNoHandle) << "the old picture's path is not the new one's";
+}
+
 // What a module hears of the box while an update reads its picture, and
 // the tool it may choose meanwhile.
 struct BoxDuringImport {
@@ -385,6 +409,11 @@ TEST_F(PictureLinksTest, PastedClipboardPicturesArePlacedInTheBox) {
     ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), true));
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(9));
     EXPECT_EQ(GetPictureField(box, picture_fields::kScaleH), 3 * kFixedOne);
+    // Present data that is not a metafile is judged by its class and frame
+    // alone: equal ones keep the placement too.
+    DerefHandleAs<ConvertedPictureHeader>(box->content)->kind = kPictureKindBitmap;
+    ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), true));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(9));
     ASSERT_TRUE(PlaceClipboardPicture(box, kPastedBitmapFormat, packed.data(), packed.size(), true));
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0);
     ASSERT_TRUE(PlaceClipboardPicture(box, kPastedMetafileFormat, picture.data(), picture.size(), false));

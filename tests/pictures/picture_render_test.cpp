@@ -1658,7 +1658,12 @@ TEST_F(PictureRenderTest, AFittedCopyTakesAnEightBitFormatAndNoPreview) {
     SetPictureField(box, picture_fields::kAngle, IntToFixed(30));
     InvalidatePictureCaches(box, kPictureChangeScale);
     ASSERT_FALSE(GetScreenPixelFormat() & kFormatSection);
-    EXPECT_EQ(GetPreviewFormat(box), ToDibPixelFormat(GetScreenPixelFormat())) << "the background is the picture's own";
+    EXPECT_EQ(GetPreviewFormat(box), GetScreenPixelFormat()) << "the background is the picture's own";
+    // Coloured from its greys it is previewed in one bit, and not as a
+    // section when the screen has none.
+    box->pictureFlags |= kPictureColorizeGrey;
+    EXPECT_EQ(GetPreviewFormat(box), 0x1041);
+    box->pictureFlags &= std::uint16_t(~kPictureColorizeGrey);
     GetPictureDrawingFlags().pictureCopy = true;
     EXPECT_EQ(GetPreviewFormat(box), 0x1488);
     std::int32_t w = 0, h = 0;

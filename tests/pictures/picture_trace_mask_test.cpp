@@ -253,6 +253,15 @@ TEST_F(PictureTraceMaskTest, ARunaroundTracedOnDemandTakesThePicturesOutline) {
     EXPECT_NEAR(FixedToDouble(b.top), 10, 1.5);
     EXPECT_NEAR(FixedToDouble(b.right), 60, 1.5);
     EXPECT_NEAR(FixedToDouble(b.bottom), 50, 1.5);
+    // Inverted: the box's outline less the picture's dark square.
+    DisposeHandleAndClear(&box->runaroundPath);
+    box->runaroundBytes[1] = 1;
+    FreeRunaroundCache(box);
+    area = MakeRunaroundShape(box, false, 0, kWantPath);
+    DisposeShapeRegion(&area);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    EXPECT_FALSE(Inside(box->runaroundPath, 40, 30)) << "the square is taken out";
+    EXPECT_TRUE(Inside(box->runaroundPath, 150, 150)) << "the rest of the box stays";
 }
 
 }  // namespace
