@@ -864,7 +864,7 @@ void ApplyMasterFromPalette(std::uint16_t master, bool toMasters) {
         const std::string targetName = GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(r) + 1));
         SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(targetName.c_str()),
                          reinterpret_cast<std::intptr_t>(sourceName.c_str()), 0);
-        SetAlertTextsFromList(kReplaceMasterText, 0, 0, 0);
+        SetAlertTextsFromList(0, kReplaceMasterText, 0, 0);
         if (AlertWithWarningIcon(kCautionAlert, nullptr) != kAlertButtonOk) return;
     }
     if (!LeaveMasterViewForPalette()) return;
@@ -1619,7 +1619,7 @@ void DeleteMasterPages() {
         if (!used) continue;
         const std::string name = GetMasterPageName(static_cast<std::uint16_t>(master));
         SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(name.c_str()), 0, 0);
-        SetAlertTextsFromList(kDeleteUsedMasterText, 0, 0, 0);
+        SetAlertTextsFromList(0, kDeleteUsedMasterText, 0, 0);
         if (AlertWithStopIcon(kCautionAlert, nullptr) != kAlertButtonOk) return;
     }
     if (showsOne && !LeaveMasterViewForPalette()) return;

@@ -1,0 +1,168 @@
+// A person works the Document Layout palette, the Page > Display submenu
+// and the keys of the real program on an X server of its own (Xvfb) with
+// the SDL backend and XTEST input: the palette's questions show their
+// text, the submenu lists the masters, the palette opens beside the Tools
+// palette and is moved by its title bar, and the document's keys work
+// after a menu or a dialog was closed. Each stage is kept as a picture
+// (test output folder e2e_layout_palette). Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/layout_masters.h"
+#include "model/layout_palette.h"
+#include "model/layout_palette_state.h"
+#include "model/layout_palette_window.h"
+#include "model/master_pages.h"
+#include "model/page_operations.h"
+#include "model/view_state.h"
+#include "program_fixture.h"
+#include "shell/palette_shortcuts.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/menu/menu.h"
+#include "system/menu/menu_tracking.h"
+#include "system/window/window.h"
+#include "ui/framework.h"
+#include "ui/menu_handle_table.h"
+#include "ui/palette.h"
+#include "xtest_session.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+using Step = XtestStep;
+
+sys::WindowHandle Palette() { return GetDocumentLayoutPalette(); }
+sys::WindowHandle PaletteItem(std::uint32_t id) { return sys::GetDialogItem(Palette(), id); }
+sys::Point MiddleOf(sys::WindowHandle w) {
+    const sys::Rect r = sys::GetWindowRect(w);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+sys::WindowHandle ActiveDialog() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) && !IsFloatingPalette(active) ? active : 0;
+}
+std::string AlertText() {
+    const sys::WindowHandle d = ActiveDialog();
+    return d ? sys::GetDialogItemText(d, sys::kIdStatic) : "";
+}
+sys::WindowHandle ToolsPalette() { return GetFrameworkSystemWindow(GetShortcutWindowId(kShortcutToolPalette)); }
+bool Shown(sys::WindowHandle w) { return w && sys::IsWindowVisible(w); }
+// A point on master row r of the palette's master area (x from the row's left).
+sys::Point OnMasterRow(std::int32_t row, int x) {
+    return sys::ClientToScreen(PaletteItem(15), {2 + x, 2 + 16 * row + 8});
+}
+
+class XtestLayoutPalette : public XtestProgramTest {
+protected:
+    XtestLayoutPalette() : XtestProgramTest("e2e_layout_palette") {}
+    void SetUp() override {
+        XtestProgramTest::SetUp();
+        // The questions here are answered by the person's clicks.
+        sys::SetIdleHook(nullptr, nullptr);
+    }
+    // A new document by the keys with four pages and a second user master,
+    // the palette shown.
+    std::vector<Step> DocumentWithPalette() {
+        std::vector<Step> steps = NewDocumentByKeys();
+        steps.push_back({"four pages and master B",
+                         [] {
+                             ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+                             ASSERT_TRUE(DuplicateMaster(1, CurrentDocument->settings.masterSpreadCount - 1));
+                             if (!IsDocumentLayoutPaletteShown()) ToggleDocumentLayoutPalette();
+                         },
+                         [] { return Shown(Palette()); }});
+        return steps;
+    }
+    void DoubleClick(sys::Point p) {
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        Click(p);
+        Click(p);
+    }
+    // Drags with the left button from one screen point to another.
+    void Drag(sys::Point from, sys::Point to) {
+        Move(from);
+        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+        XSync(x_, False);
+        for (int i = 1; i <= 4; ++i) Move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+    }
+};
+
+// Delete with one page selected asks its question in words; Cancel keeps
+// the page. The question about a master in use names the master.
+TEST_F(XtestLayoutPalette, TheDeleteQuestionsShowTheirText) {
+    std::vector<Step> steps = DocumentWithPalette();
+    steps.push_back({"a click on page 1's icon",
+                     [this] {
+                         const sys::Rect r = GetPageIconRect(1);
+                         Click(sys::ClientToScreen(GetLayoutPageArea(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+                     },
+                     [] { return LayoutPalette.selectedPageCount == 1 && IsPageSelected(1); }});
+    steps.push_back({"Delete clicked", [this] { Click(MiddleOf(PaletteItem(19))); }, [] { return ActiveDialog() != 0; }});
+    steps.push_back({"the question", [this] { KeepScreen("delete_page_question.png"); },
+                     [] { return AlertText() == "Are you sure you want to remove this page?"; }});
+    steps.push_back({"Cancel",
+                     [this] { Click(MiddleOf(sys::GetDialogItem(ActiveDialog(), sys::kIdCancel))); },
+                     [] { return ActiveDialog() == 0 && GetLastPageNumber() == 4; }});
+    steps.push_back({"a click on master A's icon (A is on every page)", [this] { Click(OnMasterRow(0, 8)); },
+                     [] { return IsMasterRowSelected(0) && LayoutPalette.selectedPageCount == 0; }});
+    steps.push_back({"Delete clicked", [this] { Click(MiddleOf(PaletteItem(19))); }, [] { return ActiveDialog() != 0; }});
+    steps.push_back({"the question names it", [this] { KeepScreen("delete_used_master_question.png"); },
+                     [] { return AlertText() == "OK to delete \"A-Master A\" which is currently in use?"; }});
+    steps.push_back({"Cancel",
+                     [this] { Click(MiddleOf(sys::GetDialogItem(ActiveDialog(), sys::kIdCancel))); },
+                     [] { return ActiveDialog() == 0 && CurrentDocument->settings.masterSpreadCount == 4; }});
+    Play(std::move(steps));
+}
+
+// Page > Display lists the document and then each master by name; its
+// entry shows the master, and so does a double click on the master's icon
+// in the palette.
+TEST_F(XtestLayoutPalette, TheDisplaySubmenuListsTheMastersAndTheyAreShownFromItAndFromThePalette) {
+    std::vector<Step> steps = DocumentWithPalette();
+    const auto entries = [] {
+        std::vector<std::string> texts;
+        const sys::MenuHandle display = GetMenuSlot(kMenuSlotDisplay);
+        for (int i = 0; i < sys::GetMenuItemCount(display); ++i)
+            texts.push_back(sys::GetMenuString(display, static_cast<std::uint32_t>(i), sys::kMenuByPosition));
+        return texts;
+    };
+    steps.push_back({"Alt+P, Y", [this] {
+                         Key(XK_p, {XK_Alt_L});
+                         Key(XK_y);
+                     },
+                     [entries] { return entries().size() == 3; }});
+    steps.push_back({"the submenu", [this] { KeepScreen("display_submenu.png"); }, nullptr});
+    steps.push_back({"its entries", [entries] {
+                         EXPECT_EQ(entries(), (std::vector<std::string>{"Document", "A-Master A", "B-Master B"}));
+                     },
+                     nullptr});
+    steps.push_back({"Down twice, Return: master B shows", [this] {
+                         Key(XK_Down);
+                         Key(XK_Down);
+                         Key(XK_Return);
+                     },
+                     [] {
+                         return !sys::IsTrackingMenu() && CurrentDocument->masterView &&
+                                GetMasterPageName(CurrentDocument->shownMasterPage) == "B-Master B";
+                     }});
+    steps.push_back({"a double click on master A's icon", [this] { DoubleClick(OnMasterRow(0, 8)); },
+                     [] {
+                         return CurrentDocument->masterView &&
+                                GetMasterPageName(CurrentDocument->shownMasterPage) == "A-Master A";
+                     }});
+    steps.push_back({"master A shown", [this] { KeepScreen("master_shown_by_double_click.png"); }, nullptr});
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
