@@ -164,5 +164,44 @@ TEST_F(XtestLayoutPalette, TheDisplaySubmenuListsTheMastersAndTheyAreShownFromIt
     Play(std::move(steps));
 }
 
+// Ctrl+0 (Fit in Window), Ctrl+J (Go to) and the view's keys reach the
+// document after Escape closed a menu and after the Print dialog was
+// cancelled.
+TEST_F(XtestLayoutPalette, TheDocumentsKeysWorkAfterAMenuAndAfterADialog) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    const auto scaleIsFit = [] { return CurrentDocument && CurrentDocument->settings.viewScale != IntToFixed(1); };
+    steps.push_back({"the View menu opened by a click", [this] {
+                         sys::Rect r{};
+                         ASSERT_TRUE(sys::GetMenuBarItemRect(GetFrameWindow(), 5, &r));
+                         Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                     },
+                     [] { return sys::IsTrackingMenu(); }});
+    // The first Escape closes the menu and leaves its bar entry chosen, the
+    // second leaves the menu bar.
+    steps.push_back({"closed by Escape twice", [this] {
+                         Key(XK_Escape);
+                         Key(XK_Escape);
+                     },
+                     [] { return !sys::IsTrackingMenu(); }});
+    steps.push_back({"Ctrl+0 fits the page in the window", [this] { Key(XK_0, {XK_Control_L}); }, scaleIsFit});
+    steps.push_back({"Ctrl+1 back to actual size", [this] { Key(XK_1, {XK_Control_L}); },
+                     [] { return CurrentDocument->settings.viewScale == IntToFixed(1); }});
+    steps.push_back({"Ctrl+P, Escape", [this] { Key(XK_p, {XK_Control_L}); }, [] { return ActiveDialog() != 0; }});
+    steps.push_back({"the Print dialog", [this] {
+                         KeepScreen("print_dialog.png");
+                         Key(XK_Escape);
+                     },
+                     [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Ctrl+0 fits the page again", [this] { Key(XK_0, {XK_Control_L}); }, scaleIsFit});
+    steps.push_back({"Ctrl+J opens Go to", [this] { Key(XK_j, {XK_Control_L}); },
+                     [] { return IsActiveDialogTitled("Go to Page"); }});
+    steps.push_back({"Go to", [this] {
+                         KeepScreen("go_to_after_print.png");
+                         Key(XK_Escape);
+                     },
+                     [] { return ActiveDialog() == 0; }});
+    Play(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
