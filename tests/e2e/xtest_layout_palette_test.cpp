@@ -203,5 +203,41 @@ TEST_F(XtestLayoutPalette, TheDocumentsKeysWorkAfterAMenuAndAfterADialog) {
     Play(std::move(steps));
 }
 
+// Facing Pages turned on in File > Document Setup: the palette shows the
+// pages paired about the spine at once, as a fresh paint of it shows them.
+TEST_F(XtestLayoutPalette, DocumentSetupRedrawsThePalette) {
+    std::vector<Step> steps = DocumentWithPalette();
+    steps.push_back({"the palette where it can be seen whole",
+                     [] { sys::MoveWindow(Palette(), 700, 200, 240, 360, true); },
+                     [] { return sys::GetWindowRect(Palette()).left == 700; }});
+    steps.push_back({"Ctrl+Alt+Shift+P", [this] { Key(XK_p, {XK_Control_L, XK_Alt_L, XK_Shift_L}); },
+                     [] { return IsActiveDialogTitled("Document Setup"); }});
+    steps.push_back({"Facing Pages clicked, Return",
+                     [this] {
+                         Click(MiddleOf(sys::GetDialogItem(ActiveDialog(), 11)));
+                         Key(XK_Return);
+                     },
+                     [] { return ActiveDialog() == 0 && (CurrentDocument->settings.layoutFlags & kLayoutFacingPages); }});
+    ScreenPixels after;
+    steps.push_back({"the palette after the change", [this, &after] {
+                         after = Look();
+                         Keep(after, "palette_after_setup.png", sys::GetWindowRect(Palette()));
+                     },
+                     nullptr});
+    steps.push_back({"painted afresh", [] {
+                         sys::InvalidateWindowRect(Palette(), nullptr, true);
+                         for (std::uint32_t id : {15u, 16u}) sys::InvalidateWindowRect(PaletteItem(id), nullptr, true);
+                     },
+                     nullptr});
+    steps.push_back({"shows the same", nullptr, [this, &after] {
+                         const ScreenPixels fresh = Look();
+                         const sys::Rect r = sys::GetWindowRect(Palette());
+                         if (fresh.Differences(after, r) == 0) return true;
+                         Keep(fresh, "palette_painted_afresh.png", r);
+                         return false;
+                     }});
+    Play(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
