@@ -164,6 +164,44 @@ TEST_F(XtestLayoutPalette, TheDisplaySubmenuListsTheMastersAndTheyAreShownFromIt
     Play(std::move(steps));
 }
 
+// The palette opens clear of the Tools palette, follows its title bar when
+// dragged, and opens again where it was left.
+TEST_F(XtestLayoutPalette, ThePaletteOpensBesideTheToolsAndIsMovedByItsTitleBar) {
+    std::vector<Step> steps = DocumentWithPalette();
+    sys::Rect before{};
+    steps.push_back({"the two palettes", [this, &before] {
+                         KeepScreen("palettes_opened.png");
+                         ASSERT_TRUE(Shown(ToolsPalette()));
+                         before = sys::GetWindowRect(Palette());
+                         const sys::Rect tools = sys::GetWindowRect(ToolsPalette());
+                         EXPECT_TRUE(sys::IntersectRects(before, tools).IsEmpty())
+                             << "the palette covers the tools";
+                     },
+                     nullptr});
+    steps.push_back({"dragged by its title bar 120 pixels right and 80 down",
+                     [this, &before] {
+                         const sys::Point from{(before.left + before.right) / 2, before.top + 6};
+                         Drag(from, {from.x + 120, from.y + 80});
+                     },
+                     [&before] {
+                         const sys::Rect now = sys::GetWindowRect(Palette());
+                         return now.left == before.left + 120 && now.top == before.top + 80;
+                     }});
+    steps.push_back({"moved", [this] { KeepScreen("palette_moved.png"); }, nullptr});
+    steps.push_back({"hidden and shown again", [] {
+                         ToggleDocumentLayoutPalette();
+                         ToggleDocumentLayoutPalette();
+                     },
+                     [] { return Shown(Palette()); }});
+    steps.push_back({"where it was left", [&before] {
+                         const sys::Rect now = sys::GetWindowRect(Palette());
+                         EXPECT_EQ(now.left, before.left + 120);
+                         EXPECT_EQ(now.top, before.top + 80);
+                     },
+                     nullptr});
+    Play(std::move(steps));
+}
+
 // Ctrl+0 (Fit in Window), Ctrl+J (Go to) and the view's keys reach the
 // document after Escape closed a menu and after the Print dialog was
 // cancelled.
