@@ -218,8 +218,9 @@ bool UpdateWindow(WindowHandle window) {
         w->erasePending = false;
     }
     if (!(w = Find(window))) return true;
+    // Bottom of the z-order first: an upper sibling paints over a lower one.
     std::vector<WindowHandle> kids = w->children;
-    for (WindowHandle c : kids) UpdateWindow(c);
+    for (auto c = kids.rbegin(); c != kids.rend(); ++c) UpdateWindow(*c);
     return true;
 }
 

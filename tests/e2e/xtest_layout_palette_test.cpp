@@ -277,5 +277,47 @@ TEST_F(XtestLayoutPalette, DocumentSetupRedrawsThePalette) {
     Play(std::move(steps));
 }
 
+// The palette resized is painted whole: the blank-master
+// icons stay in front of the frame behind them, and the screen shows what a
+// fresh paint of the palette shows.
+TEST_F(XtestLayoutPalette, AResizedPaletteIsPaintedWhole) {
+    std::vector<Step> steps = DocumentWithPalette();
+    sys::Rect before{};
+    steps.push_back({"made 60 wider and 80 taller, as its sizing border does",
+                     [&before] {
+                         before = sys::GetWindowRect(Palette());
+                         sys::MoveWindow(Palette(), before.left, before.top, before.Width() + 60, before.Height() + 80,
+                                         true);
+                     },
+                     [&before] { return sys::GetWindowRect(Palette()).Width() == before.Width() + 60; }});
+    ScreenPixels resized;
+    steps.push_back({"resized", [this, &resized] {
+                         resized = Look();
+                         Keep(resized, "palette_resized.png", sys::GetWindowRect(Palette()));
+                         // The blank single-page master's icon: more than one colour.
+                         const sys::Rect icon = sys::GetWindowRect(PaletteItem(20));
+                         const std::uint32_t first = resized.At(icon.left, icon.top);
+                         int others = 0;
+                         for (int y = icon.top; y < icon.bottom; ++y)
+                             for (int x = icon.left; x < icon.right; ++x) others += resized.At(x, y) != first;
+                         EXPECT_GT(others, 10) << "the blank master's icon is drawn";
+                     },
+                     nullptr});
+    steps.push_back({"painted afresh", [] {
+                         sys::InvalidateWindowRect(Palette(), nullptr, true);
+                         for (std::uint32_t id : {15u, 16u, 17u, 18u, 19u, 20u, 21u, 24u})
+                             sys::InvalidateWindowRect(PaletteItem(id), nullptr, true);
+                     },
+                     nullptr});
+    steps.push_back({"shows the same", nullptr, [this, &resized] {
+                         const ScreenPixels fresh = Look();
+                         const sys::Rect r = sys::GetWindowRect(Palette());
+                         if (fresh.Differences(resized, r) == 0) return true;
+                         Keep(fresh, "palette_resized_painted_afresh.png", r);
+                         return false;
+                     }});
+    Play(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
