@@ -420,7 +420,7 @@ void DeleteSelectedPages(std::int32_t pageIndex, bool alt) {
     }
     const bool several = LayoutPalette.selectedPageCount >= 2;
     if (!alt) {
-        SetAlertTextsFromList(several ? kRemovePages : kRemovePages + 1, 0, 0, 0);
+        SetAlertTextsFromList(0, several ? kRemovePages : kRemovePages + 1, 0, 0);
         if (AlertWithWarningIcon(kCautionAlert, nullptr) == kAlertButtonCancel) return;
     }
     if (!ReturnToDocumentPages()) return;

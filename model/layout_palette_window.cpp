@@ -864,7 +864,7 @@ void ApplyMasterFromPalette(std::uint16_t master, bool toMasters) {
         const std::string targetName = GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(r) + 1));
         SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(targetName.c_str()),
                          reinterpret_cast<std::intptr_t>(sourceName.c_str()), 0);
-        SetAlertTextsFromList(kReplaceMasterText, 0, 0, 0);
+        SetAlertTextsFromList(0, kReplaceMasterText, 0, 0);
         if (AlertWithWarningIcon(kCautionAlert, nullptr) != kAlertButtonOk) return;
     }
     if (!LeaveMasterViewForPalette()) return;
@@ -1619,7 +1619,7 @@ void DeleteMasterPages() {
         if (!used) continue;
         const std::string name = GetMasterPageName(static_cast<std::uint16_t>(master));
         SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(name.c_str()), 0, 0);
-        SetAlertTextsFromList(kDeleteUsedMasterText, 0, 0, 0);
+        SetAlertTextsFromList(0, kDeleteUsedMasterText, 0, 0);
         if (AlertWithStopIcon(kCautionAlert, nullptr) != kAlertButtonOk) return;
     }
     if (showsOne && !LeaveMasterViewForPalette()) return;
@@ -1668,6 +1668,22 @@ void DeleteCommand() {
     if (gPageArea) sys::InvalidateWindowRect(gPageArea, nullptr, false);
 }
 
+// The rectangle moved right past each shown floating palette it overlaps.
+static sys::Rect BesideShownPalettes(sys::WindowHandle window, sys::Rect r) {
+    constexpr int kGap = 2;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const sys::WindowHandle other : sys::GetTopLevelWindows()) {
+            if (other == window || !sys::IsWindowVisible(other) || !IsFloatingPalette(other)) continue;
+            const sys::Rect o = sys::GetWindowRect(other);
+            if (sys::IntersectRects(r, o).IsEmpty()) continue;
+            r = sys::OffsetRect(r, o.right + kGap - r.left, 0);
+            moved = true;
+        }
+    }
+    return r;
+}
+
 intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                    sys::LParam lParam) {
     switch (message) {
@@ -1676,9 +1692,12 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             const sys::Rect outer = sys::GetWindowRect(window);
             LayoutPalette.minimumWidth = static_cast<std::int16_t>(outer.Width());
             LayoutPalette.minimumHeight = static_cast<std::int16_t>(outer.Height());
+            // The template's place is where the Tools palette stands; the first
+            // opening moves right of every palette it would cover.
+            const sys::Rect place = BesideShownPalettes(window, outer);
             SetPlacementResourceFile(GetPreferencesFileReference());
-            gPlacement = LoadWindowPlacement(kDocumentLayoutTemplate, {outer.left, outer.top},
-                                             {outer.right, outer.bottom}, 0, nullptr);
+            gPlacement = LoadWindowPlacement(kDocumentLayoutTemplate, {place.left, place.top},
+                                             {place.right, place.bottom}, 0, nullptr);
             if (gPlacement != kNoHandle) PlaceSavedWindow(window, gPlacement, 0, true);
             LayoutPalette.masterRefreshPending = 1;
             LayoutPalette.anchorKind = kAnchorKindNone;

@@ -145,19 +145,19 @@ std::string ConvertMenuAmpersands(const std::string& text) {
     return out;
 }
 
-void FillMasterPageMenu(std::int16_t slot) {
+bool FillMasterPageMenu(std::int16_t slot) {
     MasterMenuState& state = MenuState();
-    if (slot == state.builtFor) return;
+    if (slot == state.builtFor) return false;
     const auto menu = static_cast<sys::MenuHandle>(state.menu);
     if (state.menu != 0) {
         while (sys::GetMenuItemCount(menu) > 1) sys::DeleteMenuItem(menu, 1, sys::kMenuByPosition);
     }
     state.entries = 0;
     state.builtFor = slot;
-    if (slot < 0 || state.menu == 0) return;
+    if (slot < 0 || state.menu == 0) return true;
     DocumentRecord* saved = CurrentDocument;
     DocumentRecord* record = GetDocumentRecord(slot);
-    if (!record || !record->self) return;
+    if (!record || !record->self) return true;
     CurrentDocument = record;
     // Highest ordinal first, each inserted directly after "Document", so the
     // masters end in ascending order.
@@ -171,4 +171,5 @@ void FillMasterPageMenu(std::int16_t slot) {
         state.entries++;
     }
     CurrentDocument = saved;
+    return true;
 }

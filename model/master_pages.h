@@ -24,7 +24,7 @@ constexpr std::uint32_t kCommandDisplayDocument = 11200;
 constexpr std::uint32_t kCommandDisplayFirstMaster = 11201;
 void SetMasterPageDisplayMenu(std::uint32_t menu);
 // Rebuilds the master entries for the document of the slot (-1: none) unless
-// they were last built for it.
-void FillMasterPageMenu(std::int16_t slot);
+// they were last built for it; true when it rebuilt them.
+bool FillMasterPageMenu(std::int16_t slot);
 // Every "&" doubled, so that a name shows as it is in a menu.
 std::string ConvertMenuAmpersands(const std::string& text);

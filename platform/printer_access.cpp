@@ -522,6 +522,14 @@ void EndPrintPage(GraphicsPort* port) {
 namespace {
 std::string gPrintToFilePath;
 
+// The print dialogs belong to the program's main window (a palette that
+// is active belongs to it too): it waits while they are up and has the
+// keys again when they close.
+sys::WindowHandle PrintDialogOwner() {
+    sys::WindowHandle owner = sys::GetActiveWindow();
+    while (const sys::WindowHandle next = owner ? sys::GetOwnerWindow(owner) : 0) owner = next;
+    return owner;
+}
 }  // namespace
 
 std::string TakePrintToFilePath() {
@@ -553,6 +561,7 @@ bool RunPrintDialogForRecord(Handle record) {
     request.minPage = 1;
     request.maxPage = last;
     request.copies = static_cast<std::uint16_t>(request.mode.copies > 0 ? request.mode.copies : 1);
+    request.owner = PrintDialogOwner();
     if (!sys::ShowPrintDialog(request)) return false;
     std::string file;
     if ((request.flags & sys::kPrintToFile) && !sys::AskPrintOutputFile(request.owner, "", &file)) return false;
@@ -580,6 +589,7 @@ bool PrinterPropertiesForRecord(Handle record) {
     request.flags = sys::kPrintSetup;
     request.device = layout.device;
     request.hasMode = GetRecordDevMode(record, &request.mode);
+    request.owner = PrintDialogOwner();
     if (!sys::ShowPrintDialog(request)) return false;
     if (request.device != layout.device) SetRecordPrinterNames(record, request.device.c_str(), request.driver.c_str(), request.port.c_str());
     SetRecordDevMode(record, &request.mode);

@@ -191,7 +191,19 @@ void RebuildDocumentMenus() {
     RebuildLineStyleMenu(slot);
     RebuildColorMenu(slot);
     RebuildStyleSheetMenus(slot);
-    FillMasterPageMenu(slot);
+    RebuildDisplayMenu(slot);
+}
+
+bool RebuildDisplayMenu(std::int16_t slot) {
+    // The menu bar is built again on a change of language: the new submenu
+    // is handed over, and so filled afresh.
+    static sys::MenuHandle handed = 0;
+    const sys::MenuHandle menu = GetMenuSlot(kMenuSlotDisplay);
+    if (menu != handed) {
+        SetMasterPageDisplayMenu(menu);
+        handed = menu;
+    }
+    return FillMasterPageMenu(slot < 0 ? -1 : slot);
 }
 
 std::int32_t ColorMenuEntryCount() { return static_cast<std::int32_t>(gColorIds.size()); }

@@ -32,6 +32,9 @@ constexpr std::int16_t kColorNoneId = -3;
 bool RebuildLineStyleMenu(std::int16_t slot);
 bool RebuildColorMenu(std::int16_t slot);
 bool RebuildStyleSheetMenus(std::int16_t slot);
+// Page > Display: "Document", then each user master by name; a negative
+// slot leaves "Document" alone.
+bool RebuildDisplayMenu(std::int16_t slot);
 // The frame's menu opening: the four menus and Page > Display for the
 // current document.
 void RebuildDocumentMenus();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "editing/rulers.h"
+#include "model/layout_palette.h"
 #include "model/document_slots.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
@@ -32,6 +34,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
+#include "ui/application_preferences.h"
 #include "ui/preferences_store.h"
 
 bool NewDocumentDialogMode = false;
@@ -81,7 +84,19 @@ struct DialogState {
     bool writingSize = false;  // the dialog itself rewrites the size fields
 };
 DialogState gState;
-bool gAutomaticTextBox = true;  // the last choice, offered again
+// The Automatic Text Box choice lives in the application preferences, so
+// that it is offered again after a restart.
+bool PreferredAutomaticTextBox() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return !preferences || (preferences->flags24 & kAppFlagsAutomaticTextBox) != 0;
+}
+void KeepAutomaticTextBox(bool on) {
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (!preferences) return;
+    preferences->flags24 = static_cast<std::uint16_t>(on ? preferences->flags24 | kAppFlagsAutomaticTextBox
+                                                         : preferences->flags24 & ~kAppFlagsAutomaticTextBox);
+    SavePreferencesFile(GetApplicationPreferencesHandle());
+}
 
 // Where the dialogs stood when they last closed: New Document has its own
 // place, Document Setup and Master Guides share one.
@@ -159,7 +174,7 @@ void OpenFromDefaults() {
     // The defaults hold the margins as entered: only a document's copy and
     // its pages keep them half a point larger.
     for (int i = 0; i < 4; i++) gState.margins[i] = defaults.margins[i];
-    gState.automaticTextBox = gAutomaticTextBox;
+    gState.automaticTextBox = PreferredAutomaticTextBox();
 }
 
 void OpenFromDocument() {
@@ -455,7 +470,7 @@ bool CheckExistingDocument(sys::WindowHandle dialog, const Entered& entered) {
 
 // The next new document starts from what was chosen now.
 void KeepAsDefaults() {
-    gAutomaticTextBox = gState.automaticTextBox;
+    KeepAutomaticTextBox(gState.automaticTextBox);
     DocumentPreferences* defaults = GetDefaultDocumentPreferences();
     if (!defaults) return;
     auto* settings = reinterpret_cast<DocumentSettings*>(defaults);
@@ -507,7 +522,18 @@ void AfterDocumentChange(bool facingBefore) {
     DocumentCallbackRecord record{};
     record.document = CurrentDocument;
     DispatchModuleCallback(kTargetEveryone, kCallbackDocumentSetup, &record);
-    if (((CurrentDocument->settings.layoutFlags & kLayoutFacingPages) != 0) != facingBefore) QueueUpdateBroadcast(4);
+    DocumentSettings& settings = CurrentDocument->settings;
+    // Spread rulers measure from the zero point, which the new page format
+    // may have left elsewhere: it is set again, and the rulers redrawn.
+    if ((settings.displayFlags & kDisplaySpreadRulers) && !MasterGuidesMode) {
+        Fixed point[2] = {settings.zeroPoint[0], settings.zeroPoint[1]};
+        SetRulerZeroPoint(point);
+    }
+    if (!MasterGuidesMode && ((settings.layoutFlags & kLayoutFacingPages) != 0) != facingBefore)
+        QueueUpdateBroadcast(4);
+    if (const ApplicationPreferences* preferences = GetApplicationPreferences();
+        preferences && (preferences->flags24 & kAppFlagsLayoutPaletteShown))
+        InvalidateLayoutPalette();
     if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot))
         sys::InvalidateWindowRect(window, nullptr, false);
     ShowDocumentWindow(CurrentDocumentSlot);

@@ -93,6 +93,7 @@ void EmptyDocument(std::int16_t slot, DocumentRecord* record) {
     RebuildColorMenu(kNoDocumentMenus);
     RebuildLineStyleMenu(kNoDocumentMenus);
     RebuildStyleSheetMenus(kNoDocumentMenus);
+    RebuildDisplayMenu(kNoDocumentMenus);
     ForgetDocumentMenus(slot);
 }
 

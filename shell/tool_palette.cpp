@@ -75,6 +75,10 @@ PaletteModuleToolSource gModuleTools = nullptr;
 // describes.
 std::uint32_t gPendingOptions = 0;
 sys::Point gPendingPosition{0, 0};
+// A first main palette's outer corner: the frame's client corner. Its
+// window's frame is known only once the window is made.
+bool gPendingAtFrameCorner = false;
+sys::Point gFrameCorner{0, 0};
 
 std::uint16_t PreferenceWord() {
     const ApplicationPreferences* p = GetApplicationPreferences();
@@ -402,6 +406,8 @@ void TemplateQuery(DialogEventRecord* e) {
             const FrameOffsets offsets = CurrentFrameOffsets();
             h->savedH = origin.x + offsets.left;
             h->savedV = origin.y + offsets.top;
+            gPendingAtFrameCorner = true;
+            gFrameCorner = origin;
         }
         h->layoutId = info.button.popOutId;
         h->vertical = info.vertical;
@@ -507,6 +513,11 @@ void Initialise(DialogEventRecord* e, Handle layout) {
     // The pending position is the client area's; the window's frame lies around it.
     rect->left = gPendingPosition.x - frame.left;
     rect->top = gPendingPosition.y - frame.top;
+    if (!popOut && gPendingAtFrameCorner) {
+        rect->left = gFrameCorner.x;
+        rect->top = gFrameCorner.y;
+    }
+    gPendingAtFrameCorner = false;
     ArrangePaletteButtons(rect);
     if (popOut) {
         sys::Rect r{rect->left, rect->top, rect->left + rect->width, rect->top + rect->height};

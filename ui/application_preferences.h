@@ -30,6 +30,7 @@ constexpr std::uint16_t kAppFlagsNoDatacopyRule = 0x0020;  // flags26: TIFF Make
 constexpr std::uint16_t kAppFlagsLimitUnclassifiedPreviews = 0x0004; // flags30: previews of pictures of no pixel class never exceed the picture's size
 constexpr std::uint16_t kAppFlagsFrameworkSwitch = 0x0002;  // flags24: handed to the dialog framework
 constexpr std::uint16_t kAppFlagsLayoutPaletteShown = 0x0080; // flags24: kept up to date after page changes
+constexpr std::uint16_t kAppFlagsAutomaticTextBox = 0x0008;  // flags24: New Document's Automatic Text Box
 constexpr std::uint16_t kAppFlagsGreyTiffLevels = 0x0400; // flags24: grey TIFF previews of 256 levels (clear: 16)
 constexpr std::uint16_t kAppFlagsRasterDisplay = 0x0001;  // flags28: grey and colour pictures shown dithered
 // getPictureFlags: the Get Picture dialog's Preview check box left off; its

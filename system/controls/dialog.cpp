@@ -379,6 +379,9 @@ intptr_t RunDialogFromTemplate(const DialogTemplate& t, WindowHandle owner, Dial
     shown.style &= ~kStyleVisible;
     // The owner of a modal dialog is a top-level window.
     WindowHandle top = owner ? GetTopLevelWindow(owner) : 0;
+    // Without an owner the window that was active gets the activation back:
+    // otherwise whichever window came next would take the keys.
+    const WindowHandle before = top ? 0 : GetActiveWindow();
     WindowHandle w = CreateDialogFromTemplate(shown, top, procedure, initParam, instance);
     if (!w) return -1;
     DialogData* d = Table().Find(w);
@@ -423,6 +426,8 @@ intptr_t RunDialogFromTemplate(const DialogTemplate& t, WindowHandle owner, Dial
         if (top && IsWindow(top)) SetActiveWindow(top);
         DestroyWindow(w);
     }
+    if (before && before != w && IsWindow(before) && IsWindowVisible(before) && GetActiveWindow() != before)
+        SetActiveWindow(before);
     if (quit) PostQuitMessage(quitCode);
     return result;
 }

@@ -316,8 +316,13 @@ void PaintSizeBox(WindowHandle w) {
 }
 
 // Drags the holder's bottom-right corner until the button comes up.
+// A size box sizes the nearest window around it that has a sizing frame
+// (or is top-level), wherever among that window's children it is placed.
 void TrackSizeBox(WindowHandle w, Point start) {
     WindowHandle holder = GetParentWindow(w);
+    while (holder && (GetWindowStyle(holder) & kStyleChild) && !(GetWindowStyle(holder) & kStyleThickFrame) &&
+           GetParentWindow(holder))
+        holder = GetParentWindow(holder);
     if (!holder || IsZoomed(holder)) return;
     Rect wr0 = GetWindowRect(holder);
     Point s0 = ClientToScreen(w, start);

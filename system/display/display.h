@@ -33,6 +33,9 @@ public:
     virtual void PollInput() {}
     virtual void CursorChanged(CursorHandle, bool) {}
     virtual void CursorMoved(Point) {}
+    // Where the pointer is on the screen now, asked of the desktop; false
+    // when the display cannot tell (the position of the last input holds).
+    virtual bool PointerOnScreen(Point*) { return false; }
     virtual bool SetClipboardText(const std::string&) { return false; }
     virtual bool GetClipboardText(std::string*) { return false; }
     virtual bool HasClipboardText() { return false; }

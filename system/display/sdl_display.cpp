@@ -147,7 +147,10 @@ public:
             uint32_t style = GetWindowStyle(h);
             uint32_t flags = SDL_WINDOW_HIDDEN;
             if (style & kStyleThickFrame) flags |= SDL_WINDOW_RESIZABLE;
-            if ((style & kStylePopup) && (style & kStyleCaption) != kStyleCaption) flags |= SDL_WINDOW_BORDERLESS;
+            // A floating tool window draws its own caption.
+            if ((style & kStylePopup) &&
+                ((style & kStyleCaption) != kStyleCaption || (GetWindowExStyle(h) & kExStyleToolWindow)))
+                flags |= SDL_WINDOW_BORDERLESS;
             w = SDL_CreateWindow(GetWindowText(h).c_str(), r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height()),
                                  flags);
             if (!w) return;
@@ -395,6 +398,13 @@ private:
         return it == ids_.end() ? 0 : it->second;
     }
 
+    bool PointerOnScreen(Point* at) override {
+        if (!started_) return false;
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        *at = Point{x, y};
+        return true;
+    }
     Point ScreenPoint(uint32_t windowId, int x, int y) {
         WindowHandle h = Owner(windowId);
         Rect r = h ? GetWindowRect(h) : Rect{};

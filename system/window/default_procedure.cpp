@@ -38,8 +38,45 @@ static int DefaultHitTest(WindowRecord& w, Point screen) {
         x >= in.left && x < clientRight)
         return kHitHScroll;
     if (!IsChild(w) && w.menu && y < in.top) return kHitMenu;
-    if (IsChild(w) && (w.style & kStyleCaption) == kStyleCaption && y < in.top) return kHitCaption;
+    if (HasOwnCaption(w) && y < in.top) return kHitCaption;
     return kHitBorder;
+}
+
+// A press on a floating window's caption: the window goes to where the
+// button is released (Escape leaves it in place). It moves once, at the
+// release: the mouse positions of a window that moved while they were on
+// their way would be read against its new place.
+static void TrackCaptionDrag(WindowHandle window, Point press) {
+    const Rect start = GetWindowRect(window);
+    SetCaptureWindow(window);
+    QueuedMessage m;
+    bool cancelled = false;
+    Point release = press;
+    while (GetCaptureWindow() == window) {
+        const int got = GetWindowMessage(&m);
+        if (got <= 0) {
+            if (got == 0) PostQuitMessage(static_cast<int>(m.wParam));
+            cancelled = true;
+            break;
+        }
+        if (m.message == kMessageLeftButtonUp) {
+            // Outside its window a drag's positions may stop where the
+            // pointer left it: the desktop tells where it is.
+            if (!CurrentDisplay().PointerOnScreen(&release)) release = m.point;
+            break;
+        }
+        if (m.message == kMessageMouseMove) continue;
+        if (m.message == kMessageKeyDown && m.wParam == kKeyEscape) {
+            cancelled = true;
+            break;
+        }
+        TranslateWindowMessage(m);
+        DispatchWindowMessage(m);
+    }
+    if (GetCaptureWindow() == window) ReleaseCaptureWindow();
+    if (cancelled || !IsWindow(window) || (release.x == press.x && release.y == press.y)) return;
+    MoveWindow(window, start.left + release.x - press.x, start.top + release.y - press.y, start.Width(),
+               start.Height(), true);
 }
 
 static CursorHandle CursorForHit(int hit) {
@@ -151,6 +188,7 @@ LResult DefaultWindowProcedure(WindowHandle window, uint32_t message, WParam wPa
             const NonClientHooks& hooks = GetNonClientHooks();
             Point screen{PointXOf(lParam), PointYOf(lParam)};
             if (wParam == kHitMenu && hooks.trackMenuBar) hooks.trackMenuBar(window, 0, screen, 0);
+            if (wParam == kHitCaption && !IsChild(*w)) TrackCaptionDrag(window, screen);
             if ((wParam == kHitVScroll || wParam == kHitHScroll) && hooks.clickScrollBar)
                 hooks.clickScrollBar(window, wParam == kHitVScroll, screen);
             return 0;

@@ -60,14 +60,16 @@ static bool RangeHas(uint32_t message, uint32_t first, uint32_t last) {
 }
 
 // Depth first, parents before children: the first window that needs painting.
+// Siblings go from the bottom of the z-order up, so that where they overlap
+// the upper one paints last and stays in front.
 static WindowRecord* FindPaintable(WindowHandle h, WindowHandle filter) {
     WindowRecord* w = Find(h);
     if (!w || !(w->style & kStyleVisible)) return nullptr;
     bool inFilter = filter == 0 || filter == h || IsChildWindow(filter, h);
     if (w->frameDirty && IsWindowVisible(h)) DrawWindowFrame(*w);
     if (inFilter && !w->update.empty()) return w;
-    for (WindowHandle c : w->children)
-        if (WindowRecord* found = FindPaintable(c, filter)) return found;
+    for (auto c = w->children.rbegin(); c != w->children.rend(); ++c)
+        if (WindowRecord* found = FindPaintable(*c, filter)) return found;
     return nullptr;
 }
 

@@ -114,9 +114,9 @@ void DrawWindowFrame(WindowRecord& w) {
     SubtractRect(frame, client);
     const bool active = CaptionLooksActive(w);
     FillWindowRects(w.handle, frame, GetSystemColor(kColorButtonFace), true);
-    if (IsChild(w) && (w.style & kStyleCaption) == kStyleCaption) {
+    if (HasOwnCaption(w)) {
         int b = in.left - ((w.exStyle & kExStyleClientEdge) ? 2 : 0);
-        int capHeight = (w.exStyle & kExStyleToolWindow) ? 14 : GetSystemMetric(kMetricCaptionHeight);
+        int capHeight = OwnCaptionHeight(w);
         Rect caption{b, b, whole.right - b, b + capHeight - 1};
         FillWindowRects(w.handle, {caption}, GetSystemColor(active ? kColorActiveCaption : kColorInactiveCaption), true);
         if (auto paint = GetNonClientHooks().paintCaption) paint(w.handle, caption, active);
@@ -218,8 +218,9 @@ bool UpdateWindow(WindowHandle window) {
         w->erasePending = false;
     }
     if (!(w = Find(window))) return true;
+    // Bottom of the z-order first: an upper sibling paints over a lower one.
     std::vector<WindowHandle> kids = w->children;
-    for (WindowHandle c : kids) UpdateWindow(c);
+    for (auto c = kids.rbegin(); c != kids.rend(); ++c) UpdateWindow(*c);
     return true;
 }
 

@@ -157,6 +157,10 @@ WindowState& State();
 WindowRecord* Find(WindowHandle window);
 uint64_t NowMs();
 bool IsChild(const WindowRecord& w);
+// A caption this system draws and moves the window by: a child window's,
+// or a floating tool window's (no desktop frame would give it one alike).
+bool HasOwnCaption(const WindowRecord& w);
+int OwnCaptionHeight(const WindowRecord& w);
 Insets NonClientInsets(const WindowRecord& w);
 Point WindowOriginOnScreen(const WindowRecord& w);
 Point ClientOriginOnScreen(const WindowRecord& w);

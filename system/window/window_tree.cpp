@@ -26,6 +26,15 @@ WindowRecord* Find(WindowHandle window) {
 
 bool IsChild(const WindowRecord& w) { return (w.style & kStyleChild) != 0 && w.parent != 0; }
 
+bool HasOwnCaption(const WindowRecord& w) {
+    if ((w.style & kStyleCaption) != kStyleCaption) return false;
+    return IsChild(w) || ((w.style & kStylePopup) && (w.exStyle & kExStyleToolWindow));
+}
+
+int OwnCaptionHeight(const WindowRecord& w) {
+    return (w.exStyle & kExStyleToolWindow) ? 14 : GetSystemMetric(kMetricCaptionHeight);
+}
+
 Insets NonClientInsets(const WindowRecord& w) {
     Insets in;
     if (IsChild(w) || (w.style & kStylePopup)) {
@@ -39,8 +48,7 @@ Insets NonClientInsets(const WindowRecord& w) {
         // Top-level popups get their frame from the desktop's window manager.
         if (!IsChild(w)) border = 0;
         in = {border, border, border, border};
-        if (IsChild(w) && (w.style & kStyleCaption) == kStyleCaption)
-            in.top += (w.exStyle & kExStyleToolWindow) ? 14 : GetSystemMetric(kMetricCaptionHeight);
+        if (HasOwnCaption(w)) in.top += OwnCaptionHeight(w);
     }
     if (w.exStyle & kExStyleClientEdge) {
         in.left += 2;

@@ -41,8 +41,8 @@ std::vector<std::string> gAsked;
 std::int16_t gAnswer = 2;
 std::pair<std::uint16_t, std::uint16_t> gFirstAndLast;
 std::int32_t gSavedFlags216 = -1;
-std::int16_t RecordAndAnswer(const AlertQuestion&) {
-    gAsked.emplace_back(GetMessageParameterText(0));
+std::int16_t RecordAndAnswer(const AlertQuestion& question) {
+    gAsked.emplace_back(question.text ? question.text : "");
     return gAnswer;
 }
 

@@ -344,8 +344,7 @@ TEST_F(LayoutPaletteTest, InThumbnailsTwoMarkedRunsDraggedAboveTheFirstKeepTheir
 
 std::vector<std::string> gAlerts;
 std::int16_t AnswerCancel(const AlertQuestion& question) {
-    // A template alert has no text of its own: its id, or the message shown.
-    gAlerts.emplace_back(question.alertId == 513 ? "alert 513" : question.text ? question.text : "");
+    gAlerts.emplace_back(question.text ? question.text : "");
     return 2;
 }
 
@@ -366,7 +365,7 @@ TEST_F(LayoutPaletteTest, DeletingSelectedPagesAsksUnlessAltIsHeldAndKeepsOnePag
         DeleteSelectedPages(1, false);
         EXPECT_EQ(GetLastPageNumber(), 5);
         ASSERT_EQ(gAlerts.size(), 1u);
-        EXPECT_EQ(gAlerts[0], "alert 513");
+        EXPECT_EQ(gAlerts[0], "Are you sure you want to remove these pages?");
         // With Alt nothing is asked.
         DeleteSelectedPages(1, true);
         EXPECT_EQ(gAlerts.size(), 1u);

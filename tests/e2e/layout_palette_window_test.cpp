@@ -229,6 +229,36 @@ TEST_F(LayoutPaletteWindowTest, ThePaletteOpensWhereItWasClosed) {
     RunScript(std::move(steps));
 }
 
+// The size grip in the page area's corner sizes the palette itself.
+TEST_F(LayoutPaletteWindowTest, TheSizeGripSizesThePalette) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 11, 0, nullptr));
+        OpenPalette(180, 300);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle grip = sys::GetDialogItem(GetLayoutPageArea(), 1);
+        ASSERT_NE(grip, 0u);
+        const sys::Rect g = sys::GetWindowRect(grip);
+        const sys::Point from{(g.left + g.right) / 2, (g.top + g.bottom) / 2}, to{from.x, from.y + 40};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x, from.y + 20});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        const sys::Rect r = sys::GetWindowRect(Palette());
+        EXPECT_EQ(r.Height(), 340) << "the palette, not only its page area";
+        EXPECT_EQ(r.Width(), 180);
+        EXPECT_EQ(sys::GetWindowRect(GetLayoutPageArea()).right, sys::GetWindowRect(Palette()).right)
+            << "the page area follows the palette's width";
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(LayoutPaletteWindowTest, ADocumentOpenedOrBroughtToTheFrontIsShownWithItsOwnOffsetAndNoSelection) {
     static sys::WindowHandle first = 0;
     std::vector<std::function<void()>> steps;

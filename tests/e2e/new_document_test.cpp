@@ -11,15 +11,17 @@
 #include "model/preference_records.h"
 #include "model/spread.h"
 #include "model/view_state.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "system/controls/dialog.h"
 #include "system/display/headless_display.h"
+#include "ui/application_preferences.h"
 
 namespace e2e {
 namespace {
 
-constexpr std::int32_t kTop = 14, kBottom = 15, kLeft = 16, kRight = 17, kFacing = 11;
+constexpr std::int32_t kTop = 14, kBottom = 15, kLeft = 16, kRight = 17, kFacing = 11, kAutomaticTextBox = 33;
 constexpr std::uint8_t kInches = 0;
 
 constexpr std::uint32_t kBlack = 0x000000;
@@ -99,6 +101,30 @@ TEST_F(NewDocumentProgramTest, ANewDocumentShowsItsFirstPagesTopLeftCorner) {
         });
         RunScript(std::move(steps));
         EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+    }
+}
+
+// Automatic Text Box cleared in New Document: the document has no box,
+// and after a restart the preferences still hold the choice and the
+// dialog offers it again.
+TEST_F(NewDocumentProgramTest, TheAutomaticTextBoxChoiceSurvivesARestart) {
+    for (const bool restarted : {false, true}) {
+        std::vector<std::function<void()>> steps;
+        if (restarted)
+            steps.push_back([] {
+                const ApplicationPreferences* preferences = GetApplicationPreferences();
+                ASSERT_NE(preferences, nullptr);
+                EXPECT_EQ(preferences->flags24 & kAppFlagsAutomaticTextBox, 0) << "kept in the preferences file";
+            });
+        NewDocumentSteps(steps, [restarted](sys::WindowHandle dialog) {
+            EXPECT_EQ(sys::IsDialogButtonChecked(dialog, kAutomaticTextBox), restarted ? 0u : 1u);
+            sys::CheckDialogButton(dialog, kAutomaticTextBox, 0);
+        });
+        steps.push_back([] {
+            ASSERT_NE(CurrentDocument, nullptr);
+            EXPECT_EQ(FirstAutomaticBox(), nullptr);
+        });
+        RunScript(std::move(steps));
     }
 }
 
