@@ -1,9 +1,13 @@
 // The paint of a document window on the headless display: a new letter
 // document, and the same document with a spread of 200 coloured boxes, at
-// 100 % and 400 %. Each paint is measured against a plain fill of the same
-// client area in the same run, both in this thread's processor time; the
-// counter "ratio" is the paint's median time over the fill's ("best_ratio"
-// the same of their best times), and should stay at 5 or below.
+// 100 % and 400 %. The view is scrolled to page 1 (its top-left corner at the
+// view's), and at 400 % further on to the first box, so that the boxes are
+// painted: at 100 % all 200 are in view, at 400 % the top-left ones fill it;
+// a run whose view shows fewer than four of the box colours is refused.
+// Each paint is measured against a plain fill of the same client area in the
+// same run, both in this thread's processor time; the counter "ratio" is the
+// paint's median time over the fill's ("best_ratio" the same of their best
+// times), and should stay at 5 or below.
 #include <benchmark/benchmark.h>
 
 #include "bench_program.h"
@@ -27,6 +31,7 @@
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
 #include "shell/document_paint.h"
+#include "shell/view_scrolling.h"
 #include "system/display/display.h"
 #include "system/draw/draw.h"
 #include "system/module/module.h"
@@ -103,6 +108,20 @@ void PlainFill(sys::WindowHandle window, sys::DrawObject brush) {
     sys::ReleaseWindowDeviceContext(window, dc);
 }
 
+// The number of different colours on a coarse grid over the client area.
+int ColoursInView(sys::WindowHandle window) {
+    const uintptr_t dc = sys::GetWindowDeviceContext(window);
+    const sys::Rect client = sys::GetClientRect(window);
+    std::vector<sys::ColorRef> seen;
+    for (int y = client.top + 4; y < client.bottom; y += 8)
+        for (int x = client.left + 4; x < client.right; x += 8) {
+            const sys::ColorRef c = sys::GetPixelColor(dc, x, y);
+            if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+        }
+    sys::ReleaseWindowDeviceContext(window, dc);
+    return static_cast<int>(seen.size());
+}
+
 // Alternates paints and plain fills, timing each; reports the paint time
 // per iteration and the ratio of the paint's median time to the fill's.
 void MeasurePaint(benchmark::State& state, Fixed scale, bool boxes) {
@@ -115,9 +134,25 @@ void MeasurePaint(benchmark::State& state, Fixed scale, bool boxes) {
     SetDocViewScale(scale);
     CurrentDocument->scrollH = 0;
     CurrentDocument->scrollV = 0;
+    if (!ScrollToPage(1)) {
+        state.SkipWithError("page 1 could not be brought into view");
+        if (boxes) program.RemoveBoxes();
+        return;
+    }
+    // The boxes begin 36 pt in from the page's corner.
+    if (scale > kFixedOne) {
+        const std::int32_t margin = static_cast<std::int32_t>((std::int64_t(36) * scale) >> 16);
+        ScrollDocView(-margin, -margin);
+    }
     sys::DrawObject brush = sys::NewSolidBrush(sys::MakeColorRef(0x40, 0x80, 0xC0));
     std::vector<double> paints, fills;
     Paint(program.window);  // warms caches of item shapes and regions
+    if (boxes && ColoursInView(program.window) < 4) {
+        state.SkipWithError("the boxes are not in view");
+        sys::DeleteDrawingObject(brush);
+        program.RemoveBoxes();
+        return;
+    }
     for (auto _ : state) {
         const double a = ThreadSeconds();
         Paint(program.window);

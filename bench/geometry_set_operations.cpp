@@ -1,6 +1,10 @@
 // Set operations against an independent polygon clipper on the same inputs in
 // the same run: union and intersection of two circles and of two rippled
-// rings at 10, 200 and 5,000 vertices. Each Vennar benchmark also times the
+// rings at 10, 200 and 5,000 vertices. Both sides start each operation from
+// the raw contours, built once outside the timing: the clipper takes them
+// into its own tables under the even-odd rule, Vennar copies them and
+// normalises both operands (even-odd) before the operation, as its set
+// operations need simple operands. Each Vennar benchmark also times the
 // clipper and reports clipper_ratio (Vennar's operations per second over the
 // clipper's; 1.0 or more is as fast). The last entry prints the growth
 // exponents fitted over the sizes. Also: the normalisation of two crossing
@@ -59,12 +63,21 @@ void Compare(benchmark::State& state, Operands (*make)(int), bool (*operation)(H
              ClipperLib::ClipType type, const char* name) {
   int vertices = static_cast<int>(state.range(0));
   Operands in = make(vertices);
-  Handle a = ToPath(in.a), b = ToPath(in.b), result = NewEmptyPath();
+  Handle a = ToPath(in.a, false), b = ToPath(in.b, false), result = NewEmptyPath();
   auto start = std::chrono::steady_clock::now();
   int64_t n = 0;
   for (auto _ : state) {
-    operation(a, b, result);
+    Handle simpleA = NewEmptyPath(), simpleB = NewEmptyPath();
+    PathCopyInto(a, simpleA);
+    PathCopyInto(b, simpleB);
+    PathData(simpleA)->flags &= ~(kPathSimple | kPathSimplicityValid);
+    PathData(simpleB)->flags &= ~(kPathSimple | kPathSimplicityValid);
+    NormalizePath(&simpleA, kNormalizeEvenOdd, false, true);
+    NormalizePath(&simpleB, kNormalizeEvenOdd, false, true);
+    operation(simpleA, simpleB, result);
     benchmark::DoNotOptimize(PathData(result)->subPathCount);
+    FreeHandle(simpleA);
+    FreeHandle(simpleB);
     ++n;
   }
   double vennar = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / std::max<int64_t>(n, 1);

@@ -47,7 +47,9 @@ inline std::vector<Contour> Ring(int vertices, double v, double h, double phase)
 
 inline Operands Rings(int vertices) { return {Ring(vertices, 400, 400, 0), Ring(vertices, 430, 470, 1.3)}; }
 
-inline Handle ToPath(const std::vector<Contour>& contours) {
+// With `normalize`, made simple under the even-odd rule, as the set
+// operations are given their operands; without, the contours as they are.
+inline Handle ToPath(const std::vector<Contour>& contours, bool normalize = true) {
   Handle path = NewEmptyPath();
   PathData(path)->flags &= ~kPathClosed;
   for (const Contour& c : contours) {
@@ -56,8 +58,7 @@ inline Handle ToPath(const std::vector<Contour>& contours) {
     PathInsertPoint(path, index, -1, 0, 0, 0, c[0].v, c[0].h, 0, 0);
   }
   PathData(path)->flags |= kPathClosed;
-  // Simple operands, as the set operations are given them.
-  NormalizePath(&path, kNormalizeEvenOdd, false, true);
+  if (normalize) NormalizePath(&path, kNormalizeEvenOdd, false, true);
   return path;
 }
 

@@ -1,9 +1,14 @@
 // Every word of the American English word list hyphenated by the program's
-// single-word hyphenator and by libhyphen on the same patterns, in the same
-// run; the counter "ratio" is libhyphen's time over ours (target >= 1).
+// single-word hyphenator and by libhyphen, in the same run, under the same
+// limits: both sides return at once for a word of fewer than six letters
+// (the default smallest word), and both leave at least three letters before
+// a break and two after it (libhyphen is given them through
+// hnj_hyphen_hyphenate3). Neither side's start (loading the patterns) is
+// timed. The counter "ratio" is libhyphen's time over ours (target >= 1).
 #include <benchmark/benchmark.h>
 #include <hyphen.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -49,13 +54,17 @@ double OursSeconds(const std::vector<std::string>& words, std::uint32_t* sink) {
 }
 
 double TheirsSeconds(HyphenDict* dict, const std::vector<std::string>& words, std::uint32_t* sink) {
+    const HyphenationSettings limits{};
     const auto start = std::chrono::steady_clock::now();
     std::vector<char> hyphens(80);
     for (const std::string& w : words) {
+        // Our hyphenator's early return for a short word, on this side too.
+        if (w.size() < limits.smallestWord) continue;
         char** rep = nullptr;
         int* pos = nullptr;
         int* cut = nullptr;
-        hnj_hyphen_hyphenate2(dict, w.c_str(), static_cast<int>(w.size()), hyphens.data(), nullptr, &rep, &pos, &cut);
+        hnj_hyphen_hyphenate3(dict, w.c_str(), static_cast<int>(w.size()), hyphens.data(), nullptr, &rep, &pos, &cut,
+                              limits.minimumBefore, limits.minimumAfter, limits.minimumBefore, limits.minimumAfter);
         *sink += static_cast<std::uint32_t>(hyphens[0]);
         if (rep != nullptr) {
             for (std::size_t i = 0; i < w.size(); ++i) std::free(rep[i]);
@@ -96,7 +105,10 @@ void BM_HyphenateWordList(benchmark::State& state) {
         theirs += TheirsSeconds(dict, lowered, &sink);
     }
     benchmark::DoNotOptimize(sink);
+    const HyphenationSettings limits{};
     state.counters["words"] = static_cast<double>(words.size());
+    state.counters["long_words"] = static_cast<double>(
+        std::count_if(words.begin(), words.end(), [&](const std::string& w) { return w.size() >= limits.smallestWord; }));
     state.counters["ours_s"] = ours / static_cast<double>(state.iterations());
     state.counters["libhyphen_s"] = theirs / static_cast<double>(state.iterations());
     state.counters["ratio"] = ours > 0 ? theirs / ours : 0;

@@ -1,10 +1,23 @@
-// Reading every row of large TIFF files by our raster reader and by libtiff,
-// the same files in the same run: a 10,000 x 8,000 RGB picture stored
-// uncompressed (its strips in file order, and stored from the last one up)
-// and with PackBits, and an A4 page at 300 dpi in Group 4.
+// Reading pictures by our readers beside the libraries that read them, the
+// same files in the same run, each iteration timing one read by each side:
+// every row of large TIFF files by our raster reader and by libtiff (a
+// 10,000 x 8,000 RGB picture stored uncompressed, its strips in file order
+// and stored from the last one up, and with PackBits, and an A4 page at
+// 300 dpi in Group 4), and a 4,000 x 3,000 GIF decoded whole by our GIF
+// import and by giflib (DGifSlurp). Both sides open the file, read all of
+// it and close it inside the timing; the fixtures are written once before.
+// Each side's wall time and process CPU time (getrusage RUSAGE_SELF: every
+// thread, so the pre-loading thread of the mapped file window counts) are
+// printed; "ratio" is the library's wall time over ours and "cpu_ratio" the
+// same for CPU (1.0 or more: as fast; target 1.0).
 #include <benchmark/benchmark.h>
 
+#include <gif_lib.h>
+#include <sys/resource.h>
 #include <tiffio.h>
+
+#include <chrono>
+#include <functional>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pictures/picture_readers.h"
 #include "pictures/raster_reader.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
@@ -108,65 +122,175 @@ const std::string& Path(const Fixture& f) {
     return &f == &kRgbNone ? none : &f == &kRgbPackBits ? packbits : &f == &kFaxG4 ? fax : fromTheLast;
 }
 
-void OurReader(benchmark::State& state, const Fixture& f) {
+// A 4,000 x 3,000 picture of 256 colours in bands with some noise, written
+// by giflib.
+std::string MakeGif() {
+    if (Folder().empty()) return {};
+    const std::string path = Folder() + "/bands.gif";
+    constexpr int kWidth = 4000, kHeight = 3000;
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (!gif) return {};
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {GifByteType(i), GifByteType((i * 7) & 0xFF), GifByteType(255 - i)};
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    bool ok = map && EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> row(kWidth);
+    std::uint32_t noise = 1;
+    for (int y = 0; ok && y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            row[std::size_t(x)] = GifPixelType((x / 64 + y / 64) * 5 + ((noise >> 29) & 1));
+        }
+        ok = EGifPutLine(gif, row.data(), kWidth) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    if (EGifCloseFile(gif, &error) != GIF_OK || !ok) return {};
+    return path;
+}
+
+const std::string& GifPath() {
+    static const std::string path = MakeGif();
+    return path;
+}
+
+// Wall and process CPU seconds of one call.
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+bool Timed(Cost& total, const std::function<bool()>& read) {
+    const double cpu = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = read();
+    total.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total.cpu += ProcessCpuSeconds() - cpu;
+    return ok;
+}
+
+// Both sides' costs as counters, per read.
+void Report(benchmark::State& state, const Cost& ours, const Cost& theirs) {
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ours_wall_ms"] = ours.wall / n * 1e3;
+    state.counters["ours_cpu_ms"] = ours.cpu / n * 1e3;
+    state.counters["lib_wall_ms"] = theirs.wall / n * 1e3;
+    state.counters["lib_cpu_ms"] = theirs.cpu / n * 1e3;
+    state.counters["ratio"] = ours.wall > 0 ? theirs.wall / ours.wall : 0;
+    state.counters["cpu_ratio"] = ours.cpu > 0 ? theirs.cpu / ours.cpu : 0;
+}
+
+// Every row through our raster reader; "" or what went wrong.
+const char* OurTiffRead(const Fixture& f, const FileSpec& spec) {
+    std::int16_t ref = 0;
+    if (OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &ref) != kFileOk)
+        return "cannot open the fixture";
+    FilePictureStream stream(ref);
+    if (ReadRasterPicture(stream, 0, 0, kPictureTypeTiff) != 0) {
+        CloseFileReference(ref);
+        return "the reader refused the fixture";
+    }
+    std::vector<std::uint8_t> row(std::size_t(GetRasterReadSummary().totalRowBytes) + 16);
+    std::int16_t error = 0;
+    for (std::uint32_t y = 0; y < f.height && error == 0; ++y) error = ReadRasterFileRow(row.data(), true);
+    benchmark::DoNotOptimize(row.data());
+    ReleaseRasterRead();
+    CloseFileReference(ref);
+    // A read that stops early would time less than the whole picture.
+    return error != 0 ? "a row could not be read" : "";
+}
+
+const char* LibTiffRead(const Fixture& f, const std::string& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return "cannot open the fixture";
+    std::vector<std::uint8_t> row(TIFFScanlineSize(tif));
+    int result = 1;
+    for (std::uint32_t y = 0; y < f.height && result == 1; ++y) result = TIFFReadScanline(tif, row.data(), y, 0);
+    benchmark::DoNotOptimize(row.data());
+    TIFFClose(tif);
+    return result != 1 ? "libtiff could not read a row" : "";
+}
+
+void Tiff(benchmark::State& state, const Fixture& f) {
     // The fax code tables are resources of the program.
     if (GetProgramResourceFile() == 0) InitResourceManager(sys::GetProgramModulePath().c_str());
     const std::string& path = Path(f);
     FileSpec spec{};
     MakeFileSpec(0, 0, path.c_str(), &spec);
+    Cost ours, theirs;
+    const char* failure = "";
     for (auto _ : state) {
-        std::int16_t ref = 0;
-        if (OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &ref) != kFileOk) {
-            state.SkipWithError("cannot open the fixture");
-            return;
-        }
-        FilePictureStream stream(ref);
-        if (ReadRasterPicture(stream, 0, 0, kPictureTypeTiff) != 0) {
-            state.SkipWithError("the reader refused the fixture");
+        Timed(ours, [&] { return *(failure = OurTiffRead(f, spec)) == 0; });
+        if (*failure) break;
+        Timed(theirs, [&] { return *(failure = LibTiffRead(f, path)) == 0; });
+        if (*failure) break;
+    }
+    if (*failure) {
+        state.SkipWithError(failure);
+        return;
+    }
+    Report(state, ours, theirs);
+}
+
+void Gif(benchmark::State& state) {
+    const std::string& path = GifPath();
+    if (path.empty()) {
+        state.SkipWithError("the GIF fixture could not be written");
+        return;
+    }
+    FileSpec spec{};
+    MakeFileSpec(0, 0, path.c_str(), &spec);
+    Cost ours, theirs;
+    const char* failure = "";
+    for (auto _ : state) {
+        Timed(ours, [&] {
+            std::int16_t ref = 0;
+            if (OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &ref) != kFileOk) {
+                failure = "cannot open the fixture";
+                return false;
+            }
+            FilePictureStream stream(ref);
+            PictureFileInfo info{};
+            const std::uint16_t mode = kImportReadData | kImportDescribe;
+            ClearPictureFileInfo(&info, mode);
+            if (ImportGifFile(stream, &info, mode) != kPictureOk) failure = "our reader refused the fixture";
+            benchmark::DoNotOptimize(info.data);
+            DisposeHandleAndClear(&info.data);
             CloseFileReference(ref);
-            return;
-        }
-        std::vector<std::uint8_t> row(std::size_t(GetRasterReadSummary().totalRowBytes) + 16);
-        std::int16_t error = 0;
-        for (std::uint32_t y = 0; y < f.height && error == 0; ++y) error = ReadRasterFileRow(row.data(), true);
-        benchmark::DoNotOptimize(row.data());
-        ReleaseRasterRead();
-        CloseFileReference(ref);
-        // A read that stops early would time less than the whole picture.
-        if (error != 0) {
-            state.SkipWithError("a row could not be read");
-            return;
-        }
+            return *failure == 0;
+        });
+        if (*failure) break;
+        Timed(theirs, [&] {
+            int error = 0;
+            GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+            if (!gif) {
+                failure = "giflib cannot open the fixture";
+                return false;
+            }
+            if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) failure = "giflib could not read the picture";
+            else benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+            DGifCloseFile(gif, &error);
+            return *failure == 0;
+        });
+        if (*failure) break;
     }
+    if (*failure) {
+        state.SkipWithError(failure);
+        return;
+    }
+    Report(state, ours, theirs);
 }
 
-void LibTiff(benchmark::State& state, const Fixture& f) {
-    const std::string& path = Path(f);
-    for (auto _ : state) {
-        TIFF* tif = TIFFOpen(path.c_str(), "r");
-        if (!tif) {
-            state.SkipWithError("cannot open the fixture");
-            return;
-        }
-        std::vector<std::uint8_t> row(TIFFScanlineSize(tif));
-        int result = 1;
-        for (std::uint32_t y = 0; y < f.height && result == 1; ++y) result = TIFFReadScanline(tif, row.data(), y, 0);
-        benchmark::DoNotOptimize(row.data());
-        TIFFClose(tif);
-        if (result != 1) {
-            state.SkipWithError("libtiff could not read a row");
-            return;
-        }
-    }
-}
-
-BENCHMARK_CAPTURE(OurReader, rgb_none, kRgbNone)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LibTiff, rgb_none, kRgbNone)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OurReader, rgb_none_from_the_last, kRgbNoneFromTheLast)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LibTiff, rgb_none_from_the_last, kRgbNoneFromTheLast)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OurReader, rgb_packbits, kRgbPackBits)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LibTiff, rgb_packbits, kRgbPackBits)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(OurReader, a4_g4, kFaxG4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LibTiff, a4_g4, kFaxG4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tiff, rgb_none, kRgbNone)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tiff, rgb_none_from_the_last, kRgbNoneFromTheLast)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tiff, rgb_packbits, kRgbPackBits)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Tiff, a4_g4, kFaxG4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Gif)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,14 +1,19 @@
 // PostScript output against the interpreter that reads it.
 //
+// Every Ghostscript time here is net of the interpreter's own start: the
+// median time of reading an empty job, measured before the timing, is taken
+// off each reading.
 // Text runs: 300 pages of text runs are read by Ghostscript (nullpage)
 // beside the same text written one string per line; the ratio of the two
-// reading times should stay at most 1.2. Two figures: runs at their
-// natural widths in the plain show form ("Y" with no space extra: plain
-// show), and runs in the width form with a 2 pt space extra ("d"). The
-// ratio is taken over the summed times of every iteration, and the median
-// of the iterations' own ratios is given beside it.
+// net reading times should stay at most 1.2. Two figures: runs at their
+// natural widths in the plain show form ("Y" with no space extra), beside
+// the reference's plain show; and runs in the width form with a 2 pt space
+// extra ("d"), beside the reference's widthshow with the same 2 pt after
+// each space. The ratio is taken over the summed times of every iteration,
+// and the median of the iterations' own ratios is given beside it.
 // Items: writing a page of 5,000 boxes through the drawing procedures
-// beside Ghostscript reading that page; the ratio should stay at most 0.2.
+// beside Ghostscript reading that page (net); the ratio should stay at most
+// 0.2.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,6 +82,19 @@ double Read(const std::string& job) {
     return status == 0 ? seconds : -1;
 }
 
+// Seconds Ghostscript takes to start and stop with nothing to read: the
+// median of a few runs, or -1.
+double StartSeconds() {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        const double seconds = Read("%!PS\n");
+        if (seconds < 0) return -1;
+        runs.push_back(seconds);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
 const char* kWords[] = {"Vennar", "prints", "pages", "of", "text", "runs", "in", "columns", "and", "boxes"};
 
 enum TextRunForm { kPlainForm, kWidthForm };
@@ -120,20 +138,23 @@ void TextRunsBesideOneStringPerLine(benchmark::State& state, TextRunForm form) {
         return;
     }
     plain = "%!PS\n/Helvetica findfont [10 0 0 -10 0 0] makefont setfont\n";
+    const std::string spacing = form == kWidthForm ? "2 0 32 (" : "(";
+    const std::string showing = form == kWidthForm ? ") widthshow\n" : ") show\n";
     for (int page = 0; page < 300; ++page) {
         plain += "0 792 translate 1 -1 scale\n";
         for (int line = 0; line < 60; ++line) {
             std::string text;
             for (int w = 0; w < 8; ++w) text += std::string(kWords[(line + w * 3 + page) % 10]) + (w < 7 ? " " : "");
-            plain += "36 " + std::to_string(40 + 12 * line) + " moveto (" + text + ") show\n";
+            plain += "36 " + std::to_string(40 + 12 * line) + " moveto " + spacing + text + showing;
         }
         plain += "showpage\n";
     }
+    const double start = StartSeconds();
     double oursTotal = 0, referenceTotal = 0;
     std::vector<double> ratios;
-    bool failed = false;
+    bool failed = start < 0;
     for (auto _ : state) {
-        const double ours = Read(runs), reference = Read(plain);
+        const double ours = Read(runs) - start, reference = Read(plain) - start;
         failed = failed || ours <= 0 || reference <= 0;
         oursTotal += ours, referenceTotal += reference;
         if (reference > 0) ratios.push_back(ours / reference);
@@ -147,6 +168,7 @@ void TextRunsBesideOneStringPerLine(benchmark::State& state, TextRunForm form) {
     const std::size_t n = ratios.size();
     state.counters["ratio"] = oursTotal / referenceTotal;
     state.counters["median_ratio"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    state.counters["gs_start_ms"] = start * 1e3;
     state.counters["target"] = 1.2;
 }
 void BM_PlainTextRunsBesideOneStringPerLine(benchmark::State& state) {
@@ -170,6 +192,7 @@ void BM_PageOf5000ItemsBesideReadingIt(benchmark::State& state) {
     DrawingProcs procs;
     InitDrawingProcs(&procs);
     InstallPsDrawingProcs(&procs);
+    const double gsStart = StartSeconds();
     double writing = 0, ratio = 0;
     for (auto _ : state) {
         gOut.clear();
@@ -189,8 +212,8 @@ void BM_PageOf5000ItemsBesideReadingIt(benchmark::State& state) {
         WritePsText("end\r\nshowpage\r\n");
         FinishPsOutput();
         writing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double reading = Read(header + gOut);
-        ratio = reading > 0 ? writing / reading : -1;
+        const double reading = Read(header + gOut) - gsStart;
+        ratio = reading > 0 && gsStart >= 0 ? writing / reading : -1;
         state.SetIterationTime(writing);
     }
     CloseGraphicsPort(&port);

@@ -1,12 +1,16 @@
 // Reading PPD files.
 //
-// Reading: ReadPpdFile over a corpus of PPD files (the folder named by
-// VENNAR_PPD_CORPUS, else the installed printer packages' files) beside the
-// cat program over the same files; the ratio should stay at most 5.
+// Reading: ReadPpdFileAtPath over a corpus of PPD files (the folder named by
+// VENNAR_PPD_CORPUS, else the installed printer packages' files) beside a
+// plain in-process read of the same files (open, read the whole file into a
+// buffer, close), both in this process, alternated in the same run, with the
+// keyword table loaded once before the timing. The counter "ratio" is the
+// reader's time over the plain read's; it should stay at most 5.
 // Scanning: a second ScanPpdFolders over 200 unchanged files should take at
 // most 5 % of the first, which read them all.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +21,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/file_manager.h"
@@ -55,6 +57,22 @@ const std::vector<std::string>& Corpus() {
     return files;
 }
 
+// The whole file into a buffer that is kept between files, as a reader
+// that only reads would do; its size, or -1.
+std::int64_t ReadWholeFile(const std::string& path, std::vector<char>& buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    std::int64_t total = 0;
+    for (;;) {
+        if (buffer.size() < static_cast<std::size_t>(total) + 65536) buffer.resize(static_cast<std::size_t>(total) + 65536);
+        const ssize_t got = ::read(fd, buffer.data() + total, buffer.size() - static_cast<std::size_t>(total));
+        if (got <= 0) break;
+        total += got;
+    }
+    ::close(fd);
+    return total;
+}
+
 void BM_ReadPpdFiles(benchmark::State& state) {
     if (!Ready() || Corpus().empty()) {
         state.SkipWithError("no resources or no PPD files");
@@ -62,37 +80,43 @@ void BM_ReadPpdFiles(benchmark::State& state) {
     }
     Handle keywords = kNoHandle;
     RetainPpdReader();
+    // One untimed pass loads the keyword table and brings the files into the
+    // page cache for both sides.
+    std::vector<char> buffer;
+    std::int64_t bytes = 0;
+    for (const std::string& file : Corpus()) {
+        PpdReadResult result;
+        ReadPpdFileAtPath(file, result, &keywords);
+        PoolDispose(result.record);
+        bytes += std::max<std::int64_t>(0, ReadWholeFile(file, buffer));
+    }
+    double ours = 0, plain = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         for (const std::string& file : Corpus()) {
             PpdReadResult result;
             ReadPpdFileAtPath(file, result, &keywords);
             PoolDispose(result.record);
         }
+        auto middle = std::chrono::steady_clock::now();
+        std::int64_t read = 0;
+        for (const std::string& file : Corpus()) read += ReadWholeFile(file, buffer);
+        benchmark::DoNotOptimize(read);
+        benchmark::DoNotOptimize(buffer.data());
+        auto end = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double>(middle - start).count();
+        plain += std::chrono::duration<double>(end - middle).count();
     }
     ReleasePpdReader();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["files"] = static_cast<double>(Corpus().size());
+    state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["reader_ms"] = ours / n * 1e3;
+    state.counters["read_ms"] = plain / n * 1e3;
+    state.counters["ratio"] = plain > 0 ? ours / plain : 0;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Corpus().size()));
 }
 BENCHMARK(BM_ReadPpdFiles)->Unit(benchmark::kMillisecond);
-
-// The cat program over each file, its output thrown away.
-void BM_CatPpdFiles(benchmark::State& state) {
-    for (auto _ : state) {
-        for (const std::string& file : Corpus()) {
-            pid_t child = 0;
-            const char* argv[] = {"cat", file.c_str(), nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            if (posix_spawnp(&child, "cat", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0) {
-                int status = 0;
-                waitpid(child, &status, 0);
-            }
-            posix_spawn_file_actions_destroy(&actions);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Corpus().size()));
-}
-BENCHMARK(BM_CatPpdFiles)->Unit(benchmark::kMillisecond);
 
 // The first and the second scan of 200 small files in a system folder of their own.
 void BM_RescanUnchangedFolder(benchmark::State& state) {

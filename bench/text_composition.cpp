@@ -2,17 +2,23 @@
 // 10/12 Liberation Serif, justified and hyphenated, through a chain of
 // linked 26 x 43 pica text boxes, one a page: a new document's automatic
 // text box, with pages added as the text flows; and plain TeX setting the
-// same words in the same measure in the same run. The chain is composed
-// again from its head (ComposeTextChain) for the timed pass. Counters: our
-// pages and pages per second, TeX's, and "ratio" = our pages per second
-// over TeX's (target >= 1); "first_flow_ms", the first flow with its page
-// insertion. The same chain is then composed with an item's runaround on
-// every page (a 13 x 12 pica rectangle against the column's right edge):
-// "runaround_time_ratio" is its time over the plain time (target <= 2).
+// same words in the same measure in the same run.
+// Timed on our side: the first flow of the story, which composes it and adds
+// its pages (the story's text and formats are set up before). On TeX's: its
+// run over the same words (the fastest of three), less its start (the median
+// of five runs of a job that sets nothing), so that what is left is setting
+// the paragraphs and breaking the pages, with the writing of its DVI pages.
+// Counters: both sides' pages, words per second, and "ratio" = our words per
+// second over TeX's (target >= 1). The chain is then composed again from its
+// head (ComposeTextChain, the fastest of the passes: "recompose_ms"), and
+// once more with an item's runaround on every page (a 13 x 12 pica
+// rectangle against the column's right edge): "runaround_time_ratio" is that
+// time over the plain recomposition's (target <= 2).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,8 +125,18 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Plain TeX on the same words: its page count and wall time; false when absent.
-bool RunTex(const std::vector<std::string>& paragraphs, int* pages, double* seconds) {
+// Seconds of one run of plain TeX over the file in the folder; -1 when it fails.
+double TexRun(const std::filesystem::path& dir, const char* file) {
+    const std::string command = "cd " + dir.string() + " && tex -interaction=batchmode " + file + " > /dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = std::system(command.c_str());
+    const double seconds = Seconds(start);
+    return rc == 0 ? seconds : -1;
+}
+
+// Plain TeX on the same words: its page count, its fastest time of three
+// and its start (a job of \bye alone, the median of five); false when absent.
+bool RunTex(const std::vector<std::string>& paragraphs, int* pages, double* seconds, double* startSeconds) {
     if (std::system("command -v tex > /dev/null 2>&1") != 0) return false;
     char pattern[] = "/tmp/vennar-tex-XXXXXX";
     if (!mkdtemp(pattern)) return false;
@@ -131,11 +147,22 @@ bool RunTex(const std::vector<std::string>& paragraphs, int* pages, double* seco
                "\\nopagenumbers\n";
         for (const std::string& p : paragraphs) out << p << "\n\n";
         out << "\\bye\n";
+        std::ofstream(dir / "empty.tex") << "\\bye\n";
     }
-    const std::string command = "cd " + dir.string() + " && tex -interaction=batchmode words.tex > /dev/null 2>&1";
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = std::system(command.c_str());
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bool ok = true;
+    std::vector<double> starts;
+    for (int i = 0; i < 5 && ok; ++i) {
+        starts.push_back(TexRun(dir, "empty.tex"));
+        ok = starts.back() >= 0;
+    }
+    *seconds = 0;
+    for (int i = 0; i < 3 && ok; ++i) {
+        const double run = TexRun(dir, "words.tex");
+        ok = run >= 0;
+        if (i == 0 || run < *seconds) *seconds = run;
+    }
+    std::sort(starts.begin(), starts.end());
+    *startSeconds = starts.empty() ? 0 : starts[starts.size() / 2];
     *pages = 0;
     std::ifstream log(dir / "words.log");
     std::string line;
@@ -144,7 +171,7 @@ bool RunTex(const std::vector<std::string>& paragraphs, int* pages, double* seco
         if (at != std::string::npos) *pages = std::atoi(line.c_str() + at + 29);
     }
     std::filesystem::remove_all(dir);
-    return rc == 0 && *pages > 0;
+    return ok && *pages > 0 && *seconds > *startSeconds;
 }
 
 void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
@@ -255,10 +282,23 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     ReflowChangedText(0);
     const double firstFlow = Seconds(start);
+    const int firstFlowPages = GetLastPageNumber();
+    state.counters["words"] = kWordCount;
+    state.counters["pages"] = firstFlowPages;
+    state.counters["first_flow_ms"] = firstFlow * 1000;
+    state.counters["words_per_second"] = kWordCount / firstFlow;
 
     int texPages = 0;
-    double texSeconds = 0;
-    const bool tex = RunTex(paragraphs, &texPages, &texSeconds);
+    double texSeconds = 0, texStart = 0;
+    const bool tex = RunTex(paragraphs, &texPages, &texSeconds, &texStart);
+    if (tex) {
+        const double texNet = texSeconds - texStart;
+        state.counters["tex_pages"] = texPages;
+        state.counters["tex_ms"] = texNet * 1000;
+        state.counters["tex_start_ms"] = texStart * 1000;
+        state.counters["tex_words_per_second"] = kWordCount / texNet;
+        state.counters["ratio"] = (kWordCount / firstFlow) / (kWordCount / texNet);
+    }
     double plain = 0;
     int plainPages = 0;
     for (auto _ : state) {
@@ -274,17 +314,10 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
         if (plain > 0 && seconds >= plain) continue;
         plain = seconds;
         plainPages = pages;
-        state.counters["pages"] = pages;
-        state.counters["chain_boxes"] = GetLastPageNumber();
-        state.counters["first_flow_ms"] = firstFlow * 1000;
+        state.counters["recompose_pages"] = pages;
+        state.counters["recompose_ms"] = seconds * 1000;
         state.counters["hyphenated_lines"] = hyphenated;
         state.counters["loose_lines"] = loose;
-        state.counters["pages_per_second"] = pages / seconds;
-        if (tex) {
-            state.counters["tex_pages"] = texPages;
-            state.counters["tex_pages_per_second"] = texPages / texSeconds;
-            state.counters["ratio"] = (pages / seconds) / (texPages / texSeconds);
-        }
     }
     if (!tex) std::fprintf(stderr, "plain TeX is not installed (texlive-binaries, texlive-base): no comparison\n");
 
