@@ -881,6 +881,10 @@ std::int16_t ReadSharedDataBlocks() {
         error = GetOptionalHandle(&stops);
         if (!error) error = Swap(stops, 62);
         if (!error && stops && GetHandleSize(stops) % 8 != 0) error = Bad();
+        // The entry's stop count says how many stops every use copies.
+        std::uint16_t stopCount = 0;
+        std::memcpy(&stopCount, DerefHandleAs<std::uint8_t>(table) + e * 8 + 2, 2);
+        if (!error && std::int64_t{stopCount} * 8 > (stops ? GetHandleSize(stops) : 0)) error = Bad();
         if (!error) SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, static_cast<std::int32_t>(stops));
         else if (stops) FreeHandle(stops);
     }

@@ -870,6 +870,32 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
     }
 }
 
+// A tab list's stop count says how many stops each paragraph of it copies:
+// more than its stops hold is damage.
+TEST_F(DocumentFileTest, TabListsWhoseStopCountsPassTheirStopsAreRefused) {
+    struct Case {
+        std::uint16_t stopCount;
+        std::int32_t stopBytes;  // 0: no stops block
+        std::int16_t result;
+    };
+    const Case cases[] = {{2, 16, 0}, {0, 0, 0}, {3, 16, kErrorBadFileFormat}, {1, 0, kErrorBadFileFormat}};
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        const std::int32_t before = GetHandleSize(d->tabLists);
+        ASSERT_TRUE(ResizeHandle(d->tabLists, before + 8));
+        TabListEntry entry{1, c.stopCount, c.stopBytes ? AllocateHandleClear(c.stopBytes) : kNoHandle};
+        std::memcpy(DerefHandleAs<std::uint8_t>(d->tabLists) + before, &entry, sizeof entry);
+        const std::string name = "tabs" + std::to_string(&c - cases) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        EXPECT_EQ(error, c.result) << c.stopCount << " " << c.stopBytes;
+        if (c.result) EXPECT_EQ(reread, -1);
+        CloseDocuments();
+    }
+}
+
 // An own exception table of one language with a word block per length.
 Handle ExceptionTable(std::uint32_t letterOffset) {
     Bytes table(116 + 104 + 8, 0);
