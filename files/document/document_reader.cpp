@@ -228,6 +228,105 @@ std::int16_t CheckDashRecords() {
     return 0;
 }
 
+// --- Values of the records ------------------------------------------------------
+//
+// Every later stage trusts the values an item or a page brings: a value out
+// of its range is refused here, once, as damage (or limited, where limiting
+// is how the program treats it elsewhere). Coordinates must lie within the
+// pasteboard's reach: the largest spread is 3456 points wide, and an item
+// may overhang it by nearly its own size, so no coordinate lies further than
+// one spread width before it or two beyond its origin. Differences of two
+// such coordinates stay well inside 32 bits.
+constexpr Fixed kLargestSpread = 0x0D800000;  // 3456 points
+constexpr Fixed kLeastCoordinate = -kLargestSpread;
+constexpr Fixed kGreatestCoordinate = 2 * kLargestSpread;
+constexpr Fixed kWholeTurn = 360 << 16;
+constexpr Fixed kSkewLimit = 75 << 16;
+constexpr Fixed kWidestFrame = 864 << 16;
+constexpr Fixed kOutsetLimit = 288 << 16;
+constexpr Fixed kInsetLimit = 288 << 16;
+constexpr Fixed kGutterLimit = 288 << 16;
+constexpr Fixed kCornerLimit = 144 << 16;
+constexpr std::uint8_t kMostColumns = 30;
+
+bool InReach(Fixed value) { return value >= kLeastCoordinate && value <= kGreatestCoordinate; }
+bool InReach(const FixedPoint& point) { return InReach(point.v) && InReach(point.h); }
+// A box: its edges in reach and neither side longer than the largest spread.
+bool BoxInReach(const FixedRect& r) {
+    if (!InReach(r.top) || !InReach(r.left) || !InReach(r.bottom) || !InReach(r.right)) return false;
+    const std::int64_t width = std::int64_t{r.right} - r.left, height = std::int64_t{r.bottom} - r.top;
+    return width >= -kLargestSpread && width <= kLargestSpread && height >= -kLargestSpread && height <= kLargestSpread;
+}
+bool Within(Fixed value, Fixed least, Fixed most) { return value >= least && value <= most; }
+Fixed Limited(Fixed value, Fixed limit) { return std::clamp(value, -limit, limit); }
+
+// A path of an item (its shape, runaround or clipping): a record that fits
+// its handle, every point in reach. Records of the other byte order are
+// kept as they were stored and are not walked here.
+bool PathSound(Handle path) {
+    if (path == kNoHandle || R->big) return true;
+    if (ValidatePathRecord(path) != 0) return false;
+    PathRecord* record = PathData(path);
+    for (std::int16_t i = 0; i < record->subPathCount; i++) {
+        const SubPathRecord* sub = PathSubPath(path, i);
+        const FixedPoint* points = SubPathPoints(sub);
+        for (std::int16_t p = 0; p < sub->pointCount; p++)
+            if (!InReach(points[p])) return false;
+    }
+    return true;
+}
+
+// The values every item record carries, and those of its kind.
+std::int16_t CheckItemValues(ItemRecord* item) {
+    if (!Within(item->angle, -kWholeTurn, kWholeTurn)) return Bad();
+    item->skew = Limited(item->skew, kSkewLimit);
+    if (!Within(item->frameWidth, 0, kWidestFrame)) return Bad();
+    for (Fixed outset : item->runaroundOutsets)
+        if (!Within(outset, -kOutsetLimit, kOutsetLimit)) return Bad();
+    if (item->kind != kItemGroup) {
+        if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
+            if (!PathSound(item->geometry.path)) return Bad();
+        } else if (ShapeInMask(item->shape, kStraightLineMask)) {
+            if (!InReach(item->geometry.ends[0]) || !InReach(item->geometry.ends[1])) return Bad();
+        } else if (!BoxInReach(item->geometry.box)) {
+            return Bad();
+        }
+        if (ShapeInMask(item->shape, kBoxShapeMask) && !Within(item->cornerRadius, 0, kCornerLimit)) return Bad();
+    }
+    if (!PathSound(item->runaroundPath)) return Bad();
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        if (!Within(box->textAngle, -kWholeTurn, kWholeTurn)) return Bad();
+        box->textSkew = Limited(box->textSkew, kSkewLimit);
+        if (box->columnCount > kMostColumns || !Within(box->gutter, 0, kGutterLimit)) return Bad();
+        for (Fixed inset : box->textInsets)
+            if (!Within(inset, 0, kInsetLimit)) return Bad();
+        if (!Within(box->firstBaselineOffset, 0, kLargestSpread)) return Bad();
+    }
+    if (PictureBoxRecord* picture = AsPictureBox(item))
+        if (!PathSound(picture->clippingPath)) return Bad();
+    return 0;
+}
+
+// The page geometry of the header: page sizes within the largest spread,
+// offsets and spread sizes within the pasteboard's reach.
+std::int16_t CheckPageGeometry(const DocumentSettings& h) {
+    for (Fixed size : h.pageSize)
+        if (size <= 0 || size > kLargestSpread) return Bad();
+    for (Fixed offset : h.pageOffset)
+        if (!Within(offset, 0, kLargestSpread)) return Bad();
+    if (!Within(h.spreadWidth, 0, kGreatestCoordinate) || !Within(h.spreadHeight, 0, kGreatestCoordinate)) return Bad();
+    return 0;
+}
+
+// A page of a spread: its rectangle in reach, margins within the largest
+// spread, at most 30 columns (older files leave the count 0).
+bool PageEntrySound(const PageEntry& page) {
+    if (!BoxInReach(page.rect)) return false;
+    for (Fixed margin : {page.topMargin, page.bottomMargin, page.insideMargin, page.outsideMargin})
+        if (!Within(margin, 0, kLargestSpread)) return false;
+    return page.columns <= kMostColumns && Within(page.gutter, 0, kGutterLimit);
+}
+
 // --- Table sections ---------------------------------------------------------------
 
 std::int16_t ReadSavedVersionList() {
@@ -782,6 +881,10 @@ std::int16_t ReadSharedDataBlocks() {
         error = GetOptionalHandle(&stops);
         if (!error) error = Swap(stops, 62);
         if (!error && stops && GetHandleSize(stops) % 8 != 0) error = Bad();
+        // The entry's stop count says how many stops every use copies.
+        std::uint16_t stopCount = 0;
+        std::memcpy(&stopCount, DerefHandleAs<std::uint8_t>(table) + e * 8 + 2, 2);
+        if (!error && std::int64_t{stopCount} * 8 > (stops ? GetHandleSize(stops) : 0)) error = Bad();
         if (!error) SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, static_cast<std::int32_t>(stops));
         else if (stops) FreeHandle(stops);
     }
@@ -1943,7 +2046,7 @@ std::int16_t ReadSpreadItems() {
     const Fixed spreadHeight = h.spreadHeight;
     const Fixed spreadWidth = h.spreadWidth;
     const bool facing = (h.layoutFlags & kLayoutFacingPages) != 0;
-    std::int32_t masterPagesBefore = 0;
+    std::int32_t masterPagesBefore = 0, documentPages = 0;
     R->mask = {HeaderWord(h, 108), HeaderWord(h, 62), R->version};
     std::int16_t error = 0;
     for (std::int32_t i = 0; i < total && !error; i++) {
@@ -1954,6 +2057,11 @@ std::int16_t ReadSpreadItems() {
         if (error) return error;
         auto* header = DerefHandleAs<PageArrayHeader>(spread->pageArray);
         const std::int32_t pageCount = header->pageCount;
+        const auto* pages = reinterpret_cast<const PageEntry*>(header + 1);
+        for (std::int32_t p = 0; p < pageCount; p++)
+            if (!PageEntrySound(pages[p])) return Bad();
+        if (i >= masters) documentPages += pageCount;
+        if (documentPages > kMaxDocumentPages) return Bad();
         if (i < masters) {
             // The settings come from the file: a width beyond a Fixed is refused.
             const std::int64_t right = std::int64_t(pageCount) * h.pageSize[0] + 0x20000 + 2 * std::int64_t(h.pageOffset[0]);
@@ -2001,6 +2109,10 @@ std::int16_t ReadSpreadItems() {
             } else {
                 lastGroup->next = RefOf(item);
                 lastGroup = item;
+            }
+            if (CheckItemValues(item) != 0) {
+                PopProgressRange(false);
+                return Bad();
             }
             TextBoxRecord* box = AsTextBox(item);
             if (box && i < masters && (box->autoTextFlags & 0x0002)) {
@@ -2448,7 +2560,8 @@ void MarkOlderDefaultDashes(Handle list) {
 
 std::int16_t ReadSections(FourCharCode fileType) {
     DocumentRecord* d = R->document;
-    std::int16_t error = ReadSavedVersionList();
+    std::int16_t error = CheckPageGeometry(d->settings);
+    if (!error) error = ReadSavedVersionList();
     if (!error) error = ReadPrintSections();
     if (!error) error = ReadAuxDictionaryRef();
     if (!error) error = ReadSpreads();

@@ -733,6 +733,169 @@ TEST_F(DocumentFileTest, DashRecordsWhoseCountsLeaveTheirSegmentsAreRefused) {
     }
 }
 
+// Closes every open document, so that a long table of cases does not run
+// out of document slots.
+void CloseDocuments() {
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+        DocumentRecord* d = GetDocumentRecord(slot);
+        if (!d || !d->self) continue;
+        const std::int16_t file = static_cast<std::int16_t>(d->documentFileRef);
+        DisposeDocument(d);
+        if (file) CloseFileReference(file);
+        ReleaseDocumentBlockState(slot);
+    }
+}
+
+// The first item of a kind and shape on the first document spread.
+ItemRecord* FirstItemOf(std::int16_t slot, std::uint8_t kind, std::uint8_t shape) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        if (item->kind == kind && item->shape == shape) return item;
+    return nullptr;
+}
+
+PageEntry& FirstDocumentPage(DocumentRecord* d) {
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    return reinterpret_cast<PageEntry*>(DerefHandleAs<PageArrayHeader>(spread->pageArray) + 1)[0];
+}
+
+// A path of one rectangle whose first point is moved.
+Handle PathWithPoint(FixedPoint point) {
+    Handle path = NewRectPath({Pt(5), Pt(6), Pt(70), Pt(80)});
+    SubPathPoints(PathSubPath(path, 0))[0] = point;
+    return path;
+}
+
+void ReplacePath(Handle* field, Handle path) {
+    if (*field != kNoHandle) FreeHandle(*field);
+    *field = path;
+}
+
+// Each value that an item, a box or a page brings is held to its range: a
+// value beyond it makes the document damaged (nothing opens), except the
+// skews, which are limited as the program limits them everywhere else.
+TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
+    using Damage = void (*)(std::int16_t slot);
+    using Check = bool (*)(std::int16_t slot);
+    struct Case {
+        const char* name;
+        Damage damage;
+        std::int16_t result;
+        Check check;  // on the document read, when it opens
+    };
+    constexpr Fixed kFar = 0x7FFF0000;
+    const Case cases[] = {
+        // Every item.
+        {"angle 360", [](std::int16_t s) { FirstItemOf(s, kItemPlain, kShapeLine)->angle = Pt(360); }, 0,
+         [](std::int16_t s) { return FirstItemOf(s, kItemPlain, kShapeLine)->angle == Pt(360); }},
+        {"angle 361", [](std::int16_t s) { FirstItemOf(s, kItemPlain, kShapeLine)->angle = Pt(361); }, kErrorBadFileFormat, nullptr},
+        {"angle -361", [](std::int16_t s) { FirstItemOf(s, kItemPictureBox, kShapeRectangle)->angle = -Pt(361); },
+         kErrorBadFileFormat, nullptr},
+        {"skew 80", [](std::int16_t s) { FirstItemOf(s, kItemPictureBox, kShapeRectangle)->skew = Pt(80); }, 0,
+         [](std::int16_t s) { return FirstItemOf(s, kItemPictureBox, kShapeRectangle)->skew == Pt(75); }},
+        {"skew -0x7FFFFFFF", [](std::int16_t s) { FirstItemOf(s, kItemPlain, kShapePathBox)->skew = -0x7FFFFFFF; }, 0,
+         [](std::int16_t s) { return FirstItemOf(s, kItemPlain, kShapePathBox)->skew == -Pt(75); }},
+        {"frame 865", [](std::int16_t s) { FirstItemOf(s, kItemPlain, kShapeLine)->frameWidth = Pt(865); }, kErrorBadFileFormat, nullptr},
+        {"frame -1", [](std::int16_t s) { FirstItemOf(s, kItemModule, kShapeModuleRect)->frameWidth = -1; }, kErrorBadFileFormat, nullptr},
+        {"outset 289", [](std::int16_t s) { FirstItemOf(s, kItemPictureBox, kShapeRectangle)->runaroundOutsets[2] = Pt(289); },
+         kErrorBadFileFormat, nullptr},
+        {"outset -289", [](std::int16_t s) { FirstItemOf(s, kItemTextBox, kShapeRectangle)->runaroundOutsets[1] = -Pt(289); },
+         kErrorBadFileFormat, nullptr},
+        {"box edge far", [](std::int16_t s) { FirstItemOf(s, kItemPictureBox, kShapeRectangle)->geometry.box.right = kFar; },
+         kErrorBadFileFormat, nullptr},
+        {"box wider than a spread", [](std::int16_t s) {
+             FixedRect& box = FirstItemOf(s, kItemModule, kShapeModuleRect)->geometry.box;
+             box.left = -Pt(100);
+             box.right = Pt(3400);
+         }, kErrorBadFileFormat, nullptr},
+        {"line end far", [](std::int16_t s) { FirstItemOf(s, kItemPlain, kShapeLine)->geometry.ends[1].h = -kFar; },
+         kErrorBadFileFormat, nullptr},
+        {"path point far", [](std::int16_t s) {
+             ReplacePath(&FirstItemOf(s, kItemPlain, kShapePathBox)->geometry.path, PathWithPoint({Pt(5), kFar}));
+         }, kErrorBadFileFormat, nullptr},
+        {"path count beyond its record", [](std::int16_t s) {
+             ItemRecord* item = FirstItemOf(s, kItemPlain, kShapePathBox);
+             SubPathRecord* sub = PathSubPath(item->geometry.path, 0);
+             sub->pointCount = static_cast<std::int16_t>(sub->pointCount + 40);
+         }, kErrorBadFileFormat, nullptr},
+        {"corner radius 145", [](std::int16_t s) { FirstItemOf(s, kItemTextBox, kShapeRoundedRect)->cornerRadius = Pt(145); },
+         kErrorBadFileFormat, nullptr},
+        {"runaround point far", [](std::int16_t s) {
+             ReplacePath(&FirstItemOf(s, kItemPictureBox, kShapeRectangle)->runaroundPath, PathWithPoint({kFar, Pt(6)}));
+         }, kErrorBadFileFormat, nullptr},
+        // Text boxes.
+        {"text angle 400", [](std::int16_t s) { AsTextBox(FirstItemOf(s, kItemTextBox, kShapeRectangle))->textAngle = Pt(400); },
+         kErrorBadFileFormat, nullptr},
+        {"text skew -90", [](std::int16_t s) { AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval))->textSkew = -Pt(90); }, 0,
+         [](std::int16_t s) { return AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval))->textSkew == -Pt(75); }},
+        {"31 columns", [](std::int16_t s) { AsTextBox(FirstItemOf(s, kItemTextBox, kShapeRectangle))->columnCount = 31; },
+         kErrorBadFileFormat, nullptr},
+        {"gutter 289", [](std::int16_t s) { AsTextBox(FirstItemOf(s, kItemTextBox, kShapeRoundedRect))->gutter = Pt(289); },
+         kErrorBadFileFormat, nullptr},
+        {"inset -1", [](std::int16_t s) { AsTextBox(FirstItemOf(s, kItemTextBox, kShapeRectangle))->textInsets[3] = -1; },
+         kErrorBadFileFormat, nullptr},
+        {"inset 289", [](std::int16_t s) { AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval))->textInsets[0] = Pt(289); },
+         kErrorBadFileFormat, nullptr},
+        // Picture boxes.
+        {"clipping point far", [](std::int16_t s) {
+             ReplacePath(&AsPictureBox(FirstItemOf(s, kItemPictureBox, kShapeRectangle))->clippingPath, PathWithPoint({Pt(1), kFar}));
+         }, kErrorBadFileFormat, nullptr},
+        // The header's page geometry and the pages of a spread.
+        {"page width 3457", [](std::int16_t s) { GetDocumentRecord(s)->settings.pageSize[0] = Pt(3457); }, kErrorBadFileFormat, nullptr},
+        {"page height 0", [](std::int16_t s) { GetDocumentRecord(s)->settings.pageSize[1] = 0; }, kErrorBadFileFormat, nullptr},
+        {"page offset -1", [](std::int16_t s) { GetDocumentRecord(s)->settings.pageOffset[0] = -1; }, kErrorBadFileFormat, nullptr},
+        {"spread height far", [](std::int16_t s) { GetDocumentRecord(s)->settings.spreadHeight = kFar; }, kErrorBadFileFormat, nullptr},
+        {"page rectangle far", [](std::int16_t s) { FirstDocumentPage(GetDocumentRecord(s)).rect.bottom = kFar; },
+         kErrorBadFileFormat, nullptr},
+        {"page margin -1", [](std::int16_t s) { FirstDocumentPage(GetDocumentRecord(s)).insideMargin = -1; }, kErrorBadFileFormat, nullptr},
+        {"page of 31 columns", [](std::int16_t s) { FirstDocumentPage(GetDocumentRecord(s)).columns = 31; }, kErrorBadFileFormat, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        c.damage(slot);
+        const std::string name = "values" + std::to_string(&c - cases) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0) << c.name;
+        const std::int32_t open = OpenDocuments();
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        EXPECT_EQ(error, c.result) << c.name;
+        if (c.result) {
+            EXPECT_EQ(reread, -1) << c.name;
+            EXPECT_EQ(OpenDocuments(), open) << c.name;
+        } else if (reread >= 0 && c.check) {
+            EXPECT_TRUE(c.check(reread)) << c.name;
+        }
+        CloseDocuments();
+    }
+}
+
+// A tab list's stop count says how many stops each paragraph of it copies:
+// more than its stops hold is damage.
+TEST_F(DocumentFileTest, TabListsWhoseStopCountsPassTheirStopsAreRefused) {
+    struct Case {
+        std::uint16_t stopCount;
+        std::int32_t stopBytes;  // 0: no stops block
+        std::int16_t result;
+    };
+    const Case cases[] = {{2, 16, 0}, {0, 0, 0}, {3, 16, kErrorBadFileFormat}, {1, 0, kErrorBadFileFormat}};
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        const std::int32_t before = GetHandleSize(d->tabLists);
+        ASSERT_TRUE(ResizeHandle(d->tabLists, before + 8));
+        TabListEntry entry{1, c.stopCount, c.stopBytes ? AllocateHandleClear(c.stopBytes) : kNoHandle};
+        std::memcpy(DerefHandleAs<std::uint8_t>(d->tabLists) + before, &entry, sizeof entry);
+        const std::string name = "tabs" + std::to_string(&c - cases) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        EXPECT_EQ(error, c.result) << c.stopCount << " " << c.stopBytes;
+        if (c.result) EXPECT_EQ(reread, -1);
+        CloseDocuments();
+    }
+}
+
 // An own exception table of one language with a word block per length.
 Handle ExceptionTable(std::uint32_t letterOffset) {
     Bytes table(116 + 104 + 8, 0);

@@ -1743,7 +1743,7 @@ TEST_F(OlderDocumentTest, SharedDataFromEitherByteOrderReadTheSame) {
         std::vector<Bytes> b(1);
         for (std::uint16_t e = 0; e < 2; e++) {
             l.Put16(b[0], static_cast<std::uint16_t>(0x0102 + e));
-            l.Put16(b[0], static_cast<std::uint16_t>(0x0A0B + e));
+            l.Put16(b[0], 1);  // the stop count: the one stop of its block
             l.Put32(b[0], 0);
         }
         for (int e = 1; e >= 0; e--) b.push_back(fields::Record(l, big, stop, e, ""));
@@ -1774,7 +1774,7 @@ TEST_F(OlderDocumentTest, SharedDataFromEitherByteOrderReadTheSame) {
     }
     EXPECT_EQ(tb, ta);
     EXPECT_EQ(intel.Get16(tb, 8), 0x0103);
-    EXPECT_EQ(intel.Get16(tb, 10), 0x0A0C);
+    EXPECT_EQ(intel.Get16(tb, 10), 1);
 }
 
 // An old colour table in a current document (its header has two more

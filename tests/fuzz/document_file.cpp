@@ -12,9 +12,19 @@
 #include "model/document_slots.h"
 #include "model/scratch_file.h"
 #include "model/text_pages.h"
+#include "model/item.h"
 #include "platform/file_manager.h"
+#include "text/reflow.h"
 
 namespace {
+
+// Every story composed again from its first line, so that the values the
+// reader let through reach the composer that trusts them.
+void ComposeEveryStory(DocumentRecord* d) {
+    for (std::int32_t i = 0; i < GetHandleSize(d->spreadList) / 4; i++)
+        if (SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i])) MarkTextForRecompose(spread, 1);
+    ReflowChangedText(0);
+}
 
 void CloseDocument(std::int16_t slot) {
     DocumentRecord* d = GetDocumentRecord(slot);
@@ -39,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::int16_t error = DocumentOpen(input.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
     if (error == 0) {
         const std::int16_t slot = CurrentDocumentSlot;
+        ComposeEveryStory(GetDocumentRecord(slot));
         std::int16_t out = 0;
         DeleteFileByName(0, kRootDirectoryId, output.c_str());
         if (CreateEmptyFile(0, kRootDirectoryId, output.c_str(), 0, 0) == 0 &&
