@@ -408,7 +408,8 @@ std::int16_t RunAlert(std::int16_t iconKind, std::int16_t alertId, AlertFilter f
             case 513:
             case 516: buttons = sys::kMessageBoxOkCancel; break;
             case 514:
-            case 515: buttons = sys::kMessageBoxYesNoCancel; break;
+            case 515:
+            case 540: buttons = sys::kMessageBoxYesNoCancel; break;
             case 517:
             case 608: buttons = sys::kMessageBoxYesNo; break;
         }

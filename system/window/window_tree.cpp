@@ -818,14 +818,15 @@ static void PlaceInZOrder(WindowHandle window, WindowHandle insertAfter) {
         list.insert(it == list.end() ? list.begin() : it + 1, window);
     }
     if (!IsChild(*w)) {
-        // Owned windows stay above their owner.
+        // Owned windows stay above their owner, in the order they had among
+        // themselves (the topmost first, each put in just above the owner).
         std::vector<WindowHandle> owned;
         for (WindowHandle t : list)
             if (t != window && Find(t)->owner == window) owned.push_back(t);
-        for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
-            list.erase(std::remove(list.begin(), list.end(), *it), list.end());
+        for (WindowHandle t : owned) {
+            list.erase(std::remove(list.begin(), list.end(), t), list.end());
             auto pos = std::find(list.begin(), list.end(), window);
-            list.insert(pos, *it);
+            list.insert(pos, t);
         }
     } else if (IsWindowVisible(window)) {
         Invalidate(*w, nullptr, true, true);

@@ -10,15 +10,20 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
+#include "editing/measurements.h"
 #include "model/document.h"
 #include "model/layout_masters.h"
 #include "model/layout_palette.h"
 #include "model/layout_palette_state.h"
 #include "model/layout_palette_window.h"
 #include "model/master_pages.h"
+#include "model/measurements_requests.h"
 #include "model/page_operations.h"
 #include "model/view_state.h"
 #include "program_fixture.h"
+#include "shell/command_dispatch.h"
 #include "shell/palette_shortcuts.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
@@ -202,6 +207,41 @@ TEST_F(XtestLayoutPalette, ThePaletteOpensBesideTheToolsAndIsMovedByItsTitleBar)
     Play(std::move(steps));
 }
 
+// The three palettes keep their order, front to back, through a modal
+// dialog opened and closed over them.
+TEST_F(XtestLayoutPalette, ThePalettesKeepTheirOrderAfterADialog) {
+    std::vector<Step> steps = DocumentWithPalette();
+    const auto order = [] {
+        const sys::WindowHandle palettes[] = {Palette(), ToolsPalette(), GetMeasurementsPalette().window};
+        std::vector<sys::WindowHandle> found;
+        for (sys::WindowHandle t : sys::GetTopLevelWindows())
+            if (std::find(std::begin(palettes), std::end(palettes), t) != std::end(palettes)) found.push_back(t);
+        return found;
+    };
+    std::vector<sys::WindowHandle> before;
+    steps.push_back({"the Measurements palette too", [] {
+                         if (!IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+                     },
+                     [] { return Shown(GetMeasurementsPalette().window) && Shown(ToolsPalette()); }});
+    steps.push_back({"their order", [this, &before, order] {
+                         KeepScreen("palettes_before_dialogs.png");
+                         before = order();
+                         ASSERT_EQ(before.size(), 3u);
+                     },
+                     nullptr});
+    for (int round = 0; round < 2; ++round) {
+        steps.push_back({"Ctrl+J opens Go to", [this] { Key(XK_j, {XK_Control_L}); },
+                         [] { return IsActiveDialogTitled("Go to Page"); }});
+        steps.push_back({"Escape closes it", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+        steps.push_back({"the same order", [this, &before, order, round] {
+                             KeepScreen(round == 0 ? "palettes_after_one_dialog.png" : "palettes_after_two_dialogs.png");
+                             EXPECT_EQ(order(), before) << "after dialog " << round + 1;
+                         },
+                         nullptr});
+    }
+    Play(std::move(steps));
+}
+
 // Ctrl+0 (Fit in Window), Ctrl+J (Go to) and the view's keys reach the
 // document after Escape closed a menu and after the Print dialog was
 // cancelled.
@@ -224,12 +264,24 @@ TEST_F(XtestLayoutPalette, TheDocumentsKeysWorkAfterAMenuAndAfterADialog) {
     steps.push_back({"Ctrl+0 fits the page in the window", [this] { Key(XK_0, {XK_Control_L}); }, scaleIsFit});
     steps.push_back({"Ctrl+1 back to actual size", [this] { Key(XK_1, {XK_Control_L}); },
                      [] { return CurrentDocument->settings.viewScale == IntToFixed(1); }});
+    // Shift+F4 goes from the page to its master and back.
+    steps.push_back({"Shift+F4 shows the page's master", [this] { Key(XK_F4, {XK_Shift_L}); },
+                     [] { return CurrentDocument->masterView; }});
+    steps.push_back({"Shift+F4 shows the pages again", [this] { Key(XK_F4, {XK_Shift_L}); },
+                     [] { return !CurrentDocument->masterView; }});
     steps.push_back({"Ctrl+P, Escape", [this] { Key(XK_p, {XK_Control_L}); }, [] { return ActiveDialog() != 0; }});
     steps.push_back({"the Print dialog", [this] {
                          KeepScreen("print_dialog.png");
                          Key(XK_Escape);
                      },
                      [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Shift+F4 after the dialog shows the master", [this] { Key(XK_F4, {XK_Shift_L}); },
+                     [] { return CurrentDocument->masterView; }});
+    steps.push_back({"the master, then Shift+F4 back", [this] {
+                         KeepScreen("master_after_print.png");
+                         Key(XK_F4, {XK_Shift_L});
+                     },
+                     [] { return !CurrentDocument->masterView; }});
     steps.push_back({"Ctrl+0 fits the page again", [this] { Key(XK_0, {XK_Control_L}); }, scaleIsFit});
     steps.push_back({"Ctrl+J opens Go to", [this] { Key(XK_j, {XK_Control_L}); },
                      [] { return IsActiveDialogTitled("Go to Page"); }});

@@ -104,6 +104,14 @@ TEST_F(FrameworkTest, AlertTextsComeFromTheStringTableWithNumberedParameters) {
     ASSERT_EQ(Rec().boxes.size(), 1u);
     EXPECT_EQ(Rec().boxes[0], "second");  // "^1" is the second parameter text
     SetMessageParameters(nullptr, nullptr, nullptr, nullptr);
+
+    // Deleting a picture whose runaround came from it asks in its own words,
+    // with Yes, No and Cancel; without a text the alert could only cancel.
+    Rec().boxes.clear();
+    SetAlertTextsFromList(67, 0, 0, 0);
+    EXPECT_EQ(AlertWithWarningIcon(540, nullptr), kAlertButtonOk);
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"OK to delete the runaround for this picture?"});
+    SetMessageParameters(nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST_F(FrameworkTest, RangeParsersPostTheirMessagesWithBothBounds) {
@@ -299,13 +307,15 @@ TEST_F(FrameworkTest, AlertsAreAnsweredByTheHookOrTheEnvironmentWithoutShowingTh
         {kAlertButtonCancel, 517, kAlertButtonNo},  // Yes and No: Cancel means No
         {kAlertButtonNo, 512, kAlertButtonOk},      // OK alone
         {kAlertButtonOk, 517, kAlertButtonOk},
+        {kAlertButtonNo, 540, kAlertButtonNo},  // Yes, No and Cancel
     };
     for (const Case& c : cases) {
         gHookAnswer = c.hookAnswer;
         EXPECT_EQ(RunAlert(kIconCaution, c.alertId, nullptr), c.expected) << c.alertId;
     }
-    ASSERT_EQ(gAsked.size(), 4u);
+    ASSERT_EQ(gAsked.size(), 5u);
     EXPECT_EQ(gAsked[1].offers, kAlertOffersYesNo);
+    EXPECT_EQ(gAsked[4].offers, kAlertOffersYesNoCancel);
     // The error reporter's messages carry their code and text.
     Rec().boxes.clear();
     gHookAnswer = kAlertButtonOk;

@@ -78,6 +78,19 @@ TEST_F(WindowTest, OwnedPaletteStaysAboveOwnerAndOwnerLosesActivation) {
     std::vector<uint32_t> paletteSees = Messages(palette, {kMessageNcActivate, kMessageActivate});
     EXPECT_EQ(paletteSees, (std::vector<uint32_t>{kMessageNcActivate, kMessageActivate}));
     EXPECT_EQ(Log()[0].wParam, 0u);  // the palette's caption goes inactive
+
+    // A second palette over the first: bringing the frame up again and again
+    // keeps the two palettes in their order.
+    WindowHandle second = CreateWindowWithClass(kExStyleToolWindow, "Recorder", "second",
+                                                kStylePopup | kStyleCaption | kStyleVisible, 0, 0, 50, 50, frame, 0, 0,
+                                                nullptr);
+    for (int i = 0; i < 3; ++i) {
+        SetActiveWindow(frame);
+        EXPECT_EQ(GetTopLevelWindows()[0], second) << i;
+        EXPECT_EQ(GetTopLevelWindows()[1], palette) << i;
+        EXPECT_EQ(GetTopLevelWindows()[2], frame) << i;
+        SetActiveWindow(second);
+    }
 }
 
 TEST_F(WindowTest, ApplicationDeactivationAndReturn) {
