@@ -7,7 +7,9 @@
 #include "model/spread.h"
 #include "text/special_text.h"
 
-void RenumberPages() {
+void RenumberPages() { RenumberPagesFrom(0); }
+
+void RenumberPagesFrom(std::int32_t listIndex) {
     if (!CurrentDocument) return;
     const std::int32_t masters = CurrentDocument->settings.masterSpreadCount;
     std::int32_t absolute = 1;
@@ -15,7 +17,21 @@ void RenumberPages() {
     char prefix[4] = {0, 0, 0, 0};
     std::int8_t format = -1;
     const std::int32_t count = CountSpreadListEntries();
-    for (std::int32_t k = 0; k < count; k++) {
+    std::int32_t k = 0;
+    // The walk takes up where the spread before listIndex left it: its
+    // next page number, and the section state its last page holds (a
+    // section start keeps its format negated, the pages after it copy it).
+    SpreadRecord* before = listIndex > masters && listIndex <= count ? GetSpreadListEntry(listIndex - 1) : nullptr;
+    const std::int32_t beforePages = before ? CountSpreadPages(before) : 0;
+    if (beforePages > 0) {
+        const PageEntry* last = GetPageEntry(before, beforePages - 1);
+        absolute = before->firstPageNumber + beforePages;
+        section = last->sectionNumber + 1;
+        std::memcpy(prefix, last->sectionPrefix, 4);
+        format = static_cast<std::int8_t>(last->numberFormat > 0 ? -last->numberFormat : last->numberFormat);
+        k = listIndex;
+    }
+    for (; k < count; k++) {
         SpreadRecord* spread = GetSpreadListEntry(k);
         if (!spread) continue;
         const auto number = static_cast<std::int16_t>(k + 1 - masters);

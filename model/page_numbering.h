@@ -9,6 +9,9 @@
 // Rewrites the spread numbers and first page numbers of every spread and the
 // section fields of every page of the current document.
 void RenumberPages();
+// The same from spread list entry listIndex on, for a change that left the
+// spreads before it alone: the numbering carries on from the one before.
+void RenumberPagesFrom(std::int32_t listIndex);
 
 // The label of an absolute page number (prefix and number in its format).
 void GetPageNumberText(std::int16_t pageNumber, char* out, std::size_t outSize);

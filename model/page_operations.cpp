@@ -36,7 +36,27 @@ std::int16_t LastModelMessage = 0;
 
 namespace {
 ModelMessageReporter gModelMessageReporter = nullptr;
+
+// A run of insertions (the pages a flow of text adds one by one): the whole
+// document is renumbered and the pasteboard laid out once, as it ends.
+std::int32_t gInsertionRunDepth = 0;
+bool gInsertionRunPending = false;
+
+void LayOutPasteboardAfterInsertion() {
+    if (gInsertionRunDepth > 0) gInsertionRunPending = true;
+    else RelayoutPasteboard(0, 0, 0);
+}
 }  // namespace
+
+void BeginPageInsertionRun() { gInsertionRunDepth++; }
+
+void EndPageInsertionRun() {
+    if (gInsertionRunDepth <= 0 || --gInsertionRunDepth > 0 || !gInsertionRunPending) return;
+    gInsertionRunPending = false;
+    if (!CurrentDocument) return;
+    RenumberPages();
+    RelayoutPasteboard(0, 0, 0);
+}
 
 void ReportModelMessage(std::int16_t message) {
     LastModelMessage = message;
@@ -183,8 +203,14 @@ struct PageChangeEnd {
 };
 
 void FinishPageChange(const PageChangeEnd& end) {
-    RenumberPages();
-    RelayoutPasteboard(0, 0, 0);
+    if (gInsertionRunDepth > 0 && end.succeeded) {
+        // The insertion renumbered the spreads it changed; the whole
+        // document is renumbered and laid out once the run ends.
+        gInsertionRunPending = true;
+    } else {
+        RenumberPages();
+        RelayoutPasteboard(0, 0, 0);
+    }
     RedrawViewForChains(end.chained);
     if (end.repair) ReflowPagesIntoSpreads();
     if (!end.quiet) RefreshViewAfterPageChange(end.reflowText);
@@ -441,7 +467,7 @@ bool InsertEmptySpreads(std::int16_t index, std::int16_t count) {
     std::memmove(list + at + n, list + at, static_cast<std::size_t>(total - at) * sizeof(ItemRef));
     for (std::int32_t i = 0; i < n; i++) list[at + i] = RefOf(made[static_cast<std::size_t>(i)]);
     Settings().documentSpreadCount = static_cast<std::int16_t>(Settings().documentSpreadCount + n);
-    RenumberPages();
+    RenumberPagesFrom(at);
     // Every spread from the first new one on now shows something else.
     if (count > 0) RedrawDocumentSpreads(index + 1, Settings().documentSpreadCount);
     return true;
@@ -587,8 +613,8 @@ bool InsertIntoSpread(SpreadRecord* spread, std::int32_t at, std::int32_t n, std
         WriteNewPage(spread, at + i, firstNewColumn + i, NewPageGroup(flags), guides[static_cast<std::size_t>(i)]);
         fresh.push_back({spread, static_cast<std::int16_t>(at + i)});
     }
-    RenumberPages();
     const std::int32_t index = DocumentIndexOf(spread);
+    RenumberPagesFrom(MasterCount() + index - 1);
     RedrawDocumentSpreads(index, index);
     return true;
 }
@@ -706,7 +732,7 @@ bool InsertCarryingTail(SpreadRecord* anchor, std::int32_t at, std::int32_t n, s
         WriteNewPage(slot.spread, slot.index, slot.column, 0, guides[static_cast<std::size_t>(i)]);
         fresh.push_back({slot.spread, static_cast<std::int16_t>(slot.index)});
     }
-    RenumberPages();
+    RenumberPagesFrom(MasterCount() + anchorIndex - 1);
     if (tail > 0 || room > 0) RedrawDocumentSpreads(anchorIndex, anchorIndex);
     if (!plain) {
         // The spreads that kept or received tail pages, and the new spreads
@@ -729,7 +755,7 @@ bool InsertCarryingTail(SpreadRecord* anchor, std::int32_t at, std::int32_t n, s
             ShiftSpreadItems(spread, first, distance, 1, 1);
         }
     }
-    RelayoutPasteboard(0, 0, 0);
+    LayOutPasteboardAfterInsertion();
     return true;
 }
 
@@ -887,6 +913,8 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
         }
     }
     GiveFirstSectionStart(section);
+    // A section start given back to page 1 numbers every page anew.
+    if (gInsertionRunDepth > 0 && section.kept) RenumberPages();
     FinishPageChange({.flags = flags,
                       .repair = !(flags & (kInsertNoRepair | kInsertNewSpreads)),
                       .chained = chained,

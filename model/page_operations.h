@@ -46,6 +46,11 @@ struct PageCallbackRecord {
 // false when refused (2000 pages) or a step failed; the document is then as
 // it was before the call.
 bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags, TextBoxRecord* textBox);
+// Brackets a run of insertions (a flow of text adding its pages): the pages
+// are renumbered and the pasteboard laid out once, when the outermost run
+// ends, not after every page. Page numbers hold throughout.
+void BeginPageInsertionRun();
+void EndPageInsertionRun();
 // |count| new one-page spreads after document spread index (0: first).
 bool InsertEmptySpreads(std::int16_t index, std::int16_t count);
 // Copies the master page (0 left, 1 right) onto the page with its items;

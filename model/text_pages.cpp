@@ -16,6 +16,9 @@ namespace {
 
 TextTickSource gTickSource = nullptr;
 std::uint32_t gCacheGeneration = 1;
+// The dirty pages in the cache, kept as pages change: the scratch-space
+// check asks for it before every page a long story adds.
+std::int32_t gDirtyPages = 0;
 
 int BucketOf(std::int16_t documentSlot, std::int32_t page) {
     if (page < 0) return static_cast<int>((0u - static_cast<std::uint32_t>(page)) % kTextCacheBucketCount);
@@ -24,6 +27,19 @@ int BucketOf(std::int16_t documentSlot, std::int32_t page) {
 }
 
 TextPageRecord* Record(Handle handle) { return DerefHandleAs<TextPageRecord>(handle); }
+
+void SetDirty(TextPageRecord* record, bool dirty) {
+    if ((record->dirty != 0) == dirty) return;
+    gDirtyPages += dirty ? 1 : -1;
+    record->dirty = dirty ? 1 : 0;
+}
+
+// Frees a record that has left its bucket.
+void FreeRecord(Handle handle) {
+    SetDirty(Record(handle), false);
+    FreeHandle(handle);
+    gCacheGeneration++;
+}
 
 // A long story keeps thousands of pages in the buckets; the buckets keep
 // their order (the purge keeps the front of each), and these two indexes
@@ -146,7 +162,7 @@ std::int16_t NewCachedTextPage(std::int32_t scratchPage, Handle* outCachePage) {
     if (scratchPage >= 0) return kErrorBadParameter;
     Handle handle = NewRecord(-1, scratchPage);
     if (handle == kNoHandle) return GetMemoryError();
-    Record(handle)->dirty = 1;
+    SetDirty(Record(handle), true);
     *outCachePage = handle;
     return 0;
 }
@@ -162,7 +178,7 @@ void RenameCachedTextPage(Handle cachePage, std::int32_t newPage) {
     record->page = newPage;
     if (newPage < 0) record->documentIndex = -1;
     gCacheGeneration++;
-    record->dirty = 1;
+    SetDirty(record, true);
     PushFront(TextPageCache.buckets[BucketOf(record->documentIndex, newPage)], cachePage);
 }
 
@@ -170,8 +186,7 @@ void DropCachedTextPage(std::int16_t documentSlot, std::int32_t page) {
     Handle handle = LookUpCachedTextPage(documentSlot, page);
     if (handle == kNoHandle) return;
     Unlink(TextPageCache.buckets[BucketOf(documentSlot, page)], handle);
-    FreeHandle(handle);
-    gCacheGeneration++;
+    FreeRecord(handle);
 }
 
 std::int16_t WriteTextPage(std::int32_t scratchPage, Handle cachePage) {
@@ -183,7 +198,7 @@ std::int16_t WriteTextPage(std::int32_t scratchPage, Handle cachePage) {
         ReportTextStorageError(error);
         return error;
     }
-    Record(cachePage)->dirty = 0;
+    SetDirty(Record(cachePage), false);
     return 0;
 }
 
@@ -219,8 +234,7 @@ std::int32_t PurgeTextPageCache(std::int32_t needed) {
                 SetPrevious(next, tail);
                 bucket.count--;
                 Forget(h);
-                FreeHandle(h);
-                gCacheGeneration++;
+                FreeRecord(h);
                 freed += kTextCachePageCost;
             }
             h = next;
@@ -242,8 +256,7 @@ void ResetTextPageCache(bool writeDirty) {
             const Handle next = Record(h)->next;
             if (writeDirty && Record(h)->dirty && Record(h)->page < 0) WriteTextPage(Record(h)->page, h);
             Forget(h);
-            FreeHandle(h);
-            gCacheGeneration++;
+            FreeRecord(h);
             h = next;
         }
         bucket = {};
@@ -258,11 +271,10 @@ std::int32_t CountCachedTextPages() {
     return count;
 }
 
-std::int32_t CountDirtyTextPages() {
-    std::int32_t count = 0;
-    for (const TextCacheBucket& bucket : TextPageCache.buckets)
-        for (Handle h = bucket.first; h != kNoHandle; h = Record(h)->next) count += Record(h)->dirty ? 1 : 0;
-    return count;
+std::int32_t CountDirtyTextPages() { return gDirtyPages; }
+
+void SetTextPageDirty(Handle cachePage, bool dirty) {
+    if (TextPageRecord* record = Record(cachePage)) SetDirty(record, dirty);
 }
 
 void SetTextTickSource(TextTickSource source) { gTickSource = source; }

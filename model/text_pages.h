@@ -76,6 +76,9 @@ std::uint32_t GetTextCacheGeneration();
 
 std::int32_t CountCachedTextPages();
 std::int32_t CountDirtyTextPages();
+// Marks a cached page changed (or written); the dirty count follows. The
+// record's dirty byte is changed only through here.
+void SetTextPageDirty(Handle cachePage, bool dirty);
 // Where the purge starts: ticks (1/60 s) + 1; tests install their own clock.
 using TextTickSource = std::uint32_t (*)();
 void SetTextTickSource(TextTickSource source);

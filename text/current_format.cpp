@@ -9,16 +9,6 @@
 
 CurrentFormats CurrentTextFormats = {kNoHandle, {}, -1, 0, false, {}, -1, 0, -1, 0, {}, {}};
 
-namespace {
-
-std::int32_t RunEnd(const TextRunEntry* runs, std::int32_t run) {
-    std::int32_t end = 0;
-    for (std::int32_t i = 0; i <= run; i++) end += runs[i].length;
-    return end;
-}
-
-}  // namespace
-
 void ResetCurrentFormats() {
     CurrentTextFormats.story = kNoHandle;
     CurrentTextFormats.charRunIndex = -1;
@@ -38,7 +28,7 @@ void LoadCharFormatOfRun(Handle story, std::int32_t run) {
     const TextRunEntry* runs = GetCharRuns(story);
     if (!GetCharFormatRecord(GetStoryDocument(story), runs[run].format, &c.character)) return;
     c.charRunIndex = run;
-    c.charRunEnd = RunEnd(runs, run);
+    c.charRunEnd = GetCharRunStart(story, run) + runs[run].length;
     c.special = IsSpecialKind(c.character.attributes.specialKind);
 }
 
@@ -55,7 +45,7 @@ void LoadParaFormatOfRun(Handle story, std::int32_t run) {
     const TextRunEntry* runs = GetParaRuns(story);
     if (!GetParaFormatRecord(slot, runs[run].format, &c.paragraph)) return;
     c.paraRunIndex = run;
-    c.paraRunEnd = RunEnd(runs, run);
+    c.paraRunEnd = GetParaRunStart(story, run) + runs[run].length;
     const std::int16_t list = c.paragraph.attributes.tabList;
     if (list != c.tabListIndex) {
         c.tabListIndex = -1;
@@ -99,8 +89,7 @@ std::int16_t StoreCurrentParaFormat(Handle story, std::int32_t run) {
     const std::int32_t format = FindOrAddParaFormatIn(slot, record, nullptr);
     ReleaseSharedTabListIn(slot, held);
     if (format < 0) return kMemoryFull;
-    std::int32_t start = 0;
-    for (std::int32_t i = 0; i < run; i++) start += GetParaRuns(story)[i].length;
+    const std::int32_t start = GetParaRunStart(story, run);
     SetParaRunFormat(story, start, start, format);
     ReleaseParaFormatIn(slot, format, true);
     CurrentTextFormats.paraRunIndex = -1;

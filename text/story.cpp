@@ -206,7 +206,7 @@ std::int16_t WritablePage(std::int16_t slot, TextPageEntry& entry, Handle* out) 
         RenameCachedTextPage(*out, block);
         entry.page = block;
     }
-    DerefHandleAs<TextPageRecord>(*out)->dirty = 1;
+    SetTextPageDirty(*out, true);
     return 0;
 }
 
@@ -952,6 +952,48 @@ std::int32_t FindParaRunAt(Handle story, std::int32_t offset, std::int32_t* outI
     if (outIndex) *outIndex = i;
     if (outStart) *outStart = start;
     return runs[i].format;
+}
+
+namespace {
+
+// Where a run starts, walked from the run asked for last (either way) while
+// nothing was edited: composition asks for the runs of a story in order.
+// A story made anew in a freed one's place has tables of its own: the
+// table's handle is part of the key.
+struct RunStartLookup {
+    Handle story = kNoHandle;
+    Handle table = kNoHandle;
+    std::uint32_t generation = 0;
+    std::int32_t index = 0;
+    std::int32_t start = 0;
+} gCharStart, gParaStart;
+
+std::int32_t RunStart(RunStartLookup& lookup, Handle story, Handle table, std::int32_t count, std::int32_t length,
+                      std::int32_t run) {
+    const TextRunEntry* runs = DerefHandleAs<TextRunEntry>(table);
+    if (!runs || run < 0 || run >= count) return -1;
+    std::int32_t i = 0, start = 0;
+    if (lookup.story == story && lookup.table == table && lookup.generation == gEditGeneration &&
+        lookup.index < count && lookup.start >= 0 && lookup.start <= length) {
+        i = lookup.index;
+        start = lookup.start;
+    }
+    for (; i < run; i++) start += runs[i].length;
+    for (; i > run; i--) start -= runs[i - 1].length;
+    lookup = {story, table, gEditGeneration, i, start};
+    return start;
+}
+
+}  // namespace
+
+std::int32_t GetCharRunStart(Handle story, std::int32_t run) {
+    StoryRecord* s = DerefStory(story);
+    return s ? RunStart(gCharStart, story, s->charRuns, s->charRunCount, s->length, run) : -1;
+}
+
+std::int32_t GetParaRunStart(Handle story, std::int32_t run) {
+    StoryRecord* s = DerefStory(story);
+    return s ? RunStart(gParaStart, story, s->paraRuns, s->paraRunCount, s->length, run) : -1;
 }
 
 const TextRunEntry* GetCharRuns(Handle story) {

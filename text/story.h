@@ -99,6 +99,9 @@ void SetInsertionFormatsFromPool(Handle story, std::int32_t charFormat, std::int
 std::int32_t FindCharRunAt(Handle story, std::int32_t offset, std::int32_t* outIndex, std::int32_t* outStart,
                            bool doNotCache);
 std::int32_t FindParaRunAt(Handle story, std::int32_t offset, std::int32_t* outIndex, std::int32_t* outStart);
+// The offset where run number run starts; -1 for no such run.
+std::int32_t GetCharRunStart(Handle story, std::int32_t run);
+std::int32_t GetParaRunStart(Handle story, std::int32_t run);
 // Run table access (nullptr when there is none).
 const TextRunEntry* GetCharRuns(Handle story);
 const TextRunEntry* GetParaRuns(Handle story);

@@ -453,6 +453,8 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
         }
     }
     gComposing = true;
+    // The pages this pass adds are laid out together when it ends.
+    BeginPageInsertionRun();
     ResetRedrawMarks();
     gHeld.clear();
     // Keep rules may take lines back from the box before the first one composed.
@@ -530,6 +532,7 @@ std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std:
     NoteRecomposedBoxes();
     NoteCompositionInProgress({});
     gComposing = false;
+    EndPageInsertionRun();
     if (gPagesAdded) {
         // What the insertions left to their caller, once: the rest of the
         // document's text (page numbers moved, the new pages' own boxes),

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
@@ -76,6 +77,52 @@ TEST_F(PagesTest, LabelsFollowSectionsPrefixesAndFormats) {
     RenumberPages();
     EXPECT_EQ(GetPageNumberText(8), "A-vii");
     ExpectConsistent();
+}
+
+// Renumbering from a spread carries on from the one before it: whichever
+// spread it starts at, every spread and page ends as a full pass leaves it,
+// across section starts and the pages that continue them.
+TEST_F(PagesTest, RenumberingFromASpreadMatchesAFullPass) {
+    for (const bool facing : {false, true}) {
+        SCOPED_TRACE(facing ? "facing" : "single-sided");
+        ASSERT_GE(NewDocument(facing), 0);
+        for (int i = 1; i < 9; i++) ASSERT_NE(AppendDocumentSpread(), nullptr);
+        StartSection(3, "A-", 3, 4);
+        StartSection(6, "", 1, 1);
+        RenumberPages();
+        auto labels = [] {
+            std::string all;
+            for (std::int32_t k = 0; k < CountSpreadListEntries(); k++) {
+                SpreadRecord* spread = GetSpreadListEntry(k);
+                all += std::to_string(spread->spreadNumber) + "@" + std::to_string(spread->firstPageNumber) + ":";
+                for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+                    const PageEntry* page = GetPageEntry(spread, i);
+                    all += std::string(page->sectionPrefix, strnlen(page->sectionPrefix, 4)) + "/" +
+                           std::to_string(page->sectionNumber) + "/" + std::to_string(page->numberFormat) + " ";
+                }
+            }
+            return all;
+        };
+        const std::string full = labels();
+        for (std::int32_t from = 0; from < CountSpreadListEntries(); from++) {
+            // What a change leaves stale from that spread on.
+            for (std::int32_t k = from; k < CountSpreadListEntries(); k++) {
+                SpreadRecord* spread = GetSpreadListEntry(k);
+                spread->spreadNumber = 99;
+                spread->firstPageNumber = 99;
+                for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+                    PageEntry* page = GetPageEntry(spread, i);
+                    if (page->numberFormat > 0) continue;
+                    page->sectionNumber = 99;
+                    page->numberFormat = 0;
+                    std::memcpy(page->sectionPrefix, "ZZ", 3);
+                }
+            }
+            RenumberPagesFrom(from);
+            EXPECT_EQ(labels(), full) << "from list entry " << from;
+        }
+        ExpectConsistent();
+    }
 }
 
 TEST_F(PagesTest, FiveNumberFormats) {

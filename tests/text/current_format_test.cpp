@@ -38,6 +38,61 @@ TEST_F(CurrentFormatTest, ChunksStopAtEveryRunBoundary) {
     EXPECT_EQ(CurrentTextFormats.charRunIndex, -1) << "an edit forgets what was loaded";
 }
 
+// A run's end is the sum of the runs up to it, however the runs are asked
+// for: in order, backwards, at random, across stories and across edits.
+TEST_F(CurrentFormatTest, RunEndsHoldInAnyOrderOfLoading) {
+    std::string text;
+    for (int i = 0; i < 60; i++) text += std::string(1 + (i * 7) % 23, static_cast<char>('a' + i % 26)) + "\r";
+    Handle story = MakeStory(text);
+    Handle other = MakeStory("x\ryy\rzzz");
+    for (std::int32_t at = 3; at + 5 < static_cast<std::int32_t>(text.size()); at += 11) {
+        SetStorySelection(story, at, at + 5);
+        SetCharAttribute(story, 3, Pt(10 + at % 7), nullptr, false);
+    }
+    auto sumTo = [](const TextRunEntry* runs, std::int32_t run) {
+        std::int32_t end = 0;
+        for (std::int32_t i = 0; i <= run; i++) end += runs[i].length;
+        return end;
+    };
+    auto check = [&](std::int32_t run) {
+        const StoryRecord* s = DerefStory(story);
+        if (run < s->paraRunCount) {
+            LoadParaFormatOfRun(story, run);
+            ASSERT_EQ(CurrentTextFormats.paraRunEnd, sumTo(GetParaRuns(story), run)) << "paragraph run " << run;
+        }
+        if (run < s->charRunCount) {
+            LoadCharFormatOfRun(story, run);
+            ASSERT_EQ(CurrentTextFormats.charRunEnd, sumTo(GetCharRuns(story), run)) << "character run " << run;
+        }
+    };
+    ASSERT_GT(DerefStory(story)->charRunCount, 20);
+    const std::int32_t runs = DerefStory(story)->charRunCount;
+    for (std::int32_t run = 0; run < runs; run++) check(run);
+    for (std::int32_t run = runs - 1; run >= 0; run--) check(run);
+    std::uint32_t seed = 5;
+    for (int i = 0; i < 200; i++) {
+        seed = seed * 1103515245u + 12345u;
+        const std::int32_t run = static_cast<std::int32_t>((seed >> 8) % static_cast<std::uint32_t>(runs));
+        if (i % 17 == 0) {
+            LoadParaFormatOfRun(other, 2);
+            EXPECT_EQ(CurrentTextFormats.paraRunEnd, 8);
+        }
+        if (i % 29 == 0) ASSERT_EQ(InsertStoryBytes(story, run * 3, "edit", 4), 0);
+        if (i % 41 == 0) ASSERT_EQ(DeleteStoryRange(story, run, run + 9), 0);
+        check(run);
+    }
+    // A format stored into a late paragraph lands in that paragraph.
+    const std::int32_t last = DerefStory(story)->paraRunCount - 2;
+    LoadParaFormatOfRun(story, last);
+    const std::int32_t end = CurrentTextFormats.paraRunEnd;
+    CurrentTextFormats.paragraph.attributes.alignment = 2;
+    ASSERT_EQ(StoreCurrentParaFormat(story, last), 0);
+    SetStorySelection(story, end - 1, end - 1);
+    EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 2);
+    SetStorySelection(story, end + 1, end + 1);
+    EXPECT_NE(GetParaAttribute(story, 18, nullptr), 2) << "the next paragraph keeps its own";
+}
+
 // A vertical scale makes the characters taller at the widths they had: the
 // screen's font and the composer's metrics both follow it.
 TEST_F(CurrentFormatTest, AVerticalScaleMakesCharactersTallerAtTheirWidths) {

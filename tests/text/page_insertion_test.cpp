@@ -5,7 +5,9 @@
 #include "geometry/paths/path_record.h"
 #include "model/item_caches.h"
 #include "model/item_regions.h"
+#include "model/page_numbering.h"
 #include "model/page_operations.h"
+#include "model/spread_layout.h"
 #include "model/runaround.h"
 
 namespace {
@@ -52,6 +54,66 @@ TEST_F(PageInsertionTest, PagesAreAddedUntilTheLastBoxEndsTheStory) {
     EXPECT_EQ(Lines(last).back().kind, kLineStoryEnd);
     EXPECT_EQ(Lines(last).back().start + last->firstCharOffset, static_cast<std::int32_t>(text.size()));
     for (TextBoxRecord* b = box; b != last; b = TextBoxAt(b->nextBox)) EXPECT_EQ(Lines(b).back().kind, kLineBoxEnd);
+}
+
+// The pages a flow adds are numbered as they go and laid out once it ends:
+// the document then stands exactly as renumbering and laying out the
+// pasteboard afresh leave it, single-sided and facing, with a section of
+// its own from page 1.
+TEST_F(PageInsertionTest, AFlowThatAddsManyPagesLeavesThemNumberedAndLaidOut) {
+    struct PageState {
+        FixedRect rect;
+        std::uint16_t section;
+        std::int8_t format;
+        std::string prefix;
+        bool operator==(const PageState&) const = default;
+    };
+    struct SpreadState {
+        std::int16_t number;
+        std::uint16_t firstPage;
+        FixedRect box;
+        std::vector<PageState> pages;
+        bool operator==(const SpreadState&) const = default;
+    };
+    auto snapshot = [] {
+        std::vector<SpreadState> spreads;
+        for (std::int32_t k = 0; k < CountSpreadListEntries(); k++) {
+            SpreadRecord* spread = GetSpreadListEntry(k);
+            SpreadState state{spread->spreadNumber, spread->firstPageNumber, spread->geometry.box, {}};
+            for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+                const PageEntry* page = GetPageEntry(spread, i);
+                state.pages.push_back({page->rect, page->sectionNumber, page->numberFormat,
+                                       std::string(page->sectionPrefix, strnlen(page->sectionPrefix, 4))});
+            }
+            spreads.push_back(state);
+        }
+        return spreads;
+    };
+    for (const bool facing : {false, true}) {
+        SCOPED_TRACE(facing ? "facing" : "single-sided");
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        ASSERT_GE(ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, facing, 1, Pt(12), true, 1), 0);
+        TextBoxRecord* box = AutomaticBoxOfPage(1);
+        ASSERT_NE(box, nullptr);
+        CurrentDocument->settings.autoPageInsertion = 1;
+        PageEntry* first = FindPageEntry(1, false);
+        first->numberFormat = 1;
+        first->sectionNumber = 7;
+        std::memcpy(first->sectionPrefix, "A-", 3);
+        RenumberPages();
+        // About 60 lines a page: eleven pages.
+        const std::string text = Words(15 * 60 * 10 + 30);
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        ReflowChangedText(0);
+        ASSERT_EQ(GetLastPageNumber(), 11);
+        EXPECT_EQ(Lines(LastOfChain(box)).back().kind, kLineStoryEnd);
+        const std::vector<SpreadState> flowed = snapshot();
+        RenumberPages();
+        RelayoutPasteboard(0, 0, 0);
+        EXPECT_TRUE(snapshot() == flowed) << "numbers and places as a full renumbering and layout give";
+        EXPECT_EQ(GetPageNumberText(11), "A-17");
+        for (std::int16_t page = 1; page <= 11; page++) EXPECT_NE(AutomaticBoxOfPage(page), nullptr) << "page " << page;
+    }
 }
 
 // Which page the box after the first stands on, and how many pages the

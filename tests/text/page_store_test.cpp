@@ -116,6 +116,61 @@ TEST_F(PageStoreTest, ASavedStoryIsReadLazilyEditedPurgedAndReadBackUnchanged) {
     EXPECT_EQ(FileNow(), std::string(fileImage_.begin(), fileImage_.end()));
 }
 
+// The dirty count is kept as pages change; it must stay what a walk of the
+// buckets finds through edits, reads, partial and full purges, failed writes
+// and dropped pages.
+TEST_F(PageStoreTest, TheDirtyCountStaysWhatTheBucketsHold) {
+    auto walked = [] {
+        std::int32_t dirty = 0;
+        for (const TextCacheBucket& bucket : TextPageCache.buckets)
+            for (Handle h = bucket.first; h != kNoHandle; h = DerefHandleAs<TextPageRecord>(h)->next)
+                dirty += DerefHandleAs<TextPageRecord>(h)->dirty != 0;
+        return dirty;
+    };
+    std::string model;
+    Handle story = SavedStory(400, &model);
+    Handle scratch = MakeStory(std::string(30000, 'q'));
+    std::mt19937 random(23);
+    for (int i = 0; i < 600; i++) {
+        const std::size_t at = random() % (model.size() + 1);
+        char piece[64];
+        switch (random() % 8) {
+            case 0: ReadStoryText(story, static_cast<std::int32_t>(at), sizeof piece, piece); break;
+            case 1: PurgeTextPageCache(static_cast<std::int32_t>(random() % 40000)); break;
+            case 2:
+                // Some writes fail: those pages stay dirty.
+                FailFileTransfersAfter(static_cast<std::int32_t>(random() % 4), 100000, ENOSPC);
+                PurgeTextPageCache(0x7FFFFFFF);
+                FailFileTransfersAfter(0, 0, 0);
+                TakeTextStorageError();
+                break;
+            case 3: {
+                const std::size_t end = std::min(model.size(), at + random() % 900);
+                ASSERT_EQ(DeleteStoryRange(story, static_cast<std::int32_t>(at), static_cast<std::int32_t>(end)), 0);
+                model.erase(at, end - at);
+                break;
+            }
+            case 4: ASSERT_EQ(InsertStoryBytes(scratch, 0, "abc", 3), 0); break;
+            default: {
+                const std::string bytes(1 + random() % 700, static_cast<char>('A' + i % 26));
+                ASSERT_EQ(InsertStoryBytes(story, static_cast<std::int32_t>(at), bytes.data(),
+                                           static_cast<std::int32_t>(bytes.size())), 0);
+                model.insert(at, bytes);
+            }
+        }
+        ASSERT_EQ(CountDirtyTextPages(), walked()) << "after step " << i;
+    }
+    ASSERT_GT(CountDirtyTextPages(), 0);
+    EXPECT_EQ(Text(story), model);
+    DisposeStory(scratch);
+    Forget(scratch);
+    EXPECT_EQ(CountDirtyTextPages(), walked()) << "a story's pages dropped with it";
+    ResetTextPageCache(true);
+    EXPECT_EQ(CountDirtyTextPages(), 0);
+    EXPECT_EQ(Text(story), model);
+    EXPECT_EQ(CountDirtyTextPages(), walked());
+}
+
 TEST_F(PageStoreTest, ADamagedStoryRecordIsRefusedAndLeftAsItWas) {
     using Damage = void (*)(StoryRecord*);
     const struct {
@@ -200,7 +255,7 @@ TEST_F(PageStoreTest, APurgeGrowsItsRequestForACrowdedBucketAndStopsOnceMet) {
         for (std::int32_t i = 0; i < (bucket == 5 ? 160 : 13); i++) {
             Handle page = kNoHandle;
             ASSERT_EQ(NewCachedTextPage(-(bucket + 16 * i), &page), 0);
-            DerefHandleAs<TextPageRecord>(page)->dirty = 0;
+            SetTextPageDirty(page, false);
         }
     }
     ASSERT_EQ(TextPageCache.buckets[5].count, 160);
@@ -221,7 +276,7 @@ TEST_F(PageStoreTest, EachBucketIsAskedForTheWholeRequest) {
         for (std::int32_t i = 0; i < (bucket == 0 ? 15 : 30); i++) {
             Handle page = kNoHandle;
             ASSERT_EQ(NewCachedTextPage(-(bucket + 16 * (i + 1)), &page), 0);
-            DerefHandleAs<TextPageRecord>(page)->dirty = 0;
+            SetTextPageDirty(page, false);
         }
     }
     EXPECT_EQ(PurgeTextPageCache(10 * kTextCachePageCost), 13 * kTextCachePageCost);
