@@ -69,6 +69,8 @@ Fixed AnchoredTopOutset(const ItemRecord* item);
 Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed top);
 // Moves the items whose anchors lie in [from, to) by dv.
 void MoveAnchoredItemsBy(TextBoxRecord* box, std::int32_t from, std::int32_t to, Fixed dv);
+// Detaches and disposes every anchored item of every box of the box's chain.
+void DetachAllAnchoredItems(TextBoxRecord* box);
 // Appends an item to a growable handle of item pointers (made when null);
 // false when it could not grow (the list is unchanged).
 bool AppendItemToList(Handle* list, ItemRecord* item);

@@ -482,7 +482,12 @@ void Walker::Run() {
             const Fixed pixel = FixedDivide(kFixedOne, p.viewScale > 0 ? p.viewScale : kFixedOne);
             const Fixed inside = std::min(markH, e - pixel);
             Fixed w = 0;
-            if (c == kCharReturn && p.sink && p.invisibles) {
+            const bool lastDrawn = i >= drawnEnd;
+            if (c == kCharReturn && p.sink && p.invisibles && p.returnBar && !lastDrawn) {
+                // The return bar stands where an indent-here line would, in black.
+                p.sink->Mark(InvisibleMark::ReturnBar, inside, LineDrawing.penV,
+                             std::min<Fixed>(line.kind, line.baseline - line.top));
+            } else if (c == kCharReturn && p.sink && p.invisibles) {
                 static const std::uint8_t pilcrow = 0xB6;
                 w = GetCharWidth(pilcrow);
                 // The mark is never underlined or struck through.

@@ -66,6 +66,7 @@ struct CharacterWalkParams {
     Fixed originH = 0;            // frame left and top in the walk's coordinates
     Fixed originV = 0;
     bool invisibles = false;      // show invisible characters
+    bool returnBar = false;       // a return not last in the drawn range shows as a bar
     bool blackMask = false;       // set no colours
     Fixed viewScale = 0x10000;    // for marks pulled inside the line's end
     TextLineSink* sink = nullptr; // null: locate mode

@@ -531,6 +531,8 @@ std::int32_t ComposeOneLine(BoxRun& run) {
     return after;
 }
 
+}  // namespace
+
 // An anchored item's runaround in the text frame's coordinates, in the form
 // of the document's version: from version 10 its bounds with their outsets;
 // versions 5 to 9 its screen rectangle inset by half a point less its
@@ -541,7 +543,18 @@ ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const Fi
     if (version >= 10) {
         FixedRect b;
         GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
-        const FixedRect area{b.top - frame.top, b.left - frame.left, b.bottom - frame.top, b.right - frame.left};
+        // The item's bounds are turned with the box: in a turned box they are
+        // taken from the turned frame's bounds.
+        FixedPoint origin{frame.top, frame.left};
+        if (IsItemTransformed(box)) {
+            const TransformRecord* t = GetItemTransform(box);
+            const FixedPoint corners[4] = {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
+                                           TransformPoint(frame.bottom, frame.left, t),
+                                           TransformPoint(frame.bottom, frame.right, t)};
+            origin = corners[0];
+            for (const FixedPoint& p : corners) origin = {std::min(origin.v, p.v), std::min(origin.h, p.h)};
+        }
+        const FixedRect area{b.top - origin.v, b.left - origin.h, b.bottom - origin.v, b.right - origin.h};
         if (area.bottom <= area.top || area.right <= area.left) return ShapeRegion{};
         return NewFixedRectShapeRegion(area, kWantPath);
     }
@@ -570,6 +583,8 @@ ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const Fi
     DisposeShapeRegion(&shape);
     return placed;
 }
+
+namespace {
 
 // The runaround of the anchored items in the text already composed joins
 // the area the next lines keep out of, in the text frame's coordinates:

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "plugins/include/vennar_plugin.h"
 #include "text/composition_records.h"
@@ -144,3 +145,7 @@ extern std::int16_t CompositionError;
 // and text inset, in text frame coordinates, that its lines keep inside
 // (0 when none).
 extern Handle BoxShapePath;
+
+// An anchored item's runaround in the text frame's coordinates (frame: the
+// box's content rectangle), in the form the document's file version gives.
+ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const FixedRect& frame);

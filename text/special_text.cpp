@@ -231,17 +231,16 @@ std::uint8_t GetRawCharBeforeGroup(Handle story, std::int32_t offset) {
 
 bool SelectionIsOnlyAnchors(Handle story) {
     const StoryRecord* s = DerefStory(story);
-    if (!s || s->selectionStart >= s->selectionEnd) return false;
-    bool any = false;
+    if (!s) return false;
+    // Ordinary characters do not count: only the groups must all be anchors.
     const std::int32_t end = s->selectionEnd;
     for (std::int32_t at = s->selectionStart; at < end;) {
         std::uint32_t word = 0;
         if (!FindSpecialRun(story, &at, 1, 0, &word, end) && at < 0) break;
         if (!OwnKind(word) || (word & 0xFF) != kSpecialAnchor) return false;
-        any = true;
         at = std::max(at + 1, FindGroupEnd(story, at));
     }
-    return any;
+    return true;
 }
 
 std::int32_t OffsetAfterCharacters(Handle story, std::int32_t start, std::int32_t count) {

@@ -230,13 +230,17 @@ public:
                 break;
             case InvisibleMark::IndentHere:
             case InvisibleMark::ReturnBar: {
-                // A vertical line in 50 % grey just before the pen (at it for
-                // turned text), from the baseline up by the height given.
-                SetPenPattern(kHalfGreyPattern);
-                SetPenMode(kPenPatternOr);
+                // A vertical line just before the pen (at it for turned text),
+                // from the baseline up by the height given; the indent-here
+                // line in 50 % grey, the return bar in the pen as it is.
+                const bool grey = mark == InvisibleMark::IndentHere;
+                if (grey) {
+                    SetPenPattern(kHalfGreyPattern);
+                    SetPenMode(kPenPatternOr);
+                }
                 const Fixed x = TextDrawing.transformed ? h : h - kFixedOne;
                 line(x, v, x, v - height);
-                ResetPen();
+                if (grey) ResetPen();
                 break;
             }
         }
@@ -1260,6 +1264,9 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     params.originH = frame.left;
     params.originV = frame.top;
     params.invisibles = InvisiblesShown();
+    // The document settings keep no return-bar display choice: the return
+    // shows as a pilcrow.
+    params.returnBar = false;
     params.blackMask = mask;
     params.viewScale = Scale();
     params.sink = &sink;

@@ -110,6 +110,26 @@ TEST_F(AnchoredItemsTest, DetachingAClippedPictureRepaintsWhereItStood) {
     SetScreenInvalidationHooks({});
 }
 
+TEST_F(AnchoredItemsTest, DetachingAllTakesTheItemsOfEveryBoxOfTheChain) {
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+    ItemRecord* second = AnchorAfterTwoLines(boxes[0]);
+    ReflowChangedText(0);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(boxes[0]->content, 0, &id), 0);
+    ItemRecord* first = AddAnchored(boxes[0], id);
+    ASSERT_EQ(boxes[0]->anchoredCount, 1);
+    ASSERT_EQ(boxes[1]->anchoredCount, 1);
+    ASSERT_EQ(GetPreviousItem(boxes[0], false), first);
+    ASSERT_EQ(GetPreviousItem(boxes[1], false), second);
+    DetachAllAnchoredItems(boxes[1]);  // from the chain's last box
+    EXPECT_EQ(boxes[0]->anchoredCount, 0);
+    EXPECT_EQ(boxes[1]->anchoredCount, 0);
+    for (TextBoxRecord* box : boxes) {
+        ItemRecord* before = GetPreviousItem(box, false);
+        EXPECT_TRUE(before == nullptr || before->anchorId == 0) << "no anchored item stands before a box";
+    }
+}
+
 TEST_F(AnchoredItemsTest, PlacingAnItemRepaintsWhatShowsBeyondItsRectangleAndRefreshesItsTransformInATurnedBox) {
     CurrentDocument->settings.viewScale = kFixedOne;
     ScreenInvalidationHooks hooks;

@@ -315,6 +315,45 @@ TEST_F(CharacterDrawingTest, TheIndentHereMarkStaysInsideTheLinesLastPixel) {
     }
 }
 
+// With the return-bar display chosen, a return that is not the last
+// character drawn shows as a bar where an indent-here line would stand and
+// takes no width; the last one drawn keeps its pilcrow.
+TEST_F(CharacterDrawingTest, AReturnInsideTheDrawnRangeShowsAsABarWhenChosen) {
+    TextBoxRecord* box = EditBox("ab\rcd\r");
+    LineRecord* lines = GetBoxLines(box);
+    ASSERT_EQ(lines[1].start, 3);
+    lines[1].start = 4;  // the first line now draws through the c after its return
+    auto walk = [&](bool returnBar) {
+        RecordingSink sink;
+        CharacterWalkParams params;
+        params.box = box;
+        params.invisibles = true;
+        params.returnBar = returnBar;
+        params.sink = &sink;
+        std::int32_t count = 0;
+        const WalkedChar* walked = WalkTextLine(params, &count);
+        return std::make_pair(sink.events, std::vector<WalkedChar>(walked, walked + count));
+    };
+    const auto [bar, barChars] = walk(true);
+    std::string kinds;
+    for (const Recorded& e : bar) kinds += e.what;
+    ASSERT_EQ(kinds, "gmg") << "ab, the bar, c";
+    EXPECT_EQ(bar[1].mark, static_cast<int>(InvisibleMark::ReturnBar));
+    EXPECT_EQ(bar[1].height, std::min<Fixed>(lines[0].kind, lines[0].baseline - lines[0].top));
+    ASSERT_GE(barChars.size(), 3u);
+    EXPECT_EQ(barChars[2].offset, 2);
+    EXPECT_EQ(barChars[2].advance, 0) << "the bar takes no width";
+    EXPECT_EQ(bar[2].h, barChars[2].h) << "c follows the return at once";
+    const auto [pilcrow, pilcrowChars] = walk(false);
+    kinds.clear();
+    for (const Recorded& e : pilcrow) kinds += e.what;
+    EXPECT_EQ(kinds, "gsg") << "without the choice, the pilcrow";
+    lines[1].start = 3;
+    const auto [last, lastChars] = walk(true);
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back().text, "\xB6") << "the last return drawn keeps its pilcrow";
+}
+
 }  // namespace
 
 namespace {

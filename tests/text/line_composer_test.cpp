@@ -19,6 +19,7 @@
 #include "model/runaround.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
+#include "platform/transform.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
 #include "shell/resource_tables.h"
@@ -1391,6 +1392,42 @@ TEST_F(LineComposerTest, AnAnchoredItemsRunaroundTakesTheFormOfTheDocumentsVersi
     EXPECT_GT(besideLeft[0], 0) << "the line below the first stands beside the item";
     EXPECT_GE(besideLeft[0] - besideLeft[1], Pt(10)) << "the right outset counts from version 10 only";
     DisposeHandleAndClear(&box_->lineTable);
+}
+
+// From version 10 the runaround of an item in a turned box is placed from
+// the bounds of the turned frame, as the item's own bounds are turned.
+TEST_F(LineComposerTest, AnAnchoredItemsRunaroundInATurnedBoxCountsFromTheTurnedFrame) {
+    SetText("aa word word word");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);
+    CurrentDocument->settings.documentVersion = 10;
+    const FixedRect frame = box_->geometry.box;
+    for (const Fixed angle : {Fixed{0}, Pt(30)}) {
+        SCOPED_TRACE(angle ? "turned box" : "upright box");
+        box_->angle = angle;
+        InvalidateItemCaches(box_, kChangeAll);
+        InvalidateItemCaches(item, kChangeAll);
+        FixedPoint origin{frame.top, frame.left};
+        if (angle) {
+            ASSERT_TRUE(IsItemTransformed(box_));
+            const TransformRecord* t = GetItemTransform(box_);
+            for (const FixedPoint& p : {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
+                                        TransformPoint(frame.bottom, frame.left, t), TransformPoint(frame.bottom, frame.right, t)})
+                origin = {std::min(origin.v, p.v), std::min(origin.h, p.h)};
+            ASSERT_LT(origin.h, frame.left - Pt(5)) << "the turned frame reaches further left";
+        }
+        FixedRect b;
+        GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
+        ShapeRegion area = AnchoredItemRunaround(box_, item, frame);
+        ShortRect got{};
+        ASSERT_TRUE(GetShapeRegionBounds(area, &got));
+        EXPECT_NEAR(got.left, FixedToDouble(b.left - origin.h), 1.0);
+        EXPECT_NEAR(got.top, FixedToDouble(b.top - origin.v), 1.0);
+        DisposeShapeRegion(&area);
+    }
+    box_->angle = 0;
+    InvalidateItemCaches(box_, kChangeAll);
 }
 
 TEST_F(LineComposerTest, LinesKeepTheNestingLevelOfMarkersAtTheirStart) {

@@ -57,12 +57,15 @@ TEST_F(SpecialTextTest, CharactersAroundGroupsAndSelectionsOfAnchors) {
     EXPECT_EQ(GetCharAfterSpecialGroup(story, 9), 0);
     struct Case {
         std::int32_t start, end;
-        bool only;
+        bool only;        // every character is part of an anchor
+        bool onlyGroups;  // every special group is an anchor
     };
-    const Case cases[] = {{2, 5, true}, {2, 3, true}, {1, 5, false}, {2, 6, false}, {7, 8, false}, {3, 3, false}};
+    const Case cases[] = {{2, 5, true, true},   {2, 3, true, true},   {1, 5, false, true}, {2, 6, false, true},
+                          {7, 8, false, false}, {3, 3, false, true},  {0, 2, false, true}, {2, 8, false, false}};
     for (const Case& c : cases) {
         SetStorySelection(story, c.start, c.end);
         EXPECT_EQ(IsSelectionOnlyAnchoredItems(story), c.only) << c.start << "-" << c.end;
+        EXPECT_EQ(SelectionIsOnlyAnchors(story), c.onlyGroups) << c.start << "-" << c.end;
     }
 }
 
