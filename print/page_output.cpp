@@ -397,7 +397,10 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
         DrawItemForOutput(item, false, overlapping);
         if (!postScript) EndNonPostScriptItem(item);
     }
-    if (postScript) SendWordCallback(kCallbackPageItemsEnd, 0);
+    if (postScript) {
+        TrimSpreadTrapCache(index);
+        SendWordCallback(kCallbackPageItemsEnd, 0);
+    }
     if (detailed) PrintStatusItemTotal() = 0;
 }
 
@@ -672,8 +675,6 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
         }
         if (GetPsStreamError() != 0 || plate < 0) break;
     }
-    // The traps found serve the plates and tiles of this page only.
-    FreeTrapCaches();
     if (cells) *pageNumber = cellPage;
     GetColorPrintState().plate = -1;
 
