@@ -635,6 +635,8 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
                     if (postScript) {
                         const std::int16_t rect[4] = {placement.left, placement.top, placement.right, placement.bottom};
                         BeginPsPage(*pageNumber, *firstPage != 0, cells ? nullptr : rect);
+                    } else {
+                        BeginPrinterPage(*pageNumber, *firstPage != 0);
                     }
                     *firstPage = 0;
                     if (thumbnails) {
@@ -663,6 +665,8 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
                         // nothing of theirs ends the page.
                         WritePsLine("showpage");
                         FinishPsOutput();
+                    } else {
+                        EndPrinterPage();
                     }
                 }
                 RestorePortProcs(port);
