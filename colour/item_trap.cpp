@@ -703,9 +703,10 @@ TrapValue AddBackgroundColor(TrapValue a, ColorId c, Fixed s) {
 
 namespace {
 
-// While a page prints, what the search behind found for each item part is
-// kept per spread, so that the plates of the page do not repeat it. Text
-// parts are told apart by the composed line and the colour of the character.
+// While a job prints, what the search behind found for each item part is
+// kept per spread, so that the plates and pages of the spread do not repeat
+// it. Text parts are told apart by the composed line and the colour of the
+// character.
 struct TrapCacheKey {
     const ItemRecord* item;
     std::uint16_t part, lineIndex, color;
@@ -730,6 +731,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
 }  // namespace
 
 void AllocSpreadTrapCache(std::int16_t spreadIndex) { gTrapCaches.try_emplace(spreadIndex); }
+
+// The map holds no room beyond what it uses: what was found stays, nothing
+// is to be given back.
+void TrimSpreadTrapCache(std::int16_t) {}
 
 void FreeTrapCaches() { gTrapCaches.clear(); }
 

@@ -117,9 +117,11 @@ TrapValue GetItemTrapOverride(ItemRecord* item, std::uint16_t part, std::uint16_
 // The part's trap against the colours that lie at its edge.
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent);
 // The trap caches of a print job: a spread's is made before its items print
-// (its values then serve every plate of the page) and all go when the page
-// or the job ends.
+// and its values then serve every plate, tile and page of the spread; the
+// walk of the spread's items ends by trimming it, and all go when the job
+// (or an EPS export) ends.
 void AllocSpreadTrapCache(std::int16_t spreadIndex);
+void TrimSpreadTrapCache(std::int16_t spreadIndex);
 void FreeTrapCaches();
 // Merges the object's trap against one more background colour.
 TrapValue AddBackgroundColor(TrapValue accumulated, ColorId color, Fixed shade);

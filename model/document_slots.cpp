@@ -121,7 +121,7 @@ void DisposeDocument(DocumentRecord* record) {
     CurrentDocument = record;
     // The undo state names the document's items, which go now.
     if (auto drop = GetUndoRecordingHooks().dropUndoStateOfDocument) drop(slot);
-    DocumentClosingCallbackRecord closing{kCallbackDocumentClosing, 0, record};
+    DocumentClosingCallbackRecord closing{kCallbackDocumentClosing, 0, static_cast<std::uint16_t>(slot), 0};
     DispatchModuleCallback(kTargetEveryone, kCallbackDocumentClosing, &closing);
     CloseDocumentFiles(slot);
     DisposeDocumentData(record);

@@ -58,13 +58,16 @@ Fixed GetScreenPixelsPerPoint();
 std::uint16_t GetShellDirectoryId();
 
 // Modules hear that a document closes (callback 47) before anything of it is
-// freed; the document is current while they do.
+// freed; the document is current while they do. The record names it by its
+// number (its slot), as modules know documents.
 constexpr std::int16_t kCallbackDocumentClosing = 47;
 struct DocumentClosingCallbackRecord {
     std::int32_t callback;
     std::int32_t result;
-    DocumentRecord* document;
+    std::uint16_t document;
+    std::uint16_t reserved;
 };
+static_assert(sizeof(DocumentClosingCallbackRecord) == 12);
 
 // Whether the item is drawn in the current document's show mode: spreads and groups
 // always; otherwise 0 shows the unmarked items, 1 all, 2 the marked ones

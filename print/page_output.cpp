@@ -397,7 +397,10 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
         DrawItemForOutput(item, false, overlapping);
         if (!postScript) EndNonPostScriptItem(item);
     }
-    if (postScript) SendWordCallback(kCallbackPageItemsEnd, 0);
+    if (postScript) {
+        TrimSpreadTrapCache(index);
+        SendWordCallback(kCallbackPageItemsEnd, 0);
+    }
     if (detailed) PrintStatusItemTotal() = 0;
 }
 
@@ -632,6 +635,8 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
                     if (postScript) {
                         const std::int16_t rect[4] = {placement.left, placement.top, placement.right, placement.bottom};
                         BeginPsPage(*pageNumber, *firstPage != 0, cells ? nullptr : rect);
+                    } else {
+                        BeginPrinterPage(*pageNumber, *firstPage != 0);
                     }
                     *firstPage = 0;
                     if (thumbnails) {
@@ -660,6 +665,8 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
                         // nothing of theirs ends the page.
                         WritePsLine("showpage");
                         FinishPsOutput();
+                    } else {
+                        EndPrinterPage();
                     }
                 }
                 RestorePortProcs(port);
@@ -672,8 +679,6 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
         }
         if (GetPsStreamError() != 0 || plate < 0) break;
     }
-    // The traps found serve the plates and tiles of this page only.
-    FreeTrapCaches();
     if (cells) *pageNumber = cellPage;
     GetColorPrintState().plate = -1;
 

@@ -272,3 +272,7 @@ void PrintCoverPage() {
 // Not built: the picture proxies of raster printing.
 void BeginNonPostScriptItem(ItemRecord*) {}
 void EndNonPostScriptItem(ItemRecord*) {}
+
+// Not built: the page set-up of raster printing.
+void BeginPrinterPage(std::int16_t, bool) {}
+void EndPrinterPage() {}

@@ -59,3 +59,8 @@ struct ItemRecord;
 // Not built: printers that take no PostScript are not driven yet; both do nothing.
 void BeginNonPostScriptItem(ItemRecord* item);
 void EndNonPostScriptItem(ItemRecord* item);
+// The page set-up of a printer that takes no PostScript, around each device
+// page (the page number and whether it is the job's first page).
+// Not built: printers that take no PostScript are not driven yet; both do nothing.
+void BeginPrinterPage(std::int16_t pageNumber, bool firstPage);
+void EndPrinterPage();

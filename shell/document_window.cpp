@@ -342,7 +342,11 @@ sys::WindowHandle CreateHiddenDocumentPopup(std::int16_t, const char* name) {
 
 bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter) {
     if (IsCallbackSubscribed(kCallbackDocumentWindow) <= 0) return true;
-    DocumentWindowCallbackRecord record{kCallbackDocumentWindow, 0, kind, 1, 0, window, parameter};
+    // Only a tick and a press in the content may be stopped: their go-on
+    // flag starts set, the other kinds' is 0.
+    const bool mayStop = kind == kWindowEventTick || kind == kWindowEventCursor;
+    DocumentWindowCallbackRecord record{kCallbackDocumentWindow, 0, kind, std::uint8_t(mayStop ? 1 : 0), 0, window,
+                                        parameter};
     DispatchModuleCallback(kTargetFirstEligible, kCallbackDocumentWindow, &record);
     return record.goOn != 0;
 }

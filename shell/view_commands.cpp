@@ -1,5 +1,7 @@
 #include "shell/view_commands.h"
 
+#include <cstddef>
+
 #include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
@@ -48,11 +50,11 @@ void ViewCommand(std::uint16_t command, CommandOutcome*) {
 struct SpellingCommandRecord {
     std::int32_t callback;
     std::int32_t result;
-    std::uint16_t command;
-    std::uint8_t handled;
-    std::uint8_t spare[5];
+    std::uint32_t command;  // 8
+    std::uint8_t handled;   // 12
+    std::uint8_t spare[3];
 };
-static_assert(sizeof(SpellingCommandRecord) == 16);
+static_assert(sizeof(SpellingCommandRecord) == 16 && offsetof(SpellingCommandRecord, handled) == 12);
 
 bool ModuleChecksSpelling(std::uint16_t command) {
     if (IsCallbackSubscribed(kCallbackSpellingCommand) <= 0) return false;

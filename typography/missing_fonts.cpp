@@ -304,7 +304,7 @@ bool CheckDocumentFonts(const DocumentRecord* document, Handle missing) {
     return found > 0;
 }
 
-void RunMissingFontsDialog(Handle missing, std::int16_t fontId) {
+std::int16_t RunMissingFontsDialog(Handle missing, std::int16_t fontId) {
     const std::string title = DocumentTitle();
     if (missing == kNoHandle) {
         FontNameEntry entry;
@@ -320,20 +320,19 @@ void RunMissingFontsDialog(Handle missing, std::int16_t fontId) {
                              reinterpret_cast<std::intptr_t>(id.c_str()), 0);
             AlertErrorCode(kMessageFontsMissingById);
         }
-        return;
+        return 0;
     }
     if (gHook.function) {
         gHook.installedNames = GetInstalledFontNameList();
         gHook.installedFaces = GetInstalledFontFaceList();
         gHook.missing = missing;
-        gHook.function(&gHook, CurrentDocument);
-        return;
+        return gHook.function(&gHook, CurrentDocument);
     }
     const sys::WindowHandle window = DocumentWindow();
     std::string shown = title;
     if (window) shown = FitToDialogUnits(window, title, 154, true);
     SetMessageParameters(shown.c_str(), "", "", "");
-    if (AlertWithWarningIcon(kAlertMissingFonts, MissingFontsAlertFilter) != 1) return;
+    if (AlertWithWarningIcon(kAlertMissingFonts, MissingFontsAlertFilter) != 1) return 0;
     MissingFontsSession session;
     session.missing = missing;
     session.title = title;
@@ -342,6 +341,7 @@ void RunMissingFontsDialog(Handle missing, std::int16_t fontId) {
     gSession = &session;
     RunModalDialog(0, window, MissingFontsProcedure, kMissingFontsDialog, 0);
     gSession = previous;
+    return 0;
 }
 
 void ReportMissingFontsOnActivation(DocumentRecord* document) {

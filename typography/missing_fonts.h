@@ -28,7 +28,7 @@ constexpr std::uint16_t kDocumentFlagMissingFontsChanged = 0x0400;
 // The module hook of the report.
 struct MissingFontsHook {
     std::uint32_t header[2];
-    void (*function)(MissingFontsHook* hook, DocumentRecord* document);
+    std::int16_t (*function)(MissingFontsHook* hook, DocumentRecord* document);
     Handle installedNames;
     Handle installedFaces;
     Handle missing;
@@ -40,8 +40,9 @@ MissingFontsHook* GetMissingFontsHook();
 // some font is missing.
 bool CheckDocumentFonts(const DocumentRecord* document, Handle missing);
 // With a list: the report for the current document; with none: the alert
-// for the one font id.
-void RunMissingFontsDialog(Handle missing, std::int16_t fontId);
+// for the one font id. A module's report function answers for the report;
+// the host's own report answers 0.
+std::int16_t RunMissingFontsDialog(Handle missing, std::int16_t fontId);
 
 // One row of the Missing Fonts list: the missing id and the id chosen for
 // it (the same id while it is not replaced).

@@ -426,8 +426,8 @@ TEST_F(ItemTrapTest, ItemsBehindAreMetByTheirShapes) {
     (void)oval;
 }
 
-// While a page prints, what was found behind a part serves every plate of
-// the page; the cache goes with the page.
+// While a job prints, what was found behind a part serves every plate and
+// page of the spread; the cache goes with the job.
 TEST_F(ItemTrapTest, APrintedPageKeepsWhatItFoundBehindEachPart) {
     ItemRecord* magenta = Box(10, 10, 100, 100, kColorMagenta);
     ItemRecord* cyan = Box(40, 40, 140, 140, kColorCyan);

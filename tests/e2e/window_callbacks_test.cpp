@@ -67,7 +67,8 @@ std::uint32_t Module(void* record) {
     if (callback == kCallbackDocumentWindow) {
         auto* r = static_cast<DocumentWindowCallbackRecord*>(record);
         EXPECT_EQ(r->callback, kCallbackDocumentWindow);
-        EXPECT_EQ(r->goOn, 1);
+        // Only a tick and a press in the content may be stopped.
+        EXPECT_EQ(r->goOn, r->kind == kWindowEventTick || r->kind == kWindowEventCursor ? 1 : 0) << r->kind;
         gHeard.push_back({target, callback, r->kind, r->window, r->parameter, nullptr});
         if (r->kind == kWindowEventTick && gStopTicks) r->goOn = 0;
         if (r->kind == kWindowEventCursor && gTakeCursor) r->goOn = 0;

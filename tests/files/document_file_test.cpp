@@ -431,7 +431,10 @@ TEST_F(DocumentFileTest, AddedTablesAndTheOtherShapesReadBackAsWritten) {
     reports = 0;
     MissingFontsHook* hook = GetMissingFontsHook();
     const auto previous = hook->function;
-    hook->function = [](MissingFontsHook*, DocumentRecord*) { reports++; };
+    hook->function = [](MissingFontsHook*, DocumentRecord*) -> std::int16_t {
+        reports++;
+        return 0;
+    };
     std::int16_t error = 0;
     const std::int16_t reread = Open(Path("tables.zvd"), &error);
     hook->function = previous;

@@ -1,6 +1,9 @@
 // Page output over plates and tiles on the file printer, with the marks and
 // the label, read back by Ghostscript.
 #include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "colour/default_colours.h"
+#include "colour/item_trap.h"
 #include "colour/print_settings.h"
 #include "print/page_output.h"
 
@@ -10,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "model/item_caches.h"
 #include "model/preference_records.h"
 #include "pictures/eps_export.h"
 #include "model/spread.h"
@@ -17,6 +21,7 @@
 #include "print/item_drawing.h"
 #include "print/postscript_framing.h"
 #include "print/print_document.h"
+#include "print/print_job.h"
 #include "print/printer_marks.h"
 #include "system/display/display.h"
 #include "system/print/print.h"
@@ -91,6 +96,7 @@ protected:
     }
     void TearDown() override {
         test_callbacks::StopHost();
+        FreeTrapCaches();
         SetPsColorHooks({});
         SetPrinterEscapeProc(previousEscape_);
         sys::DeletePrinterContext(GetPrintDocumentState().printer);
@@ -461,6 +467,43 @@ TEST_F(PageOutput, TheItemWalkKeepsToThePortsClip) {
     EpsOutputMode = 0;
     SetPrintError(0);
     drawing.Close();
+}
+
+// What the trap search found behind an item while a page printed serves the
+// rest of the job (further pages of the spread): the page keeps the spread's
+// cache, the job's end frees it.
+TEST_F(PageOutput, TheTrapsFoundOnAPageLastUntilTheJobEnds) {
+    Document(400, 600);
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ASSERT_NE(spread, nullptr);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    const auto at = [&](int left, int top, int size) {
+        return FixedRect{page.top + Pt(top), page.left + Pt(left), page.top + Pt(top + size), page.left + Pt(left + size)};
+    };
+    ItemRecord* magenta = AddBox(spread, kItemPlain, at(10, 10, 90));
+    ItemRecord* cyan = AddBox(spread, kItemPlain, at(40, 40, 100));
+    ASSERT_TRUE(magenta && cyan);
+    magenta->backgroundColor = kColorMagenta, cyan->backgroundColor = kColorCyan;
+    magenta->backgroundShade = cyan->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const TrapValue alone = [&] {
+        const FixedRect kept = magenta->geometry.box;
+        magenta->geometry.box = at(300, 500, 50);
+        InvalidateItemCaches(magenta, kChangeAll);
+        const TrapValue v = ComputeItemTrap(cyan, kTrapPartBackground, kTrapModeQuery, nullptr);
+        magenta->geometry.box = kept;
+        InvalidateItemCaches(magenta, kChangeAll);
+        return v;
+    }();
+    PrintPageGeometry g{};
+    PrintFirstPage(&g);
+    const TrapValue found = ComputeItemTrap(cyan, kTrapPartBackground, kTrapModeQuery, nullptr);
+    ASSERT_NE(found, alone) << "the magenta box lies behind";
+    magenta->geometry.box = at(300, 500, 50);
+    InvalidateItemCaches(magenta, kChangeAll);
+    EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, kTrapModeQuery, nullptr), found) << "kept past the page";
+    EndPrintJob(false);
+    EXPECT_EQ(ComputeItemTrap(cyan, kTrapPartBackground, kTrapModeQuery, nullptr), alone) << "searched again";
 }
 
 TEST(OverlapList, TheNinthRectangleMergesIntoTheClosest) {

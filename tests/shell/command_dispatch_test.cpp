@@ -3,13 +3,16 @@
 // update broadcast that follow it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "geometry/tool_state.h"
 #include "model/selection.h"
 #include "shell/command_dispatch.h"
 #include "shell/palette_shortcuts.h"
+#include "shell/view_commands.h"
 #include "system/menu/menu.h"
+#include "system/window/window.h"
 #include "tests/callback_subscriber.h"
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
@@ -113,6 +116,35 @@ TEST_F(DispatchTest, PaletteShortcutsComeBeforeTheTable) {
     DispatchMenuCommand(kCommandItemOrContentTool);
     EXPECT_EQ(CurrentTool, kToolItem) << "the module took it";
     CurrentTool = tool;
+}
+
+}  // namespace
+
+namespace {
+
+// The spelling and auxiliary dictionary commands are offered to the module
+// that checks spelling (callback 312: the command as a 32-bit word at 8, the
+// handled byte at 12); one it takes does not beep, one it leaves does.
+std::uint32_t gSpellingCommand = 0;
+bool TakeSpelling(std::int16_t callback, void* record) {
+    if (callback != 312) return false;
+    auto* bytes = static_cast<std::uint8_t*>(record);
+    std::memcpy(&gSpellingCommand, bytes + 8, 4);
+    if (gSpellingCommand != kCommandEditAuxiliary) bytes[12] = 1;
+    return true;
+}
+
+TEST(SpellingOffer, AModuleTakesTheCommandsItSetsHandledFor) {
+    RegisterViewCommands();
+    test_callbacks::Listen({312}, TakeSpelling);
+    for (const std::uint16_t command : {kCommandCheckWord, kCommandAuxiliaryDictionary, kCommandEditAuxiliary}) {
+        gSpellingCommand = 0;
+        const std::uint32_t beeps = sys::GetMessageBeepCount();
+        DispatchMenuCommand(command);
+        EXPECT_EQ(gSpellingCommand, command);
+        EXPECT_EQ(sys::GetMessageBeepCount() - beeps, command == kCommandEditAuxiliary ? 1u : 0u) << command;
+    }
+    test_callbacks::StopHost();
 }
 
 }  // namespace

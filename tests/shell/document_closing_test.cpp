@@ -2,6 +2,7 @@
 // still whole and current, and once for each document.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "model/document.h"
@@ -22,9 +23,12 @@ std::vector<Heard> gHeard;
 bool Listen(std::int16_t callback, void* record) {
     if (callback != kCallbackDocumentClosing) return false;
     auto* closing = static_cast<DocumentClosingCallbackRecord*>(record);
-    gHeard.push_back({static_cast<std::int16_t>(closing->callback), closing->document, CurrentDocument,
-                      closing->document != nullptr && closing->document->self != 0 &&
-                          closing->document->spreadList != kNoHandle});
+    // The record names the document by its number (byte 8, 16 bits).
+    std::uint16_t number = 0;
+    std::memcpy(&number, static_cast<const std::uint8_t*>(record) + 8, 2);
+    DocumentRecord* document = GetDocumentRecord(static_cast<std::int16_t>(number));
+    gHeard.push_back({static_cast<std::int16_t>(closing->callback), document, CurrentDocument,
+                      document != nullptr && document->self != 0 && document->spreadList != kNoHandle});
     return false;
 }
 

@@ -90,6 +90,31 @@ TEST_F(MissingFonts, TheOneFontAlertNamesTheFontOrItsId) {
     EXPECT_EQ(gTexts[2], " uses fonts not installed in your system (font id #-9).");
 }
 
+// A module's report function takes every report of a list: it gets the
+// host's installed lists and the missing list, and its answer is the
+// report's.
+TEST_F(MissingFonts, AModuleReportFunctionAnswersForTheReport) {
+    static Handle heard = kNoHandle;
+    static DocumentRecord* heardDocument = nullptr;
+    MissingFontsHook* hook = GetMissingFontsHook();
+    const auto previous = hook->function;
+    hook->function = [](MissingFontsHook* record, DocumentRecord* document) -> std::int16_t {
+        heard = record->missing;
+        heardDocument = document;
+        return 7;
+    };
+    DocumentRecord* saved = CurrentDocument;
+    CurrentDocument = document_;
+    Handle missing = NewFontNameList();
+    EXPECT_EQ(RunMissingFontsDialog(missing, 0), 7);
+    CurrentDocument = saved;
+    hook->function = previous;
+    EXPECT_EQ(heard, missing);
+    EXPECT_EQ(heardDocument, document_);
+    EXPECT_TRUE(gTexts.empty()) << "the host showed nothing";
+    FreeHandle(missing);
+}
+
 }  // namespace
 
 namespace {
