@@ -56,6 +56,7 @@
 #include "text/anchored_items.h"
 #include "text/special_text.h"
 #include "text/text_chain.h"
+#include "text/text_keys.h"
 #include "text/text_selection.h"
 #include "text/text_selection_display.h"
 
@@ -331,8 +332,13 @@ std::int32_t CopyContentToClipboard() {
 
 void PasteContentFromClipboard(Handle toFree) {
     PrepareUndo(kUndoPaste);
-    if (ContentTextBox()) {
-        PasteTextFromHolder(kClipboardTextHolder);
+    if (TextBoxRecord* box = ContentTextBox()) {
+        // The pasted text is composed and drawn at once, with the pages its
+        // chain needs added now: left to the next paint it would show the
+        // old lines and add pages while the window is drawn.
+        const Handle story = GetBoxStory(box);
+        SetTextCaretShown(false);
+        if (!PasteTextFromHolder(kClipboardTextHolder)) ReflowAndRedrawText(story);
     } else if (PictureBoxRecord* box = ContentPictureBox()) {
         // The marks stand out beyond the box, past what the paste repaints:
         // they go first, the window is painted at once without them (the

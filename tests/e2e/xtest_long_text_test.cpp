@@ -2,7 +2,8 @@
 // X server of its own (Xvfb) with the SDL backend, through XTEST: text shown
 // greeked at 50 % is drawn as letters again after zooming in, wherever in
 // the chain its box stands; a paragraph selected by four clicks and deleted
-// leaves no gap, also after redo. The screens are kept (test output folder
+// leaves no gap, also after redo; a paste that adds pages has composed
+// them and drawn its text before the window next paints. The screens are kept (test output folder
 // e2e_long_text). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "editing/system_clipboard.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
@@ -29,7 +31,9 @@
 #include "text/composition_records.h"
 #include "text/reflow.h"
 #include "text/story.h"
+#include "text/story_copy.h"
 #include "text/text_chain.h"
+#include "text/undo_record.h"
 #include "text_steps.h"
 #include "xtest_session.h"
 
@@ -84,6 +88,17 @@ TextBoxRecord* BoxOnPage(TextBoxRecord* head, std::int32_t page) {
         if (entry && b->geometry.box.left >= entry->rect.left && b->geometry.box.left < entry->rect.right) return b;
     }
     return nullptr;
+}
+
+// Pages the document window's paints added: composing a chain while the
+// window paints adds pages under the paint.
+sys::WindowProcedure gDocumentProcedure = nullptr;
+int gPagesAddedInPaint = 0;
+sys::LResult WatchPaints(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    const std::int32_t before = message == sys::kMessagePaint && CurrentDocument ? GetLastPageNumber() : 0;
+    const sys::LResult result = sys::CallWindowProcedure(gDocumentProcedure, window, message, w, l);
+    if (message == sys::kMessagePaint && CurrentDocument) gPagesAddedInPaint += GetLastPageNumber() - before;
+    return result;
 }
 
 class XtestLongText : public XtestProgramTest {
@@ -288,6 +303,94 @@ TEST_F(XtestLongText, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
     // The caret blinks: a few pixels may differ, a line out of place is hundreds.
     EXPECT_LT(deleted.screen.Differences(typed.screen, area), 40) << "the screen shows no gap";
     EXPECT_LT(redone.screen.Differences(typed.screen, area), 40) << "nor after redo";
+}
+
+TEST_F(XtestLongText, APasteThatAddsPagesHasThemBeforeTheNextPaint) {
+    TextBoxRecord* box = nullptr;
+    std::string text;
+    for (int i = 0; text.size() < 9000; i++) text += "Line " + std::to_string(i) + " of the long text that is pasted again.\r";
+    std::int32_t pagesBefore = 0, pagesAfterPaste = 0;
+    bool waitingAfterPaste = true;
+    // What the document holds when the copy is pasted at its start.
+    std::string other;
+    for (int i = 0; other.size() < 9000; i++) other += "Kept " + std::to_string(i) + " of the text the paste goes before.\r";
+    const std::string doubled = text + other;
+    ScreenPixels pasted, fresh;
+    sys::Rect area{};
+    std::vector<Step> steps = NewDocumentByKeys();
+    std::vector<Step> more = {
+        {"click into the automatic text box", [&] { PressIntoAutomaticBox(&box); },
+         [&] { return box && CurrentTextBox == box; }},
+        {"a text of three pages",
+         [&] {
+             InsertStoryText(0, static_cast<std::int32_t>(text.size()), text.c_str());
+             ReflowChangedText(0);
+             sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+         },
+         [&] { return GetLastPageNumber() >= 3; }},
+        {"a moment for the lines", nullptr, After(10)},
+        {"Ctrl+A, Ctrl+C",
+         [&] {
+             Key(XK_a, {XK_Control_L});
+             Key(XK_c, {XK_Control_L});
+         },
+         [&] { return GetClipboardKind() != kClipboardNothing && StoryText(GetHolderStory(kClipboardTextHolder)) == text; }},
+        {"the caret at the start of another text",
+         [&] {
+             DeleteStoryText(box, 0, static_cast<std::int32_t>(text.size()));
+             InsertStoryText(0, static_cast<std::int32_t>(other.size()), other.c_str());
+             ReflowChangedText(0);
+             SetStorySelection(box->content, 0, 0);
+             ScrollToPage(1);
+             sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+         },
+         [&] { return StoryText(box->content) == other; }},
+        {"a moment for the screen", nullptr, After(10)},
+        {"Ctrl+V",
+         [&] {
+             pagesBefore = GetLastPageNumber();
+             gPagesAddedInPaint = 0;
+             gDocumentProcedure = sys::SetWindowProcedure(GetActiveDocumentWindow(), WatchPaints);
+             Key(XK_v, {XK_Control_L});
+         },
+         [&] {
+             if (StoryText(box->content) != doubled) return false;
+             // What the paste left, before the window paints again.
+             pagesAfterPaste = GetLastPageNumber();
+             waitingAfterPaste = false;
+             for (TextBoxRecord* b : Chain(box))
+                 if (b->recomposeState == kStateChainStart || b->recomposeState == kStateCompose ||
+                     !(b->compositionFlags & kLinesValid))
+                     waitingAfterPaste = true;
+             return true;
+         }},
+        {"a moment for the redraw", nullptr, After(20)},
+        {"page 1 after the paste", nullptr,
+         [&] {
+             pasted = Look();
+             Keep(pasted, "pasted.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+             const FixedRect& r = box->geometry.box;
+             const sys::Point a = ScreenOfPage(box, {r.top, r.left});
+             const sys::Point z = ScreenOfPage(box, {r.bottom, r.right});
+             area = sys::IntersectRects({a.x + 5, a.y + 5, z.x - 5, z.y - 5}, sys::GetWindowRect(GetActiveDocumentWindow()));
+             return true;
+         }},
+        {"the window drawn afresh", [&] { sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true); },
+         After(20)},
+        {"page 1 drawn afresh", nullptr,
+         [&] {
+             fresh = Look();
+             Keep(fresh, "fresh.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+             return true;
+         }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+    ASSERT_GE(pagesBefore, 3);
+    EXPECT_GE(pagesAfterPaste, 2 * pagesBefore - 1) << "the paste adds the pages its text needs";
+    EXPECT_EQ(gPagesAddedInPaint, 0) << "no paint adds pages";
+    EXPECT_FALSE(waitingAfterPaste) << "every box of the chain is composed by the paste";
+    EXPECT_LT(pasted.Differences(fresh, area), 40) << "page 1 shows the pasted text at once";
 }
 
 }  // namespace
