@@ -269,14 +269,24 @@ void DeleteSelectedItems(ItemRecord* item) {
     if (!DeleteItemWithUndoRecord(item) && CurrentItem == item && IsItemRecordInUse(item)) ShowSelectionMarks(1);
 }
 
+// The text that follows a cut is composed and drawn at once, as after a
+// paste: left to the next paint it would show the old lines.
+void CutTextAndReflow(TextBoxRecord* box, std::int16_t holder) {
+    const Handle story = GetBoxStory(box);
+    SetTextCaretShown(false);
+    if (CutTextToHolder(0, holder))
+        PrepareUndo(kUndoNothing);
+    else
+        ReflowAndRedrawText(story);
+}
+
 }  // namespace
 
 void CutCommand() {
     if (TextBoxRecord* box = ContentTextBox()) {
-        (void)box;
         PrepareUndo(kUndoCut);
         SaveSpacesAfterSelection(true);
-        if (CutTextToHolder(0, kClipboardTextHolder)) PrepareUndo(kUndoNothing);
+        CutTextAndReflow(box, kClipboardTextHolder);
         return;
     }
     if (PictureBoxRecord* box = ContentPictureBox()) {
@@ -361,10 +371,10 @@ void PasteContentFromClipboard(Handle toFree) {
 }
 
 std::int16_t DeleteCommand() {
-    if (ContentTextBox()) {
+    if (TextBoxRecord* box = ContentTextBox()) {
         PrepareUndo(kUndoDeletion);
         SaveSpacesAfterSelection(false);
-        if (CutTextToHolder(0, kUndoTextHolder)) PrepareUndo(kUndoNothing);
+        CutTextAndReflow(box, kUndoTextHolder);
         return 0;
     }
     if (PictureBoxRecord* box = ContentPictureBox()) {

@@ -22,6 +22,8 @@
 #include "system/draw/draw.h"
 #include "text/anchored_items.h"
 #include "text/special_text.h"
+#include "text/text_chain.h"
+#include "text/composed_lines.h"
 #include "ui/pending_error.h"
 
 #include <cstring>
@@ -116,6 +118,27 @@ TEST_F(EditCommandsTest, TextGoesToTheDesktopAndComesBackFromIt) {
     DispatchMenuCommand(kCommandPaste);
     EXPECT_EQ(Text(box->content), "desktop\rlineone three");
     EXPECT_EQ(UndoState.recorded, kUndoPaste);
+}
+
+// Cut, Delete and Paste of text leave the box composed when they return,
+// not waiting for the next paint.
+TEST_F(EditCommandsTest, TextCommandsComposeTheBoxBeforeTheyReturn) {
+    for (std::int16_t command : {kCommandCut, kCommandDelete, kCommandPaste}) {
+        TextBoxRecord* box = TextBox("one two three four");
+        ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+        ASSERT_TRUE(box->compositionFlags & kLinesValid);
+        if (command == kCommandPaste) {
+            Select(box, 0, 4);
+            DispatchMenuCommand(kCommandCopy);
+            Select(box, 8, 8);
+        } else {
+            Select(box, 4, 8);
+        }
+        DispatchMenuCommand(command);
+        EXPECT_TRUE(box->compositionFlags & kLinesValid) << command;
+        EXPECT_NE(box->recomposeState, kStateChainStart) << command;
+        EXPECT_NE(box->recomposeState, kStateCompose) << command;
+    }
 }
 
 TEST_F(EditCommandsTest, LongTextReachesTheSystemClipboardCutAtItsLimit) {
