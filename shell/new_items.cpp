@@ -31,6 +31,7 @@
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
+#include "platform/transform.h"
 #include "shell/mouse_location.h"
 #include "shell/snapping.h"
 #include "shell/tool_defaults.h"
@@ -211,11 +212,18 @@ bool StartItemCreation() {
     record.h = press.h;
     record.v = press.v;
     FixedPoint at = SnapMouseToGuides(0, &record, true, true, 0, 0, 0, 0);
-    if (parent != spread && parent->angle == 0 && parent->skew == 0) {
+    if (parent != spread) {
+        // Clamped into the parent in its own frame (a turned or skewed box's
+        // rectangle is not its outline on the spread); the new item stands
+        // in spread coordinates like the parent's other members.
+        const bool turned = IsItemTransformed(parent);
+        const FixedPoint local = turned ? TransformPoint(at.v, at.h, GetItemInverseTransform(parent)) : at;
         FixedRect inside{};
         GetItemShapeRect(parent, &inside, false);
-        at.v = std::clamp(at.v, inside.top, std::max(inside.top, inside.bottom));
-        at.h = std::clamp(at.h, inside.left, std::max(inside.left, inside.right));
+        const FixedPoint clamped{std::clamp(local.v, inside.top, std::max(inside.top, inside.bottom)),
+                                 std::clamp(local.h, inside.left, std::max(inside.left, inside.right))};
+        if (clamped.v != local.v || clamped.h != local.h)
+            at = turned ? TransformPoint(clamped.v, clamped.h, GetItemTransform(parent)) : clamped;
     }
 
     // The scratch item: the tool's defaults at the press point.

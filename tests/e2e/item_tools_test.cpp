@@ -18,6 +18,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
+#include "editing/measurements.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "geometry/items/view_scale.h"
@@ -474,6 +475,96 @@ TEST_F(ItemToolsTest, AShiftClickOnAHandleSquaresTheBoxAndAPlainClickRecordsNoth
         EXPECT_EQ(r.right - r.left, r.bottom - r.top) << "the Shift-click squares the box";
         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
         CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The Rotation tool grabs no handle: a press that selects an item on its
+// corner handle turns the item about the press and keeps its size.
+TEST_F(ItemToolsTest, ARotationToolPressThatSelectsOnAHandleTurnsTheItem) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 360)}});
+    });
+    FixedRect drawn{};
+    steps.push_back([&drawn] {
+        ASSERT_NE(CurrentItem, nullptr);
+        drawn = CurrentItem->geometry.box;
+        SelectItem(nullptr);
+        SetCurrentTool(kToolRotation, 0);
+        Drag(OnPage(399, 359), {{OnPage(405, 365)}, {OnPage(420, 380)}, {OnPage(430, 390)}});
+    });
+    steps.push_back([&drawn] {
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_NE(GetItemEffectiveAngle(CurrentItem), 0) << "the press turned the item it selected";
+        EXPECT_EQ(Width(CurrentItem->geometry.box), Width(drawn)) << "no handle was dragged";
+        EXPECT_EQ(Height(CurrentItem->geometry.box), Height(drawn));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// With auto-constrain on, a press in a turned box that the margin guide
+// snaps out past the box's edge starts the new item inside the box.
+TEST_F(ItemToolsTest, ASnappedPressInATurnedBoxStartsInsideIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* parent = nullptr;
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        CurrentDocument->settings.layoutFlags |= kLayoutAutoConstrain;
+        CurrentDocument->settings.snapDistance = 6;
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        const int margin = FixedRoundToInt(CurrentDocument->settings.margins[0]);
+        Drag(OnPage(100, margin - 20), {{OnPage(110, margin - 10)}, {OnPage(500, margin + 100)}});
+    });
+    sys::Point press{};
+    steps.push_back([&parent, &press] {
+        parent = CurrentItem;
+        ASSERT_NE(parent, nullptr);
+        Fixed angle = IntToFixed(10);
+        ASSERT_TRUE(SetItemAngleAboutCentre(parent, &angle));
+        InvalidateItemCaches(parent, 0x81FF);
+        PaintAfresh();
+        // A point 1.5 points inside the turned top edge that lies 3 to 4.5
+        // points below the margin guide: the guide pulls it out of the box.
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        const Fixed guide = page.top + CurrentDocument->settings.margins[0] + kFixedOne;
+        const FixedRect r = parent->geometry.box;
+        bool found = false;
+        for (Fixed h = r.left + IntToFixed(10); h < r.right - IntToFixed(10) && !found; h += kFixedOne) {
+            const FixedPoint p = TransformPoint(r.top + 3 * kFixedOne / 2, h, GetItemTransform(parent));
+            if (p.v - guide >= 3 * kFixedOne && p.v - guide <= 9 * kFixedOne / 2) {
+                press = OnPage(FixedRoundToInt(p.h - page.left), FixedRoundToInt(p.v - page.top));
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found);
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(press, {sys::Point{press.x + 8, press.y + 8}, sys::Point{press.x + 40, press.y + 30}});
+    });
+    steps.push_back([&parent] {
+        CurrentDocument->changeFlags = 0;
+        ASSERT_NE(CurrentItem, nullptr);
+        // The new item stands in front of the spread's items (the current
+        // item is the constraint group that holds both).
+        ItemRecord* made = ItemAt(GetSpreadByIndex(1)->next);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made, parent) << "a new item was drawn";
+        ASSERT_NE(made->kind, kItemGroup);
+        // The corner it was drawn from (the press), in the turned box's own
+        // frame, lies in the box's rectangle.
+        const FixedRect r = parent->geometry.box;
+        const FixedRect n = made->geometry.box;
+        const FixedPoint local = TransformPoint(n.top, n.left, GetItemInverseTransform(parent));
+        EXPECT_GE(local.v, r.top - kFixedOne / 4) << "the new item starts inside the turned box";
+        EXPECT_GE(local.h, r.left);
+        EXPECT_LE(local.h, r.right);
     });
     RunScript(std::move(steps));
 }
