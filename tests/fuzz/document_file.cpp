@@ -3,7 +3,11 @@
 // it accepts must write back out and read again. The corpus holds files the
 // program's own writer made.
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "files/document/document_file.h"
@@ -13,8 +17,15 @@
 #include "model/scratch_file.h"
 #include "model/text_pages.h"
 #include "model/item.h"
+#include "model/spread.h"
+#include "colour/print_settings.h"
 #include "platform/file_manager.h"
+#include "print/page_output.h"
+#include "print/print_job.h"
+#include "print/print_records.h"
+#include "system/print/print.h"
 #include "text/reflow.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -24,6 +35,43 @@ void ComposeEveryStory(DocumentRecord* d) {
     for (std::int32_t i = 0; i < GetHandleSize(d->spreadList) / 4; i++)
         if (SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i])) MarkTextForRecompose(spread, 1);
     ReflowChangedText(0);
+}
+
+std::int16_t AnswerFirstButton(const AlertQuestion&) { return 1; }
+
+// The document printed at once to the file printer, whose files land in a
+// scratch folder emptied after each job; alerts take their first answer.
+void PrintDocument(DocumentRecord* d) {
+    static const std::string folder = [] {
+        std::string path = fuzz::ScratchPath("printed");
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(path);
+        sys::SetFilePrinterFolder(path);
+        SetAlertAnswerHook(&AnswerFirstButton);
+        AllocatePrintRecords();
+        InstallPageOutput();
+        return path;
+    }();
+    // Empty pages print too, so that every page reaches the output.
+    if (d->printSettings != kNoHandle && GetHandleSize(d->printSettings) >= kPrintSettingsBlockSize) {
+        std::uint8_t* block = DerefHandleAs<std::uint8_t>(d->printSettings) + offsetof(PrintSettingsRecord, jobFlags);
+        std::uint32_t flags;
+        std::memcpy(&flags, block, 4);
+        flags |= kJobIncludeBlankPages;
+        std::memcpy(block, &flags, 4);
+    }
+    InitPrintState();
+    RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
+std::int32_t CountPages(DocumentRecord* d) {
+    std::int32_t pages = 0;
+    for (std::int32_t i = 0; i < GetHandleSize(d->spreadList) / 4; i++)
+        if (SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i])) pages += CountSpreadPages(spread);
+    return pages;
 }
 
 void CloseDocument(std::int16_t slot) {
@@ -60,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (DocumentOpen(output.c_str(), 0, 0, MakeFourCharCode("ZVD\0")) != 0) std::abort();
             CloseDocument(CurrentDocumentSlot);
         }
+        // Output of a small document: a large one would make each run slow.
+        SetCurrentDocument(slot);
+        if (CountPages(GetDocumentRecord(slot)) <= 20) PrintDocument(GetDocumentRecord(slot));
         CloseDocument(slot);
     } else if (CountLiveItems() != items) {
         std::abort();  // a refused file left items behind
