@@ -1,28 +1,32 @@
 // Document files from anywhere: the reader must refuse what does not fit
 // together without leaving a document, an item or a handle behind, and what
-// it accepts must write back out and read again. The corpus holds files the
-// program's own writer made.
-#include <cstdint>
+// it accepts must write back out and read again, then draw and print. The
+// corpus holds files the program's own writer made.
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 
+#include "colour/print_settings.h"
 #include "files/document/document_file.h"
 #include "fuzz_support.h"
 #include "model/document.h"
 #include "model/document_slots.h"
-#include "model/scratch_file.h"
-#include "model/text_pages.h"
 #include "model/item.h"
+#include "model/scratch_file.h"
 #include "model/spread.h"
-#include "colour/print_settings.h"
+#include "model/text_pages.h"
+#include "model/view_state.h"
 #include "platform/file_manager.h"
+#include "platform/offscreen.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "print/print_records.h"
+#include "shell/spread_painting.h"
+#include "system/draw/draw.h"
 #include "system/print/print.h"
 #include "text/reflow.h"
 #include "ui/alert_answers.h"
@@ -65,6 +69,28 @@ void PrintDocument(DocumentRecord* d) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
+}
+
+// Every spread drawn as the document window draws it, into an offscreen
+// bitmap that is thrown away.
+void DrawEverySpread(DocumentRecord* d) {
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    const std::int32_t spreads = GetHandleSize(d->spreadList) / 4;
+    for (std::int16_t index = 1; index <= spreads; ++index) {
+        if (!GetSpreadByIndex(index)) continue;
+        constexpr PixelFormat kDirect32 = 0x1400 | kFormatDirect | 32;
+        const Handle buffer = BeginOffscreenPort(kDirect32, kNoHandle, PackPoint(0, 0), PackPoint(600, 800), 0, &white);
+        if (buffer == kNoHandle) return;
+        SelectOffscreenBuffer(buffer);
+        SetSpreadOrigin(index);
+        NoteCurrentTextItem();
+        const sys::DrawObject area = sys::NewRectRegion(-4000, -4000, 4000, 4000);
+        DrawItemTree(GetSpreadByIndex(index), area);
+        sys::DeleteDrawingObject(area);
+        ResetViewOrigin();
+        EndOffscreenPort();
+        DisposeOffscreenBuffer(buffer);
+    }
 }
 
 std::int32_t CountPages(DocumentRecord* d) {
@@ -110,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // Output of a small document: a large one would make each run slow.
         SetCurrentDocument(slot);
-        if (CountPages(GetDocumentRecord(slot)) <= 20) PrintDocument(GetDocumentRecord(slot));
+        if (CountPages(GetDocumentRecord(slot)) <= 20) {
+            DrawEverySpread(GetDocumentRecord(slot));
+            PrintDocument(GetDocumentRecord(slot));
+        }
         CloseDocument(slot);
     } else if (CountLiveItems() != items) {
         std::abort();  // a refused file left items behind
