@@ -88,6 +88,29 @@ TEST_F(WordHyphenation, PatternsWithinTheLimits) {
     EXPECT_EQ(Breaks("computer"), "com-put-er");
 }
 
+// An apostrophe inside a word is one of its letters: the patterns run over
+// the whole word and the limits count from its two ends, not from the
+// apostrophe. Accented letters reach the patterns through the conversion
+// table as the plain letters the language-0 patterns are written in.
+TEST_F(WordHyphenation, ApostrophesAndAccentsStayInTheWord) {
+    CurrentHyphenationSettings().minimumAfter = 3;  // plain words keep their last three letters
+    const struct {
+        const char* word;
+        const char* breaks;
+    } kCases[] = {
+        {"couldn't", "could-n't"},
+        {"couldn\x92t", "could-n\x92t"},  // the typographic apostrophe matches as the plain one
+        {"O'Connell", "O'-Con-nell"},
+        {"Bart\xF3k", "Bar-t\xF3k"},
+        {"BART\xD3K", "BAR-T\xD3K"},
+        {"bartok", "bar-tok"},
+        {"computer", "com-puter"},
+        {"hyphenation", "hy-phen-ation"},
+        {"printer's", "printer's"},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(Breaks(c.word), c.breaks) << c.word;
+}
+
 TEST_F(WordHyphenation, NeverBreakCharacterAndCapitals) {
     EXPECT_EQ(Breaks("comput\x1F" "er"), "comput\x1F" "er");
     CurrentHyphenationSettings().breakCapitalized = false;
