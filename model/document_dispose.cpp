@@ -68,6 +68,10 @@ void DisposeDocumentData(DocumentRecord* record) {
     // The file is being given up (or read again): its chains stay as written.
     const bool kept = KeepDocumentFileCopies(true);
     for (SpreadRecord* spread : spreads) DisposeSpreadRecord(spread);
+    // A document closed in master view still holds the copy of the master
+    // taken when the view began, outside the spread list.
+    if (SpreadRecord* snapshot = SpreadAt(record->masterViewState)) DisposeSpreadRecord(snapshot);
+    record->masterViewState = 0;
     KeepDocumentFileCopies(kept);
     // The tables the document carries, with each entry's table and scratch copy.
     PurgeDocumentCaches(true, 0);

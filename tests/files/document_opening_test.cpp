@@ -123,11 +123,11 @@ TEST_F(DocumentOpening, AModuleKindsFileGoesOnlyToItsModule) {
         EXPECT_EQ(gOpenRequests, c.heard);
         if (!c.heard) continue;
         // The module gets the file by folder and name, not the reply.
-        EXPECT_EQ(gHeard.good, 1);
-        EXPECT_EQ(gHeard.fileType, own);
-        EXPECT_EQ(gHeard.file.directoryId, folderRef);
+        EXPECT_EQ(+gHeard.good, 1);
+        EXPECT_EQ(+gHeard.fileType, own);
+        EXPECT_EQ(+gHeard.file.directoryId, folderRef);
         EXPECT_STREQ(gHeard.file.name, "module.file");
-        EXPECT_EQ(gHeard.isFolder, 0);
+        EXPECT_EQ(+gHeard.isFolder, 0);
     }
     ResetFileKinds();
     DisposeModuleTable();
