@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_story.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
@@ -113,48 +114,8 @@ TextBoxRecord* NewStoryDocument(const std::string& text, std::int16_t font) {
                 box->frameWidth = 0;
                 if (spreadIndex == 1) head = box;
             }
-    if (!head || document->hjList == kNoHandle || GetHandleSize(document->hjList) < static_cast<std::int32_t>(sizeof(HJRecord)))
-        return nullptr;
-    HJRecord hj{};
-    hj.smallestWord = 6;
-    hj.minBefore = 3;
-    hj.minAfter = 2;
-    hj.hyphensInRow = 3;
-    hj.autoHyphenate = 1;
-    hj.spaceMinimum = -0x2666;
-    hj.spaceOptimum = 0x199A;
-    hj.spaceMaximum = 0x18000;
-    hj.charMaximum = 0x0A3D;
-    std::memcpy(hj.name, DerefHandleAs<HJRecord>(document->hjList)->name, sizeof hj.name);
-    *DerefHandleAs<HJRecord>(document->hjList) = hj;
-
-    const Handle story = head->content;
-    for (std::size_t at = 0; at < text.size(); at += 4096) {
-        const std::size_t n = std::min<std::size_t>(4096, text.size() - at);
-        InsertStoryBytes(story, static_cast<std::int32_t>(at), text.data() + at, static_cast<std::int32_t>(n));
-    }
-    const std::int32_t length = DerefStory(story)->length;
-    CharFormatRecord character{};
-    GetCharFormatRecord(slot, GetCharRuns(story)[0].format, &character);
-    character.attributes.font = font;
-    character.attributes.size = 10 << 16;
-    character.attributes.scale = kFixedOne;
-    bool added = false;
-    const std::int32_t c = FindOrAddCharFormatIn(slot, character, &added);
-    SetCharRunFormat(story, 0, length, c);
-    ReleaseCharFormatIn(slot, c, false);
-    ParaFormatRecord para{};
-    GetParaFormatRecord(slot, GetParaRuns(story)[0].format, &para);
-    para.attributes.alignment = 3;
-    para.attributes.leading = 12 << 16;
-    para.attributes.hjIndex = 0;
-    para.attributes.tabList = -1;
-    para.attributes.dropCapLines = para.attributes.dropCapChars = 0;
-    para.attributes.leftIndent = para.attributes.firstIndent = para.attributes.rightIndent = 0;
-    para.attributes.spaceBefore = para.attributes.spaceAfter = 0;
-    const std::int32_t p = FindOrAddParaFormatIn(slot, para, &added);
-    SetParaRunFormat(story, 0, length, p);
-    ReleaseParaFormatIn(slot, p, false);
+    if (!head || !bench::UseStandardHyphenation(document)) return nullptr;
+    bench::FillStory(slot, head->content, text, font);
     return head;
 }
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_story.h"
 #include "model/document.h"
 #include "model/item_caches.h"
 #include "model/item_list.h"
@@ -226,58 +227,17 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
         return;
     }
 
-    // Standard spacing with automatic hyphenation, at most three hyphens in a row.
-    HJRecord hj{};
-    hj.smallestWord = 6;
-    hj.minBefore = 3;
-    hj.minAfter = 2;
-    hj.hyphensInRow = 3;
-    hj.autoHyphenate = 1;
-    hj.spaceMinimum = -0x2666;
-    hj.spaceOptimum = 0x199A;
-    hj.spaceMaximum = 0x18000;
-    hj.charMaximum = 0x0A3D;
-    // It replaces the document's first set ("Standard"), whose name it keeps.
-    if (document->hjList == kNoHandle || GetHandleSize(document->hjList) < static_cast<std::int32_t>(sizeof hj)) {
+    if (!bench::UseStandardHyphenation(document)) {
         state.SkipWithError("no H&J set");
         return;
     }
-    std::memcpy(hj.name, DerefHandleAs<HJRecord>(document->hjList)->name, sizeof hj.name);
-    *DerefHandleAs<HJRecord>(document->hjList) = hj;
 
     const std::vector<std::string> paragraphs = Paragraphs();
     std::string text;
     for (const std::string& p : paragraphs) text += p + "\r";
     text.pop_back();
     const Handle story = head->content;
-    for (std::size_t at = 0; at < text.size(); at += 4096) {
-        const std::size_t n = std::min<std::size_t>(4096, text.size() - at);
-        InsertStoryBytes(story, static_cast<std::int32_t>(at), text.data() + at, static_cast<std::int32_t>(n));
-    }
-    const std::int32_t length = DerefStory(story)->length;
-    {
-        CharFormatRecord character{};
-        GetCharFormatRecord(slot, GetCharRuns(story)[0].format, &character);
-        character.attributes.font = font;
-        character.attributes.size = 10 << 16;
-        character.attributes.scale = kFixedOne;
-        bool added = false;
-        const std::int32_t c = FindOrAddCharFormatIn(slot, character, &added);
-        SetCharRunFormat(story, 0, length, c);
-        ReleaseCharFormatIn(slot, c, false);
-        ParaFormatRecord para{};
-        GetParaFormatRecord(slot, GetParaRuns(story)[0].format, &para);
-        para.attributes.alignment = 3;
-        para.attributes.leading = 12 << 16;
-        para.attributes.hjIndex = 0;
-        para.attributes.tabList = -1;
-        para.attributes.dropCapLines = para.attributes.dropCapChars = 0;
-        para.attributes.leftIndent = para.attributes.firstIndent = para.attributes.rightIndent = 0;
-        para.attributes.spaceBefore = para.attributes.spaceAfter = 0;
-        const std::int32_t p = FindOrAddParaFormatIn(slot, para, &added);
-        SetParaRunFormat(story, 0, length, p);
-        ReleaseParaFormatIn(slot, p, false);
-    }
+    bench::FillStory(slot, story, text, font);
     // The first flow adds the pages.
     auto start = std::chrono::steady_clock::now();
     ReflowChangedText(0);

@@ -3,6 +3,7 @@
 #include "model/item_outline.h"
 #include "model/item_bounds.h"
 #include "geometry/paths/path_record.h"
+#include "text/anchored_runarounds.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
 
@@ -168,15 +169,6 @@ namespace {
 
 bool IsRectangleShape(const ItemRecord* item) {
     return item->shape == kShapeRectangle || item->shape == kShapeModuleRect;
-}
-
-bool HasShapedPath(Handle path) {
-    PathRecord* record = path != kNoHandle ? PathData(path) : nullptr;
-    if (!record) return false;
-    std::int32_t points = 0;
-    for (std::int16_t i = 0; i < record->subPathCount; ++i)
-        if (const SubPathRecord* sub = PathSubPath(path, i)) points += sub->pointCount;
-    return points > 1;
 }
 
 }  // namespace

@@ -9,10 +9,6 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 
-namespace {
-
-// A clipping or runaround path of more than one point: the picture's own
-// shape, which the box's text is already clipped against.
 bool HasShapedPath(Handle path) {
     PathRecord* record = path != kNoHandle ? PathData(path) : nullptr;
     if (!record) return false;
@@ -21,6 +17,9 @@ bool HasShapedPath(Handle path) {
         if (const SubPathRecord* sub = PathSubPath(path, i)) points += sub->pointCount;
     return points > 1;
 }
+
+namespace {
+
 
 bool LeftOut(ItemRecord* item) {
     if (!IsItemShown(item) || (item->cacheFlags & kCacheHiddenWhileDragged)) return true;

@@ -14,4 +14,8 @@
 // whose anchors lie in [from, to], leaving out text boxes shaped as lines
 // and picture boxes whose clipping or runaround path has more than one
 // point. Nothing changes for a null area.
+// A clipping or runaround path of more than one point: a picture's own
+// shape, which the box's text is already clipped against.
+bool HasShapedPath(Handle path);
+
 void SubtractAnchoredRunarounds(TextBoxRecord* box, std::int32_t from, std::int32_t to, sys::DrawObject area);

@@ -1,0 +1,69 @@
+// The story the text benchmarks compose: standard spacing with automatic
+// hyphenation, and a text set justified in 10-point type on 12 points.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "model/document.h"
+#include "text/story.h"
+#include "text/style_records.h"
+#include "text/text_formats.h"
+
+namespace bench {
+
+// Standard spacing with automatic hyphenation, at most three hyphens in a
+// row. It replaces the document's first set ("Standard"), whose name it
+// keeps; false when the document has no set.
+inline bool UseStandardHyphenation(DocumentRecord* document) {
+    if (document->hjList == kNoHandle || GetHandleSize(document->hjList) < static_cast<std::int32_t>(sizeof(HJRecord)))
+        return false;
+    HJRecord hj{};
+    hj.smallestWord = 6;
+    hj.minBefore = 3;
+    hj.minAfter = 2;
+    hj.hyphensInRow = 3;
+    hj.autoHyphenate = 1;
+    hj.spaceMinimum = -0x2666;
+    hj.spaceOptimum = 0x199A;
+    hj.spaceMaximum = 0x18000;
+    hj.charMaximum = 0x0A3D;
+    std::memcpy(hj.name, DerefHandleAs<HJRecord>(document->hjList)->name, sizeof hj.name);
+    *DerefHandleAs<HJRecord>(document->hjList) = hj;
+    return true;
+}
+
+// The text goes into the story and takes one character and one paragraph
+// format: the font at 10 points, justified on 12 points with the first H&J.
+inline void FillStory(std::int16_t slot, Handle story, const std::string& text, std::int16_t font) {
+    for (std::size_t at = 0; at < text.size(); at += 4096) {
+        const std::size_t n = std::min<std::size_t>(4096, text.size() - at);
+        InsertStoryBytes(story, static_cast<std::int32_t>(at), text.data() + at, static_cast<std::int32_t>(n));
+    }
+    const std::int32_t length = DerefStory(story)->length;
+    CharFormatRecord character{};
+    GetCharFormatRecord(slot, GetCharRuns(story)[0].format, &character);
+    character.attributes.font = font;
+    character.attributes.size = 10 << 16;
+    character.attributes.scale = kFixedOne;
+    bool added = false;
+    const std::int32_t c = FindOrAddCharFormatIn(slot, character, &added);
+    SetCharRunFormat(story, 0, length, c);
+    ReleaseCharFormatIn(slot, c, false);
+    ParaFormatRecord para{};
+    GetParaFormatRecord(slot, GetParaRuns(story)[0].format, &para);
+    para.attributes.alignment = 3;
+    para.attributes.leading = 12 << 16;
+    para.attributes.hjIndex = 0;
+    para.attributes.tabList = -1;
+    para.attributes.dropCapLines = para.attributes.dropCapChars = 0;
+    para.attributes.leftIndent = para.attributes.firstIndent = para.attributes.rightIndent = 0;
+    para.attributes.spaceBefore = para.attributes.spaceAfter = 0;
+    const std::int32_t p = FindOrAddParaFormatIn(slot, para, &added);
+    SetParaRunFormat(story, 0, length, p);
+    ReleaseParaFormatIn(slot, p, false);
+}
+
+}  // namespace bench
