@@ -3,6 +3,7 @@
 #include "text/font_measure.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -371,12 +372,17 @@ Fixed FormatBoxPageNumber(TextBoxRecord* box, std::uint32_t kind) {
 
 Fixed LeadingForSize(Fixed size) {
     const ParaAttributeSet& p = CurrentTextFormats.paragraph.attributes;
+    // Sums are held to the Fixed range: a damaged format's leading may be
+    // anything, and the line is then as deep as a Fixed can say.
+    const auto held = [](std::int64_t v) {
+        return static_cast<Fixed>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     if (p.leading == 0) {
         const DocumentSettings* settings = Settings();
         const Fixed fraction = settings ? settings->autoLeading : 0x3333;
-        return size + FixedMultiply(size, fraction);
+        return held(std::int64_t{size} + FixedMultiply(size, fraction));
     }
-    if (p.flags & kParaIncrementalLeading) return size + p.leading;
+    if (p.flags & kParaIncrementalLeading) return held(std::int64_t{size} + p.leading);
     return p.leading;
 }
 
