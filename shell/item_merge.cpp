@@ -268,10 +268,25 @@ void DoMergeCommand(std::int16_t command) {
                 PathData(result)->flags &= static_cast<std::uint16_t>(~kCachedClassBits);
         }
         DisposePathAndClear(&k);
+        // Outlines too complex for the clipping engine leave the operands
+        // merely side by side: that is no merge, so nothing changes.
+        if (command != kCommandMergeCombine && !join && PathSetOperationError() != 0) {
+            const std::int16_t error = PathSetOperationError();
+            dropAll();
+            AlertErrorCode(error);
+            return;
+        }
     }
     if (command == kCommandMergeReverseDifference) PathSubtract(accumulator, result, result);
     if (command == kCommandMergeIntersection) PathIntersect(accumulator, result, result);
     DisposePathAndClear(&accumulator);
+    if ((command == kCommandMergeReverseDifference || command == kCommandMergeIntersection) &&
+        PathSetOperationError() != 0) {
+        const std::int16_t error = PathSetOperationError();
+        dropAll();
+        AlertErrorCode(error);
+        return;
+    }
 
     if (IsPathWithoutArea(result)) {
         dropAll();

@@ -60,6 +60,8 @@ void Concatenated(Handle a, Handle b, Handle result) {
   MarkSimple(result);
 }
 
+int16_t g_setOperationError = 0;
+
 // The engine: the result built (query 23) or only its emptiness asked.
 bool RunEngine(int16_t mode, Handle a, Handle b, Handle result) {
   ClipEngineState& s = ClipEngine();
@@ -74,7 +76,8 @@ bool RunEngine(int16_t mode, Handle a, Handle b, Handle result) {
   }
   if (!result && !crossing) s.queryMode = kClipTestEmpty;
   if (err && s.queryMode == kClipTestTouch) s.queryMode = kClipTestEmpty;
-  TraceClipResult(mode, result, &empty);
+  const int16_t traced = TraceClipResult(mode, result, &empty);
+  g_setOperationError = err ? err : traced;
   if (IsHandleLocked(a)) UnlockHandle(a);
   if (IsHandleLocked(b)) UnlockHandle(b);
   if (result) return !Empty(result);
@@ -153,6 +156,7 @@ bool SubPathsMayOverlap(PathRecord* recordA, PathRecord* recordB) {
 }  // namespace
 
 bool PathSubtract(Handle a, Handle b, Handle result) {
+  g_setOperationError = 0;
   const Operand oa(a);
   if (oa.Empty()) {
     EmptyResult(result);
@@ -208,6 +212,7 @@ bool PathSubtract(Handle a, Handle b, Handle result) {
 }
 
 bool PathIntersect(Handle a, Handle b, Handle result) {
+  g_setOperationError = 0;
   Operand oa(a);
   if (oa.Empty()) {
     EmptyResult(result);
@@ -243,7 +248,10 @@ bool PathIntersect(Handle a, Handle b, Handle result) {
   return RunEngine(0, a, b, result);
 }
 
+int16_t PathSetOperationError() { return g_setOperationError; }
+
 bool PathUnion(Handle a, Handle b, Handle result) {
+  g_setOperationError = 0;
   const Operand oa(a), ob(b);
   bool emptyA = oa.Empty(), emptyB = ob.Empty();
   bool any = !(emptyA && emptyB);
@@ -338,6 +346,7 @@ void JoinedPathBounds::Add(Handle path) {
 }
 
 bool PathExclusiveOr(Handle a, Handle b, Handle result) {
+  g_setOperationError = 0;
   const Operand oa(a), ob(b);
   bool emptyA = oa.Empty(), emptyB = ob.Empty();
   bool any = !(emptyA && emptyB);

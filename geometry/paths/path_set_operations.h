@@ -35,6 +35,13 @@ struct JoinedPathBounds {
 // Whether PathUnion(a, b, a) would only add b's sub-paths after a's.
 bool PathUnionOnlyJoins(const JoinedPathBounds& a, Handle b);
 bool PathExclusiveOr(Handle a, Handle b, Handle result);
+// The error of the last of the four operations above: 0, or -108 when its
+// edges did not fit the clipping engine's tables or the result could not be
+// built. The result is then the operands' plain combination (an intersection
+// empty, a difference the first operand, a union or exclusive or both side by
+// side), which is not the answer: callers that show the result to the user
+// report the error instead.
+int16_t PathSetOperationError();
 bool PathsCoverSameArea(Handle a, Handle b);
 // Bounds prefilter: false when no sub-paths' bounds (grown by 16) meet.
 bool PathsMayOverlap(Handle a, Handle b);

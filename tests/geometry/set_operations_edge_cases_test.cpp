@@ -1055,3 +1055,32 @@ TEST(SetOperationEdgeCases, ThinBarsWithCornersOnTheirSides) {
   }
   EXPECT_GT(tried, 10000);
 }
+
+// Operands whose edges do not fit the engine's tables: the operation gives
+// the operands' plain combination and says so, rather than passing that off
+// as the result. An operation that fits clears the error again.
+TEST(SetOperationEdgeCases, OperandsBeyondTheEdgeTableReportTheError) {
+  auto circle = [](int n, double v, double h) {
+    Points p;
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * M_PI * i / n;
+      p.push_back({static_cast<Fixed>((v + 200 * std::sin(a)) * 65536), static_cast<Fixed>((h + 200 * std::cos(a)) * 65536)});
+    }
+    return p;
+  };
+  struct Case {
+    const char* what;
+    bool (*op)(Handle, Handle, Handle);
+  };
+  for (const Case& c : {Case{"union", PathUnion}, Case{"intersection", PathIntersect},
+                        Case{"difference", PathSubtract}, Case{"exclusive or", PathExclusiveOr}}) {
+    Handle a = ToPath(circle(16383, 400, 400)), b = ToPath(circle(16383, 420, 500));
+    Handle r = NewEmptyPath();
+    c.op(a, b, r);
+    EXPECT_EQ(PathSetOperationError(), -108) << c.what;
+    Handle small_a = ToPath(circle(64, 400, 400)), small_b = ToPath(circle(64, 420, 500));
+    EXPECT_TRUE(c.op(small_a, small_b, r)) << c.what;
+    EXPECT_EQ(PathSetOperationError(), 0) << c.what;
+    for (Handle h : {a, b, r, small_a, small_b}) FreeHandle(h);
+  }
+}

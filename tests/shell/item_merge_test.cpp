@@ -99,6 +99,43 @@ TEST_F(MergeTest, DisjointIntersectionShowsZeroAreaAndChangesNothing) {
     EXPECT_NE(UndoState.recorded, kUndoMerge);
 }
 
+// Outlines whose edges do not fit the clipping engine: the operands would
+// only be laid side by side, so the merge says why and changes nothing.
+TEST_F(MergeTest, OutlinesTooComplexForTheEngineChangeNothing) {
+    auto circle = [&](double h, double v) {
+        const FixedPoint origin = PagePoint(0, 0);
+        Handle path = NewEmptyPath();
+        const std::int16_t sub = PathAddSubPath(path, 0);
+        for (int i = 0; i <= 16383; i++) {
+            const double a = 2 * M_PI * (i % 16383) / 16383;
+            PathInsertPoint(path, sub, -1, 0, 0, 0, Pt(v + 100 * std::sin(a)) + origin.v,
+                            Pt(h + 100 * std::cos(a)) + origin.h, 0, 0);
+        }
+        PathData(path)->flags |= kPathClosed;
+        UpdatePathBounds(path);
+        ItemRecord* box = Box(h - 100, v - 100, 200, 200);
+        box->shape = kShapePathBox;
+        box->geometry.path = path;
+        InvalidateItemCaches(box, kChangeAll);
+        return box;
+    };
+    for (std::int16_t command : {kCommandMergeUnion, kCommandMergeIntersection, kCommandMergeDifference,
+                                 kCommandMergeReverseDifference, kCommandMergeExclusiveOr}) {
+        SCOPED_TRACE(command);
+        Alerts().clear();
+        ItemRecord* a = circle(250, 250);
+        ItemRecord* b = circle(300, 260);
+        GroupRecord* group = Group({a, b});
+        DoMergeCommand(command);
+        EXPECT_EQ(Alerts(), std::vector<std::int16_t>{-108});
+        EXPECT_EQ(CurrentItem, group);
+        EXPECT_TRUE(Alive(b));
+        EXPECT_EQ(SubPathAnchorCount(PathSubPath(a->geometry.path, 0)), 16384);
+        EXPECT_NE(UndoState.recorded, kUndoMerge);
+        DisposeItem(group, false);
+    }
+}
+
 struct JoinCase {
     const char* name;
     double firstFrom, firstTo, secondFrom, secondTo;  // h of each end, all on v = 100
