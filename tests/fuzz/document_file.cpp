@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "colour/print_settings.h"
+#include "document_mutator.h"
 #include "files/document/document_file.h"
 #include "fuzz_support.h"
 #include "model/document.h"
@@ -147,4 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetTextPageCache(false);
     ShutDownDocumentTable();
     return 0;
+}
+
+// libFuzzer's own byte changes mostly break the block links, and the reader
+// refuses the file before anything behind it runs: three changes in four go
+// to a field inside the records instead. The replay program has no libFuzzer
+// and never calls this.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) __attribute__((weak));
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    if (seed % 4 != 0 || !LLVMFuzzerMutate) {
+        document_mutator::FieldMutator fields(seed);
+        if (fields.Mutate(data, size)) return size;
+    }
+    return LLVMFuzzerMutate ? LLVMFuzzerMutate(data, size, maxSize) : size;
 }
