@@ -119,6 +119,13 @@ public:
         // Interrupt and terminate end the program as they do without SDL:
         // SDL would turn them into a quit event that nothing here asks for.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The program draws every pixel itself: a plain surface, without the
+        // OpenGL libraries SDL would otherwise load to present it.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        // A click that activates a window is that window's click, as the
+        // window code expects: SDL would drop one that comes within a few
+        // milliseconds of the window's taking the keyboard.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
         SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
         started_ = true;

@@ -157,5 +157,26 @@ TEST_F(XtestMenus, WithoutASoundDeviceTheBeepRingsTheXBell) {
     Play(std::move(steps));
 }
 
+// The program presents its own pixels: SDL is asked for a plain surface and
+// keeps the OpenGL libraries out of the process (unless the environment
+// asks for them).
+TEST_F(XtestMenus, TheDisplayLoadsNoOpenGl) {
+    if (std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) GTEST_SKIP() << "the environment chooses the surface";
+    StartSdl();
+    bool opengl = true;
+    std::vector<Step> steps = {
+        {"click Edit", [&] { Click(BarEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
+        {"the maps hold no OpenGL", nullptr,
+         [&] {
+             std::ifstream maps("/proc/self/maps");
+             const std::string text((std::istreambuf_iterator<char>(maps)), {});
+             opengl = text.find("libGL") != std::string::npos || text.find("libLLVM") != std::string::npos;
+             return true;
+         }},
+    };
+    Play(std::move(steps));
+    EXPECT_FALSE(opengl);
+}
+
 }  // namespace
 }  // namespace e2e
