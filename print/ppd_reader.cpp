@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -187,6 +188,30 @@ std::string TrimRight(std::string s) {
     return s;
 }
 
+void TrimRightInPlace(std::string& s) {
+    while (!s.empty() && IsSpace(s.back())) s.pop_back();
+}
+
+// The characters that end a run of the statement's parts, one table each,
+// so that a run is found without testing each byte against a list.
+struct StopTable {
+    bool stop[256] = {};
+    constexpr StopTable(const char* chars) {
+        for (; *chars; ++chars) stop[static_cast<std::uint8_t>(*chars)] = true;
+    }
+    bool operator()(char c) const { return stop[static_cast<std::uint8_t>(c)]; }
+};
+constexpr StopTable kKeywordEnd(" \t:/\r\n"), kOptionEnd(":/\r\n"), kQuotedEnd("\"\r\n<"),
+    kPlainValueEnd("/\r\n"), kLineEnd("\r\n");
+
+// The end of the run from `from` that holds none of the stop characters.
+std::size_t RunEnd(const std::string& data, std::size_t from, const StopTable& stops) {
+    const char* p = data.data();
+    const std::size_t size = data.size();
+    while (from < size && !stops(p[from])) ++from;
+    return from;
+}
+
 // The whole reading of one main file and its included files.
 class Reader {
 public:
@@ -233,6 +258,11 @@ std::int16_t Reader::Open(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return kPpdCannotOpen;
     Source s;
+    // Straight into the text: its size first when the file tells it.
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        status.st_size < (std::int64_t{1} << 30))
+        s.data.reserve(static_cast<std::size_t>(status.st_size) + 1);
     char block[49998];
     for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) s.data.append(block, got);
     const bool failed = std::ferror(file) != 0;
@@ -335,7 +365,14 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
 }
 
 std::int16_t Reader::ReadStatement(Statement& st) {
-    st = Statement{};
+    // The strings keep their room from one statement to the next.
+    st.keyword.clear();
+    st.option.clear();
+    st.optionText.clear();
+    st.value.clear();
+    st.valueText.clear();
+    st.hasOption = st.hasValue = st.isDefault = false;
+    st.index = 0;
     for (;;) {
         if (stack_.empty()) return -1;
         Source& s = stack_.back();
@@ -353,15 +390,21 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     }
     Source& s = stack_.back();
     auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
-    while (s.pos < s.data.size() && !std::strchr(" \t:/\r\n", s.data[s.pos])) st.keyword += s.data[s.pos++];
+    {
+        const std::size_t end = RunEnd(s.data, s.pos, kKeywordEnd);
+        st.keyword.assign(s.data, s.pos, end - s.pos);
+        s.pos = end;
+    }
     if (st.keyword.size() > kTokenLimit) return kPpdTokenizerFault;
     if (peek() == '/') {
         ++s.pos;
         if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
     } else if (IsSpace(peek())) {
         while (IsSpace(peek())) ++s.pos;
-        while (s.pos < s.data.size() && !std::strchr(":/\r\n", s.data[s.pos])) st.option += s.data[s.pos++];
-        st.option = TrimRight(st.option);
+        const std::size_t end = RunEnd(s.data, s.pos, kOptionEnd);
+        st.option.assign(s.data, s.pos, end - s.pos);
+        s.pos = end;
+        TrimRightInPlace(st.option);
         if (st.option.size() > kTokenLimit) return kPpdTokenizerFault;
         st.hasOption = !st.option.empty();
         if (peek() == '/') {
@@ -380,10 +423,21 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         if (st.value.size() >= kValueLimit) tooLong = true;
         else st.value += c;
     };
+    // A run of plain characters at once, held to the value's limit.
+    auto addRun = [&](const StopTable& stops) {
+        const std::size_t end = RunEnd(s.data, s.pos, stops);
+        const std::size_t room = kValueLimit - std::min<std::size_t>(st.value.size(), kValueLimit);
+        const std::size_t taken = std::min(end - s.pos, room);
+        st.value.append(s.data, s.pos, taken);
+        s.pos += taken;
+        if (taken < end - (s.pos - taken)) tooLong = true;
+    };
     if (peek() == '"') {
         ++s.pos;
         st.hasValue = true;
         while (s.pos < s.data.size() && !tooLong) {
+            addRun(kQuotedEnd);
+            if (tooLong || s.pos >= s.data.size()) break;
             const char c = s.data[s.pos];
             if (c == '"') break;
             if (IsLineEnd(c)) {
@@ -418,14 +472,13 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         }
     } else if (peek() == '^') {
         // A symbol: the value runs to the line end.
-        while (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos]) && !tooLong) add(s.data[s.pos++]);
-        st.value = TrimRight(st.value);
+        addRun(kLineEnd);
+        TrimRightInPlace(st.value);
         st.hasValue = !st.value.empty();
         if (!tooLong) SkipToNextLine(s);
     } else {
-        while (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos]) && s.data[s.pos] != '/' && !tooLong)
-            add(s.data[s.pos++]);
-        st.value = TrimRight(st.value);
+        addRun(kPlainValueEnd);
+        TrimRightInPlace(st.value);
         st.hasValue = !st.value.empty();
         if (!tooLong && peek() == '/') {
             ++s.pos;
