@@ -97,8 +97,12 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     if (minimum < 1 || minimum > 11) return kPictureCorruptData;
     std::vector<std::uint16_t> prefix(4096, 0);
     std::vector<std::uint8_t> suffix(4096, 0);
-    std::vector<std::uint8_t> stack;
-    stack.reserve(1025);
+    // Each code's number of pixels; a code below n is one pixel, and one
+    // between n and the clear code is two (it leads to code 0).
+    std::vector<std::uint16_t> length(4096, 2);
+    // A code's pixels, last first; at most 1,025 of them.
+    std::uint8_t stack[1025];
+    int depth = 0;
     const int clear = 1 << minimum, end = clear + 1;
     for (int i = 0; i < 4096; ++i) suffix[std::size_t(i)] = std::uint8_t(i);
     const int n = std::max(g.tableEntries, 2);
@@ -165,27 +169,72 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
             continue;
         }
         const int in = code;
-        stack.clear();
+        depth = 0;
         if (code > nextFree) return kPictureCorruptData;
+        const int kwkwk = code == nextFree;
+        const int pixels = kwkwk + ((kwkwk ? old : code) < n ? 1 : length[std::size_t(kwkwk ? old : code)]);
+        if (pixels > 1025) return kPictureNoTable;
+        // A code whose pixels all fall inside the row and the screen is
+        // written straight into the row, last pixel first.
+        const std::int32_t sy = top + y, sx = left + x;
+        if (!done && !g.transparent && pixels <= width - x && sy < g.screenHeight && sx + pixels <= g.screenWidth) {
+            std::uint8_t* to = rows + std::size_t(g.screenHeight - sy - 1) * std::size_t(rowBytes) + std::size_t(sx);
+            int w = pixels;
+            if (kwkwk) {
+                to[--w] = first;
+                code = old;
+            }
+            while (code >= n) {
+                to[--w] = suffix[std::size_t(code)];
+                code = prefix[std::size_t(code)];
+            }
+            first = std::uint8_t(code & (n - 1));
+            to[0] = first;
+            if (nextFree < 4096) {
+                prefix[std::size_t(nextFree)] = std::uint16_t(old);
+                suffix[std::size_t(nextFree)] = first;
+                length[std::size_t(nextFree)] = std::uint16_t((old < n ? 1 : length[std::size_t(old)]) + 1);
+                ++nextFree;
+                if (nextFree == (1 << size) && size < 12) ++size;
+            }
+            old = in;
+            // The last pixel through put, which ends the row when it is full.
+            x += pixels - 1;
+            put(to[pixels - 1]);
+            continue;
+        }
         if (code == nextFree) {
-            stack.push_back(first);
+            stack[depth++] = first;
             code = old;
         }
         while (code >= n) {
-            if (stack.size() >= 1024) return kPictureNoTable;
-            stack.push_back(suffix[std::size_t(code)]);
+            if (depth >= 1024) return kPictureNoTable;
+            stack[depth++] = suffix[std::size_t(code)];
             code = prefix[std::size_t(code)];
         }
         first = std::uint8_t(code & (n - 1));
-        stack.push_back(first);
+        stack[depth++] = first;
         if (nextFree < 4096) {
             prefix[std::size_t(nextFree)] = std::uint16_t(old);
             suffix[std::size_t(nextFree)] = first;
+            length[std::size_t(nextFree)] = std::uint16_t((old < n ? 1 : length[std::size_t(old)]) + 1);
             ++nextFree;
             if (nextFree == (1 << size) && size < 12) ++size;
         }
         old = in;
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it) put(*it);
+        // The pixels that stay inside the row and the screen go straight to
+        // the row; the last of each stretch goes through put, which ends the
+        // row when it is full.
+        for (int i = depth; i > 0 && !done;) {
+            const int run = std::min<std::int32_t>(i, width - x);
+            const std::int32_t sy = top + y, sx = left + x;
+            if (run > 1 && !g.transparent && sy < g.screenHeight && sx + run <= g.screenWidth) {
+                std::uint8_t* to = rows + std::size_t(g.screenHeight - sy - 1) * std::size_t(rowBytes) + std::size_t(sx);
+                for (int k = 0; k < run - 1; ++k) to[k] = stack[--i];
+                x += run - 1;
+            }
+            put(stack[--i]);
+        }
     }
 }
 

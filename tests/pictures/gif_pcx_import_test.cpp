@@ -51,6 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefereeCase{"plain.gif", ImportGifFile, "convert src.png plain.gif", ""},
         RefereeCase{"interlaced.gif", ImportGifFile, "convert src.png -interlace GIF interlaced.gif", ""},
+        // Larger pictures of long and short codes, rows of odd widths, a
+        // table of four entries (codes of three bits to start with).
+        RefereeCase{"plasma.gif", ImportGifFile, "convert -seed 7 -size 317x211 plasma: -colors 256 plasma.gif", ""},
+        RefereeCase{"plasma_interlaced.gif", ImportGifFile,
+                    "convert -seed 7 -size 317x211 plasma: -colors 256 -interlace GIF plasma_interlaced.gif", ""},
+        RefereeCase{"four.gif", ImportGifFile, "convert -seed 3 -size 301x97 plasma: -colors 4 four.gif", ""},
         // Later frames over earlier ones, one partly outside the screen, one
         // with transparent pixels that let the earlier frames show.
         RefereeCase{"animated.gif", ImportGifFile,
