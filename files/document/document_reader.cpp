@@ -228,6 +228,33 @@ std::int16_t CheckDashRecords() {
     return 0;
 }
 
+// The type size, character scale and leading of every format in use are held
+// to what the program lets a user set (2 to 720 pt; 25 % to 400 %; leading
+// automatic, 0 to 1,080 pt, or -1,080 to 1,080 pt when incremental): the
+// composer measures every line from them, and a format made by the
+// conversion of an older file may have kept none.
+void LimitFormatPools() {
+    constexpr Fixed kPoint = 0x10000;
+    if (const Handle pool = GetDocumentTable(R->document, kTableCharFormats)) {
+        const std::int32_t count = GetHandleSize(pool) / static_cast<std::int32_t>(sizeof(CharFormatRecord));
+        for (std::int32_t i = 0; i < count; i++) {
+            CharFormatRecord& f = DerefHandleAs<CharFormatRecord>(pool)[i];
+            if (f.useCount == 0) continue;
+            f.attributes.size = std::clamp<Fixed>(f.attributes.size, 2 * kPoint, 720 * kPoint);
+            f.attributes.scale = std::clamp<Fixed>(f.attributes.scale, kPoint / 4, 4 * kPoint);
+        }
+    }
+    if (const Handle pool = GetDocumentTable(R->document, kTableParaFormats)) {
+        const std::int32_t count = GetHandleSize(pool) / static_cast<std::int32_t>(sizeof(ParaFormatRecord));
+        for (std::int32_t i = 0; i < count; i++) {
+            ParaFormatRecord& f = DerefHandleAs<ParaFormatRecord>(pool)[i];
+            if (f.useCount == 0) continue;
+            const Fixed lowest = (f.attributes.flags & kParaIncrementalLeading) ? -1080 * kPoint : 0;
+            f.attributes.leading = std::clamp<Fixed>(f.attributes.leading, lowest, 1080 * kPoint);
+        }
+    }
+}
+
 // --- Values of the records ------------------------------------------------------
 //
 // Every later stage trusts the values an item or a page brings: a value out
@@ -2584,6 +2611,7 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = R->version < 64 ? ReadOldFormatPool(true) : ReadInto(kTableCharFormats, 51, 64);
     if (!error) error = ReadSharedDataBlocks();
     if (!error) error = R->version < 64 ? ReadOldFormatPool(false) : ReadInto(kTableParaFormats, 50, 100);
+    if (!error) LimitFormatPools();
     if (!error && R->version >= 56) error = ReadDocumentTaggedData();
     (void)fileType;
     if (error) return error;

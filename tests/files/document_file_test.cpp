@@ -778,6 +778,20 @@ void ReplacePath(Handle* field, Handle path) {
 // Each value that an item, a box or a page brings is held to its range: a
 // value beyond it makes the document damaged (nothing opens), except the
 // skews, which are limited as the program limits them everywhere else.
+// The first format of a document's pool that is in use.
+CharFormatRecord& UsedCharFormat(std::int16_t slot) {
+    const Handle pool = GetDocumentRecord(slot)->charFormatPool;
+    CharFormatRecord* f = DerefHandleAs<CharFormatRecord>(pool);
+    while (f->useCount == 0) ++f;
+    return *f;
+}
+ParaFormatRecord& UsedParaFormat(std::int16_t slot) {
+    const Handle pool = GetDocumentRecord(slot)->paraFormatPool;
+    ParaFormatRecord* f = DerefHandleAs<ParaFormatRecord>(pool);
+    while (f->useCount == 0) ++f;
+    return *f;
+}
+
 TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
     using Damage = void (*)(std::int16_t slot);
     using Check = bool (*)(std::int16_t slot);
@@ -853,6 +867,18 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          kErrorBadFileFormat, nullptr},
         {"page margin -1", [](std::int16_t s) { FirstDocumentPage(GetDocumentRecord(s)).insideMargin = -1; }, kErrorBadFileFormat, nullptr},
         {"page of 31 columns", [](std::int16_t s) { FirstDocumentPage(GetDocumentRecord(s)).columns = 31; }, kErrorBadFileFormat, nullptr},
+        // Formats in use are held to what a user can set.
+        {"type size far", [](std::int16_t s) { UsedCharFormat(s).attributes.size = 0x7FFFFFFF; }, 0,
+         [](std::int16_t s) { return UsedCharFormat(s).attributes.size == Pt(720); }},
+        {"character scale 0", [](std::int16_t s) { UsedCharFormat(s).attributes.scale = 0; }, 0,
+         [](std::int16_t s) { return UsedCharFormat(s).attributes.scale == kFixedOne / 4; }},
+        {"leading far", [](std::int16_t s) { UsedParaFormat(s).attributes.leading = 0x7FFFFFFF; }, 0,
+         [](std::int16_t s) { return UsedParaFormat(s).attributes.leading == Pt(1080); }},
+        {"incremental leading -2000", [](std::int16_t s) {
+             ParaFormatRecord& f = UsedParaFormat(s);
+             f.attributes.flags |= kParaIncrementalLeading;
+             f.attributes.leading = -Pt(2000);
+         }, 0, [](std::int16_t s) { return UsedParaFormat(s).attributes.leading == -Pt(1080); }},
     };
     for (const Case& c : cases) {
         const std::int16_t slot = RichDocument();
