@@ -425,6 +425,10 @@ TEST_F(DocumentFileTest, AddedTablesAndTheOtherShapesReadBackAsWritten) {
     for (const char* name : {"Narrow", "Tabbed", "Contents", "Figures"})
         EXPECT_NE(before.find(Hex(Bytes(name, name + std::strlen(name)))), std::string::npos) << name;
     ASSERT_EQ(Save(slot, Path("tables.zvd")), 0);
+    // A seed of the document fuzz target too (see WritesTheFuzzSeedsWhenAsked).
+    if (const char* seeds = std::getenv("VENNAR_WRITE_DOCUMENT_SEEDS"))
+        std::filesystem::copy_file(Path("tables.zvd"), std::string(seeds) + "/tables.zvd",
+                                   std::filesystem::copy_options::overwrite_existing);
     // The fonts are the ones it was written with: no report may come up
     // (caught by the module hook, where the dialog would wait for a user).
     static int reports = 0;
