@@ -341,6 +341,7 @@ void InitialisePalette(sys::WindowHandle w) {
     // Older shells do not hand the labels' colour requests to the palette.
     if ((GetPlatformFlags() & kPlatformVersion4) == 0)
         gPaletteWindowProcedure = sys::SetWindowProcedure(w, MeasurementsPaletteSubclassProc);
+    SubclassPaletteComboBox(sys::GetDialogItem(w, 64));
     // The font box is as tall as the size box beside it, field and rows.
     for (const sys::WParam part : {static_cast<sys::WParam>(-1), static_cast<sys::WParam>(0)}) {
         const sys::LResult height = sys::SendDialogItemMessage(w, 51, sys::kComboGetItemHeight, part, 0);
