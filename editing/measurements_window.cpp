@@ -295,16 +295,59 @@ void FillFontList(sys::WindowHandle w) {
 sys::WindowProcedure gPaletteWindowProcedure = nullptr;
 constexpr std::uint32_t kFirstControlColourMessage = 0x0132;
 
+// A control's rectangle in the palette's client area.
+sys::Rect ControlRect(sys::WindowHandle w, std::uint32_t id) {
+    const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(w, id));
+    const sys::Point a = sys::ScreenToClient(w, {r.left, r.top});
+    const sys::Point b = sys::ScreenToClient(w, {r.right, r.bottom});
+    return {a.x, a.y, b.x, b.y};
+}
+
+void MoveControl(sys::WindowHandle w, std::uint32_t id, int left, int top, int width, int height) {
+    if (const sys::WindowHandle control = sys::GetDialogItem(w, id)) sys::MoveWindow(control, left, top, width, height, false);
+}
+
+// Buttons first to last in a row without gaps, from the first one's place.
+void RowWithoutGaps(sys::WindowHandle w, std::uint32_t first, std::uint32_t last) {
+    sys::Rect previous = ControlRect(w, first);
+    for (std::uint32_t id = first + 1; id <= last; ++id) {
+        const sys::Rect r = ControlRect(w, id);
+        MoveControl(w, id, previous.right, previous.top, r.right - r.left, r.bottom - r.top);
+        previous = ControlRect(w, id);
+    }
+}
+
+// The shell decides the actual heights of the combo boxes (from their
+// font) and so of the rows they stand in: the controls beside and under
+// them take their places from the sizes they got.
+void ArrangeControls(sys::WindowHandle w) {
+    const sys::Rect font = ControlRect(w, 50);
+    const sys::Rect size = ControlRect(w, 51);
+    MoveControl(w, 51, font.right, font.top, size.right - size.left, size.bottom - size.top);
+    const sys::Rect style = ControlRect(w, 52);
+    const int below = std::max(font.bottom, font.top + (size.bottom - size.top));
+    MoveControl(w, 52, font.left, below, font.right - font.left + size.right - size.left, style.bottom - style.top);
+    RowWithoutGaps(w, 53, 57);
+    RowWithoutGaps(w, 33, 35);
+    RowWithoutGaps(w, 36, 37);
+    const sys::Rect ascent = ControlRect(w, 29), baseline = ControlRect(w, 30);
+    MoveControl(w, 30, ascent.left, ascent.bottom, baseline.right - baseline.left, baseline.bottom - baseline.top);
+    const sys::Rect flipH = ControlRect(w, 31), flipV = ControlRect(w, 32);
+    MoveControl(w, 32, flipH.left, flipV.top, flipV.right - flipV.left, flipV.bottom - flipV.top);
+}
+
 void InitialisePalette(sys::WindowHandle w) {
     gPalette.window = w;
     // Older shells do not hand the labels' colour requests to the palette.
     if ((GetPlatformFlags() & kPlatformVersion4) == 0)
         gPaletteWindowProcedure = sys::SetWindowProcedure(w, MeasurementsPaletteSubclassProc);
+    SubclassPaletteComboBox(sys::GetDialogItem(w, 64));
     // The font box is as tall as the size box beside it, field and rows.
     for (const sys::WParam part : {static_cast<sys::WParam>(-1), static_cast<sys::WParam>(0)}) {
         const sys::LResult height = sys::SendDialogItemMessage(w, 51, sys::kComboGetItemHeight, part, 0);
         if (height > 0) sys::SendDialogItemMessage(w, 50, sys::kComboSetItemHeight, part, height);
     }
+    ArrangeControls(w);
     static const std::int16_t kBitmaps[] = {607, 608, 180, 183, 173, 174, 175, 176, 177, 188, 189, 190, 191, 192};
     static const std::int32_t kIds[] = {29, 30, 31, 32, 53, 54, 55, 56, 57, 33, 34, 35, 36, 37};
     for (std::size_t k = 0; k < std::size(kIds); ++k) SetButtonBitmap(w, kIds[k], kBitmaps[k]);

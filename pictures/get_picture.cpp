@@ -302,11 +302,16 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
             gDialog->preview = !PreferenceSet(kGetPictureNoPreview);
             sys::CheckDialogButton(page, kItemPreviewBox, gDialog->preview ? sys::kCheckChecked : sys::kCheckUnchecked);
             sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
-            // The preview is drawn inside the control's frame.
+            // The preview is drawn inside the control's frame; the page ends
+            // 7 pixels below it (the interruption note stands over it).
             if (const sys::WindowHandle item = sys::GetDialogItem(page, kItemPreview)) {
-                const sys::Rect area = sys::GetClientRect(item);
+                const sys::Rect area = sys::GetWindowRect(item);
                 gDialog->info.previewLeft = area.left + 2, gDialog->info.previewTop = area.top + 2;
                 gDialog->info.previewRight = area.right - 2, gDialog->info.previewBottom = area.bottom - 2;
+                const sys::Rect shown = sys::GetWindowRect(page);
+                const int bottom = sys::ScreenToClient(page, {area.left, area.bottom}).y;
+                sys::SetWindowPosition(page, 0, 0, 0, shown.right - shown.left, bottom + 7,
+                                       sys::kPosNoMove | sys::kPosNoZOrder | sys::kPosNoActivate);
             }
             return 1;
         case sys::kMessageDrawItem: {

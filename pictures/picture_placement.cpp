@@ -10,11 +10,15 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_region_services.h"
 #include "model/item_regions.h"
 #include "model/item_rewrap.h"
 #include "model/item_services.h"
 #include "model/undo_recording.h"
+#include "model/view_state.h"
 #include "pictures/picture_clip.h"
+#include "platform/graphics_port.h"
+#include "system/window/window.h"
 
 namespace {
 
@@ -133,12 +137,34 @@ PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
     return limits;
 }
 
+namespace {
+
+// The selection marks are drawn in XOR: each removal pairs with a drawing.
+void ShowSelectionMarks(bool show) {
+    if (auto draw = GetItemRegionServices().drawSelectionMarks) draw(0, show);
+}
+
+// The document window painted now; without the marks while they are down,
+// since whoever took them down draws them again.
+void UpdateWindowNow(bool marksDown) {
+    if (marksDown) {
+        if (auto update = GetItemRegionServices().updateWindowWithoutMarks) update();
+        return;
+    }
+    if (const GraphicsPort* port = CurrentPort(); port && port->window) sys::UpdateWindow(port->window);
+}
+
+}  // namespace
+
 bool MovePictureContent(Fixed dh, Fixed dv) {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (!box || IsPictureLocked(box)) return false;
     // A picture that shows beyond the box, or a path being edited over it,
-    // leaves marks outside the box's own area: where it stood goes now.
-    if (ShowsBeyondTheBox(box)) InvalidateItem(box, 0, false);
+    // leaves marks outside the box's own area: where it stood goes now, and
+    // the repaint redraws the marks. Otherwise they are taken down for the
+    // move.
+    const bool beyond = ShowsBeyondTheBox(box);
+    if (beyond) InvalidateItem(box, 0, false);
     const PictureOffsetLimits limits = GetPictureOffsetLimits(box, false);
     const Fixed oldH = GetPictureField(box, picture_fields::kOffsetH);
     const Fixed oldV = GetPictureField(box, picture_fields::kOffsetV);
@@ -147,6 +173,11 @@ bool MovePictureContent(Fixed dh, Fixed dv) {
     const Fixed newV = std::clamp(static_cast<Fixed>(oldV + dv), std::min(limits.minimumV, limits.maximumV),
                                   std::max(limits.minimumV, limits.maximumV));
     if (newH == oldH && newV == oldV) return false;
+    ViewStateRecord view;
+    SaveViewState(&view);
+    SetCurrentSpreadOrigin();
+    const bool marksDown = !beyond;
+    if (marksDown) ShowSelectionMarks(false);
     // A runaround that follows the picture moves the text round it: its
     // area before the move bounds the rewrap.
     const bool rewrap = box->runaroundType != 1 && AffectsTextWrap(box);
@@ -160,13 +191,19 @@ bool MovePictureContent(Fixed dh, Fixed dv) {
         DisposeShapeRegion(&oldArea);
     }
     InvalidateItem(box, 16, false);
+    UpdateWindowNow(marksDown);
+    if (marksDown) ShowSelectionMarks(true);
+    RestoreViewState(view);
     if (CurrentDocument) MarkDocumentChangedNoPrompt();
     return true;
 }
 
 bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, bool noRedraw, bool forOutput) {
     if (!box) return false;
-    if (!noRedraw && ShowsBeyondTheBox(box)) InvalidateItem(box, 0, false);
+    // Erased first when it shows beyond the box; the repaint of that area
+    // then stands for taking the marks down.
+    const bool erased = !noRedraw && ShowsBeyondTheBox(box);
+    if (erased) InvalidateItem(box, 0, false);
     FixedRect c;
     GetBoxContentRect(box, &c, false);
     const FixedRect p = GetPictureBounds100(box);
@@ -199,8 +236,14 @@ bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, 
     const bool offsetsChange = offsetH != GetPictureField(box, picture_fields::kOffsetH) ||
                                offsetV != GetPictureField(box, picture_fields::kOffsetV);
     const bool scalesChange = scaleH != GetPictureScale(box, false) || scaleV != GetPictureScale(box, true);
-    if (!offsetsChange && !scalesChange) return false;
-    if (!noRedraw) PrepareUndo(kUndoNothing);
+    const bool changed = offsetsChange || scalesChange;
+    if (!changed && !noRedraw) return false;
+    const bool marksDown = !noRedraw && !erased;
+    if (!noRedraw) {
+        SetCurrentSpreadOrigin();
+        if (marksDown) ShowSelectionMarks(false);
+        PrepareUndo(kUndoNothing);
+    }
     InvalidatePictureCaches(box, static_cast<std::uint16_t>(0x40 | (offsetsChange ? 4 : 0) | (scalesChange ? 8 : 0)));
     SetPictureField(box, picture_fields::kScaleH, scaleH);
     SetPictureField(box, picture_fields::kScaleV, scaleV);
@@ -210,8 +253,9 @@ bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, 
         InvalidateItem(box, 16, false);
         if (box->runaroundType > 1) InvalidateItemAndWrap(box, nullptr, false);
         if (CurrentDocument) MarkDocumentChangedNoPrompt();
+        if (marksDown) ShowSelectionMarks(true);
     }
-    return true;
+    return changed;
 }
 
 bool FitCurrentPictureToBox(bool centreOnly, bool proportional) {

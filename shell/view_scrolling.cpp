@@ -67,8 +67,9 @@ void MovePixels(const ShortRect& strip, std::int32_t dh, std::int32_t dv, bool f
 // repainted, and the position still moves by the whole distance.
 constexpr std::int32_t kLongestPixelMove = 10000;
 
-// In the document's port, whose origin is reset.
-void ScrollInPort(std::int32_t dh, std::int32_t dv) {
+// In the document's port, whose origin is reset: the positions, the view's
+// pixels and the rulers' move; what the move uncovers is invalidated.
+void MoveViewInPort(std::int32_t dh, std::int32_t dv) {
     if (dh != 0 || dv != 0) {
         ShortRect view;
         GetDocViewRect(&view);
@@ -110,6 +111,10 @@ void ScrollInPort(std::int32_t dh, std::int32_t dv) {
         }
         if (GetCurrentPageIndex() != pageBefore) NoteScrolledPageChange();
     }
+}
+
+void ScrollInPort(std::int32_t dh, std::int32_t dv) {
+    MoveViewInPort(dh, dv);
     ScrollRepaintFlag = true;
     if (NoPixelScrollDocument == nullptr)
         if (const GraphicsPort* port = CurrentPort(); port && port->window != 0) sys::UpdateWindow(port->window);
@@ -178,6 +183,13 @@ auto InDocumentPort(F f, decltype(f()) failed) {
 void ScrollDocView(std::int32_t dh, std::int32_t dv) {
     InDocumentPort([&] {
         ScrollInPort(dh, dv);
+        return true;
+    }, false);
+}
+
+void MoveDocViewPixels(std::int32_t dh, std::int32_t dv) {
+    InDocumentPort([&] {
+        MoveViewInPort(dh, dv);
         return true;
     }, false);
 }

@@ -14,6 +14,10 @@
 // move by the whole distance and never below 0. The view and its rulers are
 // repainted.
 void ScrollDocView(std::int32_t dh, std::int32_t dv);
+// ScrollDocView without its repaint and bar update: the positions and the
+// pixels move and only the uncovered area is invalidated, for a caller
+// that repaints the view itself.
+void MoveDocViewPixels(std::int32_t dh, std::int32_t dv);
 // ScrollDocView to the positions given.
 void ScrollViewTo(std::int32_t h, std::int32_t v);
 

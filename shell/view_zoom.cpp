@@ -666,12 +666,10 @@ void CenterRectInView(std::int16_t spread, const FixedRect& rect) {
         InvalidatePortRect(CurrentPort()->portRect);
         if (CurrentPort()->window) sys::UpdateWindow(CurrentPort()->window);
     } else if (h != CurrentDocument->scrollH || v != CurrentDocument->scrollV) {
-        // The caller has invalidated the view: only the numbers move here.
-        DocumentRecord* kept = NoPixelScrollDocument;
-        NoPixelScrollDocument = CurrentDocument;
-        ScrollDocView(CurrentDocument->scrollH - h, CurrentDocument->scrollV - v);
-        NoPixelScrollDocument = kept;
-        InvalidateContentArea();
+        // The old pixels go first; the repaint comes from the caller's
+        // invalidation.
+        EraseShortRect(view);
+        MoveDocViewPixels(CurrentDocument->scrollH - h, CurrentDocument->scrollV - v);
     }
     UpdateDocScrollBars();
 }
@@ -685,15 +683,25 @@ void ScrollRectIntoView(const ShortRect& rect, ItemRecord* item) {
     if (CurrentPort()->window) sys::UpdateWindow(CurrentPort()->window);
     const std::int16_t spread = GetItemSpreadIndex(item);
     // The rectangle in the column's pixels, and where the view shows it.
-    const std::int32_t left = pixels(rect.left) - 1, right = pixels(rect.right) + 1;
-    const std::int32_t top = pixels(rect.top), bottom = pixels(rect.bottom);
+    std::int32_t left = pixels(rect.left) - 1, right = pixels(rect.right) + 1;
+    std::int32_t top = pixels(rect.top), bottom = pixels(rect.bottom);
     SetSpreadOrigin(spread);
     const ShortPoint pair = SpreadOriginPair;
     ResetViewOrigin();
     ShortRect view;
     GetDocViewRect(&view);
-    const ShortRect shown{static_cast<std::int16_t>(left - pair.h), static_cast<std::int16_t>(top - pair.v),
-                          static_cast<std::int16_t>(right - pair.h), static_cast<std::int16_t>(bottom - pair.v)};
+    ShortRect shown{static_cast<std::int16_t>(left - pair.h), static_cast<std::int16_t>(top - pair.v),
+                    static_cast<std::int16_t>(right - pair.h), static_cast<std::int16_t>(bottom - pair.v)};
+    // Only the part in the view counts: a rectangle partly shown is in view.
+    // One wholly outside keeps its own place, which is the place to bring
+    // into view (its empty intersection has none).
+    if (ShortRect inView; IntersectShortRects(shown, view, &inView)) {
+        shown = inView;
+        left = shown.left + pair.h;
+        right = shown.right + pair.h;
+        top = shown.top + pair.v;
+        bottom = shown.bottom + pair.v;
+    }
     std::int32_t usableTop = view.top, usableBottom = view.bottom;
     // A palette over the view leaves the larger part above or below it.
     bool paletteOverView = false, paletteOverRect = false;

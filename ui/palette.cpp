@@ -271,3 +271,5 @@ void BroadcastPendingUpdates() {
         SendDialogEvent(id, kEventUpdate, -1, flags, 0, &result);
     }
 }
+
+void SubclassPaletteComboBox(sys::WindowHandle) {}

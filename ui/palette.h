@@ -55,6 +55,11 @@ void AdjustPaletteFrameRect(sys::WindowHandle window, sys::Rect* rect);
 // A window of the floating-palette class "ZFPalette"; the palette question
 // (installed by the framework's start) may change the answer.
 bool IsFloatingPalette(sys::WindowHandle window);
+// The framework's subclass for a palette's combo boxes.
+// Not built: nothing describes what the subclass adds to the system's combo
+// box, so the combo box keeps its own procedure; owner-drawn rows reach the
+// palette as they do without it.
+void SubclassPaletteComboBox(sys::WindowHandle combo);
 using PaletteQuestionProc = bool (*)(sys::WindowHandle window, bool answer);
 void SetPaletteQuestionProc(PaletteQuestionProc procedure);
 // The palette question as modules hear it: the window and the answer so

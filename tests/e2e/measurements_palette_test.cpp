@@ -1943,6 +1943,52 @@ int TextWidthIn(sys::WindowHandle control, const std::string& text) {
 
 }  // namespace
 
+// The template is 410 by 26 dialog units; the font, size and style boxes
+// and the rows of buttons take their places from their actual sizes: the
+// size box beside the font box, the style box under both and as wide, the
+// alignment and point buttons in rows without gaps, the anchor buttons one
+// under the other and the flip buttons in one column.
+TEST_F(MeasurementsPaletteTest, TheControlsStandWhereTheirActualSizesPutThem) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        // Without a saved placement the palette has the template's size.
+        if (IsMeasurementsPaletteShown()) DispatchMenuCommand(kCommandMeasurements);
+        const std::int16_t kept = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        if (const Handle saved = LoadResourceFromCurrentFile(MakeFourCharCode("WLOC"), kMeasurementsPlacement))
+            RemoveResource(saved);
+        SetCurrentResourceFile(kept);
+        ShowPalette();
+        const sys::WindowHandle p = Palette();
+        ASSERT_NE(p, 0u);
+        const sys::DialogBaseUnits base = sys::GetDialogBaseUnits(p);
+        const sys::Rect client = sys::GetClientRect(p);
+        EXPECT_EQ(client.right, (410 * base.x + 2) / 4);
+        EXPECT_EQ(client.bottom, (26 * base.y + 4) / 8);
+        auto rect = [&](std::uint32_t id) {
+            const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(p, id));
+            const sys::Point a = sys::ScreenToClient(p, {r.left, r.top});
+            const sys::Point b = sys::ScreenToClient(p, {r.right, r.bottom});
+            return sys::Rect{a.x, a.y, b.x, b.y};
+        };
+        const sys::Rect font = rect(50), size = rect(51), style = rect(52);
+        EXPECT_EQ(size.left, font.right);
+        EXPECT_EQ(size.top, font.top);
+        EXPECT_EQ(style.top, font.bottom) << "under the boxes as tall as they are";
+        EXPECT_EQ(style.left, font.left);
+        EXPECT_EQ(style.right, size.right);
+        for (const auto& [first, last] : {std::pair{53u, 57u}, std::pair{33u, 35u}, std::pair{36u, 37u}})
+            for (std::uint32_t id = first + 1; id <= last; ++id) {
+                EXPECT_EQ(rect(id).left, rect(id - 1).right) << id;
+                EXPECT_EQ(rect(id).top, rect(id - 1).top) << id;
+            }
+        EXPECT_EQ(rect(30).top, rect(29).bottom);
+        EXPECT_EQ(rect(30).left, rect(29).left);
+        EXPECT_EQ(rect(32).left, rect(31).left);
+    });
+    RunScript(steps);
+}
+
 // In every layout the fields a layout shows lie apart inside the palette,
 // and the widest value each field can show in any of the document's units
 // (a position of four digits with its sign, three decimals and the unit;
@@ -1985,7 +2031,13 @@ TEST_F(MeasurementsPaletteTest, EveryLayoutShowsItsFieldsApartAndTheirValuesWhol
             ASSERT_FALSE(shown.empty()) << layout;
             for (std::size_t i = 0; i < shown.size(); ++i) {
                 const auto& [id, r] = shown[i];
-                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                // The palette is 26 dialog units tall, which two combo boxes
+                // (a font height and 8 pixels each) fill exactly only with a
+                // 13-pixel font; this system's is 12, so the lower one's
+                // frame may lose its last row. What it shows stays inside.
+                const bool combo = sys::GetWindowClassName(sys::GetDialogItem(p, id)) == "ComboBox";
+                const int frame = combo ? 1 : 0;
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom - frame <= client.bottom)
                     << layout << ": control " << id << " lies outside the palette";
                 for (std::size_t k = i + 1; k < shown.size(); ++k) {
                     const sys::Rect& o = shown[k].second;

@@ -574,6 +574,15 @@ TEST_F(PictureBoxesTest, TheDialogsPreviewStopsOnEscapeAndACompleteOneIsPlacedAs
     steps.push_back([&] {
         ASSERT_TRUE(sys::IsDialogWindow(sys::GetActiveWindow())) << "the dialog stays open";
         EXPECT_TRUE(interruptedShown());
+        // The page ends 7 pixels below the preview, with the note over it.
+        const sys::Rect page = sys::GetWindowRect(PicturePage());
+        const sys::Rect preview = sys::GetWindowRect(sys::GetDialogItem(PicturePage(), 1077));
+        const sys::Rect note = sys::GetWindowRect(sys::GetDialogItem(PicturePage(), 500));
+        EXPECT_EQ(page.bottom, preview.bottom + 7);
+        EXPECT_TRUE(note.left >= preview.left && note.right <= preview.right && note.top >= preview.top &&
+                    note.bottom <= preview.bottom);
+        sys::UpdateWindow(sys::GetActiveWindow());
+        EXPECT_TRUE(sys::SaveWindowAsPng(sys::GetActiveWindow(), OutputPath("preview_interrupted.png")));
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "whole.bmp");
         EXPECT_EQ(PreviewPixelsOf(0xFF0000), 0) << "no preview was read";
         SelectListedFile("whole.bmp");

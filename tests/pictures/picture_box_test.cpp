@@ -13,6 +13,7 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_operations.h"
+#include "model/item_region_services.h"
 #include "model/item_services.h"
 #include "model/master_compare.h"
 #include "model/item_rewrap.h"
@@ -20,6 +21,7 @@
 #include "model/runaround.h"
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
+#include "model/view_state.h"
 #include "model/item_invalidation.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/metafile_import.h"
@@ -536,6 +538,54 @@ TEST_F(PictureBoxTest, AMoveOrFitErasesAPictureShownBeyondItsBoxFirst) {
     SetScreenInvalidationHooks({});
 }
 
+// What the marks and the window saw of a move or fit: 'H' marks taken
+// down, 'S' drawn again, 'U' the window painted without them, each with the
+// horizontal offset at that moment.
+std::vector<std::pair<char, Fixed>> gMarkSteps;
+
+// A picture kept to its box has the selection marks taken down while it
+// moves or fits and drawn again after; a move paints the window before the
+// marks come back and leaves the view's origin as it found it. A picture
+// erased first (its clipping not kept to the box) leaves the marks to the
+// repaint.
+TEST_F(PictureBoxTest, MarksComeDownAroundAMoveOrFitOfAPictureKeptToItsBox) {
+    ItemRegionServices& services = GetItemRegionServices();
+    const ItemRegionServices kept = services;
+    services.drawSelectionMarks = [](std::int16_t, bool show) {
+        gMarkSteps.push_back({show ? 'S' : 'H', GetPictureField(gWatchedBox, picture_fields::kOffsetH)});
+    };
+    services.updateWindowWithoutMarks = [] {
+        gMarkSteps.push_back({'U', GetPictureField(gWatchedBox, picture_fields::kOffsetH)});
+    };
+    using Steps = std::vector<std::pair<char, Fixed>>;
+    for (const std::uint8_t clipping : {std::uint8_t{1}, std::uint8_t{0}}) {
+        SCOPED_TRACE(int(clipping));
+        PictureBoxRecord* box = BoxWithPicture("/p/m.bmp", 100, 50);
+        box->clippingType = clipping;
+        gWatchedBox = box;
+        SetCurrentItem(box);
+        ResetViewOrigin();
+        gMarkSteps.clear();
+        ASSERT_TRUE(MovePictureContent(Pt(5), 0));
+        const Steps moved = clipping ? Steps{{'H', 0}, {'U', Pt(5)}, {'S', Pt(5)}} : Steps{};
+        EXPECT_EQ(gMarkSteps, moved);
+        EXPECT_EQ(GetCurrentSpreadOrigin(), 0u) << "the move drew from the spread's origin and put the view's back";
+        gMarkSteps.clear();
+        EXPECT_FALSE(MovePictureContent(0, 0));
+        EXPECT_TRUE(gMarkSteps.empty()) << "no move, no marks";
+        ASSERT_TRUE(FitPictureToBox(box, true, false, false, false));
+        const Fixed centred = GetPictureField(box, picture_fields::kOffsetH);
+        const Steps fitted = clipping ? Steps{{'H', Pt(5)}, {'S', centred}} : Steps{};
+        EXPECT_EQ(gMarkSteps, fitted);
+        gMarkSteps.clear();
+        ASSERT_TRUE(FitPictureToBox(box, false, true, true, false));
+        EXPECT_TRUE(gMarkSteps.empty()) << "a fit without redraw leaves the marks";
+        SetCurrentItem(nullptr);
+        DisposeItem(box, false);
+    }
+    services = kept;
+}
+
 struct RewrapCall {
     ItemRecord* item;
     bool withOldArea;
@@ -588,6 +638,27 @@ TEST_F(PictureBoxTest, ATurnedBoxShowsTheOffsetsAsSet) {
         EXPECT_EQ(v, 0);
     }
     DisposeItem(box, false);
+}
+
+// A turned picture's limits are measured from the content corner, as its
+// offsets are: the same box and picture give the same limits wherever the
+// box stands on the page (its corner's distance from the page's would
+// otherwise shift them).
+TEST_F(PictureBoxTest, ATurnedPicturesLimitsDoNotDependOnWhereTheBoxStands) {
+    std::vector<PictureOffsetLimits> found;
+    for (const Fixed at : {Pt(100), Pt(400)}) {
+        PictureBoxRecord* box = BoxWithPicture("/p/t.bmp", 100, 50);
+        box->geometry.box = {at, at, at + Pt(200), at + Pt(200)};
+        SetPictureField(box, picture_fields::kAngle, IntToFixed(30));
+        InvalidateItemCaches(box, 0xFFFF);
+        found.push_back(GetPictureOffsetLimits(box, false));
+        DisposeItem(box, false);
+    }
+    EXPECT_EQ(found[0].minimumH, found[1].minimumH);
+    EXPECT_EQ(found[0].maximumH, found[1].maximumH);
+    EXPECT_EQ(found[0].minimumV, found[1].minimumV);
+    EXPECT_EQ(found[0].maximumV, found[1].maximumV);
+    EXPECT_GT(found[0].maximumV, Pt(199)) << "the turned picture reaches above its origin";
 }
 
 }  // namespace

@@ -478,6 +478,11 @@ TEST_F(PictureLinksTest, UndoOfGetPicturePutsTheOldPictureBack) {
     ASSERT_EQ(Place("cut.bmp"), kMessageUnreadablePicture);
     EXPECT_EQ(bytes(box->content), oldData);
     EXPECT_EQ(UndoState.undone, kUndoDeletion) << "Redo can take it out again";
+    // A file that cannot be opened is a file error: the picture stays too.
+    ASSERT_TRUE(referee::Run("mkdir -p folder.bmp"));
+    EXPECT_LT(Place("folder.bmp"), 0);
+    EXPECT_EQ(bytes(box->content), oldData) << "the box keeps its picture";
+    EXPECT_EQ(UndoState.undone, kUndoDeletion);
     // Get Picture works under the Item tool too: Redo takes out the
     // picture, not the box.
     const std::int32_t tool = CurrentTool;

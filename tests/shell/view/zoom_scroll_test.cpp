@@ -587,6 +587,18 @@ TEST_F(ZoomScrollTest, ARectangleIsBroughtIntoViewClearOfAPalette) {
     ScrollRectIntoView({302, 252, 310, 258}, box);
     EXPECT_EQ(CurrentDocument->scrollH, h) << "already in view";
     EXPECT_EQ(CurrentDocument->scrollV, v);
+    // One that runs past the view's foot and right edge is in view by its
+    // visible part.
+    SetSpreadOrigin(1);
+    const ShortPoint pair = SpreadOriginPair;
+    ResetViewOrigin();
+    const std::int16_t footPt = static_cast<std::int16_t>((view.bottom + pair.v) / 4);
+    const std::int16_t rightPt = static_cast<std::int16_t>((view.right + pair.h) / 4);
+    ScrollRectIntoView({static_cast<std::int16_t>(rightPt - 6), static_cast<std::int16_t>(footPt - 4),
+                        static_cast<std::int16_t>(rightPt + 30), static_cast<std::int16_t>(footPt + 30)},
+                       box);
+    EXPECT_EQ(CurrentDocument->scrollH, h) << "shown in part";
+    EXPECT_EQ(CurrentDocument->scrollV, v);
 
     // A palette over the lower two thirds of the view.
     sys::WindowClass wc;
@@ -602,6 +614,33 @@ TEST_F(ZoomScrollTest, ARectangleIsBroughtIntoViewClearOfAPalette) {
     EXPECT_LE(shown.bottom, paletteTop) << "above the palette";
     EXPECT_GE(shown.top, view.top);
     sys::DestroyWindow(palette);
+}
+
+// Centring a rectangle erases the view and moves it: only what the move
+// uncovers is invalidated, the rest of the repaint is the caller's.
+TEST_F(ZoomScrollTest, CentringARectangleMovesThePixelsOfAnErasedView) {
+    ItemRecord* box = AddBox(Pt(60), Pt(60), Pt(60));
+    box->backgroundColor = 3;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    Paint();
+    const ShortRect view = View();
+    SetSpreadOrigin(1);
+    const ShortPoint boxAt{static_cast<std::int16_t>(90 - SpreadOriginPair.h), static_cast<std::int16_t>(90 - SpreadOriginPair.v)};
+    ResetViewOrigin();
+    ASSERT_NE(sys::GetSurfacePixel(window, boxAt.h, boxAt.v), 0xFFFFFFu) << "the box is drawn";
+    // Its middle 30 pixels below the view's: the view moves down by 30.
+    const std::int16_t middle = static_cast<std::int16_t>((view.bottom - view.top) / 2 + 30);
+    CenterRectInView(1, {IntToFixed(middle - 5), IntToFixed(10), IntToFixed(middle + 5), IntToFixed(20)});
+    EXPECT_EQ(CurrentDocument->scrollH, 0);
+    EXPECT_EQ(CurrentDocument->scrollV, 30);
+    EXPECT_EQ(sys::GetSurfacePixel(window, boxAt.h, boxAt.v), 0xFFFFFFu) << "the view was erased before the move";
+    long area = 0;
+    for (const sys::Rect& r : sys::GetUpdateRects(window)) {
+        const int w = std::min<int>(r.right, view.right) - std::max<int>(r.left, view.left);
+        const int h = std::min<int>(r.bottom, view.bottom) - std::max<int>(r.top, view.top);
+        if (w > 0 && h > 0) area += static_cast<long>(w) * h;
+    }
+    EXPECT_EQ(area, 30L * (view.right - view.left)) << "only the uncovered strip waits for a repaint";
 }
 
 // A new display factor keeps each view's percentage: the view scale and
