@@ -35,6 +35,7 @@
 #include "model/scratch_file.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/story_copy_hooks.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
@@ -279,6 +280,9 @@ ItemRecord* CopyChainedBox(std::int16_t sourceSlot, TextBoxRecord* box, std::int
     made->previousBox = box->previousBox;
     made->nextBox = box->nextBox;
     made->contentReference = box->contentReference;
+    // A chain's first box brings its text with copies of the items anchored in it.
+    if (box->previousBox == kNoItem && box->anchoredCount > 0)
+        GetStoryCopyHooks().copyStoryIntoBox(sourceSlot, box, targetSlot, made);
     if (sameSpread) {
         if (box->previousBox != kNoItem && made->contentReference != 0) made->contentReference += kChainCopyMark;
         if (box->nextBox != kNoItem) made->nextBox += kChainCopyMark;

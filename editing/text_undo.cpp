@@ -696,7 +696,10 @@ bool PrepareTextUndoState(std::int16_t kind) {
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
     if (!s) return true;
-    if (UndoState.recorded == kind && UndoState.story == story && UndoState.undone == 0) return true;
+    if (UndoState.recorded == kind && UndoState.story == story && UndoState.undone == 0) {
+        StyleChangeAppliesParagraphStyles = false;
+        return true;
+    }
     bool room = true;
     switch (kind) {
         case kUndoTyping: {
@@ -711,6 +714,7 @@ bool PrepareTextUndoState(std::int16_t kind) {
         default: break;
     }
     if (!room) {
+        StyleChangeAppliesParagraphStyles = false;
         PrepareUndo(kUndoNothing);
         return false;
     }
