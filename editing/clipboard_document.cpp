@@ -35,6 +35,7 @@
 #include "model/scratch_file.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/story_copy_hooks.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
@@ -156,7 +157,7 @@ void CollectForCopy(ItemRecord* item, std::vector<ItemRecord*>* items) {
 }
 
 void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std::int16_t index,
-                 const StyleCopyMaps& maps) {
+                 bool withDefaults, const StyleCopyMaps& maps) {
     // The list's block is kept from one copy to the next (a walk inside a
     // walk, through a module, makes its own).
     static std::vector<ItemRecord*> kept;
@@ -178,7 +179,7 @@ void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std
         }
     // One walk over the whole copy: a colour its members share is mapped once.
     MergeStyleTablesForCopyItems(items.data(), static_cast<std::int32_t>(items.size()), source, target, index,
-                                 kWalkCollect, true, maps);
+                                 kWalkCollect, withDefaults, maps);
     for (const auto& [box, story] : stories) box->content = story;
     if (useKept) {
         items.clear();
@@ -186,15 +187,18 @@ void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std
     }
 }
 
-// The copy's colours and dash styles named in the target's tables.
-void MergeCopyIntoTarget(ItemRecord* copy, std::int16_t source, std::int16_t target, const StyleCopyMaps& maps) {
+// The copy's colours and dash styles named in the target's tables. Without
+// the tables of the move (withDefaults clear) the walk leaves the copy's
+// numbers as they are and only gives its text formats to the target.
+void MergeCopyIntoTarget(ItemRecord* copy, std::int16_t source, std::int16_t target, bool withDefaults,
+                         const StyleCopyMaps& maps) {
     const std::int16_t saved = CurrentDocumentSlot;
     // The first pass maps every colour before any item changes, so that the
     // modules find the colours their data uses mapped. Without a module to
     // ask, the second pass maps each colour just before it changes it, in
     // the same order, and the first would add nothing.
-    if (IsCallbackSubscribed(kCallbackItemColors) != 0) WalkForCopy(copy, source, target, -1, maps);
-    WalkForCopy(copy, source, target, target, maps);
+    if (IsCallbackSubscribed(kCallbackItemColors) != 0) WalkForCopy(copy, source, target, -1, withDefaults, maps);
+    WalkForCopy(copy, source, target, target, withDefaults, maps);
     if (CurrentDocumentSlot != saved) UseDocument(saved);
 }
 
@@ -253,13 +257,46 @@ bool OutlineInside(ItemRecord* item, Handle shape) {
     return inside;
 }
 
+// A text box copied while its chain is held as numbers (NumberChainBoxes,
+// ChainLinksToNumbers): the record copier keeps the numbers, for the caller
+// to link the copies by them (RelinkTextChains). On the source's own spread
+// the copy's numbers are raised by kChainCopyMark, so that the copies make
+// a chain of their own beside the boxes they came from.
+ItemRecord* CopyChainedBox(std::int16_t sourceSlot, TextBoxRecord* box, std::int16_t targetSlot,
+                           ItemRecord* insertAfter) {
+    const std::int16_t saved = CurrentDocumentSlot;
+    UseDocument(sourceSlot);
+    const bool room = CheckScratchSpace(EstimateItemDataSize(box, true, false, false));
+    UseDocument(saved);
+    if (!room) return nullptr;
+    ItemRecord* copy = nullptr;
+    if (DuplicateItemRecord(sourceSlot, targetSlot, box, &copy) != 0 || !copy) return nullptr;
+    SpreadRecord* spread = insertAfter->kind == kItemSpread ? AsSpread(insertAfter) : SpreadAt(insertAfter->spread);
+    const bool sameSpread = RefOf(spread) == box->spread;
+    copy->spread = RefOf(spread);
+    copy->group = kNoItem;
+    RelinkItemAfter(copy, insertAfter);
+    TextBoxRecord* made = AsTextBox(copy);
+    made->previousBox = box->previousBox;
+    made->nextBox = box->nextBox;
+    made->contentReference = box->contentReference;
+    // A chain's first box brings its text with copies of the items anchored in it.
+    if (box->previousBox == kNoItem && box->anchoredCount > 0)
+        GetStoryCopyHooks().copyStoryIntoBox(sourceSlot, box, targetSlot, made);
+    if (sameSpread) {
+        if (box->previousBox != kNoItem && made->contentReference != 0) made->contentReference += kChainCopyMark;
+        if (box->nextBox != kNoItem) made->nextBox += kChainCopyMark;
+    }
+    return copy;
+}
+
 }  // namespace
 
 ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
                                    ItemRecord* insertAfter, bool withDefaults, bool keepChain) {
-    (void)withDefaults;
-    (void)keepChain;
     if (!item || !insertAfter) return nullptr;
+    TextBoxRecord* chained = AsTextBox(item);
+    if (!keepChain || (chained && chained->previousBox == kNoItem && chained->nextBox == kNoItem)) chained = nullptr;
     const std::int16_t saved = CurrentDocumentSlot;
     const bool showMode = CurrentDocument && CurrentDocument->settings.showMode != 0;
     // The maps come before the copy: its story is translated through them
@@ -282,10 +319,11 @@ ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, st
         if (!GetStyleTablesForCopy(sourceSlot, targetSlot, &maps)) return nullptr;
         UseDocument(saved);
     }
-    ItemRecord* copy = CopyItemToDocument(sourceSlot, item, targetSlot, insertAfter);
+    ItemRecord* copy = chained ? CopyChainedBox(sourceSlot, chained, targetSlot, insertAfter)
+                               : CopyItemToDocument(sourceSlot, item, targetSlot, insertAfter);
     if (copy) {
         if (!(copy->flags & kItemFlagShowMode)) SetItemShowMark(copy, showMode);
-        if (mapping) MergeCopyIntoTarget(copy, sourceSlot, targetSlot, maps);
+        if (mapping) MergeCopyIntoTarget(copy, sourceSlot, targetSlot, withDefaults, maps);
         if (sourceSlot != targetSlot && sourceSlot != kClipboardDocumentSlot && targetSlot != kClipboardDocumentSlot) {
             UseDocument(targetSlot);
             MarkDocumentModified();
@@ -322,7 +360,7 @@ bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex) {
     UseDocument(sourceSlot);
     if (!spread) return false;
     // The copy comes first: one that fails leaves every holder as it was.
-    ItemRecord* copy = TransferItemToDocument(sourceSlot, source, slot, spread, false, false);
+    ItemRecord* copy = TransferItemToDocument(sourceSlot, source, slot, spread, true, false);
     if (!copy) return false;
 
     if (slot == kClipboardDocumentSlot && spreadIndex == kItemClipboardSpread) EmptySystemClipboard();
@@ -423,7 +461,7 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     const Fixed centreTop = area.top + (area.bottom - area.top - height) / 2;
 
     ItemRecord* copy = TransferItemToDocument(sourceSlot, item, targetSlot, insertAfter ? insertAfter : SpreadAt(target->spread),
-                                              false, false);
+                                              true, false);
     if (!copy) return;
     UseDocument(targetSlot);
     copy->group = kNoItem;

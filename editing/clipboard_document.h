@@ -54,7 +54,11 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
 // One item (a group with its members) copied into the target document
 // after insertAfter, with its show mark set from the current document and,
 // between documents, its colours, style sheets, H&Js and dash styles made
-// the target's. The copy, or null when it could not be made.
+// the target's (withDefaults: through the tables of the move; clear, the
+// copy keeps its numbers). With keepChain a chained text box, its chain
+// held as numbers by the caller, keeps them (raised by kChainCopyMark on
+// its own spread) for the caller to relink. The copy, or null when it
+// could not be made.
 ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
                                    ItemRecord* insertAfter, bool withDefaults, bool keepChain);
 // Sets the show-mode mark of the item and, for a group, of all its members.

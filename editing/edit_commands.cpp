@@ -556,7 +556,7 @@ void PasteItemsIntoText() {
     // looks for the box's anchored items.
     ItemRecord* before = ItemAt(box->spread);
     for (ItemRecord* at = before ? ItemAt(before->next) : nullptr; at && at != box; at = ItemAt(at->next)) before = at;
-    ItemRecord* copy = before ? TransferItemToDocument(kClipboardDocumentSlot, first, CurrentDocumentSlot, before, false, false) : nullptr;
+    ItemRecord* copy = before ? TransferItemToDocument(kClipboardDocumentSlot, first, CurrentDocumentSlot, before, true, false) : nullptr;
     if (!copy) {
         PrepareUndo(kUndoNothing);
         return;

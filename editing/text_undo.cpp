@@ -22,6 +22,7 @@
 #include "text/story_copy.h"
 #include "text/text_formats.h"
 #include "text/text_selection.h"
+#include "typography/apply_style_sheet.h"
 #include "ui/palette.h"
 
 namespace {
@@ -210,7 +211,18 @@ bool FormatRoom(Handle story, std::int16_t kind) {
         if (end > s->selectionStart && at <= s->selectionEnd) runs++;
         at = end;
     }
-    return CheckScratchSpace((characters ? runs * kTokenLength : runs) + kFormatRoomExtra);
+    std::int32_t need = characters ? runs * kTokenLength : runs;
+    // A style change that sets paragraph styles saves the paragraphs too.
+    if (kind == kUndoStyleChange && StyleChangeAppliesParagraphStyles) {
+        at = 0;
+        const TextRunEntry* paragraphs = GetParaRuns(story);
+        for (std::int32_t i = 0; i < s->paraRunCount; i++) {
+            const std::int32_t end = at + paragraphs[i].length;
+            if (end > s->selectionStart && at <= s->selectionEnd) need++;
+            at = end;
+        }
+    }
+    return CheckScratchSpace(need + kFormatRoomExtra);
 }
 
 // Where a paragraph style sheet record keeps its tab list handle.
@@ -277,10 +289,12 @@ void RecordTextUndo(std::int16_t kind) {
     UndoState.insertionCharStyle = s->insertionCharStyle;
     UndoState.insertionPara = s->insertionPara;
     UndoState.insertionParaStyle = s->insertionParaStyle;
+    UndoState.paragraphStyles = kind == kUndoStyleChange && StyleChangeAppliesParagraphStyles;
+    StyleChangeAppliesParagraphStyles = false;
     switch (kind) {
         case kUndoTyping: RecordTypingContext(story); break;
-        case kUndoFontChange:
-        case kUndoStyleChange: SaveTextFormatsForUndo(2); break;
+        case kUndoFontChange: SaveTextFormatsForUndo(2); break;
+        case kUndoStyleChange: SaveTextFormatsForUndo(UndoState.paragraphStyles ? 3 : 2); break;
         case kUndoFormatChange: SaveTextFormatsForUndo(1); break;
         case kUndoPaste:
         case kUndoTextToBox:
@@ -306,6 +320,7 @@ void FreeTextUndoData() {
     ForgetKeptParagraph();
     // Kept spaces go back only with the operation that took them out.
     UndoState.smartSpaceMode = kSmartSpaceNone;
+    UndoState.dragSmartSpaceMode = kSmartSpaceNone;
     UndoState.breakKept = false;
     if (UndoState.colourListCopy != kNoHandle) DisposeColorList(UndoState.colourListCopy);
     UndoState.colourListCopy = kNoHandle;
@@ -358,26 +373,6 @@ void AddSmartSpace(std::uint8_t c, const CharFormatRecord& format) {
     UndoState.smartSpaceCount = index + 1;
 }
 
-// Puts the kept spaces in at offset with the attributes they had.
-void InsertSmartSpaces(Handle story, std::int32_t offset) {
-    const std::int32_t count = UndoState.smartSpaceCount;
-    if (count <= 0 || InsertStoryBytes(story, offset, UndoState.smartSpaces, count) != 0) return;
-    const std::int32_t entries = GetHandleSize(UndoState.smartSpaceEntries) > 0
-                                     ? GetHandleSize(UndoState.smartSpaceEntries) / static_cast<std::int32_t>(sizeof(SmartSpaceEntry))
-                                     : 0;
-    const std::int16_t slot = GetStoryDocument(story);
-    for (std::int32_t i = 0; i < entries; i++) {
-        const SmartSpaceEntry entry = DerefHandleAs<SmartSpaceEntry>(UndoState.smartSpaceEntries)[i];
-        CharFormatRecord record{};
-        record.styleSheet = entry.style;
-        record.attributes = entry.attributes;
-        const std::int32_t index = FindOrAddCharFormatIn(slot, record, nullptr);
-        if (index < 0) continue;
-        SetCharRunFormat(story, offset + entry.first, offset + std::min(entry.end, count), index);
-        ReleaseCharFormatIn(slot, index, false);
-    }
-    NoteStoryTextChange(story, offset, count, kChangeRestyle);
-}
 
 // The formats saved for a format change, into or from a holder of its own choosing.
 void SaveFormatsInto(std::int16_t holder, std::int16_t mode) {
@@ -390,7 +385,10 @@ void RestoreFormatsFrom(std::int16_t holder, std::int16_t mode) {
     RestoreTextFormatsForUndo(mode);
     gFormatHolder = -1;
 }
-std::int16_t FormatMode(std::int16_t kind) { return kind == kUndoFormatChange ? 1 : 2; }
+std::int16_t FormatMode(std::int16_t kind) {
+    if (kind == kUndoFormatChange) return 1;
+    return kind == kUndoStyleChange && UndoState.paragraphStyles ? 3 : 2;
+}
 
 // What a typing undo keeps for its redo: the break-kept flag and the kept
 // paragraph format, which the holder paste spends, so that the Undo after
@@ -469,7 +467,8 @@ bool UndoTyping(Handle story) {
         UndoState.selectionEnd += shift;
     }
     // The spaces the redo took from after the word go back with it.
-    if (wordAgain) InsertSmartSpaces(story, std::min(UndoState.selectionEnd, DerefStory(story)->length));
+    if (wordAgain)
+        InsertSmartSpaces(story, std::min(UndoState.selectionEnd, DerefStory(story)->length), UndoState.smartSpaceCount);
     const std::int32_t end = UndoState.selectionEnd + (UndoState.breakKept ? 1 : 0);
     SetStorySelection(story, UndoState.selectionStart, end);
     if (wordAgain) DerefStory(story)->flagsWord |= kStoryWordSelection;
@@ -509,7 +508,7 @@ bool RedoTyping(Handle story) {
 bool PutBackRemovedText(Handle story, std::int16_t holder) {
     if (PasteTextFromHolder(holder)) return false;
     const std::int32_t caret = DerefStory(story)->selectionStart;
-    if (UndoState.smartSpaceMode == kSmartSpaceRemoved) InsertSmartSpaces(story, caret);
+    if (UndoState.smartSpaceMode == kSmartSpaceRemoved) InsertSmartSpaces(story, caret, UndoState.smartSpaceCount);
     SetStorySelection(story, caret - PastedTextCount, caret);
     return true;
 }
@@ -528,6 +527,8 @@ bool UndoPastedText(Handle story, std::int16_t kind) {
     const std::int32_t from = std::max(0, start - count);
     if (start > from && DeleteTextAndPlaceCaret(story, from, start, false, false)) return false;
     SetStorySelection(story, from, from);
+    // Redo puts the text in here again: the story then stands as now.
+    UndoState.redoInsertion = from;
     RestoreStyleTables();
     if (kind == kUndoDragCopy) {
         ReflowChangedText(0);
@@ -535,13 +536,63 @@ bool UndoPastedText(Handle story, std::int16_t kind) {
         return true;
     }
     if (kind == kUndoDragMove) {
+        // The cut of the drag took the word's spaces along when its mode
+        // says so, whatever the paste did with them at the drop.
         SetStorySelection(story, UndoState.selectionStart, UndoState.selectionStart);
-        return PutBackRemovedText(story, kClipboardTextHolder);
+        UndoState.smartSpaceMode = UndoState.dragSmartSpaceMode;
+        if (!PutBackRemovedText(story, kClipboardTextHolder)) return false;
+        // The word is a double-clicked one again, for Redo to take its spaces along.
+        if (UndoState.smartSpaceMode == kSmartSpaceRemoved) DerefStory(story)->flagsWord |= kStoryWordSelection;
+        return true;
     }
     // Paste and Text to Box: the text the paste replaced, when there was some.
     const Handle replaced = GetHolderStory(kUndoTextHolder);
     if (!replaced || DerefStory(replaced)->length == 0) return true;
     return PutBackRemovedText(story, kUndoTextHolder);
+}
+
+// At a bare insertion point a style change is taken back (or repeated) by
+// applying the character style sheet the holder saved there, when the
+// insertion point has another one now.
+void ReapplySavedCharStyle(Handle story, std::int16_t holder) {
+    const StoryRecord* h = DerefStory(GetHolderStory(holder));
+    StoryRecord* s = DerefStory(story);
+    if (!h || !s || s->insertionCharStyle == h->insertionCharStyle) return;
+    const std::uint16_t saved = h->insertionCharStyle;
+    const std::int32_t caret = s->selectionStart;
+    const std::int32_t at = GetSpecialGroupStart(story, caret);
+    SetStorySelection(story, at, at);
+    ApplyParaStyleSheet(saved, false, false);
+    SetStorySelection(story, caret, caret);
+}
+
+// The drag again: the text goes to the holder as the drag took it and in
+// at the place Undo took it away from.
+bool RedoTextDrag(Handle story, std::int16_t kind) {
+    const std::int32_t at = UndoState.redoInsertion;
+    const bool word = (DerefStory(story)->flagsWord & kStoryWordSelection) != 0;
+    PrepareUndo(kind);
+    if (kind == kUndoDragMove) {
+        // The spaces after the word go with it, as they went with the drag:
+        // left behind they would stand doubled where the word was.
+        SaveSpacesAfterSelection(true);
+        UndoState.dragSmartSpaceMode = UndoState.smartSpaceMode;
+        if (CutTextToHolder(0, kClipboardTextHolder)) {
+            PrepareUndo(kUndoNothing);
+            return false;
+        }
+    } else if (CopyTextToHolder(kClipboardTextHolder)) {
+        PrepareUndo(kUndoNothing);
+        return false;
+    }
+    std::int32_t start = at, end = at;
+    if (PasteHolderAtWordBoundary(story, at, kClipboardTextHolder, word, &start, &end)) {
+        PrepareUndo(kUndoNothing);
+        return false;
+    }
+    ReflowChangedText(0);
+    SetStorySelection(story, start, end);
+    return true;
 }
 
 }  // namespace
@@ -563,10 +614,19 @@ bool UndoTextOperation(std::int16_t kind) {
         case kUndoStyleChange:
         case kUndoFormatChange: {
             const StoryRecord* s = DerefStory(story);
-            // A font change at a bare insertion point comes back through the insertion formats.
-            if (kind != kUndoFormatChange && s->selectionStart == s->selectionEnd) return true;
-            SaveFormatsInto(kRedoTextHolder, FormatMode(kind));
-            RestoreFormatsFrom(kUndoTextHolder, FormatMode(kind));
+            const std::int16_t mode = FormatMode(kind);
+            if (mode == 2 && s->selectionStart == s->selectionEnd) {
+                // A font change at a bare insertion point comes back through
+                // the insertion formats; a style change there puts its
+                // character style sheet on again.
+                if (kind == kUndoStyleChange) {
+                    SaveFormatsInto(kRedoTextHolder, mode);
+                    ReapplySavedCharStyle(story, kUndoTextHolder);
+                }
+                return true;
+            }
+            SaveFormatsInto(kRedoTextHolder, mode);
+            RestoreFormatsFrom(kUndoTextHolder, mode);
             ReflowChangedText(0);
             return true;
         }
@@ -580,14 +640,17 @@ bool RedoTextOperation(std::int16_t kind) {
     switch (kind) {
         case kUndoTyping: return RedoTyping(story);
         case kUndoDragMove:
-        case kUndoDragCopy: return RedoTextDrop(kind == kUndoDragMove);
+        case kUndoDragCopy: return RedoTextDrag(story, kind);
         case kUndoFontChange:
         case kUndoStyleChange:
         case kUndoFormatChange: {
             const StoryRecord* s = DerefStory(story);
-            if (kind == kUndoFormatChange || s->selectionStart != s->selectionEnd) {
-                RestoreFormatsFrom(kRedoTextHolder, FormatMode(kind));
+            const std::int16_t mode = FormatMode(kind);
+            if (mode != 2 || s->selectionStart != s->selectionEnd) {
+                RestoreFormatsFrom(kRedoTextHolder, mode);
                 ReflowChangedText(0);
+            } else if (kind == kUndoStyleChange) {
+                ReapplySavedCharStyle(story, kRedoTextHolder);
             }
             // Recorded again, with the formats of before the change still in the undo holder.
             UndoState.recorded = kind;
@@ -633,7 +696,10 @@ bool PrepareTextUndoState(std::int16_t kind) {
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
     if (!s) return true;
-    if (UndoState.recorded == kind && UndoState.story == story && UndoState.undone == 0) return true;
+    if (UndoState.recorded == kind && UndoState.story == story && UndoState.undone == 0) {
+        StyleChangeAppliesParagraphStyles = false;
+        return true;
+    }
     bool room = true;
     switch (kind) {
         case kUndoTyping: {
@@ -648,6 +714,7 @@ bool PrepareTextUndoState(std::int16_t kind) {
         default: break;
     }
     if (!room) {
+        StyleChangeAppliesParagraphStyles = false;
         PrepareUndo(kUndoNothing);
         return false;
     }

@@ -40,6 +40,9 @@ void ConstrainItemInBox(ItemRecord* item, ItemRecord* box);
 // The container is a spread (its whole list), a group (its members, with
 // descent) or a single item.
 std::int32_t NumberChainBoxes(SpreadRecord* spread, ItemRecord* container, std::int32_t firstNumber);
+// Added to the numbers of a copy made on its source's own spread, so that
+// the copies of a chain link up among themselves.
+constexpr std::int32_t kChainCopyMark = 10000;
 void ChainLinksToNumbers(SpreadRecord* spread, ItemRecord* container);
 // Turns numbered links back into references; without a search container the
 // continuing boxes of every spread of the current view are indexed; a page

@@ -435,12 +435,26 @@ TextBoxRecord* GetHolderTextBox(std::int16_t spread) {
 
 Handle GetHolderStory(std::int16_t spread) { return HolderStory(GetHolderTextBox(spread)); }
 
+void SetHolderSmartSpaces(Handle holder, std::int16_t mode) {
+    StoryRecord* h = DerefStory(holder);
+    if (!h) return;
+    h->flagsWord = static_cast<std::uint16_t>((h->flagsWord & ~kStorySmartSpaceMask) |
+                                              ((static_cast<std::uint16_t>(mode) << 8) & kStorySmartSpaceMask));
+}
+
+std::int16_t GetHolderSmartSpaces(Handle holder) {
+    const StoryRecord* h = DerefStory(holder);
+    return h ? static_cast<std::int16_t>((h->flagsWord & kStorySmartSpaceMask) >> 8) : kSmartSpaceNone;
+}
+
 bool CopyTextToHolder(std::int16_t spread) {
     const StoryRecord* s = DerefStory(GetBoxStory(CurrentTextBox));
     TextBoxRecord* holder = GetHolderTextBox(spread);
     if (!s || !holder) return true;
     if (HolderDryRun) return !CheckScratchSpace(-(s->selectionEnd - s->selectionStart));
     if (CopyTextToHolderBox(holder, false)) return true;
+    // A copy leaves the spaces after it where they are.
+    SetHolderSmartSpaces(GetBoxStory(holder), kSmartSpaceNone);
     if (spread == kClipboardTextHolder) PutHolderTextOnSystemClipboard(GetBoxStory(holder));
     return false;
 }
@@ -454,6 +468,10 @@ bool CutTextToHolder(std::int16_t, std::int16_t spread) {
         if (!holder) return true;
         if (HolderDryRun) return !CheckScratchSpace(-(s->selectionEnd - s->selectionStart));
         if (CutTextToHolderBox(holder)) return true;
+        // A double-clicked word whose spaces were just taken out with it
+        // carries that along, for a paste at a word boundary to add them.
+        SetHolderSmartSpaces(GetBoxStory(holder),
+                             UndoState.smartSpaceMode == kSmartSpaceRemoved ? kSmartSpaceRemoved : kSmartSpaceNone);
         if (spread == kClipboardTextHolder) PutHolderTextOnSystemClipboard(GetBoxStory(holder));
         return false;
     }

@@ -78,6 +78,11 @@ bool PasteTextFromHolderBox(TextBoxRecord* holder);
 // document has no such spread or box.
 TextBoxRecord* GetHolderTextBox(std::int16_t spread);
 Handle GetHolderStory(std::int16_t spread);
+// A holder story's smart-space bits: how its text left the story (2 when
+// the spaces after a double-clicked word went with it, else 0). Cut sets
+// them from the undo state's smart-space mode, Copy clears them.
+void SetHolderSmartSpaces(Handle holder, std::int16_t mode);
+std::int16_t GetHolderSmartSpaces(Handle holder);
 // While set, the holder operations only check for room.
 extern bool HolderDryRun;
 // The number of characters PasteTextFromHolder put in last.

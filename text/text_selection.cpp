@@ -845,41 +845,82 @@ bool DragTextSelection(std::int32_t offset, std::int32_t pressBreak, std::int32_
     return true;
 }
 
-namespace {
+bool InsertSmartSpaces(Handle story, std::int32_t offset, std::int32_t count) {
+    count = std::min(count, UndoState.smartSpaceCount);
+    if (count <= 0) return false;
+    if (InsertStoryBytes(story, offset, UndoState.smartSpaces, count) != 0) return true;
+    const std::int32_t entries = GetHandleSize(UndoState.smartSpaceEntries) > 0
+                                     ? GetHandleSize(UndoState.smartSpaceEntries) / static_cast<std::int32_t>(sizeof(SmartSpaceEntry))
+                                     : 0;
+    const std::int16_t slot = GetStoryDocument(story);
+    for (std::int32_t i = 0; i < entries; i++) {
+        const SmartSpaceEntry entry = DerefHandleAs<SmartSpaceEntry>(UndoState.smartSpaceEntries)[i];
+        if (entry.first >= count) break;
+        CharFormatRecord record{};
+        record.styleSheet = entry.style;
+        record.attributes = entry.attributes;
+        const std::int32_t index = FindOrAddCharFormatIn(slot, record, nullptr);
+        if (index < 0) continue;
+        SetCharRunFormat(story, offset + entry.first, offset + std::min(entry.end, count), index);
+        ReleaseCharFormatIn(slot, index, false);
+    }
+    NoteStoryTextChange(story, offset, count, kChangeRestyle);
+    return false;
+}
 
-// What Redo needs to make the last drop again: the story as it was before
-// it (its length, the selection and how it was picked) and where it went.
-struct TextDropRedo {
-    Handle story = kNoHandle;
-    std::int32_t length = -1;
-    std::int32_t start = 0, end = 0, drop = 0;
-    bool move = false, wordSelection = false;
-};
-TextDropRedo gDropRedo;
-
-}  // namespace
-
-bool RedoTextDrop(bool move) {
-    const Handle story = CurrentStory();
-    const TextDropRedo r = gDropRedo;
-    // After Undo the story is as it was before the drop; anything else
-    // would put the text somewhere the user never dropped it.
-    if (!story || story != r.story || r.move != move || GetStoryLength(story) != r.length) return false;
-    StoryRecord* s = Story(story);
-    if (!s || s->selectionStart != r.start || s->selectionEnd != r.end) return false;
-    SetFlag(story, kStoryWordSelection, r.wordSelection);
-    DropSelectedText(story, r.start, r.end, r.drop, r.move);
-    // A drop that could not be made leaves nothing recorded.
-    return UndoState.recorded == (move ? kUndoDragMove : kUndoDragCopy);
+bool PasteHolderAtWordBoundary(Handle story, std::int32_t at, std::int16_t holder, bool wordSelection,
+                               std::int32_t* outStart, std::int32_t* outEnd) {
+    at = std::clamp(at, 0, GetStoryLength(story));
+    // Text that did not take the spaces after a word along goes in where it is put.
+    const std::int16_t mode = wordSelection ? GetHolderSmartSpaces(GetHolderStory(holder)) : kSmartSpaceNone;
+    const std::int32_t spaces = mode == kSmartSpaceRemoved ? UndoState.smartSpaceCount : 0;
+    std::int16_t pasteMode = kSmartSpaceNone;
+    if (spaces > 0) {
+        // Inside a word the word's start is the boundary. At the end of a
+        // word the spaces after it part it from the pasted one: the text
+        // goes on to the next word's start; with no space there (the end
+        // of the text) one space goes before it instead.
+        if (at > 0 && ClassAt(story, at - 1) == WordClass::Word) {
+            if (at < GetStoryLength(story) && ClassAt(story, at) == WordClass::Word) {
+                while (at > 0 && ClassAt(story, at - 1) == WordClass::Word) at--;
+                pasteMode = kSmartSpaceRemoved;
+            } else if (const std::int32_t n = CountSpacesAfter(story, at); n > 0) {
+                at += n;
+                pasteMode = kSmartSpaceRemoved;
+            } else {
+                pasteMode = kSmartSpaceAdded;
+            }
+        } else {
+            pasteMode = kSmartSpaceRemoved;
+        }
+    }
+    SetStorySelection(story, at, at);
+    if (PasteTextFromHolder(holder)) return true;
+    std::int32_t start = at, end = at + PastedTextCount;
+    // The undo of the paste takes what it added along with the text.
+    UndoState.smartSpaceMode = pasteMode;
+    if (pasteMode == kSmartSpaceRemoved && InsertSmartSpaces(story, end, spaces)) return true;
+    if (pasteMode == kSmartSpaceAdded) {
+        // A plain space, with the attributes of the first kept one.
+        const char kept = UndoState.smartSpaces[0];
+        UndoState.smartSpaces[0] = ' ';
+        const bool failed = InsertSmartSpaces(story, start, 1);
+        UndoState.smartSpaces[0] = kept;
+        if (failed) return true;
+        start++;
+        end++;
+    }
+    SetStorySelection(story, start, end);
+    if (outStart) *outStart = start;
+    if (outEnd) *outEnd = end;
+    return false;
 }
 
 void DropSelectedText(Handle story, std::int32_t start, std::int32_t end, std::int32_t drop, bool move) {
-    gDropRedo = TextDropRedo{story, GetStoryLength(story), start, end, drop, move, Flag(story, kStoryWordSelection)};
     InvertTextRange(story, start, end);
+    const bool word = Flag(story, kStoryWordSelection);
     // Spaces kept by an earlier cut are not this drop's to put back.
     UndoState.smartSpaceMode = kSmartSpaceNone;
-    std::int32_t spaces = 0;
-    bool undoable = true;
     if (!move) {
         if (CopyTextToHolder(kClipboardSlot)) {
             InvertTextRange(story, start, end);
@@ -899,7 +940,8 @@ void DropSelectedText(Handle story, std::int32_t start, std::int32_t end, std::i
         const bool after = drop > end;
         // A word picked by a double click leaves the spaces after it behind
         // (kept, to go with the word), so that no double space stays there.
-        if (Flag(story, kStoryWordSelection)) {
+        std::int32_t spaces = 0;
+        if (word) {
             const std::int32_t before = GetStoryLength(story);
             SaveSpacesAfterSelection(true);
             spaces = std::max(0, before - GetStoryLength(story));
@@ -909,6 +951,7 @@ void DropSelectedText(Handle story, std::int32_t start, std::int32_t end, std::i
         const std::int16_t smartSpaces = UndoState.smartSpaceMode;
         PrepareUndo(kUndoDragMove);
         UndoState.smartSpaceMode = smartSpaces;
+        UndoState.dragSmartSpaceMode = smartSpaces;
         SetStorySelection(story, start, end);
         if (CutTextToHolder(0, kClipboardSlot)) {
             PrepareUndo(kUndoNothing);
@@ -917,39 +960,15 @@ void DropSelectedText(Handle story, std::int32_t start, std::int32_t end, std::i
         }
         // A drop in the spaces just taken out stands at the old end now.
         if (after) drop -= end - start;
-        drop = std::clamp(drop, 0, GetStoryLength(story));
-        // The kept spaces go back after the word, where Undo takes them
-        // away with it. At the end of a word they are to part it from the
-        // dropped one: the drop goes on over the spaces after that word, to
-        // the next one's start; with none there they go before the word,
-        // which Undo could not take back.
-        if (spaces > 0 && drop > 0 && ClassAt(story, drop - 1) == WordClass::Word) {
-            const std::int32_t n = CountSpacesAfter(story, drop);
-            if (n > 0) drop += n;
-            else undoable = false;
-        }
     }
-    SetStorySelection(story, drop, drop);
-    if (PasteTextFromHolder(kClipboardSlot)) {
+    std::int32_t pastedStart = drop, pastedEnd = drop;
+    if (PasteHolderAtWordBoundary(story, drop, kClipboardSlot, word, &pastedStart, &pastedEnd)) {
         PrepareUndo(kUndoNothing);
         ReflowAndRedrawText(story);
         return;
     }
-    std::int32_t pastedEnd = drop + PastedTextCount;
-    if (spaces > 0 && UndoState.smartSpaceCount == spaces) {
-        if (!undoable) {
-            if (InsertStoryBytes(story, drop, UndoState.smartSpaces, spaces) == 0) {
-                drop += spaces;
-                pastedEnd += spaces;
-            }
-            PrepareUndo(kUndoNothing);
-        } else if (InsertStoryBytes(story, pastedEnd, UndoState.smartSpaces, spaces) != 0) {
-            PrepareUndo(kUndoNothing);
-        }
-    }
-    SetStorySelection(story, drop, pastedEnd);
     ReflowAndRedrawText(story);
-    InvertTextRange(story, drop, pastedEnd);
+    InvertTextRange(story, pastedStart, pastedEnd);
     UpdateInsertionCharFormat(story);
     UpdateInsertionParaFormat(story);
 }

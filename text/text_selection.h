@@ -23,11 +23,22 @@ extern QueueEventRecord CurrentTextMouseEvent;
 void TrackTextSelection(bool placeOnly);
 
 // Moves (or copies) [start, end) of the story to drop as a drag ends,
-// recording the undo kind of the drag; what it did can be done again by
-// RedoTextDrop once Undo has taken it back (false when the story is no
-// longer as it was before the drop).
+// recording the undo kind of the drag.
 void DropSelectedText(Handle story, std::int32_t start, std::int32_t end, std::int32_t drop, bool move);
-bool RedoTextDrop(bool move);
+
+// Smart spaces: InsertSmartSpaces puts the first count spaces kept in the
+// undo state's space buffer in at offset with the attributes they had
+// (true on failure).
+bool InsertSmartSpaces(Handle story, std::int32_t offset, std::int32_t count);
+// Pastes the holder's text at offset at, as it is unless the text is a
+// word selection whose holder took its spaces along: then at the word
+// boundary there (a word's start, or past the spaces after a word's end),
+// with the kept spaces after it, or one space before it where nothing
+// follows a word. The undo state's smart-space mode becomes what the paste
+// added (2 the kept spaces after, 1 one space before, else 0). The pasted
+// text is selected, its range in *outStart, *outEnd; true on failure.
+bool PasteHolderAtWordBoundary(Handle story, std::int32_t at, std::int16_t holder, bool wordSelection,
+                               std::int32_t* outStart, std::int32_t* outEnd);
 
 // The story offset nearest the current event's point on the spread, or -1
 // to stop tracking; sets the located line and position.

@@ -8,3 +8,4 @@ UndoStateRecord UndoState = [] {
 }();
 std::int32_t TypedBefore = 0;
 std::int32_t TypedAfter = 0;
+bool StyleChangeAppliesParagraphStyles = false;

@@ -86,7 +86,10 @@ struct UndoStateRecord {
     std::int32_t characterStyleCount;
     std::int32_t hjCount;
     Handle colourListCopy;
-    std::int16_t smartSpaceMode;
+    std::int16_t smartSpaceMode;      // what the last cut or paste did with spaces
+    std::int16_t dragSmartSpaceMode;  // what a text drag's cut did, for Undo to put back
+    std::int32_t redoInsertion;       // where Undo took a drag's text away, for Redo
+    bool paragraphStyles;             // a Style Change that also applies paragraph style sheets
     std::int32_t smartSpaceCount;     // spaces kept in the buffer
     char smartSpaces[kSmartSpaceCapacity + 1];
     Handle smartSpaceEntries;         // SmartSpaceEntry array
@@ -114,3 +117,7 @@ extern UndoStateRecord UndoState;
 // every typed character, deletions lower them, a new undo state clears them.
 extern std::int32_t TypedBefore;
 extern std::int32_t TypedAfter;
+// Set by a style command before it records a Style Change that also
+// applies paragraph style sheets (the formats are then saved with the
+// paragraphs, mode 3); recording takes it over and clears it.
+extern bool StyleChangeAppliesParagraphStyles;

@@ -11,10 +11,12 @@
 #include "editing/undo_state.h"
 #include "model/document_slots.h"
 #include "model/item_operations.h"
+#include "model/page_operations.h"
 #include "model/spread.h"
 #include "model/undo_recording.h"
 #include "text/style_records.h"
 #include "text/text_attributes.h"
+#include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "text/undo_record.h"
 
@@ -129,6 +131,80 @@ TEST_F(ClipboardDocumentTest, ItemsCarryTheirColoursToAnotherDocument) {
     GetColorName(target->colorList, pasted->frameColor, 0, sizeof name, name);
     EXPECT_STREQ(name, "Teal");
     EXPECT_EQ(pasted->backgroundColor, pasted->frameColor);
+}
+
+// Without the tables of the move a copy keeps the numbers it came with.
+TEST_F(ClipboardDocumentTest, OnlyACopyWithTheTablesOfTheMoveHasItsColoursMatched) {
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    source->colorList = BuildDefaultColorList();
+    const ColorId teal = AddNewColor(source->colorList);
+    ASSERT_EQ(SetColorName(source->colorList, teal, 0, "Teal"), 1);
+    DocumentRecord* target = GetDocumentRecord(other_);
+    target->colorList = BuildDefaultColorList();
+    for (const char* name : {"Rust", "Moss", "Sand"}) SetColorName(target->colorList, AddNewColor(target->colorList), 0, name);
+    ItemRecord* box = Box(100, 200, 40, 30);
+    box->frameColor = teal;
+    for (const bool withDefaults : {true, false}) {
+        SCOPED_TRACE(withDefaults);
+        Use(other_);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        Use(slot_);
+        ItemRecord* copy = TransferItemToDocument(slot_, box, other_, spread, withDefaults, false);
+        ASSERT_NE(copy, nullptr);
+        char name[64] = {};
+        GetColorName(target->colorList, copy->frameColor, 0, sizeof name, name);
+        EXPECT_EQ(std::string(name) == "Teal", withDefaults);
+        if (!withDefaults) EXPECT_EQ(copy->frameColor, teal);
+        Use(other_);
+        DisposeItem(copy, false);
+        Use(slot_);
+    }
+}
+
+// A chain its caller holds as numbers is copied box by box with its
+// numbers: on its own spread raised by 10,000, so that linking by number
+// makes the copies a chain of their own beside the boxes they came from;
+// on another spread as they are. Without keep chain a box stands alone.
+TEST_F(ClipboardDocumentTest, ABoxCopiedWithItsChainKeepsItsNumbersRaisedOnItsOwnSpread) {
+    auto* first = AsTextBox(AddBox(spread_, kItemTextBox, OnPage(100, 100, 60, 40)));
+    auto* second = AsTextBox(AddBox(spread_, kItemTextBox, OnPage(300, 100, 60, 40)));
+    ASSERT_EQ(CreateBoxStory(first, 0), 0);
+    ASSERT_TRUE(LinkTextBoxes(first, second));
+    ASSERT_TRUE(InsertEmptySpreads(1, 1));
+    SpreadRecord* elsewhere = GetSpreadByIndex(2);
+    ASSERT_NE(elsewhere, nullptr);
+
+    ItemRecord* alone = TransferItemToDocument(slot_, first, slot_, GetSpreadLastItem(spread_, 0), true, false);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(AsTextBox(alone)->nextBox, kNoItem) << "without keep chain";
+    DisposeItem(alone, false);
+
+    NumberChainBoxes(spread_, nullptr, 1);
+    ChainLinksToNumbers(spread_, nullptr);
+    const ItemRef number = first->nextBox;
+    const std::int32_t reference = second->contentReference;
+    ASSERT_EQ(static_cast<std::int32_t>(number), reference);
+    auto* firstCopy = AsTextBox(TransferItemToDocument(slot_, first, slot_, GetSpreadLastItem(spread_, 0), true, true));
+    auto* secondCopy = AsTextBox(TransferItemToDocument(slot_, second, slot_, firstCopy, true, true));
+    auto* firstAway = AsTextBox(TransferItemToDocument(slot_, first, slot_, elsewhere, true, true));
+    auto* secondAway = AsTextBox(TransferItemToDocument(slot_, second, slot_, firstAway, true, true));
+    ASSERT_TRUE(firstCopy && secondCopy && firstAway && secondAway);
+    EXPECT_EQ(firstCopy->nextBox, number + kChainCopyMark);
+    EXPECT_EQ(secondCopy->contentReference, reference + kChainCopyMark);
+    EXPECT_EQ(firstAway->nextBox, number);
+    EXPECT_EQ(secondAway->contentReference, reference);
+
+    RelinkTextChains(spread_, spread_, 65535);
+    RelinkTextChains(elsewhere, elsewhere, 65535);
+    EXPECT_EQ(first->nextBox, RefOf(second));
+    EXPECT_EQ(second->previousBox, RefOf(first));
+    EXPECT_EQ(firstCopy->nextBox, RefOf(secondCopy));
+    EXPECT_EQ(secondCopy->previousBox, RefOf(firstCopy));
+    EXPECT_EQ(secondCopy->content, firstCopy->content);
+    EXPECT_NE(firstCopy->content, first->content) << "the copy's chain has its own story";
+    EXPECT_EQ(secondAway->previousBox, RefOf(firstAway));
+    EXPECT_EQ(secondAway->content, firstAway->content);
+    ExpectConsistent();
 }
 
 // A pasted group is its source member for member: the same kinds and

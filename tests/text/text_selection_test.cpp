@@ -272,6 +272,10 @@ TEST_F(TextDragTest, AMovedWordTakesItsSpacesAlongAndUndoPutsItBack) {
         {"at the end of the next word", 13, 0, "one three two four", {10, 13}},
         {"in the space the word leaves", 8, 0, "one two three four", {4, 7}},
         {"before the first word", 0, 0, "two one three four", {0, 3}},
+        // Where nothing follows a word one space parts the two: the paste
+        // adds it before the word, the cut took the word's own along.
+        {"after the last word", 18, 0.1, "one three four two", {15, 18}},
+        {"inside a word, at its start", 10, 0, "one two three four", {4, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,12 +321,6 @@ TEST_F(TextDragTest, UndoTakesADraggedCopyAway) {
     EXPECT_EQ(UndoState.recorded, kUndoDragCopy);
     UndoLastOperation();
     EXPECT_EQ(StoryText(), "one two three four");
-    // Redo needs the story as the drop found it: changed since, it refuses.
-    ASSERT_EQ(UndoState.undone, kUndoDragCopy);
-    InsertStoryBytes(story_, 0, reinterpret_cast<const std::uint8_t*>("x"), 1);
-    RedoLastOperation();
-    EXPECT_EQ(StoryText(), "xone two three four");
-    EXPECT_EQ(UndoState.undone, 0);
     CurrentItem = nullptr;
     PrepareUndo(kUndoNothing);
 }

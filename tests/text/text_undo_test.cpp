@@ -597,6 +597,48 @@ TEST_F(TextUndoTest, FormatsOfAStyleChangeWithParagraphStylesCoverWholeParagraph
     ExpectSound(Story());
 }
 
+// A style change that also applies paragraph style sheets is recorded with
+// whole paragraphs, their formats included; a plain one only with the
+// selection's characters.
+TEST_F(TextUndoTest, AStyleChangeWithParagraphStylesIsUndoneOverWholeParagraphs) {
+    const std::string text = "aaaaa\rbbbbb\rccccc";
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    const auto sizeAt = [this](std::int32_t at) {
+        SetStorySelection(Story(), at, at + 1);
+        return GetCharAttribute(Story(), 3, nullptr, false);
+    };
+    const auto alignmentAt = [this](std::int32_t at) {
+        SetStorySelection(Story(), at, at);
+        return GetParaAttribute(Story(), 18, nullptr);
+    };
+    const Fixed before = sizeAt(0);
+    for (const bool paragraphs : {true, false}) {
+        SCOPED_TRACE(paragraphs);
+        SetStorySelection(Story(), 2, 8);
+        StyleChangeAppliesParagraphStyles = paragraphs;
+        ASSERT_TRUE(PrepareTextUndo(kUndoStyleChange));
+        EXPECT_FALSE(StyleChangeAppliesParagraphStyles) << "recording takes the request over";
+        SetStorySelection(Story(), 0, 11);
+        SetCharAttribute(Story(), 3, Pt(20), nullptr, false);
+        SetParaAttribute(Story(), 18, 1, nullptr);
+        SetStorySelection(Story(), 2, 8);
+        UndoLastOperation();
+        EXPECT_EQ(sizeAt(0) == before, paragraphs) << "the paragraph's characters before the selection";
+        EXPECT_EQ(sizeAt(4), before);
+        EXPECT_EQ(alignmentAt(7) == 0, paragraphs) << "the paragraph formats";
+        SetStorySelection(Story(), 2, 8);
+        RedoLastOperation();
+        EXPECT_EQ(sizeAt(4), Pt(20)) << "Redo applies the change again";
+        EXPECT_EQ(alignmentAt(7), 1);
+        EXPECT_EQ(UndoState.recorded, kUndoStyleChange);
+        PrepareUndo(kUndoNothing);
+        SetStorySelection(Story(), 0, static_cast<std::int32_t>(text.size()));
+        SetCharAttribute(Story(), 3, before, nullptr, false);
+        SetParaAttribute(Story(), 18, 0, nullptr);
+    }
+    ExpectSound(Story());
+}
+
 TEST_F(TextUndoTest, UndoOfAPasteTakesAwayTheStyleSheetsAndColoursItBrought) {
     ASSERT_EQ(InsertStoryBytes(Story(), 0, "one", 3), 0);
     SetStorySelection(Story(), 0, 3);
