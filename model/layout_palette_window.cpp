@@ -189,11 +189,14 @@ void UpdatePageAreaScrollRanges() {
         vPos = PageAreaVOffset() / -45;
         hPos = PageAreaHOffset() / -24;
         hMax = std::max(hMax, hPos);
-        vMax = std::max(vMax, vPos);
     }
-    sys::SendWindowMessage(LayoutPalette.pageVScrollBar, sys::kScrollBarSetRange, 0, vMax);
+    // An empty range is not set while the area is scrolled: the bar keeps
+    // the range that reaches the offset.
+    if (vMax != 0 || vPos == 0)
+        sys::SendWindowMessage(LayoutPalette.pageVScrollBar, sys::kScrollBarSetRange, 0, vMax);
     sys::SendWindowMessage(LayoutPalette.pageVScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(vPos), 1);
-    sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetRange, 0, hMax);
+    if (hMax != 0 || hPos == 0)
+        sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetRange, 0, hMax);
     sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(hPos), 1);
 }
 
@@ -375,6 +378,38 @@ void ScrollPageArea(int bar, std::uint32_t code, std::int32_t thumb) {
     while (TicksNow() - start < 6) sys::WaitForQueueEvent(0, 5);
 }
 
+// The first paint after the palette became active or another document
+// became current rebuilds the palette's state.
+bool NeedsRebuild() {
+    return LayoutPalette.needsRebuild || LayoutPalette.paintedSlot != static_cast<std::uint16_t>(CurrentDocumentSlot);
+}
+
+void RebuildLayoutPalette() {
+    EndMasterRename(false);
+    LayoutPalette.facingMargin = 0;
+    LayoutPalette.documentRowCount = 0;
+    UpdatePageAreaScrollRanges();
+    CentreSpineInPageArea();
+    AdjustPageSelectionAfterChange(0, 0, PageCount());
+    ResetMasterSelection();
+    UpdateMasterScrollRange();
+    LayoutPalette.needsRebuild = 0;
+    LayoutPalette.masterRefreshPending = 0;
+    LayoutPalette.paintedSlot = static_cast<std::uint16_t>(CurrentDocumentSlot);
+}
+
+// A click of the page field: the Section dialog of the one selected page.
+void OpenSectionFromPageField() {
+    if (LayoutPalette.selectedPageCount != 1 || !DocumentShown()) return;
+    std::int32_t first = 0;
+    for (std::int32_t p = 1; p <= PageSelectionSize() && !first; p++)
+        if (IsPageSelected(p)) first = p;
+    if (first == 0) return;
+    if (CurrentDocument->masterView && RequestMasterPageView(0, true) != kMasterViewDone) return;
+    RunSectionDialog(static_cast<std::int16_t>(first));
+    MarkDocumentModified();
+}
+
 sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                sys::LParam lParam) {
     switch (message) {
@@ -420,15 +455,14 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
                 return 0;
             }
             if (DocumentShown() && LayoutPalette.layoutReady) {
-                if (LayoutPalette.needsRebuild || PageSelectionSize() != PageCount()) {
-                    const bool rebuild = LayoutPalette.needsRebuild != 0;
+                if (NeedsRebuild()) {
+                    RebuildLayoutPalette();
+                } else if (PageSelectionSize() != PageCount()) {
+                    // Pages changed outside the palette: its selections start again.
                     EndMasterRename(false);
                     ResetPageSelection();
                     ResetMasterSelection();
-                    LayoutPalette.needsRebuild = 0;
                     LayoutPalette.masterRefreshPending = 0;
-                    UpdatePageAreaScrollRanges();
-                    if (rebuild) CentreSpineInPageArea();
                     UpdateMasterScrollRange();
                 }
                 UpdatePageAreaScrollRanges();
@@ -448,16 +482,7 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             return 1;
         }
         case sys::kMessageCommand:
-            if (sys::LowWord(wParam) == kIdPageField && sys::HighWord(wParam) == 0) {
-                if (LayoutPalette.selectedPageCount == 1 && DocumentShown()) {
-                    std::int32_t first = 0, last = 0;
-                    for (std::int32_t p = 1; p <= PageSelectionSize() && !first; p++)
-                        if (IsPageSelected(p)) first = p;
-                    if (CurrentDocument->masterView && RequestMasterPageView(0, true) != kMasterViewDone) return 0;
-                    if (RunSectionDialog(static_cast<std::int16_t>(first))) MarkDocumentModified();
-                    (void)last;
-                }
-            }
+            if (sys::LowWord(wParam) == kIdPageField && sys::HighWord(wParam) == 0) OpenSectionFromPageField();
             return 0;
         case sys::kMessageVScroll:
         case sys::kMessageHScroll:
@@ -1225,6 +1250,17 @@ void PressBlankMasterIcon(std::uint16_t kind) {
     DragBlankMasterIcon(kind);
 }
 
+// Makes first the first visible row: drawn at once, and the step lasts at
+// least 6 ticks, so that a held arrow scrolls no faster than 10 rows a second.
+void ScrollMasterArea(sys::WindowHandle window, std::int32_t first) {
+    const std::uint32_t start = TicksNow();
+    sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(first), 1);
+    sys::InvalidateWindowRect(window, nullptr, false);
+    PlaceRenameField();
+    sys::UpdateWindow(window);
+    while (TicksNow() - start < 6) sys::WaitForQueueEvent(0, 5);
+}
+
 sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                    sys::LParam lParam) {
     switch (message) {
@@ -1257,10 +1293,15 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
                                sys::GetSystemColor(sys::kColorButtonFace));
                 return 0;
             }
-            if (DocumentShown() && LayoutPalette.layoutReady &&
-                (LayoutPalette.masterRefreshPending || MasterSelectionSize() != MasterRows())) {
-                if (MasterSelectionSize() != MasterRows()) ResetMasterSelection();
-                LayoutPalette.masterRefreshPending = 0;
+            if (!DocumentShown()) {
+                LayoutPalette.paintedSlot = kLayoutNoSlot;
+            } else if (LayoutPalette.active && LayoutPalette.layoutReady) {
+                if (NeedsRebuild()) {
+                    RebuildLayoutPalette();
+                } else if (LayoutPalette.masterRefreshPending || MasterSelectionSize() != MasterRows()) {
+                    if (MasterSelectionSize() != MasterRows()) ResetMasterSelection();
+                    LayoutPalette.masterRefreshPending = 0;
+                }
             }
             UpdateMasterScrollRange();
             DrawMasterRows(window, paint.dc());
@@ -1281,10 +1322,7 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
                 case sys::kScrollThumbPosition: pos = static_cast<std::int16_t>(sys::HighWord(wParam)); break;
                 default: return 0;
             }
-            pos = std::clamp(pos, 0, MasterScrollMaximum());
-            sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(pos), 1);
-            sys::InvalidateWindowRect(window, nullptr, false);
-            PlaceRenameField();
+            ScrollMasterArea(window, std::clamp(pos, 0, MasterScrollMaximum()));
             return 0;
         }
         case sys::kMessageLeftButtonDown:
@@ -1360,6 +1398,9 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
             if (rows != LayoutPalette.visibleMasterRows) {
                 LayoutPalette.visibleMasterRows = static_cast<std::int16_t>(rows);
                 ArrangeLayoutPalette(palette);
+                UpdatePageAreaScrollRanges();
+                UpdateMasterScrollRange();
+                sys::UpdateWindow(palette);
             }
             (void)lParam;
             return 0;
@@ -1734,6 +1775,7 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             return 0;
         case sys::kMessageSize:
             ArrangeLayoutPalette(window);
+            UpdateMasterScrollRange();
             return 0;
         case sys::kMessageGetMinMaxInfo: {
             auto* info = reinterpret_cast<sys::MinMaxInfo*>(lParam);
@@ -1875,6 +1917,7 @@ void OpenAtStartup() {
 }  // namespace
 
 void InvalidateLayoutAreas() { InvalidateAreas(); }
+bool LeaveLayoutMasterView() { return LeaveMasterViewForPalette(); }
 
 bool AutoScrollPageArea(sys::Point at) {
     if (!gPageArea || !DocumentShown()) return false;

@@ -17,6 +17,7 @@
 #include "model/layout_palette_state.h"
 #include "model/layout_palette_window.h"
 #include "model/master_pages.h"
+#include "model/page_dialogs.h"
 #include "model/page_operations.h"
 #include "model/preference_records.h"
 #include "model/spread.h"
@@ -33,6 +34,8 @@
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
 #include "ui/busy_cursor.h"
+#include "ui/command_handlers.h"
+#include "ui/document_windows.h"
 
 namespace e2e {
 namespace {
@@ -41,6 +44,14 @@ std::vector<std::string> gAsked;
 std::int16_t gAnswer = 2;
 std::pair<std::uint16_t, std::uint16_t> gFirstAndLast;
 std::int32_t gSavedFlags216 = -1;
+sys::WindowHandle gFacingWindow = 0;
+// Page > Insert's handler, counted: a drop with Alt runs the menu command.
+CommandHandler gInsertHandler = nullptr;
+int gInsertCommands = 0;
+void CountedInsertCommand(std::uint16_t command, CommandOutcome* outcome) {
+    ++gInsertCommands;
+    gInsertHandler(command, outcome);
+}
 std::int16_t RecordAndAnswer(const AlertQuestion& question) {
     gAsked.emplace_back(question.text ? question.text : "");
     return gAnswer;
@@ -355,6 +366,12 @@ TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedTo
         // Still dragging: a one-page master beside a page shows the cursor of
         // one page; Alt, with the mouse at rest, that of several.
         EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(22));
+        const RegisteredCommand* insert = FindRegisteredCommand(kCommandInsertPages);
+        ASSERT_NE(insert, nullptr);
+        gInsertHandler = insert->handler;
+        gInsertCommands = 0;
+        RegisterCommandHandler(kCommandInsertPages, kCommandInsertPages, CountedInsertCommand, insert->adjust,
+                               insert->update);
         sys::InjectKey(sys::kKeyMenu, true);
     });
     steps.push_back([onPage] {
@@ -366,6 +383,7 @@ TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedTo
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         EXPECT_EQ(sys::GetWindowText(dialog), "Insert Pages");
+        EXPECT_EQ(gInsertCommands, 1) << "the dialog comes from Page > Insert";
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, 4)), "1");  // after page 1
         EXPECT_EQ(sys::IsDialogButtonChecked(dialog, 6), sys::kCheckChecked);
         sys::InjectKey(sys::kKeyMenu, false);
@@ -545,6 +563,22 @@ TEST_F(LayoutMastersTest, AFacingDocumentOpensWithItsSpineCentredAndMaximisesToI
         EXPECT_EQ(info.maxSize.y, height);
         EXPECT_EQ(info.maxSize.x, width);
         EXPECT_EQ(info.maxPosition.x, outer.left);
+        // Scrolled back to the left edge, then another document comes to the
+        // front and this one again: the palette is rebuilt for it, its spine
+        // centred once more.
+        sys::SendWindowMessage(Item(16), sys::kMessageHScroll, sys::kScrollLineUp, 0);
+        ASSERT_EQ(PageAreaHOffset(), 0);
+        gFacingWindow = GetDocumentWindowHandle(CurrentDocumentSlot);
+        Unmodified();
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Unmodified();
+        sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, gFacingWindow, 0);
+    });
+    steps.push_back([] {
+        sys::UpdateWindow(Palette());
+        EXPECT_EQ(PageAreaHOffset(), -24);
         Unmodified();
     });
     RunScript(std::move(steps));
