@@ -117,6 +117,30 @@ void InvalidateChild(std::int32_t id) {
     }
 }
 
+// Inverted feedback drawn over the palette's children as well: its
+// clip-children style is off while the device context is taken. With
+// exceptButtons the Duplicate and Delete buttons are left alone.
+void DrawOverPalette(const std::vector<sys::Rect>& frames, bool exceptButtons) {
+    const sys::WindowHandle palette = LayoutPalette.paletteWindow;
+    if (!palette || frames.empty()) return;
+    const std::uint32_t style = sys::GetWindowStyle(palette);
+    sys::SetWindowLongValue(palette, sys::kLongStyle, static_cast<std::intptr_t>(style & ~sys::kStyleClipChildren));
+    if (const sys::DeviceContext dc = sys::GetWindowDeviceContext(palette)) {
+        if (exceptButtons) {
+            for (std::int32_t id : {kIdDuplicate, kIdDelete}) {
+                const sys::WindowHandle button = sys::GetDialogItem(palette, static_cast<std::uint32_t>(id));
+                if (!button) continue;
+                const sys::Rect r = sys::GetWindowRect(button);
+                const sys::Point at = sys::ScreenToClient(palette, {r.left, r.top});
+                sys::ExcludeClipRect(dc, at.x, at.y, at.x + r.Width(), at.y + r.Height());
+            }
+        }
+        for (const sys::Rect& r : frames) ctl::DrawFocusRectangle(dc, r);
+        sys::ReleaseWindowDeviceContext(palette, dc);
+    }
+    sys::SetWindowLongValue(palette, sys::kLongStyle, static_cast<std::intptr_t>(style));
+}
+
 void InvalidateAreas() {
     if (gPageArea) sys::InvalidateWindowRect(gPageArea, nullptr, false);
     if (gMasterArea) sys::InvalidateWindowRect(gMasterArea, nullptr, false);
@@ -826,10 +850,9 @@ struct MasterRowOutlines {
         }
     }
     void Draw(sys::Point offset) {
-        const sys::DeviceContext dc = sys::GetWindowDeviceContext(LayoutPalette.paletteWindow);
-        if (!dc) return;
-        for (const sys::Rect& r : rows) ctl::DrawFocusRectangle(dc, sys::OffsetRect(r, offset.x, offset.y));
-        sys::ReleaseWindowDeviceContext(LayoutPalette.paletteWindow, dc);
+        std::vector<sys::Rect> frames;
+        for (const sys::Rect& r : rows) frames.push_back(sys::OffsetRect(r, offset.x, offset.y));
+        DrawOverPalette(frames, false);
     }
     void Show(sys::Point offset) {
         if (visible && offset == shown) return;
@@ -1150,12 +1173,7 @@ void DragBlankMasterIcon(std::uint16_t kind) {
     const sys::Point grab{press.x - iconAt.x, press.y - iconAt.y};
     sys::Rect shown{};
     bool visible = false;
-    auto frame = [&](const sys::Rect& r) {
-        const sys::DeviceContext dc = sys::GetWindowDeviceContext(palette);
-        if (!dc) return;
-        ctl::DrawFocusRectangle(dc, r);
-        sys::ReleaseWindowDeviceContext(palette, dc);
-    };
+    auto frame = [&](const sys::Rect& r) { DrawOverPalette({r}, true); };
     auto show = [&](sys::Point at) {
         const sys::Rect r{at.x - grab.x, at.y - grab.y, at.x - grab.x + 16, at.y - grab.y + 16};
         if (visible && r == shown) return;

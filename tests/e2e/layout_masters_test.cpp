@@ -210,6 +210,69 @@ TEST_F(LayoutMastersTest, AMasterIsRenamedInPlaceThenMovedByDraggingAndAppliedTo
     RunScript(std::move(steps));
 }
 
+// The pixels of one line of the master area, from x to x + width.
+std::vector<sys::ColorRef> MasterAreaLine(int x, int y, int width) {
+    std::vector<sys::ColorRef> pixels;
+    const sys::WindowHandle area = sys::GetDialogItem(GetDocumentLayoutPalette(), 15);
+    const sys::DeviceContext dc = sys::GetWindowDeviceContext(area);
+    for (int i = 0; i < width; i++) pixels.push_back(sys::GetPixelColor(dc, x + i, y));
+    sys::ReleaseWindowDeviceContext(area, dc);
+    return pixels;
+}
+
+// While masters are dragged their rows are outlined over the list, and a
+// blank master's frame follows the mouse over it too.
+TEST_F(LayoutMastersTest, DraggedMastersAreOutlinedOverTheList) {
+    static std::vector<sys::ColorRef> before;
+    static sys::Point press;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    FiveMasters(steps);
+    steps.push_back([] {
+        Click(OnRow(2, 8, 8));
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(IsMasterRowSelected(2));
+        sys::UpdateWindow(Palette());
+        // The line 6 pixels into row 2, where the outline's top edge comes.
+        before = MasterAreaLine(2 + 24, 2 + 16 * 2 + 6, 60);
+        press = OnRow(2, 8, 8);
+        sys::InjectMouseMove(press);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, press);
+        sys::InjectMouseMove({press.x + 6, press.y + 6});
+    });
+    steps.push_back([] { sys::InjectMouseMove({press.x + 8, press.y + 6}); });
+    steps.push_back([] {
+        SavePicture("master_row_dragged.png");
+        EXPECT_NE(MasterAreaLine(2 + 24, 2 + 16 * 2 + 6, 60), before) << "no outline over the list";
+        sys::InjectMouseMove(press);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, press);
+    });
+    steps.push_back([] {
+        ClearLayoutSelection(true);
+        sys::UpdateWindow(Palette());
+        before = MasterAreaLine(2, 2 + 16 * 3, 40);
+        press = sys::ClientToScreen(Item(20), {8, 8});
+        sys::InjectMouseMove(press);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, press);
+    });
+    steps.push_back([] { sys::InjectMouseMove(OnRow(3, 8, 8)); });
+    steps.push_back([] { sys::InjectMouseMove(OnRow(3, 9, 8)); });
+    steps.push_back([] {
+        SavePicture("blank_master_dragged.png");
+        EXPECT_NE(MasterAreaLine(2, 2 + 16 * 3, 40), before) << "no frame over the list";
+        // Released away from the list and the page area: nothing happens.
+        const sys::Point away = sys::ClientToScreen(Item(20), {8, 8});
+        sys::InjectMouseMove(away);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, away);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 7);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(LayoutMastersTest, DeletingAUsedMasterAsksAndCancelDeletesNoneOfTheSelected) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
