@@ -153,8 +153,7 @@ void UpdateLayoutButtons() {
     if (!LayoutPalette.paletteWindow) return;
     const sys::WindowHandle duplicate = sys::GetDialogItem(LayoutPalette.paletteWindow, kIdDuplicate);
     const sys::WindowHandle remove = sys::GetDialogItem(LayoutPalette.paletteWindow, kIdDelete);
-    std::int32_t masters = 0;
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) masters += IsMasterRowSelected(r);
+    const std::int32_t masters = CountSelectedMasters();
     const bool doc = DocumentShown();
     const bool canDuplicate = doc && masters == 1 && CurrentDocument->settings.masterSpreadCount < kMaxMasterSpreads;
     const bool canDelete = doc && (masters > 0 || (LayoutPalette.selectedPageCount > 0 &&
@@ -517,6 +516,7 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
         case sys::kMessageLeftButtonDown:
         case sys::kMessageLeftButtonDoubleClick:
             CommitLayoutRename();
+            if (LayoutPalette.paletteWindow) sys::UpdateWindow(LayoutPalette.paletteWindow);
             TrackPageAreaClick(window, LParamPoint(lParam), Modifiers());
             return 0;
         default:
@@ -529,7 +529,7 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
 
 std::int32_t MasterRows() { return DocumentShown() ? std::max(CurrentDocument->settings.masterSpreadCount - 2, 0) : 0; }
 
-sys::Rect MasterRowsRect(sys::WindowHandle window) {
+sys::Rect GetMasterAreaRect(sys::WindowHandle window) {
     const sys::Rect client = sys::GetClientRect(window);
     return {client.left + 2, client.top + 2, client.right - 2 - sys::GetSystemMetric(sys::kMetricVScrollWidth),
             client.bottom - 2};
@@ -555,7 +555,7 @@ void UpdateMasterScrollRange() {
 }
 
 void DrawMasterRows(sys::WindowHandle window, sys::DeviceContext dc) {
-    const sys::Rect rows = MasterRowsRect(window);
+    const sys::Rect rows = GetMasterAreaRect(window);
     ctl::FillSolid(dc, rows, sys::GetSystemColor(sys::kColorWindow));
     if (!DocumentShown() || !LayoutPalette.layoutReady) return;
     const std::int32_t first = FirstMasterRow();
@@ -589,7 +589,7 @@ void DrawMasterRows(sys::WindowHandle window, sys::DeviceContext dc) {
 }
 
 std::int32_t HitTestMasterRow(sys::WindowHandle window, sys::Point p) {
-    const sys::Rect rows = MasterRowsRect(window);
+    const sys::Rect rows = GetMasterAreaRect(window);
     if (!rows.Contains(p)) return -1;
     const std::int32_t r = FirstMasterRow() + (p.y - rows.top) / kMasterRowHeight;
     return r < MasterRows() && r < FirstMasterRow() + LayoutPalette.visibleMasterRows ? r : -1;
@@ -611,24 +611,18 @@ bool SwapSelectionKeys() {
     return p && (p->flags26 & 0x0400);
 }
 
-std::int32_t SelectedMasterCount() {
-    std::int32_t n = 0;
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) n += IsMasterRowSelected(r);
-    return n;
-}
-
+// The first selected row, -1 when none is.
 std::int32_t FirstSelectedMasterRow() {
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
-        if (IsMasterRowSelected(r)) return r;
-    return -1;
+    const std::uint16_t row = FirstSelectedMaster();
+    return row == 65535 ? -1 : row;
 }
 
 // A visible row's rectangle in the master area's client pixels.
-bool MasterRowRect(std::int32_t row, sys::Rect* out) {
+bool GetMasterRowRect(std::int32_t row, sys::Rect* out) {
     if (!gMasterArea) return false;
     const std::int32_t first = FirstMasterRow();
     if (row < first || row >= first + LayoutPalette.visibleMasterRows || row >= MasterRows()) return false;
-    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    const sys::Rect rows = GetMasterAreaRect(gMasterArea);
     *out = {rows.left, rows.top + (row - first) * kMasterRowHeight, rows.right,
             rows.top + (row - first + 1) * kMasterRowHeight};
     return true;
@@ -636,7 +630,7 @@ bool MasterRowRect(std::int32_t row, sys::Rect* out) {
 
 void InvalidateMasterRow(std::int32_t row) {
     sys::Rect r;
-    if (MasterRowRect(row, &r)) sys::InvalidateWindowRect(gMasterArea, &r, false);
+    if (GetMasterRowRect(row, &r)) sys::InvalidateWindowRect(gMasterArea, &r, false);
 }
 
 sys::WindowHandle RenameField() {
@@ -649,7 +643,7 @@ void PlaceRenameField() {
     const sys::WindowHandle field = RenameField();
     if (!field || LayoutPalette.renamingRow < 0) return;
     sys::Rect r;
-    if (!MasterRowRect(LayoutPalette.renamingRow, &r)) {
+    if (!GetMasterRowRect(LayoutPalette.renamingRow, &r)) {
         sys::ShowWindow(field, sys::kShowHide);
         return;
     }
@@ -775,7 +769,7 @@ void SelectMasterRow(std::int32_t row, int state, std::int32_t anchor, bool togg
 // row to treat as hovered, -1 when it did not scroll.
 std::int32_t AutoScrollMasterArea(sys::Point at, std::int32_t steps) {
     if (!gMasterArea) return -1;
-    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    const sys::Rect rows = GetMasterAreaRect(gMasterArea);
     if (at.x < rows.left || at.x >= rows.right || (at.y >= rows.top && at.y < rows.bottom)) return -1;
     const ApplicationPreferences* prefs = GetApplicationPreferences();
     const std::int32_t slow = prefs ? prefs->scrollRepeat : 0;
@@ -807,7 +801,7 @@ void RestoreMasterScroll(std::int32_t first) {
 std::int32_t HitTestMasterDrop(sys::Point at, std::int32_t* insertAt) {
     *insertAt = 0;
     if (!gMasterArea) return -1;
-    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    const sys::Rect rows = GetMasterAreaRect(gMasterArea);
     if (!rows.Contains(at)) return -1;
     const bool onto = DropOnMasterIcons();
     const std::int32_t margin = onto ? 0 : 4;
@@ -815,7 +809,7 @@ std::int32_t HitTestMasterDrop(sys::Point at, std::int32_t* insertAt) {
     std::int32_t last = -1;
     for (std::int32_t r = first; r < MasterRows() && r < first + LayoutPalette.visibleMasterRows; r++) {
         sys::Rect row;
-        if (!MasterRowRect(r, &row)) continue;
+        if (!GetMasterRowRect(r, &row)) continue;
         last = r;
         if (r == first && at.y < row.top) return -1;
         if (onto && sys::Rect{row.left, row.top, row.left + 16, row.top + 16}.Contains(at)) return r;
@@ -843,7 +837,7 @@ struct MasterRowOutlines {
         rows.clear();
         for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
             sys::Rect row;
-            if (!IsMasterRowSelected(r) || !MasterRowRect(r, &row)) continue;
+            if (!IsMasterRowSelected(r) || !GetMasterRowRect(r, &row)) continue;
             const sys::Point a = sys::ScreenToClient(LayoutPalette.paletteWindow,
                                                      sys::ClientToScreen(gMasterArea, {row.left, row.top}));
             rows.push_back({a.x, a.y, a.x + row.Width(), a.y + row.Height()});
@@ -934,7 +928,7 @@ void ApplyMasterFromPalette(std::uint16_t master, bool toMasters) {
 // Alt-click on a master row or a blank-master icon: the master goes to the
 // selected masters (when the click is not on one of them) or the selected pages.
 void AltApplyMaster(std::uint16_t master, std::int32_t row) {
-    if (SelectedMasterCount() > 0 && !(row >= 0 && IsMasterRowSelected(row))) ApplyMasterFromPalette(master, true);
+    if (CountSelectedMasters() > 0 && !(row >= 0 && IsMasterRowSelected(row))) ApplyMasterFromPalette(master, true);
     else if (LayoutPalette.selectedPageCount > 0) ApplyMasterFromPalette(master, false);
 }
 
@@ -942,14 +936,13 @@ void AltApplyMaster(std::uint16_t master, std::int32_t row) {
 // first, keeping the runs' order; the selection moves with them.
 void MoveSelectedMasterRows(std::int32_t target) {
     CommitLayoutRename();
-    std::vector<std::pair<std::int32_t, std::int32_t>> runs;  // positions, 1-based
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
-        if (!IsMasterRowSelected(r)) continue;
-        if (!runs.empty() && runs.back().second == r) runs.back().second = r + 1;
-        else runs.emplace_back(r + 1, r + 1);
-    }
+    // The runs as positions (1-based), taken from the last.
+    std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    for (std::int32_t first = 0, last = 0, start = MasterSelectionSize() - 1;
+         NextSelectedMasterRun(start, &first, &last, false); start = first - 1)
+        runs.emplace_back(first + 1, last + 1);
     std::int32_t movedAfter = 0;
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    for (auto it = runs.begin(); it != runs.end(); ++it) {
         const std::int32_t length = it->second - it->first + 1;
         if (it->first >= target) {
             // A run after the target: the runs moved before it pushed it down.
@@ -971,7 +964,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     const sys::WindowHandle window = gMasterArea;
     MasterRowOutlines outlines;
     outlines.Collect();
-    const std::int32_t dragged = SelectedMasterCount();
+    const std::int32_t dragged = CountSelectedMasters();
     const std::uint16_t draggedIndex = MasterSpreadForRow(row);
     const std::int32_t firstRow = FirstMasterRow();
     sys::SetCaptureWindow(window);
@@ -1008,7 +1001,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
         if (AutoScrollMasterArea(at, steps++) >= 0) {
             outlines.Hide();
             outlines.Collect();
-            const sys::Rect rows = MasterRowsRect(window);
+            const sys::Rect rows = GetMasterAreaRect(window);
             hover.y = at.y < rows.top ? rows.top : rows.bottom - 1;
         } else {
             steps = 0;
@@ -1033,7 +1026,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
                 sys::ReleaseCaptureWindow();
                 const std::int32_t done =
                     DragMasterIntoPageArea(LayoutPalette.paletteWindow, static_cast<std::uint16_t>(draggedIndex + 1),
-                                           press.x - MasterRowsRect(window).left, 8);
+                                           press.x - GetMasterAreaRect(window).left, 8);
                 if (done != 0) {
                     if (done > 0) RestoreMasterScroll(firstRow);
                     ended = true;
@@ -1074,9 +1067,9 @@ void ClickMasterRow(sys::WindowHandle window, bool doubleClick, sys::Point at) {
     const std::int32_t row = FirstSelectedMasterRow();
     const std::uint16_t index = MasterSpreadForRow(row);
     if (index == 65535) return;
-    if (at.x > MasterRowsRect(window).left + 16) {
+    if (at.x > GetMasterAreaRect(window).left + 16) {
         sys::Rect r;
-        if (MasterRowRect(row, &r) && LayoutPalette.renamingRow != row) BeginMasterRename(row, true);
+        if (GetMasterRowRect(row, &r) && LayoutPalette.renamingRow != row) BeginMasterRename(row, true);
         return;
     }
     if (!doubleClick) return;
@@ -1123,10 +1116,7 @@ void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubl
     std::int32_t anchor = row;
     if (extend) {
         const std::int32_t firstSelected = FirstSelectedMasterRow();
-        std::int32_t lastSelected = -1;
-        for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
-            if (IsMasterRowSelected(r)) lastSelected = r;
-        anchor = firstSelected < 0 ? row : firstSelected <= row ? firstSelected : lastSelected;
+        anchor = firstSelected < 0 ? row : firstSelected <= row ? firstSelected : LastSelectedMaster();
     }
     SelectMasterRow(row, 0, anchor, toggle, extend);
     sys::UpdateWindow(window);
@@ -1158,7 +1148,7 @@ void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubl
         }
     }
     sys::ReleaseCaptureWindow();
-    if (!moved && SelectedMasterCount() == 1) ClickMasterRow(window, doubleClick, release);
+    if (!moved && CountSelectedMasters() == 1) ClickMasterRow(window, doubleClick, release);
 }
 
 // ---- Blank masters --------------------------------------------------------------------
@@ -1198,7 +1188,7 @@ void DragBlankMasterIcon(std::uint16_t kind) {
         sys::Point inMasters = sys::ScreenToClient(gMasterArea, m.point);
         if (AutoScrollMasterArea(inMasters, steps++) >= 0) {
             hide();
-            const sys::Rect rows = MasterRowsRect(gMasterArea);
+            const sys::Rect rows = GetMasterAreaRect(gMasterArea);
             inMasters.y = inMasters.y < rows.top ? rows.top : rows.bottom - 1;
         } else {
             steps = 0;
@@ -1346,6 +1336,7 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
         case sys::kMessageLeftButtonDown:
         case sys::kMessageLeftButtonDoubleClick:
             LayoutPalette.masterRefreshPending = 0;
+            if (LayoutPalette.paletteWindow) sys::UpdateWindow(LayoutPalette.paletteWindow);
             TrackMasterAreaClick(window, LParamPoint(lParam), message == sys::kMessageLeftButtonDoubleClick);
             return 0;
         default:
@@ -1714,7 +1705,7 @@ void DeleteMasterPages() {
 }
 
 void DeleteCommand() {
-    if (SelectedMasterCount() == 0) {
+    if (CountSelectedMasters() == 0) {
         std::int32_t p = PageSelectionSize();
         while (p >= 1 && !IsPageSelected(p)) p--;
         while (p > 1 && IsPageSelected(p - 1)) p--;
