@@ -373,6 +373,19 @@ void DrawPageField(const sys::DrawItemRecord& item) {
     if (old) sys::SelectDrawingObject(dc, old);
 }
 
+// Scrolls the page area's content by (dh, dv) pixels (positive: towards
+// the top left), the document's offsets with it, drawn at once.
+void ScrollPageAreaBy(std::int32_t dh, std::int32_t dv) {
+    LayoutPalette.pageAreaScrolling |= 2;
+    SetPageAreaOffsets(PageAreaHOffset() - dh, PageAreaVOffset() - dv);
+    UpdatePageAreaScrollRanges();
+    if (gPageArea) {
+        sys::InvalidateWindowRect(gPageArea, nullptr, false);
+        sys::UpdateWindow(gPageArea);
+    }
+    LayoutPalette.pageAreaScrolling = 0;
+}
+
 void ScrollPageArea(int bar, std::uint32_t code, std::int32_t thumb) {
     if (!DocumentShown()) return;
     const sys::Rect area = GetPageAreaRect();
@@ -391,13 +404,8 @@ void ScrollPageArea(int bar, std::uint32_t code, std::int32_t thumb) {
     }
     pos = std::clamp(pos, 0, std::max(max, 0));
     const std::uint32_t start = TicksNow();
-    if (vertical) SetPageAreaOffsets(PageAreaHOffset(), -45 * pos);
-    else SetPageAreaOffsets(-24 * pos, PageAreaVOffset());
-    UpdatePageAreaScrollRanges();
-    if (gPageArea) {
-        sys::InvalidateWindowRect(gPageArea, nullptr, false);
-        sys::UpdateWindow(gPageArea);
-    }
+    if (vertical) ScrollPageAreaBy(0, PageAreaVOffset() + 45 * pos);
+    else ScrollPageAreaBy(PageAreaHOffset() + 24 * pos, 0);
     while (TicksNow() - start < 6) sys::WaitForQueueEvent(0, 5);
 }
 
@@ -477,7 +485,9 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
                                sys::GetSystemColor(sys::kColorButtonFace));
                 return 0;
             }
-            if (DocumentShown() && LayoutPalette.layoutReady) {
+            // A paint that a scroll of the area causes only draws.
+            const bool scrolling = (LayoutPalette.pageAreaScrolling & 2) && !LayoutPalette.suppressPageRefresh;
+            if (DocumentShown() && LayoutPalette.layoutReady && !scrolling) {
                 if (NeedsRebuild()) {
                     RebuildLayoutPalette();
                 } else if (PageSelectionSize() != PageCount()) {
