@@ -354,15 +354,26 @@ void DrawPageArea(sys::DeviceContext dc) {
     }
 }
 
+// The field is drawn offscreen and copied, so that it does not flicker.
 void DrawPageField(const sys::DrawItemRecord& item) {
-    const sys::DeviceContext dc = item.dc;
-    const sys::Rect r = item.rect;
+    const sys::Rect target = item.rect;
+    if (target.IsEmpty()) return;
+    const sys::DeviceContext dc = sys::NewMemoryContext(item.dc);
+    const sys::DrawObject bitmap = sys::NewCompatibleBitmap(item.dc, target.Width(), target.Height());
+    if (!dc || !bitmap) {
+        if (bitmap) sys::DeleteDrawingObject(bitmap);
+        if (dc) sys::DeleteContext(dc);
+        return;
+    }
+    const sys::DrawObject oldBitmap = sys::SelectDrawingObject(dc, bitmap);
+    const sys::Rect r{0, 0, target.Width(), target.Height()};
     const bool pressed = (item.itemState & sys::kOwnerDrawStateSelected) != 0;
     const bool enabled = sys::IsWindowEnabled(item.item);
     ctl::FillSolid(dc, r, sys::GetSystemColor(sys::kColorButtonFace));
     const std::string text = sys::GetWindowText(item.item);
-    if (enabled && !text.empty()) ctl::DrawEdge3d(dc, r, pressed, false);
-    else ctl::DrawLine(dc, r.left, r.top, r.right, r.top, sys::GetSystemColor(sys::kColorButtonHighlight));
+    // Sunken while pressed, raised while enabled, else a thin raised line.
+    if (enabled && !text.empty()) ctl::DrawEdge3d(dc, r, pressed, true);
+    else ctl::DrawEdge3d(dc, r, false, false);
     const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().dialogFont);
     sys::SetBackgroundMode(dc, 1);
     sys::SetTextColor(dc, sys::GetSystemColor(enabled ? sys::kColorButtonText : sys::kColorGrayText));
@@ -371,6 +382,11 @@ void DrawPageField(const sys::DrawItemRecord& item) {
     ctl::DrawLabel(dc, text, inner, ctl::kLabelCenter | ctl::kLabelVCenter | ctl::kLabelSingleLine |
                                         ctl::kLabelNoPrefix | ctl::kLabelEndEllipsis);
     if (old) sys::SelectDrawingObject(dc, old);
+    sys::TransferBlock(item.dc, target.left, target.top, target.Width(), target.Height(), dc, 0, 0,
+                       sys::kRopSourceCopy);
+    sys::SelectDrawingObject(dc, oldBitmap);
+    sys::DeleteDrawingObject(bitmap);
+    sys::DeleteContext(dc);
 }
 
 // Scrolls the page area's content by (dh, dv) pixels (positive: towards
