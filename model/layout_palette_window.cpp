@@ -798,7 +798,7 @@ std::int32_t AutoScrollMasterArea(sys::Point at, std::int32_t steps) {
     const sys::Rect rows = GetMasterAreaRect(gMasterArea);
     if (at.x < rows.left || at.x >= rows.right || (at.y >= rows.top && at.y < rows.bottom)) return -1;
     const ApplicationPreferences* prefs = GetApplicationPreferences();
-    const std::int32_t slow = prefs ? prefs->scrollRepeat : 0;
+    const std::int32_t slow = prefs ? prefs->paletteScrollSteps : 0;
     const std::int32_t by = steps < slow ? 1 : 2;
     const std::int32_t max = MasterScrollMaximum();
     const std::int32_t first = FirstMasterRow();
