@@ -165,7 +165,11 @@ void ResetMasterSelection() {
 
 void DeselectAllMasters() {
     CommitLayoutRename();
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) SetMasterRowSelected(r, false);
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
+        if (!IsMasterRowSelected(r)) continue;
+        SetMasterRowSelected(r, false);
+        if (WindowHooks.redrawMasterRow) WindowHooks.redrawMasterRow(r);
+    }
     if (WindowHooks.updateButtons) WindowHooks.updateButtons();
 }
 

@@ -35,6 +35,7 @@ void InstallLayoutPaletteHooks();
 struct LayoutPaletteWindowHooks {
     void (*invalidateAreas)() = nullptr;
     void (*redrawPageIcon)(std::int32_t page) = nullptr;
+    void (*redrawMasterRow)(std::int32_t row) = nullptr;
     void (*setPageFieldText)(const std::string& text, bool enabled) = nullptr;
     void (*commitRename)() = nullptr;
     void (*updateButtons)() = nullptr;

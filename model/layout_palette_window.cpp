@@ -1995,6 +1995,7 @@ void InstallDocumentLayoutPalette() {
     LayoutPaletteWindowHooks hooks;
     hooks.invalidateAreas = InvalidateAreas;
     hooks.redrawPageIcon = RedrawIcon;
+    hooks.redrawMasterRow = InvalidateMasterRow;
     hooks.setPageFieldText = SetFieldText;
     hooks.updateButtons = UpdateLayoutButtons;
     hooks.commitRename = CommitRenameHook;

@@ -206,6 +206,12 @@ TEST_F(LayoutPaletteWindowTest, DuplicateAndDeleteFollowTheSelection) {
         ResetMasterSelection();
         SetMasterRowSelected(0, true);
         EXPECT_EQ(buttons(), "DX");
+        // Deselected, the row is drawn again.
+        sys::UpdateWindow(Palette());
+        DeselectAllMasters();
+        EXPECT_TRUE(sys::GetUpdateRect(Item(15), nullptr, false));
+        EXPECT_EQ(buttons(), "--");
+        SetMasterRowSelected(0, true);
         while (CurrentDocument->settings.masterSpreadCount < kMaxMasterSpreads - 1)
             ASSERT_TRUE(DuplicateMaster(1, 1));
         ResetMasterSelection();
