@@ -580,45 +580,67 @@ void UpdateMasterScrollRange() {
     sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetRange, 0, max);
 }
 
-void DrawMasterRows(sys::WindowHandle window, sys::DeviceContext dc) {
+// Draws one row (row >= 0, only when visible; with no device context the
+// area's own) or every visible row, the space below the last cleared.
+void DrawMasterRows(sys::WindowHandle window, std::int32_t row, sys::DeviceContext dc) {
     const sys::Rect rows = GetMasterAreaRect(window);
-    ctl::FillSolid(dc, rows, sys::GetSystemColor(sys::kColorWindow));
-    if (!DocumentShown() || !LayoutPalette.layoutReady) return;
+    sys::DeviceContext own = 0;
+    if (!dc) dc = own = sys::GetWindowDeviceContext(window);
+    if (!dc) return;
     const std::int32_t first = FirstMasterRow();
+    const bool ready = DocumentShown() && LayoutPalette.layoutReady;
+    const std::int32_t visibleEnd = ready ? std::min(MasterRows(), first + LayoutPalette.visibleMasterRows) : first;
+    if (row < 0) {
+        const std::int32_t below = rows.top + std::max(visibleEnd - first, 0) * kMasterRowHeight;
+        ctl::FillSolid(dc, {rows.left, below, rows.right, rows.bottom}, sys::GetSystemColor(sys::kColorWindow));
+    }
     const InterfaceResources& fonts = GetInterfaceResources();
     sys::SetBackgroundMode(dc, 1);
-    for (std::int32_t r = first; r < MasterRows() && r < first + LayoutPalette.visibleMasterRows; r++) {
+    for (std::int32_t r = row < 0 ? first : row; r < visibleEnd && (row < 0 || r == row); r++) {
+        if (r < first) break;
+        const std::int32_t top = rows.top + (r - first) * kMasterRowHeight;
+        const sys::Rect whole{rows.left, top, rows.right, top + kMasterRowHeight};
+        ctl::FillSolid(dc, sys::IntersectRects(whole, rows), sys::GetSystemColor(sys::kColorWindow));
         const std::uint16_t index = MasterSpreadForRow(r);
         if (index == 65535) continue;
         const std::uint16_t master = static_cast<std::uint16_t>(index + 1);
-        const std::int32_t top = rows.top + (r - first) * kMasterRowHeight;
         const bool selected = IsMasterRowSelected(r);
         const bool facing = CountSpreadPages(GetSpreadListEntry(index)) > 1;
         DrawIconAt(dc, facing ? kIconFacingMaster : kIconSingleMaster, rows.left, top, selected, rows);
         if (r == LayoutPalette.renamingRow) continue;
         const bool shown = CurrentDocument->masterView && CurrentDocument->shownMasterPage == master;
         const sys::DrawObject old = sys::SelectDrawingObject(dc, shown ? fonts.dialogBoldFont : fonts.dialogFont);
-        sys::Rect name{rows.left + 18, top, rows.right - 2, top + kMasterRowHeight};
+        // The name 2 pixels right of the icon, cut with an ellipsis 4 pixels
+        // short of the row's end.
+        sys::Rect text{rows.left + 18, top, rows.right - 4, top + kMasterRowHeight};
+        const sys::Rect name{rows.left + 16, top, rows.right - 2, top + kMasterRowHeight};
         if (selected) {
             ctl::FillSolid(dc, name, sys::GetSystemColor(sys::kColorHighlight));
             sys::SetTextColor(dc, sys::GetSystemColor(sys::kColorHighlightText));
         } else {
             sys::SetTextColor(dc, sys::GetSystemColor(sys::kColorWindowText));
         }
-        sys::Rect text = name;
-        text.left += 2;
         ctl::DrawLabel(dc, GetMasterPageName(master), text,
                        ctl::kLabelVCenter | ctl::kLabelSingleLine | ctl::kLabelNoPrefix | ctl::kLabelEndEllipsis);
         if (selected) ctl::DrawFocusRectangle(dc, name);
         if (old) sys::SelectDrawingObject(dc, old);
     }
+    if (own) sys::ReleaseWindowDeviceContext(window, own);
+    if (row < 0) UpdateMasterScrollRange();
 }
 
-std::int32_t HitTestMasterRow(sys::WindowHandle window, sys::Point p) {
+// The visible row under the point, -1 none; *name its name part.
+std::int32_t HitTestMasterRow(sys::WindowHandle window, sys::Point p, sys::Rect* name = nullptr) {
     const sys::Rect rows = GetMasterAreaRect(window);
     if (!rows.Contains(p)) return -1;
-    const std::int32_t r = FirstMasterRow() + (p.y - rows.top) / kMasterRowHeight;
-    return r < MasterRows() && r < FirstMasterRow() + LayoutPalette.visibleMasterRows ? r : -1;
+    const std::int32_t first = FirstMasterRow();
+    const std::int32_t r = first + (p.y - rows.top) / kMasterRowHeight;
+    if (r >= MasterRows() || r >= first + LayoutPalette.visibleMasterRows) return -1;
+    if (name) {
+        const std::int32_t top = rows.top + (r - first) * kMasterRowHeight;
+        *name = {rows.left + 16, top, rows.right, top + kMasterRowHeight};
+    }
+    return r;
 }
 
 // ---- Master gestures ------------------------------------------------------------------
@@ -986,7 +1008,8 @@ void MoveSelectedMasterRows(std::int32_t target) {
 
 // The drag of the selected rows: reordering, a drop onto a row (with the
 // setting) or, for one master, a page inserted in the page area.
-void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
+// Answers true when the drag went on in the page area and ended there.
+bool DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     const sys::WindowHandle window = gMasterArea;
     MasterRowOutlines outlines;
     outlines.Collect();
@@ -1074,7 +1097,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     if (ended) {
         DeselectAllMasters();
         InvalidateAreas();
-        return;
+        return true;
     }
     if (targetRow >= 0 && DropOnMasterIcons() && draggedIndex != 65535) {
         SetMasterRowSelected(row, false);
@@ -1085,6 +1108,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     UpdateMasterScrollRange();
     InvalidateAreas();
     if (LayoutPalette.paletteWindow) sys::UpdateWindow(LayoutPalette.paletteWindow);
+    return false;
 }
 
 // A click or double-click with one master selected: right of the icon it
@@ -1179,10 +1203,14 @@ void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubl
 
 // ---- Blank masters --------------------------------------------------------------------
 
-void DragBlankMasterIcon(std::uint16_t kind) {
+// Follows a blank master's drag; the row it was dropped onto (-1 none) and
+// in *insertAt the 1-based position of an insertion (0 none). A drag that
+// went on in the page area and ended there answers -1 and 0.
+std::int32_t DragBlankMasterIcon(std::uint16_t kind, std::int32_t* insertOut) {
+    *insertOut = 0;
     const sys::WindowHandle palette = LayoutPalette.paletteWindow;
     const sys::WindowHandle icon = sys::GetDialogItem(palette, kind == 1 ? kIdBlankSingle : kIdBlankFacing);
-    if (!palette || !icon || !gMasterArea) return;
+    if (!palette || !icon || !gMasterArea) return -1;
     const sys::Rect iconRect = sys::GetWindowRect(icon);
     const sys::Point iconAt = sys::ScreenToClient(palette, {iconRect.left, iconRect.top});
     const sys::Point press = sys::ScreenToClient(palette, sys::GetCursorPosition());
@@ -1255,14 +1283,9 @@ void DragBlankMasterIcon(std::uint16_t kind) {
     if (!ended) sys::ReleaseCaptureWindow();
     hide();
     SetDropCursor(kDropNone);
-    if (ended) return;
-    if (targetRow >= 0) {
-        ApplyMasterFromPalette(kind, true);
-    } else if (insertAt > 0) {
-        DuplicateMaster(kind, insertAt);
-        UpdateMasterScrollRange();
-    }
-    InvalidateAreas();
+    if (ended) return -1;
+    *insertOut = targetRow >= 0 ? 0 : insertAt;
+    return targetRow;
 }
 
 // A press on a blank-master icon (kind 1 single, 2 facing).
@@ -1281,7 +1304,16 @@ void PressBlankMasterIcon(std::uint16_t kind) {
     }
     ClearLayoutSelection(true);
     if (kind == 2 && !Facing()) return;
-    DragBlankMasterIcon(kind);
+    std::int32_t insertAt = 0;
+    const std::int32_t target = DragBlankMasterIcon(kind, &insertAt);
+    // A target row is shown selected: the blank master replaces it.
+    if (target >= 0) {
+        ApplyMasterFromPalette(kind, true);
+    } else if (insertAt > 0) {
+        DuplicateMaster(kind, insertAt);
+        UpdateMasterScrollRange();
+    }
+    InvalidateAreas();
 }
 
 // Makes first the first visible row: drawn at once, and the step lasts at
@@ -1338,7 +1370,7 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
                 }
             }
             UpdateMasterScrollRange();
-            DrawMasterRows(window, paint.dc());
+            DrawMasterRows(window, -1, paint.dc());
             // The rename field lies over a row: it is drawn again after it.
             if (LayoutPalette.renamingRow >= 0)
                 if (const sys::WindowHandle field = RenameField(); field && sys::IsWindowVisible(field))
