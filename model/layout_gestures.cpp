@@ -30,6 +30,7 @@
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/pending_error.h"
+#include "ui/program_frame.h"
 #include "ui/window_geometry.h"
 
 namespace {
@@ -50,11 +51,8 @@ bool DropOnMasters() {
 
 bool Facing() { return CurrentDocument && (CurrentDocument->settings.layoutFlags & kLayoutFacingPages); }
 
-// Leaves master view; false when the view code refused.
-bool ReturnToDocumentPages() {
-    if (!CurrentDocument || !CurrentDocument->masterView) return true;
-    return RequestMasterPageView(0, true) == kMasterViewDone && !CurrentDocument->masterView;
-}
+// Leaves master view (its master's row redrawn); false when the view code refused.
+bool ReturnToDocumentPages() { return LeaveLayoutMasterView(); }
 
 // The drag outlines, drawn by inverting so that drawing them again erases them.
 struct Outlines {
@@ -279,6 +277,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
             }
             LayoutPalette.suppressPageRefresh = 0;
             if (moved) {
+                ViewUpdateScrollBars();
                 NumberSpreadGroups();
                 MarkDocumentModified();
             }
@@ -403,7 +402,9 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         if (position == 0) preset |= kInsertNumberGroups | kInsertBefore;
         if (preset & kInsertBefore) position++;
         PresetInsertPages(static_cast<std::int16_t>(position), preset);
-        RunInsertPagesDialog();
+        // Page > Insert, as the menu runs it: the command goes to the frame.
+        if (const sys::WindowHandle frame = GetFrameWindow())
+            sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandInsertPages, 0);
         PresetInsertPages(-1, 0);
     }
     MarkDocumentModified();
@@ -424,7 +425,7 @@ void DeleteSelectedPages(std::int32_t pageIndex, bool alt) {
         if (AlertWithWarningIcon(kCautionAlert, nullptr) == kAlertButtonCancel) return;
     }
     if (!ReturnToDocumentPages()) return;
-    PrepareUndo(0);
+    EndToolState();
     LayoutPalette.suppressPageRefresh = 1;
     if (!several) {
         const std::int32_t page = pageIndex + 1;
@@ -432,6 +433,7 @@ void DeleteSelectedPages(std::int32_t pageIndex, bool alt) {
         if (LayoutPalette.anchorPage == page) {
             LayoutPalette.anchorPage = 0;
             LayoutPalette.anchorKind = kAnchorKindNone;
+            UpdateLayoutPageField(-1);
         } else if (LayoutPalette.anchorPage > page) {
             LayoutPalette.anchorPage--;
         }

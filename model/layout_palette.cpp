@@ -120,6 +120,44 @@ void UpdateLayoutPageField(std::int32_t pageIndex) {
 
 // ---- Selections ---------------------------------------------------------------------------
 
+std::int32_t CountSelectedMasters() {
+    std::int32_t n = 0;
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) n += IsMasterRowSelected(r);
+    return n;
+}
+
+std::uint16_t FirstSelectedMaster() {
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
+        if (IsMasterRowSelected(r)) return static_cast<std::uint16_t>(r);
+    return 65535;
+}
+
+std::uint16_t LastSelectedMaster() {
+    for (std::int32_t r = MasterSelectionSize() - 1; r >= 0; r--)
+        if (IsMasterRowSelected(r)) return static_cast<std::uint16_t>(r);
+    return 65535;
+}
+
+bool NextSelectedMasterRun(std::int32_t start, std::int32_t* first, std::int32_t* last, bool forward) {
+    const std::int32_t rows = MasterSelectionSize();
+    if (forward) {
+        std::int32_t r = std::max(start, 0);
+        while (r < rows && !IsMasterRowSelected(r)) r++;
+        if (r >= rows) return false;
+        *first = r;
+        while (r + 1 < rows && IsMasterRowSelected(r + 1)) r++;
+        *last = r;
+        return true;
+    }
+    std::int32_t r = std::min(start, rows - 1);
+    while (r >= 0 && !IsMasterRowSelected(r)) r--;
+    if (r < 0) return false;
+    *last = r;
+    while (r > 0 && IsMasterRowSelected(r - 1)) r--;
+    *first = r;
+    return true;
+}
+
 void ResetMasterSelection() {
     const std::int32_t rows = CurrentDocument ? std::max(CurrentDocument->settings.masterSpreadCount - 2, 0) : 0;
     SizeMasterSelection(rows);
@@ -127,7 +165,11 @@ void ResetMasterSelection() {
 
 void DeselectAllMasters() {
     CommitLayoutRename();
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) SetMasterRowSelected(r, false);
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
+        if (!IsMasterRowSelected(r)) continue;
+        SetMasterRowSelected(r, false);
+        if (WindowHooks.redrawMasterRow) WindowHooks.redrawMasterRow(r);
+    }
     if (WindowHooks.updateButtons) WindowHooks.updateButtons();
 }
 

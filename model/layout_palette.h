@@ -35,6 +35,7 @@ void InstallLayoutPaletteHooks();
 struct LayoutPaletteWindowHooks {
     void (*invalidateAreas)() = nullptr;
     void (*redrawPageIcon)(std::int32_t page) = nullptr;
+    void (*redrawMasterRow)(std::int32_t row) = nullptr;
     void (*setPageFieldText)(const std::string& text, bool enabled) = nullptr;
     void (*commitRename)() = nullptr;
     void (*updateButtons)() = nullptr;
@@ -44,6 +45,13 @@ void CommitLayoutRename();
 void MarkLayoutDocumentModified();
 
 // ---- Selections -------------------------------------------------------------------------
+// The master rows selected (0-based rows; 65535 when none is).
+std::int32_t CountSelectedMasters();
+std::uint16_t FirstSelectedMaster();
+std::uint16_t LastSelectedMaster();
+// The next run of consecutive selected rows from start (inclusive),
+// scanning forward or backward; false when there is none.
+bool NextSelectedMasterRun(std::int32_t start, std::int32_t* first, std::int32_t* last, bool forward);
 void ResetMasterSelection();
 void DeselectAllMasters();
 void DeselectAllPages(bool updateField);

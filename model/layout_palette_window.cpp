@@ -117,6 +117,30 @@ void InvalidateChild(std::int32_t id) {
     }
 }
 
+// Inverted feedback drawn over the palette's children as well: its
+// clip-children style is off while the device context is taken. With
+// exceptButtons the Duplicate and Delete buttons are left alone.
+void DrawOverPalette(const std::vector<sys::Rect>& frames, bool exceptButtons) {
+    const sys::WindowHandle palette = LayoutPalette.paletteWindow;
+    if (!palette || frames.empty()) return;
+    const std::uint32_t style = sys::GetWindowStyle(palette);
+    sys::SetWindowLongValue(palette, sys::kLongStyle, static_cast<std::intptr_t>(style & ~sys::kStyleClipChildren));
+    if (const sys::DeviceContext dc = sys::GetWindowDeviceContext(palette)) {
+        if (exceptButtons) {
+            for (std::int32_t id : {kIdDuplicate, kIdDelete}) {
+                const sys::WindowHandle button = sys::GetDialogItem(palette, static_cast<std::uint32_t>(id));
+                if (!button) continue;
+                const sys::Rect r = sys::GetWindowRect(button);
+                const sys::Point at = sys::ScreenToClient(palette, {r.left, r.top});
+                sys::ExcludeClipRect(dc, at.x, at.y, at.x + r.Width(), at.y + r.Height());
+            }
+        }
+        for (const sys::Rect& r : frames) ctl::DrawFocusRectangle(dc, r);
+        sys::ReleaseWindowDeviceContext(palette, dc);
+    }
+    sys::SetWindowLongValue(palette, sys::kLongStyle, static_cast<std::intptr_t>(style));
+}
+
 void InvalidateAreas() {
     if (gPageArea) sys::InvalidateWindowRect(gPageArea, nullptr, false);
     if (gMasterArea) sys::InvalidateWindowRect(gMasterArea, nullptr, false);
@@ -129,8 +153,7 @@ void UpdateLayoutButtons() {
     if (!LayoutPalette.paletteWindow) return;
     const sys::WindowHandle duplicate = sys::GetDialogItem(LayoutPalette.paletteWindow, kIdDuplicate);
     const sys::WindowHandle remove = sys::GetDialogItem(LayoutPalette.paletteWindow, kIdDelete);
-    std::int32_t masters = 0;
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) masters += IsMasterRowSelected(r);
+    const std::int32_t masters = CountSelectedMasters();
     const bool doc = DocumentShown();
     const bool canDuplicate = doc && masters == 1 && CurrentDocument->settings.masterSpreadCount < kMaxMasterSpreads;
     const bool canDelete = doc && (masters > 0 || (LayoutPalette.selectedPageCount > 0 &&
@@ -189,11 +212,14 @@ void UpdatePageAreaScrollRanges() {
         vPos = PageAreaVOffset() / -45;
         hPos = PageAreaHOffset() / -24;
         hMax = std::max(hMax, hPos);
-        vMax = std::max(vMax, vPos);
     }
-    sys::SendWindowMessage(LayoutPalette.pageVScrollBar, sys::kScrollBarSetRange, 0, vMax);
+    // An empty range is not set while the area is scrolled: the bar keeps
+    // the range that reaches the offset.
+    if (vMax != 0 || vPos == 0)
+        sys::SendWindowMessage(LayoutPalette.pageVScrollBar, sys::kScrollBarSetRange, 0, vMax);
     sys::SendWindowMessage(LayoutPalette.pageVScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(vPos), 1);
-    sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetRange, 0, hMax);
+    if (hMax != 0 || hPos == 0)
+        sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetRange, 0, hMax);
     sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(hPos), 1);
 }
 
@@ -328,15 +354,26 @@ void DrawPageArea(sys::DeviceContext dc) {
     }
 }
 
+// The field is drawn offscreen and copied, so that it does not flicker.
 void DrawPageField(const sys::DrawItemRecord& item) {
-    const sys::DeviceContext dc = item.dc;
-    const sys::Rect r = item.rect;
+    const sys::Rect target = item.rect;
+    if (target.IsEmpty()) return;
+    const sys::DeviceContext dc = sys::NewMemoryContext(item.dc);
+    const sys::DrawObject bitmap = sys::NewCompatibleBitmap(item.dc, target.Width(), target.Height());
+    if (!dc || !bitmap) {
+        if (bitmap) sys::DeleteDrawingObject(bitmap);
+        if (dc) sys::DeleteContext(dc);
+        return;
+    }
+    const sys::DrawObject oldBitmap = sys::SelectDrawingObject(dc, bitmap);
+    const sys::Rect r{0, 0, target.Width(), target.Height()};
     const bool pressed = (item.itemState & sys::kOwnerDrawStateSelected) != 0;
     const bool enabled = sys::IsWindowEnabled(item.item);
     ctl::FillSolid(dc, r, sys::GetSystemColor(sys::kColorButtonFace));
     const std::string text = sys::GetWindowText(item.item);
-    if (enabled && !text.empty()) ctl::DrawEdge3d(dc, r, pressed, false);
-    else ctl::DrawLine(dc, r.left, r.top, r.right, r.top, sys::GetSystemColor(sys::kColorButtonHighlight));
+    // Sunken while pressed, raised while enabled, else a thin raised line.
+    if (enabled && !text.empty()) ctl::DrawEdge3d(dc, r, pressed, true);
+    else ctl::DrawEdge3d(dc, r, false, false);
     const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().dialogFont);
     sys::SetBackgroundMode(dc, 1);
     sys::SetTextColor(dc, sys::GetSystemColor(enabled ? sys::kColorButtonText : sys::kColorGrayText));
@@ -345,6 +382,24 @@ void DrawPageField(const sys::DrawItemRecord& item) {
     ctl::DrawLabel(dc, text, inner, ctl::kLabelCenter | ctl::kLabelVCenter | ctl::kLabelSingleLine |
                                         ctl::kLabelNoPrefix | ctl::kLabelEndEllipsis);
     if (old) sys::SelectDrawingObject(dc, old);
+    sys::TransferBlock(item.dc, target.left, target.top, target.Width(), target.Height(), dc, 0, 0,
+                       sys::kRopSourceCopy);
+    sys::SelectDrawingObject(dc, oldBitmap);
+    sys::DeleteDrawingObject(bitmap);
+    sys::DeleteContext(dc);
+}
+
+// Scrolls the page area's content by (dh, dv) pixels (positive: towards
+// the top left), the document's offsets with it, drawn at once.
+void ScrollPageAreaBy(std::int32_t dh, std::int32_t dv) {
+    LayoutPalette.pageAreaScrolling |= 2;
+    SetPageAreaOffsets(PageAreaHOffset() - dh, PageAreaVOffset() - dv);
+    UpdatePageAreaScrollRanges();
+    if (gPageArea) {
+        sys::InvalidateWindowRect(gPageArea, nullptr, false);
+        sys::UpdateWindow(gPageArea);
+    }
+    LayoutPalette.pageAreaScrolling = 0;
 }
 
 void ScrollPageArea(int bar, std::uint32_t code, std::int32_t thumb) {
@@ -365,14 +420,41 @@ void ScrollPageArea(int bar, std::uint32_t code, std::int32_t thumb) {
     }
     pos = std::clamp(pos, 0, std::max(max, 0));
     const std::uint32_t start = TicksNow();
-    if (vertical) SetPageAreaOffsets(PageAreaHOffset(), -45 * pos);
-    else SetPageAreaOffsets(-24 * pos, PageAreaVOffset());
-    UpdatePageAreaScrollRanges();
-    if (gPageArea) {
-        sys::InvalidateWindowRect(gPageArea, nullptr, false);
-        sys::UpdateWindow(gPageArea);
-    }
+    if (vertical) ScrollPageAreaBy(0, PageAreaVOffset() + 45 * pos);
+    else ScrollPageAreaBy(PageAreaHOffset() + 24 * pos, 0);
     while (TicksNow() - start < 6) sys::WaitForQueueEvent(0, 5);
+}
+
+// The first paint after the palette became active or another document
+// became current rebuilds the palette's state.
+bool NeedsRebuild() {
+    return LayoutPalette.needsRebuild || LayoutPalette.paintedSlot != static_cast<std::uint16_t>(CurrentDocumentSlot);
+}
+
+void RebuildLayoutPalette() {
+    EndMasterRename(false);
+    LayoutPalette.facingMargin = 0;
+    LayoutPalette.documentRowCount = 0;
+    UpdatePageAreaScrollRanges();
+    CentreSpineInPageArea();
+    AdjustPageSelectionAfterChange(0, 0, PageCount());
+    ResetMasterSelection();
+    UpdateMasterScrollRange();
+    LayoutPalette.needsRebuild = 0;
+    LayoutPalette.masterRefreshPending = 0;
+    LayoutPalette.paintedSlot = static_cast<std::uint16_t>(CurrentDocumentSlot);
+}
+
+// A click of the page field: the Section dialog of the one selected page.
+void OpenSectionFromPageField() {
+    if (LayoutPalette.selectedPageCount != 1 || !DocumentShown()) return;
+    std::int32_t first = 0;
+    for (std::int32_t p = 1; p <= PageSelectionSize() && !first; p++)
+        if (IsPageSelected(p)) first = p;
+    if (first == 0) return;
+    if (CurrentDocument->masterView && RequestMasterPageView(0, true) != kMasterViewDone) return;
+    RunSectionDialog(static_cast<std::int16_t>(first));
+    MarkDocumentModified();
 }
 
 sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
@@ -419,16 +501,17 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
                                sys::GetSystemColor(sys::kColorButtonFace));
                 return 0;
             }
-            if (DocumentShown() && LayoutPalette.layoutReady) {
-                if (LayoutPalette.needsRebuild || PageSelectionSize() != PageCount()) {
-                    const bool rebuild = LayoutPalette.needsRebuild != 0;
+            // A paint that a scroll of the area causes only draws.
+            const bool scrolling = (LayoutPalette.pageAreaScrolling & 2) && !LayoutPalette.suppressPageRefresh;
+            if (DocumentShown() && LayoutPalette.layoutReady && !scrolling) {
+                if (NeedsRebuild()) {
+                    RebuildLayoutPalette();
+                } else if (PageSelectionSize() != PageCount()) {
+                    // Pages changed outside the palette: its selections start again.
                     EndMasterRename(false);
                     ResetPageSelection();
                     ResetMasterSelection();
-                    LayoutPalette.needsRebuild = 0;
                     LayoutPalette.masterRefreshPending = 0;
-                    UpdatePageAreaScrollRanges();
-                    if (rebuild) CentreSpineInPageArea();
                     UpdateMasterScrollRange();
                 }
                 UpdatePageAreaScrollRanges();
@@ -448,16 +531,7 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             return 1;
         }
         case sys::kMessageCommand:
-            if (sys::LowWord(wParam) == kIdPageField && sys::HighWord(wParam) == 0) {
-                if (LayoutPalette.selectedPageCount == 1 && DocumentShown()) {
-                    std::int32_t first = 0, last = 0;
-                    for (std::int32_t p = 1; p <= PageSelectionSize() && !first; p++)
-                        if (IsPageSelected(p)) first = p;
-                    if (CurrentDocument->masterView && RequestMasterPageView(0, true) != kMasterViewDone) return 0;
-                    if (RunSectionDialog(static_cast<std::int16_t>(first))) MarkDocumentModified();
-                    (void)last;
-                }
-            }
+            if (sys::LowWord(wParam) == kIdPageField && sys::HighWord(wParam) == 0) OpenSectionFromPageField();
             return 0;
         case sys::kMessageVScroll:
         case sys::kMessageHScroll:
@@ -468,6 +542,7 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
         case sys::kMessageLeftButtonDown:
         case sys::kMessageLeftButtonDoubleClick:
             CommitLayoutRename();
+            if (LayoutPalette.paletteWindow) sys::UpdateWindow(LayoutPalette.paletteWindow);
             TrackPageAreaClick(window, LParamPoint(lParam), Modifiers());
             return 0;
         default:
@@ -480,7 +555,7 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
 
 std::int32_t MasterRows() { return DocumentShown() ? std::max(CurrentDocument->settings.masterSpreadCount - 2, 0) : 0; }
 
-sys::Rect MasterRowsRect(sys::WindowHandle window) {
+sys::Rect GetMasterAreaRect(sys::WindowHandle window) {
     const sys::Rect client = sys::GetClientRect(window);
     return {client.left + 2, client.top + 2, client.right - 2 - sys::GetSystemMetric(sys::kMetricVScrollWidth),
             client.bottom - 2};
@@ -505,45 +580,67 @@ void UpdateMasterScrollRange() {
     sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetRange, 0, max);
 }
 
-void DrawMasterRows(sys::WindowHandle window, sys::DeviceContext dc) {
-    const sys::Rect rows = MasterRowsRect(window);
-    ctl::FillSolid(dc, rows, sys::GetSystemColor(sys::kColorWindow));
-    if (!DocumentShown() || !LayoutPalette.layoutReady) return;
+// Draws one row (row >= 0, only when visible; with no device context the
+// area's own) or every visible row, the space below the last cleared.
+void DrawMasterRows(sys::WindowHandle window, std::int32_t row, sys::DeviceContext dc) {
+    const sys::Rect rows = GetMasterAreaRect(window);
+    sys::DeviceContext own = 0;
+    if (!dc) dc = own = sys::GetWindowDeviceContext(window);
+    if (!dc) return;
     const std::int32_t first = FirstMasterRow();
+    const bool ready = DocumentShown() && LayoutPalette.layoutReady;
+    const std::int32_t visibleEnd = ready ? std::min(MasterRows(), first + LayoutPalette.visibleMasterRows) : first;
+    if (row < 0) {
+        const std::int32_t below = rows.top + std::max(visibleEnd - first, 0) * kMasterRowHeight;
+        ctl::FillSolid(dc, {rows.left, below, rows.right, rows.bottom}, sys::GetSystemColor(sys::kColorWindow));
+    }
     const InterfaceResources& fonts = GetInterfaceResources();
     sys::SetBackgroundMode(dc, 1);
-    for (std::int32_t r = first; r < MasterRows() && r < first + LayoutPalette.visibleMasterRows; r++) {
+    for (std::int32_t r = row < 0 ? first : row; r < visibleEnd && (row < 0 || r == row); r++) {
+        if (r < first) break;
+        const std::int32_t top = rows.top + (r - first) * kMasterRowHeight;
+        const sys::Rect whole{rows.left, top, rows.right, top + kMasterRowHeight};
+        ctl::FillSolid(dc, sys::IntersectRects(whole, rows), sys::GetSystemColor(sys::kColorWindow));
         const std::uint16_t index = MasterSpreadForRow(r);
         if (index == 65535) continue;
         const std::uint16_t master = static_cast<std::uint16_t>(index + 1);
-        const std::int32_t top = rows.top + (r - first) * kMasterRowHeight;
         const bool selected = IsMasterRowSelected(r);
         const bool facing = CountSpreadPages(GetSpreadListEntry(index)) > 1;
         DrawIconAt(dc, facing ? kIconFacingMaster : kIconSingleMaster, rows.left, top, selected, rows);
         if (r == LayoutPalette.renamingRow) continue;
         const bool shown = CurrentDocument->masterView && CurrentDocument->shownMasterPage == master;
         const sys::DrawObject old = sys::SelectDrawingObject(dc, shown ? fonts.dialogBoldFont : fonts.dialogFont);
-        sys::Rect name{rows.left + 18, top, rows.right - 2, top + kMasterRowHeight};
+        // The name 2 pixels right of the icon, cut with an ellipsis 4 pixels
+        // short of the row's end.
+        sys::Rect text{rows.left + 18, top, rows.right - 4, top + kMasterRowHeight};
+        const sys::Rect name{rows.left + 16, top, rows.right - 2, top + kMasterRowHeight};
         if (selected) {
             ctl::FillSolid(dc, name, sys::GetSystemColor(sys::kColorHighlight));
             sys::SetTextColor(dc, sys::GetSystemColor(sys::kColorHighlightText));
         } else {
             sys::SetTextColor(dc, sys::GetSystemColor(sys::kColorWindowText));
         }
-        sys::Rect text = name;
-        text.left += 2;
         ctl::DrawLabel(dc, GetMasterPageName(master), text,
                        ctl::kLabelVCenter | ctl::kLabelSingleLine | ctl::kLabelNoPrefix | ctl::kLabelEndEllipsis);
         if (selected) ctl::DrawFocusRectangle(dc, name);
         if (old) sys::SelectDrawingObject(dc, old);
     }
+    if (own) sys::ReleaseWindowDeviceContext(window, own);
+    if (row < 0) UpdateMasterScrollRange();
 }
 
-std::int32_t HitTestMasterRow(sys::WindowHandle window, sys::Point p) {
-    const sys::Rect rows = MasterRowsRect(window);
+// The visible row under the point, -1 none; *name its name part.
+std::int32_t HitTestMasterRow(sys::WindowHandle window, sys::Point p, sys::Rect* name = nullptr) {
+    const sys::Rect rows = GetMasterAreaRect(window);
     if (!rows.Contains(p)) return -1;
-    const std::int32_t r = FirstMasterRow() + (p.y - rows.top) / kMasterRowHeight;
-    return r < MasterRows() && r < FirstMasterRow() + LayoutPalette.visibleMasterRows ? r : -1;
+    const std::int32_t first = FirstMasterRow();
+    const std::int32_t r = first + (p.y - rows.top) / kMasterRowHeight;
+    if (r >= MasterRows() || r >= first + LayoutPalette.visibleMasterRows) return -1;
+    if (name) {
+        const std::int32_t top = rows.top + (r - first) * kMasterRowHeight;
+        *name = {rows.left + 16, top, rows.right, top + kMasterRowHeight};
+    }
+    return r;
 }
 
 // ---- Master gestures ------------------------------------------------------------------
@@ -562,24 +659,18 @@ bool SwapSelectionKeys() {
     return p && (p->flags26 & 0x0400);
 }
 
-std::int32_t SelectedMasterCount() {
-    std::int32_t n = 0;
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) n += IsMasterRowSelected(r);
-    return n;
-}
-
+// The first selected row, -1 when none is.
 std::int32_t FirstSelectedMasterRow() {
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
-        if (IsMasterRowSelected(r)) return r;
-    return -1;
+    const std::uint16_t row = FirstSelectedMaster();
+    return row == 65535 ? -1 : row;
 }
 
 // A visible row's rectangle in the master area's client pixels.
-bool MasterRowRect(std::int32_t row, sys::Rect* out) {
+bool GetMasterRowRect(std::int32_t row, sys::Rect* out) {
     if (!gMasterArea) return false;
     const std::int32_t first = FirstMasterRow();
     if (row < first || row >= first + LayoutPalette.visibleMasterRows || row >= MasterRows()) return false;
-    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    const sys::Rect rows = GetMasterAreaRect(gMasterArea);
     *out = {rows.left, rows.top + (row - first) * kMasterRowHeight, rows.right,
             rows.top + (row - first + 1) * kMasterRowHeight};
     return true;
@@ -587,7 +678,7 @@ bool MasterRowRect(std::int32_t row, sys::Rect* out) {
 
 void InvalidateMasterRow(std::int32_t row) {
     sys::Rect r;
-    if (MasterRowRect(row, &r)) sys::InvalidateWindowRect(gMasterArea, &r, false);
+    if (GetMasterRowRect(row, &r)) sys::InvalidateWindowRect(gMasterArea, &r, false);
 }
 
 sys::WindowHandle RenameField() {
@@ -600,7 +691,7 @@ void PlaceRenameField() {
     const sys::WindowHandle field = RenameField();
     if (!field || LayoutPalette.renamingRow < 0) return;
     sys::Rect r;
-    if (!MasterRowRect(LayoutPalette.renamingRow, &r)) {
+    if (!GetMasterRowRect(LayoutPalette.renamingRow, &r)) {
         sys::ShowWindow(field, sys::kShowHide);
         return;
     }
@@ -726,10 +817,10 @@ void SelectMasterRow(std::int32_t row, int state, std::int32_t anchor, bool togg
 // row to treat as hovered, -1 when it did not scroll.
 std::int32_t AutoScrollMasterArea(sys::Point at, std::int32_t steps) {
     if (!gMasterArea) return -1;
-    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    const sys::Rect rows = GetMasterAreaRect(gMasterArea);
     if (at.x < rows.left || at.x >= rows.right || (at.y >= rows.top && at.y < rows.bottom)) return -1;
     const ApplicationPreferences* prefs = GetApplicationPreferences();
-    const std::int32_t slow = prefs ? prefs->scrollRepeat : 0;
+    const std::int32_t slow = prefs ? prefs->paletteScrollSteps : 0;
     const std::int32_t by = steps < slow ? 1 : 2;
     const std::int32_t max = MasterScrollMaximum();
     const std::int32_t first = FirstMasterRow();
@@ -758,7 +849,7 @@ void RestoreMasterScroll(std::int32_t first) {
 std::int32_t HitTestMasterDrop(sys::Point at, std::int32_t* insertAt) {
     *insertAt = 0;
     if (!gMasterArea) return -1;
-    const sys::Rect rows = MasterRowsRect(gMasterArea);
+    const sys::Rect rows = GetMasterAreaRect(gMasterArea);
     if (!rows.Contains(at)) return -1;
     const bool onto = DropOnMasterIcons();
     const std::int32_t margin = onto ? 0 : 4;
@@ -766,7 +857,7 @@ std::int32_t HitTestMasterDrop(sys::Point at, std::int32_t* insertAt) {
     std::int32_t last = -1;
     for (std::int32_t r = first; r < MasterRows() && r < first + LayoutPalette.visibleMasterRows; r++) {
         sys::Rect row;
-        if (!MasterRowRect(r, &row)) continue;
+        if (!GetMasterRowRect(r, &row)) continue;
         last = r;
         if (r == first && at.y < row.top) return -1;
         if (onto && sys::Rect{row.left, row.top, row.left + 16, row.top + 16}.Contains(at)) return r;
@@ -794,17 +885,16 @@ struct MasterRowOutlines {
         rows.clear();
         for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
             sys::Rect row;
-            if (!IsMasterRowSelected(r) || !MasterRowRect(r, &row)) continue;
+            if (!IsMasterRowSelected(r) || !GetMasterRowRect(r, &row)) continue;
             const sys::Point a = sys::ScreenToClient(LayoutPalette.paletteWindow,
                                                      sys::ClientToScreen(gMasterArea, {row.left, row.top}));
             rows.push_back({a.x, a.y, a.x + row.Width(), a.y + row.Height()});
         }
     }
     void Draw(sys::Point offset) {
-        const sys::DeviceContext dc = sys::GetWindowDeviceContext(LayoutPalette.paletteWindow);
-        if (!dc) return;
-        for (const sys::Rect& r : rows) ctl::DrawFocusRectangle(dc, sys::OffsetRect(r, offset.x, offset.y));
-        sys::ReleaseWindowDeviceContext(LayoutPalette.paletteWindow, dc);
+        std::vector<sys::Rect> frames;
+        for (const sys::Rect& r : rows) frames.push_back(sys::OffsetRect(r, offset.x, offset.y));
+        DrawOverPalette(frames, false);
     }
     void Show(sys::Point offset) {
         if (visible && offset == shown) return;
@@ -886,7 +976,7 @@ void ApplyMasterFromPalette(std::uint16_t master, bool toMasters) {
 // Alt-click on a master row or a blank-master icon: the master goes to the
 // selected masters (when the click is not on one of them) or the selected pages.
 void AltApplyMaster(std::uint16_t master, std::int32_t row) {
-    if (SelectedMasterCount() > 0 && !(row >= 0 && IsMasterRowSelected(row))) ApplyMasterFromPalette(master, true);
+    if (CountSelectedMasters() > 0 && !(row >= 0 && IsMasterRowSelected(row))) ApplyMasterFromPalette(master, true);
     else if (LayoutPalette.selectedPageCount > 0) ApplyMasterFromPalette(master, false);
 }
 
@@ -894,14 +984,13 @@ void AltApplyMaster(std::uint16_t master, std::int32_t row) {
 // first, keeping the runs' order; the selection moves with them.
 void MoveSelectedMasterRows(std::int32_t target) {
     CommitLayoutRename();
-    std::vector<std::pair<std::int32_t, std::int32_t>> runs;  // positions, 1-based
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
-        if (!IsMasterRowSelected(r)) continue;
-        if (!runs.empty() && runs.back().second == r) runs.back().second = r + 1;
-        else runs.emplace_back(r + 1, r + 1);
-    }
+    // The runs as positions (1-based), taken from the last.
+    std::vector<std::pair<std::int32_t, std::int32_t>> runs;
+    for (std::int32_t first = 0, last = 0, start = MasterSelectionSize() - 1;
+         NextSelectedMasterRun(start, &first, &last, false); start = first - 1)
+        runs.emplace_back(first + 1, last + 1);
     std::int32_t movedAfter = 0;
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    for (auto it = runs.begin(); it != runs.end(); ++it) {
         const std::int32_t length = it->second - it->first + 1;
         if (it->first >= target) {
             // A run after the target: the runs moved before it pushed it down.
@@ -919,11 +1008,12 @@ void MoveSelectedMasterRows(std::int32_t target) {
 
 // The drag of the selected rows: reordering, a drop onto a row (with the
 // setting) or, for one master, a page inserted in the page area.
-void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
+// Answers true when the drag went on in the page area and ended there.
+bool DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     const sys::WindowHandle window = gMasterArea;
     MasterRowOutlines outlines;
     outlines.Collect();
-    const std::int32_t dragged = SelectedMasterCount();
+    const std::int32_t dragged = CountSelectedMasters();
     const std::uint16_t draggedIndex = MasterSpreadForRow(row);
     const std::int32_t firstRow = FirstMasterRow();
     sys::SetCaptureWindow(window);
@@ -960,7 +1050,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
         if (AutoScrollMasterArea(at, steps++) >= 0) {
             outlines.Hide();
             outlines.Collect();
-            const sys::Rect rows = MasterRowsRect(window);
+            const sys::Rect rows = GetMasterAreaRect(window);
             hover.y = at.y < rows.top ? rows.top : rows.bottom - 1;
         } else {
             steps = 0;
@@ -985,7 +1075,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
                 sys::ReleaseCaptureWindow();
                 const std::int32_t done =
                     DragMasterIntoPageArea(LayoutPalette.paletteWindow, static_cast<std::uint16_t>(draggedIndex + 1),
-                                           press.x - MasterRowsRect(window).left, 8);
+                                           press.x - GetMasterAreaRect(window).left, 8);
                 if (done != 0) {
                     if (done > 0) RestoreMasterScroll(firstRow);
                     ended = true;
@@ -1007,7 +1097,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     if (ended) {
         DeselectAllMasters();
         InvalidateAreas();
-        return;
+        return true;
     }
     if (targetRow >= 0 && DropOnMasterIcons() && draggedIndex != 65535) {
         SetMasterRowSelected(row, false);
@@ -1018,6 +1108,7 @@ void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     UpdateMasterScrollRange();
     InvalidateAreas();
     if (LayoutPalette.paletteWindow) sys::UpdateWindow(LayoutPalette.paletteWindow);
+    return false;
 }
 
 // A click or double-click with one master selected: right of the icon it
@@ -1026,9 +1117,9 @@ void ClickMasterRow(sys::WindowHandle window, bool doubleClick, sys::Point at) {
     const std::int32_t row = FirstSelectedMasterRow();
     const std::uint16_t index = MasterSpreadForRow(row);
     if (index == 65535) return;
-    if (at.x > MasterRowsRect(window).left + 16) {
+    if (at.x > GetMasterAreaRect(window).left + 16) {
         sys::Rect r;
-        if (MasterRowRect(row, &r) && LayoutPalette.renamingRow != row) BeginMasterRename(row, true);
+        if (GetMasterRowRect(row, &r) && LayoutPalette.renamingRow != row) BeginMasterRename(row, true);
         return;
     }
     if (!doubleClick) return;
@@ -1075,10 +1166,7 @@ void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubl
     std::int32_t anchor = row;
     if (extend) {
         const std::int32_t firstSelected = FirstSelectedMasterRow();
-        std::int32_t lastSelected = -1;
-        for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
-            if (IsMasterRowSelected(r)) lastSelected = r;
-        anchor = firstSelected < 0 ? row : firstSelected <= row ? firstSelected : lastSelected;
+        anchor = firstSelected < 0 ? row : firstSelected <= row ? firstSelected : LastSelectedMaster();
     }
     SelectMasterRow(row, 0, anchor, toggle, extend);
     sys::UpdateWindow(window);
@@ -1110,27 +1198,26 @@ void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubl
         }
     }
     sys::ReleaseCaptureWindow();
-    if (!moved && SelectedMasterCount() == 1) ClickMasterRow(window, doubleClick, release);
+    if (!moved && CountSelectedMasters() == 1) ClickMasterRow(window, doubleClick, release);
 }
 
 // ---- Blank masters --------------------------------------------------------------------
 
-void DragBlankMasterIcon(std::uint16_t kind) {
+// Follows a blank master's drag; the row it was dropped onto (-1 none) and
+// in *insertAt the 1-based position of an insertion (0 none). A drag that
+// went on in the page area and ended there answers -1 and 0.
+std::int32_t DragBlankMasterIcon(std::uint16_t kind, std::int32_t* insertOut) {
+    *insertOut = 0;
     const sys::WindowHandle palette = LayoutPalette.paletteWindow;
     const sys::WindowHandle icon = sys::GetDialogItem(palette, kind == 1 ? kIdBlankSingle : kIdBlankFacing);
-    if (!palette || !icon || !gMasterArea) return;
+    if (!palette || !icon || !gMasterArea) return -1;
     const sys::Rect iconRect = sys::GetWindowRect(icon);
     const sys::Point iconAt = sys::ScreenToClient(palette, {iconRect.left, iconRect.top});
     const sys::Point press = sys::ScreenToClient(palette, sys::GetCursorPosition());
     const sys::Point grab{press.x - iconAt.x, press.y - iconAt.y};
     sys::Rect shown{};
     bool visible = false;
-    auto frame = [&](const sys::Rect& r) {
-        const sys::DeviceContext dc = sys::GetWindowDeviceContext(palette);
-        if (!dc) return;
-        ctl::DrawFocusRectangle(dc, r);
-        sys::ReleaseWindowDeviceContext(palette, dc);
-    };
+    auto frame = [&](const sys::Rect& r) { DrawOverPalette({r}, true); };
     auto show = [&](sys::Point at) {
         const sys::Rect r{at.x - grab.x, at.y - grab.y, at.x - grab.x + 16, at.y - grab.y + 16};
         if (visible && r == shown) return;
@@ -1155,7 +1242,7 @@ void DragBlankMasterIcon(std::uint16_t kind) {
         sys::Point inMasters = sys::ScreenToClient(gMasterArea, m.point);
         if (AutoScrollMasterArea(inMasters, steps++) >= 0) {
             hide();
-            const sys::Rect rows = MasterRowsRect(gMasterArea);
+            const sys::Rect rows = GetMasterAreaRect(gMasterArea);
             inMasters.y = inMasters.y < rows.top ? rows.top : rows.bottom - 1;
         } else {
             steps = 0;
@@ -1196,14 +1283,9 @@ void DragBlankMasterIcon(std::uint16_t kind) {
     if (!ended) sys::ReleaseCaptureWindow();
     hide();
     SetDropCursor(kDropNone);
-    if (ended) return;
-    if (targetRow >= 0) {
-        ApplyMasterFromPalette(kind, true);
-    } else if (insertAt > 0) {
-        DuplicateMaster(kind, insertAt);
-        UpdateMasterScrollRange();
-    }
-    InvalidateAreas();
+    if (ended) return -1;
+    *insertOut = targetRow >= 0 ? 0 : insertAt;
+    return targetRow;
 }
 
 // A press on a blank-master icon (kind 1 single, 2 facing).
@@ -1222,7 +1304,27 @@ void PressBlankMasterIcon(std::uint16_t kind) {
     }
     ClearLayoutSelection(true);
     if (kind == 2 && !Facing()) return;
-    DragBlankMasterIcon(kind);
+    std::int32_t insertAt = 0;
+    const std::int32_t target = DragBlankMasterIcon(kind, &insertAt);
+    // A target row is shown selected: the blank master replaces it.
+    if (target >= 0) {
+        ApplyMasterFromPalette(kind, true);
+    } else if (insertAt > 0) {
+        DuplicateMaster(kind, insertAt);
+        UpdateMasterScrollRange();
+    }
+    InvalidateAreas();
+}
+
+// Makes first the first visible row: drawn at once, and the step lasts at
+// least 6 ticks, so that a held arrow scrolls no faster than 10 rows a second.
+void ScrollMasterArea(sys::WindowHandle window, std::int32_t first) {
+    const std::uint32_t start = TicksNow();
+    sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(first), 1);
+    sys::InvalidateWindowRect(window, nullptr, false);
+    PlaceRenameField();
+    sys::UpdateWindow(window);
+    while (TicksNow() - start < 6) sys::WaitForQueueEvent(0, 5);
 }
 
 sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
@@ -1257,13 +1359,18 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
                                sys::GetSystemColor(sys::kColorButtonFace));
                 return 0;
             }
-            if (DocumentShown() && LayoutPalette.layoutReady &&
-                (LayoutPalette.masterRefreshPending || MasterSelectionSize() != MasterRows())) {
-                if (MasterSelectionSize() != MasterRows()) ResetMasterSelection();
-                LayoutPalette.masterRefreshPending = 0;
+            if (!DocumentShown()) {
+                LayoutPalette.paintedSlot = kLayoutNoSlot;
+            } else if (LayoutPalette.active && LayoutPalette.layoutReady) {
+                if (NeedsRebuild()) {
+                    RebuildLayoutPalette();
+                } else if (LayoutPalette.masterRefreshPending || MasterSelectionSize() != MasterRows()) {
+                    if (MasterSelectionSize() != MasterRows()) ResetMasterSelection();
+                    LayoutPalette.masterRefreshPending = 0;
+                }
             }
             UpdateMasterScrollRange();
-            DrawMasterRows(window, paint.dc());
+            DrawMasterRows(window, -1, paint.dc());
             // The rename field lies over a row: it is drawn again after it.
             if (LayoutPalette.renamingRow >= 0)
                 if (const sys::WindowHandle field = RenameField(); field && sys::IsWindowVisible(field))
@@ -1281,15 +1388,13 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
                 case sys::kScrollThumbPosition: pos = static_cast<std::int16_t>(sys::HighWord(wParam)); break;
                 default: return 0;
             }
-            pos = std::clamp(pos, 0, MasterScrollMaximum());
-            sys::SendWindowMessage(LayoutPalette.masterScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(pos), 1);
-            sys::InvalidateWindowRect(window, nullptr, false);
-            PlaceRenameField();
+            ScrollMasterArea(window, std::clamp(pos, 0, MasterScrollMaximum()));
             return 0;
         }
         case sys::kMessageLeftButtonDown:
         case sys::kMessageLeftButtonDoubleClick:
             LayoutPalette.masterRefreshPending = 0;
+            if (LayoutPalette.paletteWindow) sys::UpdateWindow(LayoutPalette.paletteWindow);
             TrackMasterAreaClick(window, LParamPoint(lParam), message == sys::kMessageLeftButtonDoubleClick);
             return 0;
         default:
@@ -1360,6 +1465,9 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
             if (rows != LayoutPalette.visibleMasterRows) {
                 LayoutPalette.visibleMasterRows = static_cast<std::int16_t>(rows);
                 ArrangeLayoutPalette(palette);
+                UpdatePageAreaScrollRanges();
+                UpdateMasterScrollRange();
+                sys::UpdateWindow(palette);
             }
             (void)lParam;
             return 0;
@@ -1655,7 +1763,7 @@ void DeleteMasterPages() {
 }
 
 void DeleteCommand() {
-    if (SelectedMasterCount() == 0) {
+    if (CountSelectedMasters() == 0) {
         std::int32_t p = PageSelectionSize();
         while (p >= 1 && !IsPageSelected(p)) p--;
         while (p > 1 && IsPageSelected(p - 1)) p--;
@@ -1734,6 +1842,7 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             return 0;
         case sys::kMessageSize:
             ArrangeLayoutPalette(window);
+            UpdateMasterScrollRange();
             return 0;
         case sys::kMessageGetMinMaxInfo: {
             auto* info = reinterpret_cast<sys::MinMaxInfo*>(lParam);
@@ -1875,6 +1984,7 @@ void OpenAtStartup() {
 }  // namespace
 
 void InvalidateLayoutAreas() { InvalidateAreas(); }
+bool LeaveLayoutMasterView() { return LeaveMasterViewForPalette(); }
 
 bool AutoScrollPageArea(sys::Point at) {
     if (!gPageArea || !DocumentShown()) return false;
@@ -1917,6 +2027,7 @@ void InstallDocumentLayoutPalette() {
     LayoutPaletteWindowHooks hooks;
     hooks.invalidateAreas = InvalidateAreas;
     hooks.redrawPageIcon = RedrawIcon;
+    hooks.redrawMasterRow = InvalidateMasterRow;
     hooks.setPageFieldText = SetFieldText;
     hooks.updateButtons = UpdateLayoutButtons;
     hooks.commitRename = CommitRenameHook;

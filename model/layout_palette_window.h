@@ -32,5 +32,8 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
 bool AutoScrollPageArea(sys::Point at);
 // Redraws both areas, the blank-master icons and the page field.
 void InvalidateLayoutAreas();
+// Returns the document window from master view to the document pages and
+// redraws the row of the master it showed; false when the view refused.
+bool LeaveLayoutMasterView();
 // The Delete button with pages selected.
 void DeleteSelectedPages(std::int32_t pageIndex, bool alt);

@@ -103,9 +103,9 @@ std::int16_t ReadPageField(sys::WindowHandle dialog, std::int32_t item) {
 DocumentSettings& Settings() { return CurrentDocument->settings; }
 bool Facing() { return (Settings().layoutFlags & kLayoutFacingPages) != 0; }
 
-void EndToolState() { PrepareUndo(0); }
-
 }  // namespace
+
+void EndToolState() { PrepareUndo(0); }
 
 // The room in a spread is checked with the Document Layout palette's drops
 // (model/layout_drop.cpp), which count the pages that move.

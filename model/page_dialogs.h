@@ -57,5 +57,7 @@ bool RunInsertPagesDialog();
 bool RunDeletePagesDialog();
 bool RunMovePagesDialog();
 bool RunSectionDialog(std::int16_t pageNumber);
+// Ends the current tool or text-editing state (before pages are deleted).
+void EndToolState();
 // The Page menu's handlers of 601, 602, 603 and 606.
 void RegisterPageDialogCommands();

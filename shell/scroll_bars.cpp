@@ -101,7 +101,7 @@ ScrollPreferences GetScrollPreferences() {
     ScrollPreferences out;
     if (const ApplicationPreferences* prefs = GetApplicationPreferences()) {
         if (prefs->scrollSpeed > 0) out.initialStep = prefs->scrollSpeed;
-        if (prefs->scrollRepeat > 0) out.repeats = prefs->scrollRepeat;
+        if (prefs->paletteScrollSteps > 0) out.repeats = prefs->paletteScrollSteps;
         if (prefs->scrollLargestStep > 0) out.largestStep = prefs->scrollLargestStep;
         out.liveScroll = (prefs->flags26 & kLiveScrollBit) != 0;
         out.speedScroll = (prefs->flags28 & kSpeedScrollBit) != 0;

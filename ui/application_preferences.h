@@ -67,7 +67,7 @@ struct ApplicationPreferences {
     std::uint8_t unused140[8];
     std::uint16_t carried148;
     std::int16_t scrollSpeed;        // 150: 1 slow to 144 fast
-    std::int16_t scrollRepeat;       // 152
+    std::int16_t paletteScrollSteps; // 152
     std::int16_t scrollLargestStep;  // 154
     std::int16_t printValues[2];     // 156
     std::int16_t dragDelay;          // 160: ticks

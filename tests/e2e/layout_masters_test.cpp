@@ -17,6 +17,7 @@
 #include "model/layout_palette_state.h"
 #include "model/layout_palette_window.h"
 #include "model/master_pages.h"
+#include "model/page_dialogs.h"
 #include "model/page_operations.h"
 #include "model/preference_records.h"
 #include "model/spread.h"
@@ -33,6 +34,8 @@
 #include "system/window/window.h"
 #include "ui/alert_answers.h"
 #include "ui/busy_cursor.h"
+#include "ui/command_handlers.h"
+#include "ui/document_windows.h"
 
 namespace e2e {
 namespace {
@@ -41,6 +44,14 @@ std::vector<std::string> gAsked;
 std::int16_t gAnswer = 2;
 std::pair<std::uint16_t, std::uint16_t> gFirstAndLast;
 std::int32_t gSavedFlags216 = -1;
+sys::WindowHandle gFacingWindow = 0;
+// Page > Insert's handler, counted: a drop with Alt runs the menu command.
+CommandHandler gInsertHandler = nullptr;
+int gInsertCommands = 0;
+void CountedInsertCommand(std::uint16_t command, CommandOutcome* outcome) {
+    ++gInsertCommands;
+    gInsertHandler(command, outcome);
+}
 std::int16_t RecordAndAnswer(const AlertQuestion& question) {
     gAsked.emplace_back(question.text ? question.text : "");
     return gAnswer;
@@ -194,6 +205,69 @@ TEST_F(LayoutMastersTest, AMasterIsRenamedInPlaceThenMovedByDraggingAndAppliedTo
         EXPECT_EQ(FindPageEntry(1, true)->master, gFirstAndLast.first);
         EXPECT_EQ(FindPageEntry(4, true)->master, gFirstAndLast.second);
         EXPECT_TRUE(gAsked.empty());
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// The pixels of one line of the master area, from x to x + width.
+std::vector<sys::ColorRef> MasterAreaLine(int x, int y, int width) {
+    std::vector<sys::ColorRef> pixels;
+    const sys::WindowHandle area = sys::GetDialogItem(GetDocumentLayoutPalette(), 15);
+    const sys::DeviceContext dc = sys::GetWindowDeviceContext(area);
+    for (int i = 0; i < width; i++) pixels.push_back(sys::GetPixelColor(dc, x + i, y));
+    sys::ReleaseWindowDeviceContext(area, dc);
+    return pixels;
+}
+
+// While masters are dragged their rows are outlined over the list, and a
+// blank master's frame follows the mouse over it too.
+TEST_F(LayoutMastersTest, DraggedMastersAreOutlinedOverTheList) {
+    static std::vector<sys::ColorRef> before;
+    static sys::Point press;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    FiveMasters(steps);
+    steps.push_back([] {
+        Click(OnRow(2, 8, 8));
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(IsMasterRowSelected(2));
+        sys::UpdateWindow(Palette());
+        // The line 6 pixels into row 2, where the outline's top edge comes.
+        before = MasterAreaLine(2 + 24, 2 + 16 * 2 + 6, 60);
+        press = OnRow(2, 8, 8);
+        sys::InjectMouseMove(press);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, press);
+        sys::InjectMouseMove({press.x + 6, press.y + 6});
+    });
+    steps.push_back([] { sys::InjectMouseMove({press.x + 8, press.y + 6}); });
+    steps.push_back([] {
+        SavePicture("master_row_dragged.png");
+        EXPECT_NE(MasterAreaLine(2 + 24, 2 + 16 * 2 + 6, 60), before) << "no outline over the list";
+        sys::InjectMouseMove(press);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, press);
+    });
+    steps.push_back([] {
+        ClearLayoutSelection(true);
+        sys::UpdateWindow(Palette());
+        before = MasterAreaLine(2, 2 + 16 * 3, 40);
+        press = sys::ClientToScreen(Item(20), {8, 8});
+        sys::InjectMouseMove(press);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, press);
+    });
+    steps.push_back([] { sys::InjectMouseMove(OnRow(3, 8, 8)); });
+    steps.push_back([] { sys::InjectMouseMove(OnRow(3, 9, 8)); });
+    steps.push_back([] {
+        SavePicture("blank_master_dragged.png");
+        EXPECT_NE(MasterAreaLine(2, 2 + 16 * 3, 40), before) << "no frame over the list";
+        // Released away from the list and the page area: nothing happens.
+        const sys::Point away = sys::ClientToScreen(Item(20), {8, 8});
+        sys::InjectMouseMove(away);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, away);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 7);
         Unmodified();
     });
     RunScript(std::move(steps));
@@ -355,6 +429,12 @@ TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedTo
         // Still dragging: a one-page master beside a page shows the cursor of
         // one page; Alt, with the mouse at rest, that of several.
         EXPECT_EQ(sys::GetCursorShape(), GetTableCursor(22));
+        const RegisteredCommand* insert = FindRegisteredCommand(kCommandInsertPages);
+        ASSERT_NE(insert, nullptr);
+        gInsertHandler = insert->handler;
+        gInsertCommands = 0;
+        RegisterCommandHandler(kCommandInsertPages, kCommandInsertPages, CountedInsertCommand, insert->adjust,
+                               insert->update);
         sys::InjectKey(sys::kKeyMenu, true);
     });
     steps.push_back([onPage] {
@@ -366,6 +446,7 @@ TEST_F(LayoutMastersTest, AMasterDraggedIntoThePageAreaInsertsAPageOrIsAppliedTo
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         EXPECT_EQ(sys::GetWindowText(dialog), "Insert Pages");
+        EXPECT_EQ(gInsertCommands, 1) << "the dialog comes from Page > Insert";
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, 4)), "1");  // after page 1
         EXPECT_EQ(sys::IsDialogButtonChecked(dialog, 6), sys::kCheckChecked);
         sys::InjectKey(sys::kKeyMenu, false);
@@ -545,6 +626,22 @@ TEST_F(LayoutMastersTest, AFacingDocumentOpensWithItsSpineCentredAndMaximisesToI
         EXPECT_EQ(info.maxSize.y, height);
         EXPECT_EQ(info.maxSize.x, width);
         EXPECT_EQ(info.maxPosition.x, outer.left);
+        // Scrolled back to the left edge, then another document comes to the
+        // front and this one again: the palette is rebuilt for it, its spine
+        // centred once more.
+        sys::SendWindowMessage(Item(16), sys::kMessageHScroll, sys::kScrollLineUp, 0);
+        ASSERT_EQ(PageAreaHOffset(), 0);
+        gFacingWindow = GetDocumentWindowHandle(CurrentDocumentSlot);
+        Unmodified();
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Unmodified();
+        sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, gFacingWindow, 0);
+    });
+    steps.push_back([] {
+        sys::UpdateWindow(Palette());
+        EXPECT_EQ(PageAreaHOffset(), -24);
         Unmodified();
     });
     RunScript(std::move(steps));

@@ -110,8 +110,12 @@ TEST_F(LayoutPaletteWindowTest, TheMasterListScrollsOneRowPastItsLastMasterAndOn
         EXPECT_EQ(Position(bar), 0);
         sys::SendWindowMessage(Item(15), sys::kMessageVScroll, sys::kScrollThumbPosition | (9u << 16), 0);
         EXPECT_EQ(Position(bar), 4);
+        // Each step is drawn at once and lasts at least 6 ticks.
+        const std::uint32_t start = TicksNow();
         sys::SendWindowMessage(Item(15), sys::kMessageVScroll, sys::kScrollPageUp, 0);
         EXPECT_EQ(Position(bar), 2);
+        EXPECT_GE(TicksNow() - start, 6u);
+        EXPECT_FALSE(sys::GetUpdateRect(Item(15), nullptr, false)) << "the scrolled rows wait for a paint";
         Unmodified();
     });
     RunScript(std::move(steps));
@@ -134,6 +138,14 @@ TEST_F(LayoutPaletteWindowTest, ThePageAreaScrollsOnTheThumbsReleaseInStepsOfSix
         sys::SendWindowMessage(area, sys::kMessageVScroll, sys::kScrollThumbPosition | (20u << 16), 0);
         EXPECT_EQ(PageAreaVOffset(), -45 * 20);
         EXPECT_GE(TicksNow() - start, 6u);
+        // A taller palette: the vertical range shrinks below the offset's row
+        // (only the horizontal one is held at its position).
+        sys::MoveWindow(Palette(), 40, 40, 200, 700, true);
+        const sys::Rect inside = GetPageAreaRect();
+        const std::int32_t rows = (inside.top - inside.bottom + 45 * 30 + 47 + 44) / 45;
+        ASSERT_LT(rows, 20);
+        EXPECT_EQ(Range(LayoutPalette.pageVScrollBar), rows);
+        sys::MoveWindow(Palette(), 40, 40, 200, 400, true);
         // Pages deleted elsewhere: the offset comes back to show the last row.
         ASSERT_TRUE(DeletePages(6, 30, 0));
         InvalidateLayoutPalette();
@@ -194,6 +206,12 @@ TEST_F(LayoutPaletteWindowTest, DuplicateAndDeleteFollowTheSelection) {
         ResetMasterSelection();
         SetMasterRowSelected(0, true);
         EXPECT_EQ(buttons(), "DX");
+        // Deselected, the row is drawn again.
+        sys::UpdateWindow(Palette());
+        DeselectAllMasters();
+        EXPECT_TRUE(sys::GetUpdateRect(Item(15), nullptr, false));
+        EXPECT_EQ(buttons(), "--");
+        SetMasterRowSelected(0, true);
         while (CurrentDocument->settings.masterSpreadCount < kMaxMasterSpreads - 1)
             ASSERT_TRUE(DuplicateMaster(1, 1));
         ResetMasterSelection();
@@ -352,6 +370,7 @@ TEST_F(LayoutPaletteWindowTest, ThePageFieldOpensTheSectionDialogForOneSelectedP
     steps.push_back([] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow())) << "two pages selected";
         SetPageSelected(2, false);
+        Unmodified();
         sys::PostWindowMessage(Item(16), sys::kMessageCommand, 23, 0);
     });
     steps.push_back([] {
@@ -362,6 +381,7 @@ TEST_F(LayoutPaletteWindowTest, ThePageFieldOpensTheSectionDialogForOneSelectedP
     });
     steps.push_back([] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked modified after the dialog";
         Unmodified();
     });
     RunScript(std::move(steps));

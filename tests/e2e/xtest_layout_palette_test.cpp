@@ -33,6 +33,7 @@
 #include "ui/framework.h"
 #include "ui/menu_handle_table.h"
 #include "ui/palette.h"
+#include "ui/program_frame.h"
 #include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -181,6 +182,9 @@ TEST_F(XtestLayoutPalette, ThePaletteOpensBesideTheToolsAndIsMovedByItsTitleBar)
                          const sys::Rect tools = sys::GetWindowRect(ToolsPalette());
                          EXPECT_TRUE(sys::IntersectRects(before, tools).IsEmpty())
                              << "the palette covers the tools";
+                         // The template's place: the top of the frame's client area,
+                         // where the first document window's title bar also starts.
+                         EXPECT_EQ(before.top, sys::ClientToScreen(GetFrameWindow(), {0, 0}).y);
                      },
                      nullptr});
     steps.push_back({"dragged by its title bar 120 pixels right and 80 down",

@@ -399,6 +399,34 @@ TEST_F(LayoutDropTest, SelectionBytesPastTheirEndReadAsUnselected) {
     EXPECT_EQ(LayoutPalette.selectedPageCount, 0);
 }
 
+// Rows 1-2 and 5 of eight selected: runs found from a start row in both
+// directions, the first and last rows, and none found past the ends.
+TEST_F(LayoutDropTest, SelectedMasterRunsAreFoundForwardAndBackward) {
+    MakeDocument(false, 1);
+    SizeMasterSelection(8);
+    EXPECT_EQ(FirstSelectedMaster(), 65535);
+    EXPECT_EQ(LastSelectedMaster(), 65535);
+    for (std::int32_t r : {1, 2, 5}) SetMasterRowSelected(r, true);
+    EXPECT_EQ(CountSelectedMasters(), 3);
+    EXPECT_EQ(FirstSelectedMaster(), 1);
+    EXPECT_EQ(LastSelectedMaster(), 5);
+    struct Case {
+        std::int32_t start;
+        bool forward, found;
+        std::int32_t first, last;
+    };
+    for (const Case& c : {Case{0, true, true, 1, 2}, Case{2, true, true, 2, 2}, Case{3, true, true, 5, 5},
+                          Case{6, true, false, 0, 0}, Case{7, false, true, 5, 5}, Case{4, false, true, 1, 2},
+                          Case{1, false, true, 1, 1}, Case{0, false, false, 0, 0}}) {
+        std::int32_t first = -1, last = -1;
+        SCOPED_TRACE(testing::Message() << "from " << c.start << (c.forward ? " forward" : " backward"));
+        ASSERT_EQ(NextSelectedMasterRun(c.start, &first, &last, c.forward), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+    }
+}
+
 TEST_F(LayoutDropTest, SelectedRunsMoveInOrderAndStaySelected) {
     MakeDocument(false, 10);
     // Give every page a marker: its original number.
