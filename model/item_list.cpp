@@ -142,17 +142,46 @@ ItemRecord* GetNextItem(ItemRecord* item, bool skipAnchored) {
     return result;
 }
 
-ItemRecord* GetPreviousItem(ItemRecord* item, bool skipAnchored) {
+namespace {
+
+// GetPreviousItem with the raw predecessor given: a text box with anchored
+// items steps over them (they stand before it).
+template <typename RawPrevious>
+ItemRecord* PreviousItemWith(ItemRecord* item, bool skipAnchored, const RawPrevious& rawPrevious) {
     if (!item || item->kind == kItemSpread) return nullptr;
     ItemRecord* start = item;
     if (TextBoxRecord* box = AsTextBox(item); skipAnchored && box && box->anchoredCount > 0) {
-        start = RawPredecessor(item);
+        start = rawPrevious(item);
         if (!start || start->kind == kItemSpread) return nullptr;
-        for (int i = 1; i < box->anchoredCount && start; i++) start = GetPreviousItem(start, true);
+        for (int i = 1; i < box->anchoredCount && start; i++) start = PreviousItemWith(start, true, rawPrevious);
         if (!start) return nullptr;
     }
-    ItemRecord* before = RawPredecessor(start);
+    ItemRecord* before = rawPrevious(start);
     return before && before->kind != kItemSpread ? before : nullptr;
+}
+
+}  // namespace
+
+ItemRecord* GetPreviousItem(ItemRecord* item, bool skipAnchored) {
+    return PreviousItemWith(item, skipAnchored, RawPredecessor);
+}
+
+StackingListIndex::StackingListIndex(SpreadRecord* spread) : spread_(spread) {
+    for (ItemRecord* cursor = spread ? Next(spread) : nullptr; cursor; cursor = Next(cursor)) {
+        positions_.emplace(cursor, items_.size());
+        items_.push_back(cursor);
+    }
+}
+
+ItemRecord* StackingListIndex::RawPrevious(ItemRecord* item) const {
+    if (!item || SpreadOf(item) != spread_) return nullptr;
+    const auto found = positions_.find(item);
+    if (found == positions_.end()) return nullptr;
+    return found->second == 0 ? spread_ : items_[found->second - 1];
+}
+
+ItemRecord* StackingListIndex::Previous(ItemRecord* item, bool skipAnchored) const {
+    return PreviousItemWith(item, skipAnchored, [this](ItemRecord* x) { return RawPrevious(x); });
 }
 
 ItemRecord* GetSpreadFirstItem(std::int16_t spreadIndex, bool skipAnchored) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "model/item.h"
 
@@ -17,6 +19,20 @@ ItemRecord* GetPreviousItem(ItemRecord* item, bool skipAnchored);
 ItemRecord* GetSpreadFirstItem(std::int16_t spreadIndex, bool skipAnchored);
 ItemRecord* GetSpreadFirstObject(std::int16_t spreadIndex);
 ItemRecord* GetSpreadLastItem(SpreadRecord* spread, std::int16_t spreadIndex);
+// A spread's stacking list read once, for walks from the back to the front:
+// Previous answers what GetPreviousItem answers, without walking the list
+// from its head for every item. Valid while the list does not change.
+class StackingListIndex {
+public:
+    explicit StackingListIndex(SpreadRecord* spread);
+    ItemRecord* Previous(ItemRecord* item, bool skipAnchored) const;
+
+private:
+    ItemRecord* RawPrevious(ItemRecord* item) const;
+    SpreadRecord* spread_;
+    std::vector<ItemRecord*> items_;
+    std::unordered_map<const ItemRecord*, std::size_t> positions_;
+};
 ItemRecord* GetOutermostGroup(ItemRecord* item);
 // The outermost group that holds the item, stopping below a selection of
 // several items (a temporary group); the item itself when it is in none.

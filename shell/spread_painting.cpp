@@ -663,8 +663,9 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
     }
     if (!runs.empty()) {
         const std::int16_t index = GetItemSpreadIndex(item);
+        const StackingListIndex list(AsSpread(item));
         for (ItemRecord* child = GetSpreadLastItem(AsSpread(item), index); child && !runs.empty();
-             child = GetPreviousItem(child, true)) {
+             child = list.Previous(child, true)) {
             if (child == item) break;
             if (!IsItemSeeThrough(child) && !(child->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(child))
                 continue;
