@@ -68,6 +68,8 @@ constexpr PixelFormat kMaskFormat = 0x1041;          // one bit
 constexpr std::uint16_t kInsideFrameFlags = 0x81;
 constexpr std::uint16_t kClipItemsInFrontFlags = 0x10;
 constexpr std::uint16_t kInvalidateWholeItem = 0x10;
+constexpr std::int32_t kCoarsestDragPreviewLevel = 7;
+constexpr std::int16_t kRequestPictureDrag = 3;  // the preview's request code, as modules are told
 
 // Whether the picture of the box being moved shows through its interior
 // only (read by UpdatePictureMoveArea).
@@ -314,7 +316,11 @@ void TrackItemDrag() {
     bool direct = ArmedPictureBox == box;
     PictureDragViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne;
     const bool hadPreview = HasScreenPreview(box);
-    if (!BuildScreenPreview(box) && LoadPictureData(box, 0) != 0) return;
+    // A preview up to the coarsest level will do for the drag; one coarser
+    // than the view asks is marked so and kept for this drag only.
+    if (!BuildScreenPreview(box, GetPreviewFormat(box), -1, kCoarsestDragPreviewLevel, kRequestPictureDrag, 1) &&
+        LoadPictureData(box, 0) != 0)
+        return;
     // The preview is in use while the picture moves: purges leave it alone.
     const bool previewShown = HasScreenPreview(box);
     const std::uint16_t inUseBefore = PreviewFlags(box) & kPreviewKept;
@@ -393,6 +399,8 @@ void TrackItemDrag() {
     }
     const RGBColor boxColour = BoxColour(box);
 
+    GraphicsPort* const keptPort = CurrentPort();
+    UseCurrentDocumentPort();
     SetSpreadOrigin(GetItemSpreadIndex(box));
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(box);
@@ -513,6 +521,7 @@ void TrackItemDrag() {
     PictureMoveInProgress = false;
     SetClipRegion(keptClip);
     sys::DeleteDrawingObject(keptClip);
+    if (keptPort) SetCurrentPort(keptPort);
     DisposeShapeRegion(&inside);
     DisposeShapeRegion(&clipShape);
     if (previewShown)
@@ -526,7 +535,7 @@ void TrackItemDrag() {
     const bool oneUse = (PreviewFlags(box) & kPreviewCoarser) != 0;
     if (!hadPreview || oneUse) {
         DisposeScreenPreview(box);
-        PreviewFlags(box) &= static_cast<std::uint16_t>(~(kPreviewClassMask | kPreviewCoarser));
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~(kPreviewLevelMask | kPreviewCoarser));
     }
     // The steps drew the picture exactly unless a background was wanted and
     // not made, or items in front that do not simply hide it went unmasked.
