@@ -25,6 +25,7 @@
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/clipboard_pictures.h"
+#include "geometry/paths/path_record.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
@@ -445,6 +446,55 @@ TEST_F(PictureDragTest, AColourisedPictureMovesInItsPictureColour) {
         GetPreviewScreenRect(box, &at);
         const int dx = -port.portRect.left, dy = -port.portRect.top;
         EXPECT_EQ(surface->Pixel((at.left + at.right) / 2 + dx, (at.top + at.bottom) / 2 + dy), 0xFF0000u);
+    }
+}
+
+// A preview too coarse to keep (made at a coarser level than the view asks)
+// serves the one drag and goes when it ends, though the box had it before.
+TEST_F(PictureDragTest, APreviewTooCoarseToKeepGoesAfterTheDrag) {
+    ASSERT_TRUE(BuildScreenPreview(box));
+    PreviewFlags(box) |= kPreviewCoarser;
+    Drag(150, 150, 20, 10);
+    EXPECT_FALSE(HasScreenPreview(box));
+    EXPECT_EQ(PreviewFlags(box) & (kPreviewCoarser | kPreviewLevelMask), 0);
+}
+
+// A direct drag of a picture seen through a clipping path paints, at each
+// step, only the part of the path's old area that its new area leaves.
+DrawingProcs gDefaultProcs{};
+std::vector<ShortRect> gPainted;
+void NotePaintedRegion(std::int16_t verb, sys::DrawObject region) {
+    if (verb == kPaintVerb) {
+        sys::DrawRect r{};
+        sys::GetRegionBounds(region, &r);
+        gPainted.push_back({std::int16_t(r.left), std::int16_t(r.top), std::int16_t(r.right), std::int16_t(r.bottom)});
+    }
+    gDefaultProcs.region(verb, region);
+}
+
+TEST_F(PictureDragTest, ADirectStepPaintsWhatTheClippingPathLeft) {
+    box->backgroundColor = 0;  // White
+    box->backgroundShade = std::uint32_t(kFixedOne);
+    box->flags &= std::uint16_t(~0x0001);
+    CurrentDocument->settings.preferenceFlags &= std::uint16_t(~kPreferenceGuidesInFront);
+    // The left half of the 40 by 30 picture, in picture coordinates.
+    box->clippingPath = NewRectPath(FixedRect{0, 0, IntToFixed(30), IntToFixed(20)});
+    box->clippingType = 3;
+    box->clipOptions = 0;
+    FreePictureRenderCache(box);
+    ShortRect before;
+    GetPictureScreenBounds(box, &before, CurrentDocument->settings.viewScale);
+    InitDrawingProcs(&gDefaultProcs);
+    DrawingProcs procs = gDefaultProcs;
+    procs.region = NotePaintedRegion;
+    port.drawingProcs = &procs;
+    gPainted.clear();
+    Drag(150, 150, 30, 0, true);
+    port.drawingProcs = nullptr;
+    ASSERT_FALSE(gPainted.empty()) << "nothing was painted over";
+    for (const ShortRect& r : gPainted) {
+        EXPECT_GE(r.left, before.left);
+        EXPECT_LE(r.right, before.left + 20) << "painted beyond the path's old area";
     }
 }
 
