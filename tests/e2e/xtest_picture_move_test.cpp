@@ -1,15 +1,18 @@
 // A person moves a picture inside its box in the real program on an X server
-// of its own (Xvfb) with the SDL backend: a grey picture in a white box under
-// a yellow box, dragged with the Content tool through XTEST. The picture
-// slides underneath the yellow box, which stays on top, and its old place
-// shows the box's white again. The screen is kept (test output folder
+// of its own (Xvfb) with the SDL backend: a grey picture in a box without
+// background under a yellow box, dragged with the Content tool through
+// XTEST. The picture slides underneath the yellow box, which stays on top,
+// and neither its old place nor its way there keeps any of it. The screen is kept (test output folder
 // e2e_picture_move). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "editing/current_tool.h"
@@ -70,27 +73,36 @@ protected:
     }
     static Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }
 
+    void TearDown() override {
+        if (hand.joinable()) hand.join();
+        XtestProgramTest::TearDown();
+    }
+
     PictureBoxRecord* box = nullptr;
     ItemRecord* front = nullptr;
+    std::thread hand;  // the hand that moves and lets go while the program tracks
 };
 
 TEST_F(XtestPictureMove, ThePictureSlidesUnderTheBoxInFront) {
     std::chrono::steady_clock::time_point since{};
+    std::atomic<bool> released{false};
     std::vector<XtestStep> steps = NewDocumentByKeys();
     steps.push_back({"a grey picture in a white box under a yellow box",
                      [&] {
                          const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
                          box = AsPictureBox(AddBox(kItemPictureBox, {page.top + Pt(100), page.left + Pt(100),
                                                                       page.top + Pt(300), page.left + Pt(350)}));
-                         box->backgroundColor = 0;  // White
+                         // No background: each step is composed over the
+                         // spread as it looks without the picture.
+                         box->flags |= 0x0001;
                          box->clippingType = 1;
                          box->runaroundType = 0;
-                         const std::vector<std::uint8_t> dib = GreyDib(120, 90);
+                         const std::vector<std::uint8_t> dib = GreyDib(80, 60);
                          box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
                          PictureFileRecordHead head{};
                          head.fileType = kPictureTypeBmp;
-                         head.boundsBottom = IntToFixed(90);
-                         head.boundsRight = IntToFixed(120);
+                         head.boundsBottom = IntToFixed(60);
+                         head.boundsRight = IntToFixed(80);
                          box->pictureRecord = NewPictureFileRecord(head, "/nowhere/grey.bmp");
                          ResetPictureFieldsForImport(box);
                          // In front of the box (first in the list), over the
@@ -110,19 +122,39 @@ TEST_F(XtestPictureMove, ThePictureSlidesUnderTheBoxInFront) {
                      }});
     steps.push_back({"press on the picture and drag it under the yellow box",
                      [&] {
-                         const sys::Point from = At(150, 140), to = At(250, 200);
+                         // Out past the yellow box and half the way back.
+                         const sys::Point from = At(150, 140), far = At(250, 200), to = At(200, 170);
                          Move(from);
                          XTestFakeButtonEvent(x_, 1, True, CurrentTime);
                          XSync(x_, False);
-                         for (int i = 1; i <= 10; ++i)
-                             Move({from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
-                         XTestFakeButtonEvent(x_, 1, False, CurrentTime);
-                         XSync(x_, False);
-                         since = std::chrono::steady_clock::now();
+                         // The program tracks the drag inside the press: the
+                         // hand moves on from a connection of its own, slowly
+                         // enough for the drag to take several steps.
+                         hand = std::thread([from, far, to, &released] {
+                             Display* x = XOpenDisplay(std::getenv("DISPLAY"));
+                             if (!x) return;
+                             usleep(300 * 1000);
+                             auto along = [x](sys::Point a, sys::Point b, int steps) {
+                                 for (int i = 1; i <= steps; ++i) {
+                                     XTestFakeMotionEvent(x, -1, a.x + (b.x - a.x) * i / steps,
+                                                          a.y + (b.y - a.y) * i / steps, CurrentTime);
+                                     XSync(x, False);
+                                     usleep(80 * 1000);
+                                 }
+                             };
+                             along(from, far, 6);
+                             along(far, to, 4);
+                             XTestFakeButtonEvent(x, 1, False, CurrentTime);
+                             XSync(x, False);
+                             XCloseDisplay(x);
+                             released = true;
+                         });
                      },
                      [&] {
-                         return !PictureMoveInProgress && GetPictureField(box, picture_fields::kOffsetH) != 0 &&
-                                std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+                         if (!released || PictureMoveInProgress || GetPictureField(box, picture_fields::kOffsetH) == 0)
+                             return false;
+                         if (since == std::chrono::steady_clock::time_point{}) since = std::chrono::steady_clock::now();
+                         return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
                      }});
     steps.push_back({"look", nullptr, [&] {
                          const ScreenPixels s = Look();
@@ -133,10 +165,13 @@ TEST_F(XtestPictureMove, ThePictureSlidesUnderTheBoxInFront) {
                          EXPECT_GT(dh, 20);
                          EXPECT_GT(dv, 20);
                          const sys::Point yellow = At(230, 175), old = At(105, 105);
-                         const sys::Point moved = At(100 + dh + 110, 100 + dv + 80);
+                         const sys::Point moved = At(100 + dh + 10, 100 + dv + 50);
                          EXPECT_EQ(s.At(yellow.x, yellow.y), 0xFFFF00u) << "the box in front stays on top";
-                         EXPECT_EQ(s.At(old.x, old.y), 0xFFFFFFu) << "the picture's old place shows the box";
+                         EXPECT_EQ(s.At(old.x, old.y), 0xFFFFFFu) << "the picture's old place shows the page";
                          EXPECT_EQ(s.At(moved.x, moved.y), 0x808080u) << "the picture at its new place";
+                         // Where only the steps on the way had the picture.
+                         const sys::Point way = At(270, 215);
+                         EXPECT_EQ(s.At(way.x, way.y), 0xFFFFFFu) << "a step left a trail";
                          return true;
                      }});
     Play(steps);
