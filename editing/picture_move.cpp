@@ -499,12 +499,13 @@ void TrackItemDrag() {
                         }
                     } else {
                         // Redrawn in place at every step.
-                        // The box's visible area is cached at the offsets
-                        // it was drawn with: without dropping it the picture
-                        // would be drawn clipped to where it was.
-                        FreePictureRenderCache(box);
+                        // A clipping path's area is cached at the offsets it
+                        // was made for: it is made again at the new ones.
                         ShapeRegion stepClip{};
-                        if (HasActiveClippingPath(box)) stepClip = ClippingRegion(box);
+                        if (HasActiveClippingPath(box)) {
+                            FreePictureRenderCache(box);
+                            stepClip = ClippingRegion(box);
+                        }
                         if (UpdatePictureMoveArea(box, PreviewRect(box), needsBackground || inFront.overlap,
                                                   ShapeRegionKind(stepClip) ? &stepClip : nullptr))
                             DrawPictureBoxContent(box, 1, false);
