@@ -1,9 +1,10 @@
 // Moving the picture of the current picture box inside the box with the
-// Content tool: the offsets follow the pointer within their limits while
-// the picture is redrawn in place at each step, seen through the box's
-// interior; a double-click opens nothing on this platform (no embedded
-// objects), and with the arming preference an Alt-click arms the box so
-// that the next press moves the picture at once.
+// Content tool: the offsets follow the pointer within their limits. Each
+// step is composed offscreen from the spread without the picture, the
+// box's preview and a mask of the items in front, and copied to the window
+// through the mask, so that the picture slides behind what lies in front;
+// without a preview, or for a box armed by an Alt-click (the arming
+// preference), the picture is redrawn in place at each step instead.
 //
 // Called by the document window's content click for a press of the Content
 // tool on the current picture box.
@@ -31,15 +32,19 @@ void TrackItemDrag();
 // The offsets for the pointer's distance from the press (page points in
 // the box's untransformed coordinates), each within its limits.
 FixedPoint DraggedPictureOffsets(FixedPoint startOffsets, FixedPoint moved, const PictureOffsetLimits& limits);
-// True when a shown item in front of the box overlaps it, so that each step
-// is redrawn through the window (the picture then slides underneath).
-bool ItemsInFrontOverlap(ItemRecord* box);
-// True when every shown item in front of the box that overlaps it is a
-// plain opaque box (a background colour, no line, no picture let out of
-// its box): the drag then needs no redraw of the whole box at its end.
-bool InFrontAllPlainOpaque(ItemRecord* box);
+// The shown items in front of the box, against the drag area (window
+// pixels): whether any overlaps it, whether every one that does is a plain
+// opaque box (a background colour, no line, no picture let out of its box),
+// and whether a text box lies in front at all.
+struct PictureInFront {
+    bool overlap = false;
+    bool allPlainOpaque = true;
+    bool textBox = false;
+};
+PictureInFront ItemsInFrontOfPicture(PictureBoxRecord* box, const ShortRect& area);
 // Brings the window up to date for the picture at its new rectangle: the
-// part of the previous rectangle it uncovered is painted in the box colour
-// (answers true), or with invalidate the union of both is invalidated and
-// redrawn at once (answers false). The new rectangle becomes the previous.
+// part of the previous rectangle it uncovered (of the clip shape, or of the
+// preview's mask, when there is one) is painted in the box colour (answers
+// true), or with invalidate the union of both is invalidated and redrawn at
+// once (answers false). The new rectangle becomes the previous.
 bool UpdatePictureMoveArea(PictureBoxRecord* box, const ShortRect& newRect, bool invalidate, ShapeRegion* clip);

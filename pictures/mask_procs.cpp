@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "colour/colour_helpers.h"
+#include "model/picture_fields.h"
+#include "pictures/picture_box.h"
+#include "pictures/preview_colour.h"
 #include "platform/memory.h"
 #include "platform/metafile_playback.h"
 #include "system/draw/draw.h"
@@ -333,7 +337,12 @@ void DrawPictureWithCallback(ItemRecord* item, Handle picture, const ShortRect& 
             told = true;
         }
     }
+    // Recorded pictures colour their drawing colour 2 from the box whose
+    // picture the display is drawing.
+    PictureBoxRecord* colouring = GetPreviewColorProcessingBox();
+    if (colouring) SetDrawingColor(2, GetPictureColor(colouring), GetPictureField(colouring, picture_fields::kShade));
     DrawPictureData(picture, destination);
+    if (colouring) ResetDrawingColor(2);
     if (told) {
         PictureDrawingCallbackRecord record{kCallbackPictureDrawing, 0, address, 0, 0};
         DispatchModuleCallback(kTargetFirstEligible, kCallbackPictureDrawing, &record);

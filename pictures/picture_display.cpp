@@ -294,10 +294,6 @@ std::int32_t PreviewLevel(PictureBoxRecord* box) {
     return level < 1 ? 1 : level;
 }
 
-bool ColouriseColoursApply(PictureBoxRecord* box);
-void SetColouriseColours(PictureBoxRecord* box);
-void ResetColouriseColours();
-
 // The transfer mode a rendering of the box's picture (its preview, or a
 // transformed rendering) is copied to the port with. A grey or colour
 // picture is dithered where the screen has fewer colours when the raster
@@ -591,6 +587,8 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
     return true;
 }
 
+}  // namespace
+
 // Whether the picture shows in its picture colour on the box's background
 // colour: a one-bit picture, or a greyscale one asked to be colourised
 // unless the target is one-bit.
@@ -609,6 +607,8 @@ void ResetColouriseColours() {
     ResetDrawingColor(0);
     ResetDrawingColor(1);
 }
+
+namespace {
 
 // Draws the data straight into the rectangle. Direct-colour raster data
 // is drawn without the dithering its display mode asks for, which is put
@@ -630,7 +630,7 @@ void DrawDataUndithered(PictureBoxRecord* box, const ShortRect& rect) {
             SetupRasterSource(box->content, kRasterSourceSetLineArt, *mode, nullptr);
         }
     }
-    DrawPictureData(box->content, rect);
+    DrawPictureWithCallback(box, box->content, rect);
     if (saved) SetupRasterSource(box->content, kRasterSourceSetLineArt, *saved, nullptr);
 }
 
@@ -1111,7 +1111,7 @@ void DrawPictureInBands(std::int32_t bandBytes, PictureBoxRecord* box) {
     DisposeOffscreenBuffer(band);
 }
 
-std::uint8_t DrawPictureDragFeedback(ItemRecord* item) {
+std::uint8_t MaskItemCallback(ItemRecord* item) {
     if (!item) return 0;
     const bool line = ShapeInMask(item->shape, kLineShapeMask);
     const bool background = !(item->flags & kItemNoBackground);

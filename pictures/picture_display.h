@@ -57,7 +57,15 @@ void ScreenPictureData(PictureBoxRecord* box, Handle data, PixelMapRecord* desti
 // box (the current item): the current item clears its shape and blackens
 // the rest, an opaque box is painted, anything else drawn. Always 0 (the
 // renderer draws nothing more for the item).
-std::uint8_t DrawPictureDragFeedback(ItemRecord* item);
+std::uint8_t MaskItemCallback(ItemRecord* item);
+
+// The picture display rules for colourising: whether the picture shows in
+// its picture colour on the box's background colour (a one-bit picture, or
+// a greyscale one asked to be colourised unless the target is one-bit).
+bool ColouriseColoursApply(PictureBoxRecord* box);
+// Sets drawing colours 0 and 1 to the picture and box colours.
+void SetColouriseColours(PictureBoxRecord* box);
+void ResetColouriseColours();
 // On screen, the notice that the picture could not be drawn (bitmap 100)
 // stretched over the box and ANDed with what is drawn there.
 constexpr std::int16_t kLowMemoryNoticeBitmap = 100;

@@ -184,6 +184,7 @@ PixelJob MakeRowPixelJob(FourCharCode model, std::uint32_t count, const std::vec
 std::uint16_t GetDataColorClass(Handle data) { return DataColorClass(data); }
 
 bool IsPreviewColorProcessingApplied() { return gState.applied; }
+PictureBoxRecord* GetPreviewColorProcessingBox() { return gState.applied ? gState.box : nullptr; }
 bool GetPreviewColorResultFlag() { return gState.drawInPictureColor; }
 void ClearPreviewColorResultFlag() { gState.drawInPictureColor = false; }
 

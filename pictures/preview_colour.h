@@ -31,6 +31,9 @@ void ApplyPreviewColorProcessing(PictureBoxRecord* box, std::int16_t options);
 void RestorePreviewColors();
 // Processing is applied and not yet restored.
 bool IsPreviewColorProcessingApplied();
+// The box whose picture the applied processing is for (also for a picture
+// drawn from records, which it leaves unchanged), or null.
+PictureBoxRecord* GetPreviewColorProcessingBox();
 // The line art is to be drawn in the picture colour (set by the last apply).
 bool GetPreviewColorResultFlag();
 void ClearPreviewColorResultFlag();

@@ -30,6 +30,7 @@
 #include "model/item_shapes.h"
 #include "pictures/bitmap_rows.h"
 #include "pictures/eps_export.h"
+#include "pictures/mask_procs.h"
 #include "pictures/eps_header.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
@@ -257,7 +258,7 @@ void DrawPictureThroughPort(PictureBoxRecord* box, const ShortRect& data, const 
         ShortRect clip{};
         if (sys::GetClipRegion(port->dc, region) == 1 && RegionBounds(region, &clip)) {
             SetPsPictureClip(box, &clip);
-            DrawPictureData(box->content, data);
+            DrawPictureWithCallback(box, box->content, data);
             SetPsPictureClip(nullptr, nullptr);
         }
         SetClipRegion(saved);

@@ -6,7 +6,8 @@
 #include "geometry/regions/shape_region.h"
 #include "platform/pixel_map.h"
 
-// Transfer modes: copy, OR (black wins) and the masked copy.
+// Transfer modes: copy, OR (black wins) and the masked copy, each possibly
+// with the dither flag (kModeDither).
 constexpr std::int16_t kImageCopy = 0;
 constexpr std::int16_t kImageOr = 1;
 constexpr std::int16_t kImageMaskedCopy = 36;

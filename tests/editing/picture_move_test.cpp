@@ -6,7 +6,9 @@
 #include "../model/model_fixture.h"
 #include "../platform/port_fixture.h"
 #include "editing/picture_move.h"
+#include "model/item_bounds.h"
 #include "model/picture_fields.h"
+#include "platform/offscreen.h"
 #include "platform/graphics_device.h"
 
 namespace {
@@ -63,17 +65,42 @@ protected:
     PictureBoxRecord* box = nullptr;
 };
 
+// With a preview only the strip the picture left is painted (the preview
+// is drawn over the rest); without one the whole old rectangle is painted,
+// for the picture is drawn again in full.
 TEST_F(PictureMoveAreaTest, TheUncoveredPartIsPaintedInTheBoxColour) {
-    PreviousPictureRect = {10, 10, 50, 50};
-    EXPECT_TRUE(UpdatePictureMoveArea(box, {20, 10, 60, 50}, false, nullptr));
-    EXPECT_EQ(PaintedIn(10, 10, 20, 50), 10 * 40) << "the strip the picture left";
-    EXPECT_EQ(PaintedIn(20, 10, 100, 80), 0) << "nothing where the picture now is";
-    EXPECT_EQ(PreviousPictureRect.left, 20);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    const Handle preview = NewOffscreenBuffer(GetScreenPixelFormat(), PackPoint(0, 0), PackPoint(40, 40), 0, kNoHandle,
+                                              true, 0, &white);
+    ASSERT_NE(preview, kNoHandle);
+    for (const bool withPreview : {true, false}) {
+        SCOPED_TRACE(withPreview ? "a preview" : "no preview");
+        box->renderOffscreen = withPreview ? static_cast<std::uint32_t>(preview) : 0;
+        surface->Fill(0xFFFFFF);
+        PreviousPictureRect = {10, 10, 50, 50};
+        EXPECT_TRUE(UpdatePictureMoveArea(box, {20, 10, 60, 50}, false, nullptr));
+        EXPECT_EQ(PaintedIn(10, 10, 20, 50), 10 * 40) << "the strip the picture left";
+        EXPECT_EQ(PaintedIn(20, 10, 100, 80), withPreview ? 0 : 30 * 40) << "where the picture now is";
+        EXPECT_EQ(PreviousPictureRect.left, 20);
+    }
+    box->renderOffscreen = 0;
+    DisposeOffscreenBuffer(preview);
     // With invalidate nothing is painted.
     surface->Fill(0xFFFFFF);
     EXPECT_FALSE(UpdatePictureMoveArea(box, {30, 10, 70, 50}, true, nullptr));
     EXPECT_EQ(PaintedIn(0, 0, 100, 80), 0);
     EXPECT_EQ(PreviousPictureRect.left, 30);
+}
+
+// A clip shape that moved with the picture: only what it no longer covers.
+TEST_F(PictureMoveAreaTest, AClipShapeLimitsThePaintingToWhatItUncovered) {
+    ShapeRegion clip = NewRectShapeRegion({25, 10, 65, 50}, kWantSystemRegion);  // already at the new place
+    ASSERT_EQ(ShapeRegionKind(clip), kShapeRegionSystem);
+    PreviousPictureRect = {10, 10, 50, 50};
+    EXPECT_TRUE(UpdatePictureMoveArea(box, {25, 10, 65, 50}, false, &clip));
+    EXPECT_EQ(PaintedIn(10, 10, 25, 50), 15 * 40);
+    EXPECT_EQ(PaintedIn(25, 0, 100, 80), 0);
+    DisposeShapeRegion(&clip);
 }
 
 // A turned or skewed picture in an upright box leaves its edges' pixels
@@ -92,16 +119,26 @@ TEST_F(PictureMoveAreaTest, ATurnedPictureWidensThePaintedStrip) {
     }
 }
 
-TEST_F(PictureMoveAreaTest, ItemsInFrontThatOverlapTheBoxAreNoticed) {
+TEST_F(PictureMoveAreaTest, ItemsInFrontThatOverlapTheAreaAreNoticed) {
     SpreadRecord* spread = GetSpreadByIndex(1);
-    EXPECT_FALSE(ItemsInFrontOverlap(box));
+    ShortRect area;
+    GetBoxContentScreenRect(box, &area, false);
+    EXPECT_FALSE(ItemsInFrontOfPicture(box, area).overlap);
     // Behind the box: no matter. In front and apart: no matter either.
     AddBox(spread, kItemPlain, {Pt(10), Pt(10), Pt(20), Pt(20)}, box);
     AddBox(spread, kItemPlain, {Pt(200), Pt(200), Pt(220), Pt(220)});
-    EXPECT_FALSE(ItemsInFrontOverlap(box));
-    // In front and over a corner of it.
-    AddBox(spread, kItemTextBox, {Pt(70), Pt(90), Pt(120), Pt(150)});
-    EXPECT_TRUE(ItemsInFrontOverlap(box));
+    PictureInFront got = ItemsInFrontOfPicture(box, area);
+    EXPECT_FALSE(got.overlap);
+    EXPECT_FALSE(got.textBox);
+    // In front and over a corner of it: a transparent text box.
+    ItemRecord* text = AddBox(spread, kItemTextBox, {Pt(70), Pt(90), Pt(120), Pt(150)});
+    text->flags |= 0x0001;
+    got = ItemsInFrontOfPicture(box, area);
+    EXPECT_TRUE(got.overlap);
+    EXPECT_TRUE(got.textBox);
+    EXPECT_FALSE(got.allPlainOpaque);
+    text->flags &= std::uint16_t(~0x0001);
+    EXPECT_TRUE(ItemsInFrontOfPicture(box, area).allPlainOpaque) << "with a background it hides what it covers";
 }
 
 }  // namespace

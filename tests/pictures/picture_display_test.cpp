@@ -460,8 +460,8 @@ TEST_F(PictureDisplayTest, TheMoveMaskClearsTheMovedBoxAndPaintsOpaqueBoxesInFro
                                        PackPoint(std::int16_t(r.right + 10), std::int16_t(r.bottom + 10)), 0, &white);
     ASSERT_NE(buffer, kNoHandle);
     SelectOffscreenBuffer(buffer);
-    EXPECT_EQ(DrawPictureDragFeedback(box), 0);
-    EXPECT_EQ(DrawPictureDragFeedback(front), 0);
+    EXPECT_EQ(MaskItemCallback(box), 0);
+    EXPECT_EQ(MaskItemCallback(front), 0);
     EndOffscreenPort();
     std::int32_t w = 0, h = 0;
     std::vector<std::uint32_t> p;
@@ -493,7 +493,7 @@ TEST_F(PictureDisplayTest, ARenderingTakesItsItemFilterAndItsDrawingProcedures) 
         RenderItemFilter filter;
         std::uint32_t middle;
     } cases[] = {{"as it is", nullptr, nullptr, 0xFFFF00u},
-                 {"the mask drawing", nullptr, DrawPictureDragFeedback, 0u},
+                 {"the mask drawing", nullptr, MaskItemCallback, 0u},
                  {"the mask procedures", mask, nullptr, 0u}};
     for (const auto& c : cases) {
         Handle image = RenderItemsOffscreen(yellow, nullptr, kFixedOne, nullptr, 0x61C, kDirect32, c.procs, c.filter);

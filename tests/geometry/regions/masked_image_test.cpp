@@ -26,6 +26,9 @@ TEST_F(MaskedImageTest, TheMaskAndTheClipBothLimitTheCopy) {
         {true, kShapeRegionNone, kImageMaskedCopy, true, 128},
         {true, kShapeRegionSystem, kImageMaskedCopy, true, 64},
         {false, kShapeRegionSystem, kImageOr, true, 128},
+        // A deep image dithered onto a screen of fewer colours is still drawn.
+        {false, kShapeRegionNone, std::int16_t(kImageCopy | kModeDither), true, 256},
+        {true, kShapeRegionNone, std::int16_t(kImageMaskedCopy | kModeDither), true, 128},
         {false, kShapeRegionNone, 5, false, 0},
         {false, kShapeRegionPath, kImageCopy, false, 0},
     };
