@@ -372,18 +372,18 @@ Fixed FormatBoxPageNumber(TextBoxRecord* box, std::uint32_t kind) {
 
 Fixed LeadingForSize(Fixed size) {
     const ParaAttributeSet& p = CurrentTextFormats.paragraph.attributes;
-    // Sums are held to the Fixed range: a damaged format's leading may be
-    // anything, and the line is then as deep as a Fixed can say.
-    const auto held = [](std::int64_t v) {
-        return static_cast<Fixed>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-    };
+    // Sums are held to the deepest line a user can set up (720 pt type with
+    // 1,080 pt of leading added), so that the composer's sums of baselines
+    // and depths stay within a Fixed whatever a damaged value says.
+    static constexpr std::int64_t kDeepest = std::int64_t{1800} << 16;
+    const auto held = [](std::int64_t v) { return static_cast<Fixed>(std::clamp<std::int64_t>(v, -kDeepest, kDeepest)); };
     if (p.leading == 0) {
         const DocumentSettings* settings = Settings();
         const Fixed fraction = settings ? settings->autoLeading : 0x3333;
         return held(std::int64_t{size} + FixedMultiply(size, fraction));
     }
     if (p.flags & kParaIncrementalLeading) return held(std::int64_t{size} + p.leading);
-    return p.leading;
+    return held(p.leading);
 }
 
 void GetLeadingAfterDropCap(Handle story, std::int32_t offset, std::int32_t dropCapChars, Fixed* outLeading) {

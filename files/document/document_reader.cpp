@@ -345,6 +345,19 @@ std::int16_t CheckPageGeometry(const DocumentSettings& h) {
     return 0;
 }
 
+// The header's typographic preferences every line is composed with, held to
+// what the Paragraph preferences let a user set: auto leading 0 % to 100 %
+// (an increment of -63 pt to 63 pt without the percent flag), the baseline
+// grid starting at 0 to 1,000 pt in steps of 1 to 144 pt.
+void LimitTypographicSettings(DocumentSettings& h) {
+    constexpr Fixed kPoint = 0x10000;
+    constexpr std::uint16_t kLeadingPercent = 0x0010;
+    h.autoLeading = (h.preferenceFlags & kLeadingPercent) ? std::clamp<Fixed>(h.autoLeading, 0, kPoint)
+                                                           : std::clamp<Fixed>(h.autoLeading, -63 * kPoint, 63 * kPoint);
+    h.baselineGridStart = std::clamp<Fixed>(h.baselineGridStart, 0, 1000 * kPoint);
+    h.baselineGridIncrement = std::clamp<Fixed>(h.baselineGridIncrement, kPoint, 144 * kPoint);
+}
+
 // A page of a spread: its rectangle in reach, margins within the largest
 // spread, at most 30 columns (older files leave the count 0).
 bool PageEntrySound(const PageEntry& page) {
@@ -2588,6 +2601,7 @@ void MarkOlderDefaultDashes(Handle list) {
 std::int16_t ReadSections(FourCharCode fileType) {
     DocumentRecord* d = R->document;
     std::int16_t error = CheckPageGeometry(d->settings);
+    LimitTypographicSettings(d->settings);
     if (!error) error = ReadSavedVersionList();
     if (!error) error = ReadPrintSections();
     if (!error) error = ReadAuxDictionaryRef();

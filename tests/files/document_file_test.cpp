@@ -871,6 +871,19 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          kErrorBadFileFormat, nullptr},
         {"page margin -1", [](std::int16_t s) { FirstDocumentPage(GetDocumentRecord(s)).insideMargin = -1; }, kErrorBadFileFormat, nullptr},
         {"page of 31 columns", [](std::int16_t s) { FirstDocumentPage(GetDocumentRecord(s)).columns = 31; }, kErrorBadFileFormat, nullptr},
+        // The typographic preferences of the header likewise.
+        {"auto leading far", [](std::int16_t s) {
+             DocumentSettings& h = GetDocumentRecord(s)->settings;
+             h.preferenceFlags |= 0x0010;
+             h.autoLeading = 632238899;
+         }, 0, [](std::int16_t s) { return GetDocumentRecord(s)->settings.autoLeading == kFixedOne; }},
+        {"auto leading increment -100 pt", [](std::int16_t s) {
+             DocumentSettings& h = GetDocumentRecord(s)->settings;
+             h.preferenceFlags &= ~0x0010;
+             h.autoLeading = -Pt(100);
+         }, 0, [](std::int16_t s) { return GetDocumentRecord(s)->settings.autoLeading == -Pt(63); }},
+        {"baseline grid increment 0", [](std::int16_t s) { GetDocumentRecord(s)->settings.baselineGridIncrement = 0; }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.baselineGridIncrement == Pt(1); }},
         // Formats in use are held to what a user can set.
         {"type size far", [](std::int16_t s) { UsedCharFormat(s).attributes.size = 0x7FFFFFFF; }, 0,
          [](std::int16_t s) { return UsedCharFormat(s).attributes.size == Pt(720); }},
