@@ -75,6 +75,17 @@ TEST_F(XtestPrintDialog, PropertiesOpenAsTheirOwnFramedWindowOverThePrintDialog)
                          shown = Look();
                          Keep(shown, "properties_over_print.png");
                          EXPECT_EQ(sys::GetOwnerWindow(properties), print) << "the Print dialog owns it";
+                         // Its fields show inside their group boxes: the printer's
+                         // name, the paper and the orientation.
+                         const std::uint32_t face = shown.At(origin.x + 2, origin.y + 2);
+                         for (std::uint32_t id : {sys::kPrintPrinterComboId, sys::kPrintStatusId, sys::kPrintPaperSizeId,
+                                                  sys::kPrintPortraitId}) {
+                             const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(properties, id));
+                             int drawn = 0;
+                             for (int y = r.top; y < r.bottom; y++)
+                                 for (int x = r.left; x < r.right; x++) drawn += shown.At(x, y) != face;
+                             EXPECT_GT(drawn, 20) << "control " << id << " is drawn";
+                         }
                          EXPECT_TRUE(sys::IsChildWindow(properties, sys::GetFocusWindow())) << "the keys go to it";
                          return true;
                      }});
