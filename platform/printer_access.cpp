@@ -582,14 +582,14 @@ bool RunPrintDialogForRecord(Handle record) {
     return true;
 }
 
-bool PrinterPropertiesForRecord(Handle record) {
+bool PrinterPropertiesForRecord(Handle record, sys::WindowHandle owner) {
     RecordLayout layout = ReadLayout(record);
     if (!layout.valid || layout.device.empty()) return false;
     sys::PrintDialogRequest request;
     request.flags = sys::kPrintSetup;
     request.device = layout.device;
     request.hasMode = GetRecordDevMode(record, &request.mode);
-    request.owner = PrintDialogOwner();
+    request.owner = owner && sys::IsWindow(owner) ? owner : PrintDialogOwner();
     if (!sys::ShowPrintDialog(request)) return false;
     if (request.device != layout.device) SetRecordPrinterNames(record, request.device.c_str(), request.driver.c_str(), request.port.c_str());
     SetRecordDevMode(record, &request.mode);

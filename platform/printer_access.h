@@ -16,6 +16,7 @@
 
 #include "platform/fixed.h"
 #include "platform/memory.h"
+#include "system/window/window.h"
 #include "system/print/print.h"
 
 constexpr std::int16_t kPrinterKindPostScript = 768;
@@ -113,7 +114,9 @@ bool RunPrintDialogForRecord(Handle record);
 std::string TakePrintToFilePath();
 // The printer's settings (paper, orientation) for the record's printer; on
 // acceptance the record takes the new device mode, orientation and paper.
-bool PrinterPropertiesForRecord(Handle record);
+// The dialog stands over owner (the window that asked for it), or without
+// one over the active window's top-level owner.
+bool PrinterPropertiesForRecord(Handle record, sys::WindowHandle owner = 0);
 
 // The printer table.
 std::int32_t FindPrinterIndex(const char* device);  // -1 when absent

@@ -14,6 +14,7 @@
 #include "print/printer_description.h"
 #include "system/print/print.h"
 #include "ui/list_control.h"
+#include "ui/framework.h"
 #include "ui/pending_error.h"
 #include "ui/tab_control.h"
 
@@ -167,7 +168,12 @@ bool ShowPrinterProperties() {
     if (!PrinterNamesOf(record, device, driver, port) || FindPrinterIndex(device) < 0) return false;
     if (!GetRecordDevMode(record, nullptr)) return false;
     SyncPrintSettingsWithPrinter(1);
-    if (PrinterPropertiesForRecord(record)) SyncPrintSettingsWithPrinter(0);
+    // The driver's dialog is owned by the current window (the Print dialog
+    // that asked for it).
+    std::uint32_t current = 0;
+    sys::WindowHandle owner = 0;
+    if (GetCurrentWindowId(&current) == 0 && current != 0) GetCurrentWindowHandle(&owner);
+    if (PrinterPropertiesForRecord(record, owner)) SyncPrintSettingsWithPrinter(0);
     return true;
 }
 

@@ -109,12 +109,18 @@ TextBoxRecord* ChainOfStory(Handle story) {
     return GetChainHead(box);
 }
 
+// Draws in the box's spread and gives the caller its origin back: a caret
+// or highlight drawn in another box of the chain must not move the marks
+// drawn after it (a selection's handles) into that box's spread.
 void ForBoxDrawing(TextBoxRecord* box, void (*draw)(TextBoxRecord*, void*), void* data) {
     if (!box || !GetBoxLines(box) || !CurrentPort()) return;
+    ViewStateRecord saved;
+    SaveViewState(&saved);
     SetSpreadOrigin(GetItemSpreadIndex(box));
     BeginTextBoxDrawing(box, 0);
     draw(box, data);
     EndTextBoxDrawing();
+    RestoreViewState(saved);
 }
 
 }  // namespace

@@ -126,6 +126,16 @@ void Paint(WindowHandle w, ButtonData& d) {
         return;
     }
     DrawObject brush = ParentColorBrush(w, dc, kMessageControlColorStatic);
+    if (type == kButtonGroupBox) {
+        // A group box stands above the fields it frames in the dialog's
+        // order: it paints around them, never over them.
+        for (WindowHandle sibling : GetChildWindows(GetParentWindow(w))) {
+            if (sibling == w || !IsWindowVisible(sibling)) continue;
+            const Rect s = GetWindowRect(sibling);
+            const Point a = ScreenToClient(w, {s.left, s.top});
+            ExcludeClipRect(dc, a.x, a.y, a.x + s.Width(), a.y + s.Height());
+        }
+    }
     FillWithBrush(dc, rc, brush);
     if (type == kButtonGroupBox) {
         int lh = LineHeight(dc);

@@ -269,8 +269,13 @@ WindowHandle CreateDialogFromTemplate(const DialogTemplate& t, WindowHandle owne
     uint32_t style = t.style & ~kStyleVisible;
     if (!child && !(style & kStylePopup)) style |= kStylePopup;
     std::string className = t.windowClass.kind == NameOrOrdinal::kName ? t.windowClass.name : std::string(kDialogClass);
+    // A dialog opened over another dialog draws its own frame and caption and
+    // stands off its owner's place: the desktop may give neither a frame.
+    const bool overDialog = !child && owner && IsDialogWindow(GetTopLevelWindow(owner)) &&
+                            (style & kStyleCaption) == kStyleCaption;
+    const uint32_t exStyle = overDialog ? t.exStyle | kExStyleDialogModalFrame : t.exStyle;
     PendingSlot() = &data;
-    WindowHandle w = CreateWindowWithClass(t.exStyle, className, t.title, style, origin.x, origin.y, client.Width(),
+    WindowHandle w = CreateWindowWithClass(exStyle, className, t.title, style, origin.x, origin.y, client.Width(),
                                            client.Height(), owner, child ? 0 : 0, instance, nullptr);
     PendingSlot() = nullptr;
     if (!w) return 0;
@@ -304,6 +309,15 @@ WindowHandle CreateDialogFromTemplate(const DialogTemplate& t, WindowHandle owne
             x = std::clamp(x, 0, std::max(0, GetSystemMetric(kMetricScreenWidth) - now.Width()));
             y = std::clamp(y, 0, std::max(0, GetSystemMetric(kMetricScreenHeight) - now.Height()));
         }
+        SetWindowPosition(w, 0, x, y, 0, 0, kPosNoSize | kPosNoZOrder | kPosNoActivate);
+    }
+    if (overDialog) {
+        // Down and right by a caption's height: no edge of it continues one
+        // of its owner's, and the owner's caption stays in sight above it.
+        const int step = GetSystemMetric(kMetricCaptionHeight);
+        const Rect now = GetWindowRect(w);
+        const int x = std::clamp(now.left + step, 0, std::max(0, GetSystemMetric(kMetricScreenWidth) - now.Width()));
+        const int y = std::clamp(now.top + step, 0, std::max(0, GetSystemMetric(kMetricScreenHeight) - now.Height()));
         SetWindowPosition(w, 0, x, y, 0, 0, kPosNoSize | kPosNoZOrder | kPosNoActivate);
     }
     if (t.helpId) SetWindowProperty(w, kHelpIdProperty, t.helpId);

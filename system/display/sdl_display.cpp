@@ -154,9 +154,10 @@ public:
             uint32_t style = GetWindowStyle(h);
             uint32_t flags = SDL_WINDOW_HIDDEN;
             if (style & kStyleThickFrame) flags |= SDL_WINDOW_RESIZABLE;
-            // A floating tool window draws its own caption.
-            if ((style & kStylePopup) &&
-                ((style & kStyleCaption) != kStyleCaption || (GetWindowExStyle(h) & kExStyleToolWindow)))
+            // A floating tool window draws its own caption, and a dialog over
+            // another its frame and caption.
+            if ((style & kStylePopup) && ((style & kStyleCaption) != kStyleCaption ||
+                                          (GetWindowExStyle(h) & (kExStyleToolWindow | kExStyleDialogModalFrame))))
                 flags |= SDL_WINDOW_BORDERLESS;
             w = SDL_CreateWindow(GetWindowText(h).c_str(), r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height()),
                                  flags);

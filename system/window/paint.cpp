@@ -114,6 +114,12 @@ void DrawWindowFrame(WindowRecord& w) {
     SubtractRect(frame, client);
     const bool active = CaptionLooksActive(w);
     FillWindowRects(w.handle, frame, GetSystemColor(kColorButtonFace), true);
+    if (HasOwnDialogFrame(w)) {
+        // A dark line round it parts it from the face of the dialog below.
+        const RectList ring{{0, 0, whole.right, 1}, {0, whole.bottom - 1, whole.right, whole.bottom},
+                            {0, 1, 1, whole.bottom - 1}, {whole.right - 1, 1, whole.right, whole.bottom - 1}};
+        FillWindowRects(w.handle, ring, GetSystemColor(kColorWindowFrame), true);
+    }
     if (HasOwnCaption(w)) {
         int b = in.left - ((w.exStyle & kExStyleClientEdge) ? 2 : 0);
         int capHeight = OwnCaptionHeight(w);

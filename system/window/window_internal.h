@@ -161,6 +161,9 @@ bool IsChild(const WindowRecord& w);
 // or a floating tool window's (no desktop frame would give it one alike).
 bool HasOwnCaption(const WindowRecord& w);
 int OwnCaptionHeight(const WindowRecord& w);
+// A dialog over another dialog: it draws its frame and caption itself, so
+// that the two read as two windows where no desktop frame tells them apart.
+bool HasOwnDialogFrame(const WindowRecord& w);
 Insets NonClientInsets(const WindowRecord& w);
 Point WindowOriginOnScreen(const WindowRecord& w);
 Point ClientOriginOnScreen(const WindowRecord& w);

@@ -28,7 +28,11 @@ bool IsChild(const WindowRecord& w) { return (w.style & kStyleChild) != 0 && w.p
 
 bool HasOwnCaption(const WindowRecord& w) {
     if ((w.style & kStyleCaption) != kStyleCaption) return false;
-    return IsChild(w) || ((w.style & kStylePopup) && (w.exStyle & kExStyleToolWindow));
+    return IsChild(w) || ((w.style & kStylePopup) && (w.exStyle & (kExStyleToolWindow | kExStyleDialogModalFrame)));
+}
+
+bool HasOwnDialogFrame(const WindowRecord& w) {
+    return !IsChild(w) && (w.style & kStylePopup) && (w.exStyle & kExStyleDialogModalFrame) && HasOwnCaption(w);
 }
 
 int OwnCaptionHeight(const WindowRecord& w) {
@@ -45,8 +49,9 @@ Insets NonClientInsets(const WindowRecord& w) {
             border = GetSystemMetric(kMetricDialogFrameWidth);
         else if (w.style & kStyleBorder)
             border = 1;
-        // Top-level popups get their frame from the desktop's window manager.
-        if (!IsChild(w)) border = 0;
+        // Top-level popups get their frame from the desktop's window
+        // manager, but for a dialog standing over another, which draws its own.
+        if (!IsChild(w) && !HasOwnDialogFrame(w)) border = 0;
         in = {border, border, border, border};
         if (HasOwnCaption(w)) in.top += OwnCaptionHeight(w);
     }

@@ -2,11 +2,14 @@
 // X server of its own (Xvfb) with the SDL backend, through XTEST: text shown
 // greeked at 50 % is drawn as letters again after zooming in, wherever in
 // the chain its box stands; a paragraph selected by four clicks and deleted
-// leaves no gap, also after redo; a paste that adds pages has composed
+// leaves no gap, also after redo, in a facing document, beside a picture
+// the text runs around and in a master's header, and its box keeps its
+// handles; a paste that adds pages has composed
 // them and drawn its text before the window next paints. The screens are kept (test output folder
 // e2e_long_text). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,7 +21,11 @@
 #include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
+#include "model/item.h"
 #include "model/item_list.h"
+#include "model/item_rewrap.h"
+#include "model/master_apply.h"
+#include "model/runaround.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/view_state.h"
@@ -191,27 +198,73 @@ std::vector<std::pair<std::int32_t, Fixed>> LinePlaces(TextBoxRecord* box) {
     return places;
 }
 
-TEST_F(XtestLongText, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
-    TextBoxRecord* box = nullptr;
+// Where the deleted paragraph stands: in a chain over the pages of a
+// single-sided or a facing document, in its second box (beside a picture
+// box the lines run around, where asked), or in a header box on a master
+// page, whose copy on the document page is what prints.
+struct DeletionCase {
+    const char* name;
+    bool facing;
+    bool master;
+    bool runaround;
+};
+
+class XtestParagraphDeletion : public XtestProgramTest, public testing::WithParamInterface<DeletionCase> {
+protected:
+    XtestParagraphDeletion() : XtestProgramTest("e2e_long_text") {}
+};
+
+// A rectangular item of the kind put in front on the spread.
+ItemRecord* AddRectangleItem(std::uint8_t kind, SpreadRecord* spread, const FixedRect& r) {
+    ItemRecord* item = AllocItemRecord(kind, true);
+    if (!item) return nullptr;
+    item->kind = kind;
+    item->shape = kShapeRectangle;
+    item->geometry.box = r;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, spread);
+    sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+    return item;
+}
+
+// The text box on the spread, other than the automatic one, whose story
+// holds the text.
+TextBoxRecord* TextBoxHolding(SpreadRecord* spread, const std::string& text) {
+    for (ItemRecord* item = spread ? GetNextItem(spread, false) : nullptr; item && item->kind != kItemSpread;
+         item = GetNextItem(item, false))
+        if (TextBoxRecord* b = AsTextBox(item); b && StoryText(b->content) == text) return b;
+    return nullptr;
+}
+
+TEST_P(XtestParagraphDeletion, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
+    const DeletionCase& c = GetParam();
+    const std::string name = c.name;
+    TextBoxRecord* box = nullptr;     // the story's first box
+    TextBoxRecord* target = nullptr;  // the box the paragraph stands in
     std::string gone = "The second paragraph goes:";
     while (gone.size() < 200) gone += " words of three lines";
     gone += ".\r";
-    // The paragraph stands on the second page, in the chain's second box.
+    // In a chain the paragraph stands on the second page; a header box
+    // holds a few lines before it and a dozen after.
     std::string before;
-    for (int i = 0; i < 70; i++) before += "Before " + std::to_string(i) + " stays.\r";
+    for (int i = 0; i < (c.master ? 4 : 70); i++) before += "Before " + std::to_string(i) + " stays.\r";
     std::string rest;
-    for (int i = 0; rest.size() < 6000; i++) rest += "Paragraph " + std::to_string(i) + " stays where typed text puts it.\r";
+    for (int i = 0; rest.size() < (c.master ? 400u : 6000u); i++)
+        rest += "Paragraph " + std::to_string(i) + " stays where typed text puts it.\r";
     const std::string kept = before + "The first paragraph stays.\r";
     // The lines of every box of the chain, and the screen at the place
-    // where the deletion was seen.
+    // where the deletion was seen; for a header, the lines of its copy on
+    // the document's first page.
     struct Seen {
         std::vector<std::vector<std::pair<std::int32_t, Fixed>>> boxes;
+        std::vector<std::pair<std::int32_t, Fixed>> printed;
         ScreenPixels screen;
     };
     Seen deleted, redone, typed;
-    sys::Rect area{};
+    std::vector<std::pair<std::int32_t, Fixed>> unwrapped;  // page 2's lines before the picture
+    sys::Rect inside{}, whole{};
     std::int32_t seenH = -1, seenV = -1;
-    auto look = [&](const std::string& name, Seen* into) {
+    auto look = [&](const std::string& shot, Seen* into) {
         if (seenH < 0) {
             seenH = CurrentDocument->scrollH;
             seenV = CurrentDocument->scrollV;
@@ -220,7 +273,7 @@ TEST_F(XtestLongText, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
         sys::UpdateWindow(GetActiveDocumentWindow());
         for (TextBoxRecord* b : Chain(box)) into->boxes.push_back(LinePlaces(b));
         into->screen = Look();
-        Keep(into->screen, name, sys::GetWindowRect(GetActiveDocumentWindow()));
+        Keep(into->screen, name + "_" + shot, sys::GetWindowRect(GetActiveDocumentWindow()));
     };
     auto fill = [&](const std::string& text) {
         InsertStoryText(0, static_cast<std::int32_t>(text.size()), text.c_str());
@@ -228,22 +281,124 @@ TEST_F(XtestLongText, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
         SetStorySelection(box->content, 0, 0);
         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
     };
-    std::vector<Step> steps = NewDocumentByKeys();
+    auto clickAt = [&] { return ScreenOfOffset(box, static_cast<std::int32_t>(kept.size()) + 5); };
+    // The document page's copy of the header, the master shown again after.
+    auto printedSteps = [&](Seen* into) {
+        return std::vector<Step>{
+            {"Shift+F4 to the document", [this] { Key(XK_F4, {XK_Shift_L}); }, [] { return !CurrentDocument->masterView; }},
+            {"the header's copy on page 1", nullptr,
+             [&, into] {
+                 TextBoxRecord* copy = TextBoxHolding(GetSpreadByIndex(1), StoryText(box->content));
+                 EXPECT_NE(copy, nullptr) << "page 1 has the header";
+                 if (copy) {
+                     ReflowChangedText(0);
+                     into->printed = LinePlaces(copy);
+                 }
+                 return true;
+             }},
+            {"Shift+F4 to the master", [this] { Key(XK_F4, {XK_Shift_L}); }, [] { return CurrentDocument->masterView; }},
+        };
+    };
+    std::vector<Step> steps = {
+        {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"N", [this] { Key(XK_n); }, nullptr},
+        {"D", [this] { Key(XK_d); }, [] { return IsActiveDialogTitled("New Document"); }},
+        {"Facing Pages as asked, no automatic text box for a header, Return",
+         [&] {
+             // The boxes' check marks: Facing Pages and Automatic Text Box.
+             for (int id : {c.facing ? 11 : 0, c.master ? 33 : 0}) {
+                 if (!id) continue;
+                 const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(sys::GetActiveWindow(), id));
+                 Click({r.left + 6, (r.top + r.bottom) / 2});
+             }
+             Key(XK_Return);
+         },
+         [&] {
+             return GetActiveDocumentWindow() != 0 &&
+                    ((CurrentDocument->settings.layoutFlags & kLayoutFacingPages) != 0) == c.facing;
+         }},
+    };
+    if (c.master) {
+        steps.push_back({"Shift+F4 shows master A", [this] { Key(XK_F4, {XK_Shift_L}); },
+                         [] { return CurrentDocument->masterView; }});
+        steps.push_back({"a header box on the master, the Content tool in it",
+                         [&] {
+                             SpreadRecord* master =
+                                 GetSpreadByIndex(static_cast<std::int16_t>(CurrentDocument->shownMasterPage));
+                             const FixedRect page = GetPageEntry(master, 0)->rect;
+                             box = AsTextBox(AddRectangleItem(kItemTextBox, master,
+                                                              {page.top + IntToFixed(20), page.left + IntToFixed(60),
+                                                               page.top + IntToFixed(420), page.left + IntToFixed(400)}));
+                             ASSERT_NE(box, nullptr);
+                             ASSERT_EQ(CreateBoxStory(box, 0), 0);
+                             NumberMasterItems(master);
+                             CurrentTool = kToolContent;
+                             target = box;
+                         },
+                         [&] { return box != nullptr; }});
+        steps.push_back({"a click into the header",
+                         [&] {
+                             const FixedRect& r = box->geometry.box;
+                             Click(ScreenOfPage(box, {r.top + IntToFixed(10), r.left + IntToFixed(10)}));
+                         },
+                         [&] { return CurrentTextBox == box; }});
+        steps.push_back({"the header's text", [&] { fill(kept + gone + rest); },
+                         [&] { return StoryText(box->content) == kept + gone + rest; }});
+    } else {
+        steps.push_back({"click into the automatic text box", [&] { PressIntoAutomaticBox(&box); },
+                         [&] { return box && CurrentTextBox == box; }});
+        steps.push_back({"a text of three pages",
+                         [&] {
+                             fill(kept + gone + rest);
+                             target = TextBoxAt(box->nextBox);
+                         },
+                         [&] { return GetLastPageNumber() >= 3; }});
+        if (c.runaround)
+            steps.push_back({"a picture box on page 2 the lines after the paragraph run around",
+                             [&] {
+                                 const FixedRect& r = target->geometry.box;
+                                 const Fixed top = r.top + IntToFixed(320);
+                                 ItemRecord* picture = AddRectangleItem(
+                                     kItemPictureBox, SpreadAt(target->spread),
+                                     {top, r.left + IntToFixed(120), top + IntToFixed(160), r.right + IntToFixed(20)});
+                                 ASSERT_NE(picture, nullptr);
+                                 unwrapped = LinePlaces(target);
+                                 picture->backgroundColor = 1;
+                                 picture->backgroundShade = std::uint32_t(0x10000 / 4);
+                                 picture->runaroundType = kRunaroundItem;
+                                 // The text behind it is wrapped again, as for a box drawn.
+                                 InvalidateItemAndWrap(picture, nullptr, true);
+                                 ReflowChangedText(0);
+                                 sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+                             },
+                             [&] {
+                                 // The lines beside the picture wrap around it.
+                                 return LinePlaces(target) != unwrapped;
+                             }});
+    }
+    // Page 2 brought into view as a user does, by Page > Go to.
+    auto inView = [&]() -> std::vector<Step> {
+        if (c.master) return {};
+        return {
+            {"Ctrl+J opens Go to", [this] { Key(XK_j, {XK_Control_L}); }, [] { return IsActiveDialogTitled("Go to Page"); }},
+            {"2, Return", [this] { Type("2\r"); },
+             [] { return !sys::IsDialogWindow(sys::GetActiveWindow()) && GetCurrentPageIndex() == 2; }},
+            {"a moment for the page", nullptr, After(10)},
+        };
+    };
     std::vector<Step> more = {
-        {"click into the automatic text box", [&] { PressIntoAutomaticBox(&box); },
-         [&] { return box && CurrentTextBox == box; }},
-        {"a text of three pages", [&] { fill(kept + gone + rest); }, [&] { return GetLastPageNumber() >= 3; }},
         {"a moment for the lines", nullptr, After(10)},
         {"View > 50 %", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(10)},
         {"View > Actual Size", [&] { DispatchMenuCommand(kCommandActualSize); }, After(10)},
-        {"page 2 in view", [&] { ScrollToPage(2); }, After(10)},
-        {"a click into page 2's box",
-         [&] { Click(ScreenOfOffset(box, static_cast<std::int32_t>(kept.size()) + 5)); },
-         [&] { return CurrentItem == TextBoxAt(box->nextBox); }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    for (const Step& step : inView()) steps.push_back(step);
+    more = {
+        {"a click into the paragraph's box", [&] { Click(clickAt()); }, [&] { return CurrentItem == target; }},
         {"a moment past the double-click time", nullptr, After(40)},
         {"four clicks on the paragraph",
          [&] {
-             const sys::Point at = ScreenOfOffset(box, static_cast<std::int32_t>(kept.size()) + 5);
+             const sys::Point at = clickAt();
              for (int i = 0; i < 4; i++) Click(at);
          },
          [&] {
@@ -251,26 +406,36 @@ TEST_F(XtestLongText, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
              return s->selectionStart == static_cast<std::int32_t>(kept.size()) &&
                     s->selectionEnd == static_cast<std::int32_t>(kept.size() + gone.size());
          }},
-        {"Backspace", [&] { Key(XK_BackSpace); }, [&] { return StoryText(box->content) == kept + rest; }},
+        {"Backspace", [this] { Key(XK_BackSpace); }, [&] { return StoryText(box->content) == kept + rest; }},
         {"a moment for the redraw", nullptr, After(20)},
         {"the lines after the deletion", nullptr,
          [&] {
              look("deleted.png", &deleted);
-             // The text inside page 2's box, clear of its edges and handles.
-             TextBoxRecord* second = TextBoxAt(box->nextBox);
-             const FixedRect& r = second->geometry.box;
-             const sys::Point a = ScreenOfPage(second, {r.top, r.left});
-             const sys::Point z = ScreenOfPage(second, {r.bottom, r.right});
-             area = sys::IntersectRects({a.x + 5, a.y + 5, z.x - 5, z.y - 5}, sys::GetWindowRect(GetActiveDocumentWindow()));
+             // The text inside the box, clear of its edges and handles; and
+             // the box with them.
+             const FixedRect& r = target->geometry.box;
+             const sys::Point a = ScreenOfPage(target, {r.top, r.left});
+             const sys::Point z = ScreenOfPage(target, {r.bottom, r.right});
+             const sys::Rect window = sys::GetWindowRect(GetActiveDocumentWindow());
+             inside = sys::IntersectRects({a.x + 5, a.y + 5, z.x - 5, z.y - 5}, window);
+             whole = sys::IntersectRects({a.x - 5, a.y - 5, z.x + 6, z.y + 6}, window);
              return true;
          }},
-        {"Ctrl+Z undoes", [&] { Key(XK_z, {XK_Control_L}); },
+        {"Ctrl+Z undoes", [this] { Key(XK_z, {XK_Control_L}); },
          [&] { return StoryText(box->content) == kept + gone + rest; }},
-        {"Ctrl+Z redoes", [&] { Key(XK_z, {XK_Control_L}); }, [&] { return StoryText(box->content) == kept + rest; }},
+        {"Ctrl+Z redoes", [this] { Key(XK_z, {XK_Control_L}); }, [&] { return StoryText(box->content) == kept + rest; }},
         {"a moment for the redraw after redo", nullptr, After(20)},
         {"the lines after redo", nullptr, [&] { look("redone.png", &redone); return true; }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    if (c.master) {
+        const std::vector<Step> printed = printedSteps(&redone);
+        steps.insert(steps.end(), printed.begin(), printed.end());
+        steps.push_back({"a click into the header again", [&] { Click(clickAt()); }, [&] { return CurrentTextBox == box; }});
+    }
+    more = {
         {"Ctrl+A, Backspace, the text without the paragraph",
-         [&] {
+         [this] {
              Key(XK_a, {XK_Control_L});
              Key(XK_BackSpace);
          },
@@ -279,11 +444,13 @@ TEST_F(XtestLongText, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
         {"a moment for the text", nullptr, After(10)},
         {"View > 50 % for the same history", [&] { DispatchMenuCommand(kCommandFiftyPercent); }, After(10)},
         {"View > Actual Size again", [&] { DispatchMenuCommand(kCommandActualSize); }, After(20)},
-        {"page 2 in view again", [&] { ScrollToPage(2); }, After(10)},
-        {"a click into page 2's box, the caret where the deletion left it",
-         [&] { Click(ScreenOfOffset(box, static_cast<std::int32_t>(kept.size()) + 5)); },
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    for (const Step& step : inView()) steps.push_back(step);
+    more = {
+        {"a click into the box, the caret where the deletion left it", [&] { Click(clickAt()); },
          [&] {
-             if (CurrentItem != TextBoxAt(box->nextBox)) return false;
+             if (CurrentItem != target) return false;
              SetStorySelection(box->content, static_cast<std::int32_t>(kept.size()), static_cast<std::int32_t>(kept.size()));
              sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
              return true;
@@ -292,18 +459,36 @@ TEST_F(XtestLongText, ADeletedParagraphLeavesNoGapAlsoAfterRedo) {
         {"the lines without it", nullptr, [&] { look("without.png", &typed); return true; }},
     };
     steps.insert(steps.end(), more.begin(), more.end());
+    if (c.master) {
+        const std::vector<Step> printed = printedSteps(&typed);
+        steps.insert(steps.end(), printed.begin(), printed.end());
+    }
     Play(std::move(steps));
-    ASSERT_GE(typed.boxes.size(), 3u) << "the text runs over three pages";
+    ASSERT_GE(typed.boxes.size(), c.master ? 1u : 3u) << "the text runs over three pages";
     for (std::size_t i = 0; i < typed.boxes.size(); i++) {
         ASSERT_LT(i, deleted.boxes.size());
         ASSERT_LT(i, redone.boxes.size());
-        EXPECT_EQ(deleted.boxes[i], typed.boxes[i]) << "page " << i + 1 << ": after the deletion the lines stand where the text alone puts them";
-        EXPECT_EQ(redone.boxes[i], typed.boxes[i]) << "page " << i + 1 << ": after redo likewise";
+        EXPECT_EQ(deleted.boxes[i], typed.boxes[i]) << "box " << i + 1 << ": after the deletion the lines stand where the text alone puts them";
+        EXPECT_EQ(redone.boxes[i], typed.boxes[i]) << "box " << i + 1 << ": after redo likewise";
+    }
+    if (c.master) {
+        EXPECT_FALSE(typed.printed.empty()) << "the page's header has its lines";
+        EXPECT_EQ(redone.printed, typed.printed) << "the page prints the header without a gap";
     }
     // The caret blinks: a few pixels may differ, a line out of place is hundreds.
-    EXPECT_LT(deleted.screen.Differences(typed.screen, area), 40) << "the screen shows no gap";
-    EXPECT_LT(redone.screen.Differences(typed.screen, area), 40) << "nor after redo";
+    EXPECT_LT(deleted.screen.Differences(typed.screen, inside), 40) << "the screen shows no gap";
+    EXPECT_LT(redone.screen.Differences(typed.screen, inside), 40) << "nor after redo";
+    // The box stays selected: its handles show after the edit as before it.
+    EXPECT_LT(deleted.screen.Differences(typed.screen, whole), 40) << "the box's handles show after the deletion";
+    EXPECT_LT(redone.screen.Differences(typed.screen, whole), 40) << "and after redo";
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, XtestParagraphDeletion,
+                         testing::Values(DeletionCase{"single", false, false, false},
+                                         DeletionCase{"facing", true, false, false},
+                                         DeletionCase{"master_header", false, true, false},
+                                         DeletionCase{"runaround", false, false, true}),
+                         [](const testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(XtestLongText, APasteThatAddsPagesHasThemBeforeTheNextPaint) {
     TextBoxRecord* box = nullptr;

@@ -11,6 +11,8 @@
 #include "platform/record_pool.h"
 #include "print/print_records.h"
 #include "print/printer_description.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
 #include "system/print/print.h"
 #include "system/window/input.h"
 #include "tests/ui/lists/framework_fixture.h"
@@ -296,6 +298,37 @@ TEST_F(PrinterSetup, PrinterPropertiesNeedACurrentPrinterAndCancelChangesNothing
     EXPECT_TRUE(ShowPrinterProperties());
     EXPECT_EQ(Mode().orientation, before.orientation);
     EXPECT_EQ(Mode().paperSize, before.paperSize);
+}
+
+// The driver's dialog stands over the window that asked for it (the Print
+// dialog), not over that window's owner.
+sys::WindowHandle gPropertiesOwner = 0;
+void NoteOwnerAndCancel(void*) {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    if (!active || !sys::IsDialogWindow(active) || gPropertiesOwner) return;
+    gPropertiesOwner = sys::GetOwnerWindow(active);
+    sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+}
+
+TEST_F(PrinterSetup, PrinterPropertiesAreOwnedByTheCurrentWindow) {
+    SetupPrinterRecord(record);
+    // Another window is active: the one asking is the current window.
+    sys::WindowHandle asking = 0, other = 0;
+    ASSERT_EQ(PushCurrentWindow(Open()), 0u);
+    ASSERT_EQ(GetCurrentWindowHandle(&other), 0u);
+    PopCurrentWindow();
+    const std::uint32_t dialog = Open();
+    ASSERT_EQ(PushCurrentWindow(dialog), 0u);
+    ASSERT_EQ(GetCurrentWindowHandle(&asking), 0u);
+    sys::ShowWindow(other, sys::kShow);
+    sys::SetActiveWindow(other);
+    ASSERT_EQ(sys::GetActiveWindow(), other);
+    gPropertiesOwner = 0;
+    sys::SetIdleHook(NoteOwnerAndCancel, nullptr);
+    EXPECT_TRUE(ShowPrinterProperties());
+    sys::SetIdleHook(nullptr, nullptr);
+    PopCurrentWindow();
+    EXPECT_EQ(gPropertiesOwner, asking);
 }
 
 }  // namespace

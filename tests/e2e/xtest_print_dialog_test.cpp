@@ -1,0 +1,136 @@
+// A person opens the printer's Properties from the Print dialog of the real
+// program on an X server of its own (Xvfb) with the SDL backend, through
+// XTEST. Without a window manager no desktop frame tells two dialogs apart:
+// the Properties dialog stands over the Print dialog as a window of its
+// own, owned by it, moved off its corner, with a frame and a caption of its
+// own drawn where they are seen; the keys go to it, and back to the Print
+// dialog when it closes. The screens are kept (test output folder
+// e2e_print_dialog). Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system/controls/dialog.h"
+#include "system/dialogs/print_dialog.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "xtest_session.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+using Step = XtestStep;
+
+class XtestPrintDialog : public XtestProgramTest {
+protected:
+    XtestPrintDialog() : XtestProgramTest("e2e_print_dialog") {}
+    void SetUp() override {
+        XtestProgramTest::SetUp();
+        // The dialogs stay up for the person to use: none is answered for them.
+        sys::SetIdleHook(nullptr, nullptr);
+    }
+};
+
+sys::WindowHandle ActiveDialog() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) ? active : 0;
+}
+
+TEST_F(XtestPrintDialog, PropertiesOpenAsTheirOwnFramedWindowOverThePrintDialog) {
+    sys::WindowHandle print = 0, properties = 0;
+    sys::Rect printRect{}, propertiesRect{}, client{};
+    sys::Point origin{};
+    ScreenPixels shown;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Ctrl+P", [this] { Key(XK_p, {XK_Control_L}); },
+                     [&] {
+                         print = ActiveDialog();
+                         return print && IsActiveDialogTitled("Print");
+                     }});
+    steps.push_back({"a click on Properties...",
+                     [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(print, sys::kPrintPropertiesId));
+                         Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                     },
+                     [&] {
+                         properties = ActiveDialog();
+                         return properties && properties != print;
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the two dialogs", nullptr, [&] {
+                         printRect = sys::GetWindowRect(print);
+                         propertiesRect = sys::GetWindowRect(properties);
+                         client = sys::GetClientRect(properties);
+                         origin = sys::ClientToScreen(properties, {0, 0});
+                         shown = Look();
+                         Keep(shown, "properties_over_print.png");
+                         EXPECT_EQ(sys::GetOwnerWindow(properties), print) << "the Print dialog owns it";
+                         // Its fields show inside their group boxes: the printer's
+                         // name, the paper and the orientation.
+                         const std::uint32_t face = shown.At(origin.x + 2, origin.y + 2);
+                         for (std::uint32_t id : {sys::kPrintPrinterComboId, sys::kPrintStatusId, sys::kPrintPaperSizeId,
+                                                  sys::kPrintPortraitId}) {
+                             const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(properties, id));
+                             int drawn = 0;
+                             for (int y = r.top; y < r.bottom; y++)
+                                 for (int x = r.left; x < r.right; x++) drawn += shown.At(x, y) != face;
+                             EXPECT_GT(drawn, 20) << "control " << id << " is drawn";
+                         }
+                         EXPECT_TRUE(sys::IsChildWindow(properties, sys::GetFocusWindow())) << "the keys go to it";
+                         return true;
+                     }});
+    steps.push_back({"Escape closes it", [this] { Key(XK_Escape); }, [&] { return ActiveDialog() == print; }});
+    steps.push_back({"back in the Print dialog", nullptr, [&] {
+                         KeepScreen("print_after_properties.png");
+                         EXPECT_TRUE(sys::IsChildWindow(print, sys::GetFocusWindow())) << "the keys go back to the Print dialog";
+                         return true;
+                     }});
+    steps.push_back({"Escape closes the Print dialog", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    Play(std::move(steps));
+    ASSERT_NE(properties, 0u);
+    // Over its owner, centred on it but moved off it: no edge of the one
+    // continues an edge of the other.
+    EXPECT_TRUE(sys::IntersectRects(printRect, propertiesRect).Width() > 0) << "it stands over the Print dialog";
+    const int dx = (propertiesRect.left + propertiesRect.right) / 2 - (printRect.left + printRect.right) / 2;
+    const int dy = (propertiesRect.top + propertiesRect.bottom) / 2 - (printRect.top + printRect.bottom) / 2;
+    EXPECT_GE(dx, 8) << "moved right of the owner's centre";
+    EXPECT_GE(dy, 8) << "and down";
+    EXPECT_LE(dx, 60);
+    EXPECT_LE(dy, 60);
+    for (int edge : {propertiesRect.left - printRect.left, propertiesRect.right - printRect.right,
+                     propertiesRect.top - printRect.top, propertiesRect.bottom - printRect.bottom})
+        EXPECT_NE(edge, 0) << "no edge in line with the owner's";
+    // Its own frame: the outer ring is dark all round, the caption below it
+    // in the active caption's colour, the client area inside the face.
+    ASSERT_GT(origin.y - propertiesRect.top, 10) << "a caption above the client area";
+    int dark = 0, ring = 0;
+    for (int x = propertiesRect.left; x < propertiesRect.right; x++)
+        for (int y : {propertiesRect.top, propertiesRect.bottom - 1}) {
+            ++ring;
+            if (shown.At(x, y) == 0x000000) ++dark;
+        }
+    for (int y = propertiesRect.top; y < propertiesRect.bottom; y++)
+        for (int x : {propertiesRect.left, propertiesRect.right - 1}) {
+            ++ring;
+            if (shown.At(x, y) == 0x000000) ++dark;
+        }
+    EXPECT_EQ(dark, ring) << "a dark line frames it";
+    const std::uint32_t caption = shown.At((propertiesRect.left + propertiesRect.right) / 2 + 40, (propertiesRect.top + origin.y) / 2);
+    const std::uint32_t face = shown.At(origin.x + client.Width() / 2, origin.y + 2);
+    EXPECT_NE(caption, face) << "the caption differs from the dialog's face";
+    const std::uint32_t bgr = sys::GetSystemColor(sys::kColorActiveCaption);
+    EXPECT_EQ(caption, ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF)) << "the caption shows it active";
+}
+
+}  // namespace
+}  // namespace e2e
