@@ -831,5 +831,7 @@ void InstallItemPaintingHooks() {
     hooks.drawItemOutline = DrawItemOutline;
     hooks.drawChainOutlines = DrawChainOutlines;
     hooks.redrawPageOfItemIfNeeded = RedrawPageOfItemIfNeeded;
+    hooks.noteSelectionDisplay = NoteCurrentTextItem;
+    hooks.selectedLook = SelectedLook;
     SetItemPaintingHooks(hooks);
 }

@@ -9,6 +9,11 @@
 
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_painting.h"
+#include "model/item_services.h"
+#include "model/master_links.h"
+#include "model/mouse_hits.h"
+#include "platform/graphics_port.h"
 
 #include <algorithm>
 #include <vector>
@@ -163,6 +168,100 @@ void DetachAllAnchoredItems(TextBoxRecord* box) {
         seen.push_back(b);
         ForEachAnchoredItem(b, [](ItemRecord* item) { DetachAnchoredItem(item); });
     }
+}
+
+namespace {
+
+// The boxes of the box's chain from its first, a looping chain once.
+std::vector<TextBoxRecord*> ChainBoxes(TextBoxRecord* box) {
+    std::vector<TextBoxRecord*> seen{box};
+    TextBoxRecord* first = box;
+    for (TextBoxRecord* p = TextBoxAt(first->previousBox); p && std::find(seen.begin(), seen.end(), p) == seen.end();
+         p = TextBoxAt(p->previousBox)) {
+        seen.push_back(p);
+        first = p;
+    }
+    std::vector<TextBoxRecord*> chain;
+    for (TextBoxRecord* b = first; b && std::find(chain.begin(), chain.end(), b) == chain.end();) {
+        chain.push_back(b);
+        TextBoxRecord* next = TextBoxAt(b->nextBox);
+        // While a set of items is copied or written the next link holds the
+        // next box's number, not the box.
+        if (b->nextBox != kNoItem && (!next || next->previousBox != RefOf(b))) next = FindNextChainBoxByNumber(b);
+        b = next;
+    }
+    return chain;
+}
+
+std::int32_t StorageOf(ItemRecord* item) { return EstimateItemDataSize(item, true, true, false); }
+
+}  // namespace
+
+std::int32_t MeasureAnchoredItemsInRange(TextBoxRecord* box, std::int32_t from, std::int32_t to) {
+    if (!box || box->anchoredCount == 0) return 0;
+    const Handle story = GetBoxStory(box);
+    std::int32_t total = 0;
+    for (std::int32_t at = std::max(from, 0); at < to;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(story, &found, 1, 1, nullptr, to) || found < at || found >= to) break;
+        if (ItemRecord* item = FindAnchoredItemAt(story, found, box)) total += StorageOf(item);
+        at = found + 3;
+    }
+    return total;
+}
+
+std::int32_t MeasureChainAnchoredItems(TextBoxRecord* box) {
+    if (!box) return 0;
+    std::int32_t total = 0;
+    for (TextBoxRecord* b : ChainBoxes(box)) ForEachAnchoredItem(b, [&total](ItemRecord* item) { total += StorageOf(item); });
+    return total;
+}
+
+void ClearAnchoredItemCaches(ItemRecord* item) {
+    if (!item) return;
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) ClearAnchoredItemCaches(GetGroupMember(group, i));
+    } else if (TextBoxRecord* box = AsTextBox(item); box && box->anchorId == 0) {
+        ForEachAnchoredItem(box, [](ItemRecord* anchored) { ClearAnchoredItemCaches(anchored); });
+    }
+    if (item->kind == kItemPictureBox) FreePictureRenderCache(item);
+    else item->cacheFlags &= static_cast<std::uint16_t>(~kCachePicture);
+    // A content transform is made from the item's own: it goes with it.
+    item->cacheFlags &= static_cast<std::uint16_t>(~(kCacheTransform | kCacheContentTransform | kCacheBounds));
+}
+
+namespace {
+
+// Bit 4 of the first flag byte: the item is left out of printouts.
+constexpr std::uint16_t kKeptOffPrintout = 0x0010;
+
+}  // namespace
+
+void DrawItemList(Handle list, bool prepareSelection) {
+    if (list == kNoHandle) return;
+    const std::int32_t n = GetHandleSize(list) / static_cast<std::int32_t>(sizeof(ItemRecord*));
+    if (n <= 0) return;
+    const std::vector<ItemRecord*> items(DerefHandleAs<ItemRecord*>(list), DerefHandleAs<ItemRecord*>(list) + n);
+    if (GetOutputMode() != kOutputScreen) {
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            ItemRecord* item = *it;
+            if (!item || (item->flags & kKeptOffPrintout)) continue;
+            PaintItem(item, false, IsItemBlendActive(item) ? 1 : 0);
+        }
+        return;
+    }
+    if (prepareSelection) NoteSelectionDisplay();
+    // Each item draws within the clip the lines were drawn in, whatever
+    // the one before left behind.
+    sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(clip);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (!*it) continue;
+        SetClipRegion(clip);
+        PaintItem(*it, IsDrawnSelected(*it), 0);
+    }
+    SetClipRegion(clip);
+    sys::DeleteDrawingObject(clip);
 }
 
 namespace {

@@ -71,9 +71,22 @@ Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed 
 void MoveAnchoredItemsBy(TextBoxRecord* box, std::int32_t from, std::int32_t to, Fixed dv);
 // Detaches and disposes every anchored item of every box of the box's chain.
 void DetachAllAnchoredItems(TextBoxRecord* box);
+// The storage estimate (EstimateItemDataSize) of the items anchored in
+// [from, to) of the box's story, or of the items of every box of its chain.
+std::int32_t MeasureAnchoredItemsInRange(TextBoxRecord* box, std::int32_t from, std::int32_t to);
+std::int32_t MeasureChainAnchoredItems(TextBoxRecord* box);
+// Drops what an item's place decides: for a group that of each member, for
+// a text box that of each anchored item: picture boxes their picture
+// caches, others their outset bounds; the transforms and bounds of all.
+void ClearAnchoredItemCaches(ItemRecord* item);
 // Appends an item to a growable handle of item pointers (made when null);
 // false when it could not grow (the list is unchanged).
 bool AppendItemToList(Handle* list, ItemRecord* item);
+// Draws the items of such a list from the last to the first. Printing or
+// offscreen: each item that is not kept off the printout, with its blend.
+// On screen (with prepareSelection the selection's look is noted first):
+// each item with its selection look, clipped to the port's clip as it was.
+void DrawItemList(Handle list, bool prepareSelection);
 
 // Messages of string list 502 for Edit > Paste into text.
 constexpr std::int16_t kMessageCannotAnchor = 37;

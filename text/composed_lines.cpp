@@ -540,28 +540,31 @@ std::int32_t ComposeOneLine(BoxRun& run) {
 // through the box's own turn.
 ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const FixedRect& frame) {
     const std::uint16_t version = CurrentDocument ? CurrentDocument->settings.documentVersion : 10;
+    // The item's bounds and screen rectangle are turned with the box: in a
+    // turned box they are placed from the turned frame's bounds.
+    FixedRect placed = frame;
+    if (IsItemTransformed(box)) {
+        const TransformRecord* t = GetItemTransform(box);
+        const FixedPoint corners[4] = {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
+                                       TransformPoint(frame.bottom, frame.left, t),
+                                       TransformPoint(frame.bottom, frame.right, t)};
+        placed = {corners[0].v, corners[0].h, corners[0].v, corners[0].h};
+        for (const FixedPoint& p : corners) {
+            placed.top = std::min(placed.top, p.v), placed.bottom = std::max(placed.bottom, p.v);
+            placed.left = std::min(placed.left, p.h), placed.right = std::max(placed.right, p.h);
+        }
+    }
     if (version >= 10) {
         FixedRect b;
         GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
-        // The item's bounds are turned with the box: in a turned box they are
-        // taken from the turned frame's bounds.
-        FixedPoint origin{frame.top, frame.left};
-        if (IsItemTransformed(box)) {
-            const TransformRecord* t = GetItemTransform(box);
-            const FixedPoint corners[4] = {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
-                                           TransformPoint(frame.bottom, frame.left, t),
-                                           TransformPoint(frame.bottom, frame.right, t)};
-            origin = corners[0];
-            for (const FixedPoint& p : corners) origin = {std::min(origin.v, p.v), std::min(origin.h, p.h)};
-        }
-        const FixedRect area{b.top - origin.v, b.left - origin.h, b.bottom - origin.v, b.right - origin.h};
+        const FixedRect area{b.top - placed.top, b.left - placed.left, b.bottom - placed.top, b.right - placed.left};
         if (area.bottom <= area.top || area.right <= area.left) return ShapeRegion{};
         return NewFixedRectShapeRegion(area, kWantPath);
     }
     if (version >= 5) {
         ShortRect screen, content;
         GetItemScreenRect(item, &screen, false, 0);
-        ItemRectToView(frame, &content);
+        ItemRectToView(placed, &content);
         FixedRect r, origin;
         ConvertShortRectToFixed(screen, r);
         ConvertShortRectToFixed(content, origin);
@@ -579,9 +582,9 @@ ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const Fi
     TransformRecord toFrame;
     MakeTranslateTransform(-frame.left, -frame.top, &toFrame);
     ConcatTransforms(&back, &toFrame, &back);
-    ShapeRegion placed = TransformShapeRegion(shape, back);
+    ShapeRegion inFrame = TransformShapeRegion(shape, back);
     DisposeShapeRegion(&shape);
-    return placed;
+    return inFrame;
 }
 
 namespace {

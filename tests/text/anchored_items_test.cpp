@@ -10,6 +10,8 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_painting.h"
+#include "model/master_links.h"
 #include "model/page_operations.h"
 #include "text/anchored_items.h"
 
@@ -17,6 +19,26 @@ namespace {
 
 class AnchoredItemsTest : public CompositionTest {
 protected:
+    // An anchored text box with a story of its own, standing before the box.
+    ItemRecord* AddAnchoredStoryBox(TextBoxRecord* box, std::uint16_t id, std::int32_t length) {
+        ItemRecord* item = AddAnchored(box, id);
+        ItemRecord* text = AllocItemRecord(kItemTextBox, true);
+        std::memcpy(static_cast<void*>(text), item, sizeof(ItemRecord));
+        text->kind = kItemTextBox;
+        AsTextBox(text)->content = MakeStory(std::string(static_cast<std::size_t>(length), 'x'));
+        Forget(AsTextBox(text)->content);  // the document disposes it with the box
+        ItemRecord* before = ItemAt(box->spread);
+        while (ItemAt(before->next) != item) before = ItemAt(before->next);
+        before->next = RefOf(text);
+        FreeItemRecord(item);
+        return text;
+    }
+    // The items between `from` (excluded) and the box, in stacking order.
+    static std::vector<ItemRecord*> Between(ItemRecord* from, ItemRecord* to) {
+        std::vector<ItemRecord*> items;
+        for (ItemRecord* at = ItemAt(from->next); at && at != to; at = ItemAt(at->next)) items.push_back(at);
+        return items;
+    }
     // A story of two one-word lines, then an anchor and a third word; the
     // anchored item starts out in the first box.
     ItemRecord* AnchorAfterTwoLines(TextBoxRecord* box) {
@@ -238,6 +260,91 @@ TEST_F(AnchoredItemsTest, PastingIntoTextRefusesWhatCannotBeAnchored) {
     EXPECT_EQ(CheckAnchoredPaste(plain, box, false), kMessageNestedAnchor) << "into an anchored box";
     box->anchorId = 0;
     FreeItemRecord(plain);
+}
+
+TEST_F(AnchoredItemsTest, RelinkingAnchoredItemsMovesTheRunsOfTheBoxOrOfItsChainInOrder) {
+    for (const bool wholeChain : {false, true}) {
+        SCOPED_TRACE(wholeChain ? "whole chain" : "one box");
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+        ItemRecord* a1 = AddAnchored(boxes[0], 1);
+        ItemRecord* a2 = AddAnchored(boxes[0], 2);
+        ItemRecord* b1 = AddAnchored(boxes[1], 3);
+        ItemRecord* mark = AllocItemRecord(kItemPlain, true);
+        mark->kind = kItemPlain;
+        RelinkItemAfter(mark, ItemAt(boxes[0]->spread));
+        // Behind one of the items that move, nothing moves.
+        const std::vector<ItemRecord*> before = Between(ItemAt(boxes[0]->spread), nullptr);
+        RelinkAnchoredItems(boxes[0], a2, wholeChain);
+        EXPECT_EQ(Between(ItemAt(boxes[0]->spread), nullptr), before);
+        RelinkAnchoredItems(boxes[0], mark, wholeChain);
+        const std::vector<ItemRecord*> expected =
+            wholeChain ? std::vector<ItemRecord*>{a1, a2, b1} : std::vector<ItemRecord*>{a1, a2};
+        std::vector<ItemRecord*> after = Between(mark, nullptr);
+        after.resize(std::min(after.size(), expected.size()));
+        EXPECT_EQ(after, expected) << "directly behind the item, in the order they stood";
+        EXPECT_EQ(boxes[0]->anchoredCount, 2);
+        EXPECT_EQ(boxes[1]->anchoredCount, 1);
+        if (!wholeChain) EXPECT_EQ(GetPreviousItem(boxes[1], false), b1) << "the next box keeps its run";
+    }
+}
+
+TEST_F(AnchoredItemsTest, MeasuringSumsTheStorageOfTheItemsOfARangeOrOfTheChain) {
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+    std::uint16_t first = 0, second = 0;
+    ASSERT_EQ(InsertAnchorGroup(boxes[0]->content, 0, &first), 0);
+    ASSERT_EQ(InsertAnchorGroup(boxes[0]->content, 9, &second), 0);
+    ItemRecord* small = AddAnchoredStoryBox(boxes[0], first, 10);
+    ItemRecord* large = AddAnchoredStoryBox(boxes[0], second, 300);
+    ItemRecord* later = AddAnchoredStoryBox(boxes[1], 77, 600);
+    const std::int32_t s = EstimateItemDataSize(small, true, true, false);
+    const std::int32_t l = EstimateItemDataSize(large, true, true, false);
+    const std::int32_t n = EstimateItemDataSize(later, true, true, false);
+    ASSERT_GT(s, 0);
+    ASSERT_NE(s, l);
+    struct Case {
+        std::int32_t from, to, bytes;
+    };
+    for (const Case& c : {Case{0, 3, s}, Case{0, 23, s + l}, Case{3, 9, 0}, Case{9, 12, l}, Case{1, 9, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.from << "-" << c.to);
+        EXPECT_EQ(MeasureAnchoredItemsInRange(boxes[0], c.from, c.to), c.bytes);
+    }
+    EXPECT_EQ(MeasureChainAnchoredItems(boxes[1]), s + l + n) << "every box of the chain";
+    // While the chain's links are numbers, the next box is found by its number.
+    const ItemRef link = boxes[0]->nextBox;
+    const std::int32_t reference = boxes[1]->contentReference;
+    boxes[1]->contentReference = 0x7001;
+    boxes[0]->nextBox = static_cast<ItemRef>(0x7001);
+    ASSERT_EQ(TextBoxAt(boxes[0]->nextBox), nullptr);
+    EXPECT_EQ(MeasureChainAnchoredItems(boxes[0]), s + l + n);
+    boxes[0]->nextBox = link;
+    boxes[1]->contentReference = reference;
+}
+
+TEST_F(AnchoredItemsTest, ClearingCachesReachesTheItemsAnchoredInTheBoxOnly) {
+    TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
+    TextBoxRecord* elsewhere = Box(60, 100, "ccccc");
+    ItemRecord* plain = AddAnchored(box, 1);
+    ItemRecord* picture = AllocItemRecord(kItemPictureBox, true);
+    {
+        ItemRecord* item = AddAnchored(box, 2);
+        std::memcpy(static_cast<void*>(picture), item, sizeof(ItemRecord));
+        picture->kind = kItemPictureBox;
+        ItemRecord* before = ItemAt(box->spread);
+        while (ItemAt(before->next) != item) before = ItemAt(before->next);
+        before->next = RefOf(picture);
+        FreeItemRecord(item);
+    }
+    ItemRecord* other = AddAnchored(elsewhere, 3);
+    constexpr std::uint16_t kAll =
+        kCachePicture | kCacheTransform | kCacheContentTransform | kCacheBounds | kCacheHiddenWhileDragged;
+    for (ItemRecord* item : {plain, picture, other}) item->cacheFlags = kAll;
+    AsPictureBox(picture)->visibleCaches[0] = AllocateHandle(16);
+    ClearAnchoredItemCaches(box);
+    for (ItemRecord* item : {plain, picture}) {
+        EXPECT_EQ(item->cacheFlags, kCacheHiddenWhileDragged) << "outset bounds, transforms and bounds go";
+    }
+    EXPECT_EQ(AsPictureBox(picture)->visibleCaches[0], kNoHandle) << "the picture's caches are dropped";
+    EXPECT_EQ(other->cacheFlags, kAll) << "another box's item keeps its caches";
 }
 
 }  // namespace

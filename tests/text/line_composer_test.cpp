@@ -15,6 +15,7 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_outline.h"
 #include "model/item_regions.h"
 #include "model/runaround.h"
 #include "platform/font_table.h"
@@ -1394,38 +1395,57 @@ TEST_F(LineComposerTest, AnAnchoredItemsRunaroundTakesTheFormOfTheDocumentsVersi
     DisposeHandleAndClear(&box_->lineTable);
 }
 
-// From version 10 the runaround of an item in a turned box is placed from
-// the bounds of the turned frame, as the item's own bounds are turned.
+// The runaround of an item in a turned box is placed from the bounds of the
+// turned frame, as the item's own bounds (from version 10) and its screen
+// rectangle (versions 5 to 9, in screen units) are turned.
 TEST_F(LineComposerTest, AnAnchoredItemsRunaroundInATurnedBoxCountsFromTheTurnedFrame) {
     SetText("aa word word word");
     std::uint16_t id = 0;
     ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
     ItemRecord* item = AddAnchored(box_, id);
-    CurrentDocument->settings.documentVersion = 10;
+    CurrentDocument->settings.viewScale = kFixedOne;
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
     const FixedRect frame = box_->geometry.box;
-    for (const Fixed angle : {Fixed{0}, Pt(30)}) {
-        SCOPED_TRACE(angle ? "turned box" : "upright box");
-        box_->angle = angle;
-        InvalidateItemCaches(box_, kChangeAll);
-        InvalidateItemCaches(item, kChangeAll);
-        FixedPoint origin{frame.top, frame.left};
-        if (angle) {
-            ASSERT_TRUE(IsItemTransformed(box_));
-            const TransformRecord* t = GetItemTransform(box_);
-            for (const FixedPoint& p : {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
-                                        TransformPoint(frame.bottom, frame.left, t), TransformPoint(frame.bottom, frame.right, t)})
-                origin = {std::min(origin.v, p.v), std::min(origin.h, p.h)};
-            ASSERT_LT(origin.h, frame.left - Pt(5)) << "the turned frame reaches further left";
+    for (const std::uint16_t v : {std::uint16_t{10}, std::uint16_t{6}}) {
+        CurrentDocument->settings.documentVersion = v;
+        for (const Fixed angle : {Fixed{0}, Pt(30)}) {
+            SCOPED_TRACE(testing::Message() << "version " << v << (angle ? ", turned box" : ", upright box"));
+            box_->angle = angle;
+            InvalidateItemCaches(box_, kChangeAll);
+            InvalidateItemCaches(item, kChangeAll);
+            FixedRect turned = frame;
+            if (angle) {
+                ASSERT_TRUE(IsItemTransformed(box_));
+                const TransformRecord* t = GetItemTransform(box_);
+                for (const FixedPoint& p :
+                     {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
+                      TransformPoint(frame.bottom, frame.left, t), TransformPoint(frame.bottom, frame.right, t)}) {
+                    turned.top = std::min(turned.top, p.v), turned.left = std::min(turned.left, p.h);
+                    turned.bottom = std::max(turned.bottom, p.v), turned.right = std::max(turned.right, p.h);
+                }
+                ASSERT_LT(turned.left, frame.left - Pt(5)) << "the turned frame reaches further left";
+            }
+            double left = 0, top = 0;
+            if (v >= 10) {
+                FixedRect b;
+                GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
+                left = FixedToDouble(b.left - turned.left), top = FixedToDouble(b.top - turned.top);
+            } else {
+                ShortRect screen{}, origin{};
+                GetItemScreenRect(item, &screen, false, 0);
+                ItemRectToView(turned, &origin);
+                const double inset = 0.5 - FixedToDouble(item->runaroundOutsets[0]);
+                left = screen.left - origin.left + inset, top = screen.top - origin.top + inset;
+            }
+            ShapeRegion area = AnchoredItemRunaround(box_, item, frame);
+            ShortRect got{};
+            ASSERT_TRUE(GetShapeRegionBounds(area, &got));
+            EXPECT_NEAR(got.left, left, 1.0);
+            EXPECT_NEAR(got.top, top, 1.0);
+            DisposeShapeRegion(&area);
         }
-        FixedRect b;
-        GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
-        ShapeRegion area = AnchoredItemRunaround(box_, item, frame);
-        ShortRect got{};
-        ASSERT_TRUE(GetShapeRegionBounds(area, &got));
-        EXPECT_NEAR(got.left, FixedToDouble(b.left - origin.h), 1.0);
-        EXPECT_NEAR(got.top, FixedToDouble(b.top - origin.v), 1.0);
-        DisposeShapeRegion(&area);
     }
+    CurrentDocument->settings.documentVersion = version;
     box_->angle = 0;
     InvalidateItemCaches(box_, kChangeAll);
 }
