@@ -193,7 +193,7 @@ ItemRecord* GetOutermostGroupBelowSelection(ItemRecord* item) {
     return item;
 }
 
-ItemRecord* GetAnchorOwner(ItemRecord* item) { return AnchorOwnerOf(item); }
+ItemRecord* FindAnchorOwnerBox(ItemRecord* item) { return AnchorOwnerOf(item); }
 
 void RelinkItemAfter(ItemRecord* item, ItemRecord* after) {
     if (!item || !after || item == after) return;

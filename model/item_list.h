@@ -23,7 +23,7 @@ ItemRecord* GetOutermostGroup(ItemRecord* item);
 ItemRecord* GetOutermostGroupBelowSelection(ItemRecord* item);
 // The text box whose text holds an anchored item; the item itself when it
 // is not anchored.
-ItemRecord* GetAnchorOwner(ItemRecord* item);
+ItemRecord* FindAnchorOwnerBox(ItemRecord* item);
 
 // Moves an item (with the items anchored in it) directly behind `after`, to
 // the front of a spread when `after` is the spread record, or a group (with

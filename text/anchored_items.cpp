@@ -426,7 +426,7 @@ std::int16_t CheckAnchoredPaste(ItemRecord* item, TextBoxRecord* box, bool maste
 
 // Not built: the text deletion of anchored items, which takes over from here.
 void DeleteAnchoredItemFromText(ItemRecord* item) {
-    ItemRecord* owner = GetAnchorOwner(item);
+    ItemRecord* owner = FindAnchorOwnerBox(item);
     TextBoxRecord* box = AsTextBox(owner);
     if (!box || owner == item) return;
     const Handle story = GetBoxStory(box);

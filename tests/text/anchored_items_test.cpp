@@ -14,6 +14,7 @@
 #include "model/master_links.h"
 #include "model/page_operations.h"
 #include "text/anchored_items.h"
+#include "text/special_text.h"
 
 namespace {
 
@@ -260,6 +261,35 @@ TEST_F(AnchoredItemsTest, PastingIntoTextRefusesWhatCannotBeAnchored) {
     EXPECT_EQ(CheckAnchoredPaste(plain, box, false), kMessageNestedAnchor) << "into an anchored box";
     box->anchorId = 0;
     FreeItemRecord(plain);
+}
+
+TEST_F(AnchoredItemsTest, AnItemIsFoundInAnyBoxOfTheChainAndFollowsItsAnchorBack) {
+    std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, "aaaaa bbbbb ccccc ddddd eeeee fffff");
+    const Handle story = boxes[0]->content;
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(story, 0, &id), 0);
+    // Its anchor is in the first box's text, it still stands with the last box.
+    ItemRecord* item = AddAnchored(boxes[2], id);
+    EXPECT_EQ(GetFirstAnchoredItem(boxes[2]), item);
+    EXPECT_EQ(GetFirstAnchoredItem(boxes[0]), nullptr);
+    EXPECT_EQ(GetFirstAnchoredItem(item), nullptr) << "not a text box";
+    for (TextBoxRecord* from : boxes) {
+        EXPECT_EQ(FindAnchoredItemAt(story, 0, from), item);
+        EXPECT_EQ(FindAnchoredItemAt(kNoHandle, id, from), item) << "without a story the offset is the id";
+        EXPECT_EQ(FindAnchoredItemAt(kNoHandle, id + 1, from), nullptr);
+    }
+    // The composer of the first box finds it there and places it: it comes
+    // back to the first box, shown.
+    item->itemFlags |= kAnchorHidden;
+    ResetMovedAnchorList();
+    ItemRecord* found = FindAnchoredItemAt(story, 0, boxes[0]);
+    ASSERT_EQ(found, item);
+    EXPECT_GT(PlaceAnchoredItem(boxes[0], found, item->geometry.box.left, item->geometry.box.top), 0);
+    DisposeMovedAnchorList();
+    EXPECT_EQ(boxes[0]->anchoredCount, 1);
+    EXPECT_EQ(boxes[2]->anchoredCount, 0);
+    EXPECT_EQ(GetPreviousItem(boxes[0], false), item);
+    EXPECT_FALSE(item->itemFlags & kAnchorHidden);
 }
 
 TEST_F(AnchoredItemsTest, RelinkingAnchoredItemsMovesTheRunsOfTheBoxOrOfItsChainInOrder) {

@@ -246,7 +246,7 @@ TEST_F(StoryCopyTest, AnAnchoredCopyJoinsTheFrontOfTheRunHidden) {
     EXPECT_EQ(target->anchoredCount, 2);
     EXPECT_EQ(GetPreviousItem(target, false), held) << "the item the box held stays next to it";
     EXPECT_EQ(GetPreviousItem(held, false), copy);
-    EXPECT_EQ(GetAnchorOwner(copy), target);
+    EXPECT_EQ(FindAnchorOwnerBox(copy), target);
     EXPECT_TRUE(copy->itemFlags & kAnchorHidden);
     EXPECT_FALSE(a->itemFlags & kAnchorHidden) << "the source stays shown";
 }
