@@ -21,9 +21,17 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/item_transfer.h"
 #include "model/spread.h"
 #include "text/composed_lines.h"
+#include "geometry/tool_state.h"
+#include "text/reflow.h"
 #include "text/special_text.h"
+#include "text/story_copy.h"
+#include "text/text_selection.h"
+#include "text/text_selection_display.h"
+#include "text/undo_record.h"
 #include "text/story.h"
 
 namespace {
@@ -196,6 +204,32 @@ std::vector<TextBoxRecord*> ChainBoxes(TextBoxRecord* box) {
 std::int32_t StorageOf(ItemRecord* item) { return EstimateItemDataSize(item, true, true, false); }
 
 }  // namespace
+
+bool CopyAnchoredItems(std::int16_t targetDocument, TextBoxRecord* sourceBox, std::int16_t sourceDocument,
+                       TextBoxRecord* targetBox, bool byUnresolvedLinks) {
+    if (!sourceBox || !targetBox) return false;
+    std::vector<TextBoxRecord*> seen;
+    for (TextBoxRecord* b = sourceBox; b && std::find(seen.begin(), seen.end(), b) == seen.end();) {
+        seen.push_back(b);
+        const std::vector<ItemRecord*> run = GetAnchoredItems(b);  // the nearest to the box first
+        for (auto it = run.rbegin(); it != run.rend(); ++it) {
+            // Each copy goes directly before the target box, behind the one
+            // copied before it.
+            ItemRecord* front = GetPreviousItem(targetBox, false);
+            ItemRecord* after = front ? front : ItemAt(targetBox->spread);
+            const std::uint16_t count = targetBox->anchoredCount;
+            ItemRecord* copy = CopyItemToDocument(sourceDocument, *it, targetDocument, after);
+            if (!copy) return false;
+            // Relinked with its anchor id, the copy may have been counted already.
+            if (targetBox->anchoredCount == count) targetBox->anchoredCount++;
+        }
+        TextBoxRecord* next = TextBoxAt(b->nextBox);
+        if (byUnresolvedLinks && b->nextBox != kNoItem && (!next || next->previousBox != RefOf(b)))
+            next = FindNextChainBoxByNumber(b);
+        b = next;
+    }
+    return true;
+}
 
 std::int32_t MeasureAnchoredItemsInRange(TextBoxRecord* box, std::int32_t from, std::int32_t to) {
     if (!box || box->anchoredCount == 0) return 0;
@@ -414,6 +448,61 @@ bool AppendItemToList(Handle* list, ItemRecord* item) {
     if (!GrowList(*list, size + static_cast<std::int32_t>(sizeof(ItemRecord*)))) return false;
     DerefHandleAs<ItemRecord*>(*list)[size / static_cast<std::int32_t>(sizeof(ItemRecord*))] = item;
     return true;
+}
+
+std::int16_t AnchorItemInText(TextBoxRecord* box, ItemRecord* item, std::int32_t offset, bool asTyped) {
+    const Handle story = GetBoxStory(box);
+    StoryRecord* record = DerefStory(story);
+    if (!box || !item || !record) return kTextErrorBadArgument;
+    const std::int32_t start = record->selectionStart, end = record->selectionEnd;
+    // Typed, the selection it replaces goes aside for Undo first.
+    if (asTyped && start < end && CopyTextToHolder(kUndoTextHolder)) return kMemoryFull;
+    // The text runs around the item's own shape.
+    if (item->runaroundType != 0) {
+        DiscardRunaroundPath(item);
+        for (Fixed& outset : item->runaroundOutsets) outset = std::max<Fixed>(outset, 0);
+        // Documents before version 10 keep one outset for all four sides.
+        if (CurrentDocument && CurrentDocument->settings.documentVersion < 10)
+            for (Fixed& outset : item->runaroundOutsets) outset = item->runaroundOutsets[0];
+    } else {
+        for (Fixed& outset : item->runaroundOutsets) outset = IntToFixed(1);
+    }
+    item->runaroundType = 1;
+    std::int32_t at = offset;
+    if (offset < 0) {
+        // The highlight (or the caret) comes off before the item takes its place.
+        if (start < end) {
+            InvertTextRange(story, start, end);
+            if (DeleteTextAndPlaceCaret(story, start, end, false, false)) {
+                InvertTextRange(story, start, end);
+                return kMemoryFull;
+            }
+        } else if (TextCaretShown) {
+            ToggleTextCaret(story);
+        }
+        at = DerefStory(story)->selectionEnd;
+    }
+    std::uint16_t id = 0;
+    if (const std::int16_t error = InsertAnchorGroup(story, at, &id)) {
+        // The text is back where it was.
+        if (offset < 0 && start < end && asTyped) PasteTextFromHolder(kUndoTextHolder);
+        return error;
+    }
+    item->anchorId = id;
+    box->anchoredCount++;
+    const std::int32_t after = std::max(GetSpecialGroupEnd(story, at), at + 1);
+    // Undo takes the group out as pasted characters.
+    if (asTyped) PastedTextCount = after - at;
+    InvalidateItemCaches(item, kChangeAll);
+    if (ShowsBeyondItsRectangle(item)) InvalidateItemRegion(item, 0);
+    if (offset < 0) {
+        SetStorySelection(story, after, after);
+        MarkTextForRecompose(box, 1);
+        ReflowChangedText(0);
+        InvalidateItem(box, 0, true);
+        if (CurrentTextBox == box) SetTextCaretShown(true);
+    }
+    return 0;
 }
 
 std::int16_t CheckAnchoredPaste(ItemRecord* item, TextBoxRecord* box, bool masterAutomaticBox) {

@@ -292,6 +292,83 @@ TEST_F(AnchoredItemsTest, AnItemIsFoundInAnyBoxOfTheChainAndFollowsItsAnchorBack
     EXPECT_FALSE(item->itemFlags & kAnchorHidden);
 }
 
+TEST_F(AnchoredItemsTest, CopiedAnchoredItemsStandBeforeTheTargetBoxInTheirOrder) {
+    struct Case {
+        bool numbered, byUnresolvedLinks;
+        std::vector<std::uint16_t> ids;  // the nearest to the target box first
+    };
+    for (const Case& c : {Case{false, false, {3, 2, 1}}, Case{true, false, {2, 1}}, Case{true, true, {3, 2, 1}}}) {
+        SCOPED_TRACE(testing::Message() << (c.numbered ? "numbered link" : "resolved link")
+                                        << (c.byUnresolvedLinks ? ", followed" : ""));
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+        AddAnchored(boxes[0], 1);
+        AddAnchored(boxes[0], 2);
+        AddAnchored(boxes[1], 3);
+        TextBoxRecord* target = Box(60, 24, "ddddd");
+        const ItemRef link = boxes[0]->nextBox;
+        const std::int32_t reference = boxes[1]->contentReference;
+        if (c.numbered) {
+            boxes[1]->contentReference = 0x7001;
+            boxes[0]->nextBox = static_cast<ItemRef>(0x7001);
+        }
+        ASSERT_TRUE(CopyAnchoredItems(slot_, boxes[0], slot_, target, c.byUnresolvedLinks));
+        boxes[0]->nextBox = link;
+        boxes[1]->contentReference = reference;
+        EXPECT_EQ(target->anchoredCount, c.ids.size());
+        std::vector<std::uint16_t> ids;
+        for (ItemRecord* at = GetFirstAnchoredItem(target); at && ids.size() < target->anchoredCount;
+             at = GetPreviousItem(at, false)) {
+            ids.push_back(at->anchorId);
+            EXPECT_EQ(FindAnchorOwnerBox(at), target);
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(boxes[0]->anchoredCount, 2) << "the sources stay";
+        EXPECT_EQ(boxes[1]->anchoredCount, 1);
+    }
+}
+
+TEST_F(AnchoredItemsTest, AnchoringAnItemAtAnOffsetMakesItsRunaroundItsOwnShape) {
+    struct Case {
+        std::uint8_t type;
+        double outsets[4];  // top, left, bottom, right
+        std::uint16_t version;
+        double anchored[4];
+    };
+    const Case cases[] = {
+        {0, {2, 3, 4, 5}, 10, {1, 1, 1, 1}},    // without a runaround 1 pt all round
+        {3, {-1, 2, 3, 4}, 10, {0, 2, 3, 4}},   // its own path goes, no negative outset
+        {3, {2, 3, 4, 5}, 9, {2, 2, 2, 2}},     // before version 10 one outset for all
+        {1, {-2, 1, 1, 1}, 9, {0, 0, 0, 0}},
+    };
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "runaround " << int(c.type) << ", version " << c.version);
+        CurrentDocument->settings.documentVersion = c.version;
+        TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
+        const Handle story = box->content;
+        SetStorySelection(story, 1, 2);
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {0, 0, Pt(20), Pt(20)};
+        RelinkItemAfter(item, ItemAt(box->spread));  // in front of the box
+        item->runaroundType = c.type;
+        for (int i = 0; i < 4; i++) item->runaroundOutsets[i] = Pt(c.outsets[i]);
+        if (c.type == 3) item->runaroundPath = NewRectPath({0, 0, Pt(10), Pt(10)});
+        const std::uint16_t counter = DerefStory(story)->anchorCounter;
+        ASSERT_EQ(AnchorItemInText(box, item, 6, false), 0);
+        EXPECT_EQ(item->runaroundType, 1);
+        EXPECT_EQ(item->runaroundPath, kNoHandle);
+        for (int i = 0; i < 4; i++) EXPECT_EQ(item->runaroundOutsets[i], Pt(c.anchored[i])) << i;
+        EXPECT_EQ(item->anchorId, counter + 1);
+        EXPECT_EQ(GetAnchorIdAt(story, 6), item->anchorId);
+        EXPECT_EQ(box->anchoredCount, 1);
+        EXPECT_EQ(FindAnchorOwnerBox(item), box);
+        EXPECT_EQ(DerefStory(story)->selectionStart, 1) << "at an offset the selection stays";
+    }
+    CurrentDocument->settings.documentVersion = version;
+}
+
 TEST_F(AnchoredItemsTest, RelinkingAnchoredItemsMovesTheRunsOfTheBoxOrOfItsChainInOrder) {
     for (const bool wholeChain : {false, true}) {
         SCOPED_TRACE(wholeChain ? "whole chain" : "one box");
