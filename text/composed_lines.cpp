@@ -589,6 +589,66 @@ ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const Fi
 
 namespace {
 
+// Joins a part to the area, or takes it out; the part is used up.
+void CombineIntoArea(ShapeRegion* area, ShapeRegion* part, bool add) {
+    if (ShapeRegionKind(*part) != kShapeRegionPath) {
+        DisposeShapeRegion(part);
+        return;
+    }
+    if (ShapeRegionKind(*area) != kShapeRegionPath) {
+        if (add) {
+            DisposeShapeRegion(area);
+            *area = *part;
+        } else {
+            DisposeShapeRegion(part);
+        }
+        return;
+    }
+    if (add) ShapeRegionUnion(area, part, area);
+    else ShapeRegionSubtract(area, part, area);
+    DisposeShapeRegion(part);
+}
+
+void AddRunaroundInFrame(TextBoxRecord* box, ItemRecord* item, const FixedRect& frame, ShapeRegion* area, bool add) {
+    ShapeRegion part = AnchoredItemRunaround(box, item, frame);
+    CombineIntoArea(area, &part, add);
+}
+
+// With each anchored item of the range that is shown: false when the range
+// holds no anchor.
+template <typename Visit>
+bool ForEachAnchorInRange(TextBoxRecord* box, Handle story, std::int32_t from, std::int32_t to, Visit visit) {
+    bool any = false;
+    for (std::int32_t at = from; at < to;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(story, &found, 1, 1, nullptr, to) || found < at || found >= to) break;
+        at = found + 3;
+        any = true;
+        ItemRecord* item = FindAnchoredItemAt(story, found, box);
+        if (item && !(item->itemFlags & kAnchorHidden)) visit(item);
+    }
+    return any;
+}
+
+}  // namespace
+
+void AddAnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, ShapeRegion* area, bool add) {
+    if (!box || !item || !area) return;
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    AddRunaroundInFrame(box, item, columns.frame, area, add);
+}
+
+bool AddAnchoredItemsToWrap(TextBoxRecord* box, std::int32_t from, std::int32_t to, ShapeRegion* area, bool add) {
+    if (!box || !area) return false;
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    return ForEachAnchorInRange(box, GetBoxStory(box), from, to,
+                                [&](ItemRecord* item) { AddRunaroundInFrame(box, item, columns.frame, area, add); });
+}
+
+namespace {
+
 // The runaround of the anchored items in the text already composed joins
 // the area the next lines keep out of, in the text frame's coordinates:
 // an item's bounds widened by its runaround outsets. When composition goes
@@ -605,26 +665,10 @@ void SyncAnchoredRunaround(BoxRun& run, const FixedRect& frame) {
         run.anchoredThrough = s.boxStart;
         changed = true;
     }
-    for (std::int32_t at = std::max(run.anchoredThrough, s.boxStart); at < run.offset;) {
-        std::int32_t found = at;
-        if (!FindSpecialRun(run.story, &found, 1, 1, nullptr, run.offset) || found < at || found >= run.offset) break;
-        at = found + 3;
-        ItemRecord* item = FindAnchoredItemAt(run.story, found, box);
-        if (!item || (item->itemFlags & kAnchorHidden)) continue;
-        ShapeRegion part = AnchoredItemRunaround(box, item, frame);
-        if (ShapeRegionKind(part) != kShapeRegionPath) {
-            DisposeShapeRegion(&part);
-            continue;
-        }
-        if (ShapeRegionKind(s.runaround) != kShapeRegionPath) {
-            DisposeShapeRegion(&s.runaround);
-            s.runaround = part;
-        } else {
-            ShapeRegionUnion(&s.runaround, &part, &s.runaround);
-            DisposeShapeRegion(&part);
-        }
+    ForEachAnchorInRange(box, run.story, std::max(run.anchoredThrough, s.boxStart), run.offset, [&](ItemRecord* item) {
+        AddRunaroundInFrame(box, item, frame, &s.runaround, true);
         changed = true;
-    }
+    });
     run.anchoredThrough = std::max(run.anchoredThrough, run.offset);
     if (!changed) return;
     if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {

@@ -1450,6 +1450,33 @@ TEST_F(LineComposerTest, AnAnchoredItemsRunaroundInATurnedBoxCountsFromTheTurned
     InvalidateItemCaches(box_, kChangeAll);
 }
 
+// The anchored items of a range join a wrap area or come out of it again.
+TEST_F(LineComposerTest, AnchoredItemsOfARangeJoinAndLeaveAWrapArea) {
+    SetText("aa word word word");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);
+    CurrentDocument->settings.documentVersion = 10;
+    ShapeRegion area{};
+    EXPECT_FALSE(AddAnchoredItemsToWrap(box_, 6, 12, &area, true)) << "no anchor in the range";
+    EXPECT_NE(ShapeRegionKind(area), kShapeRegionPath);
+    ASSERT_TRUE(AddAnchoredItemsToWrap(box_, 0, 12, &area, true));
+    TextColumns columns{};
+    SetupTextColumns(box_, &columns);
+    ShapeRegion alone = AnchoredItemRunaround(box_, item, columns.frame);
+    ShortRect got{}, expected{};
+    ASSERT_TRUE(GetShapeRegionBounds(area, &got));
+    ASSERT_TRUE(GetShapeRegionBounds(alone, &expected));
+    EXPECT_EQ(got.left, expected.left);
+    EXPECT_EQ(got.top, expected.top);
+    EXPECT_EQ(got.right, expected.right);
+    EXPECT_EQ(got.bottom, expected.bottom);
+    AddAnchoredItemRunaround(box_, item, &area, false);
+    EXPECT_TRUE(IsShapeRegionEmpty(area)) << "taken out again";
+    DisposeShapeRegion(&area);
+    DisposeShapeRegion(&alone);
+}
+
 TEST_F(LineComposerTest, LinesKeepTheNestingLevelOfMarkersAtTheirStart) {
     constexpr std::uint32_t kOpen = 0x41424340, kClose = 0x41424320;
     SetText("aaa bbb ccc ddd eee");
