@@ -28,6 +28,7 @@
 #include "geometry/tool_state.h"
 #include "text/reflow.h"
 #include "text/special_text.h"
+#include "text/text_chain.h"
 #include "text/story_copy.h"
 #include "text/text_selection.h"
 #include "text/text_selection_display.h"
@@ -376,8 +377,14 @@ Fixed GetAnchoredItemMetric(ItemRecord* item, int which, std::int32_t anchorOffs
         std::int32_t after = std::max(anchorOffset + 1, GetSpecialGroupEnd(story, anchorOffset));
         while (after < length && GetSpecialKindAt(story, after) != 0)
             after = std::max(after + 1, GetSpecialGroupEnd(story, after));
+        // The font is measured for the box: outside work on a box's text
+        // that work is begun for the owner box.
+        const bool enter = GetTextContextDepth() == 0;
+        if (enter) EnterTextBoxContext(owner);
         GetStyledCharAt(story, after < length ? after : anchorOffset);
-        return CurrentFont.ascent;
+        const Fixed ascent = CurrentFont.ascent;
+        if (enter) LeaveTextBoxContext();
+        return ascent;
     }
     if (IsItemTransformed(item)) return outset.bottom - outset.top;
     FixedRect bounds;

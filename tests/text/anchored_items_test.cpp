@@ -15,6 +15,7 @@
 #include "model/page_operations.h"
 #include "text/anchored_items.h"
 #include "text/special_text.h"
+#include "text/text_chain.h"
 
 namespace {
 
@@ -367,6 +368,31 @@ TEST_F(AnchoredItemsTest, AnchoringAnItemAtAnOffsetMakesItsRunaroundItsOwnShape)
         EXPECT_EQ(DerefStory(story)->selectionStart, 1) << "at an offset the selection stays";
     }
     CurrentDocument->settings.documentVersion = version;
+}
+
+std::vector<TextBoxRecord*> gTextWork;
+std::uint32_t NoteTextWork(void* record) {
+    gTextWork.push_back(AsTextBox(static_cast<TextBoxWorkCallbackRecord*>(record)->box));
+    return 0;
+}
+
+// The ascent of an item hung from the text is measured in work on its owner
+// box's text, begun for it when none is under way.
+TEST_F(AnchoredItemsTest, TheAscentOfAnItemHungFromTheTextIsMeasuredForItsBox) {
+    Listen(kCallbackTextBoxWork, NoteTextWork);
+    TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 6, &id), 0);
+    ItemRecord* item = AddAnchored(box, id);
+    item->itemFlags |= kAnchorAscent;
+    gTextWork.clear();
+    const Fixed outside = GetAnchoredItemMetric(item, 2, 6);
+    EXPECT_EQ(gTextWork, (std::vector<TextBoxRecord*>{box, nullptr})) << "begun and ended for the owner box";
+    EnterTextBoxContext(box);
+    gTextWork.clear();
+    EXPECT_EQ(GetAnchoredItemMetric(item, 2, 6), outside);
+    EXPECT_TRUE(gTextWork.empty()) << "within work already under way";
+    LeaveTextBoxContext();
 }
 
 TEST_F(AnchoredItemsTest, RelinkingAnchoredItemsMovesTheRunsOfTheBoxOrOfItsChainInOrder) {
