@@ -1450,6 +1450,35 @@ TEST_F(LineComposerTest, AnAnchoredItemsRunaroundInATurnedBoxCountsFromTheTurned
     InvalidateItemCaches(box_, kChangeAll);
 }
 
+// Before version 5 an item's runaround is its runaround shape in points,
+// placed from the frame in points too: the view scale does not move it.
+TEST_F(LineComposerTest, AnOldDocumentsAnchoredRunaroundDoesNotFollowTheViewScale) {
+    SetText("aa word word word");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);
+    item->runaroundType = 1;
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    CurrentDocument->settings.documentVersion = 4;
+    std::vector<ShortRect> got;
+    for (const Fixed viewScale : {kFixedOne, 2 * kFixedOne}) {
+        CurrentDocument->settings.viewScale = viewScale;
+        InvalidateItemCaches(item, kChangeAll);
+        ShapeRegion area = AnchoredItemRunaround(box_, item, box_->geometry.box);
+        ShortRect r{};
+        ASSERT_TRUE(GetShapeRegionBounds(area, &r));
+        got.push_back(r);
+        DisposeShapeRegion(&area);
+    }
+    EXPECT_EQ(got[0].left, got[1].left);
+    EXPECT_EQ(got[0].top, got[1].top);
+    EXPECT_EQ(got[0].right, got[1].right);
+    EXPECT_EQ(got[0].bottom, got[1].bottom);
+    CurrentDocument->settings.documentVersion = version;
+    CurrentDocument->settings.viewScale = scale;
+}
+
 // The anchored items of a range join a wrap area or come out of it again.
 TEST_F(LineComposerTest, AnchoredItemsOfARangeJoinAndLeaveAWrapArea) {
     SetText("aa word word word");
