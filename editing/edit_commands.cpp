@@ -188,7 +188,7 @@ void EditCommand(std::uint16_t command, CommandOutcome*) {
             DropStaleClipboardState();
             if (GetClipboardKind() == kClipboardItems) {
                 SetCursorById(-1);
-                if (CurrentTool == kToolContent && AsTextBox(CurrentItem)) PasteItemsIntoText();
+                if (CurrentTool == kToolContent && AsTextBox(CurrentItem)) PasteAnchoredItem(kClipboardDocumentSlot, kItemClipboardSpread);
                 else PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
             } else {
                 PasteContentFromClipboard();
@@ -500,29 +500,7 @@ void InstallEditCommands() {
     SetMenuAdjustment(&AdjustEditMenu);
 }
 
-namespace {
-
-// An item anchored in text runs the text around its own shape: a custom
-// runaround path goes, negative outsets become 0, and an item without a
-// runaround keeps the text 1 pt away on every side.
-void MakeRunaroundOfAnchoredItem(ItemRecord* item) {
-    if (item->runaroundType != 0) {
-        DisposeHandleAndClear(&item->runaroundPath);
-        item->runaroundReference = 0;
-        for (Fixed& outset : item->runaroundOutsets) outset = std::max<Fixed>(outset, 0);
-        // Documents before version 10 keep one outset for all four sides.
-        if (CurrentDocument && CurrentDocument->settings.documentVersion < 10)
-            for (Fixed& outset : item->runaroundOutsets) outset = item->runaroundOutsets[0];
-    } else {
-        for (Fixed& outset : item->runaroundOutsets) outset = IntToFixed(1);
-    }
-    item->runaroundType = 1;
-}
-
-}  // namespace
-
-// Not built: the anchoring of the item clipboard in text, which takes over from here.
-void PasteItemsIntoText() {
+void PasteAnchoredItem(std::int16_t sourceDocument, std::int16_t spreadIndex) {
     TextBoxRecord* box = CurrentTextBox ? CurrentTextBox : AsTextBox(CurrentItem);
     if (!box) return;
     if (CurrentDocument && CurrentDocument->masterView && IsMasterAutomaticBox(box)) {
@@ -535,8 +513,8 @@ void PasteItemsIntoText() {
     ItemRecord* first = nullptr;
     {
         const std::int16_t saved = CurrentDocumentSlot;
-        SetCurrentDocument(static_cast<std::int16_t>(kClipboardDocumentSlot | 0x100));
-        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[kItemClipboardSpread]);
+        SetCurrentDocument(static_cast<std::int16_t>(sourceDocument | 0x100));
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[spreadIndex]);
         first = spread ? GetNextItem(spread, true) : nullptr;
         SetCurrentDocument(static_cast<std::int16_t>(saved | 0x100));
     }
@@ -545,49 +523,23 @@ void PasteItemsIntoText() {
         PrepareUndo(kUndoNothing);
         return;
     }
-    const Handle story = GetBoxStory(box);
-    StoryRecord* record = DerefStory(story);
-    if (!record) {
+    if (!DerefStory(GetBoxStory(box))) {
         PrepareUndo(kUndoNothing);
         return;
     }
-    const std::int32_t start = record->selectionStart, end = record->selectionEnd;
     // The copy stands directly before its text box, where the composer
     // looks for the box's anchored items.
     ItemRecord* before = ItemAt(box->spread);
     for (ItemRecord* at = before ? ItemAt(before->next) : nullptr; at && at != box; at = ItemAt(at->next)) before = at;
-    ItemRecord* copy = before ? TransferItemToDocument(kClipboardDocumentSlot, first, CurrentDocumentSlot, before, true, false) : nullptr;
+    ItemRecord* copy = before ? TransferItemToDocument(sourceDocument, first, CurrentDocumentSlot, before, true, false) : nullptr;
     if (!copy) {
         PrepareUndo(kUndoNothing);
         return;
     }
-    // The selection the item replaces goes to the undo holder.
-    if (start < end && CopyTextToHolder(kUndoTextHolder)) {
+    if (AnchorItemInText(box, copy, -1, true) != 0) {
         DisposeItem(copy, false);
         PrepareUndo(kUndoNothing);
-        return;
     }
-    // The highlight (or the caret) comes off before the item takes its place.
-    if (start < end) InvertTextRange(story, start, end);
-    else if (TextCaretShown) ToggleTextCaret(story);
-    if (start < end && DeleteTextAndPlaceCaret(story, start, end, false, false)) {
-        InvertTextRange(story, start, end);
-        DisposeItem(copy, false);
-        PrepareUndo(kUndoNothing);
-        return;
-    }
-    std::uint16_t id = 0;
-    if (InsertAnchorGroup(story, start, &id) != 0) {
-        if (start < end) PasteTextFromHolder(kUndoTextHolder);
-        DisposeItem(copy, false);
-        PrepareUndo(kUndoNothing);
-        return;
-    }
-    copy->anchorId = id;
-    box->anchoredCount++;
-    MakeRunaroundOfAnchoredItem(copy);
-    InvalidateItemCaches(copy, kChangeAll);
-    FinishAnchorInsertion(box, story, start);
 }
 
 // The picture another program (or this one) put on the clipboard, as a

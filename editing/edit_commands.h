@@ -44,10 +44,12 @@ void CopyPictureToSystemClipboard(PictureBoxRecord* box);
 // Registers the Edit menu's commands with the dispatcher.
 void InstallEditCommands();
 
-// Paste with items on the clipboard and the Content tool in a text box:
-// records Paste undo and refuses (37, 46, 40) an item that cannot be
-// anchored, dropping the undo state. The anchoring itself is the text's.
-void PasteItemsIntoText();
+// Paste with items on the clipboard and the Content tool in a text box: the
+// first item of the source document's spread is copied before the current
+// box and anchored at the insertion point, with Paste undo; an item that
+// cannot be anchored is refused (messages 37, 46, 40), the undo state
+// dropped.
+void PasteAnchoredItem(std::int16_t sourceDocument, std::int16_t spreadIndex);
 // The picture paste of a picture box: the settings of a picture record on
 // the system clipboard, when a valid one is there, go into the box.
 void PastePictureFromClipboard(PictureBoxRecord* box);

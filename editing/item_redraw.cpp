@@ -74,7 +74,7 @@ ShapeRegion PathAsRegion(const ShapeRegion& path) {
 // The line that holds an anchored item is composed again.
 void NoteAnchorLineChanged(ItemRecord* item) {
     item->itemFlags |= kItemAwaitingPlacement;
-    ItemRecord* owner = GetAnchorOwner(item);
+    ItemRecord* owner = FindAnchorOwnerBox(item);
     TextBoxRecord* box = AsTextBox(owner);
     if (!box || box == item) return;
     const std::int32_t offset = box->content != kNoHandle ? FindAnchorOffset(box->content, item) : -1;

@@ -33,6 +33,7 @@
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
+#include "text/anchored_items.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/story_copy.h"
@@ -47,7 +48,6 @@ constexpr std::int32_t kCallbackModuleItemRotated = 176;
 constexpr std::uint8_t kArrowheadBits = 0x3C;
 constexpr std::uint16_t kPictureGeometryChange = 0x44;
 constexpr std::uint16_t kPictureContentChange = 0x4C;
-constexpr std::uint32_t kAnchoredItemKind = 1;
 
 // The start rectangle of a box-handle drag and the rectangle the content is
 // scaled to now, both in the item's untransformed coordinates.
@@ -120,17 +120,6 @@ FixedPoint PictureOriginIn(ItemRecord* reference, ItemRecord* box) {
     return TransformPoint(page.v, page.h, &inverse);
 }
 
-void ForEachAnchoredItem(TextBoxRecord* box, void (*visit)(ItemRecord*)) {
-    const Handle story = GetBoxStory(box);
-    for (std::int32_t offset = 0; DerefStory(story) && offset < DerefStory(story)->length;) {
-        const std::int32_t end = GetSpecialGroupEnd(story, offset);
-        if (GetSpecialKindAt(story, offset) == kAnchoredItemKind) {
-            if (ItemRecord* item = FindAnchoredItemAt(story, offset, box)) visit(item);
-        }
-        offset = end > offset ? end : offset + 1;
-    }
-}
-
 void ReshapeLine(ItemRecord* item, ItemRecord* scratch) {
     FixedPoint first{}, second{};
     GetItemBoundPoints(scratch, &first, &second);
@@ -167,20 +156,6 @@ void ReshapeBox(ItemRecord* item, ItemRecord* scratch, bool control, bool first)
 }
 
 }  // namespace
-
-// The items anchored in a turned box's text, or in a turned group's text
-// boxes, take their transforms from it: theirs are computed again.
-void InvalidateAnchoredTransforms(ItemRecord* item) {
-    if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = 0; i < group->memberCount; i++) InvalidateAnchoredTransforms(GetGroupMember(group, i));
-        return;
-    }
-    if (TextBoxRecord* box = AsTextBox(item); box && box->anchoredCount > 0) {
-        ForEachAnchoredItem(box, [](ItemRecord* anchored) {
-            anchored->cacheFlags = static_cast<std::uint16_t>(anchored->cacheFlags & ~(kCacheTransform | kCacheContentTransform));
-        });
-    }
-}
 
 void KeepPictureInPlace(ItemRecord* reference, ItemRecord* box) {
     PictureBoxRecord* picture = AsPictureBox(box);
@@ -333,7 +308,7 @@ void ApplyItemRotation(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centr
     PageLocation before{};
     LocateItemPage(&before, item, true);
     RotateItemAboutPoint(item, angle, centreV, centreH, saveUndo);
-    if (item->kind == kItemTextBox || item->kind == kItemGroup) InvalidateAnchoredTransforms(item);
+    if (item->kind == kItemTextBox || item->kind == kItemGroup) ClearAnchoredItemCaches(item);
     if (GroupRecord* group = AsGroup(item)) UpdateGroupGeometry(group);
     else if (GroupRecord* parent = GroupAt(item->group)) UpdateGroupGeometry(parent);
     PageLocation after{};

@@ -34,9 +34,6 @@ void LiveRotateStep(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centreH,
 // Turns the item to the absolute angle about the point and keeps its
 // group, its anchored items and its master link in step.
 void ApplyItemRotation(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centreH, bool saveUndo);
-// The items anchored in a text box's text (in a group's text boxes too)
-// compute their transforms again after the box turned or moved.
-void InvalidateAnchoredTransforms(ItemRecord* item);
 // Records the undo state of a geometry change of the current item; with
 // keepText the undo copy keeps the text box's text as well.
 void PrepareGeometryUndo(bool keepText);

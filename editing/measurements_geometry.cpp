@@ -37,6 +37,7 @@
 #include "platform/transform.h"
 #include "system/controls/dialog.h"
 #include "system/window/window.h"
+#include "text/anchored_items.h"
 #include "text/reflow.h"
 #include "text/text_selection_display.h"
 #include "ui/busy_cursor.h"
@@ -419,7 +420,7 @@ bool ApplyBoxFields() {
     if (columnsChanged && text) text->columnCount = static_cast<std::uint8_t>(columns);
     if (turned) SetItemAngleAboutCentre(target, &angle);
     // Items anchored in the text go where the box (or group) went.
-    if (whole->kind == kItemTextBox || whole->kind == kItemGroup) InvalidateAnchoredTransforms(whole);
+    if (whole->kind == kItemTextBox || whole->kind == kItemGroup) ClearAnchoredItemCaches(whole);
     if (radiusChanged) SetCornerShape(target, radius);
     InvalidateItemCaches(target, 0x81FF);
     if (constrained) UpdateGroupGeometry(constrained);

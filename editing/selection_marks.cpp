@@ -188,7 +188,7 @@ void FollowAnchoredItem(std::int16_t scroll) {
     ItemRecord* item = CurrentItem;
     if (!item || item->anchorId == 0) return;
     ToolDisplayServices& services = GetToolDisplayServices();
-    ItemRecord* owner = GetAnchorOwner(item);
+    ItemRecord* owner = FindAnchorOwnerBox(item);
     const Handle story = owner ? GetBoxStory(owner) : kNoHandle;
     const std::int32_t offset = story != kNoHandle ? FindAnchorOffset(story, item) : -1;
     if (owner && offset >= 0) {

@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "platform/string_utils.h"
 #include "system/draw/draw.h"
+#include "text/anchored_items.h"
 #include "text/character_walk.h"
 #include "text/composed_lines.h"
 #include "text/current_format.h"
@@ -238,50 +239,21 @@ namespace {
 // goes to the undo holder, an anchor group takes its place and the box
 // stands directly before its text box, where the composer places it.
 bool AnchorBoxInText(ItemRecord* item, TextBoxRecord* box) {
-    const Handle story = GetBoxStory(box);
-    StoryRecord* record = DerefStory(story);
-    if (!record) return false;
-    const std::int32_t start = record->selectionStart, end = record->selectionEnd;
+    if (!DerefStory(GetBoxStory(box))) return false;
     CurrentTextBox = box;
     PrepareUndo(kUndoTextToBox);
-    if (CopyTextToHolder(kUndoTextHolder)) {
-        PrepareUndo(kUndoNothing);
-        return false;
-    }
-    // The highlight comes off the text before the box takes its place.
-    InvertTextRange(story, start, end);
-    if (DeleteTextAndPlaceCaret(story, start, end, false, false)) {
-        InvertTextRange(story, start, end);
-        PrepareUndo(kUndoNothing);
-        return false;
-    }
-    std::uint16_t id = 0;
-    if (InsertAnchorGroup(story, start, &id) != 0) {
-        // The text is back where it was.
-        PasteTextFromHolder(kUndoTextHolder);
-        PrepareUndo(kUndoNothing);
-        return false;
-    }
-    item->anchorId = id;
     ItemRecord* before = ItemAt(box->spread);
     for (ItemRecord* at = before ? ItemAt(before->next) : nullptr; at && at != box; at = ItemAt(at->next))
         if (at != item) before = at;
-    // Relinked with its anchor id set, the box joins the text box's anchored run.
     RelinkItemAfter(item, before);
-    FinishAnchorInsertion(box, story, start);
+    if (AnchorItemInText(box, item, -1, true) != 0) {
+        PrepareUndo(kUndoNothing);
+        return false;
+    }
     return true;
 }
 
 }  // namespace
-
-void FinishAnchorInsertion(TextBoxRecord* box, Handle story, std::int32_t start) {
-    const std::int32_t after = GetSpecialGroupEnd(story, start);
-    PastedTextCount = after - start;
-    SetStorySelection(story, after, after);
-    MarkTextForRecompose(box, 1);
-    ReflowChangedText(0);
-    InvalidateItem(box, 0, true);
-}
 
 void TextToBezierBox(bool anchored) {
     TextBoxRecord* box = SelectedTextBox();

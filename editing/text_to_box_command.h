@@ -15,10 +15,3 @@ bool ReadTextToBoxSelection(TextToBoxSelection* out);
 // The command (menu command 311; anchored when Alt is held, and Redo of
 // Text to Box). Nothing happens without a text box with selected text.
 void TextToBezierBox(bool anchored);
-
-struct TextBoxRecord;
-
-// After an anchor group went in at start: the caret stands after it, Undo of
-// the paste takes out what stands before the caret (the group), and the text
-// is composed and drawn again.
-void FinishAnchorInsertion(TextBoxRecord* box, Handle story, std::int32_t start);

@@ -128,7 +128,7 @@ bool TakeBack(std::int16_t kind) {
 // tool or pasted from the item clipboard, else the clipboard's content.
 void RedoPaste() {
     const bool items = GetScratchSpreadItem(kClipboardDocumentSlot, 1) != nullptr;
-    if (items && CurrentTool == kToolContent && CurrentTextBox) PasteItemsIntoText();
+    if (items && CurrentTool == kToolContent && CurrentTextBox) PasteAnchoredItem(kClipboardDocumentSlot, 1);
     else if (items && CurrentTool != kToolContent) PasteItemsFromSpread(kClipboardDocumentSlot, 1, nullptr);
     else PasteContentFromClipboard();
 }

@@ -588,14 +588,14 @@ bool RebuildGroupMembers(GroupRecord* group) {
     return true;
 }
 
-void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv) {
+void MoveAllAnchoredItemsBy(TextBoxRecord* box, Fixed dh, Fixed dv) {
     if (!box) return;
     ItemRecord* cursor = GetPreviousItem(box, false);
     for (int i = 0; i < box->anchoredCount && cursor; i++) {
         ItemRecord* before = GetPreviousItem(cursor, true);
         if (cursor->anchorId != 0) {
             MoveItemWithGroup(cursor, dh, dv, true);
-            if (TextBoxRecord* inner = AsTextBox(cursor)) MoveAnchoredItems(inner, dh, dv);
+            if (TextBoxRecord* inner = AsTextBox(cursor)) MoveAllAnchoredItemsBy(inner, dh, dv);
         }
         cursor = before;
     }

@@ -51,4 +51,4 @@ void OffsetItem(ItemRecord* item, Fixed dh, Fixed dv, bool spreadItems);
 void MoveItemWithGroup(ItemRecord* item, Fixed dh, Fixed dv, bool withMembers);
 // Moves the items anchored in a text box's story (they sit just before the
 // box in the item list) by (dh, dv), and theirs in turn.
-void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv);
+void MoveAllAnchoredItemsBy(TextBoxRecord* box, Fixed dh, Fixed dv);

@@ -111,7 +111,7 @@ namespace {
 void InvalidateAnchoredItems(ItemRecord* box) {
   for (ItemRecord* current = GetPreviousItem(box, false); current && current->anchorId != 0;) {
     ItemRecord* before = GetPreviousItem(current, false);
-    if (GetAnchorOwner(current) == box) InvalidateItemCaches(current, kChangeReachMembers | kChangeShape);
+    if (FindAnchorOwnerBox(current) == box) InvalidateItemCaches(current, kChangeReachMembers | kChangeShape);
     current = before;
   }
 }
@@ -212,7 +212,7 @@ const TransformRecord* GetItemTransform(ItemRecord* item) {
   bool ok = true;
   bool anchored = false;
   if (item->anchorId != 0) {
-    ItemRecord* owner = GetAnchorOwner(item);
+    ItemRecord* owner = FindAnchorOwnerBox(item);
     if (owner && owner != item) {
       anchored = true;
       if (ShapeInMask(owner->shape, kLineShapeMask)) {
@@ -375,7 +375,7 @@ Fixed GetItemEffectiveAngle(ItemRecord* item) {
   if (!item) return 0;
   std::int64_t sum = item->angle;
   for (ItemRecord* current = item; current && current->anchorId != 0;) {
-    ItemRecord* owner = GetAnchorOwner(current);
+    ItemRecord* owner = FindAnchorOwnerBox(current);
     if (!owner || owner == current) break;
     sum += owner->angle;
     current = owner;
@@ -387,7 +387,7 @@ void SetItemAngle(ItemRecord* item, Fixed pageAngle) {
   if (!item) return;
   std::int64_t angle = pageAngle;
   if (item->anchorId != 0) {
-    ItemRecord* owner = GetAnchorOwner(item);
+    ItemRecord* owner = FindAnchorOwnerBox(item);
     if (owner && owner != item) angle -= GetItemEffectiveAngle(owner);
   }
   item->angle = NormalizeItemAngle(static_cast<Fixed>(angle));

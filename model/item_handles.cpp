@@ -307,7 +307,7 @@ void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed ce
         if (target->runaroundType > 1 && ReloadItemDataForChange(target, kItemRunaroundPath) != kNoHandle) {
             PathTranslate(target->runaroundPath, moved.h - centre.h, moved.v - centre.v);
         }
-        if (TextBoxRecord* text = AsTextBox(target)) MoveAnchoredItems(text, moved.h - centre.h, moved.v - centre.v);
+        if (TextBoxRecord* text = AsTextBox(target)) MoveAllAnchoredItemsBy(text, moved.h - centre.h, moved.v - centre.v);
         target->angle += change;
         InvalidateItemCaches(target, 0x0180);
     };

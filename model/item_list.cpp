@@ -1,5 +1,6 @@
 #include "model/item_list.h"
 
+#include <algorithm>
 #include <vector>
 #include "model/document.h"
 #include "model/group.h"
@@ -221,7 +222,7 @@ ItemRecord* GetOutermostGroupBelowSelection(ItemRecord* item) {
     return item;
 }
 
-ItemRecord* GetAnchorOwner(ItemRecord* item) { return AnchorOwnerOf(item); }
+ItemRecord* FindAnchorOwnerBox(ItemRecord* item) { return AnchorOwnerOf(item); }
 
 void RelinkItemAfter(ItemRecord* item, ItemRecord* after) {
     if (!item || !after || item == after) return;
@@ -250,6 +251,20 @@ void RelinkItemAfter(ItemRecord* item, ItemRecord* after) {
             if (!cursor || cursor == after) return;  // not in its list, or `after` would move with it
             if (cursor == item) break;
         }
+        if (TextBoxRecord* box = AsTextBox(item); box && runFirst != item) {
+            // A text box takes its anchored run along: the run goes first,
+            // the box behind the run's last item.
+            ItemRecord* nearest = RawPredecessor(box);
+            RelinkAnchoredItems(box, after, false);
+            ItemRecord* before = RawPredecessor(box);
+            if (!before) return;
+            before->next = box->next;
+            box->next = nearest->next;
+            nearest->next = RefOf(box);
+            box->spread = nearest->kind == kItemSpread ? RefOf(nearest) : nearest->spread;
+            box->flags &= static_cast<std::uint16_t>(~kItemFlagUnlinked);
+            return;
+        }
         runLinkBefore->next = item->next;
         if (oldOwner && oldOwner->anchoredCount > 0) oldOwner->anchoredCount--;
     }
@@ -272,6 +287,36 @@ void RelinkItemAfter(ItemRecord* item, ItemRecord* after) {
         newOwner->anchoredCount++;
         const std::uint16_t flips = newOwner->itemFlags & (kItemFlipHorizontal | kItemFlipVertical);
         if (EffectiveAngleOf(item) != oldAngle || flips != oldFlips) InvalidateItemCaches(item, 0x81FF);
+    }
+}
+
+void RelinkAnchoredItems(TextBoxRecord* box, ItemRecord* after, bool wholeChain) {
+    if (!box || !after) return;
+    std::vector<ItemRecord*> moving;  // in stacking order
+    std::vector<TextBoxRecord*> boxes;
+    for (TextBoxRecord* b = box; b && std::find(boxes.begin(), boxes.end(), b) == boxes.end();
+         b = wholeChain ? TextBoxAt(b->nextBox) : nullptr) {
+        boxes.push_back(b);
+        std::vector<ItemRecord*> run;  // the nearest to the box first
+        ItemRecord* cursor = RawPredecessor(b);
+        for (int i = 0; i < b->anchoredCount && cursor && cursor->kind != kItemSpread && cursor->anchorId != 0; i++) {
+            run.push_back(cursor);
+            cursor = RawPredecessor(cursor);
+        }
+        moving.insert(moving.end(), run.rbegin(), run.rend());
+    }
+    // `after` would move with them.
+    if (std::find(moving.begin(), moving.end(), after) != moving.end()) return;
+    const ItemRef spread = after->kind == kItemSpread ? RefOf(after) : after->spread;
+    ItemRecord* at = after;
+    for (ItemRecord* item : moving) {
+        ItemRecord* before = RawPredecessor(item);
+        if (!before) continue;
+        before->next = item->next;
+        item->next = at->next;
+        at->next = RefOf(item);
+        item->spread = spread;
+        at = item;
     }
 }
 

@@ -39,12 +39,18 @@ ItemRecord* GetOutermostGroup(ItemRecord* item);
 ItemRecord* GetOutermostGroupBelowSelection(ItemRecord* item);
 // The text box whose text holds an anchored item; the item itself when it
 // is not anchored.
-ItemRecord* GetAnchorOwner(ItemRecord* item);
+ItemRecord* FindAnchorOwnerBox(ItemRecord* item);
 
 // Moves an item (with the items anchored in it) directly behind `after`, to
 // the front of a spread when `after` is the spread record, or a group (with
 // its members) to after's spread.
 void RelinkItemAfter(ItemRecord* item, ItemRecord* after);
+// Moves the anchored items of the box (with wholeChain, of every following
+// box of its chain too) directly behind `after` (first in the spread when it
+// is the spread record), keeping their order and the boxes' counts; for a
+// box that changes its place in the stacking order. Nothing moves when
+// `after` is one of them.
+void RelinkAnchoredItems(TextBoxRecord* box, ItemRecord* after, bool wholeChain);
 // Takes the item alone out of its spread's stacking list (a group out of the
 // group list); false when it was in neither.
 bool UnlinkItem(ItemRecord* item);

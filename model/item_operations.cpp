@@ -431,7 +431,7 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     ItemRecord* owner = nullptr;
     if (item->anchorId != 0) {
         // The owner text box is made current and its text reflowed.
-        owner = GetAnchorOwner(item);
+        owner = FindAnchorOwnerBox(item);
         fresh->anchorId = item->anchorId;
         item->anchorId = 0;
     }

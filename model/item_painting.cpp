@@ -34,3 +34,9 @@ void PaintChainOutlines(bool highlight) {
 void RepaintPageOfItemIfNeeded(ItemRecord* item) {
     if (Hooks.redrawPageOfItemIfNeeded) Hooks.redrawPageOfItemIfNeeded(item);
 }
+
+void NoteSelectionDisplay() {
+    if (Hooks.noteSelectionDisplay) Hooks.noteSelectionDisplay();
+}
+
+bool IsDrawnSelected(ItemRecord* item) { return Hooks.selectedLook && Hooks.selectedLook(item); }

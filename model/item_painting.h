@@ -46,6 +46,10 @@ struct ItemPaintingHooks {
     void (*drawChainOutlines)(bool highlight) = nullptr;
     // The item's spread again when guides stand in front of it.
     void (*redrawPageOfItemIfNeeded)(ItemRecord* item) = nullptr;
+    // Notes the current item and tool whose look the selection takes.
+    void (*noteSelectionDisplay)() = nullptr;
+    // Whether the item is drawn with the selected look, as last noted.
+    bool (*selectedLook)(ItemRecord* item) = nullptr;
 };
 // An installer takes the hooks, sets its own and puts them back.
 ItemPaintingHooks GetItemPaintingHooks();
@@ -57,3 +61,5 @@ void PaintItemTree(ItemRecord* item, sys::DrawObject region);
 void PaintItemOutline(bool highlight, ItemRecord* item);
 void PaintChainOutlines(bool highlight);
 void RepaintPageOfItemIfNeeded(ItemRecord* item);
+void NoteSelectionDisplay();
+bool IsDrawnSelected(ItemRecord* item);  // false without a hook

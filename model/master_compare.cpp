@@ -246,7 +246,7 @@ bool AnchoredItemsEqual(TextBoxRecord* a, TextBoxRecord* b) {
         ItemRecord* partner = nullptr;
         for (ItemRecord* cursor = spread ? ItemAt(spread->next) : nullptr; cursor && !partner; cursor = ItemAt(cursor->next)) {
             if (cursor->anchorId != 0 && cursor->masterItemNumber == anchored->masterItemNumber &&
-                GetAnchorOwner(cursor) == b) {
+                FindAnchorOwnerBox(cursor) == b) {
                 partner = cursor;
             }
         }

@@ -116,7 +116,7 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     MarkSelectedItem(item, false);
     InvalidateItem(item, 3, false);
     MoveItemWithGroup(item, dh, dv, true);
-    if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, dh, dv);
+    if (TextBoxRecord* box = AsTextBox(item)) MoveAllAnchoredItemsBy(box, dh, dv);
     FollowMasterLinkAfterChange(item, before.pageNumber);
     InvalidateItem(item, 16, true);
     InvalidateItemAndWrap(item, &wrapped, false);

@@ -198,7 +198,7 @@ void MoveItemHorizontally(ItemRecord* item, Fixed distance) {
     ShapeRegion wrapped;
     GetItemUpdateRegion(item, &wrapped);
     MoveItemWithGroup(item, distance, 0, true);
-    if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, distance, 0);
+    if (TextBoxRecord* box = AsTextBox(item)) MoveAllAnchoredItemsBy(box, distance, 0);
     InvalidateItem(item, 16, true);
     InvalidateItemAndWrap(item, &wrapped, false);
     DisposeShapeRegion(&wrapped);

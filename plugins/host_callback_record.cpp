@@ -489,6 +489,8 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"RemoveItemFromGroup", Routine(&WordAdapter<&RemoveItemFromGroup>::Call)},
         {"DissolveGroup", Routine(&WordAdapter<&DissolveGroup>::Call)},
         {"ToggleGroupConstraint", Routine(&WordAdapter<&ToggleGroupConstraint>::Call)},
+        {"FindAnchorOwnerBox", Routine(&WordAdapter<&FindAnchorOwnerBox>::Call)},
+        {"GetFirstAnchoredItem", Routine(&WordAdapter<&GetFirstAnchoredItem>::Call)},
         {"FindAnchorOffset", Routine(&WordAdapter<&FindAnchorOffset>::Call)},
         {"FindAnchoredItemAt", Routine(&WordAdapter<&FindAnchoredItemAt>::Call)},
         {"DisposeItem", Routine(&WordAdapter<&DisposeItem>::Call)},

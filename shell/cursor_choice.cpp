@@ -315,7 +315,7 @@ void ChooseDocumentCursor(sys::WindowHandle window) {
             }
             s.currentKind = item->kind;
             s.locked = item->flags & 0x0004;
-            s.anchored = GetAnchorOwner(item) != item;
+            s.anchored = FindAnchorOwnerBox(item) != item;
             s.pathShape = HasPathShape(item);
             s.underConstruction = item->itemFlags & kItemBusy;
             s.pointEditing = s.pathShape && s.underConstruction;

@@ -79,7 +79,7 @@ bool HasSelectedPathPoints(const ItemRecord* item) {
     return record && (record->flags & kPathHasSelection);
 }
 
-bool IsAnchored(ItemRecord* item) { return GetAnchorOwner(item) != item; }
+bool IsAnchored(ItemRecord* item) { return FindAnchorOwnerBox(item) != item; }
 
 Fixed DocumentPointsPerInchFactor() {
     Fixed factor = 0;

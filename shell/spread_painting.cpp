@@ -622,7 +622,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
 
     const bool selected = SelectedLook(item);
     // The text box that holds a noted anchored item, for the drawing of its text.
-    NotedAnchorOwner = NotedCurrentItem && NotedCurrentItem->anchorId != 0 ? GetAnchorOwner(NotedCurrentItem) : nullptr;
+    NotedAnchorOwner = NotedCurrentItem && NotedCurrentItem->anchorId != 0 ? FindAnchorOwnerBox(NotedCurrentItem) : nullptr;
 
     if (!IsRegionEmpty(region)) {
         if (isSpread) {
@@ -832,5 +832,7 @@ void InstallItemPaintingHooks() {
     hooks.drawItemOutline = DrawItemOutline;
     hooks.drawChainOutlines = DrawChainOutlines;
     hooks.redrawPageOfItemIfNeeded = RedrawPageOfItemIfNeeded;
+    hooks.noteSelectionDisplay = NoteCurrentTextItem;
+    hooks.selectedLook = SelectedLook;
     SetItemPaintingHooks(hooks);
 }

@@ -49,7 +49,7 @@ constexpr std::int16_t kIconInsetPoints = 5, kIconSizePoints = 32;
 // The arrow polygon shown highlighted while a press tracks it.
 bool gArrowShown = false;
 
-bool IsAnchored(ItemRecord* item) { return item && GetAnchorOwner(item) != item; }
+bool IsAnchored(ItemRecord* item) { return item && FindAnchorOwnerBox(item) != item; }
 
 bool HasLinks(const TextBoxRecord* box) { return box->nextBox != kNoItem || box->previousBox != kNoItem; }
 

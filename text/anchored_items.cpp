@@ -9,6 +9,11 @@
 
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_painting.h"
+#include "model/item_services.h"
+#include "model/master_links.h"
+#include "model/mouse_hits.h"
+#include "platform/graphics_port.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,9 +21,18 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/item_transfer.h"
 #include "model/spread.h"
 #include "text/composed_lines.h"
+#include "geometry/tool_state.h"
+#include "text/reflow.h"
 #include "text/special_text.h"
+#include "text/text_chain.h"
+#include "text/story_copy.h"
+#include "text/text_selection.h"
+#include "text/text_selection_display.h"
+#include "text/undo_record.h"
 #include "text/story.h"
 
 namespace {
@@ -167,6 +181,126 @@ void DetachAllAnchoredItems(TextBoxRecord* box) {
 
 namespace {
 
+// The boxes of the box's chain from its first, a looping chain once.
+std::vector<TextBoxRecord*> ChainBoxes(TextBoxRecord* box) {
+    std::vector<TextBoxRecord*> seen{box};
+    TextBoxRecord* first = box;
+    for (TextBoxRecord* p = TextBoxAt(first->previousBox); p && std::find(seen.begin(), seen.end(), p) == seen.end();
+         p = TextBoxAt(p->previousBox)) {
+        seen.push_back(p);
+        first = p;
+    }
+    std::vector<TextBoxRecord*> chain;
+    for (TextBoxRecord* b = first; b && std::find(chain.begin(), chain.end(), b) == chain.end();) {
+        chain.push_back(b);
+        TextBoxRecord* next = TextBoxAt(b->nextBox);
+        // While a set of items is copied or written the next link holds the
+        // next box's number, not the box.
+        if (b->nextBox != kNoItem && (!next || next->previousBox != RefOf(b))) next = FindNextChainBoxByNumber(b);
+        b = next;
+    }
+    return chain;
+}
+
+std::int32_t StorageOf(ItemRecord* item) { return EstimateItemDataSize(item, true, true, false); }
+
+}  // namespace
+
+bool CopyAnchoredItems(std::int16_t targetDocument, TextBoxRecord* sourceBox, std::int16_t sourceDocument,
+                       TextBoxRecord* targetBox, bool byUnresolvedLinks) {
+    if (!sourceBox || !targetBox) return false;
+    std::vector<TextBoxRecord*> seen;
+    for (TextBoxRecord* b = sourceBox; b && std::find(seen.begin(), seen.end(), b) == seen.end();) {
+        seen.push_back(b);
+        const std::vector<ItemRecord*> run = GetAnchoredItems(b);  // the nearest to the box first
+        for (auto it = run.rbegin(); it != run.rend(); ++it) {
+            // Each copy goes directly before the target box, behind the one
+            // copied before it.
+            ItemRecord* front = GetPreviousItem(targetBox, false);
+            ItemRecord* after = front ? front : ItemAt(targetBox->spread);
+            const std::uint16_t count = targetBox->anchoredCount;
+            ItemRecord* copy = CopyItemToDocument(sourceDocument, *it, targetDocument, after);
+            if (!copy) return false;
+            // Relinked with its anchor id, the copy may have been counted already.
+            if (targetBox->anchoredCount == count) targetBox->anchoredCount++;
+        }
+        TextBoxRecord* next = TextBoxAt(b->nextBox);
+        if (byUnresolvedLinks && b->nextBox != kNoItem && (!next || next->previousBox != RefOf(b)))
+            next = FindNextChainBoxByNumber(b);
+        b = next;
+    }
+    return true;
+}
+
+std::int32_t MeasureAnchoredItemsInRange(TextBoxRecord* box, std::int32_t from, std::int32_t to) {
+    if (!box || box->anchoredCount == 0) return 0;
+    const Handle story = GetBoxStory(box);
+    std::int32_t total = 0;
+    for (std::int32_t at = std::max(from, 0); at < to;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(story, &found, 1, 1, nullptr, to) || found < at || found >= to) break;
+        if (ItemRecord* item = FindAnchoredItemAt(story, found, box)) total += StorageOf(item);
+        at = found + 3;
+    }
+    return total;
+}
+
+std::int32_t MeasureChainAnchoredItems(TextBoxRecord* box) {
+    if (!box) return 0;
+    std::int32_t total = 0;
+    for (TextBoxRecord* b : ChainBoxes(box)) ForEachAnchoredItem(b, [&total](ItemRecord* item) { total += StorageOf(item); });
+    return total;
+}
+
+void ClearAnchoredItemCaches(ItemRecord* item) {
+    if (!item) return;
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) ClearAnchoredItemCaches(GetGroupMember(group, i));
+    } else if (TextBoxRecord* box = AsTextBox(item); box && box->anchorId == 0) {
+        ForEachAnchoredItem(box, [](ItemRecord* anchored) { ClearAnchoredItemCaches(anchored); });
+    }
+    if (item->kind == kItemPictureBox) FreePictureRenderCache(item);
+    else item->cacheFlags &= static_cast<std::uint16_t>(~kCachePicture);
+    // A content transform is made from the item's own: it goes with it.
+    item->cacheFlags &= static_cast<std::uint16_t>(~(kCacheTransform | kCacheContentTransform | kCacheBounds));
+}
+
+namespace {
+
+// Bit 4 of the first flag byte: the item is left out of printouts.
+constexpr std::uint16_t kKeptOffPrintout = 0x0010;
+
+}  // namespace
+
+void DrawItemList(Handle list, bool prepareSelection) {
+    if (list == kNoHandle) return;
+    const std::int32_t n = GetHandleSize(list) / static_cast<std::int32_t>(sizeof(ItemRecord*));
+    if (n <= 0) return;
+    const std::vector<ItemRecord*> items(DerefHandleAs<ItemRecord*>(list), DerefHandleAs<ItemRecord*>(list) + n);
+    if (GetOutputMode() != kOutputScreen) {
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            ItemRecord* item = *it;
+            if (!item || (item->flags & kKeptOffPrintout)) continue;
+            PaintItem(item, false, IsItemBlendActive(item) ? 1 : 0);
+        }
+        return;
+    }
+    if (prepareSelection) NoteSelectionDisplay();
+    // Each item draws within the clip the lines were drawn in, whatever
+    // the one before left behind.
+    sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(clip);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (!*it) continue;
+        SetClipRegion(clip);
+        PaintItem(*it, IsDrawnSelected(*it), 0);
+    }
+    SetClipRegion(clip);
+    sys::DeleteDrawingObject(clip);
+}
+
+namespace {
+
 bool IsRectangleShape(const ItemRecord* item) {
     return item->shape == kShapeRectangle || item->shape == kShapeModuleRect;
 }
@@ -243,8 +377,14 @@ Fixed GetAnchoredItemMetric(ItemRecord* item, int which, std::int32_t anchorOffs
         std::int32_t after = std::max(anchorOffset + 1, GetSpecialGroupEnd(story, anchorOffset));
         while (after < length && GetSpecialKindAt(story, after) != 0)
             after = std::max(after + 1, GetSpecialGroupEnd(story, after));
+        // The font is measured for the box: outside work on a box's text
+        // that work is begun for the owner box.
+        const bool enter = GetTextContextDepth() == 0;
+        if (enter) EnterTextBoxContext(owner);
         GetStyledCharAt(story, after < length ? after : anchorOffset);
-        return CurrentFont.ascent;
+        const Fixed ascent = CurrentFont.ascent;
+        if (enter) LeaveTextBoxContext();
+        return ascent;
     }
     if (IsItemTransformed(item)) return outset.bottom - outset.top;
     FixedRect bounds;
@@ -317,6 +457,61 @@ bool AppendItemToList(Handle* list, ItemRecord* item) {
     return true;
 }
 
+std::int16_t AnchorItemInText(TextBoxRecord* box, ItemRecord* item, std::int32_t offset, bool asTyped) {
+    const Handle story = GetBoxStory(box);
+    StoryRecord* record = DerefStory(story);
+    if (!box || !item || !record) return kTextErrorBadArgument;
+    const std::int32_t start = record->selectionStart, end = record->selectionEnd;
+    // Typed, the selection it replaces goes aside for Undo first.
+    if (asTyped && start < end && CopyTextToHolder(kUndoTextHolder)) return kMemoryFull;
+    // The text runs around the item's own shape.
+    if (item->runaroundType != 0) {
+        DiscardRunaroundPath(item);
+        for (Fixed& outset : item->runaroundOutsets) outset = std::max<Fixed>(outset, 0);
+        // Documents before version 10 keep one outset for all four sides.
+        if (CurrentDocument && CurrentDocument->settings.documentVersion < 10)
+            for (Fixed& outset : item->runaroundOutsets) outset = item->runaroundOutsets[0];
+    } else {
+        for (Fixed& outset : item->runaroundOutsets) outset = IntToFixed(1);
+    }
+    item->runaroundType = 1;
+    std::int32_t at = offset;
+    if (offset < 0) {
+        // The highlight (or the caret) comes off before the item takes its place.
+        if (start < end) {
+            InvertTextRange(story, start, end);
+            if (DeleteTextAndPlaceCaret(story, start, end, false, false)) {
+                InvertTextRange(story, start, end);
+                return kMemoryFull;
+            }
+        } else if (TextCaretShown) {
+            ToggleTextCaret(story);
+        }
+        at = DerefStory(story)->selectionEnd;
+    }
+    std::uint16_t id = 0;
+    if (const std::int16_t error = InsertAnchorGroup(story, at, &id)) {
+        // The text is back where it was.
+        if (offset < 0 && start < end && asTyped) PasteTextFromHolder(kUndoTextHolder);
+        return error;
+    }
+    item->anchorId = id;
+    box->anchoredCount++;
+    const std::int32_t after = std::max(GetSpecialGroupEnd(story, at), at + 1);
+    // Undo takes the group out as pasted characters.
+    if (asTyped) PastedTextCount = after - at;
+    InvalidateItemCaches(item, kChangeAll);
+    if (ShowsBeyondItsRectangle(item)) InvalidateItemRegion(item, 0);
+    if (offset < 0) {
+        SetStorySelection(story, after, after);
+        MarkTextForRecompose(box, 1);
+        ReflowChangedText(0);
+        InvalidateItem(box, 0, true);
+        if (CurrentTextBox == box) SetTextCaretShown(true);
+    }
+    return 0;
+}
+
 std::int16_t CheckAnchoredPaste(ItemRecord* item, TextBoxRecord* box, bool masterAutomaticBox) {
     if (masterAutomaticBox) return kMessageAutomaticMasterBox;
     if (!item || item->group != kNoItem || item->kind == kItemGroup) return kMessageCannotAnchor;
@@ -327,7 +522,7 @@ std::int16_t CheckAnchoredPaste(ItemRecord* item, TextBoxRecord* box, bool maste
 
 // Not built: the text deletion of anchored items, which takes over from here.
 void DeleteAnchoredItemFromText(ItemRecord* item) {
-    ItemRecord* owner = GetAnchorOwner(item);
+    ItemRecord* owner = FindAnchorOwnerBox(item);
     TextBoxRecord* box = AsTextBox(owner);
     if (!box || owner == item) return;
     const Handle story = GetBoxStory(box);

@@ -71,9 +71,36 @@ Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed 
 void MoveAnchoredItemsBy(TextBoxRecord* box, std::int32_t from, std::int32_t to, Fixed dv);
 // Detaches and disposes every anchored item of every box of the box's chain.
 void DetachAllAnchoredItems(TextBoxRecord* box);
+// Copies the anchored items of the source box and of the following boxes of
+// its chain (following links held as numbers when asked) into the target
+// document, directly before the target box, in their order, and counts them
+// into it. False at the first copy that fails; those made stay.
+bool CopyAnchoredItems(std::int16_t targetDocument, TextBoxRecord* sourceBox, std::int16_t sourceDocument,
+                       TextBoxRecord* targetBox, bool byUnresolvedLinks);
+// The storage estimate (EstimateItemDataSize) of the items anchored in
+// [from, to) of the box's story, or of the items of every box of its chain.
+std::int32_t MeasureAnchoredItemsInRange(TextBoxRecord* box, std::int32_t from, std::int32_t to);
+std::int32_t MeasureChainAnchoredItems(TextBoxRecord* box);
+// Drops what an item's place decides: for a group that of each member, for
+// a text box that of each anchored item: picture boxes their picture
+// caches, others their outset bounds; the transforms and bounds of all.
+void ClearAnchoredItemCaches(ItemRecord* item);
 // Appends an item to a growable handle of item pointers (made when null);
 // false when it could not grow (the list is unchanged).
 bool AppendItemToList(Handle* list, ItemRecord* item);
+// Draws the items of such a list from the last to the first. Printing or
+// offscreen: each item that is not kept off the printout, with its blend.
+// On screen (with prepareSelection the selection's look is noted first):
+// each item with its selection look, clipped to the port's clip as it was.
+void DrawItemList(Handle list, bool prepareSelection);
+
+// Anchors the item, which stands before the box, at the story offset (-1:
+// in place of the selection, deleted, or at the caret, and then the caret
+// goes after the anchor and the text is reflowed): its runaround becomes its
+// own shape, the story gives it an id and the box counts it. Typed, the
+// selection goes aside for Undo and the anchor counts as pasted text.
+// 0, or the error that left the text as it was.
+std::int16_t AnchorItemInText(TextBoxRecord* box, ItemRecord* item, std::int32_t offset, bool asTyped);
 
 // Messages of string list 502 for Edit > Paste into text.
 constexpr std::int16_t kMessageCannotAnchor = 37;

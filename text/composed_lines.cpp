@@ -540,28 +540,31 @@ std::int32_t ComposeOneLine(BoxRun& run) {
 // through the box's own turn.
 ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const FixedRect& frame) {
     const std::uint16_t version = CurrentDocument ? CurrentDocument->settings.documentVersion : 10;
+    // The item's bounds and screen rectangle are turned with the box: in a
+    // turned box they are placed from the turned frame's bounds.
+    FixedRect placed = frame;
+    if (IsItemTransformed(box)) {
+        const TransformRecord* t = GetItemTransform(box);
+        const FixedPoint corners[4] = {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
+                                       TransformPoint(frame.bottom, frame.left, t),
+                                       TransformPoint(frame.bottom, frame.right, t)};
+        placed = {corners[0].v, corners[0].h, corners[0].v, corners[0].h};
+        for (const FixedPoint& p : corners) {
+            placed.top = std::min(placed.top, p.v), placed.bottom = std::max(placed.bottom, p.v);
+            placed.left = std::min(placed.left, p.h), placed.right = std::max(placed.right, p.h);
+        }
+    }
     if (version >= 10) {
         FixedRect b;
         GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
-        // The item's bounds are turned with the box: in a turned box they are
-        // taken from the turned frame's bounds.
-        FixedPoint origin{frame.top, frame.left};
-        if (IsItemTransformed(box)) {
-            const TransformRecord* t = GetItemTransform(box);
-            const FixedPoint corners[4] = {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
-                                           TransformPoint(frame.bottom, frame.left, t),
-                                           TransformPoint(frame.bottom, frame.right, t)};
-            origin = corners[0];
-            for (const FixedPoint& p : corners) origin = {std::min(origin.v, p.v), std::min(origin.h, p.h)};
-        }
-        const FixedRect area{b.top - origin.v, b.left - origin.h, b.bottom - origin.v, b.right - origin.h};
+        const FixedRect area{b.top - placed.top, b.left - placed.left, b.bottom - placed.top, b.right - placed.left};
         if (area.bottom <= area.top || area.right <= area.left) return ShapeRegion{};
         return NewFixedRectShapeRegion(area, kWantPath);
     }
     if (version >= 5) {
         ShortRect screen, content;
         GetItemScreenRect(item, &screen, false, 0);
-        ItemRectToView(frame, &content);
+        ItemRectToView(placed, &content);
         FixedRect r, origin;
         ConvertShortRectToFixed(screen, r);
         ConvertShortRectToFixed(content, origin);
@@ -579,9 +582,69 @@ ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const Fi
     TransformRecord toFrame;
     MakeTranslateTransform(-frame.left, -frame.top, &toFrame);
     ConcatTransforms(&back, &toFrame, &back);
-    ShapeRegion placed = TransformShapeRegion(shape, back);
+    ShapeRegion inFrame = TransformShapeRegion(shape, back);
     DisposeShapeRegion(&shape);
-    return placed;
+    return inFrame;
+}
+
+namespace {
+
+// Joins a part to the area, or takes it out; the part is used up.
+void CombineIntoArea(ShapeRegion* area, ShapeRegion* part, bool add) {
+    if (ShapeRegionKind(*part) != kShapeRegionPath) {
+        DisposeShapeRegion(part);
+        return;
+    }
+    if (ShapeRegionKind(*area) != kShapeRegionPath) {
+        if (add) {
+            DisposeShapeRegion(area);
+            *area = *part;
+        } else {
+            DisposeShapeRegion(part);
+        }
+        return;
+    }
+    if (add) ShapeRegionUnion(area, part, area);
+    else ShapeRegionSubtract(area, part, area);
+    DisposeShapeRegion(part);
+}
+
+void AddRunaroundInFrame(TextBoxRecord* box, ItemRecord* item, const FixedRect& frame, ShapeRegion* area, bool add) {
+    ShapeRegion part = AnchoredItemRunaround(box, item, frame);
+    CombineIntoArea(area, &part, add);
+}
+
+// With each anchored item of the range that is shown: false when the range
+// holds no anchor.
+template <typename Visit>
+bool ForEachAnchorInRange(TextBoxRecord* box, Handle story, std::int32_t from, std::int32_t to, Visit visit) {
+    bool any = false;
+    for (std::int32_t at = from; at < to;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(story, &found, 1, 1, nullptr, to) || found < at || found >= to) break;
+        at = found + 3;
+        any = true;
+        ItemRecord* item = FindAnchoredItemAt(story, found, box);
+        if (item && !(item->itemFlags & kAnchorHidden)) visit(item);
+    }
+    return any;
+}
+
+}  // namespace
+
+void AddAnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, ShapeRegion* area, bool add) {
+    if (!box || !item || !area) return;
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    AddRunaroundInFrame(box, item, columns.frame, area, add);
+}
+
+bool AddAnchoredItemsToWrap(TextBoxRecord* box, std::int32_t from, std::int32_t to, ShapeRegion* area, bool add) {
+    if (!box || !area) return false;
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    return ForEachAnchorInRange(box, GetBoxStory(box), from, to,
+                                [&](ItemRecord* item) { AddRunaroundInFrame(box, item, columns.frame, area, add); });
 }
 
 namespace {
@@ -602,26 +665,10 @@ void SyncAnchoredRunaround(BoxRun& run, const FixedRect& frame) {
         run.anchoredThrough = s.boxStart;
         changed = true;
     }
-    for (std::int32_t at = std::max(run.anchoredThrough, s.boxStart); at < run.offset;) {
-        std::int32_t found = at;
-        if (!FindSpecialRun(run.story, &found, 1, 1, nullptr, run.offset) || found < at || found >= run.offset) break;
-        at = found + 3;
-        ItemRecord* item = FindAnchoredItemAt(run.story, found, box);
-        if (!item || (item->itemFlags & kAnchorHidden)) continue;
-        ShapeRegion part = AnchoredItemRunaround(box, item, frame);
-        if (ShapeRegionKind(part) != kShapeRegionPath) {
-            DisposeShapeRegion(&part);
-            continue;
-        }
-        if (ShapeRegionKind(s.runaround) != kShapeRegionPath) {
-            DisposeShapeRegion(&s.runaround);
-            s.runaround = part;
-        } else {
-            ShapeRegionUnion(&s.runaround, &part, &s.runaround);
-            DisposeShapeRegion(&part);
-        }
+    ForEachAnchorInRange(box, run.story, std::max(run.anchoredThrough, s.boxStart), run.offset, [&](ItemRecord* item) {
+        AddRunaroundInFrame(box, item, frame, &s.runaround, true);
         changed = true;
-    }
+    });
     run.anchoredThrough = std::max(run.anchoredThrough, run.offset);
     if (!changed) return;
     if (ShapeRegionKind(s.runaround) == kShapeRegionPath && !IsShapeRegionEmpty(s.runaround)) {

@@ -149,3 +149,9 @@ extern Handle BoxShapePath;
 // An anchored item's runaround in the text frame's coordinates (frame: the
 // box's content rectangle), in the form the document's file version gives.
 ShapeRegion AnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, const FixedRect& frame);
+// The item's runaround joined to the area (add) or taken out of it, in the
+// box's text frame coordinates.
+void AddAnchoredItemRunaround(TextBoxRecord* box, ItemRecord* item, ShapeRegion* area, bool add);
+// AddAnchoredItemRunaround for each shown item anchored in [from, to);
+// false when the range holds no anchor.
+bool AddAnchoredItemsToWrap(TextBoxRecord* box, std::int32_t from, std::int32_t to, ShapeRegion* area, bool add);

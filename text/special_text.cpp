@@ -584,17 +584,57 @@ std::int16_t SetAnchorIdAt(Handle story, std::int32_t offset, std::uint16_t id) 
     return WriteStoryText(story, offset + 1, bytes, 2);
 }
 
-ItemRecord* FindAnchoredItemAt(Handle story, std::int32_t offset, TextBoxRecord* box) {
-    const std::uint16_t id = GetAnchorIdAt(story, offset);
-    if (id == 0 || !box) return nullptr;
-    // The box's anchored items stand directly before it in the stacking list.
+ItemRecord* GetFirstAnchoredItem(ItemRecord* box) {
+    TextBoxRecord* text = AsTextBox(box);
+    if (!text || text->anchoredCount == 0) return nullptr;
+    ItemRecord* before = GetPreviousItem(box, false);
+    return before && before->anchorId != 0 ? before : nullptr;
+}
+
+namespace {
+
+// The item of the box's anchored run with the id: from the item just before
+// the box backwards while items are anchored. The run is read in one walk
+// of the stacking list.
+ItemRecord* FindInAnchoredRun(TextBoxRecord* box, std::uint16_t id) {
+    if (!GetFirstAnchoredItem(box)) return nullptr;
     std::vector<ItemRecord*> before;
     ItemRecord* spread = ItemAt(box->spread);
     for (ItemRecord* item = spread ? ItemAt(spread->next) : nullptr; item && item != box; item = ItemAt(item->next))
         before.push_back(item);
     for (std::size_t n = 0; n < box->anchoredCount && n < before.size(); n++) {
         ItemRecord* item = before[before.size() - 1 - n];
+        if (item->anchorId == 0) break;
         if (item->anchorId == id) return item;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ItemRecord* FindAnchoredItemAt(Handle story, std::int32_t offset, TextBoxRecord* box) {
+    const std::uint16_t id = story ? GetAnchorIdAt(story, offset) : static_cast<std::uint16_t>(offset);
+    if (id == 0 || !box) return nullptr;
+    if (ItemRecord* found = FindInAnchoredRun(box, id)) return found;
+    // An anchor the text moved to another box of the chain may still have
+    // its item there: the boxes after and before, one step each way in turn.
+    std::vector<TextBoxRecord*> seen{box};
+    TextBoxRecord* next = TextBoxAt(box->nextBox);
+    TextBoxRecord* previous = TextBoxAt(box->previousBox);
+    auto visit = [&seen, id](TextBoxRecord*& b, bool forward) -> ItemRecord* {
+        if (!b) return nullptr;
+        if (std::find(seen.begin(), seen.end(), b) != seen.end()) {
+            b = nullptr;  // a damaged chain that loops is walked once
+            return nullptr;
+        }
+        seen.push_back(b);
+        ItemRecord* found = FindInAnchoredRun(b, id);
+        b = TextBoxAt(forward ? b->nextBox : b->previousBox);
+        return found;
+    };
+    while (next || previous) {
+        if (ItemRecord* found = visit(next, true)) return found;
+        if (ItemRecord* found = visit(previous, false)) return found;
     }
     return nullptr;
 }
@@ -632,7 +672,7 @@ ItemRecord* FindStoryAnchoredItem(Handle story, std::int32_t offset) {
 
 void DetachAnchoredItem(ItemRecord* item) {
     if (!item) return;
-    if (TextBoxRecord* owner = AsTextBox(GetAnchorOwner(item)); owner && owner != item && owner->anchoredCount > 0)
+    if (TextBoxRecord* owner = AsTextBox(FindAnchorOwnerBox(item)); owner && owner != item && owner->anchoredCount > 0)
         owner->anchoredCount--;
     // What draws beyond its rectangle is repainted where it stood.
     if (ShowsBeyondItsRectangle(item)) InvalidateItemRegion(item, 0);

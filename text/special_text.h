@@ -146,7 +146,12 @@ std::int16_t InsertAnchorGroup(Handle story, std::int32_t offset, std::uint16_t*
 std::uint16_t GetAnchorIdAt(Handle story, std::int32_t offset);
 // Rewrites the id of the anchor group at offset.
 std::int16_t SetAnchorIdAt(Handle story, std::int32_t offset, std::uint16_t id);
-// The item anchored at offset among the box's anchored items, or null.
+// The item just before a text box that has anchored items (the nearest of
+// its anchored run); null for any other item.
+ItemRecord* GetFirstAnchoredItem(ItemRecord* box);
+// The item anchored at offset (with a null story the offset is the id):
+// among the box's anchored items, then those of the following and the
+// preceding boxes of its chain in turn; null when none has the id.
 ItemRecord* FindAnchoredItemAt(Handle story, std::int32_t offset, TextBoxRecord* box);
 // The offset of the item's anchor character, -1 when the story has none.
 std::int32_t FindAnchorOffset(Handle story, const ItemRecord* item);

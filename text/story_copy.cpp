@@ -12,6 +12,7 @@
 #include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/story_copy_hooks.h"
+#include "text/anchored_items.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -139,7 +140,7 @@ std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source,
 }
 
 // The source's document is the one its story belongs to; the slot is taken for the callers' sake.
-ItemRecord* DuplicateAnchoredItem(std::int16_t, ItemRecord* item, std::int16_t targetSlot, TextBoxRecord* targetBox) {
+ItemRecord* CreateAnchoredItemFrom(std::int16_t, ItemRecord* item, std::int16_t targetSlot, TextBoxRecord* targetBox) {
     StoryRecord* targetStory = DerefStory(GetBoxStory(targetBox));
     DocumentRecord* target = GetDocumentRecord(targetSlot);
     if (!item || !targetBox || !targetStory || !target || item->kind >= kItemKindCount) return nullptr;
@@ -218,10 +219,18 @@ ItemRecord* DuplicateAnchoredItem(std::int16_t, ItemRecord* item, std::int16_t t
     if (id == 0) id = 1;
     targetStory->anchorCounter = id;
     copy->anchorId = id;
-    // It stands directly before the box, at the end of the box's anchored run.
+    // Until composition places it at its anchor it is not shown.
+    copy->itemFlags |= kAnchorHidden;
+    // It stands directly before the box's anchored run.
     copy->spread = targetBox->spread;
-    ItemRecord* before = ItemAt(targetBox->spread);
-    while (before && before->next != RefOf(targetBox)) before = ItemAt(before->next);
+    auto predecessor = [targetBox](ItemRecord* of) {
+        ItemRecord* p = ItemAt(targetBox->spread);
+        while (p && p->next != RefOf(of)) p = ItemAt(p->next);
+        return p;
+    };
+    ItemRecord* before = predecessor(targetBox);
+    for (int i = 0; i < targetBox->anchoredCount && before && before->kind != kItemSpread && before->anchorId != 0; i++)
+        before = predecessor(before);
     if (!before) {
         FreeItemRecord(copy);
         return nullptr;
@@ -248,7 +257,7 @@ std::int16_t CopyAnchoredItemsOfRange(Handle source, TextBoxRecord* sourceBox, s
         ItemRecord* item = sourceBox ? FindAnchoredItemAt(source, from, sourceBox) : nullptr;
         if (!item) item = FindStoryAnchoredItem(source, from);
         ItemRecord* duplicate =
-            item ? DuplicateAnchoredItem(GetStoryDocument(source), item, GetStoryDocument(target), targetBox) : nullptr;
+            item ? CreateAnchoredItemFrom(GetStoryDocument(source), item, GetStoryDocument(target), targetBox) : nullptr;
         if (item && !duplicate) error = kMemoryFull;
         // An anchor without an item keeps no id that could name another item of the target.
         SetAnchorIdAt(target, at, duplicate ? duplicate->anchorId : 0);

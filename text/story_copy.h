@@ -37,11 +37,12 @@ std::int16_t CopyStoryIntoBox(std::int16_t sourceSlot, TextBoxRecord* sourceBox,
                               TextBoxRecord* targetBox);
 
 // A copy of an anchored item for the target box: a new record with its own
-// copies of its data, anchored with a new id from the target story and
-// standing directly before the target box. The caller sets its master item
-// number. Null when memory runs out.
-ItemRecord* DuplicateAnchoredItem(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
-                                  TextBoxRecord* targetBox);
+// copies of its data, anchored with a new id from the target story, standing
+// directly before the box's anchored run and hidden until composition places
+// it; the box counts it. The caller sets its master item number. Null when
+// memory runs out.
+ItemRecord* CreateAnchoredItemFrom(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
+                                   TextBoxRecord* targetBox);
 
 // A pooled format of one document made ready for another (its tab list
 // shared in the target): the target's index, with one use held for the

@@ -61,7 +61,7 @@ TextBoxRecord* NextStoryStartBox(ItemRecord* item) {
     // and, for a chain, at the chain's first box.
     ItemRecord* top = item;
     for (int depth = 0; top && top->anchorId != 0 && depth < kDeepestAnchoring; depth++) {
-        ItemRecord* owner = GetAnchorOwner(top);
+        ItemRecord* owner = FindAnchorOwnerBox(top);
         if (!owner || owner == top) break;
         top = owner;
     }

@@ -17,6 +17,7 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
+#include "text/anchored_items.h"
 #include "text/first_line.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -160,15 +161,6 @@ private:
     bool inexact_ = false;
     bool clipped_ = false;
 };
-
-// The anchored items the redrawn lines collected, drawn from the last to
-// the first, within the box's clip (what stands in front keeps its pixels).
-void DrawCollectedItems(Handle items) {
-    if (items == kNoHandle) return;
-    const std::int32_t n = GetHandleSize(items) / static_cast<std::int32_t>(sizeof(ItemRecord*));
-    std::vector<ItemRecord*> list(DerefHandleAs<ItemRecord*>(items), DerefHandleAs<ItemRecord*>(items) + n);
-    for (auto it = list.rbegin(); it != list.rend(); ++it) PaintItem(*it, false, 0);
-}
 
 // A box, story or overflow end drawn in one column leaves the columns after
 // it with nothing: each is cleared from its top by drawing the end record
@@ -647,7 +639,7 @@ void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, con
         }
         if (lastDrawn >= 0) ClearColumnsAfterEnd(box, lastDrawn, lastColumn, &items);
         EndTextBoxDrawing();
-        DrawCollectedItems(items);
+        DrawItemList(items, true);
         DisposeHandleAndClear(&items);
         if (DrawnAreaAccumulation.on && DrawnAreaAccumulation.any) {
             sys::DrawObject before = sys::NewRectRegion(0, 0, 0, 0);

@@ -123,7 +123,7 @@ TEST_F(DocumentKeysTest, AnAnchoredItemIsNeitherNudgedNorDeleted) {
         box = AddBox();
         box->anchorId = 1;
         AsTextBox(owner)->anchoredCount = 1;
-        ASSERT_EQ(GetAnchorOwner(box), owner);
+        ASSERT_EQ(FindAnchorOwnerBox(box), owner);
         CurrentTool = kToolItem;
         SetCurrentItem(box);
         before = box->geometry.box;

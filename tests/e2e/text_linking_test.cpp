@@ -200,7 +200,7 @@ TEST_F(TextLinkingTest, RefusedLinksNameTheirReason) {
         TextBoxRecord* anchored = AddBox(300, 160, "");
         anchored->anchorId = 1;
         owner->anchoredCount = 1;
-        ASSERT_NE(GetAnchorOwner(anchored), anchored);
+        ASSERT_NE(FindAnchorOwnerBox(anchored), anchored);
         struct Case { const char* what; TextBoxRecord* source; TextBoxRecord* box; bool master; std::int16_t error; };
         const Case cases[] = {
             {"text into an empty box", full, empty, false, 0},

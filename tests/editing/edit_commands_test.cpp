@@ -231,7 +231,7 @@ TEST_F(EditCommandsTest, PastingAnItemIntoTextAnchorsACopyInPlaceOfTheSelection)
             EXPECT_EQ(copy->runaroundType, 1);
             EXPECT_EQ(copy->runaroundOutsets[0], Pt(1)) << "an item without runaround keeps the text 1 pt away";
             EXPECT_EQ(box->anchoredCount, 1) << round;
-            EXPECT_EQ(GetAnchorOwner(copy), box);
+            EXPECT_EQ(FindAnchorOwnerBox(copy), box);
             EXPECT_EQ(ItemsOf(spread_).size(), itemsBefore + 1) << round;
             EXPECT_EQ(DerefStory(story)->selectionStart, start + 3) << "the caret follows the item";
             EXPECT_EQ(original->anchorId, 0) << "the clipboard's source stays where it was";

@@ -49,7 +49,7 @@ TEST_F(ItemListTest, AnchoredItemsAreSkippedAsARunBeforeTheirBox) {
     EXPECT_EQ(GetNextItem(box, true), behind);
     EXPECT_EQ(GetPreviousItem(box, true), first);
     EXPECT_EQ(GetPreviousItem(box, false), a2);
-    EXPECT_EQ(GetAnchorOwner(a1), box);
+    EXPECT_EQ(FindAnchorOwnerBox(a1), box);
     EXPECT_EQ(GetSpreadFirstItem(1, true), first);
     ExpectConsistent();
 }
@@ -82,7 +82,7 @@ TEST_F(ItemListTest, RelinkingAnAnchoredItemMovesItsCount) {
     RelinkItemAfter(anchored, spread);  // before `to`, which is first
     EXPECT_EQ(from->anchoredCount, 0);
     EXPECT_EQ(to->anchoredCount, 1);
-    EXPECT_EQ(GetAnchorOwner(anchored), to);
+    EXPECT_EQ(FindAnchorOwnerBox(anchored), to);
     ExpectConsistent();
 }
 

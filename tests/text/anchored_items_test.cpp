@@ -10,13 +10,37 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_painting.h"
+#include "model/master_links.h"
 #include "model/page_operations.h"
 #include "text/anchored_items.h"
+#include "text/special_text.h"
+#include "text/text_chain.h"
 
 namespace {
 
 class AnchoredItemsTest : public CompositionTest {
 protected:
+    // An anchored text box with a story of its own, standing before the box.
+    ItemRecord* AddAnchoredStoryBox(TextBoxRecord* box, std::uint16_t id, std::int32_t length) {
+        ItemRecord* item = AddAnchored(box, id);
+        ItemRecord* text = AllocItemRecord(kItemTextBox, true);
+        std::memcpy(static_cast<void*>(text), item, sizeof(ItemRecord));
+        text->kind = kItemTextBox;
+        AsTextBox(text)->content = MakeStory(std::string(static_cast<std::size_t>(length), 'x'));
+        Forget(AsTextBox(text)->content);  // the document disposes it with the box
+        ItemRecord* before = ItemAt(box->spread);
+        while (ItemAt(before->next) != item) before = ItemAt(before->next);
+        before->next = RefOf(text);
+        FreeItemRecord(item);
+        return text;
+    }
+    // The items between `from` (excluded) and the box, in stacking order.
+    static std::vector<ItemRecord*> Between(ItemRecord* from, ItemRecord* to) {
+        std::vector<ItemRecord*> items;
+        for (ItemRecord* at = ItemAt(from->next); at && at != to; at = ItemAt(at->next)) items.push_back(at);
+        return items;
+    }
     // A story of two one-word lines, then an anchor and a third word; the
     // anchored item starts out in the first box.
     ItemRecord* AnchorAfterTwoLines(TextBoxRecord* box) {
@@ -238,6 +262,222 @@ TEST_F(AnchoredItemsTest, PastingIntoTextRefusesWhatCannotBeAnchored) {
     EXPECT_EQ(CheckAnchoredPaste(plain, box, false), kMessageNestedAnchor) << "into an anchored box";
     box->anchorId = 0;
     FreeItemRecord(plain);
+}
+
+TEST_F(AnchoredItemsTest, AnItemIsFoundInAnyBoxOfTheChainAndFollowsItsAnchorBack) {
+    std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, "aaaaa bbbbb ccccc ddddd eeeee fffff");
+    const Handle story = boxes[0]->content;
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(story, 0, &id), 0);
+    // Its anchor is in the first box's text, it still stands with the last box.
+    ItemRecord* item = AddAnchored(boxes[2], id);
+    EXPECT_EQ(GetFirstAnchoredItem(boxes[2]), item);
+    EXPECT_EQ(GetFirstAnchoredItem(boxes[0]), nullptr);
+    EXPECT_EQ(GetFirstAnchoredItem(item), nullptr) << "not a text box";
+    for (TextBoxRecord* from : boxes) {
+        EXPECT_EQ(FindAnchoredItemAt(story, 0, from), item);
+        EXPECT_EQ(FindAnchoredItemAt(kNoHandle, id, from), item) << "without a story the offset is the id";
+        EXPECT_EQ(FindAnchoredItemAt(kNoHandle, id + 1, from), nullptr);
+    }
+    // The composer of the first box finds it there and places it: it comes
+    // back to the first box, shown.
+    item->itemFlags |= kAnchorHidden;
+    ResetMovedAnchorList();
+    ItemRecord* found = FindAnchoredItemAt(story, 0, boxes[0]);
+    ASSERT_EQ(found, item);
+    EXPECT_GT(PlaceAnchoredItem(boxes[0], found, item->geometry.box.left, item->geometry.box.top), 0);
+    DisposeMovedAnchorList();
+    EXPECT_EQ(boxes[0]->anchoredCount, 1);
+    EXPECT_EQ(boxes[2]->anchoredCount, 0);
+    EXPECT_EQ(GetPreviousItem(boxes[0], false), item);
+    EXPECT_FALSE(item->itemFlags & kAnchorHidden);
+}
+
+TEST_F(AnchoredItemsTest, CopiedAnchoredItemsStandBeforeTheTargetBoxInTheirOrder) {
+    struct Case {
+        bool numbered, byUnresolvedLinks;
+        std::vector<std::uint16_t> ids;  // the nearest to the target box first
+    };
+    for (const Case& c : {Case{false, false, {3, 2, 1}}, Case{true, false, {2, 1}}, Case{true, true, {3, 2, 1}}}) {
+        SCOPED_TRACE(testing::Message() << (c.numbered ? "numbered link" : "resolved link")
+                                        << (c.byUnresolvedLinks ? ", followed" : ""));
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+        AddAnchored(boxes[0], 1);
+        AddAnchored(boxes[0], 2);
+        AddAnchored(boxes[1], 3);
+        TextBoxRecord* target = Box(60, 24, "ddddd");
+        const ItemRef link = boxes[0]->nextBox;
+        const std::int32_t reference = boxes[1]->contentReference;
+        if (c.numbered) {
+            boxes[1]->contentReference = 0x7001;
+            boxes[0]->nextBox = static_cast<ItemRef>(0x7001);
+        }
+        ASSERT_TRUE(CopyAnchoredItems(slot_, boxes[0], slot_, target, c.byUnresolvedLinks));
+        boxes[0]->nextBox = link;
+        boxes[1]->contentReference = reference;
+        EXPECT_EQ(target->anchoredCount, c.ids.size());
+        std::vector<std::uint16_t> ids;
+        for (ItemRecord* at = GetFirstAnchoredItem(target); at && ids.size() < target->anchoredCount;
+             at = GetPreviousItem(at, false)) {
+            ids.push_back(at->anchorId);
+            EXPECT_EQ(FindAnchorOwnerBox(at), target);
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(boxes[0]->anchoredCount, 2) << "the sources stay";
+        EXPECT_EQ(boxes[1]->anchoredCount, 1);
+    }
+}
+
+TEST_F(AnchoredItemsTest, AnchoringAnItemAtAnOffsetMakesItsRunaroundItsOwnShape) {
+    struct Case {
+        std::uint8_t type;
+        double outsets[4];  // top, left, bottom, right
+        std::uint16_t version;
+        double anchored[4];
+    };
+    const Case cases[] = {
+        {0, {2, 3, 4, 5}, 10, {1, 1, 1, 1}},    // without a runaround 1 pt all round
+        {3, {-1, 2, 3, 4}, 10, {0, 2, 3, 4}},   // its own path goes, no negative outset
+        {3, {2, 3, 4, 5}, 9, {2, 2, 2, 2}},     // before version 10 one outset for all
+        {1, {-2, 1, 1, 1}, 9, {0, 0, 0, 0}},
+    };
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "runaround " << int(c.type) << ", version " << c.version);
+        CurrentDocument->settings.documentVersion = c.version;
+        TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
+        const Handle story = box->content;
+        SetStorySelection(story, 1, 2);
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {0, 0, Pt(20), Pt(20)};
+        RelinkItemAfter(item, ItemAt(box->spread));  // in front of the box
+        item->runaroundType = c.type;
+        for (int i = 0; i < 4; i++) item->runaroundOutsets[i] = Pt(c.outsets[i]);
+        if (c.type == 3) item->runaroundPath = NewRectPath({0, 0, Pt(10), Pt(10)});
+        const std::uint16_t counter = DerefStory(story)->anchorCounter;
+        ASSERT_EQ(AnchorItemInText(box, item, 6, false), 0);
+        EXPECT_EQ(item->runaroundType, 1);
+        EXPECT_EQ(item->runaroundPath, kNoHandle);
+        for (int i = 0; i < 4; i++) EXPECT_EQ(item->runaroundOutsets[i], Pt(c.anchored[i])) << i;
+        EXPECT_EQ(item->anchorId, counter + 1);
+        EXPECT_EQ(GetAnchorIdAt(story, 6), item->anchorId);
+        EXPECT_EQ(box->anchoredCount, 1);
+        EXPECT_EQ(FindAnchorOwnerBox(item), box);
+        EXPECT_EQ(DerefStory(story)->selectionStart, 1) << "at an offset the selection stays";
+    }
+    CurrentDocument->settings.documentVersion = version;
+}
+
+std::vector<TextBoxRecord*> gTextWork;
+std::uint32_t NoteTextWork(void* record) {
+    gTextWork.push_back(AsTextBox(static_cast<TextBoxWorkCallbackRecord*>(record)->box));
+    return 0;
+}
+
+// The ascent of an item hung from the text is measured in work on its owner
+// box's text, begun for it when none is under way.
+TEST_F(AnchoredItemsTest, TheAscentOfAnItemHungFromTheTextIsMeasuredForItsBox) {
+    Listen(kCallbackTextBoxWork, NoteTextWork);
+    TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 6, &id), 0);
+    ItemRecord* item = AddAnchored(box, id);
+    item->itemFlags |= kAnchorAscent;
+    gTextWork.clear();
+    const Fixed outside = GetAnchoredItemMetric(item, 2, 6);
+    EXPECT_EQ(gTextWork, (std::vector<TextBoxRecord*>{box, nullptr})) << "begun and ended for the owner box";
+    EnterTextBoxContext(box);
+    gTextWork.clear();
+    EXPECT_EQ(GetAnchoredItemMetric(item, 2, 6), outside);
+    EXPECT_TRUE(gTextWork.empty()) << "within work already under way";
+    LeaveTextBoxContext();
+}
+
+TEST_F(AnchoredItemsTest, RelinkingAnchoredItemsMovesTheRunsOfTheBoxOrOfItsChainInOrder) {
+    for (const bool wholeChain : {false, true}) {
+        SCOPED_TRACE(wholeChain ? "whole chain" : "one box");
+        std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+        ItemRecord* a1 = AddAnchored(boxes[0], 1);
+        ItemRecord* a2 = AddAnchored(boxes[0], 2);
+        ItemRecord* b1 = AddAnchored(boxes[1], 3);
+        ItemRecord* mark = AllocItemRecord(kItemPlain, true);
+        mark->kind = kItemPlain;
+        RelinkItemAfter(mark, ItemAt(boxes[0]->spread));
+        // Behind one of the items that move, nothing moves.
+        const std::vector<ItemRecord*> before = Between(ItemAt(boxes[0]->spread), nullptr);
+        RelinkAnchoredItems(boxes[0], a2, wholeChain);
+        EXPECT_EQ(Between(ItemAt(boxes[0]->spread), nullptr), before);
+        RelinkAnchoredItems(boxes[0], mark, wholeChain);
+        const std::vector<ItemRecord*> expected =
+            wholeChain ? std::vector<ItemRecord*>{a1, a2, b1} : std::vector<ItemRecord*>{a1, a2};
+        std::vector<ItemRecord*> after = Between(mark, nullptr);
+        after.resize(std::min(after.size(), expected.size()));
+        EXPECT_EQ(after, expected) << "directly behind the item, in the order they stood";
+        EXPECT_EQ(boxes[0]->anchoredCount, 2);
+        EXPECT_EQ(boxes[1]->anchoredCount, 1);
+        if (!wholeChain) EXPECT_EQ(GetPreviousItem(boxes[1], false), b1) << "the next box keeps its run";
+    }
+}
+
+TEST_F(AnchoredItemsTest, MeasuringSumsTheStorageOfTheItemsOfARangeOrOfTheChain) {
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+    std::uint16_t first = 0, second = 0;
+    ASSERT_EQ(InsertAnchorGroup(boxes[0]->content, 0, &first), 0);
+    ASSERT_EQ(InsertAnchorGroup(boxes[0]->content, 9, &second), 0);
+    ItemRecord* small = AddAnchoredStoryBox(boxes[0], first, 10);
+    ItemRecord* large = AddAnchoredStoryBox(boxes[0], second, 300);
+    ItemRecord* later = AddAnchoredStoryBox(boxes[1], 77, 600);
+    const std::int32_t s = EstimateItemDataSize(small, true, true, false);
+    const std::int32_t l = EstimateItemDataSize(large, true, true, false);
+    const std::int32_t n = EstimateItemDataSize(later, true, true, false);
+    ASSERT_GT(s, 0);
+    ASSERT_NE(s, l);
+    struct Case {
+        std::int32_t from, to, bytes;
+    };
+    for (const Case& c : {Case{0, 3, s}, Case{0, 23, s + l}, Case{3, 9, 0}, Case{9, 12, l}, Case{1, 9, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.from << "-" << c.to);
+        EXPECT_EQ(MeasureAnchoredItemsInRange(boxes[0], c.from, c.to), c.bytes);
+    }
+    EXPECT_EQ(MeasureChainAnchoredItems(boxes[1]), s + l + n) << "every box of the chain";
+    // While the chain's links are numbers, the next box is found by its number.
+    const ItemRef link = boxes[0]->nextBox;
+    const std::int32_t reference = boxes[1]->contentReference;
+    boxes[1]->contentReference = 0x7001;
+    boxes[0]->nextBox = static_cast<ItemRef>(0x7001);
+    ASSERT_EQ(TextBoxAt(boxes[0]->nextBox), nullptr);
+    EXPECT_EQ(MeasureChainAnchoredItems(boxes[0]), s + l + n);
+    boxes[0]->nextBox = link;
+    boxes[1]->contentReference = reference;
+}
+
+TEST_F(AnchoredItemsTest, ClearingCachesReachesTheItemsAnchoredInTheBoxOnly) {
+    TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
+    TextBoxRecord* elsewhere = Box(60, 100, "ccccc");
+    ItemRecord* plain = AddAnchored(box, 1);
+    ItemRecord* picture = AllocItemRecord(kItemPictureBox, true);
+    {
+        ItemRecord* item = AddAnchored(box, 2);
+        std::memcpy(static_cast<void*>(picture), item, sizeof(ItemRecord));
+        picture->kind = kItemPictureBox;
+        ItemRecord* before = ItemAt(box->spread);
+        while (ItemAt(before->next) != item) before = ItemAt(before->next);
+        before->next = RefOf(picture);
+        FreeItemRecord(item);
+    }
+    ItemRecord* other = AddAnchored(elsewhere, 3);
+    constexpr std::uint16_t kAll =
+        kCachePicture | kCacheTransform | kCacheContentTransform | kCacheBounds | kCacheHiddenWhileDragged;
+    for (ItemRecord* item : {plain, picture, other}) item->cacheFlags = kAll;
+    AsPictureBox(picture)->visibleCaches[0] = AllocateHandle(16);
+    ClearAnchoredItemCaches(box);
+    for (ItemRecord* item : {plain, picture}) {
+        EXPECT_EQ(item->cacheFlags, kCacheHiddenWhileDragged) << "outset bounds, transforms and bounds go";
+    }
+    EXPECT_EQ(AsPictureBox(picture)->visibleCaches[0], kNoHandle) << "the picture's caches are dropped";
+    EXPECT_EQ(other->cacheFlags, kAll) << "another box's item keeps its caches";
 }
 
 }  // namespace

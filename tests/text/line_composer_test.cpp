@@ -15,6 +15,7 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
+#include "model/item_outline.h"
 #include "model/item_regions.h"
 #include "model/runaround.h"
 #include "platform/font_table.h"
@@ -1394,40 +1395,115 @@ TEST_F(LineComposerTest, AnAnchoredItemsRunaroundTakesTheFormOfTheDocumentsVersi
     DisposeHandleAndClear(&box_->lineTable);
 }
 
-// From version 10 the runaround of an item in a turned box is placed from
-// the bounds of the turned frame, as the item's own bounds are turned.
+// The runaround of an item in a turned box is placed from the bounds of the
+// turned frame, as the item's own bounds (from version 10) and its screen
+// rectangle (versions 5 to 9, in screen units) are turned.
 TEST_F(LineComposerTest, AnAnchoredItemsRunaroundInATurnedBoxCountsFromTheTurnedFrame) {
     SetText("aa word word word");
     std::uint16_t id = 0;
     ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
     ItemRecord* item = AddAnchored(box_, id);
-    CurrentDocument->settings.documentVersion = 10;
+    CurrentDocument->settings.viewScale = kFixedOne;
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
     const FixedRect frame = box_->geometry.box;
-    for (const Fixed angle : {Fixed{0}, Pt(30)}) {
-        SCOPED_TRACE(angle ? "turned box" : "upright box");
-        box_->angle = angle;
-        InvalidateItemCaches(box_, kChangeAll);
-        InvalidateItemCaches(item, kChangeAll);
-        FixedPoint origin{frame.top, frame.left};
-        if (angle) {
-            ASSERT_TRUE(IsItemTransformed(box_));
-            const TransformRecord* t = GetItemTransform(box_);
-            for (const FixedPoint& p : {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
-                                        TransformPoint(frame.bottom, frame.left, t), TransformPoint(frame.bottom, frame.right, t)})
-                origin = {std::min(origin.v, p.v), std::min(origin.h, p.h)};
-            ASSERT_LT(origin.h, frame.left - Pt(5)) << "the turned frame reaches further left";
+    for (const std::uint16_t v : {std::uint16_t{10}, std::uint16_t{6}}) {
+        CurrentDocument->settings.documentVersion = v;
+        for (const Fixed angle : {Fixed{0}, Pt(30)}) {
+            SCOPED_TRACE(testing::Message() << "version " << v << (angle ? ", turned box" : ", upright box"));
+            box_->angle = angle;
+            InvalidateItemCaches(box_, kChangeAll);
+            InvalidateItemCaches(item, kChangeAll);
+            FixedRect turned = frame;
+            if (angle) {
+                ASSERT_TRUE(IsItemTransformed(box_));
+                const TransformRecord* t = GetItemTransform(box_);
+                for (const FixedPoint& p :
+                     {TransformPoint(frame.top, frame.left, t), TransformPoint(frame.top, frame.right, t),
+                      TransformPoint(frame.bottom, frame.left, t), TransformPoint(frame.bottom, frame.right, t)}) {
+                    turned.top = std::min(turned.top, p.v), turned.left = std::min(turned.left, p.h);
+                    turned.bottom = std::max(turned.bottom, p.v), turned.right = std::max(turned.right, p.h);
+                }
+                ASSERT_LT(turned.left, frame.left - Pt(5)) << "the turned frame reaches further left";
+            }
+            double left = 0, top = 0;
+            if (v >= 10) {
+                FixedRect b;
+                GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
+                left = FixedToDouble(b.left - turned.left), top = FixedToDouble(b.top - turned.top);
+            } else {
+                ShortRect screen{}, origin{};
+                GetItemScreenRect(item, &screen, false, 0);
+                ItemRectToView(turned, &origin);
+                const double inset = 0.5 - FixedToDouble(item->runaroundOutsets[0]);
+                left = screen.left - origin.left + inset, top = screen.top - origin.top + inset;
+            }
+            ShapeRegion area = AnchoredItemRunaround(box_, item, frame);
+            ShortRect got{};
+            ASSERT_TRUE(GetShapeRegionBounds(area, &got));
+            EXPECT_NEAR(got.left, left, 1.0);
+            EXPECT_NEAR(got.top, top, 1.0);
+            DisposeShapeRegion(&area);
         }
-        FixedRect b;
-        GetAnchoredItemBounds(item, &b, kAnchoredWithOutsets);
-        ShapeRegion area = AnchoredItemRunaround(box_, item, frame);
-        ShortRect got{};
-        ASSERT_TRUE(GetShapeRegionBounds(area, &got));
-        EXPECT_NEAR(got.left, FixedToDouble(b.left - origin.h), 1.0);
-        EXPECT_NEAR(got.top, FixedToDouble(b.top - origin.v), 1.0);
-        DisposeShapeRegion(&area);
     }
+    CurrentDocument->settings.documentVersion = version;
     box_->angle = 0;
     InvalidateItemCaches(box_, kChangeAll);
+}
+
+// Before version 5 an item's runaround is its runaround shape in points,
+// placed from the frame in points too: the view scale does not move it.
+TEST_F(LineComposerTest, AnOldDocumentsAnchoredRunaroundDoesNotFollowTheViewScale) {
+    SetText("aa word word word");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);
+    item->runaroundType = 1;
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    CurrentDocument->settings.documentVersion = 4;
+    std::vector<ShortRect> got;
+    for (const Fixed viewScale : {kFixedOne, 2 * kFixedOne}) {
+        CurrentDocument->settings.viewScale = viewScale;
+        InvalidateItemCaches(item, kChangeAll);
+        ShapeRegion area = AnchoredItemRunaround(box_, item, box_->geometry.box);
+        ShortRect r{};
+        ASSERT_TRUE(GetShapeRegionBounds(area, &r));
+        got.push_back(r);
+        DisposeShapeRegion(&area);
+    }
+    EXPECT_EQ(got[0].left, got[1].left);
+    EXPECT_EQ(got[0].top, got[1].top);
+    EXPECT_EQ(got[0].right, got[1].right);
+    EXPECT_EQ(got[0].bottom, got[1].bottom);
+    CurrentDocument->settings.documentVersion = version;
+    CurrentDocument->settings.viewScale = scale;
+}
+
+// The anchored items of a range join a wrap area or come out of it again.
+TEST_F(LineComposerTest, AnchoredItemsOfARangeJoinAndLeaveAWrapArea) {
+    SetText("aa word word word");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 2, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);
+    CurrentDocument->settings.documentVersion = 10;
+    ShapeRegion area{};
+    EXPECT_FALSE(AddAnchoredItemsToWrap(box_, 6, 12, &area, true)) << "no anchor in the range";
+    EXPECT_NE(ShapeRegionKind(area), kShapeRegionPath);
+    ASSERT_TRUE(AddAnchoredItemsToWrap(box_, 0, 12, &area, true));
+    TextColumns columns{};
+    SetupTextColumns(box_, &columns);
+    ShapeRegion alone = AnchoredItemRunaround(box_, item, columns.frame);
+    ShortRect got{}, expected{};
+    ASSERT_TRUE(GetShapeRegionBounds(area, &got));
+    ASSERT_TRUE(GetShapeRegionBounds(alone, &expected));
+    EXPECT_EQ(got.left, expected.left);
+    EXPECT_EQ(got.top, expected.top);
+    EXPECT_EQ(got.right, expected.right);
+    EXPECT_EQ(got.bottom, expected.bottom);
+    AddAnchoredItemRunaround(box_, item, &area, false);
+    EXPECT_TRUE(IsShapeRegionEmpty(area)) << "taken out again";
+    DisposeShapeRegion(&area);
+    DisposeShapeRegion(&alone);
 }
 
 TEST_F(LineComposerTest, LinesKeepTheNestingLevelOfMarkersAtTheirStart) {

@@ -3,6 +3,8 @@
 #include "geometry/paths/path_record.h"
 #include "model/memory_purge.h"
 #include "model/scratch_file.h"
+#include "model/item_list.h"
+#include "text/anchored_items.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
 #include "text/text_attributes.h"
@@ -219,6 +221,34 @@ TEST_F(StoryCopyTest, CutAndPasteGoThroughAHolder) {
     EXPECT_FALSE(CopyTextToHolderBox(holder, true));
     EXPECT_EQ(Text(holder->content), "big orld");
     CurrentTextBox = nullptr;
+}
+
+// A copy made for a box that already holds an anchored item joins the front
+// of the box's anchored run, not shown until composition places it.
+TEST_F(StoryCopyTest, AnAnchoredCopyJoinsTheFrontOfTheRunHidden) {
+    TextBoxRecord* source = AddTextBox(slot_);
+    source->content = NewStory(slot_);
+    ASSERT_EQ(InsertStoryBytes(source->content, 0, "Anchor", 6), 0);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(source->content, 2, &id), 0);
+    ItemRecord* a = AddAnchored(source, id);
+
+    TextBoxRecord* target = AddTextBox(slot_);
+    target->content = NewStory(slot_);
+    ASSERT_EQ(InsertAnchorGroup(target->content, 0, &id), 0);
+    ItemRecord* held = AddAnchored(target, id);
+    const std::uint16_t counter = DerefStory(target->content)->anchorCounter;
+
+    ItemRecord* copy = CreateAnchoredItemFrom(slot_, a, slot_, target);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->anchorId, counter + 1);
+    EXPECT_EQ(DerefStory(target->content)->anchorCounter, counter + 1);
+    EXPECT_EQ(target->anchoredCount, 2);
+    EXPECT_EQ(GetPreviousItem(target, false), held) << "the item the box held stays next to it";
+    EXPECT_EQ(GetPreviousItem(held, false), copy);
+    EXPECT_EQ(FindAnchorOwnerBox(copy), target);
+    EXPECT_TRUE(copy->itemFlags & kAnchorHidden);
+    EXPECT_FALSE(a->itemFlags & kAnchorHidden) << "the source stays shown";
 }
 
 }  // namespace

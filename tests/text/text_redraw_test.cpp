@@ -27,6 +27,9 @@
 #include "shell/item_commands.h"
 #include "shell/spread_painting.h"
 #include "text/reflow.h"
+#include "text/anchored_items.h"
+#include "model/item_painting.h"
+#include "model/mouse_hits.h"
 #include "text/story.h"
 #include "text/text_backdrop.h"
 #include "text/text_selection_display.h"
@@ -1294,6 +1297,92 @@ TEST_F(TextRedrawTest, TheBackdropClearsOnlyTheRegionGiven) {
     EXPECT_EQ(Count(Take(top), 0x0000FF), 0u) << "inside it the backdrop shows";
     sys::DeleteDrawingObject(lower);
     sys::DeleteDrawingObject(strips);
+}
+
+struct DrawnItem {
+    ItemRecord* item;
+    bool selected;
+    std::int16_t flag;
+    sys::DrawRect clip;
+};
+std::vector<DrawnItem> gDrawnItems;
+int gSelectionNotes = 0;
+ItemRecord* gSelectedItem = nullptr;
+ItemRecord* gBlendedItem = nullptr;
+
+// The anchored items the lines collected are drawn from the last collected
+// to the first: for output without the ones kept off printouts and asking
+// for a blend where there is one; on the screen each with its selected look
+// and in the clip the lines had, whatever the item before left.
+TEST_F(TextRedrawTest, CollectedItemsAreDrawnLastFirstForTheScreenOrForOutput) {
+    ItemRecord* a = Picture(GetSpreadByIndex(1), 10, 10, 20, 20, 1);
+    ItemRecord* b = Picture(a, 30, 10, 40, 20, 1);
+    ItemRecord* c = Picture(b, 50, 10, 60, 20, 1);
+    b->flags |= 0x0010;  // kept off printouts
+    gSelectedItem = b;
+    gBlendedItem = c;
+    Handle list = kNoHandle;
+    for (ItemRecord* item : {a, b, c}) ASSERT_TRUE(AppendItemToList(&list, item));
+    const ItemPaintingHooks saved = GetItemPaintingHooks();
+    ItemPaintingHooks hooks = saved;
+    hooks.drawItem = [](ItemRecord* item, bool selected, std::int16_t flag) {
+        sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+        GetClipRegion(clip);
+        sys::DrawRect bounds{};
+        sys::GetRegionBounds(clip, &bounds);
+        sys::DeleteDrawingObject(clip);
+        gDrawnItems.push_back({item, selected, flag, bounds});
+        ClipToShortRect(ShortRect{0, 0, 5, 5});
+    };
+    hooks.noteSelectionDisplay = [] { ++gSelectionNotes; };
+    hooks.selectedLook = [](ItemRecord* item) { return item == gSelectedItem; };
+    SetItemPaintingHooks(hooks);
+    SetItemBlendTest([](ItemRecord* item) { return item == gBlendedItem; });
+    struct Case {
+        std::int16_t mode;
+        bool prepare;
+        std::vector<ItemRecord*> order;
+        std::vector<bool> selected;
+        std::vector<std::int16_t> flags;
+        int notes;
+    };
+    const Case cases[] = {
+        {kOutputOffscreen, true, {c, a}, {false, false}, {1, 0}, 0},
+        {kOutputSystemPrinting, false, {c, a}, {false, false}, {1, 0}, 0},
+        {kOutputScreen, true, {c, b, a}, {false, true, false}, {0, 0, 0}, 1},
+        {kOutputScreen, false, {c, b, a}, {false, true, false}, {0, 0, 0}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "output mode " << k.mode << (k.prepare ? ", noting the selection" : ""));
+        gDrawnItems.clear();
+        gSelectionNotes = 0;
+        ClipToShortRect(ShortRect{20, 30, 120, 140});
+        SetOutputMode(k.mode);
+        DrawItemList(list, k.prepare);
+        SetOutputMode(kOutputScreen);
+        ASSERT_EQ(gDrawnItems.size(), k.order.size());
+        for (std::size_t i = 0; i < k.order.size(); ++i) {
+            EXPECT_EQ(gDrawnItems[i].item, k.order[i]) << i;
+            EXPECT_EQ(gDrawnItems[i].selected, k.selected[i]) << i;
+            EXPECT_EQ(gDrawnItems[i].flag, k.flags[i]) << i;
+            if (k.mode == kOutputScreen) {
+                EXPECT_EQ(gDrawnItems[i].clip.left, 20) << i;
+                EXPECT_EQ(gDrawnItems[i].clip.bottom, 140) << i;
+            }
+        }
+        EXPECT_EQ(gSelectionNotes, k.notes);
+        if (k.mode == kOutputScreen) {
+            sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(clip);
+            sys::DrawRect bounds{};
+            sys::GetRegionBounds(clip, &bounds);
+            sys::DeleteDrawingObject(clip);
+            EXPECT_EQ(bounds.right, 120) << "the clip is put back";
+        }
+    }
+    SetItemBlendTest(nullptr);
+    SetItemPaintingHooks(saved);
+    DisposeHandleAndClear(&list);
 }
 
 }  // namespace
