@@ -119,6 +119,8 @@ struct ReadState {
     // Older picture boxes whose runaround word asked for an outline of the
     // box (bit 0): the program keeps its trap codes in that word's place.
     std::vector<ItemRecord*> outlineRunarounds;
+    // The module of each creator code a module item of this document named.
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> itemCreators;
 };
 ReadState* R = nullptr;
 
@@ -1180,6 +1182,34 @@ std::int16_t ReadItemContentData(ItemRecord* item) {
     return 0;
 }
 
+constexpr std::int32_t kCallbackSwapModuleItem = 168;
+
+// An item of a module: its content block (which the owning module puts in
+// this byte order when the file has the other: callback 168), and the
+// loaded module that owns it, found from the item's creator code.
+std::int16_t ReadModuleItemContent(ItemRecord* item) {
+    item->content = kNoHandle;
+    const std::int16_t error = ReadItemContentData(item);
+    if (error) return error;
+    if (R->big) {
+        struct {
+            CallbackHeader header;
+            ItemRecord* item;
+        } record{{}, item};
+        DispatchModuleCallback(kTargetEveryone, kCallbackSwapModuleItem, &record);
+    }
+    ModuleItemRecord* module = AsModuleItem(item);
+    const std::uint32_t creator = module->moduleItemType;
+    auto known = std::find_if(R->itemCreators.begin(), R->itemCreators.end(),
+                              [creator](const auto& entry) { return entry.first == creator; });
+    if (known == R->itemCreators.end()) {
+        R->itemCreators.emplace_back(creator, FindModuleByCreator(creator));
+        known = R->itemCreators.end() - 1;
+    }
+    module->moduleIndex = static_cast<std::int16_t>(known->second);
+    return 0;
+}
+
 // A group's member list, when the record says one follows: one 32-bit
 // reference per member, as many as the group counts.
 std::int16_t ReadGroupMembers(ItemRecord* item, std::uint32_t groupMembers) {
@@ -1295,8 +1325,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
         break;
     }
     case kItemModule:
-        item->content = kNoHandle;
-        error = ReadItemContentData(item);
+        error = ReadModuleItemContent(item);
         if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
             error = ReadOldRunaround(item, runaroundWord);
         break;
@@ -1587,8 +1616,7 @@ std::int16_t ReadItem(ItemRecord** out) {
         break;
     }
     case kItemModule:
-        item->content = kNoHandle;
-        error = ReadItemContentData(item);
+        error = ReadModuleItemContent(item);
         if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
         break;
     default: break;

@@ -48,6 +48,7 @@
 #include "platform/font_name_index.h"
 #include "program_documents.h"
 #include "tests/callback_subscriber.h"
+#include "plugins/module_table.h"
 #include "text/composed_lines.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -1210,6 +1211,39 @@ TEST_F(DocumentFileTest, ModulesNoteAndWithdrawTheirNeedOnTheDocument) {
     EXPECT_TRUE(RemoveRequiredModule(creator));
     EXPECT_FALSE(RemoveRequiredModule(creator));
     EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZRZ")));
+}
+
+// A module's item names its kind by the creator code of its module: read,
+// it belongs to the loaded module of that code, or to none (-1) when no
+// module has it; file documents of this byte order ask no module to swap.
+TEST_F(DocumentFileTest, ModuleItemsFindTheirModuleByItsCreatorCode) {
+    const std::int16_t slot = NewDocument();
+    ASSERT_GE(slot, 0);
+    SetCurrentDocument(slot);
+    const std::uint32_t unknown = MakeFourCharCode("Abcd");
+    for (const std::uint32_t creator : {kHostCreator, unknown, kHostCreator}) {
+        ModuleItemRecord* item = AddItem<ModuleItemRecord>(kItemModule, kShapeModuleRect);
+        item->moduleItemType = creator;
+        item->moduleIndex = 7;
+    }
+    ASSERT_EQ(Save(slot, Path("modules.zvd")), 0);
+    static int swaps;
+    swaps = 0;
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(168, [](void*) -> std::uint32_t { return ++swaps, 0; });
+    std::int16_t error = 0;
+    const std::int16_t reread = Open(Path("modules.zvd"), &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(reread);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    std::vector<std::pair<std::uint32_t, std::int16_t>> read;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        if (ModuleItemRecord* module = AsModuleItem(item)) read.emplace_back(module->moduleItemType, module->moduleIndex);
+    const std::vector<std::pair<std::uint32_t, std::int16_t>> expected = {
+        {kHostCreator, 0}, {unknown, -1}, {kHostCreator, 0}};
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(swaps, 0);
+    test_callbacks::StopHost();
 }
 
 }  // namespace
