@@ -1182,6 +1182,15 @@ std::int16_t ReadItemContentData(ItemRecord* item) {
     return 0;
 }
 
+// The first box of a chain reads its story; the others get a line table of
+// their own for the lines composed into them.
+std::int16_t ReadStoryOrLineTable(TextBoxRecord* box) {
+    if (box->previousBox == kNoItem) return ReadBoxStoryReference(box);
+    constexpr std::int32_t kContinuingLineTableSize = 128;
+    box->lineTable = AllocateHandleClear(kContinuingLineTableSize);
+    return box->lineTable == kNoHandle ? -108 : 0;
+}
+
 constexpr std::int32_t kCallbackSwapModuleItem = 168;
 
 // An item of a module: its content block (which the owning module puts in
@@ -1279,7 +1288,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
     case kItemTextBox: {
         TextBoxRecord* box = AsTextBox(item);
         error = readPath();
-        if (!error && box->previousBox == kNoItem) error = ReadBoxStoryReference(box);
+        if (!error) error = ReadStoryOrLineTable(box);
         if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
             error = ReadOldRunaround(item, runaroundWord);
         break;
@@ -1572,7 +1581,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             error = ReadPathBlock(&path);
             item->geometry.path = path;
         }
-        if (!error && box->previousBox == kNoItem) error = ReadBoxStoryReference(box);
+        if (!error) error = ReadStoryOrLineTable(box);
         if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
         break;
     }

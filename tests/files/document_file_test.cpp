@@ -2133,6 +2133,26 @@ TEST_F(DocumentFileTest, TheProgressBarShowsWhileItemsAreReadAndGoesAtTheEnd) {
 // A document's lines are not stored: whatever recompose state a box was
 // written with (one that presumes lines, or a value no version writes), the
 // boxes read are composed when they are first shown, as they were before.
+// The boxes that continue a chain share the first box's story; each is read
+// with a line table of its own (of 128 bytes) for the lines composed into it.
+TEST_F(DocumentFileTest, ContinuingBoxesOfAChainAreReadWithALineTable) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("chain.zvd")), 0);
+    const std::int16_t reread = Open(Path("chain.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* d = GetDocumentRecord(reread);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    int continuing = 0;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+        TextBoxRecord* box = AsTextBox(item);
+        if (!box || box->previousBox == kNoItem) continue;
+        ++continuing;
+        ASSERT_NE(box->lineTable, kNoHandle);
+        EXPECT_GE(GetHandleSize(box->lineTable), 128);
+    }
+    EXPECT_EQ(continuing, 1);
+}
+
 TEST_F(DocumentFileTest, BoxesReadWithAStateThatPresumesLinesAreComposedWhenShown) {
     const auto chainOf = [](std::int16_t slot) {
         DocumentRecord* d = GetDocumentRecord(slot);
