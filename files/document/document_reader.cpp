@@ -49,6 +49,8 @@
 #include "model/text_records.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
+#include "pictures/picture_file.h"
+#include "pictures/raster_source.h"
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
@@ -1236,22 +1238,35 @@ std::int16_t ReadGroupMembers(ItemRecord* item, std::uint32_t groupMembers) {
     return error;
 }
 
-// A metafile of an unclassified picture box of a file before format 65
-// takes its frame from its own extent; the box's factors follow the new
-// frame and its scales the factors, so that it shows at the size it had.
-void FollowOlderMetafileFrame(PictureBoxRecord* box) {
-    if (box->content == kNoHandle) return;
-    const ShortRect before = GetPictureFrameField(box);
-    if (RecomputeOlderMetafileFrame(box->content)) {
+// An unclassified picture box of a file before format 65: its data is
+// looked at as loading does. A metafile (other than an EPS picture's
+// preview) takes the colour class the raster source gives it, as a placed
+// metafile does; when its frame came out other than the stored one (an
+// older metafile's frame is taken from its own extent), the box's factors
+// follow the new frame and its scales the factors, so that it shows at the
+// size it had.
+void SettleOlderUnclassifiedPicture(PictureBoxRecord* box) {
+    if (box->content != kNoHandle && GetHandleSize(box->content) >= std::int32_t(sizeof(ConvertedPictureHeader))) {
+        const ShortRect before = GetPictureFrameField(box);
+        RecomputeOlderMetafileFrame(box->content);
         const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
         const ShortRect after{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+        const bool metafile = head->kind == kPictureKindMetafile;
         SetPictureFrameField(box, after);
+        if (metafile) {
+            const PictureFileRecordHead record = GetPictureFileRecordHead(box->pictureRecord);
+            if (record.fileType != kPictureTypeEpsf && record.fileType != kPictureTypeEpsp) {
+                SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+                box->pictureContentType = static_cast<std::uint8_t>(GetRasterSourceState().colorClass & 7);
+            }
+        }
         auto saturate = [](std::int64_t v) {
             return static_cast<Fixed>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
         };
         const std::int64_t oldH = before.right - before.left, oldV = before.bottom - before.top;
         const std::int64_t newH = after.right - after.left, newV = after.bottom - after.top;
         for (const bool vertical : {false, true}) {
+            if (!metafile || before == after) break;
             const std::int64_t from = vertical ? oldV : oldH, to = vertical ? newV : newH;
             if (from <= 0 || to <= 0) continue;
             const Fixed factor = GetPictureResolutionFactor(box, vertical);
@@ -1330,7 +1345,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
             if (!error) picture->contentTaggedData = contentTags;
         }
         if (!error) error = ReadItemContentData(item);
-        if (!error && picture->pictureContentType == 0) FollowOlderMetafileFrame(picture);
+        if (!error && picture->pictureContentType == 0) SettleOlderUnclassifiedPicture(picture);
         break;
     }
     case kItemModule:
@@ -1622,6 +1637,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             if (!error) picture->contentTaggedData = contentTags;
         }
         if (!error) error = ReadItemContentData(item);
+        if (!error && R->version < 65 && picture->pictureContentType == 0) SettleOlderUnclassifiedPicture(picture);
         break;
     }
     case kItemModule:

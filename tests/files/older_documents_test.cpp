@@ -19,6 +19,7 @@
 #include "colour/colour_tagged.h"
 #include "colour/trap_record_copy.h"
 #include "document_folder_fixture.h"
+#include "tests/callback_subscriber.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "files/document/document_reading.h"
@@ -752,11 +753,26 @@ TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
     Layout intel(false, 4), motorola(true, 4);
     CurrentStream(intel, seed, step, 3, true);
     CurrentStream(motorola, seed, step, 3, false);
+    // The module items' owner hears of each item of the other byte order,
+    // to put its content in this one.
+    static std::vector<ItemRecord*> swapped;
+    swapped.clear();
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(168, [](void* record) -> std::uint32_t {
+        struct Record {
+            CallbackHeader header;
+            ItemRecord* item;
+        };
+        swapped.push_back(static_cast<const Record*>(record)->item);
+        return 0;
+    });
     std::int16_t error = 0;
     const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, seed, step)), "ii.zvd", &error);
     ASSERT_EQ(error, 0);
+    EXPECT_TRUE(swapped.empty());
     const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, seed, step)), "mm.zvd", &error);
     ASSERT_EQ(error, 0);
+    test_callbacks::StopHost();
     DocumentRecord* ii = GetDocumentRecord(a);
     DocumentRecord* mm = GetDocumentRecord(b);
     EXPECT_EQ(std::memcmp(&ii->settings, &mm->settings, 488), 0);
@@ -768,6 +784,8 @@ TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
     for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
         modules += item->kind == kItemModule && item->shape == kShapeModuleRect;
     EXPECT_EQ(modules, 3);
+    ASSERT_EQ(swapped.size(), 3u);
+    for (ItemRecord* item : swapped) EXPECT_EQ(item->kind, kItemModule);
 }
 
 // An item's tagged data stored by the other platform reads as its twin
