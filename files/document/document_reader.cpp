@@ -3058,14 +3058,32 @@ std::int16_t DocumentRead(FourCharCode fileType) {
     }
     const bool takenOffFile = state.big || (Held(0x10) && Held(0x11));
     // Control held while opening: the pictures are read again from their
-    // files, and the document counts as changed. This comes before the
-    // items leave the file, whose picture paths are made from the pictures
-    // as they are then.
+    // files, and the document counts as changed.
     const bool reread = !error && Held(0x11);
-    if (reread) RereadDocumentPictures(slot);
-    if (!error && takenOffFile) error = TakeItemsOffFile(document, state.big);
     if (!error) {
         if (HeaderWord(h, 8) & 1) document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kStateLocked);
+        // The method records the document was hyphenated with are checked
+        // against the methods registered now.
+        InstallDocumentHyphenationMethods(false);
+        // Spread and page numbers are not stored: they are made again, so
+        // that the pages read are numbered, drawn and found.
+        RenumberPages();
+        if (IsFacingDocument()) UpdatePageSideFlags();
+        if (state.big && state.version <= 56)
+            for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
+                FixEmptyStoryAttributes(state.version, GetSpreadListEntry(i), 0);
+        if (reread) {
+            RereadDocumentPictures(slot);
+            document->changeFlags = kChangedPrompt;
+        }
+        // Text the checks above asked to be composed again is composed now,
+        // before the document is first shown.
+        ReflowChangedText(0);
+    }
+    // The items leave the file, their picture paths made from the pictures
+    // as they are now.
+    if (!error && takenOffFile) error = TakeItemsOffFile(document, state.big);
+    if (!error) {
         // Converted files and Shift+Control: the file is given up; a copy
         // of a template the program made for this document goes with it.
         if (takenOffFile) {
@@ -3081,20 +3099,6 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             document->changeFlags = kChangedPrompt;
         }
         if (state.big) DocumentByteOrder = kByteOrderIntel;
-        // The method records the document was hyphenated with are checked
-        // against the methods registered now.
-        InstallDocumentHyphenationMethods(false);
-        // Spread and page numbers are not stored: they are made again, so
-        // that the pages read are numbered, drawn and found.
-        RenumberPages();
-        if (IsFacingDocument()) UpdatePageSideFlags();
-        if (state.big && state.version <= 56)
-            for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
-                FixEmptyStoryAttributes(state.version, GetSpreadListEntry(i), 0);
-        if (reread) document->changeFlags = kChangedPrompt;
-        // Text the checks above asked to be composed again is composed now,
-        // before the document is first shown.
-        ReflowChangedText(0);
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
     }
     FreeLooseItems();

@@ -3,6 +3,8 @@
 // records and picture records are converted while the file is read, and a
 // file whose old records do not fit together is refused with 70.
 #include <gtest/gtest.h>
+
+#include "tests/callback_subscriber.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "document_folder_fixture.h"
+#include "tests/callback_subscriber.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "files/document/document_reading.h"
@@ -264,10 +267,12 @@ struct Fixture {
 // The other platform's twin (version 56) holds the text in its own
 // character set: accented letters and curly quotes.
 Fixture ThreeItems(bool mac = false, bool pictureRecord = true, const Bytes* pictureData = nullptr,
-                   std::uint8_t colorClass = 2, std::uint32_t fileType = MakeFourCharCode("TIFF")) {
+                   std::uint8_t colorClass = 2, std::uint32_t fileType = MakeFourCharCode("TIFF"),
+                   std::uint16_t creator = 10) {
     Fixture f;
     if (mac) f.d = OldDocument(4, true, 56);
     OldDocument& d = f.d;
+    d.creator = creator;
     Layout& l = d.l;
     d.Tables(mac);
     d.Spread(0);
@@ -593,6 +598,40 @@ TEST_F(OlderItemsTest, ADocumentOfTheOtherPlatformIsTakenOffItsFile) {
     ASSERT_NE(kept->content, kNoHandle);
     EXPECT_EQ(GetHandleSize(kept->content), GetHandleSize(picture->content));
     EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(kept->content)->kind, kPictureKindMetafile);
+}
+
+// The other platform's document whose text must be composed again (a
+// later creator's) is composed while it opens, before its items leave the
+// file and its characters become this program's: the composition sees
+// the other platform's characters, the document afterwards this one's.
+TEST_F(OlderItemsTest, TheOtherPlatformsTextIsComposedBeforeItLeavesTheFile) {
+    Fixture f = ThreeItems(true, true, nullptr, 2, MakeFourCharCode("TIFF"), 12);
+    static std::vector<std::string> composed;
+    composed.clear();
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(303, [](void* record) -> std::uint32_t {
+        struct Record {
+            CallbackHeader header;
+            TextBoxRecord* box;
+            std::uint16_t mode, starting;
+        };
+        const Record* r = static_cast<const Record*>(record);
+        char text[5] = {};
+        if (r->starting == 1 && r->box && r->box->content && ReadStoryText(r->box->content, 0, 4, text) == 4)
+            composed.emplace_back(text);
+        return 0;
+    });
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "mm56later.zvd", &error);
+    test_callbacks::StopHost();
+    ASSERT_EQ(error, 0);
+    ASSERT_FALSE(composed.empty());
+    EXPECT_EQ(composed.front(), "Caf\x8E");
+    TextBoxRecord* box = AsTextBox(ItemsOf(GetDocumentRecord(slot), 2)[1]);
+    ASSERT_NE(box, nullptr);
+    char text[5] = {};
+    EXPECT_EQ(ReadStoryText(box->content, 0, 4, text), 4);
+    EXPECT_STREQ(text, "Caf\xE9");
 }
 
 // The other platform's picture data is in its own picture form: it is not
