@@ -63,6 +63,7 @@
 #include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "ui/application_preferences.h"
 #include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
 #include "typography/kerning_tables.h"
@@ -81,6 +82,9 @@ namespace {
 constexpr std::uint16_t kStateMacFile = 0x0200;
 constexpr std::uint16_t kStateVersionFlag = 0x0020;
 constexpr std::uint16_t kStateLocked = 0x0100;
+// Application preferences read by document reading.
+constexpr std::uint16_t kPreferencePlainVersionState = 0x0100;    // flags174
+constexpr std::uint16_t kPreferenceKeepTemporaryFolder = 0x0040;  // flags216
 constexpr FourCharCode kTemplateFileType = MakeFourCharCode("ZVT\0");
 constexpr std::int16_t kStartupStrings = 500;
 constexpr std::int16_t kConvertingMacDocument = 430;
@@ -2900,7 +2904,11 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         DocumentByteOrder = state.summary.byteOrder;
         DocumentLinkWidth = (HeaderWord(h, 6) & 1) ? 4 : 2;
         if (fileType == kTemplateFileType) SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) | 0x40));
-        const bool flagState = !QuietDocumentRead && plain && state.version < 65;
+        // The application preference may ask for the state as a plain pair
+        // would give it.
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        const bool asPlain = plain || (preferences && (preferences->flags174 & kPreferencePlainVersionState));
+        const bool flagState = !QuietDocumentRead && asPlain && state.version < 65;
         document->documentFlags = static_cast<std::uint16_t>(flagState ? document->documentFlags | kStateVersionFlag
                                                                        : document->documentFlags & ~kStateVersionFlag);
         document->formatRevision = NotedFormatVersion(state.version);
@@ -3097,6 +3105,10 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             }
             if (DocumentBlockState* blocks = GetDocumentBlockState(slot)) DisposeHandleAndClear(&blocks->freeList);
             document->changeFlags = kChangedPrompt;
+            // As a template copy keeps the temporary folder, a document
+            // taken off its file forgets the folder it was opened from.
+            const ApplicationPreferences* preferences = GetApplicationPreferences();
+            if (preferences && (preferences->flags216 & kPreferenceKeepTemporaryFolder)) document->openedFromDirectory = 0;
         }
         if (state.big) DocumentByteOrder = kByteOrderIntel;
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;

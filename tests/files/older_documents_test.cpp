@@ -35,6 +35,7 @@
 #include "model/spread.h"
 #include "model/text_pages.h"
 #include "platform/byte_order.h"
+#include "ui/application_preferences.h"
 #include "platform/file_manager.h"
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
@@ -746,6 +747,56 @@ TEST_F(OlderDocumentTest, Version64StyleSheetsWidenAndTheVersionIsNotedAs65) {
         EXPECT_EQ(record[80], 1 + 76);
         EXPECT_EQ(record[243], 1 + (239 % 200));
     }
+}
+
+// A document state flag tells a document of a format before 65 whose
+// version pair carried no flag; the application preference (bit 8 of the
+// word at 174) asks for it as a plain pair would give it.
+TEST_F(OlderDocumentTest, AnOlderPlainVersionPairIsNotedInTheDocumentState) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    std::uint16_t& flags = GetApplicationPreferences()->flags174;
+    const std::uint16_t kept = flags;
+    const struct {
+        std::uint16_t version;
+        bool flagged, preference, noted;
+    } cases[] = {{64, false, false, true}, {64, true, false, false}, {64, true, true, true}, {65, false, true, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        flags = static_cast<std::uint16_t>(c.preference ? kept | 0x0100 : kept & ~0x0100);
+        Layout l(false, 4);
+        CurrentStream(l, 7, 3, 0);
+        Bytes file = l.File(c.version, CurrentHeader(l, 7, 3));
+        if (c.flagged) l.Set32(file, 8, 0x80008000u | std::uint32_t{c.version} << 16 | c.version);
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(file, "pair" + std::to_string(n++) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ((GetDocumentRecord(slot)->documentFlags & 0x0020) != 0, c.noted);
+    }
+    flags = kept;
+}
+
+// A document taken off its file (the other platform's) forgets the folder
+// it was opened from when the application keeps a template copy's
+// temporary folder too (bit 6 of the word at 216); its own folder stays.
+TEST_F(OlderDocumentTest, ADocumentTakenOffItsFileForgetsItsFolderWhenThePreferenceSaysSo) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    std::uint16_t& flags = GetApplicationPreferences()->flags216;
+    const std::uint16_t kept = flags;
+    for (const bool preference : {false, true}) {
+        SCOPED_TRACE(preference);
+        flags = static_cast<std::uint16_t>(preference ? kept | 0x0040 : kept & ~0x0040);
+        Layout motorola(true, 4);
+        CurrentStream(motorola, 7, 3, 0, false);
+        const std::string path = folder_ + "/folder" + std::to_string(preference) + ".zvd";
+        const Bytes file = motorola.File(65, CurrentHeader(motorola, 7, 3));
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        ASSERT_EQ(DocumentOpen(path.c_str(), 9, 0, MakeFourCharCode("ZVD\0")), 0);
+        DocumentRecord* d = CurrentDocument;
+        EXPECT_EQ(d->openedFromDirectory, preference ? 0 : 9);
+        EXPECT_EQ(d->documentDirectory, 9);
+    }
+    flags = kept;
 }
 
 TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
