@@ -63,6 +63,10 @@
 #include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "ui/event_polling.h"
+#include "ui/current_event.h"
+#include "geometry/items/view_flags.h"
+#include "model/document_view_hooks.h"
 #include "ui/application_preferences.h"
 #include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
@@ -2863,6 +2867,26 @@ std::int16_t TakeItemsOffFile(DocumentRecord* document, bool big) {
 
 }  // namespace
 
+// The view a document opens with: the fitting scale, the window's own
+// (thumbnails) or the scale it was saved at, taken without the Alt key's
+// effect; then the first page, unless the file is only read as a source.
+static void ApplyOpenedView(DocumentSettings& h) {
+    const std::uint16_t flags = h.displayFlags;
+    const Fixed scale = (flags & kViewFitInWindow)  ? kZoomFitInWindow
+                        : (flags & kViewThumbnails) ? kZoomThumbnails
+                                                    : h.viewScale;
+    // The view is entered afresh, not taken as already shown.
+    h.displayFlags = static_cast<std::uint16_t>(flags & ~(kViewFitInWindow | kViewThumbnails));
+    QueueEventRecord& event = GetCurrentEvent();
+    const std::uint16_t modifiers = event.modifiers;
+    event.modifiers = static_cast<std::uint16_t>(modifiers & ~kModifierAlt);
+    if (scale > 0 || scale == kZoomFitInWindow || scale == kZoomThumbnails) ViewZoom(scale, kZoomScaleOnly, nullptr);
+    event.modifiers = modifiers;
+    // Without a view to zoom the bits stay as the file had them.
+    if (!GetDocumentViewHooks().zoomView) h.displayFlags = flags;
+    if (!QuietDocumentRead) ViewScrollToPage(-1);
+}
+
 std::int16_t DocumentRead(FourCharCode fileType) {
     SetDocumentPreload(PreloadDocument);
     DocumentRecord* document = CurrentDocument;
@@ -3087,6 +3111,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // Text the checks above asked to be composed again is composed now,
         // before the document is first shown.
         ReflowChangedText(0);
+        ApplyOpenedView(h);
     }
     // The items leave the file, their picture paths made from the pictures
     // as they are now.

@@ -48,6 +48,9 @@
 #include "platform/font_name_index.h"
 #include "program_documents.h"
 #include "tests/callback_subscriber.h"
+#include "ui/event_polling.h"
+#include "ui/current_event.h"
+#include "model/document_view_hooks.h"
 #include "plugins/module_table.h"
 #include "text/composed_lines.h"
 #include "text/reflow.h"
@@ -2151,6 +2154,55 @@ TEST_F(DocumentFileTest, ContinuingBoxesOfAChainAreReadWithALineTable) {
         EXPECT_GE(GetHandleSize(box->lineTable), 128);
     }
     EXPECT_EQ(continuing, 1);
+}
+
+// An opened document takes the view its header asks for: the fitting
+// scale (bit 7 of offset 2), the window's own (bit 9, thumbnails) or the
+// scale it was saved at, zoomed without the Alt key's effect; then the
+// view goes to the first page.
+struct ViewCalls {
+    static inline std::vector<Fixed> zooms;
+    static inline std::vector<std::int16_t> pages;
+    static inline bool altSeen = false;
+};
+TEST_F(DocumentFileTest, AnOpenedDocumentTakesTheViewItsHeaderAsksFor) {
+    const DocumentViewHooks saved = GetDocumentViewHooks();
+    DocumentViewHooks hooks = saved;
+    hooks.zoomView = [](Fixed scale, std::int16_t, const ShortRect*) {
+        ViewCalls::zooms.push_back(scale);
+        ViewCalls::altSeen = ViewCalls::altSeen || (GetCurrentEvent().modifiers & kModifierAlt);
+    };
+    hooks.scrollToPage = [](std::int16_t page) {
+        ViewCalls::pages.push_back(page);
+        return true;
+    };
+    const struct {
+        std::uint16_t bits;
+        Fixed expected;
+    } cases[] = {{0x0080, kZoomFitInWindow}, {0x0200, kZoomThumbnails}, {0x0280, kZoomFitInWindow}, {0, Pt(2)}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::int16_t slot = NewDocument();
+        ASSERT_GE(slot, 0);
+        GetDocumentRecord(slot)->settings.displayFlags |= c.bits;
+        GetDocumentRecord(slot)->settings.viewScale = Pt(2);
+        const std::string name = Path("view" + std::to_string(n++) + ".zvd");
+        ASSERT_EQ(Save(slot, name), 0);
+        ViewCalls::zooms.clear();
+        ViewCalls::pages.clear();
+        ViewCalls::altSeen = false;
+        SetDocumentViewHooks(hooks);
+        GetCurrentEvent().modifiers |= kModifierAlt;
+        const std::int16_t reread = Open(name);
+        SetDocumentViewHooks(saved);
+        EXPECT_TRUE(GetCurrentEvent().modifiers & kModifierAlt) << "the event keeps its keys";
+        GetCurrentEvent().modifiers &= static_cast<std::uint16_t>(~kModifierAlt);
+        ASSERT_GE(reread, 0);
+        EXPECT_EQ(ViewCalls::zooms, std::vector<Fixed>{c.expected});
+        EXPECT_FALSE(ViewCalls::altSeen);
+        EXPECT_EQ(ViewCalls::pages, std::vector<std::int16_t>{-1});
+    }
 }
 
 TEST_F(DocumentFileTest, BoxesReadWithAStateThatPresumesLinesAreComposedWhenShown) {
