@@ -2884,6 +2884,14 @@ static void ApplyOpenedView(DocumentSettings& h) {
     event.modifiers = modifiers;
     // Without a view to zoom the bits stay as the file had them.
     if (!GetDocumentViewHooks().zoomView) h.displayFlags = flags;
+    // The model's limits on the page format and its pasteboard: when they
+    // change the spread geometry, the set-up is applied again.
+    Fixed width = h.pageSize[0], height = h.pageSize[1], across = h.pageOffset[0], down = h.pageOffset[1];
+    if (NormalizePageGeometry(&width, &height, &across, &down, IsFacingDocument())) {
+        // The set-up moves the spreads from where the stored offsets put them.
+        const Fixed margins[4] = {0, 0, 0, 0};
+        ApplyDocumentSetup(false, nullptr, height, width, margins, IsFacingDocument(), 0, 0, false, 0);
+    }
     if (!QuietDocumentRead) ViewScrollToPage(-1);
 }
 

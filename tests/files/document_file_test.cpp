@@ -2205,6 +2205,28 @@ TEST_F(DocumentFileTest, AnOpenedDocumentTakesTheViewItsHeaderAsksFor) {
     }
 }
 
+// A stored page format whose widest spread passes the largest spread width
+// is set up again as it opens, which brings the spread within it; a format
+// within the limits is left as stored.
+TEST_F(DocumentFileTest, AStoredPageFormatBeyondTheWidestSpreadIsSetUpAgain) {
+    for (const bool tooWide : {false, true}) {
+        SCOPED_TRACE(tooWide);
+        const std::int16_t slot = NewDocument();
+        ASSERT_GE(slot, 0);
+        DocumentSettings& stored = GetDocumentRecord(slot)->settings;
+        const Fixed offset = tooWide ? Pt(1200) : stored.pageOffset[0];
+        stored.pageOffset[0] = offset;
+        ASSERT_EQ(Save(slot, Path(tooWide ? "wide.zvd" : "within.zvd")), 0);
+        const std::int16_t reread = Open(Path(tooWide ? "wide.zvd" : "within.zvd"));
+        ASSERT_GE(reread, 0);
+        const DocumentSettings& read = GetDocumentRecord(reread)->settings;
+        const std::int64_t widest = 2LL * read.pageSize[0] + 2LL * read.pageOffset[0];
+        EXPECT_LE(widest, kMaxSpreadWidth);
+        if (!tooWide) EXPECT_EQ(read.pageOffset[0], offset);
+        EXPECT_EQ(read.pageOffset[0] != offset, tooWide);
+    }
+}
+
 TEST_F(DocumentFileTest, BoxesReadWithAStateThatPresumesLinesAreComposedWhenShown) {
     const auto chainOf = [](std::int16_t slot) {
         DocumentRecord* d = GetDocumentRecord(slot);
