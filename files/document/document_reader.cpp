@@ -2882,8 +2882,9 @@ static void ApplyOpenedView(DocumentSettings& h) {
     event.modifiers = static_cast<std::uint16_t>(modifiers & ~kModifierAlt);
     if (scale > 0 || scale == kZoomFitInWindow || scale == kZoomThumbnails) ViewZoom(scale, kZoomScaleOnly, nullptr);
     event.modifiers = modifiers;
-    // Without a view to zoom the bits stay as the file had them.
-    if (!GetDocumentViewHooks().zoomView) h.displayFlags = flags;
+    // Without a view that took the zoom the bits stay as the file had them.
+    constexpr std::uint16_t kViewBits = kViewFitInWindow | kViewThumbnails;
+    if (!(h.displayFlags & kViewBits)) h.displayFlags = static_cast<std::uint16_t>(h.displayFlags | (flags & kViewBits));
     // The model's limits on the page format and its pasteboard: when they
     // change the spread geometry, the set-up is applied again.
     Fixed width = h.pageSize[0], height = h.pageSize[1], across = h.pageOffset[0], down = h.pageOffset[1];
