@@ -431,7 +431,7 @@ void ScaleContentWithBox(ItemRecord* reference, ItemRecord* item) {
             record.referenceRect = &from;
             record.newRect = &to;
             record.moduleData = AsModuleItem(reference)->moduleSettingLong;
-            const std::int16_t module = AsModuleItem(item) ? AsModuleItem(item)->moduleSettingWord : 0;
+            const std::int16_t module = AsModuleItem(item) ? AsModuleItem(item)->moduleIndex : 0;
             DispatchModuleCallback(module > 0 ? module : kTargetUnknownModule, kCallbackModuleContentScaled, &record);
             break;
         }

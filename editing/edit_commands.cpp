@@ -293,7 +293,6 @@ void CutCommand() {
         const std::uint8_t runaround = box->runaroundType;
         CopyPictureToSystemClipboard(box);
         PrepareUndo(kUndoCut);
-        KeepPictureContentForUndo(box);
         ClearPictureFromBox(box);
         if (runaround > 1) InvalidateItemAndWrap(box, nullptr, false);
         ClipboardKind = kClipboardNothing;
@@ -389,7 +388,6 @@ std::int16_t DeleteCommand() {
         const bool keep = answer == kAlertButtonNo;
         KeptRunaround kept{};
         if (keep) kept = TakeRunaroundIntoBoxSpace(box);
-        KeepPictureContentForUndo(box);
         ClearPictureFromBox(box);
         if (keep) {
             PutRunaroundBack(box, kept);

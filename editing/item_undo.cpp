@@ -962,11 +962,12 @@ bool RestoreItemContent(std::int16_t) {
     InvalidateItem(item, 0, false);
     InvalidateItemCaches(item, kChangeAll);
     // A picture placed since (Get Picture over the one that was kept) gives
-    // way to the one put back.
+    // way to the one put back. It is freed outright: clearing it from the
+    // box would hand it to the slots that hold the picture being put back.
     if (PictureBoxRecord* picture = AsPictureBox(item);
         picture && (picture->content != kNoHandle || picture->pictureRecord != kNoHandle ||
                     picture->contentTaggedData != kNoHandle || picture->contentReference != 0))
-        ClearPictureFromBox(picture);
+        DisposePictureContent(picture);
     DisposeCopyData(item);
     const ItemRef next = item->next, group = item->group, spread = item->spread;
     std::memcpy(item, copy, static_cast<std::size_t>(RecordSize(copy)));

@@ -240,9 +240,12 @@ static_assert(sizeof(PictureBoxRecord) == 452);
 // module's settings (a long, a word and a byte) are what a page copy of a
 // master module item takes from its master and is compared on.
 struct ModuleItemRecord : ItemRecord {
-    std::uint32_t moduleItemIndex;       // 296: which module's item kind
+    // The item type: the creator code of the module whose kind of item it is.
+    std::uint32_t moduleItemType;        // 296
     std::uint32_t moduleSettingLong;     // 300
-    std::int16_t moduleSettingWord;      // 304: negative for an item without module content
+    // The loaded module that owns the item, found from its creator code
+    // when a document is read; -1 (0xFFFF) when no loaded module owns it.
+    std::int16_t moduleIndex;            // 304
     std::uint8_t moduleSettingByte;      // 306
     std::uint8_t moduleSpare;            // 307
 };

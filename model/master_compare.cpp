@@ -94,13 +94,13 @@ bool HandlesEqual(Handle a, Handle b);
 constexpr std::uint8_t kDirectColourContent = 5;
 
 bool ModuleSettingsEqual(const ModuleItemRecord* a, const ModuleItemRecord* b) {
-    return a->moduleSettingLong == b->moduleSettingLong && a->moduleSettingWord == b->moduleSettingWord &&
+    return a->moduleSettingLong == b->moduleSettingLong && a->moduleIndex == b->moduleIndex &&
            a->moduleSettingByte == b->moduleSettingByte;
 }
 
 void CopyModuleSettings(ModuleItemRecord* copy, const ModuleItemRecord* master) {
     copy->moduleSettingLong = master->moduleSettingLong;
-    copy->moduleSettingWord = master->moduleSettingWord;
+    copy->moduleIndex = master->moduleIndex;
     copy->moduleSettingByte = master->moduleSettingByte;
 }
 

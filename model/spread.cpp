@@ -1,5 +1,7 @@
 #include "model/spread.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include "model/document_slots.h"
 #include "model/item_bounds.h"
@@ -103,6 +105,18 @@ std::int32_t GetSpreadColumnCount() {
     if (!CurrentDocument) return 0;
     const Fixed room = Settings().spreadWidth - kSpreadSlack - 2 * Settings().pageOffset[0];
     return FixedDivide(room, Settings().pageSize[0]) >> 16;
+}
+
+bool NormalizePageGeometry(Fixed* pageWidth, Fixed* pageHeight, Fixed* hOffset, Fixed* vOffset, bool facing) {
+    // Not built: the rounding of the sizes that goes with the limits; the
+    // values are kept as they are.
+    (void)pageHeight;
+    (void)vOffset;
+    const std::int64_t columns = std::max<std::int64_t>(GetSpreadColumnCount(), facing ? 2 : 1);
+    const std::int64_t pages = columns * *pageWidth;
+    if (pages + 2LL * *hOffset <= kMaxSpreadWidth) return false;
+    *hOffset = static_cast<Fixed>(std::max<std::int64_t>(0, (kMaxSpreadWidth - pages) / 2));
+    return true;
 }
 
 void ComputePasteboardSize(Fixed* width, Fixed* height, Fixed* hOffset, Fixed* vOffset, bool facing) {

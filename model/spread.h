@@ -112,6 +112,10 @@ bool IsFacingMasterSpread(std::uint16_t master);
 std::int32_t GetSpreadColumnCount();
 std::int32_t PageColumn(Fixed left);
 void ComputePasteboardSize(Fixed* width, Fixed* height, Fixed* hOffset, Fixed* vOffset, bool facing);
+// The model's limits on a page format: the widest spread (its page columns,
+// two for facing pages, and both pasteboard offsets) no wider than
+// kMaxSpreadWidth, the horizontal offset giving way. True when a value changed.
+bool NormalizePageGeometry(Fixed* pageWidth, Fixed* pageHeight, Fixed* hOffset, Fixed* vOffset, bool facing);
 PageLocation* LocatePage(PageLocation* out, std::int16_t pageNumber, bool allDocumentPages);
 PageLocation* LocateItemPage(PageLocation* out, ItemRecord* item, bool useOutermostGroup);
 void GetPageMarginRect(SpreadRecord* spread, FixedRect* out, const PageLocation& location);

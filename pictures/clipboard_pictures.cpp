@@ -242,7 +242,6 @@ bool PlaceClipboardPicture(PictureBoxRecord* box, std::uint32_t format, const st
         InvalidatePictureCaches(box, kPictureReplaced);
     } else {
         // The picture that goes is kept for Undo when the paste prepared it.
-        KeepPictureContentForUndo(box);
         ClearPictureFromBox(box);
     }
     if (GetRecentPictureData() == box->content) ClearRecentPictureMark();

@@ -92,7 +92,6 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     // kept for Undo, which brings it back in place of the new one.
     if (box->content != kNoHandle || box->contentReference != 0 || box->pictureRecord != kNoHandle) {
         PrepareUndo(kUndoDeletion);
-        KeepPictureContentForUndo(box);
         ClearPictureFromBox(box);
     } else {
         PrepareUndo(kUndoNothing);
@@ -501,13 +500,3 @@ void InstallPictureCommands() {
     SetCommandLineServices(services);
 }
 
-void KeepPictureContentForUndo(PictureBoxRecord* box) {
-    if (!box || UndoState.undoItem != box || UndoState.itemCopy == kNoHandle) return;
-    LoadPictureData(box, 0);
-    if (box->content != kNoHandle && GetRecentPictureData() == box->content) ClearRecentPictureMark();
-    Handle* owned[3] = {&box->content, &box->pictureRecord, &box->contentTaggedData};
-    for (int i = 0; i < 3; i++) {
-        DisposeHandleAndClear(&UndoState.contentSlots[i]);
-        UndoState.contentSlots[i] = std::exchange(*owned[i], kNoHandle);
-    }
-}

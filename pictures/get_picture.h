@@ -36,10 +36,6 @@ void PlaceImportedPicture(PictureBoxRecord* box, PictureFileInfo* info, const ch
 // rows are not larger; false when the data was left as it was.
 bool RecompressPictureData(Handle data);
 
-// A Cut or Delete of a picture box's picture, just recorded: the picture,
-// its file record and tagged data go to the undo state's content slots, so
-// that clearing the box leaves them for Undo instead of freeing them.
-void KeepPictureContentForUndo(PictureBoxRecord* box);
 
 // The Get Picture command and the dropped-file import.
 void InstallPictureCommands();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "callbacks/callback_registry.h"
 #include "geometry/paths/path_record.h"
@@ -15,11 +16,13 @@
 #include "model/geometry_snapshot.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
+#include "model/item_invalidation.h"
 #include "model/item_services.h"
 #include "model/master_compare.h"
 #include "model/memory_purge.h"
 #include "model/picture_content_hooks.h"
 #include "model/tagged_data.h"
+#include "model/undo_recording.h"
 #include "pictures/metafile_import.h"
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_import.h"
@@ -28,6 +31,7 @@
 #include "platform/transform.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
+#include "text/undo_record.h"
 
 namespace {
 
@@ -475,7 +479,10 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
     using namespace picture_fields;
     if (!box) return;
     const std::uint8_t oldRunaround = box->runaroundType;
-    LoadPictureData(box, 0);
+    InvalidateItem(box, 0, false);
+    // A picture whose data cannot be read is no picture an Undo could put
+    // back: the step being recorded goes.
+    if (LoadPictureData(box, 0) != 0) PrepareUndo(kUndoNothing);
     // Documents before version 10 keep a Non-White Areas runaround path
     // drawn for the box across a change of picture: it goes into the box's
     // content coordinates, where the next picture's placement takes it up.
@@ -491,9 +498,19 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
     const bool hadContent = box->content != kNoHandle;
     DisposeScreenPreview(box);
     if (gRecentData == box->content) ClearRecentPictureMark();
-    DisposeHandleAndClear(&box->content);
-    DisposeHandleAndClear(&box->pictureRecord);
-    DisposeHandleAndClear(&box->contentTaggedData);
+    // The data, the file record and the content tagged data go to the undo
+    // slots. Only the pending step of this very box takes them: the slots of
+    // another box's step hold the picture its Undo puts back.
+    const bool forUndo = UndoState.undoItem == box && UndoState.itemCopy != kNoHandle;
+    Handle* owned[3] = {&box->content, &box->pictureRecord, &box->contentTaggedData};
+    for (int i = 0; i < 3; i++) {
+        if (!forUndo) {
+            DisposeHandleAndClear(owned[i]);
+            continue;
+        }
+        DisposeHandleAndClear(&UndoState.contentSlots[i]);
+        UndoState.contentSlots[i] = std::exchange(*owned[i], kNoHandle);
+    }
     ReleaseContentDiskCopy(box);
     InvalidatePictureCaches(box, kPictureReplaced);
     if (hadContent) ClearRecentPictureMark();

@@ -109,6 +109,8 @@ void DisposeScreenPreview(PictureBoxRecord* box);
 // The item is being deleted: everything of its picture goes.
 void DisposePictureContent(PictureBoxRecord* box);
 // The box stays but loses its picture; the fields go back to their defaults.
+// The picture goes to the undo slots when the pending undo step is this
+// box's, and is freed otherwise.
 void ClearPictureFromBox(PictureBoxRecord* box);
 // Picture data of a file before format 65 (of this byte order, the current
 // document's): a metafile's frame is taken again from the metafile's own

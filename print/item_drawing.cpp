@@ -285,7 +285,7 @@ void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
 
 // A module's item draws itself, clipped to its shape.
 void DrawModuleItemContent(ModuleItemRecord* item) {
-    if ((item->moduleItemIndex & 0xFFFF) == 0xFFFF) return;
+    if (item->moduleIndex < 0) return;
     const sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
     const sys::DrawObject shape = MakeItemRegion(item, 0, kShapeWantRegion | kShapeAtViewScale);
     if (saved && shape) {

@@ -90,7 +90,7 @@ void SurveyTextBox(TextBoxRecord* box) {
 namespace {
 
 void SurveyModuleItem(ModuleItemRecord* item) {
-    if (item->moduleSettingWord < 0 || !IsCallbackSubscribed(kCallbackItemFonts)) return;
+    if (item->moduleIndex < 0 || !IsCallbackSubscribed(kCallbackItemFonts)) return;
     struct {
         CallbackHeader header;
         ItemRecord* item;

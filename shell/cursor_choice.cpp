@@ -325,7 +325,7 @@ void ChooseDocumentCursor(sys::WindowHandle window) {
             if (const PictureBoxRecord* box = AsPictureBox(item)) s.hasPicture = box->content != kNoHandle;
             if (const GroupRecord* group = GroupAt(item->group)) s.constrainedMember = group->groupFlags & kGroupConstrained;
             if (const TextBoxRecord* box = AsTextBox(item)) s.linked = box->previousBox != kNoItem || box->nextBox != kNoItem;
-            if (const ModuleItemRecord* module = AsModuleItem(item)) s.moduleContent = module->moduleSettingWord >= 0;
+            if (const ModuleItemRecord* module = AsModuleItem(item)) s.moduleContent = module->moduleIndex >= 0;
             if (MousePageLocation.spreadIndex == static_cast<std::uint16_t>(CurrentDocument->currentSpread)) {
                 SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
                 ItemRecord* found = FindItemAtPoint(nullptr, true);

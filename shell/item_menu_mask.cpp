@@ -94,7 +94,7 @@ std::uint32_t SingleRules(ItemRecord* item, bool* boxesOnly) {
         mask &= ~(Bit(kItemMenuDuplicate) | Bit(kItemMenuStepAndRepeat) | Bit(kItemMenuLock));
         mask &= ~Bit(kItemMenuModify);
     }
-    if (const ModuleItemRecord* module = AsModuleItem(item); module && (module->moduleItemIndex & 0xFFFF) == 0xFFFF)
+    if (const ModuleItemRecord* module = AsModuleItem(item); module && module->moduleIndex == -1)
         mask &= ~Bit(kItemMenuModify);
     const bool runaroundFits = item->kind == kItemPictureBox || LineShape(item) || item->kind == kItemTextBox ||
                                (item->kind == kItemPlain && item->shape >= kShapeRectangle && item->shape <= kShapeOval);

@@ -139,8 +139,8 @@ void InitNewItem(ItemRecord* item, std::int16_t tool, ItemRecord* spread, Fixed 
     if (ModuleItemRecord* module = AsModuleItem(item); module && IsModuleTool(tool)) {
         // The item type and the owning module of the tool's slot; with no
         // module item types registered the slot is empty.
-        module->moduleItemIndex = 0;
-        module->moduleSettingWord = -1;
+        module->moduleItemType = 0;
+        module->moduleIndex = -1;
     }
     item->group = kNoItem;
     item->spread = RefOf(spread);

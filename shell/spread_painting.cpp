@@ -227,7 +227,7 @@ struct DeferredRun {
 
 // A module's item draws its content itself, clipped to the item's shape.
 void DrawModuleItemContent(ModuleItemRecord* item) {
-    if ((item->moduleItemIndex & 0xFFFF) == 0xFFFF) return;
+    if (item->moduleIndex < 0) return;
     const sys::DrawObject saved = CurrentClip();
     ShapeRegion shape = MakeItemViewShape(item, false, kShapeWantRegion);
     if (ShapeRegionKind(shape) == kShapeRegionSystem) {

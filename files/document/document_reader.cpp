@@ -49,6 +49,8 @@
 #include "model/text_records.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
+#include "pictures/picture_file.h"
+#include "pictures/raster_source.h"
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
@@ -61,6 +63,11 @@
 #include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
+#include "ui/event_polling.h"
+#include "ui/current_event.h"
+#include "geometry/items/view_flags.h"
+#include "model/document_view_hooks.h"
+#include "ui/application_preferences.h"
 #include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
 #include "typography/kerning_tables.h"
@@ -79,6 +86,9 @@ namespace {
 constexpr std::uint16_t kStateMacFile = 0x0200;
 constexpr std::uint16_t kStateVersionFlag = 0x0020;
 constexpr std::uint16_t kStateLocked = 0x0100;
+// Application preferences read by document reading.
+constexpr std::uint16_t kPreferencePlainVersionState = 0x0100;    // flags174
+constexpr std::uint16_t kPreferenceKeepTemporaryFolder = 0x0040;  // flags216
 constexpr FourCharCode kTemplateFileType = MakeFourCharCode("ZVT\0");
 constexpr std::int16_t kStartupStrings = 500;
 constexpr std::int16_t kConvertingMacDocument = 430;
@@ -119,6 +129,8 @@ struct ReadState {
     // Older picture boxes whose runaround word asked for an outline of the
     // box (bit 0): the program keeps its trap codes in that word's place.
     std::vector<ItemRecord*> outlineRunarounds;
+    // The module of each creator code a module item of this document named.
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> itemCreators;
 };
 ReadState* R = nullptr;
 
@@ -1220,6 +1232,43 @@ std::int16_t ReadItemContentData(ItemRecord* item) {
     return 0;
 }
 
+// The first box of a chain reads its story; the others get a line table of
+// their own for the lines composed into them.
+std::int16_t ReadStoryOrLineTable(TextBoxRecord* box) {
+    if (box->previousBox == kNoItem) return ReadBoxStoryReference(box);
+    constexpr std::int32_t kContinuingLineTableSize = 128;
+    box->lineTable = AllocateHandleClear(kContinuingLineTableSize);
+    return box->lineTable == kNoHandle ? -108 : 0;
+}
+
+constexpr std::int32_t kCallbackSwapModuleItem = 168;
+
+// An item of a module: its content block (which the owning module puts in
+// this byte order when the file has the other: callback 168), and the
+// loaded module that owns it, found from the item's creator code.
+std::int16_t ReadModuleItemContent(ItemRecord* item) {
+    item->content = kNoHandle;
+    const std::int16_t error = ReadItemContentData(item);
+    if (error) return error;
+    if (R->big) {
+        struct {
+            CallbackHeader header;
+            ItemRecord* item;
+        } record{{}, item};
+        DispatchModuleCallback(kTargetEveryone, kCallbackSwapModuleItem, &record);
+    }
+    ModuleItemRecord* module = AsModuleItem(item);
+    const std::uint32_t creator = module->moduleItemType;
+    auto known = std::find_if(R->itemCreators.begin(), R->itemCreators.end(),
+                              [creator](const auto& entry) { return entry.first == creator; });
+    if (known == R->itemCreators.end()) {
+        R->itemCreators.emplace_back(creator, FindModuleByCreator(creator));
+        known = R->itemCreators.end() - 1;
+    }
+    module->moduleIndex = static_cast<std::int16_t>(known->second);
+    return 0;
+}
+
 // A group's member list, when the record says one follows: one 32-bit
 // reference per member, as many as the group counts.
 std::int16_t ReadGroupMembers(ItemRecord* item, std::uint32_t groupMembers) {
@@ -1237,22 +1286,35 @@ std::int16_t ReadGroupMembers(ItemRecord* item, std::uint32_t groupMembers) {
     return error;
 }
 
-// A metafile of an unclassified picture box of a file before format 65
-// takes its frame from its own extent; the box's factors follow the new
-// frame and its scales the factors, so that it shows at the size it had.
-void FollowOlderMetafileFrame(PictureBoxRecord* box) {
-    if (box->content == kNoHandle) return;
-    const ShortRect before = GetPictureFrameField(box);
-    if (RecomputeOlderMetafileFrame(box->content)) {
+// An unclassified picture box of a file before format 65: its data is
+// looked at as loading does. A metafile (other than an EPS picture's
+// preview) takes the colour class the raster source gives it, as a placed
+// metafile does; when its frame came out other than the stored one (an
+// older metafile's frame is taken from its own extent), the box's factors
+// follow the new frame and its scales the factors, so that it shows at the
+// size it had.
+void SettleOlderUnclassifiedPicture(PictureBoxRecord* box) {
+    if (box->content != kNoHandle && GetHandleSize(box->content) >= std::int32_t(sizeof(ConvertedPictureHeader))) {
+        const ShortRect before = GetPictureFrameField(box);
+        RecomputeOlderMetafileFrame(box->content);
         const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
         const ShortRect after{head->frameLeft, head->frameTop, head->frameRight, head->frameBottom};
+        const bool metafile = head->kind == kPictureKindMetafile;
         SetPictureFrameField(box, after);
+        if (metafile) {
+            const PictureFileRecordHead record = GetPictureFileRecordHead(box->pictureRecord);
+            if (record.fileType != kPictureTypeEpsf && record.fileType != kPictureTypeEpsp) {
+                SetupRasterSource(box->content, kRasterSourceDescribe, 0, nullptr);
+                box->pictureContentType = static_cast<std::uint8_t>(GetRasterSourceState().colorClass & 7);
+            }
+        }
         auto saturate = [](std::int64_t v) {
             return static_cast<Fixed>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
         };
         const std::int64_t oldH = before.right - before.left, oldV = before.bottom - before.top;
         const std::int64_t newH = after.right - after.left, newV = after.bottom - after.top;
         for (const bool vertical : {false, true}) {
+            if (!metafile || before == after) break;
             const std::int64_t from = vertical ? oldV : oldH, to = vertical ? newV : newH;
             if (from <= 0 || to <= 0) continue;
             const Fixed factor = GetPictureResolutionFactor(box, vertical);
@@ -1289,7 +1351,7 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
     case kItemTextBox: {
         TextBoxRecord* box = AsTextBox(item);
         error = readPath();
-        if (!error && box->previousBox == kNoItem) error = ReadBoxStoryReference(box);
+        if (!error) error = ReadStoryOrLineTable(box);
         if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
             error = ReadOldRunaround(item, runaroundWord);
         break;
@@ -1331,12 +1393,11 @@ std::int16_t ReadOldItemContent(ItemRecord* item, bool runaroundMarked, std::uin
             if (!error) picture->contentTaggedData = contentTags;
         }
         if (!error) error = ReadItemContentData(item);
-        if (!error && picture->pictureContentType == 0) FollowOlderMetafileFrame(picture);
+        if (!error && picture->pictureContentType == 0) SettleOlderUnclassifiedPicture(picture);
         break;
     }
     case kItemModule:
-        item->content = kNoHandle;
-        error = ReadItemContentData(item);
+        error = ReadModuleItemContent(item);
         if (!error && (runaroundMarked || (item->runaroundType >= 2 && item->runaroundReference != 0)))
             error = ReadOldRunaround(item, runaroundWord);
         break;
@@ -1583,7 +1644,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             error = ReadPathBlock(&path);
             item->geometry.path = path;
         }
-        if (!error && box->previousBox == kNoItem) error = ReadBoxStoryReference(box);
+        if (!error) error = ReadStoryOrLineTable(box);
         if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
         break;
     }
@@ -1624,11 +1685,11 @@ std::int16_t ReadItem(ItemRecord** out) {
             if (!error) picture->contentTaggedData = contentTags;
         }
         if (!error) error = ReadItemContentData(item);
+        if (!error && R->version < 65 && picture->pictureContentType == 0) SettleOlderUnclassifiedPicture(picture);
         break;
     }
     case kItemModule:
-        item->content = kNoHandle;
-        error = ReadItemContentData(item);
+        error = ReadModuleItemContent(item);
         if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
         break;
     default: break;
@@ -2848,6 +2909,35 @@ std::int16_t TakeItemsOffFile(DocumentRecord* document, bool big) {
 
 }  // namespace
 
+// The view a document opens with: the fitting scale, the window's own
+// (thumbnails) or the scale it was saved at, taken without the Alt key's
+// effect; then the first page, unless the file is only read as a source.
+static void ApplyOpenedView(DocumentSettings& h) {
+    const std::uint16_t flags = h.displayFlags;
+    const Fixed scale = (flags & kViewFitInWindow)  ? kZoomFitInWindow
+                        : (flags & kViewThumbnails) ? kZoomThumbnails
+                                                    : h.viewScale;
+    // The view is entered afresh, not taken as already shown.
+    h.displayFlags = static_cast<std::uint16_t>(flags & ~(kViewFitInWindow | kViewThumbnails));
+    QueueEventRecord& event = GetCurrentEvent();
+    const std::uint16_t modifiers = event.modifiers;
+    event.modifiers = static_cast<std::uint16_t>(modifiers & ~kModifierAlt);
+    if (scale > 0 || scale == kZoomFitInWindow || scale == kZoomThumbnails) ViewZoom(scale, kZoomScaleOnly, nullptr);
+    event.modifiers = modifiers;
+    // Without a view that took the zoom the bits stay as the file had them.
+    constexpr std::uint16_t kViewBits = kViewFitInWindow | kViewThumbnails;
+    if (!(h.displayFlags & kViewBits)) h.displayFlags = static_cast<std::uint16_t>(h.displayFlags | (flags & kViewBits));
+    // The model's limits on the page format and its pasteboard: when they
+    // change the spread geometry, the set-up is applied again.
+    Fixed width = h.pageSize[0], height = h.pageSize[1], across = h.pageOffset[0], down = h.pageOffset[1];
+    if (NormalizePageGeometry(&width, &height, &across, &down, IsFacingDocument())) {
+        // The set-up moves the spreads from where the stored offsets put them.
+        const Fixed margins[4] = {0, 0, 0, 0};
+        ApplyDocumentSetup(false, nullptr, height, width, margins, IsFacingDocument(), 0, 0, false, 0);
+    }
+    if (!QuietDocumentRead) ViewScrollToPage(-1);
+}
+
 std::int16_t DocumentRead(FourCharCode fileType) {
     SetDocumentPreload(PreloadDocument);
     DocumentRecord* document = CurrentDocument;
@@ -2889,7 +2979,11 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         DocumentByteOrder = state.summary.byteOrder;
         DocumentLinkWidth = (HeaderWord(h, 6) & 1) ? 4 : 2;
         if (fileType == kTemplateFileType) SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) | 0x40));
-        const bool flagState = !QuietDocumentRead && plain && state.version < 65;
+        // The application preference may ask for the state as a plain pair
+        // would give it.
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        const bool asPlain = plain || (preferences && (preferences->flags174 & kPreferencePlainVersionState));
+        const bool flagState = !QuietDocumentRead && asPlain && state.version < 65;
         document->documentFlags = static_cast<std::uint16_t>(flagState ? document->documentFlags | kStateVersionFlag
                                                                        : document->documentFlags & ~kStateVersionFlag);
         document->formatRevision = NotedFormatVersion(state.version);
@@ -3047,14 +3141,33 @@ std::int16_t DocumentRead(FourCharCode fileType) {
     }
     const bool takenOffFile = state.big || (Held(0x10) && Held(0x11));
     // Control held while opening: the pictures are read again from their
-    // files, and the document counts as changed. This comes before the
-    // items leave the file, whose picture paths are made from the pictures
-    // as they are then.
+    // files, and the document counts as changed.
     const bool reread = !error && Held(0x11);
-    if (reread) RereadDocumentPictures(slot);
-    if (!error && takenOffFile) error = TakeItemsOffFile(document, state.big);
     if (!error) {
         if (HeaderWord(h, 8) & 1) document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kStateLocked);
+        // The method records the document was hyphenated with are checked
+        // against the methods registered now.
+        InstallDocumentHyphenationMethods(false);
+        // Spread and page numbers are not stored: they are made again, so
+        // that the pages read are numbered, drawn and found.
+        RenumberPages();
+        if (IsFacingDocument()) UpdatePageSideFlags();
+        if (state.big && state.version <= 56)
+            for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
+                FixEmptyStoryAttributes(state.version, GetSpreadListEntry(i), 0);
+        if (reread) {
+            RereadDocumentPictures(slot);
+            document->changeFlags = kChangedPrompt;
+        }
+        // Text the checks above asked to be composed again is composed now,
+        // before the document is first shown.
+        ReflowChangedText(0);
+        ApplyOpenedView(h);
+    }
+    // The items leave the file, their picture paths made from the pictures
+    // as they are now.
+    if (!error && takenOffFile) error = TakeItemsOffFile(document, state.big);
+    if (!error) {
         // Converted files and Shift+Control: the file is given up; a copy
         // of a template the program made for this document goes with it.
         if (takenOffFile) {
@@ -3068,22 +3181,12 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             }
             if (DocumentBlockState* blocks = GetDocumentBlockState(slot)) DisposeHandleAndClear(&blocks->freeList);
             document->changeFlags = kChangedPrompt;
+            // As a template copy keeps the temporary folder, a document
+            // taken off its file forgets the folder it was opened from.
+            const ApplicationPreferences* preferences = GetApplicationPreferences();
+            if (preferences && (preferences->flags216 & kPreferenceKeepTemporaryFolder)) document->openedFromDirectory = 0;
         }
         if (state.big) DocumentByteOrder = kByteOrderIntel;
-        // The method records the document was hyphenated with are checked
-        // against the methods registered now.
-        InstallDocumentHyphenationMethods(false);
-        // Spread and page numbers are not stored: they are made again, so
-        // that the pages read are numbered, drawn and found.
-        RenumberPages();
-        if (IsFacingDocument()) UpdatePageSideFlags();
-        if (state.big && state.version <= 56)
-            for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
-                FixEmptyStoryAttributes(state.version, GetSpreadListEntry(i), 0);
-        if (reread) document->changeFlags = kChangedPrompt;
-        // Text the checks above asked to be composed again is composed now,
-        // before the document is first shown.
-        ReflowChangedText(0);
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
     }
     FreeLooseItems();

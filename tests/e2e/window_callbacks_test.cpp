@@ -346,7 +346,7 @@ TEST_F(WindowCallbackTest, LockedDocumentsAndModuleItemsLeaveTheCursorToModules)
         item->shape = kShapeRectangle;
         item->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(100)};
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
-        item->moduleSettingWord = 0;
+        item->moduleIndex = 0;
         RelinkItemAfter(item, spread);
         SetCurrentItem(item);
         CurrentTool = kToolContent;
@@ -372,7 +372,7 @@ TEST_F(WindowCallbackTest, LockedDocumentsAndModuleItemsLeaveTheCursorToModules)
         EXPECT_EQ(gModuleItemCursors[0], item);
         EXPECT_TRUE(gCursorRequests.empty()) << "the modules set it";
 
-        item->moduleSettingWord = -1;
+        item->moduleIndex = -1;
         cursorAtCentre();
         EXPECT_TRUE(gModuleItemCursors.empty()) << "an item without its module";
         ASSERT_FALSE(gCursorRequests.empty());

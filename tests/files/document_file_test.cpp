@@ -48,6 +48,10 @@
 #include "platform/font_name_index.h"
 #include "program_documents.h"
 #include "tests/callback_subscriber.h"
+#include "ui/event_polling.h"
+#include "ui/current_event.h"
+#include "model/document_view_hooks.h"
+#include "plugins/module_table.h"
 #include "text/composed_lines.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -1255,6 +1259,39 @@ TEST_F(DocumentFileTest, ModulesNoteAndWithdrawTheirNeedOnTheDocument) {
     EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZRZ")));
 }
 
+// A module's item names its kind by the creator code of its module: read,
+// it belongs to the loaded module of that code, or to none (-1) when no
+// module has it; file documents of this byte order ask no module to swap.
+TEST_F(DocumentFileTest, ModuleItemsFindTheirModuleByItsCreatorCode) {
+    const std::int16_t slot = NewDocument();
+    ASSERT_GE(slot, 0);
+    SetCurrentDocument(slot);
+    const std::uint32_t unknown = MakeFourCharCode("Abcd");
+    for (const std::uint32_t creator : {kHostCreator, unknown, kHostCreator}) {
+        ModuleItemRecord* item = AddItem<ModuleItemRecord>(kItemModule, kShapeModuleRect);
+        item->moduleItemType = creator;
+        item->moduleIndex = 7;
+    }
+    ASSERT_EQ(Save(slot, Path("modules.zvd")), 0);
+    static int swaps;
+    swaps = 0;
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(168, [](void*) -> std::uint32_t { return ++swaps, 0; });
+    std::int16_t error = 0;
+    const std::int16_t reread = Open(Path("modules.zvd"), &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(reread);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    std::vector<std::pair<std::uint32_t, std::int16_t>> read;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        if (ModuleItemRecord* module = AsModuleItem(item)) read.emplace_back(module->moduleItemType, module->moduleIndex);
+    const std::vector<std::pair<std::uint32_t, std::int16_t>> expected = {
+        {kHostCreator, 0}, {unknown, -1}, {kHostCreator, 0}};
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(swaps, 0);
+    test_callbacks::StopHost();
+}
+
 }  // namespace
 
 namespace {
@@ -2142,6 +2179,97 @@ TEST_F(DocumentFileTest, TheProgressBarShowsWhileItemsAreReadAndGoesAtTheEnd) {
 // A document's lines are not stored: whatever recompose state a box was
 // written with (one that presumes lines, or a value no version writes), the
 // boxes read are composed when they are first shown, as they were before.
+// The boxes that continue a chain share the first box's story; each is read
+// with a line table of its own (of 128 bytes) for the lines composed into it.
+TEST_F(DocumentFileTest, ContinuingBoxesOfAChainAreReadWithALineTable) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("chain.zvd")), 0);
+    const std::int16_t reread = Open(Path("chain.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* d = GetDocumentRecord(reread);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    int continuing = 0;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+        TextBoxRecord* box = AsTextBox(item);
+        if (!box || box->previousBox == kNoItem) continue;
+        ++continuing;
+        ASSERT_NE(box->lineTable, kNoHandle);
+        EXPECT_GE(GetHandleSize(box->lineTable), 128);
+    }
+    EXPECT_EQ(continuing, 1);
+}
+
+// An opened document takes the view its header asks for: the fitting
+// scale (bit 7 of offset 2), the window's own (bit 9, thumbnails) or the
+// scale it was saved at, zoomed without the Alt key's effect; then the
+// view goes to the first page.
+struct ViewCalls {
+    static inline std::vector<Fixed> zooms;
+    static inline std::vector<std::int16_t> pages;
+    static inline bool altSeen = false;
+};
+TEST_F(DocumentFileTest, AnOpenedDocumentTakesTheViewItsHeaderAsksFor) {
+    const DocumentViewHooks saved = GetDocumentViewHooks();
+    DocumentViewHooks hooks = saved;
+    hooks.zoomView = [](Fixed scale, std::int16_t, const ShortRect*) {
+        ViewCalls::zooms.push_back(scale);
+        ViewCalls::altSeen = ViewCalls::altSeen || (GetCurrentEvent().modifiers & kModifierAlt);
+    };
+    hooks.scrollToPage = [](std::int16_t page) {
+        ViewCalls::pages.push_back(page);
+        return true;
+    };
+    const struct {
+        std::uint16_t bits;
+        Fixed expected;
+    } cases[] = {{0x0080, kZoomFitInWindow}, {0x0200, kZoomThumbnails}, {0x0280, kZoomFitInWindow}, {0, Pt(2)}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::int16_t slot = NewDocument();
+        ASSERT_GE(slot, 0);
+        GetDocumentRecord(slot)->settings.displayFlags |= c.bits;
+        GetDocumentRecord(slot)->settings.viewScale = Pt(2);
+        const std::string name = Path("view" + std::to_string(n++) + ".zvd");
+        ASSERT_EQ(Save(slot, name), 0);
+        ViewCalls::zooms.clear();
+        ViewCalls::pages.clear();
+        ViewCalls::altSeen = false;
+        SetDocumentViewHooks(hooks);
+        GetCurrentEvent().modifiers |= kModifierAlt;
+        const std::int16_t reread = Open(name);
+        SetDocumentViewHooks(saved);
+        EXPECT_TRUE(GetCurrentEvent().modifiers & kModifierAlt) << "the event keeps its keys";
+        GetCurrentEvent().modifiers &= static_cast<std::uint16_t>(~kModifierAlt);
+        ASSERT_GE(reread, 0);
+        EXPECT_EQ(ViewCalls::zooms, std::vector<Fixed>{c.expected});
+        EXPECT_FALSE(ViewCalls::altSeen);
+        EXPECT_EQ(ViewCalls::pages, std::vector<std::int16_t>{-1});
+    }
+}
+
+// A stored page format whose widest spread passes the largest spread width
+// is set up again as it opens, which brings the spread within it; a format
+// within the limits is left as stored.
+TEST_F(DocumentFileTest, AStoredPageFormatBeyondTheWidestSpreadIsSetUpAgain) {
+    for (const bool tooWide : {false, true}) {
+        SCOPED_TRACE(tooWide);
+        const std::int16_t slot = NewDocument();
+        ASSERT_GE(slot, 0);
+        DocumentSettings& stored = GetDocumentRecord(slot)->settings;
+        const Fixed offset = tooWide ? Pt(1200) : stored.pageOffset[0];
+        stored.pageOffset[0] = offset;
+        ASSERT_EQ(Save(slot, Path(tooWide ? "wide.zvd" : "within.zvd")), 0);
+        const std::int16_t reread = Open(Path(tooWide ? "wide.zvd" : "within.zvd"));
+        ASSERT_GE(reread, 0);
+        const DocumentSettings& read = GetDocumentRecord(reread)->settings;
+        const std::int64_t widest = 2LL * read.pageSize[0] + 2LL * read.pageOffset[0];
+        EXPECT_LE(widest, kMaxSpreadWidth);
+        if (!tooWide) EXPECT_EQ(read.pageOffset[0], offset);
+        EXPECT_EQ(read.pageOffset[0] != offset, tooWide);
+    }
+}
+
 TEST_F(DocumentFileTest, BoxesReadWithAStateThatPresumesLinesAreComposedWhenShown) {
     const auto chainOf = [](std::int16_t slot) {
         DocumentRecord* d = GetDocumentRecord(slot);

@@ -19,6 +19,7 @@
 #include "colour/colour_tagged.h"
 #include "colour/trap_record_copy.h"
 #include "document_folder_fixture.h"
+#include "tests/callback_subscriber.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "files/document/document_reading.h"
@@ -34,6 +35,7 @@
 #include "model/spread.h"
 #include "model/text_pages.h"
 #include "platform/byte_order.h"
+#include "ui/application_preferences.h"
 #include "platform/file_manager.h"
 #include "platform/font_name_index.h"
 #include "platform/resource_manager.h"
@@ -747,16 +749,81 @@ TEST_F(OlderDocumentTest, Version64StyleSheetsWidenAndTheVersionIsNotedAs65) {
     }
 }
 
+// A document state flag tells a document of a format before 65 whose
+// version pair carried no flag; the application preference (bit 8 of the
+// word at 174) asks for it as a plain pair would give it.
+TEST_F(OlderDocumentTest, AnOlderPlainVersionPairIsNotedInTheDocumentState) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    std::uint16_t& flags = GetApplicationPreferences()->flags174;
+    const std::uint16_t kept = flags;
+    const struct {
+        std::uint16_t version;
+        bool flagged, preference, noted;
+    } cases[] = {{64, false, false, true}, {64, true, false, false}, {64, true, true, true}, {65, false, true, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        flags = static_cast<std::uint16_t>(c.preference ? kept | 0x0100 : kept & ~0x0100);
+        Layout l(false, 4);
+        CurrentStream(l, 7, 3, 0);
+        Bytes file = l.File(c.version, CurrentHeader(l, 7, 3));
+        if (c.flagged) l.Set32(file, 8, 0x80008000u | std::uint32_t{c.version} << 16 | c.version);
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(file, "pair" + std::to_string(n++) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ((GetDocumentRecord(slot)->documentFlags & 0x0020) != 0, c.noted);
+    }
+    flags = kept;
+}
+
+// A document taken off its file (the other platform's) forgets the folder
+// it was opened from when the application keeps a template copy's
+// temporary folder too (bit 6 of the word at 216); its own folder stays.
+TEST_F(OlderDocumentTest, ADocumentTakenOffItsFileForgetsItsFolderWhenThePreferenceSaysSo) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    std::uint16_t& flags = GetApplicationPreferences()->flags216;
+    const std::uint16_t kept = flags;
+    for (const bool preference : {false, true}) {
+        SCOPED_TRACE(preference);
+        flags = static_cast<std::uint16_t>(preference ? kept | 0x0040 : kept & ~0x0040);
+        Layout motorola(true, 4);
+        CurrentStream(motorola, 7, 3, 0, false);
+        const std::string path = folder_ + "/folder" + std::to_string(preference) + ".zvd";
+        const Bytes file = motorola.File(65, CurrentHeader(motorola, 7, 3));
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        ASSERT_EQ(DocumentOpen(path.c_str(), 9, 0, MakeFourCharCode("ZVD\0")), 0);
+        DocumentRecord* d = CurrentDocument;
+        EXPECT_EQ(d->openedFromDirectory, preference ? 0 : 9);
+        EXPECT_EQ(d->documentDirectory, 9);
+    }
+    flags = kept;
+}
+
 TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
     const std::uint16_t seed = 0x1235, step = 0x0301;
     Layout intel(false, 4), motorola(true, 4);
     CurrentStream(intel, seed, step, 3, true);
     CurrentStream(motorola, seed, step, 3, false);
+    // The module items' owner hears of each item of the other byte order,
+    // to put its content in this one.
+    static std::vector<ItemRecord*> swapped;
+    swapped.clear();
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(168, [](void* record) -> std::uint32_t {
+        struct Record {
+            CallbackHeader header;
+            ItemRecord* item;
+        };
+        swapped.push_back(static_cast<const Record*>(record)->item);
+        return 0;
+    });
     std::int16_t error = 0;
     const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, seed, step)), "ii.zvd", &error);
     ASSERT_EQ(error, 0);
+    EXPECT_TRUE(swapped.empty());
     const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, seed, step)), "mm.zvd", &error);
     ASSERT_EQ(error, 0);
+    test_callbacks::StopHost();
     DocumentRecord* ii = GetDocumentRecord(a);
     DocumentRecord* mm = GetDocumentRecord(b);
     EXPECT_EQ(std::memcmp(&ii->settings, &mm->settings, 488), 0);
@@ -768,6 +835,8 @@ TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
     for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
         modules += item->kind == kItemModule && item->shape == kShapeModuleRect;
     EXPECT_EQ(modules, 3);
+    ASSERT_EQ(swapped.size(), 3u);
+    for (ItemRecord* item : swapped) EXPECT_EQ(item->kind, kItemModule);
 }
 
 // An item's tagged data stored by the other platform reads as its twin

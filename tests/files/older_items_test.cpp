@@ -3,6 +3,8 @@
 // records and picture records are converted while the file is read, and a
 // file whose old records do not fit together is refused with 70.
 #include <gtest/gtest.h>
+
+#include "tests/callback_subscriber.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "document_folder_fixture.h"
+#include "tests/callback_subscriber.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "files/document/document_reading.h"
@@ -264,10 +267,12 @@ struct Fixture {
 // The other platform's twin (version 56) holds the text in its own
 // character set: accented letters and curly quotes.
 Fixture ThreeItems(bool mac = false, bool pictureRecord = true, const Bytes* pictureData = nullptr,
-                   std::uint8_t colorClass = 2) {
+                   std::uint8_t colorClass = 2, std::uint32_t fileType = MakeFourCharCode("TIFF"),
+                   std::uint16_t creator = 10) {
     Fixture f;
     if (mac) f.d = OldDocument(4, true, 56);
     OldDocument& d = f.d;
+    d.creator = creator;
     Layout& l = d.l;
     d.Tables(mac);
     d.Spread(0);
@@ -319,7 +324,7 @@ Fixture ThreeItems(bool mac = false, bool pictureRecord = true, const Bytes* pic
     box[92] = 2;               // screen kind
     l.Raw(box);
     Bytes record(32, 0);
-    l.Set32(record, 0, MakeFourCharCode("TIFF"));
+    l.Set32(record, 0, fileType);
     l.Set32(record, 6, 1000);
     l.Set32(record, 18, Pt(100));  // the picture's bounds
     l.Set32(record, 22, Pt(200));
@@ -394,6 +399,56 @@ TEST_F(OlderItemsTest, AnOlderMetafileTakesTheFrameOfItsExtent) {
     const auto* read = DerefHandleAs<const ConvertedPictureHeader>(picture->content);
     EXPECT_EQ((ShortRect{read->frameLeft, read->frameTop, read->frameRight, read->frameBottom}), own);
     EXPECT_EQ(GetPictureFrameField(picture), own);
+}
+
+// Converted data of a metafile that is only an 8 x 2 one-bit bitmap
+// (StretchDIB, black and white) in a window of 8 by 2.
+Bytes OneBitmapMetafile() {
+    Bytes v(86, 0);
+    auto put16 = [&v](std::size_t at, std::uint16_t x) { std::memcpy(&v[at], &x, 2); };
+    auto put32 = [&v](std::size_t at, std::uint32_t x) { std::memcpy(&v[at], &x, 4); };
+    put16(12, kPictureKindMetafile);
+    put16(8, 8), put16(10, 2);
+    put32(46, 0x9AC6CDD7u);
+    put16(68, 1), put16(70, 9), put16(72, 0x300);
+    auto record = [&](std::uint16_t function, std::size_t paramBytes) {
+        const std::size_t at = v.size();
+        v.resize(at + 6 + paramBytes, 0);
+        put32(at, std::uint32_t((6 + paramBytes) / 2));
+        put16(at + 4, function);
+        return at + 6;
+    };
+    const std::size_t ext = record(0x020C, 4);
+    put16(ext, 2), put16(ext + 2, 8);
+    const std::size_t dib = record(0x0F43, 22 + 40 + 8 + 8);
+    put32(dib, 0xCC0020);
+    put32(dib + 22, 40), put32(dib + 26, 8), put32(dib + 30, 2), put16(dib + 34, 1), put16(dib + 36, 1);
+    v[dib + 66] = v[dib + 67] = v[dib + 68] = 0xFF;
+    record(0, 0);
+    put32(0, std::uint32_t(v.size()));
+    return v;
+}
+
+// An unclassified picture box of an older file whose data is a metafile
+// takes the class the metafile's contents give (a lone one-bit bitmap is
+// line art), unless it is an EPS picture's preview; a box whose class was
+// stored keeps it.
+TEST_F(OlderItemsTest, AnOlderUnclassifiedMetafileTakesTheClassOfItsContents) {
+    const Bytes data = OneBitmapMetafile();
+    const struct {
+        char type[5];
+        std::uint8_t stored, read;
+    } cases[] = {{"TIFF", 0, 1}, {"EPSF", 0, 0}, {"EPSP", 0, 0}, {"TIFF", 3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.stored));
+        Fixture f = ThreeItems(false, true, &data, c.stored, MakeFourCharCode(c.type));
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(f.file, std::string("class") + c.type + std::to_string(c.stored) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        PictureBoxRecord* picture = AsPictureBox(ItemsOf(GetDocumentRecord(slot), 2)[2]);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->pictureContentType, c.read);
+    }
 }
 
 TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
@@ -543,6 +598,40 @@ TEST_F(OlderItemsTest, ADocumentOfTheOtherPlatformIsTakenOffItsFile) {
     ASSERT_NE(kept->content, kNoHandle);
     EXPECT_EQ(GetHandleSize(kept->content), GetHandleSize(picture->content));
     EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(kept->content)->kind, kPictureKindMetafile);
+}
+
+// The other platform's document whose text must be composed again (a
+// later creator's) is composed while it opens, before its items leave the
+// file and its characters become this program's: the composition sees
+// the other platform's characters, the document afterwards this one's.
+TEST_F(OlderItemsTest, TheOtherPlatformsTextIsComposedBeforeItLeavesTheFile) {
+    Fixture f = ThreeItems(true, true, nullptr, 2, MakeFourCharCode("TIFF"), 12);
+    static std::vector<std::string> composed;
+    composed.clear();
+    test_callbacks::StartHost();
+    test_callbacks::Subscribe(303, [](void* record) -> std::uint32_t {
+        struct Record {
+            CallbackHeader header;
+            TextBoxRecord* box;
+            std::uint16_t mode, starting;
+        };
+        const Record* r = static_cast<const Record*>(record);
+        char text[5] = {};
+        if (r->starting == 1 && r->box && r->box->content && ReadStoryText(r->box->content, 0, 4, text) == 4)
+            composed.emplace_back(text);
+        return 0;
+    });
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "mm56later.zvd", &error);
+    test_callbacks::StopHost();
+    ASSERT_EQ(error, 0);
+    ASSERT_FALSE(composed.empty());
+    EXPECT_EQ(composed.front(), "Caf\x8E");
+    TextBoxRecord* box = AsTextBox(ItemsOf(GetDocumentRecord(slot), 2)[1]);
+    ASSERT_NE(box, nullptr);
+    char text[5] = {};
+    EXPECT_EQ(ReadStoryText(box->content, 0, 4, text), 4);
+    EXPECT_STREQ(text, "Caf\xE9");
 }
 
 // The other platform's picture data is in its own picture form: it is not

@@ -308,7 +308,7 @@ TEST_F(MasterCompareTest, ModuleItemsCompareAndCopyTheirSettingsAndContent) {
     };
     const Case cases[] = {
         {"long", [](ModuleItemRecord* m) { m->moduleSettingLong = 7; }},
-        {"word", [](ModuleItemRecord* m) { m->moduleSettingWord = -1; }},
+        {"word", [](ModuleItemRecord* m) { m->moduleIndex = -1; }},
         {"byte", [](ModuleItemRecord* m) { m->moduleSettingByte = 3; }},
     };
     ASSERT_TRUE(MasterAttributesEqual(master, copy));
@@ -319,7 +319,7 @@ TEST_F(MasterCompareTest, ModuleItemsCompareAndCopyTheirSettingsAndContent) {
         EXPECT_TRUE(MasterAttributesEqual(master, copy)) << c.name << ", after the copy";
     }
     // The item index says which module owns the item; it is not a setting.
-    copy->moduleItemIndex = 9;
+    copy->moduleItemType = 9;
     EXPECT_TRUE(MasterAttributesEqual(master, copy));
 
     ASSERT_FALSE(MasterContentEqual(master, copy, true));

@@ -10,6 +10,7 @@
 #include "colour/print_settings.h"
 #include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"
+#include "model/group.h"
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_operations.h"
@@ -31,6 +32,7 @@
 #include "print/print_records.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
+#include "text/undo_record.h"
 
 namespace {
 
@@ -375,6 +377,47 @@ TEST_F(PictureBoxTest, ClearingAPictureResetsTheFieldsAndKeepsTheBox) {
     EXPECT_EQ(GetPictureField(box, picture_fields::kScreenAngle), IntToFixed(45));
     EXPECT_EQ(GetPictureFrameField(box), (ShortRect{0, 0, 0, 0}));
     EXPECT_FALSE(IsOnPictureLru(box));
+}
+
+// The removed picture goes to the undo slots, but only for an undo step of
+// this box: clearing another box later must not put its picture where the
+// first box's Undo takes its own back from.
+TEST_F(PictureBoxTest, ClearingHandsThePictureToThisBoxsUndoStepOnly) {
+    PictureBoxRecord* first = BoxWithPicture("/p/first.bmp");
+    const Handle data = first->content, record = first->pictureRecord;
+    SetCurrentItem(first);
+    PrepareUndo(kUndoDeletion);
+    ClearPictureFromBox(first);
+    EXPECT_EQ(UndoState.contentSlots[0], data);
+    EXPECT_EQ(UndoState.contentSlots[1], record);
+    EXPECT_EQ(first->content, kNoHandle);
+    EXPECT_EQ(first->pictureRecord, kNoHandle);
+
+    PictureBoxRecord* second = BoxWithPicture("/p/second.bmp");
+    ClearPictureFromBox(second);
+    EXPECT_EQ(UndoState.contentSlots[0], data) << "the first box's Undo keeps its picture";
+    EXPECT_EQ(UndoState.contentSlots[1], record);
+    EXPECT_STREQ(GetPictureFileRecordPath(UndoState.contentSlots[1]), "/p/first.bmp");
+    EXPECT_EQ(second->content, kNoHandle);
+    PrepareUndo(kUndoNothing);
+}
+
+// A picture whose data cannot be read ends the step being recorded: an
+// Undo could only put back a record without its picture.
+TEST_F(PictureBoxTest, ClearingAPictureThatCannotBeReadDropsTheUndoStep) {
+    PictureBoxRecord* box = NewBox();
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    box->pictureRecord = NewPictureFileRecord(head, "/p/gone.bmp");
+    box->contentReference = 5;  // a block of a document file this document does not have
+    SetCurrentItem(box);
+    PrepareUndo(kUndoDeletion);
+    ClearPictureFromBox(box);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(UndoState.undoItem, nullptr);
+    EXPECT_EQ(UndoState.contentSlots[1], kNoHandle);
+    EXPECT_EQ(box->pictureRecord, kNoHandle);
+    EXPECT_EQ(box->contentReference, 0);
 }
 
 // On a master item's copy the mark that its picture equals the master's

@@ -451,7 +451,7 @@ TEST_F(PsItems, ModulesHearEachItemAroundItsDrawingAndDrawTheirOwnItems) {
     ItemRecord* box = Box(kShapeRectangle, 10, 10, 40, 40, 0);
     ModuleItemRecord* module = AsModuleItem(AddBox(spread, kItemModule, {Pt(50), Pt(50), Pt(80), Pt(90)}));
     ASSERT_NE(module, nullptr);
-    module->moduleItemIndex = 0;
+    module->moduleIndex = 0;
     gHeard.clear();
     test_callbacks::Listen({97, 153}, [](std::int16_t id, void* record) {
         struct Record {
@@ -481,9 +481,9 @@ TEST_F(PsItems, ModulesHearEachItemAroundItsDrawingAndDrawTheirOwnItems) {
         PrintDeviceKind() = kind;
         DrawItemForOutput(box, false, 0);
         DrawItemForOutput(module, false, 0);
-        module->moduleItemIndex = 0xFFFF;  // a kind no module gives
+        module->moduleIndex = -1;  // no loaded module owns the item
         DrawItemForOutput(module, false, 0);
-        module->moduleItemIndex = 0;
+        module->moduleIndex = 0;
         PrintDeviceKind() = kDeviceScreen;
         const std::vector<Heard> expected = {{97, box, 1},    {97, box, 2},    {97, module, 1}, {153, module, kFixedOne},
                                              {97, module, 2}, {97, module, 1}, {97, module, 2}};

@@ -112,7 +112,7 @@ TEST_F(PsFontSurvey, AModulesItemNamesItsFonts) {
     CurrentDocument = saved;
     ASSERT_NE(content, nullptr);
     ASSERT_NE(empty, nullptr);
-    empty->moduleSettingWord = -1;
+    empty->moduleIndex = -1;
     Collect(true);
     test_callbacks::StopHost();
     EXPECT_EQ(gAsked, std::vector<ItemRecord*>{content});

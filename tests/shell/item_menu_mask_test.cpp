@@ -81,6 +81,20 @@ TEST_F(ItemMenuMaskTest, TheSubjectRulesClearTheirBits) {
     EXPECT_TRUE(mask & ItemMenuBit(kItemMenuModify));
 }
 
+// A module's item can be modified only while a loaded module owns it: the
+// owner is its module index, not the item type beside it.
+TEST_F(ItemMenuMaskTest, AModuleItemWithoutItsModuleCannotBeModified) {
+    ModuleItemRecord* item = AsModuleItem(AddBox(spread_, kItemModule, At(100)));
+    ASSERT_NE(item, nullptr);
+    item->moduleItemType = 0xFFFF;
+    item->moduleIndex = 2;
+    SetCurrentItem(item);
+    EXPECT_TRUE(ComputeItemMenuState() & ItemMenuBit(kItemMenuModify));
+    item->moduleItemType = MakeFourCharCode("Abcd");
+    item->moduleIndex = -1;
+    EXPECT_FALSE(ComputeItemMenuState() & ItemMenuBit(kItemMenuModify));
+}
+
 TEST_F(ItemMenuMaskTest, ASelectionOfTwoBoxesCanBeGroupedAndAligned) {
     ItemRecord* a = AddBox(spread_, kItemPlain, At(100));
     ItemRecord* b = AddBox(spread_, kItemPlain, At(200));

@@ -474,7 +474,7 @@ TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
     ShowGuides(false);
     ModuleItemRecord* module = AsModuleItem(Box(kItemModule, 60, 40, 160, 200));
     ASSERT_NE(module, nullptr);
-    module->moduleItemIndex = 0;
+    module->moduleIndex = 0;
     module->flags |= 0x0001;
     module->frameWidth = Pt(6);  // the content lies inside the frame
     GetItemScreenRect(module, &gModulePaint, false, 0);
@@ -517,7 +517,7 @@ TEST_F(ScreenItemDrawing, ModulesHearItemsDrawnAndDrawTheirOwnItems) {
     EXPECT_EQ(Pixel(r.left - 5, (r.top + r.bottom) / 2), kWhite) << "within the item only";
 
     gHeard.clear();
-    module->moduleItemIndex = 0xFFFF;  // a kind no module gives
+    module->moduleIndex = -1;  // no loaded module owns the item
     Paint();
     const std::vector<Heard> without = {{97, module, 1}, {97, module, 2}};
     EXPECT_TRUE(gHeard == without);
