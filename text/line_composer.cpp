@@ -212,10 +212,12 @@ struct Walker {
     }
 };
 
-// The unit at offset (the format current there), measured without spacing extras.
-Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
+// The unit at offset (the format current there), measured without spacing
+// extras, written into u (filled in place: a unit built and then copied out
+// costs the composer more than its measuring).
+void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
     w.Prepare(at);
-    Unit u{};
+    u = Unit{};
     u.offset = at;
     u.end = at + 1;
     u.ch = BufferChar(at);
@@ -232,11 +234,11 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
         const std::int32_t after = FindSpecialRunBoundary(w.story, at, 1, kGroupOpening);
         if (after > at && after < limit && EnsureBuffered(after)) {
             w.previous = 0;
-            Unit inner = ReadUnit(w, after, limit);
-            inner.offset = at;
-            inner.kernBefore = 0;
-            inner.marked = true;
-            return inner;
+            ReadUnit(w, after, limit, u);
+            u.offset = at;
+            u.kernBefore = 0;
+            u.marked = true;
+            return;
         }
     }
     if (kind != 0) {
@@ -273,7 +275,7 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
             }
         }
         w.previous = 0;
-        return u;
+        return;
     }
     const std::uint8_t c = u.ch;
     const bool nonBreaking = (style & kStyleInternal) != 0;
@@ -283,14 +285,14 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
         u.rightIndentTab = nonBreaking;
         u.breakAfter = true;
         w.previous = 0;
-        return u;
+        return;
     }
     if (c < 0x20) {
         u.breakAfter = c == 0x1D || c == 0x1F;
         u.hyphenAfter = c == 0x1F;
         u.hyphenWidth = GetCharWidth('-') + CurrentFont.trackingExtra;
         w.previous = 0;
-        return u;
+        return;
     }
     u.kernBefore = w.previous ? KernSpaceAfter(w.previous, c) : 0;
     u.base = GetCharWidth(c) + CurrentFont.trackingExtra + CurrentFont.manualKern;
@@ -303,7 +305,7 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
     }
     u.hyphenWidth = GetCharWidth('-') + CurrentFont.trackingExtra;
     w.previous = c;
-    return u;
+    return;
 }
 
 // The letter a hyphenation's spelling change may take away: a printing
@@ -595,7 +597,8 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
             gBuffer.story = kNoHandle;
             return kMemoryFull;
         }
-        Unit u = ReadUnit(walker, at, limit);
+        Unit u;
+        ReadUnit(walker, at, limit, u);
         if (dropFirst && at == offset && IsDroppableLetter(u)) {
             u.base = u.letterUnit = u.kernBefore = 0;
             walker.previous = 0;
