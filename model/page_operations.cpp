@@ -1303,13 +1303,46 @@ bool CopySpreadItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t
         return false;
     }
     const Fixed distance = GetPageEntry(destination, 0)->rect.left - GetPageEntry(source, 0)->rect.left;
+    // The source spread's chains are held as numbers while they are copied.
+    // A box continuing a chain from another spread is numbered but not
+    // relinked: its own reference is put back afterwards.
+    std::vector<std::pair<TextBoxRecord*, std::int32_t>> references;
+    for (ItemRecord* item = GetNextItem(source, true); item; item = GetNextItem(item, true))
+        if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox != kNoItem)
+            references.emplace_back(box, box->contentReference);
+    NumberChainBoxes(source, source, 1);
+    ChainLinksToNumbers(source, source);
     std::map<ItemRecord*, ItemRecord*> copies;
-    if (!CopyPageItems(sourceSlot, source, -1, destinationSlot, destination, distance, copies)) {
+    const bool copied = CopyPageItems(sourceSlot, source, -1, destinationSlot, destination, distance, copies, true);
+    SetCurrentDocument(sourceSlot);
+    RelinkTextChains(source, source, 65535);
+    for (const auto& [box, reference] : references) box->contentReference = reference;
+    if (!copied) {
         SetCurrentDocument(savedSlot);
         return false;
     }
     SetCurrentDocument(destinationSlot);
-    if (!RelinkCopiedChains(copies, destinationSlot)) {
+    GiveChainHeadsTheirItems(copies, destinationSlot);
+    // A copy continuing a chain that comes from another spread heads a chain
+    // of its own with the whole story, so that no text is lost.
+    bool storied = true;
+    for (const auto& [item, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(copy);
+        if (!box || box->previousBox == kNoItem || copies.count(ItemAt(box->previousBox))) continue;
+        TextBoxRecord* head = GetChainHead(AsTextBox(item));
+        const ItemRef kept = box->nextBox;
+        box->previousBox = box->nextBox = kNoItem;
+        box->contentReference = 0;
+        box->content = head->content;
+        box->firstCharOffset = 0;
+        storied = GiveCopyTheWholeStory(head, AsTextBox(item), destinationSlot, box) && storied;
+        box->nextBox = kept;
+    }
+    for (const auto& [item, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(copy);
+        if (box && box->previousBox == kNoItem && box->nextBox != kNoItem) RelinkTextChains(box, destination, 65535);
+    }
+    if (!storied) {
         DiscardAllCopies(copies);
         SetCurrentDocument(savedSlot);
         return false;

@@ -611,6 +611,34 @@ TEST_F(MasterChainTest, NewPagesTakeTheMastersChainsAsChainsOfTheirOwnCopies) {
     }
 }
 
+// Giving the right-hand page of a new spread its master items leaves the
+// chain already copied onto the left-hand page linked.
+TEST_F(MasterChainTest, TheSecondPageOfASpreadLeavesTheFirstPagesChainLinked) {
+    ASSERT_EQ(NewDocument(true), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect left = GetPageEntry(master, 0)->rect;
+    TextBoxRecord* a = AddStoryBox(master, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)});
+    TextBoxRecord* b = AddStoryBox(master, {Pt(160), left.left + Pt(40), Pt(190), left.left + Pt(90)}, a);
+    LinkTextBoxes(a, b);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+    ExpectConsistent();
+    PageLocation second, third;
+    LocatePage(&second, 2, true);
+    LocatePage(&third, 3, true);
+    ASSERT_EQ(second.spreadIndex, third.spreadIndex) << "pages 2 and 3 share a spread";
+    SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(second.spreadIndex));
+    std::vector<TextBoxRecord*> boxes;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true))
+        if (AsTextBox(item)) boxes.push_back(AsTextBox(item));
+    ASSERT_EQ(boxes.size(), 2u);
+    TextBoxRecord* first = boxes[0]->previousBox == kNoItem ? boxes[0] : boxes[1];
+    TextBoxRecord* next = first == boxes[0] ? boxes[1] : boxes[0];
+    EXPECT_EQ(TextBoxAt(first->nextBox), next);
+    EXPECT_EQ(TextBoxAt(next->previousBox), first);
+    EXPECT_EQ(next->content, first->content);
+    EXPECT_EQ(TextBoxAt(a->nextBox), b);
+}
+
 TEST_F(MasterChainTest, LinkingExistingMasterBoxesLinksTheirUnchangedCopies) {
     ASSERT_EQ(NewDocument(false), 0);
     SpreadRecord* master = GetSpreadListEntry(2);

@@ -438,6 +438,61 @@ TEST_F(PageCopyTest, ASpreadCopiesIntoASpreadOfItsPageCountWithItsAutomaticBox) 
     EXPECT_EQ(GetStoryDocument(GetBoxStory(left)), target);
 }
 
+// A chain inside the copied spread is a chain of the copies; a box
+// continuing a chain that starts on another spread is copied as the head of
+// a chain of its own with the whole story; the source's chains keep their
+// links.
+TEST_F(PageCopyTest, ASpreadsChainIsCopiedAsAChainOfItsCopies) {
+    const std::int16_t source = NewDocument(false);
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    SpreadRecord* from = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(from, 0)->rect;
+    TextBoxRecord* a = AddStoryBox(from, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
+    TextBoxRecord* b = AddStoryBox(from, {Pt(160), page.left + Pt(40), Pt(190), page.left + Pt(90)}, a);
+    ASSERT_EQ(InsertStoryBytes(a->content, 0, "Spread text", 11), 0);
+    LinkTextBoxes(a, b);
+    SpreadRecord* elsewhere = GetSpreadByIndex(2);
+    const FixedRect other = GetPageEntry(elsewhere, 0)->rect;
+    TextBoxRecord* head = AddStoryBox(elsewhere, {Pt(60), other.left + Pt(40), Pt(90), other.left + Pt(90)});
+    ASSERT_EQ(InsertStoryBytes(head->content, 0, "Elsewhere", 9), 0);
+    TextBoxRecord* d = AddStoryBox(from, {Pt(260), page.left + Pt(40), Pt(290), page.left + Pt(90)}, b);
+    LinkTextBoxes(head, d);
+    const std::int32_t reference = d->contentReference;
+    const std::int16_t target = NewDocument(false);
+    SpreadRecord* to = GetSpreadByIndex(1);
+    ASSERT_TRUE(CopySpreadItems(source, from, target, to, nullptr, nullptr));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    std::vector<TextBoxRecord*> boxes;
+    for (ItemRecord* item = GetNextItem(to, true); item; item = GetNextItem(item, true))
+        if (AsTextBox(item)) boxes.push_back(AsTextBox(item));
+    ASSERT_EQ(boxes.size(), 3u);
+    TextBoxRecord *first = nullptr, *second = nullptr, *alone = nullptr;
+    for (TextBoxRecord* box : boxes) {
+        if (box->previousBox != kNoItem) second = box;
+        else if (box->nextBox != kNoItem) first = box;
+        else alone = box;
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(alone, nullptr) << "the copy of the continuing box heads a chain of its own";
+    EXPECT_EQ(Text(alone->content), "Elsewhere");
+    EXPECT_EQ(GetStoryDocument(alone->content), target);
+    EXPECT_EQ(TextBoxAt(first->nextBox), second);
+    EXPECT_EQ(TextBoxAt(second->previousBox), first);
+    EXPECT_EQ(second->content, first->content);
+    EXPECT_EQ(Text(first->content), "Spread text");
+    EXPECT_EQ(GetStoryDocument(first->content), target);
+    SetCurrentDocument(source);
+    ExpectConsistent();
+    EXPECT_EQ(TextBoxAt(a->nextBox), b);
+    EXPECT_EQ(TextBoxAt(b->previousBox), a);
+    EXPECT_EQ(b->content, a->content);
+    EXPECT_EQ(TextBoxAt(head->nextBox), d);
+    EXPECT_EQ(TextBoxAt(d->previousBox), head);
+    EXPECT_EQ(d->contentReference, reference) << "no copy number is left on the source";
+}
+
 // A group with the table flag takes its copy's member order from the copy's
 // stacking order (rearmost first); any other group keeps its sources' order.
 TEST_F(PageCopyTest, ACopiedTableGroupTakesItsMemberOrderFromItsStacking) {
