@@ -641,6 +641,8 @@ const bool gInstalled = [] {
     ItemDeleteHooks hooks = GetItemDeleteHooks();
     hooks.storeUndoCopy = StoreItemInSpread;
     SetItemDeleteHooks(hooks);
+    // Page insertion and master page application copy their items this way.
+    SetItemTransferHooks({TransferItemToDocument});
     return true;
 }();
 

@@ -16,6 +16,8 @@
 
 namespace {
 
+ItemTransferHooks gTransferHooks{};
+
 ItemRecord* CopyGroup(std::int16_t sourceSlot, GroupRecord* root, std::int16_t targetSlot, SpreadRecord* spread,
                       ItemRecord* after) {
     SpreadRecord* source = SpreadAt(root->spread);
@@ -128,5 +130,19 @@ ItemRecord* CopyItemToDocument(std::int16_t sourceSlot, ItemRecord* item, std::i
         }
     }
     SetCurrentDocument(savedSlot);
+    return copy;
+}
+
+void SetItemTransferHooks(const ItemTransferHooks& hooks) { gTransferHooks = hooks; }
+
+ItemRecord* TransferItemThroughHooks(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
+                                     ItemRecord* insertAfter, bool withDefaults, bool keepChain, bool textAlone) {
+    if (!gTransferHooks.transferItemToDocument) return nullptr;
+    TextBoxRecord* box = textAlone ? AsTextBox(item) : nullptr;
+    const std::uint16_t anchored = box ? box->anchoredCount : 0;
+    if (box) box->anchoredCount = 0;
+    ItemRecord* copy =
+        gTransferHooks.transferItemToDocument(sourceSlot, item, targetSlot, insertAfter, withDefaults, keepChain);
+    if (box) box->anchoredCount = anchored;
     return copy;
 }

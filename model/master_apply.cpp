@@ -13,6 +13,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_transfer.h"
 #include "model/item_rewrap.h"
 #include "model/layout_palette.h"
 #include "model/master_chains.h"
@@ -80,6 +81,15 @@ std::int16_t MasterItemSide(ItemRecord* item) {
 
 Fixed ColumnOffset(const PageRef& page, SpreadRecord* master, std::int16_t side) {
     return (page.column - PageColumn(GetPageEntry(master, side)->rect.left)) * PageWidth();
+}
+
+// A master item duplicated behind `after` (an item or a spread) within the
+// document, its chain links kept for the caller to drop or follow; the
+// items anchored in its text are copied by the caller, under their master
+// item numbers.
+ItemRecord* DuplicateMasterItemAfter(ItemRecord* item, ItemRecord* after) {
+    const std::int16_t slot = CurrentDocumentSlot;
+    return TransferItemThroughHooks(slot, item, slot, after, false, true, true);
 }
 
 bool InGroupWithLocalMembers(ItemRecord* item) {
@@ -224,8 +234,9 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
             // A new master item on a master page reaches every page of its side.
             if (side < 0 || side != pageSide) continue;
             if (!CheckScratchSpace(EstimateItemDataSize(fresh, true, true, false))) return kMemoryFull;
-            ItemRecord* copy = nullptr;
-            if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, fresh, &copy) != 0) return kMemoryFull;
+            ItemRecord* last = GetSpreadLastItem(page.spread, 0);
+            ItemRecord* copy = DuplicateMasterItemAfter(fresh, last ? last : page.spread);
+            if (!copy) return kMemoryFull;
             if (TextBoxRecord* box = AsTextBox(copy)) {
                 if (box->previousBox != kNoItem) {
                     box->previousBox = kNoItem;
@@ -236,9 +247,6 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
                 box->nextBox = kNoItem;
                 if (AsTextBox(fresh)->autoTextFlags & 0x0002) box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & 1) | 4);
             }
-            ItemRecord* last = GetSpreadLastItem(page.spread, 0);
-            copy->spread = RefOf(page.spread);
-            RelinkItemAfter(copy, last ? last : page.spread);
             OffsetItem(copy, ColumnOffset(page, master, side), 0, false);
             if (TextBoxRecord* box = AsTextBox(copy)) {
                 CopyAnchoredItemsInto(box, AsTextBox(fresh));
@@ -710,7 +718,7 @@ bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, Text
             RelinkItemAfter(placed, last);
             reused = true;
         } else {
-            if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, item, &placed) != 0) return false;
+            if (!(placed = DuplicateMasterItemAfter(item, last))) return false;
             if (TextBoxRecord* box = AsTextBox(placed)) {
                 if (box->previousBox != kNoItem) {
                     // Its text comes through the chain.
@@ -720,8 +728,6 @@ bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, Text
                 }
                 box->previousBox = box->nextBox = kNoItem;
             }
-            placed->spread = RefOf(page.spread);
-            RelinkItemAfter(placed, last);
             OffsetItem(placed, distance, 0, false);
             CopyAnchoredItemsInto(AsTextBox(placed), AsTextBox(item));
         }

@@ -14,6 +14,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/item_transfer.h"
 #include "model/master_apply.h"
 #include "model/master_compare.h"
 #include "model/master_links.h"
@@ -307,6 +308,21 @@ bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int1
     return copy->content != kNoHandle;
 }
 
+// A copied box gets copies of the items anchored in its text; the copy of
+// a chain's first box gets the whole story when boxes further down the
+// chain hold anchored items.
+void GiveCopyItsAnchoredItems(TextBoxRecord* from, TextBoxRecord* copy, std::int16_t targetSlot) {
+    if (!from || !copy) return;
+    if (from->previousBox == kNoItem && from->nextBox != kNoItem && ChainHoldsAnchoredItems(TextBoxAt(from->nextBox))) {
+        GiveCopyTheWholeStory(from, from, targetSlot, copy);
+        return;
+    }
+    if (from->anchoredCount == 0) return;
+    const CopyStyleMaps maps(GetStoryDocument(from->content), targetSlot);
+    if (CopyAnchoredItemsInto(copy, from) == 0)
+        for (ItemRecord* anchored : GetAnchoredItems(copy)) maps.Map(anchored);
+}
+
 // Deletes every copy of a failed copy, chains among the copies included.
 void DiscardAllCopies(const std::map<ItemRecord*, ItemRecord*>& copies) {
     std::vector<ItemRecord*> made;
@@ -322,11 +338,13 @@ void DiscardAllCopies(const std::map<ItemRecord*, ItemRecord*>& copies) {
 
 // Copies of the items on one page of a spread (every item with page -1), behind the target spread's
 // last item, moved by distance; copies of groups get their members as their
-// sources had them, and chains among the copies are linked as among their
-// sources. Pairs of (source, copy) are added to `copies`. false when a copy
-// could not be made (the copies made so far are deleted again).
+// sources had them. Each item is copied by the item transfer of the editing
+// layer, its text box chain links kept for the caller to relink. Pairs of
+// (source, copy) are added to `copies`. false when a copy could not be made
+// (the copies made so far are deleted again).
 bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t sourceIndex, std::int16_t targetSlot,
-                   SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies) {
+                   SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies,
+                   bool numberedChains) {
     std::vector<ItemRecord*> items;
     for (ItemRecord* item = GetNextItem(source, true); item; item = GetNextItem(item, true)) {
         if (sourceIndex < 0 || OnPage(item, source, sourceIndex)) items.push_back(item);
@@ -337,6 +355,10 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
     }
     std::vector<ItemRecord*> made;
     auto undo = [&] {
+        // A copy's kept links name the source's boxes (or numbers): they go first.
+        for (ItemRecord* copy : made) {
+            if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox == kNoItem) box->nextBox = kNoItem;
+        }
         DiscardItemCopies(made);
         for (ItemRecord* item : items) copies.erase(item);
         for (ItemRecord* group : groups) copies.erase(group);
@@ -355,20 +377,17 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         copies[group] = copy;
     }
     for (ItemRecord* item : items) {
-        // The items anchored in a text box come with its text.
-        ItemRecord* copy = nullptr;
-        const std::uint16_t anchored = AsTextBox(item) ? AsTextBox(item)->anchoredCount : 0;
-        if (DuplicateItemRecord(sourceSlot, targetSlot, item, &copy) != 0) {
+        // The transfer maps the copy's colours and styles into the target;
+        // the items anchored in a text box come with its text further down.
+        ItemRecord* last = GetSpreadLastItem(target, 0);
+        ItemRecord* copy =
+            TransferItemThroughHooks(sourceSlot, item, targetSlot, last ? last : target, true, true, true);
+        if (!copy) {
             undo();
             return false;
         }
-        (void)anchored;
-        ItemRecord* last = GetSpreadLastItem(target, 0);
-        copy->spread = RefOf(target);
-        RelinkItemAfter(copy, last ? last : target);
         made.push_back(copy);
         copies[item] = copy;
-        maps.Map(copy);
         if (TextBoxRecord* box = AsTextBox(copy); box && (box->autoTextFlags & 0x0002)) {
             box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & 1) | kAutomaticChainEnd);
         }
@@ -391,19 +410,29 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
     }
     for (ItemRecord* item : items) {
         OffsetItem(copies[item], distance, 0, false);
-        // Items anchored further down a chain come with the copy of its first box.
+        // A chain's first box is given its items when the caller has its
+        // chain links back (they are numbers meanwhile).
         TextBoxRecord* from = AsTextBox(item);
-        if (from && from->previousBox == kNoItem && from->nextBox != kNoItem &&
-            ChainHoldsAnchoredItems(TextBoxAt(from->nextBox)))
-            GiveCopyTheWholeStory(from, from, targetSlot, AsTextBox(copies[item]));
-        else if (from && CopyAnchoredItemsInto(AsTextBox(copies[item]), from) == 0 && from->anchoredCount > 0)
-            for (ItemRecord* anchored : GetAnchoredItems(AsTextBox(copies[item]))) maps.Map(anchored);
+        if (from && !(numberedChains && from->previousBox == kNoItem && from->nextBox != kNoItem))
+            GiveCopyItsAnchoredItems(from, AsTextBox(copies[item]), targetSlot);
     }
     for (ItemRecord* group : groups) OffsetItem(copies[group], distance, 0, false);
     for (ItemRecord* group : groups) UpdateGroupGeometry(AsGroup(copies[group]));
     return true;
 }
 
+void GiveChainHeadsTheirItems(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot) {
+    for (const auto& [item, copy] : copies) {
+        TextBoxRecord* from = AsTextBox(item);
+        if (!from || from->previousBox != kNoItem || from->nextBox == kNoItem) continue;
+        // The copy's kept link names no box of the target yet: it is held off meanwhile.
+        TextBoxRecord* box = AsTextBox(copy);
+        const ItemRef kept = box->nextBox;
+        box->nextBox = kNoItem;
+        GiveCopyItsAnchoredItems(from, box, targetSlot);
+        box->nextBox = kept;
+    }
+}
 // Links the copies of chained boxes as their sources are linked. A copy
 // whose source continues a chain whose earlier boxes were not copied heads
 // a chain of its own with a copy of the whole story.
@@ -421,6 +450,8 @@ bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::i
             if (found != copies.end()) {
                 auto* copyBox = AsTextBox(found->second);
                 copyBox->previousBox = copyBox->nextBox = kNoItem;
+                // Without a mark: the copies are linked here by their sources.
+                copyBox->contentReference = cursor->contentReference;
                 if (previousCopy) {
                     copyBox->content = kNoHandle;
                     LinkTextBoxes(previousCopy, copyBox);
@@ -494,9 +525,31 @@ bool ApplyMasterToNewPage(SpreadRecord* master, SpreadRecord* spread, std::int16
     }
     if (!CheckScratchSpace(needed)) return false;
     const std::int16_t slot = CurrentDocumentSlot;
+    // The master's chains are held as numbers while they are copied.
+    NumberChainBoxes(master, master, 1);
+    ChainLinksToNumbers(master, master);
     std::map<ItemRecord*, ItemRecord*> copies;
-    if (!CopyPageItems(slot, master, masterIndex, slot, spread, distance, copies)) return false;
-    RelinkCopiedChains(copies, slot);
+    const bool copied = CopyPageItems(slot, master, masterIndex, slot, spread, distance, copies, true);
+    RelinkTextChains(master, master, 65535);
+    if (!copied) return false;
+    GiveChainHeadsTheirItems(copies, slot);
+    // A copy continuing a chain whose earlier boxes stand on the other
+    // master page starts a chain of its own, with an empty story.
+    for (const auto& [source, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(copy);
+        if (!box || box->previousBox == kNoItem || copies.count(ItemAt(box->previousBox))) continue;
+        box->previousBox = kNoItem;
+        box->contentReference = 0;
+        box->firstCharOffset = 0;
+        box->content = kNoHandle;
+        if (CreateBoxStory(box, 0) != 0) box->content = kNoHandle;
+    }
+    // Only the copies' chains are numbered: the spread's other chains are left alone.
+    const auto pageNumber = static_cast<std::uint16_t>(spread->firstPageNumber + pageIndex);
+    for (const auto& [source, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(copy);
+        if (box && box->previousBox == kNoItem && box->nextBox != kNoItem) RelinkTextChains(box, spread, pageNumber);
+    }
     for (const auto& [source, copy] : copies) {
         TextBoxRecord* box = AsTextBox(copy);
         if (box && (AsTextBox(source)->autoTextFlags & 0x0002) && box->previousBox == kNoItem) *autoBox = box;
@@ -1250,13 +1303,46 @@ bool CopySpreadItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t
         return false;
     }
     const Fixed distance = GetPageEntry(destination, 0)->rect.left - GetPageEntry(source, 0)->rect.left;
+    // The source spread's chains are held as numbers while they are copied.
+    // A box continuing a chain from another spread is numbered but not
+    // relinked: its own reference is put back afterwards.
+    std::vector<std::pair<TextBoxRecord*, std::int32_t>> references;
+    for (ItemRecord* item = GetNextItem(source, true); item; item = GetNextItem(item, true))
+        if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox != kNoItem)
+            references.emplace_back(box, box->contentReference);
+    NumberChainBoxes(source, source, 1);
+    ChainLinksToNumbers(source, source);
     std::map<ItemRecord*, ItemRecord*> copies;
-    if (!CopyPageItems(sourceSlot, source, -1, destinationSlot, destination, distance, copies)) {
+    const bool copied = CopyPageItems(sourceSlot, source, -1, destinationSlot, destination, distance, copies, true);
+    SetCurrentDocument(sourceSlot);
+    RelinkTextChains(source, source, 65535);
+    for (const auto& [box, reference] : references) box->contentReference = reference;
+    if (!copied) {
         SetCurrentDocument(savedSlot);
         return false;
     }
     SetCurrentDocument(destinationSlot);
-    if (!RelinkCopiedChains(copies, destinationSlot)) {
+    GiveChainHeadsTheirItems(copies, destinationSlot);
+    // A copy continuing a chain that comes from another spread heads a chain
+    // of its own with the whole story, so that no text is lost.
+    bool storied = true;
+    for (const auto& [item, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(copy);
+        if (!box || box->previousBox == kNoItem || copies.count(ItemAt(box->previousBox))) continue;
+        TextBoxRecord* head = GetChainHead(AsTextBox(item));
+        const ItemRef kept = box->nextBox;
+        box->previousBox = box->nextBox = kNoItem;
+        box->contentReference = 0;
+        box->content = head->content;
+        box->firstCharOffset = 0;
+        storied = GiveCopyTheWholeStory(head, AsTextBox(item), destinationSlot, box) && storied;
+        box->nextBox = kept;
+    }
+    for (const auto& [item, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(copy);
+        if (box && box->previousBox == kNoItem && box->nextBox != kNoItem) RelinkTextChains(box, destination, 65535);
+    }
+    if (!storied) {
         DiscardAllCopies(copies);
         SetCurrentDocument(savedSlot);
         return false;

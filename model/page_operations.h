@@ -98,10 +98,17 @@ extern bool QuietLinkCheck;
 
 // Shared with master pages: copies of the items on a page of a spread
 // (pageIndex -1: all), behind the target's last item and moved by distance,
-// groups with their members; (source, copy) pairs are added to copies.
+// groups with their members; (source, copy) pairs are added to copies. Text
+// box copies keep their sources' chain links for the caller to relink.
+// numberedChains: the caller holds the source's chains as numbers
+// (NumberChainBoxes, ChainLinksToNumbers); the copies of chains' first boxes
+// then get the items anchored in their chains from GiveChainHeadsTheirItems,
+// once the source's links are back.
 // false, with nothing left of the copies, when memory is out.
 bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t sourceIndex, std::int16_t targetSlot,
-                   SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies);
+                   SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies,
+                   bool numberedChains = false);
+void GiveChainHeadsTheirItems(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
 // Links the copies of chained boxes as their sources are linked; a copy
 // whose source's chain starts with a box not copied heads a chain of its
 // own with the whole story and copies of the items anchored in it. false

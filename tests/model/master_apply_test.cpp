@@ -525,6 +525,120 @@ TEST_F(MasterChainTest, NewlyLinkedMasterBoxesAreLinkedTheSameWayOnEveryPage) {
 }
 
 
+// New pages take the master's chains as chains of their own copies: on each
+// page the copy of the automatic box heads a chain running on to the copy of
+// the box linked after it, the master keeps its chain, and the copies carry
+// the document's show-mode mark. On a facing master whose chain runs from the
+// left to the right page, the right-hand page's copy of the continuing box
+// starts a chain of its own with an empty story.
+TEST_F(MasterChainTest, NewPagesTakeTheMastersChainsAsChainsOfTheirOwnCopies) {
+    struct Case {
+        bool facing;
+        const char* what;
+    };
+    for (const Case& c : {Case{false, "single master, automatic chain"}, Case{true, "facing master, chain across"}}) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        ASSERT_EQ(NewDocument(c.facing, true), 0) << c.what;
+        CurrentDocument->settings.showMode = 1;
+        SpreadRecord* master = GetSpreadListEntry(2);
+        TextBoxRecord* head = nullptr;
+        for (ItemRecord* item = GetNextItem(master, true); item; item = GetNextItem(item, true))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->autoTextFlags & 0x0003) == 0x0002) head = box;
+        ASSERT_NE(head, nullptr) << c.what;
+        const FixedRect other = GetPageEntry(master, c.facing ? 1 : 0)->rect;
+        TextBoxRecord* next =
+            AddStoryBox(master, {other.top + Pt(600), other.left + Pt(100), other.top + Pt(700), other.left + Pt(300)},
+                        GetSpreadLastItem(master, 0));
+        ASSERT_EQ(head->nextBox, kNoItem) << c.what;
+        LinkTextBoxes(head, next);
+        ASSERT_EQ(InsertStoryBytes(head->content, 0, "Master text", 11), 0);
+        ASSERT_EQ(TextBoxAt(head->nextBox), next);
+
+        ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr)) << c.what;
+        ExpectConsistent();
+        EXPECT_EQ(TextBoxAt(head->nextBox), next) << c.what << ": the master keeps its chain";
+        EXPECT_EQ(TextBoxAt(next->previousBox), head) << c.what;
+        EXPECT_EQ(next->content, head->content) << c.what;
+        for (std::int16_t p = 2; p <= 3; p++) {
+            PageLocation location;
+            LocatePage(&location, p, true);
+            SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+            std::vector<TextBoxRecord*> boxes;
+            for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+                PageLocation at;
+                LocateItemPage(&at, item, true);
+                if (at.pageNumber == p && AsTextBox(item)) boxes.push_back(AsTextBox(item));
+                if (at.pageNumber == p) {
+                    EXPECT_TRUE(item->flags & kItemFlagShowMode) << c.what << " page " << p;
+                }
+            }
+            ASSERT_FALSE(boxes.empty()) << c.what << " page " << p;
+            for (TextBoxRecord* box : boxes) {
+                EXPECT_NE(box, head);
+                EXPECT_NE(box->content, head->content) << c.what << " page " << p << ": no story of the master's";
+                for (ItemRef link : {box->previousBox, box->nextBox}) {
+                    if (link == kNoItem) continue;
+                    PageLocation at;
+                    LocateItemPage(&at, TextBoxAt(link), true);
+                    EXPECT_EQ(at.pageNumber, p) << c.what << ": linked to a box of its own page";
+                }
+            }
+            if (!c.facing) {
+                ASSERT_EQ(boxes.size(), 2u) << c.what;
+                TextBoxRecord* first = boxes[0]->previousBox == kNoItem ? boxes[0] : boxes[1];
+                TextBoxRecord* second = first == boxes[0] ? boxes[1] : boxes[0];
+                EXPECT_EQ(TextBoxAt(first->nextBox), second) << c.what << " page " << p;
+                EXPECT_EQ(TextBoxAt(second->previousBox), first) << c.what << " page " << p;
+                EXPECT_EQ(second->content, first->content) << c.what;
+                std::string text(11, '\0');
+                ReadStoryText(first->content, 0, 11, text.data());
+                EXPECT_EQ(text, "Master text") << c.what << " page " << p;
+            } else {
+                // Page 2 is a left-hand page, page 3 a right-hand one.
+                for (TextBoxRecord* box : boxes) {
+                    EXPECT_EQ(box->previousBox, kNoItem) << c.what << " page " << p;
+                    EXPECT_EQ(box->nextBox, kNoItem) << c.what << " page " << p;
+                    EXPECT_NE(box->content, kNoHandle) << c.what << " page " << p;
+                }
+                if (p == 3) {
+                    bool empty = false;
+                    for (TextBoxRecord* box : boxes) empty = empty || GetStoryLength(box->content) == 0;
+                    EXPECT_TRUE(empty) << c.what << ": the continuing box's copy starts an empty story";
+                }
+            }
+        }
+    }
+}
+
+// Giving the right-hand page of a new spread its master items leaves the
+// chain already copied onto the left-hand page linked.
+TEST_F(MasterChainTest, TheSecondPageOfASpreadLeavesTheFirstPagesChainLinked) {
+    ASSERT_EQ(NewDocument(true), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect left = GetPageEntry(master, 0)->rect;
+    TextBoxRecord* a = AddStoryBox(master, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)});
+    TextBoxRecord* b = AddStoryBox(master, {Pt(160), left.left + Pt(40), Pt(190), left.left + Pt(90)}, a);
+    LinkTextBoxes(a, b);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+    ExpectConsistent();
+    PageLocation second, third;
+    LocatePage(&second, 2, true);
+    LocatePage(&third, 3, true);
+    ASSERT_EQ(second.spreadIndex, third.spreadIndex) << "pages 2 and 3 share a spread";
+    SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(second.spreadIndex));
+    std::vector<TextBoxRecord*> boxes;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true))
+        if (AsTextBox(item)) boxes.push_back(AsTextBox(item));
+    ASSERT_EQ(boxes.size(), 2u);
+    TextBoxRecord* first = boxes[0]->previousBox == kNoItem ? boxes[0] : boxes[1];
+    TextBoxRecord* next = first == boxes[0] ? boxes[1] : boxes[0];
+    EXPECT_EQ(TextBoxAt(first->nextBox), next);
+    EXPECT_EQ(TextBoxAt(next->previousBox), first);
+    EXPECT_EQ(next->content, first->content);
+    EXPECT_EQ(TextBoxAt(a->nextBox), b);
+}
+
 TEST_F(MasterChainTest, LinkingExistingMasterBoxesLinksTheirUnchangedCopies) {
     ASSERT_EQ(NewDocument(false), 0);
     SpreadRecord* master = GetSpreadListEntry(2);

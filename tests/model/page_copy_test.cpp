@@ -235,6 +235,71 @@ TEST_F(PageCopyTest, CopiedPagesAndChainsKeepTheirStylesColoursHJsAndDashesUnder
     }
 }
 
+// A copied page's chains link among the copies on the inserted page, within
+// one document and between two: the copy of a chain's first box runs on to
+// the copy of its next box and to no box of the source, a copy whose chain
+// starts on a page not copied heads a chain of its own with the whole story,
+// and the source's chains stay as they were.
+TEST_F(PageCopyTest, ACopiedChainLinksAmongItsCopiesAndNotToTheSources) {
+    struct Case {
+        bool between;
+        std::int16_t after;
+        std::int16_t newPage;
+    };
+    for (const Case& c : {Case{false, 3, 4}, Case{true, 1, 2}}) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        const std::int16_t source = NewDocument(false);
+        ASSERT_GE(source, 0);
+        ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+        auto* a = AsTextBox(BoxOnPage(2, kItemTextBox, Pt(50)));
+        auto* b = AsTextBox(BoxOnPage(2, kItemTextBox, Pt(200)));
+        auto* d = AsTextBox(BoxOnPage(2, kItemTextBox, Pt(350)));
+        auto* head = AsTextBox(BoxOnPage(1, kItemTextBox, Pt(50)));
+        for (TextBoxRecord* box : {a, head}) ASSERT_EQ(CreateBoxStory(box, 0), 0);
+        ASSERT_EQ(InsertStoryBytes(a->content, 0, "Page two", 8), 0);
+        ASSERT_EQ(InsertStoryBytes(head->content, 0, "From page one", 13), 0);
+        LinkTextBoxes(a, b);
+        LinkTextBoxes(head, d);
+        const std::int16_t target = c.between ? NewDocument(false) : source;
+        ASSERT_GE(target, 0);
+        ASSERT_TRUE(CopyPagesToDocument(source, target, {2}, c.after, 0)) << c.between;
+
+        SetCurrentDocument(target);
+        ExpectConsistent();
+        std::vector<TextBoxRecord*> boxes;
+        for (ItemRecord* item : ItemsOnPage(c.newPage))
+            if (AsTextBox(item)) boxes.push_back(AsTextBox(item));
+        ASSERT_EQ(boxes.size(), 3u) << c.between;
+        TextBoxRecord *copyA = nullptr, *copyB = nullptr, *copyD = nullptr;
+        for (TextBoxRecord* box : boxes) {
+            std::string text = Text(box->content);
+            if (box->previousBox == kNoItem && text == "Page two") copyA = box;
+            else if (box->previousBox == kNoItem && text == "From page one") copyD = box;
+            else copyB = box;
+        }
+        ASSERT_NE(copyA, nullptr) << c.between;
+        ASSERT_NE(copyB, nullptr) << c.between;
+        ASSERT_NE(copyD, nullptr) << c.between << ": the orphaned copy heads its chain with the whole story";
+        EXPECT_EQ(TextBoxAt(copyA->nextBox), copyB) << c.between;
+        EXPECT_EQ(TextBoxAt(copyB->previousBox), copyA) << c.between;
+        EXPECT_EQ(copyB->content, copyA->content) << c.between;
+        EXPECT_EQ(copyB->nextBox, kNoItem) << c.between;
+        EXPECT_EQ(copyD->nextBox, kNoItem) << c.between;
+        EXPECT_NE(copyA->content, a->content) << c.between;
+        EXPECT_NE(copyD->content, head->content) << c.between;
+
+        SetCurrentDocument(source);
+        ExpectConsistent();
+        EXPECT_EQ(TextBoxAt(a->nextBox), b);
+        EXPECT_EQ(TextBoxAt(b->previousBox), a);
+        EXPECT_EQ(b->nextBox, kNoItem);
+        EXPECT_EQ(TextBoxAt(head->nextBox), d);
+        EXPECT_EQ(TextBoxAt(d->previousBox), head);
+        EXPECT_EQ(d->content, head->content);
+    }
+}
+
 // An item anchored in a chain's text comes along with the text: the copy's
 // story holds its own copy of the item at the anchor, whether the chain's
 // first box was copied or its copies start a chain of their own.
@@ -371,6 +436,61 @@ TEST_F(PageCopyTest, ASpreadCopiesIntoASpreadOfItsPageCountWithItsAutomaticBox) 
     EXPECT_EQ(SpreadAt(left->spread), page);
     EXPECT_TRUE(left->autoTextFlags & 0x0002) << "as on its master";
     EXPECT_EQ(GetStoryDocument(GetBoxStory(left)), target);
+}
+
+// A chain inside the copied spread is a chain of the copies; a box
+// continuing a chain that starts on another spread is copied as the head of
+// a chain of its own with the whole story; the source's chains keep their
+// links.
+TEST_F(PageCopyTest, ASpreadsChainIsCopiedAsAChainOfItsCopies) {
+    const std::int16_t source = NewDocument(false);
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    SpreadRecord* from = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(from, 0)->rect;
+    TextBoxRecord* a = AddStoryBox(from, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
+    TextBoxRecord* b = AddStoryBox(from, {Pt(160), page.left + Pt(40), Pt(190), page.left + Pt(90)}, a);
+    ASSERT_EQ(InsertStoryBytes(a->content, 0, "Spread text", 11), 0);
+    LinkTextBoxes(a, b);
+    SpreadRecord* elsewhere = GetSpreadByIndex(2);
+    const FixedRect other = GetPageEntry(elsewhere, 0)->rect;
+    TextBoxRecord* head = AddStoryBox(elsewhere, {Pt(60), other.left + Pt(40), Pt(90), other.left + Pt(90)});
+    ASSERT_EQ(InsertStoryBytes(head->content, 0, "Elsewhere", 9), 0);
+    TextBoxRecord* d = AddStoryBox(from, {Pt(260), page.left + Pt(40), Pt(290), page.left + Pt(90)}, b);
+    LinkTextBoxes(head, d);
+    const std::int32_t reference = d->contentReference;
+    const std::int16_t target = NewDocument(false);
+    SpreadRecord* to = GetSpreadByIndex(1);
+    ASSERT_TRUE(CopySpreadItems(source, from, target, to, nullptr, nullptr));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    std::vector<TextBoxRecord*> boxes;
+    for (ItemRecord* item = GetNextItem(to, true); item; item = GetNextItem(item, true))
+        if (AsTextBox(item)) boxes.push_back(AsTextBox(item));
+    ASSERT_EQ(boxes.size(), 3u);
+    TextBoxRecord *first = nullptr, *second = nullptr, *alone = nullptr;
+    for (TextBoxRecord* box : boxes) {
+        if (box->previousBox != kNoItem) second = box;
+        else if (box->nextBox != kNoItem) first = box;
+        else alone = box;
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(alone, nullptr) << "the copy of the continuing box heads a chain of its own";
+    EXPECT_EQ(Text(alone->content), "Elsewhere");
+    EXPECT_EQ(GetStoryDocument(alone->content), target);
+    EXPECT_EQ(TextBoxAt(first->nextBox), second);
+    EXPECT_EQ(TextBoxAt(second->previousBox), first);
+    EXPECT_EQ(second->content, first->content);
+    EXPECT_EQ(Text(first->content), "Spread text");
+    EXPECT_EQ(GetStoryDocument(first->content), target);
+    SetCurrentDocument(source);
+    ExpectConsistent();
+    EXPECT_EQ(TextBoxAt(a->nextBox), b);
+    EXPECT_EQ(TextBoxAt(b->previousBox), a);
+    EXPECT_EQ(b->content, a->content);
+    EXPECT_EQ(TextBoxAt(head->nextBox), d);
+    EXPECT_EQ(TextBoxAt(d->previousBox), head);
+    EXPECT_EQ(d->contentReference, reference) << "no copy number is left on the source";
 }
 
 // A group with the table flag takes its copy's member order from the copy's
