@@ -311,7 +311,7 @@ void TrackItemDrag() {
         ArmedPictureBox = nullptr;
     }
     const ShortPoint press{event.h, event.v};
-    if (ArmedPictureBox != box && !WaitForDragStart(press)) return;
+    if (ArmedPictureBox != box && !WaitForDragStart(0, 0)) return;
     PictureLastClickTime = 0;
     bool direct = ArmedPictureBox == box;
     PictureDragViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -84,6 +85,21 @@ TEST_F(MaskProcsTest, ShapesCoverInEveryModeAndColour) {
     }
 }
 
+// A line in any pen covers its pixels; the pen is put back where the line
+// ended, in its own mode and size.
+TEST_F(MaskProcsTest, ALineCoversAndLeavesThePenAtItsEnd) {
+    SetForeColorRGB({0xFFFF, 0xFFFF, 0xFFFF});
+    SetPenMode(10);  // pattern XOR
+    SetPenSize(1, 1);
+    MovePenTo(10, 10);
+    procs->line(PackShortPoint(60, 10));
+    EXPECT_GE(BlackIn({10, 10, 60, 11}), 50);
+    EXPECT_EQ(port.penLocation.h, 60);
+    EXPECT_EQ(port.penLocation.v, 10);
+    EXPECT_EQ(port.penMode, 10);
+    EXPECT_EQ(port.foreColor.green, 0xFFFF);
+}
+
 TEST_F(MaskProcsTest, ARecordingPortIsLeftAlone) {
     SetForeColorRGB({0xFFFF, 0xFFFF, 0xFFFF});
     SetPenMode(8);
@@ -93,6 +109,47 @@ TEST_F(MaskProcsTest, ARecordingPortIsLeftAlone) {
     EXPECT_EQ(port.foreColor.red, 0xFFFF);
     EXPECT_EQ(BlackIn({0, 0, kWidth, kHeight}), 0);
     FreeHandle(polygon);
+}
+
+// Pixel copies: copying modes and a deep image's XOR or BIC cover the whole
+// destination with the port's background (black for a mask); a one-bit
+// image's OR, XOR and BIC draw its black bits only; a mask region limits it.
+TEST_F(MaskProcsTest, PixelCopiesCoverByModeAndSource) {
+    TestMap deep(20, 10, 32);
+    deep.Fill(0xFF0000);
+    TestMap line(20, 10, 1);  // top half black, bottom half white
+    for (int y = 0; y < 10; y++) std::memset(line.bits + y * line.stride, y < 5 ? 0x00 : 0xFF, std::size_t(line.stride));
+    struct Case {
+        const char* what;
+        const TestMap* source;
+        std::int16_t mode;
+        int black;
+    };
+    const Case cases[] = {
+        {"deep copy", &deep, 0, 200},          {"deep dithered copy", &deep, 64, 200},
+        {"deep not-copy", &deep, 4, 200},      {"deep XOR", &deep, 2, 200},
+        {"deep pattern BIC", &deep, 11, 200},  {"an unknown mode", &deep, 20, 200},
+        {"one-bit OR", &line, 1, 100},         {"one-bit XOR", &line, 2, 100},
+        {"one-bit BIC", &line, 3, 100},        {"one-bit pattern XOR", &line, 10, 100},
+    };
+    const ShortRect source{0, 0, 20, 10}, destination{30, 30, 50, 40};
+    for (const Case& c : cases) {
+        surface->Fill(kWhite);
+        SetForeColorRGB({0xFFFF, 0, 0});
+        SetBackColorRGB({0, 0, 0});
+        procs->bits(&c.source->map, &source, &destination, c.mode, 0);
+        EXPECT_EQ(BlackIn(destination), c.black) << c.what;
+        EXPECT_EQ(BlackIn({0, 0, kWidth, kHeight}), c.black) << c.what << ": nothing outside";
+        EXPECT_EQ(port.foreColor.red, 0xFFFF) << c.what << ": the colour is put back";
+    }
+    // The mask region limits the copy for the call only.
+    surface->Fill(kWhite);
+    const sys::DrawObject left = sys::NewRectRegion(30, 30, 40, 40);
+    procs->bits(&deep.map, &source, &destination, 0, left);
+    EXPECT_EQ(BlackIn(destination), 100);
+    sys::DeleteDrawingObject(left);
+    procs->bits(&deep.map, &source, &destination, 0, 0);
+    EXPECT_EQ(BlackIn(destination), 200) << "the clip is put back";
 }
 
 // --- The outside referee: a metafile of the program's own writer, inked by

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../callback_subscriber.h"
 #include "../model/model_fixture.h"
 #include "../platform/metafile_builder.h"
 #include "../platform/port_fixture.h"
@@ -83,6 +84,50 @@ TEST_F(PictureCallbackTest, ColourTwoIsThePictureColourWhileTheDisplayColoursThe
         for (const RGBColor& c : gColourTwo) EXPECT_EQ(c, colouring ? red : black);
         EXPECT_EQ(GetPortColorState()[2], black) << "and it is reset after";
     }
+}
+
+// Modules hear the drawing of a recorded picture before (1) and after (0)
+// for drawing without an item and for picture boxes of every type but the
+// one-channel types 1 and 2.
+std::vector<std::pair<std::uintptr_t, std::uint32_t>> gTold;
+std::size_t gPlayedBefore = 0;
+void NoteDrawing(std::int16_t, void* record) {
+    const auto* r = static_cast<const PictureDrawingCallbackRecord*>(record);
+    if (r->value == 0) gPlayedBefore = gColourTwo.size();
+    gTold.push_back({r->item, r->value});
+}
+
+TEST_F(PictureCallbackTest, ModulesHearThePictureDrawnAroundIt) {
+    SetCurrentPort(&port);
+    test_callbacks::Listen({kCallbackPictureDrawing}, NoteDrawing);
+    struct Case {
+        const char* what;
+        ItemRecord* item;
+        std::uint8_t type;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no item", nullptr, 0, true}, {"item 1", reinterpret_cast<ItemRecord*>(1), 0, true},
+        {"type 0", box, 0, true},      {"type 1", box, 1, false},
+        {"type 2", box, 2, false},     {"type 3", box, 3, true},
+    };
+    for (const Case& c : cases) {
+        gTold.clear();
+        gColourTwo.clear();
+        box->pictureContentType = c.type;
+        DrawPictureWithCallback(c.item, box->content, ShortRect{0, 0, 64, 64});
+        ASSERT_FALSE(gColourTwo.empty()) << c.what << ": the picture is drawn";
+        if (!c.told) {
+            EXPECT_TRUE(gTold.empty()) << c.what;
+            continue;
+        }
+        const auto item = reinterpret_cast<std::uintptr_t>(c.item);
+        ASSERT_EQ(gTold.size(), 2u) << c.what;
+        EXPECT_EQ(gTold[0], std::make_pair(item, 1u)) << c.what;
+        EXPECT_EQ(gTold[1], std::make_pair(item, 0u)) << c.what;
+        EXPECT_EQ(gPlayedBefore, gColourTwo.size()) << c.what << ": told after the drawing";
+    }
+    test_callbacks::StopHost();
 }
 
 }  // namespace
