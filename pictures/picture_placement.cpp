@@ -200,9 +200,10 @@ bool MovePictureContent(Fixed dh, Fixed dv) {
 
 bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, bool noRedraw, bool forOutput) {
     if (!box) return false;
-    // Erased first when it shows beyond the box; the repaint of that area
-    // then stands for taking the marks down.
-    const bool erased = !noRedraw && ShowsBeyondTheBox(box);
+    // Erased first when it shows beyond the box, also when the caller
+    // redraws: its redraw covers the new place only. The repaint of that
+    // area then stands for taking the marks down.
+    const bool erased = ShowsBeyondTheBox(box);
     if (erased) InvalidateItem(box, 0, false);
     FixedRect c;
     GetBoxContentRect(box, &c, false);

@@ -500,8 +500,8 @@ std::vector<std::int16_t> gUndoKinds;
 
 // A picture that shows beyond its box (no clipping, or a clipping that may
 // extend) is erased where it stood before it moves; one kept to the box is
-// only drawn where it stands after. A fit that changes something ends the
-// pending undo step.
+// only drawn where it stands after, also by a fit without redraw. A fit
+// that changes something ends the pending undo step.
 TEST_F(PictureBoxTest, AMoveOrFitErasesAPictureShownBeyondItsBoxFirst) {
     ScreenInvalidationHooks screen;
     screen.isSpreadInView = [](std::int16_t) { return true; };
@@ -529,8 +529,12 @@ TEST_F(PictureBoxTest, AMoveOrFitErasesAPictureShownBeyondItsBoxFirst) {
         EXPECT_EQ(!gOffsetsAtInvalidation.empty() && gOffsetsAtInvalidation.front() == Pt(5), clipping == 0);
         EXPECT_EQ(gUndoKinds, std::vector<std::int16_t>{kUndoNothing});
         gUndoKinds.clear();
+        gOffsetsAtInvalidation.clear();
+        const Fixed centred = GetPictureField(box, picture_fields::kOffsetH);
         ASSERT_TRUE(FitPictureToBox(box, false, true, true, false));
         EXPECT_TRUE(gUndoKinds.empty()) << "a fit without redraw leaves the tool state";
+        EXPECT_EQ(!gOffsetsAtInvalidation.empty() && gOffsetsAtInvalidation.front() == centred, clipping == 0)
+            << "where a picture shown beyond its box stood goes also when the caller redraws the new place";
         SetCurrentItem(nullptr);
         DisposeItem(box, false);
     }
