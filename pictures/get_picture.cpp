@@ -158,7 +158,12 @@ std::string DimensionsText(const PictureFileInfo& info) {
     std::string text = MeasurementToText(kUnitDocumentHorizontal, info.boundsRight - info.boundsLeft, nullptr);
     text += " \xD7 ";
     text += MeasurementToText(kUnitDocumentVertical, info.boundsBottom - info.boundsTop, nullptr);
-    if (info.resolution > 0) text += " at " + std::to_string(info.resolution) + " dpi";
+    if (info.resolution > 0) {
+        std::string at = GetIndexedString(500, 368);  // " at ^ dpi"
+        if (const std::size_t caret = at.find('^'); caret != std::string::npos)
+            at.replace(caret, 1, std::to_string(info.resolution));
+        text += at;
+    }
     return text;
 }
 
@@ -177,13 +182,18 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     DisposeHandleAndClear(&d.info.data);
     d.readPath.clear();
     ShowInterrupted(page, false);
+    // The last file's preview goes at once, before the slow reading.
+    if (d.preview) {
+        RedrawPreview(page);
+        if (const sys::WindowHandle item = sys::GetDialogItem(page, kItemPreview)) sys::UpdateWindow(item);
+    }
     std::int16_t result = kPictureCannotOpen;
     FileSpec pictureFile{};
     if (!d.path.empty() && MakeFileSpec(0, 0, d.path.c_str(), &pictureFile) == kFileOk)
         result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &d.info, kImportDescribe);
-    // An Escape waiting after the description stops the preview (when
-    // there is one to stop).
-    if (result == kPictureOk && d.preview && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
+    // An Escape waiting after the description stops the preview; without
+    // one it is spent all the same.
+    if (result == kPictureOk && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
     if (result == kPictureOk && d.preview) {
         PictureFileInfo read{};
         // The preview is read for the area it is shown in.
@@ -220,6 +230,10 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
         SetItem(page, kItemSize, d.info.fileLength == 0 ? std::string()
                                                          : std::to_string(std::max<std::uint32_t>((d.info.fileLength + 512) / 1024, 1)) + "K");
         SetItem(page, kItemDepth, PictureColorDepthText(d.info));
+        if (!d.preview) {
+            RedrawPreview(page);
+            return;
+        }
     }
     if (result == kPictureCancelled) {
         // Selecting the file again reads it again; the dialog stays open.
@@ -229,7 +243,8 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
         return;
     }
     if (result != kPictureOk) {
-        for (std::uint32_t id = kItemName; id <= kItemDepth; ++id) SetItem(page, id, std::string());
+        if (d.fieldsHoldText)
+            for (std::uint32_t id = kItemName; id <= kItemDepth; ++id) SetItem(page, id, std::string());
         if (!d.path.empty()) {
             SetItem(page, kItemName, d.info.name);
             SetItem(page, kItemFormat, d.info.format);
@@ -250,18 +265,20 @@ bool PreferenceSet(std::uint8_t bit) {
 void DrawPreviewItem(const sys::DrawItemRecord& record) {
     const sys::Rect& r = record.rect;
     sys::DrawRectangle(record.dc, r.left, r.top, r.right, r.bottom);
-    const Handle data =
-        gDialog && gDialog->preview && !PreferenceSet(kGetPictureNoPictureShown) ? gDialog->info.data : kNoHandle;
-    const auto* head = data != kNoHandle ? DerefHandleAs<const ConvertedPictureHeader>(data) : nullptr;
-    const int fw = head ? head->frameRight - head->frameLeft : 0, fh = head ? head->frameBottom - head->frameTop : 0;
-    const int iw = r.right - r.left - 4, ih = r.bottom - r.top - 4;
-    if (!head || fw <= 0 || fh <= 0 || iw <= 0 || ih <= 0) {
+    // A cross says that pictures are not shown here; an empty frame that
+    // nothing (or nothing drawable) has been read.
+    if (!gDialog || PreferenceSet(kGetPictureNoPictureShown)) {
         sys::MoveTo(record.dc, r.left + 1, r.top + 1);
         sys::LineTo(record.dc, r.right - 1, r.bottom - 1);
         sys::MoveTo(record.dc, r.right - 2, r.top + 1);
         sys::LineTo(record.dc, r.left, r.bottom - 1);
         return;
     }
+    const Handle data = gDialog->info.data;
+    const auto* head = data != kNoHandle ? DerefHandleAs<const ConvertedPictureHeader>(data) : nullptr;
+    const int fw = head ? head->frameRight - head->frameLeft : 0, fh = head ? head->frameBottom - head->frameTop : 0;
+    const int iw = r.right - r.left - 4, ih = r.bottom - r.top - 4;
+    if (!head || fw <= 0 || fh <= 0 || iw <= 0 || ih <= 0) return;
     // Fitted into the inner rectangle keeping its proportions, never enlarged, centred.
     const double scale = std::min({1.0, double(iw) / fw, double(ih) / fh});
     const int w = std::max(1, int(fw * scale)), h = std::max(1, int(fh * scale));
@@ -300,6 +317,8 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
     switch (message) {
         case sys::kMessageInitDialog:
             gDialog->preview = !PreferenceSet(kGetPictureNoPreview);
+            gDialog->fieldsHoldText = true;
+            gDialog->lastPath.clear();
             sys::CheckDialogButton(page, kItemPreviewBox, gDialog->preview ? sys::kCheckChecked : sys::kCheckUnchecked);
             sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
             // The preview is drawn inside the control's frame; the page ends

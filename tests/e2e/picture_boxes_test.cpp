@@ -167,6 +167,25 @@ protected:
             for (int x = 0; x < r.right; ++x) n += (Pixel(preview, x, y) & 0xFFFFFF) == colour;
         return n;
     }
+    // Dark pixels of the preview inside its frame: a cross, or nothing.
+    static int PreviewDarkPixelsInside() {
+        const sys::WindowHandle preview = sys::GetDialogItem(PicturePage(), 1077);
+        const sys::Rect r = sys::GetClientRect(preview);
+        int n = 0;
+        for (int y = 2; y < r.bottom - 2; ++y)
+            for (int x = 2; x < r.right - 2; ++x) n += (Pixel(preview, x, y) & 0xFFFFFF) < 0x404040;
+        return n;
+    }
+    static void RedrawPreviewNow() {
+        const sys::WindowHandle preview = sys::GetDialogItem(PicturePage(), 1077);
+        sys::InvalidateWindowRect(preview, nullptr, true);
+        sys::UpdateWindow(preview);
+    }
+    static void SetPreviewBox(bool on) {
+        const sys::WindowHandle box = sys::GetDialogItem(PicturePage(), 1041);
+        sys::CheckDialogButton(PicturePage(), 1041, on ? sys::kCheckChecked : sys::kCheckUnchecked);
+        sys::SendWindowMessage(PicturePage(), sys::kMessageCommand, 1041, static_cast<sys::LParam>(box));
+    }
     AlertAnswerHook previous = nullptr;
     fs::path folder;
     PictureBoxRecord* box = nullptr;
@@ -590,6 +609,13 @@ TEST_F(PictureBoxesTest, TheDialogsPreviewStopsOnEscapeAndACompleteOneIsPlacedAs
     steps.push_back([&] {
         EXPECT_FALSE(interruptedShown());
         EXPECT_GT(PreviewPixelsOf(0xFF0000), 200);
+        // The preview follows its check box at once, either way.
+        SetPreviewBox(false);
+        RedrawPreviewNow();
+        EXPECT_EQ(PreviewPixelsOf(0xFF0000), 0) << "no preview beside a cleared Preview box";
+        SetPreviewBox(true);
+        RedrawPreviewNow();
+        EXPECT_GT(PreviewPixelsOf(0xFF0000), 200) << "the selected file's preview with the box set again";
         ASSERT_TRUE(Make("convert -size 40x40 xc:blue -type TrueColor BMP3:whole.bmp"));
         sys::InjectKeyStroke(sys::kKeyReturn);
     });
@@ -618,7 +644,7 @@ std::vector<std::uint32_t> gPictureDialogMessages;
 // and a module hears the picture page's messages.
 TEST_F(PictureBoxesTest, ThePreviewChoiceOutlivesTheDialogAndModulesHearThePage) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
-    ASSERT_TRUE(Make("convert -size 60x40 xc:red -type TrueColor BMP3:choice.bmp"));
+    ASSERT_TRUE(Make("convert -size 60x40 xc:red -type TrueColor BMP3:choice.bmp && printf 'GIF89a\\001' > bad.gif"));
     auto checked = [] {
         return sys::IsDialogButtonChecked(PicturePage(), 1041) == sys::kCheckChecked;
     };
@@ -643,13 +669,26 @@ TEST_F(PictureBoxesTest, ThePreviewChoiceOutlivesTheDialogAndModulesHearThePage)
         EXPECT_TRUE(checked());
         EXPECT_NE(std::find(gPictureDialogMessages.begin(), gPictureDialogMessages.end(), sys::kMessageInitDialog),
                   gPictureDialogMessages.end());
-        const sys::WindowHandle box = sys::GetDialogItem(PicturePage(), 1041);
-        sys::CheckDialogButton(PicturePage(), 1041, sys::kCheckUnchecked);
-        sys::SendWindowMessage(PicturePage(), sys::kMessageCommand, 1041, static_cast<sys::LParam>(box));
+        // Nothing read yet: an empty frame. Pictures not to be shown: a cross.
+        RedrawPreviewNow();
+        EXPECT_EQ(PreviewDarkPixelsInside(), 0) << "an empty preview before a file is read";
+        GetApplicationPreferences()->getPictureFlags = kGetPictureNoPictureShown;
+        RedrawPreviewNow();
+        EXPECT_GT(PreviewDarkPixelsInside(), 40) << "the cross of a preview that shows no pictures";
+        GetApplicationPreferences()->getPictureFlags = 0;
+        SetPreviewBox(false);
         SelectListedFile("choice.bmp");
     });
     steps.push_back([&] {
         EXPECT_EQ(PreviewPixelsOf(0xFF0000), 0) << "no preview while the box is off";
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "choice.bmp");
+        // Without a preview a file that cannot be described still takes
+        // the last one's description away.
+        SelectListedFile("bad.gif");
+    });
+    steps.push_back([&] {
+        EXPECT_NE(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "choice.bmp");
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1096)), "");
         sys::InjectKeyStroke(sys::kKeyEscape);
     });
     steps.push_back([] {
