@@ -144,12 +144,17 @@ struct PictureDialogState {
     PictureFileInfo info{};
     PictureFileInfo read{};
     std::string path;
+    std::uint32_t type = 0;  // the type of the path's extension
     std::string lastPath;
+    std::uint32_t lastType = 0;
     std::string readPath;  // the file whose picture the data is
     bool fieldsHoldText = false;
     bool preview = true;
 };
 PictureDialogState* gDialog = nullptr;
+// Set while the Get Picture dialog runs: the raster reader tells the import
+// modules that they read for the dialog.
+bool gPictureDialogRunning = false;
 
 void SetItem(sys::WindowHandle page, std::uint32_t id, const std::string& text) { sys::SetDialogItemText(page, id, text); }
 
@@ -175,10 +180,16 @@ void ShowInterrupted(sys::WindowHandle page, bool shown) {
     sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), shown ? sys::kShowNormal : sys::kShowHide);
 }
 
-void UpdatePicturePreviewPanel(sys::WindowHandle page) {
+}  // namespace
+
+// Paths are compared with their case: on this system two names that
+// differ only in case are two files.
+void UpdatePicturePreviewPanel(sys::WindowHandle page, std::uint32_t* lastType, std::string* lastPath) {
+    if (!gDialog || !lastType || !lastPath) return;
     PictureDialogState& d = *gDialog;
-    if (d.path == d.lastPath) return;
-    d.lastPath = d.path;
+    if (d.type == *lastType && d.path == *lastPath) return;
+    *lastType = d.type;
+    *lastPath = d.path;
     DisposeHandleAndClear(&d.info.data);
     d.readPath.clear();
     ShowInterrupted(page, false);
@@ -190,7 +201,7 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     std::int16_t result = kPictureCannotOpen;
     FileSpec pictureFile{};
     if (!d.path.empty() && MakeFileSpec(0, 0, d.path.c_str(), &pictureFile) == kFileOk)
-        result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &d.info, kImportDescribe);
+        result = ImportPictureFile(pictureFile, d.type, &d.info, kImportDescribe);
     // An Escape waiting after the description stops the preview; without
     // one it is spent all the same.
     if (result == kPictureOk && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
@@ -199,7 +210,7 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
         // The preview is read for the area it is shown in.
         read.previewLeft = d.info.previewLeft, read.previewTop = d.info.previewTop;
         read.previewRight = d.info.previewRight, read.previewBottom = d.info.previewBottom;
-        result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &read, kImportReadData);
+        result = ImportPictureFile(pictureFile, d.type, &read, kImportReadData);
         if (result == kPictureOk) {
             d.info.data = read.data;
             // A TIFF preview is a reduced reading, so the file is read again
@@ -237,7 +248,7 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     }
     if (result == kPictureCancelled) {
         // Selecting the file again reads it again; the dialog stays open.
-        d.lastPath.clear();
+        lastPath->clear();
         ShowInterrupted(page, true);
         RedrawPreview(page);
         return;
@@ -254,6 +265,8 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     }
     RedrawPreview(page);
 }
+
+namespace {
 
 // The dialog's preview choices, kept in the application preferences so
 // that the next dialog opens as this one was left.
@@ -318,6 +331,7 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
         case sys::kMessageInitDialog:
             gDialog->preview = !PreferenceSet(kGetPictureNoPreview);
             gDialog->fieldsHoldText = true;
+            gDialog->lastType = 0;
             gDialog->lastPath.clear();
             sys::CheckDialogButton(page, kItemPreviewBox, gDialog->preview ? sys::kCheckChecked : sys::kCheckUnchecked);
             sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
@@ -349,7 +363,7 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
                         gDialog->preview ? preferences->getPictureFlags & ~kGetPictureNoPreview
                                          : preferences->getPictureFlags | kGetPictureNoPreview);
                 gDialog->lastPath.clear();
-                UpdatePicturePreviewPanel(page);
+                UpdatePicturePreviewPanel(page, &gDialog->lastType, &gDialog->lastPath);
             }
             return 0;
         case sys::kMessageNotify: {
@@ -363,7 +377,8 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
                                                                 reinterpret_cast<sys::LParam>(path));
                 std::error_code ignored;
                 gDialog->path = length > 0 && !std::filesystem::is_directory(path, ignored) ? path : "";
-                UpdatePicturePreviewPanel(page);
+                gDialog->type = gDialog->path.empty() ? 0 : GetFileTypeFromName(gDialog->path.c_str());
+                UpdatePicturePreviewPanel(page, &gDialog->lastType, &gDialog->lastPath);
             }
             return 0;
         }
@@ -372,6 +387,8 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
 }
 
 }  // namespace
+
+bool IsGetPictureDialogRunning() { return gPictureDialogRunning; }
 
 bool RecompressPictureData(Handle data) {
     const std::int32_t size = GetHandleSize(data);
@@ -469,10 +486,12 @@ std::int16_t GetPictureCommand(const char* path) {
         bool chosenOne = false;
         {
             ScopedColorContext dialog(kContextPlacing, kPlacingDialog, kContextSubjectBox, ColorRequestPointer(box));
+            gPictureDialogRunning = true;
             chosenOne = RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList),
                                           havePage ? &GetPictureDialogHook : nullptr, havePage ? &page : nullptr,
                                           &reply, allTypes.c_str(), nullptr) &&
                         reply.good;
+            gPictureDialogRunning = false;
         }
         gDialog = nullptr;
         // The preview's complete picture of the chosen file is placed as it is.

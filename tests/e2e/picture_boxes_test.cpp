@@ -638,6 +638,48 @@ TEST_F(PictureBoxesTest, TheDialogsPreviewStopsOnEscapeAndACompleteOneIsPlacedAs
     RunScript(std::move(steps));
 }
 
+// Two files whose names differ only in case are two files: selecting one
+// after the other describes the second.
+TEST_F(PictureBoxesTest, NamesThatDifferInCaseAreDescribedEach) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 90x60 xc:red -type TrueColor BMP3:Twin.bmp && "
+                     "convert -size 200x100 xc:blue -type TrueColor BMP3:twin.bmp"));
+    std::string first;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    OpenPictureFolderSteps(steps, folder);
+    // The list's own search ignores case: the entry is found by its text.
+    auto select = [](const std::string& name) {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        const sys::WindowHandle list = sys::GetDialogItem(dialog, sys::kFileListId);
+        const auto count = sys::SendWindowMessage(list, sys::kListGetCount, 0, 0);
+        for (std::intptr_t i = 0; i < count; ++i) {
+            char text[260] = {};
+            sys::SendWindowMessage(list, sys::kListGetText, static_cast<sys::WParam>(i), reinterpret_cast<sys::LParam>(text));
+            if (name != text) continue;
+            sys::SendWindowMessage(list, sys::kListSetCurSel, static_cast<sys::WParam>(i), 0);
+            sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kFileListId, sys::kListSelChange),
+                                   static_cast<sys::LParam>(list));
+            return;
+        }
+        ADD_FAILURE() << name << " is not listed";
+    };
+    steps.push_back([&] { select("Twin.bmp"); });
+    steps.push_back([&] {
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "Twin.bmp");
+        first = sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1096));
+        select("twin.bmp");
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "twin.bmp");
+        EXPECT_NE(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1096)), first) << "the other file's size";
+        EXPECT_GT(PreviewPixelsOf(0x0000FF), 200);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    RunScript(std::move(steps));
+}
+
 std::vector<std::uint32_t> gPictureDialogMessages;
 
 // The Preview check box is left as the user left it in the last dialog,
@@ -669,6 +711,7 @@ TEST_F(PictureBoxesTest, ThePreviewChoiceOutlivesTheDialogAndModulesHearThePage)
         EXPECT_TRUE(checked());
         EXPECT_NE(std::find(gPictureDialogMessages.begin(), gPictureDialogMessages.end(), sys::kMessageInitDialog),
                   gPictureDialogMessages.end());
+        EXPECT_TRUE(IsGetPictureDialogRunning());
         // Nothing read yet: an empty frame. Pictures not to be shown: a cross.
         RedrawPreviewNow();
         EXPECT_EQ(PreviewDarkPixelsInside(), 0) << "an empty preview before a file is read";
@@ -693,6 +736,7 @@ TEST_F(PictureBoxesTest, ThePreviewChoiceOutlivesTheDialogAndModulesHearThePage)
     });
     steps.push_back([] {
         ASSERT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_FALSE(IsGetPictureDialogRunning());
         EXPECT_EQ(GetApplicationPreferences()->getPictureFlags & kGetPictureNoPreview, kGetPictureNoPreview);
     });
     OpenPictureFolderSteps(steps, folder);
