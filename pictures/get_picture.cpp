@@ -373,6 +373,8 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
             if (notify->header.code == sys::kFileNotifySelChange) {
                 char path[260] = {};
                 const sys::WindowHandle dialog = sys::GetParentWindow(page);
+                // The list's new selection shows before the file is read.
+                sys::UpdateWindow(dialog);
                 const intptr_t length = sys::SendWindowMessage(dialog, sys::kFileDialogGetFilePath, sizeof path,
                                                                 reinterpret_cast<sys::LParam>(path));
                 std::error_code ignored;
