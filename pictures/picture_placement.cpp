@@ -118,8 +118,13 @@ PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
     if (IsPictureTransformed(box) && (box->content != kNoHandle || box->contentReference != 0)) {
         const FixedPoint corners[4] = {PictureToBox(box, 0, 0), PictureToBox(box, 0, pWidth),
                                        PictureToBox(box, pHeight, 0), PictureToBox(box, pHeight, pWidth)};
+        // Measured from where the picture stands (the content corner moved
+        // by the offsets), as r is: the overhang of the turn is what counts,
+        // not where the box or the picture happens to be.
+        const Fixed placedH = c.left + GetPictureField(box, picture_fields::kOffsetH);
+        const Fixed placedV = c.top + GetPictureField(box, picture_fields::kOffsetV);
         FixedRect t = Bounds(corners, 4);
-        t.left -= c.left, t.right -= c.left, t.top -= c.top, t.bottom -= c.top;
+        t.left -= placedH, t.right -= placedH, t.top -= placedV, t.bottom -= placedV;
         if (!exact) {
             if (t.left < r.left) limits.maximumH += r.left - t.left;
             if (t.right > r.right) limits.minimumH += r.right - t.right;
@@ -127,7 +132,7 @@ PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
             if (t.bottom > r.bottom) limits.minimumV += r.bottom - t.bottom;
         } else {
             FixedPoint o = corners[0];
-            o.h -= c.left, o.v -= c.top;
+            o.h -= placedH, o.v -= placedV;
             limits.minimumH += (r.right - t.right) - r.left + o.h;
             limits.minimumV += (r.bottom - t.bottom) - r.top + o.v;
             limits.maximumH += o.h - t.left;

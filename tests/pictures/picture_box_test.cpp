@@ -665,6 +665,30 @@ TEST_F(PictureBoxTest, ATurnedPicturesLimitsDoNotDependOnWhereTheBoxStands) {
     EXPECT_GT(found[0].maximumV, Pt(199)) << "the turned picture reaches above its origin";
 }
 
+// Nor on where the picture stands in its box: the limits measure the
+// turn's overhang from the picture's own place, so moving the picture does
+// not move its limits (it would otherwise stop short of them, or pass).
+TEST_F(PictureBoxTest, ATurnedPicturesLimitsDoNotMoveWithThePicture) {
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact);
+        PictureBoxRecord* box = BoxWithPicture("/p/o.bmp", 100, 50);
+        SetPictureField(box, picture_fields::kAngle, IntToFixed(30));
+        std::vector<PictureOffsetLimits> found;
+        for (const Fixed offset : {Fixed{0}, Pt(40)}) {
+            SetPictureField(box, picture_fields::kOffsetH, offset);
+            SetPictureField(box, picture_fields::kOffsetV, offset / 2);
+            InvalidateItemCaches(box, 0xFFFF);
+            InvalidatePictureCaches(box, kPictureChangeOffset);
+            found.push_back(GetPictureOffsetLimits(box, exact));
+        }
+        EXPECT_NEAR(FixedToDouble(found[0].minimumH), FixedToDouble(found[1].minimumH), 0.01);
+        EXPECT_NEAR(FixedToDouble(found[0].maximumH), FixedToDouble(found[1].maximumH), 0.01);
+        EXPECT_NEAR(FixedToDouble(found[0].minimumV), FixedToDouble(found[1].minimumV), 0.01);
+        EXPECT_NEAR(FixedToDouble(found[0].maximumV), FixedToDouble(found[1].maximumV), 0.01);
+        DisposeItem(box, false);
+    }
+}
+
 }  // namespace
 
 namespace {
