@@ -17,6 +17,7 @@
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_clip.h"
+#include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
 #include "system/window/window.h"
 
@@ -98,10 +99,11 @@ void GetPictureOffset(PictureBoxRecord* box, Fixed* horizontal, Fixed* vertical)
 PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
     const ShortRect frame = GetPictureFrameField(box);
     const Fixed pWidth = IntToFixed(frame.right - frame.left), pHeight = IntToFixed(frame.bottom - frame.top);
-    const FixedRect r100 = GetPictureBounds100(box);
-    // The picture's size at 100 %, as shown.
-    const FixedRect r{0, 0, FixedMultiply(r100.bottom, GetPictureResolutionFactor(box, true)),
-                      FixedMultiply(r100.right, GetPictureResolutionFactor(box, false))};
+    // The picture's rectangle at scale 1.0, as its pixels land at its
+    // scale: the size it is shown at, taken to where it stands.
+    ShortRect shown{};
+    ComputePictureScreenRect(box, &shown, kFixedOne);
+    const FixedRect r{0, 0, IntToFixed(shown.bottom - shown.top), IntToFixed(shown.right - shown.left)};
     FixedRect c;
     GetBoxContentRect(box, &c, false);
     PictureOffsetLimits limits{-(r.right - r.left) - kFixedOne, (c.right - c.left) + kFixedOne,

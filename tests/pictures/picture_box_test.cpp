@@ -494,6 +494,26 @@ TEST_F(PictureBoxTest, MovingStopsAtTheLimits) {
     SetCurrentItem(nullptr);
 }
 
+// The picture goes as far as just outside the content area on either
+// side at the size it is shown: its scale counts.
+TEST_F(PictureBoxTest, TheLimitsFollowThePicturesScale) {
+    struct Case {
+        double scale;
+        Fixed minimumH, minimumV;
+    } const cases[] = {{1.0, -Pt(101), -Pt(51)}, {2.0, -Pt(201), -Pt(101)}, {0.5, -Pt(51), -Pt(26)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        PictureBoxRecord* box = BoxWithPicture("/p/s.bmp", 100, 50);
+        SetPictureField(box, picture_fields::kScaleH, static_cast<Fixed>(c.scale * 65536));
+        SetPictureField(box, picture_fields::kScaleV, static_cast<Fixed>(c.scale * 65536));
+        const PictureOffsetLimits limits = GetPictureOffsetLimits(box, false);
+        EXPECT_EQ(limits.minimumH, c.minimumH);
+        EXPECT_EQ(limits.minimumV, c.minimumV);
+        EXPECT_EQ(limits.maximumH, Pt(199)) << "the far side does not depend on the picture";
+        DisposeItem(box, false);
+    }
+}
+
 PictureBoxRecord* gWatchedBox = nullptr;
 std::vector<Fixed> gOffsetsAtInvalidation;
 std::vector<std::int16_t> gUndoKinds;
