@@ -96,6 +96,10 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
         ClearPictureFromBox(box);
     } else {
         PrepareUndo(kUndoNothing);
+        // Data that modules kept with the box's content belongs to no
+        // picture now: the new one starts without it.
+        DisposeHandleAndClear(&box->contentTaggedData);
+        InvalidateItem(box, 16, false);
     }
     PlaceImportedPicture(box, &info, path, (ModifierWord() & kModifierAlt) != 0);
     box->clippingType = clippingType;
