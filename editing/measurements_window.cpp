@@ -358,7 +358,6 @@ void InitialisePalette(sys::WindowHandle w) {
     FillArrowheadList(w);
     // The widths are the Width menu's entries after its first ("Other...").
     if (const sys::MenuHandle widths = GetMenuSlot(kMenuSlotWidth)) FillComboBoxFromMenu(w, 63, widths, 2, 0, true);
-    FillListFromMenu(w, 60, kLineModeMenu);
     // The fonts and the Size menu's sizes.
     if (sys::SendDialogItemMessage(w, 50, sys::kComboGetCount, 0, 0) <= 0) FillFontList(w);
     if (sys::SendDialogItemMessage(w, 51, sys::kComboGetCount, 0, 0) <= 0) FillSizeList(false);
@@ -381,6 +380,7 @@ void InitialisePalette(sys::WindowHandle w) {
         }
     }
     PlacePalette(w);
+    FillListFromMenu(w, 60, kLineModeMenu);
     sys::ShowWindow(w, sys::kShowNoActivate);
     gPalette.lastLayout = -99;
     for (std::int32_t& value : gPalette.lastValues) value = kRewriteValue;

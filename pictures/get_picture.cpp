@@ -95,6 +95,10 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
         ClearPictureFromBox(box);
     } else {
         PrepareUndo(kUndoNothing);
+        // Data that modules kept with the box's content belongs to no
+        // picture now: the new one starts without it.
+        DisposeHandleAndClear(&box->contentTaggedData);
+        InvalidateItem(box, 16, false);
     }
     PlaceImportedPicture(box, &info, path, (ModifierWord() & kModifierAlt) != 0);
     box->clippingType = clippingType;
@@ -143,12 +147,17 @@ struct PictureDialogState {
     PictureFileInfo info{};
     PictureFileInfo read{};
     std::string path;
+    std::uint32_t type = 0;  // the type of the path's extension
     std::string lastPath;
+    std::uint32_t lastType = 0;
     std::string readPath;  // the file whose picture the data is
     bool fieldsHoldText = false;
     bool preview = true;
 };
 PictureDialogState* gDialog = nullptr;
+// Set while the Get Picture dialog runs: the raster reader tells the import
+// modules that they read for the dialog.
+bool gPictureDialogRunning = false;
 
 void SetItem(sys::WindowHandle page, std::uint32_t id, const std::string& text) { sys::SetDialogItemText(page, id, text); }
 
@@ -157,7 +166,12 @@ std::string DimensionsText(const PictureFileInfo& info) {
     std::string text = MeasurementToText(kUnitDocumentHorizontal, info.boundsRight - info.boundsLeft, nullptr);
     text += " \xD7 ";
     text += MeasurementToText(kUnitDocumentVertical, info.boundsBottom - info.boundsTop, nullptr);
-    if (info.resolution > 0) text += " at " + std::to_string(info.resolution) + " dpi";
+    if (info.resolution > 0) {
+        std::string at = GetIndexedString(500, 368);  // " at ^ dpi"
+        if (const std::size_t caret = at.find('^'); caret != std::string::npos)
+            at.replace(caret, 1, std::to_string(info.resolution));
+        text += at;
+    }
     return text;
 }
 
@@ -169,26 +183,37 @@ void ShowInterrupted(sys::WindowHandle page, bool shown) {
     sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), shown ? sys::kShowNormal : sys::kShowHide);
 }
 
-void UpdatePicturePreviewPanel(sys::WindowHandle page) {
+}  // namespace
+
+// Paths are compared with their case: on this system two names that
+// differ only in case are two files.
+void UpdatePicturePreviewPanel(sys::WindowHandle page, std::uint32_t* lastType, std::string* lastPath) {
+    if (!gDialog || !lastType || !lastPath) return;
     PictureDialogState& d = *gDialog;
-    if (d.path == d.lastPath) return;
-    d.lastPath = d.path;
+    if (d.type == *lastType && d.path == *lastPath) return;
+    *lastType = d.type;
+    *lastPath = d.path;
     DisposeHandleAndClear(&d.info.data);
     d.readPath.clear();
     ShowInterrupted(page, false);
+    // The last file's preview goes at once, before the slow reading.
+    if (d.preview) {
+        RedrawPreview(page);
+        if (const sys::WindowHandle item = sys::GetDialogItem(page, kItemPreview)) sys::UpdateWindow(item);
+    }
     std::int16_t result = kPictureCannotOpen;
     FileSpec pictureFile{};
     if (!d.path.empty() && MakeFileSpec(0, 0, d.path.c_str(), &pictureFile) == kFileOk)
-        result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &d.info, kImportDescribe);
-    // An Escape waiting after the description stops the preview (when
-    // there is one to stop).
-    if (result == kPictureOk && d.preview && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
+        result = ImportPictureFile(pictureFile, d.type, &d.info, kImportDescribe);
+    // An Escape waiting after the description stops the preview; without
+    // one it is spent all the same.
+    if (result == kPictureOk && CheckUserInterrupt(-1, 0) != 0) result = kPictureCancelled;
     if (result == kPictureOk && d.preview) {
         PictureFileInfo read{};
         // The preview is read for the area it is shown in.
         read.previewLeft = d.info.previewLeft, read.previewTop = d.info.previewTop;
         read.previewRight = d.info.previewRight, read.previewBottom = d.info.previewBottom;
-        result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &read, kImportReadData);
+        result = ImportPictureFile(pictureFile, d.type, &read, kImportReadData);
         if (result == kPictureOk) {
             d.info.data = read.data;
             // A TIFF preview is a reduced reading, so the file is read again
@@ -219,16 +244,21 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
         SetItem(page, kItemSize, d.info.fileLength == 0 ? std::string()
                                                          : std::to_string(std::max<std::uint32_t>((d.info.fileLength + 512) / 1024, 1)) + "K");
         SetItem(page, kItemDepth, PictureColorDepthText(d.info));
+        if (!d.preview) {
+            RedrawPreview(page);
+            return;
+        }
     }
     if (result == kPictureCancelled) {
         // Selecting the file again reads it again; the dialog stays open.
-        d.lastPath.clear();
+        lastPath->clear();
         ShowInterrupted(page, true);
         RedrawPreview(page);
         return;
     }
     if (result != kPictureOk) {
-        for (std::uint32_t id = kItemName; id <= kItemDepth; ++id) SetItem(page, id, std::string());
+        if (d.fieldsHoldText)
+            for (std::uint32_t id = kItemName; id <= kItemDepth; ++id) SetItem(page, id, std::string());
         if (!d.path.empty()) {
             SetItem(page, kItemName, d.info.name);
             SetItem(page, kItemFormat, d.info.format);
@@ -238,6 +268,8 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     }
     RedrawPreview(page);
 }
+
+namespace {
 
 // The dialog's preview choices, kept in the application preferences so
 // that the next dialog opens as this one was left.
@@ -249,18 +281,20 @@ bool PreferenceSet(std::uint8_t bit) {
 void DrawPreviewItem(const sys::DrawItemRecord& record) {
     const sys::Rect& r = record.rect;
     sys::DrawRectangle(record.dc, r.left, r.top, r.right, r.bottom);
-    const Handle data =
-        gDialog && gDialog->preview && !PreferenceSet(kGetPictureNoPictureShown) ? gDialog->info.data : kNoHandle;
-    const auto* head = data != kNoHandle ? DerefHandleAs<const ConvertedPictureHeader>(data) : nullptr;
-    const int fw = head ? head->frameRight - head->frameLeft : 0, fh = head ? head->frameBottom - head->frameTop : 0;
-    const int iw = r.right - r.left - 4, ih = r.bottom - r.top - 4;
-    if (!head || fw <= 0 || fh <= 0 || iw <= 0 || ih <= 0) {
+    // A cross says that pictures are not shown here; an empty frame that
+    // nothing (or nothing drawable) has been read.
+    if (!gDialog || PreferenceSet(kGetPictureNoPictureShown)) {
         sys::MoveTo(record.dc, r.left + 1, r.top + 1);
         sys::LineTo(record.dc, r.right - 1, r.bottom - 1);
         sys::MoveTo(record.dc, r.right - 2, r.top + 1);
         sys::LineTo(record.dc, r.left, r.bottom - 1);
         return;
     }
+    const Handle data = gDialog->info.data;
+    const auto* head = data != kNoHandle ? DerefHandleAs<const ConvertedPictureHeader>(data) : nullptr;
+    const int fw = head ? head->frameRight - head->frameLeft : 0, fh = head ? head->frameBottom - head->frameTop : 0;
+    const int iw = r.right - r.left - 4, ih = r.bottom - r.top - 4;
+    if (!head || fw <= 0 || fh <= 0 || iw <= 0 || ih <= 0) return;
     // Fitted into the inner rectangle keeping its proportions, never enlarged, centred.
     const double scale = std::min({1.0, double(iw) / fw, double(ih) / fh});
     const int w = std::max(1, int(fw * scale)), h = std::max(1, int(fh * scale));
@@ -299,6 +333,9 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
     switch (message) {
         case sys::kMessageInitDialog:
             gDialog->preview = !PreferenceSet(kGetPictureNoPreview);
+            gDialog->fieldsHoldText = true;
+            gDialog->lastType = 0;
+            gDialog->lastPath.clear();
             sys::CheckDialogButton(page, kItemPreviewBox, gDialog->preview ? sys::kCheckChecked : sys::kCheckUnchecked);
             sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
             // The preview is drawn inside the control's frame; the page ends
@@ -329,7 +366,7 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
                         gDialog->preview ? preferences->getPictureFlags & ~kGetPictureNoPreview
                                          : preferences->getPictureFlags | kGetPictureNoPreview);
                 gDialog->lastPath.clear();
-                UpdatePicturePreviewPanel(page);
+                UpdatePicturePreviewPanel(page, &gDialog->lastType, &gDialog->lastPath);
             }
             return 0;
         case sys::kMessageNotify: {
@@ -339,11 +376,14 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
             if (notify->header.code == sys::kFileNotifySelChange) {
                 char path[260] = {};
                 const sys::WindowHandle dialog = sys::GetParentWindow(page);
+                // The list's new selection shows before the file is read.
+                sys::UpdateWindow(dialog);
                 const intptr_t length = sys::SendWindowMessage(dialog, sys::kFileDialogGetFilePath, sizeof path,
                                                                 reinterpret_cast<sys::LParam>(path));
                 std::error_code ignored;
                 gDialog->path = length > 0 && !std::filesystem::is_directory(path, ignored) ? path : "";
-                UpdatePicturePreviewPanel(page);
+                gDialog->type = gDialog->path.empty() ? 0 : GetFileTypeFromName(gDialog->path.c_str());
+                UpdatePicturePreviewPanel(page, &gDialog->lastType, &gDialog->lastPath);
             }
             return 0;
         }
@@ -352,6 +392,8 @@ intptr_t AnswerPictureDialog(sys::WindowHandle page, std::uint32_t message, sys:
 }
 
 }  // namespace
+
+bool IsGetPictureDialogRunning() { return gPictureDialogRunning; }
 
 bool RecompressPictureData(Handle data) {
     const std::int32_t size = GetHandleSize(data);
@@ -449,10 +491,12 @@ std::int16_t GetPictureCommand(const char* path) {
         bool chosenOne = false;
         {
             ScopedColorContext dialog(kContextPlacing, kPlacingDialog, kContextSubjectBox, ColorRequestPointer(box));
+            gPictureDialogRunning = true;
             chosenOne = RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList),
                                           havePage ? &GetPictureDialogHook : nullptr, havePage ? &page : nullptr,
                                           &reply, allTypes.c_str(), nullptr) &&
                         reply.good;
+            gPictureDialogRunning = false;
         }
         gDialog = nullptr;
         // The preview's complete picture of the chosen file is placed as it is.

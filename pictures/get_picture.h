@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pictures/picture_box.h"
+#include "system/window/window.h"
 
 constexpr std::uint16_t kCommandGetPicture = 109;
 constexpr std::int16_t kMessageUnreadablePicture = 110;  // "Unable to read picture (#^)."
@@ -36,6 +37,14 @@ void PlaceImportedPicture(PictureBoxRecord* box, PictureFileInfo* info, const ch
 // rows are not larger; false when the data was left as it was.
 bool RecompressPictureData(Handle data);
 
+// The Get Picture dialog's information fields and preview after the
+// selection changed (the dialog's page of fields): nothing when the
+// selected type and path are those last shown, which the caller keeps.
+void UpdatePicturePreviewPanel(sys::WindowHandle dialog, std::uint32_t* lastType, std::string* lastPath);
+
+// Whether the Get Picture dialog is running (its preview reads go to the
+// import modules with this said).
+bool IsGetPictureDialogRunning();
 
 // The Get Picture command and the dropped-file import.
 void InstallPictureCommands();

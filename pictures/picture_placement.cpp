@@ -17,6 +17,7 @@
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_clip.h"
+#include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
 #include "system/window/window.h"
 
@@ -98,10 +99,11 @@ void GetPictureOffset(PictureBoxRecord* box, Fixed* horizontal, Fixed* vertical)
 PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
     const ShortRect frame = GetPictureFrameField(box);
     const Fixed pWidth = IntToFixed(frame.right - frame.left), pHeight = IntToFixed(frame.bottom - frame.top);
-    const FixedRect r100 = GetPictureBounds100(box);
-    // The picture's size at 100 %, as shown.
-    const FixedRect r{0, 0, FixedMultiply(r100.bottom, GetPictureResolutionFactor(box, true)),
-                      FixedMultiply(r100.right, GetPictureResolutionFactor(box, false))};
+    // The picture's rectangle at scale 1.0, as its pixels land at its
+    // scale: the size it is shown at, taken to where it stands.
+    ShortRect shown{};
+    ComputePictureScreenRect(box, &shown, kFixedOne);
+    const FixedRect r{0, 0, IntToFixed(shown.bottom - shown.top), IntToFixed(shown.right - shown.left)};
     FixedRect c;
     GetBoxContentRect(box, &c, false);
     PictureOffsetLimits limits{-(r.right - r.left) - kFixedOne, (c.right - c.left) + kFixedOne,
@@ -118,8 +120,13 @@ PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
     if (IsPictureTransformed(box) && (box->content != kNoHandle || box->contentReference != 0)) {
         const FixedPoint corners[4] = {PictureToBox(box, 0, 0), PictureToBox(box, 0, pWidth),
                                        PictureToBox(box, pHeight, 0), PictureToBox(box, pHeight, pWidth)};
+        // Measured from where the picture stands (the content corner moved
+        // by the offsets), as r is: the overhang of the turn is what counts,
+        // not where the box or the picture happens to be.
+        const Fixed placedH = c.left + GetPictureField(box, picture_fields::kOffsetH);
+        const Fixed placedV = c.top + GetPictureField(box, picture_fields::kOffsetV);
         FixedRect t = Bounds(corners, 4);
-        t.left -= c.left, t.right -= c.left, t.top -= c.top, t.bottom -= c.top;
+        t.left -= placedH, t.right -= placedH, t.top -= placedV, t.bottom -= placedV;
         if (!exact) {
             if (t.left < r.left) limits.maximumH += r.left - t.left;
             if (t.right > r.right) limits.minimumH += r.right - t.right;
@@ -127,7 +134,7 @@ PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
             if (t.bottom > r.bottom) limits.minimumV += r.bottom - t.bottom;
         } else {
             FixedPoint o = corners[0];
-            o.h -= c.left, o.v -= c.top;
+            o.h -= placedH, o.v -= placedV;
             limits.minimumH += (r.right - t.right) - r.left + o.h;
             limits.minimumV += (r.bottom - t.bottom) - r.top + o.v;
             limits.maximumH += o.h - t.left;
@@ -200,9 +207,10 @@ bool MovePictureContent(Fixed dh, Fixed dv) {
 
 bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, bool noRedraw, bool forOutput) {
     if (!box) return false;
-    // Erased first when it shows beyond the box; the repaint of that area
-    // then stands for taking the marks down.
-    const bool erased = !noRedraw && ShowsBeyondTheBox(box);
+    // Erased first when it shows beyond the box, also when the caller
+    // redraws: its redraw covers the new place only. The repaint of that
+    // area then stands for taking the marks down.
+    const bool erased = ShowsBeyondTheBox(box);
     if (erased) InvalidateItem(box, 0, false);
     FixedRect c;
     GetBoxContentRect(box, &c, false);

@@ -26,6 +26,7 @@
 #include "text/text_chain.h"
 #include "platform/graphics_device.h"
 #include "platform/message_parameters.h"
+#include "platform/transform.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
@@ -128,14 +129,24 @@ CentreTarget CurrentItemCentre(bool alt) {
             Fixed h = 0;
             TextBoxRecord* found = LocateTextLine(holder, caret, false, &line, &h);
             const LineRecord* lines = found ? GetBoxLines(found) : nullptr;
-            if (lines && line >= 0 && line < found->lineCount && found->angle == 0 && found->skew == 0) {
+            if (lines && line >= 0 && line < found->lineCount) {
                 TextColumns columns{};
                 SetupTextColumns(found, &columns);
                 const LineRecord& r = lines[line];
                 const Fixed left = columns.frame.left + h;
                 target.rect = {columns.frame.top + r.top, left, columns.frame.top + r.bottom, left + kFixedOne};
+                // The lines of a turned, skewed or flipped box are drawn
+                // through its content transform: the insertion point's
+                // rectangle goes through it to the page.
+                if (const TransformRecord* drawn = GetTextContentTransform(found)) {
+                    const std::int16_t kind = ClassifyTransform(*drawn);
+                    if (kind != kTransformIdentity && kind != kTransformTranslate) {
+                        const FixedRect unturned = target.rect;
+                        GetTransformedRectBounds(&target.rect, unturned.top, unturned.left, unturned.bottom, unturned.right,
+                                                 drawn);
+                    }
+                }
             } else {
-                // A turned box: the bounds of the box that holds the text.
                 GetItemBounds(holder, &target.rect, false, 0);
             }
             return target;

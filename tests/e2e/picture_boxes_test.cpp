@@ -167,6 +167,25 @@ protected:
             for (int x = 0; x < r.right; ++x) n += (Pixel(preview, x, y) & 0xFFFFFF) == colour;
         return n;
     }
+    // Dark pixels of the preview inside its frame: a cross, or nothing.
+    static int PreviewDarkPixelsInside() {
+        const sys::WindowHandle preview = sys::GetDialogItem(PicturePage(), 1077);
+        const sys::Rect r = sys::GetClientRect(preview);
+        int n = 0;
+        for (int y = 2; y < r.bottom - 2; ++y)
+            for (int x = 2; x < r.right - 2; ++x) n += (Pixel(preview, x, y) & 0xFFFFFF) < 0x404040;
+        return n;
+    }
+    static void RedrawPreviewNow() {
+        const sys::WindowHandle preview = sys::GetDialogItem(PicturePage(), 1077);
+        sys::InvalidateWindowRect(preview, nullptr, true);
+        sys::UpdateWindow(preview);
+    }
+    static void SetPreviewBox(bool on) {
+        const sys::WindowHandle box = sys::GetDialogItem(PicturePage(), 1041);
+        sys::CheckDialogButton(PicturePage(), 1041, on ? sys::kCheckChecked : sys::kCheckUnchecked);
+        sys::SendWindowMessage(PicturePage(), sys::kMessageCommand, 1041, static_cast<sys::LParam>(box));
+    }
     AlertAnswerHook previous = nullptr;
     fs::path folder;
     PictureBoxRecord* box = nullptr;
@@ -590,6 +609,13 @@ TEST_F(PictureBoxesTest, TheDialogsPreviewStopsOnEscapeAndACompleteOneIsPlacedAs
     steps.push_back([&] {
         EXPECT_FALSE(interruptedShown());
         EXPECT_GT(PreviewPixelsOf(0xFF0000), 200);
+        // The preview follows its check box at once, either way.
+        SetPreviewBox(false);
+        RedrawPreviewNow();
+        EXPECT_EQ(PreviewPixelsOf(0xFF0000), 0) << "no preview beside a cleared Preview box";
+        SetPreviewBox(true);
+        RedrawPreviewNow();
+        EXPECT_GT(PreviewPixelsOf(0xFF0000), 200) << "the selected file's preview with the box set again";
         ASSERT_TRUE(Make("convert -size 40x40 xc:blue -type TrueColor BMP3:whole.bmp"));
         sys::InjectKeyStroke(sys::kKeyReturn);
     });
@@ -612,13 +638,55 @@ TEST_F(PictureBoxesTest, TheDialogsPreviewStopsOnEscapeAndACompleteOneIsPlacedAs
     RunScript(std::move(steps));
 }
 
+// Two files whose names differ only in case are two files: selecting one
+// after the other describes the second.
+TEST_F(PictureBoxesTest, NamesThatDifferInCaseAreDescribedEach) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 90x60 xc:red -type TrueColor BMP3:Twin.bmp && "
+                     "convert -size 200x100 xc:blue -type TrueColor BMP3:twin.bmp"));
+    std::string first;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    OpenPictureFolderSteps(steps, folder);
+    // The list's own search ignores case: the entry is found by its text.
+    auto select = [](const std::string& name) {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        const sys::WindowHandle list = sys::GetDialogItem(dialog, sys::kFileListId);
+        const auto count = sys::SendWindowMessage(list, sys::kListGetCount, 0, 0);
+        for (std::intptr_t i = 0; i < count; ++i) {
+            char text[260] = {};
+            sys::SendWindowMessage(list, sys::kListGetText, static_cast<sys::WParam>(i), reinterpret_cast<sys::LParam>(text));
+            if (name != text) continue;
+            sys::SendWindowMessage(list, sys::kListSetCurSel, static_cast<sys::WParam>(i), 0);
+            sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kFileListId, sys::kListSelChange),
+                                   static_cast<sys::LParam>(list));
+            return;
+        }
+        ADD_FAILURE() << name << " is not listed";
+    };
+    steps.push_back([&] { select("Twin.bmp"); });
+    steps.push_back([&] {
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "Twin.bmp");
+        first = sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1096));
+        select("twin.bmp");
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "twin.bmp");
+        EXPECT_NE(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1096)), first) << "the other file's size";
+        EXPECT_GT(PreviewPixelsOf(0x0000FF), 200);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    RunScript(std::move(steps));
+}
+
 std::vector<std::uint32_t> gPictureDialogMessages;
 
 // The Preview check box is left as the user left it in the last dialog,
 // and a module hears the picture page's messages.
 TEST_F(PictureBoxesTest, ThePreviewChoiceOutlivesTheDialogAndModulesHearThePage) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
-    ASSERT_TRUE(Make("convert -size 60x40 xc:red -type TrueColor BMP3:choice.bmp"));
+    ASSERT_TRUE(Make("convert -size 60x40 xc:red -type TrueColor BMP3:choice.bmp && printf 'GIF89a\\001' > bad.gif"));
     auto checked = [] {
         return sys::IsDialogButtonChecked(PicturePage(), 1041) == sys::kCheckChecked;
     };
@@ -643,17 +711,32 @@ TEST_F(PictureBoxesTest, ThePreviewChoiceOutlivesTheDialogAndModulesHearThePage)
         EXPECT_TRUE(checked());
         EXPECT_NE(std::find(gPictureDialogMessages.begin(), gPictureDialogMessages.end(), sys::kMessageInitDialog),
                   gPictureDialogMessages.end());
-        const sys::WindowHandle box = sys::GetDialogItem(PicturePage(), 1041);
-        sys::CheckDialogButton(PicturePage(), 1041, sys::kCheckUnchecked);
-        sys::SendWindowMessage(PicturePage(), sys::kMessageCommand, 1041, static_cast<sys::LParam>(box));
+        EXPECT_TRUE(IsGetPictureDialogRunning());
+        // Nothing read yet: an empty frame. Pictures not to be shown: a cross.
+        RedrawPreviewNow();
+        EXPECT_EQ(PreviewDarkPixelsInside(), 0) << "an empty preview before a file is read";
+        GetApplicationPreferences()->getPictureFlags = kGetPictureNoPictureShown;
+        RedrawPreviewNow();
+        EXPECT_GT(PreviewDarkPixelsInside(), 40) << "the cross of a preview that shows no pictures";
+        GetApplicationPreferences()->getPictureFlags = 0;
+        SetPreviewBox(false);
         SelectListedFile("choice.bmp");
     });
     steps.push_back([&] {
         EXPECT_EQ(PreviewPixelsOf(0xFF0000), 0) << "no preview while the box is off";
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "choice.bmp");
+        // Without a preview a file that cannot be described still takes
+        // the last one's description away.
+        SelectListedFile("bad.gif");
+    });
+    steps.push_back([&] {
+        EXPECT_NE(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1092)), "choice.bmp");
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(PicturePage(), 1096)), "");
         sys::InjectKeyStroke(sys::kKeyEscape);
     });
     steps.push_back([] {
         ASSERT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_FALSE(IsGetPictureDialogRunning());
         EXPECT_EQ(GetApplicationPreferences()->getPictureFlags & kGetPictureNoPreview, kGetPictureNoPreview);
     });
     OpenPictureFolderSteps(steps, folder);

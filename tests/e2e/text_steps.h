@@ -16,6 +16,7 @@
 #include "system/window/input.h"
 #include "system/window/window.h"
 #include "model/document.h"
+#include "model/selection.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_formats.h"

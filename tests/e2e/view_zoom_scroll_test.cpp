@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/page_operations.h"
 #include "model/preference_records.h"
+#include "model/selection.h"
 #include "model/spread.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
+#include "platform/transform.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
@@ -30,6 +34,7 @@
 #include "system/controls/scroll_bars.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
+#include "text_steps.h"
 #include "text/composed_lines.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -587,6 +592,59 @@ TEST_F(ViewZoomScrollTest, AScrollLeavesTheRulersAsAFullRepaintDrawsThem) {
             EXPECT_EQ(CurrentDocument->scrollH, m.toH);
         });
     }
+    RunScript(std::move(steps));
+}
+
+// A zoom that centres on the current item brings a turned text box's
+// insertion point to the view's centre, where the box shows it: the caret
+// at the start of a box turned a quarter lies near one of its corners, far
+// from the box's middle.
+TEST_F(ViewZoomScrollTest, AZoomCentresTheInsertionPointOfATurnedBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    FixedPoint caret{};
+    steps.push_back([&] {
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        const std::string text = "lorem ipsum dolor sit amet ";
+        CurrentTextBox = box;
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        ReflowChangedText(1);
+        box->angle = IntToFixed(90);
+        InvalidateItemCaches(box, 0xFFFF);
+        StoryRecord* story = DerefStory(box->content);
+        ASSERT_NE(story, nullptr);
+        story->selectionStart = story->selectionEnd = 0;
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        DispatchMenuCommand(kCommandActualSize);
+        ASSERT_TRUE(ScrollToPage(1));
+        // The caret's line, through the box's turn, on the page.
+        std::int32_t line = 0;
+        Fixed h = 0;
+        TextBoxRecord* found = LocateTextLine(box, 0, false, &line, &h);
+        ASSERT_EQ(found, box);
+        ASSERT_NE(GetBoxLines(found), nullptr);
+        TextColumns columns{};
+        SetupTextColumns(found, &columns);
+        const LineRecord& r = GetBoxLines(found)[line];
+        caret = TransformPoint(columns.frame.top + (r.top + r.bottom) / 2, columns.frame.left + h,
+                               GetTextContentTransform(found));
+    });
+    steps.push_back([&] {
+        ZoomDocumentView(FixedMultiply(4 * kFixedOne, GetScreenRatio()), kZoomCentreCurrent, nullptr);
+        // The zoom composes the lines anew for its scale.
+        const sys::Point shown = ScreenOfPage(box, caret), centre = ViewCentre();
+        const int tolerance = 4 * 14;  // a line's height at 400 %
+        EXPECT_LE(std::abs(shown.x - centre.x), tolerance) << shown.x << " against " << centre.x;
+        EXPECT_LE(std::abs(shown.y - centre.y), tolerance) << shown.y << " against " << centre.y;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("turned_caret_centred.png")));
+        SetCurrentItem(nullptr);
+        CurrentTextBox = nullptr;
+        CurrentTool = kToolItem;
+    });
     RunScript(std::move(steps));
 }
 

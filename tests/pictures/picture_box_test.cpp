@@ -537,14 +537,34 @@ TEST_F(PictureBoxTest, MovingStopsAtTheLimits) {
     SetCurrentItem(nullptr);
 }
 
+// The picture goes as far as just outside the content area on either
+// side at the size it is shown: its scale counts.
+TEST_F(PictureBoxTest, TheLimitsFollowThePicturesScale) {
+    struct Case {
+        double scale;
+        Fixed minimumH, minimumV;
+    } const cases[] = {{1.0, -Pt(101), -Pt(51)}, {2.0, -Pt(201), -Pt(101)}, {0.5, -Pt(51), -Pt(26)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        PictureBoxRecord* box = BoxWithPicture("/p/s.bmp", 100, 50);
+        SetPictureField(box, picture_fields::kScaleH, static_cast<Fixed>(c.scale * 65536));
+        SetPictureField(box, picture_fields::kScaleV, static_cast<Fixed>(c.scale * 65536));
+        const PictureOffsetLimits limits = GetPictureOffsetLimits(box, false);
+        EXPECT_EQ(limits.minimumH, c.minimumH);
+        EXPECT_EQ(limits.minimumV, c.minimumV);
+        EXPECT_EQ(limits.maximumH, Pt(199)) << "the far side does not depend on the picture";
+        DisposeItem(box, false);
+    }
+}
+
 PictureBoxRecord* gWatchedBox = nullptr;
 std::vector<Fixed> gOffsetsAtInvalidation;
 std::vector<std::int16_t> gUndoKinds;
 
 // A picture that shows beyond its box (no clipping, or a clipping that may
 // extend) is erased where it stood before it moves; one kept to the box is
-// only drawn where it stands after. A fit that changes something ends the
-// pending undo step.
+// only drawn where it stands after, also by a fit without redraw. A fit
+// that changes something ends the pending undo step.
 TEST_F(PictureBoxTest, AMoveOrFitErasesAPictureShownBeyondItsBoxFirst) {
     ScreenInvalidationHooks screen;
     screen.isSpreadInView = [](std::int16_t) { return true; };
@@ -572,8 +592,12 @@ TEST_F(PictureBoxTest, AMoveOrFitErasesAPictureShownBeyondItsBoxFirst) {
         EXPECT_EQ(!gOffsetsAtInvalidation.empty() && gOffsetsAtInvalidation.front() == Pt(5), clipping == 0);
         EXPECT_EQ(gUndoKinds, std::vector<std::int16_t>{kUndoNothing});
         gUndoKinds.clear();
+        gOffsetsAtInvalidation.clear();
+        const Fixed centred = GetPictureField(box, picture_fields::kOffsetH);
         ASSERT_TRUE(FitPictureToBox(box, false, true, true, false));
         EXPECT_TRUE(gUndoKinds.empty()) << "a fit without redraw leaves the tool state";
+        EXPECT_EQ(!gOffsetsAtInvalidation.empty() && gOffsetsAtInvalidation.front() == centred, clipping == 0)
+            << "where a picture shown beyond its box stood goes also when the caller redraws the new place";
         SetCurrentItem(nullptr);
         DisposeItem(box, false);
     }
@@ -702,6 +726,30 @@ TEST_F(PictureBoxTest, ATurnedPicturesLimitsDoNotDependOnWhereTheBoxStands) {
     EXPECT_EQ(found[0].minimumV, found[1].minimumV);
     EXPECT_EQ(found[0].maximumV, found[1].maximumV);
     EXPECT_GT(found[0].maximumV, Pt(199)) << "the turned picture reaches above its origin";
+}
+
+// Nor on where the picture stands in its box: the limits measure the
+// turn's overhang from the picture's own place, so moving the picture does
+// not move its limits (it would otherwise stop short of them, or pass).
+TEST_F(PictureBoxTest, ATurnedPicturesLimitsDoNotMoveWithThePicture) {
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact);
+        PictureBoxRecord* box = BoxWithPicture("/p/o.bmp", 100, 50);
+        SetPictureField(box, picture_fields::kAngle, IntToFixed(30));
+        std::vector<PictureOffsetLimits> found;
+        for (const Fixed offset : {Fixed{0}, Pt(40)}) {
+            SetPictureField(box, picture_fields::kOffsetH, offset);
+            SetPictureField(box, picture_fields::kOffsetV, offset / 2);
+            InvalidateItemCaches(box, 0xFFFF);
+            InvalidatePictureCaches(box, kPictureChangeOffset);
+            found.push_back(GetPictureOffsetLimits(box, exact));
+        }
+        EXPECT_NEAR(FixedToDouble(found[0].minimumH), FixedToDouble(found[1].minimumH), 0.01);
+        EXPECT_NEAR(FixedToDouble(found[0].maximumH), FixedToDouble(found[1].maximumH), 0.01);
+        EXPECT_NEAR(FixedToDouble(found[0].minimumV), FixedToDouble(found[1].minimumV), 0.01);
+        EXPECT_NEAR(FixedToDouble(found[0].maximumV), FixedToDouble(found[1].maximumV), 0.01);
+        DisposeItem(box, false);
+    }
 }
 
 }  // namespace

@@ -457,8 +457,11 @@ TEST_F(PictureLinksTest, UndoOfGetPicturePutsTheOldPictureBack) {
         return p ? std::vector<std::uint8_t>(p, p + GetHandleSize(h)) : std::vector<std::uint8_t>();
     };
     PrepareUndo(kUndoNothing);
+    // Tagged data left with the empty box's content goes with the first picture.
+    box->contentTaggedData = AllocateHandle(8);
     ASSERT_EQ(Place("old.bmp"), 0);
     EXPECT_EQ(UndoState.recorded, kUndoNothing) << "the box held nothing to lose";
+    EXPECT_EQ(box->contentTaggedData, kNoHandle);
     SetPictureField(box, picture_fields::kOffsetH, Pt(5));
     const std::vector<std::uint8_t> oldData = bytes(box->content);
     const std::string oldPath = GetPictureFileRecordPath(box->pictureRecord);
