@@ -1,4 +1,5 @@
-// Composition of a long story: 301,742 generated words (fixed seed) set
+// Composition of a long story: 301,742 generated words (fixed seed), in
+// paragraphs of 40 to 199 words or (the second line) of 8 to 30 words, set
 // 10/12 Liberation Serif, justified and hyphenated, through a chain of
 // linked 26 x 43 pica text boxes, one a page: a new document's automatic
 // text box, with pages added as the text flows; and plain TeX setting the
@@ -62,8 +63,9 @@ constexpr Fixed kColumnWidth = 312 << 16;   // 26 pc
 constexpr Fixed kColumnDepth = 516 << 16;   // 43 pc
 constexpr int kPasses = 3;                  // timed passes; the fastest counts
 
-// Paragraphs of words built from English-like syllables.
-std::vector<std::string> Paragraphs() {
+// Paragraphs of words built from English-like syllables: of 40 to 199 words,
+// or with `short` of 8 to 30 words, as in licences and manuals.
+std::vector<std::string> Paragraphs(bool shortParagraphs) {
     static const char* const syllables[] = {"con", "ter", "ing", "ment", "ble", "pro", "tion", "ex", "pen", "dis",
                                             "com", "mar", "ly", "sta", "ver", "un", "der", "tra", "al", "ry",
                                             "to", "an", "the", "of", "in", "is", "per", "na", "lo", "ca"};
@@ -75,7 +77,7 @@ std::vector<std::string> Paragraphs() {
         if (wordsLeft == 0) {
             if (!paragraph.empty()) paragraphs.push_back(paragraph);
             paragraph.clear();
-            wordsLeft = 40 + static_cast<int>(random() % 160);
+            wordsLeft = shortParagraphs ? 8 + static_cast<int>(random() % 23) : 40 + static_cast<int>(random() % 160);
         }
         const int count = 1 + static_cast<int>(random() % 4);
         std::string word;
@@ -232,7 +234,7 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
         return;
     }
 
-    const std::vector<std::string> paragraphs = Paragraphs();
+    const std::vector<std::string> paragraphs = Paragraphs(state.range(0) == 1);
     std::string text;
     for (const std::string& p : paragraphs) text += p + "\r";
     text.pop_back();
@@ -326,6 +328,7 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
     ShutDownDocumentTable();
     FreeFontTable();
 }
-BENCHMARK(BM_ComposeJustifiedHyphenatedColumns)->Iterations(kPasses)->Unit(benchmark::kMillisecond);
+// Argument 0: the paragraphs of 40 to 199 words; 1: short paragraphs.
+BENCHMARK(BM_ComposeJustifiedHyphenatedColumns)->Arg(0)->Arg(1)->Iterations(kPasses)->Unit(benchmark::kMillisecond);
 
 }  // namespace
