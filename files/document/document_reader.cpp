@@ -316,6 +316,19 @@ bool PathSound(Handle path) {
 }
 
 // The values every item record carries, and those of its kind.
+// A picture's bounds at 100 %, by which every drawing of the box places it:
+// not inverted, and no side longer than 32,767 pt, so that differences and
+// the placement's sums fit a Fixed. Records of the other byte order are
+// converted later and not looked at here.
+bool PictureBoundsSound(Handle record) {
+    if (record == kNoHandle || R->big) return true;
+    const PictureFileRecordHead head = GetPictureFileRecordHead(record);
+    const std::int64_t width = std::int64_t{head.boundsRight} - head.boundsLeft;
+    const std::int64_t height = std::int64_t{head.boundsBottom} - head.boundsTop;
+    constexpr std::int64_t kLongest = std::int64_t{32767} << 16;
+    return width >= 0 && height >= 0 && width <= kLongest && height <= kLongest;
+}
+
 std::int16_t CheckItemValues(ItemRecord* item) {
     if (!Within(item->angle, -kWholeTurn, kWholeTurn)) return Bad();
     item->skew = Limited(item->skew, kSkewLimit);
@@ -341,8 +354,10 @@ std::int16_t CheckItemValues(ItemRecord* item) {
             if (!Within(inset, 0, kInsetLimit)) return Bad();
         if (!Within(box->firstBaselineOffset, 0, kLargestSpread)) return Bad();
     }
-    if (PictureBoxRecord* picture = AsPictureBox(item))
+    if (PictureBoxRecord* picture = AsPictureBox(item)) {
         if (!PathSound(picture->clippingPath)) return Bad();
+        if (!PictureBoundsSound(picture->pictureRecord)) return Bad();
+    }
     return 0;
 }
 

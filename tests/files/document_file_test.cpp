@@ -866,6 +866,11 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
         {"clipping point far", [](std::int16_t s) {
              ReplacePath(&AsPictureBox(FirstItemOf(s, kItemPictureBox, kShapeRectangle))->clippingPath, PathWithPoint({Pt(1), kFar}));
          }, kErrorBadFileFormat, nullptr},
+        {"picture wider than 32,767 pt", [](std::int16_t s) {
+             const Handle record = AsPictureBox(FirstItemOf(s, kItemPictureBox, kShapeRectangle))->pictureRecord;
+             const Fixed left = -0x72727272;
+             std::memcpy(DerefHandleAs<std::uint8_t>(record) + offsetof(PictureFileRecordHead, boundsLeft), &left, 4);
+         }, kErrorBadFileFormat, nullptr},
         // The header's page geometry and the pages of a spread.
         {"page width 3457", [](std::int16_t s) { GetDocumentRecord(s)->settings.pageSize[0] = Pt(3457); }, kErrorBadFileFormat, nullptr},
         {"page height 0", [](std::int16_t s) { GetDocumentRecord(s)->settings.pageSize[1] = 0; }, kErrorBadFileFormat, nullptr},
