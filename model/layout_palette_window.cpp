@@ -1353,15 +1353,16 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
         case sys::kMessagePaint: {
             ctl::PaintScope paint(window, 0);
             ctl::DrawEdge3d(paint.dc(), sys::GetClientRect(window), true, false);
+            // With no document the area is disabled as well: the slot is
+            // forgotten before the disabled area returns.
+            if (!DocumentShown()) LayoutPalette.paintedSlot = kLayoutNoSlot;
             if (!sys::IsWindowEnabled(window)) {
                 const sys::Rect client = sys::GetClientRect(window);
                 ctl::FillSolid(paint.dc(), {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2},
                                sys::GetSystemColor(sys::kColorButtonFace));
                 return 0;
             }
-            if (!DocumentShown()) {
-                LayoutPalette.paintedSlot = kLayoutNoSlot;
-            } else if (LayoutPalette.active && LayoutPalette.layoutReady) {
+            if (DocumentShown() && LayoutPalette.active && LayoutPalette.layoutReady) {
                 if (NeedsRebuild()) {
                     RebuildLayoutPalette();
                 } else if (LayoutPalette.masterRefreshPending || MasterSelectionSize() != MasterRows()) {
@@ -1371,6 +1372,7 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
             }
             UpdateMasterScrollRange();
             DrawMasterRows(window, -1, paint.dc());
+            UpdateLayoutButtons();
             // The rename field lies over a row: it is drawn again after it.
             if (LayoutPalette.renamingRow >= 0)
                 if (const sys::WindowHandle field = RenameField(); field && sys::IsWindowVisible(field))
@@ -1941,6 +1943,8 @@ void FrameRenameField(sys::DeviceContext dc, sys::WindowHandle field) {
 
 sys::LResult PaletteWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                sys::LParam lParam) {
+    // Every message the palette gets brings its idea of the view's page up to date.
+    if (DocumentShown()) LayoutPalette.currentPage = static_cast<std::uint16_t>(GetCurrentPageIndex());
     if (message == sys::kMessageControlColorEdit && static_cast<sys::WindowHandle>(lParam) == RenameField() &&
         lParam != 0) {
         FrameRenameField(static_cast<sys::DeviceContext>(wParam), static_cast<sys::WindowHandle>(lParam));

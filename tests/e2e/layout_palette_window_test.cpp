@@ -449,7 +449,40 @@ TEST_F(LayoutPaletteWindowTest, TheCurrentPageMarkFollowsTheScrollThumb) {
     steps.push_back([] {
         EXPECT_EQ(GetCurrentPageIndex(), 6);
         EXPECT_EQ(GetLayoutPaletteMarkedPage(), 6);
+        // Any message to the palette brings its record of the view's page along.
+        sys::SendWindowMessage(Palette(), sys::kMessageNull, 0, 0);
+        EXPECT_EQ(LayoutPalette.currentPage, 6);
         Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// The master area's paint settles the buttons by itself, and with no
+// document left it forgets the slot it drew.
+TEST_F(LayoutPaletteWindowTest, TheMasterAreaPaintUpdatesTheButtonsAndForgetsItsSlotWithoutADocument) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { OpenPalette(200, 400); });
+    steps.push_back([] {
+        sys::UpdateWindow(Palette());
+        ASSERT_GE(CurrentDocument->settings.masterSpreadCount, 3);
+        ASSERT_FALSE(sys::IsWindowEnabled(Item(18)));
+        ASSERT_EQ(LayoutPalette.paintedSlot, static_cast<std::uint16_t>(CurrentDocumentSlot));
+        SetMasterRowSelected(0, true);
+        sys::InvalidateWindowRect(Item(15), nullptr, false);
+        sys::UpdateWindow(Item(15));
+        EXPECT_TRUE(sys::IsWindowEnabled(Item(18))) << "one master selected: Duplicate";
+        EXPECT_TRUE(sys::IsWindowEnabled(Item(19)));
+        Unmodified();
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        DispatchMenuCommand(kCommandClose);
+        ASSERT_FALSE(sys::IsWindow(window));
+    });
+    steps.push_back([] {
+        ASSERT_FALSE(sys::IsWindowEnabled(Item(15))) << "no document: the area is disabled";
+        sys::InvalidateWindowRect(Item(15), nullptr, false);
+        sys::UpdateWindow(Item(15));
+        EXPECT_EQ(LayoutPalette.paintedSlot, kLayoutNoSlot);
     });
     RunScript(std::move(steps));
 }
