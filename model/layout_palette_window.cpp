@@ -1415,8 +1415,16 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
         case sys::kMessagePaint: {
             ctl::PaintScope paint(window, 0);
             const sys::Rect r = sys::GetClientRect(window);
+            // A raised edge along the top and the bottom over the face: the
+            // bar runs from side to side, so it has no ends of its own.
             ctl::FillSolid(paint.dc(), r, sys::GetSystemColor(sys::kColorButtonFace));
-            ctl::DrawEdge3d(paint.dc(), r, false, false);
+            const auto line = [&](int y, int colour) {
+                ctl::FillSolid(paint.dc(), {r.left, y, r.right, y + 1}, sys::GetSystemColor(colour));
+            };
+            line(r.top, sys::kColor3dLight);
+            line(r.top + 1, sys::kColorButtonHighlight);
+            line(r.bottom - 2, sys::kColorButtonShadow);
+            line(r.bottom - 1, sys::kColor3dDarkShadow);
             return 0;
         }
         case sys::kMessageLeftButtonDown: {

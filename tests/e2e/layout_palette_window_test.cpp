@@ -487,6 +487,31 @@ TEST_F(LayoutPaletteWindowTest, TheMasterAreaPaintUpdatesTheButtonsAndForgetsIts
     RunScript(std::move(steps));
 }
 
+// The splitter is a raised bar from side to side: edges at its top and
+// bottom, the face between them and at its ends.
+TEST_F(LayoutPaletteWindowTest, TheSplitterHasARaisedEdgeOnlyAlongItsTopAndBottom) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        OpenPalette(180, 300);
+        const sys::WindowHandle splitter = Item(17);
+        sys::UpdateWindow(Palette());
+        const sys::Rect r = sys::GetClientRect(splitter);
+        ASSERT_EQ(r.Height(), 5);
+        const auto colour = [](int index) { return sys::GetSystemColor(index) & 0xFFFFFF; };
+        const int middle = r.right / 2;
+        const struct {
+            int x, y, colour;
+        } cases[] = {{middle, 0, sys::kColor3dLight},         {middle, 1, sys::kColorButtonHighlight},
+                     {middle, 2, sys::kColorButtonFace},       {middle, 3, sys::kColorButtonShadow},
+                     {middle, 4, sys::kColor3dDarkShadow},     {0, 2, sys::kColorButtonFace},
+                     {r.right - 1, 2, sys::kColorButtonFace}};
+        for (const auto& c : cases)
+            EXPECT_EQ(Pixel(splitter, c.x, c.y) & 0xFFFFFF, colour(c.colour)) << c.x << "," << c.y;
+        DispatchMenuCommand(kCommandDocumentLayout);
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(LayoutPaletteWindowTest, TheSplitterStopsWhereThePageAreaKeepsItsLeastHeight) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
