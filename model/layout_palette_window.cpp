@@ -65,7 +65,6 @@ constexpr std::uint16_t kLayoutShownBit = kAppFlagsLayoutPaletteShown;
 constexpr std::int32_t kMasterRowHeight = 16;
 constexpr std::uint32_t kMessagePressBlankMaster = sys::kMessageUser + 0x191;
 
-Handle gPlacement = kNoHandle;
 void EndMasterRename(bool commit);
 void UpdateMasterScrollRange();
 sys::WindowHandle gPageArea = 0, gMasterArea = 0;
@@ -515,6 +514,9 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
                     UpdateMasterScrollRange();
                 }
                 UpdatePageAreaScrollRanges();
+                LayoutPalette.cachedCurrentPage = static_cast<std::uint16_t>(GetCurrentPageIndex());
+                LayoutPalette.cachedShownMaster = static_cast<std::int16_t>(CurrentDocument->shownMasterPage);
+                LayoutPalette.cachedMasterViewOfPages = CurrentDocument->masterView;
             }
             DrawPageArea(paint.dc());
             UpdateLayoutButtons();
@@ -1814,9 +1816,9 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             // opening moves right of every palette it would cover.
             const sys::Rect place = BesideShownPalettes(window, outer);
             SetPlacementResourceFile(GetPreferencesFileReference());
-            gPlacement = LoadWindowPlacement(kDocumentLayoutTemplate, {place.left, place.top},
+            LayoutPalette.placement = LoadWindowPlacement(kDocumentLayoutTemplate, {place.left, place.top},
                                              {place.right, place.bottom}, 0, nullptr);
-            if (gPlacement != kNoHandle) PlaceSavedWindow(window, gPlacement, 0, true);
+            if (LayoutPalette.placement != kNoHandle) PlaceSavedWindow(window, LayoutPalette.placement, 0, true);
             LayoutPalette.masterRefreshPending = 1;
             LayoutPalette.anchorKind = kAnchorKindNone;
             LayoutPalette.anchorPage = 0;
@@ -1839,11 +1841,11 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
                 RemoveToolTips(sys::GetDialogItem(window, static_cast<std::uint32_t>(id)));
             LayoutPalette.paintedSlot = kLayoutNoSlot;
             FreeLayoutSelections();
-            if (gPlacement != kNoHandle) {
-                RecordWindowPlacement(window, gPlacement);
-                SaveWindowPlacement(gPlacement);
-                DisposeWindowPlacement(gPlacement);
-                gPlacement = kNoHandle;
+            if (LayoutPalette.placement != kNoHandle) {
+                RecordWindowPlacement(window, LayoutPalette.placement);
+                SaveWindowPlacement(LayoutPalette.placement);
+                DisposeWindowPlacement(LayoutPalette.placement);
+                LayoutPalette.placement = kNoHandle;
             }
             if (FocusedPaletteWindow() == window) SetFocusedPaletteWindow(0);
             LayoutPalette.paletteWindow = 0;

@@ -232,9 +232,11 @@ TEST_F(LayoutPaletteWindowTest, ThePaletteOpensWhereItWasClosed) {
     std::vector<std::function<void()>> steps;
     steps.push_back([] {
         OpenPalette(180, 300);
+        EXPECT_NE(LayoutPalette.placement, kNoHandle) << "the placement is held while the palette is open";
         sys::MoveWindow(Palette(), 90, 110, 190, 330, true);
         DispatchMenuCommand(kCommandDocumentLayout);
         ASSERT_EQ(Palette(), 0u);
+        EXPECT_EQ(LayoutPalette.placement, kNoHandle);
         DispatchMenuCommand(kCommandDocumentLayout);
         ASSERT_NE(Palette(), 0u);
         const sys::Rect r = sys::GetWindowRect(Palette());
@@ -452,6 +454,12 @@ TEST_F(LayoutPaletteWindowTest, TheCurrentPageMarkFollowsTheScrollThumb) {
         // Any message to the palette brings its record of the view's page along.
         sys::SendWindowMessage(Palette(), sys::kMessageNull, 0, 0);
         EXPECT_EQ(LayoutPalette.currentPage, 6);
+        // The page area's paint keeps what the view showed when it drew.
+        sys::InvalidateWindowRect(GetLayoutPageArea(), nullptr, false);
+        sys::UpdateWindow(GetLayoutPageArea());
+        EXPECT_EQ(LayoutPalette.cachedCurrentPage, 6);
+        EXPECT_EQ(LayoutPalette.cachedShownMaster, static_cast<std::int16_t>(CurrentDocument->shownMasterPage));
+        EXPECT_EQ(LayoutPalette.cachedMasterViewOfPages, 0);
         Unmodified();
     });
     RunScript(std::move(steps));
