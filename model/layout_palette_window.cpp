@@ -1853,6 +1853,13 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             LayoutPalette.active = 0;
             return 0;
         case sys::kMessageSize:
+            if (LayoutPalette.placement != kNoHandle &&
+                GetHandleSize(LayoutPalette.placement) >= static_cast<std::int32_t>(sizeof(WindowPlacementRecord))) {
+                const sys::Rect client = sys::GetClientRect(window);
+                auto* record = DerefHandleAs<WindowPlacementRecord>(LayoutPalette.placement);
+                record->width = static_cast<std::int16_t>(client.Width());
+                record->height = static_cast<std::int16_t>(client.Height());
+            }
             ArrangeLayoutPalette(window);
             UpdateMasterScrollRange();
             return 0;

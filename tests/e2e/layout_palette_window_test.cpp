@@ -38,6 +38,7 @@
 #include "ui/field_edit_commands.h"
 #include "ui/palette.h"
 #include "ui/tool_tips.h"
+#include "ui/window_placement.h"
 
 namespace e2e {
 namespace {
@@ -234,6 +235,11 @@ TEST_F(LayoutPaletteWindowTest, ThePaletteOpensWhereItWasClosed) {
         OpenPalette(180, 300);
         EXPECT_NE(LayoutPalette.placement, kNoHandle) << "the placement is held while the palette is open";
         sys::MoveWindow(Palette(), 90, 110, 190, 330, true);
+        // A new size goes into the placement at once.
+        const sys::Rect client = sys::GetClientRect(Palette());
+        const auto* record = DerefHandleAs<WindowPlacementRecord>(LayoutPalette.placement);
+        EXPECT_EQ(record->width, client.Width());
+        EXPECT_EQ(record->height, client.Height());
         DispatchMenuCommand(kCommandDocumentLayout);
         ASSERT_EQ(Palette(), 0u);
         EXPECT_EQ(LayoutPalette.placement, kNoHandle);
