@@ -744,7 +744,7 @@ void EndMasterRename(bool commit) {
     if (const sys::WindowHandle field = RenameField()) {
         sys::SetWindowText(field, "");
         sys::ShowWindow(field, sys::kShowHide);
-        if (sys::GetFocusWindow() == field) sys::SetFocusWindow(GetFrameWindow());
+        sys::SetFocusWindow(GetFrameWindow());
     }
 }
 

@@ -25,6 +25,7 @@
 #include "model/spread.h"
 #include "model/spread_layout.h"
 #include "model/view_state.h"
+#include "platform/startup.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
@@ -576,6 +577,58 @@ TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrameAndItsNameIsKeptWhen
         DispatchMenuCommand(kCommandDocumentLayout);
         ASSERT_EQ(Palette(), 0u);
         EXPECT_EQ(GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(0) + 1)), "A-body");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// An ended rename gives the keyboard back to the frame; one ended because the
+// user went to another window keeps the name and leaves the focus there.
+TEST_F(LayoutPaletteWindowTest, AnEndedRenameReturnsTheKeysToTheFrameUnlessTheUserWentToAnotherWindow) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { OpenPalette(200, 400); });
+    steps.push_back([] {
+        const sys::Point at = sys::ClientToScreen(Item(15), {2 + 40, 2 + 8});
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(sys::IsWindowVisible(Item(10)));
+        ASSERT_EQ(sys::GetFocusWindow(), Item(10));
+        sys::SetWindowText(Item(10), "A-Cover");
+        // The user went on to type into a field of another window.
+        const sys::WindowHandle other =
+            sys::CreateWindowWithClass(0, sys::kEditClass, "", sys::kStylePopup | sys::kStyleVisible, 300, 300, 120,
+                                       20, GetFrameWindow(), 0, GetProgramInstance(), nullptr);
+        ASSERT_NE(other, 0u);
+        // Its activation deactivates the palette, which ends the rename.
+        sys::SetFocusWindow(other);
+        EXPECT_FALSE(sys::IsWindowVisible(Item(10)));
+        EXPECT_EQ(GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(0) + 1)), "A-Cover");
+        EXPECT_EQ(sys::GetFocusWindow(), other) << "the focus stays where the user put it";
+        EXPECT_EQ(sys::GetActiveWindow(), other) << "and so does the activation";
+        sys::DestroyWindow(other);
+        Unmodified();
+    });
+    steps.push_back([] {
+        // A rename ended by scrolling the list while the palette itself had the
+        // keyboard: the keys go back to the program's frame.
+        const sys::Point at = sys::ClientToScreen(Item(15), {2 + 40, 2 + 8});
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(sys::IsWindowVisible(Item(10)));
+        sys::SetFocusWindow(Palette());
+        ASSERT_EQ(sys::GetFocusWindow(), Palette());
+        ASSERT_TRUE(sys::IsWindowVisible(Item(10)));
+        sys::SendWindowMessage(Item(15), sys::kMessageVScroll, sys::kScrollLineDown, 0);
+        EXPECT_FALSE(sys::IsWindowVisible(Item(10)));
+        EXPECT_NE(sys::GetFocusWindow(), Palette());
+        EXPECT_EQ(sys::GetTopLevelWindow(sys::GetFocusWindow()), GetFrameWindow());
         Unmodified();
     });
     RunScript(std::move(steps));
