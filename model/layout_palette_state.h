@@ -61,6 +61,7 @@ struct LayoutPaletteState {
     std::uint16_t documentRowCount = 0;
     sys::WindowHandle masterScrollBar = 0, pageVScrollBar = 0, pageHScrollBar = 0;
     sys::WindowHandle masterArea = 0, pageAreaWindow = 0, pageField = 0;
+    Handle placement = kNoHandle;  // from WLOC 191 while the palette is open
     std::int16_t minimumWidth = 0, minimumHeight = 0;
     // The page area rectangle in the page-area control's client pixels.
     sys::Rect pageArea{};

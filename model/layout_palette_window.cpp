@@ -65,7 +65,6 @@ constexpr std::uint16_t kLayoutShownBit = kAppFlagsLayoutPaletteShown;
 constexpr std::int32_t kMasterRowHeight = 16;
 constexpr std::uint32_t kMessagePressBlankMaster = sys::kMessageUser + 0x191;
 
-Handle gPlacement = kNoHandle;
 void EndMasterRename(bool commit);
 void UpdateMasterScrollRange();
 sys::WindowHandle gPageArea = 0, gMasterArea = 0;
@@ -515,6 +514,9 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
                     UpdateMasterScrollRange();
                 }
                 UpdatePageAreaScrollRanges();
+                LayoutPalette.cachedCurrentPage = static_cast<std::uint16_t>(GetCurrentPageIndex());
+                LayoutPalette.cachedShownMaster = static_cast<std::int16_t>(CurrentDocument->shownMasterPage);
+                LayoutPalette.cachedMasterViewOfPages = CurrentDocument->masterView;
             }
             DrawPageArea(paint.dc());
             UpdateLayoutButtons();
@@ -742,7 +744,7 @@ void EndMasterRename(bool commit) {
     if (const sys::WindowHandle field = RenameField()) {
         sys::SetWindowText(field, "");
         sys::ShowWindow(field, sys::kShowHide);
-        if (sys::GetFocusWindow() == field) sys::SetFocusWindow(GetFrameWindow());
+        sys::SetFocusWindow(GetFrameWindow());
     }
 }
 
@@ -1353,15 +1355,16 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
         case sys::kMessagePaint: {
             ctl::PaintScope paint(window, 0);
             ctl::DrawEdge3d(paint.dc(), sys::GetClientRect(window), true, false);
+            // With no document the area is disabled as well: the slot is
+            // forgotten before the disabled area returns.
+            if (!DocumentShown()) LayoutPalette.paintedSlot = kLayoutNoSlot;
             if (!sys::IsWindowEnabled(window)) {
                 const sys::Rect client = sys::GetClientRect(window);
                 ctl::FillSolid(paint.dc(), {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2},
                                sys::GetSystemColor(sys::kColorButtonFace));
                 return 0;
             }
-            if (!DocumentShown()) {
-                LayoutPalette.paintedSlot = kLayoutNoSlot;
-            } else if (LayoutPalette.active && LayoutPalette.layoutReady) {
+            if (DocumentShown() && LayoutPalette.active && LayoutPalette.layoutReady) {
                 if (NeedsRebuild()) {
                     RebuildLayoutPalette();
                 } else if (LayoutPalette.masterRefreshPending || MasterSelectionSize() != MasterRows()) {
@@ -1371,6 +1374,7 @@ sys::LResult MasterPageControlProc(sys::WindowHandle window, std::uint32_t messa
             }
             UpdateMasterScrollRange();
             DrawMasterRows(window, -1, paint.dc());
+            UpdateLayoutButtons();
             // The rename field lies over a row: it is drawn again after it.
             if (LayoutPalette.renamingRow >= 0)
                 if (const sys::WindowHandle field = RenameField(); field && sys::IsWindowVisible(field))
@@ -1413,8 +1417,16 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
         case sys::kMessagePaint: {
             ctl::PaintScope paint(window, 0);
             const sys::Rect r = sys::GetClientRect(window);
+            // A raised edge along the top and the bottom over the face: the
+            // bar runs from side to side, so it has no ends of its own.
             ctl::FillSolid(paint.dc(), r, sys::GetSystemColor(sys::kColorButtonFace));
-            ctl::DrawEdge3d(paint.dc(), r, false, false);
+            const auto line = [&](int y, int colour) {
+                ctl::FillSolid(paint.dc(), {r.left, y, r.right, y + 1}, sys::GetSystemColor(colour));
+            };
+            line(r.top, sys::kColor3dLight);
+            line(r.top + 1, sys::kColorButtonHighlight);
+            line(r.bottom - 2, sys::kColorButtonShadow);
+            line(r.bottom - 1, sys::kColor3dDarkShadow);
             return 0;
         }
         case sys::kMessageLeftButtonDown: {
@@ -1804,9 +1816,9 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             // opening moves right of every palette it would cover.
             const sys::Rect place = BesideShownPalettes(window, outer);
             SetPlacementResourceFile(GetPreferencesFileReference());
-            gPlacement = LoadWindowPlacement(kDocumentLayoutTemplate, {place.left, place.top},
+            LayoutPalette.placement = LoadWindowPlacement(kDocumentLayoutTemplate, {place.left, place.top},
                                              {place.right, place.bottom}, 0, nullptr);
-            if (gPlacement != kNoHandle) PlaceSavedWindow(window, gPlacement, 0, true);
+            if (LayoutPalette.placement != kNoHandle) PlaceSavedWindow(window, LayoutPalette.placement, 0, true);
             LayoutPalette.masterRefreshPending = 1;
             LayoutPalette.anchorKind = kAnchorKindNone;
             LayoutPalette.anchorPage = 0;
@@ -1829,11 +1841,11 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
                 RemoveToolTips(sys::GetDialogItem(window, static_cast<std::uint32_t>(id)));
             LayoutPalette.paintedSlot = kLayoutNoSlot;
             FreeLayoutSelections();
-            if (gPlacement != kNoHandle) {
-                RecordWindowPlacement(window, gPlacement);
-                SaveWindowPlacement(gPlacement);
-                DisposeWindowPlacement(gPlacement);
-                gPlacement = kNoHandle;
+            if (LayoutPalette.placement != kNoHandle) {
+                RecordWindowPlacement(window, LayoutPalette.placement);
+                SaveWindowPlacement(LayoutPalette.placement);
+                DisposeWindowPlacement(LayoutPalette.placement);
+                LayoutPalette.placement = kNoHandle;
             }
             if (FocusedPaletteWindow() == window) SetFocusedPaletteWindow(0);
             LayoutPalette.paletteWindow = 0;
@@ -1841,6 +1853,13 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             LayoutPalette.active = 0;
             return 0;
         case sys::kMessageSize:
+            if (LayoutPalette.placement != kNoHandle &&
+                GetHandleSize(LayoutPalette.placement) >= static_cast<std::int32_t>(sizeof(WindowPlacementRecord))) {
+                const sys::Rect client = sys::GetClientRect(window);
+                auto* record = DerefHandleAs<WindowPlacementRecord>(LayoutPalette.placement);
+                record->width = static_cast<std::int16_t>(client.Width());
+                record->height = static_cast<std::int16_t>(client.Height());
+            }
             ArrangeLayoutPalette(window);
             UpdateMasterScrollRange();
             return 0;
@@ -1941,6 +1960,8 @@ void FrameRenameField(sys::DeviceContext dc, sys::WindowHandle field) {
 
 sys::LResult PaletteWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                sys::LParam lParam) {
+    // Every message the palette gets brings its idea of the view's page up to date.
+    if (DocumentShown()) LayoutPalette.currentPage = static_cast<std::uint16_t>(GetCurrentPageIndex());
     if (message == sys::kMessageControlColorEdit && static_cast<sys::WindowHandle>(lParam) == RenameField() &&
         lParam != 0) {
         FrameRenameField(static_cast<sys::DeviceContext>(wParam), static_cast<sys::WindowHandle>(lParam));

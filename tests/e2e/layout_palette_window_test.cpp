@@ -25,6 +25,7 @@
 #include "model/spread.h"
 #include "model/spread_layout.h"
 #include "model/view_state.h"
+#include "platform/startup.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
@@ -38,6 +39,7 @@
 #include "ui/field_edit_commands.h"
 #include "ui/palette.h"
 #include "ui/tool_tips.h"
+#include "ui/window_placement.h"
 
 namespace e2e {
 namespace {
@@ -232,9 +234,16 @@ TEST_F(LayoutPaletteWindowTest, ThePaletteOpensWhereItWasClosed) {
     std::vector<std::function<void()>> steps;
     steps.push_back([] {
         OpenPalette(180, 300);
+        EXPECT_NE(LayoutPalette.placement, kNoHandle) << "the placement is held while the palette is open";
         sys::MoveWindow(Palette(), 90, 110, 190, 330, true);
+        // A new size goes into the placement at once.
+        const sys::Rect client = sys::GetClientRect(Palette());
+        const auto* record = DerefHandleAs<WindowPlacementRecord>(LayoutPalette.placement);
+        EXPECT_EQ(record->width, client.Width());
+        EXPECT_EQ(record->height, client.Height());
         DispatchMenuCommand(kCommandDocumentLayout);
         ASSERT_EQ(Palette(), 0u);
+        EXPECT_EQ(LayoutPalette.placement, kNoHandle);
         DispatchMenuCommand(kCommandDocumentLayout);
         ASSERT_NE(Palette(), 0u);
         const sys::Rect r = sys::GetWindowRect(Palette());
@@ -449,7 +458,71 @@ TEST_F(LayoutPaletteWindowTest, TheCurrentPageMarkFollowsTheScrollThumb) {
     steps.push_back([] {
         EXPECT_EQ(GetCurrentPageIndex(), 6);
         EXPECT_EQ(GetLayoutPaletteMarkedPage(), 6);
+        // Any message to the palette brings its record of the view's page along.
+        sys::SendWindowMessage(Palette(), sys::kMessageNull, 0, 0);
+        EXPECT_EQ(LayoutPalette.currentPage, 6);
+        // The page area's paint keeps what the view showed when it drew.
+        sys::InvalidateWindowRect(GetLayoutPageArea(), nullptr, false);
+        sys::UpdateWindow(GetLayoutPageArea());
+        EXPECT_EQ(LayoutPalette.cachedCurrentPage, 6);
+        EXPECT_EQ(LayoutPalette.cachedShownMaster, static_cast<std::int16_t>(CurrentDocument->shownMasterPage));
+        EXPECT_EQ(LayoutPalette.cachedMasterViewOfPages, 0);
         Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// The master area's paint settles the buttons by itself, and with no
+// document left it forgets the slot it drew.
+TEST_F(LayoutPaletteWindowTest, TheMasterAreaPaintUpdatesTheButtonsAndForgetsItsSlotWithoutADocument) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { OpenPalette(200, 400); });
+    steps.push_back([] {
+        sys::UpdateWindow(Palette());
+        ASSERT_GE(CurrentDocument->settings.masterSpreadCount, 3);
+        ASSERT_FALSE(sys::IsWindowEnabled(Item(18)));
+        ASSERT_EQ(LayoutPalette.paintedSlot, static_cast<std::uint16_t>(CurrentDocumentSlot));
+        SetMasterRowSelected(0, true);
+        sys::InvalidateWindowRect(Item(15), nullptr, false);
+        sys::UpdateWindow(Item(15));
+        EXPECT_TRUE(sys::IsWindowEnabled(Item(18))) << "one master selected: Duplicate";
+        EXPECT_TRUE(sys::IsWindowEnabled(Item(19)));
+        Unmodified();
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        DispatchMenuCommand(kCommandClose);
+        ASSERT_FALSE(sys::IsWindow(window));
+    });
+    steps.push_back([] {
+        ASSERT_FALSE(sys::IsWindowEnabled(Item(15))) << "no document: the area is disabled";
+        sys::InvalidateWindowRect(Item(15), nullptr, false);
+        sys::UpdateWindow(Item(15));
+        EXPECT_EQ(LayoutPalette.paintedSlot, kLayoutNoSlot);
+    });
+    RunScript(std::move(steps));
+}
+
+// The splitter is a raised bar from side to side: edges at its top and
+// bottom, the face between them and at its ends.
+TEST_F(LayoutPaletteWindowTest, TheSplitterHasARaisedEdgeOnlyAlongItsTopAndBottom) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        OpenPalette(180, 300);
+        const sys::WindowHandle splitter = Item(17);
+        sys::UpdateWindow(Palette());
+        const sys::Rect r = sys::GetClientRect(splitter);
+        ASSERT_EQ(r.Height(), 5);
+        const auto colour = [](int index) { return sys::GetSystemColor(index) & 0xFFFFFF; };
+        const int middle = r.right / 2;
+        const struct {
+            int x, y, colour;
+        } cases[] = {{middle, 0, sys::kColor3dLight},         {middle, 1, sys::kColorButtonHighlight},
+                     {middle, 2, sys::kColorButtonFace},       {middle, 3, sys::kColorButtonShadow},
+                     {middle, 4, sys::kColor3dDarkShadow},     {0, 2, sys::kColorButtonFace},
+                     {r.right - 1, 2, sys::kColorButtonFace}};
+        for (const auto& c : cases)
+            EXPECT_EQ(Pixel(splitter, c.x, c.y) & 0xFFFFFF, colour(c.colour)) << c.x << "," << c.y;
+        DispatchMenuCommand(kCommandDocumentLayout);
     });
     RunScript(std::move(steps));
 }
@@ -504,6 +577,58 @@ TEST_F(LayoutPaletteWindowTest, TheRenameFieldHasABlackFrameAndItsNameIsKeptWhen
         DispatchMenuCommand(kCommandDocumentLayout);
         ASSERT_EQ(Palette(), 0u);
         EXPECT_EQ(GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(0) + 1)), "A-body");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+// An ended rename gives the keyboard back to the frame; one ended because the
+// user went to another window keeps the name and leaves the focus there.
+TEST_F(LayoutPaletteWindowTest, AnEndedRenameReturnsTheKeysToTheFrameUnlessTheUserWentToAnotherWindow) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { OpenPalette(200, 400); });
+    steps.push_back([] {
+        const sys::Point at = sys::ClientToScreen(Item(15), {2 + 40, 2 + 8});
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(sys::IsWindowVisible(Item(10)));
+        ASSERT_EQ(sys::GetFocusWindow(), Item(10));
+        sys::SetWindowText(Item(10), "A-Cover");
+        // The user went on to type into a field of another window.
+        const sys::WindowHandle other =
+            sys::CreateWindowWithClass(0, sys::kEditClass, "", sys::kStylePopup | sys::kStyleVisible, 300, 300, 120,
+                                       20, GetFrameWindow(), 0, GetProgramInstance(), nullptr);
+        ASSERT_NE(other, 0u);
+        // Its activation deactivates the palette, which ends the rename.
+        sys::SetFocusWindow(other);
+        EXPECT_FALSE(sys::IsWindowVisible(Item(10)));
+        EXPECT_EQ(GetMasterPageName(static_cast<std::uint16_t>(MasterSpreadForRow(0) + 1)), "A-Cover");
+        EXPECT_EQ(sys::GetFocusWindow(), other) << "the focus stays where the user put it";
+        EXPECT_EQ(sys::GetActiveWindow(), other) << "and so does the activation";
+        sys::DestroyWindow(other);
+        Unmodified();
+    });
+    steps.push_back([] {
+        // A rename ended by scrolling the list while the palette itself had the
+        // keyboard: the keys go back to the program's frame.
+        const sys::Point at = sys::ClientToScreen(Item(15), {2 + 40, 2 + 8});
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(sys::IsWindowVisible(Item(10)));
+        sys::SetFocusWindow(Palette());
+        ASSERT_EQ(sys::GetFocusWindow(), Palette());
+        ASSERT_TRUE(sys::IsWindowVisible(Item(10)));
+        sys::SendWindowMessage(Item(15), sys::kMessageVScroll, sys::kScrollLineDown, 0);
+        EXPECT_FALSE(sys::IsWindowVisible(Item(10)));
+        EXPECT_NE(sys::GetFocusWindow(), Palette());
+        EXPECT_EQ(sys::GetTopLevelWindow(sys::GetFocusWindow()), GetFrameWindow());
         Unmodified();
     });
     RunScript(std::move(steps));
