@@ -385,6 +385,14 @@ void DisposeScreenPreview(PictureBoxRecord* box) {
     PreviewFlags(box) &= static_cast<std::uint16_t>(~(kPreviewLevelMask | kPreviewCoarser));
 }
 
+namespace {
+bool PreviewHasMask(Handle preview) {
+    if (GetHandleSize(preview) < std::int32_t(sizeof(OffscreenBuffer))) return false;
+    const auto* buffer = DerefHandleAs<const OffscreenBuffer>(preview);
+    return (buffer->format & kFormatMaskSlot) && buffer->maskPointer;
+}
+}  // namespace
+
 void InvalidatePictureCaches(PictureBoxRecord* box, std::uint16_t flags) {
     if (!box) {
         for (PictureBoxRecord* cursor = BoxAt(gLruHead); cursor;) {
@@ -403,8 +411,8 @@ void InvalidatePictureCaches(PictureBoxRecord* box, std::uint16_t flags) {
     if (!dispose) {
         if (pixelClass == 1) dispose = false;
         else if (pixelClass == 2) dispose = (flags & 0x1012) != 0;
-        // Previews here carry no mask, so a colour change always reaches them.
-        else dispose = (flags & 0x1000) || (flags & 0x10);
+        // A masked preview keeps its colours: only the document's change it.
+        else dispose = (flags & 0x1000) || ((flags & 0x10) && !PreviewHasMask(box->renderOffscreen));
     }
     if (dispose) DisposeScreenPreview(box);
 }

@@ -15,6 +15,8 @@
 #include "colour/colour_validation.h"
 #include "colour/packed_colours.h"
 #include "colour/trap_record_copy.h"
+#include "files/file_kinds.h"
+#include "model/layout_palette.h"
 #include "files/conversion_notice.h"
 #include "files/document/document_check.h"
 #include "files/document/document_file.h"
@@ -2993,7 +2995,8 @@ std::int16_t DocumentRead(FourCharCode fileType) {
     if (!error) {
         DocumentByteOrder = state.summary.byteOrder;
         DocumentLinkWidth = (HeaderWord(h, 6) & 1) ? 4 : 2;
-        if (fileType == kTemplateFileType) SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) | 0x40));
+        // The program's template type, or a kind a module registered as one.
+        if (fileType == kTemplateFileType || IsTemplateKind(fileType)) SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) | 0x40));
         // The application preference may ask for the state as a plain pair
         // would give it.
         const ApplicationPreferences* preferences = GetApplicationPreferences();
@@ -3201,6 +3204,8 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             const ApplicationPreferences* preferences = GetApplicationPreferences();
             if (preferences && (preferences->flags216 & kPreferenceKeepTemporaryFolder)) document->openedFromDirectory = 0;
         }
+        // The palette shows the pages read, when it is kept up to date.
+        InvalidateLayoutPalette();
         if (state.big) DocumentByteOrder = kByteOrderIntel;
         if (SettleTrappingSettings(h)) document->changeFlags |= kChangedNoPrompt;
     }
@@ -3243,6 +3248,10 @@ std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t
                                                                                       : HeaderWord(document->settings, 6) & ~0x1000));
         document->documentFlags = static_cast<std::uint16_t>(document->documentFlags & ~kDocumentFlagNoFile);
         document->documentFileRef = static_cast<std::uint16_t>(fileRef);
+    } else if (DocumentRecord* document = GetDocumentRecord(slot)) {
+        // Read again: only a template copy keeps its note that it has no file.
+        if (!(HeaderWord(document->settings, 4) & 0x40))
+            document->documentFlags = static_cast<std::uint16_t>(document->documentFlags & ~kDocumentFlagNoFile);
     }
     // The spreads and items the record holds give way to the file's.
     if (DocumentRecord* document = GetDocumentRecord(slot); document && document->spreadList) {

@@ -23,6 +23,9 @@
 #include "files/document/document_check.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
+#include "files/file_kinds.h"
+#include "model/preference_records.h"
+#include "model/layout_palette_state.h"
 #include "files/document/document_reading.h"
 #include "shell/default_names.h"
 #include "files/document/document_tables.h"
@@ -1171,6 +1174,69 @@ TEST_F(DocumentFileTest, AQuietReadRefusesTheOtherByteOrderBeforeReadingAnything
 }  // namespace
 
 namespace {
+
+// Header offset 4 bit 6 marks a document opened as a copy of a template:
+// the program's own template type, or any kind registered with the template
+// value; a module's own kind is no template.
+TEST_F(DocumentFileTest, TemplateKindsOpenAsTemplateCopies) {
+    const std::int16_t slot = NewDocument();
+    ASSERT_GE(slot, 0);
+    const FourCharCode registeredTemplate = MakeFourCharCode("MODT");
+    const FourCharCode moduleKind = MakeFourCharCode("MODK");
+    ASSERT_GE(AddFileKind(registeredTemplate, kTemplateKindValue, "Module template"), kFixedFileKinds);
+    ASSERT_GE(AddFileKind(moduleKind, MakeFourCharCode("Modu"), "Module file"), kFixedFileKinds);
+    const struct {
+        FourCharCode type;
+        bool templateCopy;
+    } cases[] = {{kKindDocument, false}, {kKindTemplate, true}, {registeredTemplate, true}, {moduleKind, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        // A file of its own each time: an open document keeps its file open.
+        const std::string path = Path("t" + std::to_string(n++) + ".zvd");
+        ASSERT_EQ(Save(slot, path), 0);
+        ASSERT_EQ(DocumentOpen(path.c_str(), 0, 0, c.type), 0);
+        EXPECT_EQ((HeaderWord(CurrentDocument->settings, 4) & 0x40) != 0, c.templateCopy) << std::hex << c.type;
+    }
+    ResetFileKinds();
+}
+
+// Reading a document refreshes the Document Layout palette only while the
+// application preference keeps the palette up to date.
+TEST_F(DocumentFileTest, ReadingADocumentRefreshesTheLayoutPaletteWhenItIsKeptUpToDate) {
+    const std::int16_t slot = NewDocument();
+    ASSERT_GE(slot, 0);
+    if (!GetApplicationPreferences()) ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    ASSERT_NE(preferences, nullptr);
+    const auto kept = preferences->flags24;
+    for (const bool shown : {false, true}) {
+        preferences->flags24 = static_cast<decltype(kept)>(shown ? kept | kAppFlagsLayoutPaletteShown
+                                                                 : kept & ~kAppFlagsLayoutPaletteShown);
+        const std::string path = Path(shown ? "p1.zvd" : "p0.zvd");
+        ASSERT_EQ(Save(slot, path), 0);
+        LayoutPalette.masterRefreshPending = 0;
+        ASSERT_GE(Open(path), 0);
+        EXPECT_EQ(LayoutPalette.masterRefreshPending, shown ? 1 : 0);
+    }
+    preferences->flags24 = kept;
+}
+
+// Reading the current document again clears its note that the file could
+// not be opened, except for a document opened as a template copy.
+TEST_F(DocumentFileTest, ReReadingKeepsTheNoFileNoteOnlyForATemplateCopy) {
+    const std::int16_t slot = NewDocument();
+    ASSERT_GE(slot, 0);
+    for (const bool templateCopy : {false, true}) {
+        const FourCharCode type = templateCopy ? kKindTemplate : kKindDocument;
+        const std::string path = Path(templateCopy ? "r1.zvd" : "r0.zvd");
+        ASSERT_EQ(Save(slot, path), 0);
+        ASSERT_EQ(DocumentOpen(path.c_str(), 0, 0, type), 0);
+        DocumentRecord* document = CurrentDocument;
+        document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kDocumentFlagNoFile);
+        ASSERT_EQ(DocumentOpen(nullptr, 0, 0, type), 0);
+        EXPECT_EQ((CurrentDocument->documentFlags & kDocumentFlagNoFile) != 0, templateCopy);
+    }
+}
 
 TEST_F(DocumentFileTest, ReReadingTheCurrentDocumentReplacesWhatItHeld) {
     const std::int16_t slot = RichDocument();

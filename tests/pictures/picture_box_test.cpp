@@ -27,6 +27,7 @@
 #include "pictures/clipboard_pictures.h"
 #include "pictures/metafile_import.h"
 #include "pictures/picture_box.h"
+#include "platform/offscreen.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_placement.h"
 #include "print/print_records.h"
@@ -225,8 +226,12 @@ TEST_F(PictureBoxTest, CachesGoByTheChangeAndThePixelClass) {
         std::uint8_t pixelClass;
         std::uint16_t flags;
         bool previewGoes;
+        bool masked = false;
     };
     const Case cases[] = {
+        {"colour of a colour picture", 5, kPictureChangeColor, true},
+        {"colour of a masked colour picture", 5, kPictureChangeColor, false, true},
+        {"document colours of a masked colour picture", 5, kPictureChangeDocumentColors, true, true},
         {"view scale", 1, kPictureChangeViewScale, true},
         {"geometry", 5, kPictureChangeGeometry, true},
         {"colour of a one-bit picture", 1, kPictureChangeColor, false},
@@ -242,8 +247,23 @@ TEST_F(PictureBoxTest, CachesGoByTheChangeAndThePixelClass) {
         PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
         GetPictureColorClass(box);
         box->renderOffscreen = AllocateHandle(16);
+        if (c.masked) {
+            // A preview buffer that carries a transparency mask.
+            FreeHandle(box->renderOffscreen);
+            box->renderOffscreen = NewOffscreenBuffer(0x1400 | kFormatDirect | 32, PackPoint(0, 0), PackPoint(4, 4), 0, kNoHandle,
+                                                      false, 0, nullptr);
+            ASSERT_NE(box->renderOffscreen, 0u);
+            auto* buffer = DerefHandleAs<OffscreenBuffer>(box->renderOffscreen);
+            buffer->format = static_cast<PixelFormat>(buffer->format | kFormatMaskSlot);
+            buffer->maskPointer = buffer->maskSlot;
+        }
         InvalidatePictureCaches(box, c.flags);
         EXPECT_EQ(box->renderOffscreen == 0, c.previewGoes);
+        if (c.masked && box->renderOffscreen) {
+            auto* buffer = DerefHandleAs<OffscreenBuffer>(box->renderOffscreen);
+            buffer->format = static_cast<PixelFormat>(buffer->format & ~kFormatMaskSlot);
+            buffer->maskPointer = nullptr;
+        }
         DisposeItem(box, false);
     }
     // Box 0 reaches every listed box.
