@@ -61,6 +61,8 @@ std::uint32_t gMemoryLayerWord = 0;
 std::int64_t gAllocationCount = 0;
 std::int64_t gFailAfter = -1;      // successes left before failing; -1: no plan
 std::int64_t gFailuresLeft = 0;    // -1: fail forever once started
+std::int64_t gFailPeriod = 0;      // >0: every period-th allocation fails
+std::int64_t gPeriodCount = 0;     // allocations since the period began
 
 MemoryState& State() {
     if (!gState) gState = new MemoryState;
@@ -70,6 +72,10 @@ MemoryState& State() {
 // Every allocation passes here first so tests can simulate a full heap.
 bool AllocationAllowed() {
     ++gAllocationCount;
+    if (gFailPeriod > 0 && ++gPeriodCount == gFailPeriod) {
+        gPeriodCount = 0;
+        return false;
+    }
     if (gFailAfter < 0) return true;
     if (gFailAfter > 0) {
         --gFailAfter;
@@ -498,9 +504,16 @@ void FailAllocationsAfter(std::int64_t successes, std::int64_t failures) {
     gFailuresLeft = failures;
 }
 
+void FailEveryNthAllocation(std::int64_t period) {
+    gFailPeriod = period > 0 ? period : 0;
+    gPeriodCount = 0;
+}
+
 void StopFailingAllocations() {
     gFailAfter = -1;
     gFailuresLeft = 0;
+    gFailPeriod = 0;
+    gPeriodCount = 0;
 }
 
 std::int64_t GetAllocationCount() { return gAllocationCount; }
