@@ -2,6 +2,7 @@
 // box ends and story ends, its growth, and a table that cannot grow.
 #include "composition_fixture.h"
 
+#include "model/document_slots.h"
 #include "model/item_bounds.h"
 
 namespace {
@@ -236,6 +237,22 @@ TEST_F(ComposedLinesTest, EveryColumnHandsTheComposerBoxFlagBitsThreeAndFour) {
         for (const std::uint16_t flags : gEntryFlags)
             EXPECT_EQ(flags & (kComposeBoxFlag3 | kComposeBoxFlag4), (boxFlags & 0x0018) << 3) << boxFlags;
     }
+}
+
+// A document closed takes its boxes' composed lines with it.
+TEST_F(ComposedLinesTest, ADocumentClosedFreesItsBoxesLines) {
+    DisposeDocument(GetDocumentRecord(slot_));
+    const std::int32_t handles = CountLiveHandles();
+    slot_ = NewDocument();
+    ASSERT_GE(slot_, 0);
+    const std::vector<TextBoxRecord*> chain = Chain(3, 120, 40, Words(60));
+    Compose(chain[0]);
+    for (TextBoxRecord* box : chain) ASSERT_NE(box->lineTable, kNoHandle);
+    // The boxes are the document's to free now.
+    chainBoxes_.clear();
+    boxes_.clear();
+    DisposeDocument(GetDocumentRecord(slot_));
+    EXPECT_EQ(CountLiveHandles(), handles);
 }
 
 TEST_F(ComposedLinesTest, SameLineRecordComparesTheFirstTwelveWords) {
