@@ -76,7 +76,7 @@ struct Size {
 };
 constexpr Size kFull = {2000, 100000, 1000, 1000, 10'000'000};
 constexpr int kDivisors[] = {100, 10, 1};
-constexpr const char* kSteps[] = {"make+save", "open", "reflow", "scroll", "save", "reopen", "print"};
+constexpr const char* kSteps[] = {"make+save", "open", "reflow", "scroll", "save", "reopen", "print", "close"};
 constexpr int kStepCount = sizeof kSteps / sizeof *kSteps;
 
 Size Scaled(int divisor) {
@@ -178,26 +178,29 @@ bool AddColoursAndStyles(DocumentRecord* d, const Size& size, std::vector<std::u
     return true;
 }
 
+std::int32_t CountItems(DocumentRecord* d);
+
 // Boxes on every page up to the item count, in rows over the page, framed
 // and filled with the added colours in turn.
 int AddItems(DocumentRecord* d, const Size& size, const std::vector<std::uint16_t>& colours) {
-    const int perPage = std::max(1, size.items / size.pages) - 1;  // the automatic text box is one
-    int made = 0, colour = 0;
-    const std::int32_t spreads = GetHandleSize(d->spreadList) / 4;
-    for (std::int16_t index = static_cast<std::int16_t>(d->settings.masterSpreadCount); index < spreads; index++) {
-        SpreadRecord* spread = GetSpreadByIndex(index);
+    const int needed = size.items - CountItems(d);
+    if (needed <= 0) return 0;
+    const int perPage = needed / size.pages, extra = needed % size.pages;
+    int made = 0, colour = 0, pageIndex = 0;
+    for (std::int32_t index = d->settings.masterSpreadCount; index < CountSpreadListEntries(); index++) {
+        SpreadRecord* spread = GetSpreadListEntry(index);
         if (!spread) continue;
-        for (std::int32_t p = 0; p < CountSpreadPages(spread); p++) {
+        for (std::int32_t p = 0; p < CountSpreadPages(spread); p++, pageIndex++) {
             const FixedRect page = GetPageEntry(spread, p)->rect;
             ItemRecord* after = spread;
-            for (int i = 0; i < perPage; i++) {
+            for (int i = 0; i < perPage + (pageIndex < extra ? 1 : 0) && i < 64; i++) {
                 ItemRecord* item = AllocItemRecord(kItemPlain, true);
                 if (!item) return made;
                 item->kind = kItemPlain;
                 item->shape = i % 3 == 0 ? kShapeOval : i % 3 == 1 ? kShapeRectangle : kShapeRoundedRect;
-                const int column = i % 7, row = i / 7;
-                const Fixed left = page.left + Pt(40 + column * 76), top = page.top + Pt(40 + row * 100);
-                item->geometry.box = {top, left, top + Pt(90), left + Pt(70)};
+                const int column = i % 8, row = i / 8;
+                const Fixed left = page.left + Pt(40 + column * 66), top = page.top + Pt(40 + row * 90);
+                item->geometry.box = {top, left, top + Pt(80), left + Pt(60)};
                 item->itemNumber = ++d->settings.itemCounter;
                 item->runaroundType = 0;
                 item->frameWidth = Pt(1);
@@ -216,9 +219,8 @@ int AddItems(DocumentRecord* d, const Size& size, const std::vector<std::uint16_
 
 std::int32_t CountItems(DocumentRecord* d) {
     std::int32_t items = 0;
-    const std::int32_t spreads = GetHandleSize(d->spreadList) / 4;
-    for (std::int16_t index = static_cast<std::int16_t>(d->settings.masterSpreadCount); index < spreads; index++)
-        if (SpreadRecord* spread = GetSpreadByIndex(index))
+    for (std::int32_t index = d->settings.masterSpreadCount; index < CountSpreadListEntries(); index++)
+        if (SpreadRecord* spread = GetSpreadListEntry(index))
             for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread;
                  item = GetNextItem(item, false))
                 items++;
@@ -296,6 +298,21 @@ void ComposeEverything(DocumentRecord* d) {
     ReflowChangedText(0);
 }
 
+// Whether the story of the first page's automatic box ends in its chain
+// (no text left over) and every character of it is in a line.
+bool StoryWhole(std::int64_t length) {
+    TextBoxRecord* head = nullptr;
+    for (ItemRecord* item = GetNextItem(GetSpreadByIndex(1), false); item && item->kind != kItemSpread && !head;
+         item = GetNextItem(item, false))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) head = box;
+    if (!head || !DerefStory(head->content) || DerefStory(head->content)->length != length) return false;
+    for (TextBoxRecord* box = head; box; box = TextBoxAt(box->nextBox)) {
+        const LineRecord* lines = GetBoxLines(box);
+        if (lines && box->lineCount > 0 && lines[box->lineCount - 1].kind == kLineStoryEnd) return true;
+    }
+    return false;
+}
+
 void Paint(sys::WindowHandle window) {
     sys::InvalidateWindowRect(window, nullptr, false);
     sys::UpdateWindow(window);
@@ -337,6 +354,20 @@ std::uintmax_t Print(DocumentRecord* d, const std::string& folder) {
     return bytes;
 }
 
+// The pages the printed files begin.
+int PrintedPages(const std::string& folder) {
+    int pages = 0;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+        if (!entry.is_regular_file(ignored)) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("%%Page: ", 0) == 0) pages++;
+    }
+    return pages;
+}
+
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -365,7 +396,9 @@ Step Measure(std::int64_t period, F&& work) {
 
 struct Run {
     Step steps[kStepCount];
-    int pages = 0, items = 0, shown = 0;
+    int pages = 0, items = 0, shown = 0, printedPages = 0;
+    bool storyWhole = false, reflowRecovered = false;
+    std::int32_t handlesLeft = 0, itemsLeft = 0;  // after the document is closed, beyond those before
     std::uintmax_t fileBytes = 0, printedBytes = 0;
     std::string fileAfterSave;  // under failures: what the saved-over file was
 };
@@ -374,6 +407,7 @@ struct Run {
 // injected allocation failures.
 Run RunSteps(const Size& size, std::int16_t font, const std::string& folder, std::int64_t period) {
     Run run;
+    const std::int32_t handles = CountLiveHandles(), liveItems = CountLiveItems();
     const std::string path = folder + "/limits.zvd";
     const std::string text = StoryText(size.storyBytes);
     Open open;
@@ -398,10 +432,18 @@ Run RunSteps(const Size& size, std::int16_t font, const std::string& folder, std
     DocumentRecord* d = GetDocumentRecord(open.slot);
     run.pages = GetLastPageNumber();
     run.items = CountItems(d);
-    again(2, [&] {
+    run.steps[2] = Measure(period, [&] {
         ComposeEverything(GetDocumentRecord(open.slot));
-        return 0;
+        return GetLastPageNumber() == run.pages && StoryWhole(size.storyBytes) ? 0 : -1;
     });
+    // A pass that ran out of memory leaves its boxes waiting: the next pass
+    // composes what it could not.
+    if (run.steps[2].result != 0) {
+        ReflowChangedText(0);
+        run.reflowRecovered = GetLastPageNumber() == run.pages && StoryWhole(size.storyBytes);
+        if (!run.reflowRecovered) ComposeEverything(GetDocumentRecord(open.slot));
+    }
+    run.storyWhole = StoryWhole(size.storyBytes);
     again(3, [&] {
         run.shown = ScrollThrough(open);
         return run.shown == run.pages ? 0 : -1;
@@ -430,9 +472,15 @@ Run RunSteps(const Size& size, std::int16_t font, const std::string& folder, std
     if (open.slot < 0) return run;
     again(6, [&] {
         run.printedBytes = Print(GetDocumentRecord(open.slot), folder + "/printed");
-        return run.printedBytes > 0 ? 0 : -1;
+        run.printedPages = PrintedPages(folder + "/printed");
+        return run.printedPages == run.pages ? 0 : -1;
     });
-    CloseOpenDocument(open);
+    run.steps[7] = Measure(period, [&] {
+        CloseOpenDocument(open);
+        return 0;
+    });
+    run.handlesLeft = CountLiveHandles() - handles;
+    run.itemsLeft = CountLiveItems() - liveItems;
     return run;
 }
 
@@ -467,6 +515,7 @@ void BM_DocumentAtItsLimits(benchmark::State& state) {
     AllocatePrintRecords();
     InstallPageOutput();
 
+    RunSteps(Scaled(100), font, folder, 0);  // the fonts, caches and pools warmed
     for (auto _ : state) {
         Run runs[3];
         for (int s = 0; s < 3; s++) {
@@ -474,9 +523,11 @@ void BM_DocumentAtItsLimits(benchmark::State& state) {
             runs[s] = RunSteps(size, font, folder, 0);
             const Run& run = runs[s];
             std::printf("1/%-3d %5d pages %7d items, %9lld story bytes, %4d colours, %4d styles: file %ju bytes, "
-                        "%d pages shown, %ju bytes printed\n",
+                        "story %s, %d pages shown, %d pages and %ju bytes printed; left after closing: %d handles, "
+                        "%d items\n",
                         kDivisors[s], run.pages, run.items, static_cast<long long>(size.storyBytes), size.colours,
-                        size.styles, run.fileBytes, run.shown, run.printedBytes);
+                        size.styles, run.fileBytes, run.storyWhole ? "whole" : "NOT WHOLE", run.shown,
+                        run.printedPages, run.printedBytes, run.handlesLeft, run.itemsLeft);
             for (int k = 0; k < kStepCount; k++) {
                 const Step& step = run.steps[k];
                 std::printf("  %-10s %9.3f s  peak %8ld kB%s", kSteps[k], step.seconds, step.peakKb,
@@ -490,8 +541,14 @@ void BM_DocumentAtItsLimits(benchmark::State& state) {
             std::fflush(stdout);
         }
         const Run injected = RunSteps(kFull, font, folder, 1000);
-        std::printf("every 1,000th allocation failing: %d pages %d items; the file saved over is %s\n", injected.pages,
-                    injected.items, injected.fileAfterSave.c_str());
+        std::printf("every 1,000th allocation failing: %d pages %d items; story %s, %s; %d pages shown, %d printed; "
+                    "the file saved over is %s; left after closing: %d handles, %d items\n",
+                    injected.pages, injected.items, injected.storyWhole ? "whole" : "NOT WHOLE",
+                    injected.steps[2].result == 0     ? "composed in the failing pass"
+                    : injected.reflowRecovered ? "completed by the next reflow pass"
+                                               : "NOT completed by the next reflow pass",
+                    injected.shown, injected.printedPages, injected.fileAfterSave.c_str(), injected.handlesLeft,
+                    injected.itemsLeft);
         for (int k = 0; k < kStepCount; k++)
             std::printf("  %-10s %9.3f s  peak %8ld kB  result %d\n", kSteps[k], injected.steps[k].seconds,
                         injected.steps[k].peakKb, injected.steps[k].result);
