@@ -13,7 +13,8 @@
 // layer failing: each step must work or report that memory ran out, and the
 // file saved over must stay the old whole file or become the new whole one.
 // A step that fails is done again without failures, so that the next has
-// its document.
+// its document. The printed bytes are compared with the run without
+// failures: a print that works must print the same.
 //
 // Peak memory: the process's high-water mark (getrusage) and each step's
 // own, from the resident peak reset before the step (/proc/self/clear_refs).
@@ -541,13 +542,17 @@ void BM_DocumentAtItsLimits(benchmark::State& state) {
             std::fflush(stdout);
         }
         const Run injected = RunSteps(kFull, font, folder, 1000);
-        std::printf("every 1,000th allocation failing: %d pages %d items; story %s, %s; %d pages shown, %d printed; "
+        std::printf("every 1,000th allocation failing: %d pages %d items; story %s, %s; %d pages shown, %d pages "
+                    "and %ju bytes printed (%s); "
                     "the file saved over is %s; left after closing: %d handles, %d items\n",
                     injected.pages, injected.items, injected.storyWhole ? "whole" : "NOT WHOLE",
                     injected.steps[2].result == 0     ? "composed in the failing pass"
                     : injected.reflowRecovered ? "completed by the next reflow pass"
                                                : "NOT completed by the next reflow pass",
-                    injected.shown, injected.printedPages, injected.fileAfterSave.c_str(), injected.handlesLeft,
+                    injected.shown, injected.printedPages, injected.printedBytes,
+                    injected.printedBytes == runs[2].printedBytes ? "as without failures"
+                                                                  : "NOT the bytes printed without failures",
+                    injected.fileAfterSave.c_str(), injected.handlesLeft,
                     injected.itemsLeft);
         for (int k = 0; k < kStepCount; k++)
             std::printf("  %-10s %9.3f s  peak %8ld kB  result %d\n", kSteps[k], injected.steps[k].seconds,
