@@ -239,6 +239,39 @@ TEST_F(ComposedLinesTest, EveryColumnHandsTheComposerBoxFlagBitsThreeAndFour) {
     }
 }
 
+// A box that runs out of memory part way, at whichever allocation of its
+// pass, shows no lines and is not taken as composed: the lines it stored
+// end nowhere. The next pass composes it whole.
+TEST_F(ComposedLinesTest, ABoxThatRunsOutOfMemoryIsLeftToBeComposedAgain) {
+    TextBoxRecord* box = Box(60, 2000, Words(100));
+    const auto pass = [this, box] {
+        MarkTextForRecompose(box, 1);
+        DisposeHandleAndClear(&box->lineTable);  // the table grows again as the lines are stored
+        Compose(box);
+    };
+    const std::int64_t before = GetAllocationCount();
+    pass();
+    const std::int64_t allocations = GetAllocationCount() - before;
+    ASSERT_EQ(CompositionError, 0);
+    ASSERT_GT(box->lineCount, 100);
+    const std::vector<std::int32_t> starts = Starts(box), kinds = Kinds(box);
+    int failed = 0;
+    for (std::int64_t n = 0; n < allocations; n++) {
+        FailAllocationsAfter(n, 1);
+        pass();
+        StopFailingAllocations();
+        if (CompositionError == 0) continue;
+        failed++;
+        EXPECT_EQ(GetBoxLines(box), nullptr) << n;
+        EXPECT_NE(box->recomposeState, kStateComposed) << n;
+        Compose(box);
+        EXPECT_EQ(CompositionError, 0) << n;
+        EXPECT_EQ(Starts(box), starts) << n;
+        EXPECT_EQ(Kinds(box), kinds) << n;
+    }
+    EXPECT_GT(failed, 1);
+}
+
 // A document closed takes its boxes' composed lines with it.
 TEST_F(ComposedLinesTest, ADocumentClosedFreesItsBoxesLines) {
     DisposeDocument(GetDocumentRecord(slot_));
