@@ -59,6 +59,7 @@ PurgeProcedure gPurgeProcedure = nullptr;
 std::uint32_t gMemoryLayerWord = 0;
 
 std::int64_t gAllocationCount = 0;
+std::int64_t gRefusedCount = 0;    // allocations refused, planned or not
 std::int64_t gFailAfter = -1;      // successes left before failing; -1: no plan
 std::int64_t gFailuresLeft = 0;    // -1: fail forever once started
 std::int64_t gFailPeriod = 0;      // >0: every period-th allocation fails
@@ -74,6 +75,7 @@ bool AllocationAllowed() {
     ++gAllocationCount;
     if (gFailPeriod > 0 && ++gPeriodCount == gFailPeriod) {
         gPeriodCount = 0;
+        ++gRefusedCount;
         return false;
     }
     if (gFailAfter < 0) return true;
@@ -86,6 +88,7 @@ bool AllocationAllowed() {
         return true;
     }
     if (gFailuresLeft > 0) --gFailuresLeft;
+    ++gRefusedCount;
     return false;
 }
 
@@ -106,7 +109,10 @@ std::uint8_t* NewDataBlock(std::int32_t size) {
     if (size < 0 || !AllocationAllowed()) return nullptr;
     std::int32_t blockSize = HandleBlockSize(size);
     auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(blockSize)));
-    if (!block) return nullptr;
+    if (!block) {
+        ++gRefusedCount;
+        return nullptr;
+    }
     auto* header = reinterpret_cast<DataBlockHeader*>(block);
     header->size = static_cast<std::uint32_t>(size);
     header->capacity = static_cast<std::uint32_t>(blockSize);
@@ -187,6 +193,7 @@ void* NewPointer(std::int32_t size, bool clear) {
     std::size_t rounded = (static_cast<std::size_t>(size) + 3) & ~std::size_t{3};
     auto* block = static_cast<std::uint8_t*>(std::malloc(sizeof(PointerHeader) + rounded));
     if (!block) {
+        ++gRefusedCount;
         gMemoryError = kMemoryFull;
         return nullptr;
     }
@@ -383,6 +390,7 @@ bool ResizeHandle(Handle handle, std::int32_t size) {
             }
             void* grown = std::realloc(header, static_cast<std::size_t>(newBlock));
             if (!grown) {
+                ++gRefusedCount;
                 gMemoryError = kMemoryFull;
                 return false;
             }
@@ -517,3 +525,4 @@ void StopFailingAllocations() {
 }
 
 std::int64_t GetAllocationCount() { return gAllocationCount; }
+std::int64_t GetRefusedAllocationCount() { return gRefusedCount; }

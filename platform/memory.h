@@ -124,3 +124,6 @@ void FailAllocationsAfter(std::int64_t successes, std::int64_t failures = -1);
 void FailEveryNthAllocation(std::int64_t period);
 void StopFailingAllocations();
 std::int64_t GetAllocationCount();  // allocations attempted since start
+// Allocations refused since start, by a test plan or by the heap: a caller
+// that must not go on with part of its work missing compares two readings.
+std::int64_t GetRefusedAllocationCount();
