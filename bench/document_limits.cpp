@@ -49,6 +49,7 @@
 #include "model/text_pages.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
+#include "platform/printer_access.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "print/print_records.h"
@@ -334,7 +335,13 @@ int ScrollThrough(Open& open) {
     return shown;
 }
 
-std::int16_t AnswerFirstButton(const AlertQuestion&) { return 1; }
+// What the program told the user last, as an alert or an error message.
+std::string gLastMessage;
+std::int16_t AnswerFirstButton(const AlertQuestion& question) {
+    gLastMessage = (question.alertId ? "alert " + std::to_string(question.alertId) : "error " + std::to_string(question.code)) +
+                   (question.text && *question.text ? std::string(": \"") + question.text + "\"" : std::string());
+    return 1;
+}
 
 // The document printed at once to the file printer; the bytes printed.
 std::uintmax_t Print(DocumentRecord* d, const std::string& folder) {
@@ -402,6 +409,7 @@ struct Run {
     std::int32_t handlesLeft = 0, itemsLeft = 0;  // after the document is closed, beyond those before
     std::uintmax_t fileBytes = 0, printedBytes = 0;
     std::string fileAfterSave;  // under failures: what the saved-over file was
+    std::string printMessage;   // what the print told the user, if anything
 };
 
 // The whole sequence on a document of the size; with a period, under
@@ -471,11 +479,13 @@ Run RunSteps(const Size& size, std::int16_t font, const std::string& folder, std
         return static_cast<int>(OpenFrom(path, &open));
     });
     if (open.slot < 0) return run;
+    gLastMessage.clear();
     again(6, [&] {
         run.printedBytes = Print(GetDocumentRecord(open.slot), folder + "/printed");
         run.printedPages = PrintedPages(folder + "/printed");
-        return run.printedPages == run.pages ? 0 : -1;
+        return run.printedPages == run.pages ? 0 : GetPrintError() ? GetPrintError() : -1;
     });
+    run.printMessage = gLastMessage;
     run.steps[7] = Measure(period, [&] {
         CloseOpenDocument(open);
         return 0;
@@ -557,6 +567,7 @@ void BM_DocumentAtItsLimits(benchmark::State& state) {
         for (int k = 0; k < kStepCount; k++)
             std::printf("  %-10s %9.3f s  peak %8ld kB  result %d\n", kSteps[k], injected.steps[k].seconds,
                         injected.steps[k].peakKb, injected.steps[k].result);
+        if (!injected.printMessage.empty()) std::printf("  the print told the user: %s\n", injected.printMessage.c_str());
         std::printf("  process peak %ld kB\n", ProcessPeakKb());
         std::fflush(stdout);
     }
