@@ -22,6 +22,9 @@ void FreeItemAndData(ItemRecord* item) {
     if (TextBoxRecord* box = AsTextBox(item)) {
         DisposeHandleAndClear(&box->wrapAreaPath);
         DisposeHandleAndClear(&box->cachedTextPath);
+        // Its composed lines, and the copy kept while a change recomposes.
+        DisposeHandleAndClear(&box->lineTable);
+        DisposeHandleAndClear(&box->savedLines);
     }
     if (ShapeInMask(item->shape, kOwnPathShapeMask)) DisposeItemPath(item);
     DisposeHandleAndClear(&item->taggedData);

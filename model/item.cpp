@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -36,6 +37,9 @@ struct PoolState {
     std::int32_t blockCount[kItemKindCount];
     std::vector<BlockHeader*> blocks;  // by id; nullptr for a free id
     std::vector<std::uint32_t> freeIds;
+    // The live blocks by address, so that a record finds its block in
+    // logarithmic time however many items the documents hold.
+    std::map<std::uintptr_t, BlockHeader*> byAddress;
     PoolState() {
         for (auto& head : listHead) head = kNoBlock;
         for (auto& count : blockCount) count = 0;
@@ -72,16 +76,16 @@ BlockHeader* BlockOf(const ItemRecord* record, int* slotOut) {
 BlockHeader* LiveBlockOf(const ItemRecord* record, int* slotOut) {
     if (!record) return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(record);
-    for (BlockHeader* block : Pools().blocks) {
-        if (!block) continue;
-        const auto first = reinterpret_cast<std::uintptr_t>(SlotAddress(block, 0)) + sizeof(SlotTag);
-        const auto size = static_cast<std::uintptr_t>(SlotSize(static_cast<std::uint8_t>(block->kind)));
-        if (address < first || address >= first + kSlotsPerBlock * size) continue;
-        if ((address - first) % size != 0) return nullptr;
-        *slotOut = static_cast<int>((address - first) / size);
-        return block;
-    }
-    return nullptr;
+    const auto& byAddress = Pools().byAddress;
+    auto after = byAddress.upper_bound(address);
+    if (after == byAddress.begin()) return nullptr;
+    BlockHeader* block = std::prev(after)->second;
+    const auto first = reinterpret_cast<std::uintptr_t>(SlotAddress(block, 0)) + sizeof(SlotTag);
+    const auto size = static_cast<std::uintptr_t>(SlotSize(static_cast<std::uint8_t>(block->kind)));
+    if (address < first || address >= first + kSlotsPerBlock * size) return nullptr;
+    if ((address - first) % size != 0) return nullptr;
+    *slotOut = static_cast<int>((address - first) / size);
+    return block;
 }
 
 void UnlinkBlock(PoolState& pools, BlockHeader* block) {
@@ -110,6 +114,7 @@ BlockHeader* NewBlock(PoolState& pools, std::uint8_t kind) {
         pools.blocks.push_back(nullptr);
     }
     pools.blocks[id] = block;
+    pools.byAddress[reinterpret_cast<std::uintptr_t>(block)] = block;
     block->nextBlock = pools.listHead[kind];
     block->usedSlots = 0;
     block->blockId = id;
@@ -153,6 +158,7 @@ void FreeItemRecord(ItemRecord* record) {
     PoolState& pools = Pools();
     UnlinkBlock(pools, block);
     pools.blocks[block->blockId] = nullptr;
+    pools.byAddress.erase(reinterpret_cast<std::uintptr_t>(block));
     pools.freeIds.push_back(block->blockId);
     pools.blockCount[block->kind]--;
     FreePointer(block);

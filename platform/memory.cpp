@@ -59,8 +59,11 @@ PurgeProcedure gPurgeProcedure = nullptr;
 std::uint32_t gMemoryLayerWord = 0;
 
 std::int64_t gAllocationCount = 0;
+std::int64_t gRefusedCount = 0;    // allocations refused, planned or not
 std::int64_t gFailAfter = -1;      // successes left before failing; -1: no plan
 std::int64_t gFailuresLeft = 0;    // -1: fail forever once started
+std::int64_t gFailPeriod = 0;      // >0: every period-th allocation fails
+std::int64_t gPeriodCount = 0;     // allocations since the period began
 
 MemoryState& State() {
     if (!gState) gState = new MemoryState;
@@ -70,6 +73,11 @@ MemoryState& State() {
 // Every allocation passes here first so tests can simulate a full heap.
 bool AllocationAllowed() {
     ++gAllocationCount;
+    if (gFailPeriod > 0 && ++gPeriodCount == gFailPeriod) {
+        gPeriodCount = 0;
+        ++gRefusedCount;
+        return false;
+    }
     if (gFailAfter < 0) return true;
     if (gFailAfter > 0) {
         --gFailAfter;
@@ -80,6 +88,7 @@ bool AllocationAllowed() {
         return true;
     }
     if (gFailuresLeft > 0) --gFailuresLeft;
+    ++gRefusedCount;
     return false;
 }
 
@@ -100,7 +109,10 @@ std::uint8_t* NewDataBlock(std::int32_t size) {
     if (size < 0 || !AllocationAllowed()) return nullptr;
     std::int32_t blockSize = HandleBlockSize(size);
     auto* block = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(blockSize)));
-    if (!block) return nullptr;
+    if (!block) {
+        ++gRefusedCount;
+        return nullptr;
+    }
     auto* header = reinterpret_cast<DataBlockHeader*>(block);
     header->size = static_cast<std::uint32_t>(size);
     header->capacity = static_cast<std::uint32_t>(blockSize);
@@ -181,6 +193,7 @@ void* NewPointer(std::int32_t size, bool clear) {
     std::size_t rounded = (static_cast<std::size_t>(size) + 3) & ~std::size_t{3};
     auto* block = static_cast<std::uint8_t*>(std::malloc(sizeof(PointerHeader) + rounded));
     if (!block) {
+        ++gRefusedCount;
         gMemoryError = kMemoryFull;
         return nullptr;
     }
@@ -377,6 +390,7 @@ bool ResizeHandle(Handle handle, std::int32_t size) {
             }
             void* grown = std::realloc(header, static_cast<std::size_t>(newBlock));
             if (!grown) {
+                ++gRefusedCount;
                 gMemoryError = kMemoryFull;
                 return false;
             }
@@ -498,9 +512,17 @@ void FailAllocationsAfter(std::int64_t successes, std::int64_t failures) {
     gFailuresLeft = failures;
 }
 
+void FailEveryNthAllocation(std::int64_t period) {
+    gFailPeriod = period > 0 ? period : 0;
+    gPeriodCount = 0;
+}
+
 void StopFailingAllocations() {
     gFailAfter = -1;
     gFailuresLeft = 0;
+    gFailPeriod = 0;
+    gPeriodCount = 0;
 }
 
 std::int64_t GetAllocationCount() { return gAllocationCount; }
+std::int64_t GetRefusedAllocationCount() { return gRefusedCount; }

@@ -119,5 +119,11 @@ std::int32_t CountLivePointers();
 // `failures` allocations fail as if the heap were full (-1: all of them).
 // Each pointer block, master record, data block and growing resize counts.
 void FailAllocationsAfter(std::int64_t successes, std::int64_t failures = -1);
+// Test hook: every period-th allocation from now on fails (0: none), beside
+// any plan of FailAllocationsAfter; StopFailingAllocations ends both.
+void FailEveryNthAllocation(std::int64_t period);
 void StopFailingAllocations();
 std::int64_t GetAllocationCount();  // allocations attempted since start
+// Allocations refused since start, by a test plan or by the heap: a caller
+// that must not go on with part of its work missing compares two readings.
+std::int64_t GetRefusedAllocationCount();

@@ -647,7 +647,12 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
                         PrintPageCells(1, &cellPage, lastPage, layout);
                     } else {
                         MoveSpread(spread, IntToFixed(dh), IntToFixed(dv));
+                        const std::int64_t refused = GetRefusedAllocationCount();
                         DrawPageItemsForPrint(*pageNumber, spreadWidth);
+                        // An item whose shape or text could not be made for
+                        // want of memory would be left off the page: the job
+                        // ends with the error rather than print another page.
+                        if (GetRefusedAllocationCount() != refused && GetPrintError() == 0) SetPrintError(kMemoryFull);
                         MoveSpread(spread, -IntToFixed(dh), -IntToFixed(dv));
                     }
                     if (postScript && (marks || autoTiles)) WritePsOperator(800, 28, kPsLineAfter);

@@ -11,6 +11,7 @@
 #include "model/text_records.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
+#include "print/postscript_stream.h"
 #include "print/postscript_text.h"
 #include "print/postscript_text_runs.h"
 #include "text/character_walk.h"
@@ -203,8 +204,12 @@ private:
 
 void DrawTextBoxForPs(TextBoxRecord* box) {
     if (!box || !DerefStory(GetBoxStory(box))) return;
-    if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
+    if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid)) {
         ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+        // Text that could not be composed is not printed as if it were: the
+        // job ends with the error.
+        if (CompositionError != 0 && GetPsStreamError() == 0) SetPsStreamError(CompositionError);
+    }
     if (!GetBoxLines(box)) return;
     BeginTextBoxDrawing(box, kTextDrawPostScript);
     // Paragraph rules are shapes in page coordinates, drawn through the

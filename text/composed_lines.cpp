@@ -1796,6 +1796,17 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     if (!run.reused && used > 0) {
         ResizeHandle(run.table, used * static_cast<std::int32_t>(sizeof(LineRecord)));
     }
+    if (CompositionError != 0) {
+        // Out of memory part way: the lines stored end nowhere, so the box
+        // shows none and waits to be composed again.
+        box->lineCount = 0;
+        box->compositionFlags &= static_cast<std::uint16_t>(~(kLinesValid | kLinesStale));
+        box->recomposeState = previous ? kStateCompose : kStateChainStart;
+        DisposeHandleAndClear(&BoxShapePath);
+        BoxShapePath = outerShape;
+        LineEndCode = code;
+        return run.offset;
+    }
     if (run.tracking && run.firstStored >= 0) {
         if (FirstChangedLine.offset < 0 || FirstChangedLine.offset > s.boxStart)
             FirstChangedLine = {box, static_cast<std::int16_t>(run.firstStored), s.boxStart};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "colour/blends.h"
 #include "colour/colour_entries.h"
@@ -20,9 +21,23 @@
 
 namespace {
 
+// Once a pass has checked the colour list, the list stays as it is, so each
+// colour id is looked up in it once: the list's bucket chains lengthen with
+// its colours, and the pass asks about two or three colours of every item.
+struct ColorAnswers {
+    Handle list = kNoHandle;
+    std::vector<std::uint8_t> known;  // by id: 0 not asked yet, 1 in the list, 2 not
+};
+ColorAnswers* gColorAnswers = nullptr;
+
 // The document's own colour list, when it has one, decides.
 bool ColorInDocumentList(std::uint16_t color) {
-    return !CurrentDocument || CurrentDocument->colorList == kNoHandle || IsColorInList(CurrentDocument->colorList, color);
+    if (!CurrentDocument || CurrentDocument->colorList == kNoHandle) return true;
+    ColorAnswers* answers = gColorAnswers;
+    if (!answers || answers->list != CurrentDocument->colorList) return IsColorInList(CurrentDocument->colorList, color);
+    std::uint8_t& known = answers->known[color];
+    if (known == 0) known = IsColorInList(CurrentDocument->colorList, color) ? 1 : 2;
+    return known == 1;
 }
 bool CheckDocumentColorList(bool repair) {
     if (!CurrentDocument || CurrentDocument->colorList == kNoHandle) return false;
@@ -374,6 +389,11 @@ std::int16_t CheckDocumentTables(std::int16_t mode) {
         paraUses[std::size_t(i)] = static_cast<const ParaFormatRecord*>(DerefHandle(document->paraFormatPool))[i].useCount;
 
     if (gColorListCheck && gColorListCheck(repair)) flags |= kDamageColorList;
+    ColorAnswers answers{document->colorList, std::vector<std::uint8_t>(65536)};
+    gColorAnswers = &answers;
+    struct Forget {
+        ~Forget() { gColorAnswers = nullptr; }
+    } forget;
 
     std::int32_t hjs = WholeRecords(document->hjList, kHjRecordSize);
     std::int32_t lastHj = hjs - 1;

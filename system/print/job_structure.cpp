@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace sys {
 namespace {
@@ -162,7 +163,8 @@ std::string Number(int n) { return std::to_string(n); }
 
 }  // namespace
 
-std::string StructureJob(const std::string& data, const JobStructure& job) {
+bool WriteStructuredJob(const std::string& data, const JobStructure& job,
+                        const std::function<bool(const std::string&)>& write) {
     // The pieces of the program's data: its header, each page, the trailer.
     std::vector<std::pair<std::size_t, std::size_t>> pages = job.pages;
     for (auto& page : pages) {
@@ -176,14 +178,6 @@ std::string StructureJob(const std::string& data, const JobStructure& job) {
     if (const std::size_t setup = EndOfSetup(data, begin, firstEnd); setup != std::string::npos) headerEnd = setup;
     if (pages.empty() && headerEnd < data.size()) pages.push_back({headerEnd, data.size()});
     const ProgramHeader header = SplitHeader(WithLfLines(data.substr(begin, headerEnd - begin)));
-    std::vector<std::string> bodies;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        const std::size_t from = std::max(pages[i].first, headerEnd);
-        // What the program sends between two pages goes with the page before.
-        const std::size_t to = i + 1 < pages.size() ? std::max(pages[i + 1].first, pages[i].second) : pages[i].second;
-        bodies.push_back(WithLfLines(from < to ? data.substr(from, to - from) : std::string()));
-        EnsureLineEnd(bodies.back());
-    }
     std::string trailer =
         pages.empty() || pages.back().second >= data.size() ? std::string() : WithLfLines(data.substr(pages.back().second));
     EnsureLineEnd(trailer);
@@ -197,7 +191,7 @@ std::string StructureJob(const std::string& data, const JobStructure& job) {
     if (localtime_r(&when, &local)) std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y", &local);
     out += "%%CreationDate: (" + std::string(date) + ")\n";
     out += "%%LanguageLevel: 2\n";
-    out += "%%Pages: " + Number(int(bodies.size())) + "\n";
+    out += "%%Pages: " + Number(int(pages.size())) + "\n";
     out += "%%PageOrder: Ascend\n";
     out += "%%BoundingBox: 0 0 " + Number(job.paperWidth) + " " + Number(job.paperHeight) + "\n";
     out += "%%Orientation: " + std::string(job.landscape ? "Landscape" : "Portrait") + "\n";
@@ -241,17 +235,31 @@ std::string StructureJob(const std::string& data, const JobStructure& job) {
     out += header.setup;
     EnsureLineEnd(out);
     out += "%%EndSetup\n";
+    if (!write(out)) return false;
 
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
+    // One page at a time, so that the pages are never all held again.
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::size_t from = std::max(pages[i].first, headerEnd);
+        // What the program sends between two pages goes with the page before.
+        const std::size_t to = i + 1 < pages.size() ? std::max(pages[i + 1].first, pages[i].second) : pages[i].second;
+        std::string body = WithLfLines(from < to ? data.substr(from, to - from) : std::string());
+        EnsureLineEnd(body);
         const std::string number = Number(int(i + 1));
-        out += "%%Page: " + number + " " + number + "\n";
-        out += "%%BeginPageSetup\n%%EndPageSetup\n";
-        out += bodies[i];
-        out += "%%PageTrailer\n";
+        if (!write("%%Page: " + number + " " + number + "\n%%BeginPageSetup\n%%EndPageSetup\n" + body + "%%PageTrailer\n"))
+            return false;
     }
-    out += "%%Trailer\n" + trailer;
-    EnsureLineEnd(out);
-    out += "%%EOF\n";
+    std::string end = "%%Trailer\n" + trailer;
+    EnsureLineEnd(end);
+    end += "%%EOF\n";
+    return write(end);
+}
+
+std::string StructureJob(const std::string& data, const JobStructure& job) {
+    std::string out;
+    WriteStructuredJob(data, job, [&out](const std::string& piece) {
+        out += piece;
+        return true;
+    });
     return out;
 }
 

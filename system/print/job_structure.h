@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,5 +41,10 @@ struct JobStructure {
 
 // The whole job as it goes to the file or the spooler.
 std::string StructureJob(const std::string& data, const JobStructure& job);
+// The same job handed to `write` in pieces, the header and then one page at
+// a time, so that a long job is not held twice; false as soon as `write`
+// answers false.
+bool WriteStructuredJob(const std::string& data, const JobStructure& job,
+                        const std::function<bool(const std::string&)>& write);
 
 }  // namespace sys

@@ -8,6 +8,7 @@
 // put in place is reported to the user here, as a spooler does: the program
 // only learns that the job failed.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,6 +267,8 @@ int StructureSpoolFile(const PrinterContextState& s, const Job& job, int& failur
     {
         const int in = open(job.spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return SpoolError(failure = errno);
+        struct stat status {};
+        if (fstat(in, &status) == 0 && status.st_size > 0) data.reserve(static_cast<size_t>(status.st_size));
         char buffer[65536];
         for (;;) {
             const ssize_t n = read(in, buffer, sizeof buffer);
@@ -300,11 +303,14 @@ int StructureSpoolFile(const PrinterContextState& s, const Job& job, int& failur
     structure.fonts = job.fonts;
     structure.neededFonts = job.neededFonts;
     structure.pages = job.pages;
-    const std::string out = StructureJob(data, structure);
     const int fd = open(job.spoolPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return SpoolError(failure = errno);
-    int error = WriteAll(fd, reinterpret_cast<const uint8_t*>(out.data()), out.size());
-    if (error) failure = errno;
+    int error = 0;
+    WriteStructuredJob(data, structure, [&](const std::string& piece) {
+        error = WriteAll(fd, reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+        if (error) failure = errno;
+        return error == 0;
+    });
     if (!error && fsync(fd) != 0 && errno != EINVAL) error = SpoolError(failure = errno);
     if (close(fd) != 0 && !error) error = SpoolError(failure = errno);
     return error;

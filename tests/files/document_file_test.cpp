@@ -31,6 +31,7 @@
 #include "files/document/document_tables.h"
 #include "files/document/required_modules.h"
 #include "files/document_opening.h"
+#include "files/document_saving.h"
 #include "files/picture_check.h"
 #include "geometry/paths/path_record.h"
 #include "model/block_stream.h"
@@ -1061,6 +1062,48 @@ TEST_F(DocumentFileTest, AFailedWriteReportsItsErrorAndChangesNothing) {
         EXPECT_EQ(Dump(reread), before) << "write " << n;
     }
     EXPECT_TRUE(written);
+}
+
+// Saving over a document's file while allocations fail, first at each
+// allocation in turn and then at every multiple of it: the save reports
+// that memory ran out and leaves the old file byte for byte and the
+// document as it was, with nothing leaked, or it works and the new file
+// reads back whole.
+TEST_F(DocumentFileTest, SavingOverAFileWhileAllocationsFailKeepsAWholeFile) {
+    const std::int16_t slot = RichDocument();
+    const std::string path = Path("kept.zvd");
+    ASSERT_EQ(WriteDocumentToPath(slot, path, true, false), 0);
+    const Bytes old = FileBytes(path);
+    TextBoxRecord* box = AsTextBox(FirstItemOf(slot, kItemTextBox, kShapeRectangle));
+    ASSERT_NE(box, nullptr);
+    const std::string more(3000, 'x');
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, more.data(), static_cast<std::int32_t>(more.size())), 0);
+    ReflowChangedText(0);
+    const std::string before = Dump(slot);
+    int failed = 0;
+    bool saved = false;
+    for (std::int64_t period = 1; period < 20000 && !saved; period++) {
+        const std::int32_t handles = CountLiveHandles();
+        FailEveryNthAllocation(period);
+        const std::int16_t error = WriteDocumentToPath(slot, path, true, false);
+        StopFailingAllocations();
+        if (error == 0) {
+            saved = true;
+            break;
+        }
+        failed++;
+        EXPECT_EQ(error, kMemoryFull) << "every " << period << "th allocation failing";
+        EXPECT_EQ(FileBytes(path), old) << "every " << period << "th allocation failing";
+        EXPECT_EQ(Dump(slot), before) << "every " << period << "th allocation failing";
+        EXPECT_EQ(CountLiveHandles(), handles) << "every " << period << "th allocation failing";
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_GT(failed, 1);
+    EXPECT_NE(FileBytes(path), old);
+    CloseDocuments();
+    const std::int16_t reread = Open(path);
+    ASSERT_GE(reread, 0);
+    EXPECT_EQ(Dump(reread), before);
 }
 
 TEST_F(DocumentFileTest, OutOfMemoryWhileReadingLeavesNoDocument) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -215,6 +217,22 @@ TEST_F(MemoryTest, InjectedFailuresLeaveEverythingAsItWas) {
     EXPECT_TRUE(ResizeHandle(h, 100));
     StopFailingAllocations();
     FreeHandle(h);
+}
+
+TEST_F(MemoryTest, PeriodicFailuresHitEveryNthAllocationUntilStopped) {
+    std::vector<void*> made;
+    FailEveryNthAllocation(3);
+    std::string pattern;
+    for (int i = 0; i < 7; ++i) {
+        void* block = AllocatePointer(4);
+        pattern += block ? 'o' : 'x';
+        if (block) made.push_back(block);
+    }
+    StopFailingAllocations();
+    EXPECT_EQ(pattern, "ooxooxo");
+    made.push_back(AllocatePointer(4));
+    EXPECT_NE(made.back(), nullptr);
+    for (void* block : made) FreePointer(block);
 }
 
 TEST_F(MemoryTest, ForeignIdsAreEmptyHandles) {

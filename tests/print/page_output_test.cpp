@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "model/item_caches.h"
@@ -423,6 +424,74 @@ TEST_F(PageOutput, PrintedPagesMatchTheirDumps) {
         InitDocumentTable();
         CurrentPrintPlate() = kPlateBeforeFirst;
     }
+}
+
+// A page whose items could not all be drawn for want of memory is not
+// printed as if they were, whichever allocation fails: the job ends with
+// the memory error, or it draws every shape it draws with every allocation.
+TEST_F(PageOutput, APageShortOfMemoryEndsTheJobWithTheError) {
+    Document(400, 600);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ASSERT_NE(spread, nullptr);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    for (int i = 0; i < 6; i++) {
+        const Fixed left = page.left + Pt(20 + 60 * (i % 3)), top = page.top + Pt(20 + 60 * (i / 3));
+        ItemRecord* box = AddBox(spread, kItemPlain, FixedRect{top, left, top + Pt(50), left + Pt(50)});
+        ASSERT_NE(box, nullptr);
+        box->shape = i % 2 ? kShapeOval : kShapeRoundedRect;
+        box->backgroundColor = 2;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    }
+    Store<std::uint32_t>(8, kPortrait);
+    PrintPageGeometry g;
+    // Page 1 as PrintFirstPage prints it, without expecting the job to start.
+    const auto print = [&] {
+        const std::uint32_t from = GetCurrentDateSeconds();
+        PrintDeviceKind() = kDevicePostScript;
+        if (const std::int16_t error = BeginPsJob(0)) SetPsStreamError(error);
+        GraphicsPort port{};
+        if (OpenPrintDocument(nullptr, &port)) {
+            ComputePrintPageGeometry(&g, 1);
+            std::uint8_t first = 1;
+            std::int16_t page = 1;
+            CellLayout layout{};
+            ComputeThumbnailLayout(1, 1, &layout);
+            PrintPage(&first, &page, 1, &layout, &g);
+            FinishPsOutput();
+            ClosePrintDocument(&port);
+        }
+        EndPsJob();
+        PrintDeviceKind() = kDeviceScreen;
+        // The shapes drawn and filled: a job may set its colour again where
+        // a cache of the colour last set could not be made.
+        std::string shapes;
+        std::istringstream lines(psjob::JobDump(Take(), from, GetCurrentDateSeconds()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.ends_with(" m") || line.ends_with(" l") || line.ends_with(" O") || line == "cp" || line == "V G")
+                shapes += line + "\n";
+        return shapes;
+    };
+    print();  // the job's caches made
+    const std::int64_t before = GetAllocationCount();
+    const std::string whole = print();
+    const std::int64_t allocations = GetAllocationCount() - before;
+    ASSERT_EQ(GetPsStreamError(), 0);
+    int failed = 0;
+    for (std::int64_t n = 0; n < allocations; n++) {
+        FailAllocationsAfter(n, 1);
+        const std::string job = print();
+        StopFailingAllocations();
+        const std::int16_t error = GetPsStreamError() ? GetPsStreamError() : GetPrintError();
+        if (error != 0) {
+            EXPECT_EQ(error, kMemoryFull) << n;
+            failed++;
+        } else {
+            EXPECT_EQ(job, whole) << n;
+        }
+        SetPrintError(0);
+        SetPsStreamError(0);
+    }
+    EXPECT_GT(failed, 0);
 }
 
 // The walk keeps to the bounding box of the port's clip region: an item

@@ -2,6 +2,7 @@
 // box ends and story ends, its growth, and a table that cannot grow.
 #include "composition_fixture.h"
 
+#include "model/document_slots.h"
 #include "model/item_bounds.h"
 
 namespace {
@@ -236,6 +237,55 @@ TEST_F(ComposedLinesTest, EveryColumnHandsTheComposerBoxFlagBitsThreeAndFour) {
         for (const std::uint16_t flags : gEntryFlags)
             EXPECT_EQ(flags & (kComposeBoxFlag3 | kComposeBoxFlag4), (boxFlags & 0x0018) << 3) << boxFlags;
     }
+}
+
+// A box that runs out of memory part way, at whichever allocation of its
+// pass, shows no lines and is not taken as composed: the lines it stored
+// end nowhere. The next pass composes it whole.
+TEST_F(ComposedLinesTest, ABoxThatRunsOutOfMemoryIsLeftToBeComposedAgain) {
+    TextBoxRecord* box = Box(60, 2000, Words(100));
+    const auto pass = [this, box] {
+        MarkTextForRecompose(box, 1);
+        DisposeHandleAndClear(&box->lineTable);  // the table grows again as the lines are stored
+        Compose(box);
+    };
+    const std::int64_t before = GetAllocationCount();
+    pass();
+    const std::int64_t allocations = GetAllocationCount() - before;
+    ASSERT_EQ(CompositionError, 0);
+    ASSERT_GT(box->lineCount, 100);
+    const std::vector<std::int32_t> starts = Starts(box), kinds = Kinds(box);
+    int failed = 0;
+    for (std::int64_t n = 0; n < allocations; n++) {
+        FailAllocationsAfter(n, 1);
+        pass();
+        StopFailingAllocations();
+        if (CompositionError == 0) continue;
+        failed++;
+        EXPECT_EQ(GetBoxLines(box), nullptr) << n;
+        EXPECT_NE(box->recomposeState, kStateComposed) << n;
+        Compose(box);
+        EXPECT_EQ(CompositionError, 0) << n;
+        EXPECT_EQ(Starts(box), starts) << n;
+        EXPECT_EQ(Kinds(box), kinds) << n;
+    }
+    EXPECT_GT(failed, 1);
+}
+
+// A document closed takes its boxes' composed lines with it.
+TEST_F(ComposedLinesTest, ADocumentClosedFreesItsBoxesLines) {
+    DisposeDocument(GetDocumentRecord(slot_));
+    const std::int32_t handles = CountLiveHandles();
+    slot_ = NewDocument();
+    ASSERT_GE(slot_, 0);
+    const std::vector<TextBoxRecord*> chain = Chain(3, 120, 40, Words(60));
+    Compose(chain[0]);
+    for (TextBoxRecord* box : chain) ASSERT_NE(box->lineTable, kNoHandle);
+    // The boxes are the document's to free now.
+    chainBoxes_.clear();
+    boxes_.clear();
+    DisposeDocument(GetDocumentRecord(slot_));
+    EXPECT_EQ(CountLiveHandles(), handles);
 }
 
 TEST_F(ComposedLinesTest, SameLineRecordComparesTheFirstTwelveWords) {
