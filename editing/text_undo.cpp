@@ -22,7 +22,9 @@
 #include "text/story_copy.h"
 #include "text/text_formats.h"
 #include "text/text_selection.h"
+#include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
+#include "ui/busy_cursor.h"
 #include "ui/palette.h"
 
 namespace {
@@ -173,7 +175,8 @@ void SaveCharFormats(Handle story, Handle holder, std::int32_t start, std::int32
     const std::int32_t runs = DerefStory(story)->charRunCount;
     for (std::int32_t i = 0; i < runs; i++) {
         const TextRunEntry run = GetCharRuns(story)[i];
-        const std::int32_t from = std::max(start, runStart), to = std::min(end, runStart + run.length);
+        const std::int32_t from = std::max(start, runStart);
+        const std::int32_t to = from + ClipRunToRange(from, runStart + run.length, end);
         runStart += run.length;
         CharFormatRecord record;
         if (to > from && GetCharFormatRecord(slot, run.format, &record)) add(record.attributes, record.styleSheet, to - from);
@@ -792,7 +795,18 @@ const bool gInstalled = [] {
 
 }  // namespace
 
+std::int32_t ClipRunToRange(std::int32_t at, std::int32_t runEnd, std::int32_t rangeEnd) {
+    return std::max(0, std::min(runEnd, rangeEnd) - at);
+}
+
+void ApplySavedCharFormat(Handle story, std::int32_t start, std::int32_t length, std::int32_t format) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s || length <= 0 || start < 0 || start >= s->length) return;
+    SetCharRunFormat(story, start, std::min(s->length, start + length), format);
+}
+
 void SaveTextFormatsForUndo(std::int16_t mode) {
+    SetCursorById(-1);  // many runs take a while
     const Handle story = CurrentStory();
     const Handle holder = FormatHolder();
     if (!DerefStory(story) || !holder || ClearStoryWithItems(holder) != 0) return;
@@ -804,10 +818,15 @@ void SaveTextFormatsForUndo(std::int16_t mode) {
 }
 
 void RestoreTextFormatsForUndo(std::int16_t mode) {
+    SetCursorById(-1);
     const Handle story = CurrentStory();
     const Handle holder = FormatHolder();
     const StoryRecord* h = DerefStory(holder);
     if (!DerefStory(story) || !h) return;
+    // The highlighted lines are set anew: one inverted where they were would stay behind.
+    TextBoxRecord* box = CurrentTextBox;
+    const bool highlight = DerefStory(story)->selectionDisplayCount != 0;
+    if (highlight) HideTextSelection(box);
     const std::int16_t slot = GetStoryDocument(story), holderSlot = GetStoryDocument(holder);
     std::int32_t start = 0, end = 0;
     FormatRange(story, mode, &start, &end);
@@ -820,10 +839,10 @@ void RestoreTextFormatsForUndo(std::int16_t mode) {
         if (token[0] == kCharReturn) break;
         const std::int32_t length = ReadToken(token.data());
         const std::int32_t index = CopyCharFormatIntoDocument(holderSlot, FindCharRunAt(holder, at, nullptr, nullptr, true), slot);
-        const std::int32_t storyLength = DerefStory(story)->length;
-        if (index >= 0 && length > 0 && position < storyLength)
-            SetCharRunFormat(story, position, std::min(storyLength, position + length), index);
-        if (index >= 0) ReleaseCharFormatIn(slot, index, false);
+        if (index >= 0) {
+            ApplySavedCharFormat(story, position, length, index);
+            ReleaseCharFormatIn(slot, index, false);
+        }
         position += length;
         at += kTokenLength;
     }
@@ -849,4 +868,6 @@ void RestoreTextFormatsForUndo(std::int16_t mode) {
     }
     NoteStoryTextChange(story, start, std::min(DerefStory(story)->length, std::max(end, changedEnd)) - start, kChangeRestyle);
     CompactFormatPoolsIfDue(slot);
+    ReflowChangedText(0);
+    if (highlight) ShowTextSelection(box);
 }

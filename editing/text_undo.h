@@ -21,6 +21,12 @@ constexpr std::int32_t kTypingContext = 100;
 // mode 1 paragraph formats, 2 character formats, 3 both.
 void SaveTextFormatsForUndo(std::int16_t mode);
 void RestoreTextFormatsForUndo(std::int16_t mode);
+// The steps of those two: the length of a run's step from at, shortened so
+// that it ends inside the range (0 when at is past it); and a saved run's
+// character format (an index of the story's document) put on the length
+// characters from start, as far as the story reaches.
+std::int32_t ClipRunToRange(std::int32_t at, std::int32_t runEnd, std::int32_t rangeEnd);
+void ApplySavedCharFormat(Handle story, std::int32_t start, std::int32_t length, std::int32_t format);
 
 // Undo and Redo of the text kinds for the current text box; false when the
 // operation could not be taken back or repeated (the caller drops the state).

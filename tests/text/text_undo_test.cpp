@@ -18,6 +18,7 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text/undo_record.h"
+#include "ui/busy_cursor.h"
 #include "ui/menu_handle_table.h"
 #include "ui/palette.h"
 #include <algorithm>
@@ -567,6 +568,50 @@ TEST_F(TextUndoTest, UndoAndRedoOfAFormatChangeSwapTheOldAndNewFormats) {
         EXPECT_EQ(UndoState.recorded, kUndoFontChange);
     }
     ExpectSound(Story());
+}
+
+TEST(TextFormatSteps, ARunsStepEndsInsideTheRange) {
+    struct Case {
+        std::int32_t at, runEnd, rangeEnd, step;
+    } cases[] = {
+        {0, 10, 20, 10},   // the whole run lies inside
+        {5, 30, 20, 15},   // the run goes past the range end
+        {20, 30, 20, 0},   // starts at the range end
+        {25, 30, 20, 0},   // starts past it
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClipRunToRange(c.at, c.runEnd, c.rangeEnd), c.step) << c.at << " " << c.runEnd;
+}
+
+// A saved run longer than what is left of the story formats up to its end.
+TEST_F(TextUndoTest, ASavedCharacterFormatGoesOnAsFarAsTheStoryReaches) {
+    Fill(30);
+    SetStorySelection(Story(), 0, 5);
+    SetCharAttribute(Story(), 3, Pt(20), nullptr, false);
+    const std::int32_t big = FindCharRunAt(Story(), 0, nullptr, nullptr, true);
+    ApplySavedCharFormat(Story(), 25, 100, big);
+    ApplySavedCharFormat(Story(), 30, 4, big);  // nothing is there
+    ApplySavedCharFormat(Story(), 10, 0, big);
+    SetStorySelection(Story(), 25, 30);
+    EXPECT_EQ(GetCharAttribute(Story(), 3, nullptr, false), Pt(20));
+    SetStorySelection(Story(), 5, 25);
+    EXPECT_NE(GetCharAttribute(Story(), 3, nullptr, false), Pt(20));
+    ExpectSound(Story());
+}
+
+// Saving and restoring the formats of many runs takes a while: both ask for the busy cursor.
+TEST_F(TextUndoTest, SavingAndRestoringFormatsShowTheBusyCursor) {
+    Fill(30);
+    SetStorySelection(Story(), 10, 20);
+    static int starts = 0;
+    const BusyTimer counting{[](std::uint32_t, void (*)()) { ++starts; }, [] {}};
+    SetBusyTimer(counting);
+    SaveTextFormatsForUndo(2);
+    EXPECT_EQ(starts, 1);
+    SetBusyTimer(counting);
+    RestoreTextFormatsForUndo(2);
+    EXPECT_EQ(starts, 2);
+    SetBusyTimer({});
+    StopBusyTimer();
 }
 
 // A style change that also sets paragraph styles keeps whole paragraphs:
