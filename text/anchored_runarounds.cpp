@@ -5,6 +5,7 @@
 #include "model/document_slots.h"
 #include "model/item_painting.h"
 #include "model/runaround.h"
+#include "text/anchored_items.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -20,8 +21,10 @@ bool HasShapedPath(Handle path) {
 
 namespace {
 
-
+// An item whose anchor is in no composed text is not drawn; one that moved
+// is drawn again over the new lines, which are drawn whole beneath it.
 bool LeftOut(ItemRecord* item) {
+    if (item->itemFlags & (kAnchorHidden | kAnchorMarked)) return true;
     if (!IsItemShown(item) || (item->cacheFlags & kCacheHiddenWhileDragged)) return true;
     if (item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask)) return true;
     if (const PictureBoxRecord* picture = AsPictureBox(item))

@@ -14,6 +14,7 @@
 #include "model/master_links.h"
 #include "model/page_operations.h"
 #include "text/anchored_items.h"
+#include "text/anchored_runarounds.h"
 #include "text/special_text.h"
 #include "text/text_chain.h"
 
@@ -478,6 +479,33 @@ TEST_F(AnchoredItemsTest, ClearingCachesReachesTheItemsAnchoredInTheBoxOnly) {
     }
     EXPECT_EQ(AsPictureBox(picture)->visibleCaches[0], kNoHandle) << "the picture's caches are dropped";
     EXPECT_EQ(other->cacheFlags, kAll) << "another box's item keeps its caches";
+}
+
+// The lines' clip keeps out of the anchored items that stand over them, but
+// not of one whose anchor is in no composed text (hidden) or one that moved
+// and is drawn again over the new lines (marked).
+TEST_F(AnchoredItemsTest, TheLinesClipLeavesOutOnlyTheItemsThatStandOverThem) {
+    CurrentDocument->settings.viewScale = kFixedOne;
+    TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 6, &id), 0);
+    ItemRecord* item = AddAnchored(box, id);
+    item->runaroundType = 1;
+    const std::int32_t length = DerefStory(box->content)->length;
+    const struct {
+        std::uint16_t flags;
+        bool leftOut;
+    } cases[] = {{0, true}, {kAnchorHidden, false}, {kAnchorMarked, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item flags " << c.flags);
+        item->itemFlags = c.flags;
+        sys::DrawObject area = sys::NewRectRegion(-10000, -10000, 10000, 10000);
+        sys::DrawObject whole = sys::NewRectRegion(-10000, -10000, 10000, 10000);
+        SubtractAnchoredRunarounds(box, 0, length, area);
+        EXPECT_EQ(!sys::RegionsEqual(area, whole), c.leftOut);
+        sys::DeleteDrawingObject(area);
+        sys::DeleteDrawingObject(whole);
+    }
 }
 
 }  // namespace

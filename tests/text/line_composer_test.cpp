@@ -1504,6 +1504,14 @@ TEST_F(LineComposerTest, AnchoredItemsOfARangeJoinAndLeaveAWrapArea) {
     EXPECT_TRUE(IsShapeRegionEmpty(area)) << "taken out again";
     DisposeShapeRegion(&area);
     DisposeShapeRegion(&alone);
+
+    // A hidden item still stands where its anchor last was: no text keeps
+    // out of it, though the range holds its anchor.
+    item->itemFlags |= kAnchorHidden;
+    ShapeRegion hidden{};
+    EXPECT_TRUE(AddAnchoredItemsToWrap(box_, 0, 12, &hidden, true));
+    EXPECT_NE(ShapeRegionKind(hidden), kShapeRegionPath);
+    DisposeShapeRegion(&hidden);
 }
 
 TEST_F(LineComposerTest, LinesKeepTheNestingLevelOfMarkersAtTheirStart) {
