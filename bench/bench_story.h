@@ -35,18 +35,16 @@ inline bool UseStandardHyphenation(DocumentRecord* document) {
     return true;
 }
 
-// The text goes into the story and takes one character and one paragraph
-// format: the font at 10 points, justified on 12 points with the first H&J.
-inline void FillStory(std::int16_t slot, Handle story, const std::string& text, std::int16_t font) {
-    for (std::size_t at = 0; at < text.size(); at += 4096) {
-        const std::size_t n = std::min<std::size_t>(4096, text.size() - at);
-        InsertStoryBytes(story, static_cast<std::int32_t>(at), text.data() + at, static_cast<std::int32_t>(n));
-    }
+// The whole story in one format: the font at the size and leading given, the
+// alignment (0 left, 3 justified), the first H&J, no tabs, drop caps,
+// indents or space between paragraphs.
+inline void FormatStory(std::int16_t slot, Handle story, std::int16_t font, Fixed size, Fixed leading,
+                        std::uint8_t alignment) {
     const std::int32_t length = DerefStory(story)->length;
     CharFormatRecord character{};
     GetCharFormatRecord(slot, GetCharRuns(story)[0].format, &character);
     character.attributes.font = font;
-    character.attributes.size = 10 << 16;
+    character.attributes.size = size;
     character.attributes.scale = kFixedOne;
     bool added = false;
     const std::int32_t c = FindOrAddCharFormatIn(slot, character, &added);
@@ -54,8 +52,8 @@ inline void FillStory(std::int16_t slot, Handle story, const std::string& text, 
     ReleaseCharFormatIn(slot, c, false);
     ParaFormatRecord para{};
     GetParaFormatRecord(slot, GetParaRuns(story)[0].format, &para);
-    para.attributes.alignment = 3;
-    para.attributes.leading = 12 << 16;
+    para.attributes.alignment = alignment;
+    para.attributes.leading = leading;
     para.attributes.hjIndex = 0;
     para.attributes.tabList = -1;
     para.attributes.dropCapLines = para.attributes.dropCapChars = 0;
@@ -64,6 +62,16 @@ inline void FillStory(std::int16_t slot, Handle story, const std::string& text, 
     const std::int32_t p = FindOrAddParaFormatIn(slot, para, &added);
     SetParaRunFormat(story, 0, length, p);
     ReleaseParaFormatIn(slot, p, false);
+}
+
+// The text goes into the story and takes one character and one paragraph
+// format: the font at 10 points, justified on 12 points with the first H&J.
+inline void FillStory(std::int16_t slot, Handle story, const std::string& text, std::int16_t font) {
+    for (std::size_t at = 0; at < text.size(); at += 4096) {
+        const std::size_t n = std::min<std::size_t>(4096, text.size() - at);
+        InsertStoryBytes(story, static_cast<std::int32_t>(at), text.data() + at, static_cast<std::int32_t>(n));
+    }
+    FormatStory(slot, story, font, 10 << 16, 12 << 16, 3);
 }
 
 }  // namespace bench

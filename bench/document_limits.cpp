@@ -129,28 +129,6 @@ std::string StoryText(std::int64_t bytes) {
     return text;
 }
 
-// The story set 6 on 7 points, flush left, in the given font.
-void FormatStory(std::int16_t slot, Handle story, std::int16_t font) {
-    const std::int32_t length = DerefStory(story)->length;
-    CharFormatRecord character{};
-    GetCharFormatRecord(slot, GetCharRuns(story)[0].format, &character);
-    character.attributes.font = font;
-    character.attributes.size = 6 << 16;
-    character.attributes.scale = kFixedOne;
-    bool added = false;
-    const std::int32_t c = FindOrAddCharFormatIn(slot, character, &added);
-    SetCharRunFormat(story, 0, length, c);
-    ReleaseCharFormatIn(slot, c, false);
-    ParaFormatRecord para{};
-    GetParaFormatRecord(slot, GetParaRuns(story)[0].format, &para);
-    para.attributes.alignment = 0;
-    para.attributes.leading = 7 << 16;
-    para.attributes.hjIndex = 0;
-    const std::int32_t p = FindOrAddParaFormatIn(slot, para, &added);
-    SetParaRunFormat(story, 0, length, p);
-    ReleaseParaFormatIn(slot, p, false);
-}
-
 // Colours and paragraph style sheets added to the document's tables, each
 // with a name of its own; a copied style sheet gets its own tab list.
 bool AddColoursAndStyles(DocumentRecord* d, const Size& size, std::vector<std::uint16_t>* colours) {
@@ -275,7 +253,7 @@ std::int16_t MakeDocument(const Size& size, std::int16_t font, const std::string
                              static_cast<std::int32_t>(n)) != 0)
             return -1;
     }
-    FormatStory(slot, head->content, font);
+    bench::FormatStory(slot, head->content, font, 6 << 16, 7 << 16, 0);  // 6 on 7 points, flush left
     ResetCurrentFormats();
     ReflowChangedText(0);
     const std::int32_t flowed = GetLastPageNumber();

@@ -146,6 +146,15 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     };
     if (width == 0 || height == 0) done = true;
     bool afterClear = true;
+    // The table's next code: the last code's pixels and the first of this one's.
+    const auto AddEntry = [&] {
+        if (nextFree >= 4096) return;
+        prefix[std::size_t(nextFree)] = std::uint16_t(old);
+        suffix[std::size_t(nextFree)] = first;
+        length[std::size_t(nextFree)] = std::uint16_t((old < n ? 1 : length[std::size_t(old)]) + 1);
+        ++nextFree;
+        if (nextFree == (1 << size) && size < 12) ++size;
+    };
     for (;;) {
         int code = 0;
         if (cancelled) return kPictureCancelled;
@@ -190,13 +199,7 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
             }
             first = std::uint8_t(code & (n - 1));
             to[0] = first;
-            if (nextFree < 4096) {
-                prefix[std::size_t(nextFree)] = std::uint16_t(old);
-                suffix[std::size_t(nextFree)] = first;
-                length[std::size_t(nextFree)] = std::uint16_t((old < n ? 1 : length[std::size_t(old)]) + 1);
-                ++nextFree;
-                if (nextFree == (1 << size) && size < 12) ++size;
-            }
+            AddEntry();
             old = in;
             // The last pixel through put, which ends the row when it is full.
             x += pixels - 1;
@@ -214,13 +217,7 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
         }
         first = std::uint8_t(code & (n - 1));
         stack[depth++] = first;
-        if (nextFree < 4096) {
-            prefix[std::size_t(nextFree)] = std::uint16_t(old);
-            suffix[std::size_t(nextFree)] = first;
-            length[std::size_t(nextFree)] = std::uint16_t((old < n ? 1 : length[std::size_t(old)]) + 1);
-            ++nextFree;
-            if (nextFree == (1 << size) && size < 12) ++size;
-        }
+        AddEntry();
         old = in;
         // The pixels that stay inside the row and the screen go straight to
         // the row; the last of each stretch goes through put, which ends the

@@ -162,21 +162,14 @@ void ReassignAnchoredItems(TextBoxRecord* box, std::int32_t endOffset) {
     });
 }
 
+namespace {
+std::vector<TextBoxRecord*> ChainBoxes(TextBoxRecord* box);
+}  // namespace
+
 void DetachAllAnchoredItems(TextBoxRecord* box) {
     if (!box) return;
     // From the chain's first box; a damaged chain that loops is walked once.
-    std::vector<TextBoxRecord*> seen{box};
-    TextBoxRecord* first = box;
-    for (TextBoxRecord* p = TextBoxAt(first->previousBox); p && std::find(seen.begin(), seen.end(), p) == seen.end();
-         p = TextBoxAt(p->previousBox)) {
-        seen.push_back(p);
-        first = p;
-    }
-    seen.clear();
-    for (TextBoxRecord* b = first; b && std::find(seen.begin(), seen.end(), b) == seen.end(); b = TextBoxAt(b->nextBox)) {
-        seen.push_back(b);
-        ForEachAnchoredItem(b, [](ItemRecord* item) { DetachAnchoredItem(item); });
-    }
+    for (TextBoxRecord* b : ChainBoxes(box)) ForEachAnchoredItem(b, [](ItemRecord* item) { DetachAnchoredItem(item); });
 }
 
 namespace {
