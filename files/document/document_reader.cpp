@@ -320,10 +320,10 @@ bool PathSound(Handle path) {
 // The values every item record carries, and those of its kind.
 // A picture's bounds at 100 %, by which every drawing of the box places it:
 // not inverted, and no side longer than 32,767 pt, so that differences and
-// the placement's sums fit a Fixed. Records of the other byte order are
-// converted later and not looked at here.
+// the placement's sums fit a Fixed (records of the other byte order are
+// turned round as they are read).
 bool PictureBoundsSound(Handle record) {
-    if (record == kNoHandle || R->big) return true;
+    if (record == kNoHandle) return true;
     const PictureFileRecordHead head = GetPictureFileRecordHead(record);
     const std::int64_t width = std::int64_t{head.boundsRight} - head.boundsLeft;
     const std::int64_t height = std::int64_t{head.boundsBottom} - head.boundsTop;
