@@ -244,7 +244,8 @@ std::int16_t CheckDashRecords() {
 
 // The type size, character scale and leading of every format in use are held
 // to what the program lets a user set (2 to 720 pt; 25 % to 400 %; leading
-// automatic, 0 to 1,080 pt, or -1,080 to 1,080 pt when incremental): the
+// automatic, 0 to 1,080 pt, or -1,080 to 1,080 pt when incremental), its
+// indents and space before and after within the largest spread: the
 // composer measures every line from them, and a format made by the
 // conversion of an older file may have kept none.
 void LimitFormatPools() {
@@ -265,6 +266,11 @@ void LimitFormatPools() {
             if (f.useCount == 0) continue;
             const Fixed lowest = (f.attributes.flags & kParaIncrementalLeading) ? -1080 * kPoint : 0;
             f.attributes.leading = std::clamp<Fixed>(f.attributes.leading, lowest, 1080 * kPoint);
+            // Indents and the space around the paragraph within the largest
+            // spread, so that a column's edges moved by them stay in reach.
+            for (Fixed* value : {&f.attributes.leftIndent, &f.attributes.firstIndent, &f.attributes.rightIndent,
+                                 &f.attributes.spaceBefore, &f.attributes.spaceAfter})
+                *value = std::clamp<Fixed>(*value, -3456 * kPoint, 3456 * kPoint);
         }
     }
 }

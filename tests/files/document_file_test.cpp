@@ -904,6 +904,8 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          [](std::int16_t s) { return UsedCharFormat(s).attributes.scale == kFixedOne / 4; }},
         {"leading far", [](std::int16_t s) { UsedParaFormat(s).attributes.leading = 0x7FFFFFFF; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leading == Pt(1080); }},
+        {"left indent far", [](std::int16_t s) { UsedParaFormat(s).attributes.leftIndent = INT32_MIN; }, 0,
+         [](std::int16_t s) { return UsedParaFormat(s).attributes.leftIndent == -Pt(3456); }},
         {"incremental leading -2000", [](std::int16_t s) {
              ParaFormatRecord& f = UsedParaFormat(s);
              f.attributes.flags |= kParaIncrementalLeading;
