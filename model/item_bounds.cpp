@@ -369,10 +369,16 @@ void GetBoxContentRect(ItemRecord* item, FixedRect* out, bool withTextInset) {
   const bool framed = HasBoxFrame(item);
   const Fixed frame = framed ? item->frameWidth : 0;
   if (withTextInset) {
-    out->top += frame + kFixedOne + TextInset(item, kInsetTop);
-    out->left += frame + kFixedOne + TextInset(item, kInsetLeft);
-    out->right -= frame + kFixedOne + TextInset(item, kInsetRight);
-    out->bottom -= frame + kFixedOne + TextInset(item, kInsetBottom);
+    // Taken in 64 bits and held to a Fixed: the shape rectangle of a box
+    // whose path is empty is the empty bounds, at the extremes.
+    const auto moved = [&](Fixed edge, int side, int sign) {
+      const std::int64_t by = std::int64_t{frame} + kFixedOne + TextInset(item, side);
+      return static_cast<Fixed>(std::clamp<std::int64_t>(edge + sign * by, INT32_MIN, INT32_MAX));
+    };
+    out->top = moved(out->top, kInsetTop, 1);
+    out->left = moved(out->left, kInsetLeft, 1);
+    out->right = moved(out->right, kInsetRight, -1);
+    out->bottom = moved(out->bottom, kInsetBottom, -1);
   } else {
     InsetFixedRect(*out, frame + kFixedOne, frame + kFixedOne);
   }
