@@ -8,9 +8,13 @@
 #include <string>
 
 #include "model/document.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/style_records.h"
 #include "text/text_formats.h"
+#include "typography/document_hyphenation.h"
 
 namespace bench {
 
@@ -33,6 +37,31 @@ inline bool UseStandardHyphenation(DocumentRecord* document) {
     std::memcpy(hj.name, DerefHandleAs<HJRecord>(document->hjList)->name, sizeof hj.name);
     *DerefHandleAs<HJRecord>(document->hjList) = hj;
     return true;
+}
+
+// A new document made ready for a long story: pages added as the text
+// flows, 20 % auto leading, 100 %, half-inch tabs, language 0 on its
+// Enhanced patterns; the automatic boxes of the master page and the first
+// page lose their insets and frames, so that the text frame is the margin
+// rectangle. The first page's automatic box, or null.
+inline TextBoxRecord* PrepareStoryDocument(DocumentRecord* document) {
+    document->settings.autoPageInsertion = 1;
+    document->settings.autoLeading = 0x3333;
+    document->settings.viewScale = kFixedOne;
+    document->settings.defaultTabInterval = 36 << 16;
+    const std::uint32_t enhanced[4] = {1, 0, 0, 0};
+    SetEnhancedSet(document->settings, enhanced);
+    SetExpandedFlag(document->settings, false);
+    TextBoxRecord* head = nullptr;
+    for (std::int16_t spreadIndex : {std::int16_t{0}, std::int16_t{1}})
+        for (ItemRecord* item = GetNextItem(GetSpreadByIndex(spreadIndex), false); item && item->kind != kItemSpread;
+             item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) {
+                for (Fixed& inset : box->textInsets) inset = 0;
+                box->frameWidth = 0;
+                if (spreadIndex == 1) head = box;
+            }
+    return head;
 }
 
 // The whole story in one format: the font at the size and leading given, the

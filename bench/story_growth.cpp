@@ -98,22 +98,7 @@ TextBoxRecord* NewStoryDocument(const std::string& text, std::int16_t font) {
         return nullptr;
     DocumentRecord* document = CurrentDocument;
     const std::int16_t slot = CurrentDocumentSlot;
-    document->settings.autoPageInsertion = 1;
-    document->settings.autoLeading = 0x3333;
-    document->settings.viewScale = kFixedOne;
-    document->settings.defaultTabInterval = 36 << 16;
-    const std::uint32_t enhanced[4] = {1, 0, 0, 0};
-    SetEnhancedSet(document->settings, enhanced);
-    SetExpandedFlag(document->settings, false);
-    TextBoxRecord* head = nullptr;
-    for (std::int16_t spreadIndex : {std::int16_t{0}, std::int16_t{1}})
-        for (ItemRecord* item = GetNextItem(GetSpreadByIndex(spreadIndex), false); item && item->kind != kItemSpread;
-             item = GetNextItem(item, false))
-            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) {
-                for (Fixed& inset : box->textInsets) inset = 0;
-                box->frameWidth = 0;
-                if (spreadIndex == 1) head = box;
-            }
+    TextBoxRecord* head = bench::PrepareStoryDocument(document);
     if (!head || !bench::UseStandardHyphenation(document)) return nullptr;
     bench::FillStory(slot, head->content, text, font);
     return head;
