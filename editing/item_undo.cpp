@@ -113,6 +113,7 @@ Handle CopyItemForUndo(ItemRecord* item) {
     record->runaroundReference = 0;
     if (PictureBoxRecord* picture = AsPictureBox(record)) picture->clippingReference = 0;
     bool ok = CloneHandleInPlace(&record->taggedData) == 0 || record->taggedData == kNoHandle;
+    if (ok && record->embeddedObject != kNoHandle) ok = CloneHandleInPlace(&record->embeddedObject) == 0;
     if (ok && OwnsRunaroundPath(record) && record->runaroundPath != kNoHandle)
         ok = CloneHandleInPlace(&record->runaroundPath) == 0;
     else if (ok && OwnsRunaroundPath(record) && item->runaroundReference != 0)
@@ -134,6 +135,7 @@ Handle CopyItemForUndo(ItemRecord* item) {
 // Frees what a copy owns (not what it shares with the item: story, picture, members).
 void DisposeCopyData(ItemRecord* copy) {
     DisposeHandleAndClear(&copy->taggedData);
+    DisposeHandleAndClear(&copy->embeddedObject);
     if (OwnsRunaroundPath(copy)) DisposeHandleAndClear(&copy->runaroundPath);
     if (PictureBoxRecord* picture = AsPictureBox(copy); picture && OwnsClippingPath(copy))
         DisposeHandleAndClear(&picture->clippingPath);
@@ -842,6 +844,7 @@ bool UndoItemDeletion() {
         std::memcpy(item, copy, static_cast<std::size_t>(RecordSize(copy)));
         // The record's owned data moved into the item with it.
         copy->taggedData = kNoHandle;
+        copy->embeddedObject = kNoHandle;
         copy->runaroundPath = kNoHandle;
         copy->geometry.path = kNoHandle;
         if (PictureBoxRecord* picture = AsPictureBox(copy)) picture->clippingPath = kNoHandle;
@@ -975,6 +978,7 @@ bool RestoreItemContent(std::int16_t) {
     item->group = group;
     item->spread = spread;
     copy->taggedData = kNoHandle;
+    copy->embeddedObject = kNoHandle;
     copy->runaroundPath = kNoHandle;
     copy->geometry.path = kNoHandle;
     if (PictureBoxRecord* picture = AsPictureBox(item)) {

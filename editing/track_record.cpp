@@ -117,6 +117,7 @@ ItemRecord* CopyIntoScratch(ItemRecord* item) {
 ItemRecord* CopyIntoRecord(ItemRecord* item, ItemRecord* copy) {
     std::memcpy(static_cast<void*>(copy), item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
     CloneOwned(&copy->taggedData);
+    CloneOwned(&copy->embeddedObject);
     GroupRecord* group = AsGroup(copy);
     if (group) CloneOwned(&copy->content);
     std::memset(copy->caches, 0, sizeof copy->caches);
@@ -168,6 +169,7 @@ ItemRecord* CopyIntoRecord(ItemRecord* item, ItemRecord* copy) {
 
 void DisposeRecordData(ItemRecord* item) {
     DisposeHandleAndClear(&item->taggedData);
+    DisposeHandleAndClear(&item->embeddedObject);
     DisposePathAndClear(&item->runaroundPath);
     FreeRunaroundCache(item);
     FreeItemShapeCaches(item);

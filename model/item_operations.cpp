@@ -307,6 +307,7 @@ std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlo
         ok = CloneOwned(&copy->runaroundPath) && ok;
     }
     ok = CloneOwned(&copy->taggedData) && ok;
+    ok = CloneOwned(&copy->embeddedObject) && ok;
     if (!ok) {
         DiscardCopy(copy);
         return kMemoryFull;

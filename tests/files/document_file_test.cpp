@@ -748,17 +748,19 @@ TEST_F(DocumentFileTest, DashRecordsWhoseCountsLeaveTheirSegmentsAreRefused) {
     }
 }
 
+void CloseDocumentSlot(std::int16_t slot) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    if (!d || !d->self) return;
+    const std::int16_t file = static_cast<std::int16_t>(d->documentFileRef);
+    DisposeDocument(d);
+    if (file) CloseFileReference(file);
+    ReleaseDocumentBlockState(slot);
+}
+
 // Closes every open document, so that a long table of cases does not run
 // out of document slots.
 void CloseDocuments() {
-    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
-        DocumentRecord* d = GetDocumentRecord(slot);
-        if (!d || !d->self) continue;
-        const std::int16_t file = static_cast<std::int16_t>(d->documentFileRef);
-        DisposeDocument(d);
-        if (file) CloseFileReference(file);
-        ReleaseDocumentBlockState(slot);
-    }
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) CloseDocumentSlot(slot);
 }
 
 // The first item of a kind and shape on the first document spread.
@@ -1111,23 +1113,37 @@ TEST_F(DocumentFileTest, SavingOverAFileWhileAllocationsFailKeepsAWholeFile) {
 TEST_F(DocumentFileTest, OutOfMemoryWhileReadingLeavesNoDocument) {
     const std::int16_t slot = RichDocument();
     ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    // Read once whole: the string lists the reading consults stay loaded.
+    std::int64_t allocations = GetAllocationCount();
+    const std::int16_t whole = Open(Path("a.zvd"));
+    ASSERT_GE(whole, 0);
+    allocations = GetAllocationCount() - allocations;
+    CloseDocumentSlot(whole);
     const std::int32_t live = CountLiveItems();
     const std::int32_t open = OpenDocuments();
-    bool read = false;
-    for (std::int64_t n = 0; n < 20000 && !read; n++) {
-        FailAllocationsAfter(n, -1);
-        std::int16_t error = 0;
-        const std::int16_t reread = Open(Path("a.zvd"), &error);
-        StopFailingAllocations();
-        if (error == 0) {
-            read = true;
-            EXPECT_GE(reread, 0);
-            break;
+    const std::int32_t handles = CountLiveHandles();
+    // Every allocation failing from the n-th on, and only the n-th failing
+    // (the reading goes on past it): a read that fails leaves nothing behind.
+    for (const std::int64_t count : {std::int64_t{-1}, std::int64_t{1}}) {
+        int failed = 0;
+        for (std::int64_t n = 0; n < allocations; n++) {
+            FailAllocationsAfter(n, count);
+            std::int16_t error = 0;
+            const std::int16_t reread = Open(Path("a.zvd"), &error);
+            StopFailingAllocations();
+            if (error == 0) {
+                EXPECT_GE(reread, 0);
+                CloseDocumentSlot(reread);
+                if (count < 0) break;
+                continue;
+            }
+            failed++;
+            EXPECT_EQ(CountLiveItems(), live) << "allocation " << n << " error " << error;
+            EXPECT_EQ(OpenDocuments(), open) << "allocation " << n;
+            EXPECT_EQ(CountLiveHandles(), handles) << "allocation " << n << " of " << count;
         }
-        EXPECT_EQ(CountLiveItems(), live) << "allocation " << n << " error " << error;
-        EXPECT_EQ(OpenDocuments(), open) << "allocation " << n;
+        EXPECT_GT(failed, 0) << count;
     }
-    EXPECT_TRUE(read);
 }
 
 }  // namespace

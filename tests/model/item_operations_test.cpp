@@ -6,6 +6,7 @@
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "geometry/tool_state.h"
+#include "model/document_dispose.h"
 #include "model/document_slots.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -359,6 +360,23 @@ TEST_F(ItemOperationsTest, ACopyOwnsEverythingAndTakesTheNextItemNumber) {
     EXPECT_EQ(copy->next, kNoItem);
     RelinkItemAfter(copy, spread);
     ExpectConsistent();
+}
+
+// The embedded object read with a box is the box's own: its copy gets its
+// own bytes, and each goes when its item goes.
+TEST_F(ItemOperationsTest, AnEmbeddedObjectIsCopiedWithItsBoxAndFreedWithIt) {
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0)));
+    ASSERT_NE(box, nullptr);
+    const std::int32_t handles = CountLiveHandles();
+    ASSERT_EQ(CopyBytesToNewHandle("object", &box->embeddedObject, 6), 0);
+    ItemRecord* copy = nullptr;
+    ASSERT_EQ(DuplicateItemRecord(0, 0, box, &copy), 0);
+    ASSERT_NE(copy->embeddedObject, kNoHandle);
+    EXPECT_NE(copy->embeddedObject, box->embeddedObject);
+    EXPECT_EQ(std::string(DerefHandleAs<char>(copy->embeddedObject), 6), "object");
+    FreeItemAndData(copy);
+    EXPECT_EQ(GetHandleSize(box->embeddedObject), 6) << "the source keeps its object";
+    EXPECT_EQ(CountLiveHandles(), handles + 1) << "the copy's object went with it";
 }
 
 TEST_F(ItemOperationsTest, ADuplicateThatRunsOutOfMemoryReportsItAndLeavesNothingBehind) {
