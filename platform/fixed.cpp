@@ -1,8 +1,10 @@
 // Fixed-point arithmetic, wide integers, rectangles and view mapping.
 #include "platform/fixed.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -327,18 +329,27 @@ void SetFixedRect(FixedRect& out, Fixed left, Fixed top, Fixed right, Fixed bott
     out.right = right;
 }
 
+namespace {
+// An edge moved by an amount, held at the ends of the Fixed range: a
+// rectangle at the edge of the coordinate space stays there instead of
+// wrapping round to the other side.
+Fixed MovedEdge(Fixed edge, std::int64_t by) {
+    return static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{edge} + by, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void InsetFixedRect(FixedRect& rect, Fixed dh, Fixed dv) {
-    rect.left += dh;
-    rect.right -= dh;
-    rect.top += dv;
-    rect.bottom -= dv;
+    rect.left = MovedEdge(rect.left, dh);
+    rect.right = MovedEdge(rect.right, -std::int64_t{dh});
+    rect.top = MovedEdge(rect.top, dv);
+    rect.bottom = MovedEdge(rect.bottom, -std::int64_t{dv});
 }
 
 void OffsetFixedRect(FixedRect& rect, Fixed dh, Fixed dv) {
-    rect.left += dh;
-    rect.right += dh;
-    rect.top += dv;
-    rect.bottom += dv;
+    rect.left = MovedEdge(rect.left, dh);
+    rect.right = MovedEdge(rect.right, dh);
+    rect.top = MovedEdge(rect.top, dv);
+    rect.bottom = MovedEdge(rect.bottom, dv);
 }
 
 bool EqualFixedRects(const FixedRect& a, const FixedRect& b) { return a == b; }

@@ -214,6 +214,12 @@ TEST(FixedRects, UnionIntersectAndConversions) {
     EXPECT_TRUE(IsFixedRectEmpty(out));
     OffsetFixedRect(out, F(1), F(-1));
     EXPECT_EQ(out, (FixedRect{F(3), F(2), F(2), F(5)}));
+    // At the ends of the range edges stay there rather than wrap round.
+    FixedRect edge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    InsetFixedRect(edge, F(-1), F(-1));
+    EXPECT_EQ(edge, (FixedRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+    OffsetFixedRect(edge, F(1), F(-1));
+    EXPECT_EQ(edge, (FixedRect{INT32_MIN, INT32_MIN + F(1), INT32_MAX - F(1), INT32_MAX}));
 
     ShortRect s;
     RoundFixedRectToShort(FixedRect{F(1.5), F(-1.5), F(2.49), F(3.5)}, s);
