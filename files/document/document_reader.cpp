@@ -308,10 +308,9 @@ bool Within(Fixed value, Fixed least, Fixed most) { return value >= least && val
 Fixed Limited(Fixed value, Fixed limit) { return std::clamp(value, -limit, limit); }
 
 // A path of an item (its shape, runaround or clipping): a record that fits
-// its handle, every point in reach. Records of the other byte order are
-// kept as they were stored and are not walked here.
+// its handle, every point in reach (in this byte order, as it was read).
 bool PathSound(Handle path) {
-    if (path == kNoHandle || R->big) return true;
+    if (path == kNoHandle) return true;
     if (ValidatePathRecord(path) != 0) return false;
     PathRecord* record = PathData(path);
     for (std::int16_t i = 0; i < record->subPathCount; i++) {
@@ -1060,10 +1059,17 @@ std::int16_t ReadDocumentTaggedData() {
 
 // --- Items --------------------------------------------------------------------------
 
+// A path block (an item's shape, runaround or clipping path), turned into
+// this byte order when the document was stored in the other; a record that
+// cannot be walked is damage.
 std::int16_t ReadPathBlock(Handle* field) {
     Handle path = kNoHandle;
     const std::int16_t error = GetHandle(&path);
     if (error) return error;
+    if (R->big && path != kNoHandle && GetHandleSize(path) > 0 && SwapPathRecord(path) != 0) {
+        FreeHandle(path);
+        return Bad();
+    }
     *field = path;
     return 0;
 }

@@ -24,6 +24,8 @@
 #include "files/document/document_header.h"
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
+#include "files/document_saving.h"
+#include "geometry/paths/path_record.h"
 #include "files/old_version_records.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/preference_records.h"
@@ -533,6 +535,10 @@ void (*gEditItemHead)(Bytes& head) = nullptr;
 // Tagged data of the items, as the file stores it (none when empty): the
 // head then marks it (offset 32) and it follows the embedded object.
 Bytes gItemTags;
+// The kind and shape of the items CurrentStream writes, and the path block
+// of a path item (the stored path in the layout's byte order).
+std::uint8_t gItemKind = 5, gItemShape = 12;
+Bytes gItemPath;
 
 Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
                     const Bytes& paragraphStyles = {}, bool ownTables = false, bool damaged = false,
@@ -587,9 +593,9 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
         key = static_cast<std::uint16_t>(key - (step + 1));
         for (int i = 0; i < count; i++) {
             Bytes head(148, 0);
-            const std::uint8_t kind = 5, shape = 12;
+            const std::uint8_t kind = gItemKind, shape = gItemShape;
             head[42] = static_cast<std::uint8_t>(kind ^ (key & 0xFF));
-            for (int n = 0; n < 5; n++) key = Shift(key, gItemKeyVersion);
+            for (int n = 0; n < (kind & 15); n++) key = Shift(key, gItemKeyVersion);
             head[43] = static_cast<std::uint8_t>(shape ^ (key & 0xFF));
             l.Set32(head, 12, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))));
             key = static_cast<std::uint16_t>(key + step);
@@ -598,7 +604,8 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
             l.Raw(head);
             l.Block();                // no embedded object
             if (!gItemTags.empty()) l.Block(gItemTags);
-            l.Raw(Bytes(8, 0));       // the module item's own fields
+            if (kind == 5) l.Raw(Bytes(8, 0));  // the module item's own fields
+            if (!gItemPath.empty()) l.Block(gItemPath);
         }
     }
     if (ownTables) OwnTables(l, !intel, damaged);
@@ -865,6 +872,54 @@ TEST_F(OlderDocumentTest, ItemTaggedDataOfEitherByteOrderReadsTheSame) {
         lists.push_back(HandleBytes(item->taggedData));
     }
     EXPECT_EQ(lists[0], lists[1]);
+}
+
+// A path item stored by the other platform reads as its twin stored here:
+// the path is turned into this byte order as it is read, judged in it, and
+// saved in it.
+TEST_F(OlderDocumentTest, APathItemOfEitherByteOrderReadsAndSavesTheSame) {
+    const std::uint16_t seed = 0x1235, step = 0x0301;
+    Handle path = NewRectPath({Pt(100), Pt(72), Pt(300), Pt(400)});
+    ASSERT_NE(path, kNoHandle);
+    const Bytes native = HandleBytes(path);
+    ASSERT_EQ(SwapPathRecordForWriting(path), 0);
+    const Bytes swapped = HandleBytes(path);
+    DisposeHandleAndClear(&path);
+    ASSERT_NE(native, swapped);
+    gItemKind = 0;
+    gItemShape = 11;  // a path box
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        Layout layout(big, 4);
+        gItemPath = big ? swapped : native;
+        CurrentStream(layout, seed, step, 1, !big);
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(layout.File(65, CurrentHeader(layout, seed, step)), big ? "pmm.zvd" : "pii.zvd", &error);
+        ASSERT_EQ(error, 0);
+        auto firstItem = [](std::int16_t in) {
+            DocumentRecord* document = GetDocumentRecord(in);
+            return ItemAt(SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[1])->next);
+        };
+        ItemRecord* item = firstItem(slot);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(HandleBytes(item->geometry.path), native);
+        const std::string saved = folder_ + (big ? "/pmm-saved.zvd" : "/pii-saved.zvd");
+        ASSERT_EQ(WriteDocumentToPath(slot, saved, false, false), 0);
+        ASSERT_EQ(DocumentOpen(saved.c_str(), 0, 0, MakeFourCharCode("ZVD\0")), 0);
+        ASSERT_NE(firstItem(CurrentDocumentSlot), nullptr);
+        EXPECT_EQ(HandleBytes(firstItem(CurrentDocumentSlot)->geometry.path), native);
+    }
+    // A stored path whose offsets cannot be walked in that byte order is damage.
+    Layout layout(true, 4);
+    gItemPath = native;
+    gItemPath[3] = 0x40;  // 64 sub-paths, read as big-endian
+    CurrentStream(layout, seed, step, 1, false);
+    std::int16_t error = 0;
+    EXPECT_EQ(Open(layout.File(65, CurrentHeader(layout, seed, step)), "pbad.zvd", &error), -1);
+    EXPECT_NE(error, 0);
+    gItemKind = 5;
+    gItemShape = 12;
+    gItemPath.clear();
 }
 
 Bytes HandleBytes(Handle h) {
