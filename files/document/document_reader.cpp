@@ -309,16 +309,26 @@ Fixed Limited(Fixed value, Fixed limit) { return std::clamp(value, -limit, limit
 
 // A path of an item (its shape, runaround or clipping): a record that fits
 // its handle, every point in reach (in this byte order, as it was read).
+// Bounds the record keeps that are out of reach or inverted are damage:
+// they are worked out from the points again when next asked for.
 bool PathSound(Handle path) {
     if (path == kNoHandle) return true;
     if (ValidatePathRecord(path) != 0) return false;
+    const auto keptBoundsSound = [](std::uint16_t flags, std::uint16_t validFlag, const FixedRect& r) {
+        return !(flags & validFlag) ||
+               (InReach(r.top) && InReach(r.left) && InReach(r.bottom) && InReach(r.right) && r.left <= r.right &&
+                r.top <= r.bottom);
+    };
     PathRecord* record = PathData(path);
+    bool keptSound = keptBoundsSound(record->flags, kPathBoundsValid, record->bounds);
     for (std::int16_t i = 0; i < record->subPathCount; i++) {
         const SubPathRecord* sub = PathSubPath(path, i);
+        keptSound = keptSound && keptBoundsSound(sub->flags, kSubPathBoundsValid, sub->bounds);
         const FixedPoint* points = SubPathPoints(sub);
         for (std::int16_t p = 0; p < sub->pointCount; p++)
             if (!InReach(points[p])) return false;
     }
+    if (!keptSound) InvalidatePathCache(path, -1);
     return true;
 }
 

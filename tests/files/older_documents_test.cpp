@@ -909,6 +909,25 @@ TEST_F(OlderDocumentTest, APathItemOfEitherByteOrderReadsAndSavesTheSame) {
         ASSERT_NE(firstItem(CurrentDocumentSlot), nullptr);
         EXPECT_EQ(HandleBytes(firstItem(CurrentDocumentSlot)->geometry.path), native);
     }
+    // Bounds the file says are kept are worked out from the points again.
+    {
+        Layout layout(false, 4);
+        gItemPath = native;
+        PathRecord head;
+        std::memcpy(&head, gItemPath.data(), sizeof head);
+        head.flags |= kPathBoundsValid;
+        head.bounds.top = INT32_MIN;
+        std::memcpy(gItemPath.data(), &head, sizeof head);
+        CurrentStream(layout, seed, step, 1, true);
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(layout.File(65, CurrentHeader(layout, seed, step)), "pfar.zvd", &error);
+        ASSERT_EQ(error, 0);
+        ItemRecord* item = ItemAt(SpreadAt(DerefHandleAs<ItemRef>(GetDocumentRecord(slot)->spreadList)[1])->next);
+        ASSERT_NE(item, nullptr);
+        FixedRect bounds{};
+        GetPathBounds(item->geometry.path, &bounds);
+        EXPECT_EQ(bounds, (FixedRect{Pt(100), Pt(72), Pt(300), Pt(400)}));
+    }
     // A stored path whose offsets cannot be walked in that byte order is damage.
     Layout layout(true, 4);
     gItemPath = native;
