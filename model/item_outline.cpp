@@ -288,7 +288,9 @@ namespace {
 
 std::int16_t CoordToViewAt(Fixed scale, Fixed c) {
   if (scale == kFixedOne) return static_cast<std::int16_t>((static_cast<std::int64_t>(c) + 0x8000) >> 16);
-  return static_cast<std::int16_t>((static_cast<std::int64_t>(FixedMultiply(scale, c - kFixedOne)) + 0x18000) >> 16);
+  // An empty item's bounds lie at the ends of the range: held there.
+  const Fixed shifted = static_cast<Fixed>(std::max<std::int64_t>(std::int64_t{c} - kFixedOne, INT32_MIN));
+  return static_cast<std::int16_t>((static_cast<std::int64_t>(FixedMultiply(scale, shifted)) + 0x18000) >> 16);
 }
 
 }  // namespace

@@ -120,6 +120,18 @@ TEST_F(ItemBoundsTest, AComputationThatRanOutOfMemoryIsNotKeptAsValid) {
   EXPECT_NEAR(bounds.right, Pt(251), 4);
 }
 
+// The bounds of an item with nothing to bound lie at the ends of the range
+// (an inverted rectangle); turning them into view pixels at any scale keeps
+// to the range instead of overflowing it (the sanitized run traps it).
+TEST_F(ItemBoundsTest, EmptyBoundsMapToTheViewAtAnyScale) {
+  for (const Fixed scale : {kFixedOne, kFixedOne / 4, 8 * kFixedOne}) {
+    ScopedItemViewScale at(scale);
+    ShortRect r{};
+    ItemRectToView(FixedRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, &r);
+    ItemRectToView(FixedRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, &r);
+  }
+}
+
 TEST_F(ItemBoundsTest, EffectiveAnglesStayWithinAFullTurn) {
   struct Case {
     double angle, expected;
