@@ -140,6 +140,8 @@ static_assert(offsetof(DocumentSettings, itemCounter) == 308);
 // newer width rules.
 constexpr std::uint8_t kCompatibilityNewerWrapEdges = 0x40;
 
+// preferenceFlags: automatic leading is a fraction of the size (else points added).
+constexpr std::uint16_t kAutoLeadingPercent = 0x0010;
 constexpr std::uint16_t kLayoutFacingPages = 0x0008;
 // Items made or pasted over a current box become its constrained items.
 constexpr std::uint16_t kLayoutAutoConstrain = 0x4000;

@@ -243,7 +243,7 @@ void StepLeadingByKey(Handle story, std::int16_t command) {
     const std::int32_t start = s->selectionStart, end = s->selectionEnd;
     const bool caret = start == end;
     const DocumentRecord* document = GetDocumentRecord(GetStoryDocument(story));
-    const bool autoPercent = document && (document->settings.preferenceFlags & 0x0010);
+    const bool autoPercent = document && (document->settings.preferenceFlags & kAutoLeadingPercent);
     const Fixed autoValue = document ? document->settings.autoLeading : 0;
     bool first = true, applied = false;
     struct Change {

@@ -378,7 +378,11 @@ Fixed LeadingForSize(Fixed size) {
     static constexpr std::int64_t kDeepest = std::int64_t{1800} << 16;
     const auto held = [](std::int64_t v) { return static_cast<Fixed>(std::clamp<std::int64_t>(v, -kDeepest, kDeepest)); };
     if (p.leading == 0) {
+        // Automatic leading: the size and a fraction of it, or the size and
+        // the points the document's preferences add.
         const DocumentSettings* settings = Settings();
+        if (settings && !(settings->preferenceFlags & kAutoLeadingPercent))
+            return held(std::int64_t{size} + settings->autoLeading);
         const Fixed fraction = settings ? settings->autoLeading : 0x3333;
         return held(std::int64_t{size} + FixedMultiply(size, fraction));
     }

@@ -395,8 +395,7 @@ std::int16_t CheckPageGeometry(const DocumentSettings& h) {
 // grid starting at 0 to 1,000 pt in steps of 1 to 144 pt.
 void LimitTypographicSettings(DocumentSettings& h) {
     constexpr Fixed kPoint = 0x10000;
-    constexpr std::uint16_t kLeadingPercent = 0x0010;
-    h.autoLeading = (h.preferenceFlags & kLeadingPercent) ? std::clamp<Fixed>(h.autoLeading, 0, kPoint)
+    h.autoLeading = (h.preferenceFlags & kAutoLeadingPercent) ? std::clamp<Fixed>(h.autoLeading, 0, kPoint)
                                                            : std::clamp<Fixed>(h.autoLeading, -63 * kPoint, 63 * kPoint);
     h.baselineGridStart = std::clamp<Fixed>(h.baselineGridStart, 0, 1000 * kPoint);
     h.baselineGridIncrement = std::clamp<Fixed>(h.baselineGridIncrement, kPoint, 144 * kPoint);

@@ -1,5 +1,6 @@
 // Run-by-run walks: current formats, chunks, stored paragraph formats and
 // character conversion across pages.
+#include "model/document.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/text_attributes.h"
@@ -108,6 +109,31 @@ TEST_F(CurrentFormatTest, AVerticalScaleMakesCharactersTallerAtTheirWidths) {
     EXPECT_EQ(CurrentFont.size, 2 * plain.size);
     EXPECT_NEAR(CurrentFont.ascent, 2 * plain.ascent, 2);
     EXPECT_NEAR(GetCharWidth('t'), plainWidth, 2) << "as wide as before";
+}
+
+// Automatic leading is a fraction of the size when the document's
+// preferences say it is a percentage, else points added to the size.
+TEST_F(CurrentFormatTest, AutomaticLeadingFollowsTheDocumentsMode) {
+    DocumentRecord* saved = CurrentDocument;
+    CurrentDocument = GetDocumentRecord(slot_);
+    DocumentSettings& settings = CurrentDocument->settings;
+    const std::uint16_t flags = settings.preferenceFlags;
+    const Fixed value = settings.autoLeading;
+    CurrentTextFormats.paragraph.attributes.leading = 0;
+    struct Case {
+        bool percent;
+        Fixed value;
+        Fixed leading;  // for 10 pt type
+    };
+    const Case cases[] = {{true, 0x3333, Pt(12)}, {false, Pt(2), Pt(12)}, {false, -Pt(3), Pt(7)}, {true, 0, Pt(10)}};
+    for (const Case& c : cases) {
+        settings.preferenceFlags = static_cast<std::uint16_t>(c.percent ? flags | kAutoLeadingPercent : flags & ~kAutoLeadingPercent);
+        settings.autoLeading = c.value;
+        EXPECT_NEAR(LeadingForSize(Pt(10)), c.leading, 2) << c.percent << " " << c.value;
+    }
+    settings.preferenceFlags = flags;
+    settings.autoLeading = value;
+    CurrentDocument = saved;
 }
 
 TEST_F(CurrentFormatTest, AStoredParagraphFormatSharesItsTabs) {
