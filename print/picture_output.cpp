@@ -983,41 +983,14 @@ void TellModules(std::int32_t id, ItemRecord* item) {
 }
 
 // The bytes of a picture's file: the file itself, or for an EPS kept in the
-// document the PostScript text at the end of its data (followed by its
-// length as a final 32-bit word).
-struct PictureSource {
-    std::int16_t reference = 0;
-    std::vector<std::uint8_t> kept;
-    std::unique_ptr<PictureStream> stream;
-    bool fromDisk = false;
-    ~PictureSource() {
-        stream.reset();
-        if (reference) CloseFileReference(reference);
-    }
+// document the PostScript text at the end of its data.
+struct PictureSource : EpsSource {
     // 0, or the open's error (the file is missing or cannot be read).
     std::int16_t Open(PictureBoxRecord* box, bool mayBeKept) {
         const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
-        if (mayBeKept && (head.flags & kPictureRecordKeptInDocument)) {
-            const auto size = std::size_t(std::max<std::int32_t>(GetHandleSize(box->content), 0));
-            const auto* p = DerefHandleAs<const std::uint8_t>(box->content);
-            std::uint32_t length = 0;
-            if (!p || size < 4) return kEpsNotEmbedded;
-            std::memcpy(&length, p + size - 4, 4);
-            if (length == 0 || length > size - 4) return kEpsNotEmbedded;
-            kept.assign(p + size - 4 - length, p + size - 4);
-            stream = std::make_unique<MemoryPictureStream>(kept.data(), kept.size());
-            return 0;
-        }
-        const char* path = GetPictureFileRecordPath(box->pictureRecord);
-        if (!path || !*path) return kPictureCannotOpen;
-        if (const FileError e = OpenFileReference(head.volume, head.directory, path, kPermissionRead, &reference);
-            e != kFileOk) {
-            reference = 0;
-            return e != 0 ? std::int16_t(e) : std::int16_t(kPictureCannotOpen);
-        }
-        stream = std::make_unique<FilePictureStream>(reference);
-        fromDisk = true;
-        return 0;
+        const bool keptCopy = mayBeKept && (head.flags & kPictureRecordKeptInDocument);
+        const std::int16_t e = OpenEpsSource(box, this, mayBeKept);
+        return e != 0 && keptCopy ? kEpsNotEmbedded : e;
     }
 };
 
@@ -1114,10 +1087,11 @@ private:
 
 // The EPS's own coordinates (its bounding box, y up) onto the page, laid
 // over the picture's frame where the screen shows its preview.
-bool PlaceEps(PictureBoxRecord* box, const EpsInfo& info, Affine* out) {
-    double llx = info.llx, lly = info.lly, urx = info.urx, ury = info.ury;
-    if (!info.hasBoundingBox) {
-        // The bounds the record keeps for the file.
+bool PlaceEps(PictureBoxRecord* box, const EpsInfoRecord& info, Affine* out) {
+    double llx = FixedToDouble(info.boundsLeft), lly = FixedToDouble(info.boundsTop);
+    double urx = FixedToDouble(info.boundsRight), ury = FixedToDouble(info.boundsBottom);
+    if (!info.boundsLeft && !info.boundsTop && !info.boundsRight && !info.boundsBottom) {
+        // No bounding box: the bounds the record keeps for the file.
         const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
         llx = FixedToDouble(head.boundsLeft), lly = FixedToDouble(head.boundsTop);
         urx = FixedToDouble(head.boundsRight), ury = FixedToDouble(head.boundsBottom);
@@ -1134,20 +1108,25 @@ bool PlaceEps(PictureBoxRecord* box, const EpsInfo& info, Affine* out) {
 
 }  // namespace
 
-std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfo* info) {
+std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info) {
+    std::memset(info, 0, sizeof *info);
     if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, true)) return e;
-    return ParseEpsHeader(*source.stream, BuildProcSetName(true, false), GetIndexedString(998, 1), info);
+    return ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, info, box);
 }
 
 std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, true)) return e;
-    EpsInfo info;
-    if (const std::int16_t e = ParseEpsHeader(*source.stream, BuildProcSetName(true, false), GetIndexedString(998, 1), &info))
-        return e;
+    EpsInfoRecord info;
+    if (const std::int16_t e = ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, &info, box)) return e;
+    struct FreeInfo {
+        EpsInfoRecord* info;
+        ~FreeInfo() { FreeEpsInfoRecord(info); }
+    } freeInfo{&info};
+    const std::vector<std::string> customColors = EpsListStrings(info.customColorNames);
     Affine place;
     // A DCS file's plates are not read yet; one without a placement or
     // without a body prints its preview.
@@ -1182,10 +1161,10 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         const bool processPlate = IsProcessPlate(plate);
         if (!processPlate && plate > 0 && IsSpotColor(std::uint16_t(plate))) {
             const std::string name = ColourName(std::uint16_t(plate));
-            if (std::find(info.customColors.begin(), info.customColors.end(), name) != info.customColors.end())
+            if (std::find(customColors.begin(), customColors.end(), name) != customColors.end())
                 plateName = name;
         }
-        for (const std::string& name : info.customColors)
+        for (const std::string& name : customColors)
             if (PrintsOnItsOwnPlate(name)) ownPlates.push_back(name);
         // On a plate the file has no ink for, with nothing of the box to
         // knock out, nothing at all is written.
