@@ -169,16 +169,6 @@ std::vector<std::string> CmykListValues(const std::string& text) {
     return values;
 }
 
-// A text as a PostScript string: parentheses and backslashes escaped.
-std::string EscapedPsString(const std::string& text) {
-    std::string out = "(";
-    for (const char c : text) {
-        if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
-        out.push_back(c);
-    }
-    return out + ")";
-}
-
 std::uint32_t PlateFlag(char c) {
     switch (c) {
         case 'c': case 'C': return kEpsCyan;
@@ -399,7 +389,7 @@ struct Parser {
                 const std::size_t close = v.rfind(')');
                 if (close != std::string::npos) v.erase(close + 1);
                 const std::size_t open = v.find('(');
-                if (open != std::string::npos) v = v.substr(0, open) + EscapedPsString(UnescapePsString(v.substr(open)));
+                if (open != std::string::npos) v = v.substr(0, open) + EscapePsString(UnescapePsString(v.substr(open)));
                 if (!AppendToList(&record->cmykCustomColors, v)) return *error = kMemoryFull, false;
             }
         } else if (key == "%BeginPhotoshop:") {
@@ -508,6 +498,15 @@ bool InsideFile(std::uint64_t offset, std::uint64_t length, std::int64_t fileLen
 }
 
 }  // namespace
+
+std::string EscapePsString(const std::string& text) {
+    std::string out = "(";
+    for (const char c : text) {
+        if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out + ")";
+}
 
 std::string UnescapePsString(const std::string& v) {
     if (v.size() < 2 || v.front() != '(' || v.back() != ')') return v;

@@ -153,3 +153,5 @@ std::vector<std::string> EpsListStrings(Handle list);
 std::vector<EpsPlateEntry> EpsPlateEntries(const EpsInfoRecord& record);
 // The text of a PostScript string ("(a\)b)" gives "a)b"); a bare word is itself.
 std::string UnescapePsString(const std::string& value);
+// A text as a PostScript string in parentheses ("a)b" gives "(a\)b)").
+std::string EscapePsString(const std::string& text);
