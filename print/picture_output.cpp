@@ -43,6 +43,7 @@
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
 #include "platform/transform.h"
+#include "print/eps_filters.h"
 #include "print/item_drawing.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
@@ -1012,79 +1013,6 @@ bool PrintsOnItsOwnPlate(const std::string& name) {
     return id != 0 && id != kPaletteNone && IsSpotColor(id);
 }
 
-// Copies an EPS program into the stream a chunk at a time, taking out the
-// copies of this program's procedure sets that an EPS page of its own
-// carries (the job has sent them already): the main set's copy becomes an
-// empty dictionary of its name, the smooth-font set is dropped. Lines cut
-// by a chunk's end are held until the next chunk completes them.
-class ProcSetFilter {
-public:
-    ProcSetFilter(bool own, bool smooth)
-        : ownWanted_(own), smoothWanted_(own && smooth),
-          ownBegin_(PsVocabularyWord(803, 7) + " " + BuildProcSetName(true, true)),
-          smoothBegin_(PsVocabularyWord(803, 7) + " " + GetIndexedString(998, 1)),
-          end_(PsVocabularyWord(803, 23)) {}
-
-    void Write(const char* bytes, std::size_t length) {
-        std::size_t at = 0;
-        while (at < length) {
-            if (!ownWanted_ && !smoothWanted_ && pending_.empty()) {
-                WritePsData(bytes + at, std::int32_t(length - at));
-                return;
-            }
-            std::size_t end = at;
-            while (end < length && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-            if (end == length) {
-                // A cut line: held while it may still be one of ours.
-                pending_.append(bytes + at, length - at);
-                if (pending_.size() > 255) Flush();
-                return;
-            }
-            std::size_t next = end + 1;
-            std::string line = pending_;
-            line.append(bytes + at, end - at);
-            pending_.clear();
-            Line(line, std::string(bytes + end, next - end));
-            at = next;
-        }
-    }
-    // What is still held, at the end of the program.
-    void Flush() {
-        if (pending_.empty()) return;
-        const std::string held = std::move(pending_);
-        pending_.clear();
-        if (!Skipping()) WritePsData(held.data(), std::int32_t(held.size()));
-    }
-
-private:
-    bool Skipping() const { return (ownWanted_ && insideOwn_) || (smoothWanted_ && insideSmooth_); }
-    void Line(const std::string& line, const std::string& ending) {
-        if (ownWanted_ && !insideOwn_ && line.rfind(ownBegin_, 0) == 0) {
-            insideOwn_ = true;
-            WritePsText(("/" + BuildProcSetName(true, false) + " ").c_str());
-            WritePsResource(-1010);
-            WritePsOperator(801, 11, kPsLineAfter);
-            return;
-        }
-        if (smoothWanted_ && !insideSmooth_ && line.rfind(smoothBegin_, 0) == 0) {
-            insideSmooth_ = true;
-            return;
-        }
-        if ((insideOwn_ || insideSmooth_) && line.rfind(end_, 0) == 0) {
-            if (insideOwn_) ownWanted_ = insideOwn_ = false;
-            if (insideSmooth_) smoothWanted_ = insideSmooth_ = false;
-            return;
-        }
-        if (Skipping()) return;
-        WritePsData(line.data(), std::int32_t(line.size()));
-        WritePsData(ending.data(), std::int32_t(ending.size()));
-    }
-    bool ownWanted_, smoothWanted_;
-    bool insideOwn_ = false, insideSmooth_ = false;
-    std::string ownBegin_, smoothBegin_, end_;
-    std::string pending_;
-};
-
 // The EPS's own coordinates (its bounding box, y up) onto the page, laid
 // over the picture's frame where the screen shows its preview.
 bool PlaceEps(PictureBoxRecord* box, const EpsInfoRecord& info, Affine* out) {
@@ -1212,7 +1140,10 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     std::int16_t result = 0;
     const std::int64_t total = std::int64_t(info.postScriptEnd) - info.postScriptStart;
     const bool progress = PictureProgressWanted(box);
-    ProcSetFilter filter(ownSet, smoothSet);
+    ProcSetFilterState procSets = MakeProcSetFilterState(info);
+    procSets.ownWanted = ownSet;
+    procSets.smoothWanted = ownSet && smoothSet;
+    ImageChannelFilterState image = MakeImageChannelFilterState(info);
     std::vector<char> chunk(std::size_t(std::min<std::int64_t>(std::max<std::int64_t>(total, 1), 65536)));
     std::int64_t done = 0;
     if (source.stream->Seek(info.postScriptStart) != 0) result = kPictureUnreadable;
@@ -1221,13 +1152,14 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         std::int32_t n = std::int32_t(std::min<std::int64_t>(std::int64_t(chunk.size()), total - done));
         const FileError e = source.stream->Read(chunk.data(), &n);
         if (n > 0) {
-            if (ownSet || smoothSet) filter.Write(chunk.data(), std::size_t(n));
+            if (info.imageDataStart[0]) FilterEpsImageChannel(&info, &image, chunk.data(), std::size_t(n));
+            else if (ownSet || smoothSet) StripEmbeddedProcSets(&procSets, chunk.data(), std::size_t(n));
             else WritePsData(chunk.data(), n);
             done += n;
         }
         if (e != 0 || n <= 0) result = std::int16_t(e != 0 ? e : -39);
     }
-    filter.Flush();
+    FlushEmbeddedProcSets(&procSets);
     WritePsLine("");
     if (progress) UpdatePictureProgress(std::int32_t(total / 1024), std::int32_t(total / 1024));
     WritePsOperator(803, 20, kPsLineAfter);
