@@ -595,20 +595,13 @@ std::int16_t ReadEpsTrailer(PictureStream& file, const EpsInfoRecord& record, st
     const std::int64_t start = record.postScriptStart;
     std::int64_t to = record.postScriptEnd;
     // Lines are assembled from their end, backwards through 1024-byte
-    // pieces; trailing blanks skipped, 255 characters compared.
-    std::string reversed;  // the current line, last character first
+    // pieces: trailing blanks skipped, the last 255 characters compared.
+    std::string reversed;  // the end of the current line, last character first
     bool blanks = true;
     char piece[1024];
-    std::int64_t lineEndAt = to;
-    const auto check = [&](std::int64_t lineStart) {
-        std::string line(reversed.rbegin(), reversed.rend());
-        const std::size_t lead = line.find_first_not_of(" \t");
-        if (lead != std::string::npos && line.compare(lead, kTrailer.size(), kTrailer) == 0 &&
-            line.size() - lead == kTrailer.size()) {
-            *position = lineStart + std::int64_t(lead);
-            return true;
-        }
-        return false;
+    const auto endsWithTrailer = [&] {
+        return reversed.size() >= kTrailer.size() &&
+               std::equal(kTrailer.rbegin(), kTrailer.rend(), reversed.begin());
     };
     while (to > start) {
         const std::int64_t from = std::max(start, to - std::int64_t(sizeof piece));
@@ -618,21 +611,21 @@ std::int16_t ReadEpsTrailer(PictureStream& file, const EpsInfoRecord& record, st
         for (std::int64_t i = n - 1; i >= 0; --i) {
             const char c = piece[i];
             if (c == '\r' || c == '\n') {
-                if (!reversed.empty() && check(from + i + 1)) return 0;
+                if (endsWithTrailer()) {
+                    *position = from + i + 1;
+                    return 0;
+                }
                 reversed.clear();
                 blanks = true;
-                lineEndAt = from + i;
                 continue;
             }
             if (blanks && (c == ' ' || c == '\t')) continue;
             blanks = false;
             if (reversed.size() < kValueLimit) reversed.push_back(c);
-            else reversed.erase(0, 1), reversed.push_back(c);
         }
         to = from;
     }
-    (void)lineEndAt;
-    if (!reversed.empty() && check(start)) return 0;
+    // The section's first line has no line end before it: the start is reached.
     return kEndOfFile;
 }
 
@@ -674,9 +667,9 @@ std::int16_t ParsePlateFile(PictureStream& file, std::uint16_t mode, EpsInfoReco
             // Offsets of other writers may count from the PostScript section.
             char two[2] = {};
             std::int32_t n = 2;
-            if (offset + 2 <= std::uint64_t(file.Length())) {
-                if (file.Seek(std::int64_t(offset)) != 0 || file.Read(two, &n) != 0 || n != 2) return kEpsMalformedPlate;
-            }
+            if (offset + 2 > std::uint64_t(file.Length()) || file.Seek(std::int64_t(offset)) != 0 ||
+                file.Read(two, &n) != 0 || n != 2)
+                return kEpsMalformedPlate;
             if (!(two[0] == '%' && two[1] == '!')) offset += record->postScriptStart;
         }
         if (!InsideFile(offset, length, file.Length())) return kEpsMalformed;
@@ -687,7 +680,9 @@ std::int16_t ParsePlateFile(PictureStream& file, std::uint16_t mode, EpsInfoReco
         }
     } else {
         if (location != "Local") {
+            // The plate is known by its name only.
             record->flags |= kEpsPlatesElsewhere;
+            if (stores && !AppendPlate(record, entry)) return kMemoryFull;
             return 0;
         }
         skipSpaces();

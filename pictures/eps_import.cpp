@@ -44,7 +44,7 @@ bool AddEpsCustomColor(const std::string& name, const std::uint16_t cmyk[4]) {
     for (FourCharCode m = GetFirstColorModel(); m != 0 && model == 0; m = GetNextColorModel(m)) {
         if (SendModelOperation(m, 500, 0, 0) == 0 || SendModelOperation(m, 100, 0, 0) == 0) continue;
         char found[kColorValueSize] = {};
-        if (SendModelOperation(m, 101, 0, ColorRequestPointer(colourName.c_str()), {4, ColorRequestPointer(found)}) != 0 &&
+        if (SendModelOperation(m, 101, 0, 4, {ColorRequestPointer(colourName.c_str()), ColorRequestPointer(found)}) != 0 &&
             found[0]) {
             model = m;
             std::memcpy(value, found, sizeof value);
@@ -133,7 +133,7 @@ std::int16_t ImportEpsFile(PictureStream& file, PictureFileInfo* info, std::uint
             std::int64_t resolution = IntToFixed(std::max(1, GetScreenResolution()));
             if (s.width > 0)
                 resolution = std::min<std::int64_t>(
-                    resolution, std::int64_t(s.xResolution) * (std::int64_t(boxWidth) >> 16) / std::int64_t(s.width));
+                    resolution, std::int64_t(s.xResolution) * boxWidth / (std::int64_t(s.width) << 16));
             resolution = std::max<std::int64_t>(resolution, 1);
             Fixed res = Fixed(std::min<std::int64_t>(resolution, INT32_MAX));
             if (!interactive) res = -res;

@@ -72,6 +72,14 @@ TEST(EpsHeader, BoundingBoxTitleAndTrailer) {
     EXPECT_EQ(Points(info.boundsBottom), 8);
     FreeEpsInfoRecord(&info);
 
+    // Trailing blanks after "%%Trailer", and a trailer far from the end
+    // (found backwards across the pieces read).
+    std::string far = "%!PS\n%%BoundingBox: (atend)\n%%EndComments\nshow\n%%Trailer \t\n%%BoundingBox: 1 2 7 6\n";
+    for (int i = 0; i < 300; ++i) far += "% padding\n";
+    ASSERT_EQ(Parse(far, 0, &info), 0);
+    EXPECT_EQ(Points(info.boundsRight), 7);
+    FreeEpsInfoRecord(&info);
+
     // A DCS file's trailer is not looked up.
     ASSERT_EQ(Parse("%!PS\n%%BoundingBox: (atend)\n%%CyanPlate: c.eps\n%%EndComments\nx\n%%Trailer\n%%BoundingBox: 0 0 9 8\n",
                     0, &info),
@@ -244,8 +252,10 @@ TEST(EpsHeader, LongLinesAndDcsPlates) {
                     kEpsCollectPlates, &info),
               0);
     plates = EpsPlateEntries(info);
-    ASSERT_EQ(plates.size(), 1u);
+    ASSERT_EQ(plates.size(), 2u);
     EXPECT_STREQ(plates[0].fileName, "dir/c one.eps");
+    EXPECT_STREQ(plates[1].plateName, "Black") << "a plate elsewhere is known by its name";
+    EXPECT_STREQ(plates[1].fileName, "");
     EXPECT_NE(info.flags & kEpsPlatesElsewhere, 0u);
     EXPECT_EQ(info.flags & kEpsBlack, 0u) << "plates were collected";
     FreeEpsInfoRecord(&info);

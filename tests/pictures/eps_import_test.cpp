@@ -20,7 +20,10 @@
 #include "platform/resource_manager.h"
 #include "referee.h"
 #include "tests/program_resources.h"
+#include "system/window/input.h"
+#include "tests/ui/lists/window_fixture.h"
 #include "ui/event_polling.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -255,6 +258,28 @@ TEST_F(EpsImport, CustomColoursJoinTheDocument) {
     ASSERT_EQ(ImportText(eps, &info, kImportReadData | kImportInteractive), kPictureOk);
     DisposeHandleAndClear(&info.data);
     EXPECT_EQ(count(), before + 1);
+}
+
+class EpsImportCancel : public HeadlessWindowTest {};
+
+// A key press waiting while the TIFF preview of a silent import is built
+// stops it: 10, and nothing is left.
+TEST_F(EpsImportCancel, ACancelledTiffPreviewGivesTen) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -density 72 -units PixelsPerInch -compress None cancel.tif"));
+    const std::string ps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 37 23\n%%EndComments\nshowpage\n";
+    referee::WriteBytes("cancel.eps", BinaryEps(ps, {}, referee::ReadBytes("cancel.tif")));
+    EnsureColourModels();
+    Drain();
+    ClearUserInterrupt();
+    sys::InjectKey('X', true);
+    PictureFileInfo info;
+    EXPECT_EQ(Import("cancel.eps", &info, kImportReadData), kPictureCancelled);
+    EXPECT_EQ(info.data, kNoHandle);
+    EXPECT_EQ(info.postScriptKept, 0);
+    ClearUserInterrupt();
+    Drain();
 }
 
 }  // namespace
