@@ -18,6 +18,7 @@
 #include "platform/graphics_device.h"
 #include "platform/resource_manager.h"
 #include "ui/event_polling.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -89,6 +90,16 @@ std::int16_t ReadEpsInfoAndAddColors(PictureStream& file, EpsInfoRecord* record,
 
 std::int16_t ImportEpsFile(PictureStream& file, PictureFileInfo* info, std::uint16_t mode) {
     const bool interactive = (mode & kImportInteractive) != 0;
+    // An interactive placing shows the progress bar until it ends.
+    struct Progress {
+        bool shown;
+        explicit Progress(bool on) : shown(on) {
+            if (shown) UpdateProgressBar(0, 0);
+        }
+        ~Progress() {
+            if (shown) UpdateProgressBar(100, 0);
+        }
+    } progress(interactive);
     EpsInfoRecord record;
     const bool addColours = interactive && !(ModifierWord() & kModifierControl);
     if (ReadEpsInfoAndAddColors(file, &record, addColours ? kEpsCollectColors : 0) != 0) return kPictureUnreadable;

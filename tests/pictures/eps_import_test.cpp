@@ -237,6 +237,11 @@ TEST_F(EpsImport, CustomColoursJoinTheDocument) {
         return n;
     };
     const int before = count();
+    // A file cut inside its comments adds nothing.
+    EXPECT_EQ(ImportText(eps.substr(0, eps.find("%%EndComments")), &info, kImportReadData | kImportInteractive),
+              kPictureUnreadable);
+    EXPECT_EQ(info.data, kNoHandle);
+    EXPECT_EQ(count(), before);
     ASSERT_EQ(ImportText(eps, &info, kImportReadData | kImportInteractive), kPictureOk);
     DisposeHandleAndClear(&info.data);
     EXPECT_EQ(count(), before + 1) << "only the listed colour the document lacks";
