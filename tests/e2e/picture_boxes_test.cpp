@@ -371,6 +371,8 @@ TEST_F(PictureBoxesTest, GetPictureOfEpsFilesShowsTheirPreviewOrAPlaceholder) {
     steps.push_back([this] {
         ASSERT_NE(box->content, kNoHandle);
         EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).fileType, kPictureTypeEpsf);
+        EXPECT_NE(GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument, 0)
+            << "a small binary EPS keeps its PostScript with the picture";
         SetPictureField(box, picture_fields::kScaleH, kFixedOne);
         SetPictureField(box, picture_fields::kScaleV, kFixedOne);
         SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20));
@@ -403,6 +405,8 @@ TEST_F(PictureBoxesTest, GetPictureOfEpsFilesShowsTheirPreviewOrAPlaceholder) {
     steps.push_back([this, &colours] {
         ASSERT_NE(box->content, kNoHandle);
         EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).fileType, kPictureTypeEpsf);
+        EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument, 0)
+            << "a text EPS prints from its file";
         SetPictureField(box, picture_fields::kOffsetH, 0);
         SetPictureField(box, picture_fields::kOffsetV, 0);
         SetPictureField(box, picture_fields::kScaleH, 2 * kFixedOne);
