@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
@@ -212,11 +213,6 @@ bool AppendToList(Handle* list, const std::string& text) {
     return true;
 }
 
-bool ListHas(Handle list, const std::string& text) {
-    const std::vector<std::string> items = EpsListStrings(list);
-    return std::find(items.begin(), items.end(), text) != items.end();
-}
-
 // Rewrites a list handle with the given strings (freed when empty).
 bool SetList(Handle* list, const std::vector<std::string>& items) {
     DisposeHandleAndClear(list);
@@ -275,7 +271,7 @@ struct Parser {
     std::int32_t photoshopWritten = 0, photoshopSize = 0;
     bool hasImageData = false;
     std::string previous;  // the keyword a "%%+" line continues
-    std::vector<std::string> supplied;
+    std::set<std::string> supplied, neededSet, customSet;
     std::int64_t lineEnd = 0;  // file offset just past the current line
 
     bool Printing() const { return (mode & kEpsPrinting) != 0; }
@@ -360,8 +356,8 @@ struct Parser {
             const bool isSupplied = key[8] == 'S';
             for (const std::string& v : ListValues(value)) {
                 if (isSupplied) {
-                    if (std::find(supplied.begin(), supplied.end(), v) == supplied.end()) supplied.push_back(v);
-                } else if (!ListHas(record->neededFonts, v) && !AppendToList(&record->neededFonts, v)) {
+                    supplied.insert(v);
+                } else if (neededSet.insert(v).second && !AppendToList(&record->neededFonts, v)) {
                     return *error = kMemoryFull, false;
                 }
             }
@@ -378,8 +374,7 @@ struct Parser {
             for (std::size_t at; (at = text.find("%%+ ")) != std::string::npos;) text.erase(at, 4);
             for (const std::string& v : ListValues(text)) {
                 const std::string name = UnescapePsString(v);
-                if (!name.empty() && !ListHas(record->customColorNames, name) &&
-                    !AppendToList(&record->customColorNames, name))
+                if (!name.empty() && customSet.insert(name).second && !AppendToList(&record->customColorNames, name))
                     return *error = kMemoryFull, false;
             }
             if (record->customColorNames == kNoHandle) record->customColorNames = AllocateEmptyHandle();
@@ -792,17 +787,15 @@ std::int16_t ParseEpsHeader(PictureStream& file, std::uint16_t mode, EpsInfoReco
         if (parser.CollectsFonts()) {
             std::vector<std::string> needed = EpsListStrings(record->neededFonts);
             needed.erase(std::remove_if(needed.begin(), needed.end(),
-                                        [&](const std::string& f) {
-                                            return std::find(parser.supplied.begin(), parser.supplied.end(), f) !=
-                                                   parser.supplied.end();
-                                        }),
+                                        [&](const std::string& f) { return parser.supplied.count(f) != 0; }),
                          needed.end());
             // Not built: the symbol font index of FreeHand files printed
             // (looked up among the fonts by number).
             if (!(mode & kEpsKeepFonts) || !SetList(&record->neededFonts, needed)) DisposeHandleAndClear(&record->neededFonts);
         }
         if (parser.CollectsColours() && record->cmykCustomColors != kNoHandle) {
-            const std::vector<std::string> names = EpsListStrings(record->customColorNames);
+            const std::vector<std::string> list = EpsListStrings(record->customColorNames);
+            const std::set<std::string> names(list.begin(), list.end());
             std::vector<std::string> kept;
             for (const std::string& line : EpsListStrings(record->cmykCustomColors)) {
                 std::string name;
@@ -810,7 +803,7 @@ std::int16_t ParseEpsHeader(PictureStream& file, std::uint16_t mode, EpsInfoReco
                     error = kEpsMalformed;
                     break;
                 }
-                if (std::find(names.begin(), names.end(), name) != names.end()) kept.push_back(line);
+                if (names.count(name)) kept.push_back(line);
             }
             if (error == 0 && !SetList(&record->cmykCustomColors, kept)) error = kMemoryFull;
         }
