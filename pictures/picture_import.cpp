@@ -10,6 +10,7 @@
 #include "colour/context_stack.h"
 #include "model/document.h"
 #include "model/preference_records.h"
+#include "pictures/eps_import.h"
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_readers.h"
 #include "pictures/raster_preview.h"
@@ -66,7 +67,9 @@ bool AllGreyLevels() {
     return !preferences || (preferences->flags24 & kAppFlagsGreyTiffLevels);
 }
 
-std::uint16_t RasterColorClass(const RasterReadSummary& s, std::uint16_t modifiers) {
+}  // namespace
+
+std::uint16_t GetRasterColorClass(const RasterReadSummary& s, std::uint16_t modifiers) {
     modifiers &= kModifierAlt | kModifierControl;
     if (s.samplesPerPixel <= 1) {
         if (modifiers == kModifierAlt) return 2;
@@ -76,6 +79,8 @@ std::uint16_t RasterColorClass(const RasterReadSummary& s, std::uint16_t modifie
     if (modifiers == kModifierControl) return 2;
     return s.bitsPerPixel > 8 && DeepColourPreviews() ? 5 : 3;
 }
+
+namespace {
 
 // TIFF files: their description. Their preview is not made here: the
 // preview builder (BuildPreviewAtScale) makes it from the file when the
@@ -107,7 +112,7 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     // The resolutions are 16.16 values: points = pixels x 72 / resolution.
     info->boundsRight = Fixed(std::min<std::int64_t>((std::int64_t(s.width) * 72 << 32) / s.xResolution, INT32_MAX));
     info->boundsBottom = Fixed(std::min<std::int64_t>((std::int64_t(s.height) * 72 << 32) / s.yResolution, INT32_MAX));
-    info->colorClass = RasterColorClass(s, (mode & kImportInteractive) ? ModifierWord() : 0);
+    info->colorClass = GetRasterColorClass(s, (mode & kImportInteractive) ? ModifierWord() : 0);
     if (mode & kImportDescribe) {
         info->bitsPerPixel = std::uint16_t(s.bitsPerPixel);
         info->resolution = std::int16_t(std::min(32767, (s.xResolution + 0x8000) >> 16));
@@ -294,9 +299,12 @@ std::int16_t ImportWithOwnReaders(const FileSpec& file, std::uint32_t referenceT
                 info->fileType = IsImportFilterEnabled(referenceType) ? referenceType : kPictureTypeTiff;
                 result = ImportTiffDescription(stream, info, mode);
                 break;
+            case kCategoryEps:
+                info->fileType = kPictureTypeEpsf;
+                result = ImportEpsFile(stream, info, mode);
+                break;
             // Recognised, and they keep their type.
-            // Not built: the import readers of EPS, PICT and Scitex files.
-            case kCategoryEps: info->fileType = kPictureTypeEpsf; break;
+            // Not built: the import readers of PICT and Scitex files.
             case kCategoryPict: info->fileType = kPictureTypePict; break;
             case kCategoryScitex: info->fileType = kPictureTypeScitex; break;
             default: break;
@@ -434,6 +442,7 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
 }
 
 FileError GetPictureFileError() { return gFileError; }
+void SetPictureFileError(FileError error) { gFileError = error; }
 
 std::string PictureColorDepthText(const PictureFileInfo& info) {
     const std::uint16_t bits = info.bitsPerPixel;

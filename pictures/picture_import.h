@@ -24,6 +24,7 @@ std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType
                                std::uint16_t mode);
 // The file error the last import left (-43 for a file that is not there).
 FileError GetPictureFileError();
+void SetPictureFileError(FileError error);
 
 // Import modules: the parameter record of callbacks 377 (describe), 378
 // (read) and 379 (place into a box), sent to the module of a filter entry
@@ -108,6 +109,10 @@ constexpr std::uint16_t kDocFlagsAllGreyLevels = 0x0100;    // document preferen
 std::int32_t PlacedPreviewResolution(bool shiftHeld);
 // Whether the preferences give full previews unless Shift is held.
 bool FullPreviewsPreferred();
+// The colour class a raster picture is placed with (1 line art, 2 grey, 3
+// indexed, 5 direct), by the modifier keys held (kModifierAlt, Control).
+struct RasterReadSummary;
+std::uint16_t GetRasterColorClass(const RasterReadSummary& s, std::uint16_t modifiers);
 // The Shift an update gives the import so that the picture comes back at
 // the kind of preview (full or reduced) it has, by its resolution factors.
 bool PreviewShiftForFactors(Fixed factorH, Fixed factorV);

@@ -181,7 +181,7 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
         // that names custom colours prints on every process plate, as do a
         // DCS file, one that cannot be read, one without PostScript after its
         // comments and any other picture drawn through the port.
-        EpsInfo info;
+        EpsInfoRecord info{};
         if (type == kPictureTypeEpsf && gSurvey.postScript && output == 1 &&
             (gSurvey.separations || gSurvey.colourDevice) && ReadPlacedEpsInfo(box, &info) == 0 &&
             !(info.flags & (kEpsDcs1 | kEpsDcs2 | kEpsEndsInComments))) {
@@ -191,11 +191,12 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
             if (info.flags & kEpsYellow) inks |= 1u << 2;
             if (info.flags & kEpsBlack) inks |= 1u << 3;
             if (info.flags & kEpsMarksAllPlates) inks |= kSurveyAllPlates;
-            if (!info.customColors.empty()) inks |= kSurveyColourDrawing;
+            if (!EpsListStrings(info.customColorNames).empty()) inks |= kSurveyColourDrawing;
             OrPlateFlags(inks);
         } else {
             OrPlateFlags(kSurveyColourDrawing);
         }
+        FreeEpsInfoRecord(&info);
         // A placed EPS file, which may name spot colours, prints on every
         // spot plate of the document.
         if ((type == kPictureTypeEpsf || type == kPictureTypeEpsp) && gSurvey.separations && !resolveToProcess &&

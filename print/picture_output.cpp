@@ -43,6 +43,7 @@
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
 #include "platform/transform.h"
+#include "print/eps_filters.h"
 #include "print/item_drawing.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
@@ -983,41 +984,14 @@ void TellModules(std::int32_t id, ItemRecord* item) {
 }
 
 // The bytes of a picture's file: the file itself, or for an EPS kept in the
-// document the PostScript text at the end of its data (followed by its
-// length as a final 32-bit word).
-struct PictureSource {
-    std::int16_t reference = 0;
-    std::vector<std::uint8_t> kept;
-    std::unique_ptr<PictureStream> stream;
-    bool fromDisk = false;
-    ~PictureSource() {
-        stream.reset();
-        if (reference) CloseFileReference(reference);
-    }
+// document the PostScript text at the end of its data.
+struct PictureSource : EpsSource {
     // 0, or the open's error (the file is missing or cannot be read).
     std::int16_t Open(PictureBoxRecord* box, bool mayBeKept) {
         const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
-        if (mayBeKept && (head.flags & kPictureRecordKeptInDocument)) {
-            const auto size = std::size_t(std::max<std::int32_t>(GetHandleSize(box->content), 0));
-            const auto* p = DerefHandleAs<const std::uint8_t>(box->content);
-            std::uint32_t length = 0;
-            if (!p || size < 4) return kEpsNotEmbedded;
-            std::memcpy(&length, p + size - 4, 4);
-            if (length == 0 || length > size - 4) return kEpsNotEmbedded;
-            kept.assign(p + size - 4 - length, p + size - 4);
-            stream = std::make_unique<MemoryPictureStream>(kept.data(), kept.size());
-            return 0;
-        }
-        const char* path = GetPictureFileRecordPath(box->pictureRecord);
-        if (!path || !*path) return kPictureCannotOpen;
-        if (const FileError e = OpenFileReference(head.volume, head.directory, path, kPermissionRead, &reference);
-            e != kFileOk) {
-            reference = 0;
-            return e != 0 ? std::int16_t(e) : std::int16_t(kPictureCannotOpen);
-        }
-        stream = std::make_unique<FilePictureStream>(reference);
-        fromDisk = true;
-        return 0;
+        const bool keptCopy = mayBeKept && (head.flags & kPictureRecordKeptInDocument);
+        const std::int16_t e = OpenEpsSource(box, this, mayBeKept);
+        return e != 0 && keptCopy ? kEpsNotEmbedded : e;
     }
 };
 
@@ -1039,85 +1013,13 @@ bool PrintsOnItsOwnPlate(const std::string& name) {
     return id != 0 && id != kPaletteNone && IsSpotColor(id);
 }
 
-// Copies an EPS program into the stream a chunk at a time, taking out the
-// copies of this program's procedure sets that an EPS page of its own
-// carries (the job has sent them already): the main set's copy becomes an
-// empty dictionary of its name, the smooth-font set is dropped. Lines cut
-// by a chunk's end are held until the next chunk completes them.
-class ProcSetFilter {
-public:
-    ProcSetFilter(bool own, bool smooth)
-        : ownWanted_(own), smoothWanted_(own && smooth),
-          ownBegin_(PsVocabularyWord(803, 7) + " " + BuildProcSetName(true, true)),
-          smoothBegin_(PsVocabularyWord(803, 7) + " " + GetIndexedString(998, 1)),
-          end_(PsVocabularyWord(803, 23)) {}
-
-    void Write(const char* bytes, std::size_t length) {
-        std::size_t at = 0;
-        while (at < length) {
-            if (!ownWanted_ && !smoothWanted_ && pending_.empty()) {
-                WritePsData(bytes + at, std::int32_t(length - at));
-                return;
-            }
-            std::size_t end = at;
-            while (end < length && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-            if (end == length) {
-                // A cut line: held while it may still be one of ours.
-                pending_.append(bytes + at, length - at);
-                if (pending_.size() > 255) Flush();
-                return;
-            }
-            std::size_t next = end + 1;
-            std::string line = pending_;
-            line.append(bytes + at, end - at);
-            pending_.clear();
-            Line(line, std::string(bytes + end, next - end));
-            at = next;
-        }
-    }
-    // What is still held, at the end of the program.
-    void Flush() {
-        if (pending_.empty()) return;
-        const std::string held = std::move(pending_);
-        pending_.clear();
-        if (!Skipping()) WritePsData(held.data(), std::int32_t(held.size()));
-    }
-
-private:
-    bool Skipping() const { return (ownWanted_ && insideOwn_) || (smoothWanted_ && insideSmooth_); }
-    void Line(const std::string& line, const std::string& ending) {
-        if (ownWanted_ && !insideOwn_ && line.rfind(ownBegin_, 0) == 0) {
-            insideOwn_ = true;
-            WritePsText(("/" + BuildProcSetName(true, false) + " ").c_str());
-            WritePsResource(-1010);
-            WritePsOperator(801, 11, kPsLineAfter);
-            return;
-        }
-        if (smoothWanted_ && !insideSmooth_ && line.rfind(smoothBegin_, 0) == 0) {
-            insideSmooth_ = true;
-            return;
-        }
-        if ((insideOwn_ || insideSmooth_) && line.rfind(end_, 0) == 0) {
-            if (insideOwn_) ownWanted_ = insideOwn_ = false;
-            if (insideSmooth_) smoothWanted_ = insideSmooth_ = false;
-            return;
-        }
-        if (Skipping()) return;
-        WritePsData(line.data(), std::int32_t(line.size()));
-        WritePsData(ending.data(), std::int32_t(ending.size()));
-    }
-    bool ownWanted_, smoothWanted_;
-    bool insideOwn_ = false, insideSmooth_ = false;
-    std::string ownBegin_, smoothBegin_, end_;
-    std::string pending_;
-};
-
 // The EPS's own coordinates (its bounding box, y up) onto the page, laid
 // over the picture's frame where the screen shows its preview.
-bool PlaceEps(PictureBoxRecord* box, const EpsInfo& info, Affine* out) {
-    double llx = info.llx, lly = info.lly, urx = info.urx, ury = info.ury;
-    if (!info.hasBoundingBox) {
-        // The bounds the record keeps for the file.
+bool PlaceEps(PictureBoxRecord* box, const EpsInfoRecord& info, Affine* out) {
+    double llx = FixedToDouble(info.boundsLeft), lly = FixedToDouble(info.boundsTop);
+    double urx = FixedToDouble(info.boundsRight), ury = FixedToDouble(info.boundsBottom);
+    if (!info.boundsLeft && !info.boundsTop && !info.boundsRight && !info.boundsBottom) {
+        // No bounding box: the bounds the record keeps for the file.
         const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
         llx = FixedToDouble(head.boundsLeft), lly = FixedToDouble(head.boundsTop);
         urx = FixedToDouble(head.boundsRight), ury = FixedToDouble(head.boundsBottom);
@@ -1134,20 +1036,25 @@ bool PlaceEps(PictureBoxRecord* box, const EpsInfo& info, Affine* out) {
 
 }  // namespace
 
-std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfo* info) {
+std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info) {
+    std::memset(info, 0, sizeof *info);
     if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, true)) return e;
-    return ParseEpsHeader(*source.stream, BuildProcSetName(true, false), GetIndexedString(998, 1), info);
+    return ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, info, box);
 }
 
 std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, true)) return e;
-    EpsInfo info;
-    if (const std::int16_t e = ParseEpsHeader(*source.stream, BuildProcSetName(true, false), GetIndexedString(998, 1), &info))
-        return e;
+    EpsInfoRecord info;
+    if (const std::int16_t e = ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, &info, box)) return e;
+    struct FreeInfo {
+        EpsInfoRecord* info;
+        ~FreeInfo() { FreeEpsInfoRecord(info); }
+    } freeInfo{&info};
+    const std::vector<std::string> customColors = EpsListStrings(info.customColorNames);
     Affine place;
     // A DCS file's plates are not read yet; one without a placement or
     // without a body prints its preview.
@@ -1182,10 +1089,10 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         const bool processPlate = IsProcessPlate(plate);
         if (!processPlate && plate > 0 && IsSpotColor(std::uint16_t(plate))) {
             const std::string name = ColourName(std::uint16_t(plate));
-            if (std::find(info.customColors.begin(), info.customColors.end(), name) != info.customColors.end())
+            if (std::find(customColors.begin(), customColors.end(), name) != customColors.end())
                 plateName = name;
         }
-        for (const std::string& name : info.customColors)
+        for (const std::string& name : customColors)
             if (PrintsOnItsOwnPlate(name)) ownPlates.push_back(name);
         // On a plate the file has no ink for, with nothing of the box to
         // knock out, nothing at all is written.
@@ -1233,7 +1140,10 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     std::int16_t result = 0;
     const std::int64_t total = std::int64_t(info.postScriptEnd) - info.postScriptStart;
     const bool progress = PictureProgressWanted(box);
-    ProcSetFilter filter(ownSet, smoothSet);
+    ProcSetFilterState procSets = MakeProcSetFilterState(info);
+    procSets.ownWanted = ownSet;
+    procSets.smoothWanted = ownSet && smoothSet;
+    ImageChannelFilterState image = MakeImageChannelFilterState(info);
     std::vector<char> chunk(std::size_t(std::min<std::int64_t>(std::max<std::int64_t>(total, 1), 65536)));
     std::int64_t done = 0;
     if (source.stream->Seek(info.postScriptStart) != 0) result = kPictureUnreadable;
@@ -1242,13 +1152,14 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         std::int32_t n = std::int32_t(std::min<std::int64_t>(std::int64_t(chunk.size()), total - done));
         const FileError e = source.stream->Read(chunk.data(), &n);
         if (n > 0) {
-            if (ownSet || smoothSet) filter.Write(chunk.data(), std::size_t(n));
+            if (info.imageDataStart[0]) FilterEpsImageChannel(&info, &image, chunk.data(), std::size_t(n));
+            else if (ownSet || smoothSet) StripEmbeddedProcSets(&procSets, chunk.data(), std::size_t(n));
             else WritePsData(chunk.data(), n);
             done += n;
         }
         if (e != 0 || n <= 0) result = std::int16_t(e != 0 ? e : -39);
     }
-    filter.Flush();
+    FlushEmbeddedProcSets(&procSets);
     WritePsLine("");
     if (progress) UpdatePictureProgress(std::int32_t(total / 1024), std::int32_t(total / 1024));
     WritePsOperator(803, 20, kPsLineAfter);

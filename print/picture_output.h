@@ -71,9 +71,10 @@ bool WriteItemBlendToPostScript(ItemRecord* item);
 std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box);
 
 // The comments of a box's EPS picture (its file, or the copy the document
-// keeps): 0, or the error of opening or reading them.
-struct EpsInfo;
-std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfo* info);
+// keeps), read as printing reads them with the colours it names: 0, or the
+// error of opening or reading them. The caller frees the record.
+struct EpsInfoRecord;
+std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info);
 
 // In Normal output: a TIFF picture's pixels read again from its file at
 // their full resolution, laid over the picture's frame and written as an

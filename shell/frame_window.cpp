@@ -36,6 +36,7 @@
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
+#include "pictures/eps_import.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/keyboard_language.h"
@@ -116,6 +117,11 @@ void CreateMdiClient(sys::WindowHandle frame) {
     SetClientAreaHook(MdiClientArea);
     // New documents open in the client from now on.
     InstallDocumentWindowHooks();
+    // Colours an EPS file adds as it is placed show in the colour menus.
+    SetEpsImportHooks({[] {
+        ForgetDocumentMenus(CurrentDocumentSlot);
+        RebuildColorMenu(CurrentDocumentSlot);
+    }});
     sys::AcceptDroppedFiles(frame, true);
 }
 

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "shell/document_menus.h"
 #include "editing/undo_state.h"
 #include "files/document_opening.h"
 #include "files/document_saving.h"
@@ -317,6 +320,115 @@ TEST_F(PictureBoxesTest, GetPictureDrawsEachFormatAsTheRefereeReadsIt) {
     });
     RunScript(std::move(steps));
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+}
+
+// A DOS binary EPS of PostScript and a TIFF preview.
+std::vector<std::uint8_t> BinaryEps(const std::string& ps, const std::vector<std::uint8_t>& tiff) {
+    std::vector<std::uint8_t> out(30, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + std::size_t(k)] = std::uint8_t(v >> (8 * k));
+    };
+    put(0, 0xC6D3D0C5u);
+    put(4, 30);
+    put(8, std::uint32_t(ps.size()));
+    put(20, std::uint32_t(30 + ps.size()));
+    put(24, std::uint32_t(tiff.size()));
+    out[28] = out[29] = 0xFF;
+    out.insert(out.end(), ps.begin(), ps.end());
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    return out;
+}
+
+// Get Picture of EPS files as a user places them: a binary EPS shows its
+// TIFF preview as ImageMagick reads it; a text EPS the grey "PostScript
+// Picture" placeholder with its title; and the custom colours the file
+// declares join the document's colours and its Color menu.
+TEST_F(PictureBoxesTest, GetPictureOfEpsFilesShowsTheirPreviewOrAPlaceholder) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    ASSERT_TRUE(Make("convert -size " + size + " -seed 3 plasma: -depth 8 -density 72 -units PixelsPerInch src.png && "
+                     "convert src.png -density 72 -units PixelsPerInch -compress None preview.tif"));
+    const std::string bounds = "%%BoundingBox: 0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n";
+    {
+        const std::vector<std::uint8_t> bin =
+            BinaryEps("%!PS-Adobe-3.0 EPSF-3.0\n" + bounds + "%%EndComments\n0 0 moveto 64 40 lineto stroke\n",
+                      ReadBytes(folder / "preview.tif"));
+        std::ofstream(folder / "binary.eps", std::ios::binary).write(reinterpret_cast<const char*>(bin.data()),
+                                                                     std::streamsize(bin.size()));
+        std::ofstream(folder / "text.eps", std::ios::binary)
+            << "%!PS-Adobe-3.0 EPSF-3.0\n" + bounds + "%%Title: Harbour plan\n"
+               "%%DocumentCustomColors: (Harbour Blue)\n%%CMYKCustomColor: 1 0.5 0 0 (Harbour Blue)\n"
+               "%%EndComments\n0 0 moveto 64 40 lineto stroke\n";
+    }
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        // Colour previews shown in 24 bits, as the user would ask to compare.
+        GetApplicationPreferences()->colourTiffDepth = 1;
+        AddPictureBox();
+    });
+    GetPictureSteps(steps, "binary.eps");
+    steps.push_back([this] {
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).fileType, kPictureTypeEpsf);
+        EXPECT_NE(GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument, 0)
+            << "a small binary EPS keeps its PostScript with the picture";
+        SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+        SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+        SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20));
+        SetPictureField(box, picture_fields::kOffsetV, IntToFixed(20));
+        InvalidatePictureCaches(box, 0x1FF);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("binary_eps.png")));
+        const std::vector<std::uint8_t> expected = Referee("src.png");
+        ASSERT_EQ(expected.size(), std::size_t(kWidth * kHeight * 3));
+        const ShortRect r = PictureRect();
+        ASSERT_EQ(r.right - r.left, kWidth);
+        ASSERT_EQ(r.bottom - r.top, kHeight);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* e = &expected[static_cast<std::size_t>((y * kWidth + x) * 3)];
+                const std::uint32_t want = std::uint32_t(e[0]) << 16 | std::uint32_t(e[1]) << 8 | e[2];
+                wrong += (Pixel(window, r.left + x, r.top + y) & 0xFFFFFF) != want;
+            }
+        EXPECT_EQ(wrong, 0) << "the TIFF preview shows as ImageMagick reads it";
+    });
+    std::int32_t colours = 0;
+    steps.push_back([&colours] {
+        RebuildDocumentMenus();
+        colours = ColorMenuEntryCount();
+        EXPECT_EQ(FindColorByPlateName("Harbour Blue"), kNoColorId);
+    });
+    GetPictureSteps(steps, "text.eps");
+    steps.push_back([this, &colours] {
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).fileType, kPictureTypeEpsf);
+        EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument, 0)
+            << "a text EPS prints from its file";
+        SetPictureField(box, picture_fields::kOffsetH, 0);
+        SetPictureField(box, picture_fields::kOffsetV, 0);
+        SetPictureField(box, picture_fields::kScaleH, 2 * kFixedOne);
+        SetPictureField(box, picture_fields::kScaleV, 2 * kFixedOne);
+        InvalidatePictureCaches(box, 0x1FF);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("text_eps_placeholder.png")));
+        // The grey box: a pixel between the centre line's labels and the edge.
+        const ShortRect r = PictureRect();
+        const std::uint32_t p = Pixel(GetActiveDocumentWindow(), r.left + 4, r.top + 4) & 0xFFFFFF;
+        EXPECT_NE(p, 0xFFFFFFu) << "the placeholder is grey";
+        EXPECT_EQ(p >> 16, p & 0xFF) << "and grey";
+        // Its custom colour joined the document and the Color menu.
+        const std::uint32_t id = FindColorByPlateName("Harbour Blue");
+        ASSERT_NE(id, kNoColorId);
+        AdjustMenus(0);
+        EXPECT_EQ(ColorMenuEntryCount(), colours + 1);
+        bool listed = false;
+        for (std::int32_t k = 0; k < ColorMenuEntryCount(); ++k) listed |= ColorMenuIdAt(k) == std::int16_t(id);
+        EXPECT_TRUE(listed) << "the Color menu lists the new colour";
+    });
+    RunScript(std::move(steps));
 }
 
 // A picture whose data cannot be loaded (its disk copy is gone) shows the

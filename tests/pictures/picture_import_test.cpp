@@ -111,7 +111,7 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
         {"road.tif", kPictureOk, kPictureTypeTiff, "RGB TIFF", true},
         {"three.bmp", kPictureCannotOpen, 0, "", false},
         {"missing.bmp", kPictureCannotOpen, 0, "", false},
-        {"road.eps", kPictureNoReader, kPictureTypeEpsf, "Unreadable EPSF", false},
+        {"road.eps", kPictureUnreadable, kPictureTypeEpsf, "Unreadable EPSF", false},
         {"cut.bmp", kPictureShortData, kPictureTypeBmp, "Unreadable BMP", false},
     };
     EnsureColourModels();

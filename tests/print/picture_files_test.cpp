@@ -459,49 +459,4 @@ TEST_F(PsPictureFiles, OnlyNormalOutputReadsTheFiles) {
     EXPECT_NE(job.find("image"), std::string::npos) << "the preview prints";
 }
 
-// The comments printing reads: where the PostScript lies, the bounding box
-// (also from the trailer), the procedure sets and custom colours named, a
-// DCS file, and the errors.
-TEST(EpsHeader, ReadsWhatPrintingNeeds) {
-    const auto parse = [](const std::string& text, EpsInfo* info) {
-        MemoryPictureStream s(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        return ParseEpsHeader(s, "Own_EPS_1", "Smooth 2.0 0", info);
-    };
-    EpsInfo info;
-    ASSERT_EQ(parse("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 1 2 30.5 40\n%%DocumentProcSets: Own_EPS_1 3.0 0\n"
-                    "%%+ Smooth 2.0 0\n%%DocumentCustomColors: (Pantone 185) (A\\)B)\n%%MarksAllSeparations: true\n"
-                    "%%EndComments\nnewpath\n",
-                    &info),
-              0);
-    EXPECT_TRUE(info.hasBoundingBox);
-    EXPECT_EQ(info.llx, 1);
-    EXPECT_EQ(info.lly, 2);
-    EXPECT_EQ(info.urx, 30.5);
-    EXPECT_EQ(info.ury, 40);
-    EXPECT_EQ(info.flags & (kEpsOwnProcSet | kEpsSmoothProcSet | kEpsMarksAllPlates),
-              kEpsOwnProcSet | kEpsSmoothProcSet | kEpsMarksAllPlates);
-    ASSERT_EQ(info.customColors.size(), 2u);
-    EXPECT_EQ(info.customColors[0], "Pantone 185");
-    EXPECT_EQ(info.customColors[1], "A)B");
-    EXPECT_EQ(info.flags & kEpsBlack, 0u) << "it names its colours";
-
-    ASSERT_EQ(parse("%!PS\n%%BoundingBox: (atend)\n%%EndComments\nshow\n%%Trailer\n%%BoundingBox: 0 0 9 8\n%%EOF\n", &info), 0);
-    EXPECT_EQ(info.urx, 9);
-    EXPECT_EQ(info.ury, 8);
-    EXPECT_NE(info.flags & kEpsBlack, 0u) << "no colours named: black only";
-
-    ASSERT_EQ(parse("%!PS\n%%BoundingBox: 0 0 9 8\n%%DocumentProcessColors: Cyan Orange\n%%CyanPlate: c.eps\n"
-                    "%%EndComments\n",
-                    &info),
-              0);
-    EXPECT_EQ(info.flags & (kEpsDcs1 | kEpsCyan | kEpsBlack | kEpsEndsInComments),
-              kEpsDcs1 | kEpsCyan | kEpsBlack | kEpsEndsInComments);
-
-    EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 zero 9 8\n%%EndComments\nx\n", &info), kEpsMalformed);
-    EXPECT_FALSE(info.hasBoundingBox) << "a failed parse leaves nothing";
-    EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 0 inf 8\n%%EndComments\nx\n", &info), kEpsMalformed) << "not a size";
-    EXPECT_EQ(parse("%!PS\n%%BoundingBox: 0 0 9 8\n", &info), -39) << "the file ends inside its comments";
-    EXPECT_EQ(parse("%!PS\n%%BoundingBox: (atend)\n%%EndComments\nx\n", &info), -39) << "no trailer";
-}
-
 }  // namespace
