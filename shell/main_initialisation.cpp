@@ -427,7 +427,8 @@ std::int16_t AppStartup() {
         FreeHandle(moduleFiles);
     }
     LookupToolTip(0, 0, 0);
-    SendColorStartupCallbacks();
+    // Modules register their colour models, then the colour libraries theirs.
+    AnnounceColorModels();
     // Modules may take the missing-font report and the font mapping over.
     DispatchModuleCallback(kTargetEveryone, kCallbackStartupDone, GetMissingFontsHook());
     DispatchModuleCallback(kTargetEveryone, kCallbackStartupLast, GetFontMappingHook());
