@@ -23,7 +23,8 @@ using library_fixtures::AddResourceBytes;
 struct ColourLibraryTest : ColourTest {
     void SetUp() override {
         ColourTest::SetUp();
-        if (!ColorCurvesLoaded()) ASSERT_EQ(LoadColorCurves(), 0);
+        loadedCurves = !ColorCurvesLoaded();
+        if (loadedCurves) ASSERT_EQ(LoadColorCurves(), 0);
         char pattern[] = "/tmp/vennar-libraries-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -35,6 +36,11 @@ struct ColourLibraryTest : ColourTest {
         ShutDownColorLibraries();
         CloseResourceFile(file);
         std::filesystem::remove_all(folder);
+        // The registry is left as the other tests of the program expect it.
+        DisposeColorModelRegistry();
+        ASSERT_EQ(InitColorModelRegistry(), 1);
+        // Other tests of the program run without the curves.
+        if (loadedCurves) FreeColorCurves();
         ColourTest::TearDown();
     }
     std::string Value(std::int16_t library, std::uint16_t swatch) {
@@ -44,6 +50,7 @@ struct ColourLibraryTest : ColourTest {
     }
     std::string folder;
     std::int16_t file = 0;
+    bool loadedCurves = false;
 };
 
 TEST_F(ColourLibraryTest, LegacyLibraryBecomesABlockWithItsGapsAndNames) {

@@ -14,7 +14,8 @@ namespace {
 struct ColourWheelTest : FrameworkTest {
     void SetUp() override {
         FrameworkTest::SetUp();
-        if (!ColorCurvesLoaded()) ASSERT_EQ(LoadColorCurves(), 0);
+        loadedCurves = !ColorCurvesLoaded();
+        if (loadedCurves) ASSERT_EQ(LoadColorCurves(), 0);
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
     }
@@ -26,10 +27,13 @@ struct ColourWheelTest : FrameworkTest {
         }
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        // Other tests of the program run without the curves.
+        if (loadedCurves) FreeColorCurves();
         FrameworkTest::TearDown();
     }
     std::uint32_t Pixel(std::int32_t x, std::int32_t y) { return GetWheelImagePixel(image, x, y); }
     Handle image = kNoHandle;
+    bool loadedCurves = false;
 };
 
 std::uint32_t Rgb8(const std::uint16_t* rgb) { return (rgb[0] >> 8) << 16 | (rgb[1] >> 8) << 8 | (rgb[2] >> 8); }
