@@ -131,18 +131,23 @@ void RenderTrueColour(Handle image, std::uint16_t brightness) {
     WheelImage* record = ImageOf(image);
     const std::int32_t width = record->header.width, height = record->header.height;
     const auto* cache = DerefHandleAs<std::uint16_t>(record->cache);
+    auto* bits = DerefHandleAs<std::uint8_t>(record->bits);
+    const std::int32_t rowBytes = RowBytes(*record);
     const std::uint32_t face = FaceColour();
     const std::uint32_t scale = ScaleFactor(brightness);
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint16_t* c = cache + (static_cast<std::size_t>(y) * width + x) * 3;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint16_t* c = cache + static_cast<std::size_t>(y) * width * 3;
+        // Rows are stored bottom-up.
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::size_t>(height - 1 - y) * rowBytes);
+        for (std::int32_t x = 0; x < width; ++x, c += 3) {
             std::uint32_t pixel = face;
             if (c[0] | c[1] | c[2]) {
-                const std::uint32_t red = (c[0] * scale) >> 16, green = (c[1] * scale) >> 16, blue = (c[2] * scale) >> 16;
-                pixel = (red >> 8) << 16 | (green >> 8) << 8 | (blue >> 8);
+                const std::uint32_t red = (c[0] * scale) >> 24, green = (c[1] * scale) >> 24, blue = (c[2] * scale) >> 24;
+                pixel = red << 16 | green << 8 | blue;  // blue, green, red, 0 in memory
             }
-            std::memcpy(PixelAt(image, x, y), &pixel, 4);  // blue, green, red, 0
+            row[x] = pixel;
         }
+    }
 }
 
 void FillPaletteIndices(Handle image, std::int32_t radius) {
