@@ -94,6 +94,57 @@ TEST_F(ColourSwatchTest, AColourEntryRowIsRebuiltOnlyWhenItsNameOrColourChanged)
     DisposeCellList(cells);
 }
 
+// A 32-bit memory canvas.
+struct Canvas {
+    sys::DeviceContext dc = 0;
+    sys::DrawObject bitmap = 0, old = 0;
+    std::uint8_t* bits = nullptr;
+    Canvas(int w, int h) {
+        dc = sys::NewMemoryContext(0);
+        sys::BitmapInfoHeader header;
+        header.width = w;
+        header.height = -h;
+        header.bitCount = 32;
+        bitmap = sys::NewDibSection(header, nullptr, sys::kDibRgbColors, nullptr, &bits);
+        old = sys::SelectDrawingObject(dc, bitmap);
+    }
+    ~Canvas() {
+        sys::SelectDrawingObject(dc, old);
+        sys::DeleteContext(dc);
+        sys::DeleteDrawingObject(bitmap);
+    }
+    sys::ColorRef At(int x, int y) const { return sys::GetPixelColor(dc, x, y); }
+};
+
+// Both swatch kinds show the colour's screen colour: pop-up swatches inside
+// their frame, colour entry swatches left of a black line; disabled rows paler.
+TEST_F(ColourSwatchTest, SwatchCellsAreFilledWithTheirColour) {
+    InstallColourSwatchCells();
+    Canvas canvas(40, 20);
+    SwatchCellDescriptor swat{static_cast<std::uint32_t>(list), kColorBlue, {}};
+    CellRecord cell{};
+    CellDrawRequest request{};
+    request.event = kCellEventDraw;
+    request.cell = &cell;
+    request.data = &swat;
+    request.deviceContext = static_cast<std::uintptr_t>(canvas.dc);
+    request.left = 0, request.top = 0, request.right = 16, request.bottom = 12;
+    ASSERT_EQ(FindCellKind(kCellSwatch)(&request), 1);
+    std::uint16_t blue[3];
+    GetColorDisplayRgb(list, kColorBlue, 65535, blue);
+    EXPECT_EQ(canvas.At(8, 6), sys::MakeColorRef(blue[0] >> 8, blue[1] >> 8, blue[2] >> 8));
+
+    ColorEntryDescriptor entry{static_cast<std::uint32_t>(list), kColorRed, 8, 0, kNoPaletteEntry};
+    request.data = &entry;
+    request.left = 20, request.right = 33;
+    ASSERT_EQ(FindCellKind(kCellColorEntry)(&request), 1);
+    EXPECT_EQ(canvas.At(25, 6), sys::MakeColorRef(255, 0, 0));
+    EXPECT_EQ(canvas.At(32, 6), sys::MakeColorRef(0, 0, 0));
+    cell.flags = 0x20;  // drawn disabled
+    ASSERT_EQ(FindCellKind(kCellColorEntry)(&request), 1);
+    EXPECT_EQ(canvas.At(25, 6), sys::MakeColorRef(255, 128, 128));
+}
+
 TEST_F(ColourSwatchTest, ShallowScreensShowNoSwatchInColourRows) {
     InstallColourSwatchCells();
     ColorEntryDescriptor descriptor{static_cast<std::uint32_t>(list), 1, 8, 0, kNoPaletteEntry};
