@@ -174,7 +174,7 @@ bool EndPaletteEdit() {
 bool IsPaletteEditOpen() { return gEdit.open; }
 
 Handle NewSwatchPalette(std::int32_t count) {
-    if (count < 1 || count > kPaletteSize) return kNoHandle;
+    if (!gEdit.open || count < 1 || count > kPaletteSize) return kNoHandle;
     Handle palette = AllocateHandleClear(static_cast<std::int32_t>(sizeof(SwatchPaletteHeader)) + count * 8);
     if (palette == kNoHandle) return kNoHandle;
     DerefHandleAs<SwatchPaletteHeader>(palette)->count = static_cast<std::uint16_t>(count);

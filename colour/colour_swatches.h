@@ -42,7 +42,8 @@ struct ColorRowKey {
 static_assert(sizeof(ColorRowKey) == 18);
 #pragma pack(pop)
 
-// Palette edits and swatch palettes (nothing happens outside an edit).
+// Palette edits and swatch palettes (nothing happens outside an edit; a
+// swatch palette is disposed of at any time).
 bool BeginPaletteEdit();
 bool EndPaletteEdit();
 bool IsPaletteEditOpen();

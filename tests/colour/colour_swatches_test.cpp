@@ -38,14 +38,14 @@ struct ColourSwatchTest : FrameworkTest {
 };
 
 TEST_F(ColourSwatchTest, SwatchPalettesTakeFreeEntriesAndGiveThemBack) {
+    // Outside a palette edit there are no swatch palettes.
+    EXPECT_EQ(NewSwatchPalette(10), kNoHandle);
+    ASSERT_TRUE(BeginPaletteEdit());
     Handle big = NewSwatchPalette(250), small = NewSwatchPalette(10);
     ASSERT_NE(big, kNoHandle);
     ASSERT_NE(small, kNoHandle);
     EXPECT_EQ(NewSwatchPalette(0), kNoHandle);
     EXPECT_EQ(NewSwatchPalette(257), kNoHandle);
-    // Outside a palette edit nothing is installed.
-    EXPECT_EQ(InstallSwatchPalette(big), 0);
-    ASSERT_TRUE(BeginPaletteEdit());
     EXPECT_EQ(InstallSwatchPalette(big), 250);
     // Six entries are left: the other four swatches are drawn by RGB.
     EXPECT_EQ(InstallSwatchPalette(small), 6);
