@@ -1,6 +1,7 @@
 #include "colour/colour_models.h"
 
 #include "colour/builtin_models.h"
+#include "colour/colour_libraries.h"
 
 #include <array>
 #include <cstring>
@@ -135,7 +136,7 @@ void DisposeColorModelRegistry() {
     if (!gRegistry) return;
     std::uint32_t record[8] = {};
     DispatchModuleCallback(kTargetEveryone, kCallbackModelsQuit, record);
-    ReleaseLibraryModels();
+    ShutDownColorLibraries();
     PoolDispose(Header()->dataPool);
     FreeHandle(gRegistry);
     gRegistry = kNoHandle;
@@ -248,7 +249,7 @@ std::int32_t SendColorModelRequest(ColorModelRequest* request) {
 void AnnounceColorModels() {
     std::uint32_t record[8] = {};
     DispatchModuleCallback(kTargetEveryone, kCallbackModelsAnnounce, record);
-    if (RegisterLibraryModels()) DispatchModuleCallback(kTargetEveryone, kCallbackModelsRegistered, record);
+    if (RegisterColorLibraries()) DispatchModuleCallback(kTargetEveryone, kCallbackModelsRegistered, record);
 }
 
 void SetColorModelCallbackHost(CallbackIdAllocator allocate, CallbackHandlerRegistrar subscribe) {
@@ -365,16 +366,3 @@ void CloseTrapStore() {
 }
 
 Handle GetTrapStore() { return gTrapStore; }
-
-void SendColorStartupCallbacks() {
-    constexpr std::int16_t kCallbackColorStartup = 285;
-    // The callback record carries the two-word header the module dispatcher fills.
-    struct {
-        std::uint32_t header[2];
-    } record{};
-    DispatchModuleCallback(kTargetEveryone, kCallbackColorStartup, &record);
-}
-
-// Not built: the colour-matching-system libraries, which register their models here.
-bool RegisterLibraryModels() { return true; }
-void ReleaseLibraryModels() {}

@@ -111,8 +111,3 @@ constexpr std::int32_t kTrapStoreSize = 112;
 std::int16_t InitTrapStore();
 void CloseTrapStore();
 Handle GetTrapStore();  // kNoHandle outside the run
-void SendColorStartupCallbacks();  // callback 285
-
-// The models of the colour-matching-system libraries.
-bool RegisterLibraryModels();
-void ReleaseLibraryModels();

@@ -8,6 +8,7 @@
 #include "colour/colour_conversion.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
+#include "colour/colour_swatches.h"
 #include "colour/context_stack.h"
 #include "editing/clipboard_document.h"
 #include "editing/marker_glyphs.h"
@@ -286,6 +287,7 @@ std::int16_t AppStartup() {
     InitWindowOffscreen();
     InitWindowDataTable();
     InitCellLists();
+    InstallColourSwatchCells();
     RegisterMarkerGlyphCells();
     RegisterPrivateClipboardFormats();
     ToolTipCreate(0, 0);
@@ -427,7 +429,8 @@ std::int16_t AppStartup() {
         FreeHandle(moduleFiles);
     }
     LookupToolTip(0, 0, 0);
-    SendColorStartupCallbacks();
+    // Modules register their colour models, then the colour libraries theirs.
+    AnnounceColorModels();
     // Modules may take the missing-font report and the font mapping over.
     DispatchModuleCallback(kTargetEveryone, kCallbackStartupDone, GetMissingFontsHook());
     DispatchModuleCallback(kTargetEveryone, kCallbackStartupLast, GetFontMappingHook());

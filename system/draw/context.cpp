@@ -426,6 +426,13 @@ int RealizeContextPalette(DeviceContext dc) {
     return 0;
 }
 
+int GetSystemPaletteEntries(DeviceContext dc, int start, int count, PaletteEntry* out) {
+    Context* c = FindContext(dc);
+    if (!c) return 0;
+    DrawObject palette = c->state.palette ? c->state.palette : GetStockDrawingObject(kStockDefaultPalette);
+    return GetPaletteEntries(palette, start, count, out);
+}
+
 int SaveContext(DeviceContext dc) {
     Context* c = FindContext(dc);
     if (!c) return 0;

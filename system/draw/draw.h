@@ -431,6 +431,11 @@ bool GetBitmapInfo(DrawObject bitmap, BitmapInfo* out);
 int GetPaletteEntries(DrawObject palette, int start, int count, PaletteEntry* out);  // count when out is null
 int SetPaletteEntries(DrawObject palette, int start, int count, const PaletteEntry* entries);
 int GetNearestPaletteIndex(DrawObject palette, ColorRef color);
+// Palette entries that may be animated carry this flag.
+constexpr uint8_t kPaletteEntryReserved = 0x01;
+// Replaces the entries from start that carry the reserved flag (in the
+// palette and in the new entries alike) at once; the count replaced.
+int AnimatePalette(DrawObject palette, int start, int count, const PaletteEntry* entries);
 // Live objects, for leak checks.
 size_t CountDrawingObjects();
 
@@ -504,6 +509,9 @@ DrawObject SelectDrawingObject(DeviceContext dc, DrawObject object);  // previou
 DrawObject GetCurrentDrawingObject(DeviceContext dc, int kind);
 DrawObject SelectContextPalette(DeviceContext dc, DrawObject palette, bool background);
 int RealizeContextPalette(DeviceContext dc);
+// The screen's palette as the context sees it: its selected palette, else
+// the default one (count when out is null).
+int GetSystemPaletteEntries(DeviceContext dc, int start, int count, PaletteEntry* out);
 
 int SaveContext(DeviceContext dc);                 // level, 0 on failure
 bool RestoreContext(DeviceContext dc, int level);  // level < 0: relative

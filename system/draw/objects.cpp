@@ -364,6 +364,20 @@ int SetPaletteEntries(DrawObject palette, int start, int count, const PaletteEnt
     return count;
 }
 
+int AnimatePalette(DrawObject palette, int start, int count, const PaletteEntry* entries) {
+    Palette* p = FindPalette(palette);
+    if (!p || !entries || start < 0) return 0;
+    const int n = int(p->entries.size());
+    int replaced = 0;
+    for (int i = 0; i < count && start + i < n; ++i) {
+        PaletteEntry& entry = p->entries[size_t(start + i)];
+        if (!(entry.flags & kPaletteEntryReserved) || !(entries[i].flags & kPaletteEntryReserved)) continue;
+        entry = entries[i];
+        ++replaced;
+    }
+    return replaced;
+}
+
 int GetNearestPaletteIndex(DrawObject palette, ColorRef color) {
     Palette* p = FindPalette(palette);
     if (!p || p->entries.empty()) return -1;

@@ -88,11 +88,12 @@ protected:
         sys::ResetWindowSystem();
         sys::UseManualClock(true);
         ASSERT_TRUE(sys::RegisterStandardControls());
-        static bool resources = false;
-        if (!resources) {
-            ASSERT_TRUE(test_resources::OpenProgramResources());
-            ASSERT_GT(OpenResourceFileOnVolume(UI_FIXTURE, 0, kPermissionRead), 0);
-            resources = true;
+        // Opened once; again when a test of the same program closed the chain.
+        static std::int16_t fixture = 0;
+        if (fixture == 0 || GetProgramResourceFile() == 0 || !FindResourceMapByRef(fixture)) {
+            ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+            fixture = OpenResourceFileOnVolume(UI_FIXTURE, 0, kPermissionRead);
+            ASSERT_GT(fixture, 0);
         }
         Rec() = TestWindow{};
         ClearPendingError();

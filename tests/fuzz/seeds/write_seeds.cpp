@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_conversion.h"
 #include "platform/dib.h"
 #include "platform/memory.h"
 #include "platform/record_pool.h"
@@ -27,6 +28,8 @@
 #include "system/settings/settings.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "tests/colour/library_fixtures.h"
+#include "tests/program_resources.h"
 #include "ui/preferences_store.h"
 #include "ui/window_placement.h"
 
@@ -267,6 +270,14 @@ void PreferencesAndSettingsSeeds(const fs::path& source) {
 
 }  // namespace
 
+// The colour-library fixtures of the tests: a library block and a legacy
+// swatch resource of 3 rows of 7 with an empty place.
+void ColourLibrarySeeds() {
+    if (!test_resources::OpenProgramResourcesOnce() || (!ColorCurvesLoaded() && LoadColorCurves() != 0)) return;
+    Put("colour_library", "block", Prefixed(0, library_fixtures::BuildBlock(3, "Lib0", 402, false)));
+    Put("colour_library", "legacy_3x7", Prefixed(1, library_fixtures::LegacySwatches(3, 7, true)));
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s CORPUS_DIR SOURCE_DIR\n", argv[0]);
@@ -280,5 +291,6 @@ int main(int argc, char** argv) {
     Put("picture_data", "bitmaps_and_regions_metafile", metafile);
     ByteOrderSeeds();
     PreferencesAndSettingsSeeds(argv[2]);
+    ColourLibrarySeeds();
     return 0;
 }
