@@ -27,6 +27,7 @@
 #include "model/scratch_file.h"
 #include "model/spread_layout.h"
 #include "model/story_copy_hooks.h"
+#include "model/text_reflow_hooks.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "typography/style_copy.h"
@@ -476,7 +477,7 @@ namespace {
 // written to files as it is laid out, and every field of its unsaved tail
 // is a live cache of composition or drawing; so they are kept here, for
 // the one copy under way, and forgotten when it ends.
-std::map<const TextBoxRecord*, std::uint16_t> gChainNumbers;
+std::map<const TextBoxRecord*, std::uint32_t> gChainNumbers;
 
 template <typename Visit>
 void ForEachDocumentBox(Visit visit) {
@@ -487,29 +488,34 @@ void ForEachDocumentBox(Visit visit) {
     }
 }
 
+// Whether FindNextChainBox may take the box.
+bool TakesPartInChain(const TextBoxRecord* box) {
+    return box && GetChainNumber(box) != 0 && (box->previousBox == kNoItem || box->contentReference > 0);
+}
+
 }  // namespace
 
-std::uint16_t GetChainNumber(const TextBoxRecord* box) {
+std::uint32_t GetChainNumber(const TextBoxRecord* box) {
     const auto found = gChainNumbers.find(box);
     return found == gChainNumbers.end() ? 0 : found->second;
 }
 
-void SetChainNumber(const TextBoxRecord* box, std::uint16_t number) {
+void SetChainNumber(const TextBoxRecord* box, std::uint32_t number) {
     if (number == 0) gChainNumbers.erase(box);
     else gChainNumbers[box] = number;
 }
 
 void EndChainNumbering() { gChainNumbers.clear(); }
 
-void NumberDocumentChains(std::uint16_t* sequence, std::uint16_t* chain) {
+void NumberDocumentChains(std::uint32_t* sequence, std::uint32_t* chain) {
     ForEachDocumentBox([&](TextBoxRecord* head) {
         if (head->previousBox != kNoItem || head->nextBox == kNoItem || GetChainNumber(head) != 0) return;
-        const std::uint16_t number = (*chain)++;
+        const std::uint32_t number = (*chain)++;
         SetChainNumber(head, number);
         // Along the chain, so that the order of the numbers is the chain's.
         for (TextBoxRecord* box = TextBoxAt(head->nextBox); box && GetChainNumber(box) == 0; box = TextBoxAt(box->nextBox)) {
             SetChainNumber(box, number);
-            box->contentReference = (*sequence)++;
+            box->contentReference = static_cast<std::int32_t>((*sequence)++);
             if (box->nextBox == kNoItem) break;
         }
     });
@@ -530,12 +536,13 @@ void DocumentChainLinksToNumbers() {
     });
 }
 
-TextBoxRecord* FindNextChainBox(const std::vector<TextBoxRecord*>& boxes) {
+TextBoxRecord* FindNextChainBox(TextBoxRecord* const* boxes, std::size_t count) {
     TextBoxRecord* smallest = nullptr;
-    for (TextBoxRecord* box : boxes) {
-        if (!box || GetChainNumber(box) == 0) continue;
+    for (std::size_t i = 0; i < count; i++) {
+        TextBoxRecord* box = boxes[i];
+        if (!TakesPartInChain(box)) continue;
         if (box->previousBox == kNoItem) return box;
-        if (box->contentReference > 0 && (!smallest || box->contentReference < smallest->contentReference)) smallest = box;
+        if (!smallest || box->contentReference < smallest->contentReference) smallest = box;
     }
     return smallest;
 }
@@ -544,24 +551,40 @@ bool RelinkCopiedChains(std::int16_t sourceSlot, const std::set<ItemRecord*>* co
     (void)sourceSlot;  // its style maps are those under way for the copy
     const std::int16_t targetSlot = CurrentDocumentSlot;
     // Every chain number's boxes, in spread and stacking order.
-    std::vector<std::uint16_t> order;
-    std::map<std::uint16_t, std::vector<TextBoxRecord*>> chains;
+    std::vector<std::uint32_t> order;
+    std::map<std::uint32_t, std::vector<TextBoxRecord*>> chains;
     ForEachDocumentBox([&](TextBoxRecord* box) {
-        const std::uint16_t number = GetChainNumber(box);
+        const std::uint32_t number = GetChainNumber(box);
         if (number == 0 || (copies && (copies->count(box) != 0) != copiesOnly)) return;
         auto& boxes = chains[number];
         if (boxes.empty()) order.push_back(number);
         boxes.push_back(box);
     });
     bool storied = true;
-    for (const std::uint16_t number : order) {
+    for (const std::uint32_t number : order) {
         std::vector<TextBoxRecord*>& boxes = chains[number];
-        auto take = [&](TextBoxRecord* box) {
-            *std::find(boxes.begin(), boxes.end(), box) = nullptr;
-            SetChainNumber(box, 0);
+        // In the order FindNextChainBox takes them from what is left (first
+        // boxes, then ascending sequence numbers), so that each step takes
+        // the next box at once rather than searching the whole chain.
+        auto rank = [](const TextBoxRecord* box) {
+            if (box->previousBox == kNoItem) return std::int64_t{-1};
+            return box->contentReference > 0 ? std::int64_t{box->contentReference} : INT64_MAX;
+        };
+        std::stable_sort(boxes.begin(), boxes.end(),
+                         [&](const TextBoxRecord* x, const TextBoxRecord* y) { return rank(x) < rank(y); });
+        std::size_t left = 0;
+        auto take = [&] {
+            TextBoxRecord* box = left < boxes.size() && TakesPartInChain(boxes[left]) ? boxes[left] : nullptr;
+            if (box) {
+                SetChainNumber(box, 0);
+                left++;
+            }
+            return box;
         };
         // Boxes left when a chain ends before them start a chain of their own.
-        while (TextBoxRecord* head = FindNextChainBox(boxes)) {
+        while (left < boxes.size() && FindNextChainBox(boxes.data() + left, boxes.size() - left)) {
+            TextBoxRecord* head = take();
+            if (!head) break;
             if (head->previousBox != kNoItem) {
                 // Its predecessor was not copied: the copy heads a chain
                 // with the whole story of its source's (relinked already).
@@ -579,10 +602,9 @@ bool RelinkCopiedChains(std::int16_t sourceSlot, const std::set<ItemRecord*>* co
                     storied = CreateBoxStory(head, 0) == 0 && storied;
                 }
             }
-            take(head);
             TextBoxRecord* current = head;
             while (current->nextBox != kNoItem) {
-                TextBoxRecord* next = FindNextChainBox(boxes);
+                TextBoxRecord* next = take();
                 if (!next) {
                     current->nextBox = kNoItem;
                     break;
@@ -591,7 +613,6 @@ bool RelinkCopiedChains(std::int16_t sourceSlot, const std::set<ItemRecord*>* co
                 next->previousBox = RefOf(current);
                 next->content = head->content;
                 next->contentReference = 0;
-                take(next);
                 current = next;
             }
         }
@@ -1581,6 +1602,11 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
     if (!maps.ok()) return false;
     const auto n = static_cast<std::int16_t>(sourcePages.size());
     SetCurrentDocument(destinationSlot);
+    // The text to recompose afterwards: the destination page's spread and
+    // the spreads the copy adds after it.
+    const PageRef anchor = LocateDocumentPage(destinationPage);
+    const std::int32_t firstSpread = anchor.spread ? DocumentIndexOf(anchor.spread) : 1;
+    const std::int32_t spreadsBefore = Settings().documentSpreadCount;
     // Empty pages: the copies bring the items, the master's among them.
     if (!InsertPages(destinationPage, static_cast<std::int16_t>(-n), static_cast<std::uint16_t>(flags & ~kInsertApplyMaster),
                      nullptr)) {
@@ -1590,7 +1616,7 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
     const bool sameDocument = sourceSlot == destinationSlot;
     // The chains are held as numbers while their boxes are copied: the
     // destination's first, then the source's with the same counters.
-    std::uint16_t sequence = 1, chain = 1;
+    std::uint32_t sequence = 1, chain = 1;
     NumberDocumentChains(&sequence, &chain);
     DocumentChainLinksToNumbers();
     if (!sameDocument) {
@@ -1713,8 +1739,16 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
             if (!page || page->master <= kMasterBlankFacing) copy->masterItemNumber = 0;
         }
     }
-    FinishPageChange({.flags = flags, .repair = true});
+    FinishPageChange({.flags = flags, .repair = true, .reflowText = false});
     NumberSpreadGroups();
+    const std::int32_t lastSpread =
+        std::min<std::int32_t>(firstSpread + Settings().documentSpreadCount - spreadsBefore, Settings().documentSpreadCount);
+    for (std::int32_t s = std::max<std::int32_t>(firstSpread, 1); s <= lastSpread; s++) {
+        SpreadRecord* spread = DocumentSpread(s);
+        for (ItemRecord* item = spread ? GetNextItem(spread, false) : nullptr; item; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item)) RequestBoxReflow(box);
+    }
+    RequestTextReflow(0);
     SetCurrentDocument(sourceSlot);
     return true;
 }

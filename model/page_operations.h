@@ -121,19 +121,21 @@ bool LinkCopiesAsTheirSources(const std::map<ItemRecord*, ItemRecord*>& copies, 
 // document spreads gets a chain number, every box after a chain's first a
 // sequence number (in contentReference, counted along the chain), and the
 // next-box links become the successors' sequence numbers. The counters run
-// on from one document to the next, so that numbers never collide.
-void NumberDocumentChains(std::uint16_t* sequence, std::uint16_t* chain);
+// on from one document to the next, so that numbers never collide; they
+// are 32-bit, as two documents at the page and item limits hold more
+// chained boxes than 16 bits count.
+void NumberDocumentChains(std::uint32_t* sequence, std::uint32_t* chain);
 void DocumentChainLinksToNumbers();
 // The chain number of a box while chains are numbered, 0 otherwise; a copy
 // is given its source's.
-std::uint16_t GetChainNumber(const TextBoxRecord* box);
-void SetChainNumber(const TextBoxRecord* box, std::uint16_t number);
+std::uint32_t GetChainNumber(const TextBoxRecord* box);
+void SetChainNumber(const TextBoxRecord* box, std::uint32_t number);
 // Forgets every chain number (the numbering is over).
 void EndChainNumbering();
 // Of the boxes (null entries are skipped): the one with a chain number and
 // no previous box, else the one with a chain number and the smallest
 // positive sequence number; null when there is none.
-TextBoxRecord* FindNextChainBox(const std::vector<TextBoxRecord*>& boxes);
+TextBoxRecord* FindNextChainBox(TextBoxRecord* const* boxes, std::size_t count);
 // Rebuilds the current document's numbered chains: the boxes of one chain
 // number are linked in the order of their sequence numbers; a first box
 // whose predecessor stayed behind heads a chain of its own with a copy of

@@ -19,6 +19,8 @@
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "text/composed_lines.h"
+#include "text/reflow.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/style_records.h"
@@ -716,6 +718,88 @@ TEST_F(PageCopyTest, AFailedCopyLeavesEveryChainLinked) {
         }
         EXPECT_TRUE(failedOnce) << between;
     }
+}
+
+// More chained boxes than 16 bits count: 65,535 two-box chains on page 1
+// take the chain and sequence numbers up to 65,535, so that the three-box
+// chain on page 2 is chain 65,536 and its boxes are numbered 65,536 and
+// 65,537. A copy of page 2 is still a chain in its order, and so is its
+// source.
+TEST_F(PageCopyTest, SequenceNumbersBeyondSixteenBitsKeepTheChainsOrder) {
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    ItemRecord* behind = BoxOnPage(1, kItemPlain, Pt(50));
+    SpreadRecord* spread = SpreadAt(behind->spread);
+    const FixedRect rect = behind->geometry.box;
+    TextBoxRecord* last = nullptr;
+    for (int i = 0; i < 65535; i++) {
+        // Linked by hand, each box behind the one before: no walks of the list.
+        auto* head = AsTextBox(AddBox(spread, kItemTextBox, rect, behind));
+        last = AsTextBox(AddBox(spread, kItemTextBox, rect, head));
+        last->previousBox = RefOf(head);
+        head->nextBox = RefOf(last);
+        behind = last;
+    }
+    std::vector<TextBoxRecord*> chain;
+    for (Fixed left : {Pt(50), Pt(200), Pt(350)}) chain.push_back(AsTextBox(BoxOnPage(2, kItemTextBox, left)));
+    ASSERT_EQ(CreateBoxStory(chain[0], 0), 0);
+    ASSERT_EQ(InsertStoryBytes(chain[0]->content, 0, "Three", 5), 0);
+    LinkTextBoxes(chain[0], chain[1]);
+    LinkTextBoxes(chain[1], chain[2]);
+
+    ASSERT_TRUE(CopyPagesToDocument(slot, slot, {2}, 2, 0));
+    SetCurrentDocument(slot);
+    EXPECT_EQ(TextBoxAt(chain[0]->nextBox), chain[1]);
+    EXPECT_EQ(TextBoxAt(chain[1]->nextBox), chain[2]);
+    EXPECT_EQ(TextBoxAt(last->previousBox)->nextBox, RefOf(last));
+    TextBoxRecord* copy = nullptr;
+    for (ItemRecord* item : ItemsOnPage(3))
+        if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox == kNoItem) copy = box;
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::pair<std::int32_t, Fixed>> boxes;
+    for (TextBoxRecord* box = copy; box && boxes.size() < 4; box = TextBoxAt(box->nextBox))
+        boxes.emplace_back(PageOf(box), box->geometry.box.left - copy->geometry.box.left);
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::int32_t, Fixed>>{{3, 0}, {3, Pt(150)}, {3, Pt(300)}}));
+    EXPECT_EQ(chain[2]->nextBox, kNoItem);
+    EXPECT_EQ(TextBoxAt(chain[2]->previousBox), chain[1]);
+    ShutDownDocumentTable();
+    InitDocumentTable();
+}
+
+// The copy recomposes the text of the destination page's spread and of the
+// spreads it adds; the text of the other spreads is left as it was composed.
+TEST_F(PageCopyTest, OnlyTheSpreadsTheCopyChangesAreRecomposed) {
+    const std::int16_t source = NewDocument(false);
+    ASSERT_GE(source, 0);
+    auto* copied = AsTextBox(BoxOnPage(1, kItemTextBox, Pt(50)));
+    ASSERT_EQ(CreateBoxStory(copied, 0), 0);
+    ASSERT_EQ(InsertStoryBytes(copied->content, 0, "Copied", 6), 0);
+    const std::int16_t target = NewDocument(false);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+    TextBoxRecord* boxes[3];
+    for (std::int16_t p = 1; p <= 3; p++) {
+        boxes[p - 1] = AsTextBox(BoxOnPage(p, kItemTextBox, Pt(50)));
+        ASSERT_EQ(CreateBoxStory(boxes[p - 1], 0), 0);
+        ASSERT_EQ(InsertStoryBytes(boxes[p - 1]->content, 0, "Stays", 5), 0);
+    }
+    ReflowAllSpreads();
+    for (TextBoxRecord* box : boxes) {
+        ASSERT_EQ(box->recomposeState, kStateComposed);
+        ASSERT_GT(box->lineCount, 0);
+        // A mark no composition leaves: set again only when the box is composed.
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+    }
+    ASSERT_TRUE(CopyPagesToDocument(source, target, {1}, 2, 0));
+    SetCurrentDocument(target);
+    EXPECT_FALSE(boxes[0]->compositionFlags & kLinesValid) << "page 1's spread is not touched";
+    EXPECT_TRUE(boxes[1]->compositionFlags & kLinesValid) << "the destination page's spread";
+    EXPECT_FALSE(boxes[2]->compositionFlags & kLinesValid) << "page 4's spread only moved";
+    TextBoxRecord* copy = nullptr;
+    for (ItemRecord* item : ItemsOnPage(3)) copy = AsTextBox(item) ? AsTextBox(item) : copy;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->recomposeState, kStateComposed);
+    EXPECT_GT(copy->lineCount, 0);
 }
 
 }  // namespace
