@@ -33,6 +33,8 @@ namespace {
 
 class PageCopyTest : public ModelTest {
 protected:
+    // The copies that run out of memory on purpose are told so.
+    const AnsweredAlerts alerts_;
     void SetUp() override {
         // The default style tables of new documents come from the program's resources.
         ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
