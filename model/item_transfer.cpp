@@ -63,7 +63,7 @@ ItemRecord* CopyGroup(std::int16_t sourceSlot, GroupRecord* root, std::int16_t t
         }
         SetCurrentItem(saved);
     }
-    RelinkCopiedChains(copies, targetSlot);
+    LinkCopiesAsTheirSources(copies, targetSlot);
     // The items anchored in a chain's text travel with the copy of its first box.
     for (const auto& [item, copy] : copies) {
         if (AsTextBox(item) && AsTextBox(item)->anchoredCount > 0) CopyAnchoredItemsInto(AsTextBox(copy), AsTextBox(item));

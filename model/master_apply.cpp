@@ -126,7 +126,7 @@ SpreadRecord* CopyMasterSpread(SpreadRecord* master) {
         DisposeSpreadRecord(copy);
         return nullptr;
     }
-    RelinkCopiedChains(copies, CurrentDocumentSlot);
+    LinkCopiesAsTheirSources(copies, CurrentDocumentSlot);
     return copy;
 }
 

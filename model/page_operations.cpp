@@ -27,6 +27,7 @@
 #include "model/scratch_file.h"
 #include "model/spread_layout.h"
 #include "model/story_copy_hooks.h"
+#include "model/text_reflow_hooks.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "typography/style_copy.h"
@@ -436,7 +437,7 @@ void GiveChainHeadsTheirItems(const std::map<ItemRecord*, ItemRecord*>& copies, 
 // Links the copies of chained boxes as their sources are linked. A copy
 // whose source continues a chain whose earlier boxes were not copied heads
 // a chain of its own with a copy of the whole story.
-bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot) {
+bool LinkCopiesAsTheirSources(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot) {
     bool storied = true;
     std::set<TextBoxRecord*> handled;
     for (const auto& [source, copy] : copies) {
@@ -464,6 +465,156 @@ bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::i
                 previousCopy = copyBox;
             }
             if (cursor->nextBox == kNoItem) break;
+        }
+    }
+    return storied;
+}
+
+namespace {
+
+// The chain numbers of the boxes while a copy of pages holds its chains as
+// numbers. The text box record has no room for them: its stored part is
+// written to files as it is laid out, and every field of its unsaved tail
+// is a live cache of composition or drawing; so they are kept here, for
+// the one copy under way, and forgotten when it ends.
+std::map<const TextBoxRecord*, std::uint32_t> gChainNumbers;
+
+template <typename Visit>
+void ForEachDocumentBox(Visit visit) {
+    for (std::int32_t s = 1; s <= Settings().documentSpreadCount; s++) {
+        SpreadRecord* spread = DocumentSpread(s);
+        for (ItemRecord* item = spread ? GetNextItem(spread, false) : nullptr; item; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item)) visit(box);
+    }
+}
+
+// Whether FindNextChainBox may take the box.
+bool TakesPartInChain(const TextBoxRecord* box) {
+    return box && GetChainNumber(box) != 0 && (box->previousBox == kNoItem || box->contentReference > 0);
+}
+
+}  // namespace
+
+std::uint32_t GetChainNumber(const TextBoxRecord* box) {
+    const auto found = gChainNumbers.find(box);
+    return found == gChainNumbers.end() ? 0 : found->second;
+}
+
+void SetChainNumber(const TextBoxRecord* box, std::uint32_t number) {
+    if (number == 0) gChainNumbers.erase(box);
+    else gChainNumbers[box] = number;
+}
+
+void EndChainNumbering() { gChainNumbers.clear(); }
+
+void NumberDocumentChains(std::uint32_t* sequence, std::uint32_t* chain) {
+    ForEachDocumentBox([&](TextBoxRecord* head) {
+        if (head->previousBox != kNoItem || head->nextBox == kNoItem || GetChainNumber(head) != 0) return;
+        const std::uint32_t number = (*chain)++;
+        SetChainNumber(head, number);
+        // Along the chain, so that the order of the numbers is the chain's.
+        for (TextBoxRecord* box = TextBoxAt(head->nextBox); box && GetChainNumber(box) == 0; box = TextBoxAt(box->nextBox)) {
+            SetChainNumber(box, number);
+            box->contentReference = static_cast<std::int32_t>((*sequence)++);
+            if (box->nextBox == kNoItem) break;
+        }
+    });
+}
+
+void DocumentChainLinksToNumbers() {
+    ForEachDocumentBox([&](TextBoxRecord* head) {
+        if (head->previousBox != kNoItem || head->nextBox == kNoItem || GetChainNumber(head) == 0) return;
+        for (TextBoxRecord* box = head; box->nextBox != kNoItem;) {
+            TextBoxRecord* next = TextBoxAt(box->nextBox);
+            if (!next || GetChainNumber(next) == 0) {
+                box->nextBox = kNoItem;
+                break;
+            }
+            box->nextBox = static_cast<ItemRef>(next->contentReference);
+            box = next;
+        }
+    });
+}
+
+TextBoxRecord* FindNextChainBox(TextBoxRecord* const* boxes, std::size_t count) {
+    TextBoxRecord* smallest = nullptr;
+    for (std::size_t i = 0; i < count; i++) {
+        TextBoxRecord* box = boxes[i];
+        if (!TakesPartInChain(box)) continue;
+        if (box->previousBox == kNoItem) return box;
+        if (!smallest || box->contentReference < smallest->contentReference) smallest = box;
+    }
+    return smallest;
+}
+
+bool RelinkCopiedChains(std::int16_t sourceSlot, const std::set<ItemRecord*>* copies, bool copiesOnly) {
+    (void)sourceSlot;  // its style maps are those under way for the copy
+    const std::int16_t targetSlot = CurrentDocumentSlot;
+    // Every chain number's boxes, in spread and stacking order.
+    std::vector<std::uint32_t> order;
+    std::map<std::uint32_t, std::vector<TextBoxRecord*>> chains;
+    ForEachDocumentBox([&](TextBoxRecord* box) {
+        const std::uint32_t number = GetChainNumber(box);
+        if (number == 0 || (copies && (copies->count(box) != 0) != copiesOnly)) return;
+        auto& boxes = chains[number];
+        if (boxes.empty()) order.push_back(number);
+        boxes.push_back(box);
+    });
+    bool storied = true;
+    for (const std::uint32_t number : order) {
+        std::vector<TextBoxRecord*>& boxes = chains[number];
+        // In the order FindNextChainBox takes them from what is left (first
+        // boxes, then ascending sequence numbers), so that each step takes
+        // the next box at once rather than searching the whole chain.
+        auto rank = [](const TextBoxRecord* box) {
+            if (box->previousBox == kNoItem) return std::int64_t{-1};
+            return box->contentReference > 0 ? std::int64_t{box->contentReference} : INT64_MAX;
+        };
+        std::stable_sort(boxes.begin(), boxes.end(),
+                         [&](const TextBoxRecord* x, const TextBoxRecord* y) { return rank(x) < rank(y); });
+        std::size_t left = 0;
+        auto take = [&] {
+            TextBoxRecord* box = left < boxes.size() && TakesPartInChain(boxes[left]) ? boxes[left] : nullptr;
+            if (box) {
+                SetChainNumber(box, 0);
+                left++;
+            }
+            return box;
+        };
+        // Boxes left when a chain ends before them start a chain of their own.
+        while (left < boxes.size() && FindNextChainBox(boxes.data() + left, boxes.size() - left)) {
+            TextBoxRecord* head = take();
+            if (!head) break;
+            if (head->previousBox != kNoItem) {
+                // Its predecessor was not copied: the copy heads a chain
+                // with the whole story of its source's (relinked already).
+                TextBoxRecord* before = TextBoxAt(head->previousBox);
+                TextBoxRecord* source = before ? TextBoxAt(before->nextBox) : nullptr;
+                TextBoxRecord* sourceHead = before ? GetChainHead(before) : nullptr;
+                head->previousBox = kNoItem;
+                head->contentReference = 0;
+                head->firstCharOffset = 0;
+                if (sourceHead && source) {
+                    head->content = sourceHead->content;
+                    storied = GiveCopyTheWholeStory(sourceHead, source, targetSlot, head) && storied;
+                } else {
+                    head->content = kNoHandle;
+                    storied = CreateBoxStory(head, 0) == 0 && storied;
+                }
+            }
+            TextBoxRecord* current = head;
+            while (current->nextBox != kNoItem) {
+                TextBoxRecord* next = take();
+                if (!next) {
+                    current->nextBox = kNoItem;
+                    break;
+                }
+                current->nextBox = RefOf(next);
+                next->previousBox = RefOf(current);
+                next->content = head->content;
+                next->contentReference = 0;
+                current = next;
+            }
         }
     }
     return storied;
@@ -1451,6 +1602,11 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
     if (!maps.ok()) return false;
     const auto n = static_cast<std::int16_t>(sourcePages.size());
     SetCurrentDocument(destinationSlot);
+    // The text to recompose afterwards: the destination page's spread and
+    // the spreads the copy adds after it.
+    const PageRef anchor = LocateDocumentPage(destinationPage);
+    const std::int32_t firstSpread = anchor.spread ? DocumentIndexOf(anchor.spread) : 1;
+    const std::int32_t spreadsBefore = Settings().documentSpreadCount;
     // Empty pages: the copies bring the items, the master's among them.
     if (!InsertPages(destinationPage, static_cast<std::int16_t>(-n), static_cast<std::uint16_t>(flags & ~kInsertApplyMaster),
                      nullptr)) {
@@ -1458,6 +1614,17 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         return false;
     }
     const bool sameDocument = sourceSlot == destinationSlot;
+    // The chains are held as numbers while their boxes are copied: the
+    // destination's first, then the source's with the same counters.
+    std::uint32_t sequence = 1, chain = 1;
+    NumberDocumentChains(&sequence, &chain);
+    DocumentChainLinksToNumbers();
+    if (!sameDocument) {
+        SetCurrentDocument(sourceSlot);
+        NumberDocumentChains(&sequence, &chain);
+        DocumentChainLinksToNumbers();
+        SetCurrentDocument(destinationSlot);
+    }
     std::map<ItemRecord*, ItemRecord*> copies;
     std::map<std::uint16_t, std::uint16_t> masterMap;
     bool localCopies = false;
@@ -1512,10 +1679,41 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         toPage->pageFlags = static_cast<std::uint16_t>((toPage->pageFlags & ~kPageSideMask) |
                                                        (facingMaster && rightSide ? 1 : 0));
         SetCurrentDocument(sourceSlot);
-        ok = CopyPageItems(sourceSlot, from.spread, from.index, destinationSlot, to.spread, distance, copies);
+        ok = CopyPageItems(sourceSlot, from.spread, from.index, destinationSlot, to.spread, distance, copies, true);
     }
+    std::set<ItemRecord*> made;
+    for (const auto& [item, copy] : copies) {
+        made.insert(copy);
+        TextBoxRecord* from = AsTextBox(item);
+        TextBoxRecord* box = AsTextBox(copy);
+        if (!ok || !from || !box || GetChainNumber(from) == 0) continue;
+        // The copy carries its source's chain number. A copy made on its
+        // source's own spread had its numbers raised by kChainCopyMark; the
+        // copies of a chain are told from their sources by `made`, so the
+        // mark is taken off again to keep their numbers in chain order.
+        SetChainNumber(box, GetChainNumber(from));
+        if (copy->spread == item->spread) {
+            if (box->previousBox != kNoItem && box->contentReference > kChainCopyMark) box->contentReference -= kChainCopyMark;
+            if (box->nextBox != kNoItem) box->nextBox -= kChainCopyMark;
+        }
+    }
+    if (!ok) {
+        // The copies go before the chains they were copied from are linked again.
+        DiscardAllCopies(copies);
+        copies.clear();
+    }
+    // The source's chains are linked again first: a copy whose chain's
+    // first box stayed behind takes its story from them.
+    SetCurrentDocument(sourceSlot);
+    RelinkCopiedChains(sourceSlot, sameDocument ? &made : nullptr, false);
     SetCurrentDocument(destinationSlot);
-    if (ok) ok = RelinkCopiedChains(copies, destinationSlot);
+    if (ok) {
+        GiveChainHeadsTheirItems(copies, destinationSlot);
+        ok = RelinkCopiedChains(sourceSlot, sameDocument ? &made : nullptr, sameDocument);
+    } else if (!sameDocument) {
+        RelinkCopiedChains(sourceSlot);
+    }
+    EndChainNumbering();
     if (!ok) {
         // Nothing half-copied stays: the placeholders go again.
         DiscardAllCopies(copies);
@@ -1541,8 +1739,16 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
             if (!page || page->master <= kMasterBlankFacing) copy->masterItemNumber = 0;
         }
     }
-    FinishPageChange({.flags = flags, .repair = true});
+    FinishPageChange({.flags = flags, .repair = true, .reflowText = false});
     NumberSpreadGroups();
+    const std::int32_t lastSpread =
+        std::min<std::int32_t>(firstSpread + Settings().documentSpreadCount - spreadsBefore, Settings().documentSpreadCount);
+    for (std::int32_t s = std::max<std::int32_t>(firstSpread, 1); s <= lastSpread; s++) {
+        SpreadRecord* spread = DocumentSpread(s);
+        for (ItemRecord* item = spread ? GetNextItem(spread, false) : nullptr; item; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item)) RequestBoxReflow(box);
+    }
+    RequestTextReflow(0);
     SetCurrentDocument(sourceSlot);
     return true;
 }

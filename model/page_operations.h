@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "model/spread.h"
@@ -109,11 +110,42 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
                    SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies,
                    bool numberedChains = false);
 void GiveChainHeadsTheirItems(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
-// Links the copies of chained boxes as their sources are linked; a copy
+// Links the copies of chained boxes as their sources are linked (a group
+// or a master spread copied with its source's links still pointers); a copy
 // whose source's chain starts with a box not copied heads a chain of its
 // own with the whole story and copies of the items anchored in it. false
 // when such a copy could get no story at all (out of memory).
-bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
+bool LinkCopiesAsTheirSources(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
+
+// Chains held as numbers while pages are copied: every chain of the
+// document spreads gets a chain number, every box after a chain's first a
+// sequence number (in contentReference, counted along the chain), and the
+// next-box links become the successors' sequence numbers. The counters run
+// on from one document to the next, so that numbers never collide; they
+// are 32-bit, as two documents at the page and item limits hold more
+// chained boxes than 16 bits count.
+void NumberDocumentChains(std::uint32_t* sequence, std::uint32_t* chain);
+void DocumentChainLinksToNumbers();
+// The chain number of a box while chains are numbered, 0 otherwise; a copy
+// is given its source's.
+std::uint32_t GetChainNumber(const TextBoxRecord* box);
+void SetChainNumber(const TextBoxRecord* box, std::uint32_t number);
+// Forgets every chain number (the numbering is over).
+void EndChainNumbering();
+// Of the boxes (null entries are skipped): the one with a chain number and
+// no previous box, else the one with a chain number and the smallest
+// positive sequence number; null when there is none.
+TextBoxRecord* FindNextChainBox(TextBoxRecord* const* boxes, std::size_t count);
+// Rebuilds the current document's numbered chains: the boxes of one chain
+// number are linked in the order of their sequence numbers; a first box
+// whose predecessor stayed behind heads a chain of its own with a copy of
+// the source chain's whole story (through the style maps under way from
+// sourceSlot). With `copies`, only the boxes in it (copiesOnly) or only
+// those outside it are relinked, so that copies made within one document
+// form chains of their own beside their sources. false when such a box
+// could get no story at all (out of memory).
+bool RelinkCopiedChains(std::int16_t sourceSlot, const std::set<ItemRecord*>* copies = nullptr,
+                        bool copiesOnly = false);
 // The last message of string list 502 reported by a page or item operation.
 extern std::int16_t LastModelMessage;
 // Reports such a message: it becomes LastModelMessage and goes to the

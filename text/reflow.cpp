@@ -16,11 +16,13 @@
 #include "model/text_reflow_hooks.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
+#include "platform/memory.h"
 #include "text/anchored_items.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_backdrop.h"
 #include "text/text_chain.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -460,9 +462,14 @@ void ReflowChangedText(std::uint8_t flag) {
     ResetMovedAnchorList();
     const std::vector<PendingReflow> entries = Pending();
     Pending().clear();
+    // A chain whose composition ran out of memory keeps its boxes waiting
+    // for the next reflow; the user is told once, when this one is done.
+    bool outOfMemory = false;
     for (const PendingReflow& entry : entries) {
         if (TextBoxRecord* head = ChainStartOfStory(entry.story)) {
+            CompositionError = 0;
             ComposeTextChain(head, entry.start, entry.end, flag != 0, false);
+            outOfMemory = outOfMemory || CompositionError == kLineTableMemoryError;
             if (flag) CoverChangedText(head, entry);
             // The lines the edit changed are drawn at once in the window;
             // other changed lines wait for the window's next paint.
@@ -477,12 +484,15 @@ void ReflowChangedText(std::uint8_t flag) {
     // whose lines came out different (a renumbering changes the page
     // numbers they show).
     for (TextBoxRecord* head : WaitingChains()) {
+        CompositionError = 0;
         ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
+        outOfMemory = outOfMemory || CompositionError == kLineTableMemoryError;
         if (gReflowingAllSpreads) InvalidateRecomposedBoxes(false);
     }
     ProcessMovedAnchorList(true);
     DisposeMovedAnchorList();
     gReflowing = false;
+    if (outOfMemory) AlertErrorCode(kMemoryFull);
 }
 
 void ReflowAllSpreads() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "colour/colour_conversion.h"
 #include "colour/colour_list.h"
@@ -15,8 +16,31 @@
 #include "model/model_check.h"
 #include "model/new_document.h"
 #include "model/spread.h"
+#include "ui/alert_answers.h"
 
 constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0 + (points < 0 ? -0.5 : 0.5)); }
+
+// While it lives, alerts are answered OK and their codes (alert ids for
+// alerts without one) kept: a test that runs out of memory on purpose is
+// told so, as the user would be.
+class AnsweredAlerts {
+public:
+    AnsweredAlerts() : previous_(SetAlertAnswerHook(Answer)) { Codes().clear(); }
+    ~AnsweredAlerts() { SetAlertAnswerHook(previous_); }
+    AnsweredAlerts(const AnsweredAlerts&) = delete;
+    AnsweredAlerts& operator=(const AnsweredAlerts&) = delete;
+    static std::vector<std::int16_t>& Codes() {
+        static std::vector<std::int16_t> codes;
+        return codes;
+    }
+
+private:
+    static std::int16_t Answer(const AlertQuestion& question) {
+        Codes().push_back(question.code != 0 ? question.code : question.alertId);
+        return 1;
+    }
+    AlertAnswerHook previous_;
+};
 
 class ModelTest : public ::testing::Test {
 protected:

@@ -130,6 +130,7 @@ TEST_F(NewDocumentTest, ChangeFlags) {
 namespace {
 
 TEST_F(NewDocumentTest, RunningOutOfMemoryAnywhereLeavesNoDocumentAndNoLeaks) {
+    const AnsweredAlerts alerts;
     const std::int32_t items = CountLiveItems();
     const std::int32_t handles = CountLiveHandles();
     bool made = false;

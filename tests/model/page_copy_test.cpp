@@ -15,9 +15,12 @@
 #include "model/page_operations.h"
 #include "model/scratch_file.h"
 #include "model_fixture.h"
+#include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "tests/program_resources.h"
+#include "text/composed_lines.h"
+#include "text/reflow.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/style_records.h"
@@ -30,6 +33,8 @@ namespace {
 
 class PageCopyTest : public ModelTest {
 protected:
+    // The copies that run out of memory on purpose are told so.
+    const AnsweredAlerts alerts_;
     void SetUp() override {
         // The default style tables of new documents come from the program's resources.
         ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
@@ -576,6 +581,227 @@ TEST_F(PageCopyTest, ARefusedCopyChangesNothing) {
         SetCurrentDocument(target);
         ExpectConsistent();
     }
+}
+
+
+// Chains through copied pages, between documents and within one (after and
+// before the source pages, and onto the source's own spread, where the
+// copies' numbers carry the copy mark). The source has a chain A through
+// pages 2 to 5 and a chain B wholly on pages 3 and 4. The copies on the new
+// pages link among themselves (a copy whose chain's first box stayed
+// behind heads a chain with the whole story); the source's chains and
+// their boxes' fields stay as they were.
+TEST_F(PageCopyTest, CopiedChainsAreRelinkedByTheirNumbersAndTheSourceStaysAsItWas) {
+    const std::string textA = "Alpha runs from page two to page five.";
+    const std::string textB = "Beta lives on pages three and four.";
+    struct Chain {
+        const std::string* text;
+        std::vector<std::int16_t> newPages;  // the copies' pages, counted from the first new page
+    };
+    struct Case {
+        const char* what;
+        bool between;
+        std::vector<std::int16_t> pages;
+        std::int16_t after;
+        std::uint16_t flags;
+        std::int16_t sourceShift;  // how far the source's pages 2 to 5 move
+        std::vector<Chain> chains;
+    };
+    const std::vector<Case> cases = {
+        {"into another document", true, {3, 4}, 1, 0, 0, {{&textA, {0, 1}}, {&textB, {0, 1}}}},
+        {"after the source pages", false, {3, 4}, 5, 0, 0, {{&textA, {0, 1}}, {&textB, {0, 1}}}},
+        {"before the source pages", false, {3, 4}, 1, 0, 2, {{&textA, {0, 1}}, {&textB, {0, 1}}}},
+        {"onto the source's own spread", false, {4, 5}, 4, kInsertIntoAnchorSpread, 0, {{&textA, {0, 1}}, {&textB, {0}}}},
+    };
+    for (const Case& c : cases) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        const std::int16_t source = NewDocument(false);
+        ASSERT_GE(source, 0);
+        ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+        std::vector<TextBoxRecord*> a, b;
+        for (std::int16_t p = 2; p <= 5; p++) a.push_back(AsTextBox(BoxOnPage(p, kItemTextBox, Pt(50))));
+        for (std::int16_t p = 3; p <= 4; p++) b.push_back(AsTextBox(BoxOnPage(p, kItemTextBox, Pt(200))));
+        for (auto* chain : {&a, &b}) {
+            ASSERT_EQ(CreateBoxStory((*chain)[0], 0), 0);
+            const std::string& text = chain == &a ? textA : textB;
+            ASSERT_EQ(InsertStoryBytes((*chain)[0]->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+            for (std::size_t i = 1; i < chain->size(); i++) LinkTextBoxes((*chain)[i - 1], (*chain)[i]);
+        }
+        const std::int16_t target = c.between ? NewDocument(false) : source;
+        ASSERT_GE(target, 0);
+        ASSERT_TRUE(CopyPagesToDocument(source, target, c.pages, c.after, c.flags)) << c.what;
+
+        SetCurrentDocument(target);
+        ExpectConsistent();
+        const auto firstNew = static_cast<std::int16_t>(c.after + 1);
+        for (const Chain& expected : c.chains) {
+            // The copy on the first new page that shows the chain's whole text heads it.
+            TextBoxRecord* head = nullptr;
+            for (ItemRecord* item : ItemsOnPage(firstNew))
+                if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox == kNoItem && Text(box->content) == *expected.text)
+                    head = box;
+            ASSERT_NE(head, nullptr) << c.what << ": " << *expected.text;
+            EXPECT_EQ(GetStoryDocument(head->content), target) << c.what;
+            std::vector<std::int16_t> pages;
+            for (TextBoxRecord* box = head; box; box = TextBoxAt(box->nextBox)) {
+                pages.push_back(static_cast<std::int16_t>(PageOf(box) - firstNew));
+                EXPECT_EQ(box->content, head->content) << c.what;
+                EXPECT_EQ(GetChainNumber(box), 0) << c.what;
+                if (box != head) EXPECT_EQ(box->contentReference, 0) << c.what;
+                if (box->nextBox == kNoItem || pages.size() > 4) break;
+            }
+            EXPECT_EQ(pages, expected.newPages) << c.what << ": " << *expected.text;
+            for (TextBoxRecord* source : a) EXPECT_NE(head->content, source->content) << c.what;
+        }
+
+        SetCurrentDocument(source);
+        ExpectConsistent();
+        for (auto* chain : {&a, &b}) {
+            const std::string& text = chain == &a ? textA : textB;
+            EXPECT_EQ(Text((*chain)[0]->content), text) << c.what;
+            EXPECT_EQ((*chain)[0]->previousBox, kNoItem) << c.what;
+            for (std::size_t i = 0; i < chain->size(); i++) {
+                TextBoxRecord* box = (*chain)[i];
+                EXPECT_EQ(TextBoxAt(box->nextBox), i + 1 < chain->size() ? (*chain)[i + 1] : nullptr) << c.what << " " << i;
+                EXPECT_EQ(box->content, (*chain)[0]->content) << c.what;
+                EXPECT_EQ(GetChainNumber(box), 0) << c.what;
+                if (i > 0) EXPECT_EQ(box->contentReference, 0) << c.what;
+            }
+        }
+        EXPECT_EQ(PageOf(a[0]), 2 + c.sourceShift) << c.what;
+        EXPECT_EQ(PageOf(b[0]), 3 + c.sourceShift) << c.what;
+    }
+}
+
+// A copy that runs out of memory part of the way leaves both documents'
+// chains linked as they were, with no numbers left in them.
+TEST_F(PageCopyTest, AFailedCopyLeavesEveryChainLinked) {
+    for (const bool between : {true, false}) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        const std::int16_t source = NewDocument(false);
+        ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+        std::vector<TextBoxRecord*> chain;
+        for (std::int16_t p = 1; p <= 3; p++) chain.push_back(AsTextBox(BoxOnPage(p, kItemTextBox, Pt(50))));
+        ASSERT_EQ(CreateBoxStory(chain[0], 0), 0);
+        ASSERT_EQ(InsertStoryBytes(chain[0]->content, 0, "Three boxes", 11), 0);
+        for (std::size_t i = 1; i < chain.size(); i++) LinkTextBoxes(chain[i - 1], chain[i]);
+        const std::int16_t target = between ? NewDocument(false) : source;
+        TextBoxRecord *own = nullptr, *ownNext = nullptr;
+        if (between) {
+            ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+            own = AsTextBox(BoxOnPage(1, kItemTextBox, Pt(50)));
+            ownNext = AsTextBox(BoxOnPage(2, kItemTextBox, Pt(50)));
+            ASSERT_EQ(CreateBoxStory(own, 0), 0);
+            LinkTextBoxes(own, ownNext);
+        }
+        bool failedOnce = false;
+        for (int successes = 0; successes < 400; successes++) {
+            FailAllocationsAfter(successes, -1);
+            const bool copied = CopyPagesToDocument(source, target, {2, 3}, 1, 0);
+            FailAllocationsAfter(0, 0);
+            TakeTextStorageError();
+            SetCurrentDocument(source);
+            ExpectConsistent();
+            for (std::size_t i = 0; i < chain.size(); i++) {
+                EXPECT_EQ(TextBoxAt(chain[i]->nextBox), i + 1 < chain.size() ? chain[i + 1] : nullptr) << successes;
+                EXPECT_EQ(chain[i]->content, chain[0]->content) << successes;
+                if (i > 0) EXPECT_EQ(chain[i]->contentReference, 0) << successes;
+            }
+            if (between) {
+                SetCurrentDocument(target);
+                ExpectConsistent();
+                EXPECT_EQ(TextBoxAt(own->nextBox), ownNext) << successes;
+                EXPECT_EQ(ownNext->contentReference, 0) << successes;
+            }
+            if (copied) break;
+            failedOnce = true;
+        }
+        EXPECT_TRUE(failedOnce) << between;
+    }
+}
+
+// More chained boxes than 16 bits count: 65,535 two-box chains on page 1
+// take the chain and sequence numbers up to 65,535, so that the three-box
+// chain on page 2 is chain 65,536 and its boxes are numbered 65,536 and
+// 65,537. A copy of page 2 is still a chain in its order, and so is its
+// source.
+TEST_F(PageCopyTest, SequenceNumbersBeyondSixteenBitsKeepTheChainsOrder) {
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    ItemRecord* behind = BoxOnPage(1, kItemPlain, Pt(50));
+    SpreadRecord* spread = SpreadAt(behind->spread);
+    const FixedRect rect = behind->geometry.box;
+    TextBoxRecord* last = nullptr;
+    for (int i = 0; i < 65535; i++) {
+        // Linked by hand, each box behind the one before: no walks of the list.
+        auto* head = AsTextBox(AddBox(spread, kItemTextBox, rect, behind));
+        last = AsTextBox(AddBox(spread, kItemTextBox, rect, head));
+        last->previousBox = RefOf(head);
+        head->nextBox = RefOf(last);
+        behind = last;
+    }
+    std::vector<TextBoxRecord*> chain;
+    for (Fixed left : {Pt(50), Pt(200), Pt(350)}) chain.push_back(AsTextBox(BoxOnPage(2, kItemTextBox, left)));
+    ASSERT_EQ(CreateBoxStory(chain[0], 0), 0);
+    ASSERT_EQ(InsertStoryBytes(chain[0]->content, 0, "Three", 5), 0);
+    LinkTextBoxes(chain[0], chain[1]);
+    LinkTextBoxes(chain[1], chain[2]);
+
+    ASSERT_TRUE(CopyPagesToDocument(slot, slot, {2}, 2, 0));
+    SetCurrentDocument(slot);
+    EXPECT_EQ(TextBoxAt(chain[0]->nextBox), chain[1]);
+    EXPECT_EQ(TextBoxAt(chain[1]->nextBox), chain[2]);
+    EXPECT_EQ(TextBoxAt(last->previousBox)->nextBox, RefOf(last));
+    TextBoxRecord* copy = nullptr;
+    for (ItemRecord* item : ItemsOnPage(3))
+        if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox == kNoItem) copy = box;
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::pair<std::int32_t, Fixed>> boxes;
+    for (TextBoxRecord* box = copy; box && boxes.size() < 4; box = TextBoxAt(box->nextBox))
+        boxes.emplace_back(PageOf(box), box->geometry.box.left - copy->geometry.box.left);
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::int32_t, Fixed>>{{3, 0}, {3, Pt(150)}, {3, Pt(300)}}));
+    EXPECT_EQ(chain[2]->nextBox, kNoItem);
+    EXPECT_EQ(TextBoxAt(chain[2]->previousBox), chain[1]);
+    ShutDownDocumentTable();
+    InitDocumentTable();
+}
+
+// The copy recomposes the text of the destination page's spread and of the
+// spreads it adds; the text of the other spreads is left as it was composed.
+TEST_F(PageCopyTest, OnlyTheSpreadsTheCopyChangesAreRecomposed) {
+    const std::int16_t source = NewDocument(false);
+    ASSERT_GE(source, 0);
+    auto* copied = AsTextBox(BoxOnPage(1, kItemTextBox, Pt(50)));
+    ASSERT_EQ(CreateBoxStory(copied, 0), 0);
+    ASSERT_EQ(InsertStoryBytes(copied->content, 0, "Copied", 6), 0);
+    const std::int16_t target = NewDocument(false);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+    TextBoxRecord* boxes[3];
+    for (std::int16_t p = 1; p <= 3; p++) {
+        boxes[p - 1] = AsTextBox(BoxOnPage(p, kItemTextBox, Pt(50)));
+        ASSERT_EQ(CreateBoxStory(boxes[p - 1], 0), 0);
+        ASSERT_EQ(InsertStoryBytes(boxes[p - 1]->content, 0, "Stays", 5), 0);
+    }
+    ReflowAllSpreads();
+    for (TextBoxRecord* box : boxes) {
+        ASSERT_EQ(box->recomposeState, kStateComposed);
+        ASSERT_GT(box->lineCount, 0);
+        // A mark no composition leaves: set again only when the box is composed.
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+    }
+    ASSERT_TRUE(CopyPagesToDocument(source, target, {1}, 2, 0));
+    SetCurrentDocument(target);
+    EXPECT_FALSE(boxes[0]->compositionFlags & kLinesValid) << "page 1's spread is not touched";
+    EXPECT_TRUE(boxes[1]->compositionFlags & kLinesValid) << "the destination page's spread";
+    EXPECT_FALSE(boxes[2]->compositionFlags & kLinesValid) << "page 4's spread only moved";
+    TextBoxRecord* copy = nullptr;
+    for (ItemRecord* item : ItemsOnPage(3)) copy = AsTextBox(item) ? AsTextBox(item) : copy;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->recomposeState, kStateComposed);
+    EXPECT_GT(copy->lineCount, 0);
 }
 
 }  // namespace

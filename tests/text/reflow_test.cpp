@@ -4,6 +4,8 @@
 #include "composition_fixture.h"
 
 #include "editing/current_tool.h"
+#include "platform/memory.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -107,6 +109,38 @@ TEST_F(ReflowTest, TheProgramsComposerGivesTheGoldenTables) {
             EXPECT_GE(Lines(box).size(), 2u) << c.what;
         }
     }
+}
+
+// A reflow whose composition runs out of memory tells the user so, once,
+// with the memory message; its boxes wait for the next reflow, which
+// composes them and tells nothing.
+TEST_F(ReflowTest, AReflowThatRunsOutOfMemoryReportsIt) {
+    static std::vector<std::int16_t> alerts;
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& question) -> std::int16_t {
+        alerts.push_back(question.code);
+        return 1;
+    });
+    std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, Words(30));
+    int failed = 0;
+    for (std::int64_t period = 1; period < 400; period++) {
+        MarkTextForRecompose(GetSpreadByIndex(1), 1);
+        alerts.clear();
+        FailEveryNthAllocation(period);
+        ReflowChangedText(0);
+        StopFailingAllocations();
+        bool composed = true;
+        for (TextBoxRecord* box : boxes) composed = composed && box->recomposeState == kStateComposed;
+        if (!composed) {
+            failed++;
+            EXPECT_EQ(alerts, (std::vector<std::int16_t>{kMemoryFull})) << "every " << period << "th allocation failing";
+            alerts.clear();
+            ReflowChangedText(0);
+            EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{0, 0, 0})) << period;
+        }
+        EXPECT_TRUE(alerts.empty()) << "every " << period << "th allocation failing";
+    }
+    EXPECT_GT(failed, 0);
+    SetAlertAnswerHook(previous);
 }
 
 }  // namespace
