@@ -839,6 +839,9 @@ std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
         }
         const std::int32_t n = std::min(count, r.bufferCount - r.readIndex);
         if (dest) {
+            // The pages of the next copy as large are on their way while
+            // this one is made.
+            if (r.dataInWindow) r.window.PrefetchPages(r.data + r.readIndex + n, std::size_t(n));
             std::memcpy(dest, r.data + r.readIndex, std::size_t(n));
             dest += n;
         }
