@@ -684,8 +684,9 @@ TEST(TiffFileRead, AChildForkedWhileAWindowIsMappedReadsThroughItsOwn) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A wait on the parent's thread would hang the child.
-        alarm(5);
+        // A wait on the parent's thread would hang the child (the time is
+        // ample for a slow machine or a run under valgrind).
+        alarm(30);
         ReleaseRasterRead();
         const bool read = StartReading(file.Path()) && Mapped(file.Path());
         ReleaseRasterRead();
