@@ -97,7 +97,7 @@ std::int32_t FaxDecoder::WalkRunTable(const std::uint16_t* table, std::int32_t e
 bool FaxDecoder::Fill(int count) {
     while (accBits_ < count) {
         std::uint8_t byte = 0;
-        if (const std::int16_t e = (*next_)(&byte); e != 0) {
+        if (const std::int16_t e = NextByte(&byte); e != 0) {
             readError_ = e;
             return false;
         }
@@ -149,7 +149,7 @@ std::int32_t FaxDecoder::ChangeTo(std::int32_t index, bool black, std::int32_t w
 void FaxDecoder::ReadAhead() {
     while (accBits_ <= 24) {
         std::uint8_t byte = 0;
-        if ((*next_)(&byte) != 0) return;
+        if (NextByte(&byte) != 0) return;
         acc_ = acc_ << 8 | byte;
         accBits_ += 8;
     }

@@ -45,6 +45,21 @@ public:
     // One row, packed 1 bit per pixel from the most significant bit, 1 for
     // black (complemented for files whose zero is black).
     std::int16_t DecodeRow(std::uint8_t* dest, const ByteSource& next, const StripEnd& stripEnd = {});
+    // Bytes of the strip that come next, which the rows decoded take from
+    // memory before they ask `next` for more: a call a byte costs as much as
+    // decoding it. TakeDirect gives how many were taken, and ends the span;
+    // `next` and `stripEnd` must call it before they look at the strip.
+    void GiveDirect(const std::uint8_t* bytes, std::int32_t count) {
+        direct_ = bytes;
+        directLeft_ = count;
+        directTaken_ = 0;
+    }
+    std::int32_t TakeDirect() {
+        const std::int32_t taken = directTaken_;
+        direct_ = nullptr;
+        directLeft_ = directTaken_ = 0;
+        return taken;
+    }
     std::uint16_t Flags() const { return flags_; }
     // One walk of a run table (DTFT 256 white, 257 black: 16-bit entries)
     // over a string of '0' and '1' (zeros past its end): a run length or a
@@ -88,6 +103,17 @@ private:
     std::vector<std::int32_t> referenceChanges_, rowChanges_;
     const ByteSource* next_ = nullptr;
     const StripEnd* stripEnd_ = nullptr;
+    const std::uint8_t* direct_ = nullptr;
+    std::int32_t directLeft_ = 0, directTaken_ = 0;
+    std::int16_t NextByte(std::uint8_t* byte) {
+        if (directLeft_ > 0) {
+            *byte = *direct_++;
+            --directLeft_;
+            ++directTaken_;
+            return 0;
+        }
+        return (*next_)(byte);
+    }
     // Bits read and not yet used, the oldest most significant.
     std::uint32_t acc_ = 0;
     int accBits_ = 0;

@@ -31,6 +31,11 @@ struct GifState {
     std::int32_t tableEntries = 0;
     bool transparent = false;
     std::uint8_t transparentIndex = 0;
+    // The file is read a buffer-full at a time: the data comes in sub-blocks
+    // of at most 255 bytes, and a read of the file for each would cost more
+    // than decoding it.
+    std::vector<std::uint8_t> input = std::vector<std::uint8_t>(1 << 16);
+    std::int32_t inputLength = 0, inputIndex = 0;
     // Code reader over the data sub-blocks.
     std::uint8_t block[256] = {};
     int blockLength = 0, blockIndex = 0;
@@ -39,7 +44,44 @@ struct GifState {
     int bitCount = 0;
 };
 
-bool ReadByte(GifState& g, std::uint8_t* b) { return g.file->ReadExactly(b, 1) == kFileOk; }
+// Exactly count bytes from the file through the buffer, or false.
+bool ReadBytes(GifState& g, void* to, std::int32_t count) {
+    auto* out = static_cast<std::uint8_t*>(to);
+    while (count > 0) {
+        if (g.inputIndex == g.inputLength) {
+            std::int32_t got = std::int32_t(g.input.size());
+            const FileError e = g.file->Read(g.input.data(), &got);
+            if (got <= 0 || (e != kFileOk && e != kErrorEndOfFile)) return false;
+            g.inputLength = got;
+            g.inputIndex = 0;
+        }
+        const std::int32_t n = std::min(count, g.inputLength - g.inputIndex);
+        std::memcpy(out, g.input.data() + g.inputIndex, std::size_t(n));
+        g.inputIndex += n;
+        out += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool ReadByte(GifState& g, std::uint8_t* b) {
+    if (g.inputIndex < g.inputLength) {
+        *b = g.input[std::size_t(g.inputIndex++)];
+        return true;
+    }
+    return ReadBytes(g, b, 1);
+}
+
+// Passes over count bytes, in the buffer or by a seek of the file.
+bool SkipBytes(GifState& g, std::int32_t count) {
+    if (count <= g.inputLength - g.inputIndex) {
+        g.inputIndex += count;
+        return true;
+    }
+    const std::int64_t at = g.file->Position() + count - (g.inputLength - g.inputIndex);
+    g.inputLength = g.inputIndex = 0;
+    return g.file->Seek(at) == kFileOk;
+}
 
 // The next code, least significant bit first; false when the data ends.
 bool ReadCode(GifState& g, int size, int* code) {
@@ -50,7 +92,7 @@ bool ReadCode(GifState& g, int size, int* code) {
                 g.dataEnded = true;
                 return false;
             }
-            if (g.file->ReadExactly(g.block, n) != kFileOk) {
+            if (!ReadBytes(g, g.block, n)) {
                 g.dataEnded = true;
                 return false;
             }
@@ -71,19 +113,47 @@ bool SkipSubBlocks(GifState& g) {
         std::uint8_t n = 0;
         if (!ReadByte(g, &n)) return false;
         if (n == 0) return true;
-        if (g.file->Seek(g.file->Position() + n) != kFileOk) return false;
+        if (!SkipBytes(g, n)) return false;
+    }
+}
+
+// Copies count bytes that do not overlap, without a call for the short
+// strings most codes stand for.
+inline void CopyPixels(std::uint8_t* to, const std::uint8_t* from, int count) {
+    if (count >= 16) {
+        std::memcpy(to, from, std::size_t(count));
+    } else if (count >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + count - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + count - 8, &b, 8);
+    } else if (count >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + count - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + count - 4, &b, 4);
+    } else if (count >= 2) {
+        std::uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + count - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + count - 2, &b, 2);
+    } else if (count == 1) {
+        to[0] = from[0];
     }
 }
 
 std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     std::uint8_t d[9];
-    if (g.file->ReadExactly(d, 9) != kFileOk) return kPictureShortData;
+    if (!ReadBytes(g, d, 9)) return kPictureShortData;
     const std::int32_t left = Get16(d), top = Get16(d + 2), width = Get16(d + 4), height = Get16(d + 6);
     const std::uint8_t packed = d[8];
     if (packed & 0x80) {
         const int entries = 1 << ((packed & 7) + 1);
         std::uint8_t t[768];
-        if (g.file->ReadExactly(t, entries * 3) != kFileOk) return kPictureShortData;
+        if (!ReadBytes(g, t, entries * 3)) return kPictureShortData;
         sys::RgbQuad* table = BitmapTable(data);
         for (int i = 0; i < entries; ++i) {
             std::memcpy(g.table[i], t + 3 * i, 3);
@@ -100,6 +170,12 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     // Each code's number of pixels; a code below n is one pixel, and one
     // between n and the clear code is two (it leads to code 0).
     std::vector<std::uint16_t> length(4096, 2);
+    // A place in the picture that holds a code's pixels in one stretch, once
+    // they were written so; null where none is known. Each pixel of an
+    // image is written once, so what a place holds stays while the image is
+    // decoded, and a code found there is copied rather than walked through
+    // the table one pixel at a time.
+    std::vector<const std::uint8_t*> where(4096, nullptr);
     // A code's pixels, last first; at most 1,025 of them.
     std::uint8_t stack[1025];
     int depth = 0;
@@ -117,14 +193,17 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
     int pass = 0;
     std::int32_t rowsDone = 0;
     bool done = false, cancelled = false;
+    // Where the last code's pixels went in one stretch, null if they did not.
+    const std::uint8_t* lastAt = nullptr;
+    // The first code after a clear was one the table does not hold as it
+    // was written (one of no colour, or a code of the table before the
+    // clear): the table's codes then need not hold what was written for
+    // them, and each is walked through the table as it stands.
+    bool tangled = false;
     static constexpr int kPassStart[4] = {0, 4, 2, 1};
     static constexpr int kPassStep[4] = {8, 8, 4, 2};
-    auto put = [&](std::uint8_t pixel) {
-        if (done) return;
-        const std::int32_t sy = top + y, sx = left + x;
-        if (sy < g.screenHeight && sx < g.screenWidth && !(g.transparent && pixel == g.transparentIndex))
-            rows[std::size_t(g.screenHeight - sy - 1) * std::size_t(rowBytes) + std::size_t(sx)] = pixel;
-        if (++x < width) return;
+    // The row is full: on to the next one, or the end of the image.
+    auto endRow = [&] {
         x = 0;
         // Escape between rows ends the decoding.
         if (CheckUserInterrupt(++rowsDone, height) != 0) {
@@ -144,14 +223,26 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
             y = kPassStart[pass];
         }
     };
+    auto put = [&](std::uint8_t pixel) {
+        if (done) return;
+        const std::int32_t sy = top + y, sx = left + x;
+        if (sy < g.screenHeight && sx < g.screenWidth && !(g.transparent && pixel == g.transparentIndex))
+            rows[std::size_t(g.screenHeight - sy - 1) * std::size_t(rowBytes) + std::size_t(sx)] = pixel;
+        if (++x < width) return;
+        endRow();
+    };
     if (width == 0 || height == 0) done = true;
     bool afterClear = true;
-    // The table's next code: the last code's pixels and the first of this one's.
-    const auto AddEntry = [&] {
+    // The table's next code: the last code's pixels and the first of this
+    // one's, held in one stretch where the last code's pixels are followed
+    // by this one's at `at`.
+    const auto AddEntry = [&](const std::uint8_t* at) {
         if (nextFree >= 4096) return;
+        const std::uint16_t oldLength = old < n ? 1 : length[std::size_t(old)];
         prefix[std::size_t(nextFree)] = std::uint16_t(old);
         suffix[std::size_t(nextFree)] = first;
-        length[std::size_t(nextFree)] = std::uint16_t((old < n ? 1 : length[std::size_t(old)]) + 1);
+        length[std::size_t(nextFree)] = std::uint16_t(oldLength + 1);
+        where[std::size_t(nextFree)] = at && lastAt && lastAt + oldLength == at ? lastAt : nullptr;
         ++nextFree;
         if (nextFree == (1 << size) && size < 12) ++size;
     };
@@ -173,6 +264,8 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
         afterClear = false;
         if (old < 0) {
             first = std::uint8_t(code & (n - 1));
+            if (code >= n) tangled = true;
+            lastAt = nullptr;
             put(first);
             old = code;
             continue;
@@ -181,31 +274,52 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
         depth = 0;
         if (code > nextFree) return kPictureCorruptData;
         const int kwkwk = code == nextFree;
-        const int pixels = kwkwk + ((kwkwk ? old : code) < n ? 1 : length[std::size_t(kwkwk ? old : code)]);
+        const int source = kwkwk ? old : code;
+        const int sourcePixels = source < n ? 1 : length[std::size_t(source)];
+        const int pixels = kwkwk + sourcePixels;
         if (pixels > 1025) return kPictureNoTable;
+        // The last code's first pixel, which ends a code not yet in the table.
+        const std::uint8_t previous = first;
         // A code whose pixels all fall inside the row and the screen is
-        // written straight into the row, last pixel first.
+        // written straight into the row.
         const std::int32_t sy = top + y, sx = left + x;
         if (!done && !g.transparent && pixels <= width - x && sy < g.screenHeight && sx + pixels <= g.screenWidth) {
             std::uint8_t* to = rows + std::size_t(g.screenHeight - sy - 1) * std::size_t(rowBytes) + std::size_t(sx);
-            int w = pixels;
-            if (kwkwk) {
-                to[--w] = first;
-                code = old;
+            if (source < n) {
+                first = std::uint8_t(source);
+                to[0] = first;
+            } else if (const std::uint8_t* from = tangled ? nullptr : where[std::size_t(source)]) {
+                first = from[0];
+                CopyPixels(to, from, sourcePixels);
+            } else {
+                // Walked through the table, last pixel first. A tangled
+                // table may lead further than its length says, even round
+                // for ever: such a code goes the long way below, which
+                // stops a walk that does not end.
+                int w = sourcePixels;
+                code = source;
+                while (code >= n && w > 1) {
+                    to[--w] = suffix[std::size_t(code)];
+                    code = prefix[std::size_t(code)];
+                }
+                if (code >= n) {
+                    code = in;
+                    goto pixelByPixel;
+                }
+                first = std::uint8_t(code & (n - 1));
+                to[0] = first;
+                if (!tangled) where[std::size_t(source)] = to;
             }
-            while (code >= n) {
-                to[--w] = suffix[std::size_t(code)];
-                code = prefix[std::size_t(code)];
-            }
-            first = std::uint8_t(code & (n - 1));
-            to[0] = first;
-            AddEntry();
+            if (kwkwk) to[sourcePixels] = previous;
+            AddEntry(to);
+            if (in >= n && !tangled) where[std::size_t(in)] = to;
+            lastAt = to;
             old = in;
-            // The last pixel through put, which ends the row when it is full.
-            x += pixels - 1;
-            put(to[pixels - 1]);
+            x += pixels;
+            if (x == width) endRow();
             continue;
         }
+    pixelByPixel:
         if (code == nextFree) {
             stack[depth++] = first;
             code = old;
@@ -217,7 +331,8 @@ std::int16_t DecodeGifImage(GifState& g, Handle data, std::int32_t rowBytes) {
         }
         first = std::uint8_t(code & (n - 1));
         stack[depth++] = first;
-        AddEntry();
+        AddEntry(nullptr);
+        lastAt = nullptr;
         old = in;
         // The pixels that stay inside the row and the screen go straight to
         // the row; the last of each stretch goes through put, which ends the
@@ -307,7 +422,7 @@ std::int16_t ImportGifFile(PictureStream& file, PictureFileInfo* info, std::uint
     std::int32_t globalEntries = 0;
     if (g.globalTable) {
         globalEntries = 1 << ((head[10] & 7) + 1);
-        if (file.ReadExactly(global, globalEntries * 3) != kFileOk) return fail(kPictureUnreadable);
+        if (!ReadBytes(g, global, globalEntries * 3)) return fail(kPictureUnreadable);
         std::memcpy(g.table, global, std::size_t(globalEntries) * 3);
         g.tableEntries = globalEntries;
         std::memset(BitmapRows(data), head[11], std::size_t(layout.imageSize));
@@ -323,7 +438,7 @@ std::int16_t ImportGifFile(PictureStream& file, PictureFileInfo* info, std::uint
             if (!ReadByte(g, &label)) return fail(kPictureShortData);
             if (label == 0xF9) {
                 std::uint8_t c[6];
-                if (file.ReadExactly(c, 6) != kFileOk) return fail(kPictureShortData);
+                if (!ReadBytes(g, c, 6)) return fail(kPictureShortData);
                 g.transparent = (c[1] & 1) != 0;
                 g.transparentIndex = c[4];
             } else if (!SkipSubBlocks(g)) {

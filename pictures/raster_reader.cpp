@@ -839,6 +839,9 @@ std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
         }
         const std::int32_t n = std::min(count, r.bufferCount - r.readIndex);
         if (dest) {
+            // The pages of the next copy as large are on their way while
+            // this one is made.
+            if (r.dataInWindow) r.window.PrefetchPages(r.data + r.readIndex + n, std::size_t(n));
             std::memcpy(dest, r.data + r.readIndex, std::size_t(n));
             dest += n;
         }
@@ -1035,10 +1038,30 @@ std::int16_t DecodeRasterRow(Reader& r, std::uint8_t* dest, bool keep, std::int3
     std::uint8_t* out = keep ? dest : r.scratch.data();
     switch (c) {
         case 32773: return DecodePackBitsRow(r, out, length);
-        case 2: case 3: case 4:
-            return r.fax.DecodeRow(
-                out, [&r](std::uint8_t* b) { return ReadStripByteLimited(r, b); },
-                [&r] { return r.stripLeft <= 0 && r.rowsLeft <= 1; });
+        case 2: case 3: case 4: {
+            // The bytes that lie in the buffer and the strip are taken
+            // straight from the buffer; they are counted as read before any
+            // other byte is.
+            const auto taken = [&r] {
+                const std::int32_t n = r.fax.TakeDirect();
+                r.readIndex += n;
+                r.stripLeft -= n;
+            };
+            const std::int64_t direct = std::min<std::int64_t>(r.bufferCount - r.readIndex, r.stripLeft);
+            if (direct > 0) r.fax.GiveDirect(r.data + r.readIndex, std::int32_t(direct));
+            const std::int16_t e = r.fax.DecodeRow(
+                out,
+                [&r, &taken](std::uint8_t* b) {
+                    taken();
+                    return ReadStripByteLimited(r, b);
+                },
+                [&r, &taken] {
+                    taken();
+                    return r.stripLeft <= 0 && r.rowsLeft <= 1;
+                });
+            taken();
+            return e;
+        }
         case 32809: case kRasterCodingGrey: return DecodeThunderScanRow(r, out, length);
         case kRasterCodingRgb: case kRasterCodingRgc: {
             std::vector<std::uint8_t> row(std::size_t(r.s.width) * 3);

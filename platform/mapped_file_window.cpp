@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <exception>
+#include <memory>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include <algorithm>
 
@@ -133,19 +137,48 @@ bool SignalBlocked() {
     return pthread_sigmask(SIG_SETMASK, nullptr, &mask) != 0 || sigismember(&mask, SIGBUS) == 1;
 }
 
-// Maps the pages in, a stretch at a time from the first; an error (a
-// system without the request, a file cut short) ends it.
-#ifndef MADV_POPULATE_READ
-#define MADV_POPULATE_READ 22
-#endif
-constexpr std::size_t kMapAheadStretch = 1 << 21;
+// Maps the pages in from the first by reading a byte of each stretch the
+// system maps around a fault (64 KiB on Linux): one fault maps a stretch,
+// where asking for the pages to be mapped costs about twice as much a page.
+// A page past the end of a file cut short faults with a bus error here as
+// in the reader, and the handler notes it; the rest then reads as zeros.
+constexpr std::size_t kMapAheadStretch = 1 << 16;
 
-void MapPagesIn(std::uint8_t* base, std::size_t length, const std::atomic<bool>* stop) {
+void MapPagesIn(const std::uint8_t* base, std::size_t length, const std::atomic<bool>* stop) {
+    const auto* bytes = reinterpret_cast<const volatile std::uint8_t*>(base);
     for (std::size_t at = 0; at < length && !stop->load(std::memory_order_relaxed); at += kMapAheadStretch)
-        if (madvise(base + at, std::min(kMapAheadStretch, length - at), MADV_POPULATE_READ) != 0) return;
+        (void)bytes[at];
 }
 
 }  // namespace
+
+// Waits for the pages of each mapping given and maps them in, until told
+// to end.
+struct MappedFileWindow::Mapper {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    const std::uint8_t* base = nullptr;  // the mapping to map in, null once taken
+    std::size_t length = 0;
+    bool busy = false;  // a mapping was given and is not yet done with
+    bool quit = false;
+    std::atomic<bool> stop{false};
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return base != nullptr || quit; });
+            if (quit) return;
+            const std::uint8_t* const pages = base;
+            base = nullptr;
+            lock.unlock();
+            MapPagesIn(pages, length, &stop);
+            lock.lock();
+            busy = false;
+            idle.notify_all();
+        }
+    }
+};
 
 bool MappedFileWindow::Map(int systemHandle, std::int64_t offset, std::int64_t count) {
     Unmap();
@@ -188,10 +221,22 @@ bool MappedFileWindow::Map(int systemHandle, std::int64_t offset, std::int64_t c
     gStart.store(start, std::memory_order_relaxed);
     gEnd.store((start + std::uintptr_t(mapLength_) + gPageSize - 1) & ~(gPageSize - 1), std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    stopMapping_.store(false, std::memory_order_relaxed);
+    // A forked child has no copy of its parent's thread, and the lock may
+    // have been held when it forked: the parent's is left as it is.
+    if (mapper_ && mapperOwner_ != getpid()) mapper_ = nullptr;
     try {
-        mapper_ = std::thread(MapPagesIn, base_, std::size_t(mapLength_), &stopMapping_);
-        mapperOwner_ = getpid();
+        if (!mapper_) {
+            auto mapper = std::make_unique<Mapper>();
+            mapper->thread = std::thread(&Mapper::Run, mapper.get());
+            mapper_ = mapper.release();
+            mapperOwner_ = getpid();
+        }
+        const std::lock_guard<std::mutex> lock(mapper_->mutex);
+        mapper_->stop.store(false, std::memory_order_relaxed);
+        mapper_->base = base_;
+        mapper_->length = std::size_t(mapLength_);
+        mapper_->busy = true;
+        mapper_->wake.notify_one();
     } catch (const std::exception&) {
         // No thread (none to be had, or no memory for one): the reader maps
         // the pages itself.
@@ -199,13 +244,37 @@ bool MappedFileWindow::Map(int systemHandle, std::int64_t offset, std::int64_t c
     return true;
 }
 
+// The thread is done with the mapping, stopped between two stretches.
+void MappedFileWindow::StopMapper() {
+    if (!mapper_ || mapperOwner_ != getpid()) return;
+    mapper_->stop.store(true, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(mapper_->mutex);
+    // A mapping not yet taken up is not begun.
+    if (mapper_->base) {
+        mapper_->base = nullptr;
+        mapper_->busy = false;
+    }
+    mapper_->idle.wait(lock, [this] { return !mapper_->busy; });
+}
+
+MappedFileWindow::~MappedFileWindow() {
+    Unmap();
+    if (!mapper_) return;
+    if (mapperOwner_ == getpid()) {
+        {
+            const std::lock_guard<std::mutex> lock(mapper_->mutex);
+            mapper_->quit = true;
+            mapper_->wake.notify_one();
+        }
+        mapper_->thread.join();
+        delete mapper_;
+    }
+    // A forked child's copy of the parent's is left: it has no thread to end.
+}
+
 void MappedFileWindow::Unmap() {
     if (!base_) return;
-    if (mapper_.joinable()) {
-        stopMapping_.store(true, std::memory_order_relaxed);
-        if (mapperOwner_ == getpid()) mapper_.join();
-        else mapper_.detach();
-    }
+    StopMapper();
     gStart.store(0, std::memory_order_relaxed);
     gEnd.store(0, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);

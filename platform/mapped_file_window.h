@@ -17,22 +17,23 @@
 // ProbeAfter reads a byte there to bring the fault about.
 //
 // The pages of a window are mapped in ahead of the reader by a thread of
-// the window's own, that asks the system to map them without touching their
-// bytes: the reader then seldom takes a page fault of its own. The thread
-// stops between two stretches whenever the window is unmapped; should it
-// lag or not run at all, the reader's own faults map the pages as ever.
+// the window's own, that reads a byte of each stretch the system maps
+// around a fault: the reader then seldom takes a page fault of its own. The
+// thread stops between two stretches whenever the window is unmapped;
+// should it lag or not run at all, the reader's own faults map the pages as
+// ever.
 //
 // One window is mapped at a time in the program.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 class MappedFileWindow {
 public:
     MappedFileWindow() = default;
-    ~MappedFileWindow() { Unmap(); }
+    ~MappedFileWindow();
     MappedFileWindow(const MappedFileWindow&) = delete;
     MappedFileWindow& operator=(const MappedFileWindow&) = delete;
 
@@ -77,6 +78,16 @@ public:
             (void)*reinterpret_cast<const volatile std::uint8_t*>(next);
         }
     }
+    // Asks the processor for the first bytes of each page that starts in
+    // the count bytes from `from` (those the window maps): its own fetching
+    // ahead stops at the end of a page, and a copy running on into the next
+    // one would wait for them. A page not yet mapped in is passed over.
+    void PrefetchPages(const std::uint8_t* from, std::size_t count) const {
+        const std::uintptr_t end = std::min(reinterpret_cast<std::uintptr_t>(from) + count, probeEnd_);
+        for (std::uintptr_t page = (reinterpret_cast<std::uintptr_t>(from) + pageMask_) & ~pageMask_; page < end;
+             page += pageMask_ + 1)
+            __builtin_prefetch(reinterpret_cast<const void*>(page));
+    }
     // The file still holds count bytes from offset: a file cut short since
     // the window was mapped is found out before its bytes are used.
     bool FileHolds(std::int64_t offset, std::int64_t count) const;
@@ -90,7 +101,11 @@ private:
     int handle_ = -1;               // the file's system handle
     std::uintptr_t probeEnd_ = 0;   // the address just past the last mapped byte of the file
     std::uintptr_t pageMask_ = 0;   // the page size less one
-    std::thread mapper_;            // maps the pages in ahead of the reader
-    std::atomic<bool> stopMapping_{false};
+    // The thread that maps the pages in ahead of the reader, kept from one
+    // mapping of the window to the next (a thread costs more to start than
+    // a window of pages to map).
+    struct Mapper;
+    Mapper* mapper_ = nullptr;
     int mapperOwner_ = 0;  // the process that made it: a forked child has no copy
+    void StopMapper();
 };

@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefereeCase{"plasma_interlaced.gif", ImportGifFile,
                     "convert -seed 7 -size 317x211 plasma: -colors 256 -interlace GIF plasma_interlaced.gif", ""},
         RefereeCase{"four.gif", ImportGifFile, "convert -seed 3 -size 301x97 plasma: -colors 4 four.gif", ""},
+        // Bands of one colour: codes of long stretches, many of them
+        // running on from one row into the next.
+        RefereeCase{"bands.gif", ImportGifFile, "convert -size 53x97 gradient:red-blue -colors 6 bands.gif", ""},
         // Later frames over earlier ones, one partly outside the screen, one
         // with transparent pixels that let the earlier frames show.
         RefereeCase{"animated.gif", ImportGifFile,
@@ -119,6 +122,57 @@ TEST(GifImport, FailuresGiveTheirCodesAndLeaveNoData) {
         EXPECT_EQ(imported.info.data, kNoHandle) << c.name;
     }
     EXPECT_EQ(CountLiveHandles(), handles);
+}
+
+// A GIF of one image, width x 1 on a screen as large, of a global table of
+// four colours (codes of three bits to start with), whose image data are
+// the codes given, each of the number of bits given, packed least
+// significant bit first.
+std::vector<std::uint8_t> GifOfCodes(int width, const std::vector<std::pair<int, int>>& codes) {
+    std::vector<std::uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(width), 0, 1, 0, 0x81, 0, 0};
+    for (int i = 0; i < 12; ++i) b.push_back(std::uint8_t(i * 20));
+    b.insert(b.end(), {0x2C, 0, 0, 0, 0, std::uint8_t(width), 0, 1, 0, 0, 2});
+    std::vector<std::uint8_t> data;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const auto& [code, size] : codes) {
+        bits |= std::uint32_t(code) << count;
+        count += size;
+        for (; count >= 8; count -= 8, bits >>= 8) data.push_back(std::uint8_t(bits));
+    }
+    if (count > 0) data.push_back(std::uint8_t(bits));
+    b.push_back(std::uint8_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    b.insert(b.end(), {0, 0x3B});
+    return b;
+}
+
+TEST(GifImport, CodesTakeTheirPixelsWhereverTheTableWasLastCleared) {
+    // Clear (4), end (5), then entries from 6 on: 6 = 0 0 and 7 = 0 0 0
+    // before the clear (the codes grow to four bits after 7), 6 = 1 2 after.
+    auto pixels = [](const Imported& imported) {
+        std::vector<std::uint8_t> indices;
+        const std::vector<std::uint8_t> rgb = ConvertedRgb(imported.info.data);
+        for (std::size_t i = 0; i < rgb.size(); i += 3) indices.push_back(std::uint8_t(rgb[i] / 60));
+        return indices;
+    };
+    {
+        const std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}, {6, 3}, {0, 3}, {7, 4}, {2, 4},
+                                                        {4, 4}, {1, 3}, {2, 3}, {6, 3}, {5, 3}};
+        Imported imported(ImportGifFile, GifOfCodes(12, codes));
+        ASSERT_EQ(imported.result, kPictureOk);
+        EXPECT_EQ(pixels(imported), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 2, 1, 2, 1, 2}));
+    }
+    {
+        // A damaged file: the first code after the clear is 7, of the table
+        // before it, which leaves entry 6 leading to 7 and 7 to 6. Decoding
+        // 6 then walks round for ever: the picture is refused, and nothing
+        // is written outside it.
+        std::vector<std::pair<int, int>> codes = {{4, 3}, {0, 3}, {6, 3}, {0, 3}, {4, 4}, {7, 3}, {6, 3}, {6, 3}, {5, 3}};
+        Imported imported(ImportGifFile, GifOfCodes(64, codes));
+        EXPECT_EQ(imported.result, kPictureNoTable);
+        EXPECT_EQ(imported.info.data, kNoHandle);
+    }
 }
 
 // A PCX header of `width` x 1 pixels.

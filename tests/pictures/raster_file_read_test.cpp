@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "pictures/raster_reader.h"
@@ -666,3 +667,37 @@ TEST(TiffFileRead, AHandlerPutInAfterOursKeepsItsPlace) {
 }
 
 }  // namespace
+
+// A child forked while a window is mapped has no copy of the thread that
+// maps its pages in: it lets the read go and reads through a window and a
+// thread of its own, and the parent's read goes on.
+TEST(TiffFileRead, AChildForkedWhileAWindowIsMappedReadsThroughItsOwn) {
+    SmallBuffer small;
+    PictureFile file("forked.tif", Picture({"contiguous", 400, 10, 0, false, false}));
+    ASSERT_TRUE(file.Opened());
+    FilePictureStream stream(file.Reference());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+    ResetRasterStrips();
+    std::vector<std::uint8_t> row(kWidth + 16);
+    ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+    ASSERT_TRUE(Mapped(file.Path()));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A wait on the parent's thread would hang the child (the time is
+        // ample for a slow machine or a run under valgrind).
+        alarm(30);
+        ReleaseRasterRead();
+        const bool read = StartReading(file.Path()) && Mapped(file.Path());
+        ReleaseRasterRead();
+        _exit(read ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (std::uint32_t y = 1; y < 400; ++y) {
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+        ASSERT_TRUE(std::equal(row.begin(), row.begin() + kWidth, RowPixels(y).begin())) << y;
+    }
+    ReleaseRasterRead();
+}
