@@ -1,10 +1,12 @@
 #include "plugins/program_host_functions.h"
 
 #include "callbacks/host_api_table.h"
+#include "plugins/application_preference_entries.h"
 #include "pictures/trace_panes.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
+#include "plugins/preference_field_entries.h"
 #include "print/word_group_checksum.h"
 #include "shell/language_switch.h"
 #include "typography/usage_dialog.h"
@@ -17,6 +19,8 @@ void RegisterProgramHostFunctions() {
     RegisterErrorTextHostFunctions();
     RegisterUsageHostFunctions();
     RegisterHostStateEntries();
+    RegisterPreferenceFieldEntries();
+    RegisterApplicationPreferenceEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 
