@@ -5,7 +5,9 @@
 #include "pictures/trace_panes.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/hyphenation_registration.h"
 #include "plugins/module_error_texts.h"
+#include "plugins/numbered_operations.h"
 #include "plugins/preference_field_entries.h"
 #include "print/word_group_checksum.h"
 #include "shell/language_switch.h"
@@ -14,6 +16,8 @@
 namespace {
 
 void RegisterProgramHostFunctions() {
+    // The operations as they are first; the entries made for modules after.
+    RegisterNumberedOperations();
     RegisterTableHostFunctions();
     RegisterTracePaneHostFunctions();
     RegisterErrorTextHostFunctions();
@@ -21,6 +25,7 @@ void RegisterProgramHostFunctions() {
     RegisterHostStateEntries();
     RegisterPreferenceFieldEntries();
     RegisterApplicationPreferenceEntries();
+    RegisterHyphenationHostFunctions();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 
