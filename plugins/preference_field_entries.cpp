@@ -209,6 +209,10 @@ constexpr Field kFields[] = {
     Record(593, 594, Coding::kWord, offsetof(DocumentRecord, scrollH), kNoEffect),
     Record(595, 596, Coding::kWord, offsetof(DocumentRecord, scrollV), kNoEffect),
     Record(523, 534, Coding::kByte, offsetof(DocumentRecord, changeFlags), kNoEffect),
+    // Host state of the current document.
+    Pref(0, 0, 597, 598, Word(124), kChanged),
+    Pref(0, 0, 599, 600, Word(128), kChanged),
+    Pref(0, 0, 532, 536, Bit(6, 13), kNoEffect),
     // The document's snap and edit modes, and the default record's option.
     Pref(0, 0, 579, 580, Bit(2, 4), kChanged),
     Pref(0, 0, 581, 0, Bits(Coding::kBits, 264, 0x00F0, 4), kNoEffect),

@@ -9,6 +9,7 @@
 #include "plugins/module_error_texts.h"
 #include "plugins/numbered_operations.h"
 #include "plugins/preference_field_entries.h"
+#include "plugins/service_entries.h"
 #include "print/word_group_checksum.h"
 #include "shell/language_switch.h"
 #include "typography/usage_dialog.h"
@@ -26,6 +27,7 @@ void RegisterProgramHostFunctions() {
     RegisterPreferenceFieldEntries();
     RegisterApplicationPreferenceEntries();
     RegisterHyphenationHostFunctions();
+    RegisterServiceEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 
