@@ -115,4 +115,30 @@ struct PublishedLanguageSet {
 };
 static_assert(sizeof(PublishedLanguageSet) == 8);
 
+// One figure of a published polygon, in a handle of its own: its size in
+// bytes (18 + 8 per point), its bounds {top, left, bottom, right}, then the
+// points {v, h}.
+struct PublishedSubPolygon {
+    std::int16_t size;
+    std::int32_t bounds[4];
+};
+static_assert(sizeof(PublishedSubPolygon) == 18);
+// The points of one figure can be at most (32767 - 18) / 8.
+constexpr std::int32_t kMostPublishedFigurePoints = 4093;
+
+// A set of figures: their count, bounds rounded to whole points {left, top,
+// right, bottom}, then one handle per figure.
+struct PublishedPolygon {
+    std::int16_t count;
+    std::uint16_t unused;
+    std::int16_t bounds[4];
+};
+static_assert(sizeof(PublishedPolygon) == 12);
+
+struct PublishedTransform {
+    std::int32_t kind;
+    std::int32_t a, b, c, d, tx, ty;
+};
+static_assert(sizeof(PublishedTransform) == 28);
+
 #pragma pack(pop)
