@@ -5,6 +5,7 @@
 #include "pictures/trace_panes.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/document_entries.h"
 #include "plugins/hyphenation_registration.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/numbered_operations.h"
@@ -28,6 +29,7 @@ void RegisterProgramHostFunctions() {
     RegisterApplicationPreferenceEntries();
     RegisterHyphenationHostFunctions();
     RegisterServiceEntries();
+    RegisterDocumentEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 
