@@ -7,6 +7,7 @@
 #include "plugins/host_table_functions.h"
 #include "plugins/document_entries.h"
 #include "plugins/hyphenation_registration.h"
+#include "plugins/item_entries.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/numbered_operations.h"
 #include "plugins/preference_field_entries.h"
@@ -30,6 +31,7 @@ void RegisterProgramHostFunctions() {
     RegisterHyphenationHostFunctions();
     RegisterServiceEntries();
     RegisterDocumentEntries();
+    RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 
