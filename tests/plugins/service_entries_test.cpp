@@ -10,7 +10,9 @@
 #include "plugins/host_state_entries.h"
 #include "plugins/module_table.h"
 #include "plugins/program_host_functions.h"
+#include "plugins/published_records.h"
 #include "plugins/service_entries.h"
+#include "tests/program_resources.h"
 #include "vennar_plugin.h"
 
 namespace {
@@ -116,6 +118,41 @@ TEST_F(ServiceEntries, CallingModuleEntriesNeedAModuleBeingCalled) {
     ASSERT_EQ(Entry<Getter16>(2531)(&flag), 0u);
     EXPECT_EQ(flag, 1);
     EXPECT_NE(GetModuleRecord(0)->flags & 0x0008, 0);
+}
+
+TEST_F(ServiceEntries, DocumentTablesByKind) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    auto get = Entry<decltype(&GetDocumentTableEntry)>(1884);
+    Handle mine = AllocateHandleClear(3);
+    EXPECT_EQ(get(7, &mine), 0);
+    EXPECT_EQ(GetHandleSize(mine), 3) << "kind 7 copies nothing";
+    EXPECT_EQ(get(12, &mine), 1);
+    EXPECT_EQ(GetHandleSize(mine), 3);
+
+    // Kind 4: a new block of the tool defaults that the module owns.
+    Handle block = kNoHandle;
+    ASSERT_EQ(get(4, &block), 0);
+    ASSERT_NE(block, kNoHandle);
+    const auto* words = DerefHandleAs<const std::uint16_t>(block);
+    EXPECT_EQ(words[0], 1) << "version";
+    const std::uint16_t count = words[1];
+    EXPECT_GT(count, 0);
+    std::int32_t total = 4 + 4 * count;
+    for (int i = 0; i < count; i++) total += words[2 + 2 * i + 1];
+    EXPECT_EQ(GetHandleSize(block), total);
+
+    // A block whose entries pass its size is refused before anything is stored.
+    auto set = Entry<decltype(&SetDocumentTableEntry)>(1885);
+    std::uint16_t* w = DerefHandleAs<std::uint16_t>(block);
+    w[1] = static_cast<std::uint16_t>(count + 1000);
+    EXPECT_EQ(set(4, block), kErrorBadPublishedRecord);
+    w[1] = count;
+    w[3] = 0xFFFF;  // the first record longer than the block
+    EXPECT_EQ(set(4, block), kErrorBadPublishedRecord);
+    w[0] = 2;
+    EXPECT_EQ(set(4, block), 0) << "another version changes nothing";
+    FreeHandle(block);
+    FreeHandle(mine);
 }
 
 }  // namespace
