@@ -1,9 +1,11 @@
 #include "plugins/document_entries.h"
 
 #include <cstring>
+#include <string>
 
 #include "callbacks/host_api_table.h"
 #include "editing/ruler_guides.h"
+#include "files/file_kinds.h"
 #include "model/document.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
@@ -154,6 +156,18 @@ void ClearDocumentChanged() {
     if (HostDocumentIsOpen()) CurrentDocument->changeFlags = 0;
 }
 
+std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name) {
+    if (CountFileKinds() >= kMaxFileKinds) return 0;
+    std::string own = name ? std::string(name, strnlen(name, 255)) : std::string();
+    if (!own.empty() && static_cast<unsigned char>(own.back()) == 0xC9) {
+        own.pop_back();
+        // Not built: the entry "<name>..." of the module file menu (menu
+        // table slot 34), whose result this would answer.
+    }
+    AddFileKind(type, creator, own);
+    return -1;
+}
+
 void RegisterDocumentEntries() {
     const struct {
         std::uint32_t number;
@@ -163,6 +177,7 @@ void RegisterDocumentEntries() {
         {892, Address(&GetGuide)},         {893, Address(&SetGuide)},          {894, Address(&AddGuide)},
         {895, Address(&DeleteGuide)},      {553, Address(&CountOpenDocuments)}, {554, Address(&GetMaxDocuments)},
         {824, Address(&GetOpenDocumentSlot)}, {823, Address(&ClearDocumentChanged)},
+        {550, Address(&RegisterFileType)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

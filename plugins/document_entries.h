@@ -33,4 +33,9 @@ std::int32_t GetMaxDocuments();
 std::int32_t GetOpenDocumentSlot(std::int32_t n);
 void ClearDocumentChanged();
 
+// Adds a module's file type to the kinds the Open dialog lists: 0 when the
+// table already holds ten, else -1. A name ending in the character 0xC9
+// loses it.
+std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name);
+
 void RegisterDocumentEntries();

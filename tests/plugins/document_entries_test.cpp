@@ -3,6 +3,7 @@
 
 #include "../model/model_fixture.h"
 #include "editing/ruler_guides.h"
+#include "files/file_kinds.h"
 #include "files/host_function_tables.h"
 #include "plugins/document_entries.h"
 #include "plugins/program_host_functions.h"
@@ -71,6 +72,20 @@ TEST_F(DocumentEntries, OpenDocumentsAreCountedAndFoundBySlot) {
     CurrentDocument->changeFlags = kChangedPrompt;
     Entry<decltype(&ClearDocumentChanged)>(823)();
     EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
+TEST_F(DocumentEntries, ModuleFileTypesJoinTheKindsUntilTheTableIsFull) {
+    ResetFileKinds();
+    auto add = Entry<decltype(&RegisterFileType)>(550);
+    EXPECT_EQ(add(0x54584554, 0x4E464854, "Module Text\xC9"), -1);
+    ASSERT_EQ(CountFileKinds(), kFixedFileKinds + 1);
+    EXPECT_EQ(GetFileKind(kFixedFileKinds)->name, "Module Text");
+    EXPECT_EQ(GetFileKind(kFixedFileKinds)->value, 0x4E464854u);
+    EXPECT_EQ(FindFileKind(0x54584554), kFixedFileKinds);
+    for (int i = CountFileKinds(); i < kMaxFileKinds; i++) EXPECT_EQ(add(0x41000000u + i, 1, "Kind"), -1);
+    EXPECT_EQ(add(0x42000000u, 1, "Eleventh"), 0);
+    EXPECT_EQ(CountFileKinds(), kMaxFileKinds);
+    ResetFileKinds();
 }
 
 }  // namespace
