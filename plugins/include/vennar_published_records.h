@@ -141,4 +141,27 @@ struct PublishedTransform {
 };
 static_assert(sizeof(PublishedTransform) == 28);
 
+// Records that carry a routine the host calls back during an operation,
+// the routine first. The routine is a native-width address, so these are
+// 22 and 20 bytes here (18 and 16 with 32-bit addresses).
+struct PublishedFontListCallback {
+    std::uintptr_t function;
+    std::uint32_t fontNames;       // handle of a published font name list
+    std::uint32_t fontReferences;  // handle of a published font reference list
+    std::uint32_t value;
+    std::uint16_t word;
+};
+static_assert(sizeof(PublishedFontListCallback) == sizeof(std::uintptr_t) + 14);
+
+struct PublishedFontSetCallback {
+    std::uintptr_t function;
+    std::uint32_t fontNames;
+    std::uint32_t fontReferences;
+    std::uint32_t fontNames2;
+};
+static_assert(sizeof(PublishedFontSetCallback) == sizeof(std::uintptr_t) + 12);
+
+// The routine a module puts in either record: (record, second argument).
+using PublishedFontCallbackRoutine = std::uint32_t (*)(void* record, std::uint32_t argument);
+
 #pragma pack(pop)
