@@ -280,6 +280,18 @@ std::uint64_t LanguageSetFromPublished(const PublishedLanguageSet& p) {
 }
 std::uint16_t ReportOptionsFromPublished(std::uint16_t options) { return options & 0xFFFE; }
 
+void PublishCharAttributes(const std::uint8_t* attributes, std::uint8_t* published) {
+    std::memset(published, 0, 38);
+    std::memcpy(published, attributes, 12);  // font id, type style, size, attribute A
+    std::int16_t colour = 0;
+    std::uint16_t shade = 0;
+    std::memcpy(&colour, attributes + 12, 2);
+    std::memcpy(&shade, attributes + 14, 2);
+    published[12] = PublishColorId(colour);
+    published[13] = static_cast<std::uint8_t>((shade & 0x03) | (((shade >> 2) & 0x07) << 5));
+    std::memcpy(published + 14, attributes + 16, 24);  // attributes B to G
+}
+
 std::int16_t ReplaceHandleWithCopy(Handle* destination, Handle source) {
     Handle copy = source;
     if (const std::int16_t error = CloneHandleInPlace(&copy)) return error;

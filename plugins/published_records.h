@@ -70,5 +70,10 @@ void GridSpecFromPublished(const PublishedGridSpec& published, std::uint8_t out[
 std::uint64_t LanguageSetFromPublished(const PublishedLanguageSet& published);
 std::uint16_t ReportOptionsFromPublished(std::uint16_t options);  // bit 0 cleared
 
+// A character attribute block (56 bytes) in its published layout (38):
+// the colour id as PublishColorId, the shade word's bits 0-1 and 2-4 in
+// bits 0-1 and 5-7 of one byte; the fields the layout lacks are dropped.
+void PublishCharAttributes(const std::uint8_t* attributes, std::uint8_t* published);
+
 // The destination's handle is freed and replaced by a copy of source.
 std::int16_t ReplaceHandleWithCopy(Handle* destination, Handle source);

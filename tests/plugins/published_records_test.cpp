@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "model/published_text_records.h"
 #include "plugins/published_records.h"
 
 namespace {
@@ -133,6 +134,35 @@ TEST(PublishedRecords, GuideListsWhoseCountsPassTheirSizeAreRefused) {
         FreeHandle(untouched);
     }
     for (Handle h : {list, published, back}) FreeHandle(h);
+}
+
+TEST(PublishedRecords, CharacterAttributesKeepTheirPublishedFields) {
+    struct Case {
+        std::int16_t colour;
+        std::uint8_t published;
+    };
+    for (const Case c : {Case{239, 239}, Case{240, 1}}) {
+        std::uint8_t attributes[kCharAttributesSize] = {};
+        const std::int16_t font = 0x4200;
+        std::memcpy(attributes, &font, 2);
+        std::memcpy(attributes + 12, &c.colour, 2);
+        const std::uint16_t shade = 0x001F;
+        std::memcpy(attributes + 14, &shade, 2);
+        attributes[16] = 0x55;  // attribute B
+        attributes[40] = 0x77;  // word H: not published
+        std::uint8_t published[kPublishedCharAttributesSize];
+        PublishCharAttributes(attributes, published);
+        EXPECT_EQ(published[12], c.published) << c.colour;
+        EXPECT_EQ(published[13], 0xE3) << "shade bits 0-1 and 2-4 in bits 0-1 and 5-7";
+        EXPECT_EQ(published[14], 0x55);
+        std::uint8_t back[kCharAttributesSize];
+        CharAttributesFromPublished(published, back);
+        std::uint16_t backShade = 0;
+        std::memcpy(&backShade, back + 14, 2);
+        EXPECT_EQ(backShade, 0x1F);
+        EXPECT_EQ(back[40], 0) << "the words the layout lacks come back cleared";
+        EXPECT_EQ(back[16], 0x55);
+    }
 }
 
 }  // namespace
