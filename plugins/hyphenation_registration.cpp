@@ -1,7 +1,6 @@
 #include "plugins/hyphenation_registration.h"
 
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "callbacks/host_api_table.h"
@@ -11,11 +10,6 @@ namespace {
 
 constexpr std::size_t kNameBytes = 32;
 constexpr int kSetBits = 64;
-
-std::vector<std::pair<std::uint32_t, ModuleHyphenationProcedure>>& Procedures() {
-    static std::vector<std::pair<std::uint32_t, ModuleHyphenationProcedure>> procedures;
-    return procedures;
-}
 
 bool InSet(const std::uint8_t* set, int bit) { return (set[bit / 8] >> (bit % 8)) & 1; }
 
@@ -44,22 +38,10 @@ std::uint32_t RegisterHyphenationMethod(std::uint32_t id, std::uint32_t lowestVe
         if (upper && kSetBits + bit < 100) served.fromModules[kSetBits + bit] = true;
     }
     methods.push_back(record);
-    auto& procedures = Procedures();
-    for (auto& p : procedures)
-        if (p.first == id) {
-            p.second = procedure;
-            return 1;
-        }
-    procedures.emplace_back(id, procedure);
+    // The record's 32 bits beside the name cannot hold a routine's address
+    // here: the hyphenator keeps the routine by the method's id.
+    RegisterHyphenationRoutine(id, procedure);
     return 1;
-}
-
-ModuleHyphenationProcedure GetRegisteredHyphenationProcedure(std::uint32_t id) {
-    for (const RegisteredHyphenationMethod& m : RegisteredHyphenationMethods())
-        if (m.methodId == id)
-            for (const auto& p : Procedures())
-                if (p.first == id) return p.second;
-    return 0;
 }
 
 void RegisterHyphenationHostFunctions() {

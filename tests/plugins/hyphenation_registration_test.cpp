@@ -11,11 +11,14 @@
 
 namespace {
 
-using RegisterFunction = std::uint32_t (*)(std::uint32_t, std::uint32_t, std::uint32_t, const char*,
-                                           const std::uint8_t*, const std::uint8_t*, ModuleHyphenationProcedure);
+using RegisterFunction = decltype(&RegisterHyphenationMethod);
+
+void Routine(std::uint8_t*, int, int, int, int) {}
+void OtherRoutine(std::uint8_t*, int, int, int, int) {}
 
 TEST(HyphenationRegistration, AMethodIsRegisteredOncePerId) {
     ForgetModuleRegistrations();
+    ForgetHyphenationRoutines();
     InstallProgramHostFunctions();
     HostFunctionAddress words[2] = {922, 923};
     ASSERT_EQ(ResolveHostFunctions(0, words, 2), 0);
@@ -24,9 +27,9 @@ TEST(HyphenationRegistration, AMethodIsRegisteredOncePerId) {
     const std::uint8_t lower[8] = {0x05, 0, 0, 0, 0, 0, 0, 0x80};  // languages 0, 2 and 63
     const std::uint8_t upper[8] = {0x01, 0, 0, 0, 0x10, 0, 0, 0};   // 64 and 100
     const char* longName = "A name of more than thirty-two characters";
-    EXPECT_EQ(registerMethod(0x48595031, 1, 3, longName, lower, upper, 0x1234), 1u);
-    EXPECT_EQ(registerMethod(0x48595031, 2, 4, "Other", lower, upper, 0x5678), 0u) << "the id is registered";
-    EXPECT_EQ(registerMethod(0x48595032, 1, 1, nullptr, lower, upper, 0x5678), 0u);
+    EXPECT_EQ(registerMethod(0x48595031, 1, 3, longName, lower, upper, &Routine), 1u);
+    EXPECT_EQ(registerMethod(0x48595031, 2, 4, "Other", lower, upper, &OtherRoutine), 0u) << "the id is registered";
+    EXPECT_EQ(registerMethod(0x48595032, 1, 1, nullptr, lower, upper, &OtherRoutine), 0u);
 
     ASSERT_EQ(RegisteredHyphenationMethods().size(), 1u);
     const RegisteredHyphenationMethod& m = RegisteredHyphenationMethods()[0];
@@ -39,9 +42,10 @@ TEST(HyphenationRegistration, AMethodIsRegisteredOncePerId) {
     const MethodNumberSets& served = ModuleMethodNumbers();
     EXPECT_TRUE(served.fromModules[0] && served.fromModules[2] && served.fromModules[63] && served.fromModules[64]);
     EXPECT_FALSE(served.fromModules[1]);
-    EXPECT_EQ(GetRegisteredHyphenationProcedure(0x48595031), 0x1234u);
+    EXPECT_EQ(FindHyphenationRoutine(0x48595031), &Routine) << "the hyphenator finds the first routine";
+    EXPECT_EQ(FindHyphenationRoutine(0x48595032), nullptr);
     ForgetModuleRegistrations();
-    EXPECT_EQ(GetRegisteredHyphenationProcedure(0x48595031), 0u);
+    ForgetHyphenationRoutines();
 }
 
 }  // namespace
