@@ -46,6 +46,7 @@
 #include "plugins/host_table_functions.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/module_table.h"
+#include "plugins/service_entries.h"
 #include "print/postscript_stream.h"
 #include "print/print_job.h"
 #include "print/word_group_checksum.h"
@@ -518,6 +519,11 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"MarkPictureRecentlyUsed", Routine(&WordAdapter<&MarkPictureRecentlyUsed>::Call)},
         {"AutoSaveDocument", Routine(&AutoSaveDocumentSlot)},
         {"RegisterErrorText", Routine(&WordAdapter<&RegisterErrorText>::Call)},
+        {"AllocateModuleNumber", Routine(&WordAdapter<&AllocateModuleNumber>::Call)},
+        {"AllocateMenuCommandId", Routine(&WordAdapter<&AllocateMenuCommandId>::Call)},
+        {"AllocatePopupId", Routine(&WordAdapter<&AllocatePopupId>::Call)},
+        {"ShrinkFixedRectByTwo", Routine(&WordAdapter<&ShrinkFixedRectByTwo>::Call)},
+        {"GrowFixedRectByTwo", Routine(&WordAdapter<&GrowFixedRectByTwo>::Call)},
         {"RegisterOldModuleIdentity", Routine(&WordAdapter<&RegisterOldModuleIdentity>::Call)},
         {"RegisterOldModuleIdentityFromResource", Routine(&WordAdapter<&RegisterOldModuleIdentityFromResource>::Call)},
     };

@@ -1,7 +1,189 @@
 #include "plugins/host_state_entries.h"
 
+#include <utility>
+
+#include "callbacks/callback_registry.h"
+#include "callbacks/host_options.h"
 #include "model/document.h"
+#include "model/group.h"
+#include "platform/resource_manager.h"
+#include "shell/quit_cleanup.h"
 #include "ui/framework_errors.h"
+#include "ui/preferences_store.h"
+#include "ui/program_languages.h"
+#include "vennar_plugin.h"
+
+namespace {
+
+constexpr std::uint16_t kModuleOwnFlag = 0x0008;  // the older-interface module's own flag
+
+// Values only modules read and write.
+std::uint32_t gReservedValue2 = 2;
+std::uint8_t gParamBlockFlag = 0;
+
+template <typename T>
+std::uint32_t Put(T* out, T value) {
+    if (!out) return kFrameworkNullResult;
+    *out = value;
+    return 0;
+}
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+// The calling module's record, or null while no module is being called.
+ModuleRecord* CallingModule() {
+    const std::int16_t index = GetCurrentModuleIndex();
+    return index == -1 ? nullptr : GetModuleRecord(index);
+}
+
+// Documents, windows and the current objects.
+std::uint32_t GetDocumentRecordCount(std::uint32_t* out) {
+    return Put(out, static_cast<std::uint32_t>(OpenDocumentWindowCount));
+}
+std::uint32_t GetCurrentDocumentEntry(std::uintptr_t* out) {
+    return Put(out, reinterpret_cast<std::uintptr_t>(CurrentDocument));
+}
+std::uint32_t SetCurrentDocumentPointer(std::uintptr_t document) {
+    CurrentDocument = reinterpret_cast<DocumentRecord*>(document);
+    return 0;
+}
+std::uint32_t GetCurrentDocumentAddress(std::uintptr_t* out) {
+    return Put(out, reinterpret_cast<std::uintptr_t>(&CurrentDocument));
+}
+std::uint32_t GetCurrentDocumentIndexAddress(std::uintptr_t* out) {
+    return Put(out, reinterpret_cast<std::uintptr_t>(&CurrentDocumentSlot));
+}
+std::uint32_t GetCurrentDocumentIndex(std::int16_t* out) { return Put(out, CurrentDocumentSlot); }
+std::uint32_t SetCurrentDocumentIndex(std::uint32_t index) {
+    CurrentDocumentSlot = static_cast<std::int16_t>(index);
+    return 0;
+}
+std::uint32_t GetCurrentItemAddress(std::uintptr_t* out) {
+    return Put(out, reinterpret_cast<std::uintptr_t>(&CurrentItem));
+}
+std::uint32_t GetCurrentItemEntry(std::uintptr_t* out) { return Put(out, reinterpret_cast<std::uintptr_t>(CurrentItem)); }
+std::uint32_t SetCurrentItemEntry(ItemRecord* item) {
+    SetCurrentItem(item);
+    return 0;
+}
+std::uint32_t IsQuittingEntry(std::uint8_t* out) { return Put<std::uint8_t>(out, IsQuitting() ? 1 : 0); }
+
+// Files, resources and language.
+std::uint32_t GetProgramResourceFileEntry(std::int16_t* out) { return Put(out, GetProgramResourceFile()); }
+std::uint32_t GetPreferencesResourceFile(std::int16_t* out) { return Put(out, GetPreferencesFileReference()); }
+std::uint32_t GetInterfaceLanguageEntry(std::int16_t* out) { return Put(out, GetInterfaceLanguage()); }
+
+// Plug-in modules.
+std::uint32_t GetNotImplementedEntry(std::uintptr_t* out) {
+    return Put(out, reinterpret_cast<std::uintptr_t>(&NotImplementedHostFunction));
+}
+std::uint32_t GetModuleCountEntry(std::int16_t* out) { return Put(out, GetModuleCount()); }
+std::uint32_t GetHostVersion11(std::uint32_t* out) { return Put(out, kHostVersion11); }
+std::uint32_t GetHostRecordVersion(std::uint32_t* out) { return Put(out, kHostRecordVersion); }
+std::uint32_t GetModuleStatus(std::uint16_t* out) {
+    if (!out) return kFrameworkNullResult;
+    const ModuleRecord* module = CallingModule();
+    if (!module) return kPluginNoSuchCreator;
+    *out = module->status;
+    return 0;
+}
+std::uint32_t GetCallingModuleOrder(std::uint16_t* out) {
+    if (!out) return kFrameworkNullResult;
+    const ModuleRecord* module = CallingModule();
+    if (!module) return kPluginNoSuchCreator;
+    *out = module->order;
+    return 0;
+}
+std::uint32_t GetModuleResourceFile(std::uint16_t* out) {
+    if (!out) return kFrameworkNullResult;
+    const ModuleRecord* module = CallingModule();
+    if (!module) return kPluginNoSuchCreator;
+    *out = module->resourceFile;
+    return 0;
+}
+std::uint32_t GetModuleFlag3(std::uint16_t* out) {
+    if (!out) return kFrameworkNullResult;
+    const ModuleRecord* module = CallingModule();
+    if (!module) return kPluginNoSuchCreator;
+    *out = (module->flags & kModuleOwnFlag) ? 1 : 0;
+    return 0;
+}
+std::uint32_t SetModuleFlag3(std::uint32_t value) {
+    ModuleRecord* module = CallingModule();
+    if (!module) return kPluginNoSuchCreator;
+    module->flags = static_cast<std::uint16_t>((value & 1) ? (module->flags | kModuleOwnFlag)
+                                                           : (module->flags & ~kModuleOwnFlag));
+    return 0;
+}
+
+template <std::uint32_t Value>
+std::uint32_t GetConstant(std::uint32_t* out) {
+    return Put(out, Value);
+}
+std::uint32_t GetReservedFlag(std::uint8_t* out) { return Put<std::uint8_t>(out, 0); }
+std::uint32_t GetReservedValue2(std::uint32_t* out) { return Put(out, gReservedValue2); }
+std::uint32_t SetReservedValue2(std::uint32_t value) {
+    gReservedValue2 = value;
+    return 0;
+}
+
+// The host option record (the cells' blocks or the older record's fields).
+std::uint32_t GetHostOptionValue(std::uint16_t* out) {
+    if (!out) return kFrameworkNullResult;
+    const HostOptionRecord* options = GetHostOptionRecord();
+    if (!options) return kPluginLimitBelowCount;
+    *out = *options->cell0;
+    return 0;
+}
+std::uint32_t SetHostOptionValue(std::uint32_t value) {
+    HostOptionRecord* options = GetHostOptionRecord();
+    if (!options) return kPluginLimitBelowCount;
+    *options->cell0 = static_cast<std::uint16_t>(value);
+    return 0;
+}
+std::uint32_t GetHostOptionValue2(std::uint16_t* out) {
+    if (!out) return kFrameworkNullResult;
+    const HostOptionRecord* options = GetHostOptionRecord();
+    if (!options) return kPluginLimitBelowCount;
+    *out = *options->cell1;
+    return 0;
+}
+std::uint32_t GetHostOptionByteAddress(std::uintptr_t* out) {
+    if (!out) return kFrameworkNullResult;
+    const HostOptionRecord* options = GetHostOptionRecord();
+    if (!options) return kPluginLimitBelowCount;
+    *out = reinterpret_cast<std::uintptr_t>(options->cell2);
+    return 0;
+}
+std::uint32_t GetHostOptionByte2Address(std::uintptr_t* out) {
+    if (!out) return kFrameworkNullResult;
+    const HostOptionRecord* options = GetHostOptionRecord();
+    if (!options) return kPluginLimitBelowCount;
+    *out = reinterpret_cast<std::uintptr_t>(options->cell3);
+    return 0;
+}
+template <int N>
+std::uint32_t SetHostSwitch(std::uint32_t value) {
+    HostOptionRecord* options = GetHostOptionRecord();
+    if (!options) return kPluginLimitBelowCount;
+    options->switches[N] = (value & 0xFF) != 0 ? 1 : 0;
+    return 0;
+}
+std::uint32_t GetParamBlockFlag(std::uint8_t* out) { return Put(out, gParamBlockFlag); }
+std::uint32_t SetParamBlockFlag(std::uint32_t value) {
+    gParamBlockFlag = (value & 0xFF) != 0 ? 1 : 0;
+    return 0;
+}
+
+template <std::size_t... N>
+void RegisterSwitches(std::index_sequence<N...>) {
+    (RegisterHostFunction(159 + N, Address(&SetHostSwitch<N>)), ...);
+}
+
+}  // namespace
 
 std::uint32_t GetWindowListChangedEntry(std::uint8_t* value) {
     if (!value) return kFrameworkNullResult;
@@ -15,6 +197,54 @@ std::uint32_t SetWindowListChangedEntry(std::uint32_t value) {
 }
 
 void RegisterHostStateEntries() {
-    RegisterHostFunction(kHostGetWindowListChanged, reinterpret_cast<HostFunctionAddress>(&GetWindowListChangedEntry));
-    RegisterHostFunction(kHostSetWindowListChanged, reinterpret_cast<HostFunctionAddress>(&SetWindowListChangedEntry));
+    const struct {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    } entries[] = {
+        {kHostGetWindowListChanged, Address(&GetWindowListChangedEntry)},
+        {kHostSetWindowListChanged, Address(&SetWindowListChangedEntry)},
+        {504, Address(&GetDocumentRecordCount)},
+        {509, Address(&GetCurrentDocumentEntry)},
+        {510, Address(&SetCurrentDocumentPointer)},
+        {511, Address(&GetCurrentDocumentAddress)},
+        {506, Address(&GetCurrentDocumentIndexAddress)},
+        {507, Address(&GetCurrentDocumentIndex)},
+        {508, Address(&SetCurrentDocumentIndex)},
+        {216, Address(&GetCurrentItemAddress)},
+        {217, Address(&GetCurrentItemEntry)},
+        {218, Address(&SetCurrentItemEntry)},
+        {143, Address(&IsQuittingEntry)},
+        {1523, Address(&GetProgramResourceFileEntry)},
+        {1524, Address(&GetPreferencesResourceFile)},
+        {146, Address(&GetInterfaceLanguageEntry)},
+        {2526, Address(&GetNotImplementedEntry)},
+        {2527, Address(&GetModuleCountEntry)},
+        {2528, Address(&GetHostVersion11)},
+        {2529, Address(&GetHostRecordVersion)},
+        {2524, Address(&GetModuleStatus)},
+        {2533, Address(&GetCallingModuleOrder)},
+        {2530, Address(&GetModuleResourceFile)},
+        {2531, Address(&GetModuleFlag3)},
+        {2532, Address(&SetModuleFlag3)},
+        {152, Address(&GetReservedFlag)},
+        {147, Address(&GetConstant<66>)},
+        {1692, Address(&GetConstant<0x102>)},
+        {154, Address(&GetConstant<0x204>)},
+        {2548, Address(&GetConstant<5>)},
+        {2549, Address(&GetConstant<6>)},
+        {535, Address(&GetConstant<0>)},
+        {2552, Address(&GetConstant<0>)},
+        {2553, Address(&GetConstant<0>)},
+        {672, Address(&GetReservedValue2)},
+        {673, Address(&SetReservedValue2)},
+        {148, Address(&GetHostOptionValue)},
+        {149, Address(&SetHostOptionValue)},
+        {155, Address(&GetHostOptionValue2)},
+        {150, Address(&GetHostOptionByteAddress)},
+        {151, Address(&GetHostOptionByte2Address)},
+        {2539, Address(&GetParamBlockFlag)},
+        {2540, Address(&SetParamBlockFlag)},
+    };
+    for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
+    RegisterSwitches(std::make_index_sequence<12>{});
 }

@@ -1,5 +1,9 @@
 // Host state entries that modules reach by number: one-line accessors of the
-// program's own state (a null result pointer is refused with 0x5A00040D).
+// program's own state. A getter writes through its result pointer (null is
+// refused with 0x5A00040D and nothing written) and answers 0; addresses and
+// the current objects are native-width words, handles 32-bit ids. Entries
+// about the calling module answer 0x5A000408 while no module is being
+// called.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +16,9 @@ constexpr std::uint32_t kHostSetWindowListChanged = 519;
 std::uint32_t GetWindowListChangedEntry(std::uint8_t* value);
 // Any value other than 0 stores 1.
 std::uint32_t SetWindowListChangedEntry(std::uint32_t value);
+
+// The constants the interface gives out.
+constexpr std::uint32_t kHostVersion11 = 11;
+constexpr std::uint32_t kHostRecordVersion = 14;
 
 void RegisterHostStateEntries();

@@ -1,10 +1,17 @@
 #include "plugins/program_host_functions.h"
 
 #include "callbacks/host_api_table.h"
+#include "plugins/application_preference_entries.h"
 #include "pictures/trace_panes.h"
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
+#include "plugins/document_entries.h"
+#include "plugins/hyphenation_registration.h"
+#include "plugins/item_entries.h"
 #include "plugins/module_error_texts.h"
+#include "plugins/numbered_operations.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/service_entries.h"
 #include "print/word_group_checksum.h"
 #include "shell/language_switch.h"
 #include "typography/usage_dialog.h"
@@ -12,11 +19,19 @@
 namespace {
 
 void RegisterProgramHostFunctions() {
+    // The operations as they are first; the entries made for modules after.
+    RegisterNumberedOperations();
     RegisterTableHostFunctions();
     RegisterTracePaneHostFunctions();
     RegisterErrorTextHostFunctions();
     RegisterUsageHostFunctions();
     RegisterHostStateEntries();
+    RegisterPreferenceFieldEntries();
+    RegisterApplicationPreferenceEntries();
+    RegisterHyphenationHostFunctions();
+    RegisterServiceEntries();
+    RegisterDocumentEntries();
+    RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 

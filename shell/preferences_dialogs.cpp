@@ -976,7 +976,8 @@ void ShowInteractive() {
     SetCheckBoxValue(kShowToolTips, (app->flags30 & kAppFlagsShowToolTips) ? 1 : 0);
 }
 
-// The pasteboard of every open document is rebuilt at the new width.
+}  // namespace
+
 void RebuildPasteboards() {
     const std::int16_t previous = CurrentDocumentSlot;
     for (std::int16_t slot = 0; slot < kWindowSlotCount - 1; ++slot) {
@@ -994,6 +995,8 @@ void RebuildPasteboards() {
     }
     SetCurrentDocument(previous);
 }
+
+namespace {
 
 void AcceptInteractive() {
     ApplicationPreferences* app = GetApplicationPreferences();

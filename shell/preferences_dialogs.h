@@ -66,3 +66,8 @@ std::int32_t UsableMaximumViewScale(Fixed displayFactor);
 
 // Commands 1901, 1902, 29020 (Paragraph tab) and 29021 (Trapping tab).
 void RegisterPreferencesDialogCommands();
+
+// Sets every open document up again at its page size, margins, columns and
+// facing setting, so that its spreads take a new pasteboard width; the
+// current document stays current.
+void RebuildPasteboards();

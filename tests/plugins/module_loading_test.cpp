@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "callbacks/host_api_table.h"
 #include "colour/colour_models.h"
+#include "model/item_list.h"
 #include "module_folders.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
@@ -175,6 +177,28 @@ TEST_F(ModuleLoading, AWorkingModuleIsActivatedHookedAndSetUpInThatOrder) {
     ASSERT_GE(n, 2);
     EXPECT_EQ(log[1 + 2 * (n - 2)], kCallbackQuitFirst);
     EXPECT_EQ(log[1 + 2 * (n - 1)], kCallbackQuitSecond);
+    sys::FreeLibraryModule(keep);
+}
+
+TEST_F(ModuleLoading, AModuleResolvesItsHostFunctionsWhileItStarts) {
+    Put("HostFunctions");
+    ASSERT_EQ(Load(), 2);
+    void* keep = sys::LoadLibraryModule(GetModulePath(Slot("HostFunctions")));
+    const auto* words = static_cast<const std::uintptr_t*>(sys::FindModuleEntryPoint(keep, "test_module_functions"));
+    const auto* unresolved = static_cast<const std::int32_t*>(sys::FindModuleEntryPoint(keep, "test_module_unresolved"));
+    ASSERT_NE(words, nullptr);
+    ASSERT_NE(unresolved, nullptr);
+    // Of 128, 922, 923, 2915, 2916 and 157, the last two name nothing.
+    EXPECT_EQ(unresolved[0], 2) << "the registered list";
+    EXPECT_EQ(unresolved[1], 2) << "the module's own words";
+    const auto notImplemented = reinterpret_cast<std::uintptr_t>(&NotImplementedHostFunction);
+    EXPECT_EQ(words[0], 0x4D4F4455u) << "word 0 is the module's own";
+    EXPECT_EQ(words[1], reinterpret_cast<std::uintptr_t>(&FindAnchorOwnerBox));
+    EXPECT_EQ(words[2], words[3]);
+    EXPECT_NE(words[2], notImplemented);
+    EXPECT_NE(words[4], notImplemented);
+    EXPECT_EQ(words[5], notImplemented);
+    EXPECT_EQ(words[6], notImplemented);
     sys::FreeLibraryModule(keep);
 }
 

@@ -135,9 +135,34 @@ std::uint32_t OnCallback(void* record) {
     return 0;
 }
 
+#ifdef TM_RESOLVES_HOST_FUNCTIONS
+// The host functions this module asks for, as the host resolved them, and
+// what the host answered.
+constexpr std::uint32_t kWantedFunctions[] = {0x4D4F4455, 128, 922, 923, 2915, 2916, 157};
+constexpr std::int16_t kWantedCount = sizeof kWantedFunctions / sizeof kWantedFunctions[0];
+extern "C" __attribute__((visibility("default"))) std::uintptr_t test_module_functions[kWantedCount];
+std::uintptr_t test_module_functions[kWantedCount];
+extern "C" __attribute__((visibility("default"))) std::int32_t test_module_unresolved[2];
+std::int32_t test_module_unresolved[2] = {-1, -1};
+using GetHostFunctionsFunction = std::int32_t (*)(std::uint32_t, std::uint32_t*, const std::uint32_t*, std::int16_t);
+using ResolveFunction = std::int32_t (*)(std::uint32_t, std::uintptr_t*, std::int32_t);
+
+void ResolveWantedFunctions(const ModuleSetupRecord* setup) {
+    std::uint32_t list = 0;
+    test_module_unresolved[0] = reinterpret_cast<GetHostFunctionsFunction>(setup->getHostFunctions)(
+        TM_CREATOR, &list, kWantedFunctions, kWantedCount);
+    for (int i = 0; i < kWantedCount; i++) test_module_functions[i] = kWantedFunctions[i];
+    test_module_unresolved[1] = reinterpret_cast<ResolveFunction>(setup->resolveHostFunctionNumbers)(
+        TM_CREATOR, test_module_functions + 1, kWantedCount - 1);
+}
+#endif
+
 std::uint32_t OnSetup(void* record) {
     auto* setup = static_cast<ModuleSetupRecord*>(record);
     Log(kCallbackSetup, 0);
+#ifdef TM_RESOLVES_HOST_FUNCTIONS
+    ResolveWantedFunctions(setup);
+#endif
     auto registerCallback = reinterpret_cast<RegisterCallbackFunction>(setup->registerCallback);
     const std::int32_t ids[] = {kCallbackDisabledCommands, kCallbackMenus,     kCallbackMenuCommand,
                                 kCallbackQueueEvent,       kCallbackAlertMessage, kCallbackDocumentWindowEvent,

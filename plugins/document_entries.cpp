@@ -1,0 +1,183 @@
+#include "plugins/document_entries.h"
+
+#include <cstring>
+#include <string>
+
+#include "callbacks/host_api_table.h"
+#include "editing/ruler_guides.h"
+#include "files/file_kinds.h"
+#include "model/document.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/published_records.h"
+
+namespace {
+
+constexpr std::int32_t kHeader = static_cast<std::int32_t>(sizeof(GuideListHeader));
+constexpr std::int32_t kGuide = static_cast<std::int32_t>(sizeof(GuideEntry));
+
+struct GuidePlace {
+    SpreadRecord* spread = nullptr;
+    std::uint16_t pageIndex = 0;
+};
+
+// The spread and page index of a module's page argument; false without a
+// document or for a page or spread that does not exist.
+bool Place(std::int32_t page, std::int32_t spreadFlag, GuidePlace* out) {
+    if (!HostDocumentIsOpen() || page < 0 || page > 0x7FFF) return false;
+    if (spreadFlag) {
+        out->spread = GetSpreadByIndex(static_cast<std::int16_t>(page));
+        out->pageIndex = kPasteboardPage;
+        return out->spread != nullptr;
+    }
+    PageLocation location{};
+    if (!FindPageEntry(static_cast<std::int16_t>(page), true)) return false;
+    LocatePage(&location, static_cast<std::int16_t>(page), true);
+    out->spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+    out->pageIndex = location.pageIndex;
+    return out->spread != nullptr;
+}
+
+// The list of the place, checked: its counts never pass its size.
+Handle ListOf(std::int32_t page, std::int32_t spreadFlag, GuideListHeader* header) {
+    GuidePlace place;
+    if (!Place(page, spreadFlag, &place)) return kNoHandle;
+    const Handle list = GetGuideList(place.spread, place.pageIndex);
+    if (list == kNoHandle || GetHandleSize(list) < kHeader) return kNoHandle;
+    std::memcpy(header, DerefHandle(list), sizeof *header);
+    const std::int32_t room = (GetHandleSize(list) - kHeader) / kGuide;
+    if (header->verticalCount < 0 || header->horizontalCount < 0 ||
+        header->verticalCount + header->horizontalCount > room)
+        return kNoHandle;
+    return list;
+}
+
+std::int16_t Orientation(std::int32_t vertical) { return vertical ? kGuideVertical : kGuideHorizontal; }
+
+// The byte offset of a guide of the list, or -1 when there is none.
+std::int32_t GuideOffset(const GuideListHeader& header, std::int32_t vertical, std::int32_t index) {
+    const std::int32_t count = vertical ? header.verticalCount : header.horizontalCount;
+    if (index < 0 || index >= count) return -1;
+    return kHeader + kGuide * (vertical ? index : header.verticalCount + index);
+}
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+}  // namespace
+
+std::int32_t CountGuidesEntry(std::int32_t page, std::int32_t vertical, std::int32_t spreadFlag) {
+    GuideListHeader header;
+    if (ListOf(page, spreadFlag, &header) == kNoHandle) return 0;
+    return vertical ? header.verticalCount : header.horizontalCount;
+}
+
+Handle GetGuideListEntry(std::int32_t page, std::int32_t spreadFlag) {
+    GuideListHeader header;
+    return ListOf(page, spreadFlag, &header);
+}
+
+std::int16_t CopyGuideList(std::int32_t page, std::int32_t spreadFlag, Handle destination) {
+    GuideListHeader header;
+    const Handle list = ListOf(page, spreadFlag, &header);
+    if (list == kNoHandle) return kErrorBadPublishedRecord;
+    return CopyHandleData(list, destination);
+}
+
+std::uint32_t GetGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, PublishedGuide* out,
+                       std::int32_t spreadFlag) {
+    if (!out) return kHostErrorNullResult;
+    GuideListHeader header;
+    const Handle list = ListOf(page, spreadFlag, &header);
+    const std::int32_t at = list == kNoHandle ? -1 : GuideOffset(header, vertical, index);
+    if (at < 0) return kHostErrorNoObject;
+    GuideEntry stored;
+    std::memcpy(&stored, DerefHandleAs<std::uint8_t>(list) + at, sizeof stored);
+    PublishGuide(stored, out);
+    out->position = stored.position - kStoredGuideOffset;
+    return 0;
+}
+
+std::uint32_t SetGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, const PublishedGuide* guide,
+                       std::int32_t spreadFlag) {
+    if (!guide) return kHostErrorNullResult;
+    GuideListHeader header;
+    const Handle list = ListOf(page, spreadFlag, &header);
+    const std::int32_t at = list == kNoHandle ? -1 : GuideOffset(header, vertical, index);
+    if (at < 0) return kHostErrorNoObject;
+    GuideEntry stored;
+    std::memcpy(&stored, DerefHandleAs<std::uint8_t>(list) + at, sizeof stored);
+    stored.position = guide->position + kStoredGuideOffset;
+    stored.viewWords[0] = guide->colorKey;
+    stored.viewWords[1] = guide->value;
+    stored.flags = static_cast<std::uint16_t>((stored.flags & ~0x0003) | (guide->flags & 0x0003));
+    std::memcpy(DerefHandleAs<std::uint8_t>(list) + at, &stored, sizeof stored);
+    return 0;
+}
+
+std::uint32_t AddGuide(std::int32_t page, std::int32_t vertical, const PublishedGuide* guide,
+                       std::int32_t spreadFlag) {
+    if (!guide) return kHostErrorNullResult;
+    GuidePlace place;
+    if (!Place(page, spreadFlag, &place)) return 0;
+    GuideEntry stored;
+    GuideFromPublished(*guide, &stored);
+    stored.position = guide->position + kStoredGuideOffset;
+    AddRulerGuide(Orientation(vertical), place.spread, place.pageIndex, stored);
+    return 1;
+}
+
+std::uint32_t DeleteGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, std::int32_t spreadFlag) {
+    GuidePlace place;
+    if (!Place(page, spreadFlag, &place)) return 0;
+    GuideListHeader header;
+    const Handle list = ListOf(page, spreadFlag, &header);
+    const std::int32_t at = list == kNoHandle ? -1 : GuideOffset(header, vertical, index);
+    if (at < 0) return 0;
+    GuideEntry stored;
+    std::memcpy(&stored, DerefHandleAs<std::uint8_t>(list) + at, sizeof stored);
+    RemoveRulerGuide(list, Orientation(vertical), static_cast<std::int16_t>(index));
+    InvalidateGuideLine(place.spread, Orientation(vertical), stored.position);
+    return 1;
+}
+
+std::int32_t CountOpenDocuments() { return OpenDocumentWindowCount - 1; }
+std::int32_t GetMaxDocuments() { return kMaxOpenDocuments; }
+
+std::int32_t GetOpenDocumentSlot(std::int32_t n) {
+    if (n < 0) return -1;
+    for (std::int16_t slot = 0; slot < kMaxOpenDocuments; slot++)
+        if (IsDocumentSlotInUse(slot) && n-- == 0) return slot;
+    return -1;
+}
+
+void ClearDocumentChanged() {
+    if (HostDocumentIsOpen()) CurrentDocument->changeFlags = 0;
+}
+
+std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name) {
+    if (CountFileKinds() >= kMaxFileKinds) return 0;
+    std::string own = name ? std::string(name, strnlen(name, 255)) : std::string();
+    if (!own.empty() && static_cast<unsigned char>(own.back()) == 0xC9) {
+        own.pop_back();
+        // Not built: the entry "<name>..." of the module file menu (menu
+        // table slot 34), whose result this would answer.
+    }
+    AddFileKind(type, creator, own);
+    return -1;
+}
+
+void RegisterDocumentEntries() {
+    const struct {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    } entries[] = {
+        {891, Address(&CountGuidesEntry)}, {897, Address(&GetGuideListEntry)}, {890, Address(&CopyGuideList)},
+        {892, Address(&GetGuide)},         {893, Address(&SetGuide)},          {894, Address(&AddGuide)},
+        {895, Address(&DeleteGuide)},      {553, Address(&CountOpenDocuments)}, {554, Address(&GetMaxDocuments)},
+        {824, Address(&GetOpenDocumentSlot)}, {823, Address(&ClearDocumentChanged)},
+        {550, Address(&RegisterFileType)},
+    };
+    for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
+}

@@ -1,0 +1,41 @@
+// Documents and ruler guides for modules, reached by number. A guide is
+// given and taken in page coordinates; its list stores it 1.0 further on.
+// The page argument is an absolute page number, or a spread index when the
+// spread flag is set (the spread's pasteboard list). The vertical argument
+// picks the guides pulled from the vertical ruler (the list's first group)
+// when non-zero. Without a document, or for a page that does not exist,
+// the entries answer their "none" value (0, -1, false or null).
+#pragma once
+
+#include <cstdint>
+
+#include "model/spread.h"
+#include "platform/memory.h"
+#include "vennar_published_records.h"
+
+// The position offset between a stored guide and the guide a module sees.
+constexpr Fixed kStoredGuideOffset = 0x10000;
+constexpr std::int32_t kMaxOpenDocuments = 25;
+
+std::int32_t CountGuidesEntry(std::int32_t page, std::int32_t vertical, std::int32_t spreadFlag);
+Handle GetGuideListEntry(std::int32_t page, std::int32_t spreadFlag);
+std::int16_t CopyGuideList(std::int32_t page, std::int32_t spreadFlag, Handle destination);
+std::uint32_t GetGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, PublishedGuide* out,
+                       std::int32_t spreadFlag);
+std::uint32_t SetGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, const PublishedGuide* guide,
+                       std::int32_t spreadFlag);
+std::uint32_t AddGuide(std::int32_t page, std::int32_t vertical, const PublishedGuide* guide,
+                       std::int32_t spreadFlag);
+std::uint32_t DeleteGuide(std::int32_t page, std::int32_t vertical, std::int32_t index, std::int32_t spreadFlag);
+
+std::int32_t CountOpenDocuments();
+std::int32_t GetMaxDocuments();
+std::int32_t GetOpenDocumentSlot(std::int32_t n);
+void ClearDocumentChanged();
+
+// Adds a module's file type to the kinds the Open dialog lists: 0 when the
+// table already holds ten, else -1. A name ending in the character 0xC9
+// loses it.
+std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name);
+
+void RegisterDocumentEntries();

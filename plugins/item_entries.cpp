@@ -1,0 +1,216 @@
+#include "plugins/item_entries.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "callbacks/callback_registry.h"
+#include "callbacks/host_api_table.h"
+#include "model/document.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "model/view_state.h"
+#include "platform/graphics_port.h"
+#include "plugins/preference_field_entries.h"
+#include "ui/pending_error.h"
+#include "vennar_plugin.h"
+
+namespace {
+
+constexpr std::uint32_t kNameTag = MakeTag("Vnam");
+constexpr std::int32_t kNameBlock = 32;
+constexpr std::uint8_t kLongestName = 31;
+constexpr std::uint16_t kWalkSkipsItem = 0x0008;  // flags word bit 3
+constexpr std::uint32_t kWalkCalls = 0x1, kWalkLiveItems = 0x2, kWalkMastersFirst = 0x4;
+
+ItemRecord* OrCurrent(ItemRecord* item) { return item ? item : CurrentItem; }
+
+bool IsKind(ItemRecord* item, std::uint8_t kind) { return item && item->kind == kind; }
+
+bool Anchored(ItemRecord* item) { return item && item->anchorId != 0; }
+
+// The top-level items of a spread in stacking order.
+std::vector<ItemRecord*> TopLevelItems(SpreadRecord* spread) {
+    std::vector<ItemRecord*> items;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        if (item->group == kNoItem) items.push_back(item);
+    return items;
+}
+
+bool HasName(ItemRecord* item, std::uint8_t* block) {
+    return ReadTaggedData(TaggedItem(item), kTaggedItem, kNameTag, block, kNameBlock) > 0;
+}
+
+struct SpreadWalkRecord {
+    CallbackHeader header;
+    SpreadRecord* spread;
+};
+
+// One spread of the walk; false when the procedure stopped it.
+bool WalkSpread(SpreadRecord* spread, ItemWalkProcedure procedure, std::uint32_t flags, std::int16_t* answer) {
+    SpreadWalkRecord before{{kCallbackSpreadWalkStart, 0}, spread};
+    DispatchModuleCallback(kTargetEveryone, kCallbackSpreadWalkStart, &before);
+    bool going = true;
+    if ((flags & kWalkCalls) && procedure) {
+        const std::vector<ItemRecord*> items = TopLevelItems(spread);
+        for (auto it = items.rbegin(); it != items.rend() && going; ++it) {
+            // Not built: items as item copy records (flags bit 1 clear) wait
+            // for the copy records; only live items are passed.
+            if (!(flags & kWalkLiveItems)) break;
+            if ((*it)->flags & kWalkSkipsItem) continue;
+            *answer = procedure(*it);
+            going = *answer == 0;
+        }
+    }
+    SpreadWalkRecord after{{kCallbackSpreadWalkEnd, 0}, spread};
+    DispatchModuleCallback(kTargetEveryone, kCallbackSpreadWalkEnd, &after);
+    return going;
+}
+
+std::uint32_t ItemWalkService(std::int32_t selector, std::int32_t a, std::int32_t b, std::uintptr_t c,
+                              std::uint32_t d) {
+    if (selector == 1) ForEachItem(a, b, reinterpret_cast<ItemWalkProcedure>(c), d);
+    return 0;
+}
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+}  // namespace
+
+std::uint32_t IsTextBox(ItemRecord* item) { return IsKind(item, kItemTextBox); }
+std::uint32_t IsGroup(ItemRecord* item) { return IsKind(item, kItemGroup); }
+std::uint32_t IsGroupFlagSet(ItemRecord* item) { return IsKind(item, kItemGroup) && (item->flags & 0x0001); }
+std::int32_t GetItemKind(ItemRecord* item) { return item ? item->kind : -1; }
+std::uint32_t IsPictureBox(ItemRecord* item) { return IsKind(item, kItemPictureBox); }
+std::uint32_t IsPluginItem(ItemRecord* item) { return IsKind(item, kItemModule); }
+std::uint32_t IsEmptyBox(ItemRecord* item) { return IsKind(item, kItemPlain) && item->shape >= 5 && item->shape <= 9; }
+std::uint32_t IsAnchoredItem(ItemRecord* item) { return Anchored(item); }
+std::uint32_t IsAnchoredBit1Clear(ItemRecord* item) { return Anchored(item) && !(item->itemFlags & 0x0002); }
+std::uint32_t IsAnchoredBit1Set(ItemRecord* item) { return Anchored(item) && (item->itemFlags & 0x0002); }
+std::uint32_t IsAnchoredBit2Set(ItemRecord* item) { return Anchored(item) && (item->itemFlags & 0x0004); }
+std::uint32_t GetAnchoredItemCount(ItemRecord* item) {
+    const TextBoxRecord* box = AsTextBox(item);
+    return box ? box->anchoredCount : 0;
+}
+std::uint32_t IsValidItem(ItemRecord* item) {
+    return item && IsItemRecordInUse(item) && item->kind < kItemKindCount;
+}
+ItemRecord* GetPrevChainBox(ItemRecord* box) {
+    const TextBoxRecord* text = AsTextBox(box);
+    return text ? ItemAt(text->previousBox) : nullptr;
+}
+ItemRecord* GetNextChainBox(ItemRecord* box) {
+    const TextBoxRecord* text = AsTextBox(box);
+    return text ? ItemAt(text->nextBox) : nullptr;
+}
+ItemRecord* GetItemGroup(ItemRecord* item) {
+    item = OrCurrent(item);
+    return item ? ItemAt(item->group) : nullptr;
+}
+
+std::uint32_t GetItemId(ItemRecord* item, std::uint32_t make) {
+    item = OrCurrent(item);
+    if (!item || !HostDocumentIsOpen()) return 0;
+    if (item->itemNumber == 0 && make) item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    return item->itemNumber;
+}
+
+std::uint32_t EnsureItemId(ItemRecord* item) { return GetItemId(item, 1); }
+
+ItemRecord* FindItemById(std::uint32_t id) {
+    if (!HostDocumentIsOpen() || id == 0) return nullptr;
+    for (std::int16_t s = 1; s <= CountViewSpreads(); s++)
+        if (SpreadRecord* spread = GetSpreadByIndex(s))
+            for (ItemRecord* item : TopLevelItems(spread))
+                if (item->itemNumber == id) return item;
+    return nullptr;
+}
+
+std::int32_t SetItemName(ItemRecord* item, std::uint8_t* name) {
+    item = OrCurrent(item);
+    if (!HostDocumentIsOpen() || !item || !name) return 1;
+    std::int32_t result = 0;
+    if (name[0] > kLongestName) {
+        name[0] = kLongestName;
+        result = kErrorNameTooLong;
+    }
+    Handle block = AllocateHandleClear(kNameBlock);
+    if (block == kNoHandle) return GetMemoryError();
+    std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(block);
+    std::memcpy(bytes, name, static_cast<std::size_t>(name[0]) + 1);
+    SetTaggedData(TaggedItem(item), kTaggedItem, kNameTag, block);
+    FreeHandle(block);
+    return result;
+}
+
+std::int32_t GetItemName(ItemRecord* item, std::uint8_t* out) {
+    item = OrCurrent(item);
+    std::uint8_t block[kNameBlock] = {};
+    if (!HostDocumentIsOpen() || !item || !out || !HasName(item, block)) return 1;
+    std::memcpy(out, block, kNameBlock);
+    return 0;
+}
+
+ItemRecord* FindItemByName(const std::uint8_t* name, std::uint32_t id, std::int32_t spread) {
+    if (!HostDocumentIsOpen()) return nullptr;
+    std::int16_t first = 1, last = CountViewSpreads();
+    if (spread == 0) {
+        PageLocation location{};
+        LocatePage(&location, GetCurrentPageIndex(), true);
+        first = last = static_cast<std::int16_t>(location.spreadIndex);
+    } else if (spread > 0) {
+        first = last = static_cast<std::int16_t>(spread);
+    }
+    for (std::int16_t s = first; s <= last; s++) {
+        SpreadRecord* record = GetSpreadByIndex(s);
+        if (!record) continue;
+        for (ItemRecord* item : TopLevelItems(record)) {
+            std::uint8_t block[kNameBlock] = {};
+            if (!HasName(item, block)) continue;
+            if (name ? std::memcmp(block, name, static_cast<std::size_t>(std::min<std::uint8_t>(name[0], 31)) + 1) == 0
+                     : item->itemNumber == id)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+void ForEachItem(std::int32_t firstSpread, std::int32_t lastSpread, ItemWalkProcedure procedure,
+                 std::uint32_t flags) {
+    if (!HostDocumentIsOpen()) return;
+    GraphicsPort* port = CurrentPort();
+    std::int16_t answer = 0;
+    bool going = true;
+    if (flags & kWalkMastersFirst)
+        for (std::int32_t k = 2; going && k < CurrentDocument->settings.masterSpreadCount; k++)
+            if (SpreadRecord* spread = GetSpreadListEntry(k)) going = WalkSpread(spread, procedure, flags, &answer);
+    for (std::int32_t s = firstSpread; going && s <= lastSpread; s++)
+        if (SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(s)))
+            going = WalkSpread(spread, procedure, flags, &answer);
+    SetCurrentPort(port);
+    if (answer != 0) AlertErrorCode(answer);
+}
+
+void RegisterItemEntries() {
+    const struct {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    } entries[] = {
+        {957, Address(&IsTextBox)},        {958, Address(&IsGroup)},
+        {959, Address(&IsGroupFlagSet)},   {960, Address(&GetItemKind)},
+        {961, Address(&IsPictureBox)},     {962, Address(&IsPluginItem)},
+        {963, Address(&IsEmptyBox)},       {965, Address(&IsAnchoredItem)},
+        {136, Address(&IsAnchoredBit1Clear)}, {137, Address(&IsAnchoredBit1Set)},
+        {138, Address(&IsAnchoredBit2Set)}, {139, Address(&GetAnchoredItemCount)},
+        {222, Address(&IsValidItem)},      {2495, Address(&GetPrevChainBox)},
+        {2496, Address(&GetNextChainBox)}, {967, Address(&GetItemGroup)},
+        {226, Address(&EnsureItemId)},     {227, Address(&GetItemId)},
+        {228, Address(&FindItemById)},     {223, Address(&SetItemName)},
+        {224, Address(&GetItemName)},      {225, Address(&FindItemByName)},
+        {2545, Address(&ForEachItem)},     {1994, Address(&ItemWalkService)},
+    };
+    for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
+}

@@ -1,0 +1,53 @@
+// Item services for modules, reached by number: what an item is, its unique
+// id and name, finding items by either, text chains and groups, and the walk
+// over every item of a document. A null item means the current item.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+
+std::uint32_t IsTextBox(ItemRecord* item);
+std::uint32_t IsGroup(ItemRecord* item);
+std::uint32_t IsGroupFlagSet(ItemRecord* item);
+std::int32_t GetItemKind(ItemRecord* item);
+std::uint32_t IsPictureBox(ItemRecord* item);
+std::uint32_t IsPluginItem(ItemRecord* item);
+std::uint32_t IsEmptyBox(ItemRecord* item);
+std::uint32_t IsAnchoredItem(ItemRecord* item);
+std::uint32_t IsAnchoredBit1Clear(ItemRecord* item);
+std::uint32_t IsAnchoredBit1Set(ItemRecord* item);
+std::uint32_t IsAnchoredBit2Set(ItemRecord* item);
+std::uint32_t GetAnchoredItemCount(ItemRecord* item);
+std::uint32_t IsValidItem(ItemRecord* item);
+ItemRecord* GetPrevChainBox(ItemRecord* box);
+ItemRecord* GetNextChainBox(ItemRecord* box);
+ItemRecord* GetItemGroup(ItemRecord* item);
+
+// Unique ids: 0 without a document; make gives an item without one the
+// document's next id.
+std::uint32_t GetItemId(ItemRecord* item, std::uint32_t make);
+std::uint32_t EnsureItemId(ItemRecord* item);
+ItemRecord* FindItemById(std::uint32_t id);
+
+// Names are length-prefixed strings of at most 31 characters kept as the
+// item's Vnam tagged data (32 bytes). SetItemName answers 0, -37 when the
+// name was cut (the caller's length byte then says 31) or 1 without a
+// document; GetItemName 0, or 1 without a name or a document.
+constexpr std::int32_t kErrorNameTooLong = -37;
+std::int32_t SetItemName(ItemRecord* item, std::uint8_t* name);
+std::int32_t GetItemName(ItemRecord* item, std::uint8_t* out);
+// spread 0: the current page's spread; -1: every spread of the view.
+ItemRecord* FindItemByName(const std::uint8_t* name, std::uint32_t id, std::int32_t spread);
+
+// The walk: flags bit 0 calls the procedure at all, bit 1 passes the live
+// items, bit 2 visits the master spreads first. Callbacks 37 and 40 go to
+// every module before and after each spread; a nonzero answer of the
+// procedure stops the walk and is shown as an error alert.
+using ItemWalkProcedure = std::int16_t (*)(void* item);
+constexpr std::int32_t kCallbackSpreadWalkStart = 37;
+constexpr std::int32_t kCallbackSpreadWalkEnd = 40;
+void ForEachItem(std::int32_t firstSpread, std::int32_t lastSpread, ItemWalkProcedure procedure,
+                 std::uint32_t flags);
+
+void RegisterItemEntries();

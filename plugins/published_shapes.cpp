@@ -1,0 +1,195 @@
+#include "plugins/published_shapes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
+#include "plugins/published_records.h"
+#include "system/draw/draw.h"
+
+namespace {
+
+std::int16_t RoundToPoint(Fixed value) { return static_cast<std::int16_t>((static_cast<std::int64_t>(value) + 0x8000) >> 16); }
+
+std::int16_t MemoryErrorOr(std::int16_t fallback) {
+    const std::int16_t error = GetMemoryError();
+    return error ? error : fallback;
+}
+
+// Sizes a handle, empty or not; false when memory ran out.
+bool SizeHandle(Handle h, std::int32_t size) {
+    if (GetHandleSize(h) <= 0) {
+        ReallocateHandleData(h, size);
+        return GetHandleSize(h) == size || size == 0;
+    }
+    return ResizeHandle(h, size);
+}
+
+bool IsPathHandle(std::uint32_t id) {
+    const std::int32_t size = GetHandleSize(id);
+    if (size < kPathHeaderSize) return false;
+    std::uint16_t first = 0;
+    std::memcpy(&first, DerefHandle(id), 2);
+    return (first & 0x8000) != 0 && ValidatePathRecord(id) == 0;
+}
+
+}  // namespace
+
+std::int16_t PolygonFromPath(Handle path, Handle destination) {
+    Handle flat = NewEmptyPath();
+    if (flat == kNoHandle) return MemoryErrorOr(kMemoryFull);
+    PathCopyInto(path, flat);
+    FlattenPathInPlace(flat);
+    UpdatePathBounds(flat);
+    const PathRecord* record = PathData(flat);
+    const std::int16_t count = record ? std::max<std::int16_t>(record->subPathCount, 0) : 0;
+    if (!SizeHandle(destination, static_cast<std::int32_t>(sizeof(PublishedPolygon)) + 4 * count)) {
+        FreeHandle(flat);
+        return MemoryErrorOr(kMemoryFull);
+    }
+    auto* polygon = DerefHandleAs<PublishedPolygon>(destination);
+    std::memset(polygon, 0, sizeof(PublishedPolygon) + 4 * static_cast<std::size_t>(count));
+    polygon->count = count;
+    if (record) {
+        polygon->bounds[0] = RoundToPoint(record->bounds.left);
+        polygon->bounds[1] = RoundToPoint(record->bounds.top);
+        polygon->bounds[2] = RoundToPoint(record->bounds.right);
+        polygon->bounds[3] = RoundToPoint(record->bounds.bottom);
+    }
+    for (std::int16_t i = 0; i < count; i++) {
+        const SubPathRecord* sub = PathSubPath(flat, i);
+        const std::int32_t points = sub ? std::max<std::int16_t>(sub->pointCount, 0) : 0;
+        // The figure's size is a signed 16-bit count of bytes.
+        if (points > kMostPublishedFigurePoints) {
+            FreeHandle(flat);
+            return kErrorBadPublishedRecord;
+        }
+        std::vector<FixedPoint> copied(static_cast<std::size_t>(points));
+        FixedRect b = {0x7FFFFFFF, 0x7FFFFFFF, static_cast<Fixed>(0x80000000), static_cast<Fixed>(0x80000000)};
+        for (std::int32_t k = 0; k < points; k++) {
+            copied[k] = PathGetPoint(flat, i, static_cast<std::int16_t>(k));
+            b.top = std::min(b.top, copied[k].v);
+            b.left = std::min(b.left, copied[k].h);
+            b.bottom = std::max(b.bottom, copied[k].v);
+            b.right = std::max(b.right, copied[k].h);
+        }
+        if (points == 0) b = {0, 0, 0, 0};
+        const std::int32_t size = static_cast<std::int32_t>(sizeof(PublishedSubPolygon)) + 8 * points;
+        Handle figure = AllocateHandleClear(size);
+        if (figure == kNoHandle) {
+            FreeHandle(flat);
+            return MemoryErrorOr(kMemoryFull);
+        }
+        auto* header = DerefHandleAs<PublishedSubPolygon>(figure);
+        header->size = static_cast<std::int16_t>(size);
+        header->bounds[0] = b.top;
+        header->bounds[1] = b.left;
+        header->bounds[2] = b.bottom;
+        header->bounds[3] = b.right;
+        if (points) std::memcpy(header + 1, copied.data(), 8 * static_cast<std::size_t>(points));
+        auto* handles = reinterpret_cast<std::uint32_t*>(DerefHandleAs<PublishedPolygon>(destination) + 1);
+        handles[i] = figure;
+    }
+    FreeHandle(flat);
+    return 0;
+}
+
+std::int16_t PathFromPolygon(Handle polygon, Handle destination) {
+    // Everything the module's handles say is checked against their sizes
+    // before the destination is touched.
+    const std::int32_t size = GetHandleSize(polygon);
+    if (size < static_cast<std::int32_t>(sizeof(PublishedPolygon))) return kErrorBadPublishedRecord;
+    const auto* header = DerefHandleAs<const PublishedPolygon>(polygon);
+    const std::int32_t count = header->count;
+    if (count < 0 || static_cast<std::int32_t>(sizeof(PublishedPolygon)) + 4 * count > size)
+        return kErrorBadPublishedRecord;
+    const auto* handles = reinterpret_cast<const std::uint32_t*>(header + 1);
+    std::vector<std::int32_t> points(static_cast<std::size_t>(count));
+    std::int64_t total = 0;
+    for (std::int32_t i = 0; i < count; i++) {
+        const std::int32_t figureSize = GetHandleSize(handles[i]);
+        if (figureSize < static_cast<std::int32_t>(sizeof(PublishedSubPolygon))) return kErrorBadPublishedRecord;
+        const std::int32_t declared = DerefHandleAs<const PublishedSubPolygon>(handles[i])->size;
+        if (declared < 18 || (declared - 18) % 8 != 0 || declared > figureSize) return kErrorBadPublishedRecord;
+        points[i] = (declared - 18) / 8;
+        total += points[i];
+    }
+    const std::int64_t pathSize = kPathHeaderSize + 24 * static_cast<std::int64_t>(count) + 8 * total;
+    if (pathSize > 0x7FFFFFFF) return kErrorBadPublishedRecord;
+    if (!SizeHandle(destination, static_cast<std::int32_t>(pathSize))) return MemoryErrorOr(kMemoryFull);
+    auto* bytes = DerefHandleAs<std::uint8_t>(destination);
+    std::memset(bytes, 0, static_cast<std::size_t>(pathSize));
+    auto* record = reinterpret_cast<PathRecord*>(bytes);
+    record->flags = kPathCreated | kPathClosed;
+    record->subPathCount = static_cast<std::int16_t>(count);
+    std::uint32_t at = kPathHeaderSize + 4 * static_cast<std::uint32_t>(count);
+    for (std::int32_t i = 0; i < count; i++) {
+        std::memcpy(bytes + kPathHeaderSize + 4 * i, &at, 4);
+        auto* sub = reinterpret_cast<SubPathRecord*>(bytes + at);
+        sub->flags = 0;
+        sub->pointCount = static_cast<std::int16_t>(points[i]);
+        const auto* figure = DerefHandleAs<const PublishedSubPolygon>(handles[i]);
+        std::memcpy(sub + 1, figure + 1, 8 * static_cast<std::size_t>(points[i]));
+        at += kSubPathHeaderSize + 8 * static_cast<std::uint32_t>(points[i]);
+    }
+    return 0;
+}
+
+void DisposePublishedPolygon(Handle polygon) {
+    if (GetHandleSize(polygon) >= static_cast<std::int32_t>(sizeof(PublishedPolygon))) {
+        const auto* header = DerefHandleAs<const PublishedPolygon>(polygon);
+        const std::int32_t room = (GetHandleSize(polygon) - static_cast<std::int32_t>(sizeof(PublishedPolygon))) / 4;
+        const auto* handles = reinterpret_cast<const std::uint32_t*>(header + 1);
+        for (std::int32_t i = 0; i < std::min<std::int32_t>(header->count, room); i++) FreeHandle(handles[i]);
+    }
+    FreeHandle(polygon);
+}
+
+std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination) {
+    if (!destination) return kErrorBadPublishedRecord;
+    ShapeRegion source;
+    if (published == 0 || IsPathHandle(published)) {
+        source.kind = kShapeRegionPath;
+    } else if (sys::GetDrawingObjectKind(published) == sys::kObjectRegion) {
+        source.kind = kShapeRegionSystem;
+    } else {
+        return kErrorBadPublishedRecord;
+    }
+    source.handle = published;
+    const std::uint16_t kind = destination->kind & 0xFF;
+    if (kind != kShapeRegionNone && kind != source.kind) return kErrorAreaKindMismatch;
+    if (published == 0) {
+        if (kind == kShapeRegionPath) MakePathEmpty(destination->handle);
+        return 0;
+    }
+    if (kind == kShapeRegionNone) *destination = DuplicateShapeRegion(source);
+    else CopyShapeRegionInto(source, destination);
+    if ((destination->kind & 0xFF) == kShapeRegionPath) UpdatePathBounds(destination->handle);
+    return 0;
+}
+
+std::int16_t PublishArea(const ShapeRegion& area, std::uint32_t destination) {
+    if ((area.kind & 0xFF) == kShapeRegionPath) {
+        PathCopyInto(area.handle, destination);
+        FlattenPathInPlace(destination);
+        return GetMemoryError();
+    }
+    if ((area.kind & 0xFF) == kShapeRegionSystem) {
+        ShapeRegion target;
+        target.kind = kShapeRegionSystem;
+        target.handle = destination;
+        CopyShapeRegionInto(area, &target);
+        return 0;
+    }
+    return kErrorBadPublishedRecord;
+}
+
+void PublishTransform(const TransformRecord& t, PublishedTransform* out) {
+    *out = {t.kind, t.a, t.b, t.c, t.d, t.tx, t.ty};
+}
+
+void TransformFromPublished(const PublishedTransform& p, TransformRecord* out) {
+    *out = {static_cast<std::int16_t>(p.kind & 0xFFFF), p.a, p.b, p.c, p.d, p.tx, p.ty};
+}

@@ -1,0 +1,37 @@
+// Item outlines, areas and transforms in the published forms of the older
+// module interface: polygons of straight figures, areas that are a path or
+// a region, transforms with a 32-bit kind.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/regions/shape_region.h"
+#include "platform/memory.h"
+#include "platform/transform.h"
+#include "vennar_published_records.h"
+
+// A flattened copy of the path as a published polygon in destination: 0,
+// the memory error, or -50 for a figure of more points than its 16-bit
+// size can count (nothing is made for it; the figures before it stay).
+std::int16_t PolygonFromPath(Handle path, Handle destination);
+// The published polygon as a path in destination (header flags 0x8020);
+// -50 for a polygon whose counts or figure sizes pass their handles, the
+// destination then unchanged.
+std::int16_t PathFromPolygon(Handle polygon, Handle destination);
+// Frees a published polygon and its figures.
+void DisposePublishedPolygon(Handle polygon);
+
+// A published area is a path handle or a system/draw region. Which one the
+// id names is asked of the memory layer and of the drawing layer: a handle
+// holding a valid path record whose first word has bit 15 set is a path, a
+// region object a region; 0 is an empty path; anything else is refused
+// (-50) and the destination left as it was. A destination of no kind takes
+// a copy; one of the other kind is refused with -1.
+constexpr std::int16_t kErrorAreaKindMismatch = -1;
+std::int16_t AreaFromPublished(std::uint32_t published, ShapeRegion* destination);
+// A path area is copied and flattened into the destination handle; a
+// region area into the destination region.
+std::int16_t PublishArea(const ShapeRegion& area, std::uint32_t destination);
+
+void PublishTransform(const TransformRecord& transform, PublishedTransform* out);
+void TransformFromPublished(const PublishedTransform& published, TransformRecord* out);

@@ -1,0 +1,240 @@
+#include "plugins/service_entries.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "callbacks/host_api_table.h"
+#include "files/document/document_tables.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "platform/four_char_code.h"
+#include "platform/resource_manager.h"
+#include "plugins/preference_field_entries.h"
+#include "plugins/published_records.h"
+#include "shell/keyboard_commands.h"
+#include "shell/tool_defaults.h"
+
+namespace {
+
+std::int32_t gNextModuleNumber = kFirstModuleNumber;
+std::int32_t gNextMenuCommand = kFirstModuleCommand;
+std::int32_t gNextPopupId = kFirstModulePopupId;
+
+std::int32_t Take(std::int32_t* next, std::int32_t last) {
+    if (*next > last) return -1;
+    return (*next)++;
+}
+
+std::uint32_t AlwaysTrue(std::uint32_t) { return 1; }
+std::uint32_t AlwaysFalse() { return 0; }
+std::uint8_t GetConstantOne(std::uint32_t) { return 1; }
+void Reserved763(std::uint32_t, std::uint32_t, std::uint32_t) {}
+
+// Declared with the arguments modules pass; none is looked at.
+std::int32_t Unavailable5(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return kHostErrorUnavailable;
+}
+std::int32_t Unavailable6(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return kHostErrorUnavailable;
+}
+std::int32_t Unavailable1(std::uint32_t) { return kHostErrorUnavailable; }
+std::int32_t Unavailable2(std::uint32_t, std::uint32_t) { return kHostErrorUnavailable; }
+std::int32_t Unavailable4(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return kHostErrorUnavailable;
+}
+
+void Inset(FixedRect* r, Fixed d) {
+    r->top += d;
+    r->left += d;
+    r->bottom -= d;
+    r->right -= d;
+}
+void Offset(FixedRect* r, Fixed d) {
+    r->top += d;
+    r->left += d;
+    r->bottom += d;
+    r->right += d;
+}
+
+struct TableKind {
+    std::int32_t kind;
+    DocumentTable table;
+    FourCharCode defaultType;
+    std::int16_t defaultId;
+};
+constexpr TableKind kTableKinds[] = {
+    {1, kTableColours, MakeFourCharCode("CEST"), 1000}, {2, kTableParaStyles, MakeFourCharCode("STYP"), 1},
+    {3, kTableHJs, MakeFourCharCode("HJHL"), 1},         {10, kTableParaStyles, MakeFourCharCode("STYP"), 1},
+    {11, kTableCharStyles, MakeFourCharCode("STYT"), 1},
+};
+constexpr std::int32_t kToolDefaultsKind = 4;
+
+const TableKind* FindKind(std::int32_t kind) {
+    for (const TableKind& k : kTableKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+bool CopiesNothing(std::int32_t kind) { return kind == 0 || (kind >= 5 && kind <= 9); }
+
+#pragma pack(push, 2)
+struct ToolDefaultsEntry {
+    std::uint16_t tool;
+    std::uint16_t size;
+};
+#pragma pack(pop)
+
+std::int32_t MakeToolDefaultsBlock(Handle* variable) {
+    Handle ids = ListToolDefaultIds();
+    if (ids == kNoHandle || GetHandleSize(ids) < 2) {
+        FreeHandle(ids);
+        return -1;
+    }
+    const auto* words = DerefHandleAs<const std::uint16_t>(ids);
+    const std::uint16_t count = std::min<std::uint16_t>(words[0], static_cast<std::uint16_t>((GetHandleSize(ids) - 2) / 2));
+    std::vector<std::uint8_t> block(4 + 4 * static_cast<std::size_t>(count));
+    std::memcpy(block.data(), &kToolDefaultsBlockVersion, 2);
+    std::memcpy(block.data() + 2, &count, 2);
+    for (std::uint16_t i = 0; i < count; i++) {
+        const std::uint16_t tool = words[1 + i];
+        const void* record = GetToolDefaultsRecord(static_cast<std::int16_t>(tool));
+        const std::int32_t size = record ? GetPointerSize(record) : 0;
+        const ToolDefaultsEntry entry{tool, static_cast<std::uint16_t>(size > 0 && size <= 0xFFFF ? size : 0)};
+        std::memcpy(block.data() + 4 + 4 * i, &entry, 4);
+        if (entry.size) block.insert(block.end(), static_cast<const std::uint8_t*>(record),
+                                     static_cast<const std::uint8_t*>(record) + entry.size);
+    }
+    FreeHandle(ids);
+    Handle out = kNoHandle;
+    if (const std::int16_t error = CopyBytesToNewHandle(block.data(), &out, static_cast<std::int32_t>(block.size())))
+        return error;
+    *variable = out;
+    return 0;
+}
+
+std::int32_t StoreToolDefaultsBlock(Handle block) {
+    const std::int32_t size = GetHandleSize(block);
+    if (size < 4) return kErrorBadPublishedRecord;
+    std::vector<std::uint8_t> bytes(DerefHandleAs<const std::uint8_t>(block), DerefHandleAs<const std::uint8_t>(block) + size);
+    std::uint16_t version = 0, count = 0;
+    std::memcpy(&version, bytes.data(), 2);
+    std::memcpy(&count, bytes.data() + 2, 2);
+    if (version != kToolDefaultsBlockVersion) return 0;
+    // Every entry and every record lies inside the block, or nothing is stored.
+    const std::int64_t records = 4 + 4 * static_cast<std::int64_t>(count);
+    if (records > size) return kErrorBadPublishedRecord;
+    std::int64_t total = records;
+    for (std::uint16_t i = 0; i < count; i++) {
+        ToolDefaultsEntry entry;
+        std::memcpy(&entry, bytes.data() + 4 + 4 * i, 4);
+        total += entry.size;
+    }
+    if (total > size) return kErrorBadPublishedRecord;
+    std::int64_t at = records;
+    for (std::uint16_t i = 0; i < count; i++) {
+        ToolDefaultsEntry entry;
+        std::memcpy(&entry, bytes.data() + 4 + 4 * i, 4);
+        if (entry.size) {
+            void* record = AllocatePointer(entry.size);
+            if (!record) return GetMemoryError();
+            std::memcpy(record, bytes.data() + at, entry.size);
+            SaveToolDefaults(record, static_cast<std::int16_t>(entry.tool), true);
+        }
+        at += entry.size;
+    }
+    return 0;
+}
+
+template <typename F>
+HostFunctionAddress Address(F* function) {
+    return reinterpret_cast<HostFunctionAddress>(function);
+}
+
+}  // namespace
+
+std::int32_t AllocateModuleNumber() { return Take(&gNextModuleNumber, kLastModuleNumber); }
+std::int32_t AllocateMenuCommandId() { return Take(&gNextMenuCommand, kLastModuleCommand); }
+std::int32_t AllocatePopupId() { return Take(&gNextPopupId, kLastModulePopupId); }
+
+void ResetModuleIdentifierCounters() {
+    gNextModuleNumber = kFirstModuleNumber;
+    gNextMenuCommand = kFirstModuleCommand;
+    gNextPopupId = kFirstModulePopupId;
+}
+
+void ShrinkFixedRectByTwo(FixedRect* rect) {
+    if (!rect) return;
+    Inset(rect, kFixedOne);
+    Offset(rect, -kFixedOne);
+}
+
+void GrowFixedRectByTwo(FixedRect* rect) {
+    if (!rect) return;
+    Offset(rect, kFixedOne);
+    Inset(rect, -kFixedOne);
+}
+
+ItemRecord* GetGroupMemberEntry(ItemRecord* item, std::int32_t index) {
+    const GroupRecord* group = AsGroup(item);
+    if (!group || index < 0 || index >= CountGroupMembers(group)) return nullptr;
+    return GetGroupMember(group, static_cast<std::int16_t>(index));
+}
+
+std::uint32_t RebuildGroupMembersEntry(ItemRecord* item) {
+    GroupRecord* group = AsGroup(item);
+    return group && RebuildGroupMembers(group) ? 1 : 0;
+}
+
+std::int32_t GetDocumentTableEntry(std::int32_t kind, Handle* variable) {
+    if (CopiesNothing(kind)) return 0;
+    if (!variable) return static_cast<std::int32_t>(kHostErrorNullResult);
+    if (kind == kToolDefaultsKind) return MakeToolDefaultsBlock(variable);
+    const TableKind* k = FindKind(kind);
+    if (!k) return 1;
+    const Handle source = HostDocumentIsOpen() ? GetDocumentTable(CurrentDocument, k->table)
+                                               : LoadResourceByType(k->defaultType, k->defaultId);
+    if (source == kNoHandle) return 0;
+    return CopyHandleData(source, *variable);
+}
+
+std::int32_t SetDocumentTableEntry(std::int32_t kind, Handle table) {
+    if (CopiesNothing(kind)) return 0;
+    if (kind == kToolDefaultsKind) return StoreToolDefaultsBlock(table);
+    const TableKind* k = FindKind(kind);
+    if (!k) return 1;
+    if (GetHandleSize(table) < 0) return kErrorBadPublishedRecord;
+    if (HostDocumentIsOpen()) {
+        Handle own = GetDocumentTable(CurrentDocument, k->table);
+        if (own == kNoHandle) return static_cast<std::int32_t>(kHostErrorNoObject);
+        if (const std::int16_t error = CopyHandleData(table, own)) return error;
+        // Not built: the menus that show the table (colours, style sheets,
+        // H&Js) are not rebuilt here yet.
+        MarkDocumentModified();
+        return 0;
+    }
+    const Handle resource = LoadResourceByType(k->defaultType, k->defaultId);
+    if (resource == kNoHandle) return GetResourceError();
+    if (const std::int16_t error = CopyHandleData(table, resource)) return error;
+    MarkResourceChanged(resource);
+    return 0;
+}
+
+void RegisterServiceEntries() {
+    const struct {
+        std::uint32_t number;
+        HostFunctionAddress address;
+    } entries[] = {
+        {2042, Address(&AllocateModuleNumber)}, {1041, Address(&AllocateMenuCommandId)},
+        {1042, Address(&AllocatePopupId)},      {2515, Address(&AlwaysTrue)},
+        {1915, Address(&AlwaysFalse)},          {1889, Address(&GetConstantOne)},
+        {763, Address(&Reserved763)},           {2046, Address(&Unavailable5)},
+        {2047, Address(&Unavailable6)},         {2048, Address(&Unavailable1)},
+        {2049, Address(&Unavailable1)},         {2050, Address(&Unavailable2)},
+        {2051, Address(&Unavailable4)},         {2052, Address(&Unavailable4)},
+        {761, Address(&ShrinkFixedRectByTwo)},  {762, Address(&GrowFixedRectByTwo)},
+        {887, Address(&GetGroupMemberEntry)},   {888, Address(&RebuildGroupMembersEntry)},
+        {1884, Address(&GetDocumentTableEntry)}, {1885, Address(&SetDocumentTableEntry)},
+    };
+    for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
+}

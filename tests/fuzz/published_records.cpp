@@ -1,0 +1,84 @@
+// Records of the older module interface arrive from modules: every inward
+// converter takes the bytes as they come and either refuses them or yields
+// a record whose size matches what it says it holds. The first byte picks
+// the converter.
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/memory.h"
+#include "geometry/paths/path_record.h"
+#include "plugins/published_records.h"
+#include "plugins/published_shapes.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 1 << 16) return 0;
+  const uint8_t which = data[0] % 5;
+  data++;
+  size--;
+  Handle published = AllocateHandle(static_cast<int32_t>(size));
+  if (size) std::memcpy(DerefHandle(published), data, size);
+  Handle out = AllocateHandleClear(2);
+  switch (which) {
+    case 0:
+      if (GuideListFromPublished(published, out) == 0) {
+        const auto* header = DerefHandleAs<const GuideListHeader>(out);
+        if (GetHandleSize(out) != 4 + (header->verticalCount + header->horizontalCount) * 14) std::abort();
+      } else if (GetHandleSize(out) != 2) {
+        std::abort();
+      }
+      break;
+    case 1:
+      if (LineTableFromPublished(published, out) == 0 &&
+          GetHandleSize(out) != static_cast<int32_t>(size / sizeof(PublishedLineRecord) * sizeof(LineRecord)))
+        std::abort();
+      break;
+    case 3: {
+      // A polygon header, then figures of a 16-bit length each.
+      if (size < sizeof(PublishedPolygon)) break;
+      const auto* header = reinterpret_cast<const PublishedPolygon*>(data);
+      size_t at = sizeof(PublishedPolygon);
+      std::vector<uint32_t> figures;
+      while (figures.size() < 8 && at + 2 <= size) {
+        uint16_t length;
+        std::memcpy(&length, data + at, 2);
+        at += 2;
+        length = static_cast<uint16_t>(std::min<size_t>(length, size - at));
+        Handle figure = AllocateHandle(length);
+        if (length) std::memcpy(DerefHandle(figure), data + at, length);
+        at += length;
+        figures.push_back(figure);
+      }
+      const int32_t listed = std::max<int32_t>(0, std::min<int32_t>(header->count, 8));
+      Handle polygon = AllocateHandleClear(static_cast<int32_t>(sizeof(PublishedPolygon)) + 4 * listed);
+      std::memcpy(DerefHandle(polygon), header, sizeof(PublishedPolygon));
+      for (int32_t i = 0; i < listed && i < static_cast<int32_t>(figures.size()); i++)
+        std::memcpy(DerefHandleAs<uint8_t>(polygon) + sizeof(PublishedPolygon) + 4 * i, &figures[i], 4);
+      Handle path = NewEmptyPath();
+      if (PathFromPolygon(polygon, path) == 0 && ValidatePathRecord(path) != 0) std::abort();
+      FreeHandle(path);
+      FreeHandle(polygon);
+      for (uint32_t f : figures) FreeHandle(f);
+      break;
+    }
+    case 4: {
+      ShapeRegion area;
+      if (AreaFromPublished(published, &area) == 0 && area.kind == kShapeRegionPath &&
+          ValidatePathRecord(area.handle) != 0)
+        std::abort();
+      DisposeShapeRegion(&area);
+      break;
+    }
+    default:
+      if (CopyFileSpecFromPublished(published, out) == 0) {
+        const auto* spec = DerefHandleAs<const PublishedFileSpec>(out);
+        if (GetHandleSize(out) != 72 || std::memchr(spec->name, 0, sizeof spec->name) == nullptr) std::abort();
+      }
+      break;
+  }
+  FreeHandle(out);
+  FreeHandle(published);
+  return 0;
+}

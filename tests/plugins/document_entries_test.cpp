@@ -1,0 +1,91 @@
+// Ruler guides and documents as modules reach them by number.
+#include <gtest/gtest.h>
+
+#include "../model/model_fixture.h"
+#include "editing/ruler_guides.h"
+#include "files/file_kinds.h"
+#include "files/host_function_tables.h"
+#include "plugins/document_entries.h"
+#include "plugins/program_host_functions.h"
+
+namespace {
+
+template <typename F>
+F Entry(std::uint32_t number) {
+    HostFunctionAddress word = number;
+    EXPECT_EQ(ResolveHostFunctions(0, &word, 1), 0) << number;
+    return reinterpret_cast<F>(word);
+}
+
+class DocumentEntries : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        InstallProgramHostFunctions();
+    }
+};
+
+TEST_F(DocumentEntries, GuidesAreSeenOnePointBeforeWhereTheyAreStored) {
+    auto add = Entry<decltype(&AddGuide)>(894);
+    auto get = Entry<decltype(&GetGuide)>(892);
+    auto count = Entry<decltype(&CountGuidesEntry)>(891);
+    const PublishedGuide guide{Pt(72), 9, 0, 0x0007};
+    EXPECT_EQ(add(1, 1, &guide, 0), 0u) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_EQ(add(1, 1, &guide, 0), 1u);
+    ASSERT_EQ(count(1, 1, 0), 1);
+    EXPECT_EQ(count(1, 0, 0), 0);
+
+    // The list holds 73.0; the module sees 72.0.
+    PageLocation location{};
+    LocatePage(&location, 1, true);
+    Handle list = GetGuideList(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)), location.pageIndex);
+    ASSERT_EQ(Entry<decltype(&GetGuideListEntry)>(897)(1, 0), list);
+    const auto* stored = reinterpret_cast<const GuideEntry*>(DerefHandleAs<GuideListHeader>(list) + 1);
+    EXPECT_EQ(stored[0].position, Pt(73));
+    EXPECT_EQ(stored[0].viewWords[0], 9u);
+    PublishedGuide read{};
+    ASSERT_EQ(get(1, 1, 0, &read, 0), 0u);
+    EXPECT_EQ(read.position, Pt(72));
+    EXPECT_EQ(read.colorKey, 9u);
+    EXPECT_EQ(get(1, 1, 1, &read, 0), 0x5A000410u) << "index past the guides";
+    EXPECT_EQ(get(1, 1, 0, nullptr, 0), 0x5A00040Du);
+    EXPECT_EQ(get(99, 1, 0, &read, 0), 0x5A000410u) << "no such page";
+
+    const PublishedGuide moved{Pt(100), 3, 0, 1};
+    ASSERT_EQ(Entry<decltype(&SetGuide)>(893)(1, 1, 0, &moved, 0), 0u);
+    EXPECT_EQ(stored[0].position, Pt(101));
+    ASSERT_EQ(Entry<decltype(&DeleteGuide)>(895)(1, 1, 0, 0), 1u);
+    EXPECT_EQ(count(1, 1, 0), 0);
+    EXPECT_EQ(Entry<decltype(&DeleteGuide)>(895)(1, 1, 0, 0), 0u);
+}
+
+TEST_F(DocumentEntries, OpenDocumentsAreCountedAndFoundBySlot) {
+    EXPECT_EQ(Entry<decltype(&CountOpenDocuments)>(553)(), 0);
+    EXPECT_EQ(Entry<decltype(&GetMaxDocuments)>(554)(), 25);
+    EXPECT_EQ(Entry<decltype(&GetOpenDocumentSlot)>(824)(0), -1);
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(Entry<decltype(&CountOpenDocuments)>(553)(), 1);
+    EXPECT_EQ(Entry<decltype(&GetOpenDocumentSlot)>(824)(0), slot);
+    EXPECT_EQ(Entry<decltype(&GetOpenDocumentSlot)>(824)(1), -1);
+    CurrentDocument->changeFlags = kChangedPrompt;
+    Entry<decltype(&ClearDocumentChanged)>(823)();
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
+TEST_F(DocumentEntries, ModuleFileTypesJoinTheKindsUntilTheTableIsFull) {
+    ResetFileKinds();
+    auto add = Entry<decltype(&RegisterFileType)>(550);
+    EXPECT_EQ(add(0x54584554, 0x4E464854, "Module Text\xC9"), -1);
+    ASSERT_EQ(CountFileKinds(), kFixedFileKinds + 1);
+    EXPECT_EQ(GetFileKind(kFixedFileKinds)->name, "Module Text");
+    EXPECT_EQ(GetFileKind(kFixedFileKinds)->value, 0x4E464854u);
+    EXPECT_EQ(FindFileKind(0x54584554), kFixedFileKinds);
+    for (int i = CountFileKinds(); i < kMaxFileKinds; i++) EXPECT_EQ(add(0x41000000u + i, 1, "Kind"), -1);
+    EXPECT_EQ(add(0x42000000u, 1, "Eleventh"), 0);
+    EXPECT_EQ(CountFileKinds(), kMaxFileKinds);
+    ResetFileKinds();
+}
+
+}  // namespace
