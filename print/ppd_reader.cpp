@@ -60,28 +60,18 @@ bool TakesOptions(int k) {
 
 // ---- The keyword table --------------------------------------------------------------
 
-// A short hash for the keyword words, looked up once for each statement;
-// transparent, so that a word is found from a view into the file's text.
-struct WordHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view word) const {
-        std::uint64_t h = 14695981039346656037ull;
-        for (unsigned char c : word) h = (h ^ c) * 1099511628211ull;
-        return static_cast<std::size_t>(h);
-    }
-};
-
-// The main keywords by word, looked up for every statement: open addressing
-// in a power-of-two table, hashed from the word's first and last eight bytes.
+// Words and their numbers (the main keywords, the page size names), looked
+// up for every statement: open addressing in a power-of-two table, hashed
+// from the word's first and last eight bytes.
 class WordTable {
 public:
-    void Add(const std::string& word, int index) {
+    void Add(std::string_view word, int index) {
         if (Find(word)) return;  // the first of a repeated word holds
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-        entries_.push_back({word, index});
+        entries_.push_back({std::string(word), index});
         Place(entries_.size() - 1);
     }
-    // The word's index, 0 when it is no main keyword.
+    // The word's number, 0 when it is not in the table.
     int Find(std::string_view word) const {
         if (slots_.empty()) return 0;
         const std::size_t mask = slots_.size() - 1;
@@ -346,8 +336,9 @@ private:
     // Where the page size options of a name and the screen set of a
     // frequency and resolution are, so that a file of very many of them is
     // not searched from the start for each statement.
-    // A name leads to its first option; each option to the next of its name.
-    std::unordered_map<std::string, std::size_t, WordHash, std::equal_to<>> pagesByName_;
+    // A name leads to its first option (1 + its index); each option to the
+    // next of its name.
+    WordTable pagesByName_;
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
 };
 
@@ -679,10 +670,9 @@ bool Numbers(const std::string& value, Fixed* out, int count) {
 PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code) {
     // A repeated statement for the same name starts a second option, so that
     // two same-named page sizes keep their own areas.
-    const auto found = pagesByName_.find(std::string_view(name));
     std::size_t last = 0;  // 1 + the index of the name's last option
-    if (found != pagesByName_.end())
-        for (std::size_t i = found->second + 1; i; i = info_.pageSizes[i - 1].nextSameName) {
+    if (const int first = pagesByName_.Find(name))
+        for (std::size_t i = static_cast<std::size_t>(first); i; i = info_.pageSizes[i - 1].nextSameName) {
             if (!(info_.pageSizes[i - 1].*field)) return &info_.pageSizes[i - 1];
             last = i;
         }
@@ -704,7 +694,10 @@ PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, st
             p.flags |= 2;
     }
     if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.emplace(name, info_.pageSizes.size());
+    else pagesByName_.Add(name, static_cast<int>(info_.pageSizes.size() + 1));
+    // Files give tens of sizes: room for them at once rather than moves of
+    // every option at each growth.
+    if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
     info_.pageSizes.push_back(std::move(p));
     return &info_.pageSizes.back();
 }
@@ -1077,7 +1070,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     for (const PageOption* p : kept) {
         std::string text = p->text;
         if (text.empty())
-            for (std::size_t i = pagesByName_.find(std::string_view(p->name))->second + 1; i;
+            for (std::size_t i = static_cast<std::size_t>(pagesByName_.Find(p->name)); i;
                  i = info_.pageSizes[i - 1].nextSameName)
                 if (!info_.pageSizes[i - 1].text.empty()) {
                     text = info_.pageSizes[i - 1].text;
