@@ -2,9 +2,9 @@
 // PurgeMemory of 64 MB of picture data (each 1 MB picture written to the
 // scratch file and its memory freed) against writing the same 64 x 1 MB,
 // from 64 buffers of their own, through the file layer to a new temporary
-// file (target: at most 1.5
-// times), and CreateTable of 30 x 30 cells against DuplicateItemRecord of
-// 900 boxes (at most 2 times). The ratios are reported as counters.
+// file (target: at most 1.5 times), and CreateTable of 30 x 30 cells
+// against DuplicateItemRecord of 900 boxes (at most 2 times). The ratios
+// are reported as counters.
 // The purge is timed in this thread's processor time, which holds the
 // kernel's work for the writes and the freeing but not the waits of a busy
 // machine's disk or other processes; the counter is the median purge over
