@@ -1,8 +1,15 @@
 // Model purging and tables, each beside a baseline in the same run:
-// PurgeMemory of 64 MB of picture data against writing the same bytes
-// through the file layer (target: at most 1.5 times), and CreateTable of
-// 30 x 30 cells against DuplicateItemRecord of 900 boxes (at most 2 times).
-// The ratios are reported as counters.
+// PurgeMemory of 64 MB of picture data (each 1 MB picture written to the
+// scratch file and its memory freed) against writing the same 64 x 1 MB,
+// from 64 buffers of their own, through the file layer to a new temporary
+// file (target: at most 1.5 times), and CreateTable of 30 x 30 cells
+// against DuplicateItemRecord of 900 boxes (at most 2 times). The ratios
+// are reported as counters.
+// The purge is timed in this thread's processor time, which holds the
+// kernel's work for the writes and the freeing but not the waits of a busy
+// machine's disk or other processes; the counter is the median purge over
+// the median write of ten rounds, so that one slow round (the first
+// extension of a file, a writeback stall) does not decide it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,17 +74,22 @@ void PurgeAgainstFileWrites(benchmark::State& state) {
         MarkPictureRecentlyUsed(box);  // the last, small one is the recent data and stays
         boxes.push_back(box);
     }
+    // The baseline writes bytes of their own for each picture, as the purge
+    // does: one megabyte written 64 times would stay in the processor's cache.
+    std::vector<std::vector<std::uint8_t>> copies(kPictures, bytes);
     const std::string path = std::string(std::getenv("TMPDIR")) + "/baseline";
-    double purgeTime = 0, writeTime = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
+    std::vector<double> purges, writes;
+    auto purgeSide = [&] {
+        const double start = bench::ThreadSeconds();
         const std::int32_t freed = PurgeMemory(kPictures * (kPictureBytes + 8) - 4096);
-        purgeTime += Seconds(start);
+        purges.push_back(bench::ThreadSeconds() - start);
         if (freed < kPictures * kPictureBytes) {
             state.SkipWithError("the pictures were not purged");
-            break;
+            return false;
         }
-
+        return true;
+    };
+    auto writeSide = [&] {
         CreateEmptyFile(0, kRootDirectoryId, path.c_str(), 0, 0);
         const std::uint32_t flags = SetFileCreateFlags(kCreateTemporary | kCreateDeleteOnClose);
         std::int16_t file = 0;
@@ -85,18 +97,27 @@ void PurgeAgainstFileWrites(benchmark::State& state) {
         SetFileCreateFlags(flags);
         if (opened != kFileOk) {
             state.SkipWithError("the baseline file cannot be made");
-            break;
+            return false;
         }
-        const auto writeStart = Clock::now();
-        for (int i = 0; i < kPictures; i++) {
+        bool written = true;
+        const double start = bench::ThreadSeconds();
+        for (int i = 0; i < kPictures && written; i++) {
             std::int32_t count = kPictureBytes;
-            if (WriteToFile(file, &count, bytes.data()) != kFileOk || count != kPictureBytes) {
-                state.SkipWithError("the baseline write failed");
-                break;
-            }
+            written = WriteToFile(file, &count, copies[static_cast<std::size_t>(i)].data()) == kFileOk &&
+                      count == kPictureBytes;
         }
-        writeTime += Seconds(writeStart);
+        writes.push_back(bench::ThreadSeconds() - start);
         CloseFileReference(file);
+        if (!written) state.SkipWithError("the baseline write failed");
+        return written;
+    };
+    bool purgeFirst = true;
+    for (auto _ : state) {
+        // The sides take turns at going first, so that neither always
+        // finds the memory and the file system as the other left them.
+        const bool done = purgeFirst ? purgeSide() && writeSide() : writeSide() && purgeSide();
+        if (!done) break;
+        purgeFirst = !purgeFirst;
 
         state.PauseTiming();
         for (PictureBoxRecord* box : boxes) {
@@ -106,9 +127,12 @@ void PurgeAgainstFileWrites(benchmark::State& state) {
         MarkPictureRecentlyUsed(boxes.back());
         state.ResumeTiming();
     }
-    state.counters["purge_over_write"] = writeTime > 0 ? purgeTime / writeTime : 0;
+    const double purge = bench::Median(purges), write = bench::Median(writes);
+    state.counters["purge_ms"] = purge * 1e3;
+    state.counters["write_ms"] = write * 1e3;
+    state.counters["purge_over_write"] = write > 0 ? purge / write : 0;
 }
-BENCHMARK(PurgeAgainstFileWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PurgeAgainstFileWrites)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void CreateTableAgainstDuplicates(benchmark::State& state) {
     SpreadRecord* spread = Setup();

@@ -569,6 +569,10 @@ FileError ReadFromFile(std::int16_t reference, std::int32_t* count, void* buffer
     return kFileOk;
 }
 
+// Writes of at least this many bytes are split at a page boundary.
+constexpr std::int32_t kAlignedWriteMinimum = 65536;
+constexpr off_t kWritePage = 4096;
+
 FileError WriteToFile(std::int16_t reference, std::int32_t* count, const void* buffer) {
     Node* node = OpenNode(reference);
     if (!node) return kErrorBadReference;
@@ -579,14 +583,26 @@ FileError WriteToFile(std::int16_t reference, std::int32_t* count, const void* b
     if (!buffer) return kErrorBadParameter;
     if (!node->writable) return kErrorWritePermission;
     auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    // A large write that starts inside a page goes as the rest of that page
+    // and then the remainder from the page's end: the file system takes
+    // whole pages much faster than pages it must piece together. The two
+    // writes are one transfer.
+    std::int32_t head = 0;
+    if (wanted >= kAlignedWriteMinimum) {
+        const off_t at = lseek(node->fd, 0, SEEK_CUR);
+        if (at >= 0) head = static_cast<std::int32_t>((kWritePage - at % kWritePage) % kWritePage);
+    }
+    bool rest = false;  // the write after the head belongs to the same transfer
     while (done < wanted) {
         int error = 0;
         ssize_t put;
-        if (TransferFails(error)) {
+        if (!rest && TransferFails(error)) {
             put = -1;
         } else {
-            put = write(node->fd, bytes + done, static_cast<std::size_t>(wanted - done));
+            const std::int32_t piece = head > 0 && done < head ? head - done : wanted - done;
+            put = write(node->fd, bytes + done, static_cast<std::size_t>(piece));
             error = errno;
+            rest = put >= 0 && head > 0 && done + put == head;
         }
         if (put < 0) {
             if (error == EINTR) continue;

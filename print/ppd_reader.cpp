@@ -3,15 +3,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <strings.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
@@ -52,9 +60,59 @@ bool TakesOptions(int k) {
 
 // ---- The keyword table --------------------------------------------------------------
 
+// Words and their numbers (the main keywords, the page size names), looked
+// up for every statement: open addressing in a power-of-two table, hashed
+// from the word's first and last eight bytes.
+class WordTable {
+public:
+    void Add(std::string_view word, int index) {
+        if (Find(word)) return;  // the first of a repeated word holds
+        if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+        entries_.push_back({std::string(word), index});
+        Place(entries_.size() - 1);
+    }
+    // The word's number, 0 when it is not in the table.
+    int Find(std::string_view word) const {
+        if (slots_.empty()) return 0;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = Hash(word) & mask;; at = (at + 1) & mask) {
+            const std::int32_t slot = slots_[at];
+            if (slot < 0) return 0;
+            const Entry& e = entries_[static_cast<std::size_t>(slot)];
+            if (e.word.size() == word.size() && std::memcmp(e.word.data(), word.data(), word.size()) == 0) return e.index;
+        }
+    }
+
+private:
+    struct Entry {
+        std::string word;
+        int index;
+    };
+    static std::size_t Hash(std::string_view word) {
+        std::uint64_t head = 0, tail = 0;
+        const std::size_t n = word.size();
+        std::memcpy(&head, word.data(), std::min<std::size_t>(n, 8));
+        if (n > 8) std::memcpy(&tail, word.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+        const std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    void Place(std::size_t entry) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = Hash(entries_[entry].word) & mask;
+        while (slots_[at] >= 0) at = (at + 1) & mask;
+        slots_[at] = static_cast<std::int32_t>(entry);
+    }
+    void Grow() {
+        slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), -1);
+        for (std::size_t i = 0; i < entries_.size(); ++i) Place(i);
+    }
+    std::vector<Entry> entries_;
+    std::vector<std::int32_t> slots_;
+};
+
 struct KeywordGroups {
     std::vector<std::vector<std::string>> groups;  // 900 to 912
-    std::unordered_map<std::string, int> main;     // group 903 word -> index
+    WordTable main;                                // group 903 word -> index
     // The 1-based position of word in the group, 0 when missing.
     int Find(int group, const std::string& word) const {
         const auto& g = groups[static_cast<std::size_t>(group - 900)];
@@ -88,7 +146,7 @@ bool ParseKeywordTable(Handle table, KeywordGroups& out) {
     }
     const auto& main = out.groups[3];
     for (std::size_t i = 0; i < main.size(); ++i)
-        if (!main[i].empty()) out.main.emplace(main[i], static_cast<int>(i + 1));
+        if (!main[i].empty()) out.main.Add(main[i], static_cast<int>(i + 1));
     return true;
 }
 
@@ -98,6 +156,7 @@ struct PageOption {
     std::string name, base, text, sizeCode, regionCode;
     bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
     int number = 0;
+    std::size_t nextSameName = 0;  // 1 + the index of the next option of this name, 0 for none
     std::uint8_t flags = 0;  // bit 0 a suffix after "."; bit 1 a word other than Transverse
     Fixed area[4] = {};      // llx, lly, urx, ury
     Fixed dimension[2] = {};
@@ -161,7 +220,8 @@ struct PpdInfo {
 };
 
 struct Statement {
-    std::string keyword, option, optionText, value, valueText;
+    std::string_view keyword;  // in the text of the file being read
+    std::string option, optionText, value, valueText;
     bool hasOption = false, hasValue = false;
     bool isDefault = false;
     int index = 0;
@@ -183,31 +243,46 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::string TrimRight(std::string s) {
-    while (!s.empty() && IsSpace(s.back())) s.pop_back();
-    return s;
-}
-
 void TrimRightInPlace(std::string& s) {
     while (!s.empty() && IsSpace(s.back())) s.pop_back();
 }
 
 // The characters that end a run of the statement's parts, one table each,
 // so that a run is found without testing each byte against a list.
+// The characters are also kept as a list, which sixteen bytes at a time
+// are compared with.
 struct StopTable {
     bool stop[256] = {};
-    constexpr StopTable(const char* chars) {
-        for (; *chars; ++chars) stop[static_cast<std::uint8_t>(*chars)] = true;
+    char chars[8] = {};
+    int count = 0;
+    constexpr StopTable(const char* list) {
+        for (; *list && count < 8; ++list) {
+            stop[static_cast<std::uint8_t>(*list)] = true;
+            chars[count++] = *list;
+        }
     }
     bool operator()(char c) const { return stop[static_cast<std::uint8_t>(c)]; }
 };
 constexpr StopTable kKeywordEnd(" \t:/\r\n"), kOptionEnd(":/\r\n"), kQuotedEnd("\"\r\n<"),
-    kPlainValueEnd("/\r\n"), kLineEnd("\r\n");
+    kPlainValueEnd("/\r\n"), kLineEnd("\r\n"), kTranslationEnd(":\r\n<"), kValueTextEnd("\r\n<");
 
 // The end of the run from `from` that holds none of the stop characters.
-std::size_t RunEnd(const std::string& data, std::size_t from, const StopTable& stops) {
+// One for each table, so that its characters are constants.
+template <const StopTable& stops>
+std::size_t RunEnd(const std::string& data, std::size_t from) {
     const char* p = data.data();
     const std::size_t size = data.size();
+#if defined(__SSE2__)
+    __m128i wanted[8];
+    for (int i = 0; i < stops.count; ++i) wanted[i] = _mm_set1_epi8(stops.chars[i]);
+    while (from + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        __m128i hit = _mm_cmpeq_epi8(bytes, wanted[0]);
+        for (int i = 1; i < stops.count; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, wanted[i]));
+        if (const int mask = _mm_movemask_epi8(hit)) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        from += 16;
+    }
+#endif
     while (from < size && !stops(p[from])) ++from;
     return from;
 }
@@ -215,8 +290,14 @@ std::size_t RunEnd(const std::string& data, std::size_t from, const StopTable& s
 // The whole reading of one main file and its included files.
 class Reader {
 public:
-    Reader(const KeywordGroups& keywords, const std::string& path) : keywords_(keywords), path_(path) {
+    // spare: room for the main file's text that is kept from one file to
+    // the next (null: none).
+    Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare)
+        : keywords_(keywords), path_(path), spare_(spare) {
         for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
+    }
+    ~Reader() {
+        if (!stack_.empty()) GiveBack(stack_.front().data);
     }
 
     std::int16_t Parse();
@@ -237,39 +318,69 @@ private:
     SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
     std::string Mapped(const std::string& text) const;
 
+    void GiveBack(std::string& text) {
+        if (spare_ && text.capacity() <= kSpareLimit) spare_->swap(text);
+    }
+    static constexpr std::size_t kSpareLimit = std::size_t{1} << 20;
+
     const KeywordGroups& keywords_;
     std::string path_;
+    std::string* spare_;
     std::vector<Source> stack_;
     std::int32_t line_ = 0;
     std::uint8_t map_[256];
+    bool identityMap_ = true;  // no table has been loaded into map_
     bool seen_[kMainKeywordCount + 1] = {};
     std::size_t used_ = 0;
     PpdInfo info_;
     // Where the page size options of a name and the screen set of a
     // frequency and resolution are, so that a file of very many of them is
     // not searched from the start for each statement.
-    std::unordered_map<std::string, std::vector<std::size_t>> pagesByName_;
+    // A name leads to its first option (1 + its index); each option to the
+    // next of its name.
+    WordTable pagesByName_;
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
 };
 
 std::int16_t Reader::Open(const std::string& path) {
     if (static_cast<int>(stack_.size()) >= kIncludeLevels) return kPpdCannotOpen;
-    // Read in large blocks; a folder or an unreadable file cannot be opened.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return kPpdCannotOpen;
+    // A folder or an unreadable file cannot be opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return kPpdCannotOpen;
     Source s;
-    // Straight into the text: its size first when the file tells it.
+    if (stack_.empty() && spare_) s.data.swap(*spare_);
+    // Straight into the text, in room of the size the file tells (and more
+    // when it grows or tells none), with one byte to spare for the end.
     struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-        status.st_size < (std::int64_t{1} << 30))
-        s.data.reserve(static_cast<std::size_t>(status.st_size) + 1);
-    char block[49998];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) s.data.append(block, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    std::size_t room = 65536;
+    if (fstat(fd, &status) == 0) {
+        if (S_ISDIR(status.st_mode)) {
+            ::close(fd);
+            return kPpdCannotOpen;
+        }
+        if (S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < (std::int64_t{1} << 30))
+            room = static_cast<std::size_t>(status.st_size) + 1;
+    }
+    std::size_t size = 0;
+    bool failed = false;
+    for (;;) {
+        if (s.data.size() < size + 1) s.data.resize(std::max(size + 1, s.data.size() * 2));
+        if (s.data.size() < room) s.data.resize(room);
+        const ssize_t got = ::read(fd, s.data.data() + size, s.data.size() - size);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            failed = true;
+            break;
+        }
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
     if (failed) return kPpdCannotOpen;
-    if (s.data.find('\0') != std::string::npos) {
-        line_ = 1 + static_cast<std::int32_t>(std::count(s.data.begin(), s.data.begin() + s.data.find('\0'), '\n'));
+    s.data.resize(size);
+    if (const void* nul = std::memchr(s.data.data(), 0, size)) {
+        const char* at = static_cast<const char*>(nul);
+        line_ = 1 + static_cast<std::int32_t>(std::count(static_cast<const char*>(s.data.data()), at, '\n'));
         return kPpdNulByte;
     }
     s.data += '\r';
@@ -308,7 +419,7 @@ void SkipLineEnd(Source& s) {
 }
 
 void SkipToNextLine(Source& s) {
-    while (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos])) ++s.pos;
+    s.pos = RunEnd<kLineEnd>(s.data, s.pos);
     SkipLineEnd(s);
 }
 
@@ -336,6 +447,21 @@ std::int16_t Reader::ReadHexPairs(Source& s, std::string& out, bool mapped) {
 // A translation: to ":" (a line end there is a fault) or, for values, to the line end.
 std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd) {
     while (s.pos < s.data.size()) {
+        // The plain characters up to the next one that matters at once,
+        // through the map, held to the token's limit.
+        const std::size_t end =
+            toLineEnd ? RunEnd<kValueTextEnd>(s.data, s.pos) : RunEnd<kTranslationEnd>(s.data, s.pos);
+        if (end > s.pos) {
+            const std::size_t taken = std::min(end - s.pos, kTokenLimit + 1 - std::min(out.size(), kTokenLimit + 1));
+            const std::size_t from = out.size();
+            out.append(s.data, s.pos, taken);
+            if (!identityMap_)
+                for (std::size_t i = from; i < out.size(); ++i)
+                    out[i] = static_cast<char>(map_[static_cast<std::uint8_t>(out[i])]);
+            s.pos += taken;
+            if (out.size() > kTokenLimit) return kPpdTokenizerFault;
+            if (s.pos >= s.data.size()) break;
+        }
         const char c = s.data[s.pos];
         if (IsLineEnd(c)) {
             if (toLineEnd) break;
@@ -360,13 +486,13 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
         }
         if (out.size() > kTokenLimit) return kPpdTokenizerFault;
     }
-    if (toLineEnd) out = TrimRight(out);
+    if (toLineEnd) TrimRightInPlace(out);
     return 0;
 }
 
 std::int16_t Reader::ReadStatement(Statement& st) {
     // The strings keep their room from one statement to the next.
-    st.keyword.clear();
+    st.keyword = {};
     st.option.clear();
     st.optionText.clear();
     st.value.clear();
@@ -378,6 +504,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         Source& s = stack_.back();
         line_ = s.line;
         if (s.pos >= s.data.size()) {
+            if (stack_.size() == 1) GiveBack(s.data);
             stack_.pop_back();
             continue;
         }
@@ -391,8 +518,8 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     Source& s = stack_.back();
     auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
     {
-        const std::size_t end = RunEnd(s.data, s.pos, kKeywordEnd);
-        st.keyword.assign(s.data, s.pos, end - s.pos);
+        const std::size_t end = RunEnd<kKeywordEnd>(s.data, s.pos);
+        st.keyword = std::string_view(s.data).substr(s.pos, end - s.pos);
         s.pos = end;
     }
     if (st.keyword.size() > kTokenLimit) return kPpdTokenizerFault;
@@ -401,7 +528,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
     } else if (IsSpace(peek())) {
         while (IsSpace(peek())) ++s.pos;
-        const std::size_t end = RunEnd(s.data, s.pos, kOptionEnd);
+        const std::size_t end = RunEnd<kOptionEnd>(s.data, s.pos);
         st.option.assign(s.data, s.pos, end - s.pos);
         s.pos = end;
         TrimRightInPlace(st.option);
@@ -424,8 +551,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         else st.value += c;
     };
     // A run of plain characters at once, held to the value's limit.
-    auto addRun = [&](const StopTable& stops) {
-        const std::size_t end = RunEnd(s.data, s.pos, stops);
+    auto addRun = [&](std::size_t end) {
         const std::size_t room = kValueLimit - std::min<std::size_t>(st.value.size(), kValueLimit);
         const std::size_t taken = std::min(end - s.pos, room);
         st.value.append(s.data, s.pos, taken);
@@ -436,7 +562,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         ++s.pos;
         st.hasValue = true;
         while (s.pos < s.data.size() && !tooLong) {
-            addRun(kQuotedEnd);
+            addRun(RunEnd<kQuotedEnd>(s.data, s.pos));
             if (tooLong || s.pos >= s.data.size()) break;
             const char c = s.data[s.pos];
             if (c == '"') break;
@@ -472,12 +598,12 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         }
     } else if (peek() == '^') {
         // A symbol: the value runs to the line end.
-        addRun(kLineEnd);
+        addRun(RunEnd<kLineEnd>(s.data, s.pos));
         TrimRightInPlace(st.value);
         st.hasValue = !st.value.empty();
         if (!tooLong) SkipToNextLine(s);
     } else {
-        addRun(kPlainValueEnd);
+        addRun(RunEnd<kPlainValueEnd>(s.data, s.pos));
         TrimRightInPlace(st.value);
         st.hasValue = !st.value.empty();
         if (!tooLong && peek() == '/') {
@@ -544,13 +670,16 @@ bool Numbers(const std::string& value, Fixed* out, int count) {
 PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code) {
     // A repeated statement for the same name starts a second option, so that
     // two same-named page sizes keep their own areas.
-    std::vector<std::size_t>& named = pagesByName_[name];
-    for (std::size_t i : named)
-        if (!(info_.pageSizes[i].*field)) return &info_.pageSizes[i];
+    std::size_t last = 0;  // 1 + the index of the name's last option
+    if (const int first = pagesByName_.Find(name))
+        for (std::size_t i = static_cast<std::size_t>(first); i; i = info_.pageSizes[i - 1].nextSameName) {
+            if (!(info_.pageSizes[i - 1].*field)) return &info_.pageSizes[i - 1];
+            last = i;
+        }
     // A rectangle given again for a size replaces the one before, as the
     // printing service reads it: only the codes start a second option.
-    if (!named.empty() && (field == &PageOption::hasArea || field == &PageOption::hasDimension))
-        return &info_.pageSizes[named.back()];
+    if (last && (field == &PageOption::hasArea || field == &PageOption::hasDimension))
+        return &info_.pageSizes[last - 1];
     if ((*code = TakeRecord(kPageOptionBytes + 2 * (name.size() + 1)))) return nullptr;
     PageOption p;
     p.name = name;
@@ -564,8 +693,12 @@ PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, st
         else if (suffix != "Transverse")
             p.flags |= 2;
     }
-    named.push_back(info_.pageSizes.size());
-    info_.pageSizes.push_back(p);
+    if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
+    else pagesByName_.Add(name, static_cast<int>(info_.pageSizes.size() + 1));
+    // Files give tens of sizes: room for them at once rather than moves of
+    // every option at each growth.
+    if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
+    info_.pageSizes.push_back(std::move(p));
     return &info_.pageSizes.back();
 }
 
@@ -634,8 +767,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         if (!st.hasOption) return 0;
         if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
-        ListOption o{st.option, st.optionText, v, group ? keywords_.Find(group, st.option) : 0};
-        list.options.push_back(o);
+        list.options.push_back(ListOption{st.option, st.optionText, v, group ? keywords_.Find(group, st.option) : 0});
         return 0;
     };
     switch (k) {
@@ -653,8 +785,10 @@ std::int16_t Reader::Apply(const Statement& st) {
             const std::int16_t table = info_.encoding == 1 ? 9 : info_.encoding == 2 ? 5 : 0;
             if (table) {
                 Handle conversion = LoadResourceByType(kConversionType, table);
-                if (conversion != kNoHandle && GetHandleSize(conversion) >= 256)
+                if (conversion != kNoHandle && GetHandleSize(conversion) >= 256) {
                     std::memcpy(map_, DerefHandle(conversion), 256);
+                    identityMap_ = false;
+                }
             }
             return 0;
         }
@@ -792,13 +926,12 @@ std::int16_t Reader::Parse() {
     for (;;) {
         const std::int16_t read = ReadStatement(st);
         if (read < 0) break;
-        std::string keyword = st.keyword;
+        std::string_view keyword = st.keyword;
         if (keyword.size() > 7 && keyword.compare(0, 7, "Default") == 0) {
-            keyword.erase(0, 7);
+            keyword.remove_prefix(7);
             st.isDefault = true;
         }
-        const auto found = keywords_.main.find(keyword);
-        const int index = found == keywords_.main.end() ? 0 : found->second;
+        const int index = keywords_.main.Find(keyword);
         if (read == kPpdValueTooLong) {
             // Only a keyword that would have been taken stops the file: one
             // taken once already is passed over like an unknown one.
@@ -927,7 +1060,8 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
         std::string folded = p.name;
-        for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         const auto [same, added] = keptByName.try_emplace(folded, kept.size());
         if (added) kept.push_back(&p);
         else if (areaOf(p) > areaOf(*kept[same->second])) kept[same->second] = &p;
@@ -936,9 +1070,10 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     for (const PageOption* p : kept) {
         std::string text = p->text;
         if (text.empty())
-            for (std::size_t i : pagesByName_[p->name])
-                if (!info_.pageSizes[i].text.empty()) {
-                    text = info_.pageSizes[i].text;
+            for (std::size_t i = static_cast<std::size_t>(pagesByName_.Find(p->name)); i;
+                 i = info_.pageSizes[i - 1].nextSameName)
+                if (!info_.pageSizes[i - 1].text.empty()) {
+                    text = info_.pageSizes[i - 1].text;
                     break;
                 }
         DescriptionPageSize e{};
@@ -1023,6 +1158,7 @@ struct ReaderContext {
     int references = 0;
     Handle table = kNoHandle;  // the keyword table the groups were parsed from
     KeywordGroups groups;
+    std::string spare;  // the room of the last main file's text
 };
 
 ReaderContext& Context() {
@@ -1070,6 +1206,7 @@ void ReleasePpdReader() {
     if (c.references > 0 && --c.references == 0) {
         c.groups = KeywordGroups{};
         c.table = kNoHandle;
+        std::string().swap(c.spare);
     }
 }
 
@@ -1091,7 +1228,7 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
         }
         context.table = table;
     }
-    Reader reader(context.groups, path);
+    Reader reader(context.groups, path, &context.spare);
     std::int16_t code = reader.Parse();
     if (code == 0) code = reader.Build(&result.record, &result.name);
     result.code = code;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +161,34 @@ TEST_F(FileManagerTest, InjectedTransferErrorsReportTheCountDone) {
     EXPECT_EQ(count, 0);
     count = 6;
     EXPECT_EQ(ReadFromFile(ref, &count, buffer), kFileOk);  // the plan is used up
+}
+
+// A large write that starts inside a page is written in two pieces: the
+// bytes land as one write would put them, and it is still one transfer
+// (the injected failure after it meets the next call, not its second piece).
+TEST_F(FileManagerTest, ALargeWriteInsideAPageLandsWholeAsOneTransfer) {
+    Write("big", "");
+    std::int16_t ref = Open("big", kPermissionReadWrite);
+    std::vector<char> bytes(200000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    std::int32_t count = 3;
+    ASSERT_EQ(WriteToFile(ref, &count, "abc"), kFileOk);
+    FailFileTransfersAfter(1, 1, ENOSPC);
+    count = static_cast<std::int32_t>(bytes.size());
+    ASSERT_EQ(WriteToFile(ref, &count, bytes.data()), kFileOk);
+    EXPECT_EQ(count, static_cast<std::int32_t>(bytes.size()));
+    count = 1;
+    EXPECT_EQ(WriteToFile(ref, &count, "z"), kErrorDiskFull);
+    FailFileTransfersAfter(-1, 0, 0);
+    std::int32_t length = 0;
+    EXPECT_EQ(GetFileLength(ref, &length), kFileOk);
+    EXPECT_EQ(length, 3 + static_cast<std::int32_t>(bytes.size()));
+    ASSERT_EQ(SetFilePosition(ref, 1, 3), kFileOk);
+    std::vector<char> back(bytes.size());
+    count = static_cast<std::int32_t>(back.size());
+    ASSERT_EQ(ReadFromFile(ref, &count, back.data()), kFileOk);
+    EXPECT_TRUE(back == bytes);
+    CloseFileReference(ref);
 }
 
 TEST_F(FileManagerTest, OpeningTwiceAndSharingWithinTheProcess) {

@@ -321,6 +321,45 @@ TEST_F(PpdReader, PageSizeNamesAreMappedOnce) {
     EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Caf\xE9"}));
 }
 
+// Names, translations and codes of every length up to a few times sixteen
+// characters end where their stop character stands, also at the very end of
+// the file; a file read after a longer one, with the reader kept, gives the
+// record it gives alone.
+TEST_F(PpdReader, RunsEndAtTheirStopCharacterWhateverTheirLength) {
+    std::string text = kHead;
+    std::vector<std::string> names, codes;
+    for (int n = 1; n <= 50; ++n) {
+        const std::string name = "P" + std::string(static_cast<std::size_t>(n - 1), 'n');
+        const std::string shown = std::string(static_cast<std::size_t>(n), 't') + " " + std::to_string(n);
+        const std::string code = std::string(static_cast<std::size_t>(n), 'c');
+        text += "*PageSize " + name + "/" + shown + ": \"" + code + "\"\n*PageRegion " + name + ": \"" + code + "\"\n";
+        names.push_back(shown);
+        codes.push_back(code);
+    }
+    const std::string last = "*PageSize Z/Zed: \"z\"\n*PageRegion Z: \"z\"";  // no line end
+    ASSERT_EQ(Read(text + last), kPpdOk);
+    names.push_back("Zed");
+    codes.push_back("z");
+    ASSERT_EQ(PageSizeNames(), names);
+    for (std::uint32_t n = 0; n < codes.size(); ++n)
+        EXPECT_EQ(String(Field<DescriptionPageSize>(kSelectPageSize + n)->regionCode), codes[n]) << n;
+
+    const std::string shortText = std::string(kHead) + "*PageSize A4/A4: \"a\"\n*PageRegion A4: \"a\"\n";
+    const std::string shortPath = Write("short.ppd", shortText);
+    PpdReadResult alone;
+    ASSERT_EQ(ReadPpdFileAtPath(shortPath, alone, nullptr), kPpdOk);
+    RetainPpdReader();
+    PpdReadResult first, after;
+    EXPECT_EQ(ReadPpdFileAtPath(Write("long.ppd", text + last), first, nullptr), kPpdOk);
+    EXPECT_EQ(ReadPpdFileAtPath(shortPath, after, nullptr), kPpdOk);
+    ReleasePpdReader();
+    ASSERT_EQ(GetHandleSize(after.record), GetHandleSize(alone.record));
+    EXPECT_EQ(std::memcmp(DerefHandle(after.record), DerefHandle(alone.record),
+                          static_cast<std::size_t>(GetHandleSize(alone.record))), 0);
+    EXPECT_EQ(after.name, alone.name);
+    for (Handle h : {alone.record, first.record, after.record}) PoolDispose(h);
+}
+
 // A "<" that opens no hexadecimal pairs is the character itself; "<<" stands
 // for one "<"; a run that starts with a digit and then goes wrong stays a fault.
 TEST_F(PpdReader, ALessThanSignThatOpensNoHexPairsIsLiteral) {
