@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "model/preference_records.h"
 #include "pictures/metafile_walk.h"
+#include "pictures/pict_conversion.h"
 #include "pictures/picture_readers.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
@@ -295,9 +296,14 @@ std::int16_t ImportWithOwnReaders(const FileSpec& file, std::uint32_t referenceT
                 result = ImportTiffDescription(stream, info, mode);
                 break;
             // Recognised, and they keep their type.
-            // Not built: the import readers of EPS, PICT and Scitex files.
+            case kCategoryPict:
+                info->fileType = kPictureTypePict;
+                result = ImportPictFile(stream, info, mode);
+                // The file error stands for the conversion's own code.
+                if (result != kPictureOk && GetPictConversionFileError() != 0) gFileError = GetPictConversionFileError();
+                break;
+            // Not built: the import readers of EPS and Scitex files.
             case kCategoryEps: info->fileType = kPictureTypeEpsf; break;
-            case kCategoryPict: info->fileType = kPictureTypePict; break;
             case kCategoryScitex: info->fileType = kPictureTypeScitex; break;
             default: break;
         }
