@@ -26,6 +26,8 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
+#include "ui/alert_answers.h"
+#include "ui/pending_error.h"
 #include "pictures/raster_source.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -604,11 +606,17 @@ std::vector<std::string> DrawnTexts(Handle data) {
     return texts;
 }
 
-// Data of the other platform's picture form in a box is never drawn as
-// pixels: a grey placeholder of the picture's size (the record's bounds
-// times the resolution factors, or 200 points square without a record)
-// names it on white tags.
+// Data of the other platform's picture form that cannot be converted is
+// never drawn as pixels: after the conversion's alert, a grey placeholder of
+// the picture's size (the record's bounds times the resolution factors, or
+// 200 points square without a record) names it on white tags.
 TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThePicture) {
+    static int alerts = 0;
+    alerts = 0;
+    SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        alerts += q.code == 107;
+        return kAlertButtonOk;
+    });
     struct Case {
         const char* path;  // null: no picture file record
         Fixed factorH, factorV;
@@ -699,6 +707,41 @@ TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThe
         ASSERT_NE(box->content, kNoHandle);
         EXPECT_EQ(GetPictureFrameField(box).right, b.width);
         EXPECT_EQ(GetPictureFrameField(box).bottom, 30);
+    }
+    SetAlertAnswerHook(nullptr);
+    EXPECT_EQ(alerts, 5);
+}
+
+// A picture of the other platform's form that converts is kept converted,
+// with a custom contrast's table (1024 bytes for indexed colour, else 256)
+// carried over behind it.
+TEST_F(PictureRenderTest, ForeignPictureDataIsConverted) {
+    for (std::uint8_t colorClass : {2, 3}) {
+        // A version-2 picture 40 x 30 points: one framed rectangle.
+        std::vector<std::uint8_t> pict = {0, 0, 0, 0, 0, 0, 0, 30, 0, 40, 0x00, 0x11, 0x02, 0xFF,
+                                          0x00, 0x30, 0, 2, 0, 2, 0, 20, 0, 30, 0x00, 0xFF};
+        const std::size_t table = colorClass == 3 ? 1024 : 256;
+        for (std::size_t i = 0; i < table; ++i) pict.push_back(std::uint8_t(i));
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+        box->content = AllocateHandle(std::int32_t(pict.size()));
+        std::memcpy(DerefHandle(box->content), pict.data(), pict.size());
+        box->pictureContentType = colorClass;
+        box->pictureSettings[picture_fields::kContrastKind] = 3;
+        box->contentReference = 7;
+        ReplaceForeignPictureData(box);
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(box->contentReference, 0);
+        EXPECT_EQ(box->pictureSettings[picture_fields::kContrastKind], 3);
+        const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
+        EXPECT_EQ(head->kind, kPictureKindMetafile);
+        EXPECT_EQ(head->frameRight - head->frameLeft, 40);
+        EXPECT_EQ(head->frameBottom - head->frameTop, 30);
+        EXPECT_EQ(head->flags & 0x0004, colorClass == 2 ? 4 : 0);
+        const std::int32_t size = GetHandleSize(box->content);
+        ASSERT_EQ(std::uint32_t(size), head->totalSize);
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(box->content);
+        for (std::size_t i = 0; i < table; ++i) ASSERT_EQ(bytes[std::size_t(size) - table + i], std::uint8_t(i));
+        EXPECT_TRUE(DrawnTexts(box->content).empty());
     }
 }
 
