@@ -712,6 +712,41 @@ TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThe
     EXPECT_EQ(alerts, 5);
 }
 
+// A converted drawing plays back as drawn: the pen pattern in the
+// foreground colour, clipped by an L-shaped region.
+TEST_F(PictureRenderTest, ConvertedPictDrawingsPlayBack) {
+    std::vector<std::uint8_t> pict = {0, 0, 0, 0, 0, 0, 0, 30, 0, 40, 0x00, 0x11, 0x02, 0xFF};
+    auto u16 = [&](int v) {
+        pict.push_back(std::uint8_t(v >> 8));
+        pict.push_back(std::uint8_t(v));
+    };
+    u16(0x0001);
+    const std::vector<int> scan = {0, 0, 40, 0x7FFF, 15, 20, 40, 0x7FFF, 30, 0, 20, 0x7FFF, 0x7FFF};
+    u16(int(10 + 2 * scan.size()));
+    for (int v : {0, 0, 30, 40}) u16(v);
+    for (int v : scan) u16(v);
+    u16(0x001A), u16(0xFFFF), u16(0), u16(0);
+    u16(0x0031);
+    for (int v : {0, 0, 30, 40}) u16(v);
+    u16(0x00FF);
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+    box->content = AllocateHandle(std::int32_t(pict.size()));
+    std::memcpy(DerefHandle(box->content), pict.data(), pict.size());
+    ReplaceForeignPictureData(box);
+    ASSERT_NE(box->content, kNoHandle);
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = Pixels(
+        RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, kRequestScreenPreview, 2, nullptr, 0),
+        &w, &h);
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 30);
+    auto at = [&](int x, int y) { return p[std::size_t(y) * std::size_t(w) + std::size_t(x)] & 0xFFFFFFu; };
+    EXPECT_EQ(at(5, 5), 0xFF0000u);
+    EXPECT_EQ(at(35, 5), 0xFF0000u);
+    EXPECT_EQ(at(5, 25), 0xFF0000u);
+    EXPECT_EQ(at(30, 25), 0xFFFFFFu);  // the corner the clip leaves out
+}
+
 // A picture of the other platform's form that converts is kept converted,
 // with a custom contrast's table (1024 bytes for indexed colour, else 256)
 // carried over behind it.
