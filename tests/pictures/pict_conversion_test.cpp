@@ -14,6 +14,7 @@
 #include "platform/byte_order.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
+#include "ui/progress.h"
 #include "system/draw/metafile.h"
 
 namespace {
@@ -612,6 +613,41 @@ TEST_F(PictConversion, RunLengthStreamSpansChunksWithOneEndCode) {
     ASSERT_EQ(rgb.size(), std::size_t(width) * rows * 3);
     // Row 7, pixel 150: index 7 + 50 + 1 = 58, red 58.
     EXPECT_EQ(rgb[(7 * std::size_t(width) + 150) * 3], 58);
+}
+
+// A PICT file: the 512-byte file header is passed over; a key press while
+// it converts cancels it silently, another failure leaves message 110 with
+// the conversion's code.
+TEST_F(PictConversion, FileImportCancelsAndFails) {
+    Pict p(0, 0, 10, 10);
+    p.Op(0x0030).Rect(1, 1, 5, 5).End();
+    std::vector<std::uint8_t> file(512, 0xEE);
+    file.insert(file.end(), p.b.begin(), p.b.end());
+    {
+        MemoryPictureStream stream(file.data(), file.size());
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictFile(stream, &info, kImportReadData), kPictureOk);
+        EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(info.data)->kind, kPictureKindMetafile);
+        FreeHandle(info.data);
+    }
+    {
+        UserInterruptState() = kUserInterrupt;
+        MemoryPictureStream stream(file.data(), file.size());
+        PictureFileInfo info{};
+        EXPECT_EQ(ImportPictFile(stream, &info, kImportReadData), kPictureCancelled);
+        EXPECT_EQ(info.data, kNoHandle);
+        EXPECT_EQ(GetPictConversionFileError(), 0);
+        EXPECT_EQ(UserInterruptState(), 0);
+    }
+    {
+        file.resize(file.size() - 1);  // no end opcode
+        MemoryPictureStream stream(file.data(), file.size());
+        PictureFileInfo info{};
+        EXPECT_EQ(ImportPictFile(stream, &info, kImportReadData), kPictureUnreadable);
+        EXPECT_EQ(info.data, kNoHandle);
+        EXPECT_EQ(GetPictConversionFileError(), 110);
+        EXPECT_STREQ(GetErrorMessageText(110), "Unable to read picture (#1304).");  // 0x0518: the last opcode cut short
+    }
 }
 
 // --- ImageMagick as referee -------------------------------------------------------------------------
