@@ -14,6 +14,7 @@
 #include "pictures/raster_source.h"
 #include "platform/file_manager.h"
 #include "system/draw/metafile.h"
+#include "ui/event_polling.h"
 #include "ui/pending_error.h"
 #include "ui/progress.h"
 
@@ -42,7 +43,8 @@ std::uint16_t ReadPictBytes(void* destination, std::uint32_t count) {
     if (c.file && c.progress) {
         UpdateProgressBar(std::int32_t(c.inPosition), std::int32_t(c.inLength));
     } else if (c.file && c.cancelCheck) {
-        if (CheckUserInterrupt(-1, 0) != 0) return kReadCancel;
+        // A key or a click waiting stops the conversion; it stays queued.
+        if (IsUserInterruptPending() != 0) return kReadCancel;
     }
     return 0;
 }
@@ -422,10 +424,7 @@ std::uint16_t ConvertPictFile(std::int16_t fileReference, Handle* result, std::u
     FilePictureStream stream(fileReference);
     const std::uint16_t code = ConvertPictStream(stream, flags, result);
     if (code == 0) return 0;
-    if (IsCancelCode(code)) {
-        ClearUserInterrupt();
-        return kPictConversionCancelled;
-    }
+    if (IsCancelCode(code)) return kPictConversionCancelled;
     gPictFileError = kMessageUnreadablePictureFile;
     SetMessageParams(107, 0, code, 0, 0);
     CloseFileReference(fileReference);
@@ -464,10 +463,7 @@ std::int16_t ImportPictFile(PictureStream& file, PictureFileInfo* info, std::uin
     if (file.Seek(0) != kFileOk) return kPictureUnreadable;
     const std::uint16_t code = ConvertPictStream(file, 0, &data);
     if (code) {
-        if (IsCancelCode(code)) {
-            ClearUserInterrupt();
-            return kPictureCancelled;
-        }
+        if (IsCancelCode(code)) return kPictureCancelled;
         gPictFileError = kMessageUnreadablePictureFile;
         SetMessageParams(107, 0, code, 0, 0);
         return code == 0x2048 || code == 0x1948 ? kPictureNoMemory : kPictureUnreadable;

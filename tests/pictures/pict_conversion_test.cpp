@@ -14,7 +14,10 @@
 #include "platform/byte_order.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
-#include "ui/progress.h"
+#include "ui/event_polling.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+#include "system/window/messages.h"
 #include "system/draw/metafile.h"
 
 namespace {
@@ -631,13 +634,27 @@ TEST_F(PictConversion, FileImportCancelsAndFails) {
         FreeHandle(info.data);
     }
     {
-        UserInterruptState() = kUserInterrupt;
+        // A key press waiting in the queue of a window that has the focus.
+        sys::WindowClass wc;
+        wc.name = "PictCancelWindow";
+        wc.procedure = sys::DefaultWindowProcedure;
+        sys::RegisterWindowClass(wc);
+        const sys::WindowHandle window = sys::CreateWindowWithClass(
+            0, "PictCancelWindow", "test", sys::kStyleOverlapped | sys::kStyleVisible, 10, 10, 100, 100, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        sys::SetActiveWindow(window);
+        sys::SetFocusWindow(window);
+        sys::InjectKey('X', true);
         MemoryPictureStream stream(file.data(), file.size());
         PictureFileInfo info{};
         EXPECT_EQ(ImportPictFile(stream, &info, kImportReadData), kPictureCancelled);
         EXPECT_EQ(info.data, kNoHandle);
         EXPECT_EQ(GetPictConversionFileError(), 0);
-        EXPECT_EQ(UserInterruptState(), 0);
+        // The key was looked at, not taken.
+        sys::QueuedMessage m;
+        EXPECT_TRUE(sys::PeekWindowMessage(&m, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove));
+        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+        sys::DestroyWindow(window);
     }
     {
         file.resize(file.size() - 1);  // no end opcode
