@@ -433,6 +433,36 @@ TEST_F(PictConversion, TextAndFonts) {
     EXPECT_EQ(b.First(sys::kMetaTextOut)->p[0], 0);
 }
 
+TEST_F(PictConversion, PixelPatternsBecomePatternBrushes) {
+    // A pen pixel pattern: a one-bit 8 x 8 map, red and blue.
+    Pict p(0, 0, 20, 20);
+    p.Op(0x0013).U16(1).U32(0).U32(0);
+    p.U16(0x8002).Rect(0, 0, 8, 8).U16(0).U16(0).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(1).U16(1).U16(1);
+    p.U32(0).U32(0).U32(0);
+    p.U32(0).U16(0).U16(1).U16(0).U16(0xFFFF).U16(0).U16(0).U16(1).U16(0).U16(0).U16(0xFFFF);
+    for (int y = 0; y < 8; ++y) p.U8(0xF0).U8(0);
+    p.Op(0x0031).Rect(0, 0, 10, 10);
+    // A pixel pattern of one colour: a solid brush.
+    p.Op(0x0014).U16(2).U32(0).U32(0).U16(0).U16(0x8000).U16(0).Op(0x0034).Rect(0, 0, 10, 10).End();
+    Converted c = Convert(p.b);
+    ASSERT_EQ(c.code, 0);
+    const Record* brush = c.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(brush, nullptr);
+    ASSERT_GE(brush->p.size(), 26u);
+    EXPECT_EQ(brush->p[0], 5);
+    EXPECT_EQ(brush->p[2 + 2], 8);                    // width
+    EXPECT_EQ(std::uint16_t(brush->p[22]), 0x0000);  // colour 0: blue 0, green 0
+    EXPECT_EQ(std::uint16_t(brush->p[23]), 0x00FF);  // red 255
+    EXPECT_EQ(std::uint16_t(brush->p[24]), 0x00FF);  // colour 1: blue 255
+    const Record* solid = c.First(sys::kMetaCreateBrushIndirect);
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->p, P({0, std::int16_t(0x8000), 0, 0, 0}));  // 0x00008000: green 128
+    // Type 0 is refused as a pixel map of odd row bytes.
+    Pict q(0, 0, 20, 20);
+    q.Op(0x0012).U16(0).U32(0).U32(0).End();
+    EXPECT_EQ(Convert(q.b).code, 0x0238);
+}
+
 // --- Pixel maps ------------------------------------------------------------------------
 
 // An 8-bit packed bits rectangle of `rows` rows at `top`, every row one
@@ -695,6 +725,35 @@ TEST_F(PictConversion, PicturesMadeByImageMagickDecodeToItsPixels) {
         EXPECT_LE(worst, std::string(k.name) == "direct.pict" ? 0 : 1) << k.name;
         FreeHandle(out);
     }
+}
+
+// libwmf plays the converted metafile as drawn: a red filled rectangle and
+// a blue painted one (solid pixel patterns: its image device fills nothing
+// with bitmap pattern brushes, nor ellipses without a pen, which the
+// program's own player shows, see the picture rendering tests).
+TEST_F(PictConversion, LibwmfPlaysTheConvertedMetafile) {
+    if (std::system("command -v wmf2gd >/dev/null && command -v convert >/dev/null") != 0)
+        GTEST_SKIP() << "libwmf or ImageMagick missing";
+    Pict p(0, 0, 100, 200);
+    // A frame round the whole picture: libwmf's image spans what is drawn.
+    p.Op(0x0030).Rect(0, 0, 100, 200);
+    p.Op(0x0014).U16(2).U32(0).U32(0).U16(0xFFFF).U16(0).U16(0).Op(0x0034).Rect(10, 10, 90, 90);
+    p.Op(0x0013).U16(2).U32(0).U32(0).U16(0).U16(0).U16(0xFFFF).Op(0x0031).Rect(10, 110, 90, 190).End();
+    Converted c = Convert(p.b);
+    ASSERT_EQ(c.code, 0);
+    referee::WriteBytes("drawing.wmf", std::vector<std::uint8_t>(c.data.begin() + 46, c.data.end()));
+    ASSERT_TRUE(referee::Run("wmf2gd -t png --maxwidth=200 --maxheight=100 -o drawing.png drawing.wmf && "
+                             "convert drawing.png -resize 200x100! -depth 8 rgb:drawing.rgb"));
+    const std::vector<std::uint8_t> rgb = referee::ReadBytes("drawing.rgb");
+    ASSERT_EQ(rgb.size(), 200u * 100 * 3);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* q = &rgb[(std::size_t(y) * 200 + std::size_t(x)) * 3];
+        return std::uint32_t(q[0]) << 16 | std::uint32_t(q[1]) << 8 | q[2];
+    };
+    EXPECT_EQ(at(50, 50), 0xFF0000u);
+    EXPECT_EQ(at(150, 50), 0x0000FFu);
+    EXPECT_EQ(at(100, 50), 0xFFFFFFu);
+    EXPECT_EQ(at(5, 5), 0xFFFFFFu);
 }
 
 }  // namespace
