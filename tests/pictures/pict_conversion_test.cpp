@@ -463,6 +463,24 @@ TEST_F(PictConversion, PixelPatternsBecomePatternBrushes) {
     EXPECT_EQ(Convert(q.b).code, 0x0238);
 }
 
+TEST_F(PictConversion, HighlightColoursTheNextTextOnly) {
+    // A highlight colour, highlight mode, text, then a framed rectangle in
+    // the foreground colour (red).
+    Pict p(0, 0, 100, 100);
+    p.Op(0x001A).U16(0xFFFF).U16(0).U16(0).Op(0x001D).U16(0).U16(0x8000).U16(0);
+    p.Op(0x0028).U16(50).U16(10).U8(1).U8('a').Op(0x0030).Rect(0, 0, 10, 10).End();
+    Converted c = Convert(p.b);
+    ASSERT_EQ(c.code, 0);
+    const Record* text = c.First(sys::kMetaSetTextColor);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->p, P({std::int16_t(0x8000), 0}));  // green 128
+    std::vector<const Record*> pens;
+    for (const Record& r : c.records)
+        if (r.function == sys::kMetaCreatePenIndirect) pens.push_back(&r);
+    ASSERT_FALSE(pens.empty());
+    EXPECT_EQ(pens.back()->p, P({0, 1, 1, 0x00FF, 0}));  // the frame's pen: red
+}
+
 // --- Pixel maps ------------------------------------------------------------------------
 
 // An 8-bit packed bits rectangle of `rows` rows at `top`, every row one
