@@ -1,4 +1,5 @@
 #include "pictures/picture_box.h"
+#include "pictures/pict_conversion.h"
 
 #include "colour/blends.h"
 
@@ -343,10 +344,10 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
     return gFileErrorWord;
 }
 
-void ReplaceForeignPictureData(PictureBoxRecord* box) {
-    if (!box) return;
-    if (gRecentData == box->content) ClearRecentPictureMark();
-    DisposeHandleAndClear(&box->content);
+namespace {
+
+// What stands in for picture data that cannot be converted.
+void PutTranslationErrorPlaceholder(PictureBoxRecord* box) {
     ShortRect rect{0, 0, 200, 200};
     std::string label2 = GetIndexedString(kInterfaceStrings, kStringNoDiskFile);
     if (box->pictureRecord != kNoHandle) {
@@ -363,10 +364,24 @@ void ReplaceForeignPictureData(PictureBoxRecord* box) {
     }
     const std::string label1 = GetIndexedString(kInterfaceStrings, kStringTranslationError);
     box->content = MakePlaceholderPicture(rect, label1.c_str(), label2.c_str());
-    if (box->content != kNoHandle && box->pictureContentType == 2)
-        DerefHandleAs<ConvertedPictureHeader>(box->content)->flags |= 0x0004;
     // A custom contrast's table was appended to the data it replaces.
     if (box->pictureSettings[picture_fields::kContrastKind] == 3) box->pictureSettings[picture_fields::kContrastKind] = 0;
+}
+
+}  // namespace
+
+void ReplaceForeignPictureData(PictureBoxRecord* box) {
+    if (!box) return;
+    if (gRecentData == box->content) ClearRecentPictureMark();
+    // A custom contrast's table follows the picture and is carried over as it is.
+    std::uint16_t trailing = 0;
+    if (box->pictureSettings[picture_fields::kContrastKind] == 3) trailing = box->pictureContentType == 3 ? 1024 : 256;
+    Handle converted = kNoHandle;
+    if (box->content != kNoHandle) converted = ConvertPictHandle(box->content, 1, trailing);
+    box->content = converted;
+    if (box->content == kNoHandle) PutTranslationErrorPlaceholder(box);
+    if (box->content != kNoHandle && box->pictureContentType == 2)
+        DerefHandleAs<ConvertedPictureHeader>(box->content)->flags |= 0x0004;
     // The memory copy no longer matches the file's.
     box->contentReference = 0;
     if (box->content != kNoHandle) CopyFrameFromData(box);

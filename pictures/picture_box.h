@@ -79,10 +79,10 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t unused);
 std::int16_t GetPictureFileErrorWord();
 
 // Picture data from a document of the other byte order is in that
-// platform's own picture form, which no reader here turns into this
-// program's: the box gets a placeholder of the picture's size that names
-// its file ("No Disk File" without one) in place of its content, which is
-// freed. The content then has no disk copy.
+// platform's own picture form (PICT): it is converted, a custom contrast's
+// table carried over behind it; where the conversion fails (after its
+// alert) the box gets a placeholder of the picture's size that names its
+// file ("No Disk File" without one). The content then has no disk copy.
 void ReplaceForeignPictureData(PictureBoxRecord* box);
 
 void MarkPictureRecentlyUsed(PictureBoxRecord* box);

@@ -12,6 +12,7 @@
 #include "model/preference_records.h"
 #include "pictures/eps_import.h"
 #include "pictures/metafile_walk.h"
+#include "pictures/pict_conversion.h"
 #include "pictures/picture_readers.h"
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
@@ -303,9 +304,14 @@ std::int16_t ImportWithOwnReaders(const FileSpec& file, std::uint32_t referenceT
                 info->fileType = kPictureTypeEpsf;
                 result = ImportEpsFile(stream, info, mode);
                 break;
-            // Recognised, and they keep their type.
-            // Not built: the import readers of PICT and Scitex files.
-            case kCategoryPict: info->fileType = kPictureTypePict; break;
+            case kCategoryPict:
+                info->fileType = kPictureTypePict;
+                result = ImportPictFile(stream, info, mode);
+                // The file error stands for the conversion's own code.
+                if (result != kPictureOk && GetPictConversionFileError() != 0) gFileError = GetPictConversionFileError();
+                break;
+            // Recognised, and it keeps its type.
+            // Not built: the import reader of Scitex files.
             case kCategoryScitex: info->fileType = kPictureTypeScitex; break;
             default: break;
         }

@@ -431,6 +431,68 @@ TEST_F(PictureBoxesTest, GetPictureOfEpsFilesShowsTheirPreviewOrAPlaceholder) {
     RunScript(std::move(steps));
 }
 
+// Get Picture of PICT files: photographs made by ImageMagick become
+// bitmaps that show its colours, a drawing becomes a metafile that shows
+// its shapes.
+TEST_F(PictureBoxesTest, GetPicturePlacesPictPictures) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    ASSERT_TRUE(Make("convert -size " + size + " -seed 3 plasma: -depth 8 src.png"));
+    ASSERT_TRUE(Make("convert src.png -monochrome p1.pict && convert src.png -colors 60 -type Palette p8.pict && "
+                     "convert src.png -type TrueColor p32.pict"));
+    // A drawing 80 x 60 points: a red painted oval in a framed rectangle.
+    std::vector<std::uint8_t> pict(512, 0);
+    auto u16 = [&](int v) {
+        pict.push_back(std::uint8_t(v >> 8));
+        pict.push_back(std::uint8_t(v));
+    };
+    for (int v : {0, 0, 0, 60, 80, 0x0011, 0x02FF, 0x0030, 1, 1, 59, 79, 0x001A, 0xFFFF, 0, 0, 0x0051, 10, 10, 50, 70,
+                  0x00FF})
+        u16(v);
+    {
+        std::ofstream out(folder / "drawing.pict", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pict.data()), std::streamsize(pict.size()));
+    }
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    for (const char* name : {"p1.pict", "p8.pict", "p32.pict"}) {
+        GetPictureSteps(steps, name);
+        steps.push_back([this, name] {
+            ASSERT_NE(box->content, kNoHandle) << name;
+            EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(box->content)->kind, kPictureKindBitmap) << name;
+            SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20));
+            SetPictureField(box, picture_fields::kOffsetV, IntToFixed(20));
+            InvalidatePictureCaches(box, 0x1FF);
+            Redraw();
+            EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(std::string(name) + ".png")));
+            const std::vector<std::uint8_t> expected = Referee(name);
+            ASSERT_EQ(expected.size(), std::size_t(kWidth * kHeight * 3)) << name;
+            const ShortRect r = PictureRect();
+            const std::uint32_t centre = Pixel(GetActiveDocumentWindow(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            const std::uint8_t* e = &expected[static_cast<std::size_t>(((kHeight / 2) * kWidth + kWidth / 2) * 3)];
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(int(centre >> (16 - 8 * k) & 0xFF), int(e[k]), 40) << name << " component " << k;
+        });
+    }
+    GetPictureSteps(steps, "drawing.pict");
+    steps.push_back([this] {
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(box->content)->kind, kPictureKindMetafile);
+        SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20));
+        SetPictureField(box, picture_fields::kOffsetV, IntToFixed(20));
+        InvalidatePictureCaches(box, 0x1FF);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("drawing.pict.png")));
+        const ShortRect r = PictureRect();
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        EXPECT_EQ(Pixel(window, (r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(Pixel(window, r.left + 5, r.top + 5) & 0xFFFFFF, 0xFFFFFFu);
+    });
+    RunScript(std::move(steps));
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+}
+
 // A picture whose data cannot be loaded (its disk copy is gone) shows the
 // low-memory notice over its box, through the picture's clip (here the
 // whole box, which the picture covers): the notice's black frame on the

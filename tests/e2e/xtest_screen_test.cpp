@@ -602,6 +602,60 @@ TEST_F(XtestScreen, GetPictureByTheKeysShowsThePicture) {
     std::system(("rm -rf " + folder).c_str());
 }
 
+// The same with a PICT file of the other platform: it is converted and shown.
+TEST_F(XtestScreen, GetPictureByTheKeysShowsAPictPicture) {
+    const std::string folder = "/tmp/vennar-xtest-" + std::to_string(getpid());
+    const std::string path = folder + "/pic.pict";
+    ASSERT_EQ(std::system(("mkdir -p " + folder + " && convert -size 60x40 xc:red \\( -size 60x40 xc:blue \\) "
+                           "+append -type TrueColor PICT:" + path + " 2>/dev/null").c_str()),
+              0)
+        << "ImageMagick missing";
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    // Item creation with the tools comes with the tool palette: the box
+    // stands where a person would have drawn it, selected.
+    steps.push_back({"a selected picture box", [] {
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         ItemRecord* box = AllocItemRecord(kItemPictureBox, true);
+                         box->kind = kItemPictureBox;
+                         box->shape = kShapeRectangle;
+                         box->geometry.box = {page.top + IntToFixed(90), page.left + IntToFixed(90),
+                                              page.top + IntToFixed(250), page.left + IntToFixed(300)};
+                         box->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         AsPictureBox(box)->clippingType = 1;
+                         box->runaroundType = 1;
+                         RelinkItemAfter(box, spread);
+                         SetCurrentItem(box);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     },
+                     nullptr});
+    steps.push_back({"Alt+F, G: Get Picture", [this] {
+                         Key(XK_f, true);
+                         Key(XK_g);
+                     },
+                     [] { return DialogTitled("Get Picture") != 0; }});
+    steps.push_back({"type the path and Return", [this, path] {
+                         for (const char c : path) {
+                             const KeySym key = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus
+                                                                                    : XStringToKeysym(std::string(1, c).c_str());
+                             Key(key);
+                         }
+                         Key(XK_Return);
+                     },
+                     [this] {
+                         if (DialogTitled("Get Picture") != 0) return false;
+                         const sys::WindowHandle w = GetActiveDocumentWindow();
+                         const sys::Rect r = sys::GetWindowRect(w);
+                         const Screen s = Look();
+                         if (s.Count(r, 0xFF0000) < 55 * 35 || s.Count(r, 0x0000FF) < 55 * 35) return false;
+                         Keep(s, "get_picture_pict.png", r);
+                         return true;
+                     }});
+    Play(std::move(steps));
+    std::system(("rm -rf " + folder).c_str());
+}
+
 // A person types a page number into the page field and presses Return:
 // the view goes to that page. Then, with the Linking tool, a click on one
 // text box and a click on another links them, and the link arrow shows.

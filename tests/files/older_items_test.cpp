@@ -4,6 +4,8 @@
 // file whose old records do not fit together is refused with 70.
 #include <gtest/gtest.h>
 
+#include "ui/alert_answers.h"
+#include "ui/pending_error.h"
 #include "tests/callback_subscriber.h"
 #include <stdlib.h>
 
@@ -58,8 +60,18 @@ protected:
         test_resources::OpenProgramResourcesOnce();
         InitDocumentTable();
         ASSERT_EQ(CreateScratchFiles(), 0);
+        // Picture data of the other platform that does not convert is alerted.
+        alerts_.clear();
+        SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+            alerts_.push_back(q.code);
+            return kAlertButtonOk;
+        });
     }
-    void TearDown() override { CloseTestDocumentsAndFolder(folder_); }
+    void TearDown() override {
+        SetAlertAnswerHook(nullptr);
+        CloseTestDocumentsAndFolder(folder_);
+    }
+    static inline std::vector<std::int16_t> alerts_;
     std::int16_t Open(const Bytes& file, const std::string& name, std::int16_t* error) {
         const std::string path = folder_ + "/" + name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
@@ -666,6 +678,31 @@ TEST_F(OlderItemsTest, PictureDataOfTheOtherPlatformShowsAPlaceholder) {
         EXPECT_NE(all.find("Translation Error."), std::string::npos);
         EXPECT_NE(all.find(withRecord ? "pic.tif" : "No Disk File"), std::string::npos);
     }
+    // The data did not convert: the conversion's message, once per picture.
+    EXPECT_EQ(alerts_, (std::vector<std::int16_t>{107, 107}));
+}
+
+// Picture data of the other platform that is a picture of its own form is
+// converted and shown.
+TEST_F(OlderItemsTest, PictureDataOfTheOtherPlatformIsConverted) {
+    // 60 x 30 points: a painted rectangle.
+    const Bytes pict = {0, 0, 0, 0, 0, 0, 0, 30, 0, 60, 0x00, 0x11, 0x02, 0xFF,
+                        0x00, 0x31, 0, 5, 0, 5, 0, 25, 0, 55, 0x00, 0xFF};
+    Fixture f = ThreeItems(true, false, &pict);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(f.file, "mmpict.zvd", &error);
+    ASSERT_EQ(error, 0);
+    PictureBoxRecord* picture = AsPictureBox(ItemsOf(GetDocumentRecord(slot), 2)[2]);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->content, kNoHandle);
+    EXPECT_TRUE(alerts_.empty());
+    const auto* head = DerefHandleAs<const ConvertedPictureHeader>(picture->content);
+    EXPECT_EQ(head->kind, kPictureKindMetafile);
+    EXPECT_EQ(head->frameRight - head->frameLeft, 60);
+    EXPECT_EQ(head->frameBottom - head->frameTop, 30);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(picture->content);
+    const std::string all(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(GetHandleSize(picture->content)));
+    EXPECT_EQ(all.find("Translation Error."), std::string::npos);
 }
 
 // Shift and Control held at opening take a document of this platform off

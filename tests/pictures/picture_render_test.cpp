@@ -26,6 +26,8 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_render.h"
+#include "ui/alert_answers.h"
+#include "ui/pending_error.h"
 #include "pictures/raster_source.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -604,11 +606,17 @@ std::vector<std::string> DrawnTexts(Handle data) {
     return texts;
 }
 
-// Data of the other platform's picture form in a box is never drawn as
-// pixels: a grey placeholder of the picture's size (the record's bounds
-// times the resolution factors, or 200 points square without a record)
-// names it on white tags.
+// Data of the other platform's picture form that cannot be converted is
+// never drawn as pixels: after the conversion's alert, a grey placeholder of
+// the picture's size (the record's bounds times the resolution factors, or
+// 200 points square without a record) names it on white tags.
 TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThePicture) {
+    static int alerts = 0;
+    alerts = 0;
+    SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        alerts += q.code == 107;
+        return kAlertButtonOk;
+    });
     struct Case {
         const char* path;  // null: no picture file record
         Fixed factorH, factorV;
@@ -699,6 +707,76 @@ TEST_F(PictureRenderTest, ForeignPictureDataIsReplacedByAPlaceholderThatNamesThe
         ASSERT_NE(box->content, kNoHandle);
         EXPECT_EQ(GetPictureFrameField(box).right, b.width);
         EXPECT_EQ(GetPictureFrameField(box).bottom, 30);
+    }
+    SetAlertAnswerHook(nullptr);
+    EXPECT_EQ(alerts, 5);
+}
+
+// A converted drawing plays back as drawn: the pen pattern in the
+// foreground colour, clipped by an L-shaped region.
+TEST_F(PictureRenderTest, ConvertedPictDrawingsPlayBack) {
+    std::vector<std::uint8_t> pict = {0, 0, 0, 0, 0, 0, 0, 30, 0, 40, 0x00, 0x11, 0x02, 0xFF};
+    auto u16 = [&](int v) {
+        pict.push_back(std::uint8_t(v >> 8));
+        pict.push_back(std::uint8_t(v));
+    };
+    u16(0x0001);
+    const std::vector<int> scan = {0, 0, 40, 0x7FFF, 15, 20, 40, 0x7FFF, 30, 0, 20, 0x7FFF, 0x7FFF};
+    u16(int(10 + 2 * scan.size()));
+    for (int v : {0, 0, 30, 40}) u16(v);
+    for (int v : scan) u16(v);
+    u16(0x001A), u16(0xFFFF), u16(0), u16(0);
+    u16(0x0031);
+    for (int v : {0, 0, 30, 40}) u16(v);
+    u16(0x00FF);
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+    box->content = AllocateHandle(std::int32_t(pict.size()));
+    std::memcpy(DerefHandle(box->content), pict.data(), pict.size());
+    ReplaceForeignPictureData(box);
+    ASSERT_NE(box->content, kNoHandle);
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = Pixels(
+        RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, kRequestScreenPreview, 2, nullptr, 0),
+        &w, &h);
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 30);
+    auto at = [&](int x, int y) { return p[std::size_t(y) * std::size_t(w) + std::size_t(x)] & 0xFFFFFFu; };
+    EXPECT_EQ(at(5, 5), 0xFF0000u);
+    EXPECT_EQ(at(35, 5), 0xFF0000u);
+    EXPECT_EQ(at(5, 25), 0xFF0000u);
+    EXPECT_EQ(at(30, 25), 0xFFFFFFu);  // the corner the clip leaves out
+}
+
+// A picture of the other platform's form that converts is kept converted,
+// with a custom contrast's table (1024 bytes for indexed colour, else 256)
+// carried over behind it.
+TEST_F(PictureRenderTest, ForeignPictureDataIsConverted) {
+    for (std::uint8_t colorClass : {2, 3}) {
+        // A version-2 picture 40 x 30 points: one framed rectangle.
+        std::vector<std::uint8_t> pict = {0, 0, 0, 0, 0, 0, 0, 30, 0, 40, 0x00, 0x11, 0x02, 0xFF,
+                                          0x00, 0x30, 0, 2, 0, 2, 0, 20, 0, 30, 0x00, 0xFF};
+        const std::size_t table = colorClass == 3 ? 1024 : 256;
+        for (std::size_t i = 0; i < table; ++i) pict.push_back(std::uint8_t(i));
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+        box->content = AllocateHandle(std::int32_t(pict.size()));
+        std::memcpy(DerefHandle(box->content), pict.data(), pict.size());
+        box->pictureContentType = colorClass;
+        box->pictureSettings[picture_fields::kContrastKind] = 3;
+        box->contentReference = 7;
+        ReplaceForeignPictureData(box);
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(box->contentReference, 0);
+        EXPECT_EQ(box->pictureSettings[picture_fields::kContrastKind], 3);
+        const auto* head = DerefHandleAs<const ConvertedPictureHeader>(box->content);
+        EXPECT_EQ(head->kind, kPictureKindMetafile);
+        EXPECT_EQ(head->frameRight - head->frameLeft, 40);
+        EXPECT_EQ(head->frameBottom - head->frameTop, 30);
+        EXPECT_EQ(head->flags & 0x0004, colorClass == 2 ? 4 : 0);
+        const std::int32_t size = GetHandleSize(box->content);
+        ASSERT_EQ(std::uint32_t(size), head->totalSize);
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(box->content);
+        for (std::size_t i = 0; i < table; ++i) ASSERT_EQ(bytes[std::size_t(size) - table + i], std::uint8_t(i));
+        EXPECT_TRUE(DrawnTexts(box->content).empty());
     }
 }
 
