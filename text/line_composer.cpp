@@ -610,9 +610,11 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
                                             CurrentFont.hScale);
         }
         u.penBefore = pen;
-        if (u.tab) u.base = TabAdvance(box, u, columnOffset + pen, limit, &tabStop);
+        if (u.tab) u.base = TabAdvance(box, u, AddWithinFixedRange(columnOffset, pen), limit, &tabStop);
         if (u.ch == 0x1E && CurrentTextFormats.character.attributes.specialKind == 0) u.breakAfter = false;
-        const Fixed advance = u.kernBefore + Measured(u, measureSpacing[0], measureSpacing[1]);
+        // Negative tracking moves the pen back a character at a time: the sums
+        // are held to the range however far a long line of it goes.
+        const Fixed advance = AddWithinFixedRange(u.kernBefore, Measured(u, measureSpacing[0], measureSpacing[1]));
         if (IsBreakChar(u.ch) && CurrentTextFormats.character.attributes.specialKind == 0) {
             units.push_back(u);
             lineEnd = u.end;
@@ -620,12 +622,12 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
             breakChar = u.ch;
             break;
         }
-        if (!u.space && pen + advance > measure && !units.empty()) {
+        if (!u.space && AddWithinFixedRange(pen, advance) > measure && !units.empty()) {
             units.push_back(u);
             overflow = true;
             break;
         }
-        pen += advance;
+        pen = AddWithinFixedRange(pen, advance);
         units.push_back(u);
         at = u.end;
         lineEnd = at;
@@ -649,8 +651,9 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
         auto contentWidth = [&](std::size_t kept) {
             std::size_t n = kept;
             while (n > 0 && units[n - 1].space) n--;
-            return n == 0 ? Fixed{0} : units[n - 1].penBefore + units[n - 1].kernBefore +
-                                           Measured(units[n - 1], measureSpacing[0], measureSpacing[1]);
+            return n == 0 ? Fixed{0}
+                          : AddWithinFixedRange(AddWithinFixedRange(units[n - 1].penBefore, units[n - 1].kernBefore),
+                                                Measured(units[n - 1], measureSpacing[0], measureSpacing[1]));
         };
         // Hyphenate the word that overflows, unless the last break lies within the zone.
         std::size_t wordStart = candidate;
@@ -692,8 +695,10 @@ std::int32_t ComposeLinePiece(TextBoxRecord* box, std::int32_t offset, Compositi
                     extra = GetCharWidth(changeChar) + CurrentFont.trackingExtra;
                     walker.runEnd = -1;
                 }
-                const Fixed width = lastUnit.penBefore + lastUnit.kernBefore +
-                                    Measured(lastUnit, measureSpacing[0], measureSpacing[1]) + extra + lastUnit.hyphenWidth;
+                const Fixed width = AddWithinFixedRange(
+                    AddWithinFixedRange(AddWithinFixedRange(lastUnit.penBefore, lastUnit.kernBefore),
+                                        Measured(lastUnit, measureSpacing[0], measureSpacing[1])),
+                    AddWithinFixedRange(extra, lastUnit.hyphenWidth));
                 if (width > measure) continue;
                 if (changeKind != 0) {
                     // Lines keep the change as its index in the document's table;

@@ -245,6 +245,20 @@ TEST_F(LineComposerTest, BreaksWhereTheTextAllowsAndNowhereElse) {
     }
 }
 
+// The tightest tracking at the largest size moves the pen back a long way
+// with every letter: a long word of it stays on its line, the pen held at
+// the end of the range rather than wrapping round past the measure.
+TEST_F(LineComposerTest, TheTightestTrackingKeepsALongWordOnItsLine) {
+    SetText(std::string(200, 'a'));
+    Char(0, 200, [](CharAttributeSet& a) {
+        a.size = Pt(720);
+        a.track = -Pt(500);
+    });
+    const auto lines = ComposeAll(Pt(500));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(LineTexts(lines)[0].size(), 200u);
+}
+
 TEST_F(LineComposerTest, NonBreakingSpacesAndSpecialGroupsOfferNoBreak) {
     // A non-breaking space: the only way to fit is to cut the word.
     SetText("aaa bbb");
