@@ -1,0 +1,477 @@
+#include "files/text/get_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "callbacks/host_api_table.h"
+#include "files/atomic_replace.h"
+#include "files/text/plain_text.h"
+#include "files/text/rtf_reader.h"
+#include "files/text/rtf_writer.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/page_dialogs.h"
+#include "model/tagged_data.h"
+#include "pictures/get_picture.h"
+#include "platform/file_manager.h"
+#include "platform/folders.h"
+#include "platform/font_table.h"
+#include "text/special_text.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/text_selection_display.h"
+#include "typography/font_info.h"
+#include "typography/missing_fonts.h"
+#include "ui/application_preferences.h"
+#include "ui/command_handlers.h"
+#include "ui/command_line_services.h"
+#include "ui/file_dialogs.h"
+#include "ui/filter_registry.h"
+#include "ui/palette.h"
+#include "ui/pending_error.h"
+#include "ui/program_frame.h"
+#include "ui/progress.h"
+
+namespace {
+
+constexpr std::int32_t kChunkSize = 256;
+constexpr std::uint32_t kHostSaveTextOfBox = 738;
+constexpr std::uint32_t kHostImportFileIntoBox = 739;
+constexpr std::uint32_t kHostRtfImportFromMemory = 740;
+constexpr std::int16_t kMessageNoTextBox = 132;
+constexpr std::int16_t kErrorBadArgument = -50;
+constexpr std::int16_t kGetPictureCancelled = -128;  // Get Picture's cancelled dialog
+
+// The program-wide state of the one import or export that runs at a time.
+struct TextTransfer {
+    std::int16_t reference = 0;
+    FourCharCode type = 0;
+    std::int32_t insertion = 0;
+    std::int32_t total = 0;
+    std::int32_t done = 0;
+    std::uint8_t previous = ' ';
+    std::int16_t missingFont = 0;
+};
+TextTransfer gTransfer;
+FileDialogReply gSaveReply{};
+bool gMacLineEndings = false;
+
+std::int16_t FolderFreeSpace(const std::string& folder, std::uint64_t* bytes) {
+    std::error_code failure;
+    const auto space = std::filesystem::space(folder.empty() ? "." : folder, failure);
+    if (failure) return -120;
+    *bytes = space.available;
+    return 0;
+}
+TextFreeSpaceSource gFreeSpace = &FolderFreeSpace;
+
+// The type of a file's name suffix: the suffix in capitals, a zero byte
+// after a shorter one.
+FourCharCode TypeOfFileName(const std::string& path) {
+    const FourCharCode registered = GetFileTypeFromName(path.c_str());
+    if (registered) return registered;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 >= name.size() || name.size() - dot - 1 > 4) return 0;
+    char code[5] = {};
+    for (std::size_t i = dot + 1, k = 0; i < name.size(); ++i, ++k)
+        code[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    return MakeFourCharCode(code);
+}
+
+Handle CurrentStory() {
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    return box ? GetBoxStory(box) : kNoHandle;
+}
+
+bool FontTakesNoQuotes(std::int16_t font) {
+    const FontInfoRecord* info = GetFontInfoRecord(font);
+    return info && (info->flags & kFontInfoSymbol);
+}
+
+// Inserts a read chunk at the insertion point of the current box.
+std::int16_t InsertChunk(Handle story, std::uint8_t* bytes, std::int32_t count, bool convertQuotes) {
+    if (count <= 0) return 0;
+    gTransfer.done += count;
+    StoryRecord* s = DerefStory(story);
+    if (convertQuotes && !FontTakesNoQuotes(s->insertionChar.font)) {
+        bool joins = false;
+        count = ConvertImportedQuotes(bytes, count, &gTransfer.previous, &joins);
+        if (joins && gTransfer.insertion > 0) {
+            // The hyphen that ended the last chunk is now part of the dash.
+            const std::int16_t error =
+                DeleteStoryText(AsTextBox(CurrentItem), gTransfer.insertion - 1, gTransfer.insertion);
+            if (error) return error;
+            --gTransfer.insertion;
+        }
+    }
+    if (count > 0) {
+        const std::int16_t error = InsertStoryText(gTransfer.insertion, count, bytes);
+        if (error) return error;
+        gTransfer.insertion += count;
+    }
+    SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
+    s = DerefStory(story);
+    char name[64] = {};
+    const std::int16_t font = s->insertionChar.font;
+    if (font != 0 && font != 1) {
+        GetFontNameByNumber(font, name);
+        if (!name[0]) gTransfer.missingFont = font;
+    }
+    return 0;
+}
+
+std::int16_t ReadPlainText(Handle story, bool convertQuotes, bool progress) {
+    std::uint8_t buffer[kChunkSize];
+    for (;;) {
+        std::int32_t count = kChunkSize;
+        const FileError error = ReadFromFile(gTransfer.reference, &count, buffer);
+        if (error && error != kErrorEndOfFile) return error;
+        if (count <= 0) return 0;
+        count = KeepPlainTextBytes(buffer, count);
+        const std::int16_t inserted = InsertChunk(story, buffer, count, convertQuotes);
+        if (inserted) return inserted;
+        if (progress && gTransfer.total > 0) UpdateProgressBar(gTransfer.done, gTransfer.total);
+        if (error == kErrorEndOfFile) return 0;
+    }
+}
+
+// A copy of the document's missing-font list (a count word, then entries).
+Handle MissingFontSnapshot() {
+    Handle list = AllocateHandleClear(2);
+    if (list && CurrentDocument) CheckDocumentFonts(CurrentDocument, list);
+    return list;
+}
+
+bool SameHandleBytes(Handle a, Handle b) {
+    const std::int32_t size = GetHandleSize(a);
+    if (size != GetHandleSize(b)) return false;
+    return size == 0 || std::memcmp(DerefHandleAs<char>(a), DerefHandleAs<char>(b), static_cast<size_t>(size)) == 0;
+}
+
+void GetTextMenuCommand(std::uint16_t, CommandOutcome*) {
+    const std::int16_t result = ImportFileIntoBox(kNoHandle, 0);
+    if (result != 0) AlertErrorCode(result);
+}
+
+void SaveTextMenuCommand(std::uint16_t, CommandOutcome*) {
+    const std::int16_t result = SaveTextCommand(kNoHandle, 0);
+    if (result != 0) AlertErrorCode(result);
+}
+
+// A dropped or named file goes through the same road as the menu command.
+std::int16_t ImportDroppedTextFile(const std::string& path) {
+    if (!AsTextBox(CurrentItem) && !AsPictureBox(CurrentItem)) return kMessageNoTextBox;
+    if (AsPictureBox(CurrentItem)) {
+        const std::int16_t result = GetPictureCommand(path.c_str());
+        return result == kGetPictureCancelled ? 0 : result;
+    }
+    return ImportTextIntoBox(path.c_str(), 0);
+}
+
+std::int16_t HostSaveTextOfBox(Handle specification, std::uint32_t flags) { return SaveTextCommand(specification, flags); }
+std::int16_t HostImportFileIntoBox(Handle specification, std::uint32_t flags) {
+    return ImportFileIntoBox(specification, flags);
+}
+
+void RegisterTextHostFunctions() {
+    RegisterHostFunction(kHostSaveTextOfBox, reinterpret_cast<HostFunctionAddress>(&HostSaveTextOfBox));
+    RegisterHostFunction(kHostImportFileIntoBox, reinterpret_cast<HostFunctionAddress>(&HostImportFileIntoBox));
+    RegisterHostFunction(kHostRtfImportFromMemory, reinterpret_cast<HostFunctionAddress>(&RtfImportFromMemory));
+}
+
+std::string SpecificationPath(Handle specification) {
+    if (GetHandleSize(specification) < static_cast<std::int32_t>(sizeof(TextFileSpec))) return {};
+    TextFileSpec spec;
+    std::memcpy(&spec, DerefHandle(specification), sizeof spec);
+    spec.name[sizeof spec.name - 1] = 0;
+    std::string path;
+    if (BuildFullPath(static_cast<std::int16_t>(spec.folder), static_cast<std::int32_t>(spec.directoryId), spec.name,
+                      path) != kFileOk)
+        return {};
+    return path;
+}
+
+struct PlainExport {
+    Handle story;
+    std::int32_t start;
+    std::int32_t length;
+    bool rtf;
+    bool progress;
+};
+
+std::int16_t WritePlainText(std::int16_t reference, const PlainExport& range) {
+    std::uint8_t buffer[kChunkSize + 2];
+    std::uint8_t overflow[2 * kChunkSize + 2];
+    std::int32_t written = 0;
+    while (written < range.length) {
+        const std::int32_t take = std::min(kChunkSize, range.length - written);
+        std::int32_t count = ExtractStoryText(range.story, range.start + written, take, buffer, false);
+        written += take;
+        ConvertTextForExport(buffer, &count);
+        std::int32_t overflowCount = 0;
+        if (!gMacLineEndings) ExpandLineEnds(buffer, &count, overflow, &overflowCount);
+        FileError error = WriteToFile(reference, &count, buffer);
+        if (!error && overflowCount > 0) error = WriteToFile(reference, &overflowCount, overflow);
+        if (error) return error;
+        if (range.progress) UpdateProgressBar(written, range.length);
+    }
+    if (range.progress && range.length > 0) UpdateProgressBar(range.length, range.length);
+    return 0;
+}
+
+struct SaveContext {
+    bool selected;
+    std::uint32_t flags;
+};
+
+std::int16_t WriteExport(std::int16_t reference, void* context) {
+    auto* save = static_cast<SaveContext*>(context);
+    gTransfer.reference = reference;
+    const std::int16_t error = ExportStoryText(save->selected, save->flags);
+    gTransfer.reference = 0;
+    return error;
+}
+
+}  // namespace
+
+bool& MacLineEndings() { return gMacLineEndings; }
+void SetTextFreeSpaceSource(TextFreeSpaceSource source) { gFreeSpace = source ? source : &FolderFreeSpace; }
+
+bool IsRtfFile(std::int16_t reference) {
+    char head[5] = {};
+    std::int32_t count = 5;
+    const FileError error = ReadFromFile(reference, &count, head);
+    SetFilePosition(reference, 1, 0);
+    return (error == kFileOk || error == kErrorEndOfFile) && count == 5 && head[0] != 0 &&
+           std::memcmp(head, "{\\rtf", 5) == 0;
+}
+
+std::int16_t RecordImportedTextFile(const char* path, std::int16_t folder, FourCharCode type) {
+    if (!CurrentDocument || !path) return kErrorBadArgument;
+    std::string full = path;
+    if (!full.empty() && full[0] != '/') {
+        std::string built;
+        if (BuildFullPath(folder, 0, path, built) == kFileOk) full = built;
+    }
+    const std::int32_t size = static_cast<std::int32_t>(offsetof(ImportedFileRecord, path) + full.size() + 1);
+    Handle record = AllocateHandleClear(size);
+    if (!record) return GetMemoryError();
+    ImportedFileRecord fixed{};
+    fixed.fileType = type;
+    std::uint32_t modified = 0;
+    if (GetFileDates(0, 0, full.c_str(), nullptr, nullptr, &modified, nullptr) != kFileOk) modified = 0;
+    fixed.modified = modified;
+    fixed.folder = static_cast<std::uint16_t>(folder);
+    std::memcpy(DerefHandle(record), &fixed, offsetof(ImportedFileRecord, path));
+    std::memcpy(DerefHandleAs<char>(record) + offsetof(ImportedFileRecord, path), full.c_str(), full.size() + 1);
+    const std::int16_t result = SetTaggedData(0, kTaggedDocument, kImportedFileTag, record);
+    FreeHandle(record);
+    return result == kTaggedDone ? 0 : result;
+}
+
+std::int16_t ImportFileIntoBox(Handle specification, std::uint32_t flags) {
+    std::int16_t result = 0;
+    if (AsPictureBox(CurrentItem)) {
+        const std::string path = specification ? SpecificationPath(specification) : std::string();
+        result = GetPictureCommand(path.empty() ? nullptr : path.c_str());
+        if (result == kGetPictureCancelled) result = 0;
+    } else if (AsTextBox(CurrentItem)) {
+        if (flags & kTextFlagNotAFile) return ImportTextIntoBox(nullptr, flags);  // Not built: filter modules
+        const std::string path = specification ? SpecificationPath(specification) : std::string();
+        if (specification && path.empty()) result = kErrorNoSuchFile;
+        else result = ImportTextIntoBox(path.c_str(), flags);
+    }
+    return result;
+}
+
+std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
+    gTransfer = TextTransfer{};
+    ApplicationPreferences* prefs = GetApplicationPreferences();
+    const std::uint16_t remembered = prefs ? prefs->flags26 : 0;
+    bool includeStyles = (flags & kTextFlagUseValue) ? (flags & kTextFlagValue) != 0
+                                                     : (remembered & kPrefsIncludeStyleSheets) != 0;
+    bool convertQuotes = (flags & kTextFlagUseQuotes) ? (flags & kTextFlagQuotesValue) != 0
+                                                      : (remembered & kPrefsConvertQuotes) != 0;
+    // Sources that are no files are read only by filter modules.
+    // Not built: text filter modules; without one such a source cannot be read.
+    if (flags & kTextFlagNotAFile) return kErrorBadArgument;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    const Handle story = CurrentStory();
+    if (!box || !DerefStory(story)) return kMessageNoTextBox;
+
+    std::string chosen = path ? path : "";
+    FileDialogReply reply{};
+    if (chosen.empty()) {
+        // Not built: the dialog's template 165 with its file information
+        // and the two option boxes; the remembered options apply.
+        if (!RunOpenFileDialog(GetFrameWindow(), 0, "Get Text", &TextImportFilterList(), nullptr, nullptr, &reply,
+                               "All Text Files", nullptr))
+            return 0;
+        chosen = reply.path;
+        gTransfer.type = reply.fileType;
+        if (prefs) {
+            prefs->flags26 = static_cast<std::uint16_t>((prefs->flags26 & ~(kPrefsConvertQuotes | kPrefsIncludeStyleSheets)) |
+                                                        (convertQuotes ? kPrefsConvertQuotes : 0) |
+                                                        (includeStyles ? kPrefsIncludeStyleSheets : 0));
+        }
+    } else {
+        gTransfer.type = TypeOfFileName(chosen);
+        std::int16_t probe = 0;
+        const FileError error = OpenFileReference(0, 0, chosen.c_str(), kPermissionRead, &probe);
+        if (error) return error;
+        // Not built: the probe of filter modules (callback 98).
+        CloseFileReference(probe);
+    }
+
+    Handle before = MissingFontSnapshot();
+    EndToolState();
+    FileError error = OpenFileReference(0, 0, chosen.c_str(), kPermissionRead, &gTransfer.reference);
+    if (!error) error = GetFileLength(gTransfer.reference, &gTransfer.total);
+    if (error) {
+        if (gTransfer.reference) CloseFileReference(gTransfer.reference);
+        gTransfer.reference = 0;
+        FreeHandle(before);
+        return error;
+    }
+    bool rtf = gTransfer.type == kRichTextFileType;
+    if (!rtf && gTransfer.type != kTextFileType) {
+        const FileTypeList& imports = TextImportFilterList();
+        const FileTypeFilterEntry* richText = imports.At(1);
+        const bool builtInRtf = richText && richText->moduleIndex == -1;
+        rtf = builtInRtf && IsRtfFile(gTransfer.reference);
+        // Not built: the search among older filter modules; plain text reads the rest.
+        if (!rtf) gTransfer.type = kTextFileType;
+    }
+
+    StoryRecord* s = DerefStory(story);
+    gTransfer.insertion = s->selectionStart;
+    RecordImportedTextFile(chosen.c_str(), 0, gTransfer.type);
+    MarkDocumentModified();
+    if (s->selectionStart != s->selectionEnd) {
+        error = DeleteStoryText(box, s->selectionStart, s->selectionEnd);
+        if (!error) SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
+    }
+    s = DerefStory(story);
+    s->flagByte = static_cast<std::uint8_t>(s->flagByte & ~1);
+    gTransfer.previous = ' ';
+    const bool progress = !(flags & kTextFlagNoProgress);
+    if (!error) {
+        if (rtf) {
+            CloseFileReference(gTransfer.reference);
+            gTransfer.reference = 0;
+            error = RtfImport(chosen.c_str(), story, convertQuotes, includeStyles);
+            EndToolState();
+            s = DerefStory(story);
+            gTransfer.insertion = s->selectionEnd;
+            error = 0;  // the reader showed its own alerts
+        } else {
+            error = ReadPlainText(story, convertQuotes, progress);
+        }
+    }
+    if (progress && gTransfer.total > 0) UpdateProgressBar(100, 0);
+    if (error) AlertErrorCode(error);
+
+    Handle after = MissingFontSnapshot();
+    if (after && before && GetHandleSize(after) >= 2) {
+        std::int16_t count = 0;
+        std::memcpy(&count, DerefHandle(after), 2);
+        if (count > 0 && !(flags & kTextFlagNoMissingFonts) && !SameHandleBytes(before, after)) {
+            ReflowChangedText(0);
+            RunMissingFontsDialog(after, 0);
+        }
+    }
+    FreeHandle(after);
+    FreeHandle(before);
+
+    ReflowChangedText(1);
+    ScrollTextRangeIntoView(box, gTransfer.insertion, gTransfer.insertion);
+    SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
+    if (gTransfer.reference) CloseFileReference(gTransfer.reference);
+    gTransfer.reference = 0;
+    QueueUpdateBroadcast(1);
+    return error;
+}
+
+std::uint32_t EstimateTextExportSize(bool selectedText) {
+    const StoryRecord* s = DerefStory(CurrentStory());
+    if (!s) return 0;
+    return static_cast<std::uint32_t>(selectedText ? s->selectionEnd - s->selectionStart : s->length);
+}
+
+std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags) {
+    const Handle story = CurrentStory();
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return 0;  // only a text box exports text
+    PlainExport range{story, 0, s->length, false, !(flags & kTextFlagNoProgress)};
+    if (selectedText) {
+        range.start = s->selectionStart;
+        range.length = s->selectionEnd - s->selectionStart;
+    }
+    const FileTypeList& exports = TextExportFilterList();
+    const std::size_t index = gSaveReply.reserved;  // the chosen entry
+    const FileTypeFilterEntry* entry = exports.At(static_cast<std::int32_t>(index));
+    if (index == 1 && entry && entry->moduleIndex == -1) return WriteRtf(gTransfer.reference, range.start, range.length);
+    if (!entry || (entry->mainType == kTextFileType && entry->moduleIndex == -1))
+        return WritePlainText(gTransfer.reference, range);
+    // Not built: export through filter modules (callbacks 19 to 21).
+    return kErrorBadArgument;
+}
+
+std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {
+    EndToolState();
+    bool selected = true;
+    std::uint32_t filter = 0;
+    std::string path;
+    if (flags & kTextFlagNotAFile) return kErrorBadArgument;  // Not built: export filter modules
+    const StoryRecord* s = DerefStory(CurrentStory());
+    if (!specification) {
+        // Not built: template 153 with the range and line-end choices; the
+        // selection is the range when there is one.
+        FileDialogReply reply{};
+        if (!RunSaveFileDialog(GetFrameWindow(), 0, "Save Text", &TextExportFilterList(), nullptr, nullptr, &reply,
+                               nullptr, ""))
+            return 0;
+        path = reply.path;
+        selected = s && s->selectionStart != s->selectionEnd;
+        const FourCharCode type = reply.fileType;
+        std::int32_t index = 0, further = 0;
+        if (FindFilterEntryByType(&TextExportFilterList(), type, &index, &further)) filter = static_cast<std::uint32_t>(index);
+    } else {
+        path = SpecificationPath(specification);
+        if (path.empty()) return kErrorNoSuchFile;
+        TextFileSpec spec;
+        std::memcpy(&spec, DerefHandle(specification), sizeof spec);
+        filter = spec.filterIndex;
+    }
+    if (flags & kTextFlagUseValue) selected = (flags & kTextFlagValue) != 0;
+    gSaveReply = FileDialogReply{};
+    gSaveReply.reserved = static_cast<std::uint8_t>(std::min<std::uint32_t>(filter, 255));
+    std::strncpy(gSaveReply.path, path.c_str(), sizeof gSaveReply.path - 1);
+    gSaveReply.good = 1;
+
+    const std::filesystem::path target(path);
+    std::uint64_t space = 0;
+    const std::int16_t spaceError = gFreeSpace(target.parent_path().string(), &space);
+    if (spaceError) return spaceError;
+    const std::uint64_t needed = AsTextBox(CurrentItem) ? EstimateTextExportSize(selected) : 512;
+    if (space < needed) return kErrorDiskFull;
+    // The new text is written beside the old file and replaces it only when
+    // whole, so a failed write keeps what was there.
+    SaveContext context{selected, flags};
+    const std::int16_t error = ReplaceFile(path, &WriteExport, &context, nullptr, nullptr);
+    FlushVolume(target.parent_path().c_str(), 0);
+    return error;
+}
+
+void InstallTextFilterCommands() {
+    RegisterCommandHandler(kCommandGetTextOrPicture, kCommandGetTextOrPicture, &GetTextMenuCommand, true, true);
+    RegisterCommandHandler(kCommandSaveText, kCommandSaveText, &SaveTextMenuCommand, true, true);
+    CommandLineServices services = GetCommandLineServices();
+    services.importFileIntoBox = &ImportDroppedTextFile;
+    SetCommandLineServices(services);
+    RegisterTextHostFunctions();
+}
