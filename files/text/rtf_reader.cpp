@@ -27,7 +27,10 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_chain.h"
+#include "model/document.h"
+#include "text/style_records.h"
 #include "typography/font_info.h"
+#include "typography/style_tables.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -1362,6 +1365,96 @@ std::int16_t ReadPictureGroup() {
     }
 }
 
+// Whether a new style's record matches an existing one: the first 180 bytes
+// (name, flags, numbers, tabs and the paragraph attributes up to the rule
+// below's offset) but for the working number, which the list sets itself.
+bool SameStyleRecord(const ParaStyleRecord& existing, ParaStyleRecord candidate, std::uint16_t ownNumber) {
+    if (candidate.header.nextStyle == static_cast<std::int16_t>(ownNumber)) candidate.header.nextStyle = existing.header.nextStyle;
+    candidate.header.workingNumber = existing.header.workingNumber;
+    return std::memcmp(&existing, &candidate, 180) == 0;
+}
+
+std::int16_t ApplyRtfStyleSheets() {
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> local = {{kNoStyle, 0}};
+    std::vector<bool> done(R->styles.size(), false);
+    std::size_t waiting = 0;
+    bool processedAny = false;
+    for (;;) {
+        waiting = 0;
+        std::size_t processed = 0;
+        for (std::size_t i = 0; i < R->styles.size(); ++i) {
+            if (done[i]) continue;
+            const StyleEntry& entry = R->styles[i];
+            if (entry.number == kNoStyle) {
+                done[i] = true;
+                continue;
+            }
+            const std::int32_t basedOn = FindInMap(local, entry.basedOn);
+            if (basedOn < 0) {
+                ++waiting;
+                continue;
+            }
+            ParaStyleRecord record{};
+            std::strncpy(record.header.name, entry.name.c_str(), kStyleNameBytes - 1);
+            record.header.basedOn = static_cast<std::int16_t>(basedOn);
+            record.header.nextStyle = static_cast<std::int16_t>(entry.next);
+            record.charStyle = -2;  // the style's own character attributes
+            record.paragraph = entry.paragraph;
+            record.paragraph.tabList = -1;
+            record.ownChars = entry.character;
+            std::int16_t index = -1;
+            for (;;) {
+                std::uint8_t* existing = nullptr;
+                std::int16_t at = 0;
+                if (!FindStyleSheetByName(record.header.name, &existing, &at, kNoHandle, true) || !existing) break;
+                ParaStyleRecord old;
+                std::memcpy(&old, existing, sizeof old);
+                if (SameStyleRecord(old, record, entry.number)) {
+                    index = at;
+                    break;
+                }
+                // Another definition of that name: the new one is kept beside it.
+                std::string starred = "*" + std::string(record.header.name);
+                std::memset(record.header.name, 0, sizeof record.header.name);
+                std::strncpy(record.header.name, starred.c_str(), kStyleNameBytes - 1);
+            }
+            if (index < 0 && !AddStyleSheet(&index, &record, true)) return GetMemoryError() ? GetMemoryError() : -108;
+            done[i] = true;
+            ++processed;
+            processedAny = true;
+            if (entry.next == entry.number && CurrentDocument) {
+                // A style followed by itself names its own document number.
+                auto* stored = reinterpret_cast<ParaStyleRecord*>(DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles) +
+                                                                  index * kParaStyleBytes);
+                stored->header.nextStyle = static_cast<std::int16_t>(index + 1);
+            }
+            local.push_back({entry.number, static_cast<std::uint32_t>(index + 1)});
+        }
+        if (waiting == 0 || processed == 0) break;
+    }
+    (void)processedAny;  // the update broadcast of AddStyleSheet rebuilds the style sheet menus
+    if (waiting > 0) {
+        SetParameter(0xFFFF0217);
+        return kMessageRtfError;
+    }
+    const std::int32_t end = R->insertion;
+    auto& marks = R->paragraphMarks;
+    for (std::size_t k = marks.size(); k-- > 0;) {
+        const std::int32_t mapped = FindInMap(local, marks[k].second);
+        if (mapped < 0) {
+            SetParameter(static_cast<std::uint32_t>(marks[k].second) << 16 | 535);
+            return kMessageRtfError;
+        }
+        const std::int32_t from = marks[k].first;
+        const std::int32_t to = k + 1 < marks.size() ? marks[k + 1].first : end;
+        if (from > to) continue;
+        SetStorySelection(R->story, from, std::min(to, Story()->length));
+        SetParaAttribute(R->story, 55, mapped, nullptr);
+    }
+    SetStorySelection(R->story, end, end);
+    return 0;
+}
+
 void ReportRtfFontSubstitutions() {
     for (const FontSubstitution& sub : R->substitutions) {
         if (!sub.used) continue;
@@ -1459,8 +1552,10 @@ std::int16_t RtfImport(const void* source, Handle story, std::uint8_t convertQuo
     SetStorySelection(story, reader.insertion, reader.insertion);
     CloseImportStream();
     reader.frames.resize(1);
-    // Not built: adding the imported style sheets to the document (Include
-    // Style Sheets) needs the programming interface's AddStyleSheet.
+    if (reader.includeStyleSheets) {
+        const std::int16_t applied = ApplyRtfStyleSheets();
+        if (applied) result = AlertErrorCode(applied);
+    }
     ReportRtfFontSubstitutions();
     R = outer;
     return result;

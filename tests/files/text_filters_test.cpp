@@ -25,6 +25,7 @@
 #include "model/tagged_data.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "typography/style_tables.h"
 #include "ui/alert_answers.h"
 #include "ui/application_preferences.h"
 #include "ui/filter_registry.h"
@@ -507,6 +508,53 @@ TEST_F(TextFilterTest, RtfRoundTripKeepsRunsAndLargeIndents) {
     EXPECT_EQ(ParaAt(0).leftIndent, para.leftIndent);
     EXPECT_EQ(ParaAt(0).alignment, 1);
     EXPECT_EQ(ParaAt(static_cast<std::int32_t>(first.size()) - 1).alignment, 2);
+}
+
+}  // namespace
+
+namespace {
+
+std::int16_t StyleIndex(const char* name) {
+    std::uint8_t* record = nullptr;
+    std::int16_t index = -1;
+    return FindStyleSheetByName(name, &record, &index, kNoHandle, true) ? index : -1;
+}
+
+TEST_F(TextFilterTest, IncludedStyleSheetsAreAddedOnceAndApplied) {
+    const std::string rtf =
+        "{\\rtf1{\\stylesheet{\\s1\\qc Head;}{\\s2\\sbasedon3 Body;}{\\s3\\qr Base;}}\\s1 a\\par\\s2 b}";
+    const std::int32_t before = CountStyleSheets(true);
+    ASSERT_EQ(Import("styles.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "a\rb");
+    EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(CountStyleSheets(true), before + 3);
+    const std::int16_t head = StyleIndex("Head"), body = StyleIndex("Body"), base = StyleIndex("Base");
+    ASSERT_GE(head, 0);
+    ASSERT_GE(body, 0);
+    ASSERT_GE(base, 0);
+    std::uint8_t* record = nullptr;
+    ASSERT_TRUE(GetStyleSheetByIndex(body, &record, kNoHandle, true));
+    EXPECT_EQ(reinterpret_cast<ParaStyleRecord*>(record)->header.basedOn, base + 1);  // second pass
+    EXPECT_EQ(ParaStyleAt(0), head + 1);
+    EXPECT_EQ(ParaStyleAt(2), body + 1);
+
+    // The same definitions again reuse the styles; a changed one is added beside.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("styles.rtf", rtf, kTextFlagUseValue | kTextFlagValue);
+    EXPECT_EQ(CountStyleSheets(true), before + 3);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("changed.rtf", "{\\rtf1{\\stylesheet{\\s1\\qj Head;}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
+    EXPECT_EQ(CountStyleSheets(true), before + 4);
+    EXPECT_GE(StyleIndex("*Head"), 0);
+}
+
+TEST_F(TextFilterTest, StyleBasedOnItselfIsReported) {
+    const std::int32_t before = CountStyleSheets(true);
+    Import("self.rtf", "{\\rtf1{\\stylesheet{\\s1\\sbasedon1 Self;}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #-65001).");
+    EXPECT_EQ(CountStyleSheets(true), before);
 }
 
 }  // namespace
