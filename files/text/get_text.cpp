@@ -33,7 +33,14 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/program_frame.h"
+#include "ui/plain_dialogs.h"
 #include "ui/progress.h"
+#include "platform/dates.h"
+#include "platform/resource_manager.h"
+#include "system/controls/dialog.h"
+#include "system/dialogs/file_dialog.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 
 namespace {
 
@@ -236,6 +243,121 @@ std::int16_t WriteExport(std::int16_t reference, void* context) {
     return error;
 }
 
+
+// --- The Get Text and Save Text dialogs -------------------------------------------
+
+constexpr std::int16_t kGetTextTemplate = 165;
+constexpr std::int16_t kSaveTextTemplate = 153;
+constexpr std::uint32_t kItemName = 1092, kItemFormat = 1093, kItemSize = 1094, kItemDate = 1095;
+constexpr std::uint32_t kItemConvertQuotes = 1105, kItemIncludeStyleSheets = 1106;
+constexpr std::uint32_t kItemEntireStory = 1107, kItemSelectedText = 1108, kItemMacLineEndings = 1109;
+constexpr std::int16_t kInterfaceLists = 600;
+constexpr std::int16_t kAllTextFilesIndex = 8;
+
+struct TextDialogState {
+    bool convertQuotes = false;
+    bool includeStyleSheets = false;
+    bool selectedText = false;
+    bool selectionEmpty = true;
+    std::uint32_t filterIndex = 0;
+    std::string lastPath;
+    FourCharCode lastType = 0;
+};
+TextDialogState* gTextDialog = nullptr;
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void ShowTextFileInfo(sys::WindowHandle page, const std::string& path, FourCharCode type) {
+    TextDialogState& d = *gTextDialog;
+    if (type == d.lastType && SamePathIgnoringCase(path, d.lastPath)) return;
+    d.lastPath = path;
+    d.lastType = type;
+    std::uint32_t modified = 0;
+    std::int64_t size = 0;
+    FileInfoRecord info{};
+    if (path.empty() || GetFileInfoAndDates(0, 0, path.c_str(), nullptr, &modified, &info, &size) != kFileOk) {
+        for (std::uint32_t item : {kItemName, kItemFormat, kItemSize, kItemDate}) sys::SetDialogItemText(page, item, "");
+        return;
+    }
+    sys::SetDialogItemText(page, kItemName, std::filesystem::path(path).filename().string());
+    sys::SetDialogItemText(page, kItemSize,
+                           std::to_string(TextFileSizeInK(static_cast<std::uint32_t>(std::min<std::int64_t>(size, 0xFFFFFFFF)))) + "K");
+    char date[256] = {}, time[256] = {};
+    FormatDateString(modified, 0, date);
+    FormatTimeString(modified, false, time);
+    sys::SetDialogItemText(page, kItemDate, std::string(date) + " " + time);
+    // Not built: the probe of filter modules; the built-in readers name the format.
+    const FileTypeList& imports = TextImportFilterList();
+    const FileTypeFilterEntry* entry = imports.At(type == kRichTextFileType ? 1 : 0);
+    sys::SetDialogItemText(page, kItemFormat, entry ? entry->name : "");
+}
+
+intptr_t GetTextDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam, sys::LParam lParam) {
+    if (!gTextDialog) return 0;
+    TextDialogState& d = *gTextDialog;
+    switch (message) {
+        case sys::kMessageInitDialog:
+            d.lastPath.clear();
+            d.lastType = 0;
+            sys::CheckDialogButton(page, kItemConvertQuotes, d.convertQuotes ? sys::kCheckChecked : sys::kCheckUnchecked);
+            sys::CheckDialogButton(page, kItemIncludeStyleSheets,
+                                   d.includeStyleSheets ? sys::kCheckChecked : sys::kCheckUnchecked);
+            return 1;
+        case sys::kMessageNotify: {
+            const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
+            if (notify->header.code == sys::kFileNotifyTypeChange) SetDefaultExtFromFilter(notify);
+            if (notify->header.code == sys::kFileNotifyInitDone) CenterWindowOverParent(sys::GetParentWindow(page));
+            if (notify->header.code == sys::kFileNotifyFileOk) {
+                d.convertQuotes = sys::IsDialogButtonChecked(page, kItemConvertQuotes) == sys::kCheckChecked;
+                d.includeStyleSheets = sys::IsDialogButtonChecked(page, kItemIncludeStyleSheets) == sys::kCheckChecked;
+            }
+            if (notify->header.code == sys::kFileNotifySelChange) {
+                char path[260] = {};
+                const intptr_t length = sys::SendWindowMessage(sys::GetParentWindow(page), sys::kFileDialogGetFilePath,
+                                                                sizeof path, reinterpret_cast<sys::LParam>(path));
+                std::error_code ignored;
+                std::string chosen = length > 0 ? path : "";
+                if (!chosen.empty() && std::filesystem::is_directory(chosen, ignored)) chosen.clear();
+                ShowTextFileInfo(page, chosen, chosen.empty() ? 0 : TypeOfFileName(chosen));
+            }
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+intptr_t SaveTextDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam, sys::LParam lParam) {
+    if (!gTextDialog) return 0;
+    TextDialogState& d = *gTextDialog;
+    switch (message) {
+        case sys::kMessageInitDialog:
+            if (d.selectionEmpty) {
+                sys::EnableWindow(sys::GetDialogItem(page, kItemSelectedText), false);
+                sys::CheckDialogButton(page, kItemEntireStory, sys::kCheckChecked);
+            } else {
+                sys::CheckDialogButton(page, kItemSelectedText, sys::kCheckChecked);
+            }
+            sys::CheckDialogButton(page, kItemMacLineEndings, gMacLineEndings ? sys::kCheckChecked : sys::kCheckUnchecked);
+            return 1;
+        case sys::kMessageNotify: {
+            const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
+            if (notify->header.code == sys::kFileNotifyTypeChange) SetDefaultExtFromFilter(notify);
+            if (notify->header.code == sys::kFileNotifyInitDone) CenterWindowOverParent(sys::GetParentWindow(page));
+            if (notify->header.code == sys::kFileNotifyFileOk) {
+                d.selectedText = sys::IsDialogButtonChecked(page, kItemSelectedText) == sys::kCheckChecked;
+                gMacLineEndings = sys::IsDialogButtonChecked(page, kItemMacLineEndings) == sys::kCheckChecked;
+                if (notify->request) d.filterIndex = notify->request->filterIndex > 0 ? notify->request->filterIndex - 1 : 0;
+            }
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 bool& MacLineEndings() { return gMacLineEndings; }
@@ -306,13 +428,26 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     std::string chosen = path ? path : "";
     FileDialogReply reply{};
     if (chosen.empty()) {
-        // Not built: the dialog's template 165 with its file information
-        // and the two option boxes; the remembered options apply.
-        if (!RunOpenFileDialog(GetFrameWindow(), 0, "Get Text", &TextImportFilterList(), nullptr, nullptr, &reply,
-                               "All Text Files", nullptr))
-            return 0;
+        TextDialogState state;
+        state.convertQuotes = convertQuotes;
+        state.includeStyleSheets = includeStyles;
+        sys::DialogTemplate page;
+        const bool havePage = ReadDialogTemplate(kGetTextTemplate, &page);
+        const std::string title = havePage ? page.title : std::string();
+        const std::string allTypes = GetIndexedString(kInterfaceLists, kAllTextFilesIndex);
+        gTextDialog = &state;
+        const bool chosenOne =
+            RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), &TextImportFilterList(),
+                              havePage ? &GetTextDialogHook : nullptr, havePage ? &page : nullptr, &reply,
+                              allTypes.c_str(), nullptr) &&
+            reply.good;
+        gTextDialog = nullptr;
+        if (!chosenOne) return 0;
         chosen = reply.path;
-        gTransfer.type = reply.fileType;
+        gTransfer.type = reply.fileType ? reply.fileType : TypeOfFileName(chosen);
+        convertQuotes = state.convertQuotes;
+        includeStyles = state.includeStyleSheets;
+        // The choice is where the next Get Text starts.
         if (prefs) {
             prefs->flags26 = static_cast<std::uint16_t>((prefs->flags26 & ~(kPrefsConvertQuotes | kPrefsIncludeStyleSheets)) |
                                                         (convertQuotes ? kPrefsConvertQuotes : 0) |
@@ -429,17 +564,22 @@ std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {
     if (flags & kTextFlagNotAFile) return kErrorBadArgument;  // Not built: export filter modules
     const StoryRecord* s = DerefStory(CurrentStory());
     if (!specification) {
-        // Not built: template 153 with the range and line-end choices; the
-        // selection is the range when there is one.
+        TextDialogState state;
+        state.selectionEmpty = !s || s->selectionStart == s->selectionEnd;
+        sys::DialogTemplate page;
+        const bool havePage = ReadDialogTemplate(kSaveTextTemplate, &page);
+        const std::string title = havePage ? page.title : std::string();
         FileDialogReply reply{};
-        if (!RunSaveFileDialog(GetFrameWindow(), 0, "Save Text", &TextExportFilterList(), nullptr, nullptr, &reply,
-                               nullptr, ""))
-            return 0;
+        gTextDialog = &state;
+        const bool chosenOne = RunSaveFileDialog(GetFrameWindow(), 0, title.c_str(), &TextExportFilterList(),
+                                                 havePage ? &SaveTextDialogHook : nullptr, havePage ? &page : nullptr,
+                                                 &reply, nullptr, "") &&
+                               reply.good;
+        gTextDialog = nullptr;
+        if (!chosenOne) return 0;
         path = reply.path;
-        selected = s && s->selectionStart != s->selectionEnd;
-        const FourCharCode type = reply.fileType;
-        std::int32_t index = 0, further = 0;
-        if (FindFilterEntryByType(&TextExportFilterList(), type, &index, &further)) filter = static_cast<std::uint32_t>(index);
+        selected = !state.selectionEmpty && state.selectedText;
+        filter = state.filterIndex;
     } else {
         path = SpecificationPath(specification);
         if (path.empty()) return kErrorNoSuchFile;
