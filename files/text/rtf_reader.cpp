@@ -16,6 +16,7 @@
 #include "colour/colour_info.h"
 #include "colour/colour_list.h"
 #include "files/text/plain_text.h"
+#include "files/text/rtf_pictures.h"
 #include "platform/dates.h"
 #include "platform/file_manager.h"
 #include "platform/font_table.h"
@@ -193,6 +194,11 @@ const std::string& ReaderString(std::size_t index) {
 // 1 with a byte at the cursor, 0 at the end of input, or a stream error.
 std::int16_t Peek(std::uint8_t* byte) {
     while (*R->cursor == 0) {
+        // A zero byte inside the data is dropped like every control byte.
+        if (CountBufferedImportBytes() > 0) {
+            ++R->cursor;
+            continue;
+        }
         const std::int16_t result = ReadImportStream(&R->cursor);
         if (result <= 0) return result;
     }
@@ -1333,36 +1339,107 @@ std::int16_t ReadStyleSheet() {
     }
 }
 
-// Not built: pictures (dibitmap, wmetafile, wbitmap) are read and dropped
-// with their group until anchored picture boxes can be made from them.
+// A picture group: its words describe the picture, hexadecimal text and
+// binary runs are its data; at the group's end the picture becomes a box
+// anchored at the insertion offset.
 std::int16_t ReadPictureGroup() {
     Top().handler = &SkipRtfToken;
+    RtfPictureDescription picture;
+    bool binary = false;
+    std::uint8_t half = 0;
+    bool haveHalf = false;
     for (;;) {
         Token token;
         std::int16_t error = RtfNextToken(&token);
         if (error) return error;
-        if (token.code == kGroupEnd) return 0;
+        if (token.code == kGroupEnd) break;
         if (token.code == kEnd) return -1;
-        if (token.code == kBin) {
-            std::int32_t n = 0;
-            error = NeedNumber(&n);
-            if (error) return error;
-            if (n < 0) return -1;
-            // The binary bytes come straight from the stream, braces and all.
-            for (std::int32_t i = 0; i < n; ++i) {
-                std::uint8_t b = 0;
-                const std::int16_t got = Peek(&b);
-                if (got < 0) return got;
-                if (got == 0) return -1;  // past the end of the stream
-                ++R->cursor;
+        std::int32_t n = 0;
+        const std::uint16_t code = token.code;
+        switch (code) {
+            case kPicw: case kPich: case kPicwgoal: case kPichgoal: case kPicscalex: case kPicscaley: case kPiccropl:
+            case kPiccropr: case kPiccropt: case kPiccropb: case kWmetafile: case kDibitmap: case kWbitmap:
+            case kPmmetafile: case kWbmbitspixel: case kWbmplanes: case kWbmwidthbytes: {
+                if (code == kWbitmap || code == kDibitmap || code == kPmmetafile) {
+                    // The number of these words may be left out.
+                    Token next;
+                    error = RtfNextToken(&next);
+                    if (error) return error;
+                    if (next.code != kNumber) PushBackToken(next);
+                } else {
+                    error = NeedNumber(&n);
+                    if (error) return error;
+                }
+                switch (code) {
+                    case kPicw: picture.pictureWidth = n; break;
+                    case kPich: picture.pictureHeight = n; break;
+                    case kPicwgoal: picture.goalWidth = n; break;
+                    case kPichgoal: picture.goalHeight = n; break;
+                    case kPicscalex: picture.scaleX = n; break;
+                    case kPicscaley: picture.scaleY = n; break;
+                    case kPiccropl: picture.cropLeft = n; break;
+                    case kPiccropr: picture.cropRight = n; break;
+                    case kPiccropt: picture.cropTop = n; break;
+                    case kPiccropb: picture.cropBottom = n; break;
+                    case kWmetafile: picture.kind = RtfPictureKind::kMetafile; picture.mappingMode = n; break;
+                    case kDibitmap: picture.kind = RtfPictureKind::kDibitmap; break;
+                    case kWbitmap: picture.kind = RtfPictureKind::kDeviceBitmap; break;
+                    case kPmmetafile: picture.kind = RtfPictureKind::kOs2Metafile; break;
+                    case kWbmbitspixel: picture.bitsPerPixel = n; break;
+                    case kWbmplanes: picture.planes = n; break;
+                    case kWbmwidthbytes: picture.widthBytes = n; break;
+                    default: break;
+                }
+                continue;
             }
-            continue;
-        }
-        if (token.code == kGroupStart) {
-            error = OpenRtfGroup();
-            if (error) return error;
+            case kMacpict: picture.kind = RtfPictureKind::kMacPicture; continue;
+            case kPicscaled: picture.scaled = true; continue;
+            case kBrdrs: picture.frameWidth = 1 << 16; picture.frameStyle = 0; continue;
+            case kBrdrth: picture.frameWidth = 2 << 16; continue;
+            case kBrdrsh: picture.frameShade = 1 << 15; continue;
+            case kBrdrdb: case kBrdrdot:
+                // Not built: the dash & stripe styles 5 and 1; the frame stays solid.
+                picture.frameWidth = 1 << 16;
+                picture.frameStyle = 0;
+                continue;
+            case kBin: {
+                error = NeedNumber(&n);
+                if (error) return error;
+                if (n < 0) return -1;
+                binary = true;
+                // The binary bytes come straight from the stream, braces and all.
+                for (std::int32_t i = 0; i < n; ++i) {
+                    while (CountBufferedImportBytes() == 0) {
+                        const std::int16_t got = ReadImportStream(&R->cursor);
+                        if (got < 0) return got;
+                        if (got == 0) return -1;  // the count runs past the end of the stream
+                    }
+                    picture.data.push_back(static_cast<std::uint8_t>(*R->cursor++));
+                }
+                continue;
+            }
+            case kText:
+                if (binary) continue;
+                for (std::uint8_t b : R->run) {
+                    const int digit = HexValue(b);
+                    if (digit < 0) continue;
+                    if (haveHalf) picture.data.push_back(static_cast<std::uint8_t>(half << 4 | digit));
+                    else half = static_cast<std::uint8_t>(digit);
+                    haveHalf = !haveHalf;
+                }
+                continue;
+            default:
+                error = DispatchRtfToken(token);
+                if (error) return error;
         }
     }
+    const std::int32_t before = Story()->length;
+    TextBoxRecord* box = CurrentTextBox && GetBoxStory(CurrentTextBox) == R->story ? CurrentTextBox : nullptr;
+    const std::int16_t made = AnchorRtfPicture(picture, box, R->insertion);
+    if (made) return made;
+    R->insertion += Story()->length - before;
+    SetStorySelection(R->story, R->insertion, R->insertion);
+    return 0;
 }
 
 // Whether a new style's record matches an existing one: the first 180 bytes

@@ -12,6 +12,7 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_info.h"
 #include "colour/colour_list.h"
+#include "files/text/rtf_pictures.h"
 #include "files/text/rtf_reader.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -368,7 +369,7 @@ void WriteRtfBody(std::int32_t start, std::int32_t length) {
         if (take <= 0) break;
         const std::int32_t got = ReadStoryText(W->story, at, take, buffer);
         if (character.attributes.specialKind == 0) WriteRtfText(buffer, got);
-        // Not built: anchored pictures (special kind 1) are left out.
+        else if (character.attributes.specialKind == kSpecialAnchor) Put(RtfPictureGroup(W->story, at, AsTextBox(CurrentItem)));
         at += take;
         Flush();
         if (at < end && at >= paraEnd && paraIndex + 1 < s->paraRunCount) {

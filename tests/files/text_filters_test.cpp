@@ -20,7 +20,9 @@
 #include "files/text/plain_text.h"
 #include "files/text/rtf_reader.h"
 #include "files/text/rtf_writer.h"
+#include "model/picture_fields.h"
 #include "model/preference_records.h"
+#include "text/special_text.h"
 #include "platform/font_table.h"
 #include "model/tagged_data.h"
 #include "text/text_attributes.h"
@@ -292,8 +294,7 @@ TEST_F(TextFilterTest, RtfTextCases) {
         {"{\\rtf1 \\{\\}\\\\}", "{}\\"},
         {"{\\rtf1 {\\info{\\title T}{\\creatim\\yr1999}}body}", "body"},
         {"{\\rtf1 {\\field{\\*\\fldinst X}{\\fldrslt R}}z}", "z"},
-        {"{\\rtf1 {\\pict\\wmetafile8\\picw10\\pich10 0102}x}", "x"},
-        {"{\\rtf1 {\\pict\\bin4 {}}}}y}", "y"},
+        {"{\\rtf1 {\\pict\\pmmetafile0\\bin4 {}}}}y}", "y"},
         {"{\\rtf1 {\\pict\\pmmetafile0 0102}x}", "x"},
     };
     for (const Case& c : cases) {
@@ -555,6 +556,109 @@ TEST_F(TextFilterTest, StyleBasedOnItselfIsReported) {
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #-65001).");
     EXPECT_EQ(CountStyleSheets(true), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A metafile of a header and its end record: 18 + 6 bytes.
+const std::string kMetafileHex = "010009000003" "0C0000000000" "030000000000" "030000000000";
+
+std::string Dib8x2() {
+    // One bit per pixel, 8 x 2, two palette entries, rows holding braces.
+    std::string dib(40, '\0');
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) dib[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, 8);
+    put32(8, 2);
+    dib[12] = 1;
+    dib[14] = 1;
+    dib += std::string("\0\0\0\0\xff\xff\xff\0", 8);
+    dib += std::string("{\0\0\0}\0\0\0", 8);
+    return dib;
+}
+
+class RtfPictureTest : public TextFilterTest {
+protected:
+    PictureBoxRecord* Anchored() { return AsPictureBox(FindAnchoredItemAt(story_, 0, box_)); }
+    static double Points(Fixed v) { return v / 65536.0; }
+};
+
+TEST_F(RtfPictureTest, MetafileGoalScaleAndCropMakeTheBox) {
+    struct Case {
+        std::string words;
+        double width, height, offsetH, scaleH;
+    };
+    const Case cases[] = {
+        {"", 72, 36, 0, 72.0 / 1000},
+        {"\\picscalex50", 36, 36, 0, 36.0 / 1000},
+        {"\\piccropl144", 64.8, 36, -7.2, 72.0 / 1000},
+    };
+    for (const Case& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720" + c.words + " " +
+                  kMetafileHex + "}x}");
+        ASSERT_TRUE(gAlerts.empty()) << c.words << ": " << gAlerts[0];
+        PictureBoxRecord* picture = Anchored();
+        ASSERT_NE(picture, nullptr) << c.words;
+        EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), c.width, 0.01) << c.words;
+        EXPECT_NEAR(Points(picture->geometry.box.bottom - picture->geometry.box.top), c.height, 0.01) << c.words;
+        EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kOffsetH)), c.offsetH, 0.01) << c.words;
+        EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kScaleH)), c.scaleH, 0.0001) << c.words;
+        EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kResolutionH)), 1000.0 / 72, 0.001) << c.words;
+        EXPECT_EQ(Text(story_).back(), 'x');
+    }
+}
+
+TEST_F(RtfPictureTest, ZeroGoalTakesThePicturesOwnSize) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 100, 0.01);
+    EXPECT_NEAR(Points(picture->geometry.box.bottom - picture->geometry.box.top), 50, 0.01);
+}
+
+TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
+    const std::string dib = Dib8x2();
+    ImportRtf("{\\rtf1 {\\pict\\dibitmap0\\picwgoal160\\pichgoal40\\bin" + std::to_string(dib.size()) + " " + dib +
+              "}y}");
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 8, 0.01);
+    ASSERT_GE(GetHandleSize(picture->content), 60 + static_cast<std::int32_t>(dib.size()));
+    EXPECT_EQ(std::memcmp(DerefHandleAs<char>(picture->content) + 60, dib.data(), dib.size()), 0);
+    EXPECT_EQ(Text(story_).back(), 'y');
+
+    std::string tall = dib;
+    tall[8] = 100;  // a hundred rows said, two given
+    for (const std::string& bad : {"\\dibitmap0\\bin" + std::to_string(tall.size()) + " " + tall,
+                                   std::string("\\wbitmap0\\picw64\\pich64\\wbmbitspixel1 00FF"),
+                                   std::string("\\wmetafile9\\picw10\\pich10 ") + kMetafileHex}) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict" + bad + "}b}"), "a") << bad;
+        EXPECT_EQ(gAlerts.size(), 1u) << bad;
+        EXPECT_EQ(FindAnchoredItemAt(story_, 1, box_), nullptr) << bad;
+    }
+}
+
+TEST_F(RtfPictureTest, AWrittenMetafileKeepsItsGoal) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720 " + kMetafileHex + "}}");
+    ASSERT_NE(Anchored(), nullptr);
+    const std::string path = temp_ + "/picture.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string rtf = ReadFile(path);
+    EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720\r\n"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\picscalex"), std::string::npos);
+    EXPECT_NE(rtf.find("0100090000030C000000"), std::string::npos);
 }
 
 }  // namespace
