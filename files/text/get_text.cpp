@@ -11,6 +11,8 @@
 #include "files/text/plain_text.h"
 #include "files/text/rtf_reader.h"
 #include "files/text/rtf_writer.h"
+#include "files/text/text_filters.h"
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/page_dialogs.h"
@@ -21,6 +23,8 @@
 #include "platform/font_table.h"
 #include "text/special_text.h"
 #include "text/reflow.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
 #include "text/story.h"
 #include "text/text_selection_display.h"
 #include "typography/font_info.h"
@@ -63,6 +67,7 @@ struct TextTransfer {
     std::int16_t missingFont = 0;
 };
 TextTransfer gTransfer;
+std::uint8_t gFormatName[256];
 FileDialogReply gSaveReply{};
 bool gMacLineEndings = false;
 
@@ -143,6 +148,44 @@ std::int16_t ReadPlainText(Handle story, bool convertQuotes, bool progress) {
         if (inserted) return inserted;
         if (progress && gTransfer.total > 0) UpdateProgressBar(gTransfer.done, gTransfer.total);
         if (error == kErrorEndOfFile) return 0;
+    }
+}
+
+// The chunks a module's filter hands over, each with its character
+// attributes, until it gives none.
+std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuotes, bool progress) {
+    const TextProbeRecord& probe = CurrentTextProbe();
+    for (;;) {
+        std::int32_t offset = gTransfer.insertion;
+        call->charAttributes->specialKind = 0;
+        call->insertionOffset = &offset;
+        call->count = 0;
+        call->flags = 0;
+        call->itemDescription = nullptr;
+        call->tabList = kNoHandle;
+        const std::uint32_t answer = DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.readId), call);
+        if (answer != 0) return static_cast<std::int16_t>(answer);
+        if (offset != gTransfer.insertion && offset >= 0 && offset <= DerefStory(story)->length) gTransfer.insertion = offset;
+        if (call->paraAttributes->language == -1) call->paraAttributes->language = 0;
+        if (call->tabList != kNoHandle) DisposeHandleAndClear(&call->tabList);
+        const std::int32_t count = call->count;
+        if (count == 0) return 0;
+        if (call->charAttributes->specialKind == kSpecialAnchor) {
+            if (count != 0 && count != 1) return kMessageBadFileFormat70;
+            // Not built: the anchored box of the item description (the
+            // programming interface's item copies); the chunk adds nothing.
+            continue;
+        }
+        if (count < 0) continue;
+        CharAttributeSet attributes = *call->charAttributes;
+        if (attributes.size == 0) attributes.size = 12 << 16;
+        SetCharAttribute(story, 0, 0, &attributes, true);
+        const std::int32_t take = std::min(count, kChunkSize);
+        std::uint8_t bytes[kChunkSize];
+        std::memcpy(bytes, call->buffer, static_cast<size_t>(take));
+        const std::int16_t error = InsertChunk(story, bytes, take, convertQuotes);
+        if (error) return error;
+        if (progress && gTransfer.total > 0) UpdateProgressBar(gTransfer.done, gTransfer.total);
     }
 }
 
@@ -227,6 +270,67 @@ std::int16_t WritePlainText(std::int16_t reference, const PlainExport& range) {
         if (range.progress) UpdateProgressBar(written, range.length);
     }
     if (range.progress && range.length > 0) UpdateProgressBar(range.length, range.length);
+    return 0;
+}
+
+// The range handed to the entry's module chunk by chunk: each chunk ends at
+// 254 bytes, the range's end, or the end of its character or paragraph run.
+std::int16_t ExportWithFilter(const FileTypeFilterEntry& entry, const PlainExport& range, std::uint32_t flags) {
+    std::uint8_t buffer[kChunkSize + 2] = {};
+    CharAttributeSet charBlock = DerefStory(range.story)->insertionChar;
+    ParaAttributeSet paraBlock = DerefStory(range.story)->insertionPara;
+    TextExportCall call{};
+    call.flags = flags;
+    call.fileType = entry.mainType;
+    call.fileReference = gTransfer.reference;
+    call.creator = entry.creator;
+    call.chunkOffset = static_cast<std::uint32_t>(range.start);
+    call.endOffset = static_cast<std::uint32_t>(range.start + range.length);
+    call.buffer = buffer;
+    call.charAttributes = &charBlock;
+    call.paraAttributes = &paraBlock;
+    call.paraStyle = call.charStyle = -1;
+    std::uint32_t answer = DispatchModuleCallback(entry.moduleIndex, kCallbackTextBeginExport, &call);
+    if (answer != 0) {
+        call.flags = 0;
+        DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
+        return static_cast<std::int16_t>(answer);
+    }
+    // Not built: the line-end information a filter asks for after begin,
+    // and special characters sent raw (filter flags 27 and 28).
+    const std::int16_t slot = GetStoryDocument(range.story);
+    std::int32_t at = range.start;
+    const std::int32_t end = range.start + range.length;
+    while (at < end) {
+        std::int32_t charIndex = 0, charStart = 0, paraIndex = 0, paraStart = 0;
+        const std::int32_t charFormat = FindCharRunAt(range.story, at, &charIndex, &charStart, true);
+        const std::int32_t paraFormat = FindParaRunAt(range.story, at, &paraIndex, &paraStart);
+        CharFormatRecord character{};
+        ParaFormatRecord paragraph{};
+        GetCharFormatRecord(slot, charFormat, &character);
+        GetParaFormatRecord(slot, paraFormat, &paragraph);
+        const std::int32_t charEnd = charStart + GetCharRuns(range.story)[charIndex].length;
+        const std::int32_t paraEnd = paraStart + GetParaRuns(range.story)[paraIndex].length;
+        const std::int32_t take = std::max(1, std::min({254, end - at, charEnd - at, paraEnd - at}));
+        CharAttributeSet chunkChars = character.attributes;
+        paraBlock = paragraph.attributes;
+        call.anchoredItem = chunkChars.specialKind == kSpecialAnchor ? FindAnchoredItemAt(range.story, at, AsTextBox(CurrentItem)) : nullptr;
+        const std::int32_t count = ExtractStoryText(range.story, at, take, buffer, false);
+        at += take;
+        if (count <= 0) continue;
+        call.fileType = entry.mainType;
+        call.creator = entry.creator;
+        call.chunkOffset = static_cast<std::uint32_t>(at - take);
+        call.count = count;
+        call.buffer = buffer;
+        call.charAttributes = &chunkChars;
+        call.paraStyle = static_cast<std::int16_t>(paragraph.styleSheet);
+        call.charStyle = static_cast<std::int16_t>(character.styleSheet);
+        answer = DispatchModuleCallback(entry.moduleIndex, kCallbackTextWriteExport, &call);
+        if (answer != 0) return static_cast<std::int16_t>(answer);
+        if (range.progress) UpdateProgressBar(at - range.start, range.length);
+    }
+    DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
     return 0;
 }
 
@@ -412,6 +516,7 @@ std::int16_t ImportFileIntoBox(Handle specification, std::uint32_t flags) {
 
 std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     gTransfer = TextTransfer{};
+    CurrentTextProbe() = TextProbeRecord{};
     ApplicationPreferences* prefs = GetApplicationPreferences();
     const std::uint16_t remembered = prefs ? prefs->flags26 : 0;
     bool includeStyles = (flags & kTextFlagUseValue) ? (flags & kTextFlagValue) != 0
@@ -458,7 +563,7 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
         std::int16_t probe = 0;
         const FileError error = OpenFileReference(0, 0, chosen.c_str(), kPermissionRead, &probe);
         if (error) return error;
-        // Not built: the probe of filter modules (callback 98).
+        ProbeTextFilterModules(probe, gTransfer.type, 0, reinterpret_cast<char*>(gFormatName));
         CloseFileReference(probe);
     }
 
@@ -472,15 +577,38 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
         FreeHandle(before);
         return error;
     }
-    bool rtf = gTransfer.type == kRichTextFileType;
-    if (!rtf && gTransfer.type != kTextFileType) {
+    // The filter of a module receives the options that apply.
+    std::uint8_t buffer[kChunkSize] = {};
+    CharAttributeSet charBlock = DerefStory(story)->insertionChar;
+    charBlock.specialKind = 0;
+    ParaAttributeSet paraBlock = DerefStory(story)->insertionPara;
+    TextImportCall call{};
+    call.flags = (flags & ~(kTextFlagValue | kTextFlagQuotesValue)) | kTextFlagUseValue | kTextFlagUseQuotes |
+                 (includeStyles ? kTextFlagValue : 0) | (convertQuotes ? kTextFlagQuotesValue : 0);
+    call.fileType = gTransfer.type;
+    call.fileReference = gTransfer.reference;
+    call.buffer = buffer;
+    call.charAttributes = &charBlock;
+    call.paraAttributes = &paraBlock;
+    call.paraStyle = call.charStyle = -1;
+    bool rtf = false, module = false;
+    TextProbeRecord& probe = CurrentTextProbe();
+    if (probe.taken) {
+        module = true;
+        call.path = chosen.c_str();
+        DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.beginId), &call);
+        SetFilePosition(gTransfer.reference, 1, 0);
+    } else if (gTransfer.type == kRichTextFileType) {
+        rtf = true;
+    } else if (gTransfer.type != kTextFileType) {
         const FileTypeList& imports = TextImportFilterList();
         const FileTypeFilterEntry* richText = imports.At(1);
         const bool builtInRtf = richText && richText->moduleIndex == -1;
         rtf = builtInRtf && IsRtfFile(gTransfer.reference);
-        // Not built: the search among older filter modules; plain text reads the rest.
-        if (!rtf) gTransfer.type = kTextFileType;
+        if (!rtf) module = ChooseTextImportFilter(&call, &gTransfer.type);
+        if (!rtf && !module) gTransfer.type = kTextFileType;
     }
+    if (module) gTransfer.total = call.count;
 
     StoryRecord* s = DerefStory(story);
     gTransfer.insertion = s->selectionStart;
@@ -503,6 +631,8 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
             s = DerefStory(story);
             gTransfer.insertion = s->selectionEnd;
             error = 0;  // the reader showed its own alerts
+        } else if (module) {
+            error = ReadWithFilter(story, &call, convertQuotes, progress);
         } else {
             error = ReadPlainText(story, convertQuotes, progress);
         }
@@ -522,6 +652,11 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     FreeHandle(after);
     FreeHandle(before);
 
+    if (module) {
+        call.flags = 0;
+        call.fileType = gTransfer.type;
+        DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.endId), &call);
+    }
     ReflowChangedText(1);
     ScrollTextRangeIntoView(box, gTransfer.insertion, gTransfer.insertion);
     SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
@@ -552,8 +687,7 @@ std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags) {
     if (index == 1 && entry && entry->moduleIndex == -1) return WriteRtf(gTransfer.reference, range.start, range.length);
     if (!entry || (entry->mainType == kTextFileType && entry->moduleIndex == -1))
         return WritePlainText(gTransfer.reference, range);
-    // Not built: export through filter modules (callbacks 19 to 21).
-    return kErrorBadArgument;
+    return ExportWithFilter(*entry, range, flags);
 }
 
 std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {

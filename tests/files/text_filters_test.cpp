@@ -20,6 +20,9 @@
 #include "files/text/plain_text.h"
 #include "files/text/rtf_reader.h"
 #include "files/text/rtf_writer.h"
+#include "files/text/text_filters.h"
+#include "callbacks/callback_registry.h"
+#include <algorithm>
 #include "model/picture_fields.h"
 #include "model/preference_records.h"
 #include "text/special_text.h"
@@ -659,6 +662,187 @@ TEST_F(RtfPictureTest, AWrittenMetafileKeepsItsGoal) {
     EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720\r\n"), std::string::npos) << rtf;
     EXPECT_EQ(rtf.find("\\picscalex"), std::string::npos);
     EXPECT_NE(rtf.find("0100090000030C000000"), std::string::npos);
+}
+
+}  // namespace
+
+// --- Filter modules ------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int16_t kModules = 5;
+ModuleRecord gModuleTable[kModules] = {};
+std::int16_t gCaller = -1;
+std::vector<std::string> gCalls;  // "module:callback"
+std::string gChunkText;            // what a reading module hands over
+std::int32_t gChunkKind = 0, gChunkCount = -1;
+std::string gExported;
+std::vector<std::int16_t> gRefusing;
+
+std::int16_t TableCount() { return kModules; }
+ModuleRecord* TableRecord(std::int16_t i) { return i >= 0 && i < kModules ? &gModuleTable[i] : nullptr; }
+bool Caller(FilterCaller* caller) {
+    caller->moduleIndex = gCaller;
+    caller->moduleKind = gModuleTable[gCaller].kind;
+    return true;
+}
+
+std::uint32_t Note(std::uint32_t callback) {
+    gCalls.push_back(std::to_string(GetCurrentModuleIndex()) + ":" + std::to_string(callback));
+    return 0;
+}
+// A current-interface module that takes every file, with or without its ids.
+std::uint32_t ProbeWithoutIds(void* record) {
+    Note(98);
+    static_cast<TextProbeRecord*>(record)->taken = 1;
+    return 0;
+}
+std::uint32_t ProbeWithIds(void* record) {
+    Note(98);
+    auto* probe = static_cast<TextProbeRecord*>(record);
+    probe->taken = 1;
+    probe->target = GetCurrentModuleIndex();
+    probe->beginId = 14;
+    probe->readId = 15;
+    probe->endId = 16;
+    return 0;
+}
+std::uint32_t Begin(void*) {
+    Note(14);
+    const std::int16_t me = GetCurrentModuleIndex();
+    return std::find(gRefusing.begin(), gRefusing.end(), me) != gRefusing.end() ? 1 : 0;
+}
+std::uint32_t Read(void* record) {
+    Note(15);
+    auto* call = static_cast<TextImportCall*>(record);
+    if (gChunkText.empty() && gChunkCount < 0) return 0;
+    call->charAttributes->specialKind = static_cast<std::uint32_t>(gChunkKind);
+    call->count = gChunkCount >= 0 ? gChunkCount : static_cast<std::int32_t>(gChunkText.size());
+    std::memcpy(call->buffer, gChunkText.data(), gChunkText.size());
+    gChunkText.clear();
+    gChunkCount = -1;
+    return 0;
+}
+std::uint32_t End(void*) { return Note(16); }
+std::uint32_t ExportBegin(void*) { return Note(19); }
+std::uint32_t ExportWrite(void* record) {
+    Note(20);
+    auto* call = static_cast<TextExportCall*>(record);
+    gExported += "[" + std::string(reinterpret_cast<char*>(call->buffer), static_cast<size_t>(call->count)) + "]";
+    return 0;
+}
+std::uint32_t ExportEnd(void*) { return Note(21); }
+
+class FilterModuleTest : public TextFilterTest {
+protected:
+    void SetUp() override {
+        TextFilterTest::SetUp();
+        for (ModuleRecord& m : gModuleTable) m = ModuleRecord{};
+        for (std::int16_t i = 1; i < kModules; ++i) gModuleTable[i].order = 100;
+        gModuleTable[1].kind = gModuleTable[4].kind = kModuleKindCurrent;
+        gModuleTable[2].kind = gModuleTable[3].kind = kModuleKindOlder;
+        ModuleTableHooks hooks;
+        hooks.moduleCount = TableCount;
+        hooks.moduleRecord = TableRecord;
+        SetModuleTableHooks(hooks);
+        ASSERT_TRUE(CreateCallbackRegistry());
+        SetFilterCallerHook(&Caller);
+        gCalls.clear();
+        gRefusing.clear();
+        gChunkText.clear();
+        gChunkKind = 0;
+        gChunkCount = -1;
+        gExported.clear();
+    }
+    void TearDown() override {
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+        SetFilterCallerHook(nullptr);
+        DisposeCallbackRegistry();
+        SetModuleTableHooks({});
+        TextFilterTest::TearDown();
+    }
+    static void Subscribe(std::int16_t module, std::int32_t callback, CallbackFunction function) {
+        SetCurrentModuleIndex(module);
+        std::uint16_t tag = 0;
+        ASSERT_EQ(RegisterCallback(callback, function, kSubscriptionActive, 100, &tag), 0u);
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    }
+    static void ImportEntry(std::int16_t module, const char (&type)[5], const char* name) {
+        gCaller = module;
+        ASSERT_EQ(RegisterTextImportFilter(MakeFourCharCode(type), name, 0), 1);
+    }
+    static void Reader(std::int16_t module) {
+        Subscribe(module, 14, Begin);
+        Subscribe(module, 15, Read);
+        Subscribe(module, 16, End);
+    }
+};
+
+TEST_F(FilterModuleTest, ProbeIdsOfZeroDoNotEndTheRound) {
+    Subscribe(1, 98, ProbeWithoutIds);
+    Subscribe(4, 98, ProbeWithIds);
+    Reader(4);
+    gChunkText = "from the module";
+    EXPECT_EQ(Import("any.abc", "file bytes"), "from the module");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"1:98", "4:98", "4:14", "4:15", "4:15", "4:16"}));
+}
+
+TEST_F(FilterModuleTest, RefusalsWalkTheOlderFiltersFromEntryTwo) {
+    ImportEntry(2, "XYZ\0", "Two");
+    ImportEntry(3, "ABC\0", "Three");
+    Reader(2);
+    Reader(3);
+    gRefusing = {3};
+    gChunkText = "read by two";
+    EXPECT_EQ(Import("f.abc", "bytes"), "read by two");
+    // The type's own entry first, then from entry 2 on.
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"3:14", "2:14", "2:15", "2:15", "2:16"}));
+
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gCalls.clear();
+    gRefusing = {2, 3};
+    EXPECT_EQ(Import("g.abc", "plain bytes"), "plain bytes");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"3:14", "2:14", "3:14"}));
+}
+
+TEST_F(FilterModuleTest, GroupFilesGoOnlyToTheirOwnEntry) {
+    ImportEntry(2, "ABC\0", "Two");
+    Reader(2);
+    EXPECT_EQ(Import("x.vtg", "group bytes"), "group bytes");
+    EXPECT_TRUE(gCalls.empty());
+    ImportEntry(3, "VTG\0", "Group");
+    Reader(3);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gChunkText = "group";
+    EXPECT_EQ(Import("y.vtg", "bytes"), "group");
+    EXPECT_EQ(gCalls.front(), "3:14");
+}
+
+TEST_F(FilterModuleTest, AnAnchoredChunkOfTwoBytesIsABadFormat) {
+    ImportEntry(2, "ABC\0", "Two");
+    Reader(2);
+    gChunkKind = 1;
+    gChunkCount = 2;
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("a.abc", "bytes").c_str(), kTextFlagNoProgress), kMessageBadFileFormat70);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "Bad file format.");
+    EXPECT_EQ(gCalls.back(), "2:16");  // the end call is still made
+}
+
+TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
+    gCaller = 2;
+    ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), MakeFourCharCode("ABC\0"), "Two", 0), 1);
+    Subscribe(2, 19, ExportBegin);
+    Subscribe(2, 20, ExportWrite);
+    Subscribe(2, 21, ExportEnd);
+    ImportRtf("{\\rtf1 plain {\\b bold} end}");
+    const std::string path = temp_ + "/out.abc";
+    ASSERT_EQ(Save(path, 2, kTextFlagUseValue), 0);
+    EXPECT_EQ(gExported, "[plain ][bold][ end]");
+    EXPECT_EQ(gCalls.front(), "2:19");
+    EXPECT_EQ(gCalls.back(), "2:21");
 }
 
 }  // namespace
