@@ -115,6 +115,7 @@ struct Reader {
     bool hasPushBack = false;
     Token pushBack;
     bool pushBackNumberFlag = false;
+    bool paragraphInStep = false;  // the paragraph being filled has the insertion paragraph format
     std::int32_t depth = 0;
     std::uint32_t messageParameter = 0;
 };
@@ -452,7 +453,36 @@ void FinishRtfMarkers() {
 // --- Formats ----------------------------------------------------------------------
 
 void SetChar(std::int16_t attribute, std::int32_t value) { SetCharAttribute(R->story, attribute, value, nullptr, attribute == 11); }
-void SetPara(std::int16_t attribute, std::int32_t value) { SetParaAttribute(R->story, attribute, value, nullptr); }
+// The insertion paragraph's value of an attribute; false for one this
+// reader does not compare.
+bool InsertionParaValue(std::int16_t attribute, std::int32_t* value) {
+    const ParaAttributeSet& a = Story()->insertionPara;
+    const ParaRule& rule = attribute >= 39 ? a.ruleBelow : a.ruleAbove;
+    if (attribute >= 1 && attribute <= 11) *value = (a.flags >> (attribute - 1)) & 1;
+    else if (attribute == 18) *value = a.alignment;
+    else if (attribute >= 26 && attribute <= 31) {
+        const Fixed fields[] = {a.leftIndent, a.firstIndent, a.rightIndent, a.leading, a.spaceBefore, a.spaceAfter};
+        *value = fields[attribute - 26];
+    } else if (attribute == 32 || attribute == 39) *value = rule.width;
+    else if (attribute == 33 || attribute == 40) *value = rule.style;
+    else if (attribute == 34 || attribute == 41) *value = rule.color;
+    else if (attribute == 35 || attribute == 42) *value = rule.shade;
+    else if (attribute == 36 || attribute == 43) *value = rule.fromLeft;
+    else if (attribute == 37 || attribute == 44) *value = rule.fromRight;
+    else if (attribute == 38 || attribute == 45) *value = rule.offset;
+    else if (attribute == 54) *value = a.tabList < 0 ? 0 : -1;
+    else return false;
+    return true;
+}
+
+// Paragraph settings go to the insertion format and the paragraph being
+// filled, which follow each other through the import: a value they hold
+// already is not set again (each setting re-pools the paragraph's format).
+void SetPara(std::int16_t attribute, std::int32_t value) {
+    std::int32_t current = 0;
+    if (R->paragraphInStep && InsertionParaValue(attribute, &current) && current == value) return;
+    SetParaAttribute(R->story, attribute, value, nullptr);
+}
 
 // Twips to points, in 32 bits so that large indents keep their sign.
 Fixed Twips(std::int32_t n) {
@@ -1596,6 +1626,7 @@ std::int16_t RtfImport(const void* source, Handle story, std::uint8_t convertQuo
     std::int16_t result = 0;
     PushRtfGroup();
     if (ResetRtfParagraph() == 0) ResetRtfCharacter();
+    reader.paragraphInStep = true;
     if (!LoadReaderStrings()) {
         R = outer;
         return AlertErrorCode(kErrorMissingResource);
