@@ -846,3 +846,28 @@ TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
+    ParaStyleRecord style{};
+    std::strcpy(style.header.name, "1st Level");
+    style.header.basedOn = 1;
+    style.paragraph.tabList = -1;
+    std::int16_t index = -1;
+    ASSERT_TRUE(AddStyleSheet(&index, &style, true));
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "x", 1), 0);
+    const std::string path = temp_ + "/styles.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string rtf = ReadFile(path);
+    EXPECT_NE(rtf.find("{\\s" + std::to_string(index + 1)), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\sbasedon1 1st Level;}\r\n"), std::string::npos) << rtf;
+    // Read back without a message.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress | kTextFlagUseValue | kTextFlagValue), 0);
+    EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(Text(story_), "x");
+}
+
+}  // namespace
