@@ -394,9 +394,49 @@ void ShowTextFileInfo(sys::WindowHandle page, const std::string& path, FourCharC
     FormatDateString(modified, 0, date);
     FormatTimeString(modified, false, time);
     sys::SetDialogItemText(page, kItemDate, std::string(date) + " " + time);
-    // Not built: the probe of filter modules; the built-in readers name the format.
+    // The format: what a module that takes the file calls it, else the
+    // built-in reader's name.
     const FileTypeList& imports = TextImportFilterList();
-    const FileTypeFilterEntry* entry = imports.At(type == kRichTextFileType ? 1 : 0);
+    std::int16_t reference = 0;
+    if (OpenFileReference(0, 0, path.c_str(), kPermissionRead, &reference) != kFileOk) {
+        sys::SetDialogItemText(page, kItemFormat, "");
+        return;
+    }
+    char name[128] = {};
+    std::int32_t takenEntry = -1;
+    bool taken = ProbeTextFilterModules(reference, type, 0, name);
+    if (!taken && type == kTextFilterGroupType) {
+        std::int32_t index = 0, further = 0;
+        if (FindFilterEntryByType(&imports, type, &index, &further) && imports.At(index)) {
+            taken = true;
+            takenEntry = index;
+            CurrentTextProbe().target = imports.At(index)->moduleIndex;
+        }
+    } else if (!taken) {
+        taken = ProbeOlderTextFilters(reference, type, name, &takenEntry);
+    }
+    CloseFileReference(reference);
+    const FileTypeFilterEntry* entry = nullptr;
+    if (taken) {
+        if (takenEntry < 0) {
+            for (std::int32_t i = 0; i < imports.Count() && !entry; ++i)
+                if (imports.At(i) && imports.At(i)->moduleIndex == CurrentTextProbe().target) entry = imports.At(i);
+        } else {
+            entry = imports.At(takenEntry);
+        }
+        if (!entry) entry = imports.At(0);
+        // Not built: the name a module writes after the marker 0x0FF00DD0
+        // in answer to the end call.
+        sys::SetDialogItemText(page, kItemFormat, name[0] ? name : entry ? entry->name : "");
+        if (entry) {
+            // The reply carries the taker's type in place of the suffix's.
+            SetRememberedFileType(entry->mainType);
+            PlatformFlags() |= kPlatformFlagRememberedType;
+        }
+        return;
+    }
+    PlatformFlags() &= static_cast<std::uint8_t>(~kPlatformFlagRememberedType);
+    entry = imports.At(type == kRichTextFileType ? 1 : 0);
     sys::SetDialogItemText(page, kItemFormat, entry ? entry->name : "");
 }
 
