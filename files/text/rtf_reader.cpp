@@ -1240,7 +1240,7 @@ std::int16_t RtfColorEntry(ColorInfoRecord description, std::uint16_t index) {
                   description.rgb[2] >> 8);
     description.flag10 = 0;
     std::memset(description.name, 0, sizeof description.name);
-    std::strncpy(description.name, name, sizeof description.name - 1);
+    std::memcpy(description.name, name, std::strlen(name));
     if (!AddColorFromInfo(&description)) {
         AlertErrorCode(72);
         return 0;
