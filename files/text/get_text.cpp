@@ -67,6 +67,7 @@ struct TextTransfer {
     std::int16_t missingFont = 0;
 };
 TextTransfer gTransfer;
+Handle gSource = kNoHandle;  // the record of a source that is no file
 std::uint8_t gFormatName[256];
 FileDialogReply gSaveReply{};
 bool gMacLineEndings = false;
@@ -546,7 +547,12 @@ std::int16_t ImportFileIntoBox(Handle specification, std::uint32_t flags) {
         result = GetPictureCommand(path.empty() ? nullptr : path.c_str());
         if (result == kGetPictureCancelled) result = 0;
     } else if (AsTextBox(CurrentItem)) {
-        if (flags & kTextFlagNotAFile) return ImportTextIntoBox(nullptr, flags);  // Not built: filter modules
+        if (flags & kTextFlagNotAFile) {
+            gSource = specification;
+            result = ImportTextIntoBox(nullptr, flags);
+            gSource = kNoHandle;
+            return result;
+        }
         const std::string path = specification ? SpecificationPath(specification) : std::string();
         if (specification && path.empty()) result = kErrorNoSuchFile;
         else result = ImportTextIntoBox(path.c_str(), flags);
@@ -563,16 +569,20 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
                                                      : (remembered & kPrefsIncludeStyleSheets) != 0;
     bool convertQuotes = (flags & kTextFlagUseQuotes) ? (flags & kTextFlagQuotesValue) != 0
                                                       : (remembered & kPrefsConvertQuotes) != 0;
-    // Sources that are no files are read only by filter modules.
-    // Not built: text filter modules; without one such a source cannot be read.
-    if (flags & kTextFlagNotAFile) return kErrorBadArgument;
     TextBoxRecord* box = AsTextBox(CurrentItem);
     const Handle story = CurrentStory();
     if (!box || !DerefStory(story)) return kMessageNoTextBox;
 
+    // A source that is no file (its record holds the type at byte 4) is
+    // read only by a filter module; the host opens nothing.
+    const bool source = (flags & kTextFlagNotAFile) != 0;
     std::string chosen = path ? path : "";
     FileDialogReply reply{};
-    if (chosen.empty()) {
+    if (source) {
+        if (GetHandleSize(gSource) < 8) return kErrorBadArgument;
+        std::memcpy(&gTransfer.type, DerefHandleAs<std::uint8_t>(gSource) + 4, 4);
+        ProbeTextFilterModules(0, gTransfer.type, kTextFlagNotAFile, reinterpret_cast<char*>(gFormatName));
+    } else if (chosen.empty()) {
         TextDialogState state;
         state.convertQuotes = convertQuotes;
         state.includeStyleSheets = includeStyles;
@@ -609,8 +619,11 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
 
     Handle before = MissingFontSnapshot();
     EndToolState();
-    FileError error = OpenFileReference(0, 0, chosen.c_str(), kPermissionRead, &gTransfer.reference);
-    if (!error) error = GetFileLength(gTransfer.reference, &gTransfer.total);
+    FileError error = 0;
+    if (!source) {
+        error = OpenFileReference(0, 0, chosen.c_str(), kPermissionRead, &gTransfer.reference);
+        if (!error) error = GetFileLength(gTransfer.reference, &gTransfer.total);
+    }
     if (error) {
         if (gTransfer.reference) CloseFileReference(gTransfer.reference);
         gTransfer.reference = 0;
@@ -635,9 +648,15 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     TextProbeRecord& probe = CurrentTextProbe();
     if (probe.taken) {
         module = true;
-        call.path = chosen.c_str();
+        if (!source) call.path = chosen.c_str();
         DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.beginId), &call);
-        SetFilePosition(gTransfer.reference, 1, 0);
+        if (!source) SetFilePosition(gTransfer.reference, 1, 0);
+    } else if (source) {
+        module = ChooseTextImportFilter(&call, &gTransfer.type);
+        if (!module) {
+            FreeHandle(before);
+            return kErrorNoSuchFile;  // no filter reads it
+        }
     } else if (gTransfer.type == kRichTextFileType) {
         rtf = true;
     } else if (gTransfer.type != kTextFileType) {
@@ -652,7 +671,7 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
 
     StoryRecord* s = DerefStory(story);
     gTransfer.insertion = s->selectionStart;
-    RecordImportedTextFile(chosen.c_str(), 0, gTransfer.type);
+    if (!source) RecordImportedTextFile(chosen.c_str(), 0, gTransfer.type);
     MarkDocumentModified();
     if (s->selectionStart != s->selectionEnd) {
         error = DeleteStoryText(box, s->selectionStart, s->selectionEnd);
@@ -735,7 +754,19 @@ std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {
     bool selected = true;
     std::uint32_t filter = 0;
     std::string path;
-    if (flags & kTextFlagNotAFile) return kErrorBadArgument;  // Not built: export filter modules
+    if (flags & kTextFlagNotAFile) {
+        // A destination that is no file: only the module of the chosen
+        // export entry can write it; the host creates nothing.
+        if (GetHandleSize(specification) < 2) return kErrorBadArgument;
+        std::uint16_t index = 0;
+        std::memcpy(&index, DerefHandle(specification), 2);
+        const FileTypeFilterEntry* entry = TextExportFilterList().At(index);
+        if (!entry || entry->moduleIndex == -1) return kErrorBadArgument;
+        gSaveReply = FileDialogReply{};
+        gSaveReply.reserved = static_cast<std::uint8_t>(std::min<std::uint16_t>(index, 255));
+        gTransfer.reference = 0;
+        return ExportStoryText((flags & kTextFlagUseValue) ? (flags & kTextFlagValue) != 0 : true, flags);
+    }
     const StoryRecord* s = DerefStory(CurrentStory());
     if (!specification) {
         TextDialogState state;

@@ -871,3 +871,40 @@ TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilterModuleTest, SourcesThatAreNoFilesGoOnlyToModules) {
+    ImportEntry(2, "ABC\0", "Two");
+    Reader(2);
+    gChunkText = "from memory";
+    Handle source = AllocateHandleClear(8);
+    const FourCharCode type = MakeFourCharCode("ABC\0");
+    std::memcpy(DerefHandleAs<std::uint8_t>(source) + 4, &type, 4);
+    EXPECT_EQ(ImportFileIntoBox(source, kTextFlagNotAFile | kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_), "from memory");
+    EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kImportedFileTag)) << "no file to record";
+    // A type no module reads cannot come in.
+    const FourCharCode other = MakeFourCharCode("QQQ\0");
+    std::memcpy(DerefHandleAs<std::uint8_t>(source) + 4, &other, 4);
+    gRefusing = {2};
+    EXPECT_EQ(ImportFileIntoBox(source, kTextFlagNotAFile | kTextFlagNoProgress), kErrorNoSuchFile);
+    FreeHandle(source);
+
+    gCaller = 2;
+    ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), MakeFourCharCode("ABC\0"), "Two", 0), 1);
+    Subscribe(2, 19, ExportBegin);
+    Subscribe(2, 20, ExportWrite);
+    Subscribe(2, 21, ExportEnd);
+    Handle destination = AllocateHandleClear(sizeof(TextFileSpec));
+    const std::uint16_t entry = 2;
+    std::memcpy(DerefHandle(destination), &entry, 2);
+    EXPECT_EQ(SaveTextCommand(destination, kTextFlagNotAFile | kTextFlagUseValue | kTextFlagNoProgress), 0);
+    EXPECT_EQ(gExported, "[from memory]");
+    const std::uint16_t plain = 0;
+    std::memcpy(DerefHandle(destination), &plain, 2);
+    EXPECT_NE(SaveTextCommand(destination, kTextFlagNotAFile | kTextFlagUseValue | kTextFlagNoProgress), 0);
+    FreeHandle(destination);
+}
+
+}  // namespace
