@@ -28,6 +28,7 @@
 #include "text/story.h"
 #include "text/text_selection_display.h"
 #include "typography/font_info.h"
+#include "typography/font_lists.h"
 #include "typography/missing_fonts.h"
 #include "ui/application_preferences.h"
 #include "ui/command_handlers.h"
@@ -53,6 +54,9 @@ constexpr std::uint32_t kHostSaveTextOfBox = 738;
 constexpr std::uint32_t kHostImportFileIntoBox = 739;
 constexpr std::uint32_t kHostRtfImportFromMemory = 740;
 constexpr std::int16_t kMessageNoTextBox = 132;
+constexpr std::int16_t kProgramStrings = 500;
+constexpr std::int16_t kUnknownFontIndex = 100;  // "unknown"
+
 constexpr std::int16_t kErrorBadArgument = -50;
 constexpr std::int16_t kGetPictureCancelled = -128;  // Get Picture's cancelled dialog
 
@@ -65,6 +69,7 @@ struct TextTransfer {
     std::int32_t done = 0;
     std::uint8_t previous = ' ';
     std::int16_t missingFont = 0;
+    std::uint8_t missingScript = 0;
 };
 TextTransfer gTransfer;
 Handle gSource = kNoHandle;  // the record of a source that is no file
@@ -132,7 +137,10 @@ std::int16_t InsertChunk(Handle story, std::uint8_t* bytes, std::int32_t count, 
     const std::int16_t font = s->insertionChar.font;
     if (font != 0 && font != 1) {
         GetFontNameByNumber(font, name);
-        if (!name[0]) gTransfer.missingFont = font;
+        if (!name[0]) {
+            gTransfer.missingFont = font;
+            gTransfer.missingScript = DerefStory(story)->insertionChar.script;
+        }
     }
     return 0;
 }
@@ -700,6 +708,17 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     if (error) AlertErrorCode(error);
 
     Handle after = MissingFontSnapshot();
+    FontNameEntry listed;
+    if (after && gTransfer.missingFont != 0 && !FindFontEntry(after, kNoHandle, gTransfer.missingFont, &listed, nullptr)) {
+        // A font the text uses that is not installed joins the list by its number.
+        FontNameEntry entry;
+        entry.id = gTransfer.missingFont;
+        entry.scriptCode = gTransfer.missingScript;
+        const std::string unknown = GetIndexedString(kProgramStrings, kUnknownFontIndex);
+        std::strncpy(entry.familyName, unknown.c_str(), sizeof entry.familyName - 1);
+        const std::int16_t count = GetFontListCount(after);
+        if (AppendFontEntry(after, entry) == 0) SetFontListCount(after, static_cast<std::int16_t>(count + 1));
+    }
     if (after && before && GetHandleSize(after) >= 2) {
         std::int16_t count = 0;
         std::memcpy(&count, DerefHandle(after), 2);

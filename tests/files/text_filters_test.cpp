@@ -30,6 +30,8 @@
 #include "model/tagged_data.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "typography/font_lists.h"
+#include "typography/missing_fonts.h"
 #include "typography/style_tables.h"
 #include "ui/alert_answers.h"
 #include "ui/application_preferences.h"
@@ -905,6 +907,35 @@ TEST_F(FilterModuleTest, SourcesThatAreNoFilesGoOnlyToModules) {
     std::memcpy(DerefHandle(destination), &plain, 2);
     EXPECT_NE(SaveTextCommand(destination, kTextFlagNotAFile | kTextFlagUseValue | kTextFlagNoProgress), 0);
     FreeHandle(destination);
+}
+
+}  // namespace
+
+namespace {
+
+int gMissingFontReports = 0;
+std::int16_t CountMissingFontReport(MissingFontsHook* hook, DocumentRecord*) {
+    ++gMissingFontReports;
+    FontNameEntry entry;
+    EXPECT_TRUE(FindFontEntry(hook->missing, kNoHandle, 30000, &entry, nullptr));
+    EXPECT_STREQ(entry.familyName, "unknown");
+    return 0;
+}
+
+TEST_F(TextFilterTest, TextInAMissingFontShowsMissingFontsUnlessAskedNot) {
+    MissingFontsHook* hook = GetMissingFontsHook();
+    const auto saved = hook->function;
+    hook->function = &CountMissingFontReport;
+    gMissingFontReports = 0;
+    DerefStory(story_)->insertionChar.font = 30000;  // no such font
+    Import("a.txt", "text", kTextFlagNoMissingFonts);
+    EXPECT_EQ(gMissingFontReports, 0);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    DerefStory(story_)->insertionChar.font = 30000;
+    Import("b.txt", "text");
+    EXPECT_EQ(gMissingFontReports, 1);
+    hook->function = saved;
 }
 
 }  // namespace
