@@ -305,8 +305,10 @@ std::int16_t ExportWithFilter(const FileTypeFilterEntry& entry, const PlainExpor
         DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
         return static_cast<std::int16_t>(answer);
     }
-    // Not built: the line-end information a filter asks for after begin,
-    // and special characters sent raw (filter flags 27 and 28).
+    // Not built: special characters sent raw (filter flags 27 and 28).
+    std::vector<TextLineEnd> lineEnds;
+    if (call.count != 0 && AsTextBox(CurrentItem)) lineEnds = ChainLineEnds(AsTextBox(CurrentItem));
+    std::size_t nextEnd = 0;
     const std::int16_t slot = GetStoryDocument(range.story);
     std::int32_t at = range.start;
     const std::int32_t end = range.start + range.length;
@@ -320,13 +322,20 @@ std::int16_t ExportWithFilter(const FileTypeFilterEntry& entry, const PlainExpor
         GetParaFormatRecord(slot, paraFormat, &paragraph);
         const std::int32_t charEnd = charStart + GetCharRuns(range.story)[charIndex].length;
         const std::int32_t paraEnd = paraStart + GetParaRuns(range.story)[paraIndex].length;
-        const std::int32_t take = std::max(1, std::min({254, end - at, charEnd - at, paraEnd - at}));
+        while (nextEnd < lineEnds.size() && lineEnds[nextEnd].offset <= at) ++nextEnd;
+        const std::int32_t lineEnd = nextEnd < lineEnds.size() ? lineEnds[nextEnd].offset : end;
+        const std::int32_t take = std::max(1, std::min({254, end - at, charEnd - at, paraEnd - at, lineEnd - at}));
         CharAttributeSet chunkChars = character.attributes;
         paraBlock = paragraph.attributes;
         call.anchoredItem = chunkChars.specialKind == kSpecialAnchor ? FindAnchoredItemAt(range.story, at, AsTextBox(CurrentItem)) : nullptr;
-        const std::int32_t count = ExtractStoryText(range.story, at, take, buffer, false);
+        std::int32_t count = ExtractStoryText(range.story, at, take, buffer, false);
         at += take;
         if (count <= 0) continue;
+        // A text chunk that reaches a line's end says so in two bytes.
+        if (chunkChars.specialKind == 0 && nextEnd < lineEnds.size() && at == lineEnds[nextEnd].offset) {
+            buffer[count++] = 0;
+            buffer[count++] = lineEnds[nextEnd].kind;
+        }
         call.fileType = entry.mainType;
         call.creator = entry.creator;
         call.chunkOffset = static_cast<std::uint32_t>(at - take);

@@ -2,6 +2,9 @@
 
 #include "callbacks/callback_registry.h"
 #include "platform/file_manager.h"
+#include "text/composed_lines.h"
+#include "text/composition_records.h"
+#include "text/story.h"
 #include "ui/filter_registry.h"
 
 namespace {
@@ -129,4 +132,49 @@ bool ChooseTextImportFilter(TextImportCall* call, FourCharCode* type) {
         return true;
     }
     return false;
+}
+
+std::vector<TextLineEnd> ChainLineEnds(TextBoxRecord* box) {
+    std::vector<TextLineEnd> ends;
+    std::vector<TextBoxRecord*> chain;
+    for (TextBoxRecord* b = box; b && chain.size() < 10000; b = TextBoxAt(b->previousBox)) box = b, chain.push_back(b);
+    chain.clear();
+    for (TextBoxRecord* b = box; b && chain.size() < 10000; b = TextBoxAt(b->nextBox)) chain.push_back(b);
+    // Every text line with where the next one starts (the story's length after the last).
+    struct Line {
+        std::int32_t start;
+        std::uint16_t flags;
+        std::int32_t following;  // the record after it: a sentinel, or 0 for a text line
+    };
+    std::vector<Line> lines;
+    bool storyEnded = false;
+    for (TextBoxRecord* b : chain) {
+        const LineRecord* records = (b->compositionFlags & kLinesValid) ? GetBoxLines(b) : nullptr;
+        for (std::int32_t i = 0; records && i < b->lineCount && !storyEnded; ++i) {
+            const LineRecord& r = records[i];
+            if (IsLineSentinel(r.kind)) {
+                if (!lines.empty() && lines.back().following == 0) lines.back().following = r.kind;
+                if (r.kind == kLineStoryEnd) storyEnded = true;
+                continue;
+            }
+            if (r.start < 0) continue;
+            if (!lines.empty() && lines.back().following == 0) lines.back().following = -1;
+            lines.push_back({b->firstCharOffset + r.start, r.flags, 0});
+        }
+        if (storyEnded) break;
+    }
+    const StoryRecord* s = DerefStory(GetBoxStory(box));
+    const std::int32_t length = s ? s->length : 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        std::uint8_t kind = 0;
+        if (line.following == kLineBoxEnd) kind = 3;
+        else if (line.following == kLineColumnEnd) kind = 2;
+        else if (!(line.flags & (kLineEndsWithBreak | kLineEndsParagraph))) kind = 1;
+        if (kind == 0) continue;
+        if (line.flags & kLineHyphenA) kind = static_cast<std::uint8_t>(kind | 0x80);
+        const std::int32_t end = i + 1 < lines.size() ? lines[i + 1].start : length;
+        if (end > line.start) ends.push_back({end, kind});
+    }
+    return ends;
 }

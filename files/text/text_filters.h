@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "model/item.h"
 #include "model/text_records.h"
 #include "platform/four_char_code.h"
 #include "vennar_plugin.h"
@@ -89,6 +91,17 @@ bool ProbeOlderTextFilters(std::int16_t reference, FourCharCode type, char* name
 // probe record's target and ids set when a module reads the file; false
 // for plain text (type TXT), when every filter refused or none exists.
 bool ChooseTextImportFilter(TextImportCall* call, FourCharCode* type);
+
+// The ends of the composed lines of the box's chain that an export filter
+// is told of, as story offsets with their end kinds: 3 before the end of
+// a box, 2 before the end of a column, 1 a line the composer wrapped;
+// 0x80 added for a line that ends with a hyphen. Lines that end a
+// paragraph or with a break are none; the story's end marker ends the list.
+struct TextLineEnd {
+    std::int32_t offset;
+    std::uint8_t kind;
+};
+std::vector<TextLineEnd> ChainLineEnds(TextBoxRecord* box);
 
 // Whether the module of the slot is an older one (kind below 4).
 bool IsOlderFilterModule(std::int16_t module);
