@@ -213,6 +213,13 @@ std::int32_t GetImportBytesConsumed() {
     return static_cast<std::int32_t>(*gStream.cursorVariable - gStream.dataStart);
 }
 
+std::int32_t CountBufferedImportBytes() {
+    if (!gStream.open || !gStream.cursorVariable || !*gStream.cursorVariable) return 0;
+    const char* at = *gStream.cursorVariable;
+    if (at < gStream.dataStart || at > gStream.dataEnd) return 0;
+    return static_cast<std::int32_t>(gStream.dataEnd - at);
+}
+
 std::int32_t GetImportProgress() { return gStream.progress; }
 
 std::int16_t CloseImportStream() {

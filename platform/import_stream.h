@@ -38,6 +38,9 @@ std::int16_t ReadImportStream(char** cursor);
 // the text of the last delivery.
 char* GetImportCursor();
 std::int32_t GetImportBytesConsumed();
+// The bytes between the reader's cursor (as last handed to ReadImportStream)
+// and the NUL that ends the valid data: a NUL before that point is data.
+std::int32_t CountBufferedImportBytes();
 // The progress through the sources opened so far, 0 to 100.
 std::int32_t GetImportProgress();
 std::int16_t CloseImportStream();

@@ -1,4 +1,5 @@
 #include "plugins/host_callback_record.h"
+#include "files/text/rtf_reader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -584,6 +585,7 @@ void FillPlatformTable(PlatformTable* table) {
         {250, Routine(&LoadResourceFromCurrentFileEntry)},
         {266, Routine(&ReleaseResourceHandleEntry)},
         {270, Routine(&DetachResourceHandleEntry)},
+        {462, Routine(&RtfImportFromMemory)},
     };
     for (int offset = 22; offset <= 490; offset += 4) {
         const bool empty = offset == 70 || (offset >= 78 && offset <= 93) || (offset >= 418 && offset <= 433) ||

@@ -3,6 +3,7 @@
 
 #include "editing/line_width.h"
 #include "editing/undo_state.h"
+#include "files/text/get_text.h"
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 #include "shell/document_menus.h"
@@ -592,6 +593,8 @@ void InstallFrameWindow() {
     InstallDocumentFileOperations();
     InstallPictureDisplay();
     InstallPictureCommands();
+    // Command 109 and dropped files go to Get Text, which gives picture boxes to Get Picture.
+    InstallTextFilterCommands();
     RegisterMenuCommands();
     RegisterZoomCommands();
     InstallLineStyleCommands();

@@ -10,6 +10,7 @@
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"
 #include "typography/list_definitions.h"
+#include "ui/palette.h"
 
 namespace {
 
@@ -121,6 +122,42 @@ std::int32_t CountStyleSheets(bool isParagraph) {
     const std::int32_t count = GetHandleSize(table) / (isParagraph ? kParaStyleBytes : kCharStyleBytes);
     ReleaseDefaultTable(table, isParagraph);
     return count;
+}
+
+bool AddStyleSheet(std::int16_t* index, const void* record, bool isParagraph) {
+    DocumentRecord* document = Current();
+    // Not built: adding to the default lists (no document) with their
+    // write-back to the preferences file.
+    if (!document || !record) return false;
+    const std::int32_t size = isParagraph ? kParaStyleBytes : kCharStyleBytes;
+    Handle& table = isParagraph ? document->paragraphStyles : document->characterStyles;
+    std::uint8_t copy[kParaStyleBytes];
+    std::memcpy(copy, record, static_cast<size_t>(size));
+    auto* header = reinterpret_cast<StyleSheetHeader*>(copy);
+    const std::int32_t count = GetHandleSize(table) / size;
+    if (header->workingNumber == 0) header->workingNumber = static_cast<std::uint16_t>(count + 1);
+    else if (header->workingNumber == 0xFFFF) header->workingNumber = 0;
+    char name[kStyleNameBytes] = {};
+    CopyName(name, header->name);
+    std::int16_t at = 0;
+    if (table != kNoHandle && LookupStyleSheetOfKind(table, isParagraph, name, &at, kLookupByName)) return false;
+    if (isParagraph) {
+        auto* paragraph = reinterpret_cast<ParaStyleRecord*>(copy);
+        if (paragraph->tabs != kNoHandle && CloneHandleInPlace(&paragraph->tabs) != 0) return false;
+    }
+    if (table == kNoHandle) {
+        table = AllocateHandle(0);
+        if (table == kNoHandle) return false;
+    }
+    if (!ResizeHandle(table, (count + 1) * size)) {
+        if (isParagraph) DisposeHandleAndClear(&reinterpret_cast<ParaStyleRecord*>(copy)->tabs);
+        return false;
+    }
+    std::memcpy(DerefHandleAs<std::uint8_t>(table) + count * size, copy, static_cast<size_t>(size));
+    if (index) *index = static_cast<std::int16_t>(count);
+    // Style sheet menus and palettes refresh.
+    QueueUpdateBroadcast(2);
+    return true;
 }
 
 bool IsStyleSheetUsed(std::int16_t number, bool isCharacter) {

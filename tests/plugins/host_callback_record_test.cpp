@@ -13,6 +13,7 @@
 #include "colour/colour_conversion.h"
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
+#include "files/text/rtf_reader.h"
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "platform/fixed.h"
@@ -344,6 +345,9 @@ TEST_F(HostRecord, ThePlatformTablesPointerAndResourceEntriesWork) {
         EXPECT_NE(entry, 0u) << offset;
         return reinterpret_cast<std::uintptr_t (*)(decltype(A(args))...)>(entry)(A(args)...);
     };
+
+    // A module's RTF in memory goes to the RTF reader.
+    EXPECT_EQ(table->entries[(462 - 22) / 4], reinterpret_cast<A>(&RtfImportFromMemory));
 
     const A block = call(114, 24);
     ASSERT_NE(block, 0u);

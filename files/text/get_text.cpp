@@ -1,0 +1,850 @@
+#include "files/text/get_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "callbacks/host_api_table.h"
+#include "files/atomic_replace.h"
+#include "files/text/plain_text.h"
+#include "files/text/rtf_reader.h"
+#include "files/text/rtf_writer.h"
+#include "files/text/text_filters.h"
+#include "callbacks/callback_registry.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/page_dialogs.h"
+#include "model/tagged_data.h"
+#include "pictures/get_picture.h"
+#include "platform/file_manager.h"
+#include "platform/folders.h"
+#include "platform/font_table.h"
+#include "text/special_text.h"
+#include "text/reflow.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "text/story.h"
+#include "text/text_selection_display.h"
+#include "typography/font_info.h"
+#include "typography/font_lists.h"
+#include "typography/missing_fonts.h"
+#include "ui/application_preferences.h"
+#include "ui/command_handlers.h"
+#include "ui/command_line_services.h"
+#include "ui/file_dialogs.h"
+#include "ui/filter_registry.h"
+#include "ui/palette.h"
+#include "ui/pending_error.h"
+#include "ui/program_frame.h"
+#include "ui/plain_dialogs.h"
+#include "ui/progress.h"
+#include "platform/dates.h"
+#include "platform/resource_manager.h"
+#include "system/controls/dialog.h"
+#include "system/dialogs/file_dialog.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+constexpr std::int32_t kChunkSize = 256;
+constexpr std::uint32_t kHostSaveTextOfBox = 738;
+constexpr std::uint32_t kHostImportFileIntoBox = 739;
+constexpr std::uint32_t kHostRtfImportFromMemory = 740;
+constexpr std::int16_t kMessageNoTextBox = 132;
+constexpr std::int16_t kProgramStrings = 500;
+constexpr std::int16_t kUnknownFontIndex = 100;  // "unknown"
+
+constexpr std::int16_t kErrorBadArgument = -50;
+constexpr std::int16_t kGetPictureCancelled = -128;  // Get Picture's cancelled dialog
+
+// The program-wide state of the one import or export that runs at a time.
+struct TextTransfer {
+    std::int16_t reference = 0;
+    FourCharCode type = 0;
+    std::int32_t insertion = 0;
+    std::int32_t total = 0;
+    std::int32_t done = 0;
+    std::uint8_t previous = ' ';
+    std::int16_t missingFont = 0;
+    std::uint8_t missingScript = 0;
+};
+TextTransfer gTransfer;
+Handle gSource = kNoHandle;  // the record of a source that is no file
+std::uint8_t gFormatName[256];
+FileDialogReply gSaveReply{};
+bool gMacLineEndings = false;
+
+std::int16_t FolderFreeSpace(const std::string& folder, std::uint64_t* bytes) {
+    std::error_code failure;
+    const auto space = std::filesystem::space(folder.empty() ? "." : folder, failure);
+    if (failure) return -120;
+    *bytes = space.available;
+    return 0;
+}
+TextFreeSpaceSource gFreeSpace = &FolderFreeSpace;
+
+// The type of a file's name suffix: the suffix in capitals, a zero byte
+// after a shorter one.
+FourCharCode TypeOfFileName(const std::string& path) {
+    const FourCharCode registered = GetFileTypeFromName(path.c_str());
+    if (registered) return registered;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 >= name.size() || name.size() - dot - 1 > 4) return 0;
+    char code[5] = {};
+    for (std::size_t i = dot + 1, k = 0; i < name.size(); ++i, ++k)
+        code[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    return MakeFourCharCode(code);
+}
+
+Handle CurrentStory() {
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    return box ? GetBoxStory(box) : kNoHandle;
+}
+
+bool FontTakesNoQuotes(std::int16_t font) {
+    const FontInfoRecord* info = GetFontInfoRecord(font);
+    return info && (info->flags & kFontInfoSymbol);
+}
+
+// Inserts a read chunk at the insertion point of the current box.
+std::int16_t InsertChunk(Handle story, std::uint8_t* bytes, std::int32_t count, bool convertQuotes) {
+    if (count <= 0) return 0;
+    gTransfer.done += count;
+    StoryRecord* s = DerefStory(story);
+    if (convertQuotes && !FontTakesNoQuotes(s->insertionChar.font)) {
+        bool joins = false;
+        count = ConvertImportedQuotes(bytes, count, &gTransfer.previous, &joins);
+        if (joins && gTransfer.insertion > 0) {
+            // The hyphen that ended the last chunk is now part of the dash.
+            const std::int16_t error =
+                DeleteStoryText(AsTextBox(CurrentItem), gTransfer.insertion - 1, gTransfer.insertion);
+            if (error) return error;
+            --gTransfer.insertion;
+        }
+    }
+    if (count > 0) {
+        const std::int16_t error = InsertStoryText(gTransfer.insertion, count, bytes);
+        if (error) return error;
+        gTransfer.insertion += count;
+    }
+    SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
+    s = DerefStory(story);
+    char name[64] = {};
+    const std::int16_t font = s->insertionChar.font;
+    if (font != 0 && font != 1) {
+        GetFontNameByNumber(font, name);
+        if (!name[0]) {
+            gTransfer.missingFont = font;
+            gTransfer.missingScript = DerefStory(story)->insertionChar.script;
+        }
+    }
+    return 0;
+}
+
+std::int16_t ReadPlainText(Handle story, bool convertQuotes, bool progress) {
+    std::uint8_t buffer[kChunkSize];
+    for (;;) {
+        std::int32_t count = kChunkSize;
+        const FileError error = ReadFromFile(gTransfer.reference, &count, buffer);
+        if (error && error != kErrorEndOfFile) return error;
+        if (count <= 0) return 0;
+        count = KeepPlainTextBytes(buffer, count);
+        const std::int16_t inserted = InsertChunk(story, buffer, count, convertQuotes);
+        if (inserted) return inserted;
+        if (progress && gTransfer.total > 0) UpdateProgressBar(gTransfer.done, gTransfer.total);
+        if (error == kErrorEndOfFile) return 0;
+    }
+}
+
+// The chunks a module's filter hands over, each with its character
+// attributes, until it gives none.
+std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuotes, bool progress) {
+    const TextProbeRecord& probe = CurrentTextProbe();
+    for (;;) {
+        std::int32_t offset = gTransfer.insertion;
+        call->charAttributes->specialKind = 0;
+        call->insertionOffset = &offset;
+        call->count = 0;
+        call->flags = 0;
+        call->itemDescription = nullptr;
+        call->tabList = kNoHandle;
+        const std::uint32_t answer = DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.readId), call);
+        if (answer != 0) return static_cast<std::int16_t>(answer);
+        if (offset != gTransfer.insertion && offset >= 0 && offset <= DerefStory(story)->length) gTransfer.insertion = offset;
+        if (call->paraAttributes->language == -1) call->paraAttributes->language = 0;
+        if (call->tabList != kNoHandle) DisposeHandleAndClear(&call->tabList);
+        const std::int32_t count = call->count;
+        if (count == 0) return 0;
+        if (call->charAttributes->specialKind == kSpecialAnchor) {
+            if (count != 0 && count != 1) return kMessageBadFileFormat70;
+            // Not built: the anchored box of the item description (the
+            // programming interface's item copies); the chunk adds nothing.
+            continue;
+        }
+        if (count < 0) continue;
+        CharAttributeSet attributes = *call->charAttributes;
+        if (attributes.size == 0) attributes.size = 12 << 16;
+        SetCharAttribute(story, 0, 0, &attributes, true);
+        const std::int32_t take = std::min(count, kChunkSize);
+        std::uint8_t bytes[kChunkSize];
+        std::memcpy(bytes, call->buffer, static_cast<size_t>(take));
+        const std::int16_t error = InsertChunk(story, bytes, take, convertQuotes);
+        if (error) return error;
+        if (progress && gTransfer.total > 0) UpdateProgressBar(gTransfer.done, gTransfer.total);
+    }
+}
+
+// A copy of the document's missing-font list (a count word, then entries).
+Handle MissingFontSnapshot() {
+    Handle list = AllocateHandleClear(2);
+    if (list && CurrentDocument) CheckDocumentFonts(CurrentDocument, list);
+    return list;
+}
+
+bool SameHandleBytes(Handle a, Handle b) {
+    const std::int32_t size = GetHandleSize(a);
+    if (size != GetHandleSize(b)) return false;
+    return size == 0 || std::memcmp(DerefHandleAs<char>(a), DerefHandleAs<char>(b), static_cast<size_t>(size)) == 0;
+}
+
+void GetTextMenuCommand(std::uint16_t, CommandOutcome*) {
+    const std::int16_t result = ImportFileIntoBox(kNoHandle, 0);
+    if (result != 0) AlertErrorCode(result);
+}
+
+void SaveTextMenuCommand(std::uint16_t, CommandOutcome*) {
+    const std::int16_t result = SaveTextCommand(kNoHandle, 0);
+    if (result != 0) AlertErrorCode(result);
+}
+
+// A dropped or named file goes through the same road as the menu command.
+std::int16_t ImportDroppedTextFile(const std::string& path) {
+    if (!AsTextBox(CurrentItem) && !AsPictureBox(CurrentItem)) return kMessageNoTextBox;
+    if (AsPictureBox(CurrentItem)) {
+        const std::int16_t result = GetPictureCommand(path.c_str());
+        return result == kGetPictureCancelled ? 0 : result;
+    }
+    return ImportTextIntoBox(path.c_str(), 0);
+}
+
+std::int16_t HostSaveTextOfBox(Handle specification, std::uint32_t flags) { return SaveTextCommand(specification, flags); }
+std::int16_t HostImportFileIntoBox(Handle specification, std::uint32_t flags) {
+    return ImportFileIntoBox(specification, flags);
+}
+
+void RegisterTextHostFunctions() {
+    RegisterHostFunction(kHostSaveTextOfBox, reinterpret_cast<HostFunctionAddress>(&HostSaveTextOfBox));
+    RegisterHostFunction(kHostImportFileIntoBox, reinterpret_cast<HostFunctionAddress>(&HostImportFileIntoBox));
+    RegisterHostFunction(kHostRtfImportFromMemory, reinterpret_cast<HostFunctionAddress>(&RtfImportFromMemory));
+}
+
+std::string SpecificationPath(Handle specification) {
+    if (GetHandleSize(specification) < static_cast<std::int32_t>(sizeof(TextFileSpec))) return {};
+    TextFileSpec spec;
+    std::memcpy(&spec, DerefHandle(specification), sizeof spec);
+    spec.name[sizeof spec.name - 1] = 0;
+    std::string path;
+    if (BuildFullPath(static_cast<std::int16_t>(spec.folder), static_cast<std::int32_t>(spec.directoryId), spec.name,
+                      path) != kFileOk)
+        return {};
+    return path;
+}
+
+struct PlainExport {
+    Handle story;
+    std::int32_t start;
+    std::int32_t length;
+    bool rtf;
+    bool progress;
+};
+
+std::int16_t WritePlainText(std::int16_t reference, const PlainExport& range) {
+    std::uint8_t buffer[kChunkSize + 2];
+    std::uint8_t overflow[2 * kChunkSize + 2];
+    std::int32_t written = 0;
+    while (written < range.length) {
+        const std::int32_t take = std::min(kChunkSize, range.length - written);
+        std::int32_t count = ExtractStoryText(range.story, range.start + written, take, buffer, false);
+        written += take;
+        ConvertTextForExport(buffer, &count);
+        std::int32_t overflowCount = 0;
+        if (!gMacLineEndings) ExpandLineEnds(buffer, &count, overflow, &overflowCount);
+        FileError error = WriteToFile(reference, &count, buffer);
+        if (!error && overflowCount > 0) error = WriteToFile(reference, &overflowCount, overflow);
+        if (error) return error;
+        if (range.progress) UpdateProgressBar(written, range.length);
+    }
+    if (range.progress && range.length > 0) UpdateProgressBar(range.length, range.length);
+    return 0;
+}
+
+// The range handed to the entry's module chunk by chunk: each chunk ends at
+// 254 bytes, the range's end, or the end of its character or paragraph run.
+std::int16_t ExportWithFilter(const FileTypeFilterEntry& entry, const PlainExport& range, std::uint32_t flags) {
+    std::uint8_t buffer[kChunkSize + 2] = {};
+    CharAttributeSet charBlock = DerefStory(range.story)->insertionChar;
+    ParaAttributeSet paraBlock = DerefStory(range.story)->insertionPara;
+    TextExportCall call{};
+    call.flags = flags;
+    call.fileType = entry.mainType;
+    call.fileReference = gTransfer.reference;
+    call.creator = entry.creator;
+    call.chunkOffset = static_cast<std::uint32_t>(range.start);
+    call.endOffset = static_cast<std::uint32_t>(range.start + range.length);
+    call.buffer = buffer;
+    call.charAttributes = &charBlock;
+    call.paraAttributes = &paraBlock;
+    call.paraStyle = call.charStyle = -1;
+    std::uint32_t answer = DispatchModuleCallback(entry.moduleIndex, kCallbackTextBeginExport, &call);
+    if (answer != 0) {
+        call.flags = 0;
+        DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
+        return static_cast<std::int16_t>(answer);
+    }
+    // Not built: special characters sent raw (filter flags 27 and 28).
+    std::vector<TextLineEnd> lineEnds;
+    if (call.count != 0 && AsTextBox(CurrentItem)) lineEnds = ChainLineEnds(AsTextBox(CurrentItem));
+    std::size_t nextEnd = 0;
+    const std::int16_t slot = GetStoryDocument(range.story);
+    std::int32_t at = range.start;
+    const std::int32_t end = range.start + range.length;
+    while (at < end) {
+        std::int32_t charIndex = 0, charStart = 0, paraIndex = 0, paraStart = 0;
+        const std::int32_t charFormat = FindCharRunAt(range.story, at, &charIndex, &charStart, true);
+        const std::int32_t paraFormat = FindParaRunAt(range.story, at, &paraIndex, &paraStart);
+        CharFormatRecord character{};
+        ParaFormatRecord paragraph{};
+        GetCharFormatRecord(slot, charFormat, &character);
+        GetParaFormatRecord(slot, paraFormat, &paragraph);
+        const std::int32_t charEnd = charStart + GetCharRuns(range.story)[charIndex].length;
+        const std::int32_t paraEnd = paraStart + GetParaRuns(range.story)[paraIndex].length;
+        while (nextEnd < lineEnds.size() && lineEnds[nextEnd].offset <= at) ++nextEnd;
+        const std::int32_t lineEnd = nextEnd < lineEnds.size() ? lineEnds[nextEnd].offset : end;
+        const std::int32_t take = std::max(1, std::min({254, end - at, charEnd - at, paraEnd - at, lineEnd - at}));
+        CharAttributeSet chunkChars = character.attributes;
+        paraBlock = paragraph.attributes;
+        call.anchoredItem = chunkChars.specialKind == kSpecialAnchor ? FindAnchoredItemAt(range.story, at, AsTextBox(CurrentItem)) : nullptr;
+        std::int32_t count = ExtractStoryText(range.story, at, take, buffer, false);
+        at += take;
+        if (count <= 0) continue;
+        // A text chunk that reaches a line's end says so in two bytes.
+        if (chunkChars.specialKind == 0 && nextEnd < lineEnds.size() && at == lineEnds[nextEnd].offset) {
+            buffer[count++] = 0;
+            buffer[count++] = lineEnds[nextEnd].kind;
+        }
+        call.fileType = entry.mainType;
+        call.creator = entry.creator;
+        call.chunkOffset = static_cast<std::uint32_t>(at - take);
+        call.count = count;
+        call.buffer = buffer;
+        call.charAttributes = &chunkChars;
+        call.paraStyle = static_cast<std::int16_t>(paragraph.styleSheet);
+        call.charStyle = static_cast<std::int16_t>(character.styleSheet);
+        answer = DispatchModuleCallback(entry.moduleIndex, kCallbackTextWriteExport, &call);
+        if (answer != 0) return static_cast<std::int16_t>(answer);
+        if (range.progress) UpdateProgressBar(at - range.start, range.length);
+    }
+    DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
+    return 0;
+}
+
+struct SaveContext {
+    bool selected;
+    std::uint32_t flags;
+};
+
+std::int16_t WriteExport(std::int16_t reference, void* context) {
+    auto* save = static_cast<SaveContext*>(context);
+    gTransfer.reference = reference;
+    const std::int16_t error = ExportStoryText(save->selected, save->flags);
+    gTransfer.reference = 0;
+    return error;
+}
+
+
+// --- The Get Text and Save Text dialogs -------------------------------------------
+
+constexpr std::int16_t kGetTextTemplate = 165;
+constexpr std::int16_t kSaveTextTemplate = 153;
+constexpr std::uint32_t kItemName = 1092, kItemFormat = 1093, kItemSize = 1094, kItemDate = 1095;
+constexpr std::uint32_t kItemConvertQuotes = 1105, kItemIncludeStyleSheets = 1106;
+constexpr std::uint32_t kItemEntireStory = 1107, kItemSelectedText = 1108, kItemMacLineEndings = 1109;
+constexpr std::int16_t kInterfaceLists = 600;
+constexpr std::int16_t kAllTextFilesIndex = 8;
+
+struct TextDialogState {
+    bool convertQuotes = false;
+    bool includeStyleSheets = false;
+    bool selectedText = false;
+    bool selectionEmpty = true;
+    std::uint32_t filterIndex = 0;
+    std::string lastPath;
+    FourCharCode lastType = 0;
+};
+TextDialogState* gTextDialog = nullptr;
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void ShowTextFileInfo(sys::WindowHandle page, const std::string& path, FourCharCode type) {
+    TextDialogState& d = *gTextDialog;
+    if (type == d.lastType && SamePathIgnoringCase(path, d.lastPath)) return;
+    d.lastPath = path;
+    d.lastType = type;
+    std::uint32_t modified = 0;
+    std::int64_t size = 0;
+    FileInfoRecord info{};
+    if (path.empty() || GetFileInfoAndDates(0, 0, path.c_str(), nullptr, &modified, &info, &size) != kFileOk) {
+        for (std::uint32_t item : {kItemName, kItemFormat, kItemSize, kItemDate}) sys::SetDialogItemText(page, item, "");
+        return;
+    }
+    sys::SetDialogItemText(page, kItemName, std::filesystem::path(path).filename().string());
+    sys::SetDialogItemText(page, kItemSize,
+                           std::to_string(TextFileSizeInK(static_cast<std::uint32_t>(std::min<std::int64_t>(size, 0xFFFFFFFF)))) + "K");
+    char date[256] = {}, time[256] = {};
+    FormatDateString(modified, 0, date);
+    FormatTimeString(modified, false, time);
+    sys::SetDialogItemText(page, kItemDate, std::string(date) + " " + time);
+    // The format: what a module that takes the file calls it, else the
+    // built-in reader's name.
+    const FileTypeList& imports = TextImportFilterList();
+    std::int16_t reference = 0;
+    if (OpenFileReference(0, 0, path.c_str(), kPermissionRead, &reference) != kFileOk) {
+        sys::SetDialogItemText(page, kItemFormat, "");
+        return;
+    }
+    char name[128] = {};
+    std::int32_t takenEntry = -1;
+    bool taken = ProbeTextFilterModules(reference, type, 0, name);
+    if (!taken && type == kTextFilterGroupType) {
+        std::int32_t index = 0, further = 0;
+        if (FindFilterEntryByType(&imports, type, &index, &further) && imports.At(index)) {
+            taken = true;
+            takenEntry = index;
+            CurrentTextProbe().target = imports.At(index)->moduleIndex;
+        }
+    } else if (!taken) {
+        taken = ProbeOlderTextFilters(reference, type, name, &takenEntry);
+    }
+    CloseFileReference(reference);
+    const FileTypeFilterEntry* entry = nullptr;
+    if (taken) {
+        if (takenEntry < 0) {
+            for (std::int32_t i = 0; i < imports.Count() && !entry; ++i)
+                if (imports.At(i) && imports.At(i)->moduleIndex == CurrentTextProbe().target) entry = imports.At(i);
+        } else {
+            entry = imports.At(takenEntry);
+        }
+        if (!entry) entry = imports.At(0);
+        // Not built: the name a module writes after the marker 0x0FF00DD0
+        // in answer to the end call.
+        sys::SetDialogItemText(page, kItemFormat, name[0] ? name : entry ? entry->name : "");
+        if (entry) {
+            // The reply carries the taker's type in place of the suffix's.
+            SetRememberedFileType(entry->mainType);
+            PlatformFlags() |= kPlatformFlagRememberedType;
+        }
+        return;
+    }
+    PlatformFlags() &= static_cast<std::uint8_t>(~kPlatformFlagRememberedType);
+    entry = imports.At(type == kRichTextFileType ? 1 : 0);
+    sys::SetDialogItemText(page, kItemFormat, entry ? entry->name : "");
+}
+
+intptr_t GetTextDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam, sys::LParam lParam) {
+    if (!gTextDialog) return 0;
+    TextDialogState& d = *gTextDialog;
+    switch (message) {
+        case sys::kMessageInitDialog:
+            d.lastPath.clear();
+            d.lastType = 0;
+            sys::CheckDialogButton(page, kItemConvertQuotes, d.convertQuotes ? sys::kCheckChecked : sys::kCheckUnchecked);
+            sys::CheckDialogButton(page, kItemIncludeStyleSheets,
+                                   d.includeStyleSheets ? sys::kCheckChecked : sys::kCheckUnchecked);
+            return 1;
+        case sys::kMessageNotify: {
+            const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
+            if (notify->header.code == sys::kFileNotifyTypeChange) SetDefaultExtFromFilter(notify);
+            if (notify->header.code == sys::kFileNotifyInitDone) CenterWindowOverParent(sys::GetParentWindow(page));
+            if (notify->header.code == sys::kFileNotifyFileOk) {
+                d.convertQuotes = sys::IsDialogButtonChecked(page, kItemConvertQuotes) == sys::kCheckChecked;
+                d.includeStyleSheets = sys::IsDialogButtonChecked(page, kItemIncludeStyleSheets) == sys::kCheckChecked;
+            }
+            if (notify->header.code == sys::kFileNotifySelChange) {
+                char path[260] = {};
+                const intptr_t length = sys::SendWindowMessage(sys::GetParentWindow(page), sys::kFileDialogGetFilePath,
+                                                                sizeof path, reinterpret_cast<sys::LParam>(path));
+                std::error_code ignored;
+                std::string chosen = length > 0 ? path : "";
+                if (!chosen.empty() && std::filesystem::is_directory(chosen, ignored)) chosen.clear();
+                ShowTextFileInfo(page, chosen, chosen.empty() ? 0 : TypeOfFileName(chosen));
+            }
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+intptr_t SaveTextDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam, sys::LParam lParam) {
+    if (!gTextDialog) return 0;
+    TextDialogState& d = *gTextDialog;
+    switch (message) {
+        case sys::kMessageInitDialog:
+            if (d.selectionEmpty) {
+                sys::EnableWindow(sys::GetDialogItem(page, kItemSelectedText), false);
+                sys::CheckDialogButton(page, kItemEntireStory, sys::kCheckChecked);
+            } else {
+                sys::CheckDialogButton(page, kItemSelectedText, sys::kCheckChecked);
+            }
+            sys::CheckDialogButton(page, kItemMacLineEndings, gMacLineEndings ? sys::kCheckChecked : sys::kCheckUnchecked);
+            return 1;
+        case sys::kMessageNotify: {
+            const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
+            if (notify->header.code == sys::kFileNotifyTypeChange) SetDefaultExtFromFilter(notify);
+            if (notify->header.code == sys::kFileNotifyInitDone) CenterWindowOverParent(sys::GetParentWindow(page));
+            if (notify->header.code == sys::kFileNotifyFileOk) {
+                d.selectedText = sys::IsDialogButtonChecked(page, kItemSelectedText) == sys::kCheckChecked;
+                gMacLineEndings = sys::IsDialogButtonChecked(page, kItemMacLineEndings) == sys::kCheckChecked;
+                if (notify->request) d.filterIndex = notify->request->filterIndex > 0 ? notify->request->filterIndex - 1 : 0;
+            }
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool& MacLineEndings() { return gMacLineEndings; }
+void SetTextFreeSpaceSource(TextFreeSpaceSource source) { gFreeSpace = source ? source : &FolderFreeSpace; }
+
+bool IsRtfFile(std::int16_t reference) {
+    char head[5] = {};
+    std::int32_t count = 5;
+    const FileError error = ReadFromFile(reference, &count, head);
+    SetFilePosition(reference, 1, 0);
+    return (error == kFileOk || error == kErrorEndOfFile) && count == 5 && head[0] != 0 &&
+           std::memcmp(head, "{\\rtf", 5) == 0;
+}
+
+std::int16_t RecordImportedTextFile(const char* path, std::int16_t folder, FourCharCode type) {
+    if (!CurrentDocument || !path) return kErrorBadArgument;
+    std::string full = path;
+    if (!full.empty() && full[0] != '/') {
+        std::string built;
+        if (BuildFullPath(folder, 0, path, built) == kFileOk) full = built;
+    }
+    const std::int32_t size = static_cast<std::int32_t>(offsetof(ImportedFileRecord, path) + full.size() + 1);
+    Handle record = AllocateHandleClear(size);
+    if (!record) return GetMemoryError();
+    ImportedFileRecord fixed{};
+    fixed.fileType = type;
+    std::uint32_t modified = 0;
+    if (GetFileDates(0, 0, full.c_str(), nullptr, nullptr, &modified, nullptr) != kFileOk) modified = 0;
+    fixed.modified = modified;
+    fixed.folder = static_cast<std::uint16_t>(folder);
+    std::memcpy(DerefHandle(record), &fixed, offsetof(ImportedFileRecord, path));
+    std::memcpy(DerefHandleAs<char>(record) + offsetof(ImportedFileRecord, path), full.c_str(), full.size() + 1);
+    const std::int16_t result = SetTaggedData(0, kTaggedDocument, kImportedFileTag, record);
+    FreeHandle(record);
+    return result == kTaggedDone ? 0 : result;
+}
+
+std::int16_t ImportFileIntoBox(Handle specification, std::uint32_t flags) {
+    std::int16_t result = 0;
+    if (AsPictureBox(CurrentItem)) {
+        const std::string path = specification ? SpecificationPath(specification) : std::string();
+        result = GetPictureCommand(path.empty() ? nullptr : path.c_str());
+        if (result == kGetPictureCancelled) result = 0;
+    } else if (AsTextBox(CurrentItem)) {
+        if (flags & kTextFlagNotAFile) {
+            gSource = specification;
+            result = ImportTextIntoBox(nullptr, flags);
+            gSource = kNoHandle;
+            return result;
+        }
+        const std::string path = specification ? SpecificationPath(specification) : std::string();
+        if (specification && path.empty()) result = kErrorNoSuchFile;
+        else result = ImportTextIntoBox(path.c_str(), flags);
+    }
+    return result;
+}
+
+std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
+    gTransfer = TextTransfer{};
+    CurrentTextProbe() = TextProbeRecord{};
+    ApplicationPreferences* prefs = GetApplicationPreferences();
+    const std::uint16_t remembered = prefs ? prefs->flags26 : 0;
+    bool includeStyles = (flags & kTextFlagUseValue) ? (flags & kTextFlagValue) != 0
+                                                     : (remembered & kPrefsIncludeStyleSheets) != 0;
+    bool convertQuotes = (flags & kTextFlagUseQuotes) ? (flags & kTextFlagQuotesValue) != 0
+                                                      : (remembered & kPrefsConvertQuotes) != 0;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    const Handle story = CurrentStory();
+    if (!box || !DerefStory(story)) return kMessageNoTextBox;
+
+    // A source that is no file (its record holds the type at byte 4) is
+    // read only by a filter module; the host opens nothing.
+    const bool source = (flags & kTextFlagNotAFile) != 0;
+    std::string chosen = path ? path : "";
+    FileDialogReply reply{};
+    if (source) {
+        if (GetHandleSize(gSource) < 8) return kErrorBadArgument;
+        std::memcpy(&gTransfer.type, DerefHandleAs<std::uint8_t>(gSource) + 4, 4);
+        ProbeTextFilterModules(0, gTransfer.type, kTextFlagNotAFile, reinterpret_cast<char*>(gFormatName));
+    } else if (chosen.empty()) {
+        TextDialogState state;
+        state.convertQuotes = convertQuotes;
+        state.includeStyleSheets = includeStyles;
+        sys::DialogTemplate page;
+        const bool havePage = ReadDialogTemplate(kGetTextTemplate, &page);
+        const std::string title = havePage ? page.title : std::string();
+        const std::string allTypes = GetIndexedString(kInterfaceLists, kAllTextFilesIndex);
+        gTextDialog = &state;
+        const bool chosenOne =
+            RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), &TextImportFilterList(),
+                              havePage ? &GetTextDialogHook : nullptr, havePage ? &page : nullptr, &reply,
+                              allTypes.c_str(), nullptr) &&
+            reply.good;
+        gTextDialog = nullptr;
+        if (!chosenOne) return 0;
+        chosen = reply.path;
+        gTransfer.type = reply.fileType ? reply.fileType : TypeOfFileName(chosen);
+        convertQuotes = state.convertQuotes;
+        includeStyles = state.includeStyleSheets;
+        // The choice is where the next Get Text starts.
+        if (prefs) {
+            prefs->flags26 = static_cast<std::uint16_t>((prefs->flags26 & ~(kPrefsConvertQuotes | kPrefsIncludeStyleSheets)) |
+                                                        (convertQuotes ? kPrefsConvertQuotes : 0) |
+                                                        (includeStyles ? kPrefsIncludeStyleSheets : 0));
+        }
+    } else {
+        gTransfer.type = TypeOfFileName(chosen);
+        std::int16_t probe = 0;
+        const FileError error = OpenFileReference(0, 0, chosen.c_str(), kPermissionRead, &probe);
+        if (error) return error;
+        ProbeTextFilterModules(probe, gTransfer.type, 0, reinterpret_cast<char*>(gFormatName));
+        CloseFileReference(probe);
+    }
+
+    Handle before = MissingFontSnapshot();
+    EndToolState();
+    FileError error = 0;
+    if (!source) {
+        error = OpenFileReference(0, 0, chosen.c_str(), kPermissionRead, &gTransfer.reference);
+        if (!error) error = GetFileLength(gTransfer.reference, &gTransfer.total);
+    }
+    if (error) {
+        if (gTransfer.reference) CloseFileReference(gTransfer.reference);
+        gTransfer.reference = 0;
+        FreeHandle(before);
+        return error;
+    }
+    // The filter of a module receives the options that apply.
+    std::uint8_t buffer[kChunkSize] = {};
+    CharAttributeSet charBlock = DerefStory(story)->insertionChar;
+    charBlock.specialKind = 0;
+    ParaAttributeSet paraBlock = DerefStory(story)->insertionPara;
+    TextImportCall call{};
+    call.flags = (flags & ~(kTextFlagValue | kTextFlagQuotesValue)) | kTextFlagUseValue | kTextFlagUseQuotes |
+                 (includeStyles ? kTextFlagValue : 0) | (convertQuotes ? kTextFlagQuotesValue : 0);
+    call.fileType = gTransfer.type;
+    call.fileReference = gTransfer.reference;
+    call.buffer = buffer;
+    call.charAttributes = &charBlock;
+    call.paraAttributes = &paraBlock;
+    call.paraStyle = call.charStyle = -1;
+    bool rtf = false, module = false;
+    TextProbeRecord& probe = CurrentTextProbe();
+    if (probe.taken) {
+        module = true;
+        if (!source) call.path = chosen.c_str();
+        DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.beginId), &call);
+        if (!source) SetFilePosition(gTransfer.reference, 1, 0);
+    } else if (source) {
+        module = ChooseTextImportFilter(&call, &gTransfer.type);
+        if (!module) {
+            FreeHandle(before);
+            return kErrorNoSuchFile;  // no filter reads it
+        }
+    } else if (gTransfer.type == kRichTextFileType) {
+        rtf = true;
+    } else if (gTransfer.type != kTextFileType) {
+        const FileTypeList& imports = TextImportFilterList();
+        const FileTypeFilterEntry* richText = imports.At(1);
+        const bool builtInRtf = richText && richText->moduleIndex == -1;
+        rtf = builtInRtf && IsRtfFile(gTransfer.reference);
+        if (!rtf) module = ChooseTextImportFilter(&call, &gTransfer.type);
+        if (!rtf && !module) gTransfer.type = kTextFileType;
+    }
+    if (module) gTransfer.total = call.count;
+
+    StoryRecord* s = DerefStory(story);
+    gTransfer.insertion = s->selectionStart;
+    if (!source) RecordImportedTextFile(chosen.c_str(), 0, gTransfer.type);
+    MarkDocumentModified();
+    if (s->selectionStart != s->selectionEnd) {
+        error = DeleteStoryText(box, s->selectionStart, s->selectionEnd);
+        if (!error) SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
+    }
+    s = DerefStory(story);
+    s->flagByte = static_cast<std::uint8_t>(s->flagByte & ~1);
+    gTransfer.previous = ' ';
+    const bool progress = !(flags & kTextFlagNoProgress);
+    if (!error) {
+        if (rtf) {
+            CloseFileReference(gTransfer.reference);
+            gTransfer.reference = 0;
+            error = RtfImport(chosen.c_str(), story, convertQuotes, includeStyles);
+            EndToolState();
+            s = DerefStory(story);
+            gTransfer.insertion = s->selectionEnd;
+            error = 0;  // the reader showed its own alerts
+        } else if (module) {
+            error = ReadWithFilter(story, &call, convertQuotes, progress);
+        } else {
+            error = ReadPlainText(story, convertQuotes, progress);
+        }
+    }
+    if (progress && gTransfer.total > 0) UpdateProgressBar(100, 0);
+    if (error) AlertErrorCode(error);
+
+    Handle after = MissingFontSnapshot();
+    FontNameEntry listed;
+    if (after && gTransfer.missingFont != 0 && !FindFontEntry(after, kNoHandle, gTransfer.missingFont, &listed, nullptr)) {
+        // A font the text uses that is not installed joins the list by its number.
+        FontNameEntry entry;
+        entry.id = gTransfer.missingFont;
+        entry.scriptCode = gTransfer.missingScript;
+        const std::string unknown = GetIndexedString(kProgramStrings, kUnknownFontIndex);
+        std::strncpy(entry.familyName, unknown.c_str(), sizeof entry.familyName - 1);
+        const std::int16_t count = GetFontListCount(after);
+        if (AppendFontEntry(after, entry) == 0) SetFontListCount(after, static_cast<std::int16_t>(count + 1));
+    }
+    if (after && before && GetHandleSize(after) >= 2) {
+        std::int16_t count = 0;
+        std::memcpy(&count, DerefHandle(after), 2);
+        if (count > 0 && !(flags & kTextFlagNoMissingFonts) && !SameHandleBytes(before, after)) {
+            ReflowChangedText(0);
+            RunMissingFontsDialog(after, 0);
+        }
+    }
+    FreeHandle(after);
+    FreeHandle(before);
+
+    if (module) {
+        call.flags = 0;
+        call.fileType = gTransfer.type;
+        DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.endId), &call);
+    }
+    ReflowChangedText(1);
+    ScrollTextRangeIntoView(box, gTransfer.insertion, gTransfer.insertion);
+    SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
+    if (gTransfer.reference) CloseFileReference(gTransfer.reference);
+    gTransfer.reference = 0;
+    QueueUpdateBroadcast(1);
+    return error;
+}
+
+std::uint32_t EstimateTextExportSize(bool selectedText) {
+    const StoryRecord* s = DerefStory(CurrentStory());
+    if (!s) return 0;
+    return static_cast<std::uint32_t>(selectedText ? s->selectionEnd - s->selectionStart : s->length);
+}
+
+std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags) {
+    const Handle story = CurrentStory();
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return 0;  // only a text box exports text
+    PlainExport range{story, 0, s->length, false, !(flags & kTextFlagNoProgress)};
+    if (selectedText) {
+        range.start = s->selectionStart;
+        range.length = s->selectionEnd - s->selectionStart;
+    }
+    const FileTypeList& exports = TextExportFilterList();
+    const std::size_t index = gSaveReply.reserved;  // the chosen entry
+    const FileTypeFilterEntry* entry = exports.At(static_cast<std::int32_t>(index));
+    if (index == 1 && entry && entry->moduleIndex == -1) return WriteRtf(gTransfer.reference, range.start, range.length);
+    if (!entry || (entry->mainType == kTextFileType && entry->moduleIndex == -1))
+        return WritePlainText(gTransfer.reference, range);
+    return ExportWithFilter(*entry, range, flags);
+}
+
+std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {
+    EndToolState();
+    bool selected = true;
+    std::uint32_t filter = 0;
+    std::string path;
+    if (flags & kTextFlagNotAFile) {
+        // A destination that is no file: only the module of the chosen
+        // export entry can write it; the host creates nothing.
+        if (GetHandleSize(specification) < 2) return kErrorBadArgument;
+        std::uint16_t index = 0;
+        std::memcpy(&index, DerefHandle(specification), 2);
+        const FileTypeFilterEntry* entry = TextExportFilterList().At(index);
+        if (!entry || entry->moduleIndex == -1) return kErrorBadArgument;
+        gSaveReply = FileDialogReply{};
+        gSaveReply.reserved = static_cast<std::uint8_t>(std::min<std::uint16_t>(index, 255));
+        gTransfer.reference = 0;
+        return ExportStoryText((flags & kTextFlagUseValue) ? (flags & kTextFlagValue) != 0 : true, flags);
+    }
+    const StoryRecord* s = DerefStory(CurrentStory());
+    if (!specification) {
+        TextDialogState state;
+        state.selectionEmpty = !s || s->selectionStart == s->selectionEnd;
+        sys::DialogTemplate page;
+        const bool havePage = ReadDialogTemplate(kSaveTextTemplate, &page);
+        const std::string title = havePage ? page.title : std::string();
+        FileDialogReply reply{};
+        gTextDialog = &state;
+        const bool chosenOne = RunSaveFileDialog(GetFrameWindow(), 0, title.c_str(), &TextExportFilterList(),
+                                                 havePage ? &SaveTextDialogHook : nullptr, havePage ? &page : nullptr,
+                                                 &reply, nullptr, "") &&
+                               reply.good;
+        gTextDialog = nullptr;
+        if (!chosenOne) return 0;
+        path = reply.path;
+        selected = !state.selectionEmpty && state.selectedText;
+        filter = state.filterIndex;
+    } else {
+        path = SpecificationPath(specification);
+        if (path.empty()) return kErrorNoSuchFile;
+        TextFileSpec spec;
+        std::memcpy(&spec, DerefHandle(specification), sizeof spec);
+        filter = spec.filterIndex;
+    }
+    if (flags & kTextFlagUseValue) selected = (flags & kTextFlagValue) != 0;
+    gSaveReply = FileDialogReply{};
+    gSaveReply.reserved = static_cast<std::uint8_t>(std::min<std::uint32_t>(filter, 255));
+    std::strncpy(gSaveReply.path, path.c_str(), sizeof gSaveReply.path - 1);
+    gSaveReply.good = 1;
+
+    const std::filesystem::path target(path);
+    std::uint64_t space = 0;
+    const std::int16_t spaceError = gFreeSpace(target.parent_path().string(), &space);
+    if (spaceError) return spaceError;
+    const std::uint64_t needed = AsTextBox(CurrentItem) ? EstimateTextExportSize(selected) : 512;
+    if (space < needed) return kErrorDiskFull;
+    // The new text is written beside the old file and replaces it only when
+    // whole, so a failed write keeps what was there.
+    SaveContext context{selected, flags};
+    const std::int16_t error = ReplaceFile(path, &WriteExport, &context, nullptr, nullptr);
+    FlushVolume(target.parent_path().c_str(), 0);
+    return error;
+}
+
+void InstallTextFilterCommands() {
+    RegisterCommandHandler(kCommandGetTextOrPicture, kCommandGetTextOrPicture, &GetTextMenuCommand, true, true);
+    RegisterCommandHandler(kCommandSaveText, kCommandSaveText, &SaveTextMenuCommand, true, true);
+    CommandLineServices services = GetCommandLineServices();
+    services.importFileIntoBox = &ImportDroppedTextFile;
+    SetCommandLineServices(services);
+    RegisterTextHostFunctions();
+}

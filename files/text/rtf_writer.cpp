@@ -1,0 +1,435 @@
+// Each table entry, properties block and text chunk is assembled in one
+// output string and written at once.
+#include "files/text/rtf_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_info.h"
+#include "colour/colour_list.h"
+#include "files/text/rtf_pictures.h"
+#include "files/text/rtf_reader.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "platform/file_manager.h"
+#include "platform/font_table.h"
+#include "platform/resource_manager.h"
+#include "text/story.h"
+#include "text/style_records.h"
+#include "text/text_formats.h"
+#include "typography/style_tables.h"
+#include "system/window/window.h"
+#include "ui/program_version.h"
+#include "ui/progress.h"
+
+namespace {
+
+using namespace rtf;
+
+constexpr std::int32_t kChunk = 256;
+
+struct Writer {
+    std::int16_t reference = 0;
+    std::int16_t error = 0;
+    std::string out;
+    std::string words[kRtfKeywordRecords];
+    Handle story = kNoHandle;
+    std::int16_t slot = -1;
+};
+Writer* W = nullptr;
+
+void Flush() {
+    if (W->error || W->out.empty()) {
+        W->out.clear();
+        return;
+    }
+    std::int32_t count = static_cast<std::int32_t>(W->out.size());
+    W->error = WriteToFile(W->reference, &count, W->out.data());
+    W->out.clear();
+}
+
+void Put(const std::string& text) { W->out += text; }
+void Word(std::uint16_t code) { W->out += W->words[code]; }
+void Number(std::int64_t n) { W->out += std::to_string(n); }
+void WordNumber(std::uint16_t code, std::int64_t n) {
+    Word(code);
+    Number(n);
+}
+
+// round(v) of a Fixed, an exact half going up.
+std::int64_t Round(double points) { return static_cast<std::int64_t>(std::floor(points + 0.5)); }
+double Points(Fixed v) { return v / 65536.0; }
+// Twips in 32 bits, which readers take as they are.
+std::int64_t Twips(Fixed v) { return Round(Points(v) * 20.0); }
+
+bool BuildRtfKeywordTable() {
+    Handle table = LoadResourceByType(MakeFourCharCode("DFTB"), 1);
+    if (!table || GetHandleSize(table) < kRtfKeywordRecords * kRtfKeywordRecordSize) return false;
+    const auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    for (std::int32_t i = 1; i < kRtfKeywordRecords; ++i) {
+        const std::uint8_t* record = bytes + i * kRtfKeywordRecordSize;
+        const std::uint16_t code = static_cast<std::uint16_t>(record[20] | record[21] << 8);
+        if (code >= kRtfKeywordRecords || !W->words[code].empty()) continue;
+        W->words[code] = "\\" + std::string(reinterpret_cast<const char*>(record), static_cast<size_t>(RtfKeywordLength(record)));
+    }
+    return true;
+}
+
+bool IsLetterWord(std::uint16_t code) {
+    const std::string& word = W->words[code];
+    return word.size() > 1 && ((word[1] >= 'a' && word[1] <= 'z') || (word[1] >= 'A' && word[1] <= 'Z'));
+}
+
+void WriteRtfText(const std::uint8_t* bytes, std::int32_t count) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint8_t b = bytes[i];
+        std::uint16_t code = 0;
+        switch (b) {
+            case 2: code = kChpgn; break;
+            case 5: code = kChftn; break;
+            case 31: code = kOptionalHyphen; break;
+            case 6: code = kFormulaSymbol; break;
+            case 7: code = kLine; break;
+            case 9: code = kTab; break;
+            case 11: code = kColumn; break;
+            case 12: code = kPage; break;
+            case 13: code = kPar; break;
+            case '{': code = kOpenBraceSymbol; break;
+            case '\\': code = kBackslash; break;
+            case '}': code = kCloseBraceSymbol; break;
+            case 0x91: code = kLquote; break;
+            case 0x92: code = kRquote; break;
+            case 0x93: code = kLdblquote; break;
+            case 0x94: code = kRdblquote; break;
+            case 0x96: code = kEndash; break;
+            case 0x97: code = kEmdash; break;
+            default: break;
+        }
+        if (code) {
+            // A control word ends with a space; a control symbol ("\{", "\-")
+            // does not, since a reader keeps a space after it as text.
+            Word(code);
+            if (IsLetterWord(code)) Put(" ");
+        } else if (b < 32) {
+            continue;
+        } else if (b >= 127) {
+            Put("\\'");
+            W->out.push_back(kHex[b >> 4]);
+            W->out.push_back(kHex[b & 15]);
+        } else {
+            W->out.push_back(static_cast<char>(b));
+        }
+    }
+}
+
+// The fonts the story's text uses, in number order.
+std::set<std::int16_t> StoryFonts() {
+    std::set<std::int16_t> fonts;
+    const TextRunEntry* runs = GetCharRuns(W->story);
+    const StoryRecord* s = DerefStory(W->story);
+    for (std::int32_t i = 0; runs && i < s->charRunCount; ++i) {
+        CharFormatRecord record;
+        if (GetCharFormatRecord(W->slot, runs[i].format, &record)) fonts.insert(record.attributes.font);
+    }
+    fonts.insert(s->insertionChar.font);
+    return fonts;
+}
+
+void WriteRtfFontTable() {
+    // Not built: the document's font list (RebuildDocumentFontList); the
+    // fonts of the story stand for it.
+    Put("{");
+    Word(kFonttbl);
+    Flush();
+    for (std::int16_t font : StoryFonts()) {
+        char name[256] = {};
+        GetFontNameByNumber(font, name);
+        WordNumber(kF, font);
+        Word(kFnil);
+        Put(" ");
+        Put(name);
+        Put(";");
+        Flush();
+    }
+    Put("}\r\n");
+    Flush();
+}
+
+void WriteRtfColorTable() {
+    Put("{");
+    Word(kColortbl);
+    Handle list = GetCurrentColorList();
+    const std::int32_t count = CountColors(list, 0);
+    for (std::int32_t id = 0; id < count; ++id) {
+        if (id % 8 == 0) Put("\r\n");
+        ColorInfoRecord info{};
+        if (FillColorInfo(list, static_cast<ColorId>(id), &info) == 1) {
+            WordNumber(kRed, info.rgb[0] >> 8);
+            WordNumber(kGreen, info.rgb[1] >> 8);
+            WordNumber(kBlue, info.rgb[2] >> 8);
+        }
+        Put(";");
+    }
+    Put("}\r\n");
+    Flush();
+}
+
+void WriteRtfHeader() {
+    Put("{");
+    Word(kInfo);
+    Put("{");
+    Word(kComment);
+    Put(" ZovakVennar, ver. ");
+    Put(GetProgramVersionText().text);
+    Put(" (RTF ver.  5 $)}");
+    Put("{");
+    Word(kTitle);
+    Put(" ");
+    const std::string title = CurrentDocument ? sys::GetWindowText(CurrentDocument->port.window).substr(0, 255) : std::string();
+    WriteRtfText(reinterpret_cast<const std::uint8_t*>(title.data()), static_cast<std::int32_t>(title.size()));
+    Put("}");
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char date[64];
+    Put("{");
+    Word(kRevtim);
+    Word(kYr);
+    std::snprintf(date, sizeof date, "%04d", utc.tm_year + 1900);
+    Put(date);
+    auto two = [&](std::uint16_t code, int v) {
+        Word(code);
+        std::snprintf(date, sizeof date, "%02d", v);
+        Put(date);
+    };
+    two(kMo, utc.tm_mon + 1);
+    two(kDy, utc.tm_mday);
+    two(kHr, utc.tm_hour);
+    two(kMin, utc.tm_min);
+    Put("}{");
+    WordNumber(kId, 65);
+    Put("}}\r\n");
+    Flush();
+}
+
+void WriteRtfParaProperties(const ParaAttributeSet& a) {
+    if (a.flags & kParaKeepTogether) {
+        if (a.flags & kParaKeepAllLines) Word(kKeep);
+        if (a.flags & kParaKeepWithNext) Word(kKeepn);
+    }
+    if (a.leading != 0 && !(a.flags & kParaIncrementalLeading)) WordNumber(kSl, -Twips(std::max<Fixed>(a.leading, 0)));
+    const bool above = a.flags & kParaRuleAbove, below = a.flags & kParaRuleBelow;
+    if (above || below) {
+        if (above) Word(kBrdrt);
+        if (below) Word(kBrdrb);
+        const std::int64_t w = Round(Points(a.ruleAbove.width) + Points(a.ruleBelow.width));
+        Word(w < 2 ? kBrdrhair : w < 5 ? kBrdrs : kBrdrth);
+        if (Round(Points(a.ruleBelow.shade) + Points(a.ruleAbove.shade)) < 1) Word(kBrdrsh);
+    }
+    static const std::uint16_t kAlign[] = {kQl, kQc, kQr, kQj};
+    if (a.alignment < 4) Word(kAlign[a.alignment]);
+    const std::pair<std::uint16_t, Fixed> indents[] = {
+        {kLi, a.leftIndent}, {kFi, a.firstIndent}, {kRi, a.rightIndent}, {kSb, a.spaceBefore}, {kSa, a.spaceAfter}};
+    for (const auto& [code, value] : indents)
+        if (value != 0) WordNumber(code, Twips(value));
+    // Not built: the paragraph's tab stops.
+    Put("\r\n");
+}
+
+std::int64_t HalfPointSize(Fixed size) { return size >> 15; }
+
+void WriteVerticalOffset(const CharAttributeSet& c) {
+    // The shift is kept as -(shift / size); RTF counts it in half points.
+    const double shift = -Points(c.baselineShift) * Points(c.size);
+    const std::int64_t halfPoints = Round(shift * 2.0);
+    if (halfPoints >= 0) WordNumber(kUp, halfPoints);
+    else WordNumber(kDn, -halfPoints);
+}
+
+void WriteRtfCharProperties(const CharAttributeSet& c) {
+    Word(kPlain);
+    WordNumber(kF, c.font);
+    WriteVerticalOffset(c);
+    static const std::pair<std::uint16_t, std::uint16_t> kBits[] = {
+        {1u << 10, kCaps}, {1u << 11, kScaps}, {1u << 12, kUlw}, {1u << 9, kStrike}, {1u << 0, kB},
+        {1u << 1, kI},     {1u << 2, kUl},     {1u << 3, kOutl}, {1u << 4, kShad}};
+    for (const auto& [bit, code] : kBits)
+        if (c.style & bit) Word(code);
+    WordNumber(kFs, HalfPointSize(c.size));
+    WordNumber(kCf, c.color);
+    Put("\r\n");
+}
+
+void WriteRtfCharChanges(const CharAttributeSet& before, const CharAttributeSet& after) {
+    const std::uint16_t differ = before.style ^ after.style;
+    if (differ & (1u << 2)) Word((after.style & (1u << 2)) ? kUl : kUlnone);
+    static const std::pair<std::uint16_t, std::uint16_t> kBits[] = {
+        {1u << 12, kUlw}, {1u << 10, kCaps}, {1u << 11, kScaps}, {1u << 9, kStrike},
+        {1u << 0, kB},    {1u << 1, kI},     {1u << 3, kOutl},   {1u << 4, kShad}};
+    for (const auto& [bit, code] : kBits) {
+        if (!(differ & bit)) continue;
+        Word(code);
+        if (!(after.style & bit)) Put("0");
+    }
+    if (before.baselineShift != after.baselineShift || (differ & 0x60)) WriteVerticalOffset(after);
+    if (before.font != after.font) WordNumber(kF, after.font);
+    if (before.size != after.size) WordNumber(kFs, HalfPointSize(after.size));
+    if (before.color != after.color) WordNumber(kCf, after.color);
+    Put("\r\n");
+}
+
+void WriteStyleTail(const StyleSheetHeader& header, std::int32_t number) {
+    if (header.nextStyle != 0) {
+        // "Itself" is written as the style's own number, which readers know.
+        WordNumber(kSnext, header.nextStyle < 0 ? number : header.nextStyle);
+    }
+    if (header.basedOn != 0) WordNumber(kSbasedon, header.basedOn);
+    if (header.keyCode != 0) {
+        Put("{\\*");
+        WordNumber(kKeycode, header.keyCode);
+        if (header.keyModifiers & 4) Word(kShift);
+        if (header.keyModifiers & 8) Word(kCtrl);
+        Put("}");
+    }
+    char name[kStyleNameBytes + 1] = {};
+    std::memcpy(name, header.name, kStyleNameBytes);
+    // A name after a number would otherwise run into it.
+    if (name[0] >= '0' && name[0] <= '9') Put(" ");
+    Put(name);
+    Put(";}\r\n");
+    Flush();
+}
+
+void WriteRtfStyleSheet() {
+    Put("{");
+    Word(kStylesheet);
+    Flush();
+    for (std::int32_t i = CountStyleSheets(true) - 1; i >= 0; --i) {
+        std::uint8_t* bytes = nullptr;
+        if (!GetStyleSheetByIndex(static_cast<std::int16_t>(i), &bytes, kNoHandle, true) || !bytes) continue;
+        ParaStyleRecord style;
+        std::memcpy(&style, bytes, sizeof style);
+        Put("{");
+        WordNumber(kS, i + 1);
+        WriteRtfParaProperties(style.paragraph);
+        if (style.charStyle > 0) {
+            std::uint8_t* charBytes = nullptr;
+            if (GetStyleSheetByIndex(static_cast<std::int16_t>(style.charStyle - 1), &charBytes, kNoHandle, false) &&
+                charBytes) {
+                CharStyleRecord character;
+                std::memcpy(&character, charBytes, sizeof character);
+                WriteRtfCharProperties(character.attributes);
+            }
+        }
+        WriteStyleTail(style.header, i + 1);
+    }
+    for (std::int32_t i = CountStyleSheets(false) - 1; i >= 0; --i) {
+        std::uint8_t* bytes = nullptr;
+        if (!GetStyleSheetByIndex(static_cast<std::int16_t>(i), &bytes, kNoHandle, false) || !bytes) continue;
+        CharStyleRecord style;
+        std::memcpy(&style, bytes, sizeof style);
+        Put("{\\*");
+        WordNumber(kCs, i + 1);
+        WriteRtfCharProperties(style.attributes);
+        WriteStyleTail(style.header, i + 1);
+    }
+    Put("}\r\n");
+    Flush();
+}
+
+void WriteRtfBody(std::int32_t start, std::int32_t length) {
+    std::int32_t charIndex = 0, charStart = 0, paraIndex = 0, paraStart = 0;
+    const std::int32_t charFormat = FindCharRunAt(W->story, start, &charIndex, &charStart, true);
+    const std::int32_t paraFormat = FindParaRunAt(W->story, start, &paraIndex, &paraStart);
+    CharFormatRecord character{};
+    ParaFormatRecord paragraph{};
+    GetCharFormatRecord(W->slot, charFormat, &character);
+    GetParaFormatRecord(W->slot, paraFormat, &paragraph);
+    Word(kPard);
+    WordNumber(kS, paragraph.styleSheet == 0 ? 222 : paragraph.styleSheet);
+    WriteRtfParaProperties(paragraph.attributes);
+    WriteRtfCharProperties(character.attributes);
+    Flush();
+    const TextRunEntry* charRuns = GetCharRuns(W->story);
+    const TextRunEntry* paraRuns = GetParaRuns(W->story);
+    const StoryRecord* s = DerefStory(W->story);
+    std::int32_t at = start;
+    const std::int32_t end = start + length;
+    std::uint8_t buffer[kChunk];
+    while (at < end && !W->error) {
+        const std::int32_t charEnd = charStart + charRuns[charIndex].length;
+        const std::int32_t paraEnd = paraStart + paraRuns[paraIndex].length;
+        const std::int32_t take = std::min({charEnd - at, paraEnd - at, end - at, kChunk});
+        if (take <= 0) break;
+        const std::int32_t got = ReadStoryText(W->story, at, take, buffer);
+        if (character.attributes.specialKind == 0) WriteRtfText(buffer, got);
+        else if (character.attributes.specialKind == kSpecialAnchor) Put(RtfPictureGroup(W->story, at, AsTextBox(CurrentItem)));
+        at += take;
+        Flush();
+        if (at < end && at >= paraEnd && paraIndex + 1 < s->paraRunCount) {
+            paraStart = paraEnd;
+            ++paraIndex;
+            GetParaFormatRecord(W->slot, paraRuns[paraIndex].format, &paragraph);
+            Word(kPard);
+            WordNumber(kS, paragraph.styleSheet);
+            WriteRtfParaProperties(paragraph.attributes);
+        }
+        if (at < end && at >= charEnd && charIndex + 1 < s->charRunCount) {
+            charStart = charEnd;
+            ++charIndex;
+            CharFormatRecord next{};
+            GetCharFormatRecord(W->slot, charRuns[charIndex].format, &next);
+            WriteRtfCharChanges(character.attributes, next.attributes);
+            character = next;
+        }
+        Flush();
+        UpdateProgressBar(at - start, length);
+    }
+}
+
+}  // namespace
+
+std::int16_t WriteRtf(std::int16_t reference, std::uint32_t start, std::uint32_t length) {
+    Writer writer;
+    Writer* const outer = W;
+    W = &writer;
+    writer.reference = reference;
+    if (!BuildRtfKeywordTable()) {
+        W = outer;
+        const std::int16_t error = GetResourceError();
+        return error ? error : kErrorMissingResource;
+    }
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    writer.story = box ? GetBoxStory(box) : kNoHandle;
+    StoryRecord* s = DerefStory(writer.story);
+    if (!s) {
+        W = outer;
+        return 0;
+    }
+    writer.slot = GetStoryDocument(writer.story);
+    const std::int32_t first = std::min<std::int32_t>(static_cast<std::int32_t>(start), s->length);
+    const std::int32_t count = std::min<std::int32_t>(static_cast<std::int32_t>(length), s->length - first);
+    Put("{\\rtf1\\ansi");
+    Flush();
+    if (!W->error) WriteRtfFontTable();
+    if (!W->error) WriteRtfColorTable();
+    if (!W->error) WriteRtfStyleSheet();
+    if (!W->error) WriteRtfHeader();
+    if (!W->error) {
+        const std::int32_t savedStart = s->selectionStart;
+        s->selectionStart = first;
+        WriteRtfBody(first, count);
+        if ((s = DerefStory(writer.story))) s->selectionStart = savedStart;
+    }
+    Put("}");
+    Flush();
+    const std::int16_t error = writer.error;
+    W = outer;
+    return error;
+}

@@ -1,0 +1,941 @@
+// Get Text and Save Text through the built-in plain-text and RTF readers and
+// writers, on a text box of a fresh document.
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../program_resources.h"
+#include "../text/text_fixture.h"
+#include "colour/builtin_models.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_info.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
+#include "files/text/get_text.h"
+#include "files/text/plain_text.h"
+#include "files/text/rtf_reader.h"
+#include "files/text/rtf_writer.h"
+#include "files/text/text_filters.h"
+#include "callbacks/callback_registry.h"
+#include <algorithm>
+#include "model/picture_fields.h"
+#include "model/preference_records.h"
+#include "text/special_text.h"
+#include "platform/font_table.h"
+#include "model/tagged_data.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "typography/font_lists.h"
+#include "typography/missing_fonts.h"
+#include "typography/style_tables.h"
+#include "ui/alert_answers.h"
+#include "ui/application_preferences.h"
+#include "ui/filter_registry.h"
+
+namespace {
+
+std::vector<std::string> gAlerts;
+
+std::int16_t RecordAlert(const AlertQuestion& question) {
+    gAlerts.push_back(question.text ? question.text : "");
+    return 1;
+}
+
+class TextFilterTest : public TextTest {
+protected:
+    void SetUp() override {
+        // The document takes its style sheets from the resources.
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        ASSERT_TRUE(LoadApplicationPreferences());
+        TextTest::SetUp();
+        ResetFilterLists("ASCII Text;TXT;txt", "Rich Text Format;RTF;rtf");
+        ASSERT_EQ(InitColorModelRegistry(), 1);
+        RegisterColorModels();
+        ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+        previousHook_ = SetAlertAnswerHook(&RecordAlert);
+        gAlerts.clear();
+        CurrentDocument = GetDocumentRecord(slot_);
+        CurrentDocumentSlot = slot_;
+        box_ = AddTextBox(slot_);
+        story_ = MakeStory();
+        Forget(story_);
+        box_->content = story_;
+        CurrentTextBox = box_;
+        CurrentItem = box_;
+        GetApplicationPreferences()->flags26 &= static_cast<std::uint16_t>(~(kPrefsConvertQuotes | kPrefsIncludeStyleSheets));
+        MacLineEndings() = false;
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previousHook_);
+        SetTextFreeSpaceSource(nullptr);
+        CurrentItem = nullptr;
+        TextTest::TearDown();
+        FreeFontTable();
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& bytes) {
+        const std::string path = temp_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    std::string Import(const std::string& name, const std::string& bytes, std::uint32_t flags = 0) {
+        EXPECT_EQ(ImportTextIntoBox(WriteFile(name, bytes).c_str(), flags | kTextFlagNoProgress), 0);
+        return Text(story_);
+    }
+    std::string ImportRtf(const std::string& rtf) { return Import("in.rtf", rtf); }
+    CharAttributeSet CharAt(std::int32_t offset) {
+        std::int32_t index = 0, start = 0;
+        CharFormatRecord record{};
+        GetCharFormatRecord(slot_, FindCharRunAt(story_, offset, &index, &start, true), &record);
+        return record.attributes;
+    }
+    std::uint16_t ParaStyleAt(std::int32_t offset) {
+        std::int32_t index = 0, start = 0;
+        ParaFormatRecord record{};
+        GetParaFormatRecord(slot_, FindParaRunAt(story_, offset, &index, &start), &record);
+        return record.styleSheet == 0 ? 222 : record.styleSheet;
+    }
+    ParaAttributeSet ParaAt(std::int32_t offset) {
+        std::int32_t index = 0, start = 0;
+        ParaFormatRecord record{};
+        GetParaFormatRecord(slot_, FindParaRunAt(story_, offset, &index, &start), &record);
+        return record.attributes;
+    }
+    Handle Spec(const std::string& path, std::uint16_t filter) {
+        Handle h = AllocateHandleClear(sizeof(TextFileSpec));
+        TextFileSpec spec{};
+        spec.filterIndex = filter;
+        std::strncpy(spec.name, path.c_str(), sizeof spec.name - 1);
+        std::memcpy(DerefHandle(h), &spec, sizeof spec);
+        return h;
+    }
+    std::int16_t Save(const std::string& path, std::uint16_t filter, std::uint32_t flags) {
+        Handle spec = Spec(path, filter);
+        const std::int16_t result = SaveTextCommand(spec, flags | kTextFlagNoProgress);
+        FreeHandle(spec);
+        return result;
+    }
+
+    TextBoxRecord* box_ = nullptr;
+    Handle story_ = kNoHandle;
+    AlertAnswerHook previousHook_ = nullptr;
+};
+
+constexpr Fixed kPoint = 1 << 16;
+
+// --- Plain text ----------------------------------------------------------------------
+
+TEST(PlainTextRules, KeptBytesSizesAndLineEnds) {
+    std::string all;
+    for (int b = 0; b < 40; ++b) all.push_back(static_cast<char>(b));
+    auto* bytes = reinterpret_cast<std::uint8_t*>(all.data());
+    const std::int32_t kept = KeepPlainTextBytes(bytes, static_cast<std::int32_t>(all.size()));
+    EXPECT_EQ(std::string(all.data(), static_cast<size_t>(kept)),
+              std::string("\x07\x09\x0B\x0C\x0D\x1F !\"#$%&'", 14));
+
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{0, 1}, {1, 1}, {1535, 1}, {1536, 2}, {10240, 10}};
+    for (const auto& [size, k] : sizes) EXPECT_EQ(TextFileSizeInK(size), k) << size;
+
+    std::uint8_t buffer[256], overflow[512];
+    std::memset(buffer, 13, sizeof buffer);
+    std::int32_t count = 256, overflowCount = 0;
+    ExpandLineEnds(buffer, &count, overflow, &overflowCount);
+    EXPECT_EQ(count, 255);
+    EXPECT_EQ(overflowCount, 257);
+    EXPECT_EQ(buffer[0], 13);
+    EXPECT_EQ(buffer[1], 10);
+    EXPECT_EQ(overflow[overflowCount - 1], 10);
+}
+
+TEST(PlainTextRules, QuotesAndDashes) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {{"a--b", "a\x97" "b"}, {"a---b", "a\x97-b"}, {"\"x\"", "\x93x\x94"}, {" 'y'", " \x91y\x92"}};
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        std::uint8_t previous = ' ';
+        bool joins = false;
+        const std::int32_t n = ConvertImportedQuotes(reinterpret_cast<std::uint8_t*>(text.data()),
+                                                     static_cast<std::int32_t>(text.size()), &previous, &joins);
+        EXPECT_EQ(text.substr(0, static_cast<size_t>(n)), c.out) << c.in;
+        EXPECT_FALSE(joins);
+    }
+    std::uint8_t previous = '-';
+    std::uint8_t second[] = {'-', 'x'};
+    bool joins = false;
+    EXPECT_EQ(ConvertImportedQuotes(second, 2, &previous, &joins), 2);
+    EXPECT_TRUE(joins);
+    EXPECT_EQ(second[0], 0x97);
+}
+
+TEST_F(TextFilterTest, PlainTextLineEndsAndControlBytes) {
+    EXPECT_EQ(Import("a.txt", "one\r\ntwo\r\n"), "one\rtwo\r");
+    EXPECT_EQ(ParaAt(0).alignment, 0);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(Import("b.txt", "one\ntwo\n"), "onetwo");
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(Import("c.txt", std::string("a\x01\x08\x0e\x1e\tb\x07", 8)), "a\tb\x07");
+}
+
+TEST_F(TextFilterTest, DashSplitOverTwoChunksIsOneEmDash) {
+    std::string text(255, 'x');
+    text += "--y";  // the hyphens are bytes 256 and 257: two chunks
+    const std::string got = Import("dash.txt", text, kTextFlagUseQuotes | kTextFlagQuotesValue);
+    EXPECT_EQ(got, std::string(255, 'x') + "\x97y");
+}
+
+TEST_F(TextFilterTest, NameSuffixDecidesBeforeTheRtfTest) {
+    EXPECT_EQ(Import("a.txt", "{\\rtf1 abc}"), "{\\rtf1 abc}");
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(Import("a.doc", "{\\rtf1 abc}"), "abc");
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(Import("b.doc", "{\\RTF1 abc}"), "{\\RTF1 abc}");
+}
+
+TEST_F(TextFilterTest, SelectionIsReplacedAndTheFileRecorded) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "keep OLD keep", 13), 0);
+    SetStorySelection(story_, 5, 8);
+    GetDocumentRecord(slot_)->changeFlags = 0;
+    const std::string path = WriteFile("new.txt", "NEW");
+    ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_), "keep NEW keep");
+    EXPECT_EQ(DerefStory(story_)->selectionStart, 8);
+    EXPECT_EQ(DerefStory(story_)->selectionEnd, 8);
+    EXPECT_NE(GetDocumentRecord(slot_)->changeFlags, 0);
+    Handle record = GetTaggedData(0, kTaggedDocument, kImportedFileTag);
+    ASSERT_NE(record, kNoHandle);
+    ASSERT_EQ(GetHandleSize(record), static_cast<std::int32_t>(path.size() + 15));
+    ImportedFileRecord head;
+    std::memcpy(&head, DerefHandle(record), 14);
+    EXPECT_EQ(head.fileType, kTextFileType);
+    EXPECT_NE(head.modified, 0u);
+    EXPECT_STREQ(DerefHandleAs<char>(record) + 14, path.c_str());
+    FreeHandle(record);
+}
+
+TEST_F(TextFilterTest, MissingFileChangesNothing) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "abc", 3), 0);
+    SetStorySelection(story_, 0, 3);
+    EXPECT_LT(ImportTextIntoBox((temp_ + "/none.txt").c_str(), 0), 0);
+    EXPECT_EQ(Text(story_), "abc");
+}
+
+// --- Save Text ------------------------------------------------------------------------
+
+TEST_F(TextFilterTest, SavePlainTextLineEndsAndRanges) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "ab\rcd", 5), 0);
+    SetStorySelection(story_, 3, 5);
+    const std::string path = temp_ + "/out.txt";
+    ASSERT_EQ(Save(path, 0, kTextFlagUseValue), 0);  // entire story
+    EXPECT_EQ(ReadFile(path), "ab\r\ncd");
+    ASSERT_EQ(Save(path, 0, 0), 0);  // without range flags: the selection
+    EXPECT_EQ(ReadFile(path), "cd");
+    MacLineEndings() = true;
+    ASSERT_EQ(Save(path, 0, kTextFlagUseValue), 0);
+    EXPECT_EQ(ReadFile(path), "ab\rcd");
+}
+
+TEST_F(TextFilterTest, SaveTextFailuresKeepTheOldFile) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "new text", 8), 0);
+    const std::string path = WriteFile("old.txt", "old text");
+    SetTextFreeSpaceSource([](const std::string&, std::uint64_t* bytes) -> std::int16_t {
+        *bytes = 4;
+        return 0;
+    });
+    EXPECT_EQ(Save(path, 0, kTextFlagUseValue), kErrorDiskFull);
+    EXPECT_EQ(ReadFile(path), "old text");
+    EXPECT_EQ(Save(temp_ + "/never.txt", 0, kTextFlagUseValue), kErrorDiskFull);
+    EXPECT_FALSE(std::filesystem::exists(temp_ + "/never.txt"));
+    SetTextFreeSpaceSource(nullptr);
+    FailFileTransfersAfter(0, 1, EIO);
+    EXPECT_NE(Save(path, 0, kTextFlagUseValue), 0);
+    FailFileTransfersAfter(0, 0, 0);
+    EXPECT_EQ(ReadFile(path), "old text");
+    EXPECT_EQ(Save(path, 0, kTextFlagUseValue), 0);
+    EXPECT_EQ(ReadFile(path), "new text");
+}
+
+// --- RTF reading ---------------------------------------------------------------------
+
+TEST_F(TextFilterTest, RtfTextCases) {
+    struct Case {
+        std::string rtf, text;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi abc}", "abc"},
+        {"{\\rtf1 abc}", "abc"},
+        {"abc", ""},
+        {"{\\rtf1\\ansi a\\par b}", "a\rb"},
+        {"{\\rtf1 a\r\nb}", "ab"},
+        {"{\\rtf1 \ta\tb}", "\ta\tb"},
+        {"{\\rtf1 \\'e9\\'0d.}", "\xe9."},
+        {"{\\rtf1\\mac \xd1}", "\xd1"},
+        {"{\\rtf1\\ansi \xd1\x97}", "\xd1\x97"},
+        {"{\\rtf1 \\emdash\\endash}", "\x97\x96"},
+        {"{\\rtf1\\mac \\emdash}", "\xd1"},
+        {"{\\rtf1 a\\foo12 b\\foo c}", "abc"},
+        {"{\\rtf1 {\\*\\foo text}x}", "x"},
+        {"{\\rtf1 {\\*\\bkmkstart Note}}", "[RTF bookmark start: Note]"},
+        {"{\\rtf1 {\\header Page}x}", "[RTF page header: Page]\rx"},
+        {"{\\rtf1 {\\header }x}", "x"},
+        {"{\\rtf1 A{\\footnote F1}B{\\footnote F2}C}", "ABCF2\rF1\r"},
+        {"{\\rtf1 \\<ASCII65>abc}", "Aabc"},
+        {"{\\rtf1 \\{\\}\\\\}", "{}\\"},
+        {"{\\rtf1 {\\info{\\title T}{\\creatim\\yr1999}}body}", "body"},
+        {"{\\rtf1 {\\field{\\*\\fldinst X}{\\fldrslt R}}z}", "z"},
+        {"{\\rtf1 {\\pict\\pmmetafile0\\bin4 {}}}}y}", "y"},
+        {"{\\rtf1 {\\pict\\pmmetafile0 0102}x}", "x"},
+    };
+    for (const Case& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        EXPECT_EQ(ImportRtf(c.rtf), c.text) << c.rtf;
+        EXPECT_TRUE(gAlerts.empty()) << c.rtf << ": " << (gAlerts.empty() ? "" : gAlerts[0]);
+    }
+}
+
+TEST_F(TextFilterTest, RtfErrorsAreReportedAndTextSoFarKept) {
+    struct Case {
+        std::string rtf, text, alert;
+    };
+    const std::string error = "The RTF reader encountered an error (error #";
+    const Case cases[] = {
+        {"{\\rtf1 kept", "kept", error + "0)."},
+        {"{\\rtf1 ab\\f9 c}", "ab", error + "590358)."},
+        {"{\\rtf1 ab\\cf7 c}", "ab", error + "459288)."},
+        {"{\\rtf1 ab\\s4 c}", "ab", error + "535)."},
+        {"{\\rtf1{\\colortbl;\\red1 x;}ab}", "", error + "0)."},
+        {"{\\rtf1 a{\\pict\\bin900 xy}}", "a", error + "0)."},
+        {"{\\rtf1 a\\fs}", "a", error + "0)."},
+        {"{\\rtf1 {\\stylesheet x{\\s1 A;}}b}", "", error + "0)."},
+        {"{\\rtf1 {\\stylesheet{\\s1 A;}{\\s1 B;}}b}", "", error + "0)."},
+    };
+    for (const Case& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        EXPECT_EQ(ImportRtf(c.rtf), c.text) << c.rtf;
+        ASSERT_EQ(gAlerts.size(), 1u) << c.rtf;
+        EXPECT_EQ(gAlerts[0], c.alert) << c.rtf;
+    }
+}
+
+TEST_F(TextFilterTest, DeepNestingEndsWithAnErrorNotACrash) {
+    std::string rtf = "{\\rtf1 a";
+    rtf += std::string(100000, '{');
+    rtf += "b";
+    rtf += std::string(100000, '}');
+    rtf += "}";
+    EXPECT_EQ(ImportRtf(rtf), "a");
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_NE(gAlerts[0].find("error #"), std::string::npos);
+}
+
+TEST_F(TextFilterTest, RtfCharacterAndParagraphFormats) {
+    ImportRtf("{\\rtf1 {\\b abc}def\\i\\b g\\b0 h\\fs23 i\\ulw\\ul j\\ulnone k}");
+    EXPECT_EQ(CharAt(0).style & 1, 1);
+    EXPECT_EQ(CharAt(3).style & 1, 0);
+    EXPECT_EQ(CharAt(6).style & 3, 3);
+    EXPECT_EQ(CharAt(7).style & 3, 2);
+    EXPECT_EQ(CharAt(8).size, 11 * kPoint + kPoint / 2);
+    EXPECT_EQ(CharAt(9).style & 0x1004, 0x1004);
+    EXPECT_EQ(CharAt(10).style & 0x1004, 0);
+
+    struct ParaCase {
+        std::string words;
+        Fixed left, first, leading;
+        bool incremental;
+    };
+    const ParaCase cases[] = {
+        {"\\li-100", 0, 0, 0, false},
+        {"\\fi-360\\li720", 36 * kPoint, 0, 0, false},
+        {"\\sl-240", 0, 0, 12 * kPoint, false},
+        {"\\sl1000", 0, 0, 0, false},
+        {"\\sl360", 0, 0, static_cast<Fixed>(3.6 * 65536 + 0.5), true},
+        {"\\sl240", 0, 0, 0, false},
+        {"\\li40000", 2000 * kPoint, 0, 0, false},
+    };
+    for (const ParaCase& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        ImportRtf("{\\rtf1\\pard" + c.words + " x}");
+        const ParaAttributeSet p = ParaAt(0);
+        EXPECT_EQ(p.leftIndent, c.left) << c.words;
+        EXPECT_EQ(p.firstIndent, c.first) << c.words;
+        EXPECT_NEAR(p.leading, c.leading, 1) << c.words;
+        EXPECT_EQ((p.flags & kParaIncrementalLeading) != 0, c.incremental) << c.words;
+    }
+}
+
+TEST_F(TextFilterTest, RtfColourTableMatchesOrAddsColours) {
+    Handle list = GetCurrentColorList();
+    const ColorId red = FindColorByName(list, "Red", 0);
+    ASSERT_FALSE(red & kColorIdEndBit);
+    ImportRtf("{\\rtf1{\\colortbl;\\red250\\green10\\blue10;\\red200\\green0\\blue0;\\red200\\green0\\blue0;"
+              "\\red300\\green0\\blue0;}\\cf1 a\\cf2 b\\cf3 c\\cf0 d\\cf4 e}");
+    EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(CharAt(0).color, red);
+    const ColorId added = FindColorByName(list, "RTF R(C8)G(0)B(0)", 0);
+    ASSERT_FALSE(added & kColorIdEndBit);
+    EXPECT_EQ(CharAt(1).color, added);
+    EXPECT_EQ(CharAt(2).color, added);  // the same colour twice makes one
+    EXPECT_EQ(CharAt(3).color, 1);      // entry 0: nearest to Black
+    EXPECT_EQ(CharAt(4).color, red);    // 300 is kept to 255
+}
+
+TEST_F(TextFilterTest, RtfFontTableMapsNumbersAndNamesSubstitutes) {
+    ImportRtf("{\\rtf1{\\fonttbl{\\f0\\froman Liberation Sans;}\\f1\\fswiss NoSuchFontAtAll;\\f2 Unused Font;}"
+              "\\f0 a\\f1 b}");
+    std::int16_t sans = 0, system = 0;
+    FindFontNumberByName("Liberation Sans", &sans);
+    char systemName[256] = {};
+    GetFontNameByNumber(0, systemName);
+    FindFontNumberByName(systemName, &system);
+    EXPECT_EQ(Text(story_), "ab");
+    EXPECT_EQ(CharAt(0).font, sans);
+    EXPECT_EQ(CharAt(1).font, system);
+    // Only the substitute that the text used is reported.
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "RTF file specifies unknown font name \"NoSuchFontAtAll\".  \"Courier\" will be used instead.");
+}
+
+TEST_F(TextFilterTest, RtfStyleSheetSetsFormatsAndNextStyle) {
+    ImportRtf("{\\rtf1{\\stylesheet{\\s1\\b\\fs40 Head;}{\\s2\\snext1 Body;}}\\s2 x\\par y}");
+    EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0]);
+    EXPECT_EQ(CharAt(0).style & 1, 0);
+    EXPECT_EQ(CharAt(2).style & 1, 1);  // after the return: style 1 through \snext
+    EXPECT_EQ(CharAt(2).size, 20 * kPoint);
+}
+
+TEST_F(TextFilterTest, ChainedFilesOnlyBesideTheRtfFile) {
+    WriteFile("part2.rtf", " two}");
+    EXPECT_EQ(ImportRtf("{\\rtf1 one{\\nextfile part2.rtf}"), "one two");
+    for (const char* name : {"/etc/passwd", "../part2.rtf", "sub/part2.rtf"}) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        EXPECT_EQ(ImportRtf(std::string("{\\rtf1 one{\\nextfile ") + name + "}}"), "one") << name;
+        EXPECT_EQ(gAlerts.size(), 1u) << name;
+    }
+}
+
+TEST_F(TextFilterTest, ControlWordAcrossABlockEdgeIsReadWhole) {
+    for (int shift = 0; shift < 8; ++shift) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        std::string rtf = "{\\rtf1 ";
+        rtf += std::string(static_cast<size_t>(5120 - 10 + shift), 'x');
+        rtf += "\\b1 \\'e9y\\b0 z}";
+        const std::string text = ImportRtf(rtf);
+        ASSERT_EQ(text.size(), static_cast<size_t>(5120 - 10 + shift + 3)) << shift;
+        EXPECT_EQ(text.substr(text.size() - 3), "\xe9yz") << shift;
+        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 2).style & 1, 1) << shift;
+        EXPECT_EQ(CharAt(static_cast<std::int32_t>(text.size()) - 1).style & 1, 0) << shift;
+    }
+}
+
+TEST_F(TextFilterTest, RtfFromMemory) {
+    const std::string rtf = "{\\rtf1 memory}";
+    Handle block = AllocateHandle(static_cast<std::int32_t>(rtf.size()));
+    std::memcpy(DerefHandle(block), rtf.data(), rtf.size());
+    EXPECT_EQ(RtfImportFromMemory(block, story_, 0, 0), 0);
+    EXPECT_EQ(Text(story_), "memory");
+    EXPECT_GT(GetHandleSize(block), 0);  // the caller's still
+    FreeHandle(block);
+}
+
+// --- RTF writing ----------------------------------------------------------------------
+
+TEST_F(TextFilterTest, RtfWriterHelloAndTextBytes) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "Hello", 5), 0);
+    const std::string path = temp_ + "/hello.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string rtf = ReadFile(path);
+    EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi{\\fonttbl", 0), 0u) << rtf;
+    const CharAttributeSet c = CharAt(0);
+    const std::string body = "\\pard\\s" + std::to_string(ParaStyleAt(0)) + "\\ql\r\n\\plain\\f" + std::to_string(c.font) + "\\up0\\fs" +
+                             std::to_string(c.size >> 15) + "\\cf" + std::to_string(c.color) + "\r\nHello}";
+    ASSERT_GE(rtf.size(), body.size());
+    EXPECT_EQ(rtf.substr(rtf.size() - body.size()), body);
+    EXPECT_NE(rtf.find("{\\info{\\comment ZovakVennar, ver. "), std::string::npos);
+    EXPECT_NE(rtf.find(" (RTF ver.  5 $)}"), std::string::npos);
+
+    ClearStory(story_);
+    const std::string special = std::string(255, 'a') + "\t\xe9\x95{\\}";
+    ASSERT_EQ(InsertStoryBytes(story_, 0, special.data(), static_cast<std::int32_t>(special.size())), 0);
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string written = ReadFile(path);
+    EXPECT_NE(written.find(std::string(255, 'a') + "\\tab \\'E9\\'95\\{\\\\\\}}"), std::string::npos) << written;
+}
+
+TEST_F(TextFilterTest, RtfRoundTripKeepsRunsAndLargeIndents) {
+    const std::string source =
+        "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\pard\\qc\\li40000\\sa120 plain {\\b bold} {\\i\\fs30 big "
+        "italic}\\par\\pard\\qr {\\cf1 red}}";
+    const std::string first = ImportRtf(source);
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    std::vector<CharAttributeSet> before;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(first.size()); ++i) before.push_back(CharAt(i));
+    const ParaAttributeSet para = ParaAt(0);
+    EXPECT_EQ(para.leftIndent, 2000 * kPoint);
+
+    const std::string path = temp_ + "/round.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    EXPECT_NE(ReadFile(path).find("\\li40000"), std::string::npos);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0] << ReadFile(path);
+    EXPECT_EQ(Text(story_), first);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(first.size()); ++i) {
+        const CharAttributeSet after = CharAt(i);
+        EXPECT_EQ(after.style, before[i].style) << i;
+        EXPECT_EQ(after.size, before[i].size) << i;
+        EXPECT_EQ(after.color, before[i].color) << i;
+        EXPECT_EQ(after.font, before[i].font) << i;
+    }
+    EXPECT_EQ(ParaAt(0).leftIndent, para.leftIndent);
+    EXPECT_EQ(ParaAt(0).alignment, 1);
+    EXPECT_EQ(ParaAt(static_cast<std::int32_t>(first.size()) - 1).alignment, 2);
+}
+
+}  // namespace
+
+namespace {
+
+std::int16_t StyleIndex(const char* name) {
+    std::uint8_t* record = nullptr;
+    std::int16_t index = -1;
+    return FindStyleSheetByName(name, &record, &index, kNoHandle, true) ? index : -1;
+}
+
+TEST_F(TextFilterTest, IncludedStyleSheetsAreAddedOnceAndApplied) {
+    const std::string rtf =
+        "{\\rtf1{\\stylesheet{\\s1\\qc Head;}{\\s2\\sbasedon3 Body;}{\\s3\\qr Base;}}\\s1 a\\par\\s2 b}";
+    const std::int32_t before = CountStyleSheets(true);
+    ASSERT_EQ(Import("styles.rtf", rtf, kTextFlagUseValue | kTextFlagValue), "a\rb");
+    EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(CountStyleSheets(true), before + 3);
+    const std::int16_t head = StyleIndex("Head"), body = StyleIndex("Body"), base = StyleIndex("Base");
+    ASSERT_GE(head, 0);
+    ASSERT_GE(body, 0);
+    ASSERT_GE(base, 0);
+    std::uint8_t* record = nullptr;
+    ASSERT_TRUE(GetStyleSheetByIndex(body, &record, kNoHandle, true));
+    EXPECT_EQ(reinterpret_cast<ParaStyleRecord*>(record)->header.basedOn, base + 1);  // second pass
+    EXPECT_EQ(ParaStyleAt(0), head + 1);
+    EXPECT_EQ(ParaStyleAt(2), body + 1);
+
+    // The same definitions again reuse the styles; a changed one is added beside.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("styles.rtf", rtf, kTextFlagUseValue | kTextFlagValue);
+    EXPECT_EQ(CountStyleSheets(true), before + 3);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    Import("changed.rtf", "{\\rtf1{\\stylesheet{\\s1\\qj Head;}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
+    EXPECT_EQ(CountStyleSheets(true), before + 4);
+    EXPECT_GE(StyleIndex("*Head"), 0);
+}
+
+TEST_F(TextFilterTest, StyleBasedOnItselfIsReported) {
+    const std::int32_t before = CountStyleSheets(true);
+    Import("self.rtf", "{\\rtf1{\\stylesheet{\\s1\\sbasedon1 Self;}}\\s1 a}", kTextFlagUseValue | kTextFlagValue);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "The RTF reader encountered an error (error #-65001).");
+    EXPECT_EQ(CountStyleSheets(true), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A metafile of a header and its end record: 18 + 6 bytes.
+const std::string kMetafileHex = "010009000003" "0C0000000000" "030000000000" "030000000000";
+
+std::string Dib8x2() {
+    // One bit per pixel, 8 x 2, two palette entries, rows holding braces.
+    std::string dib(40, '\0');
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) dib[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, 8);
+    put32(8, 2);
+    dib[12] = 1;
+    dib[14] = 1;
+    dib += std::string("\0\0\0\0\xff\xff\xff\0", 8);
+    dib += std::string("{\0\0\0}\0\0\0", 8);
+    return dib;
+}
+
+class RtfPictureTest : public TextFilterTest {
+protected:
+    PictureBoxRecord* Anchored() { return AsPictureBox(FindAnchoredItemAt(story_, 0, box_)); }
+    static double Points(Fixed v) { return v / 65536.0; }
+};
+
+TEST_F(RtfPictureTest, MetafileGoalScaleAndCropMakeTheBox) {
+    struct Case {
+        std::string words;
+        double width, height, offsetH, scaleH;
+    };
+    const Case cases[] = {
+        {"", 72, 36, 0, 72.0 / 1000},
+        {"\\picscalex50", 36, 36, 0, 36.0 / 1000},
+        {"\\piccropl144", 64.8, 36, -7.2, 72.0 / 1000},
+    };
+    for (const Case& c : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720" + c.words + " " +
+                  kMetafileHex + "}x}");
+        ASSERT_TRUE(gAlerts.empty()) << c.words << ": " << gAlerts[0];
+        PictureBoxRecord* picture = Anchored();
+        ASSERT_NE(picture, nullptr) << c.words;
+        EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), c.width, 0.01) << c.words;
+        EXPECT_NEAR(Points(picture->geometry.box.bottom - picture->geometry.box.top), c.height, 0.01) << c.words;
+        EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kOffsetH)), c.offsetH, 0.01) << c.words;
+        EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kScaleH)), c.scaleH, 0.0001) << c.words;
+        EXPECT_NEAR(Points(GetPictureField(picture, picture_fields::kResolutionH)), 1000.0 / 72, 0.001) << c.words;
+        EXPECT_EQ(Text(story_).back(), 'x');
+    }
+}
+
+TEST_F(RtfPictureTest, ZeroGoalTakesThePicturesOwnSize) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 100, 0.01);
+    EXPECT_NEAR(Points(picture->geometry.box.bottom - picture->geometry.box.top), 50, 0.01);
+}
+
+TEST_F(RtfPictureTest, BinaryDataKeepsBracesAndBadBitmapsAreRefused) {
+    const std::string dib = Dib8x2();
+    ImportRtf("{\\rtf1 {\\pict\\dibitmap0\\picwgoal160\\pichgoal40\\bin" + std::to_string(dib.size()) + " " + dib +
+              "}y}");
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 8, 0.01);
+    ASSERT_GE(GetHandleSize(picture->content), 60 + static_cast<std::int32_t>(dib.size()));
+    EXPECT_EQ(std::memcmp(DerefHandleAs<char>(picture->content) + 60, dib.data(), dib.size()), 0);
+    EXPECT_EQ(Text(story_).back(), 'y');
+
+    std::string tall = dib;
+    tall[8] = 100;  // a hundred rows said, two given
+    for (const std::string& bad : {"\\dibitmap0\\bin" + std::to_string(tall.size()) + " " + tall,
+                                   std::string("\\wbitmap0\\picw64\\pich64\\wbmbitspixel1 00FF"),
+                                   std::string("\\wmetafile9\\picw10\\pich10 ") + kMetafileHex}) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        gAlerts.clear();
+        EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict" + bad + "}b}"), "a") << bad;
+        EXPECT_EQ(gAlerts.size(), 1u) << bad;
+        EXPECT_EQ(FindAnchoredItemAt(story_, 1, box_), nullptr) << bad;
+    }
+}
+
+TEST_F(RtfPictureTest, AWrittenMetafileKeepsItsGoal) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720 " + kMetafileHex + "}}");
+    ASSERT_NE(Anchored(), nullptr);
+    const std::string path = temp_ + "/picture.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string rtf = ReadFile(path);
+    EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720\r\n"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\picscalex"), std::string::npos);
+    EXPECT_NE(rtf.find("0100090000030C000000"), std::string::npos);
+}
+
+}  // namespace
+
+// --- Filter modules ------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int16_t kModules = 5;
+ModuleRecord gModuleTable[kModules] = {};
+std::int16_t gCaller = -1;
+std::vector<std::string> gCalls;  // "module:callback"
+std::string gChunkText;            // what a reading module hands over
+std::int32_t gChunkKind = 0, gChunkCount = -1;
+std::string gExported;
+std::vector<std::int16_t> gRefusing;
+
+std::int16_t TableCount() { return kModules; }
+ModuleRecord* TableRecord(std::int16_t i) { return i >= 0 && i < kModules ? &gModuleTable[i] : nullptr; }
+bool Caller(FilterCaller* caller) {
+    caller->moduleIndex = gCaller;
+    caller->moduleKind = gModuleTable[gCaller].kind;
+    return true;
+}
+
+std::uint32_t Note(std::uint32_t callback) {
+    gCalls.push_back(std::to_string(GetCurrentModuleIndex()) + ":" + std::to_string(callback));
+    return 0;
+}
+// A current-interface module that takes every file, with or without its ids.
+std::uint32_t ProbeWithoutIds(void* record) {
+    Note(98);
+    static_cast<TextProbeRecord*>(record)->taken = 1;
+    return 0;
+}
+std::uint32_t ProbeWithIds(void* record) {
+    Note(98);
+    auto* probe = static_cast<TextProbeRecord*>(record);
+    probe->taken = 1;
+    probe->target = GetCurrentModuleIndex();
+    probe->beginId = 14;
+    probe->readId = 15;
+    probe->endId = 16;
+    return 0;
+}
+std::uint32_t Begin(void*) {
+    Note(14);
+    const std::int16_t me = GetCurrentModuleIndex();
+    return std::find(gRefusing.begin(), gRefusing.end(), me) != gRefusing.end() ? 1 : 0;
+}
+std::uint32_t Read(void* record) {
+    Note(15);
+    auto* call = static_cast<TextImportCall*>(record);
+    if (gChunkText.empty() && gChunkCount < 0) return 0;
+    call->charAttributes->specialKind = static_cast<std::uint32_t>(gChunkKind);
+    call->count = gChunkCount >= 0 ? gChunkCount : static_cast<std::int32_t>(gChunkText.size());
+    std::memcpy(call->buffer, gChunkText.data(), gChunkText.size());
+    gChunkText.clear();
+    gChunkCount = -1;
+    return 0;
+}
+std::uint32_t End(void*) { return Note(16); }
+std::uint32_t ExportBegin(void*) { return Note(19); }
+std::uint32_t ExportWrite(void* record) {
+    Note(20);
+    auto* call = static_cast<TextExportCall*>(record);
+    gExported += "[" + std::string(reinterpret_cast<char*>(call->buffer), static_cast<size_t>(call->count)) + "]";
+    return 0;
+}
+std::uint32_t ExportEnd(void*) { return Note(21); }
+
+class FilterModuleTest : public TextFilterTest {
+protected:
+    void SetUp() override {
+        TextFilterTest::SetUp();
+        for (ModuleRecord& m : gModuleTable) m = ModuleRecord{};
+        for (std::int16_t i = 1; i < kModules; ++i) gModuleTable[i].order = 100;
+        gModuleTable[1].kind = gModuleTable[4].kind = kModuleKindCurrent;
+        gModuleTable[2].kind = gModuleTable[3].kind = kModuleKindOlder;
+        ModuleTableHooks hooks;
+        hooks.moduleCount = TableCount;
+        hooks.moduleRecord = TableRecord;
+        SetModuleTableHooks(hooks);
+        ASSERT_TRUE(CreateCallbackRegistry());
+        SetFilterCallerHook(&Caller);
+        gCalls.clear();
+        gRefusing.clear();
+        gChunkText.clear();
+        gChunkKind = 0;
+        gChunkCount = -1;
+        gExported.clear();
+    }
+    void TearDown() override {
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+        SetFilterCallerHook(nullptr);
+        DisposeCallbackRegistry();
+        SetModuleTableHooks({});
+        TextFilterTest::TearDown();
+    }
+    static void Subscribe(std::int16_t module, std::int32_t callback, CallbackFunction function) {
+        SetCurrentModuleIndex(module);
+        std::uint16_t tag = 0;
+        ASSERT_EQ(RegisterCallback(callback, function, kSubscriptionActive, 100, &tag), 0u);
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    }
+    static void ImportEntry(std::int16_t module, const char (&type)[5], const char* name) {
+        gCaller = module;
+        ASSERT_EQ(RegisterTextImportFilter(MakeFourCharCode(type), name, 0), 1);
+    }
+    static void Reader(std::int16_t module) {
+        Subscribe(module, 14, Begin);
+        Subscribe(module, 15, Read);
+        Subscribe(module, 16, End);
+    }
+};
+
+TEST_F(FilterModuleTest, ProbeIdsOfZeroDoNotEndTheRound) {
+    Subscribe(1, 98, ProbeWithoutIds);
+    Subscribe(4, 98, ProbeWithIds);
+    Reader(4);
+    gChunkText = "from the module";
+    EXPECT_EQ(Import("any.abc", "file bytes"), "from the module");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"1:98", "4:98", "4:14", "4:15", "4:15", "4:16"}));
+}
+
+TEST_F(FilterModuleTest, RefusalsWalkTheOlderFiltersFromEntryTwo) {
+    ImportEntry(2, "XYZ\0", "Two");
+    ImportEntry(3, "ABC\0", "Three");
+    Reader(2);
+    Reader(3);
+    gRefusing = {3};
+    gChunkText = "read by two";
+    EXPECT_EQ(Import("f.abc", "bytes"), "read by two");
+    // The type's own entry first, then from entry 2 on.
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"3:14", "2:14", "2:15", "2:15", "2:16"}));
+
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gCalls.clear();
+    gRefusing = {2, 3};
+    EXPECT_EQ(Import("g.abc", "plain bytes"), "plain bytes");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"3:14", "2:14", "3:14"}));
+}
+
+TEST_F(FilterModuleTest, GroupFilesGoOnlyToTheirOwnEntry) {
+    ImportEntry(2, "ABC\0", "Two");
+    Reader(2);
+    EXPECT_EQ(Import("x.vtg", "group bytes"), "group bytes");
+    EXPECT_TRUE(gCalls.empty());
+    ImportEntry(3, "VTG\0", "Group");
+    Reader(3);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gChunkText = "group";
+    EXPECT_EQ(Import("y.vtg", "bytes"), "group");
+    EXPECT_EQ(gCalls.front(), "3:14");
+}
+
+TEST_F(FilterModuleTest, AnAnchoredChunkOfTwoBytesIsABadFormat) {
+    ImportEntry(2, "ABC\0", "Two");
+    Reader(2);
+    gChunkKind = 1;
+    gChunkCount = 2;
+    EXPECT_EQ(ImportTextIntoBox(WriteFile("a.abc", "bytes").c_str(), kTextFlagNoProgress), kMessageBadFileFormat70);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "Bad file format.");
+    EXPECT_EQ(gCalls.back(), "2:16");  // the end call is still made
+}
+
+TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
+    gCaller = 2;
+    ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), MakeFourCharCode("ABC\0"), "Two", 0), 1);
+    Subscribe(2, 19, ExportBegin);
+    Subscribe(2, 20, ExportWrite);
+    Subscribe(2, 21, ExportEnd);
+    ImportRtf("{\\rtf1 plain {\\b bold} end}");
+    const std::string path = temp_ + "/out.abc";
+    ASSERT_EQ(Save(path, 2, kTextFlagUseValue), 0);
+    EXPECT_EQ(gExported, "[plain ][bold][ end]");
+    EXPECT_EQ(gCalls.front(), "2:19");
+    EXPECT_EQ(gCalls.back(), "2:21");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
+    ParaStyleRecord style{};
+    std::strcpy(style.header.name, "1st Level");
+    style.header.basedOn = 1;
+    style.paragraph.tabList = -1;
+    std::int16_t index = -1;
+    ASSERT_TRUE(AddStyleSheet(&index, &style, true));
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "x", 1), 0);
+    const std::string path = temp_ + "/styles.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string rtf = ReadFile(path);
+    EXPECT_NE(rtf.find("{\\s" + std::to_string(index + 1)), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\sbasedon1 1st Level;}\r\n"), std::string::npos) << rtf;
+    // Read back without a message.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    EXPECT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress | kTextFlagUseValue | kTextFlagValue), 0);
+    EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+    EXPECT_EQ(Text(story_), "x");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilterModuleTest, SourcesThatAreNoFilesGoOnlyToModules) {
+    ImportEntry(2, "ABC\0", "Two");
+    Reader(2);
+    gChunkText = "from memory";
+    Handle source = AllocateHandleClear(8);
+    const FourCharCode type = MakeFourCharCode("ABC\0");
+    std::memcpy(DerefHandleAs<std::uint8_t>(source) + 4, &type, 4);
+    EXPECT_EQ(ImportFileIntoBox(source, kTextFlagNotAFile | kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_), "from memory");
+    EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kImportedFileTag)) << "no file to record";
+    // A type no module reads cannot come in.
+    const FourCharCode other = MakeFourCharCode("QQQ\0");
+    std::memcpy(DerefHandleAs<std::uint8_t>(source) + 4, &other, 4);
+    gRefusing = {2};
+    EXPECT_EQ(ImportFileIntoBox(source, kTextFlagNotAFile | kTextFlagNoProgress), kErrorNoSuchFile);
+    FreeHandle(source);
+
+    gCaller = 2;
+    ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), MakeFourCharCode("ABC\0"), "Two", 0), 1);
+    Subscribe(2, 19, ExportBegin);
+    Subscribe(2, 20, ExportWrite);
+    Subscribe(2, 21, ExportEnd);
+    Handle destination = AllocateHandleClear(sizeof(TextFileSpec));
+    const std::uint16_t entry = 2;
+    std::memcpy(DerefHandle(destination), &entry, 2);
+    EXPECT_EQ(SaveTextCommand(destination, kTextFlagNotAFile | kTextFlagUseValue | kTextFlagNoProgress), 0);
+    EXPECT_EQ(gExported, "[from memory]");
+    const std::uint16_t plain = 0;
+    std::memcpy(DerefHandle(destination), &plain, 2);
+    EXPECT_NE(SaveTextCommand(destination, kTextFlagNotAFile | kTextFlagUseValue | kTextFlagNoProgress), 0);
+    FreeHandle(destination);
+}
+
+}  // namespace
+
+namespace {
+
+int gMissingFontReports = 0;
+std::int16_t CountMissingFontReport(MissingFontsHook* hook, DocumentRecord*) {
+    ++gMissingFontReports;
+    FontNameEntry entry;
+    EXPECT_TRUE(FindFontEntry(hook->missing, kNoHandle, 30000, &entry, nullptr));
+    EXPECT_STREQ(entry.familyName, "unknown");
+    return 0;
+}
+
+TEST_F(TextFilterTest, TextInAMissingFontShowsMissingFontsUnlessAskedNot) {
+    MissingFontsHook* hook = GetMissingFontsHook();
+    const auto saved = hook->function;
+    hook->function = &CountMissingFontReport;
+    gMissingFontReports = 0;
+    DerefStory(story_)->insertionChar.font = 30000;  // no such font
+    Import("a.txt", "text", kTextFlagNoMissingFonts);
+    EXPECT_EQ(gMissingFontReports, 0);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    DerefStory(story_)->insertionChar.font = 30000;
+    Import("b.txt", "text");
+    EXPECT_EQ(gMissingFontReports, 1);
+    hook->function = saved;
+}
+
+}  // namespace
