@@ -424,6 +424,25 @@ std::int16_t ReadSavedVersionList() {
     return ReadInto(kTableSavedBy, kSwapAll32, 0);
 }
 
+// The print settings' lengths are held to what printing can place (the bleed,
+// tile overlap, paper offset and page gap within the largest spread, the
+// paper within twice its reach of a Fixed's) and the stored scale to the
+// reciprocals of 25 % to 400 %: every job sums them with the page's edges.
+void LimitPrintSettings(Handle setup) {
+    if (setup == kNoHandle || GetHandleSize(setup) < 52) return;
+    constexpr Fixed kPoint = 0x10000;
+    std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(setup);
+    const auto limit = [bytes](std::int32_t at, Fixed least, Fixed most) {
+        Fixed value;
+        std::memcpy(&value, bytes + at, 4);
+        value = std::clamp(value, least, most);
+        std::memcpy(bytes + at, &value, 4);
+    };
+    for (const std::int32_t at : {24, 28, 40, 44}) limit(at, 0, 3456 * kPoint);
+    for (const std::int32_t at : {32, 36}) limit(at, 0, 16384 * kPoint);
+    limit(48, kPoint / 4, 4 * kPoint);
+}
+
 std::int16_t ReadPrintSections() {
     Handle platform = kNoHandle;
     std::int16_t error = GetHandle(&platform);
@@ -463,6 +482,7 @@ std::int16_t ReadPrintSections() {
         FreeHandle(setup);
         return error;
     }
+    LimitPrintSettings(setup);
     Replace(kTablePrintSetup, setup);
     return ReadInto(kTableSecondPrint, 73, 0);
 }

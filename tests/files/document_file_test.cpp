@@ -806,6 +806,16 @@ ParaFormatRecord& UsedParaFormat(std::int16_t slot) {
     return *f;
 }
 
+// A Fixed field of the document's print settings (made when it has none).
+Fixed& PrintField(std::int16_t slot, std::int32_t at) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    if (d->printSettings == kNoHandle || GetHandleSize(d->printSettings) < 372) {
+        DisposeHandleAndClear(&d->printSettings);
+        d->printSettings = DefaultPrintSetupRecord();
+    }
+    return *reinterpret_cast<Fixed*>(DerefHandleAs<std::uint8_t>(d->printSettings) + at);
+}
+
 TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
     using Damage = void (*)(std::int16_t slot);
     using Check = bool (*)(std::int16_t slot);
@@ -908,6 +918,13 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leading == Pt(1080); }},
         {"left indent far", [](std::int16_t s) { UsedParaFormat(s).attributes.leftIndent = INT32_MIN; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leftIndent == -Pt(3456); }},
+        // Print settings.
+        {"bleed far", [](std::int16_t s) { PrintField(s, 24) = INT32_MIN; }, 0,
+         [](std::int16_t s) { return PrintField(s, 24) == 0; }},
+        {"print scale 0", [](std::int16_t s) { PrintField(s, 48) = 0; }, 0,
+         [](std::int16_t s) { return PrintField(s, 48) == kFixedOne / 4; }},
+        {"paper width far", [](std::int16_t s) { PrintField(s, 32) = 0x7FFFFFFF; }, 0,
+         [](std::int16_t s) { return PrintField(s, 32) == Pt(16384); }},
         {"incremental leading -2000", [](std::int16_t s) {
              ParaFormatRecord& f = UsedParaFormat(s);
              f.attributes.flags |= kParaIncrementalLeading;
