@@ -11,6 +11,7 @@
 #include "colour/colour_list.h"
 #include "model/item.h"
 #include "pictures/picture_box.h"
+#include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "ui/program_version.h"
 
@@ -789,8 +790,21 @@ std::int16_t ParseEpsHeader(PictureStream& file, std::uint16_t mode, EpsInfoReco
             needed.erase(std::remove_if(needed.begin(), needed.end(),
                                         [&](const std::string& f) { return parser.supplied.count(f) != 0; }),
                          needed.end());
-            // Not built: the symbol font index of FreeHand files printed
-            // (looked up among the fonts by number).
+            // A FreeHand file printed names its re-encoded Symbol font by
+            // its 1-based place in the font list; the first place does not
+            // count.
+            if ((mode & kEpsPrinting) && parser.freeHand) {
+                std::int16_t symbol = 0;
+                FindFontNumberByName("Symbol", &symbol);
+                for (std::size_t i = 1; i < needed.size() && i < 32767; ++i) {
+                    std::int16_t number = 0;
+                    FindFontNumberByName(needed[i].c_str(), &number);
+                    if (needed[i] == "Symbol" || (symbol != 0 && number == symbol)) {
+                        record->symbolFontIndex = std::int16_t(i + 1);
+                        break;
+                    }
+                }
+            }
             if (!(mode & kEpsKeepFonts) || !SetList(&record->neededFonts, needed)) DisposeHandleAndClear(&record->neededFonts);
         }
         if (parser.CollectsColours() && record->cmykCustomColors != kNoHandle) {

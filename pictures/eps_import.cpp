@@ -45,7 +45,9 @@ bool AddEpsCustomColor(const std::string& name, const std::uint16_t cmyk[4]) {
     for (FourCharCode m = GetFirstColorModel(); m != 0 && model == 0; m = GetNextColorModel(m)) {
         if (SendModelOperation(m, 500, 0, 0) == 0 || SendModelOperation(m, 100, 0, 0) == 0) continue;
         char found[kColorValueSize] = {};
-        if (SendModelOperation(m, 101, 0, 4, {ColorRequestPointer(colourName.c_str()), ColorRequestPointer(found)}) != 0 &&
+        // 101: (name, form, out value).
+        if (SendModelOperation(m, 101, 0, 0,
+                               {ColorRequestPointer(colourName.c_str()), 4, ColorRequestPointer(found)}) != 0 &&
             found[0]) {
             model = m;
             std::memcpy(value, found, sizeof value);

@@ -160,6 +160,31 @@ TEST(EpsHeader, ListsColoursAndContinuationLines) {
     FreeEpsInfoRecord(&info);
 }
 
+// A FreeHand file printed names its Symbol font by its 1-based place in the
+// needed fonts; the first place and other writers' files do not count.
+TEST(EpsHeader, SymbolFontPlaceOfFreeHandFiles) {
+    struct Case {
+        const char* creator;
+        const char* fonts;
+        std::uint16_t mode;
+        std::int16_t index;
+    } cases[] = {
+        {"FreeHand 8", "Times-Roman Courier Symbol", kEpsPrinting, 3},
+        {"FreeHand 8", "Symbol Times-Roman", kEpsPrinting, -1},
+        {"FreeHand 8", "Times-Roman Symbol Courier Symbol", kEpsPrinting, 2},
+        {"FreeHand 8", "Times-Roman Courier Symbol", kEpsKeepFonts, -1},
+        {"Other 1.0", "Times-Roman Courier Symbol", kEpsPrinting, -1},
+    };
+    for (const Case& c : cases) {
+        EpsInfoRecord info;
+        const std::string text = std::string("%!PS\n%%Creator: ") + c.creator + "\n%%DocumentFonts: " + c.fonts +
+                                 "\n%%EndComments\nx\n";
+        ASSERT_EQ(Parse(text, c.mode, &info), 0) << c.fonts;
+        EXPECT_EQ(info.symbolFontIndex, c.index) << c.creator << ": " << c.fonts;
+        FreeEpsInfoRecord(&info);
+    }
+}
+
 TEST(EpsHeader, CmykCustomColorValues) {
     struct Case {
         const char* line;

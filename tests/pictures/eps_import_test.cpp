@@ -265,6 +265,48 @@ TEST_F(EpsImport, CustomColoursJoinTheDocument) {
     EXPECT_EQ(count(), before + 1);
 }
 
+// A colour-library model that knows the name gives the colour its own model
+// and value: asked with operation 101 (name, form 4, out value).
+std::int32_t FakeLibraryModel(ColorModelRequest* r) {
+    r->handled = 1;
+    switch (r->operation) {
+        case 100: case 500: r->result = 1; break;
+        case 101: {
+            const auto* name = static_cast<const char*>(ColorRequestAddress(r->args[0]));
+            auto* out = static_cast<char*>(ColorRequestAddress(r->args[2]));
+            r->result = 0;
+            if (name && out && r->args[1] == 4 && std::strcmp(name, "Eps Library Red") == 0) {
+                std::strcpy(out, "NAM=Eps Library Red");
+                r->result = 1;
+            }
+            break;
+        }
+        default: r->handled = 0; break;
+    }
+    return r->result;
+}
+
+TEST_F(EpsImport, ALibraryThatKnowsTheNameGivesItsValue) {
+    const FourCharCode library = MakeFourCharCode("TLib");
+    ASSERT_NE(RegisterColorModelHandler(library, FakeLibraryModel), 0);
+    const std::uint16_t cmyk[4] = {0, 65535, 65535, 0};
+    const Handle list = GetCurrentColorList();
+    const auto modelOf = [&](const char* name) {
+        const std::uint32_t id = FindColorByPlateName(name);
+        FourCharCode model = 0;
+        char value[kColorValueSize] = {};
+        if (id != kNoColorId && !(id & kColorIdEndBit)) GetColorValue(list, ColorId(id), 1, &model, value);
+        return std::make_pair(model, std::string(value));
+    };
+    ASSERT_TRUE(AddEpsCustomColor("Eps Library Red", cmyk));
+    EXPECT_EQ(modelOf("Eps Library Red"), std::make_pair(library, std::string("NAM=Eps Library Red")));
+    ASSERT_TRUE(AddEpsCustomColor("Eps Plain Red", cmyk));
+    EXPECT_EQ(modelOf("Eps Plain Red").first, kModelCmyk) << "no library knows it";
+    // The built-in models come back without the fake library.
+    DisposeColorModelRegistry();
+    EnsureColourModels();
+}
+
 class EpsImportCancel : public HeadlessWindowTest {};
 
 // A key press waiting while the TIFF preview of a silent import is built

@@ -186,6 +186,9 @@ TEST_F(EpsPlates, PlateFilesAreFoundOnlyBesideThePicture) {
         {"../secret.eps", ""},
         {referee::Folder() + "/secret.eps", ""},
         {"sub/../../secret.eps", ""},
+        // Names of folders are not plate files.
+        {"", ""},
+        {"sub", ""},
     };
     for (const Case& c : cases) {
         std::int16_t file = 0, volume = 0;
