@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "colour/colour_conversion.h"
 #include "platform/graphics_device.h"
@@ -65,6 +66,18 @@ TEST_F(ColourWheelTest, APointerPicksHueBySideAndSaturationByDistance) {
     EXPECT_FALSE(ColorWheelPointColor(1, 1, 0, 0, &out));
     EXPECT_EQ(ColorWheelRadius(3, 50), -1);
     EXPECT_EQ(DrawColorWheel(0, kNoHandle, 3, 50, HsbValue{0, 0, 0xFFFF}), kNoHandle);
+
+    // Nor does it carry a marker: its image stays button face, and no marker
+    // pixel lands outside an image narrower than the marker.
+    image = DrawColorWheel(0, kNoHandle, 100, 100, HsbValue{0, 0, 0xFFFF});
+    const std::uint32_t face = Pixel(0, 0);
+    for (auto [w, h] : {std::pair{4, 4}, std::pair{4, 30}, std::pair{30, 5}}) {
+        Handle tiny = DrawColorWheel(0, kNoHandle, w, h, HsbValue{0x4000, 0xFFFF, 0xFFFF});
+        ASSERT_NE(tiny, kNoHandle) << w << "x" << h;
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) EXPECT_EQ(GetWheelImagePixel(tiny, x, y), face) << w << "x" << h << " " << x << "," << y;
+        DisposeWheelImage(tiny);
+    }
 }
 
 TEST_F(ColourWheelTest, HueRunsCounterClockwiseFromThreeOClock) {
