@@ -228,4 +228,36 @@ TEST_F(ColourWheelTest, TheControlTracksThePointerAndNotifiesTheDialog) {
     PopCurrentWindow();
 }
 
+TEST_F(ColourWheelTest, APaletteWheelsMarkerIsBlackOnBrightAndWhiteOnDark) {
+    SetSimulatedScreenFormat(8, true);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    sys::PaletteEntry entries[kWheelPaletteSize] = {};
+    SetWheelPalette(sys::NewPalette(entries, kWheelPaletteSize));
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventCreateControls) EXPECT_EQ(CreateColorWheelControl(20), 0u);
+        return -1;
+    };
+    const std::uint32_t id = OpenModeless();
+    sys::WindowHandle control = sys::GetDialogItem(GetFrameworkSystemWindow(id), 20);
+    ASSERT_NE(control, 0);
+    PushCurrentWindow(id);
+    const sys::Rect client = sys::GetClientRect(control);
+    const std::int32_t cx = (client.right - client.left) / 2, cy = (client.bottom - client.top) / 2;
+    RedrawControlNow(20);
+    // The marker at the centre, repainted alone, in the colour the brightness asks for.
+    for (auto [brightness, colour] : {std::pair{0xC000, 0x000000u}, std::pair{0xBFFF, 0xFFFFFFu}, std::pair{0xFFFF, 0x000000u}}) {
+        HsbValue set{0, 0, static_cast<std::uint16_t>(brightness)};
+        SetColorWheelColor(20, &set);
+        RedrawControlNow(20);
+        SetColorWheelColor(20, nullptr);
+        ASSERT_EQ(BeginControlDrawing(20), 0u);
+        sys::DeviceContext dc = 0;
+        ASSERT_EQ(GetControlDrawingDC(20, &dc), 0u);
+        EXPECT_EQ(sys::GetPixelColor(dc, cx, cy) & 0xFFFFFFu, colour) << std::hex << brightness;
+        EXPECT_EQ(sys::GetPixelColor(dc, cx + 2, cy - 2) & 0xFFFFFFu, colour) << std::hex << brightness;
+        EndControlDrawing(20);
+    }
+    PopCurrentWindow();
+}
+
 }  // namespace
