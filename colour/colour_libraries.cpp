@@ -814,7 +814,16 @@ bool RegisterColorLibraries() {
         data.libraryId = static_cast<std::uint16_t>(id);
         data.processCount = header->processCount;
         const FourCharCode code = header->systemCode;
-        if (!IsColorModelRegistered(code) && RegisterColorModelHandler(code, LibraryModelHandler) == 0) {
+        if (IsColorModelRegistered(code)) {
+            // Only this library's own model (registered at an earlier start)
+            // takes its data again: another model's data is never replaced.
+            LibraryModelData held{};
+            if (GetColorModelData(code, sizeof held, &held) != static_cast<std::int32_t>(sizeof held) ||
+                held.libraryId != static_cast<std::uint16_t>(id)) {
+                all = false;
+                continue;
+            }
+        } else if (RegisterColorModelHandler(code, LibraryModelHandler) == 0) {
             all = false;
             continue;
         }

@@ -170,6 +170,25 @@ TEST_F(ColourLibraryTest, OnlySoundBlocksOfThisVersionAndByteOrderAreRegistered)
     EXPECT_EQ(data.processCount, 4);
 }
 
+// A library whose system code another model (a module's, or an earlier
+// library's) already holds is not registered and leaves that model's data be.
+TEST_F(ColourLibraryTest, ACodeAlreadyHeldKeepsItsModelsData) {
+    const FourCharCode module = MakeFourCharCode("Mod0");
+    ASSERT_EQ(RegisterColorModelHandler(module, [](ColorModelRequest*) { return 0; }), 1);
+    const char held[8] = "module";
+    ASSERT_EQ(SetColorModelData(module, sizeof held, held), static_cast<std::int32_t>(sizeof held));
+    AddResourceBytes(kLibraryBlockType, 20, library_fixtures::BuildBlock(20, "Lib0", 402, false));
+    AddResourceBytes(kLibraryBlockType, 21, library_fixtures::BuildBlock(21, "Lib0", 402, false));
+    AddResourceBytes(kLibraryBlockType, 22, library_fixtures::BuildBlock(22, "Mod0", 402, false));
+    EXPECT_FALSE(RegisterColorLibraries());
+    char data[8] = {};
+    EXPECT_EQ(GetColorModelData(module, sizeof data, data), static_cast<std::int32_t>(sizeof held));
+    EXPECT_STREQ(data, "module");
+    LibraryModelData library{};
+    ASSERT_EQ(GetColorModelData(MakeFourCharCode("Lib0"), sizeof library, &library), 260);
+    EXPECT_EQ(library.libraryId, 20);
+}
+
 // Counts, ids and chains of a block are bounded by its records.
 TEST_F(ColourLibraryTest, DamagedFieldsOfASoundPoolAreNotFollowed) {
     std::vector<std::uint8_t> bytes = library_fixtures::BuildBlock(20, "Lib0", 402, false);
