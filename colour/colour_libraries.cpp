@@ -154,7 +154,8 @@ std::string NamedBy(Handle block, std::uint16_t id, bool display) {
     const LibrarySwatchRecord* swatch = SwatchOf(block, id);
     if (!header || !swatch) return "";
     std::string pattern = TemplateText(block, *header, display, swatch->templateIndex);
-    std::string name = ExpandLibraryEscapes(SwatchName(swatch));
+    // A value name keeps the name as stored: it is looked up by that name again.
+    std::string name = display ? ExpandLibraryEscapes(SwatchName(swatch)) : SwatchName(swatch);
     std::size_t at = pattern.find("%n");
     if (at == std::string::npos) return name;
     return pattern.substr(0, at) + name + pattern.substr(at + 2);

@@ -98,6 +98,23 @@ TEST_F(ColourLibraryTest, EscapesAreReplacedOrDropped) {
     EXPECT_EQ(ExpandLibraryEscapes("\\OPDQ\\x\\CLDQ\\"), "\x93x\x94");
 }
 
+// A value string keeps the swatch's name as stored, so that it names the swatch again.
+TEST_F(ColourLibraryTest, AValueStringOfANameWithAnEscapeReadsBack) {
+    const std::string name = "Gold\\TDMK\\";
+    std::vector<std::uint8_t> bytes(152 + 34 + name.size() - name.size() % 2, 0);
+    library_fixtures::Put16(bytes, 0, 1);
+    library_fixtures::Put16(bytes, 2, 1);
+    library_fixtures::Put16(bytes, 152, 40000);
+    std::memcpy(bytes.data() + 152 + 31, name.data(), name.size());
+    AddResourceBytes(kLegacyLibraryType, 2003, bytes);
+    AddResourceBytes(kLegacyLibraryType, 103, library_fixtures::LegacyTexts());
+    ScanColorLibraries();
+    const std::uint16_t swatch = GetLibrarySwatchAt(3, 0, 0);
+    ASSERT_NE(swatch, 0);
+    EXPECT_EQ(Value(3, swatch), "NAM=" + name);
+    EXPECT_EQ(DecodeLibraryValue(3, Value(3, swatch).c_str()), swatch);
+}
+
 TEST_F(ColourLibraryTest, PrefixLookUpFindsTypedBeginnings) {
     library_fixtures::AddLegacyLibrary(3, 3, 7, true);
     ScanColorLibraries();
