@@ -154,7 +154,8 @@ std::string NamedBy(Handle block, std::uint16_t id, bool display) {
     const LibrarySwatchRecord* swatch = SwatchOf(block, id);
     if (!header || !swatch) return "";
     std::string pattern = TemplateText(block, *header, display, swatch->templateIndex);
-    std::string name = ExpandLibraryEscapes(SwatchName(swatch));
+    // A value name keeps the name as stored: it is looked up by that name again.
+    std::string name = display ? ExpandLibraryEscapes(SwatchName(swatch)) : SwatchName(swatch);
     std::size_t at = pattern.find("%n");
     if (at == std::string::npos) return name;
     return pattern.substr(0, at) + name + pattern.substr(at + 2);
@@ -814,7 +815,16 @@ bool RegisterColorLibraries() {
         data.libraryId = static_cast<std::uint16_t>(id);
         data.processCount = header->processCount;
         const FourCharCode code = header->systemCode;
-        if (!IsColorModelRegistered(code) && RegisterColorModelHandler(code, LibraryModelHandler) == 0) {
+        if (IsColorModelRegistered(code)) {
+            // Only this library's own model (registered at an earlier start)
+            // takes its data again: another model's data is never replaced.
+            LibraryModelData held{};
+            if (GetColorModelData(code, sizeof held, &held) != static_cast<std::int32_t>(sizeof held) ||
+                held.libraryId != static_cast<std::uint16_t>(id)) {
+                all = false;
+                continue;
+            }
+        } else if (RegisterColorModelHandler(code, LibraryModelHandler) == 0) {
             all = false;
             continue;
         }

@@ -187,15 +187,17 @@ void MarkerPoint(const WheelImage& image, const HsbValue& colour, std::int32_t r
     const double angle = colour.hue * 2.0 * M_PI / 65535.0;
     const std::int32_t px = sq.left + sq.half + static_cast<std::int32_t>(r * std::cos(angle));
     const std::int32_t py = sq.top + sq.half - static_cast<std::int32_t>(r * std::sin(angle));
-    *x = std::clamp(px, 2, image.header.width - 3);
-    *y = std::clamp(py, 2, image.header.height - 3);
+    // Never std::clamp: an image under 5 pixels has no range between 2 and size - 3.
+    *x = std::max(2, std::min(px, image.header.width - 3));
+    *y = std::max(2, std::min(py, image.header.height - 3));
 }
 
 void InvertMarker(Handle image, const HsbValue& colour, std::int32_t radius) {
     std::int32_t cx = 0, cy = 0;
     MarkerPoint(*ImageOf(image), colour, radius, &cx, &cy);
-    for (std::int32_t y = cy - 2; y <= cy + 2; ++y)
-        for (std::int32_t x = cx - 2; x <= cx + 2; ++x) {
+    const WheelImage& record = *ImageOf(image);
+    for (std::int32_t y = std::max(cy - 2, 0); y <= std::min(cy + 2, record.header.height - 1); ++y)
+        for (std::int32_t x = std::max(cx - 2, 0); x <= std::min(cx + 2, record.header.width - 1); ++x) {
             std::uint32_t pixel;
             std::memcpy(&pixel, PixelAt(image, x, y), 4);
             pixel = (~pixel) & 0xFFFFFFu;
@@ -222,7 +224,8 @@ bool ClientSize(std::int32_t item, std::int32_t* width, std::int32_t* height) {
 
 void DrawPaletteMarker(std::int32_t item, const WheelControlData& data) {
     std::int32_t width = 0, height = 0;
-    if (!ClientSize(item, &width, &height) || ColorWheelRadius(width, height) < 0) return;
+    // A wheel of radius 0 has no colour to mark.
+    if (!ClientSize(item, &width, &height) || ColorWheelRadius(width, height) <= 0) return;
     WheelImage* image = ImageOf(data.image);
     if (!image) return;
     if (BeginControlDrawing(item) != 0) return;
@@ -394,7 +397,8 @@ Handle DrawColorWheel(std::int32_t, Handle image, std::int32_t width, std::int32
     }
     if (!palette) {
         RenderTrueColour(image, colour.brightness);
-        InvertMarker(image, colour, radius);
+        // A wheel of radius 0 has no colour to mark (nor is it tracked).
+        if (radius > 0) InvertMarker(image, colour, radius);
     }
     return image;
 }

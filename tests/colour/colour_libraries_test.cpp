@@ -98,6 +98,23 @@ TEST_F(ColourLibraryTest, EscapesAreReplacedOrDropped) {
     EXPECT_EQ(ExpandLibraryEscapes("\\OPDQ\\x\\CLDQ\\"), "\x93x\x94");
 }
 
+// A value string keeps the swatch's name as stored, so that it names the swatch again.
+TEST_F(ColourLibraryTest, AValueStringOfANameWithAnEscapeReadsBack) {
+    const std::string name = "Gold\\TDMK\\";
+    std::vector<std::uint8_t> bytes(152 + 34 + name.size() - name.size() % 2, 0);
+    library_fixtures::Put16(bytes, 0, 1);
+    library_fixtures::Put16(bytes, 2, 1);
+    library_fixtures::Put16(bytes, 152, 40000);
+    std::memcpy(bytes.data() + 152 + 31, name.data(), name.size());
+    AddResourceBytes(kLegacyLibraryType, 2003, bytes);
+    AddResourceBytes(kLegacyLibraryType, 103, library_fixtures::LegacyTexts());
+    ScanColorLibraries();
+    const std::uint16_t swatch = GetLibrarySwatchAt(3, 0, 0);
+    ASSERT_NE(swatch, 0);
+    EXPECT_EQ(Value(3, swatch), "NAM=" + name);
+    EXPECT_EQ(DecodeLibraryValue(3, Value(3, swatch).c_str()), swatch);
+}
+
 TEST_F(ColourLibraryTest, PrefixLookUpFindsTypedBeginnings) {
     library_fixtures::AddLegacyLibrary(3, 3, 7, true);
     ScanColorLibraries();
@@ -168,6 +185,25 @@ TEST_F(ColourLibraryTest, OnlySoundBlocksOfThisVersionAndByteOrderAreRegistered)
     EXPECT_STREQ(data.name, "Block Library");
     EXPECT_EQ(data.libraryId, 20);
     EXPECT_EQ(data.processCount, 4);
+}
+
+// A library whose system code another model (a module's, or an earlier
+// library's) already holds is not registered and leaves that model's data be.
+TEST_F(ColourLibraryTest, ACodeAlreadyHeldKeepsItsModelsData) {
+    const FourCharCode module = MakeFourCharCode("Mod0");
+    ASSERT_EQ(RegisterColorModelHandler(module, [](ColorModelRequest*) { return 0; }), 1);
+    const char held[8] = "module";
+    ASSERT_EQ(SetColorModelData(module, sizeof held, held), static_cast<std::int32_t>(sizeof held));
+    AddResourceBytes(kLibraryBlockType, 20, library_fixtures::BuildBlock(20, "Lib0", 402, false));
+    AddResourceBytes(kLibraryBlockType, 21, library_fixtures::BuildBlock(21, "Lib0", 402, false));
+    AddResourceBytes(kLibraryBlockType, 22, library_fixtures::BuildBlock(22, "Mod0", 402, false));
+    EXPECT_FALSE(RegisterColorLibraries());
+    char data[8] = {};
+    EXPECT_EQ(GetColorModelData(module, sizeof data, data), static_cast<std::int32_t>(sizeof held));
+    EXPECT_STREQ(data, "module");
+    LibraryModelData library{};
+    ASSERT_EQ(GetColorModelData(MakeFourCharCode("Lib0"), sizeof library, &library), 260);
+    EXPECT_EQ(library.libraryId, 20);
 }
 
 // Counts, ids and chains of a block are bounded by its records.

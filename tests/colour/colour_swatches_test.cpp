@@ -143,6 +143,21 @@ TEST_F(ColourSwatchTest, SwatchCellsAreFilledWithTheirColour) {
     cell.flags = 0x20;  // drawn disabled
     ASSERT_EQ(FindCellKind(kCellColorEntry)(&request), 1);
     EXPECT_EQ(canvas.At(25, 6), sys::MakeColorRef(255, 128, 128));
+    cell.flags = 0;
+
+    // A row with an edit palette entry scrolled out of the list's visible
+    // height is left undrawn; one inside it is drawn.
+    SetColorListSwatchPalette(kNoHandle, 8);
+    ColorEntryDescriptor animated{static_cast<std::uint32_t>(list), kColorGreen, 8, 0, 3};
+    request.data = &animated;
+    request.left = 34, request.right = 40;
+    for (auto [top, drawn] : {std::pair{8, false}, std::pair{0, true}}) {
+        request.top = top, request.bottom = top + 10;
+        const sys::ColorRef before = canvas.At(36, top + 2);
+        ASSERT_EQ(FindCellKind(kCellColorEntry)(&request), 1);
+        EXPECT_EQ(canvas.At(36, top + 2) != before, drawn) << top;
+    }
+    SetColorListSwatchPalette(kNoHandle, 0);
 }
 
 TEST_F(ColourSwatchTest, ShallowScreensShowNoSwatchInColourRows) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "colour/colour_conversion.h"
 #include "platform/graphics_device.h"
@@ -65,6 +66,18 @@ TEST_F(ColourWheelTest, APointerPicksHueBySideAndSaturationByDistance) {
     EXPECT_FALSE(ColorWheelPointColor(1, 1, 0, 0, &out));
     EXPECT_EQ(ColorWheelRadius(3, 50), -1);
     EXPECT_EQ(DrawColorWheel(0, kNoHandle, 3, 50, HsbValue{0, 0, 0xFFFF}), kNoHandle);
+
+    // Nor does it carry a marker: its image stays button face, and no marker
+    // pixel lands outside an image narrower than the marker.
+    image = DrawColorWheel(0, kNoHandle, 100, 100, HsbValue{0, 0, 0xFFFF});
+    const std::uint32_t face = Pixel(0, 0);
+    for (auto [w, h] : {std::pair{4, 4}, std::pair{4, 30}, std::pair{30, 5}}) {
+        Handle tiny = DrawColorWheel(0, kNoHandle, w, h, HsbValue{0x4000, 0xFFFF, 0xFFFF});
+        ASSERT_NE(tiny, kNoHandle) << w << "x" << h;
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) EXPECT_EQ(GetWheelImagePixel(tiny, x, y), face) << w << "x" << h << " " << x << "," << y;
+        DisposeWheelImage(tiny);
+    }
 }
 
 TEST_F(ColourWheelTest, HueRunsCounterClockwiseFromThreeOClock) {
@@ -212,6 +225,38 @@ TEST_F(ColourWheelTest, TheControlTracksThePointerAndNotifiesTheDialog) {
     for (const EventSeen& e : Rec().events) hit = hit || (e.event == kEventItemHit && e.item == 20);
     EXPECT_TRUE(hit);
     RedrawControlNow(20);
+    PopCurrentWindow();
+}
+
+TEST_F(ColourWheelTest, APaletteWheelsMarkerIsBlackOnBrightAndWhiteOnDark) {
+    SetSimulatedScreenFormat(8, true);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    sys::PaletteEntry entries[kWheelPaletteSize] = {};
+    SetWheelPalette(sys::NewPalette(entries, kWheelPaletteSize));
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventCreateControls) EXPECT_EQ(CreateColorWheelControl(20), 0u);
+        return -1;
+    };
+    const std::uint32_t id = OpenModeless();
+    sys::WindowHandle control = sys::GetDialogItem(GetFrameworkSystemWindow(id), 20);
+    ASSERT_NE(control, 0);
+    PushCurrentWindow(id);
+    const sys::Rect client = sys::GetClientRect(control);
+    const std::int32_t cx = (client.right - client.left) / 2, cy = (client.bottom - client.top) / 2;
+    RedrawControlNow(20);
+    // The marker at the centre, repainted alone, in the colour the brightness asks for.
+    for (auto [brightness, colour] : {std::pair{0xC000, 0x000000u}, std::pair{0xBFFF, 0xFFFFFFu}, std::pair{0xFFFF, 0x000000u}}) {
+        HsbValue set{0, 0, static_cast<std::uint16_t>(brightness)};
+        SetColorWheelColor(20, &set);
+        RedrawControlNow(20);
+        SetColorWheelColor(20, nullptr);
+        ASSERT_EQ(BeginControlDrawing(20), 0u);
+        sys::DeviceContext dc = 0;
+        ASSERT_EQ(GetControlDrawingDC(20, &dc), 0u);
+        EXPECT_EQ(sys::GetPixelColor(dc, cx, cy) & 0xFFFFFFu, colour) << std::hex << brightness;
+        EXPECT_EQ(sys::GetPixelColor(dc, cx + 2, cy - 2) & 0xFFFFFFu, colour) << std::hex << brightness;
+        EndControlDrawing(20);
+    }
     PopCurrentWindow();
 }
 
