@@ -1283,6 +1283,13 @@ TEST_F(OlderDocumentTest, PrintRecordsFromEitherByteOrderReadTheSame) {
     TableBlocks ti, tm;
     ti.printSetup = fields::Record(intel, false, map(72), 1, "Caf\xE4 Setter");
     tm.printSetup = fields::Record(motorola, true, map(72), 1, "Caf\xE4 Setter");
+    // Lengths and the scale within what reading lets through unchanged.
+    const std::pair<std::size_t, std::uint32_t> lengths[] = {{24, Pt(9)},  {28, Pt(18)}, {32, Pt(612)}, {36, Pt(792)},
+                                                             {40, Pt(3)},  {44, Pt(4)},  {48, 0x10000}};
+    for (const auto& [at, value] : lengths) {
+        intel.Set32(ti.printSetup, at, value);
+        motorola.Set32(tm.printSetup, at, value);
+    }
     ti.secondPrint = fields::Record(intel, false, map(73), 1, "");
     tm.secondPrint = fields::Record(motorola, true, map(73), 1, "");
     CurrentStream(intel, 7, 3, 0, true, {}, false, false, {}, {}, {}, &ti);
