@@ -526,8 +526,10 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
                     if (first) break;
                 }
                 first = false;
-                stepH >>= 1;
-                stepV >>= 1;
+                // Halved by a shift, except that -1 becomes 0 (a shift keeps
+                // it -1, and the search would never end).
+                stepH = stepH == -1 ? 0 : stepH >> 1;
+                stepV = stepV == -1 ? 0 : stepV >> 1;
                 if (shaped ? (std::abs(stepH) < half && std::abs(stepV) < half) : (stepH == 0 && stepV == 0)) break;
                 if (inside) {
                     h += stepH;

@@ -13,6 +13,7 @@
 #include "model/item_operations.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "platform/graphics_port.h"
 #include "model/undo_recording.h"
 #include "text/style_records.h"
 #include "text/text_attributes.h"
@@ -565,6 +566,34 @@ TEST_F(ClipboardDocumentTest, ItemsCopiedAndPastedInAShowModeDocumentAreMarkedAn
     EXPECT_EQ(pasted->itemFlags & kItemFlagShowMode, itemFlags & kItemFlagShowMode) << "no other flag changes";
     EXPECT_TRUE(IsItemShown(pasted));
     CurrentDocument->settings.showMode = 0;
+    ExpectConsistent();
+}
+
+// With only the spread's top left corner in view, a pasted item too big for
+// the visible part is searched for from the middle of that part towards the
+// centre: it ends inside the spread, nearer the visible corner than the
+// centre is (the search steps shrink to nothing in either direction).
+TEST_F(ClipboardDocumentTest, APasteIntoAPartlyVisibleSpreadComesAsCloseToTheVisiblePartAsItFits) {
+    SetCurrentItem(Box(100, 200, 300, 300));
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    Use(other_);
+    GraphicsPort port{};
+    port.portRect = {0, 0, 200, 200};
+    GraphicsPort* const saved = CurrentPort();
+    SetCurrentPort(&port);
+    CurrentDocument->scrollH = CurrentDocument->scrollV = 0;
+    CurrentDocument->settings.viewScale = kFixedOne;
+    SpreadRecord* target = GetSpreadByIndex(1);
+    const FixedRect area = target->geometry.box;
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    SetCurrentPort(saved);
+    ItemRecord* pasted = ItemsOf(target).front();
+    ASSERT_EQ(CurrentItem, pasted);
+    const FixedRect r = Bounds(pasted);
+    EXPECT_GE(r.left, area.left);
+    EXPECT_GE(r.top, area.top);
+    EXPECT_TRUE(r.left < area.left + Pt(1) || r.top < area.top + Pt(1)) << "at the spread's edge nearest the view";
+    EXPECT_LT(r.left + r.right, area.left + area.right) << "nearer the visible part than the centre";
     ExpectConsistent();
 }
 
