@@ -29,6 +29,7 @@
 #include "model/item_shapes.h"
 #include "model/item_transfer.h"
 #include "model/master_links.h"
+#include "model/module_item_events.h"
 #include "model/item_outline.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
@@ -36,6 +37,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/story_copy_hooks.h"
+#include "model/tool_display.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
@@ -578,6 +580,11 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     if (CurrentTool != kToolContent || !group) {
         SetCurrentItem(copy);
         CurrentDocument->currentSpread = targetIndex;
+        if (CurrentTool == kToolContent && copy) {
+            if (copy->kind == kItemTextBox) GetToolDisplayServices().showTextSelection(copy, true);
+            else if (copy->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemActivated, copy);
+        }
+        GetToolDisplayServices().computeItemMenuState();
     } else if (group->groupFlags & kGroupTemporary) {
         // With the Content tool a pasted selection falls apart into its items.
         DissolveGroup(group);

@@ -13,6 +13,7 @@
 #include "model/item_operations.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
 #include "platform/graphics_port.h"
 #include "model/undo_recording.h"
 #include "text/style_records.h"
@@ -595,6 +596,39 @@ TEST_F(ClipboardDocumentTest, APasteIntoAPartlyVisibleSpreadComesAsCloseToTheVis
     EXPECT_TRUE(r.left < area.left + Pt(1) || r.top < area.top + Pt(1)) << "at the spread's edge nearest the view";
     EXPECT_LT(r.left + r.right, area.left + area.right) << "nearer the visible part than the centre";
     ExpectConsistent();
+}
+
+// The pasted item becomes the selection the way a click makes it one: the
+// Item menu is recomputed, and under the Content tool a pasted text box
+// shows its text selection.
+TEST_F(ClipboardDocumentTest, APastedItemShowsItsTextSelectionAndRecomputesTheItemMenu) {
+    static std::vector<ItemRecord*> shown;
+    static int menus = 0;
+    const ToolDisplayServices saved = GetToolDisplayServices();
+    GetToolDisplayServices().showTextSelection = [](ItemRecord* box, bool show) {
+        if (show) shown.push_back(box);
+    };
+    GetToolDisplayServices().computeItemMenuState = [] { menus++; };
+    for (const std::int16_t tool : {kToolItem, kToolContent}) {
+        SCOPED_TRACE(tool == kToolContent ? "content tool" : "item tool");
+        Use(slot_);
+        CurrentTool = kToolItem;
+        ItemRecord* box = QuotedBox(spread_, OnPage(100, 200, 80, 40), "Quote");
+        SetCurrentItem(box);
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+        Use(other_);
+        SetCurrentItem(nullptr);
+        CurrentTool = tool;
+        shown.clear();
+        menus = 0;
+        PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+        ItemRecord* pasted = CurrentItem;
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(shown, tool == kToolContent ? std::vector<ItemRecord*>{pasted} : std::vector<ItemRecord*>{});
+        EXPECT_GT(menus, 0);
+    }
+    CurrentTool = kToolItem;
+    GetToolDisplayServices() = saved;
 }
 
 }  // namespace
