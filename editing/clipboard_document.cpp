@@ -581,7 +581,12 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
         SetCurrentItem(copy);
         CurrentDocument->currentSpread = targetIndex;
         if (CurrentTool == kToolContent && copy) {
-            if (copy->kind == kItemTextBox) GetToolDisplayServices().showTextSelection(copy, true);
+            if (copy->kind == kItemTextBox) {
+                GraphicsPort* kept = CurrentPort();
+                UseCurrentDocumentPort();
+                GetToolDisplayServices().showTextSelection(copy, true);
+                SetCurrentPort(kept);
+            }
             else if (copy->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemActivated, copy);
         }
         GetToolDisplayServices().computeItemMenuState();
