@@ -346,6 +346,8 @@ void SetItemShowMark(ItemRecord* item, bool on) {
     }
 }
 
+std::string ClipboardLibraryLabel;
+
 bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex) {
     const std::int16_t sourceSlot = CurrentDocumentSlot;
     ItemRecord* source = CurrentItem;
@@ -368,7 +370,10 @@ bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex) {
     if (slot == kClipboardDocumentSlot && spreadIndex == kItemClipboardSpread) EmptySystemClipboard();
     UseDocument(slot);
     DisposeSpreadContent(spread, before);
-    if (clipboard) EmptyTextClipboard();
+    if (clipboard) {
+        EmptyTextClipboard();
+        ClipboardLibraryLabel.clear();
+    }
     copy->group = kNoItem;
     copy->anchorId = 0;
     if (clipboard) ClearMasterItemLink(copy);

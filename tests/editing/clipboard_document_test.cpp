@@ -45,8 +45,10 @@ TEST_F(ClipboardDocumentTest, StoringAnItemPutsItsCopyAtTheOriginAndEmptiesTheOt
     ItemRecord* box = Box(100, 200, 40, 30);
     FillTextHolder("held text");
     PutSystemText("desktop text");
+    ClipboardLibraryLabel = "Library entry";
     SetCurrentItem(box);
     ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    EXPECT_EQ(ClipboardLibraryLabel, "");
     EXPECT_EQ(CurrentDocumentSlot, slot_);
     EXPECT_EQ(CurrentItem, box);
 
@@ -73,6 +75,11 @@ TEST_F(ClipboardDocumentTest, StoringAnItemPutsItsCopyAtTheOriginAndEmptiesTheOt
     EXPECT_EQ(ItemsOf(SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[kItemClipboardSpread])).size(), 1u);
     EXPECT_EQ(Bounds(ClipboardItem()).right, Pt(20));
     Use(slot_);
+    // The undo copy of a deletion leaves the item clipboard's label alone.
+    ClipboardLibraryLabel = "Library entry";
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kDeletedItemSpread));
+    EXPECT_EQ(ClipboardLibraryLabel, "Library entry");
+    ClipboardLibraryLabel.clear();
     ExpectConsistent();
 }
 
