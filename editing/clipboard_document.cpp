@@ -29,6 +29,7 @@
 #include "model/item_shapes.h"
 #include "model/item_transfer.h"
 #include "model/master_links.h"
+#include "model/module_item_events.h"
 #include "model/item_outline.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
@@ -36,6 +37,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/story_copy_hooks.h"
+#include "model/tool_display.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
@@ -344,6 +346,8 @@ void SetItemShowMark(ItemRecord* item, bool on) {
     }
 }
 
+std::string ClipboardLibraryLabel;
+
 bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex) {
     const std::int16_t sourceSlot = CurrentDocumentSlot;
     ItemRecord* source = CurrentItem;
@@ -366,7 +370,10 @@ bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex) {
     if (slot == kClipboardDocumentSlot && spreadIndex == kItemClipboardSpread) EmptySystemClipboard();
     UseDocument(slot);
     DisposeSpreadContent(spread, before);
-    if (clipboard) EmptyTextClipboard();
+    if (clipboard) {
+        EmptyTextClipboard();
+        ClipboardLibraryLabel.clear();
+    }
     copy->group = kNoItem;
     copy->anchorId = 0;
     if (clipboard) ClearMasterItemLink(copy);
@@ -526,8 +533,10 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
                     if (first) break;
                 }
                 first = false;
-                stepH >>= 1;
-                stepV >>= 1;
+                // Halved by a shift, except that -1 becomes 0 (a shift keeps
+                // it -1, and the search would never end).
+                stepH = stepH == -1 ? 0 : stepH >> 1;
+                stepV = stepV == -1 ? 0 : stepV >> 1;
                 if (shaped ? (std::abs(stepH) < half && std::abs(stepV) < half) : (stepH == 0 && stepV == 0)) break;
                 if (inside) {
                     h += stepH;
@@ -576,6 +585,16 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     if (CurrentTool != kToolContent || !group) {
         SetCurrentItem(copy);
         CurrentDocument->currentSpread = targetIndex;
+        if (CurrentTool == kToolContent && copy) {
+            if (copy->kind == kItemTextBox) {
+                GraphicsPort* kept = CurrentPort();
+                UseCurrentDocumentPort();
+                GetToolDisplayServices().showTextSelection(copy, true);
+                SetCurrentPort(kept);
+            }
+            else if (copy->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemActivated, copy);
+        }
+        GetToolDisplayServices().computeItemMenuState();
     } else if (group->groupFlags & kGroupTemporary) {
         // With the Content tool a pasted selection falls apart into its items.
         DissolveGroup(group);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/item.h"
 #include "platform/fixed.h"
@@ -33,6 +34,11 @@ constexpr std::int16_t kMessageActiveBoxTooSmall = 36;
 // and sets the clipboard kind to items. False when the chain check refuses
 // the item or the copy cannot be made.
 bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex);
+// The label of the library entry whose item the item clipboard holds (empty
+// when none); a copy of other items into the item clipboard empties it.
+// Not built: the libraries that set it when an entry is copied or cut and
+// read it when the entry is pasted into a library.
+extern std::string ClipboardLibraryLabel;
 // The item kept in that spread (its front item's outermost group), or null.
 ItemRecord* GetScratchSpreadItem(std::int16_t slot, std::int16_t spreadIndex);
 

@@ -352,15 +352,7 @@ void DropOnOtherDocument(ItemDragState& drag) {
     CurrentDocument->settings.layoutFlags =
         static_cast<std::uint16_t>((CurrentDocument->settings.layoutFlags & ~kLayoutAutoConstrain) | (layout & kLayoutAutoConstrain));
     DeactivateModelessTextControl();
-    // A text box that came in under the Content tool is ready for typing.
-    if (CurrentTool == kToolContent) {
-        if (TextBoxRecord* box = AsTextBox(CurrentItem)) {
-            GraphicsPort* kept = CurrentPort();
-            UseCurrentDocumentPort();
-            ShowTextSelection(box);
-            SetCurrentPort(kept);
-        }
-    }
+    // The paste showed a text box's selection under the Content tool.
     drag.pasted = true;
 }
 

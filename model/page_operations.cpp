@@ -615,6 +615,8 @@ bool RelinkCopiedChains(std::int16_t sourceSlot, const std::set<ItemRecord*>* co
                 next->contentReference = 0;
                 current = next;
             }
+            // The story takes its insertion formats from its text again.
+            if (head->content != kNoHandle) GetStoryCopyHooks().refreshInsertionFormats(head->content);
         }
     }
     return storied;

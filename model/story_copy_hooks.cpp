@@ -9,9 +9,10 @@ std::int16_t NoClear(Handle) { return 0; }
 std::int32_t NoText(Handle, std::int32_t, std::int32_t, void*, bool) { return 0; }
 ItemRecord* NoAnchoredItem(Handle, std::int32_t, TextBoxRecord*) { return nullptr; }
 std::int32_t NoAnchor(Handle, const ItemRecord*) { return -1; }
+void NoRefresh(Handle) {}
 
 // Constant-initialised, so that it holds before any table is installed.
-StoryCopyHooks Hooks{NoStoryCopy, NoRangeInsert, NoRangeInsertInBox, NoClear, NoText, NoAnchoredItem, NoAnchor};
+StoryCopyHooks Hooks{NoStoryCopy, NoRangeInsert, NoRangeInsertInBox, NoClear, NoText, NoAnchoredItem, NoAnchor, NoRefresh};
 
 }  // namespace
 
@@ -23,6 +24,7 @@ void SetStoryCopyHooks(const StoryCopyHooks& hooks) {
     Hooks.extractStoryText = hooks.extractStoryText ? hooks.extractStoryText : NoText;
     Hooks.findAnchoredItemAt = hooks.findAnchoredItemAt ? hooks.findAnchoredItemAt : NoAnchoredItem;
     Hooks.findAnchorOffset = hooks.findAnchorOffset ? hooks.findAnchorOffset : NoAnchor;
+    Hooks.refreshInsertionFormats = hooks.refreshInsertionFormats ? hooks.refreshInsertionFormats : NoRefresh;
 }
 
 const StoryCopyHooks& GetStoryCopyHooks() { return Hooks; }

@@ -23,6 +23,8 @@ struct StoryCopyHooks {
                                      bool keepOffsets);
     ItemRecord* (*findAnchoredItemAt)(Handle story, std::int32_t offset, TextBoxRecord* box);
     std::int32_t (*findAnchorOffset)(Handle story, const ItemRecord* item);
+    // Takes the story's insertion formats from the text at its selection.
+    void (*refreshInsertionFormats)(Handle story);
 };
 // Entries left empty keep doing nothing.
 void SetStoryCopyHooks(const StoryCopyHooks& hooks);

@@ -15,6 +15,7 @@
 #include "text/anchored_items.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text/undo_record.h"
 #include "typography/style_copy.h"
@@ -543,6 +544,13 @@ bool PasteTextFromHolder(std::int16_t spread) {
     return false;
 }
 
+namespace {
+void RefreshInsertionFormats(Handle story) {
+    UpdateInsertionCharFormat(story);
+    UpdateInsertionParaFormat(story);
+}
+}  // namespace
+
 void InstallStoryCopyHooks() {
     StoryCopyHooks hooks{};
     hooks.copyStoryIntoBox = CopyStoryIntoBox;
@@ -552,6 +560,7 @@ void InstallStoryCopyHooks() {
     hooks.extractStoryText = ExtractStoryText;
     hooks.findAnchoredItemAt = FindAnchoredItemAt;
     hooks.findAnchorOffset = FindAnchorOffset;
+    hooks.refreshInsertionFormats = RefreshInsertionFormats;
     SetStoryCopyHooks(hooks);
 }
 

@@ -13,6 +13,8 @@
 #include "model/item_operations.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "model/tool_display.h"
+#include "platform/graphics_port.h"
 #include "model/undo_recording.h"
 #include "text/style_records.h"
 #include "text/text_attributes.h"
@@ -43,8 +45,10 @@ TEST_F(ClipboardDocumentTest, StoringAnItemPutsItsCopyAtTheOriginAndEmptiesTheOt
     ItemRecord* box = Box(100, 200, 40, 30);
     FillTextHolder("held text");
     PutSystemText("desktop text");
+    ClipboardLibraryLabel = "Library entry";
     SetCurrentItem(box);
     ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    EXPECT_EQ(ClipboardLibraryLabel, "");
     EXPECT_EQ(CurrentDocumentSlot, slot_);
     EXPECT_EQ(CurrentItem, box);
 
@@ -71,6 +75,11 @@ TEST_F(ClipboardDocumentTest, StoringAnItemPutsItsCopyAtTheOriginAndEmptiesTheOt
     EXPECT_EQ(ItemsOf(SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[kItemClipboardSpread])).size(), 1u);
     EXPECT_EQ(Bounds(ClipboardItem()).right, Pt(20));
     Use(slot_);
+    // The undo copy of a deletion leaves the item clipboard's label alone.
+    ClipboardLibraryLabel = "Library entry";
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kDeletedItemSpread));
+    EXPECT_EQ(ClipboardLibraryLabel, "Library entry");
+    ClipboardLibraryLabel.clear();
     ExpectConsistent();
 }
 
@@ -566,6 +575,67 @@ TEST_F(ClipboardDocumentTest, ItemsCopiedAndPastedInAShowModeDocumentAreMarkedAn
     EXPECT_TRUE(IsItemShown(pasted));
     CurrentDocument->settings.showMode = 0;
     ExpectConsistent();
+}
+
+// With only the spread's top left corner in view, a pasted item too big for
+// the visible part is searched for from the middle of that part towards the
+// centre: it ends inside the spread, nearer the visible corner than the
+// centre is (the search steps shrink to nothing in either direction).
+TEST_F(ClipboardDocumentTest, APasteIntoAPartlyVisibleSpreadComesAsCloseToTheVisiblePartAsItFits) {
+    SetCurrentItem(Box(100, 200, 300, 300));
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    Use(other_);
+    GraphicsPort port{};
+    port.portRect = {0, 0, 200, 200};
+    GraphicsPort* const saved = CurrentPort();
+    SetCurrentPort(&port);
+    CurrentDocument->scrollH = CurrentDocument->scrollV = 0;
+    CurrentDocument->settings.viewScale = kFixedOne;
+    SpreadRecord* target = GetSpreadByIndex(1);
+    const FixedRect area = target->geometry.box;
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    SetCurrentPort(saved);
+    ItemRecord* pasted = ItemsOf(target).front();
+    ASSERT_EQ(CurrentItem, pasted);
+    const FixedRect r = Bounds(pasted);
+    EXPECT_GE(r.left, area.left);
+    EXPECT_GE(r.top, area.top);
+    EXPECT_TRUE(r.left < area.left + Pt(1) || r.top < area.top + Pt(1)) << "at the spread's edge nearest the view";
+    EXPECT_LT(r.left + r.right, area.left + area.right) << "nearer the visible part than the centre";
+    ExpectConsistent();
+}
+
+// The pasted item becomes the selection the way a click makes it one: the
+// Item menu is recomputed, and under the Content tool a pasted text box
+// shows its text selection.
+TEST_F(ClipboardDocumentTest, APastedItemShowsItsTextSelectionAndRecomputesTheItemMenu) {
+    static std::vector<ItemRecord*> shown;
+    static int menus = 0;
+    const ToolDisplayServices saved = GetToolDisplayServices();
+    GetToolDisplayServices().showTextSelection = [](ItemRecord* box, bool show) {
+        if (show) shown.push_back(box);
+    };
+    GetToolDisplayServices().computeItemMenuState = [] { menus++; };
+    for (const std::int16_t tool : {kToolItem, kToolContent}) {
+        SCOPED_TRACE(tool == kToolContent ? "content tool" : "item tool");
+        Use(slot_);
+        CurrentTool = kToolItem;
+        ItemRecord* box = QuotedBox(spread_, OnPage(100, 200, 80, 40), "Quote");
+        SetCurrentItem(box);
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+        Use(other_);
+        SetCurrentItem(nullptr);
+        CurrentTool = tool;
+        shown.clear();
+        menus = 0;
+        PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+        ItemRecord* pasted = CurrentItem;
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(shown, tool == kToolContent ? std::vector<ItemRecord*>{pasted} : std::vector<ItemRecord*>{});
+        EXPECT_GT(menus, 0);
+    }
+    CurrentTool = kToolItem;
+    GetToolDisplayServices() = saved;
 }
 
 }  // namespace

@@ -804,4 +804,40 @@ TEST_F(PageCopyTest, OnlyTheSpreadsTheCopyChangesAreRecomposed) {
     EXPECT_GT(copy->lineCount, 0);
 }
 
+// A relinked chain's story takes its insertion formats from its text again,
+// in the copies (whether the chain's first box was copied or not) and in
+// the source: a stale insertion size gives way to the size of the text.
+TEST_F(PageCopyTest, ARelinkedChainTakesItsInsertionFormatsFromItsText) {
+    for (const std::vector<std::int16_t>& pages : {std::vector<std::int16_t>{2, 3}, std::vector<std::int16_t>{3}}) {
+        SCOPED_TRACE(pages.size() == 2 ? "first box copied" : "first box left behind");
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        const std::int16_t source = NewDocument(false);
+        ASSERT_GE(source, 0);
+        ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+        auto* head = AsTextBox(BoxOnPage(2, kItemTextBox, Pt(50)));
+        auto* next = AsTextBox(BoxOnPage(3, kItemTextBox, Pt(50)));
+        ASSERT_EQ(CreateBoxStory(head, 0), 0);
+        ASSERT_EQ(InsertStoryBytes(head->content, 0, "Chained text", 12), 0);
+        LinkTextBoxes(head, next);
+        CharFormatRecord run{};
+        ASSERT_TRUE(GetCharFormatRecord(source, GetCharRuns(head->content)[0].format, &run));
+        const Fixed textSize = run.attributes.size;
+        DerefStory(head->content)->insertionChar.size = textSize + Pt(30);
+        const std::int16_t target = NewDocument(false);
+        ASSERT_GE(target, 0);
+        ASSERT_TRUE(CopyPagesToDocument(source, target, pages, 1, 0));
+
+        SetCurrentDocument(target);
+        TextBoxRecord* copy = nullptr;
+        for (ItemRecord* item : ItemsOnPage(2))
+            if (TextBoxRecord* box = AsTextBox(item); box && box->previousBox == kNoItem) copy = box;
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(Text(copy->content), "Chained text");
+        EXPECT_EQ(DerefStory(copy->content)->insertionChar.size, textSize);
+        SetCurrentDocument(source);
+        EXPECT_EQ(DerefStory(head->content)->insertionChar.size, textSize);
+    }
+}
+
 }  // namespace
