@@ -339,7 +339,8 @@ struct Point {
 Point ArcPoint(const std::array<std::int16_t, 4>& r, std::int32_t angle) {
     const std::int32_t ch = (std::int32_t(r[0]) + r[2]) / 2, cv = (std::int32_t(r[1]) + r[3]) / 2;
     const std::int32_t rh = (std::int32_t(r[2]) - r[0]) / 2, rv = (std::int32_t(r[3]) - r[1]) / 2;
-    const Fixed theta = FixedMultiply(FixedDivide(Fixed(angle * 65536), Fixed(360 * 65536)), Fixed(0x00064880));
+    // Whole turns change no point: a stored angle of any size is taken within one.
+    const Fixed theta = FixedMultiply(FixedDivide(Fixed((angle % 360) * 65536), Fixed(360 * 65536)), Fixed(0x00064880));
     const Fixed cosine = FixedCosine(theta), sine = FixedSine(theta);
     auto times = [](std::int32_t radius, Fixed f) {
         const std::int64_t p = std::int64_t(radius) * f;

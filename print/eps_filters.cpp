@@ -260,9 +260,11 @@ void FilterEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* s, co
         const std::string start = record->imageDataStart;
         if (end == length) {
             std::string part = s->pendingLine + std::string(chunk + at, length - at);
-            const bool mayBeBegin = s->heldLine.empty() && part.size() < 256 && MayBecome(part, s->beginText);
+            // Held as the whole line would be: a begin line after a held one
+            // takes its place, so a part that may become one waits too.
+            const bool mayBeBegin = part.size() < 256 && MayBecome(part, s->beginText);
             const bool mayBeStart = part.size() <= start.size() && MayBecome(part, start);
-            const bool mayBeBeginLine = s->heldLine.empty() && part.size() < 256 && StartsWith(part, s->beginText);
+            const bool mayBeBeginLine = part.size() < 256 && StartsWith(part, s->beginText);
             if (mayBeBegin || mayBeStart || mayBeBeginLine) {
                 s->pendingLine = std::move(part);
                 return;

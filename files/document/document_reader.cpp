@@ -1675,8 +1675,12 @@ std::int16_t ReadItem(ItemRecord** out) {
     }
     R->loose.push_back(item);
     *out = item;
-    const bool runaroundWanted = runaroundMarked;
+    // A stored runaround follows where the record marks one; the file's disk
+    // reference means nothing once read, whether a path followed or not (a
+    // save would look for it in this session's scratch file).
+    const bool runaroundWanted = runaroundMarked || item->runaroundReference != 0;
     item->runaroundPath = 0;
+    item->runaroundReference = 0;
     auto runaround = [&](bool stored) -> std::int16_t {
         if (!stored) return 0;
         return ReadRunaround(item);
@@ -1689,7 +1693,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             item->geometry.path = path;
         }
         if (!error && IsLineShape(item->shape))
-            error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
+            error = runaround(item->runaroundType >= 2 && runaroundWanted);
         break;
     case kItemGroup:
         error = ReadGroupMembers(item, groupMembers);
@@ -1703,7 +1707,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             item->geometry.path = path;
         }
         if (!error) error = ReadStoryOrLineTable(box);
-        if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
+        if (!error) error = runaround(item->runaroundType >= 2 && runaroundWanted);
         break;
     }
     case kItemPictureBox: {
@@ -1725,7 +1729,7 @@ std::int16_t ReadItem(ItemRecord** out) {
             if (!error && !ole && item->contentReference != 0) picture->pictureRecord = pictureRecord;
             else if (pictureRecord) FreeHandle(pictureRecord);
         }
-        if (!error) error = runaround(runaroundWanted || item->runaroundReference != 0);
+        if (!error) error = runaround(runaroundWanted);
         if (!error && picture->clippingType >= 2 && (pictureMarks[1] != 0 || picture->clippingReference != 0)) {
             Handle clip = kNoHandle;
             error = ReadPathBlock(&clip);
@@ -1748,7 +1752,7 @@ std::int16_t ReadItem(ItemRecord** out) {
     }
     case kItemModule:
         error = ReadModuleItemContent(item);
-        if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
+        if (!error) error = runaround(item->runaroundType >= 2 && runaroundWanted);
         break;
     default: break;
     }

@@ -928,6 +928,22 @@ TEST_F(OlderDocumentTest, APathItemOfEitherByteOrderReadsAndSavesTheSame) {
         GetPathBounds(item->geometry.path, &bounds);
         EXPECT_EQ(bounds, (FixedRect{Pt(100), Pt(72), Pt(300), Pt(400)}));
     }
+    // A runaround disk reference stored with an item whose runaround is not
+    // kept in the file (a path box's) means nothing once read: it saves.
+    {
+        Layout layout(false, 4);
+        gItemPath = native;
+        gEditItemHead = [](Bytes& head) {
+            head[68] = 2;  // an item runaround
+            Layout(false, 4).Set32(head, 108, 0x1234);
+        };
+        CurrentStream(layout, seed, step, 1, true);
+        gEditItemHead = nullptr;
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(layout.File(65, CurrentHeader(layout, seed, step)), "pref.zvd", &error);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(WriteDocumentToPath(slot, folder_ + "/pref-saved.zvd", false, false), 0);
+    }
     // A stored path whose offsets cannot be walked in that byte order is damage.
     Layout layout(true, 4);
     gItemPath = native;

@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: {
       // A polygon header, then figures of a 16-bit length each.
       if (size < sizeof(PublishedPolygon)) break;
-      const auto* header = reinterpret_cast<const PublishedPolygon*>(data);
+      // The input's bytes need not be aligned for the record.
+      PublishedPolygon headerCopy;
+      std::memcpy(&headerCopy, data, sizeof headerCopy);
+      const PublishedPolygon* header = &headerCopy;
       size_t at = sizeof(PublishedPolygon);
       std::vector<uint32_t> figures;
       while (figures.size() < 8 && at + 2 <= size) {

@@ -242,6 +242,31 @@ TEST_F(EpsFilters, ABinarySectionOfAnotherKindEndsTheFilter) {
     }
 }
 
+// A begin line after a held one takes its place however the two arrive:
+// the image after them is filtered in chunks of every size as in one.
+TEST_F(EpsFilters, ABeginLineAfterAHeldOneIsHeldInChunksToo) {
+    Plate(kColorCyan);
+    const std::string text = "%!PS\n%%BeginBinary: 208\n%%BeginBinary: 20\r\nbeginimage\nabcd%%EndBinary\nrest\n";
+    EpsInfoRecord base{};
+    base.imageColumns = 1, base.imageRows = 1, base.imageBlockSize = 1;
+    base.imageFlags = kEpsImageBinary;
+    std::strcpy(base.imageDataStart, "beginimage");
+    std::string whole;
+    for (std::size_t size = text.size(); size >= 1; --size) {
+        EpsInfoRecord record = base;
+        ImageChannelFilterState state = MakeImageChannelFilterState(record);
+        for (std::size_t at = 0; at < text.size(); at += size)
+            FilterEpsImageChannel(&record, &state, text.data() + at, std::min(size, text.size() - at));
+        FinishPsOutput();
+        std::string out;
+        out.swap(psjob::gSent);
+        if (size == text.size()) whole = out;
+        ASSERT_EQ(out, whole) << "chunks of " << size;
+    }
+    EXPECT_NE(whole.find("image"), std::string::npos) << whole;
+    EXPECT_EQ(whole.find("beginimage"), std::string::npos) << "the start line became the generated header";
+}
+
 TEST_F(EpsFilters, TheExpectedByteCountDoesNotOverflow) {
     EpsInfoRecord record{};
     record.imageColumns = 32767, record.imageRows = 32767;
