@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -23,6 +25,7 @@
 #include "typography/default_para_styles.h"
 #include "ui/menu_handle_table.h"
 #include "ui/menu_utilities.h"
+#include "ui/owner_drawn_menus.h"
 
 namespace {
 
@@ -209,6 +212,22 @@ bool RebuildDisplayMenu(std::int16_t slot) {
 std::int32_t ColorMenuEntryCount() { return static_cast<std::int32_t>(gColorIds.size()); }
 std::int16_t ColorMenuIdAt(std::int32_t k) {
     return k >= 0 && k < ColorMenuEntryCount() ? gColorIds[static_cast<std::size_t>(k)] : 0;
+}
+
+void DrawColorMenuItem(const OwnerDrawItem& item, std::uint64_t data) {
+    const auto id = static_cast<std::int16_t>(data);
+    if (id == kColorNoneId) {
+        DrawSwatchTextMenuItem(item, sys::kInvalidColor, "None");
+        return;
+    }
+    char name[256] = {};
+    GetColorName(GetCurrentColorList(), static_cast<ColorId>(id), 0, sizeof name, name);
+    std::uint16_t rgb[3] = {};
+    GetColorRgbById(rgb, static_cast<ColorId>(id), kFixedOne);
+    DrawSwatchTextMenuItem(item,
+                           sys::MakeColorRef(static_cast<std::uint8_t>(rgb[0] >> 8), static_cast<std::uint8_t>(rgb[1] >> 8),
+                                             static_cast<std::uint8_t>(rgb[2] >> 8)),
+                           std::string(name, strnlen(name, sizeof name)));
 }
 
 std::int16_t StyleSheetAtMenuPosition(bool paragraph, std::int32_t position) {

@@ -42,6 +42,11 @@ void RebuildDocumentMenus();
 // The Color menu's colour ids in menu order (entry k is command 7000 + k).
 std::int32_t ColorMenuEntryCount();
 std::int16_t ColorMenuIdAt(std::int32_t k);  // kColorNoneId for None; 0 out of range
+// Measures or draws a Color menu entry (an OwnerDrawRoutine): data is the
+// entry's item data, the colour id (kColorNoneId for None); the entry shows
+// the colour's swatch and its name.
+struct OwnerDrawItem;
+void DrawColorMenuItem(const OwnerDrawItem& item, std::uint64_t data);
 // A style sheet menu's style sheet number at a 0-based position (0: No Style).
 std::int16_t StyleSheetAtMenuPosition(bool paragraph, std::int32_t position);
 

@@ -381,7 +381,9 @@ bool OwnerDrawnMenuItem(std::uint32_t message, sys::LParam lParam) {
     if (type != sys::kOwnerDrawMenu) return false;
     const std::uint32_t id = measure ? static_cast<sys::MeasureItemRecord*>(record)->itemId
                                      : static_cast<sys::DrawItemRecord*>(record)->itemId;
-    HandleOwnerDrawItem(record, 0, measure, MenuDrawingRoutine(id));
+    // Colour entries carry their colour id as item data.
+    const bool colour = id >= 7000 && id <= 9000;
+    HandleOwnerDrawItem(record, colour ? 1 : 0, measure, colour ? DrawColorMenuItem : MenuDrawingRoutine(id));
     return true;
 }
 

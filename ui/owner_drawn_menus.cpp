@@ -191,6 +191,33 @@ void DrawBitmapMenuItem(const OwnerDrawItem& item, std::uint64_t data) {
     }
 }
 
+void DrawSwatchTextMenuItem(const OwnerDrawItem& item, sys::ColorRef swatch, const std::string& text) {
+    constexpr std::int32_t kSwatch = 12;
+    const sys::DrawSize size = TextExtent(0, text);
+    const std::int32_t textX = kMenuCheckWidth + kSwatch + kPictureGap;
+    if (item.measure) {
+        SetMeasure(*item.measure, textX + size.cx + kMenuTextMargin, std::max(size.cy, kSwatch) + 4);
+    } else if (item.draw) {
+        const sys::DrawItemRecord& d = *item.draw;
+        const int level = sys::SaveContext(d.dc);
+        const sys::DrawRect r = PaintFrame(d);
+        const std::int32_t top = r.top + (r.Height() - kSwatch) / 2;
+        const sys::DrawRect box{r.left, top, r.left + kSwatch, top + kSwatch};
+        if (swatch != sys::kInvalidColor) {
+            sys::DrawObject fill = sys::NewSolidBrush(swatch);
+            sys::FillRectWithBrush(d.dc, box, fill);
+            sys::DeleteDrawingObject(fill);
+        }
+        // The frame keeps White and light colours apart from the menu.
+        sys::DrawObject frame = sys::NewSolidBrush(sys::MakeColorRef(0, 0, 0));
+        sys::FrameRectWithBrush(d.dc, box, frame);
+        sys::DeleteDrawingObject(frame);
+        sys::SelectDrawingObject(d.dc, sys::GetStockDrawingObject(sys::kStockDefaultGuiFont));
+        DrawTextAt(d.dc, d.rect.left + textX, r, text, size);
+        sys::RestoreContext(d.dc, level);
+    }
+}
+
 void SetOwnerDrawnMenuEntry(std::uint32_t id, const OwnerDrawnMenuEntry& entry) { Entries()[id] = entry; }
 OwnerDrawnMenuEntry* FindOwnerDrawnMenuEntry(std::uint32_t id) {
     auto it = Entries().find(id);

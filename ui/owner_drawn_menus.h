@@ -37,6 +37,9 @@ void DrawFontMenuItem(const OwnerDrawItem& item, std::uint64_t data);
 // data: the command id, whose picture comes from SetOwnerDrawnMenuEntry.
 void DrawIconTextMenuItem(const OwnerDrawItem& item, std::uint64_t data);
 void DrawBitmapMenuItem(const OwnerDrawItem& item, std::uint64_t data);
+// An entry that shows a framed swatch of one colour before its text (the
+// Color menus); kInvalidColor leaves the swatch empty.
+void DrawSwatchTextMenuItem(const OwnerDrawItem& item, sys::ColorRef swatch, const std::string& text);
 
 // What an owner-drawn entry shows, kept by command id (menus keep only the
 // item data of owner-drawn entries). The caller keeps the icon and bitmap

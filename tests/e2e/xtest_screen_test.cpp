@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,9 @@
 #include "system/menu/menu.h"
 #include "ui/framework.h"
 #include "ui/menu_utilities.h"
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "shell/document_menus.h"
 #include "ui/palette.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -652,6 +656,101 @@ TEST_F(XtestScreen, GetPictureByTheKeysShowsAPictPicture) {
                          Keep(s, "get_picture_pict.png", r);
                          return true;
                      }});
+    Play(std::move(steps));
+    std::system(("rm -rf " + folder).c_str());
+}
+
+// A person places a text EPS that declares a custom colour with File > Get
+// Picture by the keys, draws a line and opens Style > Color by the keys:
+// the colour joined the document, and its name shows in the Color
+// sub-menu among the document's colours.
+TEST_F(XtestScreen, GetPictureOfAnEpsBringsItsCustomColourIntoTheColorMenu) {
+    const std::string folder = "/tmp/vennar-xtest-" + std::to_string(getpid());
+    const std::string path = folder + "/harbour.eps";
+    ASSERT_EQ(std::system(("mkdir -p " + folder).c_str()), 0);
+    std::ofstream(path, std::ios::binary) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 64 40\n%%Title: Harbour plan\n"
+                                             "%%DocumentCustomColors: (Harbour Blue)\n"
+                                             "%%CMYKCustomColor: 1 0.5 0 0 (Harbour Blue)\n"
+                                             "%%EndComments\n0 0 moveto 64 40 lineto stroke\n";
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    // Item creation with the tools comes with the tool palette: the box
+    // stands where a person would have drawn it, selected.
+    steps.push_back({"a selected picture box", [] {
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         ItemRecord* box = AllocItemRecord(kItemPictureBox, true);
+                         box->kind = kItemPictureBox;
+                         box->shape = kShapeRectangle;
+                         box->geometry.box = {page.top + IntToFixed(90), page.left + IntToFixed(90),
+                                              page.top + IntToFixed(250), page.left + IntToFixed(300)};
+                         box->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         AsPictureBox(box)->clippingType = 1;
+                         box->runaroundType = 1;
+                         RelinkItemAfter(box, spread);
+                         SetCurrentItem(box);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     },
+                     [] { return FindColorByPlateName("Harbour Blue") == kNoColorId; }});
+    steps.push_back({"Alt+F, G: Get Picture", [this] {
+                         Key(XK_f, true);
+                         Key(XK_g);
+                     },
+                     [] { return DialogTitled("Get Picture") != 0; }});
+    steps.push_back({"type the path and Return", [this, path] {
+                         for (const char c : path) {
+                             const KeySym key = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus
+                                                                                    : XStringToKeysym(std::string(1, c).c_str());
+                             Key(key);
+                         }
+                         Key(XK_Return);
+                     },
+                     [] {
+                         return DialogTitled("Get Picture") == 0 && !sys::IsTrackingMenu() &&
+                                FindColorByPlateName("Harbour Blue") != kNoColorId;
+                     }});
+    // An EPS takes no colour of the program's: with the box current the
+    // Color sub-menu is greyed, so the person draws a line to colour.
+    constexpr std::int16_t kLineTool = 27;
+    steps.push_back({"the Line tool's button", [&] {
+                         ReturnTool = kToolItem;
+                         PickTool(kLineTool);
+                     },
+                     [] { return CurrentTool == kLineTool; }});
+    steps.push_back({"drag a line below the box",
+                     [&] { Drag({OnFirstPage(100, 300), OnFirstPage(120, 300), OnFirstPage(250, 300)}); },
+                     [&] { return CurrentItem && CurrentItem->shape == kShapeLine && CurrentTool != kLineTool; }});
+    steps.push_back({"Alt+S, C: Style > Color", [this] {
+                         Key(XK_s, true);
+                         Key(XK_c);
+                     },
+                     [&] {
+                         const std::vector<sys::WindowHandle> open = OpenMenus();
+                         if (open.size() != 2) return false;
+                         const Screen s = Look();
+                         if (!ShowsMenu(s, open[0]) || !ShowsMenu(s, open[1])) return false;
+                         // Its entries drawn: a swatch and a name each, black ink among them.
+                         const sys::Rect sub = sys::GetWindowRect(open[1]);
+                         if (s.Count(sub, 0x000000) < ColorMenuEntryCount() * 20) return false;
+                         // The open sub-menu is the Color menu, the new colour one of its entries.
+                         const std::uint32_t id = FindColorByPlateName("Harbour Blue");
+                         bool listed = false;
+                         for (std::int32_t k = 0; k < ColorMenuEntryCount(); ++k)
+                             listed |= ColorMenuIdAt(k) == std::int16_t(id);
+                         EXPECT_TRUE(listed) << "the Color menu lists the new colour";
+                         const sys::Rect a = sys::GetWindowRect(open[0]), b = sys::GetWindowRect(open[1]);
+                         Keep(s, "eps_custom_colour_menu.png",
+                              sys::Rect{std::min(a.left, b.left) - 20, 0, std::max(a.right, b.right) + 20,
+                                        std::max(a.bottom, b.bottom) + 20});
+                         return true;
+                     }});
+    // One Escape leaves the sub-menu, one the Style menu, one the bar.
+    steps.push_back({"Escape, Escape, Escape", [&] {
+                         Key(XK_Escape);
+                         Key(XK_Escape);
+                         Key(XK_Escape);
+                     },
+                     [] { return !sys::IsTrackingMenu() && OpenMenus().empty(); }});
     Play(std::move(steps));
     std::system(("rm -rf " + folder).c_str());
 }
