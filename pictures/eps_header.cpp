@@ -394,7 +394,9 @@ struct Parser {
             if (!ParsePlainNumber(p, &count) || count < 0) return true;
             // The section cannot hold more than half its remaining bytes.
             const std::int64_t room = std::max<std::int64_t>(0, (std::int64_t(record->postScriptEnd) - lineEnd) / 2);
-            photoshopSize = std::int32_t(std::min<std::int64_t>(std::int64_t(count), std::min<std::int64_t>(room, INT32_MAX)));
+            // Compared as a double: a count beyond any integer is simply more than the room.
+            const std::int64_t most = std::min<std::int64_t>(room, INT32_MAX);
+            photoshopSize = std::int32_t(count >= double(most) ? most : std::int64_t(count));
             DisposeHandleAndClear(&record->photoshopData);
             record->photoshopData = AllocateHandle(std::max(photoshopSize, 0));
             if (record->photoshopData == kNoHandle) return true;

@@ -325,6 +325,10 @@ TEST(EpsHeader, ImageAndPhotoshopData) {
     EXPECT_EQ(bytes[1], 0xFF);
     EXPECT_EQ(bytes[2], 0x10);
     FreeEpsInfoRecord(&info);
+    // A count beyond any integer is cut the same way.
+    ASSERT_EQ(Parse("%!PS\n%BeginPhotoshop: 1e300\n% 0aFf\n%EndPhotoshop\n%%EndComments\nx\n", kEpsCollectPhotoshop, &info), 0);
+    EXPECT_LE(GetHandleSize(info.photoshopData), 20);
+    FreeEpsInfoRecord(&info);
 }
 
 }  // namespace
