@@ -208,6 +208,15 @@ ImageChannelFilterState MakeImageChannelFilterState(const EpsInfoRecord& record)
     return s;
 }
 
+void FlushEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* s) {
+    if (record->imageDataStart[0] && !s->inImageData && !s->afterImageData) {
+        Write(s->heldLine);
+        Write(s->pendingLine);
+    }
+    s->heldLine.clear();
+    s->pendingLine.clear();
+}
+
 void FilterEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* s, const char* chunk,
                            std::size_t length) {
     const int channel = EpsImageChannelForPlate();

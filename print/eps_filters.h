@@ -59,3 +59,6 @@ int EpsImageChannelForPlate();
 // the filter empties it.
 void FilterEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* state, const char* chunk,
                            std::size_t length);
+// The end of the EPS data: a line still held (one that might have begun the
+// image data) is written as it is.
+void FlushEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* state);

@@ -1160,6 +1160,7 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         if (e != 0 || n <= 0) result = std::int16_t(e != 0 ? e : -39);
     }
     FlushEmbeddedProcSets(&procSets);
+    FlushEpsImageChannel(&info, &image);
     WritePsLine("");
     if (progress) UpdatePictureProgress(std::int32_t(total / 1024), std::int32_t(total / 1024));
     WritePsOperator(803, 20, kPsLineAfter);

@@ -61,6 +61,7 @@ std::string Feed(const std::uint8_t* d, const char* text, std::size_t size, std:
         at += n;
     }
     if (!imageFilter) FlushEmbeddedProcSets(&procSets);
+    else FlushEpsImageChannel(&record, &image);
     FinishPsOutput();
     std::string out;
     out.swap(gOut);

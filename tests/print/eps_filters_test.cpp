@@ -267,6 +267,28 @@ TEST_F(EpsFilters, ABeginLineAfterAHeldOneIsHeldInChunksToo) {
     EXPECT_EQ(whole.find("beginimage"), std::string::npos) << "the start line became the generated header";
 }
 
+// The data's last line, held because it might begin the image data, is
+// written when the data ends, whatever the chunks.
+TEST_F(EpsFilters, AHeldLastLineIsWrittenAtTheEnd) {
+    Plate(kColorCyan);
+    const std::string text = "%!PS\n%%BeginBinary: (x%%BeginBinary: (y";
+    EpsInfoRecord base{};
+    base.imageColumns = 1, base.imageRows = 1, base.imageBlockSize = 1;
+    base.imageFlags = kEpsImageBinary;
+    std::strcpy(base.imageDataStart, "beginimage");
+    for (std::size_t size = 1; size <= text.size(); ++size) {
+        EpsInfoRecord record = base;
+        ImageChannelFilterState state = MakeImageChannelFilterState(record);
+        for (std::size_t at = 0; at < text.size(); at += size)
+            FilterEpsImageChannel(&record, &state, text.data() + at, std::min(size, text.size() - at));
+        FlushEpsImageChannel(&record, &state);
+        FinishPsOutput();
+        std::string out;
+        out.swap(psjob::gSent);
+        ASSERT_EQ(out, text) << "chunks of " << size;
+    }
+}
+
 TEST_F(EpsFilters, TheExpectedByteCountDoesNotOverflow) {
     EpsInfoRecord record{};
     record.imageColumns = 32767, record.imageRows = 32767;
