@@ -222,23 +222,32 @@ TEST_F(EpsFilters, ASpotPlateGetsAWhiteArea) {
     EXPECT_EQ(ImageInChunks(eps, 4), "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\ngsave\n" + white + "\ngrestore\n");
 }
 
+// A one-sample binary image starting at "beginimage", the text fed in
+// chunks of a size and the filter flushed at its end; whether the filter
+// ended (let the rest through) comes back in *ended.
+std::string OneSampleImageInChunks(const std::string& text, std::size_t size, bool* ended = nullptr) {
+    EpsInfoRecord record{};
+    record.imageColumns = 1, record.imageRows = 1, record.imageBlockSize = 1;
+    record.imageFlags = kEpsImageBinary;
+    std::strcpy(record.imageDataStart, "beginimage");
+    ImageChannelFilterState state = MakeImageChannelFilterState(record);
+    for (std::size_t at = 0; at < text.size(); at += size)
+        FilterEpsImageChannel(&record, &state, text.data() + at, std::min(size, text.size() - at));
+    if (ended) *ended = record.imageDataStart[0] == 0;
+    FlushEpsImageChannel(&record, &state);
+    FinishPsOutput();
+    std::string out;
+    out.swap(psjob::gSent);
+    return out;
+}
+
 TEST_F(EpsFilters, ABinarySectionOfAnotherKindEndsTheFilter) {
     Plate(kColorCyan);
     const std::string text = "%!PS\n%%BeginBinary: 20\n\nsomething else\nbeginimage\nrest\n";
-    EpsInfoRecord base{};
-    base.imageColumns = 1, base.imageRows = 1, base.imageBlockSize = 1;
-    base.imageFlags = kEpsImageBinary;
-    std::strcpy(base.imageDataStart, "beginimage");
     for (std::size_t size = 1; size <= text.size(); ++size) {
-        EpsInfoRecord record = base;
-        ImageChannelFilterState state = MakeImageChannelFilterState(record);
-        for (std::size_t at = 0; at < text.size(); at += size)
-            FilterEpsImageChannel(&record, &state, text.data() + at, std::min(size, text.size() - at));
-        FinishPsOutput();
-        std::string out;
-        out.swap(psjob::gSent);
-        ASSERT_EQ(out, text) << "chunks of " << size;
-        EXPECT_EQ(record.imageDataStart[0], 0) << "the filter ended";
+        bool ended = false;
+        ASSERT_EQ(OneSampleImageInChunks(text, size, &ended), text) << "chunks of " << size;
+        EXPECT_TRUE(ended) << "the filter ended";
     }
 }
 
@@ -247,22 +256,9 @@ TEST_F(EpsFilters, ABinarySectionOfAnotherKindEndsTheFilter) {
 TEST_F(EpsFilters, ABeginLineAfterAHeldOneIsHeldInChunksToo) {
     Plate(kColorCyan);
     const std::string text = "%!PS\n%%BeginBinary: 208\n%%BeginBinary: 20\r\nbeginimage\nabcd%%EndBinary\nrest\n";
-    EpsInfoRecord base{};
-    base.imageColumns = 1, base.imageRows = 1, base.imageBlockSize = 1;
-    base.imageFlags = kEpsImageBinary;
-    std::strcpy(base.imageDataStart, "beginimage");
-    std::string whole;
-    for (std::size_t size = text.size(); size >= 1; --size) {
-        EpsInfoRecord record = base;
-        ImageChannelFilterState state = MakeImageChannelFilterState(record);
-        for (std::size_t at = 0; at < text.size(); at += size)
-            FilterEpsImageChannel(&record, &state, text.data() + at, std::min(size, text.size() - at));
-        FinishPsOutput();
-        std::string out;
-        out.swap(psjob::gSent);
-        if (size == text.size()) whole = out;
-        ASSERT_EQ(out, whole) << "chunks of " << size;
-    }
+    const std::string whole = OneSampleImageInChunks(text, text.size());
+    for (std::size_t size = 1; size < text.size(); ++size)
+        ASSERT_EQ(OneSampleImageInChunks(text, size), whole) << "chunks of " << size;
     EXPECT_NE(whole.find("image"), std::string::npos) << whole;
     EXPECT_EQ(whole.find("beginimage"), std::string::npos) << "the start line became the generated header";
 }
@@ -272,21 +268,8 @@ TEST_F(EpsFilters, ABeginLineAfterAHeldOneIsHeldInChunksToo) {
 TEST_F(EpsFilters, AHeldLastLineIsWrittenAtTheEnd) {
     Plate(kColorCyan);
     const std::string text = "%!PS\n%%BeginBinary: (x%%BeginBinary: (y";
-    EpsInfoRecord base{};
-    base.imageColumns = 1, base.imageRows = 1, base.imageBlockSize = 1;
-    base.imageFlags = kEpsImageBinary;
-    std::strcpy(base.imageDataStart, "beginimage");
-    for (std::size_t size = 1; size <= text.size(); ++size) {
-        EpsInfoRecord record = base;
-        ImageChannelFilterState state = MakeImageChannelFilterState(record);
-        for (std::size_t at = 0; at < text.size(); at += size)
-            FilterEpsImageChannel(&record, &state, text.data() + at, std::min(size, text.size() - at));
-        FlushEpsImageChannel(&record, &state);
-        FinishPsOutput();
-        std::string out;
-        out.swap(psjob::gSent);
-        ASSERT_EQ(out, text) << "chunks of " << size;
-    }
+    for (std::size_t size = 1; size <= text.size(); ++size)
+        ASSERT_EQ(OneSampleImageInChunks(text, size), text) << "chunks of " << size;
 }
 
 TEST_F(EpsFilters, TheExpectedByteCountDoesNotOverflow) {
