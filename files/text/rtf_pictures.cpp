@@ -15,6 +15,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_placement.h"
+#include "pictures/pict_conversion.h"
 #include "platform/fixed.h"
 #include "system/draw/draw.h"
 #include "text/anchored_items.h"
@@ -168,6 +169,33 @@ std::int16_t FromMetafile(const RtfPictureDescription& p, Made* made) {
     return 0;
 }
 
+// A Macintosh picture: its PICT data (from the picture's own size word)
+// converted into picture data; the goal is picw x 20 by pich x 20 twips.
+std::int16_t FromMacPicture(const RtfPictureDescription& p, Made* made) {
+    if (p.data.size() < 10 || p.data.size() > 0x7FFFFFF0u) return kBadPicture;
+    Handle source = kNoHandle;
+    if (CopyBytesToNewHandle(p.data.data(), &source, static_cast<std::int32_t>(p.data.size())) != 0) return kNoMemory;
+    Handle converted = kNoHandle;
+    const std::uint16_t code = ConvertPictHandleCode(source, 0, &converted);
+    FreeHandle(source);
+    if (code != 0 || converted == kNoHandle) return kBadPicture;
+    const std::int32_t size = GetHandleSize(converted);
+    if (size < kMetafileOffset) {
+        FreeHandle(converted);
+        return kBadPicture;
+    }
+    made->block.assign(DerefHandleAs<std::uint8_t>(converted), DerefHandleAs<std::uint8_t>(converted) + size);
+    FreeHandle(converted);
+    made->width = Get16(made->block.data() + 8);
+    made->height = Get16(made->block.data() + 10);
+    if (made->width <= 0 || made->height <= 0) return kBadPicture;
+    made->goalWidth = (p.pictureWidth > 0 ? p.pictureWidth : made->width) * 20;
+    made->goalHeight = (p.pictureHeight > 0 ? p.pictureHeight : made->height) * 20;
+    made->colorClass = 0;
+    made->mappingMode = 8;
+    return 0;
+}
+
 // The item before which a new item of the box's spread stands.
 ItemRecord* ItemBefore(TextBoxRecord* box) {
     ItemRecord* before = ItemAt(box->spread);
@@ -180,11 +208,12 @@ Fixed ToFixed(double v) { return static_cast<Fixed>(std::lround(std::clamp(v, -3
 }  // namespace
 
 std::int16_t AnchorRtfPicture(const RtfPictureDescription& p, TextBoxRecord* box, std::int32_t offset) {
-    if (p.kind == RtfPictureKind::kOs2Metafile || p.kind == RtfPictureKind::kMacPicture) return 0;
+    if (p.kind == RtfPictureKind::kOs2Metafile) return 0;
     if (p.data.empty()) return 0;
     Made made;
     std::int16_t error = 0;
-    if (p.kind == RtfPictureKind::kMetafile) error = FromMetafile(p, &made);
+    if (p.kind == RtfPictureKind::kMacPicture) error = FromMacPicture(p, &made);
+    else if (p.kind == RtfPictureKind::kMetafile) error = FromMetafile(p, &made);
     else if (p.kind == RtfPictureKind::kDibitmap) error = FromDib(p.data.data(), p.data.size(), p, &made);
     else error = FromDeviceBitmap(p, &made);
     if (error) return error;

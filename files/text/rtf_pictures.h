@@ -29,8 +29,8 @@ struct RtfPictureDescription {
 
 // Makes the picture box and anchors it in the box's story at the offset.
 // 0; -1 when the data does not hold what the words and headers say (the
-// box is not made); -108 when memory runs out. OS/2 metafiles and
-// Macintosh pictures make no box and are no error.
+// box is not made); -108 when memory runs out. OS/2 metafiles make no box
+// and are no error.
 std::int16_t AnchorRtfPicture(const RtfPictureDescription& picture, TextBoxRecord* box, std::int32_t offset);
 
 // The \pict group of the picture box anchored at the story offset of the box, or

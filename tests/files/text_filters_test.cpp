@@ -620,6 +620,27 @@ TEST_F(RtfPictureTest, MetafileGoalScaleAndCropMakeTheBox) {
     }
 }
 
+// A Macintosh picture is converted as Get Picture converts PICT files; its
+// goal is its picw by pich points.
+TEST_F(RtfPictureTest, AMacintoshPictureBecomesAPictureBox) {
+    // Version 1: its size word, its frame 0,0 to 10 by 20, the version
+    // opcode, a framed rectangle and the end.
+    const std::string pict = "0000" "00000000000A0014" "1101" "30" "0001000100090013" "FF";
+    ImportRtf("{\\rtf1 {\\pict\\macpict\\picw20\\pich10 " + pict + "}x}");
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(Points(picture->geometry.box.right - picture->geometry.box.left), 20, 0.01);
+    EXPECT_NEAR(Points(picture->geometry.box.bottom - picture->geometry.box.top), 10, 0.01);
+    EXPECT_EQ(Text(story_).back(), 'x');
+    // What cannot be converted makes no box.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gAlerts.clear();
+    EXPECT_EQ(ImportRtf("{\\rtf1 a{\\pict\\macpict\\picw20\\pich10 000E0000}b}"), "a");
+    EXPECT_EQ(FindAnchoredItemAt(story_, 1, box_), nullptr);
+}
+
 TEST_F(RtfPictureTest, ZeroGoalTakesThePicturesOwnSize) {
     ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
     ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
