@@ -300,7 +300,8 @@ void FilterEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* s, co
             else Write(line);
             continue;
         }
-        if (line.size() > s->beginText.size() + 1 && StartsWith(line, s->beginText)) {
+        // A begin line is one of fewer than 256 characters, as a part of one is held.
+        if (line.size() > s->beginText.size() + 1 && line.size() - 1 < 256 && StartsWith(line, s->beginText)) {
             Write(s->heldLine);
             s->heldLine = line;
             s->ownBinarySection = true;

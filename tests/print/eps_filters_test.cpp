@@ -272,6 +272,16 @@ TEST_F(EpsFilters, AHeldLastLineIsWrittenAtTheEnd) {
         ASSERT_EQ(OneSampleImageInChunks(text, size), text) << "chunks of " << size;
 }
 
+// A line of 256 characters or more that starts as a begin line is none,
+// however it arrives.
+TEST_F(EpsFilters, ALongBeginLineIsNoneInAnyChunks) {
+    Plate(kColorCyan);
+    const std::string text = "%!PS\n%%BeginBinary: " + std::string(300, 'x') + "\r\nbeginimage\nab\nrest\n";
+    const std::string whole = OneSampleImageInChunks(text, text.size());
+    for (std::size_t size = 1; size < text.size(); size += 7)
+        ASSERT_EQ(OneSampleImageInChunks(text, size), whole) << "chunks of " << size;
+}
+
 TEST_F(EpsFilters, TheExpectedByteCountDoesNotOverflow) {
     EpsInfoRecord record{};
     record.imageColumns = 32767, record.imageRows = 32767;
