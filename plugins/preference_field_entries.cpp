@@ -372,7 +372,9 @@ void ApplyEffects(const Field& field, std::uint32_t firstValue, Handle previous,
 }
 
 std::uint32_t GetValues(const Field& field, bool document, void* const* out) {
-    for (int i = 0; i < field.count; i++)
+    // A pair of values comes back in one record, through one pointer.
+    const int outputs = field.pair ? 1 : field.count;
+    for (int i = 0; i < outputs; i++)
         if (!out[i]) return kHostErrorNullResult;
     const std::uint8_t* base = RecordBase(field, document);
     if (!base) return kHostErrorNoObject;

@@ -347,7 +347,7 @@ TEST_F(HostRecord, ThePlatformTablesPointerAndResourceEntriesWork) {
     };
 
     // A module's RTF in memory goes to the RTF reader.
-    EXPECT_EQ(table->entries[(462 - 22) / 4], reinterpret_cast<A>(&RtfImportFromMemory));
+    EXPECT_EQ(+table->entries[(462 - 22) / 4], reinterpret_cast<A>(&RtfImportFromMemory));
 
     const A block = call(114, 24);
     ASSERT_NE(block, 0u);

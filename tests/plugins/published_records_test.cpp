@@ -57,13 +57,13 @@ TEST(PublishedRecords, LineTablesChangeSizeAndKeepTheirFields) {
     ASSERT_EQ(PublishLineTable(lines, published), 0);
     ASSERT_EQ(GetHandleSize(published), 620);
     const auto* p = DerefHandleAs<const PublishedLineRecord>(published);
-    EXPECT_EQ(p[3].end, 103);
-    EXPECT_EQ(p[3].firstPair[0], 1);
-    EXPECT_EQ(p[3].secondPair[0], 3) << "the two Fixed pairs change places";
-    EXPECT_EQ(p[3].short1, -5);
-    EXPECT_EQ(p[3].byte1, 6);
-    EXPECT_EQ(p[3].middle[0], -1);
-    EXPECT_EQ(p[3].last[3], 9);
+    EXPECT_EQ(+p[3].end, 103);
+    EXPECT_EQ(+p[3].firstPair[0], 1);
+    EXPECT_EQ(+p[3].secondPair[0], 3) << "the two Fixed pairs change places";
+    EXPECT_EQ(+p[3].short1, -5);
+    EXPECT_EQ(+p[3].byte1, 6);
+    EXPECT_EQ(+p[3].middle[0], -1);
+    EXPECT_EQ(+p[3].last[3], 9);
 
     Handle back = AllocateEmptyHandle();
     ASSERT_EQ(LineTableFromPublished(published, back), 0);
@@ -89,9 +89,9 @@ TEST(PublishedRecords, TextRunsArePublishedAtMost32766) {
     EXPECT_EQ(count, 32766);
     EXPECT_EQ(GetHandleSize(out), 32766 * 6);
     const auto* p = DerefHandleAs<const PublishedTextRun>(out);
-    EXPECT_EQ(p[0].formatIndex, 16382);
-    EXPECT_EQ(p[0].length, 5);
-    EXPECT_EQ(p[1].formatIndex, 7);
+    EXPECT_EQ(+p[0].formatIndex, 16382);
+    EXPECT_EQ(+p[0].length, 5);
+    EXPECT_EQ(+p[1].formatIndex, 7);
     // A count beyond what the handle holds publishes only what is there.
     SetHandleState(runs, 0);
     ASSERT_TRUE(ResizeHandle(runs, 3 * sizeof(InternalTextRun)));
@@ -113,9 +113,9 @@ TEST(PublishedRecords, GuideListsWhoseCountsPassTheirSizeAreRefused) {
     ASSERT_EQ(PublishGuideList(list, published), 0);
     ASSERT_EQ(GetHandleSize(published), 46);
     const auto* p = reinterpret_cast<const PublishedGuide*>(DerefHandleAs<PublishedGuideListHeader>(published) + 1);
-    EXPECT_EQ(p[2].position, IntToFixed(73)) << "the guide operations shift positions, not the converter";
-    EXPECT_EQ(p[2].colorKey, 5u);
-    EXPECT_EQ(p[2].flags, 3) << "bits 0 and 1 only";
+    EXPECT_EQ(+p[2].position, IntToFixed(73)) << "the guide operations shift positions, not the converter";
+    EXPECT_EQ(+p[2].colorKey, 5u);
+    EXPECT_EQ(+p[2].flags, 3) << "bits 0 and 1 only";
 
     Handle back = AllocateEmptyHandle();
     ASSERT_EQ(GuideListFromPublished(published, back), 0);

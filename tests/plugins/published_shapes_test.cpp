@@ -38,11 +38,11 @@ TEST(PublishedShapes, PolygonsAreFlattenedFiguresAndComeBackAsPaths) {
     const Handle figure = *reinterpret_cast<const std::uint32_t*>(header + 1);
     const auto* f = DerefHandleAs<const PublishedSubPolygon>(figure);
     const std::int32_t points = (f->size - 18) / 8;
-    EXPECT_EQ(f->size, GetHandleSize(figure));
+    EXPECT_EQ(+f->size, GetHandleSize(figure));
     EXPECT_GE(points, 4);
-    EXPECT_EQ(f->bounds[2], F(20)) << "bottom";
-    EXPECT_EQ(f->bounds[3], F(10)) << "right";
-    EXPECT_EQ(header->bounds[2], 10) << "right, in whole points";
+    EXPECT_EQ(+f->bounds[2], F(20)) << "bottom";
+    EXPECT_EQ(+f->bounds[3], F(10)) << "right";
+    EXPECT_EQ(+header->bounds[2], 10) << "right, in whole points";
 
     Handle back = NewEmptyPath();
     ASSERT_EQ(PathFromPolygon(polygon, back), 0);
@@ -137,7 +137,7 @@ TEST(PublishedShapes, AnAreaIsWhatTheIdNamesOrRefused) {
     TransformRecord t{};
     TransformFromPublished(published, &t);
     EXPECT_EQ(t.kind, 3);
-    EXPECT_EQ(t.ty, 6);
+    EXPECT_EQ(+t.ty, 6);
 }
 
 }  // namespace
