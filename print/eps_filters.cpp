@@ -221,6 +221,11 @@ void FilterEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* s, co
                            std::size_t length) {
     const int channel = EpsImageChannelForPlate();
     std::size_t at = 0;
+    // The LF of a dropped line's CR LF pair that the last chunk cut off.
+    if (s->dropLineFeed && length > 0) {
+        if (chunk[0] == '\n') at = 1;
+        s->dropLineFeed = false;
+    }
     while (at < length) {
         if (!record->imageDataStart[0]) {
             Write(chunk + at, length - at);
@@ -251,8 +256,9 @@ void FilterEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* s, co
             const std::string line = s->pendingLine + std::string(chunk + at, end - at);
             s->pendingLine.clear();
             at = end + 1;
-            // A CR LF pair ends the line once.
+            // A CR LF pair ends the line once, also when the chunk ends between them.
             if (chunk[end] == '\r' && at < length && chunk[at] == '\n') ++at;
+            else if (chunk[end] == '\r' && at == length) s->dropLineFeed = true;
             if (line.find(s->endText) != std::string::npos) EndImageFilter(record, s);
             continue;
         }

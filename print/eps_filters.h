@@ -47,6 +47,7 @@ struct ImageChannelFilterState {
     std::string pendingLine;
     std::string heldLine;
     bool continuing = false;        // the rest of a cut line already written
+    bool dropLineFeed = false;      // a dropped line ended in CR at a chunk's end
 };
 // The state before the first chunk of the EPS of the record: the expected
 // image bytes are (4 + pad channel) x columns x rows, doubled for

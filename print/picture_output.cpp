@@ -1152,7 +1152,7 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         std::int32_t n = std::int32_t(std::min<std::int64_t>(std::int64_t(chunk.size()), total - done));
         const FileError e = source.stream->Read(chunk.data(), &n);
         if (n > 0) {
-            if (info.imageDataStart[0]) FilterEpsImageChannel(&info, &image, chunk.data(), std::size_t(n));
+            if (info.imageDataStart[0] || image.dropLineFeed) FilterEpsImageChannel(&info, &image, chunk.data(), std::size_t(n));
             else if (ownSet || smoothSet) StripEmbeddedProcSets(&procSets, chunk.data(), std::size_t(n));
             else WritePsData(chunk.data(), n);
             done += n;

@@ -59,7 +59,7 @@ static_assert(sizeof(ImportedFileRecord) == 15);
 
 // Get Text or Get Picture for the current box: a picture box gets the
 // picture (a cancelled dialog is no error), a text box the text of the
-// file the specification names (none: the Get Text dialog chooses).
+// file its file record names (none: the Get Text dialog chooses).
 std::int16_t ImportFileIntoBox(Handle specification, std::uint32_t flags);
 // The whole Get Text for the current text box; path empty or null opens
 // the dialog. Errors that arise once the import started are alerted here;

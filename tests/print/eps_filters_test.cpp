@@ -282,6 +282,17 @@ TEST_F(EpsFilters, ALongBeginLineIsNoneInAnyChunks) {
         ASSERT_EQ(OneSampleImageInChunks(text, size), whole) << "chunks of " << size;
 }
 
+// A spot plate drops the EPS's own binary section to its end line, the CR LF
+// pair ending it included, however the chunks cut the pair.
+TEST_F(EpsFilters, TheDroppedSectionsLineEndGoesWithItInAnyChunks) {
+    Plate(40);
+    const std::string text = "%!PS\n%%BeginBinary: 20\r\nbeginimage\n1234567rest\n%%EndBinary\r\nafter\n";
+    const std::string whole = OneSampleImageInChunks(text, text.size());
+    EXPECT_NE(whole.find("\nafter"), std::string::npos) << whole;
+    for (std::size_t size = 1; size < text.size(); ++size)
+        ASSERT_EQ(OneSampleImageInChunks(text, size), whole) << "chunks of " << size;
+}
+
 TEST_F(EpsFilters, TheExpectedByteCountDoesNotOverflow) {
     EpsInfoRecord record{};
     record.imageColumns = 32767, record.imageRows = 32767;
