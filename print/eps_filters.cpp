@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
@@ -250,16 +251,22 @@ void FilterEpsImageChannel(EpsInfoRecord* record, ImageChannelFilterState* s, co
             const std::size_t end = LineEnd(chunk, at, length);
             if (end == length) {
                 s->pendingLine += std::string(chunk + at, length - at);
-                if (s->pendingLine.size() > kLineHold) s->pendingLine.erase(0, s->pendingLine.size() - s->endText.size());
+                // A long line is not kept whole: whether the end text stood in
+                // what is given up is.
+                if (s->pendingLine.size() > kLineHold) {
+                    if (s->pendingLine.find(s->endText) != std::string::npos) s->endTextSeen = true;
+                    s->pendingLine.erase(0, s->pendingLine.size() - s->endText.size());
+                }
                 return;
             }
             const std::string line = s->pendingLine + std::string(chunk + at, end - at);
             s->pendingLine.clear();
+            const bool endSeen = std::exchange(s->endTextSeen, false);
             at = end + 1;
             // A CR LF pair ends the line once, also when the chunk ends between them.
             if (chunk[end] == '\r' && at < length && chunk[at] == '\n') ++at;
             else if (chunk[end] == '\r' && at == length) s->dropLineFeed = true;
-            if (line.find(s->endText) != std::string::npos) EndImageFilter(record, s);
+            if (endSeen || line.find(s->endText) != std::string::npos) EndImageFilter(record, s);
             continue;
         }
         if (s->continuing) {

@@ -48,6 +48,7 @@ struct ImageChannelFilterState {
     std::string heldLine;
     bool continuing = false;        // the rest of a cut line already written
     bool dropLineFeed = false;      // a dropped line ended in CR at a chunk's end
+    bool endTextSeen = false;       // the end text stood in the part of a line given up
 };
 // The state before the first chunk of the EPS of the record: the expected
 // image bytes are (4 + pad channel) x columns x rows, doubled for

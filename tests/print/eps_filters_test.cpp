@@ -293,6 +293,18 @@ TEST_F(EpsFilters, TheDroppedSectionsLineEndGoesWithItInAnyChunks) {
         ASSERT_EQ(OneSampleImageInChunks(text, size), whole) << "chunks of " << size;
 }
 
+// The end line of a dropped section is found in a long line too, however
+// much of the line is given up while it arrives.
+TEST_F(EpsFilters, ADroppedSectionsEndIsFoundInALongLine) {
+    Plate(40);
+    const std::string text = "%!PS\n%%BeginBinary: 20\r\nbeginimage\n1234567" + std::string(300, 'x') + "%%EndBinary" +
+                             std::string(300, 'y') + "\nafter\n";
+    const std::string whole = OneSampleImageInChunks(text, text.size());
+    EXPECT_NE(whole.find("after"), std::string::npos) << whole;
+    for (std::size_t size = 1; size < text.size(); size += 3)
+        ASSERT_EQ(OneSampleImageInChunks(text, size), whole) << "chunks of " << size;
+}
+
 TEST_F(EpsFilters, TheExpectedByteCountDoesNotOverflow) {
     EpsInfoRecord record{};
     record.imageColumns = 32767, record.imageRows = 32767;
