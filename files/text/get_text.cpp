@@ -231,9 +231,9 @@ std::int16_t ImportDroppedTextFile(const std::string& path) {
     return ImportTextIntoBox(path.c_str(), 0);
 }
 
-std::int16_t HostSaveTextOfBox(Handle specification, std::uint32_t flags) { return SaveTextCommand(specification, flags); }
-std::int16_t HostImportFileIntoBox(Handle specification, std::uint32_t flags) {
-    return ImportFileIntoBox(specification, flags);
+std::int16_t HostSaveTextOfBox(Handle fileRecord, std::uint32_t flags) { return SaveTextCommand(fileRecord, flags); }
+std::int16_t HostImportFileIntoBox(Handle fileRecord, std::uint32_t flags) {
+    return ImportFileIntoBox(fileRecord, flags);
 }
 
 void RegisterTextHostFunctions() {
@@ -242,10 +242,10 @@ void RegisterTextHostFunctions() {
     RegisterHostFunction(kHostRtfImportFromMemory, reinterpret_cast<HostFunctionAddress>(&RtfImportFromMemory));
 }
 
-std::string SpecificationPath(Handle specification) {
-    if (GetHandleSize(specification) < static_cast<std::int32_t>(sizeof(TextFileSpec))) return {};
+std::string FileRecordPath(Handle fileRecord) {
+    if (GetHandleSize(fileRecord) < static_cast<std::int32_t>(sizeof(TextFileSpec))) return {};
     TextFileSpec spec;
-    std::memcpy(&spec, DerefHandle(specification), sizeof spec);
+    std::memcpy(&spec, DerefHandle(fileRecord), sizeof spec);
     spec.name[sizeof spec.name - 1] = 0;
     std::string path;
     if (BuildFullPath(static_cast<std::int16_t>(spec.folder), static_cast<std::int32_t>(spec.directoryId), spec.name,
@@ -557,21 +557,21 @@ std::int16_t RecordImportedTextFile(const char* path, std::int16_t folder, FourC
     return result == kTaggedDone ? 0 : result;
 }
 
-std::int16_t ImportFileIntoBox(Handle specification, std::uint32_t flags) {
+std::int16_t ImportFileIntoBox(Handle fileRecord, std::uint32_t flags) {
     std::int16_t result = 0;
     if (AsPictureBox(CurrentItem)) {
-        const std::string path = specification ? SpecificationPath(specification) : std::string();
+        const std::string path = fileRecord ? FileRecordPath(fileRecord) : std::string();
         result = GetPictureCommand(path.empty() ? nullptr : path.c_str());
         if (result == kGetPictureCancelled) result = 0;
     } else if (AsTextBox(CurrentItem)) {
         if (flags & kTextFlagNotAFile) {
-            gSource = specification;
+            gSource = fileRecord;
             result = ImportTextIntoBox(nullptr, flags);
             gSource = kNoHandle;
             return result;
         }
-        const std::string path = specification ? SpecificationPath(specification) : std::string();
-        if (specification && path.empty()) result = kErrorNoSuchFile;
+        const std::string path = fileRecord ? FileRecordPath(fileRecord) : std::string();
+        if (fileRecord && path.empty()) result = kErrorNoSuchFile;
         else result = ImportTextIntoBox(path.c_str(), flags);
     }
     return result;
@@ -777,7 +777,7 @@ std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags) {
     return ExportWithFilter(*entry, range, flags);
 }
 
-std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {
+std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags) {
     EndToolState();
     bool selected = true;
     std::uint32_t filter = 0;
@@ -785,9 +785,9 @@ std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {
     if (flags & kTextFlagNotAFile) {
         // A destination that is no file: only the module of the chosen
         // export entry can write it; the host creates nothing.
-        if (GetHandleSize(specification) < 2) return kErrorBadArgument;
+        if (GetHandleSize(fileRecord) < 2) return kErrorBadArgument;
         std::uint16_t index = 0;
-        std::memcpy(&index, DerefHandle(specification), 2);
+        std::memcpy(&index, DerefHandle(fileRecord), 2);
         const FileTypeFilterEntry* entry = TextExportFilterList().At(index);
         if (!entry || entry->moduleIndex == -1) return kErrorBadArgument;
         gSaveReply = FileDialogReply{};
@@ -796,7 +796,7 @@ std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {
         return ExportStoryText((flags & kTextFlagUseValue) ? (flags & kTextFlagValue) != 0 : true, flags);
     }
     const StoryRecord* s = DerefStory(CurrentStory());
-    if (!specification) {
+    if (!fileRecord) {
         TextDialogState state;
         state.selectionEmpty = !s || s->selectionStart == s->selectionEnd;
         sys::DialogTemplate page;
@@ -814,10 +814,10 @@ std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags) {
         selected = !state.selectionEmpty && state.selectedText;
         filter = state.filterIndex;
     } else {
-        path = SpecificationPath(specification);
+        path = FileRecordPath(fileRecord);
         if (path.empty()) return kErrorNoSuchFile;
         TextFileSpec spec;
-        std::memcpy(&spec, DerefHandle(specification), sizeof spec);
+        std::memcpy(&spec, DerefHandle(fileRecord), sizeof spec);
         filter = spec.filterIndex;
     }
     if (flags & kTextFlagUseValue) selected = (flags & kTextFlagValue) != 0;

@@ -37,7 +37,7 @@ constexpr FourCharCode kRichTextFileType = MakeFourCharCode("RTF\0");
 constexpr FourCharCode kImportedFileTag = MakeFourCharCode("VZAA");
 
 #pragma pack(push, 1)
-// The file specification menu, drop and host-function callers pass.
+// The file record menu, drop and host-function callers pass.
 struct TextFileSpec {
     std::uint16_t filterIndex;  // Save Text: the export filter
     std::uint16_t folder;
@@ -60,7 +60,7 @@ static_assert(sizeof(ImportedFileRecord) == 15);
 // Get Text or Get Picture for the current box: a picture box gets the
 // picture (a cancelled dialog is no error), a text box the text of the
 // file its file record names (none: the Get Text dialog chooses).
-std::int16_t ImportFileIntoBox(Handle specification, std::uint32_t flags);
+std::int16_t ImportFileIntoBox(Handle fileRecord, std::uint32_t flags);
 // The whole Get Text for the current text box; path empty or null opens
 // the dialog. Errors that arise once the import started are alerted here;
 // every error is returned.
@@ -70,9 +70,9 @@ bool IsRtfFile(std::int16_t reference);
 // Stores the VZAA record of the imported file on the current document.
 std::int16_t RecordImportedTextFile(const char* path, std::int16_t folder, FourCharCode type);
 
-// The whole Save Text (specification none: the Save Text dialog chooses).
+// The whole Save Text (no file record: the Save Text dialog chooses).
 // The caller reports the error.
-std::int16_t SaveTextCommand(Handle specification, std::uint32_t flags);
+std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags);
 // Writes the range of the current box's story (selected or the whole) to
 // the open file.
 std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags);

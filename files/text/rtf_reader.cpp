@@ -768,6 +768,13 @@ std::int16_t ReadColorTable();
 std::int16_t ReadStyleSheet();
 std::int16_t ReadPictureGroup();
 
+// Tables and notes start from plain paragraph and character formats.
+std::int16_t ReadWithPlainFormats(std::int16_t (*read)()) {
+    if (const std::int16_t error = ResetRtfParagraph()) return error;
+    ResetRtfCharacter();
+    return read();
+}
+
 std::int16_t Destination(Token first) {
     if (first.code == kStar) {
         Top().handler = &SkipRtfToken;
@@ -775,28 +782,13 @@ std::int16_t Destination(Token first) {
         if (error) return error;
     }
     switch (first.code) {
-        case kFonttbl: {
-            std::int16_t error = ResetRtfParagraph();
-            if (error) return error;
-            ResetRtfCharacter();
-            return ReadFontTable();
-        }
+        case kFonttbl: return ReadWithPlainFormats(&ReadFontTable);
         case kColortbl: return ReadColorTable();
-        case kStylesheet: {
-            std::int16_t error = ResetRtfParagraph();
-            if (error) return error;
-            ResetRtfCharacter();
-            return ReadStyleSheet();
-        }
+        case kStylesheet: return ReadWithPlainFormats(&ReadStyleSheet);
         case kPict: return ReadPictureGroup();
         case kInfo: return ReadInfoGroup();
         case kField: return ReadField();
-        case kFootnote: {
-            std::int16_t error = ResetRtfParagraph();
-            if (error) return error;
-            ResetRtfCharacter();
-            return ReadFootnote();
-        }
+        case kFootnote: return ReadWithPlainFormats(&ReadFootnote);
         case kAnnotation: {
             std::int16_t error = MarkerGroup(4, 5, &AnnotationHandler);
             ++R->annotation;
