@@ -36,6 +36,12 @@ SpreadRecord* DocumentSpread(std::int32_t index) { return GetSpreadListEntry(Mas
 
 std::int32_t ColumnOfPage(const PageEntry* page) { return PageColumn(page->rect.left); }
 
+// The distance of a move by whole columns; a damaged page standing far off
+// the columns moves no further than the widest spread.
+Fixed ColumnsWide(std::int32_t columns, Fixed pageWidth) {
+    return static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{columns} * pageWidth, -kMaxSpreadWidth, kMaxSpreadWidth));
+}
+
 // Top-level objects of a spread: items and groups whose parent is none or
 // the temporary selection group (which stands for a selection, not an
 // object); anchored items move with their boxes.
@@ -502,7 +508,7 @@ void ReflowPagesIntoSpreads() {
                 if (pages > 1) SplitSpread(location, spread, true);
                 LocatePage(&location, static_cast<std::int16_t>(p), true);
                 spread = DocumentSpread(location.spreadIndex);
-                ShiftSpreadItems(spread, location, (facing - location.column) * pageWidth, 1, 1);
+                ShiftSpreadItems(spread, location, ColumnsWide(facing - location.column, pageWidth), 1, 1);
             } else if (!odd && column != facing - 1) {
                 if (pages > 1) {
                     SplitSpread(location, spread, false);
@@ -510,7 +516,7 @@ void ReflowPagesIntoSpreads() {
                     spread = DocumentSpread(location.spreadIndex);
                 }
                 if (CountSpreadPages(spread) == 1) {
-                    ShiftSpreadItems(spread, location, (facing - location.column - 1) * pageWidth, 1, 1);
+                    ShiftSpreadItems(spread, location, ColumnsWide(facing - location.column - 1, pageWidth), 1, 1);
                 }
             }
             if (p == 1) continue;
@@ -522,7 +528,7 @@ void ReflowPagesIntoSpreads() {
         }
         if (pages != 1) continue;
         if (run > 1 && !sectionStart && column != facing - 1) {
-            ShiftSpreadItems(spread, location, (facing - 1 - column) * pageWidth, 1, 1);
+            ShiftSpreadItems(spread, location, ColumnsWide(facing - 1 - column, pageWidth), 1, 1);
             LocatePage(&location, static_cast<std::int16_t>(p), true);
             column = location.column;
         }

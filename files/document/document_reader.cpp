@@ -386,6 +386,8 @@ std::int16_t CheckPageGeometry(const DocumentSettings& h) {
     for (Fixed offset : h.pageOffset)
         if (!Within(offset, 0, kLargestSpread)) return Bad();
     if (!Within(h.spreadWidth, 0, kGreatestCoordinate) || !Within(h.spreadHeight, 0, kGreatestCoordinate)) return Bad();
+    // The columns left of the spine fit in the widest spread.
+    if (h.facing < 0 || h.facing > kMaxSpreadWidth / h.pageSize[0]) return Bad();
     return 0;
 }
 

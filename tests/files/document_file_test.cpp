@@ -891,6 +891,8 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
         {"page width 3457", [](std::int16_t s) { GetDocumentRecord(s)->settings.pageSize[0] = Pt(3457); }, kErrorBadFileFormat, nullptr},
         {"page height 0", [](std::int16_t s) { GetDocumentRecord(s)->settings.pageSize[1] = 0; }, kErrorBadFileFormat, nullptr},
         {"page offset -1", [](std::int16_t s) { GetDocumentRecord(s)->settings.pageOffset[0] = -1; }, kErrorBadFileFormat, nullptr},
+        {"127 columns left of the spine", [](std::int16_t s) { GetDocumentRecord(s)->settings.facing = 127; },
+         kErrorBadFileFormat, nullptr},
         {"spread height far", [](std::int16_t s) { GetDocumentRecord(s)->settings.spreadHeight = kFar; }, kErrorBadFileFormat, nullptr},
         {"page rectangle far", [](std::int16_t s) { FirstDocumentPage(GetDocumentRecord(s)).rect.bottom = kFar; },
          kErrorBadFileFormat, nullptr},
