@@ -7,6 +7,8 @@
 // as empty handles.
 #include "platform/memory.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -52,6 +54,12 @@ struct MemoryState {
     std::int32_t liveHandles = 0;
     std::unordered_set<void*> pointers;  // live pointer blocks (their headers)
 };
+
+// Blocks up to 32 MB (picture data, text pages) come from the heap, not from
+// mappings of their own: a block freed by a purge or a close leaves its pages
+// to the next block instead of handing them to the kernel, which would zero
+// and fault them in again. Only the top of the heap goes back to the system.
+const bool gHeapBlocksKept = [] { return mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1; }();
 
 MemoryState* gState = nullptr;
 MemoryError gMemoryError = kMemoryOk;
