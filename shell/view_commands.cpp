@@ -7,6 +7,7 @@
 #include "model/item_invalidation.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
+#include "print/aux_dictionary_editor.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/palette_shortcuts.h"
@@ -71,6 +72,10 @@ void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
                           command == kCommandAuxiliaryDictionary || command == kCommandEditAuxiliary;
     if (spelling && ModuleChecksSpelling(command)) return;
+    if (command == kCommandEditAuxiliary) {
+        RunEditAuxiliaryDialog();
+        return;
+    }
     SystemBeep();
 }
 

@@ -173,6 +173,23 @@ std::int16_t OpenAuxiliaryDictionary() {
 }
 
 bool IsAuxiliaryDictionaryOpen() { return gAux.file != 0; }
+
+bool UsesDefaultAuxiliaryDictionary() {
+    const Handle record = CurrentRecord();
+    const Handle standard = LoadResourceByType(kAuxiliaryRecordType, kDefaultAuxiliaryRecord);
+    if (record == standard) return true;
+    std::int16_t volume = 0;
+    std::int32_t folder = 0;
+    std::string path, defaultPath;
+    if (!ReadRecord(record, &volume, &folder, &path)) return false;
+    return ReadRecord(standard, &volume, &folder, &defaultPath) && path == defaultPath;
+}
+
+bool GetAuxiliaryDictionaryPath(std::string* path) {
+    std::int16_t volume = 0;
+    std::int32_t folder = 0;
+    return ReadRecord(CurrentRecord(), &volume, &folder, path);
+}
 std::int16_t GetAuxiliaryDictionaryFile() { return gAux.file; }
 
 void CloseAuxiliaryDictionary() {

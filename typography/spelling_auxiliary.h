@@ -41,6 +41,11 @@ Handle NewAuxiliaryDictionaryRecord(const char* path, std::int16_t volume, std::
 // file stays open until CloseAuxiliaryDictionary.
 std::int16_t OpenAuxiliaryDictionary();
 bool IsAuxiliaryDictionaryOpen();
+// Whether the dictionary in force is the default one: there is no current
+// document, or its record names the same file as the default record.
+bool UsesDefaultAuxiliaryDictionary();
+// The full path of the dictionary in force; false when no record names one.
+bool GetAuxiliaryDictionaryPath(std::string* path);
 std::int16_t GetAuxiliaryDictionaryFile();
 void CloseAuxiliaryDictionary();
 
