@@ -524,6 +524,18 @@ TEST_F(PictureBoxesTest, GetPicturePlacesScitexCtFiles) {
     };
     write("rgb.sct", 3);
     write("cmyk.sct", 4);
+    // A header of no planes, and a file cut inside its rows.
+    {
+        scitex_files::CtFile f;
+        f.separations = 0;
+        f.planes = {1, 2};
+        const std::vector<std::uint8_t> bytes = f.Bytes();
+        std::ofstream(folder / "corrupt.sct", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                      std::streamsize(bytes.size()));
+        const std::vector<std::uint8_t> whole = ReadBytes(folder / "cmyk.sct");
+        std::ofstream(folder / "cut.sct", std::ios::binary).write(reinterpret_cast<const char*>(whole.data()),
+                                                                  std::streamsize(whole.size() / 2));
+    }
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([this] {
@@ -553,6 +565,25 @@ TEST_F(PictureBoxesTest, GetPicturePlacesScitexCtFiles) {
                 for (int k = 0; k < 3; ++k)
                     EXPECT_NEAR(int(p >> (16 - 8 * k) & 0xFF), int(e[k]), 24) << name << " at " << x << "," << y;
             }
+        });
+    }
+    // Files that cannot be read are refused with their error, and the box
+    // keeps its picture.
+    Handle kept = kNoHandle;
+    steps.push_back([this, &kept] {
+        kept = box->content;
+        gAlertTexts.clear();
+    });
+    for (const char* name : {"corrupt.sct", "cut.sct"}) {
+        GetPictureSteps(steps, name);
+        steps.push_back([this, name, &kept] {
+            ASSERT_EQ(gAlertTexts.size(), 1u) << name;
+            EXPECT_NE(gAlertTexts.back().find(std::string(name) == "corrupt.sct" ? "Bad file format." : "end of the file"),
+                      std::string::npos)
+                << name << ": " << gAlertTexts.back();
+            gAlertTexts.clear();
+            EXPECT_EQ(box->content, kept) << name;
+            EXPECT_NE(std::string(GetPictureFileRecordPath(box->pictureRecord)).find("cmyk.sct"), std::string::npos) << name;
         });
     }
     RunScript(std::move(steps));
