@@ -3,15 +3,20 @@
 // every row of large TIFF files by our raster reader and by libtiff (a
 // 10,000 x 8,000 RGB picture stored uncompressed, its strips in file order
 // and stored from the last one up, and with PackBits, and an A4 page at
-// 300 dpi in Group 4), and a 4,000 x 3,000 GIF decoded whole by our GIF
-// import and by giflib (DGifSlurp). Both sides open the file, read all of
-// it and close it inside the timing; the fixtures are written once before.
+// 300 dpi in Group 4), a 4,000 x 3,000 GIF decoded whole by our GIF
+// import and by giflib (DGifSlurp), and 6,000 x 4,000 pictures read whole
+// by our readers and by ImageMagick's (Magick++): an 8-bit packed and a
+// 32-bit direct PICT (written by ImageMagick) converted by ConvertPictFile,
+// and a four-plane Scitex CT file whose every row our row source delivers.
+// Both sides open the file, read all of it and close it inside the timing;
+// the fixtures are written once before.
 // Each side's wall time and process CPU time (getrusage RUSAGE_SELF: every
 // thread, so the pre-loading thread of the mapped file window counts) are
 // printed; "ratio" is the library's wall time over ours and "cpu_ratio" the
 // same for CPU (1.0 or more: as fast; target 1.0).
 #include <benchmark/benchmark.h>
 
+#include <Magick++.h>
 #include <gif_lib.h>
 #include <sys/resource.h>
 #include <tiffio.h>
@@ -26,8 +31,10 @@
 #include <system_error>
 #include <vector>
 
+#include "pictures/pict_conversion.h"
 #include "pictures/picture_readers.h"
 #include "pictures/raster_reader.h"
+#include "pictures/raster_row_source.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
@@ -287,10 +294,175 @@ void Gif(benchmark::State& state) {
     Report(state, ours, theirs);
 }
 
+// --- 6,000 x 4,000 pictures beside ImageMagick ------------------------------
+
+constexpr std::uint32_t kLargeWidth = 6000, kLargeHeight = 4000;
+
+void StartMagick() {
+    static const bool started = [] {
+        Magick::InitializeMagick(nullptr);
+        return true;
+    }();
+    (void)started;
+}
+
+// Bands of colour with some noise, as RGB bytes; with `indexed` the colours
+// come from 256 only.
+std::vector<std::uint8_t> LargePixels(bool indexed) {
+    std::vector<std::uint8_t> rgb(std::size_t(kLargeWidth) * kLargeHeight * 3);
+    std::uint32_t noise = 1;
+    std::size_t i = 0;
+    for (std::uint32_t y = 0; y < kLargeHeight; ++y)
+        for (std::uint32_t x = 0; x < kLargeWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const std::uint32_t band = (x / 64 + y / 64) * 5 + ((noise >> 29) & 1);
+            if (indexed) {
+                const std::uint8_t v = std::uint8_t(band);
+                rgb[i++] = v, rgb[i++] = std::uint8_t(v * 7), rgb[i++] = std::uint8_t(255 - v);
+            } else {
+                rgb[i++] = std::uint8_t(band + (noise >> 24 & 7));
+                rgb[i++] = std::uint8_t(band * 3 + (noise >> 16 & 7));
+                rgb[i++] = std::uint8_t(255 - band);
+            }
+        }
+    return rgb;
+}
+
+// A PICT written by ImageMagick: 8-bit packed (a palette picture) or
+// 32-bit direct.
+std::string MakePict(bool indexed) {
+    if (Folder().empty()) return {};
+    StartMagick();
+    const std::string path = Folder() + (indexed ? "/bands8.pict" : "/bands32.pict");
+    try {
+        const std::vector<std::uint8_t> rgb = LargePixels(indexed);
+        Magick::Image image(kLargeWidth, kLargeHeight, "RGB", Magick::CharPixel, rgb.data());
+        image.type(indexed ? Magick::PaletteType : Magick::TrueColorType);
+        image.write("PICT:" + path);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return path;
+}
+
+// A CMYK Scitex CT file: the parameter block and four planes a row.
+std::string MakeCt() {
+    if (Folder().empty()) return {};
+    const std::string path = Folder() + "/bands.sct";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return {};
+    std::vector<std::uint8_t> head(2048, 0);
+    std::fill(head.begin(), head.begin() + 1024, std::uint8_t(' '));
+    head[80] = 'C', head[81] = 'T';
+    head[1024] = 1;  // inches
+    head[1025] = 4;
+    head[1027] = 15;
+    const std::string height = "+.13333333E+02", width = "+.20000000E+02";  // 300 dpi
+    std::copy(height.begin(), height.end(), head.begin() + 1028);
+    std::copy(width.begin(), width.end(), head.begin() + 1042);
+    const std::string rows = std::to_string(kLargeHeight), columns = std::to_string(kLargeWidth);
+    std::fill(head.begin() + 1056, head.begin() + 1080, std::uint8_t(' '));
+    std::copy(rows.begin(), rows.end(), head.begin() + 1056);
+    std::copy(columns.begin(), columns.end(), head.begin() + 1068);
+    bool ok = std::fwrite(head.data(), 1, head.size(), out) == head.size();
+    std::vector<std::uint8_t> row(std::size_t(kLargeWidth) * 4);
+    std::uint32_t noise = 1;
+    for (std::uint32_t y = 0; ok && y < kLargeHeight; ++y) {
+        for (std::uint32_t p = 0; p < 4; ++p)
+            for (std::uint32_t x = 0; x < kLargeWidth; ++x) {
+                noise = noise * 1103515245u + 12345u;
+                row[std::size_t(p) * kLargeWidth + x] = std::uint8_t((x / 64 + y / 64) * (p + 3) + ((noise >> 29) & 3));
+            }
+        ok = std::fwrite(row.data(), 1, row.size(), out) == row.size();
+    }
+    if (std::fclose(out) != 0 || !ok) return {};
+    return path;
+}
+
+const std::string& LargePath(int which) {
+    static const std::string pict8 = MakePict(true), pict32 = MakePict(false), ct = MakeCt();
+    return which == 0 ? pict8 : which == 1 ? pict32 : ct;
+}
+
+// The whole picture by ImageMagick's reader, into its pixels.
+const char* MagickRead(const std::string& path) {
+    try {
+        Magick::Image image;
+        image.read(path);
+        if (image.columns() != kLargeWidth || image.rows() != kLargeHeight) return "ImageMagick read another size";
+        benchmark::DoNotOptimize(image.getConstPixels(0, 0, 1, 1));
+    } catch (const std::exception&) {
+        return "ImageMagick could not read the fixture";
+    }
+    return "";
+}
+
+const char* OurPictRead(const FileSpec& spec) {
+    std::int16_t ref = 0;
+    if (OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &ref) != kFileOk)
+        return "cannot open the fixture";
+    Handle data = kNoHandle;
+    // The conversion closes the file when it fails.
+    if (ConvertPictFile(ref, &data, 0) != 0) return "the conversion failed";
+    benchmark::DoNotOptimize(DerefHandle(data));
+    DisposeHandleAndClear(&data);
+    CloseFileReference(ref);
+    return "";
+}
+
+const char* OurCtRead(const FileSpec& spec) {
+    std::int16_t ref = 0;
+    if (OpenFileReference(spec.volume, spec.directoryId, spec.name, kPermissionRead, &ref) != kFileOk)
+        return "cannot open the fixture";
+    FilePictureStream stream(ref);
+    if (ReadRasterPicture(stream, 0, 0, kPictureTypeScitex) != 0) {
+        CloseFileReference(ref);
+        return "the reader refused the fixture";
+    }
+    SetRasterRowSource(PrepareRasterRowSource(1, 1, false));
+    std::vector<std::uint16_t> sums(GetRasterRowSource().valuesPerRow);
+    std::int16_t error = 0;
+    const std::uint32_t height = GetRasterReadSummary().height;
+    for (std::uint32_t y = 0; y < height && error == 0; ++y) error = ReadRasterCellRow(sums.data());
+    benchmark::DoNotOptimize(sums.data());
+    ReleaseRasterRead();
+    CloseFileReference(ref);
+    return error != 0 ? "a row could not be read" : "";
+}
+
+// which: 0 the 8-bit packed PICT, 1 the 32-bit direct PICT, 2 the CT file.
+void Large(benchmark::State& state, int which) {
+    if (GetProgramResourceFile() == 0) InitResourceManager(sys::GetProgramModulePath().c_str());
+    StartMagick();
+    const std::string& path = LargePath(which);
+    if (path.empty()) {
+        state.SkipWithError("the fixture could not be written");
+        return;
+    }
+    FileSpec spec{};
+    MakeFileSpec(0, 0, path.c_str(), &spec);
+    Cost ours, theirs;
+    const char* failure = "";
+    for (auto _ : state) {
+        Timed(ours, [&] { return *(failure = which == 2 ? OurCtRead(spec) : OurPictRead(spec)) == 0; });
+        if (*failure) break;
+        Timed(theirs, [&] { return *(failure = MagickRead(path)) == 0; });
+        if (*failure) break;
+    }
+    if (*failure) {
+        state.SkipWithError(failure);
+        return;
+    }
+    Report(state, ours, theirs);
+}
+
 BENCHMARK_CAPTURE(Tiff, rgb_none, kRgbNone)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Tiff, rgb_none_from_the_last, kRgbNoneFromTheLast)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Tiff, rgb_packbits, kRgbPackBits)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Tiff, a4_g4, kFaxG4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Gif)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Large, pict_8bit_packed, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Large, pict_32bit_direct, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Large, scitex_ct_cmyk, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

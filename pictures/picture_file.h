@@ -46,6 +46,8 @@ constexpr std::uint32_t kPictureTypeEpsf = MakeFourCharCode("EPSF");
 constexpr std::uint32_t kPictureTypeEpsp = MakeFourCharCode("EPSP");
 constexpr std::uint32_t kPictureTypePict = MakeFourCharCode("PICT");
 constexpr std::uint32_t kPictureTypeScitex = MakeFourCharCode("..CT");
+// Scitex linework: only compared, never given by the program's own detection.
+constexpr std::uint32_t kPictureTypeLinework = MakeFourCharCode("LIN\0");
 constexpr std::uint32_t kPictureTypeWmf = MakeFourCharCode("WMF\0");
 constexpr std::uint32_t kPictureTypeBmp = MakeFourCharCode("BMP\0");
 constexpr std::uint32_t kPictureTypeGif = MakeFourCharCode("GIF\0");

@@ -17,6 +17,7 @@
 #include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
 #include "pictures/raster_source.h"
+#include "pictures/scitex_reader.h"
 #include "platform/dates.h"
 #include "platform/folders.h"
 #include "platform/graphics_device.h"
@@ -92,8 +93,10 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     SetRasterBufferLimit(kPlacementReadBuffer);
     // A file of a module's raster type that is itself a TIFF file is read
     // as one; any other is described by the module.
-    std::uint32_t readType = kPictureTypeTiff;
-    if (info->fileType != kPictureTypeTiff) {
+    // A Scitex file is known by its name alone and read as one whatever
+    // its bytes.
+    std::uint32_t readType = info->fileType == kPictureTypeScitex ? kPictureTypeScitex : kPictureTypeTiff;
+    if (info->fileType != kPictureTypeTiff && info->fileType != kPictureTypeScitex) {
         std::uint8_t order[2] = {};
         std::int32_t count = 2;
         const bool tiff = file.Seek(0) == kFileOk && file.Read(order, &count) == kFileOk && count == 2 &&
@@ -107,13 +110,19 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
         gFileError = e;
         return e == kRasterNoMemory ? kPictureNoMemory : kPictureUnreadable;
     }
+    const bool scitex = readType == kPictureTypeScitex;
     const RasterReadSummary s = GetRasterReadSummary();
     info->colorModel = s.colorModel;
     info->boundsTop = info->boundsLeft = 0;
     // The resolutions are 16.16 values: points = pixels x 72 / resolution.
     info->boundsRight = Fixed(std::min<std::int64_t>((std::int64_t(s.width) * 72 << 32) / s.xResolution, INT32_MAX));
     info->boundsBottom = Fixed(std::min<std::int64_t>((std::int64_t(s.height) * 72 << 32) / s.yResolution, INT32_MAX));
-    info->colorClass = GetRasterColorClass(s, (mode & kImportInteractive) ? ModifierWord() : 0);
+    {
+        // A Scitex picture's class goes by its planes.
+        RasterReadSummary planes = s;
+        if (scitex) planes.samplesPerPixel = std::uint32_t(GetCtSeparationCount());
+        info->colorClass = GetRasterColorClass(planes, (mode & kImportInteractive) ? ModifierWord() : 0);
+    }
     if (mode & kImportDescribe) {
         info->bitsPerPixel = std::uint16_t(s.bitsPerPixel);
         info->resolution = std::int16_t(std::min(32767, (s.xResolution + 0x8000) >> 16));
@@ -126,7 +135,13 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
         // "<kind> <type>": bilevel, colour-mapped, or the colour model's
         // own name; then the compression.
         std::string kind;
-        if (s.bitsPerPixel == 1) {
+        if (scitex) {
+            const std::int32_t separations = GetCtSeparationCount();
+            kind = GetIndexedString(500, separations == 3   ? 382
+                                         : separations == 4 ? 384
+                                         : s.bitsPerPixel == 1 ? 380
+                                                               : 381);
+        } else if (s.bitsPerPixel == 1) {
             kind = GetIndexedString(500, 380);
         } else if (s.photometric == 3) {
             kind = GetIndexedString(500, 383);
@@ -310,9 +325,10 @@ std::int16_t ImportWithOwnReaders(const FileSpec& file, std::uint32_t referenceT
                 // The file error stands for the conversion's own code.
                 if (result != kPictureOk && GetPictConversionFileError() != 0) gFileError = GetPictConversionFileError();
                 break;
-            // Recognised, and it keeps its type.
-            // Not built: the import reader of Scitex files.
-            case kCategoryScitex: info->fileType = kPictureTypeScitex; break;
+            case kCategoryScitex:
+                info->fileType = kPictureTypeScitex;
+                result = ImportTiffDescription(stream, info, mode);
+                break;
             default: break;
         }
         CloseFileReference(ref);

@@ -16,6 +16,7 @@
 #include "pictures/picture_alpha_channels.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_import.h"
+#include "pictures/scitex_reader.h"
 #include "pictures/trace_panes.h"
 #include "platform/mapped_file_window.h"
 #include "platform/resource_manager.h"
@@ -1157,10 +1158,14 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     if (typeCode != kPictureTypeTiff) {
         r->tiff = false;
         SetOtherTypeDefaults(*r);
-        e = ReadModuleDescription(*r, typeCode, box, stream.Reference());
+        const bool scitex = IsScitexType(typeCode);
+        e = scitex ? ReadCtHeader(stream, typeCode == kPictureTypeScitex)
+                   : ReadModuleDescription(*r, typeCode, box, stream.Reference());
         if (e != 0) return fail(e);
         e = CheckAndNormalise(*r, targetWidth);
         if (e != 0) return fail(e);
+        // A Scitex picture's depth is that of the planes it stores.
+        if (scitex) r->s.bitsPerPixel = std::uint32_t(GetCtSeparationCount()) * r->s.bitsPerSample;
         ResetRasterStrips();
         return 0;
     }
@@ -1197,6 +1202,7 @@ void ReleaseRasterRead() {
         if (gReader->isHandle[i]) FreeHandle(Handle(gReader->slots[i]));
     const std::uint32_t contexts = gReader->contextsPushed;
     const std::int16_t module = gReader->module;
+    if (IsScitexType(gReader->typeCode)) ReleaseCtBuffers();
     if (gReader->decompressor != -1) {
         RasterCompressionRecord closing{};
         closing.decompressorId = gReader->decompressor;
@@ -1350,6 +1356,35 @@ void ResetRasterStrips() {
     r.data = r.buffer.data();
     r.dataInWindow = false;
     r.fax.Reset();
+    if (IsScitexType(r.typeCode)) RewindCtRows();
+}
+
+std::uint32_t GetRasterReadType() { return gReader ? gReader->typeCode : 0; }
+
+void ToggleRasterReadInversion() {
+    if (gReader) gReader->s.readingFlags ^= kRasterInvertSamples;
+}
+
+std::int32_t GetRasterReadBufferSize() { return gReader ? std::int32_t(gReader->buffer.size()) : 0; }
+
+std::int16_t BeginEndlessRasterStrip(std::int64_t offset) {
+    if (!gReader) return kRasterRejected;
+    Reader& r = *gReader;
+    r.rowsLeft = 0x7FFFFFFF;
+    r.stripLeft = INT64_MAX;
+    r.bufferStart = offset;
+    r.bufferCount = 0;
+    r.readIndex = 0;
+    r.rangeEnd = r.stream->Length();
+    r.data = r.buffer.data();
+    r.dataInWindow = false;
+    // The strips of the description are not where these bytes lie.
+    r.mappingRefused = true;
+    return 0;
+}
+
+std::int16_t ReadRasterStripBytes(std::uint8_t* dest, std::int32_t count) {
+    return gReader ? ReadStripBytes(*gReader, dest, count) : kRasterRejected;
 }
 
 std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep) {

@@ -210,6 +210,17 @@ void SetRasterAlphaIndex(std::uint32_t index);
 // (little-endian) order; palette indices come expanded to RGB.
 void ResetRasterStrips();
 std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep);
+// The type the open read reads its file as (0 when none is open).
+std::uint32_t GetRasterReadType();
+inline bool IsScitexType(std::uint32_t type) { return type == kPictureTypeScitex || type == kPictureTypeLinework; }
+// For the readers of the other raster types that describe their own
+// pictures: the read's inversion flag turned over, the read buffer's size,
+// and the file's bytes from `offset` on taken as one strip without end
+// through the read buffer (the end of the file ends it).
+void ToggleRasterReadInversion();
+std::int32_t GetRasterReadBufferSize();
+std::int16_t BeginEndlessRasterStrip(std::int64_t offset);
+std::int16_t ReadRasterStripBytes(std::uint8_t* dest, std::int32_t count);
 // File reads made since the read was opened (for checks of the buffering).
 std::int32_t RasterFileReadCount();
 // Limits the read buffer of the next ReadRasterPicture (0: none).

@@ -10,6 +10,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
 #include "pictures/raster_reader.h"
+#include "pictures/scitex_reader.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 
@@ -133,9 +134,13 @@ std::uint32_t CountBits(const std::uint8_t* row, std::uint64_t at, std::uint32_t
     return n;
 }
 
-// One stored row: from the module that reads the picture's type when it
-// answers its reading id, otherwise through the strip reader.
+// One stored row: from the Scitex readers for their types, from the module
+// that reads the picture's type when it answers its reading id, otherwise
+// through the strip reader.
 std::int16_t ReadStoredRow(std::uint8_t* row, bool keep) {
+    const std::uint32_t type = GetRasterReadType();
+    if (type == kPictureTypeScitex) return ReadCtPlanes(row);
+    if (type == kPictureTypeLinework) return DecodeLineworkRow(row);
     const std::int32_t id = GetRasterModuleReadingId();
     if (id > 0 && IsCallbackSubscribed(id) > 0) {
         RasterModuleRowRecord record{0, 0, row, 0};

@@ -54,6 +54,7 @@
 #include "ui/alert_answers.h"
 #include "ui/file_dialogs.h"
 #include "ui/menu_utilities.h"
+#include "tests/pictures/scitex_files.h"
 
 namespace e2e {
 namespace {
@@ -489,6 +490,102 @@ TEST_F(PictureBoxesTest, GetPicturePlacesPictPictures) {
         EXPECT_EQ(Pixel(window, (r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFF, 0xFF0000u);
         EXPECT_EQ(Pixel(window, r.left + 5, r.top + 5) & 0xFFFFFF, 0xFFFFFFu);
     });
+    RunScript(std::move(steps));
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+}
+
+// Get Picture of Scitex CT files, known by their name: three planes show
+// as RGB, four as inks on the screen.
+TEST_F(PictureBoxesTest, GetPicturePlacesScitexCtFiles) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    ASSERT_TRUE(Make("convert -size " + size + " -seed 3 plasma: -depth 8 src.png && convert src.png -depth 8 rgb:src.rgb"));
+    const std::vector<std::uint8_t> rgb = ReadBytes(folder / "src.rgb");
+    ASSERT_EQ(rgb.size(), std::size_t(kWidth * kHeight * 3));
+    // 72 pixels an inch; plane rows of an even width need no pad.
+    auto write = [&](const char* name, int planes) {
+        scitex_files::CtFile f;
+        f.widthUnits = "+.88888889E+00";
+        f.heightUnits = "+.55555556E+00";
+        f.width = kWidth;
+        f.height = kHeight;
+        f.separations = std::uint8_t(planes);
+        f.mask = planes == 3 ? 7 : 15;
+        for (int y = 0; y < kHeight; ++y)
+            for (int p = 0; p < planes; ++p)
+                for (int x = 0; x < kWidth; ++x) {
+                    const std::uint8_t* px = &rgb[std::size_t((y * kWidth + x) * 3)];
+                    // Inks are stored as their complement: the light left.
+                    f.planes.push_back(p < 3 ? px[p] : 255);
+                }
+        const std::vector<std::uint8_t> bytes = f.Bytes();
+        std::ofstream out(folder / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write("rgb.sct", 3);
+    write("cmyk.sct", 4);
+    // A header of no planes, and a file cut inside its rows.
+    {
+        scitex_files::CtFile f;
+        f.separations = 0;
+        f.planes = {1, 2};
+        const std::vector<std::uint8_t> bytes = f.Bytes();
+        std::ofstream(folder / "corrupt.sct", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                      std::streamsize(bytes.size()));
+        const std::vector<std::uint8_t> whole = ReadBytes(folder / "cmyk.sct");
+        std::ofstream(folder / "cut.sct", std::ios::binary).write(reinterpret_cast<const char*>(whole.data()),
+                                                                  std::streamsize(whole.size() / 2));
+    }
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        GetApplicationPreferences()->colourTiffDepth = 1;
+        AddPictureBox();
+    });
+    for (const char* name : {"rgb.sct", "cmyk.sct"}) {
+        GetPictureSteps(steps, name);
+        steps.push_back([this, name, &rgb] {
+            ASSERT_NE(box->content, kNoHandle) << name << ": " << (gAlertTexts.empty() ? "" : gAlertTexts.back());
+            EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).fileType, kPictureTypeScitex) << name;
+            SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20));
+            SetPictureField(box, picture_fields::kOffsetV, IntToFixed(20));
+            InvalidatePictureCaches(box, 0x1FF);
+            Redraw();
+            EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(std::string(name) + ".png")));
+            const ShortRect r = PictureRect();
+            EXPECT_NEAR(r.right - r.left, kWidth, 1) << name;
+            EXPECT_NEAR(r.bottom - r.top, kHeight, 1) << name;
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            // Points across the picture show the file's colours (the inks'
+            // plain conversion back to light gives them again).
+            for (const auto [fx, fy] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 1}, std::pair{1, 3}, std::pair{3, 3}}) {
+                const int x = kWidth * fx / 4, y = kHeight * fy / 4;
+                const std::uint32_t p = Pixel(window, r.left + x, r.top + y);
+                const std::uint8_t* e = &rgb[std::size_t((y * kWidth + x) * 3)];
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(int(p >> (16 - 8 * k) & 0xFF), int(e[k]), 24) << name << " at " << x << "," << y;
+            }
+        });
+    }
+    // Files that cannot be read are refused with their error, and the box
+    // keeps its picture.
+    Handle kept = kNoHandle;
+    steps.push_back([this, &kept] {
+        kept = box->content;
+        gAlertTexts.clear();
+    });
+    for (const char* name : {"corrupt.sct", "cut.sct"}) {
+        GetPictureSteps(steps, name);
+        steps.push_back([this, name, &kept] {
+            ASSERT_EQ(gAlertTexts.size(), 1u) << name;
+            EXPECT_NE(gAlertTexts.back().find(std::string(name) == "corrupt.sct" ? "Bad file format." : "end of the file"),
+                      std::string::npos)
+                << name << ": " << gAlertTexts.back();
+            gAlertTexts.clear();
+            EXPECT_EQ(box->content, kept) << name;
+            EXPECT_NE(std::string(GetPictureFileRecordPath(box->pictureRecord)).find("cmyk.sct"), std::string::npos) << name;
+        });
+    }
     RunScript(std::move(steps));
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
 }
