@@ -234,7 +234,7 @@ std::uint16_t DispatchPictOpcode() {
     const std::uint16_t op = c.read.opcode;
     if (op > 0xFF) {
         const std::uint8_t high = std::uint8_t(op >> 8);
-        if (op == 0x0C00) return HeaderOpcode();
+        if (high == 0x0C) return HeaderOpcode();
         if (high <= 0x7F) return Pass(2u * high, 0x15);
         if (op <= 0x80FF) return 0;
         return PassLongLength(0x15);

@@ -169,14 +169,16 @@ TEST_F(PictConversion, FramesTheMetafileAndReadsBothVersions) {
 }
 
 TEST_F(PictConversion, HeaderOpcodeScalesTheFrameOnlyForTheExtendedForm) {
+    // Every opcode of high byte 0x0C is the header opcode.
+    for (std::uint16_t op : {0x0C00, 0x0C7F})
     for (std::int16_t version : {-1, -2}) {
         Pict p(0, 0, 200, 400);
-        p.Op(0x0C00).U16(std::uint16_t(version)).U16(0).U32(144 << 16).U32(144 << 16).Rect(0, 0, 200, 400).U32(0);
+        p.Op(op).U16(std::uint16_t(version)).U16(0).U32(144 << 16).U32(144 << 16).Rect(0, 0, 200, 400).U32(0);
         p.End();
         Converted c = Convert(p.b);
         ASSERT_EQ(c.code, 0);
-        EXPECT_EQ(c.placeable.right, version == -2 ? 200 : 400) << version;
-        EXPECT_EQ(c.placeable.bottom, version == -2 ? 100 : 200) << version;
+        EXPECT_EQ(c.placeable.right, version == -2 ? 200 : 400) << version << " " << op;
+        EXPECT_EQ(c.placeable.bottom, version == -2 ? 100 : 200) << version << " " << op;
     }
 }
 
@@ -231,6 +233,10 @@ TEST_F(PictConversion, FailuresGiveTheirCodes) {
     Pict polygon(0, 0, 10, 10);
     polygon.Op(0x0070).U16(6).Rect(0, 0, 10, 10).End();
     EXPECT_EQ(Convert(polygon.b).code, 0x4F58);
+    // Its size and bounds cut short: the opcode's data.
+    Pict shortPolygon(0, 0, 10, 10);
+    shortPolygon.Op(0x0070).U16(14).U16(0);
+    EXPECT_EQ(Convert(shortPolygon.b).code, 0x0A18);
     Pict colour(0, 0, 10, 10);
     colour.Op(0x000E).U32(31).End();
     EXPECT_EQ(Convert(colour.b).code, 0x0D38);
@@ -394,6 +400,31 @@ TEST_F(PictConversion, LinesAndShapes) {
     EXPECT_NE(polygon(0x70, {0, 0, 0, 10, 10, 10}).First(sys::kMetaPolyline), nullptr);
     EXPECT_NE(polygon(0x71, {0, 0, 0, 10, 10, 10}).First(sys::kMetaPolygon), nullptr);
     EXPECT_EQ(polygon(0x70, {5, 6}).First(sys::kMetaPolyline)->p, P({1, 6, 5}));
+    // A size between whole points reads only the whole ones.
+    Pict odd(0, 0, 100, 100);
+    odd.Op(0x0070).U16(15).Rect(0, 0, 100, 100).U16(5).U16(6).Op(0x0030).Rect(1, 2, 3, 4).End();
+    Converted o = Convert(odd.b);
+    ASSERT_EQ(o.code, 0);
+    EXPECT_EQ(o.First(sys::kMetaPolyline)->p, P({1, 6, 5}));
+    ASSERT_NE(o.First(sys::kMetaRectangle), nullptr);
+    EXPECT_EQ(o.First(sys::kMetaRectangle)->p, P({3, 4, 1, 2}));
+
+    // Framing a region: the plain form only clips; the "same" form frames
+    // the region's bounds with the pen inside that clip.
+    for (std::uint16_t op : {0x0080, 0x0088}) {
+        Pict r(0, 0, 100, 100);
+        r.Op(op).U16(10).Rect(10, 20, 60, 70).End();
+        Converted c = Convert(r.b);
+        ASSERT_EQ(c.code, 0);
+        EXPECT_EQ(c.First(sys::kMetaIntersectClipRect)->p, P({60, 70, 10, 20}));
+        if (op == 0x80) {
+            EXPECT_EQ(c.Count(sys::kMetaRectangle), 0u);
+        } else {
+            ASSERT_NE(c.First(sys::kMetaRectangle), nullptr);
+            EXPECT_EQ(c.First(sys::kMetaRectangle)->p, P({60, 70, 10, 20}));
+            EXPECT_EQ(c.Count(sys::kMetaCreatePenIndirect), 1u);
+        }
+    }
 }
 
 TEST_F(PictConversion, TextAndFonts) {
@@ -457,6 +488,31 @@ TEST_F(PictConversion, PixelPatternsBecomePatternBrushes) {
     const Record* solid = c.First(sys::kMetaCreateBrushIndirect);
     ASSERT_NE(solid, nullptr);
     EXPECT_EQ(solid->p, P({0, std::int16_t(0x8000), 0, 0, 0}));  // 0x00008000: green 128
+    // An old pattern is read as a bit map: its header takes the picture's
+    // resolution (72 dots per inch: 2835 per metre) and both colours.
+    Pict old(0, 0, 20, 20);
+    old.Op(0x0009).U32(0x55AA55AA).U32(0x55AA55AA).Op(0x0031).Rect(0, 0, 10, 10).End();
+    Converted o = Convert(old.b);
+    ASSERT_EQ(o.code, 0);
+    const Record* oldBrush = o.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(oldBrush, nullptr);
+    EXPECT_EQ(oldBrush->p[14], 2835);
+    EXPECT_EQ(oldBrush->p[16], 2835);
+    EXPECT_EQ(oldBrush->p[20], 2);
+    // An 8-bit pixel pattern keeps its packed rows as run-length rows.
+    Pict eight(0, 0, 20, 20);
+    eight.Op(0x0014).U16(1).U32(0).U32(0);
+    eight.U16(0x8008).Rect(0, 0, 8, 8).U16(0).U16(0).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(8).U16(1).U16(8);
+    eight.U32(0).U32(0).U32(0);
+    eight.U32(0).U16(0).U16(1).U16(0).U16(0xFFFF).U16(0).U16(0).U16(1).U16(0).U16(0).U16(0xFFFF);
+    for (int y = 0; y < 8; ++y) eight.U8(2).U8(0xF9).U8(std::uint8_t(y & 1));
+    eight.Op(0x0034).Rect(0, 0, 10, 10).End();
+    Converted e = Convert(eight.b);
+    ASSERT_EQ(e.code, 0);
+    const Record* eightBrush = e.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(eightBrush, nullptr);
+    EXPECT_EQ(eightBrush->p[10], 1);  // RLE8
+    EXPECT_EQ(eightBrush->p[9], 8);
     // Type 0 is refused as a pixel map of odd row bytes.
     Pict q(0, 0, 20, 20);
     q.Op(0x0012).U16(0).U32(0).U32(0).End();
@@ -559,12 +615,67 @@ TEST_F(PictConversion, DirectPixelsAndRowChecks) {
     std::memcpy(DerefHandle(h), a.data.data(), a.data.size());
     EXPECT_EQ(ConvertedRgb(h), (std::vector<std::uint8_t>{8, 8, 8, 255, 255, 255}));
     FreeHandle(h);
-    // Rows that the picture cannot hold are refused before any allocation.
+    // Rows that the picture cannot hold are refused before any allocation,
+    // with the short read that reading them would end in.
     Pict q(0, 0, 30000, 2);
     q.Op(0x009A).U32(0xFF).U16(0x8004).Rect(0, 0, 30000, 2);
     q.U16(0).U16(1).U32(0).U32(72 << 16).U32(72 << 16).U16(16).U16(16).U16(3).U16(5).U32(0).U32(0).U32(0);
     q.Rect(0, 0, 30000, 2).Rect(0, 0, 30000, 2).U16(0).U16(0).U16(0).End();
-    EXPECT_EQ(Convert(q.b).code, 0x0248);
+    EXPECT_EQ(Convert(q.b).code, 0x0218);
+}
+
+// A pixel map header of `rows` rows and `width` pixels of `depth` bits
+// (indexed, two colours given) with the given pack type, covering 0, 0.
+void IndexedMap(Pict& p, std::uint16_t op, std::uint16_t rowBytes, std::int16_t rows, std::int16_t width,
+                std::uint16_t depth, std::uint16_t packType) {
+    p.Op(op).U16(0x8000 | rowBytes).Rect(0, 0, rows, width);
+    p.U16(0).U16(packType).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(depth).U16(1).U16(depth);
+    p.U32(0).U32(0).U32(0);
+    p.U32(0).U16(0).U16(1).U16(0).U16(0xFFFF).U16(0).U16(0).U16(1).U16(0).U16(0).U16(0xFFFF);
+    p.Rect(0, 0, rows, width).Rect(0, 0, rows, width).U16(0);
+}
+
+TEST_F(PictConversion, PixelRowsAreReadAsTheyAreStored) {
+    // Packed rows that the picture cannot hold: the short read of a row.
+    Pict bits(0, 0, 30000, 64);
+    bits.Op(0x0098).U16(8).Rect(0, 0, 30000, 64).Rect(0, 0, 30000, 64).Rect(0, 0, 30000, 64).U16(0);
+    for (int y = 0; y < 3; ++y) bits.U8(2).U8(0xF9).U8(0xFF);
+    EXPECT_EQ(Convert(bits.b).code, 0x1618);
+    Pict eight(0, 0, 30000, 10);
+    IndexedMap(eight, 0x0098, 10, 30000, 10, 8, 0);
+    for (int y = 0; y < 3; ++y) eight.U8(2).U8(0xF7).U8(1);
+    EXPECT_EQ(Convert(eight.b).code, 0x1618);
+
+    // An 8-bit row may pack into up to twice the bitmap's row bytes (12 for
+    // 9 pixels), more than twice the picture's (10).
+    Pict wide(0, 0, 1, 9);
+    IndexedMap(wide, 0x0098, 10, 1, 9, 8, 0);
+    wide.U8(22);
+    for (int i = 0; i < 12; ++i) wide.U8(0x80);
+    wide.U8(8);
+    for (int i = 0; i < 9; ++i) wide.U8(std::uint8_t(~i & 1));
+    wide.End();
+    Converted w = Convert(wide.b);
+    ASSERT_EQ(w.code, 0);
+    Handle h = AllocateHandle(std::int32_t(w.data.size()));
+    std::memcpy(DerefHandle(h), w.data.data(), w.data.size());
+    const std::vector<std::uint8_t> rgb = ConvertedRgb(h);
+    ASSERT_EQ(rgb.size(), 27u);
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(rgb[std::size_t(x) * 3 + 2], x % 2 ? 0 : 255) << x;  // index 1 is blue
+    FreeHandle(h);
+
+    // A packing beyond 4: each row's byte count of pixels is passed over
+    // and the drawing goes on after it.
+    Pict unknown(0, 0, 20, 20);
+    IndexedMap(unknown, 0x0098, 4, 2, 4, 8, 5);
+    unknown.U8(3).U8(9).U8(9).U8(9).U8(1).U8(9);
+    unknown.Op(0x0030).Rect(1, 2, 3, 4).End();
+    Converted u = Convert(unknown.b);
+    ASSERT_EQ(u.code, 0);
+    EXPECT_EQ(u.head.kind, kPictureKindMetafile);
+    EXPECT_EQ(u.Count(sys::kMetaDibBitBlt), 0u);
+    ASSERT_NE(u.First(sys::kMetaRectangle), nullptr);
+    EXPECT_EQ(u.First(sys::kMetaRectangle)->p, P({3, 4, 1, 2}));
 }
 
 // --- Run-length rows ---------------------------------------------------------------------------
