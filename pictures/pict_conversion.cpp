@@ -427,7 +427,7 @@ std::uint16_t ConvertPictFile(std::int16_t fileReference, Handle* result, std::u
     if (IsCancelCode(code)) return kPictConversionCancelled;
     gPictFileError = kMessageUnreadablePictureFile;
     SetMessageParams(107, 0, code, 0, 0);
-    CloseFileReference(fileReference);
+    if (const FileError closed = CloseFileReference(fileReference); closed != kFileOk) AlertErrorCode(std::int16_t(closed));
     return 1;
 }
 

@@ -36,7 +36,8 @@ void PutBgr(std::uint8_t* at, std::uint16_t r, std::uint16_t g, std::uint16_t b)
     at[3] = 0;
 }
 
-std::uint16_t ReadColorTable(PixelMapRecord& r) {
+// `given`, when asked for, marks the indices the picture's table fills.
+std::uint16_t ReadColorTable(PixelMapRecord& r, std::vector<bool>* given = nullptr) {
     const PictReadState& s = Context().read;
     if (r.IsPixelMap() && r.pixelType == 16) {
         r.colorCount = 0;
@@ -58,6 +59,7 @@ std::uint16_t ReadColorTable(PixelMapRecord& r) {
     const std::uint32_t entries = r.ctSize + 1u;
     r.colorCount = std::uint16_t(entries == 4 ? 16 : 1u << r.pixelSize);
     r.colors.assign(std::size_t(r.colorCount) * 4, 0);
+    if (given) given->assign(r.colorCount, false);
     for (std::uint32_t i = 0; i < entries; ++i) {
         std::uint16_t v[4];
         for (auto& x : v)
@@ -65,13 +67,14 @@ std::uint16_t ReadColorTable(PixelMapRecord& r) {
         const std::uint32_t index = (r.ctFlags & 0x8000) ? i : v[0];
         if (index >= r.colorCount) return 0x0D38;
         PutBgr(r.colors.data() + index * 4, v[1], v[2], v[3]);
+        if (given) (*given)[index] = true;
     }
     return 0;
 }
 
 // From the row bytes through the colour table; the rectangles and mode
 // follow for the bits opcodes.
-std::uint16_t ReadMapFields(PixelMapRecord& r) {
+std::uint16_t ReadMapFields(PixelMapRecord& r, std::vector<bool>* given = nullptr) {
     if (auto e = Read16(&r.rowBytes, 0x01)) return e;
     if (auto e = ReadS16(&r.boundsTop, 0x01)) return e;
     if (auto e = ReadS16(&r.boundsLeft, 0x01)) return e;
@@ -94,7 +97,7 @@ std::uint16_t ReadMapFields(PixelMapRecord& r) {
         if (auto e = Read32(&r.pmTable, 0x02)) return e;
         if (auto e = Read32(&r.pmReserved, 0x02)) return e;
     }
-    return ReadColorTable(r);
+    return ReadColorTable(r, given);
 }
 
 std::uint16_t ReadPixelMapHeader(PixelMapRecord& r, std::uint16_t op) {
@@ -628,8 +631,25 @@ void FreePixelData(PixelMapRecord& record) {
 
 std::uint16_t ReadPixelPattern(PixelMapRecord* record) {
     PixelMapRecord& r = *record;
-    if (auto e = ReadMapFields(r)) return e;
+    std::vector<bool> given;
+    if (auto e = ReadMapFields(r, &given)) return e;
     if (!r.IsPixelMap()) return 0x0238;
+    // Entries the pattern's table leaves out are steps from the background
+    // colour towards the drawing colour, in the order of their indices.
+    const std::size_t missing = std::size_t(std::count(given.begin(), given.end(), false));
+    if (missing && missing < given.size()) {
+        const PictReadState& s = Context().read;
+        auto step = [&](std::uint16_t from, std::uint16_t to, std::size_t k) {
+            return std::uint16_t(from + (std::int64_t(to) - from) * std::int64_t(k) / std::int64_t(missing + 1));
+        };
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            if (given[i]) continue;
+            ++k;
+            PutBgr(r.colors.data() + i * 4, step(s.background.red, s.drawing.red, k),
+                   step(s.background.green, s.drawing.green, k), step(s.background.blue, s.drawing.blue, k));
+        }
+    }
     r.srcTop = r.dstTop = r.boundsTop;
     r.srcLeft = r.dstLeft = r.boundsLeft;
     r.srcBottom = r.dstBottom = r.boundsBottom;

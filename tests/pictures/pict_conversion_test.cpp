@@ -513,6 +513,25 @@ TEST_F(PictConversion, PixelPatternsBecomePatternBrushes) {
     ASSERT_NE(eightBrush, nullptr);
     EXPECT_EQ(eightBrush->p[10], 1);  // RLE8
     EXPECT_EQ(eightBrush->p[9], 8);
+    // A 4-bit pixel pattern of two given colours: the other fourteen are
+    // steps from the background (white) towards the drawing colour (black).
+    Pict four(0, 0, 20, 20);
+    four.Op(0x0012).U16(1).U32(0).U32(0);
+    four.U16(0x8004).Rect(0, 0, 8, 8).U16(0).U16(0).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(4).U16(1).U16(4);
+    four.U32(0).U32(0).U32(0);
+    four.U32(0).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0xFFFF).U16(1).U16(0xFFFF).U16(0).U16(0);
+    for (int y = 0; y < 8; ++y) four.U32(0x01234567);
+    four.Op(0x0032).Rect(0, 0, 10, 10).End();
+    Converted f = Convert(four.b);
+    ASSERT_EQ(f.code, 0);
+    const Record* fourBrush = f.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(fourBrush, nullptr);
+    ASSERT_GE(fourBrush->p.size(), 22u + 32);
+    EXPECT_EQ(std::uint16_t(fourBrush->p[22]), 0x00FF);  // colour 0 as given: blue
+    EXPECT_EQ(std::uint16_t(fourBrush->p[25]), 0x00FF);  // colour 1 as given: red
+    EXPECT_EQ(std::uint16_t(fourBrush->p[26]), 0xEEEE);  // colour 2: 14/15 of white
+    EXPECT_EQ(std::uint16_t(fourBrush->p[27]), 0x00EE);
+    EXPECT_EQ(std::uint16_t(fourBrush->p[52]), 0x1111);  // colour 15: 1/15
     // Type 0 is refused as a pixel map of odd row bytes.
     Pict q(0, 0, 20, 20);
     q.Op(0x0012).U16(0).U32(0).U32(0).End();
@@ -823,6 +842,22 @@ TEST_F(PictConversion, FileImportCancelsAndFails) {
         EXPECT_EQ(info.data, kNoHandle);
         EXPECT_EQ(GetPictConversionFileError(), 110);
         EXPECT_STREQ(GetErrorMessageText(110), "Unable to read picture (#1304).");  // 0x0518: the last opcode cut short
+    }
+    {
+        // A reference that is not open: the conversion fails on the file
+        // header, and the failed close is alerted at once.
+        static std::vector<std::int16_t> alerted;
+        alerted.clear();
+        SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+            alerted.push_back(q.code);
+            return kAlertButtonOk;
+        });
+        Handle result = kNoHandle;
+        EXPECT_EQ(ConvertPictFile(4321, &result, 0), 1);
+        SetAlertAnswerHook(nullptr);
+        EXPECT_EQ(result, kNoHandle);
+        EXPECT_EQ(GetPictConversionFileError(), 110);
+        EXPECT_EQ(alerted, std::vector<std::int16_t>{std::int16_t(kErrorBadReference)});
     }
 }
 
