@@ -461,7 +461,11 @@ std::int16_t ImportPictFile(PictureStream& file, PictureFileInfo* info, std::uin
     gPictFileError = 0;
     Handle data = kNoHandle;
     if (file.Seek(0) != kFileOk) return kPictureUnreadable;
-    const std::uint16_t code = ConvertPictStream(file, 0, &data);
+    // An interactive placing shows the conversion's progress, from 0 to its end.
+    const bool interactive = (mode & kImportInteractive) != 0;
+    if (interactive) UpdateProgressBar(0, 0);
+    const std::uint16_t code = ConvertPictStream(file, interactive ? kPictProgressFlag : 0, &data);
+    if (interactive) UpdateProgressBar(100, 0);
     if (code) {
         if (IsCancelCode(code)) return kPictureCancelled;
         gPictFileError = kMessageUnreadablePictureFile;

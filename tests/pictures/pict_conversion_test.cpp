@@ -828,6 +828,11 @@ TEST_F(PictConversion, FileImportCancelsAndFails) {
         EXPECT_EQ(ImportPictFile(stream, &info, kImportReadData), kPictureCancelled);
         EXPECT_EQ(info.data, kNoHandle);
         EXPECT_EQ(GetPictConversionFileError(), 0);
+        // Placed interactively, the conversion shows its progress instead
+        // and is not cancelled.
+        MemoryPictureStream shown(file.data(), file.size());
+        ASSERT_EQ(ImportPictFile(shown, &info, kImportReadData | kImportInteractive), kPictureOk);
+        FreeHandle(info.data);
         // The key was looked at, not taken.
         sys::QueuedMessage m;
         EXPECT_TRUE(sys::PeekWindowMessage(&m, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove));
