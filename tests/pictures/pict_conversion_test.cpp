@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -695,6 +696,75 @@ TEST_F(PictConversion, PixelRowsAreReadAsTheyAreStored) {
     EXPECT_EQ(u.Count(sys::kMetaDibBitBlt), 0u);
     ASSERT_NE(u.First(sys::kMetaRectangle), nullptr);
     EXPECT_EQ(u.First(sys::kMetaRectangle)->p, P({3, 4, 1, 2}));
+}
+
+// A direct pixel map of one row: `op` 0x9A with its base address.
+void DirectRow(Pict& p, std::uint16_t rowBytes, std::int16_t width, std::uint16_t packType, std::uint16_t pixelSize,
+               std::uint16_t components, std::uint16_t componentSize) {
+    p.Op(0x009A).U32(0xFF).U16(0x8000 | rowBytes).Rect(0, 0, 1, width);
+    p.U16(0).U16(packType).U32(0).U32(72 << 16).U32(72 << 16).U16(16).U16(pixelSize).U16(components).U16(componentSize);
+    p.U32(0).U32(0).U32(0);
+    p.Rect(0, 0, 1, width).Rect(0, 0, 1, width).U16(0);
+}
+
+TEST_F(PictConversion, RowsOfEachStorageBecomeBitmapRows) {
+    struct Case {
+        const char* name;
+        std::int16_t width;
+        std::function<void(Pict&)> rows;
+        std::vector<std::uint8_t> rgb;
+    };
+    const std::vector<Case> cases = {
+        {"16-bit packed (pack type 3): literals and a run", 5,
+         [](Pict& p) {
+             DirectRow(p, 10, 5, 0, 16, 3, 5);
+             p.U8(10).U8(0x02).U16(0x7C00).U16(0x03E0).U16(0x001F).U8(0xFF).U16(0x0421);
+         },
+         {255, 0, 0, 0, 255, 0, 0, 0, 255, 8, 8, 8, 8, 8, 8}},
+        {"32-bit packed planes, three components: red, green, blue", 2,
+         [](Pict& p) {
+             DirectRow(p, 8, 2, 4, 32, 3, 8);
+             p.U8(7).U8(5).U8(1).U8(2).U8(3).U8(4).U8(5).U8(6);
+         },
+         {1, 3, 5, 2, 4, 6}},
+        {"32-bit packed planes, four components: alpha first", 2,
+         [](Pict& p) {
+             DirectRow(p, 8, 2, 4, 32, 4, 8);
+             p.U8(9).U8(7).U8(9).U8(9).U8(1).U8(2).U8(3).U8(4).U8(5).U8(6);
+         },
+         {1, 3, 5, 2, 4, 6}},
+        {"32-bit pack type 2: red, green, blue bytes", 2,
+         [](Pict& p) {
+             DirectRow(p, 8, 2, 2, 32, 3, 8);
+             p.U8(1).U8(2).U8(3).U8(4).U8(5).U8(6);
+         },
+         {1, 2, 3, 4, 5, 6}},
+        {"32-bit unpacked (pack type 1): x, red, green, blue", 2,
+         [](Pict& p) {
+             DirectRow(p, 8, 2, 1, 32, 3, 8);
+             p.U32(0x00010203).U32(0x00040506);
+         },
+         {1, 2, 3, 4, 5, 6}},
+        {"2-bit indexed, packed: widened to four bits", 12,
+         [](Pict& p) {
+             IndexedMap(p, 0x0098, 8, 1, 12, 2, 0);
+             p.U8(4).U8(0x02).U8(0x1B).U8(0x1B).U8(0x1B);
+         },
+         {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0,
+          0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        Pict p(0, 0, 1, k.width);
+        k.rows(p);
+        p.End();
+        Converted c = Convert(p.b);
+        ASSERT_EQ(c.code, 0) << k.name;
+        ASSERT_EQ(c.head.kind, kPictureKindBitmap) << k.name;
+        Handle h = AllocateHandle(std::int32_t(c.data.size()));
+        std::memcpy(DerefHandle(h), c.data.data(), c.data.size());
+        EXPECT_EQ(ConvertedRgb(h), k.rgb) << k.name;
+        FreeHandle(h);
+    }
 }
 
 // --- Run-length rows ---------------------------------------------------------------------------
