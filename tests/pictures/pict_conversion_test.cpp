@@ -13,6 +13,7 @@
 #include "pictures/pict_state.h"
 #include "referee.h"
 #include "platform/byte_order.h"
+#include "platform/resource_manager.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
 #include "ui/event_polling.h"
@@ -266,6 +267,18 @@ TEST_F(PictConversion, FailuresGiveTheirCodes) {
     EXPECT_EQ(CountLiveHandles(), before);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "107: An error occurred during PICT file conversion (error #4120).");
+}
+
+TEST_F(PictConversion, TheFontMapIsNotKeptLoaded) {
+    Handle map = LoadResourceByType(MakeFourCharCode("P2MF"), 1);
+    ASSERT_NE(map, kNoHandle);
+    EXPECT_EQ(GetHandleSize(map), 25 * 60);
+    ReleaseResourceHandle(map);
+    const std::int32_t before = CountLiveHandles();
+    Pict p(0, 0, 10, 10);
+    p.Op(0x0030).Rect(1, 1, 5, 5).End();
+    ASSERT_EQ(Convert(p.b).code, 0);
+    EXPECT_EQ(CountLiveHandles(), before);
 }
 
 TEST_F(PictConversion, TrailingBytesFollowTheMetafile) {
