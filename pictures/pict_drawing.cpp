@@ -176,6 +176,9 @@ std::uint16_t ReadPattern(std::uint16_t type, int slot, bool pixelPattern) {
         } else {
             PixelMapRecord read;
             if (auto e = ReadPixelPattern(&read)) return e;
+            // A packing whose rows were passed over gives no pixels to
+            // paint with: the slot keeps the pattern it had.
+            if (read.chunks.empty()) return 0;
             FreePixelData(record);
             record = std::move(read);
         }

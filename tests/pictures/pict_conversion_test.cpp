@@ -546,6 +546,21 @@ TEST_F(PictConversion, PixelPatternsBecomePatternBrushes) {
     EXPECT_EQ(std::uint16_t(fourBrush->p[26]), 0xEEEE);  // colour 2: 14/15 of white
     EXPECT_EQ(std::uint16_t(fourBrush->p[27]), 0x00EE);
     EXPECT_EQ(std::uint16_t(fourBrush->p[52]), 0x1111);  // colour 15: 1/15
+    // A pixel pattern of a packing beyond 4: its rows are passed over and
+    // the fill keeps the pattern it had (no brush without pixels).
+    Pict unknown(0, 0, 20, 20);
+    unknown.Op(0x0014).U16(1).U32(0).U32(0);
+    unknown.U16(0x8008).Rect(0, 0, 8, 8).U16(0).U16(7).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(8).U16(1).U16(8);
+    unknown.U32(0).U32(0).U32(0);
+    unknown.U32(0).U16(0).U16(1).U16(0).U16(0xFFFF).U16(0).U16(0).U16(1).U16(0).U16(0).U16(0xFFFF);
+    for (int y = 0; y < 8; ++y) unknown.U8(2).U8(0xF9).U8(1);
+    unknown.Op(0x0034).Rect(0, 0, 10, 10).End();
+    Converted u = Convert(unknown.b);
+    ASSERT_EQ(u.code, 0);
+    const Record* kept = u.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->p[9], 1);   // the initial black pattern: one bit
+    EXPECT_EQ(kept->p[12], 32);  // and its 32 bytes of bits
     // Type 0 is refused as a pixel map of odd row bytes.
     Pict q(0, 0, 20, 20);
     q.Op(0x0012).U16(0).U32(0).U32(0).End();
