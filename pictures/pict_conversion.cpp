@@ -234,7 +234,7 @@ std::uint16_t DispatchPictOpcode() {
     const std::uint16_t op = c.read.opcode;
     if (op > 0xFF) {
         const std::uint8_t high = std::uint8_t(op >> 8);
-        if (op == 0x0C00) return HeaderOpcode();
+        if (high == 0x0C) return HeaderOpcode();
         if (high <= 0x7F) return Pass(2u * high, 0x15);
         if (op <= 0x80FF) return 0;
         return PassLongLength(0x15);
@@ -427,7 +427,7 @@ std::uint16_t ConvertPictFile(std::int16_t fileReference, Handle* result, std::u
     if (IsCancelCode(code)) return kPictConversionCancelled;
     gPictFileError = kMessageUnreadablePictureFile;
     SetMessageParams(107, 0, code, 0, 0);
-    CloseFileReference(fileReference);
+    if (const FileError closed = CloseFileReference(fileReference); closed != kFileOk) AlertErrorCode(std::int16_t(closed));
     return 1;
 }
 
@@ -461,7 +461,11 @@ std::int16_t ImportPictFile(PictureStream& file, PictureFileInfo* info, std::uin
     gPictFileError = 0;
     Handle data = kNoHandle;
     if (file.Seek(0) != kFileOk) return kPictureUnreadable;
-    const std::uint16_t code = ConvertPictStream(file, 0, &data);
+    // An interactive placing shows the conversion's progress, from 0 to its end.
+    const bool interactive = (mode & kImportInteractive) != 0;
+    if (interactive) UpdateProgressBar(0, 0);
+    const std::uint16_t code = ConvertPictStream(file, interactive ? kPictProgressFlag : 0, &data);
+    if (interactive) UpdateProgressBar(100, 0);
     if (code) {
         if (IsCancelCode(code)) return kPictureCancelled;
         gPictFileError = kMessageUnreadablePictureFile;

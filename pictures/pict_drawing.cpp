@@ -158,6 +158,12 @@ std::uint16_t ReadPattern(std::uint16_t type, int slot, bool pixelPattern) {
         // A pixel pattern of type 0 is an old pattern with odd row bytes.
         if (pixelPattern) return 0x0238;
         SetTwoColorPattern(record, rows);
+        // Read as a bit map, whose header takes the picture's resolution.
+        const PictReadState& s = Context().read;
+        const bool given = s.resolutionH != -1;
+        record.info.pixelsPerMetreX = PixelsPerMetre(given ? s.resolutionH : 72 << 16);
+        record.info.pixelsPerMetreY = PixelsPerMetre(given ? s.resolutionV : 72 << 16);
+        record.info.colorsImportant = 2;
     } else if (type == 1 || type == 2) {
         if (auto e = SkipPictBytes(8)) return ReadFailure(0x13, e);
         if (type == 2) {
@@ -170,6 +176,9 @@ std::uint16_t ReadPattern(std::uint16_t type, int slot, bool pixelPattern) {
         } else {
             PixelMapRecord read;
             if (auto e = ReadPixelPattern(&read)) return e;
+            // A packing whose rows were passed over gives no pixels to
+            // paint with: the slot keeps the pattern it had.
+            if (read.chunks.empty()) return 0;
             FreePixelData(record);
             record = std::move(read);
         }
@@ -419,12 +428,13 @@ std::uint16_t DrawPictShape(std::uint16_t op) {
         }
         case 7: {
             std::uint16_t size;
-            if (auto e = Read16(&size, 0x4F)) return e;
+            if (auto e = Read16(&size, kStepOpcodeData)) return e;
             if (size < 10) return 0x4F58;
             std::array<std::int16_t, 4> bounds;
-            if (auto e = ReadRect(&bounds, 0x4F)) return e;
+            if (auto e = ReadRect(&bounds, kStepOpcodeData)) return e;
+            // Only whole points are read; a size between them counts no more.
             const std::uint32_t count = (size - 10u) / 4;
-            std::vector<std::uint8_t> raw(std::size_t(size) - 10);
+            std::vector<std::uint8_t> raw(std::size_t(count) * 4);
             if (!raw.empty())
                 if (ReadPictBytes(raw.data(), std::uint32_t(raw.size()))) return 0x4F58;
             if (auto e = EnsurePolygonFillMode(1)) return e;
@@ -446,8 +456,10 @@ std::uint16_t DrawPictShape(std::uint16_t op) {
             break;
         }
         default: {
+            // Framing draws nothing but the clip in its plain form; the
+            // "same" form frames the bounds with the pen inside the region.
             const RegionRecord& rg = w.regions[1];
-            if (verb != 0)
+            if (verb != 0 || same)
                 if (auto e = Write16s(sys::kMetaRectangle, {rg.bottom, rg.right, rg.top, rg.left})) return e;
             break;
         }

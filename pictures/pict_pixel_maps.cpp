@@ -13,6 +13,12 @@
 
 namespace pict {
 
+Fixed PixelsPerMetre(Fixed resolution) {
+    const Fixed q = FixedDivide(resolution, 254 << 16);
+    const std::int64_t v = std::int64_t(q) * 10000;
+    return Fixed((v + 0x8000) >> 16);
+}
+
 namespace {
 
 constexpr std::uint32_t kRleChunkBytes = 0xFFF0;
@@ -30,7 +36,8 @@ void PutBgr(std::uint8_t* at, std::uint16_t r, std::uint16_t g, std::uint16_t b)
     at[3] = 0;
 }
 
-std::uint16_t ReadColorTable(PixelMapRecord& r) {
+// `given`, when asked for, marks the indices the picture's table fills.
+std::uint16_t ReadColorTable(PixelMapRecord& r, std::vector<bool>* given = nullptr) {
     const PictReadState& s = Context().read;
     if (r.IsPixelMap() && r.pixelType == 16) {
         r.colorCount = 0;
@@ -52,6 +59,7 @@ std::uint16_t ReadColorTable(PixelMapRecord& r) {
     const std::uint32_t entries = r.ctSize + 1u;
     r.colorCount = std::uint16_t(entries == 4 ? 16 : 1u << r.pixelSize);
     r.colors.assign(std::size_t(r.colorCount) * 4, 0);
+    if (given) given->assign(r.colorCount, false);
     for (std::uint32_t i = 0; i < entries; ++i) {
         std::uint16_t v[4];
         for (auto& x : v)
@@ -59,13 +67,14 @@ std::uint16_t ReadColorTable(PixelMapRecord& r) {
         const std::uint32_t index = (r.ctFlags & 0x8000) ? i : v[0];
         if (index >= r.colorCount) return 0x0D38;
         PutBgr(r.colors.data() + index * 4, v[1], v[2], v[3]);
+        if (given) (*given)[index] = true;
     }
     return 0;
 }
 
 // From the row bytes through the colour table; the rectangles and mode
 // follow for the bits opcodes.
-std::uint16_t ReadMapFields(PixelMapRecord& r) {
+std::uint16_t ReadMapFields(PixelMapRecord& r, std::vector<bool>* given = nullptr) {
     if (auto e = Read16(&r.rowBytes, 0x01)) return e;
     if (auto e = ReadS16(&r.boundsTop, 0x01)) return e;
     if (auto e = ReadS16(&r.boundsLeft, 0x01)) return e;
@@ -88,7 +97,7 @@ std::uint16_t ReadMapFields(PixelMapRecord& r) {
         if (auto e = Read32(&r.pmTable, 0x02)) return e;
         if (auto e = Read32(&r.pmReserved, 0x02)) return e;
     }
-    return ReadColorTable(r);
+    return ReadColorTable(r, given);
 }
 
 std::uint16_t ReadPixelMapHeader(PixelMapRecord& r, std::uint16_t op) {
@@ -106,18 +115,13 @@ std::uint16_t ReadPixelMapHeader(PixelMapRecord& r, std::uint16_t op) {
     return 0;
 }
 
-enum class RowKind { Copy, Rgb3, Unpacked16, Unpacked32, Packed, Packed16, Rle8, Planes };
+enum class RowKind { Copy, Rgb3, Unpacked16, Unpacked32, Packed, Packed16, Rle8, Planes, PassOver };
 
 struct RowPlan {
     RowKind kind = RowKind::Copy;
     bool widen2 = false;
 };
 
-Fixed PixelsPerMetre(Fixed resolution) {
-    const Fixed q = FixedDivide(resolution, 254 << 16);
-    const std::int64_t v = std::int64_t(q) * 10000;
-    return Fixed((v + 0x8000) >> 16);
-}
 
 // Checks and describes the map; the plan says how its rows are stored.
 std::uint16_t DescribeMap(PixelMapRecord& r, RowPlan* plan) {
@@ -150,7 +154,10 @@ std::uint16_t DescribeMap(PixelMapRecord& r, RowPlan* plan) {
         }
         if (packType == 0 && rowBytes < 8) packType = 1;
         if (r.pixelType == 16 && packType == 0) packType = r.pixelSize == 16 ? 3 : 4;
-        if (packType == 2) {
+        if (packType > 4) {
+            // A packing this reader does not know: its rows are passed over.
+            plan->kind = RowKind::PassOver;
+        } else if (packType == 2) {
             if (r.pixelType == 16 && r.pixelSize == 16) return 0x1738;
             plan->kind = r.pixelType == 16 ? RowKind::Rgb3 : RowKind::Copy;
         } else if (packType == 1) {
@@ -404,15 +411,19 @@ struct BandReader {
         const std::uint64_t remaining = c.inLength - c.inPosition;
         const bool packed = plan.kind == RowKind::Packed || plan.kind == RowKind::Packed16 ||
                             plan.kind == RowKind::Rle8 || plan.kind == RowKind::Planes;
-        // The picture must hold what its rows claim before any of it is allocated.
-        const std::uint64_t stored = plan.kind == RowKind::Rgb3 ? std::uint64_t(rowBytes / 4) * 3 : rowBytes;
-        if (packed ? rows > remaining : std::uint64_t(rows) * stored > remaining) return 0x0248;
+        // Run-length chunks grow with the rows actually read.
         if (plan.kind == RowKind::Rle8) return ReadRle8Rows(rows, brb, width);
-        if (std::uint64_t(rows) * brb > 0x7FFF0000u || (packed && std::uint64_t(rows) * brb > (remaining + 2) * 192))
-            return 0x0248;
+        if (plan.kind == RowKind::PassOver) return PassOverRows(rows);
+        // The picture must hold what its rows claim before the band is
+        // allocated. Unpacked rows that it cannot hold end in a short read;
+        // packed ones are read through one row to find how they fail.
+        const std::uint64_t stored = plan.kind == RowKind::Rgb3 ? std::uint64_t(rowBytes / 4) * 3 : rowBytes;
+        if (!packed && std::uint64_t(rows) * stored > remaining) return ReadFailure(0x02, kReadShort);
+        if (std::uint64_t(rows) * brb > 0x7FFF0000u) return 0x0248;
+        const bool probeOnly = packed && (rows > remaining || std::uint64_t(rows) * brb > (remaining + 2) * 192);
         PixelDataChunk chunk;
         try {
-            chunk.bytes.assign(std::size_t(rows) * brb, 0);
+            chunk.bytes.assign(probeOnly ? brb : std::size_t(rows) * brb, 0);
         } catch (...) {
             return 0x0248;
         }
@@ -423,7 +434,7 @@ struct BandReader {
         buffer.resize(std::max<std::uint32_t>(bufferBytes, 1));
         std::vector<std::uint8_t> planes(plan.kind == RowKind::Planes ? n : 0);
         for (std::uint32_t y = 0; y < rows; ++y) {
-            std::uint8_t* row = chunk.bytes.data() + std::size_t(rows - 1 - y) * brb;
+            std::uint8_t* row = chunk.bytes.data() + (probeOnly ? 0 : std::size_t(rows - 1 - y) * brb);
             if (packed) {
                 std::uint16_t count;
                 if (auto e = ReadByteCount(r, &count)) return e;
@@ -477,8 +488,20 @@ struct BandReader {
                     break;
             }
         }
+        if (probeOnly) return 0x0248;
         r.info.imageSize += std::uint32_t(chunk.bytes.size());
         r.chunks.insert(r.chunks.begin(), std::move(chunk));
+        return 0;
+    }
+
+    // Each row's byte count, then that many pixels' bytes passed over.
+    std::uint16_t PassOverRows(std::uint32_t rows) {
+        const std::uint32_t pixelBytes = std::max<std::uint32_t>(r.pixelSize / 8u, 1);
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            std::uint16_t count;
+            if (auto e = ReadByteCount(r, &count)) return e;
+            if (auto e = SkipPictBytes(std::int32_t(count * pixelBytes))) return ReadFailure(0x16, e);
+        }
         return 0;
     }
 
@@ -491,13 +514,13 @@ struct BandReader {
             rle.bytes[rle.first + 1] = 0x01;
             rleOpen = true;
         }
-        std::vector<std::uint8_t> packed(2u * r.PictRowBytes() + 1);
+        std::vector<std::uint8_t> packed(std::max<std::uint32_t>(2 * brb, 1));
         std::vector<std::uint8_t> encoded;
         encoded.reserve(limit);
         for (std::uint32_t y = 0; y < rows; ++y) {
             std::uint16_t count;
             if (auto e = ReadByteCount(r, &count)) return e;
-            if (count > 2u * brb || count > packed.size()) return 0x0A38;
+            if (count > 2u * brb) return 0x0A38;
             if (count)
                 if (auto e = ReadPictBytes(packed.data(), count)) return ReadFailure(0x16, e);
             if (rle.first < limit) {
@@ -608,15 +631,30 @@ void FreePixelData(PixelMapRecord& record) {
 
 std::uint16_t ReadPixelPattern(PixelMapRecord* record) {
     PixelMapRecord& r = *record;
-    if (auto e = ReadMapFields(r)) return e;
+    std::vector<bool> given;
+    if (auto e = ReadMapFields(r, &given)) return e;
     if (!r.IsPixelMap()) return 0x0238;
+    // Entries the pattern's table leaves out are steps from the background
+    // colour towards the drawing colour, in the order of their indices.
+    const std::size_t missing = std::size_t(std::count(given.begin(), given.end(), false));
+    if (missing && missing < given.size()) {
+        const PictReadState& s = Context().read;
+        auto step = [&](std::uint16_t from, std::uint16_t to, std::size_t k) {
+            return std::uint16_t(from + (std::int64_t(to) - from) * std::int64_t(k) / std::int64_t(missing + 1));
+        };
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            if (given[i]) continue;
+            ++k;
+            PutBgr(r.colors.data() + i * 4, step(s.background.red, s.drawing.red, k),
+                   step(s.background.green, s.drawing.green, k), step(s.background.blue, s.drawing.blue, k));
+        }
+    }
     r.srcTop = r.dstTop = r.boundsTop;
     r.srcLeft = r.dstLeft = r.boundsLeft;
     r.srcBottom = r.dstBottom = r.boundsBottom;
     r.srcRight = r.dstRight = r.boundsRight;
     if (auto e = UnpackPixelMap(r, 0, false)) return e;
-    // A pattern brush holds plain rows.
-    if (r.info.compression != 0) return 0x0238;
     MetaRecord header(sys::kMetaDibCreatePatternBrush);
     header.Add16(5).Add16(0);
     r.recordHeader = header.Bytes();
@@ -634,6 +672,13 @@ std::uint16_t DrawPictBits(std::uint16_t op) {
                            (r.dstBottom - r.dstTop) != (r.srcBottom - r.srcTop);
     if (!TransferModeRasterOp(r.transferMode, &r.rop)) return 0x1238;
     if (r.transferMode == 64) w.ditherCopySeen = true;
+    if (r.IsPixelMap() && r.packType > 4) {
+        // Its rows are passed over and nothing is drawn for it.
+        c.singlePixelMap = false;
+        if (auto e = UnpackPixelMap(r, op, false)) return e;
+        FreePixelData(r);
+        return 0;
+    }
     const bool joinBands = op == 0x90 || op == 0x98 || op == 0x9A;
     bool unpacked = false;
     if (c.singlePixelMap) {

@@ -250,6 +250,8 @@ bool PenModeRasterOp(std::uint16_t penMode, std::uint16_t* rop2);
 bool TransferModeRasterOp(std::uint16_t mode, std::uint32_t* rop3);
 // The 8 x 8 two-colour pattern of a slot (colour 0, colour 1) and its bits.
 void SetTwoColorPattern(PixelMapRecord& record, const std::uint8_t rows[8]);
+// A bitmap header's pixels per metre for a resolution in dots per inch.
+Fixed PixelsPerMetre(Fixed resolution);
 
 // Opcode handlers (the drawing state and shapes, text, pixel maps).
 std::uint16_t HandleStateOpcode(std::uint16_t opcode);

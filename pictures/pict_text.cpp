@@ -48,7 +48,12 @@ std::uint16_t DrawPictText(std::int16_t h, std::int16_t v, std::uint8_t count) {
     if (count)
         if (auto e = ReadPictBytes(text, count)) return std::uint16_t(0x5800 | 0x5C | (e == kReadCancel ? 0x70 : 0));
     const std::uint8_t* table = GetConversionTable(kTableFromMacRoman);
-    if (!table) return 0x0F38;
+    if (!table) {
+        // A table that cannot be read, rather than one that is missing,
+        // ends the conversion with the resource error itself.
+        const ResourceError e = GetResourceError();
+        return e != kResourceOk && e != kResourceNotFound ? std::uint16_t(e) : 0x0F38;
+    }
     for (int i = 0; i < count; ++i) text[i] = table[text[i]];
     MetaRecord record(sys::kMetaTextOut);
     record.Add16(count);

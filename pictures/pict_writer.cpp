@@ -158,9 +158,12 @@ std::uint16_t BeginMetafile() {
     w.largestRecord = 0;
     Handle map = LoadResourceByType(kFontMapType, 1);
     const std::int32_t mapSize = map != kNoHandle ? GetHandleSize(map) : 0;
+    if (mapSize >= std::int32_t(kFontMapEntryBytes))
+        w.fontMap.assign(static_cast<const std::uint8_t*>(DerefHandle(map)),
+                         static_cast<const std::uint8_t*>(DerefHandle(map)) + mapSize);
+    // The conversion reads its copy; the resource is not kept loaded after it.
+    if (map != kNoHandle) ReleaseResourceHandle(map);
     if (mapSize < std::int32_t(kFontMapEntryBytes)) return 0x1C3A;
-    w.fontMap.assign(static_cast<const std::uint8_t*>(DerefHandle(map)),
-                     static_cast<const std::uint8_t*>(DerefHandle(map)) + mapSize);
     w.fontMapEntries = std::uint32_t(mapSize) / kFontMapEntryBytes;
     if (auto e = WriteSimple(sys::kMetaSetMapMode, {8})) return e;
     if (auto e = WriteSimple(sys::kMetaSetWindowOrg, {s.frameTop, s.frameLeft})) return e;

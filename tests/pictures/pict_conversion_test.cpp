@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "pictures/pict_state.h"
 #include "referee.h"
 #include "platform/byte_order.h"
+#include "platform/resource_manager.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
 #include "ui/event_polling.h"
@@ -169,14 +171,16 @@ TEST_F(PictConversion, FramesTheMetafileAndReadsBothVersions) {
 }
 
 TEST_F(PictConversion, HeaderOpcodeScalesTheFrameOnlyForTheExtendedForm) {
+    // Every opcode of high byte 0x0C is the header opcode.
+    for (std::uint16_t op : {0x0C00, 0x0C7F})
     for (std::int16_t version : {-1, -2}) {
         Pict p(0, 0, 200, 400);
-        p.Op(0x0C00).U16(std::uint16_t(version)).U16(0).U32(144 << 16).U32(144 << 16).Rect(0, 0, 200, 400).U32(0);
+        p.Op(op).U16(std::uint16_t(version)).U16(0).U32(144 << 16).U32(144 << 16).Rect(0, 0, 200, 400).U32(0);
         p.End();
         Converted c = Convert(p.b);
         ASSERT_EQ(c.code, 0);
-        EXPECT_EQ(c.placeable.right, version == -2 ? 200 : 400) << version;
-        EXPECT_EQ(c.placeable.bottom, version == -2 ? 100 : 200) << version;
+        EXPECT_EQ(c.placeable.right, version == -2 ? 200 : 400) << version << " " << op;
+        EXPECT_EQ(c.placeable.bottom, version == -2 ? 100 : 200) << version << " " << op;
     }
 }
 
@@ -231,6 +235,10 @@ TEST_F(PictConversion, FailuresGiveTheirCodes) {
     Pict polygon(0, 0, 10, 10);
     polygon.Op(0x0070).U16(6).Rect(0, 0, 10, 10).End();
     EXPECT_EQ(Convert(polygon.b).code, 0x4F58);
+    // Its size and bounds cut short: the opcode's data.
+    Pict shortPolygon(0, 0, 10, 10);
+    shortPolygon.Op(0x0070).U16(14).U16(0);
+    EXPECT_EQ(Convert(shortPolygon.b).code, 0x0A18);
     Pict colour(0, 0, 10, 10);
     colour.Op(0x000E).U32(31).End();
     EXPECT_EQ(Convert(colour.b).code, 0x0D38);
@@ -259,6 +267,18 @@ TEST_F(PictConversion, FailuresGiveTheirCodes) {
     EXPECT_EQ(CountLiveHandles(), before);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "107: An error occurred during PICT file conversion (error #4120).");
+}
+
+TEST_F(PictConversion, TheFontMapIsNotKeptLoaded) {
+    Handle map = LoadResourceByType(MakeFourCharCode("P2MF"), 1);
+    ASSERT_NE(map, kNoHandle);
+    EXPECT_EQ(GetHandleSize(map), 25 * 60);
+    ReleaseResourceHandle(map);
+    const std::int32_t before = CountLiveHandles();
+    Pict p(0, 0, 10, 10);
+    p.Op(0x0030).Rect(1, 1, 5, 5).End();
+    ASSERT_EQ(Convert(p.b).code, 0);
+    EXPECT_EQ(CountLiveHandles(), before);
 }
 
 TEST_F(PictConversion, TrailingBytesFollowTheMetafile) {
@@ -394,6 +414,31 @@ TEST_F(PictConversion, LinesAndShapes) {
     EXPECT_NE(polygon(0x70, {0, 0, 0, 10, 10, 10}).First(sys::kMetaPolyline), nullptr);
     EXPECT_NE(polygon(0x71, {0, 0, 0, 10, 10, 10}).First(sys::kMetaPolygon), nullptr);
     EXPECT_EQ(polygon(0x70, {5, 6}).First(sys::kMetaPolyline)->p, P({1, 6, 5}));
+    // A size between whole points reads only the whole ones.
+    Pict odd(0, 0, 100, 100);
+    odd.Op(0x0070).U16(15).Rect(0, 0, 100, 100).U16(5).U16(6).Op(0x0030).Rect(1, 2, 3, 4).End();
+    Converted o = Convert(odd.b);
+    ASSERT_EQ(o.code, 0);
+    EXPECT_EQ(o.First(sys::kMetaPolyline)->p, P({1, 6, 5}));
+    ASSERT_NE(o.First(sys::kMetaRectangle), nullptr);
+    EXPECT_EQ(o.First(sys::kMetaRectangle)->p, P({3, 4, 1, 2}));
+
+    // Framing a region: the plain form only clips; the "same" form frames
+    // the region's bounds with the pen inside that clip.
+    for (std::uint16_t op : {0x0080, 0x0088}) {
+        Pict r(0, 0, 100, 100);
+        r.Op(op).U16(10).Rect(10, 20, 60, 70).End();
+        Converted c = Convert(r.b);
+        ASSERT_EQ(c.code, 0);
+        EXPECT_EQ(c.First(sys::kMetaIntersectClipRect)->p, P({60, 70, 10, 20}));
+        if (op == 0x80) {
+            EXPECT_EQ(c.Count(sys::kMetaRectangle), 0u);
+        } else {
+            ASSERT_NE(c.First(sys::kMetaRectangle), nullptr);
+            EXPECT_EQ(c.First(sys::kMetaRectangle)->p, P({60, 70, 10, 20}));
+            EXPECT_EQ(c.Count(sys::kMetaCreatePenIndirect), 1u);
+        }
+    }
 }
 
 TEST_F(PictConversion, TextAndFonts) {
@@ -457,6 +502,65 @@ TEST_F(PictConversion, PixelPatternsBecomePatternBrushes) {
     const Record* solid = c.First(sys::kMetaCreateBrushIndirect);
     ASSERT_NE(solid, nullptr);
     EXPECT_EQ(solid->p, P({0, std::int16_t(0x8000), 0, 0, 0}));  // 0x00008000: green 128
+    // An old pattern is read as a bit map: its header takes the picture's
+    // resolution (72 dots per inch: 2835 per metre) and both colours.
+    Pict old(0, 0, 20, 20);
+    old.Op(0x0009).U32(0x55AA55AA).U32(0x55AA55AA).Op(0x0031).Rect(0, 0, 10, 10).End();
+    Converted o = Convert(old.b);
+    ASSERT_EQ(o.code, 0);
+    const Record* oldBrush = o.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(oldBrush, nullptr);
+    EXPECT_EQ(oldBrush->p[14], 2835);
+    EXPECT_EQ(oldBrush->p[16], 2835);
+    EXPECT_EQ(oldBrush->p[20], 2);
+    // An 8-bit pixel pattern keeps its packed rows as run-length rows.
+    Pict eight(0, 0, 20, 20);
+    eight.Op(0x0014).U16(1).U32(0).U32(0);
+    eight.U16(0x8008).Rect(0, 0, 8, 8).U16(0).U16(0).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(8).U16(1).U16(8);
+    eight.U32(0).U32(0).U32(0);
+    eight.U32(0).U16(0).U16(1).U16(0).U16(0xFFFF).U16(0).U16(0).U16(1).U16(0).U16(0).U16(0xFFFF);
+    for (int y = 0; y < 8; ++y) eight.U8(2).U8(0xF9).U8(std::uint8_t(y & 1));
+    eight.Op(0x0034).Rect(0, 0, 10, 10).End();
+    Converted e = Convert(eight.b);
+    ASSERT_EQ(e.code, 0);
+    const Record* eightBrush = e.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(eightBrush, nullptr);
+    EXPECT_EQ(eightBrush->p[10], 1);  // RLE8
+    EXPECT_EQ(eightBrush->p[9], 8);
+    // A 4-bit pixel pattern of two given colours: the other fourteen are
+    // steps from the background (white) towards the drawing colour (black).
+    Pict four(0, 0, 20, 20);
+    four.Op(0x0012).U16(1).U32(0).U32(0);
+    four.U16(0x8004).Rect(0, 0, 8, 8).U16(0).U16(0).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(4).U16(1).U16(4);
+    four.U32(0).U32(0).U32(0);
+    four.U32(0).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0xFFFF).U16(1).U16(0xFFFF).U16(0).U16(0);
+    for (int y = 0; y < 8; ++y) four.U32(0x01234567);
+    four.Op(0x0032).Rect(0, 0, 10, 10).End();
+    Converted f = Convert(four.b);
+    ASSERT_EQ(f.code, 0);
+    const Record* fourBrush = f.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(fourBrush, nullptr);
+    ASSERT_GE(fourBrush->p.size(), 22u + 32);
+    EXPECT_EQ(std::uint16_t(fourBrush->p[22]), 0x00FF);  // colour 0 as given: blue
+    EXPECT_EQ(std::uint16_t(fourBrush->p[25]), 0x00FF);  // colour 1 as given: red
+    EXPECT_EQ(std::uint16_t(fourBrush->p[26]), 0xEEEE);  // colour 2: 14/15 of white
+    EXPECT_EQ(std::uint16_t(fourBrush->p[27]), 0x00EE);
+    EXPECT_EQ(std::uint16_t(fourBrush->p[52]), 0x1111);  // colour 15: 1/15
+    // A pixel pattern of a packing beyond 4: its rows are passed over and
+    // the fill keeps the pattern it had (no brush without pixels).
+    Pict unknown(0, 0, 20, 20);
+    unknown.Op(0x0014).U16(1).U32(0).U32(0);
+    unknown.U16(0x8008).Rect(0, 0, 8, 8).U16(0).U16(7).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(8).U16(1).U16(8);
+    unknown.U32(0).U32(0).U32(0);
+    unknown.U32(0).U16(0).U16(1).U16(0).U16(0xFFFF).U16(0).U16(0).U16(1).U16(0).U16(0).U16(0xFFFF);
+    for (int y = 0; y < 8; ++y) unknown.U8(2).U8(0xF9).U8(1);
+    unknown.Op(0x0034).Rect(0, 0, 10, 10).End();
+    Converted u = Convert(unknown.b);
+    ASSERT_EQ(u.code, 0);
+    const Record* kept = u.First(sys::kMetaDibCreatePatternBrush);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->p[9], 1);   // the initial black pattern: one bit
+    EXPECT_EQ(kept->p[12], 32);  // and its 32 bytes of bits
     // Type 0 is refused as a pixel map of odd row bytes.
     Pict q(0, 0, 20, 20);
     q.Op(0x0012).U16(0).U32(0).U32(0).End();
@@ -559,12 +663,136 @@ TEST_F(PictConversion, DirectPixelsAndRowChecks) {
     std::memcpy(DerefHandle(h), a.data.data(), a.data.size());
     EXPECT_EQ(ConvertedRgb(h), (std::vector<std::uint8_t>{8, 8, 8, 255, 255, 255}));
     FreeHandle(h);
-    // Rows that the picture cannot hold are refused before any allocation.
+    // Rows that the picture cannot hold are refused before any allocation,
+    // with the short read that reading them would end in.
     Pict q(0, 0, 30000, 2);
     q.Op(0x009A).U32(0xFF).U16(0x8004).Rect(0, 0, 30000, 2);
     q.U16(0).U16(1).U32(0).U32(72 << 16).U32(72 << 16).U16(16).U16(16).U16(3).U16(5).U32(0).U32(0).U32(0);
     q.Rect(0, 0, 30000, 2).Rect(0, 0, 30000, 2).U16(0).U16(0).U16(0).End();
-    EXPECT_EQ(Convert(q.b).code, 0x0248);
+    EXPECT_EQ(Convert(q.b).code, 0x0218);
+}
+
+// A pixel map header of `rows` rows and `width` pixels of `depth` bits
+// (indexed, two colours given) with the given pack type, covering 0, 0.
+void IndexedMap(Pict& p, std::uint16_t op, std::uint16_t rowBytes, std::int16_t rows, std::int16_t width,
+                std::uint16_t depth, std::uint16_t packType) {
+    p.Op(op).U16(0x8000 | rowBytes).Rect(0, 0, rows, width);
+    p.U16(0).U16(packType).U32(0).U32(72 << 16).U32(72 << 16).U16(0).U16(depth).U16(1).U16(depth);
+    p.U32(0).U32(0).U32(0);
+    p.U32(0).U16(0).U16(1).U16(0).U16(0xFFFF).U16(0).U16(0).U16(1).U16(0).U16(0).U16(0xFFFF);
+    p.Rect(0, 0, rows, width).Rect(0, 0, rows, width).U16(0);
+}
+
+TEST_F(PictConversion, PixelRowsAreReadAsTheyAreStored) {
+    // Packed rows that the picture cannot hold: the short read of a row.
+    Pict bits(0, 0, 30000, 64);
+    bits.Op(0x0098).U16(8).Rect(0, 0, 30000, 64).Rect(0, 0, 30000, 64).Rect(0, 0, 30000, 64).U16(0);
+    for (int y = 0; y < 3; ++y) bits.U8(2).U8(0xF9).U8(0xFF);
+    EXPECT_EQ(Convert(bits.b).code, 0x1618);
+    Pict eight(0, 0, 30000, 10);
+    IndexedMap(eight, 0x0098, 10, 30000, 10, 8, 0);
+    for (int y = 0; y < 3; ++y) eight.U8(2).U8(0xF7).U8(1);
+    EXPECT_EQ(Convert(eight.b).code, 0x1618);
+
+    // An 8-bit row may pack into up to twice the bitmap's row bytes (12 for
+    // 9 pixels), more than twice the picture's (10).
+    Pict wide(0, 0, 1, 9);
+    IndexedMap(wide, 0x0098, 10, 1, 9, 8, 0);
+    wide.U8(22);
+    for (int i = 0; i < 12; ++i) wide.U8(0x80);
+    wide.U8(8);
+    for (int i = 0; i < 9; ++i) wide.U8(std::uint8_t(~i & 1));
+    wide.End();
+    Converted w = Convert(wide.b);
+    ASSERT_EQ(w.code, 0);
+    Handle h = AllocateHandle(std::int32_t(w.data.size()));
+    std::memcpy(DerefHandle(h), w.data.data(), w.data.size());
+    const std::vector<std::uint8_t> rgb = ConvertedRgb(h);
+    ASSERT_EQ(rgb.size(), 27u);
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(rgb[std::size_t(x) * 3 + 2], x % 2 ? 0 : 255) << x;  // index 1 is blue
+    FreeHandle(h);
+
+    // A packing beyond 4: each row's byte count of pixels is passed over
+    // and the drawing goes on after it.
+    Pict unknown(0, 0, 20, 20);
+    IndexedMap(unknown, 0x0098, 4, 2, 4, 8, 5);
+    unknown.U8(3).U8(9).U8(9).U8(9).U8(1).U8(9);
+    unknown.Op(0x0030).Rect(1, 2, 3, 4).End();
+    Converted u = Convert(unknown.b);
+    ASSERT_EQ(u.code, 0);
+    EXPECT_EQ(u.head.kind, kPictureKindMetafile);
+    EXPECT_EQ(u.Count(sys::kMetaDibBitBlt), 0u);
+    ASSERT_NE(u.First(sys::kMetaRectangle), nullptr);
+    EXPECT_EQ(u.First(sys::kMetaRectangle)->p, P({3, 4, 1, 2}));
+}
+
+// A direct pixel map of one row: `op` 0x9A with its base address.
+void DirectRow(Pict& p, std::uint16_t rowBytes, std::int16_t width, std::uint16_t packType, std::uint16_t pixelSize,
+               std::uint16_t components, std::uint16_t componentSize) {
+    p.Op(0x009A).U32(0xFF).U16(0x8000 | rowBytes).Rect(0, 0, 1, width);
+    p.U16(0).U16(packType).U32(0).U32(72 << 16).U32(72 << 16).U16(16).U16(pixelSize).U16(components).U16(componentSize);
+    p.U32(0).U32(0).U32(0);
+    p.Rect(0, 0, 1, width).Rect(0, 0, 1, width).U16(0);
+}
+
+TEST_F(PictConversion, RowsOfEachStorageBecomeBitmapRows) {
+    struct Case {
+        const char* name;
+        std::int16_t width;
+        std::function<void(Pict&)> rows;
+        std::vector<std::uint8_t> rgb;
+    };
+    const std::vector<Case> cases = {
+        {"16-bit packed (pack type 3): literals and a run", 5,
+         [](Pict& p) {
+             DirectRow(p, 10, 5, 0, 16, 3, 5);
+             p.U8(10).U8(0x02).U16(0x7C00).U16(0x03E0).U16(0x001F).U8(0xFF).U16(0x0421);
+         },
+         {255, 0, 0, 0, 255, 0, 0, 0, 255, 8, 8, 8, 8, 8, 8}},
+        {"32-bit packed planes, three components: red, green, blue", 2,
+         [](Pict& p) {
+             DirectRow(p, 8, 2, 4, 32, 3, 8);
+             p.U8(7).U8(5).U8(1).U8(2).U8(3).U8(4).U8(5).U8(6);
+         },
+         {1, 3, 5, 2, 4, 6}},
+        {"32-bit packed planes, four components: alpha first", 2,
+         [](Pict& p) {
+             DirectRow(p, 8, 2, 4, 32, 4, 8);
+             p.U8(9).U8(7).U8(9).U8(9).U8(1).U8(2).U8(3).U8(4).U8(5).U8(6);
+         },
+         {1, 3, 5, 2, 4, 6}},
+        {"32-bit pack type 2: red, green, blue bytes", 2,
+         [](Pict& p) {
+             DirectRow(p, 8, 2, 2, 32, 3, 8);
+             p.U8(1).U8(2).U8(3).U8(4).U8(5).U8(6);
+         },
+         {1, 2, 3, 4, 5, 6}},
+        {"32-bit unpacked (pack type 1): x, red, green, blue", 2,
+         [](Pict& p) {
+             DirectRow(p, 8, 2, 1, 32, 3, 8);
+             p.U32(0x00010203).U32(0x00040506);
+         },
+         {1, 2, 3, 4, 5, 6}},
+        {"2-bit indexed, packed: widened to four bits", 12,
+         [](Pict& p) {
+             IndexedMap(p, 0x0098, 8, 1, 12, 2, 0);
+             p.U8(4).U8(0x02).U8(0x1B).U8(0x1B).U8(0x1B);
+         },
+         {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0,
+          0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        Pict p(0, 0, 1, k.width);
+        k.rows(p);
+        p.End();
+        Converted c = Convert(p.b);
+        ASSERT_EQ(c.code, 0) << k.name;
+        ASSERT_EQ(c.head.kind, kPictureKindBitmap) << k.name;
+        Handle h = AllocateHandle(std::int32_t(c.data.size()));
+        std::memcpy(DerefHandle(h), c.data.data(), c.data.size());
+        EXPECT_EQ(ConvertedRgb(h), k.rgb) << k.name;
+        FreeHandle(h);
+    }
 }
 
 // --- Run-length rows ---------------------------------------------------------------------------
@@ -698,6 +926,11 @@ TEST_F(PictConversion, FileImportCancelsAndFails) {
         EXPECT_EQ(ImportPictFile(stream, &info, kImportReadData), kPictureCancelled);
         EXPECT_EQ(info.data, kNoHandle);
         EXPECT_EQ(GetPictConversionFileError(), 0);
+        // Placed interactively, the conversion shows its progress instead
+        // and is not cancelled.
+        MemoryPictureStream shown(file.data(), file.size());
+        ASSERT_EQ(ImportPictFile(shown, &info, kImportReadData | kImportInteractive), kPictureOk);
+        FreeHandle(info.data);
         // The key was looked at, not taken.
         sys::QueuedMessage m;
         EXPECT_TRUE(sys::PeekWindowMessage(&m, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove));
@@ -712,6 +945,22 @@ TEST_F(PictConversion, FileImportCancelsAndFails) {
         EXPECT_EQ(info.data, kNoHandle);
         EXPECT_EQ(GetPictConversionFileError(), 110);
         EXPECT_STREQ(GetErrorMessageText(110), "Unable to read picture (#1304).");  // 0x0518: the last opcode cut short
+    }
+    {
+        // A reference that is not open: the conversion fails on the file
+        // header, and the failed close is alerted at once.
+        static std::vector<std::int16_t> alerted;
+        alerted.clear();
+        SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+            alerted.push_back(q.code);
+            return kAlertButtonOk;
+        });
+        Handle result = kNoHandle;
+        EXPECT_EQ(ConvertPictFile(4321, &result, 0), 1);
+        SetAlertAnswerHook(nullptr);
+        EXPECT_EQ(result, kNoHandle);
+        EXPECT_EQ(GetPictConversionFileError(), 110);
+        EXPECT_EQ(alerted, std::vector<std::int16_t>{std::int16_t(kErrorBadReference)});
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "../callback_subscriber.h"
@@ -745,6 +746,45 @@ TEST_F(PictureRenderTest, ConvertedPictDrawingsPlayBack) {
     EXPECT_EQ(at(35, 5), 0xFF0000u);
     EXPECT_EQ(at(5, 25), 0xFF0000u);
     EXPECT_EQ(at(30, 25), 0xFFFFFFu);  // the corner the clip leaves out
+}
+
+// A fill with an 8-bit pixel pattern plays back in the pattern's colours.
+TEST_F(PictureRenderTest, ConvertedPictPixelPatternsPlayBack) {
+    std::vector<std::uint8_t> pict = {0, 0, 0, 0, 0, 0, 0, 16, 0, 16, 0x00, 0x11, 0x02, 0xFF};
+    auto u16 = [&](int v) {
+        pict.push_back(std::uint8_t(v >> 8));
+        pict.push_back(std::uint8_t(v));
+    };
+    auto u32 = [&](std::uint32_t v) { u16(int(v >> 16)), u16(int(v & 0xFFFF)); };
+    // Fill pixel pattern: 8 x 8, 8 bits, packed; rows alternate colour 0 (red) and 1 (blue).
+    u16(0x0014), u16(1), u32(0), u32(0);
+    u16(0x8008);
+    for (int v : {0, 0, 8, 8}) u16(v);
+    u16(0), u16(0), u32(0), u32(72 << 16), u32(72 << 16), u16(0), u16(8), u16(1), u16(8), u32(0), u32(0), u32(0);
+    u32(0), u16(0), u16(1);
+    for (int v : {0, 0xFFFF, 0, 0, 1, 0, 0, 0xFFFF}) u16(v);
+    for (int y = 0; y < 8; ++y) pict.insert(pict.end(), {2, 0xF9, std::uint8_t(y & 1)});
+    u16(0x0034);
+    for (int v : {0, 0, 16, 16}) u16(v);
+    u16(0x00FF);
+    PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(300), Pt(300)}));
+    box->content = AllocateHandle(std::int32_t(pict.size()));
+    std::memcpy(DerefHandle(box->content), pict.data(), pict.size());
+    ReplaceForeignPictureData(box);
+    ASSERT_NE(box->content, kNoHandle);
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(box->content)->kind, kPictureKindMetafile);
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint32_t> p = Pixels(
+        RenderRasterPicture(box, kDirect32, 72, kFixedOne, kFixedOne, kRenderAsShown, kRequestScreenPreview, 2, nullptr, 0),
+        &w, &h);
+    ASSERT_EQ(w, 16);
+    ASSERT_EQ(h, 16);
+    // Without a pen the fill leaves the right and bottom edges out.
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 15; ++x) colours.insert(p[std::size_t(y) * 16 + std::size_t(x)] & 0xFFFFFFu);
+    EXPECT_EQ(colours, (std::set<std::uint32_t>{0xFF0000u, 0x0000FFu}));
+    EXPECT_NE(p[0] & 0xFFFFFFu, p[16] & 0xFFFFFFu);  // rows alternate
 }
 
 // A picture of the other platform's form that converts is kept converted,
