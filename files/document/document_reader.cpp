@@ -4,6 +4,7 @@
 // block number read is checked against the file: a file that does not fit
 // together is refused with 70 and leaves nothing behind.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -295,6 +296,8 @@ constexpr Fixed kInsetLimit = 288 << 16;
 constexpr Fixed kGutterLimit = 288 << 16;
 constexpr Fixed kCornerLimit = 144 << 16;
 constexpr std::uint8_t kMostColumns = 30;
+constexpr Fixed kLeastPictureScale = kFixedOne / 10;
+constexpr Fixed kGreatestPictureScale = 10 * kFixedOne;
 
 bool InReach(Fixed value) { return value >= kLeastCoordinate && value <= kGreatestCoordinate; }
 bool InReach(const FixedPoint& point) { return InReach(point.v) && InReach(point.h); }
@@ -346,6 +349,26 @@ bool PictureBoundsSound(Handle record) {
     return width >= 0 && height >= 0 && width <= kLongest && height <= kLongest;
 }
 
+// A picture's placement in its box: its angle within a turn and its offsets
+// in reach (else damage); its skew held to 75 degrees and its scales to
+// 10 % to 1,000 % either way, as the program lets them be set (0 is a
+// placement never set: full size).
+bool LimitPicturePlacement(PictureBoxRecord* picture) {
+    Fixed values[6];
+    std::memcpy(values, picture->pictureSettings, sizeof values);
+    const Fixed angle = values[0], offsetH = values[2], offsetV = values[3];
+    if (!Within(angle, -kWholeTurn, kWholeTurn) || !InReach(offsetH) || !InReach(offsetV)) return false;
+    values[1] = Limited(values[1], kSkewLimit);
+    for (int i : {4, 5}) {
+        Fixed& scale = values[i];
+        if (scale == 0) continue;
+        const Fixed size = std::clamp(scale == INT32_MIN ? INT32_MAX : std::abs(scale), kLeastPictureScale, kGreatestPictureScale);
+        scale = scale < 0 ? -size : size;
+    }
+    std::memcpy(picture->pictureSettings, values, sizeof values);
+    return true;
+}
+
 std::int16_t CheckItemValues(ItemRecord* item) {
     if (!Within(item->angle, -kWholeTurn, kWholeTurn)) return Bad();
     item->skew = Limited(item->skew, kSkewLimit);
@@ -374,6 +397,7 @@ std::int16_t CheckItemValues(ItemRecord* item) {
     if (PictureBoxRecord* picture = AsPictureBox(item)) {
         if (!PathSound(picture->clippingPath)) return Bad();
         if (!PictureBoundsSound(picture->pictureRecord)) return Bad();
+        if (!LimitPicturePlacement(picture)) return Bad();
     }
     return 0;
 }

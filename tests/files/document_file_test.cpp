@@ -816,6 +816,13 @@ Fixed& PrintField(std::int16_t slot, std::int32_t at) {
     return *reinterpret_cast<Fixed*>(DerefHandleAs<std::uint8_t>(d->printSettings) + at);
 }
 
+// A Fixed of the placement of the document's first rectangular picture box:
+// 0 angle, 1 skew, 2 and 3 offsets, 4 and 5 scales.
+Fixed& PictureSetting(std::int16_t slot, int index) {
+    auto* box = AsPictureBox(FirstItemOf(slot, kItemPictureBox, kShapeRectangle));
+    return reinterpret_cast<Fixed*>(box->pictureSettings)[index];
+}
+
 TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
     using Damage = void (*)(std::int16_t slot);
     using Check = bool (*)(std::int16_t slot);
@@ -882,6 +889,14 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
         {"clipping point far", [](std::int16_t s) {
              ReplacePath(&AsPictureBox(FirstItemOf(s, kItemPictureBox, kShapeRectangle))->clippingPath, PathWithPoint({Pt(1), kFar}));
          }, kErrorBadFileFormat, nullptr},
+        {"picture scale -2^31", [](std::int16_t s) { PictureSetting(s, 4) = INT32_MIN; }, 0,
+         [](std::int16_t s) { return PictureSetting(s, 4) == -10 * kFixedOne; }},
+        {"picture scale 1 %", [](std::int16_t s) { PictureSetting(s, 5) = kFixedOne / 100; }, 0,
+         [](std::int16_t s) { return PictureSetting(s, 5) == kFixedOne / 10; }},
+        {"picture skew -90", [](std::int16_t s) { PictureSetting(s, 1) = -Pt(90); }, 0,
+         [](std::int16_t s) { return PictureSetting(s, 1) == -Pt(75); }},
+        {"picture angle far", [](std::int16_t s) { PictureSetting(s, 0) = Pt(361); }, kErrorBadFileFormat, nullptr},
+        {"picture offset far", [](std::int16_t s) { PictureSetting(s, 3) = kFar; }, kErrorBadFileFormat, nullptr},
         {"picture wider than 32,767 pt", [](std::int16_t s) {
              const Handle record = AsPictureBox(FirstItemOf(s, kItemPictureBox, kShapeRectangle))->pictureRecord;
              const Fixed left = -0x72727272;
