@@ -746,6 +746,13 @@ TEST_F(DocumentFileTest, PictureDataLeftInTheFileIsCopiedIntoEverySave) {
         }
     };
     expectLeftInFile("opened");
+    // A template is read into a copy that may be deleted while it is open:
+    // its pictures come in at once.
+    std::filesystem::copy_file(Path("a.zvd"), Path("t.zvd"));
+    ASSERT_EQ(DocumentOpen(Path("t.zvd").c_str(), 0, 0, kKindTemplate), 0);
+    const std::vector<PictureBoxRecord*> fromTemplate = PictureBoxes(CurrentDocumentSlot);
+    ASSERT_EQ(fromTemplate.size(), expected.size());
+    for (std::size_t i = 0; i < fromTemplate.size(); i++) EXPECT_EQ(HandleBytes(fromTemplate[i]->content), expected[i]) << i;
 
     // Save As: the document takes the new file, and the old one can go.
     ASSERT_EQ(WriteDocumentToPath(reread, Path("b.zvd"), true, false), 0);
