@@ -1275,11 +1275,12 @@ std::int16_t ConvertOldPictureRecord(Handle* record) {
 }
 
 // Whether a picture's data may stay in the file until it is wanted. A file
-// of the other byte order is never read again; a template's copy may be
-// deleted while its document is open; an older picture without a colour
-// class is settled from its data while it is read.
+// of the other byte order is never read again; a template's copy (or any
+// copy the program made to read from) may be deleted while its document is
+// open; an older picture without a colour class is settled from its data
+// while it is read.
 bool LeavesPictureDataInFile(const PictureBoxRecord* picture) {
-    if (R->big || (HeaderWord(R->document->settings, 4) & 0x40)) return false;
+    if (R->big || (HeaderWord(R->document->settings, 4) & 0x40) || !GetTemporaryDocumentCopy(R->slot).empty()) return false;
     return !(R->version < 65 && picture->pictureContentType == 0);
 }
 

@@ -753,6 +753,20 @@ TEST_F(DocumentFileTest, PictureDataLeftInTheFileIsCopiedIntoEverySave) {
     const std::vector<PictureBoxRecord*> fromTemplate = PictureBoxes(CurrentDocumentSlot);
     ASSERT_EQ(fromTemplate.size(), expected.size());
     for (std::size_t i = 0; i < fromTemplate.size(); i++) EXPECT_EQ(HandleBytes(fromTemplate[i]->content), expected[i]) << i;
+    // So are those of a document read again from a copy the program made for it.
+    std::filesystem::copy_file(Path("a.zvd"), Path("c.zvd"));
+    std::int16_t ref = 0;
+    ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, Path("c.zvd").c_str(), kPermissionReadWrite, &ref), 0);
+    const std::int16_t copySlot = CreateDocumentWindow("Untitled 2");
+    ASSERT_GE(copySlot, 0);
+    SetCurrentDocument(copySlot);
+    GetDocumentRecord(copySlot)->documentFileRef = static_cast<std::uint16_t>(ref);
+    NoteTemporaryDocumentCopy(copySlot, Path("c.zvd"));
+    ASSERT_EQ(DocumentOpen(nullptr, 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    const std::vector<PictureBoxRecord*> fromCopy = PictureBoxes(copySlot);
+    ASSERT_EQ(fromCopy.size(), expected.size());
+    for (std::size_t i = 0; i < fromCopy.size(); i++) EXPECT_EQ(HandleBytes(fromCopy[i]->content), expected[i]) << i;
+    ForgetTemporaryDocumentCopy(copySlot);
 
     // Save As: the document takes the new file, and the old one can go.
     ASSERT_EQ(WriteDocumentToPath(reread, Path("b.zvd"), true, false), 0);
