@@ -102,9 +102,10 @@ bool HoldsAnchoredItems(ItemRecord* item) {
     return box && box->anchoredCount > 0;
 }
 
+// Data purged or not yet read from the document file counts as held.
 bool HoldsPicture(ItemRecord* item) {
     PictureBoxRecord* box = AsPictureBox(item);
-    return box && (box->pictureRecord != kNoHandle || box->content != kNoHandle);
+    return box && (box->pictureRecord != kNoHandle || box->content != kNoHandle || box->contentReference != 0);
 }
 
 // With the Content tool, the caret of the current text box goes while its

@@ -103,9 +103,14 @@ Handle RenderUnturned(ItemRecord* target, ShortRect* content) {
     return image;
 }
 
+// A picture, its data in memory or on disk (purged, or not yet read from the document file).
+bool HoldsPicture(const PictureBoxRecord* picture) {
+    return picture->pictureRecord != kNoHandle || picture->content != kNoHandle || picture->contentReference != 0;
+}
+
 PictureBoxRecord* PictureOf(ItemRecord* item) {
     PictureBoxRecord* picture = AsPictureBox(item);
-    return picture && (picture->pictureRecord != kNoHandle || picture->content != kNoHandle) ? picture : nullptr;
+    return picture && HoldsPicture(picture) ? picture : nullptr;
 }
 
 bool IsClippingPathInForce(PictureBoxRecord* box) {
@@ -133,7 +138,7 @@ TransformRecord PictureToPicture(ItemRecord* from, ItemRecord* to) {
 }
 
 bool HasContent(ItemRecord* item) {
-    if (PictureBoxRecord* picture = AsPictureBox(item)) return picture->pictureRecord != kNoHandle || picture->content != kNoHandle;
+    if (PictureBoxRecord* picture = AsPictureBox(item)) return HoldsPicture(picture);
     return AsTextBox(item) && GetBoxStory(item) != kNoHandle;
 }
 

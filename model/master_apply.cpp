@@ -987,8 +987,17 @@ bool AddMasterPage(bool withAutomaticTextBox) {
                 static_cast<std::size_t>(pages) * sizeof(ItemRef));
     Settings().masterSpreadCount++;
     SpreadRecord* spread = nullptr;
+    TextBoxRecord* automatic[2] = {nullptr, nullptr};
     if (baseSpread) {
-        spread = CopyMasterSpread(baseSpread);
+        // A duplicate is copied as spreads are copied between documents:
+        // its chains are held as numbers and relinked among the copies.
+        ItemRecord* record = nullptr;
+        if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, baseSpread, &record) == 0) spread = AsSpread(record);
+        if (spread && !CopySpreadItems(CurrentDocumentSlot, baseSpread, CurrentDocumentSlot, spread, &automatic[0],
+                                       &automatic[1])) {
+            DisposeSpreadRecord(spread);
+            spread = nullptr;
+        }
     } else {
         const Fixed width = 2 * Settings().pageOffset[0] + pages * PageWidth() + kSpreadSlack;
         spread = NewSpreadRecord(Settings().spreadHeight, width, static_cast<std::int16_t>(position), facing, false);
@@ -1015,10 +1024,10 @@ bool AddMasterPage(bool withAutomaticTextBox) {
     if (baseSpread) {
         // The duplicates of the base's automatic text boxes are the new master's.
         for (std::int16_t side = 0; side < pages; side++) {
-            ItemRecord* baseBox = AutomaticBoxOf(static_cast<std::uint16_t>(base), side);
-            if (!baseBox) continue;
-            ItemRecord* copy = FindItemByMasterNumber(spread, baseBox->masterItemNumber, side, 0);
-            if (copy) DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[spread->firstPageNumber + side - 1] = RefOf(copy);
+            TextBoxRecord* box = automatic[side];
+            if (!box) continue;
+            box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & ~0x0003) | 0x0002 | (side == 1 ? 0x0001 : 0));
+            DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[spread->firstPageNumber + side - 1] = RefOf(box);
         }
     } else if (withAutomaticTextBox) {
         for (std::int16_t side = 0; side < pages; side++) {

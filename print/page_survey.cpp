@@ -157,7 +157,10 @@ void SurveyText(TextBoxRecord* box) {
 }
 
 void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t output) {
-    if ((box->pictureFlags & kPictureNoPrint) || output == 0 || box->content == kNoHandle) return;
+    // Data purged or not yet read from the document file counts as the box's
+    // own: the class and the picture record tell the plates without it.
+    const bool noData = box->content == kNoHandle && box->contentReference == 0;
+    if ((box->pictureFlags & kPictureNoPrint) || output == 0 || noData) return;
     const std::uint32_t shade = std::uint32_t(GetPictureField(box, picture_fields::kShade));
     switch (GetPictureColorClass(box)) {
     case 1:

@@ -322,7 +322,9 @@ void ChooseDocumentCursor(sys::WindowHandle window) {
             s.pathRunaround = item->runaroundType >= 2 && item->runaroundPath != kNoHandle;
             s.isLine = item->shape >= kShapeLine && item->shape <= kShapePathLine;
             s.pictureReference = PictureReferenceBox == item;
-            if (const PictureBoxRecord* box = AsPictureBox(item)) s.hasPicture = box->content != kNoHandle;
+            // Data purged or not yet read from the document file is the box's picture all the same.
+            if (const PictureBoxRecord* box = AsPictureBox(item))
+                s.hasPicture = box->content != kNoHandle || box->contentReference != 0;
             if (const GroupRecord* group = GroupAt(item->group)) s.constrainedMember = group->groupFlags & kGroupConstrained;
             if (const TextBoxRecord* box = AsTextBox(item)) s.linked = box->previousBox != kNoItem || box->nextBox != kNoItem;
             if (const ModuleItemRecord* module = AsModuleItem(item)) s.moduleContent = module->moduleIndex >= 0;

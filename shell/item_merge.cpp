@@ -46,9 +46,10 @@ constexpr std::uint16_t kCachedClassBits = kPathBoundsValid | kPathClassValid | 
 
 bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
 
+// Data purged or not yet read from the document file counts as held.
 bool HoldsPicture(ItemRecord* item) {
     PictureBoxRecord* box = AsPictureBox(item);
-    return box && (box->content != kNoHandle || box->pictureRecord != kNoHandle);
+    return box && (box->content != kNoHandle || box->contentReference != 0 || box->pictureRecord != kNoHandle);
 }
 
 // A member whose content the merge would throw away: text of another story

@@ -1300,11 +1300,37 @@ std::int16_t ConvertOldPictureRecord(Handle* record) {
     return 0;
 }
 
+// Whether a picture's data may stay in the file until it is wanted. A file
+// of the other byte order is never read again; a template's copy (or any
+// copy the program made to read from) may be deleted while its document is
+// open; an older picture without a colour class is settled from its data
+// while it is read.
+bool LeavesPictureDataInFile(const PictureBoxRecord* picture) {
+    if (R->big || (HeaderWord(R->document->settings, 4) & 0x40) || !GetTemporaryDocumentCopy(R->slot).empty()) return false;
+    return !(R->version < 65 && picture->pictureContentType == 0);
+}
+
+// A chain left in the file is walked to its end, so that a damaged
+// reference or link is refused now rather than when the data is wanted.
+std::int16_t CheckSideChain(std::int32_t block) {
+    if (block <= 2 || block > R->fileBlocks) return Bad();
+    const BlockStreamState saved = BlockStreams[kDocumentSideStream];
+    std::int16_t error = SeekBlockStream(kDocumentSideStream, block);
+    if (!error) error = ReadBlockStreamHandle(kDocumentSideStream, nullptr);
+    BlockStreams[kDocumentSideStream] = saved;
+    PositionedStream = -1;
+    return error ? Bad() : 0;
+}
+
 // An item's content kept in the file's side chain comes into memory, so
 // that the item no longer depends on where the file keeps it; a file of the
-// other byte order is never read again for it.
+// other byte order is never read again for it. A picture's data, which may
+// be large, stays in a file of this byte order and is read when it is
+// drawn, printed or otherwise needed (its reference names the chain).
 std::int16_t ReadItemContentData(ItemRecord* item) {
     if (item->contentReference <= 0) return 0;
+    if (PictureBoxRecord* picture = AsPictureBox(item); picture && LeavesPictureDataInFile(picture))
+        return CheckSideChain(item->contentReference);
     Handle data = kNoHandle;
     const std::int16_t error = ReadSideChain(item->contentReference, &data);
     if (error) return error;

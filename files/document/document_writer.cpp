@@ -279,10 +279,11 @@ std::int16_t WriteItemRecord(ItemRecord* item) {
         Handle data = item->content;
         bool temporary = false;
         if (data == kNoHandle && item->contentReference != 0) {
-            // Data that cannot be read back fails the save rather than
-            // leaving the box empty in the file.
-            data = ReadItemDiskCopy(item, kItemPictureData);
-            if (data == kNoHandle) return kErrorIO;
+            // Data that cannot be read back fails the save, with the
+            // read's error, rather than leaving the box empty in the file.
+            std::int16_t readError = 0;
+            data = ReadItemDiskCopy(item, kItemPictureData, &readError);
+            if (data == kNoHandle) return readError != 0 ? readError : kMemoryFull;
             temporary = true;
         }
         if (data != kNoHandle) error = WriteHandleChain(data, &reference);

@@ -312,6 +312,70 @@ TEST_F(WindowCallbackTest, AltOverAnEditedRunaroundPointIsNoGrabber) {
 }
 
 
+// The Content tool over the current picture box grabs the picture when the
+// box holds one, also when its data is on disk only (purged, or not yet
+// read from the document file); over an empty box it is the arrow.
+TEST_F(WindowCallbackTest, TheContentToolGrabsAPictureWhoseDataIsOnDisk) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Listen(false);
+        test_callbacks::Subscribe(kCallbackCursorRequest, CursorModule);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const Fixed top = page.top + IntToFixed(100), left = page.left + IntToFixed(100);
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(100)};
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(box, spread);
+        SetCurrentItem(box);
+        const std::int16_t tool = CurrentTool;
+        CurrentTool = kToolContent;
+        const Handle data = AllocateHandle(16);
+        ASSERT_NE(data, kNoHandle);
+        const struct {
+            const char* what;
+            Handle content;
+            std::int32_t reference;
+            std::int16_t cursor;
+        } cases[] = {
+            {"data in memory", data, 0, 3},
+            {"data on disk only", kNoHandle, 5, 3},
+            {"no picture", kNoHandle, 0, 0},
+        };
+        for (const auto& c : cases) {
+            box->content = c.content;
+            box->contentReference = c.reference;
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetSpreadOrigin(1);
+            const FixedPoint view = ScalePointToView(top + IntToFixed(50), left + IntToFixed(50));
+            ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(view.h)), static_cast<std::int16_t>(FixedRoundToInt(view.v))};
+            PortPointToScreen(&q);
+            ResetViewOrigin();
+            ModifierWord() = 0;
+            GetCurrentEvent().h = q.h;
+            GetCurrentEvent().v = q.v;
+            sys::SetCursorPosition({q.h, q.v});
+            gCursorRequests.clear();
+            sys::SendWindowMessage(window, sys::kMessageSetCursor, window, sys::MakeLong(sys::kHitClient, 512));
+            ASSERT_FALSE(gCursorRequests.empty()) << c.what;
+            EXPECT_EQ(gCursorRequests.back(), c.cursor) << c.what;
+        }
+        box->content = kNoHandle;
+        box->contentReference = 0;
+        FreeHandle(data);
+        CurrentTool = tool;
+        SetCurrentItem(nullptr);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 std::vector<LockedViewCursorRecord> gLockedOffers;
 bool gTakeLockedCursor = true;
 std::uint32_t LockedCursorModule(void* record) {

@@ -9,6 +9,7 @@
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "model/undo_recording.h"
 #include "platform/graphics_port.h"
 #include "system/display/display.h"
@@ -87,6 +88,38 @@ TEST_F(BoxTextResizeTest, AResizeThatKeepsTheTextLeavesItsLinesAlone) {
         CurrentItem = nullptr;
         PrepareUndo(kUndoNothing);
     }
+}
+
+// With Control a picture box's picture is scaled with the box, also when
+// its data is on disk only (purged, or not yet read from the document
+// file) and it has no file record (a pasted picture).
+TEST_F(BoxTextResizeTest, APictureOnDiskOnlyIsScaledWithItsBox) {
+    ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+    ASSERT_NE(item, nullptr);
+    item->kind = kItemPictureBox;
+    auto* box = AsPictureBox(item);
+    box->shape = kShapeRectangle;
+    box->geometry.box = {Pt(100), Pt(100), Pt(200), Pt(200)};
+    RelinkItemAfter(box, GetSpreadByIndex(1));
+    box->contentReference = 5;
+    SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+    SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+    CurrentItem = box;
+    FixedRect to = box->geometry.box;
+    to.bottom = Pt(300);
+    to.right = Pt(300);
+    HandleHitRecord hit{};
+    MakeBoxHandleHit(&hit, box, 8);
+    PageLocation page{};
+    LocateItemPage(&page, box, true);
+    ApplyBoxResize(box, hit, {to.bottom, to.right}, 0, true, false, page, to, false, 0, 0);
+    EXPECT_EQ(box->geometry.box.right, to.right);
+    // The content rectangles (inside the frame) grow about twofold.
+    EXPECT_NEAR(GetPictureScale(box, false) / 65536.0, 2.0, 0.05);
+    EXPECT_NEAR(GetPictureScale(box, true) / 65536.0, 2.0, 0.05);
+    CurrentItem = nullptr;
+    PrepareUndo(kUndoNothing);
+    box->contentReference = 0;
 }
 
 // Where text that stays put showed before the resize and shows after it,

@@ -23,6 +23,8 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_shapes.h"
+#include "model/memory_purge.h"
+#include "model/scratch_file.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/item_offscreen.h"
 #include "pictures/picture_box.h"
@@ -321,6 +323,28 @@ TEST_F(ContentPreviewTest, APictureShowsMoreOfItselfAsItsBoxGrowsButOnlyInsideIt
     EXPECT_EQ(MarkedIn({0, 0, kWidth, kHeight}), shown);
     EndContentPreview(&preview);
     EXPECT_TRUE(Canvas() == before) << "the preview left pixels behind";
+}
+
+// A pasted picture (no file record) whose data was purged is previewed
+// from the data read back, as one whose data is in memory.
+TEST_F(ContentPreviewTest, APicturePurgedToDiskIsPreviewed) {
+    ASSERT_EQ(CreateScratchFiles(), 0);
+    PictureBoxRecord* box = PictureBox(100, 50, 0xFF0000);
+    ASSERT_NE(box, nullptr);
+    DisposeHandleAndClear(&box->pictureRecord);
+    ASSERT_EQ(PurgeItemData(box, kItemPictureData), 0);
+    ASSERT_LT(box->contentReference, 0);
+    ClearRecentPictureMark();
+    DisposeHandleAndClear(&box->content);
+    FreePictureRenderCache(box);
+    ItemRecord* scratch = CopyItemRecord(box);
+    ASSERT_NE(scratch, nullptr);
+    ContentPreview preview;
+    ASSERT_TRUE(MakeContentPreview(&preview, box, scratch, false));
+    DrawContentPreview(&preview, scratch, false);
+    EXPECT_GT(MarkedIn({105, 105, 195, 145}), 80 * 35);
+    EndContentPreview(&preview);
+    CloseScratchFiles();
 }
 
 // A grey picture shown in its picture colour is previewed in that colour,

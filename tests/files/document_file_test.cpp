@@ -84,6 +84,15 @@ Bytes HandleBytes(Handle handle) {
     return Bytes(bytes, bytes + GetHandleSize(handle));
 }
 
+// A picture's data, in memory or still in its file (which the box keeps).
+Bytes PictureDataBytes(const PictureBoxRecord* picture) {
+    if (picture->content != kNoHandle) return HandleBytes(picture->content);
+    Handle read = ReadItemDiskCopy(picture, kItemPictureData);
+    const Bytes bytes = HandleBytes(read);
+    if (read != kNoHandle) FreeHandle(read);
+    return bytes;
+}
+
 Handle HandleOf(const std::string& text) {
     Handle handle = kNoHandle;
     CopyBytesToNewHandle(text.data(), &handle, static_cast<std::int32_t>(text.size()));
@@ -193,7 +202,7 @@ std::string Dump(std::int16_t slot) {
                 Blank(tail, 0, 4);
                 Blank(tail, 104, 4);
                 Blank(tail, 112, 4);
-                out << " picture " << Hex(HandleBytes(picture->pictureRecord)) << " data " << Hex(HandleBytes(item->content))
+                out << " picture " << Hex(HandleBytes(picture->pictureRecord)) << " data " << Hex(PictureDataBytes(picture))
                     << " clip " << Hex(HandleBytes(picture->clippingPath)) << " ctags "
                     << Hex(HandleBytes(picture->contentTaggedData));
             }
@@ -528,6 +537,8 @@ TEST_F(DocumentFileTest, PurgedPictureDataComesBackFromTheDocumentFile) {
     ASSERT_NE(box, nullptr);
     const std::int32_t reference = box->contentReference;
     ASSERT_GT(reference, 0);
+    EXPECT_EQ(box->content, kNoHandle) << "read when it is wanted";
+    ASSERT_EQ(LoadPictureData(box, 0), 0);
     ASSERT_EQ(HandleBytes(box->content), data);
 
     const std::int32_t scratchInUse = CountScratchBlocks() - CountFreeScratchBlocks();
@@ -544,7 +555,7 @@ TEST_F(DocumentFileTest, PurgedPictureDataComesBackFromTheDocumentFile) {
     EXPECT_EQ(box->content, kNoHandle);
     ASSERT_GE(Open(Path("b.zvd")), 0);
     ASSERT_NE(findPicture(), nullptr);
-    EXPECT_EQ(HandleBytes(findPicture()->content), data);
+    EXPECT_EQ(PictureDataBytes(findPicture()), data);
     SetCurrentDocument(reread);
 
     // Reads and allocations failing at each point in turn leave the box
@@ -681,6 +692,143 @@ std::int32_t OpenDocuments() {
     for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
         if (GetDocumentRecord(slot)->self) open++;
     return open;
+}
+
+// Every picture box of a document's spreads, in spread and stacking order.
+std::vector<PictureBoxRecord*> PictureBoxes(std::int16_t slot) {
+    std::vector<PictureBoxRecord*> boxes;
+    DocumentRecord* d = GetDocumentRecord(slot);
+    for (std::int32_t i = 0; i < GetHandleSize(d->spreadList) / 4; i++)
+        for (ItemRecord* item = ItemAt(SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i])->next); item; item = ItemAt(item->next))
+            if (PictureBoxRecord* picture = AsPictureBox(item)) boxes.push_back(picture);
+    return boxes;
+}
+
+Bytes Pattern(std::size_t size, int seed) {
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; i++) data[i] = static_cast<std::uint8_t>(i * (2 * seed + 3) + seed);
+    return data;
+}
+
+// A document opened reads no picture data: each box's data stays in the
+// file until it is wanted. Save As and Save over the same file copy it from
+// the old file into the new one, so nothing is lost when the old file goes,
+// and the document then reads it from its new file.
+TEST_F(DocumentFileTest, PictureDataLeftInTheFileIsCopiedIntoEverySave) {
+    const std::int16_t slot = RichDocument();
+    for (int n = 0; n < 2; n++) {
+        PictureBoxRecord* picture = AddItem<PictureBoxRecord>(kItemPictureBox, kShapeRectangle);
+        const Bytes data = Pattern(1500 + 2000 * static_cast<std::size_t>(n), n + 1);
+        ASSERT_EQ(CopyBytesToNewHandle(data.data(), &picture->content, static_cast<std::int32_t>(data.size())), 0);
+        picture->pictureRecord = HandleOf(std::string(38, 'r') + "C:/pictures/" + std::to_string(n) + ".tif");
+    }
+    std::vector<Bytes> expected;
+    for (PictureBoxRecord* picture : PictureBoxes(slot)) expected.push_back(HandleBytes(picture->content));
+    ASSERT_EQ(expected.size(), 3u);
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    auto expectLeftInFile = [&](const char* when) {
+        const std::vector<PictureBoxRecord*> boxes = PictureBoxes(reread);
+        ASSERT_EQ(boxes.size(), expected.size()) << when;
+        for (PictureBoxRecord* picture : boxes) {
+            EXPECT_EQ(picture->content, kNoHandle) << when;
+            EXPECT_GT(picture->contentReference, 0) << when;
+        }
+    };
+    auto expectBytes = [&](std::int16_t document, const char* when) {
+        const std::vector<PictureBoxRecord*> boxes = PictureBoxes(document);
+        ASSERT_EQ(boxes.size(), expected.size()) << when;
+        for (std::size_t i = 0; i < boxes.size(); i++) {
+            EXPECT_EQ(boxes[i]->content, kNoHandle) << when << " " << i;
+            ASSERT_EQ(LoadPictureData(boxes[i], 0), 0) << when << " " << i;
+            EXPECT_EQ(HandleBytes(boxes[i]->content), expected[i]) << when << " " << i;
+        }
+    };
+    expectLeftInFile("opened");
+    // A template is read into a copy that may be deleted while it is open:
+    // its pictures come in at once.
+    std::filesystem::copy_file(Path("a.zvd"), Path("t.zvd"));
+    ASSERT_EQ(DocumentOpen(Path("t.zvd").c_str(), 0, 0, kKindTemplate), 0);
+    const std::vector<PictureBoxRecord*> fromTemplate = PictureBoxes(CurrentDocumentSlot);
+    ASSERT_EQ(fromTemplate.size(), expected.size());
+    for (std::size_t i = 0; i < fromTemplate.size(); i++) EXPECT_EQ(HandleBytes(fromTemplate[i]->content), expected[i]) << i;
+    // So are those of a document read again from a copy the program made for it.
+    std::filesystem::copy_file(Path("a.zvd"), Path("c.zvd"));
+    std::int16_t ref = 0;
+    ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, Path("c.zvd").c_str(), kPermissionReadWrite, &ref), 0);
+    const std::int16_t copySlot = CreateDocumentWindow("Untitled 2");
+    ASSERT_GE(copySlot, 0);
+    SetCurrentDocument(copySlot);
+    GetDocumentRecord(copySlot)->documentFileRef = static_cast<std::uint16_t>(ref);
+    NoteTemporaryDocumentCopy(copySlot, Path("c.zvd"));
+    ASSERT_EQ(DocumentOpen(nullptr, 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    const std::vector<PictureBoxRecord*> fromCopy = PictureBoxes(copySlot);
+    ASSERT_EQ(fromCopy.size(), expected.size());
+    for (std::size_t i = 0; i < fromCopy.size(); i++) EXPECT_EQ(HandleBytes(fromCopy[i]->content), expected[i]) << i;
+    ForgetTemporaryDocumentCopy(copySlot);
+
+    // Save As: the document takes the new file, and the old one can go.
+    ASSERT_EQ(WriteDocumentToPath(reread, Path("b.zvd"), true, false), 0);
+    expectLeftInFile("saved as");
+    std::filesystem::remove(Path("a.zvd"));
+    std::filesystem::copy_file(Path("b.zvd"), Path("saved-as.zvd"));
+    // Save over the file the document reads from.
+    ASSERT_EQ(WriteDocumentToPath(reread, Path("b.zvd"), true, false), 0);
+    expectLeftInFile("saved over");
+    std::filesystem::copy_file(Path("b.zvd"), Path("saved-over.zvd"));
+
+    const std::int16_t savedAs = Open(Path("saved-as.zvd"));
+    ASSERT_GE(savedAs, 0);
+    expectBytes(savedAs, "saved as, reopened");
+    const std::int16_t savedOver = Open(Path("saved-over.zvd"));
+    ASSERT_GE(savedOver, 0);
+    expectBytes(savedOver, "saved over, reopened");
+    expectBytes(reread, "read from its new file");
+}
+
+// A picture's data chain damaged in the file is refused when the document
+// opens, though the data itself is read only later.
+TEST_F(DocumentFileTest, ADamagedPictureDataChainIsRefusedOnOpening) {
+    const std::int16_t slot = RichDocument();
+    PictureBoxRecord* picture = PictureBoxes(slot).front();
+    const Bytes data = Pattern(3000, 5);
+    FreeHandle(picture->content);
+    ASSERT_EQ(CopyBytesToNewHandle(data.data(), &picture->content, static_cast<std::int32_t>(data.size())), 0);
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const Bytes good = FileBytes(Path("a.zvd"));
+    const auto found = std::search(good.begin(), good.end(), data.begin(), data.begin() + 32);
+    ASSERT_NE(found, good.end());
+    // The chain's first block: the data's length, its first bytes, and the
+    // link to the rest at the block's end.
+    const std::size_t block = static_cast<std::size_t>(found - good.begin()) - 4;
+    ASSERT_EQ(block % kBlockSize, 0u);
+    std::int32_t length = 0;
+    std::memcpy(&length, good.data() + block, 4);
+    ASSERT_EQ(length, 3000);
+    const std::int32_t blocks = static_cast<std::int32_t>(good.size() / kBlockSize);
+    const struct {
+        const char* name;
+        std::size_t at;
+        std::int32_t value;
+    } cases[] = {
+        {"length beyond the file", block, 0x7FFFFFF0},
+        {"link beyond the file", block + kBlockSize - 4, blocks + 40},
+        {"link to a run beyond the file", block + kBlockSize - 4, -(blocks + 40)},
+        {"link to a header block", block + kBlockSize - 4, 1},
+    };
+    for (const auto& c : cases) {
+        Bytes bad = good;
+        std::memcpy(bad.data() + c.at, &c.value, 4);
+        PutFile(Path("bad.zvd"), bad);
+        const std::int32_t live = CountLiveItems();
+        const std::int32_t open = OpenDocuments();
+        std::int16_t error = 0;
+        EXPECT_EQ(Open(Path("bad.zvd"), &error), -1) << c.name;
+        EXPECT_EQ(error, kErrorBadFileFormat) << c.name;
+        EXPECT_EQ(CountLiveItems(), live) << c.name;
+        EXPECT_EQ(OpenDocuments(), open) << c.name;
+    }
 }
 
 TEST_F(DocumentFileTest, AnAutomaticTextBoxBeyondTheMasterPageTableIsRefused) {

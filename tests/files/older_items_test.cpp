@@ -542,6 +542,8 @@ TEST_F(OlderItemsTest, AnOlderDocumentOpensWithItsItemsConverted) {
     ASSERT_NE(picture->pictureRecord, kNoHandle);
     EXPECT_STREQ(GetPictureFileRecordPath(picture->pictureRecord), "pic.tif");
     EXPECT_EQ(+GetPictureFileRecordHead(picture->pictureRecord).modificationDate, 1000u + 2082830400u);
+    EXPECT_EQ(picture->content, kNoHandle) << "its data stays in the file until it is wanted";
+    ASSERT_EQ(LoadPictureData(picture, 0), 0);
     ASSERT_NE(picture->content, kNoHandle);
     EXPECT_EQ(GetHandleSize(picture->content), 40);
 

@@ -840,4 +840,92 @@ TEST_F(PageCopyTest, ARelinkedChainTakesItsInsertionFormatsFromItsText) {
     }
 }
 
+// A duplicated master is copied as a spread is: its chain across its pages
+// is a chain of the copies holding a copy of the story, its items keep their
+// master numbers, its automatic boxes are the new master's, and the master
+// it came from keeps its own chain. Master view's snapshot of a master still
+// links its copies as the master's boxes are linked.
+TEST_F(PageCopyTest, ADuplicatedMasterIsCopiedAsASpreadWithItsChainAndNumbers) {
+    ASSERT_GE(NewDocument(true, true), 0);
+    SpreadRecord* base = GetSpreadListEntry(2);
+    ASSERT_EQ(CountSpreadPages(base), 2);
+    const FixedRect left = GetPageEntry(base, 0)->rect, right = GetPageEntry(base, 1)->rect;
+    TextBoxRecord* a = AddStoryBox(base, {left.top + Pt(40), left.left + Pt(40), left.top + Pt(90), left.left + Pt(90)});
+    TextBoxRecord* b = AddStoryBox(base, {right.top + Pt(40), right.left + Pt(40), right.top + Pt(90), right.left + Pt(90)}, a);
+    ASSERT_EQ(InsertStoryBytes(a->content, 0, "Master text", 11), 0);
+    LinkTextBoxes(a, b);
+    const std::int32_t bReference = b->contentReference;
+    for (ItemRecord* item = GetNextItem(base, true); item; item = GetNextItem(item, true))
+        if (item->masterItemNumber == 0) item->masterItemNumber = ++base->masterItemCounter;
+    std::vector<ItemRecord*> sources;
+    for (ItemRecord* item = GetNextItem(base, true); item; item = GetNextItem(item, true)) sources.push_back(item);
+    const std::int32_t items = CountLiveItems();
+
+    CurrentDocument->settings.newPageMaster = 3;
+    ASSERT_TRUE(AddMasterPage(false));
+    ExpectConsistent();
+    ASSERT_EQ(CurrentDocument->settings.masterSpreadCount, 4);
+    SpreadRecord* copy = GetSpreadListEntry(3);
+    EXPECT_EQ(CountLiveItems(), items + 1 + static_cast<std::int32_t>(sources.size())) << "the spread and its items";
+    EXPECT_EQ(copy->masterItemCounter, base->masterItemCounter);
+    std::vector<ItemRecord*> copies;
+    for (ItemRecord* item = GetNextItem(copy, true); item; item = GetNextItem(item, true)) copies.push_back(item);
+    ASSERT_EQ(copies.size(), sources.size());
+    for (std::size_t i = 0; i < copies.size(); i++) {
+        EXPECT_EQ(copies[i]->masterItemNumber, sources[i]->masterItemNumber) << i;
+        EXPECT_NE(copies[i]->masterItemNumber, 0u) << i;
+    }
+    TextBoxRecord* first = nullptr;
+    TextBoxRecord* second = nullptr;
+    for (ItemRecord* item : copies) {
+        if (item->masterItemNumber == a->masterItemNumber) first = AsTextBox(item);
+        if (item->masterItemNumber == b->masterItemNumber) second = AsTextBox(item);
+    }
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(TextBoxAt(first->nextBox), second);
+    EXPECT_EQ(TextBoxAt(second->previousBox), first);
+    EXPECT_EQ(first->previousBox, kNoItem);
+    EXPECT_EQ(second->nextBox, kNoItem);
+    EXPECT_EQ(second->content, first->content);
+    EXPECT_NE(first->content, a->content) << "a story of its own";
+    EXPECT_EQ(Text(first->content), "Master text");
+    EXPECT_EQ(second->contentReference, bReference);
+    EXPECT_EQ(GetChainNumber(first), 0u);
+    EXPECT_EQ(GetChainNumber(second), 0u);
+    // The master it came from is as it was.
+    EXPECT_EQ(TextBoxAt(a->nextBox), b);
+    EXPECT_EQ(TextBoxAt(b->previousBox), a);
+    EXPECT_EQ(b->content, a->content);
+    EXPECT_EQ(b->contentReference, bReference);
+    EXPECT_EQ(Text(a->content), "Master text");
+    // Its automatic boxes fill its slots, with the automatic flag and the right page's.
+    for (std::int16_t side = 0; side < 2; side++) {
+        SCOPED_TRACE(side);
+        const ItemRef baseRef = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[base->firstPageNumber + side - 1];
+        const ItemRef ref = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[copy->firstPageNumber + side - 1];
+        TextBoxRecord* automatic = TextBoxAt(ref);
+        ASSERT_NE(automatic, nullptr);
+        EXPECT_NE(ref, baseRef);
+        EXPECT_EQ(SpreadAt(automatic->spread), copy);
+        EXPECT_EQ(automatic->autoTextFlags & 0x0003, side == 0 ? 0x0002 : 0x0003);
+        EXPECT_EQ(automatic->masterItemNumber, ItemAt(baseRef)->masterItemNumber);
+    }
+
+    // (A chain across a master's pages keeps master view open: it is not left here.)
+    ASSERT_TRUE(EnterMasterView(3));
+    SpreadRecord* snapshot = SpreadAt(CurrentDocument->masterViewState);
+    ASSERT_NE(snapshot, nullptr);
+    TextBoxRecord* snapA = nullptr;
+    TextBoxRecord* snapB = nullptr;
+    for (ItemRecord* item = GetNextItem(snapshot, true); item; item = GetNextItem(item, true)) {
+        if (item->masterItemNumber == a->masterItemNumber) snapA = AsTextBox(item);
+        if (item->masterItemNumber == b->masterItemNumber) snapB = AsTextBox(item);
+    }
+    ASSERT_TRUE(snapA && snapB);
+    EXPECT_EQ(TextBoxAt(snapA->nextBox), snapB);
+    EXPECT_EQ(snapB->content, snapA->content);
+    EXPECT_EQ(TextBoxAt(a->nextBox), b);
+    ExpectConsistent();
+}
+
 }  // namespace

@@ -241,8 +241,11 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
         std::uint32_t fileType;
         const char* kept;  // the EPS the document keeps; none: its file is missing
         std::vector<std::int16_t> plates;
+        bool onDisk = false;  // its data not in memory (purged, or not yet read from the file)
     } cases[] = {
         {"a greyscale picture in blue", 2, 0, nullptr, {kColorBlue}},
+        {"a greyscale picture in blue, its data on disk", 2, 0, nullptr, {kColorBlue}, true},
+        {"a colour picture, its data on disk", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}, true},
         {"a colour picture", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
         {"a placed EPS file that cannot be read", 0, MakeFourCharCode("EPSF"), nullptr,
          {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
@@ -277,7 +280,8 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
         std::uint16_t colour = kColorBlue;
         std::memcpy(box->pictureSettings + picture_fields::kColor, &colour, 2);
         SetPictureField(box, picture_fields::kShade, kFixedOne);
-        box->content = data;
+        box->content = c.onDisk ? kNoHandle : data;
+        box->contentReference = c.onDisk ? 3 : 0;
         Handle record = kNoHandle;
         if (c.fileType) {
             record = AllocateHandle(sizeof(PictureFileRecordHead) + 1);
@@ -296,6 +300,7 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
         std::sort(plates.begin() + process, plates.end());
         EXPECT_EQ(plates, c.plates);
         box->content = kNoHandle;
+        box->contentReference = 0;
         box->pictureRecord = kNoHandle;
         if (record != kNoHandle) FreeHandle(record);
         FreeHandle(data);

@@ -233,6 +233,28 @@ TEST_F(MergeTest, TextOfAnotherStoryIsAskedForOnce) {
     EXPECT_FALSE(Alive(text));
 }
 
+// A picture member loses its picture to the merge whether its data is in
+// memory or on disk only (purged, or not yet read from the document file).
+TEST_F(MergeTest, APictureWhoseDataIsOnDiskIsAskedFor) {
+    for (const bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "on disk" : "in memory");
+        ItemRecord* a = Box(100, 100, 100, 80);
+        auto* picture = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(150, 140, 100, 80)));
+        if (onDisk) picture->contentReference = 5;
+        else picture->content = AllocateHandleClear(16);
+        GroupRecord* group = Group({a, picture});
+        QuestionAnswer() = false;
+        Questions().clear();
+        DoMergeCommand(kCommandMergeUnion);
+        EXPECT_EQ(Questions(), std::vector<std::int16_t>{8});
+        EXPECT_EQ(CurrentItem, group);
+        EXPECT_TRUE(Alive(picture));
+        QuestionAnswer() = true;
+        picture->contentReference = 0;
+        DisposeItem(group, false);
+    }
+}
+
 TEST_F(MergeTest, CancelledDeletionPutsTheTargetBackLast) {
     ItemRecord* a = Box(100, 100, 100, 80);
     TextBoxRecord* linked = AddStoryBox(spread_, OnPage(150, 140, 60, 60));
