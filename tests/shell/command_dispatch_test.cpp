@@ -124,13 +124,14 @@ namespace {
 
 // The spelling and auxiliary dictionary commands are offered to the module
 // that checks spelling (callback 312: the command as a 32-bit word at 8, the
-// handled byte at 12); one it takes does not beep, one it leaves does.
+// handled byte at 12); one it takes does not beep, one it leaves does (Check
+// Word has no dialog of its own yet; Edit Auxiliary left opens the editor).
 std::uint32_t gSpellingCommand = 0;
 bool TakeSpelling(std::int16_t callback, void* record) {
     if (callback != 312) return false;
     auto* bytes = static_cast<std::uint8_t*>(record);
     std::memcpy(&gSpellingCommand, bytes + 8, 4);
-    if (gSpellingCommand != kCommandEditAuxiliary) bytes[12] = 1;
+    if (gSpellingCommand != kCommandCheckWord) bytes[12] = 1;
     return true;
 }
 
@@ -142,7 +143,7 @@ TEST(SpellingOffer, AModuleTakesTheCommandsItSetsHandledFor) {
         const std::uint32_t beeps = sys::GetMessageBeepCount();
         DispatchMenuCommand(command);
         EXPECT_EQ(gSpellingCommand, command);
-        EXPECT_EQ(sys::GetMessageBeepCount() - beeps, command == kCommandEditAuxiliary ? 1u : 0u) << command;
+        EXPECT_EQ(sys::GetMessageBeepCount() - beeps, command == kCommandCheckWord ? 1u : 0u) << command;
     }
     test_callbacks::StopHost();
 }
