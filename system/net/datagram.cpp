@@ -137,6 +137,12 @@ long ReceiveDatagram(DatagramSocket socket, void* buffer, std::size_t size, std:
     sockaddr_in from{};
     socklen_t fromSize = sizeof from;
     const ssize_t got = ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    // As the asynchronous select re-enables: more data waiting is announced again at once.
+    if (it != Selections().end()) {
+        pollfd p{socket, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN))
+            NotifyReadable(reinterpret_cast<void*>(std::intptr_t(socket)));
+    }
     if (got < 0) return -1;
     if (fromAddress) *fromAddress = ntohl(from.sin_addr.s_addr);
     if (fromPort) *fromPort = ntohs(from.sin_port);

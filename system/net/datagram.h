@@ -4,7 +4,8 @@
 // Addresses and ports here are in host byte order. A socket is non-blocking;
 // SelectDatagramSocket makes its readiness reach a window as one posted
 // message per arrival, as the platform's asynchronous select does: after the
-// message, the next one comes only once ReceiveDatagram has been called.
+// message, the next one comes only once ReceiveDatagram has been called, and
+// then at once when more data waits.
 #pragma once
 
 #include <array>
