@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "files/network/net_auth.h"
 #include "files/network/net_sockets.h"
 
 namespace {
@@ -75,10 +76,9 @@ std::vector<std::uint8_t> MakeFrame(std::uint8_t kind, std::uint32_t code, std::
     return f;
 }
 
-std::int32_t FragmentBytes() {
-    const std::int32_t room = std::int32_t(GetMaxDatagramSize()) - std::int32_t(kFrameHeaderBytes) - 40;
-    return room > 0 ? room : 1;
-}
+// Every copy reads datagrams of at least the smallest size, whatever its own
+// interface allows: fragments of that size reach them all.
+std::int32_t FragmentBytes() { return std::int32_t(kSmallestDatagram) - kFrameHeaderBytes - std::int32_t(kNetTrailerBytes); }
 
 std::int16_t SendFragments(const Outgoing& o) {
     const std::int32_t size = std::int32_t(o.data.size());

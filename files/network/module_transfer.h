@@ -1,5 +1,6 @@
 // Module messages between copies of the program: a message of a module code
-// goes to one node over the messaging socket in fragments, each carrying the
+// goes to one node over the messaging socket in fragments that fit the
+// smallest datagram any copy reads (576 bytes), each carrying the
 // module code, the message number, the fragment's index and count, the
 // message size and the fragment's offset. The receiver acknowledges a whole
 // message; the sender sends it again on each network tick until then, at

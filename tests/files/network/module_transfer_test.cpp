@@ -67,7 +67,8 @@ TEST_F(ModuleTransfer, AFragmentedMessageIsResentUntilAcknowledged) {
     ASSERT_EQ(SendModuleMessage(peerId_, kTestCode, message.data(), 3000), 0);
     std::vector<Arrival> arrivals = peer_->Frames();
     std::vector<TransferFrame> frames = FramesOf(arrivals);
-    const std::size_t piece = GetMaxDatagramSize() - kFrameHeaderBytes - 40;
+    const std::size_t piece = kSmallestDatagram - kFrameHeaderBytes - kNetTrailerBytes;  // 512
+    EXPECT_EQ(GetMaxDatagramSize(), 1472u);  // larger fragments would not reach a copy on a smaller one
     ASSERT_EQ(frames.size(), (3000 + piece - 1) / piece);
     std::vector<std::uint8_t> joined(3000);
     for (std::size_t i = 0; i < frames.size(); ++i) {

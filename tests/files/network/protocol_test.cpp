@@ -321,6 +321,28 @@ TEST_F(PeerProtocol, AReplayedDatagramIsNotTakenAgain) {
     EXPECT_NE(NodeOf(peer), nullptr);
 }
 
+TEST_F(PeerProtocol, AListThatFindsNoMemoryLeavesTheNodeIncomplete) {
+    Start();
+    FakePeer peer(0x7F000002, port_);
+    peer.Send(kPacketAnnounce);
+    Deliver();
+    std::int32_t services = 0;
+    ASSERT_EQ(QueryNetServices(nullptr, &services, nullptr), kNetOk);
+    FailAllocationsAfter(0);
+    peer.SendModuleList(peer.ModuleList(), 1);
+    Deliver();
+    StopFailingAllocations();
+    ASSERT_NE(NodeOf(peer), nullptr);
+    EXPECT_FALSE(NodeOf(peer)->flags & kNodeComplete);
+    std::int32_t after = 0;
+    ASSERT_EQ(QueryNetServices(nullptr, &after, nullptr), kNetOk);
+    EXPECT_EQ(after, services);
+    // Sent again, it is taken.
+    peer.SendModuleList(peer.ModuleList(), 2);
+    Deliver();
+    EXPECT_TRUE(NodeOf(peer)->flags & kNodeComplete);
+}
+
 TEST_F(PeerProtocol, ModuleListsWhoseCountsRunPastTheirEndAreNotTaken) {
     Start();
     FakePeer peer(0x7F000002, port_);
