@@ -11,6 +11,7 @@
 
 #include "files/network/node_table.h"
 #include "platform/four_char_code.h"
+#include "vennar_plugin.h"
 
 constexpr std::uint16_t kNetPacketMagic = 0xCAFE;
 constexpr std::uint16_t kNetProtocolVersion = 3;
@@ -42,6 +43,7 @@ constexpr std::uint32_t kFirstKeepAlives = 5;
 constexpr std::int32_t kCallbackNodeTableChanged = 25;
 constexpr std::int32_t kCallbackPeerMessage = 26;
 struct ModuleMessageRecord {
+    CallbackHeader header{};
     std::int32_t senderId = 0;
     std::int32_t size = 0;
     const std::uint8_t* data = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "peer_fixture.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -382,6 +383,51 @@ TEST_F(PeerProtocol, ModuleListsWhoseCountsRunPastTheirEndAreNotTaken) {
     peer.SendModuleList(l, number++);
     Deliver();
     EXPECT_TRUE(NodeOf(peer)->flags & kNodeComplete);
+}
+
+struct Heard {
+    int tableChanged = 0;
+    std::vector<std::int32_t> senders;
+    std::vector<std::vector<std::uint8_t>> messages;
+};
+Heard& Callbacks() {
+    static Heard heard;
+    return heard;
+}
+
+// The tick tells the modules once that the table changed; a message for the
+// host module reaches them with its sender.
+TEST_F(PeerProtocol, ModulesHearOfTableChangesAndHostModuleMessages) {
+    Callbacks() = Heard{};
+    test_callbacks::Listen({kCallbackNodeTableChanged, kCallbackPeerMessage}, [](std::int16_t id, void* record) {
+        if (id == kCallbackNodeTableChanged) ++Callbacks().tableChanged;
+        if (id != kCallbackPeerMessage) return;
+        const auto* m = static_cast<const ModuleMessageRecord*>(record);
+        Callbacks().senders.push_back(m->senderId);
+        Callbacks().messages.emplace_back(m->data, m->data + m->size);
+    });
+    Start();
+    FakePeer peer(0x7F000002, port_);
+    peer.Send(kPacketAnnounce);
+    Deliver();
+    RunNetTick();
+    EXPECT_EQ(Callbacks().tableChanged, 0);  // an incomplete node is nothing to tell
+    peer.SendModuleList(peer.ModuleList());
+    Deliver();
+    RunNetTick();
+    RunNetTick();
+    EXPECT_EQ(Callbacks().tableChanged, 1);
+    const std::vector<std::uint8_t> book = {1, 2, 3, 4, 5};
+    peer.SendFrame(Frame(kFrameData, kHostModuleCode, 2, 0, 1, 5, 0, book));
+    Deliver();
+    ASSERT_EQ(Callbacks().messages.size(), 1u);
+    EXPECT_EQ(Callbacks().messages[0], book);
+    EXPECT_EQ(Callbacks().senders[0], NodeOf(peer)->nodeId);
+    peer.Send(kPacketGoodbye);
+    Deliver();
+    RunNetTick();
+    EXPECT_EQ(Callbacks().tableChanged, 2);
+    test_callbacks::StopHost();
 }
 
 }  // namespace
