@@ -1,8 +1,7 @@
 #include "files/network/net_auth.h"
 
-#include <time.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 
@@ -32,9 +31,8 @@ constexpr std::uint64_t kWindowBits = 64;
 // A copy that starts again must not count from where a receiver already
 // heard it: counters begin at the wall clock's microseconds.
 std::uint64_t FirstCounter() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
 }
 
 void WipeKey() {

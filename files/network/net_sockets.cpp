@@ -201,7 +201,7 @@ std::int16_t CloseSocket(SocketRecord* record) {
     if (record->handle >= 0) ok = sys::CloseDatagramSocket(record->handle);
     if (record->broadcastHandle >= 0) ok = sys::CloseDatagramSocket(record->broadcastHandle) && ok;
     MarkSocketClosed(record);
-    return ok ? 0 : kNetWindowFailed;
+    return ok ? 0 : kNetCloseRefused;
 }
 
 std::int16_t NetSendTo(SocketRecord* record, const NodeAddress& address, const void* data, std::int32_t length) {

@@ -25,6 +25,7 @@ constexpr std::int16_t kNetSendFailed = 3;
 constexpr std::int16_t kNetSocketSetupFailed = 5;
 constexpr std::int16_t kNetOpenFailed = 7;
 constexpr std::int16_t kNetWindowFailed = 9;
+constexpr std::int16_t kNetCloseRefused = 9;
 
 // handle: -1 when closed; socketNumber in network byte order. The discovery
 // socket also listens on the subnet's broadcast address (broadcastHandle).
