@@ -344,6 +344,19 @@ TEST_F(PeerProtocol, AListThatFindsNoMemoryLeavesTheNodeIncomplete) {
     EXPECT_TRUE(NodeOf(peer)->flags & kNodeComplete);
 }
 
+TEST_F(PeerProtocol, ASenderFindingNoSlotIsNotAddedButStillAnswered) {
+    Start();
+    while (CountInUse() < kFirstNodeSlots) ASSERT_GE(AllocNodeSlot(false), 0);
+    FakePeer peer(0x7F000002, port_);
+    FailAllocationsAfter(0);
+    peer.Send(kPacketAnnounce);
+    Deliver();
+    StopFailingAllocations();
+    EXPECT_EQ(NodeOf(peer), nullptr);
+    EXPECT_EQ(CountNodeSlots(), kFirstNodeSlots);
+    EXPECT_EQ(peer.Types(), (std::vector<std::uint16_t>{kPacketAnswer}));
+}
+
 TEST_F(PeerProtocol, ModuleListsWhoseCountsRunPastTheirEndAreNotTaken) {
     Start();
     FakePeer peer(0x7F000002, port_);
