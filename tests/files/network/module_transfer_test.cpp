@@ -117,19 +117,19 @@ TEST_F(ModuleTransfer, UnknownNodesAndTheOwnNodeAreRefused) {
 
 TEST_F(ModuleTransfer, FragmentsInAnyOrderAreDeliveredOnceWithTheSendersId) {
     const std::vector<std::uint8_t> message = Message(1200);
-    auto part = [&](std::uint16_t index) {
+    auto fragment = [&](std::uint16_t index) {
         const std::uint32_t offset = index * 500u;
         const std::size_t n = std::min<std::size_t>(500, message.size() - offset);
         return Frame(kFrameData, kTestCode, 5, index, 3, 1200, offset,
                      std::vector<std::uint8_t>(message.begin() + offset, message.begin() + offset + n));
     };
-    peer_->SendFrame(part(2));
-    peer_->SendFrame(part(0));
+    peer_->SendFrame(fragment(2));
+    peer_->SendFrame(fragment(0));
     Deliver();
     EXPECT_TRUE(Deliveries().empty());
     EXPECT_TRUE(peer_->Frames().empty());  // no acknowledgement before the whole message
-    peer_->SendFrame(part(0));  // a fragment twice
-    peer_->SendFrame(part(1));
+    peer_->SendFrame(fragment(0));  // a fragment twice
+    peer_->SendFrame(fragment(1));
     Deliver();
     ASSERT_EQ(Deliveries().size(), 1u);
     EXPECT_EQ(Deliveries()[0].sender, peerId_);
@@ -141,7 +141,7 @@ TEST_F(ModuleTransfer, FragmentsInAnyOrderAreDeliveredOnceWithTheSendersId) {
     EXPECT_EQ(acks[0].messageNumber, 5u);
 
     // The sender did not hear the acknowledgement and sends again: acknowledged, not handed on twice.
-    peer_->SendFrame(part(1));
+    peer_->SendFrame(fragment(1));
     Deliver();
     EXPECT_EQ(Deliveries().size(), 1u);
     arrivals = peer_->Frames();

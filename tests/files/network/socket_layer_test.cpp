@@ -86,7 +86,7 @@ TEST_F(PeerSockets, TheKeyComesFromTheSettingsStore) {
     ASSERT_EQ(StartPeerNetwork(0), 0);
     const std::vector<Arrival> heard = peer.Broadcasts();
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_TRUE(heard[0].tagged);  // tagged with the stored key, its NUL not part of it
+    EXPECT_TRUE(heard[0].tagged);  // tagged with the stored key, without its NUL
     sys::DeleteSettingsKey(sys::kSettingsCurrentUser, std::string(kProgramSettingsKey) + "\\Network");
     sys::CloseSettingsKey(key);
 }
