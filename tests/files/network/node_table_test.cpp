@@ -224,7 +224,7 @@ TEST_F(NodeTableTest, AddressSlotsAndEquality) {
     EXPECT_EQ(FindNodeAddress(node, kAddressValue), -1);
     EXPECT_EQ(FindNodeAddress(node, 3), -1);  // not a kind the queries know
     EXPECT_EQ(ClaimNodeAddressSlot(node, kAddressValue), 1);
-    EXPECT_EQ(node->addresses[1].kind, kAddressValue);
+    EXPECT_EQ(std::uint32_t{node->addresses[1].kind}, kAddressValue);
     EXPECT_EQ(ClaimNodeAddressSlot(node, kAddressValue), 1);
     EXPECT_TRUE(AddressesEqual(Network(1, 2, 3), Network(1, 2, 3)));
     EXPECT_FALSE(AddressesEqual(Network(1, 2, 3), Network(1, 2, 4)));

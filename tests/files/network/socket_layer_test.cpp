@@ -21,7 +21,7 @@ TEST(DatagramSize, ClampsTheInterfacesLargestDatagram) {
 TEST(NetAddress, IsTheSubnetTheAddressAndThePort) {
     const NodeAddress a = MakeNetAddress(0xC0000202, 0xFFFFFF00, 34278);
     const std::uint8_t expected[14] = {192, 0, 2, 0, 192, 0, 2, 2, 0, 0, 0, 0, 0x85, 0xE6};
-    EXPECT_EQ(a.kind, kAddressNetwork);
+    EXPECT_EQ(std::uint32_t{a.kind}, kAddressNetwork);
     EXPECT_EQ(std::memcmp(a.data, expected, 14), 0);
     EXPECT_EQ(NetAddressHost(a), 0xC0000202u);
     EXPECT_EQ(NetAddressPort(a), kDiscoverySocketNumber);
