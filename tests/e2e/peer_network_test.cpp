@@ -135,10 +135,10 @@ TEST_F(PeerNetworkProcesses, CopiesWithTheKeyListEachOtherAndAStrangerNever) {
     for (Copy& c : copies_) Prepare(c);
     // The first copy runs before the others announce themselves (copies
     // that start at the same moment only meet at the first keep-alive).
-    Spawn(copies_[0], "9");
+    Spawn(copies_[0], "12");
     ASSERT_NE(ReadUntil(copies_[0], "own: vennar"), std::string::npos);
-    Spawn(copies_[1], "6");
-    Spawn(copies_[2], "6");
+    Spawn(copies_[1], "8");
+    Spawn(copies_[2], "8");
     for (Copy& c : copies_) {
         ReadUntil(c, "\x01");
         int status = 0;

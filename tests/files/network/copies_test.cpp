@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -26,7 +27,9 @@ std::size_t CompleteOthers() {
     return std::size_t(count - 1);
 }
 
-// The copy's message loop in short: what arrives, and the 500 ms tick.
+// The copy's message loop in short: what arrives, and the 500 ms tick. It
+// answers the most other copies it listed at once (they end at their own
+// times and say goodbye).
 int RunCopy(std::uint32_t ip, std::uint16_t port, const std::string& key, int delayMs, int runMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     if (!sys::SelectDisplay("headless")) return 90;
@@ -38,17 +41,19 @@ int RunCopy(std::uint32_t ip, std::uint16_t port, const std::string& key, int de
     if (StartPeerNetwork(0) != 0) return 91;
     const auto start = std::chrono::steady_clock::now();
     auto nextTick = start;
+    int most = 0;
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(runMs)) {
         PumpSocketNotifications();
         if (std::chrono::steady_clock::now() >= nextTick) {
             RunNetTick();
             nextTick += std::chrono::milliseconds(kNetTimerMs);
+            most = std::max(most, int(CompleteOthers()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const int others = int(CompleteOthers());
+    most = std::max(most, int(CompleteOthers()));
     StopPeerNetwork();
-    return others;
+    return most;
 }
 
 pid_t StartCopy(std::uint32_t ip, std::uint16_t port, const std::string& key, int delayMs, int runMs) {

@@ -25,12 +25,26 @@ constexpr std::uint32_t kMask = 0xFF000000;
 constexpr std::uint32_t kBroadcast = 0x7FFFFFFF;
 inline const std::string kKey = "the site's key";
 
+// A discovery port of the test's own, below the range the system hands out
+// for the messaging sockets (so that no copy of a test running beside this
+// one takes it in the meantime), free on the loopback addresses used here.
 inline std::uint16_t FreePort() {
-    sys::DatagramSocket s;
-    if (sys::OpenDatagramSocket(kOwnIp, 0, false, false, &s) != 0) return 0;
-    const std::uint16_t port = sys::GetDatagramSocketPort(s);
-    sys::CloseDatagramSocket(s);
-    return port;
+    std::uint8_t random[2] = {};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!sys::FillRandomBytes(random, sizeof random)) return 0;
+        const auto port = std::uint16_t(20000 + (random[0] << 8 | random[1]) % 12000);
+        bool free = true;
+        for (std::uint32_t address : {kOwnIp, 0x7F000002u, 0x7F000003u, 0x7F000004u, 0x7F000005u}) {
+            sys::DatagramSocket s;
+            if (sys::OpenDatagramSocket(address, port, false, false, &s) != 0) {
+                free = false;
+                break;
+            }
+            sys::CloseDatagramSocket(s);
+        }
+        if (free) return port;
+    }
+    return 0;
 }
 
 inline sys::NetInterface Loopback(std::uint32_t address = kOwnIp, std::uint32_t maxDatagram = 1472) {
