@@ -16,6 +16,7 @@
 #include "editing/track_record.h"
 #include "files/document/document_reading.h"
 #include "files/file_kinds.h"
+#include "files/network/net_protocol.h"
 #include "geometry/geometry_records.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -434,6 +435,9 @@ std::int16_t AppStartup() {
     // Modules may take the missing-font report and the font mapping over.
     DispatchModuleCallback(kTargetEveryone, kCallbackStartupDone, GetMissingFontsHook());
     DispatchModuleCallback(kTargetEveryone, kCallbackStartupLast, GetFontMappingHook());
+    // The other copies on the network learn of this one with the modules it
+    // runs; a failed start leaves the program without the peer network.
+    StartPeerNetwork(0);
     ReconcileHyphenationMethods(defaults);
     SetCursorById(-1);
     SetCursorById(kCursorIdArrow);

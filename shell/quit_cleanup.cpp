@@ -8,6 +8,7 @@
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "files/file_kinds.h"
+#include "files/network/net_protocol.h"
 #include "geometry/clip/clip_engine.h"
 #include "geometry/geometry_records.h"
 #include "model/document.h"
@@ -109,6 +110,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     WriteBackApplicationPreferences();
     WriteStartFolder();
     SetCursorById(-1);
+    StopPeerNetwork();
     if (const ModuleLoaderHooks& loader = GetModuleLoaderHooks(); loader.shutDownModules) loader.shutDownModules();
     ForgetModuleRegistrations();
     CloseAddOnResourceFiles(AddOnFilesOfTheLanguage());

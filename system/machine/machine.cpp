@@ -1,5 +1,6 @@
 #include "system/machine/machine.h"
 
+#include <pwd.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -66,6 +67,24 @@ MemoryStatus GetMemoryStatus() {
     status.availablePageFile = static_cast<std::uint64_t>(info.freeswap) * unit;
     status.totalPhysical = static_cast<std::uint64_t>(info.totalram) * unit;
     return status;
+}
+
+}  // namespace sys
+
+namespace sys {
+
+std::string GetLoginUserName() {
+    // The login name, not the environment's claim, as the platform's call reports it.
+    char buffer[256];
+    if (::getlogin_r(buffer, sizeof buffer) == 0) return buffer;
+    if (const struct passwd* entry = ::getpwuid(::geteuid())) return entry->pw_name ? entry->pw_name : "";
+    return {};
+}
+
+std::string GetComputerName() {
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0) return {};
+    return buffer;
 }
 
 }  // namespace sys

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace sys {
 
@@ -36,5 +37,14 @@ struct MemoryStatus {
     std::uint64_t availablePhysical = 0, availablePageFile = 0, totalPhysical = 0;
 };
 MemoryStatus GetMemoryStatus();
+
+}  // namespace sys
+
+namespace sys {
+
+// The name the user logged in with and the machine's host name, as the
+// system reports them; empty when they cannot be told.
+std::string GetLoginUserName();
+std::string GetComputerName();
 
 }  // namespace sys
