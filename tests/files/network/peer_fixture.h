@@ -3,6 +3,10 @@
 // addresses (127.0.0.2, ...), all on a discovery port of the test's own.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -213,6 +217,12 @@ inline NodeRecord* NodeOf(const FakePeer& peer) { return GetNodeSlot(FindNodeByA
 class PeerNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A settings store of the test's own: tests running side by side
+        // write and remove the network key.
+        char pattern[] = "/tmp/vennar-peer-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        settings_ = pattern;
+        setenv("XDG_CONFIG_HOME", settings_.c_str(), 1);
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
         sys::UseManualClock(true);
@@ -230,6 +240,9 @@ protected:
         ForgetNetworkKey();
         sys::UseManualClock(false);
         sys::ResetWindowSystem();
+        unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(settings_, ignored);
     }
     void Start() { ASSERT_EQ(StartPeerNetwork(0), 0); }
     // Lets the copy read what waits for it.
@@ -238,6 +251,7 @@ protected:
 
     std::uint16_t port_ = 0;
     sys::NetInterface network_;
+    std::string settings_;
 };
 
 }  // namespace peer_test
