@@ -36,6 +36,7 @@
 #include "print/print_job.h"
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
+#include "shell/colors_palette.h"
 #include "shell/command_dispatch.h"
 #include "pictures/eps_import.h"
 #include "shell/command_line.h"
@@ -615,6 +616,7 @@ void InstallFrameWindow() {
     RegisterRulerCommands();
     InstallMeasurementsPalette();
     InstallDocumentLayoutPalette();
+    InstallColorsPalette();
     InstallUndoCommand();
     InstallScrollBarHooks();
     InstallDocumentWindowServices();
