@@ -36,6 +36,7 @@
 #include "print/print_job.h"
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
+#include "shell/colors_dialog.h"
 #include "shell/colors_palette.h"
 #include "shell/command_dispatch.h"
 #include "pictures/eps_import.h"
@@ -617,6 +618,7 @@ void InstallFrameWindow() {
     InstallMeasurementsPalette();
     InstallDocumentLayoutPalette();
     InstallColorsPalette();
+    InstallColorsDialog();
     InstallUndoCommand();
     InstallScrollBarHooks();
     InstallDocumentWindowServices();

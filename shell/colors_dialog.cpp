@@ -1,0 +1,728 @@
+#include "shell/colors_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_models.h"
+#include "colour/colour_swatches.h"
+#include "colour/colour_tagged.h"
+#include "colour/value_conversion.h"
+#include "colour/default_colours.h"
+#include "model/document.h"
+#include "model/page_dialogs.h"
+#include "model/view_state.h"
+#include "pictures/picture_box.h"
+#include "platform/menus.h"
+#include "platform/resource_manager.h"
+#include "platform/string_utils.h"
+#include "shell/colors_palette.h"
+#include "shell/colour_usage.h"
+#include "shell/command_dispatch.h"
+#include "shell/document_menus.h"
+#include "system/menu/menu.h"
+#include "system/window/window.h"
+#include "ui/command_handlers.h"
+#include "ui/control_handlers.h"
+#include "ui/document_windows.h"
+#include "ui/event_polling.h"
+#include "ui/list_control.h"
+#include "ui/palette.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+constexpr std::int16_t kStrings = 500, kAlerts = 507, kNames = 545, kReplaceTexts = 530;
+constexpr std::int16_t kDefaultColorsTitle = 129, kColorsForTitle = 130, kAppendText = 447, kCompareText = 449;
+constexpr std::int16_t kNewColorName = 4, kNewColorNumbered = 13;
+constexpr std::int16_t kEpsWarning = 73, kMultiInkWarning = 69, kEpsUnknownWarning = 74;
+constexpr std::int16_t kReplaceSeveralText = 16;
+constexpr std::int16_t kAlertNumbered = 513;
+constexpr std::uint32_t kTimerMs = 200;
+constexpr std::int32_t kSwatchEntries = 10;
+constexpr std::int32_t kReplaceText = 2, kReplacePopup = 4;
+constexpr std::uint32_t kWalkIncludingDeleted = 0x10;
+
+Handle gState = kNoHandle;
+// The last selected row of the list, kept between openings.
+std::int32_t gLastRow = 0;
+
+ColorsDialogState* State() { return gState != kNoHandle ? DerefHandleAs<ColorsDialogState>(gState) : nullptr; }
+
+std::string Text(std::int16_t list, std::int16_t index) { return GetIndexedString(list, index); }
+
+std::string Expand(std::string text, const std::string& value) {
+    const std::size_t at = text.find("^1");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+std::string NameOf(Handle list, ColorId id) {
+    char name[256] = {};
+    GetColorName(list, id, 0, sizeof name, name);
+    return name;
+}
+
+bool NameTaken(Handle list, const std::string& name) {
+    return (FindColorByName(list, name.c_str(), 0) & 0x8000) == 0;
+}
+
+std::vector<std::int32_t> SelectedRows(std::int32_t item) {
+    std::vector<std::int32_t> rows;
+    std::int32_t row = -1;
+    while (GetNextSelectedRow(item, row, &row) == kFrameworkOk && row >= 0) rows.push_back(row);
+    return rows;
+}
+
+ColorId RowColor(std::int32_t item, std::int32_t row) {
+    ColorRowKey key{};
+    if (GetListRowData(item, row, sizeof key, &key, nullptr) != kFrameworkOk) return 0xFFFC;
+    return static_cast<ColorId>(key.colorId);
+}
+
+std::vector<ColorId> SelectedColors(std::int32_t item) {
+    std::vector<ColorId> ids;
+    for (std::int32_t row : SelectedRows(item)) ids.push_back(RowColor(item, row));
+    return ids;
+}
+
+bool Passes(ColorsDialogState* s, ColorId id, std::int32_t filter, ColorId except) {
+    const Handle list = s->editList;
+    switch (filter) {
+        case kFilterSpot: return GetColorAttribute(list, id, 1) != 0;
+        case kFilterProcess: return GetColorAttribute(list, id, 2) != 0 && GetColorKind(list, id) != kColorKindMultiInk;
+        case kFilterMultiInk: return GetColorKind(list, id) == kColorKindMultiInk;
+        case kFilterInUse:
+        case kFilterNotUsed: {
+            if (s->usage == kNoHandle) s->usage = CollectColorUsage();
+            const bool used = GetColorUsage(s->usage, id) != 0;
+            return filter == kFilterInUse ? used : !used;
+        }
+        case kFilterAllBut: return id != except;
+        default: return true;
+    }
+}
+
+// The Edit Colour dialog on the state's colour, in a nested edit copy.
+// Not built: the Edit Colour dialog; the colour keeps what it was given,
+// as if the dialog had been accepted.
+bool RunEditColorDialog(ColorsDialogState* s) {
+    s->accepted = 1;
+    return true;
+}
+
+// A sub-dialog's nested edit copy of the edit list: committed into it when
+// accepted, else discarded.
+template <typename Work>
+bool InNestedEdit(Work work) {
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const Handle nested = BeginColorListEdit(s->editList);
+    if (nested == kNoHandle) return false;
+    s->parentList = s->editList;
+    s->editList = nested;
+    s->accepted = 0;
+    const bool accepted = work(State());
+    s = State();
+    if (accepted) CommitColorListEdit(nested);
+    else CancelColorListEdit(nested);
+    s->editList = static_cast<Handle>(s->parentList);
+    return accepted;
+}
+
+void Refill(ColorId select) {
+    ColorsDialogState* s = State();
+    if (!s) return;
+    FillColorsList(kColorsListItem, select, s->filter, 0);
+    UpdateColorsButtons(kColorsListItem);
+}
+
+void UpdateAppendButton() {
+    std::int32_t first = -1, second = -1;
+    const std::string want = Text(kStrings, GetCompareSelection(kColorsListItem, &first, &second) ? kCompareText : kAppendText);
+    char shown[64] = {};
+    GetControlText(kColorsAppendButton, shown, sizeof shown);
+    if (want != shown) SetControlText(kColorsAppendButton, want.c_str());
+}
+
+std::string WindowTitle() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot)
+        return Text(kStrings, kDefaultColorsTitle);
+    const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+    return Expand(Text(kStrings, kColorsForTitle), window ? sys::GetWindowText(window) : std::string());
+}
+
+bool Confirm(std::int16_t message) {
+    return ShowErrorAlert(kAlertNumbered, kIconCaution, Text(kAlerts, message).c_str(), message) == kAlertButtonOk;
+}
+
+// Whether another colour of the list is made of the ink.
+bool IsMultiInkComponent(Handle list, ColorId id) { return FirstColorUsingInk(list, id) != 0; }
+
+}  // namespace
+
+ColorsDialogState* GetColorsDialogState() { return State(); }
+
+bool InitColorsDialogState() {
+    if (gState != kNoHandle) EndColorsDialogState(false);
+    Handle state = AllocateHandle(static_cast<std::int32_t>(sizeof(ColorsDialogState)));
+    if (state == kNoHandle) return false;
+    std::memset(DerefHandle(state), 0, sizeof(ColorsDialogState));
+    const Handle original = GetCurrentColorList();
+    const Handle edit = BeginColorListEdit(original);
+    if (edit == kNoHandle) {
+        FreeHandle(state);
+        return false;
+    }
+    auto* s = DerefHandleAs<ColorsDialogState>(state);
+    s->originalList = original;
+    s->editList = edit;
+    s->colorId = 0xFFFC;
+    s->lastKind = 1;
+    s->lastSpot = 1;
+    s->lastModel = MakeFourCharCode("ZRGB");
+    s->sliderStyle = 1;
+    s->customTrap = s->customReverseTrap = static_cast<std::int32_t>(0x80000000u);
+    gState = state;
+    return true;
+}
+
+void EndColorsDialogState(bool accepted) {
+    ColorsDialogState* s = State();
+    if (!s) return;
+    if (accepted) CommitColorListEdit(s->editList);
+    else CancelColorListEdit(s->editList);
+    FreeColorUsage(State()->usage);
+    FreeHandle(gState);
+    gState = kNoHandle;
+}
+
+std::uint32_t FillColorsList(std::int32_t itemId, ColorId selectId, std::int32_t filter, std::uint32_t flags) {
+    ColorsDialogState* s = State();
+    if (!s) return 4;
+    SetListRedraw(itemId, false);
+    std::int32_t rows = 0;
+    GetListRowCount(itemId, &rows);
+    std::int32_t row = 0;
+    SelectListRow(itemId, -1);
+    const Handle list = s->editList;
+    for (ColorId id = GetFirstColorId(list, 0); (id & 0x8000) == 0; id = GetNextColorId(list, 0, id)) {
+        if (!Passes(State(), id, filter, selectId)) continue;
+        s = State();
+        if (row >= rows) {
+            std::int32_t made = -1;
+            if (InsertListRow(itemId, row, &made) != kFrameworkOk) break;
+            ++rows;
+        }
+        ColorRowKey key{};
+        GetListRowData(itemId, row, sizeof key, &key, nullptr);
+        CellList cells = kNoHandle;
+        GetListRowCellList(itemId, row, &cells);
+        const bool hadCells = cells != kNoHandle;
+        if (UpdateColorEntryRow(list, id, 0, static_cast<std::uint16_t>(row % kSwatchEntries), &key, &cells)) {
+            SetListRowData(itemId, row, sizeof key, &key);
+            if (!hadCells || cells != kNoHandle) SetListRowCellList(itemId, row, cells);
+        }
+        if (id == selectId && filter != kFilterAllBut) SelectListRowRange(itemId, row, 1, true);
+        ++row;
+    }
+    while (rows > row) DeleteListRow(itemId, --rows);
+    SetListRedraw(itemId, true);
+    if ((flags & 1) == 0) ScrollListToSelection(itemId);
+    InvalidateControl(itemId, true);
+    return kFrameworkOk;
+}
+
+void UpdateColorsButtons(std::int32_t itemId) {
+    ColorsDialogState* s = State();
+    if (!s) return;
+    const std::vector<ColorId> ids = SelectedColors(itemId);
+    const Handle list = s->editList;
+    auto enable = [](std::int32_t item, bool on) { SetControlState(item, on ? kControlEnabled : kControlDisabled); };
+    std::string description;
+    if (ids.size() == 1) {
+        enable(kColorsEditButton, GetColorAttribute(list, ids[0], 100) != 0);
+        enable(kColorsDeleteButton, GetColorAttribute(list, ids[0], 101) != 0);
+        enable(kColorsDuplicateButton, GetColorAttribute(list, ids[0], 102) != 0);
+        enable(kColorsEditTrapButton, GetColorAttribute(list, ids[0], 103) != 0);
+        Handle text = kNoHandle;
+        const std::int32_t length = DescribeColor(list, ids[0], &text);
+        if (text != kNoHandle) {
+            description.assign(DerefHandleAs<char>(text), static_cast<std::size_t>(std::max(length, 0)));
+            FreeHandle(text);
+        }
+    } else {
+        bool deletable = false;
+        for (ColorId id : ids) deletable |= GetColorAttribute(list, id, 101) != 0;
+        for (std::int32_t item : {kColorsEditButton, kColorsDuplicateButton, kColorsEditTrapButton}) enable(item, false);
+        enable(kColorsDeleteButton, deletable);
+    }
+    SetFieldValue(kColorsDescription, description.c_str(), 0);
+    std::int32_t first = -1;
+    if (GetListSelection(itemId, &first) == kFrameworkOk && first >= 0) gLastRow = first;
+}
+
+bool AddColorReplacement(Handle list, ColorId deleted, ColorId replacement) {
+    const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kColorReplacementType, 1);
+    if (record == 0) return false;
+    SetTaggedRecordItem(list, record, 0, deleted, 0);
+    SetTaggedRecordData(list, record, sizeof replacement, &replacement);
+    return true;
+}
+
+namespace {
+
+// The replacement a deleted colour's record names; false without one.
+bool ReplacementOf(Handle list, ColorId id, ColorId* out) {
+    std::int16_t index = 0;
+    const std::uint16_t record = FirstTaggedRecordOfColor(list, id, kColorCreatorProgram, kColorReplacementType, 0, &index);
+    if (record == 0) return false;
+    ColorId replacement = kColorBlack;
+    if (GetTaggedRecordData(list, record, sizeof replacement, &replacement) < 0) return false;
+    *out = replacement;
+    return true;
+}
+
+}  // namespace
+
+std::int32_t SaveColorReplacements() {
+    ColorsDialogState* s = State();
+    if (!s) return 0;
+    const Handle list = s->editList;
+    std::vector<ColorId> from, to;
+    ColorId highest = 0;
+    std::vector<ColorId> all;
+    for (ColorId id = GetFirstColorId(list, kWalkIncludingDeleted); (id & 0x8000) == 0;
+         id = GetNextColorId(list, kWalkIncludingDeleted, id))
+        all.push_back(id);
+    for (ColorId id : all) {
+        highest = std::max(highest, id);
+        if (GetColorAttribute(list, id, 108) == 0) continue;
+        ColorId target = 0;
+        if (!ReplacementOf(list, id, &target)) continue;
+        // Follow the chain while the replacement is itself deleted; a
+        // deleted colour without a record ends it with Black. Each colour
+        // is passed once, so a chain that comes back ends too.
+        std::vector<ColorId> seen{id};
+        while ((target & 0x8000) == 0 && GetColorAttribute(list, target, 108) != 0) {
+            if (std::find(seen.begin(), seen.end(), target) != seen.end()) {
+                target = kColorBlack;
+                break;
+            }
+            seen.push_back(target);
+            ColorId next = 0;
+            if (!ReplacementOf(list, target, &next)) {
+                target = kColorBlack;
+                break;
+            }
+            target = next;
+        }
+        from.push_back(id);
+        to.push_back(target);
+    }
+    if (!from.empty()) {
+        Handle oldIds = AllocateHandle(static_cast<std::int32_t>(from.size() * 2));
+        Handle newIds = AllocateHandle(static_cast<std::int32_t>(to.size() * 2));
+        if (oldIds != kNoHandle && newIds != kNoHandle) {
+            std::memcpy(DerefHandle(oldIds), from.data(), from.size() * 2);
+            std::memcpy(DerefHandle(newIds), to.data(), to.size() * 2);
+            ReplaceColorIds(oldIds, newIds, highest);
+        }
+        if (oldIds != kNoHandle) FreeHandle(oldIds);
+        if (newIds != kNoHandle) FreeHandle(newIds);
+    }
+    PurgeDeletedColors(list);
+    return static_cast<std::int32_t>(from.size());
+}
+
+void DeleteColorsWithReplacement(const ColorId* ids, std::int32_t count, bool replace, ColorId replacement) {
+    ColorsDialogState* s = State();
+    if (!s) return;
+    for (std::int32_t i = count - 1; i >= 0; --i) {
+        DeleteColor(s->editList, ids[i]);
+        if (replace) AddColorReplacement(s->editList, ids[i], replacement);
+    }
+}
+
+bool NewColorCommand() {
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const Handle list = s->editList;
+    const ColorId id = AddNewColor(list);
+    if (id & 0x8000) return false;
+    std::string name = Text(kNames, kNewColorName);
+    for (std::int32_t n = 2; NameTaken(list, name) && n < 10000; ++n) {
+        char buffer[256] = {};
+        MakeNewItemName(1, n, buffer, sizeof buffer);
+        name = buffer;
+    }
+    SetColorName(list, id, 0, name.c_str());
+    SetColorAttribute(list, id, 1, s->lastSpot);
+    if (s->lastKind == kColorKindMultiInk) {
+        SetColorKind(list, id, kColorKindMultiInk);
+        s->startModel = 0;
+    } else {
+        // White in the model the last accepted colour was given in.
+        const FourCharCode model = IsColorModelRegistered(s->lastModel) ? s->lastModel : MakeFourCharCode("ZRGB");
+        char value[kColorValueSize] = {};
+        if (ConvertColorValue(MakeFourCharCode("ZRGB"), nullptr, 0, 65535, 0, model, 0, value) == 1)
+            SetColorValue(list, id, 1, model, value);
+        s = State();
+        s->startModel = s->lastModel;
+    }
+    s->colorId = id;
+    const bool accepted = InNestedEdit([](ColorsDialogState* state) { return RunEditColorDialog(state); });
+    s = State();
+    s->startModel = 0;
+    if (!accepted) {
+        DeleteColor(s->editList, id);
+        PurgeColor(s->editList, id);
+        return false;
+    }
+    Refill(id);
+    return true;
+}
+
+bool EditColorCommand() {
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const std::vector<ColorId> ids = SelectedColors(kColorsListItem);
+    if (ids.empty() || GetColorAttribute(s->editList, ids[0], 100) == 0) return false;
+    s->colorId = ids[0];
+    const bool accepted = InNestedEdit([](ColorsDialogState* state) { return RunEditColorDialog(state); });
+    if (accepted) Refill(ids[0]);
+    return accepted;
+}
+
+bool DuplicateColorCommand() {
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const std::vector<ColorId> ids = SelectedColors(kColorsListItem);
+    if (ids.size() != 1 || GetColorAttribute(s->editList, ids[0], 102) == 0) return false;
+    const ColorId source = ids[0];
+    const std::string sourceName = NameOf(s->editList, source);
+    char base[256] = {};
+    const std::int32_t start = GetCopyNameBase(sourceName.c_str(), base, sizeof base);
+    std::string name;
+    for (std::int32_t n = std::max(start, 1); n < 10000; ++n) {
+        char buffer[256] = {};
+        MakeCopyName(base, n, buffer, sizeof buffer);
+        name = buffer;
+        if (name.size() >= 64) name.resize(63);
+        if (!NameTaken(s->editList, name)) break;
+    }
+    ColorId copy = 0xFFFC;
+    const bool accepted = InNestedEdit([&](ColorsDialogState* state) {
+        const Handle list = state->editList;
+        copy = AddNewColor(list);
+        if (copy & 0x8000) return false;
+        SetColorName(list, copy, 0, name.c_str());
+        const std::int32_t kind = GetColorKind(list, source);
+        SetColorKind(list, copy, kind);
+        if (kind == kColorKindMultiInk) {
+            for (std::uint16_t c = FirstMultiInkComponent(list, source); c != 0; c = NextMultiInkComponent(list, c)) {
+                MultiInkComponent component{};
+                if (GetMultiInkComponent(list, c, &component) != 1) continue;
+                const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kMultiInkType, 2);
+                if (record == 0) continue;
+                component.color = copy;
+                SetTaggedRecordItem(list, record, 0, copy, 0);
+                SetTaggedRecordItem(list, record, 1, component.ink, 0);
+                SetTaggedRecordData(list, record, sizeof component, &component);
+            }
+        } else {
+            for (std::int32_t slot : {1, 2}) {
+                FourCharCode model = 0;
+                char value[kColorValueSize] = {};
+                if (GetColorValue(list, source, slot, &model, value) == 1 && model != 0)
+                    SetColorValue(list, copy, slot, model, value);
+            }
+        }
+        ColorTrapRecord trap{};
+        if (GetColorTrapRecord(list, source, &trap) == 1) SetColorTrapRecord(list, copy, &trap);
+        ColorHalftoneRecord screen{};
+        if (GetColorHalftoneRecord(list, source, &screen) == 1) SetColorHalftoneRecord(list, copy, &screen);
+        SetColorAttribute(list, copy, 1, GetColorAttribute(list, source, 1));
+        state->colorId = copy;
+        return RunEditColorDialog(state);
+    });
+    if (accepted) Refill(copy);
+    return accepted;
+}
+
+bool DeleteColorsCommand() {
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const std::vector<ColorId> selected = SelectedColors(kColorsListItem);
+    if (selected.empty()) return false;
+    if (s->usage == kNoHandle) s->usage = CollectColorUsage();
+    s = State();
+    std::vector<ColorId> ids;
+    bool eps = false, inUse = false, component = false;
+    for (ColorId id : selected) {
+        if (GetColorAttribute(s->editList, id, 101) == 0) continue;
+        ids.push_back(id);
+        const std::uint16_t usage = GetColorUsage(s->usage, id);
+        if (usage & kUsedByEps) eps = true;
+        if (usage & ~kUsedByEps) inUse = true;
+        if (IsMultiInkComponent(s->editList, id)) component = true;
+    }
+    if (ids.empty()) return false;
+    if (eps && !Confirm(kEpsWarning)) return false;
+    if (component && !Confirm(kMultiInkWarning)) return false;
+    if (!eps && (GetColorUsageFlags(State()->usage) & kUsageEpsUnknown) && !Confirm(kEpsUnknownWarning)) return false;
+    s = State();
+    if (!inUse && !eps) {
+        DeleteColorsWithReplacement(ids.data(), static_cast<std::int32_t>(ids.size()), false, 0);
+    } else {
+        s->replacement = kColorBlack;
+        s->accepted = 0;
+        std::uint32_t opened = 0;
+        OpenDialogFromCallback(ReplaceColorDialogProc, static_cast<std::intptr_t>(ids.size()), &opened);
+        s = State();
+        if (!s->accepted) return false;
+        DeleteColorsWithReplacement(ids.data(), static_cast<std::int32_t>(ids.size()), true, s->replacement);
+    }
+    s = State();
+    s->accepted = 0;
+    Refill(0xFFFC);
+    return true;
+}
+
+// Not built: Append and Compare Items; both only beep until the file
+// services offer them.
+bool AppendColorsCommand() {
+    SystemBeep();
+    return false;
+}
+bool CompareColorsCommand() {
+    std::int32_t first = -1, second = -1;
+    if (!GetCompareSelection(kColorsListItem, &first, &second)) return AppendColorsCommand();
+    SystemBeep();
+    return true;
+}
+// Not built: the Trap Specifications dialog.
+bool EditTrapCommand() {
+    SystemBeep();
+    return false;
+}
+
+void ReplaceColorDialogProc(DialogEventRecord* event) {
+    event->result = kEventNotHandled;
+    ColorsDialogState* s = State();
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = kReplaceColorTemplate;
+            answer->kind = kWindowModal;
+            event->result = kEventHandled;
+            return;
+        }
+        case kEventCreateControls:
+            CreateListBoxControl(kReplacePopup, kListRowsWithSwatches & ~kListMultipleSelection, nullptr);
+            CreatePushButton(1, 0, kPushButtonDefault);
+            event->result = kEventHandled;
+            return;
+        case kEventInitialise: {
+            MoveCurrentWindowToStoredPlace(kReplaceColorTemplate);
+            if (!s) return;
+            // The colours that stay: those not being deleted.
+            std::vector<ColorId> deleting = SelectedColors(kColorsListItem);
+            std::int32_t row = 0;
+            for (ColorId id = GetFirstColorId(s->editList, 0); (id & 0x8000) == 0; id = GetNextColorId(s->editList, 0, id)) {
+                if (std::find(deleting.begin(), deleting.end(), id) != deleting.end()) continue;
+                std::int32_t made = -1;
+                if (InsertListRow(kReplacePopup, row, &made) != kFrameworkOk) break;
+                ColorRowKey key{};
+                CellList cells = kNoHandle;
+                UpdateColorEntryRow(s->editList, id, 1, kNoPaletteEntry, &key, &cells);
+                SetListRowData(kReplacePopup, row, sizeof key, &key);
+                SetListRowCellList(kReplacePopup, row, cells);
+                if (id == kColorBlack) SelectListRow(kReplacePopup, row);
+                ++row;
+            }
+            s->replacement = kColorBlack;
+            if (event->data2 >= 2) SetDialogItemText(kReplaceText, Text(kReplaceTexts, kReplaceSeveralText).c_str());
+            event->result = kEventHandled;
+            return;
+        }
+        case kEventItemHit:
+            if (event->item == kReplacePopup && s) {
+                std::int32_t row = -1;
+                if (GetListSelection(kReplacePopup, &row) == kFrameworkOk && row >= 0) s->replacement = RowColor(kReplacePopup, row);
+                event->result = kEventHandled;
+            }
+            return;
+        case kEventAccept:
+            if (s) s->accepted = 1;
+            event->result = kEventHandled;
+            return;
+        case kEventWindowEnds:
+            StoreWindowData(static_cast<std::uint32_t>(kReplaceColorTemplate), PackedCurrentWindowPlace());
+            return;
+        default: return;
+    }
+}
+
+void ColorsDialogProc(DialogEventRecord* event) {
+    event->result = kEventNotHandled;
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = kColorsDialogTemplate;
+            answer->kind = kWindowModal;
+            event->result = kEventHandled;
+            return;
+        }
+        case kEventAfterCreation: {
+            BeginPaletteEdit();
+            if (!InitColorsDialogState()) return;
+            ColorsDialogState* s = State();
+            s->swatchPalette = NewSwatchPalette(kSwatchEntries);
+            if (s->swatchPalette != kNoHandle) InstallSwatchPalette(s->swatchPalette);
+            GetCurrentWindowId(&s->dialogWindow);
+            return;
+        }
+        case kEventCreateControls:
+            CreateListBoxControl(kColorsListItem, kListRowsWithSwatches, nullptr);
+            CreatePopupControl(kColorsFilterPopup, 7, 0, nullptr);
+            // Every push button is a framework control, so that each press
+            // reaches this callback.
+            for (std::int32_t item : {kColorsNewButton, kColorsSaveButton, kColorsDuplicateButton, kColorsDeleteButton,
+                                      kColorsAppendButton, kColorsEditTrapButton, kColorsCancelButton})
+                CreatePushButton(item, 0, 0);
+            CreateEditField(kColorsDescription, 0, 0, kUnitText, 0, 0, 0);
+            CreatePushButton(kColorsEditButton, 0, kPushButtonDefault);
+            event->result = kEventHandled;
+            return;
+        case kEventInitialise: {
+            MoveCurrentWindowToStoredPlace(kColorsDialogTemplate);
+            ColorsDialogState* s = State();
+            if (!s) return;
+            sys::Rect bounds{};
+            GetControlBounds(kColorsListItem, &bounds);
+            SetColorListSwatchPalette(s->swatchPalette, bounds.bottom - bounds.top);
+            if (sys::MenuHandle menu = LoadMenuResource(kColorsFilterMenu)) {
+                const sys::MenuHandle rows = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+                FillPopupFromMenu(kColorsFilterPopup, rows, 0);
+                sys::DestroyMenu(menu);
+            }
+            SelectListRow(kColorsFilterPopup, 0);
+            s->filter = kFilterAll;
+            // The palette's Control-click names the colour to start on.
+            const ColorId start = TakeColorsDialogStartColor();
+            FillColorsList(kColorsListItem, start, kFilterAll, 1);
+            if (start == 0xFFFF) {
+                std::int32_t count = 0;
+                GetListRowCount(kColorsListItem, &count);
+                SelectListRow(kColorsListItem, std::max(0, std::min(gLastRow, count - 1)));
+            }
+            ScrollListToSelection(kColorsListItem);
+            UpdateColorsButtons(kColorsListItem);
+            SetTopWindowTitle(WindowTitle().c_str());
+            std::uint32_t timer = 0;
+            StartWindowTimer(kTimerMs, 0, &timer);
+            UpdateAppendButton();
+            event->result = kEventHandled;
+            return;
+        }
+        case kEventTimer:
+        case kEventModifiersChanged:
+            UpdateAppendButton();
+            return;
+        case kEventItemChanged:
+        case kEventItemHit: {
+            ColorsDialogState* s = State();
+            if (!s) return;
+            switch (event->item) {
+                case kColorsFilterPopup: {
+                    std::int32_t row = 0;
+                    GetListSelection(kColorsFilterPopup, &row);
+                    const std::vector<ColorId> selected = SelectedColors(kColorsListItem);
+                    s->filter = std::max(0, row);
+                    FillColorsList(kColorsListItem, selected.empty() ? 0xFFFC : selected[0], s->filter, 0);
+                    UpdateColorsButtons(kColorsListItem);
+                    break;
+                }
+                case kColorsListItem:
+                    if (event->data1 == kHitDoubleClick) {
+                        std::int16_t state = 0;
+                        GetControlState(kColorsEditButton, &state);
+                        if ((ModifierWord() & (kModifierAlt | kModifierShift | kModifierControl)) == 0 &&
+                            state == kControlEnabled)
+                            EditColorCommand();
+                    } else {
+                        UpdateColorsButtons(kColorsListItem);
+                        UpdateAppendButton();
+                    }
+                    break;
+                case kColorsNewButton: NewColorCommand(); break;
+                case kColorsEditButton: EditColorCommand(); break;
+                case kColorsDuplicateButton: DuplicateColorCommand(); break;
+                case kColorsDeleteButton: DeleteColorsCommand(); break;
+                case kColorsEditTrapButton: EditTrapCommand(); break;
+                case kColorsAppendButton: CompareColorsCommand(); break;
+                case kColorsSaveButton: {
+                    SaveColorReplacements();
+                    State()->accepted = 1;
+                    bool closed = false;
+                    CloseCurrentDialog(kCloseAtOnce, 1, &closed);
+                    break;
+                }
+                case kColorsCancelButton: {
+                    State()->accepted = 0;
+                    bool closed = false;
+                    CloseCurrentDialog(kCloseAtOnce, 2, &closed);
+                    break;
+                }
+                default: return;
+            }
+            event->result = kEventHandled;
+            return;
+        }
+        case kEventAccept:
+            // Return presses the default button, Edit.
+            EditColorCommand();
+            event->result = kEventRefused;
+            return;
+        case kEventWindowEnds: {
+            ColorsDialogState* s = State();
+            if (!s) return;
+            const bool accepted = s->accepted != 0;
+            if (s->swatchPalette != kNoHandle) {
+                RemoveSwatchPalette(s->swatchPalette);
+                DisposeSwatchPalette(s->swatchPalette);
+            }
+            SetColorListSwatchPalette(kNoHandle, 0);
+            EndPaletteEdit();
+            EndColorsDialogState(accepted);
+            if (accepted && CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot) {
+                MarkDocumentModified();
+                if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot))
+                    sys::InvalidateWindowRect(window, nullptr, true);
+                InvalidatePictureCaches(nullptr, kPictureChangeDocumentColors);
+                RebuildColorMenu(CurrentDocumentSlot);
+                EndToolState();
+            }
+            QueueUpdateBroadcast(kUpdateGeneral);
+            StoreWindowData(static_cast<std::uint32_t>(kColorsDialogTemplate), PackedCurrentWindowPlace());
+            return;
+        }
+        default: return;
+    }
+}
+
+namespace {
+
+void ColorsDialogCommand(std::uint16_t, CommandOutcome*) {
+    std::uint32_t opened = 0;
+    OpenDialogFromCallback(ColorsDialogProc, 0, &opened);
+}
+
+}  // namespace
+
+void InstallColorsDialog() {
+    RegisterCommandHandler(kCommandColorsDialog, kCommandColorsDialog, ColorsDialogCommand, false, true);
+}
