@@ -22,6 +22,9 @@
 #include "shell/colour_usage.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/controls/image_list.h"
 #include "system/menu/menu.h"
 #include "system/window/window.h"
 #include "ui/command_handlers.h"
@@ -44,8 +47,11 @@ constexpr std::uint32_t kTimerMs = 200;
 constexpr std::int32_t kSwatchEntries = 10;
 constexpr std::int32_t kReplaceText = 2, kReplacePopup = 4;
 constexpr std::uint32_t kWalkIncludingDeleted = 0x10;
+constexpr std::uint32_t kQuestionIcon = 32514;
 
 Handle gState = kNoHandle;
+// The colours the replacement question is asked for.
+std::vector<ColorId> gDeleting;
 // The last selected row of the list, kept between openings.
 std::int32_t gLastRow = 0;
 
@@ -479,8 +485,10 @@ bool DeleteColorsCommand() {
     } else {
         s->replacement = kColorBlack;
         s->accepted = 0;
+        gDeleting = ids;
         std::uint32_t opened = 0;
         OpenDialogFromCallback(ReplaceColorDialogProc, static_cast<std::intptr_t>(ids.size()), &opened);
+        gDeleting.clear();
         s = State();
         if (!s->accepted) return false;
         DeleteColorsWithReplacement(ids.data(), static_cast<std::int32_t>(ids.size()), true, s->replacement);
@@ -528,8 +536,12 @@ void ReplaceColorDialogProc(DialogEventRecord* event) {
         case kEventInitialise: {
             MoveCurrentWindowToStoredPlace(kReplaceColorTemplate);
             if (!s) return;
+            sys::WindowHandle dialog = 0;
+            GetCurrentWindowHandle(&dialog);
+            if (const sys::WindowHandle icon = sys::GetDialogItem(dialog, 0))
+                sys::SendWindowMessage(icon, sys::kStaticSetIcon, sys::LoadStandardIcon(kQuestionIcon), 0);
             // The colours that stay: those not being deleted.
-            std::vector<ColorId> deleting = SelectedColors(kColorsListItem);
+            const std::vector<ColorId>& deleting = gDeleting;
             std::int32_t row = 0;
             for (ColorId id = GetFirstColorId(s->editList, 0); (id & 0x8000) == 0; id = GetNextColorId(s->editList, 0, id)) {
                 if (std::find(deleting.begin(), deleting.end(), id) != deleting.end()) continue;

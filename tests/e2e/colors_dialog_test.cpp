@@ -216,6 +216,21 @@ TEST_F(ColorsDialogTest, AColourOnlyAToolDefaultUsesAsksForItsReplacement) {
         ASSERT_NE(id, 0u);
         SavePicture(id, "replace.png");
         EXPECT_EQ(GetColorsDialogState()->replacement, kColorBlack) << "Black is offered first";
+        // The colour being deleted is no replacement for itself.
+        ASSERT_EQ(PushCurrentWindow(id), kFrameworkOk);
+        std::int32_t count = 0, black = -1;
+        GetListRowCount(4, &count);
+        EXPECT_GT(count, 5);
+        for (std::int32_t r = 0; r < count; ++r) {
+            ColorRowKey key{};
+            GetListRowData(4, r, sizeof key, &key, nullptr);
+            EXPECT_NE(key.colorId, olive) << r;
+            if (key.colorId == kColorBlack) black = r;
+        }
+        std::int32_t selected = -1;
+        GetListSelection(4, &selected);
+        EXPECT_EQ(selected, black);
+        PopCurrentWindow();
         sys::InjectKeyStroke(sys::kKeyReturn);
     });
     steps.push_back([] {

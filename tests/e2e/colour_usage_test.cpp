@@ -4,6 +4,8 @@
 // list has no slot for, and without a document changes only the defaults.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "colour/colour_entries.h"
@@ -12,11 +14,13 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "platform/fixed.h"
 #include "scripted_program.h"
 #include "shell/colour_usage.h"
 #include "shell/tool_defaults.h"
 #include "text/style_records.h"
+#include "typography/default_para_styles.h"
 
 namespace e2e {
 namespace {
@@ -98,6 +102,54 @@ TEST_F(ColourUsageTest, ItemsStyleSheetsAndToolDefaultsCountAsUses) {
         SetToolBackground(kColorWhite);
     });
     steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A picture box whose EPS file has gone cannot tell its colours: the table says so.
+TEST_F(ColourUsageTest, AMovedEpsFileLeavesItsColoursUnknown) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* box = AddBox();
+        auto* picture = static_cast<PictureBoxRecord*>(box);
+        const std::string path = "/nonexistent/moved away.eps";
+        Handle record = AllocateHandle(static_cast<std::int32_t>(sizeof(PictureFileRecordHead) + path.size() + 1));
+        ASSERT_NE(record, kNoHandle);
+        std::memset(DerefHandle(record), 0, GetHandleSize(record));
+        DerefHandleAs<PictureFileRecordHead>(record)->fileType = MakeFourCharCode("EPSF");
+        std::memcpy(DerefHandleAs<std::uint8_t>(record) + sizeof(PictureFileRecordHead), path.c_str(), path.size() + 1);
+        picture->pictureRecord = record;
+        Handle table = CollectColorUsage();
+        ASSERT_NE(table, kNoHandle);
+        EXPECT_EQ(GetColorUsageFlags(table), kUsageEpsExamined | kUsageEpsUnknown);
+        FreeColorUsage(table);
+        picture->pictureRecord = kNoHandle;
+        FreeHandle(record);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Without a document, replacement reaches the default style sheets and tool defaults.
+TEST_F(ColourUsageTest, WithoutADocumentTheDefaultsAreReplaced) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        ASSERT_EQ(OpenDocumentWindowCount, 1) << "no document window is open";
+        Handle styles = LoadDefaultParaStyles(false, false);
+        ASSERT_NE(styles, kNoHandle);
+        DerefHandleAs<ParaStyleRecord>(styles)[0].ownChars.color = kColorCyan;
+        ReleaseDefaultParaStyles(styles, true, false);
+        SetToolBackground(kColorCyan);
+        Handle from = Ids({kColorCyan});
+        EXPECT_EQ(ReplaceColorIds(from, kNoHandle, 8), 1);
+        FreeHandle(from);
+        styles = LoadDefaultParaStyles(false, false);
+        ASSERT_NE(styles, kNoHandle);
+        EXPECT_EQ(DerefHandleAs<ParaStyleRecord>(styles)[0].ownChars.color, kColorBlack);
+        ReleaseDefaultParaStyles(styles, false, false);
+        EXPECT_EQ(ToolBackground(), kColorBlack);
+        SetToolBackground(kColorWhite);
+    });
     RunScript(steps);
 }
 
