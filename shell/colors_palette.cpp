@@ -15,14 +15,15 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_rewrap.h"
+#include "model/item_outline.h"
 #include "model/item_shapes.h"
-#include "model/mouse_drag.h"
 #include "model/page_dialogs.h"
 #include "model/selection.h"
 #include "model/text_records.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/control_resources.h"
+#include "platform/graphics_port.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
@@ -366,6 +367,11 @@ ColorId ListRowColorId(std::int32_t row) {
 
 namespace {
 
+// The square that follows the pointer while a swatch is dragged.
+sys::WindowHandle gSwatchWindow = 0;
+sys::ColorRef gSwatchColor = 0;
+sys::Point gSwatchOffset{0, 0};
+
 struct ColorSwatchCallbackRecord {
     std::int32_t callback;
     std::int32_t result;
@@ -471,9 +477,6 @@ bool SwatchDragPreview::Drop(bool fullShade) {
 
 namespace {
 
-sys::WindowHandle gSwatchWindow = 0;
-sys::ColorRef gSwatchColor = 0;
-sys::Point gSwatchOffset{0, 0};
 constexpr const char* kSwatchClass = "ZFColorSwatch";
 
 sys::LResult SwatchProc(sys::WindowHandle w, std::uint32_t message, sys::WParam wp, sys::LParam lp) {
@@ -504,6 +507,15 @@ ItemRecord* ItemUnderPoint(sys::Point screen, bool* frame) {
     *frame = false;
     if (!HaveDocument()) return nullptr;
     const sys::WindowHandle documentWindow = GetDocumentWindowHandle(CurrentDocumentSlot);
+    // The swatch follows the pointer: what lies under it is asked with it out of the way.
+    const bool swatchShown = gSwatchWindow != 0 && sys::IsWindowVisible(gSwatchWindow);
+    if (swatchShown) sys::ShowWindow(gSwatchWindow, sys::kShowHide);
+    struct ShowAgain {
+        bool on;
+        ~ShowAgain() {
+            if (on) sys::ShowWindow(gSwatchWindow, sys::kShowNoActivate);
+        }
+    } showAgain{swatchShown};
     const sys::WindowHandle under = sys::WindowFromPoint(screen);
     if (!documentWindow || !under) return nullptr;
     if (under != documentWindow && sys::GetParentWindow(under) != documentWindow) return nullptr;
@@ -518,9 +530,11 @@ ItemRecord* ItemUnderPoint(sys::Point screen, bool* frame) {
         item = FindItemAtPoint(nullptr, true);
     }
     if (item && !IsLineShape(item) && item->kind != kItemGroup) {
-        const FixedPoint page = ScreenPointToPage(ShortPoint{event.v, event.h});
-        ShapeRegion inside = MakeItemInsideFrameShape(item, 0x0002);
-        *frame = !ShapeRegionContainsPoint(page.v, page.h, inside);
+        // The shape inside the frame is made at the view's scale, in the port's pixels.
+        ShortPoint port{event.h, event.v};
+        ScreenPointToPort(&port);
+        ShapeRegion inside = MakeItemInsideFrameShape(item, kShapeWantRegion);
+        *frame = !ShapeRegionContainsPoint(IntToFixed(port.v), IntToFixed(port.h), inside);
         DisposeShapeRegion(&inside);
     }
     event = saved;
@@ -605,7 +619,8 @@ void DragColorSwatch(sys::WindowHandle palette, ColorId id, const std::uint16_t*
             sys::WaitForQueueEvent(sys::kQueueMouse, 20);
             continue;
         }
-        at = sys::GetCursorPosition();
+        // The message's own point: the pointer's position is known as the queue hands it out.
+        at = sys::Point{m.point.x, m.point.y};
         if (m.message == sys::kMessageLeftButtonUp) {
             released = true;
             break;
