@@ -1,12 +1,14 @@
 #include "shell/colors_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "colour/colour_entries.h"
 #include "colour/colour_models.h"
+#include "colour/colour_output.h"
 #include "colour/colour_swatches.h"
 #include "colour/colour_tagged.h"
 #include "colour/value_conversion.h"
@@ -112,11 +114,10 @@ bool Passes(ColorsDialogState* s, ColorId id, std::int32_t filter, ColorId excep
 }
 
 // The Edit Colour dialog on the state's colour, in a nested edit copy.
-// Not built: the Edit Colour dialog; the colour keeps what it was given,
-// as if the dialog had been accepted.
-bool RunEditColorDialog(ColorsDialogState* s) {
-    s->accepted = 1;
-    return true;
+bool RunEditColorDialog(ColorsDialogState*) {
+    std::uint32_t opened = 0;
+    OpenDialogFromCallback(EditColorDialogProc, 0, &opened);
+    return State() && State()->accepted != 0;
 }
 
 // A sub-dialog's nested edit copy of the edit list: committed into it when
@@ -132,8 +133,9 @@ bool InNestedEdit(Work work) {
     s->accepted = 0;
     const bool accepted = work(State());
     s = State();
-    if (accepted) CommitColorListEdit(nested);
-    else CancelColorListEdit(nested);
+    // A revert in the dialog may have made the nested copy anew.
+    if (accepted) CommitColorListEdit(s->editList);
+    else CancelColorListEdit(s->editList);
     s->editList = static_cast<Handle>(s->parentList);
     return accepted;
 }
@@ -452,7 +454,7 @@ bool DuplicateColorCommand() {
         if (GetColorHalftoneRecord(list, source, &screen) == 1) SetColorHalftoneRecord(list, copy, &screen);
         SetColorAttribute(list, copy, 1, GetColorAttribute(list, source, 1));
         state->colorId = copy;
-        return RunEditColorDialog(state);
+        return InNestedEdit([](ColorsDialogState* inner) { return RunEditColorDialog(inner); });
     });
     if (accepted) Refill(copy);
     return accepted;
@@ -722,6 +724,372 @@ void ColorsDialogProc(DialogEventRecord* event) {
             StoreWindowData(static_cast<std::uint32_t>(kColorsDialogTemplate), PackedCurrentWindowPlace());
             return;
         }
+        default: return;
+    }
+}
+
+
+// ---- The Edit Colour dialog ----------------------------------------------------
+
+namespace {
+
+constexpr std::int16_t kEditColorTemplate = 295, kHalftoneMenu = 513, kEditTexts = 530;
+constexpr std::int32_t kEditName = 3, kEditModel = 4, kEditSpot = 5, kEditSwatch = 6, kEditHalftone = 12;
+constexpr std::int16_t kMultiInkRowText = 1, kLoseMultiInkText = 14, kOneUserText = 11, kSeveralUsersText = 12;
+constexpr std::int16_t kMessageNoName = 150, kMessageNameInUse = 151, kColorWordText = 234;
+constexpr std::int32_t kMaxNameLength = 63;
+constexpr FourCharCode kSpacePane = MakeFourCharCode("Spac");
+
+std::uint32_t ModelOperation(FourCharCode model, std::uint32_t operation, const char* value) {
+    return static_cast<std::uint32_t>(
+        SendModelOperation(model, operation, 0, ColorRequestPointer(value)));
+}
+FourCharCode PaneCodeOf(FourCharCode model) { return ModelOperation(model, 6, nullptr); }
+bool ValueValid(FourCharCode model, const char* value) {
+    return IsColorModelRegistered(model) && ModelOperation(model, 7, value) != 0;
+}
+
+void ShowSwatch(ColorsDialogState* s, bool both) {
+    std::uint16_t rgb[3] = {65535, 65535, 65535};
+    GetColorDisplayRgb(s->editList, s->colorId, kFixedOne, rgb);
+    static std::uint16_t original[3] = {65535, 65535, 65535};
+    if (both) std::copy(rgb, rgb + 3, original);
+    SetTwoColorSwatchColors(kEditSwatch, rgb, original);
+}
+
+std::string FieldText(std::int32_t item) {
+    char text[256] = {};
+    std::int32_t value = 0;
+    std::int16_t invalid = 0;
+    ReadFieldValue(item, text, &value, &invalid);
+    return text;
+}
+
+}  // namespace
+
+
+bool SetSpotChecked(bool spot) {
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const Handle list = s->editList;
+    const ColorId id = s->colorId;
+    if (!spot && GetColorAttribute(list, id, 1) != 0) {
+        std::vector<std::uint16_t> users;
+        for (std::uint16_t c = FirstColorUsingInk(list, id); c != 0; c = NextColorUsingInk(list, c)) users.push_back(c);
+        if (!users.empty()) {
+            MultiInkComponent first{};
+            GetMultiInkComponent(list, users[0], &first);
+            std::string text = Text(kEditTexts, users.size() == 1 ? kOneUserText : kSeveralUsersText);
+            SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(NameOf(list, id).c_str()),
+                             reinterpret_cast<std::intptr_t>(NameOf(list, first.color).c_str()), 0);
+            text = ExpandMessageParams(text.c_str(), true);
+            if (ShowErrorAlert(kAlertNumbered, kIconCaution, text.c_str(), 0) != kAlertButtonOk) {
+                SetCheckBoxValue(kEditSpot, 1);
+                return false;
+            }
+            for (std::uint16_t c : users) DeleteTaggedRecord(State()->editList, c);
+        }
+    }
+    s = State();
+    SetColorAttribute(s->editList, id, 1, spot ? 1 : 0);
+    SetCheckBoxValue(kEditSpot, spot ? 1 : 0);
+    SetControlState(kEditHalftone, spot ? kControlEnabled : kControlDisabled);
+    return true;
+}
+
+bool SetColorKindChecked(std::uint32_t kind) {
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const Handle list = s->editList;
+    const ColorId id = s->colorId;
+    const std::uint32_t now = static_cast<std::uint32_t>(GetColorKind(list, id));
+    if (now == kind) return true;
+    if (kind == kColorKindModel) {
+        if (now == kColorKindMultiInk && CountMultiInkComponents(list, id) > 0 &&
+            ShowErrorAlert(kAlertNumbered, kIconCaution, Text(kEditTexts, kLoseMultiInkText).c_str(), 0) != kAlertButtonOk)
+            return false;
+        SetControlState(kEditSpot, kControlEnabled);
+    } else if (kind == kColorKindMultiInk) {
+        if (!SetSpotChecked(false)) return false;
+        SetControlState(kEditSpot, kControlDisabled);
+    }
+    SetColorKind(State()->editList, id, static_cast<std::int32_t>(kind));
+    return true;
+}
+
+std::int32_t SetPaneValue(FourCharCode model, const char* text, bool commit) {
+    ColorsDialogState* s = State();
+    if (!s) return 0;
+    s->paneModel = model;
+    std::snprintf(s->paneValue, sizeof s->paneValue, "%s", text ? text : "");
+    if (commit) {
+        s->committedModel = model;
+        std::snprintf(s->committedValue, sizeof s->committedValue, "%s", text ? text : "");
+    }
+    if (!SetColorKindChecked(kColorKindModel)) return 0;
+    s = State();
+    return SetColorValue(s->editList, s->colorId, 1, model, s->paneValue);
+}
+
+namespace {
+
+std::int32_t PopupRows() {
+    std::int32_t count = 0;
+    GetListRowCount(kEditModel, &count);
+    return count;
+}
+
+void AddModelRow(FourCharCode model) {
+    char name[256] = {};
+    SendModelOperation(model, 3, 0, 0, {0, sizeof name, ColorRequestPointer(name)});
+    const std::int32_t row = PopupRows();
+    std::string text = name;
+    if (text.empty())
+        for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((model >> shift) & 0xFF);
+    InsertListRowWithText(kEditModel, row, static_cast<std::int32_t>(text.size()), text.c_str());
+    SetListRowValue(kEditModel, row, static_cast<std::int32_t>(model));
+}
+
+FourCharCode RowModel(std::int32_t row) {
+    std::int32_t value = 0;
+    GetListRowValue(kEditModel, row, &value);
+    return static_cast<FourCharCode>(value);
+}
+
+// The colour's value as the dialog shows it: slot 1, else slot 2 or 3
+// written back into slot 1.
+void TakeValue(ColorsDialogState* s) {
+    const Handle list = s->editList;
+    const ColorId id = s->colorId;
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {};
+    if (GetColorKind(list, id) == kColorKindMultiInk) {
+        GetColorValue(list, id, 1, &model, value);
+    } else {
+        GetColorValue(list, id, 1, &model, value);
+        if (!ValueValid(model, value)) {
+            FourCharCode second = 0;
+            char other[kColorValueSize] = {};
+            GetColorValue(list, id, 2, &second, other);
+            if (!ValueValid(second, other)) GetColorValue(list, id, 3, &second, other);
+            model = second;
+            std::memcpy(value, other, sizeof value);
+            SetColorValue(list, id, 1, model, value);
+        }
+    }
+    s = State();
+    s->committedModel = s->paneModel = model;
+    std::snprintf(s->committedValue, sizeof s->committedValue, "%s", value);
+    std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
+}
+
+}  // namespace
+
+// Not built: the model panes (colour space, library and Multi-Ink) and the
+// pane container without tabs: the dialog sets the name, model kind, spot
+// and halftone of a colour; its value is kept as it is.
+void InitEditColorPanes(Handle, ColorId, bool first, std::intptr_t) {
+    ColorsDialogState* s = State();
+    if (!s) return;
+    TakeValue(s);
+    s = State();
+    const Handle list = s->editList;
+    const ColorId id = s->colorId;
+    SetFieldValue(kEditName, NameOf(list, id).c_str(), 0);
+    const bool multiInk = GetColorKind(list, id) == kColorKindMultiInk;
+    if (first) {
+        DeleteAllListRows(kEditModel);
+        for (FourCharCode m = GetFirstColorModel(); m != 0; m = GetNextColorModel(m))
+            if (PaneCodeOf(m) == kSpacePane) AddModelRow(m);
+        const std::string multi = Text(kEditTexts, kMultiInkRowText);
+        const std::int32_t row = PopupRows();
+        InsertListRowWithText(kEditModel, row, static_cast<std::int32_t>(multi.size()), multi.c_str());
+        SetListRowValue(kEditModel, row, 0);
+        for (FourCharCode m = GetFirstColorModel(); m != 0; m = GetNextColorModel(m))
+            if (PaneCodeOf(m) != kSpacePane && PaneCodeOf(m) != 0) AddModelRow(m);
+    }
+    const FourCharCode wanted = multiInk ? 0 : s->startModel != 0 ? s->startModel : s->committedModel;
+    std::int32_t chosen = 0;
+    for (std::int32_t r = 0; r < PopupRows(); ++r)
+        if (RowModel(r) == wanted) {
+            chosen = r;
+            break;
+        }
+    SelectListRow(kEditModel, chosen);
+    s->modelRow = static_cast<std::uint32_t>(chosen);
+    SetCheckBoxValue(kEditSpot, GetColorAttribute(list, id, 1) ? 1 : 0);
+    SetControlState(kEditSpot, multiInk ? kControlDisabled : kControlEnabled);
+    if (first) {
+        if (sys::MenuHandle menu = LoadMenuResource(kHalftoneMenu)) {
+            const sys::MenuHandle rows = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+            FillPopupFromMenu(kEditHalftone, rows, 0);
+            sys::DestroyMenu(menu);
+        }
+    }
+    ColorHalftoneRecord screen{};
+    GetColorHalftoneRecord(list, id, &screen);
+    std::uint16_t value = 0;
+    std::memcpy(&value, &screen, sizeof value);
+    SelectListRow(kEditHalftone, value == 0 ? 3 : std::min<std::int32_t>(value, 4) - 1);
+    SetControlState(kEditHalftone, GetColorAttribute(list, id, 1) ? kControlEnabled : kControlDisabled);
+    ShowSwatch(s, true);
+    if (GetColorAttribute(list, id, 104)) {
+        for (std::int32_t item : {kEditName, kEditModel, kEditSpot, kEditHalftone}) SetControlState(item, kControlDisabled);
+    } else {
+        SetControlFocus(kEditName, 0);
+    }
+}
+
+void ModelPopupChanged(DialogEventRecord*, std::int32_t) {
+    ColorsDialogState* s = State();
+    if (!s) return;
+    std::int32_t row = 0;
+    GetListSelection(kEditModel, &row);
+    const FourCharCode model = RowModel(row), previous = RowModel(static_cast<std::int32_t>(s->modelRow));
+    if (model == 0 && previous != 0) {
+        if (!SetColorKindChecked(kColorKindMultiInk)) {
+            SelectListRow(kEditModel, static_cast<std::int32_t>(State()->modelRow));
+            return;
+        }
+    } else if (model != 0 && previous == 0) {
+        const std::string committed = s->committedValue;
+        if (!SetColorKindChecked(kColorKindModel)) {
+            SelectListRow(kEditModel, static_cast<std::int32_t>(State()->modelRow));
+            return;
+        }
+        SetPaneValue(State()->committedModel, committed.c_str(), false);
+    }
+    State()->modelRow = static_cast<std::uint32_t>(row);
+    ShowSwatch(State(), false);
+}
+
+void EditColorDialogProc(DialogEventRecord* event) {
+    event->result = kEventNotHandled;
+    ColorsDialogState* s = State();
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = kEditColorTemplate;
+            answer->kind = kWindowModal;
+            event->result = kEventHandled;
+            return;
+        }
+        case kEventAfterCreation:
+            if (!s) return;
+            GetCurrentWindowId(&s->editWindow);
+            s->accepted = 0;
+            return;
+        case kEventCreateControls:
+            CreatePopupControl(kEditHalftone, 11, 0, nullptr);
+            CreatePopupControl(kEditModel, 8, 0, nullptr);
+            CreateEditField(kEditName, 0, 0, kUnitText, 0, 0, 0);
+            CreateCheckBox(kEditSpot, 0);
+            CreateTwoColorSwatch(kEditSwatch);
+            event->result = kEventHandled;
+            return;
+        case kEventInitialise:
+            MoveCurrentWindowToStoredPlace(kEditColorTemplate);
+            if (!s) return;
+            InitEditColorPanes(s->editList, s->colorId, true, 0);
+            s = State();
+            s->revertModelRow = s->modelRow;
+            s->revertModel = s->committedModel;
+            std::snprintf(s->revertValue, sizeof s->revertValue, "%s", s->committedValue);
+            event->result = kEventHandled;
+            return;
+        case kEventValidate: {
+            if (!s) return;
+            const std::string name = FieldText(kEditName);
+            if (name.find_first_not_of(' ') == std::string::npos) {
+                PostControlError(kMessageNoName, 0, kEditName, nullptr);
+                event->result = kEventRefused;
+                return;
+            }
+            const ColorId other = FindColorByName(s->editList, name.c_str(), 0);
+            if ((other & 0x8000) == 0 && other != s->colorId) {
+                SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(Text(kStrings, kColorWordText).c_str()), 0, 0);
+                PostControlError(kMessageNameInUse, 0, kEditName, nullptr);
+                event->result = kEventRefused;
+            }
+            return;
+        }
+        case kEventAccept: {
+            if (!s) return;
+            const Handle list = s->editList;
+            const ColorId id = s->colorId;
+            std::string name = FieldText(kEditName).substr(0, kMaxNameLength);
+            if (name != NameOf(list, id)) {
+                SetColorAttribute(list, id, 3, 0);
+                SetColorName(list, id, 0, name.c_str());
+            }
+            s = State();
+            s->accepted = 1;
+            if (GetColorKind(list, id) == kColorKindModel) {
+                if (ValueValid(s->paneModel, s->paneValue)) {
+                    // Slot 2 keeps what the model gives as the value's other form.
+                    FourCharCode secondModel = 0;
+                    char second[kColorValueSize] = {};
+                    SendModelOperation(s->paneModel, 16, 0, ColorRequestPointer(s->paneValue),
+                                       {ColorRequestPointer(&secondModel), ColorRequestPointer(second)});
+                    SetColorValue(list, id, 2, second[0] ? secondModel : 0, second[0] ? second : "");
+                } else {
+                    char white[kColorValueSize] = {};
+                    ConvertColorValue(MakeFourCharCode("ZRGB"), nullptr, 0, 65535, 0, MakeFourCharCode("ZRGB"), 0, white);
+                    SetColorValue(list, id, 1, MakeFourCharCode("ZRGB"), white);
+                    SetColorValue(list, id, 2, 0, "");
+                }
+            } else {
+                SetColorValue(list, id, 2, 0, "");
+            }
+            std::int32_t row = 0;
+            GetListSelection(kEditHalftone, &row);
+            ColorHalftoneRecord screen{};
+            const std::uint16_t value = static_cast<std::uint16_t>(std::max(row, 0) + 1);
+            std::memcpy(&screen, &value, sizeof value);
+            SetColorHalftoneRecord(list, id, &screen);
+            s = State();
+            s->lastKind = static_cast<std::uint32_t>(GetColorKind(list, id));
+            if (s->lastKind == kColorKindModel) {
+                FourCharCode model = 0;
+                char value1[kColorValueSize] = {};
+                GetColorValue(list, id, 1, &model, value1);
+                s->lastModel = model;
+            }
+            s->lastSpot = GetColorAttribute(list, id, 1);
+            event->result = kEventHandled;
+            return;
+        }
+        case kEventItemChanged:
+        case kEventItemHit:
+            if (!s) return;
+            if (event->item == kEditModel) {
+                ModelPopupChanged(event, kEditModel);
+            } else if (event->item == kEditSpot) {
+                std::int16_t value = 0;
+                GetCheckBoxValue(kEditSpot, &value);
+                SetSpotChecked(value != 0);
+            } else if (event->item == kEditSwatch && event->data1 == 1) {
+                // The original half: every edit since the dialog opened is undone.
+                SetControlFocus(kEditName, 0);
+                CancelColorListEdit(s->editList);
+                s = State();
+                const Handle fresh = BeginColorListEdit(static_cast<Handle>(s->parentList));
+                s = State();
+                s->editList = fresh;
+                s->modelRow = s->revertModelRow;
+                s->committedModel = s->paneModel = s->revertModel;
+                std::snprintf(s->committedValue, sizeof s->committedValue, "%s", s->revertValue);
+                InitEditColorPanes(s->editList, s->colorId, false, 0);
+                ShowSwatch(State(), true);
+            } else {
+                return;
+            }
+            event->result = kEventHandled;
+            return;
+        case kEventWindowEnds:
+            if (s) s->editWindow = 0;
+            StoreWindowData(static_cast<std::uint32_t>(kEditColorTemplate), PackedCurrentWindowPlace());
+            return;
         default: return;
     }
 }

@@ -86,5 +86,15 @@ bool AppendColorsCommand();
 bool CompareColorsCommand();
 bool EditTrapCommand();
 
+// The Edit Colour dialog (template 295) on the state's colour and edit
+// list, and what its panes ask of it.
+void EditColorDialogProc(DialogEventRecord* event);
+void InitEditColorPanes(Handle list, ColorId colorId, bool first, std::intptr_t param);
+void ModelPopupChanged(DialogEventRecord* event, std::int32_t itemId);
+// False when the user refused (the kind and spot setting stay).
+bool SetColorKindChecked(std::uint32_t kind);
+bool SetSpotChecked(bool spot);
+std::int32_t SetPaneValue(FourCharCode model, const char* text, bool commit);
+
 // Edit > Colors (219).
 void InstallColorsDialog();

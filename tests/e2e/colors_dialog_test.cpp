@@ -23,6 +23,7 @@
 #include "shell/tool_defaults.h"
 #include "system/controls/control_messages.h"
 #include "system/display/png_writer.h"
+#include "ui/alert_answers.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
 
@@ -172,18 +173,101 @@ TEST_F(ColorsDialogTest, CancelLeavesTheListByteForByte) {
     });
     steps.push_back([] {
         ASSERT_NE(Dialog(), 0u);
-        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
-        Press(Dialog(), kColorsNewButton);
+        Press(Dialog(), kColorsNewButton);  // Edit Color opens on the new colour
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u);
+        EXPECT_EQ(FindColorByName(GetColorsDialogState()->editList, "New Color", 0) & 0x8000, 0x8000)
+            << "a cancelled new colour goes";
         const ColorId t = teal;
         DeleteColorsWithReplacement(&t, 1, true, kColorRed);
         EXPECT_TRUE(GetColorAttribute(GetColorsDialogState()->editList, t, 108));
-        PopCurrentWindow();
         Press(Dialog(), kColorsCancelButton);
     });
     steps.push_back([] {
         EXPECT_EQ(Dialog(), 0u);
         EXPECT_EQ(Bytes(CurrentDocument->colorList), before);
         EXPECT_EQ(CurrentDocument->changeFlags, 0) << "Cancel leaves the document unchanged";
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+std::vector<std::string> gAlerts;
+std::int16_t Answer(const AlertQuestion& question) {
+    gAlerts.emplace_back(question.text ? question.text : "");
+    return 1;
+}
+
+// Edit Color refuses an empty name and another colour's; the original half
+// of the swatch takes back every edit; OK keeps the new name.
+TEST_F(ColorsDialogTest, EditColorChecksTheNameAndRevertsByTheOriginalHalf) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    static AlertAnswerHook previous;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook(&Answer);
+    steps.push_back([] {
+        sage = Named("Sage");
+        Named("Teal");
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        SavePicture(edit, "edit_color.png");
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        char name[256] = {};
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "Sage");
+        SetFieldValue(3, "teal", 0);
+        PopCurrentWindow();
+        Press(edit, 1);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "This Color name is already in use. Please use a different name.");
+        ASSERT_NE(GetColorsDialogState()->editWindow, 0u) << "the dialog stays open";
+        PushCurrentWindow(edit);
+        SetFieldValue(3, "   ", 0);
+        PopCurrentWindow();
+        Press(edit, 1);
+        ASSERT_EQ(gAlerts.size(), 2u);
+        EXPECT_EQ(gAlerts[1], "Please specify a name.");
+
+        // Spot off and a new name, then the original half: both as they were.
+        PushCurrentWindow(edit);
+        const Handle list = GetColorsDialogState()->editList;
+        const std::uint32_t spot = GetColorAttribute(list, sage, 1);
+        EXPECT_TRUE(SetSpotChecked(!spot));
+        SetFieldValue(3, "Moss", 0);
+        NotifyItemHit(6, 1, 0, nullptr);
+        EXPECT_EQ(GetColorAttribute(GetColorsDialogState()->editList, sage, 1), spot);
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "Sage");
+        SetFieldValue(3, "Sage", 0);
+        PopCurrentWindow();
+        Press(edit, 1);  // its own name is no clash
+        EXPECT_EQ(gAlerts.size(), 2u);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u) << "OK closed Edit Color";
+        EXPECT_TRUE(IsColorInList(GetColorsDialogState()->editList, sage));
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
