@@ -85,9 +85,6 @@ std::int16_t FrameColor(const ItemRecord* item) {
 bool TakesLineColor(const ItemRecord* item, std::int32_t part) {
     return IsLine(item) && !(part == kPaletteContent && item->kind == kItemTextBox);
 }
-// Runaround types whose area the picture computes from what it covers,
-// which the background decides.
-bool WrapFollowsBackground(const ItemRecord* item) { return item->runaroundType >= 2 && item->runaroundType <= 5; }
 
 void WriteAttachment(ItemRecord* item, const BlendAttachment& blend) {
     Handle data = kNoHandle;

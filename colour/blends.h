@@ -146,5 +146,9 @@ constexpr std::uint16_t kPictureBlendQuarterTurn = 0x4000;
 // Paints a blend picture box on a port that is not PostScript.
 void PaintBlendPictureBox(PictureBoxRecord* box);
 
+// Runaround types whose area the picture computes from what it covers,
+// which the background decides: a change of background colour rewraps.
+inline bool WrapFollowsBackground(const ItemRecord* item) { return item->runaroundType >= 2 && item->runaroundType <= 5; }
+
 // An angle field's value brought into range: false (error 27) outside -360 to 360.
 bool NormaliseBlendAngle(Fixed* angle);

@@ -36,6 +36,8 @@
 #include "print/print_job.h"
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
+#include "shell/colors_dialog.h"
+#include "shell/colors_palette.h"
 #include "shell/command_dispatch.h"
 #include "pictures/eps_import.h"
 #include "shell/command_line.h"
@@ -615,6 +617,8 @@ void InstallFrameWindow() {
     RegisterRulerCommands();
     InstallMeasurementsPalette();
     InstallDocumentLayoutPalette();
+    InstallColorsPalette();
+    InstallColorsDialog();
     InstallUndoCommand();
     InstallScrollBarHooks();
     InstallDocumentWindowServices();

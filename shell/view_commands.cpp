@@ -39,8 +39,8 @@ void ViewCommand(std::uint16_t command, CommandOutcome*) {
         case kCommandStyleSheetsPalette: ToggleStyleSheetsPalette(!PreferenceBit(174, 0x01)); break;
         case kCommandListsPalette: ToggleListsPalette(!PreferenceBit(30, 0x40)); break;
         default:
-            // The Document Layout palette installs its own handler over this one.
-            // Not built: the Colors palette.
+            // The Document Layout and Colors palettes install their own
+            // handlers over this one.
             SystemBeep();
             break;
     }

@@ -167,6 +167,14 @@ std::uint16_t ColorAfter(std::int16_t source, std::int16_t destination, Handle m
     return entry == kMapFailed ? 1 : entry;
 }
 
+// A replacement map (the replace walk, which applies nothing) holds the
+// new ids themselves: Black (1) is a replacement there, not a colour still
+// to be mapped.
+std::uint16_t ReplacedColor(Handle map, std::uint16_t id) {
+    const std::uint16_t entry = id < Entries(map) ? Entry(map, id) : kColorLeaveUnchanged;
+    return entry == kColorLeaveUnchanged ? id : entry;
+}
+
 void CollectColor(std::int16_t source, std::int16_t destination, Handle map, std::uint16_t id) {
     if (id != 1 && id < Entries(map) && Entry(map, id) == kColorNotMapped)
         SetEntry(map, id, MapColorForCopy(source, destination, id));
@@ -301,9 +309,12 @@ struct Walk {
         }
         // Applying maps the colour itself, as collecting would.
         if (itemMode == kWalkCollect && !apply()) CollectColor(source, destination, maps.color, *field);
-        if (apply() || (mode == kWalkReplace && *field < Entries(maps.color) &&
-                        Entry(maps.color, *field) != kColorLeaveUnchanged))
+        if (apply()) {
             *field = ColorAfter(source, destination, maps.color, *field);
+        } else if (mode == kWalkReplace && *field < Entries(maps.color) &&
+                   Entry(maps.color, *field) != kColorLeaveUnchanged) {
+            *field = ReplacedColor(maps.color, *field);
+        }
     }
 };
 
@@ -330,7 +341,9 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
         }
         if (!(walk.apply() || (replace && Entry(maps.color, color) != kColorLeaveUnchanged))) continue;
         reformatted = true;
-        if (walk.mapFlag) format.attributes.color = ColorAfter(from, walk.destination, maps.color, color);
+        if (walk.mapFlag)
+            format.attributes.color = walk.apply() ? ColorAfter(from, walk.destination, maps.color, color)
+                                                   : ReplacedColor(maps.color, color);
         if (walk.apply()) {
             format.styleSheet = StyleAfter(from, walk.destination, format.styleSheet, false, maps);
             if (format.attributes.font < 0) MapFontIdToDocument(from, walk.destination, &format.attributes.font);
@@ -386,8 +399,8 @@ void WalkText(Walk& walk, TextBoxRecord* box) {
         reformatted = true;
         // Replacing one rule colour leaves the other as it is.
         for (std::uint16_t* rule : {&p.ruleAbove.color, &p.ruleBelow.color})
-            if (walk.apply() || Entry(maps.color, *rule) != kColorLeaveUnchanged)
-                *rule = ColorAfter(from, walk.destination, maps.color, *rule);
+            if (walk.apply()) *rule = ColorAfter(from, walk.destination, maps.color, *rule);
+            else *rule = ReplacedColor(maps.color, *rule);
         if (walk.apply()) {
             p.hjIndex = static_cast<std::int16_t>(HJAfter(from, walk.destination, p.hjIndex, maps.hj));
             p.ruleAbove.style = MapDash(from, walk.destination, maps.dash, p.ruleAbove.style);

@@ -520,6 +520,33 @@ TEST_F(StyleCopy, ReplacingColoursInsideADocumentLeavesTheOthers) {
     EXPECT_EQ(GetLineGapColor(box), 10);
 }
 
+// Black is a replacement like any other: the map's 1 is not "still to be mapped" there.
+TEST_F(StyleCopy, ReplacingColoursByBlackReachesTextRulesAndFrames) {
+    Colors(slot_, {"Teal", "Rust"});
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->content = NewStory(slot_);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "ruled", 5), 0);
+    SetStorySelection(box->content, 0, 5);
+    SetCharAttribute(box->content, 5, 9, nullptr, false);  // Teal text
+    SetParaAttribute(box->content, 34, 10, nullptr);       // rule above Rust
+    box->frameColor = 9;
+    StyleCopyMaps maps;
+    maps.color = AllocateHandle(11 * 2);
+    ASSERT_NE(maps.color, kNoHandle);
+    for (std::int32_t i = 0; i < 11; i++) DerefHandleAs<std::uint16_t>(maps.color)[i] = kColorLeaveUnchanged;
+    DerefHandleAs<std::uint16_t>(maps.color)[9] = 1;
+    DerefHandleAs<std::uint16_t>(maps.color)[10] = 1;
+    MergeStyleTablesForCopy(box, slot_, slot_, -1, kWalkReplace, true, maps);
+    DisposeHandleAndClear(&maps.color);
+    CharFormatRecord text;
+    ASSERT_TRUE(GetCharFormatRecord(slot_, GetCharRuns(box->content)[0].format, &text));
+    EXPECT_EQ(text.attributes.color, 1);
+    ParaFormatRecord para;
+    ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &para));
+    EXPECT_EQ(para.attributes.ruleAbove.color, 1);
+    EXPECT_EQ(box->frameColor, 1);
+}
+
 TEST_F(StyleCopy, AColourQueryOverASpreadFindsAParagraphRuleColour) {
     TextBoxRecord* box = AddTextBox(slot_);
     box->content = NewStory(slot_);

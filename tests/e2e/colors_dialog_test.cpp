@@ -1,0 +1,336 @@
+// Edit > Colors in the real program: the dialog lists the document's
+// colours and enables what each may do; deleted colours are replaced only
+// at Save, chains of replacements resolving to their last colour (Black
+// where a deleted colour has none); Cancel leaves the list as it was; a
+// colour only a tool default uses asks for its replacement. Pictures of
+// the windows are kept beside the test output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/colour_swatches.h"
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "scripted_program.h"
+#include "shell/colors_dialog.h"
+#include "shell/colors_palette.h"
+#include "shell/tool_defaults.h"
+#include "system/controls/control_messages.h"
+#include "system/display/png_writer.h"
+#include "ui/alert_answers.h"
+#include "ui/control_handlers.h"
+#include "ui/list_control.h"
+
+namespace e2e {
+namespace {
+
+std::string OutputPath(const std::string& name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "colors_dialog";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+class ColorsDialogTest : public ScriptedProgramTest {
+protected:
+    static ItemRecord* AddBox(ColorId background) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        item->kind = kItemPictureBox;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {page.top + IntToFixed(72), page.left + IntToFixed(72), page.top + IntToFixed(144),
+                              page.left + IntToFixed(144)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        item->backgroundColor = background;
+        RelinkItemAfter(item, spread);
+        return item;
+    }
+    static ColorId Named(const char* name) {
+        const Handle list = CurrentDocument->colorList;
+        const ColorId id = AddNewColor(list);
+        EXPECT_EQ(SetColorName(list, id, 0, name), 1);
+        return id;
+    }
+    static std::uint32_t Dialog() {
+        const ColorsDialogState* s = GetColorsDialogState();
+        return s ? s->dialogWindow : 0;
+    }
+    static void Press(std::uint32_t window, std::int32_t item) {
+        const sys::WindowHandle w = GetFrameworkSystemWindow(window);
+        sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(item, sys::kButtonClicked), sys::GetDialogItem(w, item));
+    }
+    static std::int32_t RowOfColor(ColorId id) {
+        std::int32_t count = 0;
+        GetListRowCount(kColorsListItem, &count);
+        for (std::int32_t r = 0; r < count; ++r) {
+            ColorRowKey key{};
+            GetListRowData(kColorsListItem, r, sizeof key, &key, nullptr);
+            if (key.colorId == id) return r;
+        }
+        return -1;
+    }
+    // A click on the colour's row alone.
+    static void Select(ColorId id) {
+        SelectListRow(kColorsListItem, RowOfColor(id));
+        NotifyItemHit(kColorsListItem, kHitSelectionChanged, 0, nullptr);
+    }
+    static std::int16_t ControlState(std::int32_t item) {
+        std::int16_t state = 0;
+        GetControlState(item, &state);
+        return state;
+    }
+    static std::vector<std::uint8_t> Bytes(Handle h) {
+        const auto* p = DerefHandleAs<std::uint8_t>(h);
+        return std::vector<std::uint8_t>(p, p + GetHandleSize(h));
+    }
+    static void SavePicture(std::uint32_t window, const std::string& name) {
+        const sys::WindowHandle w = GetFrameworkSystemWindow(window);
+        sys::UpdateWindow(w);
+        EXPECT_TRUE(sys::SaveWindowAsPng(w, OutputPath(name)));
+    }
+    static void Unmodified() {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    }
+};
+
+TEST_F(ColorsDialogTest, ReplacementsResolveAtSaveAlongTheirChains) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    struct Ids {
+        ColorId a, b, c, x, y;
+        ItemRecord *first, *second;
+    };
+    static Ids ids;
+    steps.push_back([] {
+        ids.a = Named("Apricot");
+        ids.b = Named("Brick");
+        ids.c = Named("Cobalt");
+        ids.x = Named("Xanadu");
+        ids.y = Named("Yew");
+        ids.first = AddBox(ids.a);
+        ids.second = AddBox(ids.x);
+        CurrentDocument->changeFlags = 0;
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u) << "the dialog is up";
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        EXPECT_EQ(sys::GetWindowText(GetFrameworkSystemWindow(Dialog())).rfind("Colors for ", 0), 0u);
+        SavePicture(Dialog(), "colors.png");
+        // The fixed colours: White can be neither edited nor deleted, Registration not duplicated.
+        Select(kColorWhite);
+        EXPECT_EQ(ControlState(kColorsEditButton), kControlDisabled);
+        EXPECT_EQ(ControlState(kColorsDeleteButton), kControlDisabled);
+        EXPECT_EQ(ControlState(kColorsEditTrapButton), kControlDisabled);
+        Select(kColorRegistration);
+        EXPECT_EQ(ControlState(kColorsDuplicateButton), kControlDisabled);
+        Select(ids.a);
+        for (std::int32_t item : {kColorsEditButton, kColorsDeleteButton, kColorsDuplicateButton, kColorsEditTrapButton})
+            EXPECT_EQ(ControlState(item), kControlEnabled) << item;
+
+        // A by B, then B by C; X by Y, and Y deleted without a replacement.
+        const ColorId a = ids.a, b = ids.b, c = ids.c, x = ids.x, y = ids.y;
+        DeleteColorsWithReplacement(&a, 1, true, b);
+        DeleteColorsWithReplacement(&b, 1, true, c);
+        DeleteColorsWithReplacement(&x, 1, true, y);
+        DeleteColorsWithReplacement(&y, 1, false, 0);
+        EXPECT_EQ(ids.first->backgroundColor, a) << "nothing is replaced before Save";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsSaveButton);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Dialog(), 0u) << "Save closes the dialog";
+        EXPECT_EQ(ids.first->backgroundColor, ids.c) << "A to B to C resolves to C";
+        EXPECT_EQ(ids.second->backgroundColor, kColorBlack) << "a chain's deleted end without a record gives Black";
+        const Handle list = CurrentDocument->colorList;
+        EXPECT_FALSE(IsColorInList(list, ids.a));
+        EXPECT_FALSE(IsColorInList(list, ids.b));
+        EXPECT_TRUE(IsColorInList(list, ids.c));
+        EXPECT_NE(CurrentDocument->changeFlags, 0) << "Save marks the document changed";
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(ColorsDialogTest, CancelLeavesTheListByteForByte) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::vector<std::uint8_t> before;
+    static ColorId teal;
+    steps.push_back([] {
+        teal = Named("Teal");
+        AddBox(teal);
+        CurrentDocument->changeFlags = 0;
+        before = Bytes(CurrentDocument->colorList);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        Press(Dialog(), kColorsNewButton);  // Edit Color opens on the new colour
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u);
+        EXPECT_EQ(FindColorByName(GetColorsDialogState()->editList, "New Color", 0) & 0x8000, 0x8000)
+            << "a cancelled new colour goes";
+        const ColorId t = teal;
+        DeleteColorsWithReplacement(&t, 1, true, kColorRed);
+        EXPECT_TRUE(GetColorAttribute(GetColorsDialogState()->editList, t, 108));
+        Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Dialog(), 0u);
+        EXPECT_EQ(Bytes(CurrentDocument->colorList), before);
+        EXPECT_EQ(CurrentDocument->changeFlags, 0) << "Cancel leaves the document unchanged";
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+std::vector<std::string> gAlerts;
+std::int16_t Answer(const AlertQuestion& question) {
+    gAlerts.emplace_back(question.text ? question.text : "");
+    return 1;
+}
+
+// Edit Color refuses an empty name and another colour's; the original half
+// of the swatch takes back every edit; OK keeps the new name.
+TEST_F(ColorsDialogTest, EditColorChecksTheNameAndRevertsByTheOriginalHalf) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    static AlertAnswerHook previous;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook(&Answer);
+    steps.push_back([] {
+        sage = Named("Sage");
+        Named("Teal");
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        SavePicture(edit, "edit_color.png");
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        char name[256] = {};
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "Sage");
+        SetFieldValue(3, "teal", 0);
+        PopCurrentWindow();
+        Press(edit, 1);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "This Color name is already in use. Please use a different name.");
+        ASSERT_NE(GetColorsDialogState()->editWindow, 0u) << "the dialog stays open";
+        PushCurrentWindow(edit);
+        SetFieldValue(3, "   ", 0);
+        PopCurrentWindow();
+        Press(edit, 1);
+        ASSERT_EQ(gAlerts.size(), 2u);
+        EXPECT_EQ(gAlerts[1], "Please specify a name.");
+
+        // Spot off and a new name, then the original half: both as they were.
+        PushCurrentWindow(edit);
+        const Handle list = GetColorsDialogState()->editList;
+        const std::uint32_t spot = GetColorAttribute(list, sage, 1);
+        EXPECT_TRUE(SetSpotChecked(!spot));
+        SetFieldValue(3, "Moss", 0);
+        NotifyItemHit(6, 1, 0, nullptr);
+        EXPECT_EQ(GetColorAttribute(GetColorsDialogState()->editList, sage, 1), spot);
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "Sage");
+        SetFieldValue(3, "Sage", 0);
+        PopCurrentWindow();
+        Press(edit, 1);  // its own name is no clash
+        EXPECT_EQ(gAlerts.size(), 2u);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u) << "OK closed Edit Color";
+        EXPECT_TRUE(IsColorInList(GetColorsDialogState()->editList, sage));
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(ColorsDialogTest, AColourOnlyAToolDefaultUsesAsksForItsReplacement) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId olive;
+    steps.push_back([] {
+        olive = Named("Olive");
+        auto* item = static_cast<ItemRecord*>(ObtainToolDefaultItem(kToolRectangleTextBox, kToolDefaultsFromDocument));
+        ASSERT_NE(item, nullptr);
+        item->backgroundColor = olive;
+        ASSERT_EQ(SaveToolDefaults(item, kToolRectangleTextBox, true), 0);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(olive);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsDeleteButton);  // the replacement question opens
+    });
+    steps.push_back([] {
+        const sys::WindowHandle question = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(question));
+        EXPECT_EQ(sys::GetWindowText(question), "Delete Color");
+        const std::uint32_t id = FindWindowIdForSystemWindow(question);
+        ASSERT_NE(id, 0u);
+        SavePicture(id, "replace.png");
+        EXPECT_EQ(GetColorsDialogState()->replacement, kColorBlack) << "Black is offered first";
+        // The colour being deleted is no replacement for itself.
+        ASSERT_EQ(PushCurrentWindow(id), kFrameworkOk);
+        std::int32_t count = 0, black = -1;
+        GetListRowCount(4, &count);
+        EXPECT_GT(count, 5);
+        for (std::int32_t r = 0; r < count; ++r) {
+            ColorRowKey key{};
+            GetListRowData(4, r, sizeof key, &key, nullptr);
+            EXPECT_NE(key.colorId, olive) << r;
+            if (key.colorId == kColorBlack) black = r;
+        }
+        std::int32_t selected = -1;
+        GetListSelection(4, &selected);
+        EXPECT_EQ(selected, black);
+        PopCurrentWindow();
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_TRUE(GetColorAttribute(GetColorsDialogState()->editList, olive, 108)) << "deleted in the edit copy";
+        Press(Dialog(), kColorsSaveButton);
+    });
+    steps.push_back([] {
+        auto* item = static_cast<ItemRecord*>(ReadToolDefaultItem(kToolRectangleTextBox, kToolDefaultsFromDocument));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->backgroundColor, kColorBlack) << "the tool default takes the replacement";
+        FreePointer(item);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+}  // namespace
+}  // namespace e2e

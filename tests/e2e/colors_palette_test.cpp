@@ -1,0 +1,246 @@
+// The real program's Colors palette: View > Show Colors lists the document's
+// colours with swatches; a clicked row colours the current box's part; a
+// colour renamed elsewhere rebuilds the list at the next update; a swatch
+// dragged over boxes previews each and gives every box it left its colour
+// back, and a drag that ends without a drop (on empty space, or Escape)
+// changes nothing. Pictures of the palette are kept beside the test output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "colour/blends.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "scripted_program.h"
+#include "shell/colors_palette.h"
+#include "shell/view_commands.h"
+#include "system/controls/control_messages.h"
+#include "system/display/png_writer.h"
+#include "ui/palette.h"
+#include "ui/application_preferences.h"
+#include "ui/preferences_store.h"
+
+namespace e2e {
+namespace {
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+
+std::string OutputPath(const std::string& name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "colors_palette";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+class ColorsPaletteTest : public ScriptedProgramTest {
+protected:
+    // A box on the first page, 72 pt in from its top-left corner.
+    static ItemRecord* AddBox(int offset) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        item->kind = kItemPictureBox;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {page.top + Pt(72 + offset), page.left + Pt(72), page.top + Pt(144 + offset),
+                              page.left + Pt(216)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        item->backgroundColor = kColorWhite;
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        item->runaroundType = 1;
+        RelinkItemAfter(item, spread);
+        return item;
+    }
+    static sys::WindowHandle Palette() { return GetColorsPaletteWindow(); }
+    static void ShowPalette() {
+        if (!Palette()) DispatchMenuCommand(kCommandColorsPalette);
+        SendToPalettes(kMessagePaletteRefresh, kUpdateGeneral, 0, false);
+    }
+    static std::int32_t Rows() {
+        return static_cast<std::int32_t>(sys::SendDialogItemMessage(Palette(), kColorsList, sys::kListGetCount));
+    }
+    static std::string RowText(std::int32_t row) {
+        char text[80] = {};
+        sys::SendDialogItemMessage(Palette(), kColorsList, sys::kListGetText, static_cast<sys::WParam>(row),
+                                   reinterpret_cast<sys::LParam>(text));
+        return text;
+    }
+    static std::int32_t RowOf(ColorId id) {
+        for (std::int32_t r = 0; r < Rows(); ++r)
+            if (ListRowColorId(r) == id) return r;
+        return -1;
+    }
+    static std::int32_t SelectedRow() {
+        return static_cast<std::int32_t>(sys::SendDialogItemMessage(Palette(), kColorsList, sys::kListGetCurSel));
+    }
+    // A click on a row: the list's selection changes and tells the palette.
+    static void ClickRow(std::int32_t row) {
+        sys::SendDialogItemMessage(Palette(), kColorsList, sys::kListSetCurSel, static_cast<sys::WParam>(row));
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(kColorsList, sys::kListSelChange),
+                               static_cast<sys::LParam>(sys::GetDialogItem(Palette(), kColorsList)));
+    }
+    static void SavePicture(const std::string& name) {
+        sys::UpdateWindow(Palette());
+        EXPECT_TRUE(sys::SaveWindowAsPng(Palette(), OutputPath(name)));
+    }
+    static void Unmodified() {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    }
+};
+
+TEST_F(ColorsPaletteTest, ListsTheColoursAndAClickedRowColoursTheBackground) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* box = AddBox(0);
+        SetCurrentItem(box);
+        CurrentTool = kToolItem;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        EXPECT_NE(preferences->flags174 & 0x02, 0) << "the preferences keep the palette shown";
+        EXPECT_EQ(sys::GetWindowText(Palette()), "Colors");
+
+        // The background part of a box shows None first, then the list in its order.
+        const Handle list = CurrentDocument->colorList;
+        ASSERT_GT(Rows(), 9);
+        EXPECT_EQ(RowText(0), "None ");
+        EXPECT_EQ(ListRowColorId(0), 0xFFFD);
+        std::int32_t row = 1;
+        for (ColorId id = GetFirstColorId(list, 0); (id & 0x8000) == 0; id = GetNextColorId(list, 0, id), ++row)
+            EXPECT_EQ(ListRowColorId(row), id) << row;
+        EXPECT_EQ(row, Rows());
+        EXPECT_EQ(SelectedRow(), RowOf(kColorWhite)) << "the box's white background is shown";
+        SavePicture("background.png");
+
+        // A click on Cyan colours the background with the shade shown.
+        ClickRow(RowOf(kColorCyan));
+        EXPECT_EQ(box->backgroundColor, kColorCyan);
+        EXPECT_EQ(box->flags & 1, 0);
+        EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is changed";
+        // The None row takes the background away.
+        ClickRow(RowOf(0xFFFD));
+        EXPECT_EQ(box->flags & 1, 1);
+        ClickRow(RowOf(kColorCyan));
+        EXPECT_EQ(box->flags & 1, 0);
+
+        // The frame part: no None row for a box frame, and the frame takes the colour.
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(15, sys::kButtonClicked), 0);
+        EXPECT_NE(RowText(0), "None ");
+        ClickRow(RowOf(kColorRed));
+        EXPECT_EQ(box->frameColor, kColorRed);
+        EXPECT_EQ(box->backgroundColor, kColorCyan) << "the background keeps its colour";
+        SavePicture("frame.png");
+
+        // Without a current item the list is deselected and disabled.
+        SetCurrentItem(nullptr);
+        SendToPalettes(kMessagePaletteRefresh, kUpdateGeneral, 0, false);
+        EXPECT_EQ(SelectedRow(), -1);
+        EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(Palette(), kColorsList)));
+        EXPECT_EQ(sys::GetDialogItemText(Palette(), kColorsShadeCombo), "");
+        EXPECT_EQ(SelectColorRow(kColorRed), -2);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(ColorsPaletteTest, ARenameElsewhereRebuildsTheListAndSelectionFollowsIds) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        SetCurrentItem(AddBox(0));
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        const Handle list = CurrentDocument->colorList;
+        const std::uint32_t before = ColorsListSignature(list);
+        EXPECT_EQ(ColorsListSignature(list), before) << "an unchanged list keeps its signature";
+        EXPECT_FALSE(RefreshColorsListIfChanged(Palette()));
+
+        ASSERT_EQ(SetColorName(list, kColorGreen, 0, "Leaf"), 1);
+        EXPECT_NE(ColorsListSignature(list), before);
+        SendToPalettes(kMessagePaletteRefresh, kUpdateGeneral, 0, false);
+        const std::int32_t row = RowOf(kColorGreen);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(RowText(row), "Leaf");
+        EXPECT_EQ(SelectedRow(), RowOf(kColorWhite)) << "the shown colour stays selected";
+
+        // Mixed deselects; None selects the None row; an id not in the list row 0.
+        EXPECT_EQ(SelectColorRow(0xFFFE), -2);
+        EXPECT_EQ(SelectedRow(), -1);
+        EXPECT_EQ(SelectColorRow(0xFFFD), 0);
+        EXPECT_EQ(SelectColorRow(kColorBlue), RowOf(kColorBlue));
+        EXPECT_EQ(SelectColorRow(0x7000), 0);
+        EXPECT_EQ(SelectedRow(), 0);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(ColorsPaletteTest, ADraggedSwatchPreviewsEachBoxAndGivesBackEveryBoxItLeft) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* first = AddBox(0);
+        ItemRecord* second = AddBox(144);
+        second->frameColor = kColorBlue;
+        second->frameShade = static_cast<std::uint32_t>(kFixedOne / 2);
+        SetCurrentItem(first);
+        const std::uint32_t halfShade = static_cast<std::uint32_t>(kFixedOne / 2);
+        first->backgroundShade = halfShade;
+        CurrentDocument->changeFlags = 0;
+
+        SwatchDragPreview drag(kColorMagenta, CurrentDocumentSlot);
+        EXPECT_TRUE(drag.Track(first, false));
+        drag.Show(false);
+        EXPECT_EQ(first->backgroundColor, kColorMagenta) << "previewed";
+        EXPECT_EQ(first->backgroundShade, halfShade) << "the preview keeps the shade without Alt";
+
+        // Over the second box's frame: the first gets its own colour back.
+        EXPECT_TRUE(drag.Track(second, true));
+        EXPECT_EQ(first->backgroundColor, kColorWhite);
+        drag.Show(true);
+        EXPECT_EQ(second->frameColor, kColorMagenta);
+        EXPECT_EQ(second->frameShade, static_cast<std::uint32_t>(kFixedOne)) << "Alt previews at full shade";
+        EXPECT_EQ(second->backgroundColor, kColorWhite) << "only the frame is previewed";
+        // The same target again changes nothing.
+        EXPECT_FALSE(drag.Track(second, true));
+
+        // The pointer leaves for empty space and the button goes up there.
+        EXPECT_TRUE(drag.Track(nullptr, false));
+        EXPECT_EQ(second->frameColor, kColorBlue);
+        EXPECT_EQ(second->frameShade, halfShade);
+        EXPECT_FALSE(drag.Drop(false)) << "a drop on empty space changes nothing";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+
+        // A drag that ends without a release (capture lost, Escape) takes its preview back.
+        SwatchDragPreview cancelled(0xFFFD, CurrentDocumentSlot);
+        cancelled.Track(first, false);
+        cancelled.Show(false);
+        EXPECT_EQ(first->flags & 1, 1) << "None previews a box without background";
+        cancelled.Restore();
+        EXPECT_EQ(first->flags & 1, 0);
+        EXPECT_EQ(first->backgroundColor, kColorWhite);
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+
+        // A drop colours for good, at full shade with Alt, and marks the document changed.
+        SwatchDragPreview dropped(kColorYellow, CurrentDocumentSlot);
+        dropped.Track(first, false);
+        dropped.Show(false);
+        EXPECT_TRUE(dropped.Drop(true));
+        EXPECT_EQ(first->backgroundColor, kColorYellow);
+        EXPECT_EQ(first->backgroundShade, static_cast<std::uint32_t>(kFixedOne));
+        EXPECT_NE(CurrentDocument->changeFlags, 0);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+}  // namespace
+}  // namespace e2e
