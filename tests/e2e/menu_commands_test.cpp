@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "editing/current_tool.h"
 #include "editing/edit_commands.h"
 #include "editing/measurements.h"
@@ -612,7 +613,7 @@ TEST_F(MenuCommandsTest, LineStyleEntriesGiveTheLineTheirDashOrStripe) {
         // Without the defaults of a preferences file the document starts with none.
         if (CountDashStyles(CurrentDocument->dashStyles) < 2) {
             if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
-            CurrentDocument->dashStyles = NewDefaultDashStyleList();
+            CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
         }
         const Handle list = CurrentDocument->dashStyles;
         const std::int32_t count = list ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;

@@ -1,0 +1,49 @@
+// What the dash and stripe services ask of the shell: the tool defaults'
+// frames and the line-style menus.
+#include <cstdint>
+
+#include "editing/dash_styles.h"
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "platform/memory.h"
+#include "shell/document_menus.h"
+#include "shell/tool_defaults.h"
+
+namespace {
+
+bool ToolDefaultUsesDashStyle(std::uint16_t id) {
+    const Handle tools = ListToolDefaultIds();
+    if (tools == kNoHandle) return false;
+    const std::int16_t source = ToolDefaultsAtDocumentLevel() ? kToolDefaultsFromDocument : kToolDefaultsFromPreferences;
+    const std::uint16_t count = *DerefHandleAs<std::uint16_t>(tools);
+    bool used = false;
+    for (std::uint16_t i = 0; i < count && !used; i++) {
+        const auto tool = static_cast<std::int16_t>(DerefHandleAs<std::uint16_t>(tools)[1 + i]);
+        if (tool == kToolZoom) continue;  // a zoom record, no item
+        auto* item = static_cast<ItemRecord*>(ReadToolDefaultItem(tool, source));
+        if (!item) continue;
+        used = item->kind != kItemGroup && item->frameKind == 0 && item->frameStyle == id;
+        FreePointer(item);
+    }
+    FreeHandle(tools);
+    return used;
+}
+
+void RebuildLineStyles(bool forDefaults) {
+    // The slot's menu is remembered as built: building the defaults (never
+    // remembered) first makes the document's build again.
+    RebuildLineStyleMenu(kDefaultsSlot);
+    if (!forDefaults && CurrentDocument && CurrentDocumentSlot >= 0) RebuildLineStyleMenu(CurrentDocumentSlot);
+}
+
+const bool gInstalled = [] {
+    DashStyleServiceHooks hooks;
+    hooks.toolDefaultUsesDashStyle = ToolDefaultUsesDashStyle;
+    hooks.rebuildLineStyleMenu = RebuildLineStyles;
+    SetDashStyleServiceHooks(hooks);
+    InstallDashStyleServices();
+    return true;
+}();
+
+}  // namespace
