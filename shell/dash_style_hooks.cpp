@@ -1,7 +1,8 @@
-// What the dash and stripe services ask of the shell: the tool defaults'
-// frames and the line-style menus.
+#include "shell/dash_style_hooks.h"
+
 #include <cstdint>
 
+#include "editing/bitmap_frames.h"
 #include "editing/dash_styles.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -37,13 +38,13 @@ void RebuildLineStyles(bool forDefaults) {
     if (!forDefaults && CurrentDocument && CurrentDocumentSlot >= 0) RebuildLineStyleMenu(CurrentDocumentSlot);
 }
 
-const bool gInstalled = [] {
+}  // namespace
+
+void InstallDashStyleHooks() {
     DashStyleServiceHooks hooks;
     hooks.toolDefaultUsesDashStyle = ToolDefaultUsesDashStyle;
     hooks.rebuildLineStyleMenu = RebuildLineStyles;
     SetDashStyleServiceHooks(hooks);
     InstallDashStyleServices();
-    return true;
-}();
-
-}  // namespace
+    InstallBitmapFrameDrawing();
+}
