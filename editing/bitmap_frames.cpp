@@ -12,6 +12,7 @@
 #include "model/tagged_data.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
+#include "system/draw/draw.h"
 #include "print/item_drawing.h"
 
 namespace {
@@ -85,6 +86,13 @@ public:
     FramePainter(const FixedRect& frame, bool postScript) : frame_(frame), postScript_(postScript) {
         ItemRectToView(frame, &view_);
     }
+    // A sample: black on a context, the frame rectangle in its pixels,
+    // clipped to clip.
+    FramePainter(sys::DeviceContext dc, const sys::DrawRect& frame, const sys::DrawRect& clip)
+        : postScript_(false), dc_(dc), clip_(clip) {
+        view_ = ShortRect{static_cast<std::int16_t>(frame.left), static_cast<std::int16_t>(frame.top),
+                          static_cast<std::int16_t>(frame.right), static_cast<std::int16_t>(frame.bottom)};
+    }
     std::int32_t Width() const {
         return postScript_ ? FixedRoundToInt(FixedMultiply(frame_.right - frame_.left, IntToFixed(8)))
                            : view_.right - view_.left;
@@ -110,6 +118,13 @@ public:
         const auto l = static_cast<std::int32_t>(std::lround(left)), t = static_cast<std::int32_t>(std::lround(top));
         const auto r = static_cast<std::int32_t>(std::lround(right)), b = static_cast<std::int32_t>(std::lround(bottom));
         if (r <= l || b <= t) return;
+        if (dc_) {
+            const sys::DrawRect piece{std::max(view_.left + l, clip_.left), std::max(view_.top + t, clip_.top),
+                                      std::min(view_.left + r, clip_.right), std::min(view_.top + b, clip_.bottom)};
+            if (piece.right > piece.left && piece.bottom > piece.top)
+                sys::FillRectWithBrush(dc_, piece, sys::GetStockDrawingObject(sys::kStockBlackBrush));
+            return;
+        }
         PaintShortRect(ShortRect{static_cast<std::int16_t>(view_.left + l), static_cast<std::int16_t>(view_.top + t),
                                  static_cast<std::int16_t>(view_.left + r), static_cast<std::int16_t>(view_.top + b)});
     }
@@ -122,6 +137,8 @@ private:
     FixedRect frame_;
     ShortRect view_{};
     bool postScript_;
+    sys::DeviceContext dc_ = 0;
+    sys::DrawRect clip_{};
     std::vector<FixedPoint> rects_;  // pairs of corners
 };
 
@@ -196,17 +213,8 @@ TwoTone ReadTwoTone(ItemRecord* item) {
     return t;
 }
 
-bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, bool postScript) {
-    // The set chosen for the width in points (a pixel a point at 100 %).
-    std::int16_t setId = 0;
-    const std::int32_t wanted = postScript ? std::max(1, (w + 4) / 8) : w;
-    if (!GetBitmapFrameElement(number, wanted, nullptr, &setId)) return false;
-    FrameElement e[8];
-    if (!LoadElementSet(setId, e, nullptr)) return false;
-    const std::int32_t n = setId & 0xFF;
-    FixedRect frame{};
-    GetItemShapeRect(item, &frame, false);
-    FramePainter painter(frame, postScript);
+// The corners and tiles of a set (of width n) drawn w units wide.
+void DrawElementSet(FramePainter& painter, const FrameElement e[8], std::int32_t n, std::int32_t w) {
     const double right = painter.Width(), bottom = painter.Height(), W = w;
     std::int32_t ew[8], eh[8];
     for (int c : {0, 2, 4, 6}) {
@@ -249,6 +257,19 @@ bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, 
     side(e[5], true, ew[6], right - ew[4], bottom - W);
     side(e[7], false, eh[0], bottom - eh[6], 0);
     painter.Finish();
+}
+
+bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, bool postScript) {
+    // The set chosen for the width in points (a pixel a point at 100 %).
+    std::int16_t setId = 0;
+    const std::int32_t wanted = postScript ? std::max(1, (w + 4) / 8) : w;
+    if (!GetBitmapFrameElement(number, wanted, nullptr, &setId)) return false;
+    FrameElement e[8];
+    if (!LoadElementSet(setId, e, nullptr)) return false;
+    FixedRect frame{};
+    GetItemShapeRect(item, &frame, false);
+    FramePainter painter(frame, postScript);
+    DrawElementSet(painter, e, setId & 0xFF, w);
     return true;
 }
 
@@ -427,6 +448,20 @@ std::int32_t FindModuleFrameOwner(std::uint16_t number) {
     }
     FreeHandle(data);
     return owner;
+}
+
+bool DrawBitmapFrameSample(sys::DeviceContext dc, std::uint16_t number, const sys::DrawRect& area) {
+    constexpr std::int32_t kSampleWidth = 12;  // points, a pixel each
+    std::int16_t setId = 0;
+    if (!dc || !GetBitmapFrameElement(number, kSampleWidth, nullptr, &setId)) return false;
+    FrameElement e[8];
+    if (!LoadElementSet(setId, e, nullptr)) return false;
+    const std::int32_t n = setId & 0xFF;
+    const std::int32_t w = n < 13 ? n : kSampleWidth;
+    const sys::DrawRect frame{area.left, area.top, area.right, area.top + 2 * (area.bottom - area.top)};
+    FramePainter painter(dc, frame, area);
+    DrawElementSet(painter, e, n, w);
+    return true;
 }
 
 void InstallBitmapFrameDrawing() { GetItemGeometryHooks().drawBitmapFrame = DrawBitmapFrame; }

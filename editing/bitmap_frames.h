@@ -10,6 +10,7 @@
 
 #include "model/item.h"
 #include "platform/memory.h"
+#include "system/draw/draw.h"
 
 // Frame numbers of frame kind 1.
 constexpr std::uint16_t kLastBitmapFrame = 127;
@@ -46,6 +47,11 @@ bool GetBitmapFrameElement(std::uint16_t number, std::int32_t width, std::int32_
 // PostScript output): the bitmap frame scaled to the frame width, or the
 // plain or two-tone frame in its place.
 void DrawBitmapFrame(ItemRecord* item);
+
+// A sample of a bitmap frame for cells: the top side and top corners of a
+// frame 12 points wide (or its set's width when that is below 13) whose
+// rectangle is the area made twice as tall, black, clipped to the area.
+bool DrawBitmapFrameSample(sys::DeviceContext dc, std::uint16_t number, const sys::DrawRect& area);
 
 // Whether the frame takes the item drawing's slower path: its colour off,
 // its gaps off for a style with gaps, or a box's dash or stripe with

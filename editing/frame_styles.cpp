@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editing/bitmap_frames.h"
 #include "editing/dash_sample.h"
+#include "model/document.h"
+#include "ui/framework_errors.h"
+#include "ui/list_control.h"
 #include "system/controls/control_messages.h"
 #include "system/draw/text.h"
 #include "system/window/window.h"
@@ -55,6 +59,40 @@ bool LookUpStyle(std::uint64_t data, DashStyleRecord* record) {
     return true;
 }
 
+bool IsRectangularBox(const ItemRecord* item) {
+    return item && item->kind != kItemGroup && item->shape == kShapeRectangle;
+}
+
+// Bitmap frames go round rectangular boxes only.
+bool TakesBitmapFrames(const ItemRecord* item) {
+    if (!item) return false;
+    if (item->kind != kItemGroup) return IsRectangularBox(item);
+    const auto* group = static_cast<const GroupRecord*>(item);
+    const std::int16_t n = CountGroupMembers(group);
+    for (std::int16_t i = 0; i < n; ++i)
+        if (!IsRectangularBox(GetGroupMember(group, i))) return false;
+    return n > 0;
+}
+
+void FillCell(sys::DeviceContext dc, const sys::DrawRect& cell, bool selected) {
+    const sys::DrawObject background =
+        sys::NewSolidBrush(sys::GetSystemColor(selected ? sys::kColorHighlight : sys::kColorWindow));
+    sys::FillRectWithBrush(dc, cell, background);
+    sys::DeleteDrawingObject(background);
+}
+
+void DrawCellName(sys::DeviceContext dc, const sys::DrawRect& cell, const std::string& text, bool selected) {
+    sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockDefaultGuiFont));
+    sys::SetTextColor(dc, sys::GetSystemColor(selected ? sys::kColorHighlightText : sys::kColorWindowText));
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    const std::string name = Shortened(dc, text, kFrameStyleNameWidth - 4);
+    if (name.empty()) return;
+    sys::DrawSize size;
+    sys::GetTextExtentOf(dc, name.c_str(), static_cast<int>(name.size()), &size);
+    sys::DrawTextOut(dc, cell.left + 2, cell.top + (cell.bottom - cell.top - size.cy) / 2, name.c_str(),
+                     static_cast<int>(name.size()));
+}
+
 }  // namespace
 
 std::uint16_t FrameStyleValue(std::uint16_t number, std::uint8_t kind) {
@@ -81,23 +119,9 @@ void DrawDashStyleCell(sys::DeviceContext dc, const DashStyleRecord& record, con
                        bool selected, bool focused) {
     if (dc == 0 || cell.right <= cell.left || cell.bottom <= cell.top) return;
     const int level = sys::SaveContext(dc);
-    const sys::DrawObject background =
-        sys::NewSolidBrush(sys::GetSystemColor(selected ? sys::kColorHighlight : sys::kColorWindow));
-    sys::FillRectWithBrush(dc, cell, background);
-    sys::DeleteDrawingObject(background);
+    FillCell(dc, cell, selected);
     const bool named = showName && cell.right - cell.left >= kFrameStyleNamedCellWidth;
-    if (named) {
-        sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockDefaultGuiFont));
-        sys::SetTextColor(dc, sys::GetSystemColor(selected ? sys::kColorHighlightText : sys::kColorWindowText));
-        sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
-        const std::string name = Shortened(dc, RecordName(record), kFrameStyleNameWidth - 4);
-        sys::DrawSize size;
-        sys::GetTextExtentOf(dc, name.empty() ? "X" : name.c_str(), name.empty() ? 1 : static_cast<int>(name.size()),
-                             &size);
-        if (!name.empty())
-            sys::DrawTextOut(dc, cell.left + 2, cell.top + (cell.bottom - cell.top - size.cy) / 2, name.c_str(),
-                             static_cast<int>(name.size()));
-    }
+    if (named) DrawCellName(dc, cell, RecordName(record), selected);
     const sys::DrawRect sample{named ? cell.left + kFrameStyleNameWidth : cell.left + 2, cell.top + 2, cell.right - 2,
                                cell.bottom - 2};
     const Fixed width = record.kind == kStripeKind ? IntToFixed(cell.bottom - cell.top) / 2 : kDashSampleWidth;
@@ -121,7 +145,9 @@ void HandleFrameStyleOwnerDraw(const OwnerDrawItem& item, std::uint64_t data) {
             width += 0;
         } else if (menu) {
             DashStyleRecord record{};
-            const std::string name = LookUpStyle(data, &record) ? RecordName(record) : std::string();
+            const std::string name = kind == kFrameKindBitmap ? GetBitmapFrameName(number)
+                                     : LookUpStyle(data, &record) ? RecordName(record)
+                                                                  : std::string();
             width += std::min(MeasuredTextWidth(name), kFrameStyleNameWidth) + kFrameStyleSampleGap;
         } else {
             width += kFrameStyleNameWidth;
@@ -136,6 +162,10 @@ void HandleFrameStyleOwnerDraw(const OwnerDrawItem& item, std::uint64_t data) {
     const bool selected = (d.itemState & sys::kOwnerDrawStateSelected) != 0;
     const bool focused = (d.itemState & sys::kOwnerDrawStateFocus) != 0;
     const bool menu = d.controlType == sys::kOwnerDrawMenu;
+    if (kind != kFrameKindDash) {
+        DrawFrameStyleSample(d.dc, number, kind, cell, menu, selected, focused && !menu);
+        return;
+    }
     DashStyleRecord record{};
     bool found = d.itemId != static_cast<std::uint32_t>(-1) && LookUpStyle(data, &record);
     if (!found && !menu && kind == kFrameKindDash && d.item != 0) {
@@ -154,4 +184,103 @@ void HandleFrameStyleOwnerDraw(const OwnerDrawItem& item, std::uint64_t data) {
         return;
     }
     DrawDashStyleCell(d.dc, record, cell, menu, selected, focused && !menu);
+}
+
+void DrawFrameStyleSample(sys::DeviceContext dc, std::uint16_t number, std::uint8_t kind, const sys::DrawRect& cell,
+                          bool showName, bool selected, bool focused) {
+    if (dc == 0 || cell.right <= cell.left || cell.bottom <= cell.top) return;
+    if (kind == kFrameKindDash) {
+        DashStyleRecord record{};
+        if (LookUpStyle(number, &record)) DrawDashStyleCell(dc, record, cell, showName, selected, focused);
+        else FillCell(dc, cell, selected);
+        return;
+    }
+    const int level = sys::SaveContext(dc);
+    FillCell(dc, cell, selected);
+    // Not built: module frames draw their own cells (callback 94); they show their background only.
+    if (kind == kFrameKindBitmap) {
+        const bool named = showName && cell.right - cell.left >= kFrameStyleNamedCellWidth;
+        if (named) DrawCellName(dc, cell, GetBitmapFrameName(number), selected);
+        const sys::DrawRect sample{named ? cell.left + kFrameStyleNameWidth : cell.left + 7, cell.top + 3,
+                                   cell.right - 7, cell.bottom - 3};
+        if (sample.right > sample.left && sample.bottom > sample.top) {
+            sys::FillRectWithBrush(dc, sample, sys::GetStockDrawingObject(sys::kStockWhiteBrush));
+            DrawBitmapFrameSample(dc, number, sample);
+        }
+    }
+    if (focused) {
+        const sys::DrawObject frame = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindowText));
+        sys::FrameRectWithBrush(dc, cell, frame);
+        sys::DeleteDrawingObject(frame);
+    }
+    sys::RestoreContext(dc, level);
+}
+
+bool ModuleFrameApplies(const ItemRecord*, std::uint16_t) {
+    // Not built: callback 85 to the modules; until it is sent no module takes a frame.
+    return false;
+}
+
+std::uint32_t AddFrameStylePopupRow(std::int32_t popupItem, std::uint16_t number, std::uint8_t kind) {
+    std::int32_t row = 0;
+    if (const std::uint32_t e = InsertListRow(popupItem, kPositionLast, &row)) return e;
+    std::string name;
+    if (kind == kFrameKindBitmap) {
+        name = GetBitmapFrameName(number);
+    } else if (kind == kFrameKindDash) {
+        DashStyleRecord record{};
+        if (GetDashStyle(number, &record, kNoHandle)) name = RecordName(record);
+    }
+    if (const std::uint32_t e = SetListRowText(popupItem, row, -1, name.c_str())) return e;
+    return SetListRowValue(popupItem, row, FrameStyleValue(number, kind));
+}
+
+std::uint32_t GetFrameStylePopupValue(std::int32_t popupItem, std::int32_t row, std::uint16_t* number,
+                                      std::uint8_t* kind) {
+    std::int32_t value = 0;
+    if (const std::uint32_t e = GetListRowValue(popupItem, row, &value)) return e;
+    FrameStyleFromValue(static_cast<std::uint16_t>(value), number, kind);
+    return kFrameworkOk;
+}
+
+std::uint32_t FillLineStylePopup(std::int32_t popupItem, const ItemRecord* item) {
+    Handle list = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&list);
+    std::uint32_t error = kFrameworkOk;
+    const std::int16_t count = CountDashStyles(list);
+    for (std::int16_t i = 0; i < count && error == kFrameworkOk; ++i) {
+        DashStyleRecord record{};
+        if (!GetDashStyleAt(i, &record, list)) break;
+        error = AddFrameStylePopupRow(popupItem, record.id, kFrameKindDash);
+        std::int32_t rows = 0;
+        if (error == kFrameworkOk) error = GetListRowCount(popupItem, &rows);
+        const std::uint8_t solid = record.count < 2 ? 1 : 0;
+        if (error == kFrameworkOk) error = SetListRowData(popupItem, rows - 1, sizeof solid, &solid);
+    }
+    if (borrowed) ReleaseDashStyleList(list);
+    if (error == kFrameworkOk && TakesBitmapFrames(item))
+        for (std::uint16_t number : ListBitmapFrames()) {
+            error = AddFrameStylePopupRow(popupItem, number, kFrameKindBitmap);
+            if (error != kFrameworkOk) break;
+        }
+    if (error == kFrameworkOk && CurrentDocument)
+        for (std::uint16_t number : ListModuleFrames()) {
+            if (!ModuleFrameApplies(item, number)) continue;
+            error = AddFrameStylePopupRow(popupItem, number, kFrameKindModule);
+            if (error != kFrameworkOk) break;
+        }
+    return error;
+}
+
+void DrawStylePopupCell(std::int32_t item, std::int32_t row, std::uintptr_t deviceContext, const sys::Rect* rect) {
+    if (!deviceContext || !rect) return;
+    std::int32_t value = 0;
+    if (GetListRowValue(item, row, &value) != kFrameworkOk) return;
+    std::int32_t selected = -1;
+    GetListSelection(item, &selected);
+    std::uint16_t number = 0;
+    std::uint8_t kind = 0;
+    FrameStyleFromValue(static_cast<std::uint16_t>(value), &number, &kind);
+    DrawFrameStyleSample(static_cast<sys::DeviceContext>(deviceContext), number, kind,
+                         sys::DrawRect{rect->left, rect->top, rect->right, rect->bottom}, true, selected == row, false);
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "geometry/stroke/dash_stripe.h"
+#include "model/item.h"
+#include "system/window/window.h"
 #include "system/draw/draw.h"
 
 struct OwnerDrawItem;
@@ -42,3 +44,22 @@ void DrawDashStyleCell(sys::DeviceContext dc, const DashStyleRecord& record, con
 // list lacks measures as an empty name and draws the combo's current
 // selection's style.
 void HandleFrameStyleOwnerDraw(const OwnerDrawItem& item, std::uint64_t data);
+
+// Pop-ups of frame styles (list pop-ups of the current framework window).
+// One row per dash or stripe of the current list (its data: 1 when the
+// style has fewer than two segments), then for a rectangular box, or a
+// group of only rectangular boxes, one per bitmap frame, then with a
+// document one per module frame that a module takes for the item. The
+// first framework error stops the filling and is answered.
+std::uint32_t FillLineStylePopup(std::int32_t popupItem, const ItemRecord* item);
+std::uint32_t AddFrameStylePopupRow(std::int32_t popupItem, std::uint16_t number, std::uint8_t kind);
+std::uint32_t GetFrameStylePopupValue(std::int32_t popupItem, std::int32_t row, std::uint16_t* number,
+                                      std::uint8_t* kind);
+// The pop-ups' row drawing: the style's sample with its name.
+void DrawStylePopupCell(std::int32_t item, std::int32_t row, std::uintptr_t deviceContext, const sys::Rect* rect);
+// A frame style's cell: the name at the left and its sample (a dash or
+// stripe, or a bitmap frame's top edge and corners).
+void DrawFrameStyleSample(sys::DeviceContext dc, std::uint16_t number, std::uint8_t kind, const sys::DrawRect& cell,
+                          bool showName, bool selected, bool focused);
+// Whether a module takes the frame for the item.
+bool ModuleFrameApplies(const ItemRecord* item, std::uint16_t number);
