@@ -163,4 +163,8 @@ bool DescribeDashStripe(const DashStyleRecord& record, bool withName, Handle tex
     return true;
 }
 
+void InvalidateDocumentViewForStyles() {
+    if (Hooks.invalidateDocumentView) Hooks.invalidateDocumentView();
+}
+
 void InstallDashStyleServices() { SetDashStyleNotifier(NotifyDashStylesChanged); }

@@ -16,6 +16,8 @@ struct DashStyleServiceHooks {
     // Builds the line-style menu again: the current document's, or with
     // forDefaults the one shown without a document.
     void (*rebuildLineStyleMenu)(bool forDefaults) = nullptr;
+    // Redraws the whole view of the current document.
+    void (*invalidateDocumentView)() = nullptr;
 };
 void SetDashStyleServiceHooks(const DashStyleServiceHooks& hooks);
 
@@ -36,6 +38,9 @@ void NotifyDashStylesChanged(Handle list);
 bool DescribeDashStripe(const DashStyleRecord& record, bool withName, std::string* text);
 // The same into a text handle (replaced), as the dialogs keep it.
 bool DescribeDashStripe(const DashStyleRecord& record, bool withName, Handle text);
+
+// The current document's whole view drawn again (after its styles changed).
+void InvalidateDocumentViewForStyles();
 
 // Installs NotifyDashStylesChanged as the list's notifier.
 void InstallDashStyleServices();

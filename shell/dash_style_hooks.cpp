@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "editing/bitmap_frames.h"
+#include "editing/dash_dialog.h"
 #include "editing/dash_styles.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "platform/memory.h"
 #include "shell/document_menus.h"
+#include "shell/screen_invalidation.h"
 #include "shell/tool_defaults.h"
 
 namespace {
@@ -44,7 +46,9 @@ void InstallDashStyleHooks() {
     DashStyleServiceHooks hooks;
     hooks.toolDefaultUsesDashStyle = ToolDefaultUsesDashStyle;
     hooks.rebuildLineStyleMenu = RebuildLineStyles;
+    hooks.invalidateDocumentView = InvalidateCurrentDocumentView;
     SetDashStyleServiceHooks(hooks);
     InstallDashStyleServices();
     InstallBitmapFrameDrawing();
+    InstallDashStripeCommands();
 }
