@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editing/colour_cycling.h"
+#include "editing/dash_editor.h"
 #include "editing/dash_styles.h"
 #include "editing/frame_styles.h"
 #include "model/document.h"
@@ -448,8 +449,7 @@ void DrawStyleRow(const sys::DrawItemRecord& d) {
     }
 }
 
-// Not built: the Edit Dash and Edit Stripe dialogs; the style is kept as it comes.
-bool OpenEditDashDialog(DashStyleRecord*, bool) { return true; }
+bool OpenEditDashDialog(DashStyleRecord* style) { return RunEditDashDialog(style, gDialog.record.workingList); }
 
 void EditStyle(std::int32_t button, std::uint8_t newKind) {
     const std::vector<std::int32_t> selected = SelectedIndexes();
@@ -477,7 +477,7 @@ void EditStyle(std::int32_t button, std::uint8_t newKind) {
             SetName(&style, DuplicateDashStyleName(gDialog.record, one->name));
         }
     }
-    if (!OpenEditDashDialog(&style, style.kind == kStripeKind)) {
+    if (!OpenEditDashDialog(&style)) {
         if (button == kNewButton) GiveBackDashNumber(&gDialog.record, newKind);
         return;
     }
@@ -540,7 +540,7 @@ void ChooseNew() {
     const sys::MenuHandle entries = menu ? sys::GetSubMenu(menu, 0) : 0;
     const sys::Rect button = sys::GetWindowRect(sys::GetDialogItem(gDialog.window, kNewButton));
     const std::int32_t chosen =
-        entries ? sys::TrackPopupMenu(entries, 0x0100, button.left, button.bottom, gDialog.window) : 0;
+        entries ? sys::TrackPopupMenu(entries, sys::kTrackReturnCommand, button.left, button.bottom, gDialog.window) : 0;
     if (menu) sys::DestroyMenu(menu);
     if (chosen == static_cast<std::int32_t>(kNewDashCommand)) EditStyle(kNewButton, kDashKind);
     else if (chosen == static_cast<std::int32_t>(kNewStripeCommand)) EditStyle(kNewButton, kStripeKind);

@@ -87,7 +87,15 @@ TEST_F(XtestDashesStripes, StylesAreDuplicatedDeletedAndSaved) {
                          EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 1))) << "Edit";
                          return true;
                      }});
-    steps.push_back({"Alt+U duplicates it", [this] { Key(XK_u, {XK_Alt_L}); }, [&] { return rows() == rowsBefore + 1; }});
+    steps.push_back({"Alt+U duplicates it in the editor", [this] { Key(XK_u, {XK_Alt_L}); }, [&] {
+                         const sys::WindowHandle editor = ActiveDialog();
+                         return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Dash";
+                     }});
+    steps.push_back({"the copy's name", nullptr, [&] {
+                         EXPECT_EQ(sys::GetDialogItemText(ActiveDialog(), 4), "Copy of Dash Dot");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] { return rows() == rowsBefore + 1; }});
     steps.push_back({"a moment for the paint", nullptr, after(10)});
     steps.push_back({"the copy", nullptr, [&] {
                          KeepScreen("duplicated.png");
@@ -129,6 +137,67 @@ TEST_F(XtestDashesStripes, StylesAreDuplicatedDeletedAndSaved) {
     steps.push_back({"Escape cancels", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
     steps.push_back({"nothing changed", nullptr, [&] {
                          EXPECT_EQ(CountDashStyles(CurrentDocument->dashStyles), rowsBefore);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// New > Dash... opens the Edit Dash dialog: the first click on its ruler
+// adds one marker, the next a pair that is dragged apart; OK stores the
+// style, Save puts it in the document.
+TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
+    sys::WindowHandle dialog = 0, editor = 0;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    const auto rulerPoint = [&](double share) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(editor, 10));
+        return sys::Point{r.left + 10 + static_cast<int>((r.right - r.left - 20) * share), r.top + 30};
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"D for Dashes & Stripes", [this] { Key(XK_d); }, [&] { return (dialog = ActiveDialog()) != 0; }});
+    steps.push_back({"a click on New", [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(dialog, 4)))); },
+                     [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, after(3)});
+    steps.push_back({"Return for Dash...", [this] { Key(XK_Return); }, [&] {
+                         editor = ActiveDialog();
+                         return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Dash";
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the fresh dash", nullptr, [&] {
+                         KeepScreen("edit_dash_fresh.png");
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 4), "New Dash");
+                         return true;
+                     }});
+    steps.push_back({"a click at half the ruler", [&] { Click(rulerPoint(0.5)); }, after(5)});
+    // A press at a quarter drags the pair's second marker to 40 %.
+    steps.push_back({"a press at a quarter", [&] {
+                         Move(rulerPoint(0.25));
+                         XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+                         XSync(x_, False);
+                     }, after(5)});
+    steps.push_back({"dragged to 40 %", [&] { Move(rulerPoint(0.32)); }, after(3)});
+    steps.push_back({"on to 40 %", [&] { Move(rulerPoint(0.4)); }, after(3)});
+    steps.push_back({"released", [&] {
+                         XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+                         XSync(x_, False);
+                     }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"four parts", nullptr, [&] {
+                         KeepScreen("edit_dash_markers.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] { return ActiveDialog() == dialog; }});
+    steps.push_back({"Alt+S: Save", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the new dash", nullptr, [&] {
+                         DashStyleRecord r{};
+                         EXPECT_TRUE(CurrentDocument && FindDashStyleByName("New Dash", &r, CurrentDocument->dashStyles));
+                         EXPECT_EQ(r.count, 4) << "one marker, then a pair dragged apart";
+                         EXPECT_NEAR(r.segments[0] / 65536.0, 0.25, 0.02);
+                         EXPECT_NEAR(r.segments[1] / 65536.0, 0.15, 0.02);
+                         EXPECT_TRUE(IsDashStyleValid(r));
                          return true;
                      }});
     Play(std::move(steps));
