@@ -450,6 +450,14 @@ std::int32_t FindModuleFrameOwner(std::uint16_t number) {
     return owner;
 }
 
+void DrawElementSetSample(sys::DeviceContext dc, const FrameElement elements[8], std::int32_t setWidth,
+                          std::int32_t width, const sys::DrawRect& area) {
+    if (!dc || setWidth <= 0 || width <= 0) return;
+    const sys::DrawRect frame{area.left, area.top, area.right, area.top + 2 * (area.bottom - area.top)};
+    FramePainter painter(dc, frame, area);
+    DrawElementSet(painter, elements, setWidth, width);
+}
+
 bool DrawBitmapFrameSample(sys::DeviceContext dc, std::uint16_t number, const sys::DrawRect& area) {
     constexpr std::int32_t kSampleWidth = 12;  // points, a pixel each
     std::int16_t setId = 0;
@@ -457,10 +465,7 @@ bool DrawBitmapFrameSample(sys::DeviceContext dc, std::uint16_t number, const sy
     FrameElement e[8];
     if (!LoadElementSet(setId, e, nullptr)) return false;
     const std::int32_t n = setId & 0xFF;
-    const std::int32_t w = n < 13 ? n : kSampleWidth;
-    const sys::DrawRect frame{area.left, area.top, area.right, area.top + 2 * (area.bottom - area.top)};
-    FramePainter painter(dc, frame, area);
-    DrawElementSet(painter, e, n, w);
+    DrawElementSetSample(dc, e, n, n < 13 ? n : kSampleWidth, area);
     return true;
 }
 

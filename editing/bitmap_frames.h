@@ -52,6 +52,9 @@ void DrawBitmapFrame(ItemRecord* item);
 // frame 12 points wide (or its set's width when that is below 13) whose
 // rectangle is the area made twice as tall, black, clipped to the area.
 bool DrawBitmapFrameSample(sys::DeviceContext dc, std::uint16_t number, const sys::DrawRect& area);
+// The same from a parsed set of width setWidth, drawn width pixels wide.
+void DrawElementSetSample(sys::DeviceContext dc, const FrameElement elements[8], std::int32_t setWidth,
+                          std::int32_t width, const sys::DrawRect& area);
 
 // Whether the frame takes the item drawing's slower path: its colour off,
 // its gaps off for a style with gaps, or a box's dash or stripe with
