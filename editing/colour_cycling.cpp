@@ -6,6 +6,7 @@
 #include "geometry/stroke/dash_stripe.h"
 #include "platform/keyed_table.h"
 #include "platform/settings.h"
+#include "ui/owner_drawn_menus.h"
 
 bool CyclingOn = false;
 std::uint8_t CyclingVariant = 0;
@@ -91,6 +92,11 @@ sys::ColorRef GetCycleColor(bool highlighted, std::int32_t row, sys::WindowHandl
 
 bool HasCycleHueTable() { return HueTable != kNoHandle; }
 
+sys::ColorRef CyclingEntryBackground(bool selected, std::int32_t row, sys::WindowHandle window) {
+    if (!CyclingOn) return sys::kInvalidColor;
+    return GetCycleColor(selected, row, window, CyclingVariant == 1 ? kCycleHueRow : kCycleRandom);
+}
+
 void SwitchColorCycling(Handle workingList) {
     if (SettingsReadNumber(0, SettingName(kSettingPreferences), SettingName(kSettingHumour), kDefaultHumour) == 0)
         return;
@@ -111,6 +117,7 @@ void SwitchColorCycling(Handle workingList) {
         }
     }
     if (!CyclingOn) GetCycleColor(false, 0, 0, kCycleFreeHues);
+    SetEntryBackgroundHook(CyclingOn ? CyclingEntryBackground : nullptr);
     if (CyclingOn != before)
         for (sys::WindowHandle window : sys::GetTopLevelWindows()) sys::InvalidateWindowRect(window, nullptr, true);
 }

@@ -29,6 +29,10 @@ sys::ColorRef HueToColor(std::int32_t hue);
 // Whether the hue table exists (tests and the animation's timer ask).
 bool HasCycleHueTable();
 
+// The background of an owner-drawn entry while the mode is on
+// (kInvalidColor while it is off): random or hue-row colours.
+sys::ColorRef CyclingEntryBackground(bool selected, std::int32_t row, sys::WindowHandle window);
+
 // After the Dashes & Stripes dialog installs its styles: unless the
 // "Humour" setting is 0, the first style named exactly "fold up, seashore"
 // (variant 0) or "plant six oranges" (variant 1) turns the mode on, none

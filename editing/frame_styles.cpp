@@ -75,8 +75,8 @@ bool TakesBitmapFrames(const ItemRecord* item) {
 }
 
 void FillCell(sys::DeviceContext dc, const sys::DrawRect& cell, bool selected) {
-    const sys::DrawObject background =
-        sys::NewSolidBrush(sys::GetSystemColor(selected ? sys::kColorHighlight : sys::kColorWindow));
+    const sys::DrawObject background = sys::NewSolidBrush(
+        EntryBackground(selected, cell.top / kFrameStyleCellHeight, 0, selected ? sys::kColorHighlight : sys::kColorWindow));
     sys::FillRectWithBrush(dc, cell, background);
     sys::DeleteDrawingObject(background);
 }

@@ -11,6 +11,7 @@
 #include "platform/keyed_table.h"
 #include "platform/settings.h"
 #include "tests/program_resources.h"
+#include "ui/owner_drawn_menus.h"
 
 namespace {
 
@@ -74,6 +75,20 @@ TEST_F(ColourCycling, NamesSwitchTheModeUnlessHumourIsOff) {
     SwitchColorCycling(list_);
     EXPECT_FALSE(CyclingOn);
     EXPECT_FALSE(HasCycleHueTable());
+}
+
+// While the mode is on, owner-drawn entries take its colours; off, the system's.
+TEST_F(ColourCycling, OwnerDrawnEntriesTakeTheModesBackgrounds) {
+    const sys::WindowHandle window = 4343;
+    EXPECT_EQ(EntryBackground(false, 2, window, sys::kColorWindow), sys::GetSystemColor(sys::kColorWindow));
+    Rename(3, "plant six oranges");
+    SwitchColorCycling(list_);
+    ASSERT_TRUE(CyclingOn);
+    EXPECT_EQ(EntryBackground(false, 2, window, sys::kColorWindow), GetCycleColor(false, 2, window, kCycleHueRow));
+    EXPECT_EQ(EntryBackground(true, 2, window, sys::kColorHighlight), GetCycleColor(true, 2, window, kCycleHueRow));
+    Rename(3, "Dash Dot");
+    SwitchColorCycling(list_);
+    EXPECT_EQ(EntryBackground(true, 2, window, sys::kColorHighlight), sys::GetSystemColor(sys::kColorHighlight));
 }
 
 TEST_F(ColourCycling, HueRowsStepThirtyAndHighlightsStandOpposite) {
