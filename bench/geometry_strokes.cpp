@@ -32,18 +32,29 @@ Handle MakeLine(unsigned seed, int cubics) {
   return path;
 }
 
+// Solid, "Dotted" and "Double" as the default list holds them.
+DashStyleRecord BenchStyle(uint16_t styleId) {
+  DashStyleRecord style{};
+  style.id = styleId;
+  style.patternLength = 65536;
+  if (styleId == 1) {
+    style.count = 2, style.segments[0] = 0x999A, style.segments[1] = 0x6666;
+    style.patternLength = 5 * 65536, style.proportional = 1;
+  } else if (styleId == 5) {
+    style.kind = kStripeKind, style.count = 3;
+    style.segments[0] = style.segments[1] = style.segments[2] = 0x5553;
+  }
+  return style;
+}
+
 void StrokeWithStyle(benchmark::State& state, uint16_t styleId) {
   Handle line = MakeLine(7, 60);
-  Handle list = NewDefaultDashStyleList();
-  DashStyleRecord style{};
-  GetDashStyle(styleId, &style, list);
-  style.stretchToCorners = 0;
+  DashStyleRecord style = BenchStyle(styleId);
   for (auto _ : state) {
     Handle out = NewEmptyPath();
     benchmark::DoNotOptimize(StrokePathWithStyle(line, 0, 4 * 65536, style, kRoundCap, 1, 0, out, 0, false, false));
     FreeHandle(out);
   }
-  FreeHandle(list);
   FreeHandle(line);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editing/dash_sample.h"
+#include "editing/frame_styles.h"
 #include "editing/measurements.h"
 #include "model/document.h"
 #include "model/measurements_requests.h"
@@ -222,31 +223,6 @@ void PlacePalette(sys::WindowHandle w) {
 bool AcquireLineStyles(Handle* list) {
     *list = CurrentDocument ? CurrentDocument->dashStyles : kNoHandle;
     return *list == kNoHandle && AcquireDashStyleList(list);
-}
-
-// The owner-drawn rows of the line style list: a sample of the dash or
-// stripe whose id is the row's data, from the current document's list.
-void DrawLineStyleRow(const OwnerDrawItem& item, std::uint64_t data) {
-    if (item.measure) {
-        item.measure->itemHeight = kLineStyleRowHeight;
-        return;
-    }
-    const sys::DrawItemRecord& d = *item.draw;
-    const sys::DrawRect r{d.rect.left, d.rect.top, d.rect.right, d.rect.bottom};
-    const bool selected = (d.itemState & sys::kOwnerDrawStateSelected) != 0;
-    const sys::DrawObject frame = sys::NewSolidBrush(sys::GetSystemColor(selected ? sys::kColorHighlight : sys::kColorWindow));
-    sys::FillRectWithBrush(d.dc, r, frame);
-    sys::DeleteDrawingObject(frame);
-    if (d.itemId == static_cast<std::uint32_t>(-1)) return;  // nothing chosen
-    DashStyleRecord record{};
-    Handle list = kNoHandle;
-    const bool borrowed = AcquireLineStyles(&list);
-    const bool found = list != kNoHandle && GetDashStyle(static_cast<std::uint16_t>(data), &record, list);
-    if (borrowed) ReleaseDashStyleList(list);
-    if (!found) return;
-    const sys::DrawRect sample{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
-    const Fixed width = record.kind == kStripeKind ? IntToFixed(r.Height()) / 2 : kDashSampleWidth;
-    DrawDashStyleSample(d.dc, sample, record, width);
 }
 
 // The rows of the arrowheads list are the Arrowheads menu's entries: each
@@ -661,7 +637,7 @@ sys::LResult MeasurementsPaletteProc(sys::WindowHandle window, std::uint32_t mes
             }
             if ((wParam == 64 || wParam == 65) && lParam != 0) {
                 HandleOwnerDrawItem(reinterpret_cast<void*>(lParam), 1, message == sys::kMessageMeasureItem,
-                                    wParam == 64 ? DrawLineStyleRow : DrawArrowheadRow);
+                                    wParam == 64 ? HandleFrameStyleOwnerDraw : DrawArrowheadRow);
                 return 1;
             }
             break;

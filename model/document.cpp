@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "geometry/paths/path_hit_test.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "model/document_defaults.h"
 #include "model/document_slots.h"
 #include "model/item_services.h"
@@ -133,6 +134,9 @@ std::uint16_t ReadDocumentFolder() {
     return CurrentDocument->documentDirectory;
 }
 
+// Lines and rules are drawn with the current document's dashes and stripes.
+Handle CurrentDashStyles() { return CurrentDocument ? CurrentDocument->dashStyles : kNoHandle; }
+
 }  // namespace
 
 void InitDocumentTable() {
@@ -140,6 +144,7 @@ void InitDocumentTable() {
     SetGeometrySettingsReader(ReadGeometrySettings);
     SetDocumentFolderReader(ReadDocumentFolder);
     SetPathBeingDrawnReader(DocumentDrawingPathItem);
+    SetDashStyleListProvider(CurrentDashStyles);
     NewDocumentCounter = 1;
     HiddenDocumentMode = false;
     if (PrintSlots()) std::memset(PrintSlots(), 0, sizeof(PrintSlotRecord) * kDocumentSlotCount);

@@ -313,6 +313,7 @@ bool GetItemStyleRecord(const ItemRecord* item, DashStyleRecord* out) {
     if (!record) record = FindDashStyleById(list, kSolidDashStyleId);
     if (record) *out = *record, found = true;
   }
+  if (found) MakeDashStyleDrawable(out);
   if (borrowed) ReleaseDashStyleList(list);
   if (!found) {
     *out = DashStyleRecord{};

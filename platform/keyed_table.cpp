@@ -147,3 +147,22 @@ std::int32_t CountKeyedRecords(Handle table) {
     KeyedTableHeader* header = Table(table);
     return header ? static_cast<std::int32_t>(header->count) : 0;
 }
+
+std::uint32_t ForEachKeyedRecord(Handle table, KeyedRecordVisitor visit, std::intptr_t user, void* buffer,
+                                 bool backwards) {
+    if (!visit || !Table(table)) return 0;
+    const auto total = static_cast<std::int32_t>(Table(table)->count);
+    for (std::int32_t n = 0; n < total; ++n) {
+        const KeyedTableHeader* header = Table(table);
+        if (!header) return 0;
+        const auto count = static_cast<std::int32_t>(header->count);
+        const std::int32_t index = backwards ? total - 1 - n : n;
+        if (index < 0 || index >= count) break;  // the visits removed records ahead
+        const std::uint8_t* record = Records(table) + static_cast<std::ptrdiff_t>(index) * header->recordSize;
+        std::uint32_t key;
+        std::memcpy(&key, record, sizeof key);
+        if (buffer) std::memcpy(buffer, record + sizeof key, header->recordSize - sizeof key);
+        if (!visit(table, key, buffer, user)) return key;
+    }
+    return 0;
+}

@@ -34,3 +34,12 @@ bool ReleaseKeyedRecord(Handle table, std::uint32_t key, std::int32_t* count);
 std::int32_t CountKeyedRecords(Handle table);
 // The data address of the record with key, or null (valid until the table changes).
 void* GetKeyedRecordData(Handle table, std::uint32_t key);
+
+// Visits the records first to last (last to first when backwards), copying
+// each one's data into buffer when one is given, and calls visit (table,
+// key, buffer, user value); a false answer stops the walk and answers that
+// record's key. 0 when every record was visited. A visit may remove the
+// record it was handed when the walk runs backwards.
+using KeyedRecordVisitor = bool (*)(Handle table, std::uint32_t key, void* buffer, std::intptr_t user);
+std::uint32_t ForEachKeyedRecord(Handle table, KeyedRecordVisitor visit, std::intptr_t user, void* buffer,
+                                 bool backwards);

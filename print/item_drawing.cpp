@@ -326,6 +326,27 @@ void DrawItemContent(ItemRecord* item) {
 
 void SetOutputItemColor(std::uint16_t colorId, Fixed shade) { SetItemDrawingColor(colorId, shade); }
 
+void FillViewRectsPs(const FixedPoint* corners, std::int32_t count) {
+    if (!corners || count < 1) return;
+    FillPathsPs([&] {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const FixedPoint& a = corners[2 * i];
+            const FixedPoint& b = corners[2 * i + 1];
+            const FixedPoint points[4] = {a, {a.v, b.h}, b, {b.v, a.h}};
+            for (int k = 0; k < 4; ++k) {
+                WritePathPoint(points[k]);
+                WritePsOperator(801, k == 0 ? 14 : 15, kPsLineAfter);
+            }
+            WritePsOperator(801, 92, kPsLineAfter);
+        }
+    });
+}
+
+void FillItemFrameRingPs(ItemRecord* item) {
+    const Fixed width = item->frameWidth;
+    FillItemShapePs(item, 0, &width);
+}
+
 void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
     if (!points || count < 3) return;
     FillPathsPs([&] {
@@ -516,6 +537,9 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         item->frameWidth > 0 && frameHasColour) {
         if (PrintDeviceKind() > 0 && HasDashedFrame(item)) {
             FillFramePiecesPs(item);
+        } else if (PrintDeviceKind() > 0 && item->frameKind == 1) {
+            // Bitmap, plain and two-tone frames draw themselves.
+            GetItemGeometryHooks().drawBitmapFrame(item);
         } else if (PrintDeviceKind() > 0) {
             // A plain frame: the ring between the shape and the shape
             // inset by the frame's width.

@@ -35,6 +35,11 @@ void DrawLineItemForPs(ItemRecord* item);
 // the current output colour: what the text drawing paints along a text
 // path (a rule's dashes and stripes).
 void FillViewPolygonPs(const FixedPoint* points, std::int32_t count);
+// Rectangles of view points, given as pairs of opposite corners, filled in
+// one path (the pieces of a bitmap frame).
+void FillViewRectsPs(const FixedPoint* corners, std::int32_t count);
+// A box's frame as a plain ring in the current output colour.
+void FillItemFrameRingPs(ItemRecord* item);
 
 // An item's colour for drawing, set as every drawing colour is: on a
 // PostScript page it is also written as the job's colour setting (process

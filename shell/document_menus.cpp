@@ -113,8 +113,7 @@ bool RebuildLineStyleMenu(std::int16_t slot) {
         if (slot >= 0) {
             if (DocumentRecord* record = SlotRecord(slot)) list = record->dashStyles;
         } else {
-            list = NewDefaultDashStyleList();
-            own = true;
+            own = AcquireDashStyleList(&list);
         }
         const std::int32_t count = list != kNoHandle ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;
         for (std::int32_t i = 0; i < count; i++) {
@@ -122,7 +121,7 @@ bool RebuildLineStyleMenu(std::int16_t slot) {
             AppendMenuEntry(menu, kMenuEntryOwnerDrawn, kCommandFirstLineStyle + static_cast<std::uint64_t>(i), nullptr,
                             id);
         }
-        if (own) FreeHandle(list);
+        if (own) ReleaseDashStyleList(list);
         SplitOverlongMenu(menu, 0);
     }
     gBuilt.lineStyle = Remembered(slot);

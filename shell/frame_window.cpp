@@ -7,6 +7,7 @@
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 #include "shell/document_menus.h"
+#include "shell/style_commands.h"
 #include "shell/go_to_page_dialog.h"
 #include "shell/preferences_dialogs.h"
 
@@ -16,6 +17,7 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_helpers.h"
 #include "editing/duplicate.h"
+#include "editing/frame_styles.h"
 #include "editing/edit_commands.h"
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
@@ -369,7 +371,7 @@ OwnerDrawRoutine MenuDrawingRoutine(std::uint32_t id) {
     const auto fonts = static_cast<std::uint32_t>(CountFontFamilies());
     if (id >= kFontMenuFirstId && id < kFontMenuFirstId + fonts) return DrawFontMenuItem;
     if ((id >= 2500 && id <= 2505) || (id >= 1301 && id <= 1309)) return DrawBitmapMenuItem;
-    if (id >= 2800 && id <= 11329 && !(id >= 7000 && id <= 9000) && !(id >= 9100 && id <= 11100))
+    if (id >= 2800 && id <= 11329 && !(id >= 7000 && id <= 9000) && !(id >= kCommandFirstLineStyle && id <= kCommandLastLineStyle))
         return DrawIconTextMenuItem;
     return nullptr;
 }
@@ -383,9 +385,12 @@ bool OwnerDrawnMenuItem(std::uint32_t message, sys::LParam lParam) {
     if (type != sys::kOwnerDrawMenu) return false;
     const std::uint32_t id = measure ? static_cast<sys::MeasureItemRecord*>(record)->itemId
                                      : static_cast<sys::DrawItemRecord*>(record)->itemId;
-    // Colour entries carry their colour id as item data.
+    // Colour entries carry their colour id as item data, line styles their
+    // frame style value.
     const bool colour = id >= 7000 && id <= 9000;
-    HandleOwnerDrawItem(record, colour ? 1 : 0, measure, colour ? DrawColorMenuItem : MenuDrawingRoutine(id));
+    const bool lineStyle = id >= kCommandFirstLineStyle && id <= kCommandLastLineStyle;
+    HandleOwnerDrawItem(record, colour || lineStyle ? 1 : 0, measure,
+                        colour ? DrawColorMenuItem : lineStyle ? HandleFrameStyleOwnerDraw : MenuDrawingRoutine(id));
     return true;
 }
 

@@ -40,6 +40,7 @@
 #include "print/print_job.h"
 #include "print/print_records.h"
 #include "shell/add_on_files.h"
+#include "shell/dash_style_hooks.h"
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
 #include "shell/default_names.h"
@@ -290,6 +291,7 @@ std::int16_t AppStartup() {
     InitCellLists();
     InstallColourSwatchCells();
     RegisterMarkerGlyphCells();
+    InstallDashStyleHooks();
     RegisterPrivateClipboardFormats();
     ToolTipCreate(0, 0);
     StartDialogFramework();

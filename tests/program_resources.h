@@ -4,6 +4,7 @@
 //   ASSERT_TRUE(test_resources::ReopenProgramResources());
 #pragma once
 
+#include "geometry/stroke/dash_stripe.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 
@@ -19,6 +20,13 @@ inline bool OpenProgramResourcesOnce() { return GetProgramResourceFile() != 0 ||
 inline bool ReopenProgramResources() {
     CloseAllResourceFiles();
     return OpenProgramResources();
+}
+
+// A private copy of the program's default dash and stripe list (LNDF 1),
+// opening the resources when no earlier test did.
+inline Handle DefaultDashStyles() {
+    OpenProgramResourcesOnce();
+    return NewDashStyleList(true);
 }
 
 }  // namespace test_resources

@@ -870,6 +870,7 @@ void DrawParagraphRuleLine(TextBoxRecord* box, const LineRecord& L, bool mask) {
         const bool borrowed = AcquireDashStyleList(&styles);
         const DashStyleRecord* found = rule.style != 0 ? FindDashStyleById(styles, rule.style) : nullptr;
         if (found) style = *found;
+        MakeDashStyleDrawable(&style);
         if (borrowed) ReleaseDashStyleList(styles);
         if (found && style.count >= 2 && style.kind == kDashKind) {
             constexpr int kMostDashes = 4096;

@@ -29,27 +29,12 @@ std::uint16_t MapDashStyleFromDocument(std::int16_t sourceSlot, std::int16_t des
     DashStyleRecord copy = *found;
     copy.name[sizeof copy.name - 1] = 0;
     const std::int32_t count = GetHandleSize(destination->dashStyles) / static_cast<std::int32_t>(sizeof copy);
-    std::uint16_t highest = 0;
     for (std::int32_t i = 0; i < count; i++) {
         const DashStyleRecord& other = DerefHandleAs<DashStyleRecord>(destination->dashStyles)[i];
         if (SameName(other.name, copy.name)) return other.id;
-        if (other.id != 0xFFFF && other.id > highest) highest = other.id;
     }
-    if (count >= kDashStyleListLimit - 1 || highest + 1 >= kDashStyleListLimit) return kSolidDashStyleId;
-    Handle& list = destination->dashStyles;
-    const std::int32_t size = (count + 1) * static_cast<std::int32_t>(sizeof copy);
-    bool grown = false;
-    if (list == kNoHandle) {
-        list = AllocateHandle(size);
-        grown = list != kNoHandle;
-    } else if (DerefHandle(list) == nullptr) {
-        ReallocateHandleData(list, size);
-        grown = DerefHandle(list) != nullptr;
-    } else {
-        grown = ResizeHandle(list, size);
-    }
-    if (!grown) return kSolidDashStyleId;
-    copy.id = static_cast<std::uint16_t>(highest + 1);
-    DerefHandleAs<DashStyleRecord>(list)[count] = copy;
+    if (destination->dashStyles == kNoHandle) return kSolidDashStyleId;
+    // Added to the destination's list, which gives the copy its new id.
+    if (AddDashStyle(&copy, destination->dashStyles) != 0) return kSolidDashStyleId;
     return copy.id;
 }

@@ -23,6 +23,7 @@
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
 #include "ui/menu_utilities.h"
+#include "ui/owner_drawn_menus.h"
 
 namespace {
 
@@ -945,7 +946,11 @@ std::uint32_t DrawListRows(std::int32_t item, std::uintptr_t deviceContext, cons
         if (top >= area.bottom) break;
         const Row& row = list->rows[static_cast<std::size_t>(r)];
         const sys::DrawRect rect{area.left, top, area.right, top + kListRowHeight};
-        FillWithColour(dc, rect, row.selected ? sys::kColorHighlight : sys::kColorWindow);
+        if (const sys::DrawObject brush = sys::NewSolidBrush(EntryBackground(
+                row.selected, r, CurrentItemWindow(item), row.selected ? sys::kColorHighlight : sys::kColorWindow))) {
+            sys::FillRectWithBrush(dc, rect, brush);
+            sys::DeleteDrawingObject(brush);
+        }
         const int level = sys::SaveContext(dc);
         sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
         sys::SetTextColor(dc, sys::GetSystemColor(!row.enabled     ? sys::kColorGrayText

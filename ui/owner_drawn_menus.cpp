@@ -63,8 +63,8 @@ bool Greyed(const sys::DrawItemRecord& d) {
 // rectangle left for the entry's content.
 sys::DrawRect PaintFrame(const sys::DrawItemRecord& d) {
     sys::DrawRect r{d.rect.left, d.rect.top, d.rect.right, d.rect.bottom};
-    sys::DrawObject brush =
-        sys::NewSolidBrush(sys::GetSystemColor(Selected(d) ? sys::kColorHighlight : sys::kColorMenu));
+    sys::DrawObject brush = sys::NewSolidBrush(EntryBackground(Selected(d), static_cast<std::int32_t>(d.itemId), d.item,
+                                                               Selected(d) ? sys::kColorHighlight : sys::kColorMenu));
     sys::FillRectWithBrush(d.dc, r, brush);
     sys::DeleteDrawingObject(brush);
     const sys::ColorRef ink = sys::GetSystemColor(
@@ -97,6 +97,17 @@ const OwnerDrawnMenuEntry* EntryOf(std::uint64_t id) {
 }
 
 }  // namespace
+
+namespace {
+EntryBackgroundHook gEntryBackground = nullptr;
+}  // namespace
+
+void SetEntryBackgroundHook(EntryBackgroundHook hook) { gEntryBackground = hook; }
+
+sys::ColorRef EntryBackground(bool selected, std::int32_t row, sys::WindowHandle window, int systemColour) {
+    const sys::ColorRef own = gEntryBackground ? gEntryBackground(selected, row, window) : sys::kInvalidColor;
+    return own != sys::kInvalidColor ? own : sys::GetSystemColor(systemColour);
+}
 
 int HandleOwnerDrawItem(void* record, int dataFlag, bool isMeasure, OwnerDrawRoutine routine) {
     if (!record || !routine) return 0;

@@ -55,6 +55,14 @@ OwnerDrawnMenuEntry* FindOwnerDrawnMenuEntry(std::uint32_t id);
 void ForgetOwnerDrawnMenuEntry(std::uint32_t id);
 void ForgetOwnerDrawnMenuEntries();
 
+// A display mode may give owner-drawn entries (menus, lists, combo boxes)
+// backgrounds of its own: the hook answers the colour of a row's entry in a
+// window, selected or not, or kInvalidColor for the system's.
+using EntryBackgroundHook = sys::ColorRef (*)(bool selected, std::int32_t row, sys::WindowHandle window);
+void SetEntryBackgroundHook(EntryBackgroundHook hook);
+// The background an owner-drawn entry paints: the hook's, else the system colour.
+sys::ColorRef EntryBackground(bool selected, std::int32_t row, sys::WindowHandle window, int systemColour);
+
 // The layout constants the routines share.
 constexpr std::int32_t kMenuCheckWidth = 16;   // the check mark's column
 constexpr std::int32_t kMenuTextMargin = 8;    // after the text, and between text and shortcut

@@ -227,22 +227,6 @@ std::int16_t ReadInto(DocumentTable table, std::int16_t templateId, std::int32_t
     return 0;
 }
 
-// A dash or stripe record's count says how many of its segments are used:
-// one past what its kind holds would be read beyond the record by every
-// drawing of a line in that style, so the document is refused as damaged.
-std::int16_t CheckDashRecords() {
-    const Handle list = GetDocumentTable(R->document, kTableDashes);
-    if (list == kNoHandle) return 0;
-    const std::int32_t count = GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord));
-    const auto* records = DerefHandleAs<DashStyleRecord>(list);
-    for (std::int32_t i = 0; i < count; i++) {
-        const DashStyleRecord& r = records[i];
-        if (r.kind != kDashKind && r.kind != kStripeKind) return Bad();
-        if (r.count < 0 || r.count > (r.kind == kStripeKind ? 41 : 11)) return Bad();
-    }
-    return 0;
-}
-
 // The type size, character scale and leading of every format in use are held
 // to what the program lets a user set (2 to 720 pt; 25 % to 400 %; leading
 // automatic, 0 to 1,080 pt, or -1,080 to 1,080 pt when incremental), its
@@ -2788,7 +2772,8 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = ReadHJSection();
     if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, sizeof(DashStyleRecord));
     if (!error && R->version < 64) MarkOlderDefaultDashes(d->dashStyles);
-    if (!error) error = CheckDashRecords();
+    // A dash record that fails the style check is kept as it was read and
+    // drawn solid (MakeDashStyleDrawable).
     if (!error) TranslateDefaultNames(d, DefaultNameTable::kLineStyles);
     if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, kListDefinitionSize);
     if (!error && IsVariantFile()) {

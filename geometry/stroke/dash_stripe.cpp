@@ -3,40 +3,22 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <cctype>
+
+#include "platform/resource_manager.h"
 
 namespace {
 
 constexpr Fixed kOne = 0x10000;
 constexpr Fixed kShortestSegment = 64;  // 1/1024 point: no drawn segment is shorter
 
-struct DefaultStyle {
-  uint16_t id;
-  const char* name;
-  uint8_t kind;
-  std::initializer_list<Fixed> segments;
-  Fixed patternLength;
-  uint8_t proportional;
-  uint8_t stretch;
-  uint16_t endcap;
-};
-
-const DefaultStyle kDefaults[] = {
-    {0, "Solid", kDashKind, {}, kOne, 1, 0, kButtedCap},
-    {1, "Dotted", kDashKind, {0x999A, 0x6666}, 5 * kOne, 1, 1, kButtedCap},
-    {2, "Dotted 2", kDashKind, {0xC000, 0x4000}, 4 * kOne, 1, 1, kButtedCap},
-    {3, "Dash Dot", kDashKind, {0x8BA3, 0x2E8C, 0x1746, 0x2E8C}, 11 * kOne, 1, 1, kButtedCap},
-    {4, "All Dots", kDashKind, {0, 0x10000}, 2 * kOne, 1, 1, kRoundCap},
-    {5, "Double", kStripeKind, {0x5553, 0x5553, 0x5553}, kOne, 0, 0, kButtedCap},
-    {6, "Thin-Thick", kStripeKind, {0x2AAD, 0x5553, 0x8000}, kOne, 0, 0, kButtedCap},
-    {7, "Thick-Thin", kStripeKind, {0x8000, 0x5553, 0x2AAD}, kOne, 0, 0, kButtedCap},
-    {8, "Thin-Thick-Thin", kStripeKind, {0x2000, 0x3553, 0x5553, 0x3553, 0x2000}, kOne, 0, 0, kButtedCap},
-    {9, "Thick-Thin-Thick", kStripeKind, {0x4924, 0x2495, 0x2495, 0x2495, 0x4924}, kOne, 0, 0, kButtedCap},
-    {10, "Triple", kStripeKind, {0x2AAD, 0x4000, 0x2AAD, 0x4000, 0x2AAD}, kOne, 0, 0, kButtedCap},
-};
+constexpr FourCharCode kDashStyleResource = MakeFourCharCode("LNDF");
+constexpr int16_t kDefaultDashStyles = 1;
+constexpr Fixed kValidSumTolerance = 17;
 
 DashStyleListProvider g_provider = nullptr;
-Handle g_defaultList = kNoHandle;
+DashStyleNotifier g_notifier = nullptr;
+Handle g_defaultList = kNoHandle;  // the LNDF 1 resource while borrowed
 int16_t g_defaultUses = 0;
 
 Handle CurrentDocumentList() { return g_provider ? g_provider() : kNoHandle; }
@@ -59,13 +41,26 @@ class ListScope {
 
 DashStyleRecord* Records(Handle list) { return list ? static_cast<DashStyleRecord*>(DerefHandle(list)) : nullptr; }
 
+int32_t RecordCount(Handle list) {
+  return list ? std::max<int32_t>(GetHandleSize(list), 0) / static_cast<int32_t>(sizeof(DashStyleRecord)) : 0;
+}
+
+// The segments a walk may visit: a record read from a document can claim
+// more than it holds.
+int32_t UsedSegments(const DashStyleRecord& r) { return std::clamp<int32_t>(r.count, 0, kDashStyleMaxSegments); }
+
+// Holds a damaged count to the record before a walk changes it.
+void BoundCount(DashStyleRecord* r) { r->count = static_cast<int16_t>(UsedSegments(*r)); }
+
 int64_t SegmentSum(const DashStyleRecord& r, int32_t from = 0) {
   int64_t sum = 0;
-  for (int32_t i = std::max(from, 0); i < r.count && i < kDashStyleMaxSegments; ++i) sum += r.segments[i];
+  for (int32_t i = std::max(from, 0); i < UsedSegments(r); ++i) sum += r.segments[i];
   return sum;
 }
 
 void RemoveSegments(DashStyleRecord* r, int32_t at, int32_t n) {
+  BoundCount(r);
+  if (at < 0 || at >= r->count) return;
   n = std::min<int32_t>(n, r->count - at);
   if (n <= 0) return;
   std::memmove(&r->segments[at], &r->segments[at + n], sizeof(Fixed) * (kDashStyleMaxSegments - at - n));
@@ -74,7 +69,54 @@ void RemoveSegments(DashStyleRecord* r, int32_t at, int32_t n) {
 }
 
 void ClearUnusedSegments(DashStyleRecord* r) {
-  for (int32_t i = std::max<int32_t>(r->count, 0); i < kDashStyleMaxSegments; ++i) r->segments[i] = 0;
+  for (int32_t i = UsedSegments(*r); i < kDashStyleMaxSegments; ++i) r->segments[i] = 0;
+}
+
+// The system's word order: letters compared without case first, hyphens and
+// apostrophes weighed only when all else is equal, then lower case before
+// upper case.
+int CompareNames(const char* a, const char* b) {
+  auto primary = [](const char* s, size_t* i) -> int {
+    while (s[*i] == '-' || s[*i] == '\'') ++*i;
+    return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(s[*i])));
+  };
+  size_t i = 0, j = 0;
+  for (;;) {
+    int x = primary(a, &i), y = primary(b, &j);
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) break;
+    ++i, ++j;
+  }
+  for (i = 0; a[i] && b[i]; ++i) {
+    bool lowerA = std::islower(static_cast<unsigned char>(a[i])), lowerB = std::islower(static_cast<unsigned char>(b[i]));
+    if (std::tolower(static_cast<unsigned char>(a[i])) == std::tolower(static_cast<unsigned char>(b[i])) &&
+        lowerA != lowerB)
+      return lowerA ? -1 : 1;
+  }
+  int c = std::strcmp(a, b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// Dashes before stripes, then by name.
+int CompareStyles(const DashStyleRecord& a, const DashStyleRecord& b) {
+  if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+  char x[sizeof a.name], y[sizeof b.name];
+  std::memcpy(x, a.name, sizeof x);
+  std::memcpy(y, b.name, sizeof y);
+  x[sizeof x - 1] = y[sizeof y - 1] = 0;
+  return CompareNames(x, y);
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+  for (size_t i = 0; i < sizeof(DashStyleRecord::name); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (a[i] == 0) return true;
+  }
+  return true;
+}
+
+void Announce(Handle given, Handle list) {
+  if (!given && g_notifier) g_notifier(list);
 }
 
 Fixed ClampFixed(int64_t v) {
@@ -83,24 +125,33 @@ Fixed ClampFixed(int64_t v) {
 
 }  // namespace
 
-Handle NewDefaultDashStyleList() {
-  constexpr int32_t n = sizeof(kDefaults) / sizeof(kDefaults[0]);
-  Handle list = AllocateHandleClear(n * static_cast<int32_t>(sizeof(DashStyleRecord)));
+Handle NewDashStyleList(bool fromFactoryDefaults) {
+  if (fromFactoryDefaults) {
+    // The program's own copy: neither the preferences file nor the
+    // interface language module may stand in for it.
+    const int16_t saved = GetCurrentResourceFile();
+    const int16_t program = GetProgramResourceFile();
+    if (program == 0) return kNoHandle;
+    SetCurrentResourceFile(program);
+    const Handle resource = LookUpResource(kDashStyleResource, kDefaultDashStyles, nullptr,
+                                           kLookUpById | kLookUpCurrentOnly);
+    SetCurrentResourceFile(saved);
+    if (!resource || !DerefHandle(resource)) return kNoHandle;
+    Handle copy = kNoHandle;
+    CopyBytesToNewHandle(DerefHandle(resource), &copy, RecordCount(resource) * static_cast<int32_t>(sizeof(DashStyleRecord)));
+    return copy;
+  }
+  ListScope scope(kNoHandle);
+  const DashStyleRecord* solid = RecordCount(scope.list()) > 0 ? Records(scope.list()) : nullptr;
+  Handle list = AllocateHandleClear(static_cast<int32_t>(sizeof(DashStyleRecord)));
   if (!list) return kNoHandle;
-  DashStyleRecord* r = Records(list);
-  for (int32_t i = 0; i < n; ++i) {
-    const DefaultStyle& d = kDefaults[i];
-    r[i].id = d.id;
-    r[i].kind = d.kind;
-    r[i].count = static_cast<int16_t>(d.segments.size());
-    int32_t k = 0;
-    for (Fixed s : d.segments) r[i].segments[k++] = s;
-    r[i].proportional = d.proportional;
-    r[i].stretchToCorners = d.stretch;
-    std::strncpy(r[i].name, d.name, sizeof(r[i].name) - 1);
-    r[i].patternLength = d.patternLength;
-    r[i].miterStyle = kMiterJoin;
-    r[i].endcapStyle = d.endcap;
+  if (solid) {
+    *Records(list) = *solid;
+  } else {
+    DashStyleRecord* r = Records(list);
+    std::strcpy(r->name, "Solid");
+    r->patternLength = kOne;
+    r->proportional = 1;
   }
   return list;
 }
@@ -119,9 +170,12 @@ bool AcquireDashStyleList(Handle* list) {
     *list = document;
     return false;
   }
-  if (!g_defaultList) g_defaultList = NewDefaultDashStyleList();
+  // The preferences file's copy wins over the program's.
+  if (!g_defaultList) g_defaultList = LoadResourceByType(kDashStyleResource, kDefaultDashStyles);
+  if (g_defaultList && !DerefHandle(g_defaultList)) ReloadResourceData(g_defaultList);
+  if (g_defaultList && !DerefHandle(g_defaultList)) g_defaultList = kNoHandle;
   *list = g_defaultList;
-  if (!g_defaultList) return false;  // nothing borrowed: memory ran out
+  if (!g_defaultList) return false;  // nothing borrowed: no resource
   ++g_defaultUses;
   return true;
 }
@@ -134,7 +188,7 @@ void ReleaseDashStyleList(Handle list) {
   }
   if (list != g_defaultList || g_defaultUses <= 0) return;
   if (--g_defaultUses == 0) {
-    FreeHandle(g_defaultList);
+    ReleaseResourceHandle(g_defaultList);
     g_defaultList = kNoHandle;
   }
 }
@@ -142,9 +196,8 @@ void ReleaseDashStyleList(Handle list) {
 int16_t DefaultDashStyleListUseCount() { return g_defaultUses; }
 
 DashStyleRecord* FindDashStyleById(Handle list, uint16_t id) {
-  if (!list) return nullptr;
-  int32_t n = std::max<int32_t>(GetHandleSize(list), 0) / static_cast<int32_t>(sizeof(DashStyleRecord));
-  DashStyleRecord* r = Records(list);
+  int32_t n = RecordCount(list);
+  DashStyleRecord* r = n > 0 ? Records(list) : nullptr;
   for (int32_t i = 0; i < n; ++i)
     if (r[i].id == id) return &r[i];
   return nullptr;
@@ -166,15 +219,168 @@ bool GetDashStyleAt(int32_t index, DashStyleRecord* out, Handle list) {
 }
 
 bool IsDashStyleValid(const DashStyleRecord& r) {
-  if (r.count < 0) return false;
+  if (r.count < 0 || (r.kind != kDashKind && r.kind != kStripeKind)) return false;
   if (r.count > (r.kind == kStripeKind ? 41 : 11)) return false;
   if (r.count == 0) return true;
   int64_t sum = SegmentSum(r);
   if (r.kind == kDashKind && !r.proportional) {
     int64_t off = std::llabs(sum - r.patternLength);
-    return off < 17 || off <= r.patternLength / 4096;
+    return off < kValidSumTolerance || off <= r.patternLength / 4096;
   }
-  return std::llabs(sum - kOne) < 17;
+  return std::llabs(sum - kOne) < kValidSumTolerance;
+}
+
+void MakeDashStyleDrawable(DashStyleRecord* r) {
+  if (IsDashStyleValid(*r)) return;
+  if (r->kind != kStripeKind) r->kind = kDashKind;
+  r->count = 0;
+  std::fill(std::begin(r->segments), std::end(r->segments), 0);
+}
+
+bool FindDashStyleByName(const char* name, DashStyleRecord* out, Handle list) {
+  ListScope scope(list);
+  if (!name) return false;
+  const int32_t n = RecordCount(scope.list());
+  const DashStyleRecord* r = n > 0 ? Records(scope.list()) : nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!SameNameIgnoringCase(r[i].name, name)) continue;
+    if (out) *out = r[i];
+    return true;
+  }
+  return false;
+}
+
+void SetDashStyleNotifier(DashStyleNotifier notifier) { g_notifier = notifier; }
+
+void AssignNewDashStyleId(Handle list, DashStyleRecord* record) {
+  const int32_t n = RecordCount(list);
+  const DashStyleRecord* r = n > 0 ? Records(list) : nullptr;
+  for (int32_t id = n + 1; id >= 0; --id) {
+    bool used = false;
+    for (int32_t i = 0; i < n && !used; ++i) used = r[i].id == id;
+    if (!used) {
+      record->id = static_cast<uint16_t>(id);
+      return;
+    }
+  }
+}
+
+int16_t InsertDashStyleSorted(Handle list, const DashStyleRecord& record, uint16_t oldIndex, int16_t count,
+                              int16_t growBy) {
+  const bool isNew = oldIndex == 0xFFFF;
+  const int32_t held = RecordCount(list);
+  count = static_cast<int16_t>(std::clamp<int32_t>(count, 0, held));
+  if (!isNew && oldIndex >= count) return -1;
+  if (isNew && count >= held) {
+    const int32_t wanted = count + std::max<int16_t>(growBy, 1);
+    if (!ResizeHandle(list, wanted * static_cast<int32_t>(sizeof(DashStyleRecord)))) return -1;
+  }
+  DashStyleRecord stored = record;
+  if (isNew) stored.added = 1;
+  DashStyleRecord* r = Records(list);
+  // The list without the moved record, then the first place that sorts after it.
+  if (!isNew) {
+    std::memmove(&r[oldIndex], &r[oldIndex + 1], sizeof(DashStyleRecord) * (count - oldIndex - 1));
+    --count;
+  }
+  int32_t at = 0;
+  while (at < count) {
+    const int c = CompareStyles(r[at], stored);
+    if (c > 0 || (c == 0 && r[at].id == stored.id)) break;
+    ++at;
+  }
+  std::memmove(&r[at + 1], &r[at], sizeof(DashStyleRecord) * (count - at));
+  r[at] = stored;
+  return static_cast<int16_t>(at);
+}
+
+void SortDashStyles(Handle list) {
+  const int32_t n = RecordCount(list);
+  DashStyleRecord* r = n > 0 ? Records(list) : nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t smallest = i;
+    for (int32_t j = i + 1; j < n; ++j)
+      if (CompareStyles(r[j], r[smallest]) < 0) smallest = j;
+    if (smallest != i) std::swap(r[i], r[smallest]);
+  }
+}
+
+int16_t AddDashStyle(DashStyleRecord* record, Handle list) {
+  if (!record || !IsDashStyleValid(*record)) return -1;
+  ListScope scope(list);
+  if (!scope.list()) return -1;
+  const int32_t n = RecordCount(scope.list());
+  if (n >= kDashStyleListLimit) return kDashStyleListFull;
+  DashStyleRecord stored = *record;
+  stored.name[sizeof stored.name - 1] = 0;
+  AssignNewDashStyleId(scope.list(), &stored);
+  const int16_t at = InsertDashStyleSorted(scope.list(), stored, 0xFFFF, static_cast<int16_t>(n), 1);
+  if (at < 0) return -1;
+  *record = Records(scope.list())[at];
+  Announce(list, scope.list());
+  return 0;
+}
+
+bool DeleteDashStyle(uint16_t id, Handle list) {
+  if (id == kSolidDashStyleId) return false;
+  ListScope scope(list);
+  const int32_t n = RecordCount(scope.list());
+  DashStyleRecord* found = FindDashStyleById(scope.list(), id);
+  if (!found) return false;
+  DashStyleRecord* r = Records(scope.list());
+  const int32_t at = static_cast<int32_t>(found - r);
+  std::memmove(&r[at], &r[at + 1], sizeof(DashStyleRecord) * (n - at - 1));
+  ResizeHandle(scope.list(), (n - 1) * static_cast<int32_t>(sizeof(DashStyleRecord)));
+  Announce(list, scope.list());
+  return true;
+}
+
+bool ReplaceDashStyle(uint16_t id, const DashStyleRecord& record, Handle list) {
+  if (id == kSolidDashStyleId) return false;
+  ListScope scope(list);
+  DashStyleRecord* found = FindDashStyleById(scope.list(), id);
+  if (!found) return false;
+  const auto at = static_cast<uint16_t>(found - Records(scope.list()));
+  DashStyleRecord stored = record;
+  stored.id = id;
+  stored.name[sizeof stored.name - 1] = 0;
+  *found = stored;
+  InsertDashStyleSorted(scope.list(), stored, at, static_cast<int16_t>(RecordCount(scope.list())), 0);
+  Announce(list, scope.list());
+  return true;
+}
+
+void RemoveZeroSegments(DashStyleRecord* r) {
+  BoundCount(r);
+  int32_t zeros = 0;
+  int32_t i = 0;
+  while (i < r->count) {
+    if (r->segments[i] != 0) {
+      zeros = 0;
+      ++i;
+      continue;
+    }
+    ++zeros;
+    if (zeros == 2) {
+      // A zero ink part and a zero gap together draw nothing.
+      RemoveSegments(r, i - 1, 2);
+      zeros = 0;
+      i = std::max(i - 1, 0);
+      continue;
+    }
+    const bool followedByZero = i + 1 < r->count && r->segments[i + 1] == 0;
+    if (!followedByZero && i > 0 && i + 1 < r->count && r->endcapStyle == kButtedCap) {
+      // A butted zero is no dot: its neighbours join.
+      r->segments[i + 1] += r->segments[i - 1];
+      RemoveSegments(r, i - 1, 2);
+      zeros = 0;
+      i = std::max(i - 1, 0);
+      continue;
+    }
+    ++i;
+  }
+  if (r->count == 1) r->count = 0;
+  ClearUnusedSegments(r);
 }
 
 Fixed GetDashSegmentLength(const DashStyleRecord& r, int32_t index, Fixed width) {
@@ -185,6 +391,7 @@ Fixed GetDashSegmentLength(const DashStyleRecord& r, int32_t index, Fixed width)
 }
 
 void CloseNarrowDashGaps(DashStyleRecord* r, Fixed width, Fixed scale) {
+  BoundCount(r);
   if (r->endcapStyle == kButtedCap || r->kind != kDashKind || scale <= 0) return;
   Fixed pixels = FixedMultiply(width, scale);
   Fixed t = std::max(pixels, kOne);
@@ -209,6 +416,7 @@ void CloseNarrowDashGaps(DashStyleRecord* r, Fixed width, Fixed scale) {
 }
 
 void FitDashStyleToPixels(DashStyleRecord* r, Fixed width, Fixed scale) {
+  BoundCount(r);
   if (r->stretchToCorners) return;
   bool stripe = r->kind == kStripeKind;
   bool prop = r->proportional || stripe;
@@ -280,6 +488,7 @@ void FitDashStyleToPixels(DashStyleRecord* r, Fixed width, Fixed scale) {
 }
 
 void StretchDashStyle(DashStyleRecord* r, Fixed spare, Fixed width) {
+  BoundCount(r);
   if (r->proportional) {
     if (width > 0) r->patternLength = ClampFixed(int64_t{r->patternLength} + FixedDivide(spare, width));
     return;
@@ -293,6 +502,7 @@ void StretchDashStyle(DashStyleRecord* r, Fixed spare, Fixed width) {
 
 void FitDashStyleToLength(DashStyleRecord* r, Fixed pathLength, Fixed width, int16_t startSegment,
                           int32_t* drawnSegments) {
+  BoundCount(r);
   if (drawnSegments) *drawnSegments = r->count;
   if (r->kind != kDashKind || r->id == kSolidDashStyleId || r->count < 2 || r->patternLength <= 0) return;
   startSegment = static_cast<int16_t>(std::clamp<int32_t>(startSegment, 0, r->count - 1));
@@ -319,7 +529,7 @@ bool IsDotPattern(const DashStyleRecord* r, Fixed width) {
   if (!r || r->kind == kStripeKind || r->endcapStyle != kRoundCap) return false;
   if (r->count < 1) return true;
   Fixed limit = static_cast<Fixed>(int64_t{width} * 4000 / 65536);
-  for (int32_t i = 0; i < r->count; i += 2)
+  for (int32_t i = 0; i < UsedSegments(*r); i += 2)
     if (r->segments[i] > limit) return false;
   return true;
 }

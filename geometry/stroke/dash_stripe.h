@@ -48,17 +48,22 @@ constexpr uint16_t kStretchToCornersCap = 3;  // drawn like a round cap
 constexpr uint16_t kSolidDashStyleId = 0;
 constexpr int32_t kDashStyleListLimit = 2000;
 
+constexpr int16_t kDashStyleListFull = 152;  // the message that the list holds its most
+
 // Lists: a handle holding an array of records (size / 252 of them).
-// The program's own default list of 11 styles; 0 when memory runs out.
-Handle NewDefaultDashStyleList();
+// fromFactoryDefaults: a private copy of the program's own LNDF 1 (the
+// preferences file's copy is passed by); otherwise a new list holding only
+// record 0 of the current list. 0 when it cannot be made.
+Handle NewDashStyleList(bool fromFactoryDefaults);
 int16_t CountDashStyles(Handle list);
 
 // The current document's list comes from this provider (none without a
 // document); the document layer installs it.
 using DashStyleListProvider = Handle (*)();
 void SetDashStyleListProvider(DashStyleListProvider provider);
-// With a current document, its list (false). Otherwise the default list is
-// borrowed (true) and must be given back with ReleaseDashStyleList.
+// With a current document, its list (false). Otherwise the default list,
+// LNDF 1 as the resource chain finds it, is borrowed (true) and must be
+// given back with ReleaseDashStyleList.
 bool AcquireDashStyleList(Handle* list);
 void ReleaseDashStyleList(Handle list);
 int16_t DefaultDashStyleListUseCount();
@@ -69,6 +74,35 @@ DashStyleRecord* FindDashStyleById(Handle list, uint16_t id);
 bool GetDashStyle(uint16_t id, DashStyleRecord* out, Handle list);
 bool GetDashStyleAt(int32_t index, DashStyleRecord* out, Handle list);
 bool IsDashStyleValid(const DashStyleRecord& record);
+// A record as drawing takes it: one that fails IsDashStyleValid (a
+// document's, with a count beyond its kind or segments that do not add up)
+// is drawn solid.
+void MakeDashStyleDrawable(DashStyleRecord* record);
+// The first record whose name equals name without regard to case.
+bool FindDashStyleByName(const char* name, DashStyleRecord* out, Handle list);
+
+// Edits. Without a list argument the current list is changed and the change
+// announced through the notifier (installed by the editing layer).
+using DashStyleNotifier = void (*)(Handle list);
+void SetDashStyleNotifier(DashStyleNotifier notifier);
+// 0; -1 for an invalid record; kDashStyleListFull at 2000 records. The
+// record receives its new id (and the stored form).
+int16_t AddDashStyle(DashStyleRecord* record, Handle list);
+// False for Solid (id 0) and for an unknown id.
+bool DeleteDashStyle(uint16_t id, Handle list);
+bool ReplaceDashStyle(uint16_t id, const DashStyleRecord& record, Handle list);
+// The largest id in 0..count+1 that no record of the list carries.
+void AssignNewDashStyleId(Handle list, DashStyleRecord* record);
+// Dashes before stripes, then by name in the system's word order. oldIndex
+// 0xFFFF stores a new record (marked added; the handle grows to count +
+// growBy records when full); otherwise the record at oldIndex moves to its
+// place. Answers the record's index, -1 when it could not be stored.
+int16_t InsertDashStyleSorted(Handle list, const DashStyleRecord& record, uint16_t oldIndex, int16_t count,
+                              int16_t growBy);
+void SortDashStyles(Handle list);
+// Applied to an edited record before it is stored: zero ink and gap pairs
+// go, a butted single zero joins its neighbours; one segment left is solid.
+void RemoveZeroSegments(DashStyleRecord* record);
 
 // Pattern geometry. Widths and lengths are in points; scale is the view
 // scale (1.0 without a document window).

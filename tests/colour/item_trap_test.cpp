@@ -35,6 +35,8 @@ struct ItemTrapTest : ModelTest {
         ASSERT_GE(NewDocument(false), 0);
         spread = AppendDocumentSpread();
         if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+        // Frames are trapped by the document's dashes and stripes.
+        if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
         list = CurrentDocument->colorList;
         SetPreferences(0xF333, 0, kAuto, kAuto, 0x000F);
     }

@@ -2,6 +2,7 @@
 // International English module and back through Edit > Program Language, the menus, a shown palette and the
 // string lists follow the language, modules hear callbacks 6 and 7, the
 // choice is stored, and the text filters modules registered survive.
+#include "tests/program_resources.h"
 #include "program_fixture.h"
 
 #include <cstring>
@@ -283,7 +284,7 @@ TEST_F(LanguageSwitchRun, OpenDocumentsTakeTheNewNames) {
         DocumentRecord* document = IsDocumentSlotInUse(0) ? GetDocumentRecord(0) : nullptr;
         opened = document != nullptr;
         if (document != nullptr) {
-            Handle dashes = NewDefaultDashStyleList();
+            Handle dashes = test_resources::DefaultDashStyles();
             std::strcpy(FindDashStyleById(dashes, 1)->name, "Gepunktet");
             FindDashStyleById(dashes, 3)->added = 1;
             std::strcpy(FindDashStyleById(dashes, 3)->name, "Mine");

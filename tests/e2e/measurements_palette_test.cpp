@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "../editing/path_edit_fixture.h"
 #include "editing/current_tool.h"
 #include "editing/edit_commands.h"
@@ -1628,7 +1629,7 @@ TEST_F(MeasurementsPaletteTest, ALineShowsItsStyleAndArrowheadsAndTheListsSetThe
     steps.push_back([&] {
         // The document's own dashes and stripes (a new one has none yet).
         if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
-        CurrentDocument->dashStyles = NewDefaultDashStyleList();
+        CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
         // A square picture box first: its angle and radius are 0, as the
         // line's mode and style are.
         AddBox(kItemPictureBox, kShapeRectangle);
@@ -2188,7 +2189,7 @@ TEST_F(MeasurementsPaletteTest, EveryFieldButtonAndListIsUndoneRedoneAndUndoneAg
     NewDocumentSteps(steps);
     steps.push_back([&] {
         if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
-        CurrentDocument->dashStyles = NewDefaultDashStyleList();
+        CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
         SpreadRecord* spread = GetSpreadByIndex(1);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
         const double t = D(page.top), l = D(page.left);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "editing/current_tool.h"
 #include "editing/edit_commands.h"
 #include "editing/measurements.h"
@@ -216,7 +217,7 @@ TEST_F(MenuCommandsTest, EveryMenuEntryHasAHandlerAndTheUnbuiltOnesBeep) {
                 EXPECT_TRUE(HasCommandHandler(id)) << "menu entry " << id << " does nothing";
 
         const std::uint16_t notBuilt[] = {110, 111,  112,  113,  116,  206,  210,  211,  212,  218,
-                                          220,  221,  222,  224,  306,  307,  308,  309,  314,
+                                          220,  221,  224,  306,  307,  308,  309,  314,
                                           315, 316,  317,  405,  1201, 2101, 2201, 2302, 2303};
         TextBoxRecord* box = TypeIntoAutomaticBox();
         ASSERT_NE(box, nullptr);
@@ -612,7 +613,7 @@ TEST_F(MenuCommandsTest, LineStyleEntriesGiveTheLineTheirDashOrStripe) {
         // Without the defaults of a preferences file the document starts with none.
         if (CountDashStyles(CurrentDocument->dashStyles) < 2) {
             if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
-            CurrentDocument->dashStyles = NewDefaultDashStyleList();
+            CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
         }
         const Handle list = CurrentDocument->dashStyles;
         const std::int32_t count = list ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;

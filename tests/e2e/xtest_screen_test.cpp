@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "editing/current_tool.h"
 #include "editing/undo_state.h"
 #include "geometry/items/view_scale.h"
@@ -1584,7 +1585,7 @@ TEST_F(XtestScreen, TheMeasurementsPalettesLineStyleListSetsTheLine) {
     steps.push_back({"a line on the page, selected", [&] {
                          ScrollToPage(-1);
                          if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
-                         CurrentDocument->dashStyles = NewDefaultDashStyleList();
+                         CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
                          SpreadRecord* spread = GetSpreadByIndex(1);
                          const FixedRect page = GetPageEntry(spread, 0)->rect;
                          line = AllocItemRecord(kItemPlain, true);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "editing/dash_sample.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "platform/memory.h"
@@ -60,7 +61,7 @@ int BlackRuns(const std::string& line) {
 
 DashStyleRecord DefaultStyle(const char* name) {
     DashStyleRecord found{};
-    const Handle list = NewDefaultDashStyleList();
+    const Handle list = test_resources::DefaultDashStyles();
     for (int i = 0; i < CountDashStyles(list); ++i) {
         DashStyleRecord record{};
         if (GetDashStyleAt(i, &record, list) && std::string(record.name) == name) found = record;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "colour/colour_entries.h"
 #include "document_folder_fixture.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -863,36 +864,50 @@ TEST_F(DocumentFileTest, AnAutomaticTextBoxBeyondTheMasterPageTableIsRefused) {
 
 // A dash record's count reaches into its segments: a count beyond what its
 // kind holds, or a kind that is neither, makes the document damaged.
-TEST_F(DocumentFileTest, DashRecordsWhoseCountsLeaveTheirSegmentsAreRefused) {
+// A dash record that fails the style check (a count beyond what its kind
+// holds, segments that do not add up, an unknown kind) opens as it was
+// stored and is drawn solid.
+TEST_F(DocumentFileTest, DashRecordsThatFailTheStyleCheckOpenAndDrawSolid) {
     struct Case {
         std::uint8_t kind;
         std::int16_t count;
-        std::int16_t result;
+        Fixed firstSegment;
+        bool drawnAsStored;
     };
-    const Case cases[] = {{kDashKind, 11, 0},  {kDashKind, 12, kErrorBadFileFormat},
-                          {kStripeKind, 41, 0}, {kStripeKind, 43, kErrorBadFileFormat},
-                          {kDashKind, -1, kErrorBadFileFormat}, {7, 2, kErrorBadFileFormat}};
+    const Case cases[] = {{kDashKind, 2, 0x999A, true},    {kDashKind, 12, 0x999A, false},
+                          {kStripeKind, 43, 0x999A, false}, {kDashKind, -1, 0x999A, false},
+                          {7, 2, 0x999A, false},            {kDashKind, 2, 0x7FFF0000, false},
+                          {kDashKind, 32767, 0x999A, false}};
+    int n = 0;
     for (const Case& c : cases) {
         const std::int16_t slot = RichDocument();
         DocumentRecord* d = GetDocumentRecord(slot);
-        const Handle list = NewDefaultDashStyleList();
+        const Handle list = test_resources::DefaultDashStyles();
         ASSERT_NE(list, kNoHandle);
         DashStyleRecord& r = DerefHandleAs<DashStyleRecord>(list)[1];
         r.kind = c.kind;
         r.count = c.count;
+        r.segments[0] = c.firstSegment;
+        ++n;
+        std::memset(r.name, 'n', sizeof r.name);  // no end within the record
+        const std::vector<std::uint8_t> stored(DerefHandleAs<std::uint8_t>(list),
+                                               DerefHandleAs<std::uint8_t>(list) + GetHandleSize(list));
         Handle old = GetDocumentTable(d, kTableDashes);
         SetDocumentTable(d, kTableDashes, list);
         if (old != kNoHandle) FreeHandle(old);
-        const std::string name = "dash" + std::to_string(c.kind) + "_" + std::to_string(c.count) + ".zvd";
+        const std::string name = "dash" + std::to_string(n) + ".zvd";
         ASSERT_EQ(Save(slot, Path(name)), 0);
-        const std::int32_t open = OpenDocuments();
         std::int16_t error = 0;
         const std::int16_t reread = Open(Path(name), &error);
-        EXPECT_EQ(error, c.result) << int(c.kind) << " " << c.count;
-        if (c.result) {
-            EXPECT_EQ(reread, -1);
-            EXPECT_EQ(OpenDocuments(), open);
-        }
+        ASSERT_EQ(error, 0) << int(c.kind) << " " << c.count;
+        ASSERT_GE(reread, 0);
+        const Handle read = GetDocumentTable(GetDocumentRecord(reread), kTableDashes);
+        ASSERT_EQ(GetHandleSize(read), static_cast<std::int32_t>(stored.size()));
+        EXPECT_EQ(std::memcmp(DerefHandle(read), stored.data(), stored.size()), 0) << "kept as stored";
+        DashStyleRecord drawn = DerefHandleAs<DashStyleRecord>(read)[1];
+        MakeDashStyleDrawable(&drawn);
+        EXPECT_EQ(drawn.count, c.drawnAsStored ? c.count : 0) << int(c.kind) << " " << c.count;
+        EXPECT_LE(drawn.kind, kStripeKind);
     }
 }
 

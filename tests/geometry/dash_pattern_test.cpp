@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/stroke/dash_pattern.h"
 #include "path_test_support.h"
@@ -11,7 +12,7 @@
 namespace {
 
 DashStyleRecord Dotted() {
-  Handle list = NewDefaultDashStyleList();
+  Handle list = test_resources::DefaultDashStyles();
   DashStyleRecord r{};
   GetDashStyle(1, &r, list);
   FreeHandle(list);
@@ -202,7 +203,7 @@ TEST(DashPattern, PieceShorterThanAThousandthOfAPointIsWithdrawn) {
 
 TEST(DashPattern, SolidStyleCopiesTheSubPath) {
   Handle line = Line(Pt(40));
-  Handle list = NewDefaultDashStyleList();
+  Handle list = test_resources::DefaultDashStyles();
   DashStyleRecord solid{};
   GetDashStyle(0, &solid, list);
   Handle out = DashInto(line, solid, Pt(1));

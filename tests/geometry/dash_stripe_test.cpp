@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "tests/program_resources.h"
 #include "geometry/stroke/dash_stripe.h"
 
 namespace {
@@ -10,7 +14,7 @@ constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0);
 
 class DashStyles : public ::testing::Test {
  protected:
-  void SetUp() override { list_ = NewDefaultDashStyleList(); }
+  void SetUp() override { list_ = test_resources::DefaultDashStyles(); }
   void TearDown() override { FreeHandle(list_); }
   DashStyleRecord Style(uint16_t id) {
     DashStyleRecord r{};
@@ -169,6 +173,7 @@ TEST_F(DashStyles, DotPatterns) {
 Handle g_documentList = kNoHandle;
 
 TEST(DashStyleLists, BorrowingTheDefaultList) {
+  ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
   Handle list = kNoHandle;
   ASSERT_TRUE(AcquireDashStyleList(&list));
   EXPECT_EQ(DefaultDashStyleListUseCount(), 1);
@@ -180,13 +185,160 @@ TEST(DashStyleLists, BorrowingTheDefaultList) {
   ReleaseDashStyleList(list);
   EXPECT_EQ(DefaultDashStyleListUseCount(), 0);
 
-  g_documentList = NewDefaultDashStyleList();
+  g_documentList = test_resources::DefaultDashStyles();
   SetDashStyleListProvider([] { return g_documentList; });
   EXPECT_FALSE(AcquireDashStyleList(&list));
   EXPECT_EQ(list, g_documentList);
   EXPECT_EQ(DefaultDashStyleListUseCount(), 0);
   SetDashStyleListProvider(nullptr);
   FreeHandle(g_documentList);
+}
+
+std::vector<uint8_t> Bytes(Handle list) {
+  const auto* p = static_cast<const uint8_t*>(DerefHandle(list));
+  return std::vector<uint8_t>(p, p + GetHandleSize(list));
+}
+
+DashStyleRecord Stripe(const char* name, std::initializer_list<Fixed> segments) {
+  DashStyleRecord r{};
+  r.kind = kStripeKind;
+  for (Fixed s : segments) r.segments[r.count++] = s;
+  std::strcpy(r.name, name);
+  r.patternLength = Pt(1);
+  return r;
+}
+
+TEST_F(DashStyles, AddingGivesANewIdAndSortedPlace) {
+  DashStyleRecord r = Stripe("Quad", {Pt(0.25), Pt(0.25), Pt(0.25), Pt(0.25)});
+  r.id = 0xFFFF;
+  ASSERT_EQ(AddDashStyle(&r, list_), 0);
+  // Ids 0-10 are taken: the largest free one of 0..count+1 is 12.
+  EXPECT_EQ(r.id, 12);
+  EXPECT_EQ(r.added, 1);
+  ASSERT_EQ(CountDashStyles(list_), 12);
+  DashStyleRecord at{};
+  // Among the stripes by name: Double, Quad, Thick-Thin ...
+  ASSERT_TRUE(GetDashStyleAt(6, &at, list_));
+  EXPECT_STREQ(at.name, "Quad");
+  DashStyleRecord found{};
+  EXPECT_TRUE(FindDashStyleByName("QUAD", &found, list_));
+  EXPECT_EQ(found.id, 12);
+
+  // An invalid record changes nothing.
+  const std::vector<uint8_t> before = Bytes(list_);
+  DashStyleRecord bad = Stripe("Bad", {Pt(0.5)});
+  EXPECT_EQ(AddDashStyle(&bad, list_), -1);
+  EXPECT_EQ(Bytes(list_), before);
+}
+
+TEST_F(DashStyles, AssigningIdsOnTheDefaults) {
+  DashStyleRecord r{};
+  AssignNewDashStyleId(list_, &r);
+  EXPECT_EQ(r.id, 12);
+  ASSERT_TRUE(DeleteDashStyle(3, list_));
+  AssignNewDashStyleId(list_, &r);
+  EXPECT_EQ(r.id, 11);  // 0..count+1 is now 0..11
+}
+
+TEST_F(DashStyles, AFullListRefusesAndStaysAsItWas) {
+  ASSERT_TRUE(ResizeHandle(list_, kDashStyleListLimit * static_cast<int32_t>(sizeof(DashStyleRecord))));
+  auto* records = static_cast<DashStyleRecord*>(DerefHandle(list_));
+  for (int i = 11; i < kDashStyleListLimit; ++i) {
+    records[i] = records[5];
+    records[i].id = static_cast<uint16_t>(i);
+  }
+  const std::vector<uint8_t> before = Bytes(list_);
+  DashStyleRecord r = Stripe("One more", {Pt(1)});
+  EXPECT_EQ(AddDashStyle(&r, list_), kDashStyleListFull);
+  EXPECT_EQ(Bytes(list_), before);
+}
+
+TEST_F(DashStyles, DeletingAndReplacing) {
+  EXPECT_FALSE(DeleteDashStyle(0, list_));
+  EXPECT_FALSE(DeleteDashStyle(40, list_));
+  EXPECT_FALSE(ReplaceDashStyle(0, Style(1), list_));
+  EXPECT_FALSE(ReplaceDashStyle(40, Style(1), list_));
+  ASSERT_TRUE(DeleteDashStyle(1, list_));
+  EXPECT_EQ(CountDashStyles(list_), 10);
+  EXPECT_EQ(FindDashStyleById(list_, 1), nullptr);
+  // A renamed style moves to its sorted place and keeps its id.
+  DashStyleRecord renamed = Style(10);
+  std::strcpy(renamed.name, "Awning");
+  ASSERT_TRUE(ReplaceDashStyle(10, renamed, list_));
+  DashStyleRecord first{};
+  ASSERT_TRUE(GetDashStyleAt(4, &first, list_));  // Solid, Dotted 2, Dash Dot, All Dots, then stripes
+  EXPECT_STREQ(first.name, "Awning");
+  EXPECT_EQ(first.id, 10);
+  EXPECT_EQ(CountDashStyles(list_), 10);
+}
+
+TEST_F(DashStyles, SortingKeepsIdsAndPutsDashesFirst) {
+  SortDashStyles(list_);
+  const int n = CountDashStyles(list_);
+  ASSERT_EQ(n, 11);
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) {
+    DashStyleRecord r{};
+    ASSERT_TRUE(GetDashStyleAt(i, &r, list_));
+    names.push_back(r.name);
+    EXPECT_EQ(r.kind, i < 5 ? kDashKind : kStripeKind) << r.name;
+    EXPECT_EQ(Style(r.id).kind, r.kind);
+    EXPECT_STREQ(Style(r.id).name, r.name);  // the id still names the same record
+  }
+  const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
+  EXPECT_LT(at("Dotted"), at("Dotted 2"));
+  EXPECT_LT(at("All Dots"), at("Dash Dot"));
+  EXPECT_LT(at("Thick-Thin"), at("Thick-Thin-Thick"));
+}
+
+TEST(DashStyleEdits, RemovingZeroSegments) {
+  struct Case {
+    const char* name;
+    uint16_t cap;
+    std::vector<Fixed> in, out;
+  } cases[] = {
+      {"a round dot stays", kRoundCap, {0, Pt(1)}, {0, Pt(1)}},
+      {"a butted zero joins its neighbours", kButtedCap, {0x5000, 0, 0x3000, 0x8000}, {0x8000, 0x8000}},
+      {"a zero pair goes", kRoundCap, {Pt(0.5), 0, 0, Pt(0.5)}, {Pt(0.5), Pt(0.5)}},
+      {"one segment left is solid", kButtedCap, {Pt(0.5), 0, Pt(0.5)}, {}},
+  };
+  for (const Case& c : cases) {
+    DashStyleRecord r{};
+    r.endcapStyle = c.cap;
+    for (Fixed s : c.in) r.segments[r.count++] = s;
+    RemoveZeroSegments(&r);
+    ASSERT_EQ(r.count, static_cast<int16_t>(c.out.size())) << c.name;
+    for (size_t i = 0; i < c.out.size(); ++i) EXPECT_EQ(r.segments[i], c.out[i]) << c.name << " " << i;
+    for (int i = r.count; i < kDashStyleMaxSegments; ++i) EXPECT_EQ(r.segments[i], 0) << c.name;
+  }
+}
+
+// A document's record may claim more segments than it holds: no walk
+// leaves the record.
+TEST(DashStyleEdits, DamagedCountsStayInsideTheRecord) {
+  for (int16_t count : {int16_t{43}, int16_t{200}, int16_t{-5}, int16_t{32767}}) {
+    DashStyleRecord r{};
+    for (int i = 0; i < kDashStyleMaxSegments; ++i) r.segments[i] = Pt(0.1);
+    r.count = count;
+    r.patternLength = Pt(4);
+    r.endcapStyle = kRoundCap;
+    EXPECT_FALSE(IsDashStyleValid(r));
+    for (uint8_t proportional : {uint8_t{0}, uint8_t{1}}) {
+      DashStyleRecord copy = r;
+      copy.proportional = proportional;
+      FitDashStyleToPixels(&copy, Pt(3), Pt(1));
+      EXPECT_LE(copy.count, kDashStyleMaxSegments);
+      copy = r;
+      copy.proportional = proportional;
+      CloseNarrowDashGaps(&copy, Pt(3), Pt(1));
+      StretchDashStyle(&copy, Pt(2), Pt(1));
+      int32_t drawn = 0;
+      FitDashStyleToLength(&copy, Pt(50), Pt(1), 1, &drawn);
+      EXPECT_LE(copy.count, kDashStyleMaxSegments);
+      RemoveZeroSegments(&copy);
+      IsDotPattern(&r, Pt(2));
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
@@ -131,7 +132,7 @@ inline Handle NewClosedChainPath(const std::vector<FixedPoint>& chain) {
 
 // A style of the program's default list.
 inline DashStyleRecord DefaultDashStyle(uint16_t id) {
-  Handle list = NewDefaultDashStyleList();
+  Handle list = test_resources::DefaultDashStyles();
   DashStyleRecord r{};
   EXPECT_TRUE(GetDashStyle(id, &r, list));
   FreeHandle(list);

@@ -28,6 +28,7 @@
 #include "model/view_state.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "tests/program_resources.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
 #include "system/window/window.h"
@@ -40,6 +41,9 @@ class ItemDrawingTest : public ItemDocumentTest {
  protected:
   void SetUp() override {
     ItemDocumentTest::SetUp();
+    // Lines and frames are drawn with the document's dashes and stripes.
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    ASSERT_NE(CurrentDocument->dashStyles, kNoHandle);
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     sys::ResetWindowSystem();
     SetSimulatedScreenFormat(32, false);

@@ -3,6 +3,7 @@
 // brackets each item with its markers.
 #include "print/item_drawing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
+#include "editing/bitmap_frames.h"
 #include "editing/drag_feedback.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/drag_state.h"
@@ -42,6 +44,7 @@
 #include "tests/platform/port_fixture.h"
 #include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -50,9 +53,12 @@ protected:
     void SetUp() override {
         psjob::PsJobOn<ItemDocumentTest>::SetUp();
         drawing.Open(kWidth, kHeight);
+        savedHooks = GetItemGeometryHooks();
+        InstallBitmapFrameDrawing();
     }
     void TearDown() override {
         PrintDeviceKind() = kDeviceScreen;
+        GetItemGeometryHooks() = savedHooks;
         drawing.Close();
         psjob::PsJobOn<ItemDocumentTest>::TearDown();
     }
@@ -86,6 +92,7 @@ protected:
         return Take();
     }
     PsDrawingPort drawing;
+    ItemGeometryHooks savedHooks{};
     GraphicsPort& port = drawing.port;
     DrawingProcs& procs = drawing.procs;
     std::unique_ptr<TestMap>& surface = drawing.surface;
@@ -166,6 +173,101 @@ TEST_F(PsItems, ADashedFramePrintsItsDashesAndGaps) {
     EXPECT_LE(inkedGaps, 2) << "see test-output/dashed_frame.ps";
     EXPECT_LE(blankDashes, 2);
     psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// A bitmap frame ("Yearbook", 24 points) printed and rendered at 72 dpi
+// matches the screen at 100 %, its edges aside.
+TEST_F(PsItems, ABitmapFramePrintsAsTheScreenDrawsIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, 24);
+    box->flags |= 0x0001;  // transparent: only the frame
+    box->frameKind = 1;
+    box->frameStyle = 5;
+    const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "bitmap_frame");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    int inked = 0, differing = 0, plainBand = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool screenInk = (surface->Pixel(x, y) & 0xFF) < 128;
+            inked += screenInk;
+            // Inside the band a plain frame would be solid; the bitmap leaves gaps.
+            const bool inBand = x >= 11 && y >= 11 && x < 189 && y < 109 && (x < 34 || y < 34 || x >= 166 || y >= 86);
+            plainBand += inBand && !screenInk;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    near = px >= 0 && py >= 0 && px < kWidth && py < kHeight && (r.At(px, py) < 128) == screenInk;
+                }
+            differing += !near;
+        }
+    EXPECT_GT(inked, 1500) << "the frame reaches the screen";
+    EXPECT_GT(plainBand, 1000) << "drawn from its pictures, not as a plain ring";
+    EXPECT_LT(differing, kWidth * kHeight / 200) << "see test-output/bitmap_frame.ps";
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+}
+
+// Where a bitmap frame cannot be drawn it is drawn plain, as frame 128 is:
+// on an oval, below three pixels, and for 254 without its two-tone data.
+TEST_F(PsItems, BitmapFramesThatCannotBeDrawnAreDrawnPlain) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    PrintDeviceKind() = kDeviceScreen;
+    const auto screen = [&](std::uint8_t shape, double width, std::uint16_t number) {
+        surface->Fill(0xFFFFFF);
+        ItemRecord* box = Box(shape, 10, 10, 110, 190, width);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        DrawItemForOutput(box, false, 0);
+        DisposeItem(box, false);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) pixels.push_back(surface->Pixel(x, y) & 0xFFFFFF);
+        return pixels;
+    };
+    const auto inked = [](const std::vector<std::uint32_t>& p) {
+        return std::count_if(p.begin(), p.end(), [](std::uint32_t c) { return c != 0xFFFFFF; });
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t shape;
+        double width;
+        std::uint16_t number;
+    } cases[] = {{"an oval", kShapeOval, 24, 5}, {"two pixels wide", kShapeRectangle, 2, 5},
+                 {"254 without its data", kShapeRectangle, 24, 254}, {"255 without its data", kShapeRectangle, 8, 255},
+                 {"a frame the program lacks", kShapeRectangle, 24, 6}};
+    for (const Case& c : cases) {
+        const std::vector<std::uint32_t> plain = screen(c.shape, c.width, 128);
+        EXPECT_GT(inked(plain), 100) << c.name;
+        EXPECT_EQ(screen(c.shape, c.width, c.number), plain) << c.name;
+    }
+    EXPECT_NE(screen(kShapeRectangle, 24, 5), screen(kShapeRectangle, 24, 128)) << "the bitmap frame itself";
+    // Other numbers of three pixels or more draw nothing.
+    EXPECT_EQ(inked(screen(kShapeRectangle, 24, 129)), 0);
+}
+
+// Frame 254 draws its inner share in the second colour of its ZFRM data.
+TEST_F(PsItems, ATwoToneFrameDrawsItsInnerShareInTheSecondColour) {
+    PrintDeviceKind() = kDeviceScreen;
+    ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, 20);
+    box->flags |= 0x0001;
+    box->frameKind = 1;
+    box->frameStyle = 254;
+    Handle data = AllocateHandleClear(12);
+    const Fixed share = kFixedOne / 2, shade = kFixedOne;
+    const std::uint16_t red = 2;
+    std::memcpy(DerefHandle(data), &share, 4);
+    std::memcpy(DerefHandleAs<std::uint8_t>(data) + 4, &red, 2);
+    std::memcpy(DerefHandleAs<std::uint8_t>(data) + 8, &shade, 4);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFRM"), data), kTaggedDone);
+    FreeHandle(data);
+    DrawItemForOutput(box, false, 0);
+    EXPECT_EQ(surface->Pixel(100, 14) & 0xFFFFFF, 0x000000u) << "the outer half in the frame colour";
+    EXPECT_NE(surface->Pixel(100, 25) & 0xFFFFFF, 0x000000u) << "the inner half in the second colour";
+    EXPECT_NE(surface->Pixel(100, 25) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(surface->Pixel(100, 40) & 0xFFFFFF, 0xFFFFFFu) << "inside the frame";
 }
 
 // A frame of no colour prints nothing, plain or dashed, as the screen shows it.

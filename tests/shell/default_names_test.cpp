@@ -63,7 +63,7 @@ TEST_F(DefaultNames, NormalStyleSheetsAndStandardHj) {
 }
 
 TEST_F(DefaultNames, BuiltInLineStylesTakeTheLanguagesNames) {
-    Handle list = NewDefaultDashStyleList();
+    Handle list = test_resources::DefaultDashStyles();
     ASSERT_NE(list, kNoHandle);
     DashStyleRecord* dotted = FindDashStyleById(list, 1);
     DashStyleRecord* own = FindDashStyleById(list, 2);

@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(DocumentMenusTest, MenusAreRebuiltOnlyForAnotherDocumentAndTheDefaultsAreNeverKept) {
-    CurrentDocument->dashStyles = NewDefaultDashStyleList();
+    CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
     EXPECT_TRUE(RebuildLineStyleMenu(slot_));
     const int entries = sys::GetMenuItemCount(GetMenuSlot(kMenuSlotLineStyleList));
     EXPECT_GT(entries, 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_resources.h"
 #include "../model/dialog_driver.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/document_slots.h"
@@ -468,7 +469,7 @@ TEST_F(DocumentSetupTest, ANewDocumentStartsFromTheDefaultDocumentData) {
     EXPECT_NE(record->autoSaveState[0], 0u);
     EXPECT_EQ(record->autoSaveState[0], record->autoSaveState[1]);
     // The eleven line styles, "Solid" to "Triple", as the program defines them.
-    const Handle builtIn = NewDefaultDashStyleList();
+    const Handle builtIn = test_resources::DefaultDashStyles();
     ASSERT_NE(builtIn, kNoHandle);
     ASSERT_EQ(GetHandleSize(record->dashStyles), GetHandleSize(builtIn));
     EXPECT_EQ(GetHandleSize(builtIn), 11 * 252);

@@ -1,4 +1,5 @@
 // Dash and stripe styles taken to another document.
+#include "tests/program_resources.h"
 #include "typography/dash_style_copy.h"
 
 #include <cstring>
@@ -17,8 +18,8 @@ TEST_F(DashStyleCopy, ASameNamedStyleIsReusedAndANewOneAddedUnderANewId) {
     DocumentRecord* destination = GetDocumentRecord(other);
     DisposeHandleAndClear(&source->dashStyles);
     DisposeHandleAndClear(&destination->dashStyles);
-    source->dashStyles = NewDefaultDashStyleList();
-    destination->dashStyles = NewDefaultDashStyleList();
+    source->dashStyles = test_resources::DefaultDashStyles();
+    destination->dashStyles = test_resources::DefaultDashStyles();
     ASSERT_GT(CountDashStyles(source->dashStyles), 2);
     const std::int32_t count = CountDashStyles(destination->dashStyles);
     // A style of the source whose name the destination has in other letters.

@@ -1,0 +1,472 @@
+#include "editing/bitmap_frames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
+#include "model/line_drawing.h"
+#include "model/item_services.h"
+#include "model/tagged_data.h"
+#include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
+#include "system/draw/draw.h"
+#include "print/item_drawing.h"
+
+namespace {
+
+constexpr FourCharCode kFrameWidthsType = MakeFourCharCode("FRAM");
+constexpr FourCharCode kFrameElementsType = MakeFourCharCode("FRME");
+constexpr std::uint32_t kTagTwoTone = MakeTag("ZFRM");
+constexpr std::uint32_t kTagModuleFrames = MakeTag("ZFR3");
+constexpr std::int16_t kFrameNamesList = 500;
+constexpr std::int16_t kOtherFrameName = 351;
+constexpr std::int32_t kElementHeader = 32;
+constexpr std::int32_t kSmallestBitmapWidth = 3;  // pixels: narrower bitmap frames are drawn plain
+
+struct NamedFrame {
+    std::uint16_t number;
+    const char* name;
+};
+// Names kept beside the frames the program holds.
+constexpr NamedFrame kFrameNames[] = {{5, "Yearbook"},     {10, "Certificate"}, {13, "Coupon"},
+                                      {15, "Deco Shadow"}, {16, "Deco Plain"},  {17, "Maze"},
+                                      {18, "Ornate"},      {19, "Op Art1"},     {20, "Op Art2"}};
+
+std::uint16_t BigEndian16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+// The widths a frame exists at, ascending as stored.
+std::vector<std::int32_t> FrameWidths(std::uint16_t number) {
+    std::vector<std::int32_t> widths;
+    if (number == 0 || number > kLastBitmapFrame) return widths;
+    const Handle resource = LoadResourceByType(kFrameWidthsType, static_cast<std::int16_t>(number * 256));
+    const std::int32_t size = GetHandleSize(resource);
+    if (resource == kNoHandle || size < 2 || !DerefHandle(resource)) return widths;
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(resource);
+    std::uint16_t count;
+    std::memcpy(&count, bytes, 2);
+    for (std::int32_t i = 0; i < count && 2 + 2 * (i + 1) <= size; ++i) {
+        std::uint16_t w;
+        std::memcpy(&w, bytes + 2 + 2 * i, 2);
+        if (w > 0) widths.push_back(w);
+    }
+    return widths;
+}
+
+// The width of the set a frame draws at for a wanted width.
+std::int32_t ChooseWidth(const std::vector<std::int32_t>& widths, std::int32_t wanted) {
+    const auto has = [&](std::int32_t w) { return std::find(widths.begin(), widths.end(), w) != widths.end(); };
+    if (has(wanted)) return wanted;
+    if (has(wanted * 2)) return wanted * 2;
+    if (wanted % 2 == 0 && has(wanted / 2)) return wanted / 2;
+    std::size_t found = 0;
+    while (found + 1 < widths.size() && widths[found] < wanted) ++found;
+    if (found == 0) return widths[0];
+    const std::int32_t above = widths[found], below = widths[found - 1];
+    return std::abs(above - wanted) <= std::abs(wanted - below) ? above : below;
+}
+
+// An element set loaded and checked; the resource stays loaded.
+bool LoadElementSet(std::int16_t setId, FrameElement elements[8], std::int32_t* largest) {
+    const Handle data = LoadResourceByType(kFrameElementsType, setId);
+    if (data == kNoHandle || !DerefHandle(data)) return false;
+    const std::int32_t size = GetHandleSize(data);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(data);
+    if (!ParseFrameElements(bytes, size, elements)) return false;
+    if (largest) *largest = BigEndian16(bytes + 2);
+    return true;
+}
+
+// Where drawing goes: whole device units (screen pixels, or eighths of a
+// point in PostScript) from the frame rectangle's top-left corner.
+class FramePainter {
+public:
+    FramePainter(const FixedRect& frame, bool postScript) : frame_(frame), postScript_(postScript) {
+        ItemRectToView(frame, &view_);
+    }
+    // A sample: black on a context, the frame rectangle in its pixels,
+    // clipped to clip.
+    FramePainter(sys::DeviceContext dc, const sys::DrawRect& frame, const sys::DrawRect& clip)
+        : postScript_(false), dc_(dc), clip_(clip) {
+        view_ = ShortRect{static_cast<std::int16_t>(frame.left), static_cast<std::int16_t>(frame.top),
+                          static_cast<std::int16_t>(frame.right), static_cast<std::int16_t>(frame.bottom)};
+    }
+    std::int32_t Width() const {
+        return postScript_ ? FixedRoundToInt(FixedMultiply(frame_.right - frame_.left, IntToFixed(8)))
+                           : view_.right - view_.left;
+    }
+    std::int32_t Height() const {
+        return postScript_ ? FixedRoundToInt(FixedMultiply(frame_.bottom - frame_.top, IntToFixed(8)))
+                           : view_.bottom - view_.top;
+    }
+    // A rectangle in units, clipped to the frame.
+    void Paint(double left, double top, double right, double bottom) {
+        left = std::max(left, 0.0), top = std::max(top, 0.0);
+        right = std::min(right, static_cast<double>(Width())), bottom = std::min(bottom, static_cast<double>(Height()));
+        if (postScript_) {
+            if (right <= left || bottom <= top) return;
+            const auto at = [&](double v, double h) {
+                return ScalePointToView(frame_.top + static_cast<Fixed>(std::lround(v * 8192.0)),
+                                        frame_.left + static_cast<Fixed>(std::lround(h * 8192.0)));
+            };
+            rects_.push_back(at(top, left));
+            rects_.push_back(at(bottom, right));
+            return;
+        }
+        const auto l = static_cast<std::int32_t>(std::lround(left)), t = static_cast<std::int32_t>(std::lround(top));
+        const auto r = static_cast<std::int32_t>(std::lround(right)), b = static_cast<std::int32_t>(std::lround(bottom));
+        if (r <= l || b <= t) return;
+        if (dc_) {
+            const sys::DrawRect piece{std::max(view_.left + l, clip_.left), std::max(view_.top + t, clip_.top),
+                                      std::min(view_.left + r, clip_.right), std::min(view_.top + b, clip_.bottom)};
+            if (piece.right > piece.left && piece.bottom > piece.top)
+                sys::FillRectWithBrush(dc_, piece, sys::GetStockDrawingObject(sys::kStockBlackBrush));
+            return;
+        }
+        PaintShortRect(ShortRect{static_cast<std::int16_t>(view_.left + l), static_cast<std::int16_t>(view_.top + t),
+                                 static_cast<std::int16_t>(view_.left + r), static_cast<std::int16_t>(view_.top + b)});
+    }
+    void Finish() {
+        if (postScript_ && !rects_.empty()) FillViewRectsPs(rects_.data(), static_cast<std::int32_t>(rects_.size() / 2));
+        rects_.clear();
+    }
+
+private:
+    FixedRect frame_;
+    ShortRect view_{};
+    bool postScript_;
+    sys::DeviceContext dc_ = 0;
+    sys::DrawRect clip_{};
+    std::vector<FixedPoint> rects_;  // pairs of corners
+};
+
+// The source rectangle of an element mapped onto a destination rectangle:
+// each run of ink of a source row becomes one rectangle.
+void DrawPiece(FramePainter& painter, const FrameElement& e, std::int32_t sx0, std::int32_t sy0, std::int32_t sx1,
+               std::int32_t sy1, double dx0, double dy0, double dx1, double dy1) {
+    sx0 = std::clamp(sx0, 0, e.width), sx1 = std::clamp(sx1, 0, e.width);
+    sy0 = std::clamp(sy0, 0, e.height), sy1 = std::clamp(sy1, 0, e.height);
+    if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) return;
+    const double fx = (dx1 - dx0) / (sx1 - sx0), fy = (dy1 - dy0) / (sy1 - sy0);
+    for (std::int32_t y = sy0; y < sy1; ++y) {
+        const double top = dy0 + (y - sy0) * fy, bottom = top + fy;
+        for (std::int32_t x = sx0; x < sx1;) {
+            if (!e.Ink(x, y)) {
+                ++x;
+                continue;
+            }
+            std::int32_t end = x + 1;
+            while (end < sx1 && e.Ink(end, y)) ++end;
+            painter.Paint(dx0 + (x - sx0) * fx, top, dx0 + (end - sx0) * fx, bottom);
+            x = end;
+        }
+    }
+}
+
+// The plain frame: its outer band in the current colour, the inner share of
+// the width in the second colour.
+void DrawPlainFrame(ItemRecord* item, std::int32_t w, Fixed share, std::uint16_t secondColor, Fixed secondShade,
+                    bool postScript) {
+    const std::int32_t inner = share > 0 ? FixedRoundToInt(FixedMultiply(IntToFixed(w), std::min(share, kFixedOne))) : 0;
+    if (inner <= 0 || item->shape != kShapeRectangle) {
+        if (postScript) {
+            FillItemFrameRingPs(item);
+        } else {
+            PaintItemFrameRing(item);
+        }
+        return;
+    }
+    FixedRect frame{};
+    GetItemShapeRect(item, &frame, false);
+    FramePainter painter(frame, postScript);
+    const auto ring = [&](double from, double to) {
+        const double width = painter.Width(), height = painter.Height();
+        painter.Paint(from, from, width - from, to);
+        painter.Paint(from, height - to, width - from, height - from);
+        painter.Paint(from, to, to, height - to);
+        painter.Paint(width - to, to, width - from, height - to);
+    };
+    ring(0, w - inner);
+    painter.Finish();
+    if (postScript) SetOutputItemColor(secondColor, secondShade);
+    else SetItemDrawingColor(secondColor, secondShade);
+    ring(w - inner, w);
+    painter.Finish();
+}
+
+struct TwoTone {
+    Fixed share = 0;
+    std::uint16_t color = 0;
+    Fixed shade = 0;
+};
+
+TwoTone ReadTwoTone(ItemRecord* item) {
+    TwoTone t;
+    std::uint8_t data[12] = {};
+    if (ReadTaggedData(TaggedItem(item), kTaggedItem, kTagTwoTone, data, sizeof data) < 12) return t;
+    std::memcpy(&t.share, data, 4);
+    std::memcpy(&t.color, data + 4, 2);
+    std::memcpy(&t.shade, data + 8, 4);
+    t.share = std::clamp<Fixed>(t.share, 0, kFixedOne);
+    return t;
+}
+
+// The corners and tiles of a set (of width n) drawn w units wide.
+void DrawElementSet(FramePainter& painter, const FrameElement e[8], std::int32_t n, std::int32_t w) {
+    const double right = painter.Width(), bottom = painter.Height(), W = w;
+    std::int32_t ew[8], eh[8];
+    for (int c : {0, 2, 4, 6}) {
+        ew[c] = (e[c].width * w + n / 2) / n;
+        eh[c] = (e[c].height * w + n / 2) / n;
+    }
+    // Corners: the outer band of N picture pixels only, in three pieces.
+    const auto corner = [&](int c, bool atRight, bool atBottom) {
+        const FrameElement& p = e[c];
+        const std::int32_t sx = atRight ? p.width - n : 0, sy = atBottom ? p.height - n : 0;
+        const double x = atRight ? right - W : 0, y = atBottom ? bottom - W : 0;
+        DrawPiece(painter, p, sx, sy, sx + n, sy + n, x, y, x + W, y + W);
+        // The arm along the horizontal side.
+        if (atRight) DrawPiece(painter, p, 0, sy, p.width - n, sy + n, right - ew[c], y, right - W, y + W);
+        else DrawPiece(painter, p, n, sy, p.width, sy + n, W, y, ew[c], y + W);
+        // The arm along the vertical side.
+        if (atBottom) DrawPiece(painter, p, sx, 0, sx + n, p.height - n, x, bottom - eh[c], x + W, bottom - W);
+        else DrawPiece(painter, p, sx, n, sx + n, p.height, x, W, x + W, eh[c]);
+    };
+    corner(0, false, false);
+    corner(2, true, false);
+    corner(4, true, true);
+    corner(6, false, true);
+    // Sides: whole tiles between the corners, as many as fit best.
+    const auto side = [&](const FrameElement& t, bool horizontal, double from, double to, double across) {
+        const double length = to - from;
+        if (length <= 0) return;
+        const std::int32_t tile = horizontal ? t.width * w / std::max(t.height, 1) : t.height * w / std::max(t.width, 1);
+        if (tile <= 0) return;
+        const std::int32_t count = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(length / tile)));
+        const double step = length / count;
+        for (std::int32_t k = 0; k < count; ++k) {
+            const double a = from + k * step, b = a + step;
+            if (horizontal) DrawPiece(painter, t, 0, 0, t.width, t.height, a, across, b, across + W);
+            else DrawPiece(painter, t, 0, 0, t.width, t.height, across, a, across + W, b);
+        }
+    };
+    side(e[1], true, ew[0], right - ew[2], 0);
+    side(e[3], false, eh[2], bottom - eh[4], right - W);
+    side(e[5], true, ew[6], right - ew[4], bottom - W);
+    side(e[7], false, eh[0], bottom - eh[6], 0);
+    painter.Finish();
+}
+
+bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, bool postScript) {
+    // The set chosen for the width in points (a pixel a point at 100 %).
+    std::int16_t setId = 0;
+    const std::int32_t wanted = postScript ? std::max(1, (w + 4) / 8) : w;
+    if (!GetBitmapFrameElement(number, wanted, nullptr, &setId)) return false;
+    FrameElement e[8];
+    if (!LoadElementSet(setId, e, nullptr)) return false;
+    FixedRect frame{};
+    GetItemShapeRect(item, &frame, false);
+    FramePainter painter(frame, postScript);
+    DrawElementSet(painter, e, setId & 0xFF, w);
+    return true;
+}
+
+}  // namespace
+
+std::string GetBitmapFrameName(std::uint16_t number) {
+    for (const NamedFrame& f : kFrameNames)
+        if (f.number == number) return f.name;
+    std::string text = GetIndexedString(kFrameNamesList, kOtherFrameName);
+    if (text.empty()) text = "(Bitmap Frame #^)";
+    if (const std::size_t at = text.find('^'); at != std::string::npos) text.replace(at, 1, std::to_string(number));
+    return text;
+}
+
+std::vector<std::uint16_t> ListBitmapFrames() {
+    std::vector<std::uint16_t> numbers;
+    const std::int16_t count = CountResourcesOfType(kFrameWidthsType);
+    for (std::int16_t i = 1; i <= count; ++i) {
+        const Handle h = GetNthResource(kFrameWidthsType, i);
+        std::int16_t id = 0;
+        FourCharCode type = 0;
+        if (h == kNoHandle) continue;
+        GetResourceInfo(h, &id, &type, nullptr);
+        const auto number = static_cast<std::uint16_t>(id / 256);
+        if (id % 256 == 0 && number >= 1 && number <= kLastBitmapFrame &&
+            std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            numbers.push_back(number);
+    }
+    return numbers;
+}
+
+bool ParseFrameElements(const std::uint8_t* data, std::int32_t size, FrameElement out[8]) {
+    if (!data || size < kElementHeader || BigEndian16(data) != 1) return false;
+    for (int i = 0; i < 8; ++i) {
+        const std::int32_t offset = 2 * BigEndian16(data + 8 + 2 * i);
+        if (offset < kElementHeader || offset + 4 > size) return false;
+        FrameElement& e = out[i];
+        e.width = BigEndian16(data + offset);
+        e.height = BigEndian16(data + offset + 2);
+        e.rowBytes = (e.width + 15) / 16 * 2;
+        if (e.width <= 0 || e.height <= 0) return false;
+        if (offset + 4 + static_cast<std::int64_t>(e.height) * e.rowBytes > size) return false;
+        e.rows = data + offset + 4;
+    }
+    return true;
+}
+
+bool GetBitmapFrameElement(std::uint16_t number, std::int32_t width, std::int32_t* largestElementSize,
+                           std::int16_t* elementSetId) {
+    // Not built: a document's own bitmap frame tables; the program's frames serve every document.
+    const std::vector<std::int32_t> widths = FrameWidths(number);
+    if (widths.empty()) return false;
+    const std::int32_t chosen = ChooseWidth(widths, std::max(width, 1));
+    if (chosen <= 0 || chosen > 255) return false;
+    const auto setId = static_cast<std::int16_t>(number * 256 + chosen);
+    FrameElement elements[8];
+    std::int32_t largest = 0;
+    if (!LoadElementSet(setId, elements, &largest)) return false;
+    if (largestElementSize) *largestElementSize = largest;
+    if (elementSetId) *elementSetId = setId;
+    return true;
+}
+
+void DrawBitmapFrame(ItemRecord* item) {
+    if (!item) return;
+    const bool postScript = PrintDeviceKind() == kOutputPostScript;
+    const std::int32_t w = postScript ? FixedRoundToInt(FixedMultiply(item->frameWidth, IntToFixed(8)))
+                                      : FixedRoundToInt(FixedMultiply(item->frameWidth, ItemViewScale()));
+    if (w <= 0) return;
+    const auto setColor = [&](std::uint16_t color, Fixed shade) {
+        if (postScript) SetOutputItemColor(color, shade);
+        else SetItemDrawingColor(color, shade);
+    };
+    setColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    std::uint16_t n = item->frameStyle;
+    if (item->shape != kShapeRectangle && n < kPlainFrame) n = kPlainFrame;
+    // Not built: the trap bands of bitmap frames in PostScript output, and printing without pictures (129).
+    // Rotated and skewed boxes are drawn plain until the frame is mapped through their transform.
+    if (n < kPlainFrame && IsItemTransformed(item)) n = kPlainFrame;
+    const std::int32_t unitsPerPoint = postScript ? 8 : 1;
+    const bool wide = w >= kSmallestBitmapWidth * unitsPerPoint;
+    if (n < kPlainFrame && wide && DrawBitmapElements(item, n, w, postScript)) {
+        ResetItemDrawingColor();
+        return;
+    }
+    TwoTone twoTone;
+    // Not built: module-drawn frames (callbacks 93 and 69); they draw plain.
+    if (n == kModuleDrawnFrame) n = kPlainFrame;
+    if (n == kTwoToneFrame) {
+        twoTone = ReadTwoTone(item);
+        n = kPlainFrame;
+    }
+    if (n <= kPlainFrame || !wide)
+        DrawPlainFrame(item, w, twoTone.share, twoTone.color, twoTone.shade,
+                       postScript);
+    ResetItemDrawingColor();
+}
+
+bool IsFrameComplex(const ItemRecord* item) {
+    if (!item || item->frameWidth == 0) return false;
+    DashStyleRecord style{};
+    if (item->frameKind == 0) GetItemStyleRecord(item, &style);
+    else GetDashStyle(kSolidDashStyleId, &style, kNoHandle);
+    if (item->lineFlags & kLineColorNone) return true;
+    if ((item->lineFlags & kGapColorNone) && !(item->frameKind == 0 && style.count < 2)) return true;
+    return item->frameKind == 0 && !ShapeInMask(item->shape, kLineShapeMask) && style.miterStyle != kMiterJoin;
+}
+
+std::vector<std::uint16_t> ListModuleFrames() {
+    std::vector<std::uint16_t> numbers;
+    Handle data = GetTaggedData(0, kTaggedDocument, kTagModuleFrames);
+    if (data == kNoHandle) return numbers;
+    const std::int32_t count = GetHandleSize(data) / 8;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::uint16_t number;
+        std::memcpy(&number, DerefHandleAs<std::uint8_t>(data) + 8 * i + 4, 2);
+        numbers.push_back(number);
+    }
+    FreeHandle(data);
+    return numbers;
+}
+
+bool AddModuleFrame(std::int32_t owner) {
+    Handle data = GetTaggedData(0, kTaggedDocument, kTagModuleFrames);
+    if (data == kNoHandle) data = AllocateHandle(0);
+    if (data == kNoHandle) return false;
+    const std::int32_t count = GetHandleSize(data) / 8;
+    const std::vector<std::uint16_t> used = ListModuleFrames();
+    std::int32_t number = count;
+    while (number > 0 && std::find(used.begin(), used.end(), number) != used.end()) --number;
+    if (std::find(used.begin(), used.end(), number) != used.end()) {
+        FreeHandle(data);
+        return false;
+    }
+    bool stored = ResizeHandle(data, (count + 1) * 8);
+    if (stored) {
+        std::uint8_t* entry = DerefHandleAs<std::uint8_t>(data) + 8 * count;
+        std::memset(entry, 0, 8);
+        std::memcpy(entry, &owner, 4);
+        const auto value = static_cast<std::uint16_t>(number);
+        std::memcpy(entry + 4, &value, 2);
+        stored = SetTaggedData(0, kTaggedDocument, kTagModuleFrames, data) == kTaggedDone;
+    }
+    FreeHandle(data);
+    return stored;
+}
+
+bool RemoveModuleFrame(std::uint16_t number) {
+    Handle data = GetTaggedData(0, kTaggedDocument, kTagModuleFrames);
+    if (data == kNoHandle) return false;
+    const std::int32_t count = GetHandleSize(data) / 8;
+    bool removed = false;
+    for (std::int32_t i = 0; i < count && !removed; ++i) {
+        std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(data);
+        std::uint16_t at;
+        std::memcpy(&at, bytes + 8 * i + 4, 2);
+        if (at != number) continue;
+        std::memmove(bytes + 8 * i, bytes + 8 * (i + 1), static_cast<std::size_t>(8 * (count - i - 1)));
+        ResizeHandle(data, (count - 1) * 8);
+        removed = true;
+    }
+    if (removed) SetTaggedData(0, kTaggedDocument, kTagModuleFrames, count > 1 ? data : kNoHandle);
+    FreeHandle(data);
+    return removed;
+}
+
+std::int32_t FindModuleFrameOwner(std::uint16_t number) {
+    Handle data = GetTaggedData(0, kTaggedDocument, kTagModuleFrames);
+    if (data == kNoHandle) return -1;
+    const std::int32_t count = GetHandleSize(data) / 8;
+    std::int32_t owner = -1;
+    for (std::int32_t i = 0; i < count && owner == -1; ++i) {
+        std::uint16_t at;
+        std::memcpy(&at, DerefHandleAs<std::uint8_t>(data) + 8 * i + 4, 2);
+        if (at == number) std::memcpy(&owner, DerefHandleAs<std::uint8_t>(data) + 8 * i, 4);
+    }
+    FreeHandle(data);
+    return owner;
+}
+
+void DrawElementSetSample(sys::DeviceContext dc, const FrameElement elements[8], std::int32_t setWidth,
+                          std::int32_t width, const sys::DrawRect& area) {
+    if (!dc || setWidth <= 0 || width <= 0) return;
+    const sys::DrawRect frame{area.left, area.top, area.right, area.top + 2 * (area.bottom - area.top)};
+    FramePainter painter(dc, frame, area);
+    DrawElementSet(painter, elements, setWidth, width);
+}
+
+bool DrawBitmapFrameSample(sys::DeviceContext dc, std::uint16_t number, const sys::DrawRect& area) {
+    constexpr std::int32_t kSampleWidth = 12;  // points, a pixel each
+    std::int16_t setId = 0;
+    if (!dc || !GetBitmapFrameElement(number, kSampleWidth, nullptr, &setId)) return false;
+    FrameElement e[8];
+    if (!LoadElementSet(setId, e, nullptr)) return false;
+    const std::int32_t n = setId & 0xFF;
+    DrawElementSetSample(dc, e, n, n < 13 ? n : kSampleWidth, area);
+    return true;
+}
+
+void InstallBitmapFrameDrawing() { GetItemGeometryHooks().drawBitmapFrame = DrawBitmapFrame; }

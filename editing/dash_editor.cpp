@@ -1,0 +1,556 @@
+#include "editing/dash_editor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "editing/dash_sample.h"
+#include "editing/measurements.h"
+#include "platform/measurement.h"
+#include "platform/resource_manager.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/draw/text.h"
+#include "system/window/messages.h"
+#include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
+
+namespace {
+
+constexpr Fixed kWhole = 0x10000;
+constexpr std::int32_t kMostDashSegments = 11, kMostStripeSegments = 41;
+
+bool Absolute(const DashEditState& s) { return s.isDash && !s.record.proportional; }
+
+std::int32_t SegmentLimit(const DashEditState& s) { return s.isDash ? kMostDashSegments : kMostStripeSegments; }
+
+bool OnRulerBoundary(const RulerMarker& m) { return m.onRuler && m.position >= 0 && m.position <= kWhole; }
+
+std::string Lower(const char* text, std::size_t most) {
+    std::string s(text, strnlen(text, most));
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+void LoadRulerFromStyle(DashEditState* state, const DashStyleRecord& record) {
+    state->record = record;
+    state->isDash = record.kind != kStripeKind;
+    state->markers.clear();
+    const std::int32_t count = std::clamp<std::int32_t>(record.count, 0, kDashStyleMaxSegments);
+    std::int64_t sum = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        sum += record.segments[i];
+        std::int64_t position = sum;
+        if (Absolute(*state)) position = record.patternLength > 0 ? sum * kWhole / record.patternLength : 0;
+        state->markers.push_back({true, static_cast<Fixed>(std::clamp<std::int64_t>(position, 0, kWhole))});
+    }
+}
+
+std::int32_t CountRulerSegments(const DashEditState& state) {
+    std::int32_t count = 0;
+    Fixed last = 0;
+    for (const RulerMarker& m : state.markers)
+        if (OnRulerBoundary(m)) ++count, last = m.position;
+    if (last < kWhole) ++count;
+    return count;
+}
+
+void RulerToSegments(DashEditState* state) {
+    DashStyleRecord& r = state->record;
+    const bool absolute = Absolute(*state);
+    const Fixed end = absolute ? r.patternLength : kWhole;
+    const auto scaled = [&](Fixed position) {
+        return absolute ? static_cast<Fixed>(std::int64_t{position} * r.patternLength / kWhole) : position;
+    };
+    std::fill(std::begin(r.segments), std::end(r.segments), 0);
+    std::int32_t count = 0;
+    Fixed boundary = 0;
+    for (const RulerMarker& m : state->markers) {
+        if (!OnRulerBoundary(m) || count >= SegmentLimit(*state)) continue;
+        const Fixed at = scaled(m.position);
+        r.segments[count++] = at - boundary;
+        boundary = at;
+    }
+    if (end - boundary > 0 && count < SegmentLimit(*state)) r.segments[count++] = end - boundary;
+    // A single segment is the whole pattern: solid.
+    r.count = static_cast<std::int16_t>(count <= 1 ? 0 : count);
+    if (r.count == 0) std::fill(std::begin(r.segments), std::end(r.segments), 0);
+}
+
+std::int32_t InsertRulerMarker(DashEditState* state, Fixed position) {
+    position = std::clamp<Fixed>(position, 0, kWhole);
+    auto& m = state->markers;
+    const auto place = [&] {
+        std::size_t at = 0;
+        while (at < m.size() && m[at].position <= position) ++at;
+        return at;
+    };
+    const std::size_t first = place();
+    m.insert(m.begin() + static_cast<std::ptrdiff_t>(first), RulerMarker{true, position});
+    std::int32_t dragged = static_cast<std::int32_t>(first);
+    if (m.size() > 1) {
+        m.insert(m.begin() + static_cast<std::ptrdiff_t>(first) + 1, RulerMarker{true, position});
+        dragged = static_cast<std::int32_t>(first) + 1;
+    }
+    // The limit is on the segments the markers make: a stripe's 41 markers
+    // short of the end would make 42.
+    if (CountRulerSegments(*state) > SegmentLimit(*state)) {
+        m.erase(m.begin() + static_cast<std::ptrdiff_t>(first), m.begin() + dragged + 1);
+        return -1;
+    }
+    return dragged;
+}
+
+std::int32_t MarkerPartner(const DashEditState& state, std::int32_t index) {
+    if (index <= 0 || index >= static_cast<std::int32_t>(state.markers.size())) return -1;
+    const std::int32_t partner = index % 2 ? index + 1 : index - 1;
+    return partner < static_cast<std::int32_t>(state.markers.size()) ? partner : -1;
+}
+
+void ClearRulerMarkers(DashEditState* state) {
+    state->markers.clear();
+    state->dragIndex = state->partnerIndex = -1;
+    RulerToSegments(state);
+}
+
+std::int32_t DragRulerMarker(DashEditState* state, std::int32_t index, Fixed position, bool onRuler) {
+    auto& m = state->markers;
+    if (index < 0 || index >= static_cast<std::int32_t>(m.size())) return -1;
+    const std::int32_t partner = MarkerPartner(*state, index);
+    if (!onRuler) {
+        m[static_cast<std::size_t>(index)].onRuler = false;
+        if (partner >= 0) m[static_cast<std::size_t>(partner)].onRuler = false;
+        return index;
+    }
+    if (!m[static_cast<std::size_t>(index)].onRuler && partner >= 0) m[static_cast<std::size_t>(partner)].onRuler = true;
+    RulerMarker moved{true, std::clamp<Fixed>(position, 0, kWhole)};
+    m.erase(m.begin() + index);
+    std::size_t at = 0;
+    while (at < m.size() && m[at].position < moved.position) ++at;
+    m.insert(m.begin() + static_cast<std::ptrdiff_t>(at), moved);
+    return static_cast<std::int32_t>(at);
+}
+
+void ReleaseRulerMarkers(DashEditState* state) {
+    auto& m = state->markers;
+    m.erase(std::remove_if(m.begin(), m.end(), [](const RulerMarker& r) { return !r.onRuler; }), m.end());
+    state->dragIndex = state->partnerIndex = -1;
+    RulerToSegments(state);
+}
+
+std::int16_t AcceptEditedDashStyle(const DashEditState& state, const char* typedName, const char* oldName,
+                                   Handle list, DashStyleRecord* out) {
+    DashStyleRecord copy = state.record;
+    if (copy.kind == kStripeKind) {
+        copy.endcapStyle = kButtedCap;
+        copy.patternLength = 0;
+        copy.proportional = 1;
+        copy.stretchToCorners = 0;
+    }
+    RemoveZeroSegments(&copy);
+    const std::string typed = typedName ? std::string(typedName, strnlen(typedName, 63)) : std::string();
+    if (typed.empty()) return kMessageNoStyleName;
+    const std::int16_t n = CountDashStyles(list);
+    for (std::int16_t i = 0; i < n; ++i) {
+        DashStyleRecord other{};
+        if (!GetDashStyleAt(i, &other, list)) break;
+        if (other.id != copy.id && Lower(other.name, sizeof other.name - 1) == Lower(typed.c_str(), typed.size()))
+            return kMessageStyleNameTaken;
+    }
+    const std::string old = oldName ? Lower(oldName, sizeof copy.name - 1) : std::string();
+    if (Lower(typed.c_str(), typed.size()) != old) {
+        std::memset(copy.name, 0, sizeof copy.name);
+        std::memcpy(copy.name, typed.data(), typed.size());
+        copy.added = 1;
+    }
+    *out = copy;
+    return 0;
+}
+
+// ---- The dialog ---------------------------------------------------------------------
+
+namespace {
+
+// Dialog items.
+constexpr std::int32_t kNameField = 4, kAddButton = 9, kRulerItem = 10, kPreviewItem = 12, kRepeatField = 8,
+                       kStretchBox = 20, kMiterPopup = 22, kEndcapPopup = 24, kUnitPopup = 19, kPositionField = 18;
+constexpr std::int32_t kDashOnlyItems[] = {15, 17, 8, 19, 23, 24, 20};
+constexpr const char* kRulerClass = "DASHRULER";
+constexpr const char* kPreviewClass = "DASHPREVIEW";
+constexpr std::int32_t kRulerInset = 10, kHitDistance = 5, kSnapDistance = 10;
+constexpr std::int16_t kWordsList = 504, kWordFirstMiter = 89, kWordFirstEndcap = 93;
+constexpr std::int16_t kTimesWidth = 437;
+constexpr std::int16_t kMessageAlert = 512;
+constexpr std::int16_t kAlertTexts = 507, kNoMoreSegments = 70;
+constexpr std::int16_t kNameKind = 239;  // "Dash/Stripe"
+constexpr std::int16_t kVirtualAlt = 0x12;
+
+struct Editor {
+    DashEditState state;
+    DashStyleRecord* result = nullptr;
+    Handle list = kNoHandle;
+    std::string oldName;
+    sys::WindowHandle dialog = 0;
+    bool dragging = false;
+} gEditor;
+
+sys::LResult Send(std::int32_t item, std::uint32_t message, sys::WParam w = 0, sys::LParam l = 0) {
+    return sys::SendDialogItemMessage(gEditor.dialog, static_cast<std::uint32_t>(item), message, w, l);
+}
+
+// The ruler's axis in its client pixels.
+struct Axis {
+    std::int32_t start, end;
+};
+Axis RulerAxis(sys::WindowHandle ruler) {
+    const sys::Rect r = sys::GetClientRect(ruler);
+    return gEditor.state.isDash ? Axis{r.left + kRulerInset, r.right - kRulerInset}
+                                : Axis{r.top + kRulerInset, r.bottom - kRulerInset};
+}
+std::int32_t ToPixel(const Axis& a, Fixed position) {
+    return static_cast<std::int32_t>((std::int64_t{position} * (a.end - a.start) + 0x8000) >> 16) + a.start;
+}
+Fixed ToPosition(const Axis& a, std::int32_t pixel) {
+    if (a.end <= a.start) return 0;
+    return static_cast<Fixed>(std::clamp<std::int64_t>((std::int64_t{pixel - a.start} << 16) / (a.end - a.start), 0, kWhole));
+}
+
+void RedrawRuler() {
+    if (const sys::WindowHandle w = sys::GetDialogItem(gEditor.dialog, kRulerItem)) sys::InvalidateWindowRect(w, nullptr, true);
+    if (const sys::WindowHandle w = sys::GetDialogItem(gEditor.dialog, kPreviewItem)) sys::InvalidateWindowRect(w, nullptr, true);
+}
+
+void ShowPosition(Fixed position) {
+    const Fixed shown = Absolute(gEditor.state)
+                            ? static_cast<Fixed>(std::int64_t{position} * gEditor.state.record.patternLength / kWhole)
+                            : position * 100;
+    const std::string text = Absolute(gEditor.state) ? FormatMeasurement(kCodeHorizontal, shown)
+                                                     : FormatMeasurement(kCodeNumber, shown) + "%";
+    sys::SetDialogItemText(gEditor.dialog, kPositionField, text.c_str());
+}
+
+void FillBrush(sys::DeviceContext dc, const sys::DrawRect& r, sys::DrawObject brush) {
+    if (r.right > r.left && r.bottom > r.top) sys::FillRectWithBrush(dc, r, brush);
+}
+
+void PaintRuler(sys::WindowHandle w) {
+    sys::PaintInfo paint;
+    const auto dc = static_cast<sys::DeviceContext>(sys::BeginPaint(w, &paint));
+    const sys::Rect c = sys::GetClientRect(w);
+    const bool dash = gEditor.state.isDash;
+    const Axis a = RulerAxis(w);
+    const sys::DrawObject face = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorButtonFace));
+    const sys::DrawObject black = sys::GetStockDrawingObject(sys::kStockBlackBrush);
+    sys::FillRectWithBrush(dc, sys::DrawRect{c.left, c.top, c.right, c.bottom},
+                           sys::GetStockDrawingObject(sys::kStockWhiteBrush));
+    // The scale: a tick every 5 % (dashes) or 10 % (stripes), long ones every 25 % or 50 %.
+    const int intervals = dash ? 20 : 10, longEvery = dash ? 5 : 5;
+    for (int i = 0; i <= intervals; ++i) {
+        const std::int32_t at = a.start + (a.end - a.start) * i / intervals;
+        const int length = i % longEvery == 0 ? (dash ? 20 : 7) : 3;
+        if (dash) FillBrush(dc, {at, c.top + 2, at + 1, c.top + 2 + length}, black);
+        else FillBrush(dc, {c.left + 2, at, c.left + 2 + length, at + 1}, black);
+    }
+    // The bands: from the start to each marker, ink and gap by turns.
+    std::int32_t from = a.start;
+    bool ink = true;
+    const auto band = [&](std::int32_t to) {
+        const sys::DrawRect r = dash ? sys::DrawRect{from, c.top + 35, to, c.bottom - 5}
+                                     : sys::DrawRect{c.left + 50, from, c.right - 5, to};
+        FillBrush(dc, r, ink ? black : face);
+        from = to;
+        ink = !ink;
+    };
+    for (const RulerMarker& m : gEditor.state.markers)
+        if (m.onRuler) band(ToPixel(a, m.position));
+    band(a.end);
+    // The markers: a small triangle pointing at the marker line.
+    for (const RulerMarker& m : gEditor.state.markers) {
+        if (!m.onRuler) continue;
+        const std::int32_t p = ToPixel(a, m.position);
+        for (int k = 0; k < 5; ++k) {
+            if (dash) FillBrush(dc, {p - k, c.top + 25 + k, p + k + 1, c.top + 26 + k}, black);
+            else FillBrush(dc, {c.left + 40 + k, p - k, c.left + 41 + k, p + k + 1}, black);
+        }
+    }
+    sys::DeleteDrawingObject(face);
+    const sys::DrawObject edge = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorButtonShadow));
+    sys::FrameRectWithBrush(dc, sys::DrawRect{c.left, c.top, c.right, c.bottom}, edge);
+    sys::DeleteDrawingObject(edge);
+    sys::EndPaint(w, paint);
+}
+
+void RefuseMoreSegments() {
+    ShowErrorAlert(kMessageAlert, kIconCaution, GetIndexedString(kAlertTexts, kNoMoreSegments).c_str(), 0);
+}
+
+sys::LResult RulerControlProc(sys::WindowHandle w, std::uint32_t message, sys::WParam wp, sys::LParam lp) {
+    const sys::Point p{static_cast<std::int16_t>(sys::LowWord(static_cast<std::uint64_t>(lp))),
+                       static_cast<std::int16_t>(sys::HighWord(static_cast<std::uint64_t>(lp)))};
+    const Axis a = RulerAxis(w);
+    const std::int32_t along = gEditor.state.isDash ? p.x : p.y;
+    switch (message) {
+        case sys::kMessagePaint: PaintRuler(w); return 0;
+        case sys::kMessageLeftButtonDown: {
+            DashEditState& s = gEditor.state;
+            if (sys::GetKeyState(kVirtualAlt) & 0x8000) {
+                ClearRulerMarkers(&s);
+                sys::SetDialogItemText(gEditor.dialog, kPositionField, "");
+                RedrawRuler();
+                return 0;
+            }
+            std::int32_t hit = -1;
+            for (std::size_t i = 0; i < s.markers.size() && hit < 0; ++i)
+                if (std::abs(ToPixel(a, s.markers[i].position) - along) <= kHitDistance) hit = static_cast<std::int32_t>(i);
+            if (hit < 0) hit = InsertRulerMarker(&s, ToPosition(a, along));
+            if (hit < 0) {
+                RefuseMoreSegments();
+                return 0;
+            }
+            s.dragIndex = hit;
+            gEditor.dragging = true;
+            sys::SetCaptureWindow(w);
+            ShowPosition(s.markers[static_cast<std::size_t>(hit)].position);
+            RedrawRuler();
+            return 0;
+        }
+        case sys::kMessageMouseMove: {
+            if (!gEditor.dragging) return 0;
+            DashEditState& s = gEditor.state;
+            const sys::Rect c = sys::GetClientRect(w);
+            const bool inside = p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom;
+            std::int32_t at = along;
+            if (at < a.start && at >= a.start - kSnapDistance) at = a.start;
+            if (at > a.end && at <= a.end + kSnapDistance) at = a.end;
+            s.dragIndex = DragRulerMarker(&s, s.dragIndex, ToPosition(a, at), inside);
+            if (inside) ShowPosition(ToPosition(a, at));
+            RedrawRuler();
+            return 0;
+        }
+        case sys::kMessageLeftButtonUp:
+            if (!gEditor.dragging) return 0;
+            gEditor.dragging = false;
+            sys::ReleaseCaptureWindow();
+            ReleaseRulerMarkers(&gEditor.state);
+            RedrawRuler();
+            return 0;
+        default: return sys::DefaultWindowProcedure(w, message, wp, lp);
+    }
+}
+
+sys::LResult PreviewControlProc(sys::WindowHandle w, std::uint32_t message, sys::WParam wp, sys::LParam lp) {
+    if (message != sys::kMessagePaint) return sys::DefaultWindowProcedure(w, message, wp, lp);
+    sys::PaintInfo paint;
+    const auto dc = static_cast<sys::DeviceContext>(sys::BeginPaint(w, &paint));
+    const sys::Rect c = sys::GetClientRect(w);
+    const sys::DrawObject edge = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorButtonShadow));
+    sys::FrameRectWithBrush(dc, sys::DrawRect{c.left, c.top, c.right, c.bottom}, edge);
+    sys::DeleteDrawingObject(edge);
+    if (!gEditor.state.previewInvalid) {
+        DashStyleRecord shown = gEditor.state.record;
+        MakeDashStyleDrawable(&shown);
+        DrawDashStyleSample(dc, sys::DrawRect{c.left + 2, c.top + 2, c.right - 2, c.bottom - 2}, shown,
+                            gEditor.state.previewWidth);
+    }
+    sys::EndPaint(w, paint);
+    return 0;
+}
+
+void RegisterEditorControls() {
+    using Procedure = sys::LResult (*)(sys::WindowHandle, std::uint32_t, sys::WParam, sys::LParam);
+    const std::pair<const char*, Procedure> classes[] = {{kRulerClass, &RulerControlProc}, {kPreviewClass, &PreviewControlProc}};
+    for (const auto& [name, procedure] : classes) {
+        sys::WindowClass existing;
+        if (sys::GetWindowClassInfo(name, &existing)) continue;
+        sys::WindowClass c;
+        c.name = name;
+        c.procedure = procedure;
+        c.background = sys::ClassBackground::System(sys::kColorWindow);
+        sys::RegisterWindowClass(c);
+    }
+}
+
+void FillWords(std::int32_t item, std::int16_t first, int count) {
+    for (int i = 0; i < count; ++i)
+        Send(item, sys::kComboAddString, 0,
+             reinterpret_cast<sys::LParam>(GetIndexedString(kWordsList, static_cast<std::int16_t>(first + i)).c_str()));
+}
+
+void ShowRepeat() {
+    const Fixed length = gEditor.state.isDash ? gEditor.state.record.patternLength : 5 * kWhole;
+    const std::string text = gEditor.state.record.proportional ? FormatMeasurement(kCodeNumber, length)
+                                                               : FormatMeasurement(kCodeHorizontal, length);
+    sys::SetDialogItemText(gEditor.dialog, kRepeatField, text.c_str());
+}
+
+void OpenEditor(sys::WindowHandle dialog) {
+    gEditor.dialog = dialog;
+    DashStyleRecord& r = gEditor.state.record;
+    Send(kNameField, sys::kEditLimitText, 63);
+    sys::SetDialogItemText(dialog, kNameField, gEditor.oldName.c_str());
+    FillWords(kMiterPopup, kWordFirstMiter, 3);
+    Send(kMiterPopup, sys::kComboSetCurSel, std::min<std::uint16_t>(r.miterStyle, 2));
+    FillWords(kEndcapPopup, kWordFirstEndcap, 3);
+    Send(kEndcapPopup, sys::kComboSetCurSel, std::min<std::uint16_t>(r.endcapStyle, 2));
+    Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(GetIndexedString(500, kTimesWidth).c_str()));
+    Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(FormatMeasurement(kCodeHorizontal, 0).c_str()));
+    Send(kUnitPopup, sys::kComboSetCurSel, r.proportional ? 0 : 1);
+    Send(kStretchBox, sys::kButtonSetCheck, r.stretchToCorners ? 1 : 0);
+    for (std::int32_t item : kDashOnlyItems)
+        if (const sys::WindowHandle w = sys::GetDialogItem(dialog, static_cast<std::uint32_t>(item)))
+            sys::ShowWindow(w, gEditor.state.isDash ? sys::kShowNormal : sys::kShowHide);
+    ShowRepeat();
+    sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
+    CenterWindowOverParent(dialog);
+}
+
+// The typed position as a marker position, -1 when it does not read.
+Fixed TypedPosition() {
+    Fixed value = 0;
+    std::string text = sys::GetDialogItemText(gEditor.dialog, kPositionField);
+    const bool absolute = Absolute(gEditor.state);
+    if (!absolute && !text.empty() && text.back() == '%') text.pop_back();
+    ClearPendingError();
+    if (absolute ? ParseValueInRange(text.c_str(), 0, gEditor.state.record.patternLength, kUnitDocumentHorizontal, 0, 0, 0, &value)
+                 : ParseValueInRange(text.c_str(), 0, 100 * kWhole, kUnitNumber, 0, 0, 0, &value)) {
+        ClearPendingError();
+        return -1;
+    }
+    if (absolute) return gEditor.state.record.patternLength > 0
+                             ? static_cast<Fixed>(std::int64_t{value} * kWhole / gEditor.state.record.patternLength)
+                             : -1;
+    return value / 100;
+}
+
+bool AcceptEditor() {
+    const std::string name = sys::GetDialogItemText(gEditor.dialog, kNameField);
+    DashStyleRecord out{};
+    const std::int16_t error = AcceptEditedDashStyle(gEditor.state, name.c_str(), gEditor.oldName.c_str(), gEditor.list, &out);
+    if (error) {
+        if (error == kMessageStyleNameTaken) {
+            const std::string kind = GetIndexedString(500, kNameKind);
+            SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(kind.c_str()), 0, 0);
+        }
+        AlertErrorCode(error);
+        sys::MoveDialogFocus(gEditor.dialog, sys::GetDialogItem(gEditor.dialog, kNameField));
+        return false;
+    }
+    *gEditor.result = out;
+    return true;
+}
+
+}  // namespace
+
+intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
+    switch (message) {
+        case sys::kMessageInitDialog: OpenEditor(dialog); return 1;
+        case sys::kMessageCommand: {
+            const std::int32_t id = sys::LowWord(wParam);
+            const std::uint32_t note = sys::HighWord(wParam);
+            DashStyleRecord& r = gEditor.state.record;
+            switch (id) {
+                case kMiterPopup:
+                    if (note == sys::kComboSelChange) r.miterStyle = static_cast<std::uint16_t>(Send(kMiterPopup, sys::kComboGetCurSel));
+                    return 1;
+                case kEndcapPopup:
+                    if (note == sys::kComboSelChange) {
+                        r.endcapStyle = static_cast<std::uint16_t>(Send(kEndcapPopup, sys::kComboGetCurSel));
+                        RedrawRuler();
+                    }
+                    return 1;
+                case kUnitPopup:
+                    if (note == sys::kComboSelChange) {
+                        r.proportional = Send(kUnitPopup, sys::kComboGetCurSel) == 0 ? 1 : 0;
+                        ShowRepeat();
+                        sys::SetDialogItemText(dialog, kPositionField, "");
+                        RulerToSegments(&gEditor.state);
+                        RedrawRuler();
+                    }
+                    return 1;
+                case kStretchBox:
+                    r.stretchToCorners = Send(kStretchBox, sys::kButtonGetCheck) ? 1 : 0;
+                    return 1;
+                case kRepeatField:
+                    if (note == sys::kEditChange) {
+                        Fixed value = 0;
+                        const std::string text = sys::GetDialogItemText(dialog, kRepeatField);
+                        ClearPendingError();
+                        const bool bad = r.proportional
+                                             ? ParseValueInRange(text.c_str(), 0x1999, 50 * kWhole, kUnitNumber, 0, 0, 0, &value)
+                                             : ParseValueInRange(text.c_str(), kWhole, 200 * kWhole, kUnitDocumentHorizontal, 0, 0, 0, &value);
+                        ClearPendingError();
+                        gEditor.state.previewInvalid = bad;
+                        if (!bad && value != r.patternLength) {
+                            r.patternLength = value;
+                            RulerToSegments(&gEditor.state);
+                        }
+                        RedrawRuler();
+                    }
+                    return 1;
+                case kPositionField:
+                    if (note == sys::kEditChange) {
+                        const Fixed at = TypedPosition();
+                        const bool taken = std::any_of(gEditor.state.markers.begin(), gEditor.state.markers.end(),
+                                                       [&](const RulerMarker& m) { return m.position == at; });
+                        sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), at >= 0 && !taken);
+                    }
+                    return 1;
+                case kAddButton: {
+                    const Fixed at = TypedPosition();
+                    if (at < 0) return 1;
+                    DashEditState trial = gEditor.state;
+                    auto& m = trial.markers;
+                    std::size_t place = 0;
+                    while (place < m.size() && m[place].position < at) ++place;
+                    m.insert(m.begin() + static_cast<std::ptrdiff_t>(place), RulerMarker{true, at});
+                    if (CountRulerSegments(trial) > SegmentLimit(trial)) {
+                        RefuseMoreSegments();
+                        return 1;
+                    }
+                    gEditor.state = trial;
+                    RulerToSegments(&gEditor.state);
+                    sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
+                    RedrawRuler();
+                    return 1;
+                }
+                case sys::kIdOk:
+                    if (AcceptEditor()) sys::EndDialog(dialog, sys::kIdOk);
+                    return 1;
+                case sys::kIdCancel: sys::EndDialog(dialog, sys::kIdCancel); return 1;
+                default: return 0;
+            }
+        }
+        default: return 0;
+    }
+}
+
+bool RunEditDashDialog(DashStyleRecord* record, Handle list) {
+    if (!record) return false;
+    RegisterEditorControls();
+    gEditor = Editor{};
+    gEditor.result = record;
+    gEditor.list = list;
+    gEditor.oldName = std::string(record->name, strnlen(record->name, sizeof record->name - 1));
+    DashStyleRecord start = *record;
+    if (start.id == 0xFFFE) {
+        // A fresh style.
+        start.proportional = start.kind == kStripeKind ? 0 : 1;
+        start.miterStyle = start.endcapStyle = 0;
+        start.stretchToCorners = 0;
+        start.patternLength = 5 * kWhole;
+    } else if (start.kind == kStripeKind) {
+        start.proportional = 0;
+        start.stretchToCorners = 0;
+        start.patternLength = kWhole;
+    }
+    LoadRulerFromStyle(&gEditor.state, start);
+    gEditor.state.record = start;
+    const std::int16_t templateId = start.kind == kStripeKind ? kEditStripeTemplate : kEditDashTemplate;
+    const intptr_t answer = RunModalDialog(0, 0, EditDashDialog, templateId, 0);
+    gEditor.dialog = 0;
+    return answer == sys::kIdOk;
+}

@@ -1,0 +1,207 @@
+// A person manages the document's dashes and stripes in Edit > Dashes &
+// Stripes of the real program on an X server of its own (Xvfb) with the
+// SDL backend, through XTEST: the list shows each style's name and sample,
+// a click shows its description, Duplicate adds a copy, Delete takes an
+// unused style away, Return saves and the document's list holds the
+// changes. The screens are kept (test output folder e2e_dashes_stripes).
+// Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editing/dash_dialog.h"
+#include "geometry/stroke/dash_stripe.h"
+#include "model/document.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "xtest_session.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+using Step = XtestStep;
+
+class XtestDashesStripes : public XtestProgramTest {
+protected:
+    XtestDashesStripes() : XtestProgramTest("e2e_dashes_stripes") {}
+    void SetUp() override {
+        XtestProgramTest::SetUp();
+        sys::SetIdleHook(nullptr, nullptr);
+    }
+};
+
+sys::WindowHandle ActiveDialog() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) ? active : 0;
+}
+
+bool DocumentHasStyle(const char* name) {
+    DashStyleRecord r{};
+    return CurrentDocument && FindDashStyleByName(name, &r, CurrentDocument->dashStyles);
+}
+
+sys::Point Centre(const sys::Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+TEST_F(XtestDashesStripes, StylesAreDuplicatedDeletedAndSaved) {
+    sys::WindowHandle dialog = 0;
+    std::int64_t rowsBefore = 0;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    const auto list = [&] { return sys::GetDialogItem(dialog, 8); };
+    const auto rowRect = [&](int row) {
+        const sys::Rect r = sys::GetWindowRect(list());
+        return sys::Rect{r.left + 2, r.top + 2 + 20 * row, r.right - 20, r.top + 2 + 20 * row + 20};
+    };
+    const auto rows = [&] { return sys::SendWindowMessage(list(), sys::kListGetCount, 0, 0); };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"D for Dashes & Stripes", [this] { Key(XK_d); }, [&] {
+                         dialog = ActiveDialog();
+                         return dialog && sys::GetWindowText(dialog).rfind("Dashes & Stripes for ", 0) == 0;
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the list", nullptr, [&] {
+                         KeepScreen("dashes_stripes.png");
+                         rowsBefore = rows();
+                         EXPECT_EQ(rowsBefore, 11) << "the document's eleven styles";
+                         return true;
+                     }});
+    // In name order, dashes first: All Dots, Dash Dot, Dotted, Dotted 2, Solid, then the stripes.
+    steps.push_back({"a click on the second row", [&] { Click(Centre(rowRect(1))); }, [&] {
+                         return sys::GetDialogItemText(dialog, 11).find("Number of Segments: 4") != std::string::npos;
+                     }});
+    steps.push_back({"its description", nullptr, [&] {
+                         EXPECT_EQ(sys::GetDialogItemText(dialog, 11).rfind("Dash;   ", 0), 0u)
+                             << sys::GetDialogItemText(dialog, 11);
+                         EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 1))) << "Edit";
+                         return true;
+                     }});
+    steps.push_back({"Alt+U duplicates it in the editor", [this] { Key(XK_u, {XK_Alt_L}); }, [&] {
+                         const sys::WindowHandle editor = ActiveDialog();
+                         return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Dash";
+                     }});
+    steps.push_back({"the copy's name", nullptr, [&] {
+                         EXPECT_EQ(sys::GetDialogItemText(ActiveDialog(), 4), "Copy of Dash Dot");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] { return rows() == rowsBefore + 1; }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the copy", nullptr, [&] {
+                         KeepScreen("duplicated.png");
+                         return true;
+                     }});
+    // Solid, now the sixth row, can be neither edited nor deleted.
+    steps.push_back({"a click on Solid", [&] { Click(Centre(rowRect(5))); }, [&] {
+                         return sys::GetDialogItemText(dialog, 11).find("Number of Segments: 0") != std::string::npos;
+                     }});
+    steps.push_back({"Solid's buttons", nullptr, [&] {
+                         EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 1))) << "Edit";
+                         EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 6))) << "Delete";
+                         EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 5))) << "Duplicate";
+                         return true;
+                     }});
+    // All Dots, unused, is deleted without a question.
+    steps.push_back({"a click on All Dots", [&] { Click(Centre(rowRect(0))); }, [&] {
+                         return sys::GetDialogItemText(dialog, 11).find("Endcap Style: Round") != std::string::npos;
+                     }});
+    steps.push_back({"Alt+D deletes it", [this] { Key(XK_d, {XK_Alt_L}); }, [&] { return rows() == rowsBefore; }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"after the deletion", nullptr, [&] {
+                         KeepScreen("deleted.png");
+                         EXPECT_TRUE(DocumentHasStyle("All Dots")) << "nothing reaches the document before Save";
+                         return true;
+                     }});
+    steps.push_back({"Return saves", [this] { Key(XK_Return); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the document's styles", nullptr, [&] {
+                         EXPECT_TRUE(DocumentHasStyle("Copy of Dash Dot"));
+                         EXPECT_FALSE(DocumentHasStyle("All Dots"));
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is changed";
+                         return true;
+                     }});
+    // Escape leaves the list as it was.
+    steps.push_back({"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"D", [this] { Key(XK_d); }, [&] { return (dialog = ActiveDialog()) != 0; }});
+    steps.push_back({"Alt+D deletes the selected style", [this] { Key(XK_d, {XK_Alt_L}); },
+                     [&] { return rows() == rowsBefore - 1; }});
+    steps.push_back({"Escape cancels", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"nothing changed", nullptr, [&] {
+                         EXPECT_EQ(CountDashStyles(CurrentDocument->dashStyles), rowsBefore);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// New > Dash... opens the Edit Dash dialog: the first click on its ruler
+// adds one marker, the next a pair that is dragged apart; OK stores the
+// style, Save puts it in the document.
+TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
+    sys::WindowHandle dialog = 0, editor = 0;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    const auto rulerPoint = [&](double share) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(editor, 10));
+        return sys::Point{r.left + 10 + static_cast<int>((r.right - r.left - 20) * share), r.top + 30};
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"D for Dashes & Stripes", [this] { Key(XK_d); }, [&] { return (dialog = ActiveDialog()) != 0; }});
+    steps.push_back({"a click on New", [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(dialog, 4)))); },
+                     [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, after(3)});
+    steps.push_back({"Return for Dash...", [this] { Key(XK_Return); }, [&] {
+                         editor = ActiveDialog();
+                         return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Dash";
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the fresh dash", nullptr, [&] {
+                         KeepScreen("edit_dash_fresh.png");
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 4), "New Dash");
+                         return true;
+                     }});
+    steps.push_back({"a click at half the ruler", [&] { Click(rulerPoint(0.5)); }, after(5)});
+    // A press at a quarter drags the pair's second marker to 40 %.
+    steps.push_back({"a press at a quarter", [&] {
+                         Move(rulerPoint(0.25));
+                         XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+                         XSync(x_, False);
+                     }, after(5)});
+    steps.push_back({"dragged to 40 %", [&] { Move(rulerPoint(0.32)); }, after(3)});
+    steps.push_back({"on to 40 %", [&] { Move(rulerPoint(0.4)); }, after(3)});
+    steps.push_back({"released", [&] {
+                         XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+                         XSync(x_, False);
+                     }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"four parts", nullptr, [&] {
+                         KeepScreen("edit_dash_markers.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] { return ActiveDialog() == dialog; }});
+    steps.push_back({"Alt+S: Save", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the new dash", nullptr, [&] {
+                         DashStyleRecord r{};
+                         EXPECT_TRUE(CurrentDocument && FindDashStyleByName("New Dash", &r, CurrentDocument->dashStyles));
+                         EXPECT_EQ(r.count, 4) << "one marker, then a pair dragged apart";
+                         EXPECT_NEAR(r.segments[0] / 65536.0, 0.25, 0.02);
+                         EXPECT_NEAR(r.segments[1] / 65536.0, 0.15, 0.02);
+                         EXPECT_TRUE(IsDashStyleValid(r));
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
