@@ -25,6 +25,7 @@
 #include "pictures/picture_clip.h"
 #include "pictures/picture_placement.h"
 #include "pictures/picture_render.h"
+#include "pictures/transformed_drawing.h"
 #include "pictures/picture_trace_mask.h"
 #include "pictures/preview_colour.h"
 #include "pictures/raster_source.h"
@@ -506,10 +507,34 @@ void DrawTransformedBuffer(PictureBoxRecord* box, Handle buffer, const FixedRect
     }
     // One-bit pixels stay one bit, so that the port colours them; deeper
     // ones are turned in the working form.
-    PixelFormat turnedFormat = kFormatMaskSlot;
+    PixelFormat turnedFormat = PixelFormat(kFormatMarked | kFormatSection | kFormatDirect | 32 | kFormatMaskSlot);
     if (source->map.pixelSize == 1 && !screened) turnedFormat = PixelFormat(source->format | kFormatMaskSlot);
     const bool direct = IsDirectBuffer(buffer);
-    Handle turned = TransformRasterBufferInRegion(buffer, t, true, turnedFormat, nullptr, visible.handle, false, 2);
+    // A deeper rendering is turned as a working copy that shares its mask,
+    // so that its colours are read once, exactly, whatever the device.
+    Handle from = buffer;
+    if (source->map.pixelSize > 1 || screened) {
+        from = ConvertToWorkingForm(buffer);
+        if (from) {
+            OffscreenBuffer* w = DerefHandleAs<OffscreenBuffer>(from);
+            source = DerefHandleAs<OffscreenBuffer>(buffer);
+            std::memcpy(w->maskSlot, source->maskSlot, sizeof w->maskSlot);
+            w->maskPointer = w->maskSlot;
+            w->format = PixelFormat(w->format | kFormatMaskSlot);
+        }
+    }
+    Handle turned = kNoHandle;
+    if (from) {
+        source = DerefHandleAs<OffscreenBuffer>(from);
+        turned = TransformRasterBufferInRegion(from, PixelAffineRecord(t, source->map.bounds), true, turnedFormat, nullptr,
+                                               visible.handle, false, 2);
+    }
+    if (from && from != buffer) {
+        OffscreenBuffer* w = DerefHandleAs<OffscreenBuffer>(from);
+        w->maskPointer = nullptr;
+        w->format = PixelFormat(w->format & ~kFormatMaskSlot);
+        DisposeOffscreenBuffer(from);
+    }
     if (!masked) {
         source = DerefHandleAs<OffscreenBuffer>(buffer);
         ShapeRegion whole{};
