@@ -8,6 +8,7 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_helpers.h"
 #include "geometry/regions/shape_region.h"
+#include "pictures/halftone_screens.h"
 #include "pictures/transformed_drawing.h"
 #include "model/item_caches.h"
 #include "model/preference_records.h"
@@ -260,6 +261,16 @@ Handle ReduceToOneBit(Handle source, PixelFormat format) {
     Handle working = ConvertBuffer(source, kWorkingFormat, kNoHandle);
     if (!working) return kNoHandle;
     const ShortRect bounds = Buffer(source)->map.bounds;
+    // The picture's halftone screen when one is prepared for it.
+    if (IsHalftoneScreenPrepared()) {
+        Buffer(working)->map.bounds = bounds;
+        const ShortPoint size{std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)};
+        Handle screened = ScreenOffscreenBuffer(nullptr, working, size, GetPreparedHalftoneScreen().resolution, nullptr);
+        DisposeOffscreenBuffer(working);
+        if (!screened) return kNoHandle;
+        MoveMask(source, screened);
+        return screened;
+    }
     DitherToBlackAndWhite(working, bounds.left, bounds.top);
     const PixelFormat oneBit =
         PixelFormat((format & ~(kFormatDepthMask | kFormatIndexed | kFormatGreyTable)) | kFormatMarked | kFormatDirect | 1);
