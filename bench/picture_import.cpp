@@ -207,7 +207,7 @@ const char* OurTiffRead(const Fixture& f, const FileSpec& spec) {
     std::int16_t error = 0;
     for (std::uint32_t y = 0; y < f.height && error == 0; ++y) error = ReadRasterFileRow(row.data(), true);
     benchmark::DoNotOptimize(row.data());
-    ReleaseRasterRead();
+    EndRasterRead();
     CloseFileReference(ref);
     // A read that stops early would time less than the whole picture.
     return error != 0 ? "a row could not be read" : "";
@@ -425,7 +425,7 @@ const char* OurCtRead(const FileSpec& spec) {
     const std::uint32_t height = GetRasterReadSummary().height;
     for (std::uint32_t y = 0; y < height && error == 0; ++y) error = ReadRasterCellRow(sums.data());
     benchmark::DoNotOptimize(sums.data());
-    ReleaseRasterRead();
+    EndRasterRead();
     CloseFileReference(ref);
     return error != 0 ? "a row could not be read" : "";
 }

@@ -623,7 +623,10 @@ std::int32_t RepackPixels(PixelLayout* source, Handle sourceBuffer, PixelLayout*
                     std::memcpy(p + 1, outsideColour, 3);
                     continue;
                 }
-                p[0] = 255;
+                // An unmasked extra channel in front is copied, not made opaque.
+                p[0] = firstIsMask && !masked && source->extraChannels == 1
+                           ? static_cast<std::uint8_t>(Widen(in.Raw(x, y, source->components), 16, 8, 0))
+                           : 255;
                 for (std::uint32_t c = 0; c < 3; ++c) {
                     int width0;
                     p[1 + c] = static_cast<std::uint8_t>(ThroughTable(*source, in.Raw(x, y, c), &width0));

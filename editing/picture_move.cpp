@@ -61,6 +61,9 @@ bool UpdateSuppression = true;
 
 namespace {
 
+// The images of a composed drag are offscreen buffers drawn as on screen.
+constexpr std::uint32_t kDragRenderOptions = kRenderReturnBuffer | kRenderScreenMode;
+
 constexpr std::int16_t kCursorGrabber = 3;
 constexpr std::uint16_t kNoBackgroundFlag = 0x0001;  // the item's first flag byte
 constexpr std::uint16_t kPictureCacheBits = 0x001C;  // transform, content transform and bounds valid
@@ -369,7 +372,7 @@ void TrackItemDrag() {
         if (boxMarked) SetItemDragMark(box, 1);
         DrawingProcs* procs = NewMaskDrawingProcs();
         if (procs)
-            mask = RenderItemsOffscreen(ItemAt(box->spread), &area, PictureDragViewScale, &area, 0, kMaskFormat, procs,
+            mask = RenderItemsOffscreen(ItemAt(box->spread), &area, PictureDragViewScale, &area, kDragRenderOptions, kMaskFormat, procs,
                                         MaskItemCallback);
         if (procs) DisposeMaskDrawingProcs(procs);
         if (boxMarked) SetItemDragMark(box, 0);
@@ -381,7 +384,7 @@ void TrackItemDrag() {
         const std::uint16_t pictureFlags = box->pictureFlags;
         box->pictureFlags |= kPictureNotDrawn;
         ItemRecord* from = simple && !(box->flags & kNoBackgroundFlag) ? static_cast<ItemRecord*>(box) : ItemAt(box->spread);
-        background = RenderItemsOffscreen(from, &area, PictureDragViewScale, &area, 0, screen, nullptr, nullptr);
+        background = RenderItemsOffscreen(from, &area, PictureDragViewScale, &area, kDragRenderOptions, screen, nullptr, nullptr);
         box->pictureFlags = pictureFlags;
         MarkItemsInFront(box, area, 0);
     }

@@ -153,7 +153,7 @@ std::int16_t ImportEpsFile(PictureStream& file, PictureFileInfo* info, std::uint
             Fixed horizontal = IntToFixed(1), vertical = IntToFixed(1);
             e = BuildRasterPreview(res, &horizontal, &vertical, &info->data, std::int16_t(info->colorClass), false, false);
         }
-        ReleaseRasterRead();
+        EndRasterRead();
         if (e == kPreviewCancelled) return kPictureCancelled;
         if (e == 0) previewRead = true;
         else result = kPicturePreviewUnreadable;

@@ -1,25 +1,107 @@
 #include "pictures/item_offscreen.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "model/document.h"
 #include "model/item_bounds.h"
 #include "model/item_painting.h"
+#include "model/item_services.h"
+#include "platform/dib.h"
 #include "platform/graphics_port.h"
 
 namespace {
 constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+
+void MoveBounds(Handle buffer, std::int16_t left, std::int16_t top) {
+    auto* b = DerefHandleAs<OffscreenBuffer>(buffer);
+    const ShortRect r = b->map.bounds;
+    b->map.bounds = ShortRect{left, top, std::int16_t(left + r.right - r.left), std::int16_t(top + r.bottom - r.top)};
+}
+
+// The buffer as a packed bitmap: its header, colour table and rows.
+Handle PackBuffer(Handle buffer) {
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    Handle packed = kNoHandle;
+    if (map && map->bitmapDescription && map->baseAddress) {
+        sys::BitmapInfoHeader header = *map->bitmapDescription;
+        const int depth = header.bitCount;
+        const std::int32_t colours = depth == 1 ? 2 : depth <= 8 ? 1 << depth : 0;
+        const auto* table = reinterpret_cast<const std::uint8_t*>(map->bitmapDescription) + 40;
+        const std::int32_t height = std::abs(header.height);
+        const std::int64_t rowBytes = sys::DibRowBytes(header.width, depth);
+        const std::int64_t plain = rowBytes * height;
+        // The rows bottom-up, as a packed bitmap keeps them.
+        std::vector<std::uint8_t> rows(std::size_t(std::max<std::int64_t>(plain, 1)));
+        for (std::int32_t y = 0; y < height; ++y) {
+            const std::int32_t from = header.height > 0 ? y : height - 1 - y;
+            std::memcpy(rows.data() + std::size_t(y) * std::size_t(rowBytes),
+                        map->baseAddress + std::int64_t(from) * PixelMapRowBytes(*map), std::size_t(rowBytes));
+        }
+        header.height = height;
+        header.compression = sys::kCompressionRgb;
+        header.sizeImage = std::uint32_t(plain);
+        std::vector<std::uint8_t> rle;
+        if (depth == 4 || depth == 8) {
+            rle.resize(std::size_t(plain));
+            std::uint32_t compression = 0;
+            const std::int32_t n = CompressDibRle(rows.data(), header, rle.data(), std::int32_t(plain), &compression);
+            if (n > 0 && n < plain) {
+                rle.resize(std::size_t(n));
+                header.compression = compression;
+                header.sizeImage = std::uint32_t(n);
+            } else {
+                rle.clear();
+            }
+        }
+        const std::vector<std::uint8_t>& bits = rle.empty() ? rows : rle;
+        const std::int64_t total = 40 + 4 * std::int64_t(colours) + std::int64_t(header.sizeImage);
+        if (total < 0x7FFFFFFF) packed = AllocateHandle(std::int32_t(total));
+        if (packed) {
+            auto* out = DerefHandleAs<std::uint8_t>(packed);
+            std::memcpy(out, &header, 40);
+            if (colours) std::memcpy(out + 40, table, std::size_t(4 * colours));
+            std::memcpy(out + 40 + 4 * colours, bits.data(), header.sizeImage);
+        }
+    }
+    UnlockOffscreenBuffer(buffer);
+    return packed;
+}
 }  // namespace
 
+Fixed FitRenderScale(Fixed width, Fixed height, std::int32_t targetWidth, std::int32_t targetHeight, bool neverEnlarge) {
+    if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0) return kFixedOne;
+    const std::int64_t h = (std::int64_t(targetWidth) << 32) / width, v = (std::int64_t(targetHeight) << 32) / height;
+    std::int64_t scale = std::min(h, v);
+    if (neverEnlarge) scale = std::min<std::int64_t>(scale, kFixedOne);
+    return Fixed(std::clamp<std::int64_t>(scale, 1, 0x7FFFFFFF));
+}
+
 Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewScale, const ShortRect* windowRect,
-                            std::uint32_t, PixelFormat format, const void* drawingProcs, RenderItemFilter filter) {
+                            std::uint32_t options, PixelFormat format, const void* drawingProcs, RenderItemFilter filter) {
     if (!item || !CurrentDocument) return kNoHandle;
     DocumentSettings& settings = CurrentDocument->settings;
     const Fixed savedScale = settings.viewScale;
+    const std::int16_t savedMode = GetOutputMode();
+    // Without a scale the item is fitted into the window rectangle.
+    const bool fitted = viewScale <= 0 && windowRect;
+    if (fitted) {
+        FixedRect bounds{};
+        GetItemBounds(item, &bounds, true, 0);
+        viewScale = FitRenderScale(bounds.right - bounds.left, bounds.bottom - bounds.top, windowRect->right - windowRect->left,
+                                   windowRect->bottom - windowRect->top, (options & kRenderNeverEnlarge) != 0);
+    }
     if (viewScale > 0) settings.viewScale = viewScale;
     ShortRect rect{};
-    if (windowRect) rect = *windowRect;
+    if (windowRect && !fitted) rect = *windowRect;
     else GetItemScreenRect(item, &rect, false, 0);
     ShortRect drawn = rect;
     if (area && !IntersectShortRects(rect, *area, &drawn)) drawn = {0, 0, 0, 0};
+    // A packed bitmap is read from a section.
+    if (format == 0) format = GetScreenPixelFormat();
+    if (!(options & kRenderReturnBuffer)) format = PixelFormat(format | kFormatSection);
+    const bool oneBit = (format & kFormatDepthMask) == 1;
     Handle buffer = kNoHandle;
     if (rect.right > rect.left && rect.bottom > rect.top) {
         buffer = BeginOffscreenPort(format, kNoHandle, PackPoint(rect.left, rect.top), PackPoint(rect.right, rect.bottom),
@@ -27,6 +109,8 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
     }
     if (buffer) {
         SelectOffscreenBuffer(buffer);
+        SetOutputMode((options & kRenderScreenMode) ? kOutputScreen : kOutputOffscreen);
+        const bool savedOneBit = SetOneBitTargetFlag(oneBit);
         if (drawn.right > drawn.left && drawn.bottom > drawn.top) {
             sys::DrawObject region = sys::NewRectRegion(drawn.left, drawn.top, drawn.right, drawn.bottom);
             // The caller's drawing procedures and item filter for this
@@ -41,7 +125,20 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
             if (port) port->drawingProcs = savedProcs;
             sys::DeleteDrawingObject(region);
         }
+        SetOneBitTargetFlag(savedOneBit);
+        SetOutputMode(savedMode);
         EndOffscreenPort();
+        // A fitted rendering is centred in the target.
+        if (fitted) {
+            const std::int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+            MoveBounds(buffer, std::int16_t(windowRect->left + (windowRect->right - windowRect->left - w) / 2),
+                       std::int16_t(windowRect->top + (windowRect->bottom - windowRect->top - h) / 2));
+        }
+        if (!(options & kRenderReturnBuffer)) {
+            Handle packed = PackBuffer(buffer);
+            DisposeOffscreenBuffer(buffer);
+            buffer = packed;
+        }
     }
     settings.viewScale = savedScale;
     return buffer;

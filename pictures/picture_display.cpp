@@ -20,11 +20,13 @@
 #include "model/master_links.h"
 #include "model/view_state.h"
 #include "pictures/bitmap_rows.h"
+#include "pictures/halftone_screens.h"
 #include "pictures/eps_export.h"
 #include "pictures/mask_procs.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_placement.h"
 #include "pictures/picture_render.h"
+#include "pictures/transformed_drawing.h"
 #include "pictures/picture_trace_mask.h"
 #include "pictures/preview_colour.h"
 #include "pictures/raster_source.h"
@@ -506,10 +508,34 @@ void DrawTransformedBuffer(PictureBoxRecord* box, Handle buffer, const FixedRect
     }
     // One-bit pixels stay one bit, so that the port colours them; deeper
     // ones are turned in the working form.
-    PixelFormat turnedFormat = kFormatMaskSlot;
+    PixelFormat turnedFormat = PixelFormat(kFormatMarked | kFormatSection | kFormatDirect | 32 | kFormatMaskSlot);
     if (source->map.pixelSize == 1 && !screened) turnedFormat = PixelFormat(source->format | kFormatMaskSlot);
     const bool direct = IsDirectBuffer(buffer);
-    Handle turned = TransformRasterBufferInRegion(buffer, t, true, turnedFormat, nullptr, visible.handle, false, 2);
+    // A deeper rendering is turned as a working copy that shares its mask,
+    // so that its colours are read once, exactly, whatever the device.
+    Handle from = buffer;
+    if (source->map.pixelSize > 1 || screened) {
+        from = ConvertToWorkingForm(buffer);
+        if (from) {
+            OffscreenBuffer* w = DerefHandleAs<OffscreenBuffer>(from);
+            source = DerefHandleAs<OffscreenBuffer>(buffer);
+            std::memcpy(w->maskSlot, source->maskSlot, sizeof w->maskSlot);
+            w->maskPointer = w->maskSlot;
+            w->format = PixelFormat(w->format | kFormatMaskSlot);
+        }
+    }
+    Handle turned = kNoHandle;
+    if (from) {
+        source = DerefHandleAs<OffscreenBuffer>(from);
+        turned = TransformRasterBufferInRegion(from, PixelAffineRecord(t, source->map.bounds), true, turnedFormat, nullptr,
+                                               visible.handle, false, 2);
+    }
+    if (from && from != buffer) {
+        OffscreenBuffer* w = DerefHandleAs<OffscreenBuffer>(from);
+        w->maskPointer = nullptr;
+        w->format = PixelFormat(w->format & ~kFormatMaskSlot);
+        DisposeOffscreenBuffer(from);
+    }
     if (!masked) {
         source = DerefHandleAs<OffscreenBuffer>(buffer);
         ShapeRegion whole{};
@@ -581,7 +607,15 @@ bool DrawTransformed(PictureBoxRecord* box, bool* coarser) {
                                             : PictureBufferTransferMode(box, buffer, colourise);
     if (format & kFormatMaskSlot) mode = std::int16_t(kTransparentMode | (mode & kDitherCopyMode));
     if (colourise) SetColouriseColours(box);
+    // A screened picture shows through its own halftone screen.
+    bool prepared = false;
+    if (screened && !IsHalftoneScreenPrepared()) {
+        const GraphicsPort* port = CurrentPort();
+        const std::int32_t dpi = port && port->pixelMap && port->pixelMap->hResolution > 0 ? port->pixelMap->hResolution >> 16 : 72;
+        prepared = PrepareHalftoneScreen(box, kNoHandle, 0, std::int16_t(std::clamp(dpi, 1, 32767)));
+    }
     DrawTransformedBuffer(box, buffer, local, mode, screened);
+    if (prepared) ReleaseHalftoneScreen();
     if (colourise) ResetColouriseColours();
     DisposeOffscreenBuffer(buffer);
     return true;
@@ -1032,38 +1066,6 @@ void DrawGreekedPicture(PictureBoxRecord* box, const ShortRect& rect) {
         DisposeShapeRegion(&frame);
     }
     SetPenState(&pen);
-}
-
-void ScreenPictureData(PictureBoxRecord*, Handle data, PixelMapRecord* destination, const ShortRect& rect,
-                       std::int32_t topRow, std::int16_t) {
-    if (!destination || !destination->systemBitmap || data == kNoHandle) return;
-    const std::int32_t width = destination->bounds.right - destination->bounds.left;
-    const std::int32_t rows = destination->bounds.bottom - destination->bounds.top;
-    if (width <= 0 || rows <= 0) return;
-    // The picture's rows from topRow on, at the size of the picture's
-    // rectangle, over the band.
-    std::vector<std::uint32_t> pixels;
-    const ShortRect place{0, std::int16_t(-topRow), std::int16_t(rect.right - rect.left),
-                          std::int16_t(rect.bottom - rect.top - topRow)};
-    if (!RenderPictureToPixels(data, place, width, rows, &pixels)) return;
-    // An ordered dither of each pixel's grey, its tile fixed to the port so
-    // that neighbouring bands and drawings meet without a seam.
-    const std::uint32_t rowBytes = sys::DibRowBytes(width, 1);
-    std::vector<std::uint8_t> bits(std::size_t(rowBytes) * std::size_t(rows), 0xFF);
-    for (std::int32_t y = 0; y < rows; ++y) {
-        const std::int32_t py = rect.top + topRow + y;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const std::uint32_t p = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            const std::uint32_t grey =
-                (0x4CCDu * ((p >> 16) & 0xFF) + 0x970Au * ((p >> 8) & 0xFF) + 0x1C29u * (p & 0xFF)) >> 16;
-            const std::uint32_t level = (255 - std::min<std::uint32_t>(grey, 255)) * 65 / 256;  // 0 to 64
-            if (kDitherOrder[py & 7][(rect.left + x) & 7] < level)
-                bits[std::size_t(y) * rowBytes + std::size_t(x / 8)] &= std::uint8_t(~(0x80u >> (x & 7)));
-        }
-    }
-    const sys::DibDescription dib = sys::OneBitTopDownDib(width, rows);
-    sys::SetDibPixels(0, destination->systemBitmap, 0, std::uint32_t(rows), bits.data(), bits.size(), dib,
-                      sys::kDibRgbColors);
 }
 
 void DrawPictureInBands(std::int32_t bandBytes, PictureBoxRecord* box) {

@@ -48,11 +48,6 @@ void DrawGreekedPicture(PictureBoxRecord* box, const ShortRect& rect);
 // port's clip shows them, screened band by band through a one-bit buffer
 // of about bandBytes (drawn directly when no buffer can be made).
 void DrawPictureInBands(std::int32_t bandBytes, PictureBoxRecord* box);
-// Screens the picture data's rows from topRow on (of the picture drawn
-// over rect) into the one-bit destination, which is as wide as rect: an
-// ordered dither of each pixel's grey.
-void ScreenPictureData(PictureBoxRecord* box, Handle data, PixelMapRecord* destination, const ShortRect& rect,
-                       std::int32_t topRow, std::int16_t resolution);
 // Draws an item into the mask of what hides a picture being moved in its
 // box (the current item): the current item clears its shape and blackens
 // the rest, an opaque box is painted, anything else drawn. Always 0 (the

@@ -211,7 +211,7 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
             result = built == kRasterNoMemory ? kPictureNoMemory : kPictureUnreadable;
         }
     }
-    ReleaseRasterRead();
+    EndRasterRead();
     return result;
 }
 

@@ -8,6 +8,8 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_helpers.h"
 #include "geometry/regions/shape_region.h"
+#include "pictures/halftone_screens.h"
+#include "pictures/transformed_drawing.h"
 #include "model/item_caches.h"
 #include "model/preference_records.h"
 #include "pictures/picture_display.h"
@@ -259,6 +261,16 @@ Handle ReduceToOneBit(Handle source, PixelFormat format) {
     Handle working = ConvertBuffer(source, kWorkingFormat, kNoHandle);
     if (!working) return kNoHandle;
     const ShortRect bounds = Buffer(source)->map.bounds;
+    // The picture's halftone screen when one is prepared for it.
+    if (IsHalftoneScreenPrepared()) {
+        Buffer(working)->map.bounds = bounds;
+        const ShortPoint size{std::int16_t(bounds.right - bounds.left), std::int16_t(bounds.bottom - bounds.top)};
+        Handle screened = ScreenOffscreenBuffer(nullptr, working, size, GetPreparedHalftoneScreen().resolution, nullptr);
+        DisposeOffscreenBuffer(working);
+        if (!screened) return kNoHandle;
+        MoveMask(source, screened);
+        return screened;
+    }
     DitherToBlackAndWhite(working, bounds.left, bounds.top);
     const PixelFormat oneBit =
         PixelFormat((format & ~(kFormatDepthMask | kFormatIndexed | kFormatGreyTable)) | kFormatMarked | kFormatDirect | 1);
@@ -739,109 +751,16 @@ Handle RenderRasterPicture(PictureBoxRecord* box, PixelFormat format, std::int16
     return InRequestedSectionForm(buffer, requested, quality == 1 ? 1 : 0);
 }
 
-Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& t, bool, PixelFormat format,
-                                     const RGBColor* fill, sys::DrawObject region, bool disposeSource,
-                                     std::int16_t) {
-    if (!source) return kNoHandle;
-    auto done = [&](Handle result) {
-        if (disposeSource) DisposeOffscreenBuffer(source);
-        return result;
-    };
-    const double det = t.a * t.d - t.b * t.c;
-    if (std::fabs(det) < 1e-12) return done(kNoHandle);
-    const std::int32_t sw = Width(source), sh = Height(source);
-    const double xs[4] = {0, double(sw), double(sw), 0}, ys[4] = {0, 0, double(sh), double(sh)};
-    double l = 1e18, r = -1e18, top = 1e18, b = -1e18;
-    for (int i = 0; i < 4; ++i) {
-        const double x = t.a * xs[i] + t.c * ys[i] + t.tx, y = t.b * xs[i] + t.d * ys[i] + t.ty;
-        l = std::min(l, x), r = std::max(r, x), top = std::min(top, y), b = std::max(b, y);
-    }
-    std::int32_t left = std::int32_t(std::lround(l)), right = std::int32_t(std::lround(r));
-    std::int32_t upper = std::int32_t(std::lround(top)), lower = std::int32_t(std::lround(b));
-    if (region) {
-        sys::DrawRect box{};
-        sys::GetRegionBounds(region, &box);
-        left = std::max<std::int32_t>(left, box.left), right = std::min<std::int32_t>(right, box.right);
-        upper = std::max<std::int32_t>(upper, box.top), lower = std::min<std::int32_t>(lower, box.bottom);
-    }
-    if (right <= left || lower <= upper) return done(kNoHandle);
-    const RGBColor ground = fill ? *fill : Buffer(source)->fillColor;
-    // A masked source asked for with a mask keeps one: the pixels its own
-    // mask covers, turned with it.
-    sys::DrawObject sourceMask = 0;
-    bool wholeSource = false;
-    if (format & kFormatMaskSlot) {
-        const OffscreenBuffer* sb = Buffer(source);
-        ShapeRegion m{};
-        if ((sb->format & kFormatMaskSlot) && sb->maskPointer) std::memcpy(&m, sb->maskSlot, sizeof m);
-        if (ShapeRegionKind(m) == kShapeRegionSystem) {
-            sourceMask = m.handle;
-            sys::DrawRect r{};
-            const ShortRect& b = sb->map.bounds;
-            wholeSource = sys::GetRegionBounds(sourceMask, &r) == sys::kRegionSimple && r.left <= b.left &&
-                          r.top <= b.top && r.right >= b.right && r.bottom >= b.bottom;
-        }
-    }
-    const ShortRect sourceBounds = Buffer(source)->map.bounds;
-    std::vector<LongRect> covered;
-    Handle from = ConvertBuffer(source, kWorkingFormat, kNoHandle);
-    Handle to = NewBuffer(kWorkingFormat, right - left, lower - upper, 0, kNoHandle, ground);
-    if (!from || !to) {
-        if (from) DisposeOffscreenBuffer(from);
-        if (to) DisposeOffscreenBuffer(to);
-        return done(kNoHandle);
-    }
-    // Nearest neighbour through the inverse map; outside the picture (or
-    // the region) the ground stays.
-    const double ia = t.d / det, ib = -t.b / det, ic = -t.c / det, id = t.a / det;
-    for (std::int32_t y = 0; y < lower - upper; ++y) {
-        std::uint32_t* row = WorkingRow(to, y);
-        const double py = upper + y + 0.5;
-        std::int32_t run = -1;
-        for (std::int32_t x = 0; x <= right - left; ++x) {
-            bool on = false;
-            if (x < right - left) {
-                const double px = left + x + 0.5;
-                const double dx = px - t.tx, dy = py - t.ty;
-                const double sx = ia * dx + ic * dy, sy = ib * dx + id * dy;
-                if ((!region || sys::PointInRegion(region, left + x, upper + y)) && sx >= 0 && sy >= 0 && sx < sw &&
-                    sy < sh) {
-                    row[x] = WorkingRow(from, std::int32_t(sy))[std::int32_t(sx)];
-                    on = sourceMask && (wholeSource || sys::PointInRegion(sourceMask, sourceBounds.left + std::int32_t(sx),
-                                                                         sourceBounds.top + std::int32_t(sy)));
-                }
-            }
-            if (on && run < 0) run = x;
-            if (!on && run >= 0) {
-                covered.push_back(LongRect{left + run, upper + y, left + x, upper + y + 1});
-                run = -1;
-            }
-        }
-    }
-    DisposeOffscreenBuffer(from);
-    Handle result = to;
-    if ((format & kFormatDepthMask) != 0 && (format & 0x4BF) != (kWorkingFormat & 0x4BF)) {
-        result = ConvertBuffer(to, PixelFormat(format | kFormatMarked), kNoHandle);
-        DisposeOffscreenBuffer(to);
-        if (!result) return done(kNoHandle);
-    }
-    OffscreenBuffer* rb = Buffer(result);
-    rb->map.bounds = ShortRect{std::int16_t(left), std::int16_t(upper), std::int16_t(right), std::int16_t(lower)};
-    rb->fillColor = ground;
-    if (sourceMask) {
-        // The mask region, in the coordinates of the result's bounds.
-        sys::DrawObject mask = 0;
-        if (!covered.empty()) {
-            const std::int32_t size = 32 + 2 * 16 * std::int32_t(covered.size());
-            if (auto* work = static_cast<std::uint8_t*>(AllocatePointer(size))) {
-                mask = BuildRegionFromRects(covered.data(), std::int32_t(covered.size()), work, size);
-                FreePointer(work);
-            }
-        }
-        rb->format = PixelFormat(rb->format | kFormatMaskSlot);
-        SetMask(result, mask);
-    }
-    return done(result);
+Handle ConvertToWorkingForm(Handle buffer) { return buffer ? ConvertBuffer(buffer, kWorkingFormat, kNoHandle) : kNoHandle; }
+
+TransformRecord PixelAffineRecord(const PixelAffine& t, const ShortRect& bounds) {
+    auto fixed = [](double v) { return Fixed(std::clamp(std::llround(v * 65536.0), -0x7FFFFFFFLL, 0x7FFFFFFFLL)); };
+    TransformRecord r{};
+    const double l = bounds.left, top = bounds.top;
+    r.a = fixed(t.a), r.b = fixed(t.b), r.c = fixed(t.c), r.d = fixed(t.d);
+    r.tx = fixed(t.tx - t.a * l - t.c * top), r.ty = fixed(t.ty - t.b * l - t.d * top);
+    r.kind = ClassifyTransform(r);
+    return r;
 }
 
 Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scale, std::int16_t extra,
@@ -936,7 +855,7 @@ Handle BuildPreviewAtScale(PictureBoxRecord* box, PixelFormat format, Fixed scal
             turnedFormat = PixelFormat(rb->format | (format & kFormatMaskSlot));
             paletteChoice = quality == 1 || quality == 3 ? 2 : 3;
         }
-        Handle turned = TransformRasterBufferInRegion(rendered, t, false, turnedFormat, &ground, clip, true, paletteChoice);
+        Handle turned = TransformRasterBufferInRegion(rendered, PixelAffineRecord(t, Buffer(rendered)->map.bounds), false, turnedFormat, &ground, clip, true, paletteChoice);
         if (!turned) return kNoHandle;
         if (oneBitAsked && IsPixelMap(turned)) {
             Handle reduced = ReduceToOneBit(turned, format);

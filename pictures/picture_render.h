@@ -11,6 +11,7 @@
 
 #include "pictures/picture_box.h"
 #include "platform/offscreen.h"
+#include "platform/transform.h"
 
 // What a rendering is for.
 constexpr std::int16_t kRenderAsShown = 0;
@@ -120,13 +121,14 @@ struct PixelAffine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 };
 
-// The source transformed into a new buffer (nearest neighbour) of the
-// requested format, the area outside the picture in the fill colour (the
-// source's background without one), cut by the region when given. The
-// source is disposed when asked. None without an inverse or memory.
-Handle TransformRasterBufferInRegion(Handle source, const PixelAffine& transform, bool screen, PixelFormat format,
-                                     const RGBColor* fill, sys::DrawObject region, bool disposeSource,
-                                     std::int16_t paletteChoice);
+// A copy of the buffer in the 32-bit working form (no mask); none without
+// memory.
+Handle ConvertToWorkingForm(Handle buffer);
+
+// The affine map of a buffer's pixels counted from its top left as a
+// transform record of its pixel coordinates (its bounds), 16.16, its kind
+// classified.
+TransformRecord PixelAffineRecord(const PixelAffine& t, const ShortRect& bounds);
 
 // A one-bit buffer of the format (its depth and colour bits replaced) with
 // the pixel map's pixels reduced to black and white by an ordered dither of

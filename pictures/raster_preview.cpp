@@ -191,7 +191,7 @@ std::int16_t BuildPreviewData(Build& b, Fixed* horizontalScale, Fixed* verticalS
     const std::int32_t colors = depth == 24 ? 0 : 1 << depth;
     std::vector<std::uint8_t> dither;
     if (b.kind == kPreviewGrey && !b.fullGrey && screen) dither = GreyDitherTable();
-    const bool alpha = request.alphaIn;
+    const bool alpha = request.layout.extraChannels != 0;
     OwnColours own;
     if (b.kind == kPreviewIndexed && !alpha) own = LoadOwnColours(s);
     const bool ownColours = !own.map.empty();
@@ -351,11 +351,18 @@ void FillPreviewRequest(std::int16_t kind, Fixed resolution, PipelineRequest* re
     request->destination = kPipelineDestinationScreen;
     const bool grey = kind == kPreviewLineArt || kind == kPreviewGrey;
     request->model = grey ? kModelGray : kModelRgb;
-    request->bitsPerComponent = kind == kPreviewLineArt ? 1 : 8;
-    request->inverted = grey;
+    PixelLayout& layout = request->layout;
+    layout.bits = kind == kPreviewLineArt ? 1 : 8;
+    layout.inverted = grey ? 1 : 0;
+    layout.alignment = 1;
+    // Kept alpha: after the grey value, before red, green and blue.
     const bool keep = IsRasterReadOpen() && GetRasterReadSummary().keepAlpha && kind != kPreviewLineArt;
-    request->alphaIn = request->alphaOut = keep;
-    request->leadingPad = !grey && !keep;
+    if (keep) {
+        layout.extraChannels = 1;
+        layout.extraPlacement = grey ? 1 : 0;
+        layout.extraKinds[0] = 2;
+    }
+    layout.leadingPad = !grey && !keep ? 1 : 0;
     request->kind = kind;
 }
 
@@ -429,7 +436,7 @@ std::int16_t BuildRasterPreview(Fixed resolution, Fixed* horizontalScale, Fixed*
             *horizontalScale = record.horizontalScale;
             *verticalScale = record.verticalScale;
             *data = record.data;
-            ReleaseRasterRead();
+            EndRasterRead();
             return record.error;
         }
     }
@@ -446,7 +453,7 @@ std::int16_t BuildRasterPreview(Fixed resolution, Fixed* horizontalScale, Fixed*
         ScopedColorContext context(kContextPreview, 0, subjectCode, subject);
         error = BuildPreviewData(b, horizontalScale, verticalScale);
     }
-    ReleaseRasterRead();
+    EndRasterRead();
     if (error != 0 && b.data != kNoHandle) FreeHandle(b.data);
     // The progress bar covered the page field, also when the build stopped.
     if (b.visible && GetOutputMode() == kOutputScreen && !noPageFieldRedraw) RedrawPageField();

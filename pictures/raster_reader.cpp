@@ -16,6 +16,7 @@
 #include "pictures/picture_alpha_channels.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_import.h"
+#include "pictures/raster_pipeline.h"
 #include "pictures/scitex_reader.h"
 #include "pictures/trace_panes.h"
 #include "platform/mapped_file_window.h"
@@ -1115,7 +1116,7 @@ void Swap16BitRow(std::uint8_t* row, std::int32_t bytes) {
 
 std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, Fixed targetWidth,
                                std::uint32_t typeCode, const PictureBoxRecord* box) {
-    ReleaseRasterRead();
+    EndRasterRead();
     gRejectTag = 0;
     gRejectValue = 0;
     Reader* r = new (std::nothrow) Reader;
@@ -1134,7 +1135,7 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     context.subject = r->subject;
     if (AccessColorContextStack(kContextPush, &context) == 1) ++r->contextsPushed;
     auto fail = [](std::int16_t e) {
-        ReleaseRasterRead();
+        EndRasterRead();
         return e;
     };
     std::int64_t size = std::min<std::int64_t>(stream.Length(), kMaxBuffer);
@@ -1196,32 +1197,40 @@ std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, F
     return 0;
 }
 
-void ReleaseRasterRead() {
-    if (!gReader) return;
-    for (int i = 0; i < kSlotCount; ++i)
-        if (gReader->isHandle[i]) FreeHandle(Handle(gReader->slots[i]));
-    const std::uint32_t contexts = gReader->contextsPushed;
-    const std::int16_t module = gReader->module;
+std::int16_t EndRasterRead() {
+    if (!gReader) return 0;
+    std::int16_t result = 0;
+    if (NotifyBeforePipelineStep(kStepEndRead, nullptr, &result)) return result;
     if (IsScitexType(gReader->typeCode)) ReleaseCtBuffers();
+    // A decompression module engaged for this read is told it is closing.
     if (gReader->decompressor != -1) {
         RasterCompressionRecord closing{};
         closing.decompressorId = gReader->decompressor;
         closing.closing = 1;
         DispatchModuleCallback(kTargetEveryone, kCallbackRasterCompression, &closing);
+        gReader->decompressor = closing.decompressorId;
     }
+    for (int i = 0; i < kSlotCount; ++i)
+        if (gReader->isHandle[i]) FreeHandle(Handle(gReader->slots[i]));
+    ResetPipelineBuffers();
+    const std::uint32_t contexts = gReader->contextsPushed + TakePipelineContexts();
+    for (std::uint32_t i = 0; i < contexts; ++i) AccessColorContextStack(kContextPop, nullptr);
+    const std::int16_t module = gReader->module;
+    const bool tiff = gReader->tiff;
     delete gReader;
     gReader = nullptr;
-    for (std::uint32_t i = 0; i < contexts; ++i) AccessColorContextStack(kContextPop, nullptr);
-    if (module >= 0) DispatchModuleCallback(module, kCallbackRasterModuleDone, nullptr);
+    if (!tiff && module >= 0) DispatchModuleCallback(module, kCallbackRasterModuleDone, nullptr);
+    return NotifyAfterPipelineStep(kStepEndRead);
 }
 
 bool IsRasterReadOpen() { return gReader != nullptr; }
+bool IsRasterReadTiff() { return gReader != nullptr && gReader->tiff; }
 
 std::int16_t RestartOtherRasterRead() {
     if (!gReader || gReader->tiff) return 0;
     PictureStream* stream = gReader->stream;
     const std::uint32_t type = gReader->typeCode;
-    ReleaseRasterRead();
+    EndRasterRead();
     return ReadRasterPicture(*stream, 0, 0, type, nullptr);
 }
 

@@ -2,7 +2,7 @@
 // description record (a 32-bit slot per tag), checked against what the row
 // readers can decode, and then its stored rows delivered one at a time,
 // top row first. One read is open at a time; it stays open from a
-// successful ReadRasterPicture until ReleaseRasterRead.
+// successful ReadRasterPicture until EndRasterRead.
 //
 // Called by the import road, and by the preview, mask and row-source code
 // that need the pixels of a raster picture.
@@ -143,10 +143,14 @@ static_assert(sizeof(RasterDecompressRecord) == 62);
 // know what they convert; the release pops it.
 std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, Fixed targetWidth,
                                std::uint32_t typeCode, const PictureBoxRecord* box = nullptr);
-// Frees the read context and everything it holds, and pops the colour
-// contexts the read pushed.
-void ReleaseRasterRead();
+// Ends the read: a decompression module is told it is closing, the tags'
+// handles, the pipeline's buffers and the read are freed, the colour
+// contexts the read pushed are popped, and the module that read the
+// picture's type is told it is done. Called by every reader path when it is
+// done with a picture, also after failures; 0 or a module's result.
+std::int16_t EndRasterRead();
 bool IsRasterReadOpen();
+bool IsRasterReadTiff();
 // A picture that is not a TIFF (its rows come from its own reader) is read
 // again from its start: the read is released and opened anew on the same
 // stream, as its type and about no box. 0 for a TIFF (left as it is) or

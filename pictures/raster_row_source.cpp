@@ -12,22 +12,12 @@
 #include "pictures/raster_reader.h"
 #include "pictures/scitex_reader.h"
 #include "platform/memory.h"
+#include "model/item_services.h"
 #include "platform/resource_manager.h"
 
 namespace {
 
 RasterRowSource gSource;
-
-// The pipeline's destination and the largest sum of a cell.
-struct Pipeline {
-    RasterPipelineSize size;
-    std::uint32_t largestSum = 1;
-    std::uint32_t channels = 1;
-    bool lightSums = false;  // RGB sums are of light; grey and line art of darkness
-    bool lab = false;        // CIELab sums, a and b offset by 0x80
-    bool alpha = false;      // the cell's alpha goes into the rows
-};
-Pipeline gPipeline;
 
 constexpr std::int16_t kNoMemory = -108;
 
@@ -176,6 +166,28 @@ void AddRow(const RasterRowSource& src, const RowLayout& l, const std::uint8_t* 
     }
 }
 
+// The stored row being read: the pipeline's decoder row buffer when it made
+// one, else a buffer of this call's own.
+struct RowBuffer {
+    std::vector<std::uint8_t> own;
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool Take(const RasterRowSource& src, const RasterReadSummary& s) {
+        size = std::size_t(std::max(s.totalRowBytes, 1));
+        if (src.rowBuffer) {
+            data = src.rowBuffer;
+            return true;
+        }
+        try {
+            own.assign(size, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        data = own.data();
+        return true;
+    }
+};
+
 }  // namespace
 
 RasterRowSource PrepareRasterRowSource(std::uint32_t cellWidth, std::uint32_t cellLength, bool sumRows) {
@@ -204,31 +216,27 @@ std::int16_t ReadRasterCellRow(std::uint16_t* sums) {
     ++src.rowsDelivered;
     const RasterReadSummary s = GetRasterReadSummary();
     const RowLayout l = LayoutOfRead();
-    std::vector<std::uint8_t> row;
-    try {
-        row.assign(std::size_t(std::max(s.totalRowBytes, 1)), 0);
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
+    RowBuffer row;
+    if (!row.Take(src, s)) return kNoMemory;
     std::uint32_t first = 0;
     if (sums && (src.flags & kStraightBytes)) {
         // The cell's first row goes straight in: one sum per byte.
-        if (const std::int16_t e = ReadStoredRow(row.data(), true)) return e;
-        for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size(); ++i)
-            sums[i] = std::uint16_t(row[i] ^ (src.inversionMask & 0xFF));
+        if (const std::int16_t e = ReadStoredRow(row.data, true)) return e;
+        for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size; ++i)
+            sums[i] = std::uint16_t(row.data[i] ^ (src.inversionMask & 0xFF));
         first = 1;
     } else if (sums) {
         std::fill(sums, sums + src.valuesPerRow, std::uint16_t(0));
     }
     for (std::uint32_t y = first; y < src.cellLength; ++y) {
         const bool keep = sums && (y == 0 || (src.flags & kRowsSummed));
-        if (const std::int16_t e = ReadStoredRow(row.data(), keep)) return e;
+        if (const std::int16_t e = ReadStoredRow(row.data, keep)) return e;
         if (!keep) continue;
         if (src.flags & kStraightBytes) {
-            for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size(); ++i)
-                sums[i] = std::uint16_t(sums[i] + (row[i] ^ (src.inversionMask & 0xFF)));
+            for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size; ++i)
+                sums[i] = std::uint16_t(sums[i] + (row.data[i] ^ (src.inversionMask & 0xFF)));
         } else {
-            AddRow(src, l, row.data(), sums);
+            AddRow(src, l, row.data, sums);
         }
     }
     return 0;
@@ -241,174 +249,59 @@ std::int16_t ReadRasterChannelRow(std::uint8_t* values) {
     const RowLayout l = LayoutOfRead();
     const std::uint32_t reduced = src.trimmedWidth / src.cellWidth;
     if (values) std::fill(values, values + reduced, std::uint8_t(0));
-    std::vector<std::uint8_t> row;
-    try {
-        row.assign(std::size_t(std::max(s.totalRowBytes, 1)), 0);
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
+    RowBuffer row;
+    if (!row.Take(src, s)) return kNoMemory;
     const bool channel = values && l.alpha && l.bits != 1;
     for (std::uint32_t y = 0; y < src.cellLength; ++y) {
         const bool keep = channel && (y == 0 || (src.flags & kRowsSummed));
-        if (const std::int16_t e = ReadStoredRow(row.data(), keep)) return e;
+        if (const std::int16_t e = ReadStoredRow(row.data, keep)) return e;
         if (!keep) continue;
         for (std::uint32_t r = 0; r < reduced; ++r)
             for (std::uint32_t x = r * src.cellWidth; x < (r + 1) * src.cellWidth; ++x)
-                values[r] = std::uint8_t(values[r] | ByteSample(l, row.data(), x, l.alphaIndex));
+                values[r] = std::uint8_t(values[r] | ByteSample(l, row.data, x, l.alphaIndex));
     }
-    return 0;
-}
-
-std::uint32_t ChooseReductionFactor(Fixed resolution, Fixed target, std::uint32_t cell, bool keepTarget) {
-    cell = std::max<std::uint32_t>(cell, 1);
-    if (target <= 0 || resolution <= 0) return cell;
-    const std::int64_t res = resolution, want = target;
-    std::int64_t f = 0;
-    if (keepTarget) {
-        f = 2 * std::int64_t(cell);
-        while (res / f >= want) f += cell;
-    } else {
-        f = cell;
-        std::int64_t best = 0x7FFFFFFF;
-        for (;;) {
-            const std::int64_t distance = std::abs(want - res / f);
-            if (distance >= best) break;
-            best = distance;
-            f += cell;
-        }
-    }
-    return std::uint32_t(std::max<std::int64_t>(f - cell, cell));
-}
-
-std::int16_t PicturePipeline(const PipelineRequest& request) {
-    if (!IsRasterReadOpen()) return kNoMemory;
-    const RasterReadSummary s = GetRasterReadSummary();
-    RowLayout l = LayoutOfRead();
-    const bool rgbOut = request.model == kModelRgb;
-    const bool lineArt = !rgbOut && request.bitsPerComponent == 1;
-    if (!rgbOut && request.model != kModelGray) return kNoMemory;
-    if (l.channels != 1 && l.channels != 3 && l.channels != 4) return kNoMemory;
-    const std::int16_t kind = lineArt ? kPipelineLineArt : rgbOut ? std::max<std::int16_t>(request.kind, 3) : kPipelineGrey;
-    // Thresholded destinations search by single pixels.
-    std::uint32_t cellH = std::max<std::uint32_t>(GetRasterTagValue(kTagCellWidth), 1);
-    std::uint32_t cellV = std::max<std::uint32_t>(GetRasterTagValue(kTagCellLength), 1);
-    SetRasterTag(kTagThreshholding, false, std::uint32_t(lineArt ? kPipelineLineArt : kPipelineGrey));
-    if (lineArt) cellH = cellV = 1;
-    std::uint32_t h = ChooseReductionFactor(s.xResolution, request.resolutionH, cellH, false);
-    std::uint32_t v = ChooseReductionFactor(s.yResolution, request.resolutionV, cellV, false);
-    // What one stored sample adds at most: a bit, a byte (the high one of a
-    // 16-bit sample) or the sample itself.
-    const std::uint32_t contribution = l.bits == 8 || l.bits == 16 ? 255 : (1u << l.bits) - 1;
-    const std::uint64_t largest = contribution;
-    if (lineArt) {
-        h = std::min<std::uint32_t>(h, 16), v = std::min<std::uint32_t>(v, 16);
-    } else {
-        // A cell's sum fits in 16 bits.
-        while (h > 1 && v > 1 && largest * h * v > 0xFFFF) --h, --v;
-    }
-    h = std::min(h, std::max<std::uint32_t>(s.width, 1));
-    v = std::min(v, std::max<std::uint32_t>(s.height, 1));
-    SetRasterTag(kTagCellWidth, false, h);
-    SetRasterTag(kTagCellLength, false, v);
-    ResetRasterStrips();
-    RasterRowSource source = PrepareRasterRowSource(h, v, true);
-    source.flags &= ~kStraightBytes;  // the sums are mapped, never copied
-    source.valuesPerRow = source.trimmedWidth / source.cellWidth * (l.channels + (l.alpha ? 1 : 0));
-    SetRasterRowSource(source);
-    gPipeline = {};
-    gPipeline.size = {s.width / h, s.height / v, kind, lineArt ? 0u : rgbOut ? 4u : 1u};
-    gPipeline.largestSum = std::max<std::uint32_t>(contribution * h * v, 1);
-    gPipeline.channels = l.channels;
-    gPipeline.lightSums = l.channels == 3 && !l.lab;
-    gPipeline.lab = l.lab && l.channels == 3;
-    gPipeline.alpha = request.alphaIn && l.alpha && !lineArt;
-    if (gPipeline.alpha && !rgbOut) gPipeline.size.bytesPerPixel = 2;
     return 0;
 }
 
 std::int16_t SetupRasterPipeline(Fixed resolutionH, Fixed resolutionV, std::int16_t kind, bool sixteenBit) {
-    PipelineRequest request;
+    PipelineRequest request{};
     request.resolutionH = resolutionH;
     request.resolutionV = resolutionV;
-    request.destination = kPipelineDestinationScreen;
-    request.model = kind == kPipelineLineArt || kind == kPipelineGrey ? kModelGray : kModelRgb;
-    request.bitsPerComponent = kind == kPipelineLineArt ? 1 : 8;
-    request.inverted = kind == kPipelineLineArt || kind == kPipelineGrey;
-    request.leadingPad = request.model == kModelRgb;
-    request.sixteenBit = sixteenBit;  // the 16-bit output belongs to printing, which does not read through here yet
+    request.options = GetOutputMode() == kOutputPostScript ? kPipelineKeepTarget | kPipelineScratchRow : kPipelineScratchRow;
+    const bool grey = kind == kPipelineLineArt || kind == kPipelineGrey;
+    if (sixteenBit) {
+        const FourCharCode model = GetPipelineSourceModel();
+        request.destination = kPipelineDestinationOwnSpace;
+        request.model = model == kModelGray || model == kModelRgb ? model : kModelCmyk;
+    } else {
+        request.destination = kPipelineDestinationScreen;
+        request.model = grey ? kModelGray : kModelRgb;
+    }
+    PixelLayout& layout = request.layout;
+    layout.bits = kind == kPipelineLineArt ? 1 : sixteenBit ? 16 : 8;
+    const bool alpha = request.model == kModelGray && kind != kPipelineLineArt && IsRasterReadOpen() &&
+                       GetRasterReadSummary().keepAlpha;
+    if (alpha) {
+        layout.extraChannels = 1;
+        layout.extraPlacement = 1;
+        layout.extraKinds[0] = 2;
+    }
+    if (request.model == kModelRgb && layout.bits == 8 && !alpha) layout.leadingPad = 1;
+    layout.inverted = grey ? 1 : 0;
+    layout.alignment = 1;
     request.kind = kind;
+    request.sixteenBit = sixteenBit ? 1 : 0;
     return PicturePipeline(request);
 }
 
-namespace {
-
-// A cell's colour as bytes of light.
-void CellRgb(const Pipeline& p, const std::uint16_t* cell, std::uint8_t rgb[3]) {
-    const std::uint32_t s = p.largestSum;
-    auto byteOf = [s](std::uint32_t sum) { return std::uint8_t((std::min(sum, s) * 255 + s / 2) / s); };
-    if (p.channels == 1) {
-        rgb[0] = rgb[1] = rgb[2] = std::uint8_t(255 - byteOf(cell[0]));
-    } else if (p.channels == 4) {
-        // Ink coverage by a plain conversion: each colour ink darkened by black.
-        const std::uint32_t k = byteOf(cell[3]);
-        for (int c = 0; c < 3; ++c) rgb[c] = std::uint8_t((255 - byteOf(cell[c])) * (255 - k) / 255);
-    } else if (p.lab) {
-        std::uint16_t lab[3], out[3];
-        for (int c = 0; c < 3; ++c) lab[c] = std::uint16_t(byteOf(cell[c]) * 257);
-        out[0] = out[1] = out[2] = lab[0];  // kept when the conversion has no curves
-        LabToRgb(lab, out);
-        for (int c = 0; c < 3; ++c) rgb[c] = std::uint8_t(out[c] >> 8);
-    } else {
-        for (int c = 0; c < 3; ++c) rgb[c] = byteOf(cell[c]);
-    }
-}
-
-}  // namespace
-
 std::int16_t FetchPipelineRow(std::uint8_t* dest) {
-    if (!dest) return ReadRasterCellRow(nullptr);
-    const Pipeline& p = gPipeline;
-    const RasterRowSource& src = gSource;
-    std::vector<std::uint16_t> sums;
-    try {
-        sums.assign(std::max<std::size_t>(src.valuesPerRow, 1), 0);
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
-    if (const std::int16_t e = ReadRasterCellRow(sums.data())) return e;
-    const std::uint32_t per = src.valuesPerRow / std::max<std::uint32_t>(p.size.width, 1);
-    const std::uint32_t s = p.largestSum;
-    for (std::uint32_t x = 0; x < p.size.width; ++x) {
-        const std::uint16_t* cell = sums.data() + std::size_t(x) * per;
-        const std::uint8_t alpha = p.alpha ? std::uint8_t(cell[p.channels]) : 0;
-        if (p.size.kind >= 3) {
-            std::uint8_t* out = dest + std::size_t(x) * 4;
-            out[0] = alpha;
-            CellRgb(p, cell, out + 1);
-            continue;
-        }
-        // The cell's darkness, 0 to s.
-        std::uint32_t dark = cell[0];
-        if (p.lightSums) {
-            dark = s - std::min<std::uint32_t>((std::uint32_t(cell[0]) + cell[1] + cell[2]) / 3, s);
-        } else if (p.channels != 1) {
-            std::uint8_t rgb[3];
-            CellRgb(p, cell, rgb);
-            dark = s - std::uint32_t((std::uint64_t(rgb[0] + rgb[1] + rgb[2]) * s) / (3 * 255));
-        }
-        dark = std::min(dark, s);
-        if (p.size.kind == kPipelineLineArt) {
-            const std::uint8_t bit = std::uint8_t(0x80 >> (x & 7));
-            if (x % 8 == 0) dest[x / 8] = 0;
-            if (dark < (s + 1) / 2) dest[x / 8] |= bit;
-        } else if (p.alpha) {
-            dest[x * 2] = std::uint8_t(255 - dark * 255 / s);
-            dest[x * 2 + 1] = alpha;
-        } else {
-            dest[x] = std::uint8_t(255 - dark * 255 / s);
-        }
-    }
+    RasterBandRequest band{};
+    if (!dest) band.flags = kBandSkipRow;
+    if (const std::int16_t e = ReadRasterBand(&band)) return e;
+    if (!dest) return 0;
+    if (band.rows == 0 || band.band == kNoHandle) return kRasterEmptyStrip;
+    const PixelJob* job = GetRasterPipelineState().job;
+    const std::uint32_t rowBytes = job ? job->current.rowBytes : 0;
+    std::memcpy(dest, DerefHandle(band.band), rowBytes);
     return 0;
 }
-
-RasterPipelineSize GetRasterPipelineSize() { return gPipeline.size; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pictures/raster_pipeline.h"
 #include "platform/fixed.h"
 
 // What the row source reads besides the open read's own description: the
@@ -23,6 +24,9 @@ struct RasterRowSource {
     std::uint32_t inversionMask = 0; // XORed into every sample
     std::uint32_t flags = 0;         // kRowsSummed, kStraightBytes
     std::uint32_t rowsDelivered = 0;
+    // The decoder row buffer the pipeline allocated (at least the read's
+    // total row bytes), or none: each call then allocates its own.
+    std::uint8_t* rowBuffer = nullptr;
     // The grey response curve as levels, one per sample value (empty: none).
     std::vector<std::uint16_t> responseCurve;
 };
@@ -53,51 +57,14 @@ std::int16_t ReadRasterCellRow(std::uint16_t* sums);
 // pixel, the OR of the cell's alpha samples (none for one-bit pictures).
 std::int16_t ReadRasterChannelRow(std::uint8_t* values);
 
-// The reduction factor of one direction, a multiple of `cell`: the one whose
-// resolution (resolution / factor) is nearest the target, the smaller on a
-// tie; with keepTarget the largest that keeps at least the target. At least
-// one cell; 1 for a target of 0 or less.
-std::uint32_t ChooseReductionFactor(Fixed resolution, Fixed target, std::uint32_t cell, bool keepTarget);
-
-// Picture kinds of a pipeline destination.
-constexpr std::int16_t kPipelineLineArt = 1;
-constexpr std::int16_t kPipelineGrey = 2;
-// 3 to 5: colour destinations.
-
-// A request to the picture pipeline: the target resolutions and the form of
-// the rows it hands out. Only screen previews and masks are built: rows of
-// line art (one bit a pixel), of grey (a byte a pixel) or of RGB (a leading
-// alpha or pad byte, red, green, blue).
-struct PipelineRequest {
-    Fixed resolutionH = 0, resolutionV = 0;  // 16.16 pixels per inch
-    std::uint32_t options = 0;
-    std::int16_t destination = 0;            // 3 the screen
-    std::uint32_t model = 0;                 // ZGRY or ZRGB
-    std::uint16_t bitsPerComponent = 8;      // 1 for line art
-    bool inverted = false;                   // grey rows: 255 and a set bit are white
-    bool alphaIn = false, alphaOut = false;  // the picture's alpha kept in the rows
-    bool leadingPad = false;                 // a pad byte before red when there is no alpha
-    bool sixteenBit = false;
-    std::int16_t kind = 0;
-};
-constexpr std::int16_t kPipelineDestinationScreen = 3;
-
-// Prepares the open read for the request: the factors are chosen, kept in
-// the CellWidth and CellLength tags, the strips reset and the row source set
-// up. Line art gives rows of one bit a pixel, 1 for light cells (the cell's
-// dark count below half); greyscale one byte a pixel, 255 for white, then
-// the cell's alpha when kept; RGB four bytes a pixel: the alpha (or 0), red,
-// green, blue. CMYK and CIELab pictures are shown through a plain conversion
-// to RGB. -108 without an open read or for a model of neither kind.
-std::int16_t PicturePipeline(const PipelineRequest& request);
-// The same for a kind: line art and grey as ZGRY, the others as ZRGB.
+// Fills a request from the kind and runs PicturePipeline: 16-bit output in
+// the picture's own model (grey and RGB stay, others become CMYK), else the
+// screen's grey or RGB; one bit a pixel for line art, else 16 or 8 bits; the
+// alpha kept for a grey destination when the read keeps it; a leading pad
+// byte for 8-bit RGB; grey and line art rows inverted (light values).
 std::int16_t SetupRasterPipeline(Fixed resolutionH, Fixed resolutionV, std::int16_t kind, bool sixteenBit);
-// One processed row into dest (the reduced width's bits or bytes); with
-// dest null the row is skipped. The row source's errors.
+// One processed row into dest (the destination layout's row), read as a
+// band of one row; with dest null the row is skipped. The row source's
+// errors; kRasterEmptyStrip past the window's last row.
 std::int16_t FetchPipelineRow(std::uint8_t* dest);
-struct RasterPipelineSize {
-    std::uint32_t width = 0, height = 0;  // reduced pixels
-    std::int16_t kind = 0;
-    std::uint32_t bytesPerPixel = 0;      // 0 for rows of bits
-};
-RasterPipelineSize GetRasterPipelineSize();
+

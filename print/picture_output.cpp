@@ -1292,7 +1292,7 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         }
         if (plan.kind == 1) ResetItemDrawingColor();
     }
-    ReleaseRasterRead();
+    EndRasterRead();
     WritePsOperator(801, 20, kPsLineAfter);
     PsFourComponentImage() = false;
     GetPsDrawingState() = before;

@@ -15,6 +15,7 @@
 #include "model/master_links.h"
 #include "model/preference_records.h"
 #include "model/scratch_file.h"
+#include "pictures/halftone_screens.h"
 #include "platform/resource_manager.h"
 #include "platform/scratch_graphics.h"
 #include "platform/window_offscreen.h"
@@ -151,6 +152,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     ShutdownWindowOffscreen();
     CloseTrapStore();
     DisposeColorContextStack();
+    FreeHalftoneScreens();
     ShutDownColorModels();
     FreeColorCurves();
     CloseDisplayCompatibility();

@@ -29,6 +29,8 @@
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_caches.h"
+#include "model/picture_fields.h"
 #include "model/item_list.h"
 #include "model/page_operations.h"
 #include "model/selection.h"
@@ -57,7 +59,6 @@
 #include "editing/system_clipboard.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/dash_stripe.h"
-#include "model/item_caches.h"
 #include "model/layout_palette_state.h"
 #include "model/layout_palette_window.h"
 #include "model/measurements_requests.h"
@@ -601,6 +602,91 @@ TEST_F(XtestScreen, GetPictureByTheKeysShowsThePicture) {
                          const Screen s = Look();
                          if (s.Count(r, 0xFF0000) < 55 * 35 || s.Count(r, 0x0000FF) < 55 * 35) return false;
                          Keep(s, "get_picture.png", r);
+                         return true;
+                     }});
+    Play(std::move(steps));
+    std::system(("rm -rf " + folder).c_str());
+}
+
+// A placed picture, red on the left and blue on the right, is turned by a
+// quarter: the screen shows it drawn in bands under the turn, the two halves
+// one above the other, and the box's corners outside the picture as they were.
+TEST_F(XtestScreen, ATurnedPictureShowsTurned) {
+    const std::string folder = "/tmp/vennar-xtest-" + std::to_string(getpid());
+    const std::string path = folder + "/turn.bmp";
+    ASSERT_EQ(std::system(("mkdir -p " + folder + " && convert -size 60x40 xc:red \\( -size 60x40 xc:blue \\) "
+                           "+append -density 72 -units PixelsPerInch BMP3:" + path + " 2>/dev/null").c_str()),
+              0)
+        << "ImageMagick missing";
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    PictureBoxRecord* placed = nullptr;
+    steps.push_back({"a selected picture box", [&placed] {
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         ItemRecord* box = AllocItemRecord(kItemPictureBox, true);
+                         box->kind = kItemPictureBox;
+                         box->shape = kShapeRectangle;
+                         box->geometry.box = {page.top + IntToFixed(90), page.left + IntToFixed(90),
+                                              page.top + IntToFixed(250), page.left + IntToFixed(300)};
+                         box->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         AsPictureBox(box)->clippingType = 1;
+                         box->runaroundType = 1;
+                         RelinkItemAfter(box, spread);
+                         SetCurrentItem(box);
+                         placed = AsPictureBox(box);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     },
+                     nullptr});
+    steps.push_back({"Alt+F, G: Get Picture", [this] {
+                         Key(XK_f, true);
+                         Key(XK_g);
+                     },
+                     [] { return DialogTitled("Get Picture") != 0; }});
+    steps.push_back({"type the path and Return", [this, path] {
+                         for (const char c : path) {
+                             const KeySym key = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus
+                                                                                    : XStringToKeysym(std::string(1, c).c_str());
+                             Key(key);
+                         }
+                         Key(XK_Return);
+                     },
+                     [this] {
+                         if (DialogTitled("Get Picture") != 0) return false;
+                         const Screen s = Look();
+                         const sys::Rect r = sys::GetWindowRect(GetActiveDocumentWindow());
+                         return s.Count(r, 0xFF0000) >= 55 * 35 && s.Count(r, 0x0000FF) >= 55 * 35;
+                     }});
+    // Turned by 90 degrees (the picture angle of Item > Modify), offset so
+    // that it stays in the box.
+    steps.push_back({"the picture turned by a quarter", [&placed] {
+                         SetPictureField(placed, picture_fields::kAngle, IntToFixed(90));
+                         SetPictureField(placed, picture_fields::kOffsetH, IntToFixed(40));
+                         SetPictureField(placed, picture_fields::kOffsetV, IntToFixed(45));
+                         InvalidatePictureCaches(placed, kPictureChangeScale);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     },
+                     [this] {
+                         const Screen s = Look();
+                         const sys::Rect r = sys::GetWindowRect(GetActiveDocumentWindow());
+                         // Where the red half lies now, and the blue rows
+                         // across its columns (not the long guide lines).
+                         int rx0 = r.right, rx1 = r.left;
+                         long redY = 0, red = 0;
+                         for (int y = r.top; y < r.bottom; ++y)
+                             for (int x = r.left; x < r.right; ++x)
+                                 if (s.At(x, y) == 0xFF0000) rx0 = std::min(rx0, x), rx1 = std::max(rx1, x), redY += y, ++red;
+                         if (red < 55 * 35) return false;
+                         long blueY = 0, blue = 0;
+                         for (int y = r.top; y < r.bottom; ++y) {
+                             int inner = 0, whole = 0;
+                             for (int x = r.left; x < r.right; ++x)
+                                 if (s.At(x, y) == 0x0000FF) ++whole, inner += x >= rx0 && x <= rx1;
+                             if (inner >= 30 && whole <= inner + 5) blueY += long(y) * inner, blue += inner;
+                         }
+                         // Turned, the halves stand one above the other, as wide as the picture was high.
+                         if (blue < 55 * 35 || std::labs(redY / red - blueY / blue) < 40 || rx1 - rx0 > 45) return false;
+                         Keep(s, "turned_picture.png", r);
                          return true;
                      }});
     Play(std::move(steps));

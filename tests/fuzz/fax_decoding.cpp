@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::uint8_t> row(std::size_t(GetRasterReadSummary().totalRowBytes) + 16);
     for (std::uint32_t y = 0; y < rows; ++y)
         if (ReadRasterFileRow(row.data(), true) != 0) break;
-    ReleaseRasterRead();
+    EndRasterRead();
     return 0;
 }

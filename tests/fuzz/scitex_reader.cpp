@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (std::uint32_t y = 0; y < s.height; ++y)
             if (ReadRasterCellRow(sums.data()) != 0) break;
     }
-    ReleaseRasterRead();
+    EndRasterRead();
     return 0;
 }

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (std::uint32_t y = 0; y < s.height; ++y)
             if (ReadRasterFileRow(row.data(), (y & 1) == 0) != 0) break;
     }
-    ReleaseRasterRead();
+    EndRasterRead();
     return 0;
 }

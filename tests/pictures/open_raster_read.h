@@ -17,5 +17,5 @@ struct OpenRead {
           error(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff)) {
         ResetRasterStrips();
     }
-    ~OpenRead() { ReleaseRasterRead(); }
+    ~OpenRead() { EndRasterRead(); }
 };

@@ -14,6 +14,7 @@
 #include "colour/context_stack.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
+#include "pictures/raster_pipeline.h"
 #include "pictures/raster_reader.h"
 #include "platform/offscreen.h"
 #include "pictures/picture_mask.h"
@@ -382,7 +383,10 @@ TEST_F(PictureImportFilters, AMaskOfAModuleReadPictureOpensItAgain) {
     // The first mask loads the program's tables, which stay loaded.
     const std::int32_t unloaded = CountLiveHandles();
     DisposeOffscreenBuffer(BuildPictureMask(kFixedOne / 2, 0, 2, kFixedOne, nullptr, &error));
-    handles_ += CountLiveHandles() - unloaded;
+    // The pipeline's buffers stay with the read until it ends.
+    const RasterPipelineState& pipeline = GetRasterPipelineState();
+    const int held = (pipeline.band != kNoHandle) + (pipeline.secondBand != kNoHandle) + (pipeline.table != kNoHandle);
+    handles_ += CountLiveHandles() - unloaded - held;
     gRows.callbacks.clear();
     const std::int32_t before = CountLiveHandles();
     Handle mask = BuildPictureMask(kFixedOne / 2, 0, 2, kFixedOne, nullptr, &error);
@@ -395,7 +399,7 @@ TEST_F(PictureImportFilters, AMaskOfAModuleReadPictureOpensItAgain) {
     UnlockOffscreenBuffer(mask);
     DisposeOffscreenBuffer(mask);
     EXPECT_EQ(CountLiveHandles(), before);
-    ReleaseRasterRead();
+    EndRasterRead();
 }
 
 // The tags a module leaves unset keep the defaults of a file that is not
@@ -424,7 +428,7 @@ TEST_F(PictureImportFilters, AModuleReadTypeStartsFromEightBitRgb) {
     EXPECT_EQ(value, 0u);
     ASSERT_TRUE(GetRasterTag(kTagMinSampleValue, &isHandle, &value));
     EXPECT_EQ(value, 0u);
-    ReleaseRasterRead();
+    EndRasterRead();
 }
 
 }  // namespace

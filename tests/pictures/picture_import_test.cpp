@@ -338,8 +338,10 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         {"grey", "convert src.png -density 72 -units PixelsPerInch -colorspace Gray -compress None prev_grey.tif", 8, 0},
         {"grey16", "convert src16.png -density 72 -units PixelsPerInch -depth 16 -compress None prev_grey16.tif", 8, 1},
         // Samples of 12 bits lie in one bit stream whatever the byte order.
-        {"grey12", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None prev_grey12.tif", 8, 1},
-        {"grey12_mm", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None g12.tif && tiffcp -B g12.tif prev_grey12_mm.tif", 8, 1},
+        // 12-bit sums are halved three times into the reduction table, whose
+        // levels are truncated.
+        {"grey12", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None prev_grey12.tif", 8, 2},
+        {"grey12_mm", "convert src16.png -density 72 -units PixelsPerInch -depth 12 -compress None g12.tif && tiffcp -B g12.tif prev_grey12_mm.tif", 8, 2},
         {"rgba_planar", "convert src.png \\( +clone -colorspace gray \\) -alpha off -compose CopyOpacity -composite -density 72 "
                         "-units PixelsPerInch -interlace plane -compress None prev_rgba_planar.tif", 24, 0},
         // Palette pictures keep their own colours as 8-bit indexes.

@@ -1035,9 +1035,10 @@ TEST_F(PictureLinksTest, AnUpdateTakesDeepDataUnderTheScreensColoursAsDirectColo
 }
 
 // An update brings a raster picture back at the kind of preview it had,
-// full or reduced, though the preferences now say otherwise.
+// full or reduced, though the preferences now say otherwise. (8-bit: blocks
+// of 16-bit samples would overflow their sums and are never reduced.)
 TEST_F(PictureLinksTest, AnUpdateKeepsAReducedOrFullPreview) {
-    ASSERT_TRUE(referee::Run("convert -size 288x144 gradient:red-blue -density 144 -units PixelsPerInch "
+    ASSERT_TRUE(referee::Run("convert -size 288x144 gradient:red-blue -depth 8 -density 144 -units PixelsPerInch "
                              "-compress None kind.tif"));
     ASSERT_TRUE(LoadApplicationPreferences());
     ApplicationPreferences* preferences = GetApplicationPreferences();

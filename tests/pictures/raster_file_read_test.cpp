@@ -135,7 +135,7 @@ Outcome ReadAll(PictureStream& stream, const std::string& mappedPath = {}) {
         if (y == s.height / 2 && !mappedPath.empty()) o.mapped = Mapped(mappedPath);
     }
     o.reads = RasterFileReadCount();
-    ReleaseRasterRead();
+    EndRasterRead();
     return o;
 }
 
@@ -219,7 +219,7 @@ TEST(TiffFileRead, APictureLargerThanAWindowReadsAsFromMemory) {
                 for (std::uint32_t x = 0; x < kWidth; ++x) out.hash = (out.hash ^ row[x]) * 1099511628211u;
             }
             out.reads = RasterFileReadCount();
-            ReleaseRasterRead();
+            EndRasterRead();
             return out;
         };
         MemoryPictureStream memory(bytes.data(), bytes.size());
@@ -288,7 +288,7 @@ TEST(TiffFileRead, AFileCutShortWhileMappedEndsTheReadAndNotTheProgram) {
     EXPECT_EQ(error, kErrorEndOfFile);
     EXPECT_EQ(y - 1, std::uint32_t(cut - kFirstStrip) / kWidth) << "the row that crosses the cut";
     EXPECT_NE(ReadRasterFileRow(row.data(), true), 0) << "the rows after the cut";
-    ReleaseRasterRead();
+    EndRasterRead();
 }
 
 // Cut inside a page, the file keeps that page mapped with zeros past its new
@@ -340,7 +340,7 @@ TEST(TiffFileRead, AFileCutInsideAPageWhileMappedGivesNoRowOfZeros) {
         } else if (error != 0) {
             EXPECT_EQ(error, kErrorEndOfFile) << c.name;
         }
-        ReleaseRasterRead();
+        EndRasterRead();
     }
 }
 
@@ -428,7 +428,7 @@ TEST(TiffFileRead, APageThatCannotBeReadWhileTheFileHoldsItIsAnIOError) {
         }
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_EQ(y, c.errorRow) << c.name;
-        ReleaseRasterRead();
+        EndRasterRead();
     }
 }
 
@@ -469,7 +469,7 @@ TEST(TiffFileRead, AnIOErrorBeforeARefillInsideARowEndsThatRow) {
     }
     ASSERT_TRUE(MakePageUnreadable(file.Path(), refillEnd - page));
     EXPECT_EQ(ReadRasterFileRow(row.data(), true), FailingReadError());
-    ReleaseRasterRead();
+    EndRasterRead();
 }
 
 // A refill taken from the window stands for a read of the file: a failure
@@ -539,7 +539,7 @@ TEST(TiffFileRead, BusErrorsOutsideTheWindowGoToTheHandlerBefore) {
     EXPECT_EQ(gBusErrorsSeen, 1);
     // The picture reads on.
     for (std::uint32_t y = 1; y < 400; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
-    ReleaseRasterRead();
+    EndRasterRead();
     struct sigaction now {};
     ASSERT_EQ(sigaction(SIGBUS, &before, &now), 0);
     EXPECT_TRUE((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == CountBusError);
@@ -652,7 +652,7 @@ TEST(TiffFileRead, AHandlerPutInAfterOursKeepsItsPlace) {
             chained.sa_flags = SA_SIGINFO;
             sigemptyset(&chained.sa_mask);
             if (sigaction(SIGBUS, &chained, &gFoundBefore) != 0) _exit(4);
-            ReleaseRasterRead();
+            EndRasterRead();
             if (!StartReading(file.Path())) _exit(5);
             if (Mapped(file.Path())) _exit(6);
             std::vector<std::uint8_t> row(kWidth + 16);
@@ -687,9 +687,9 @@ TEST(TiffFileRead, AChildForkedWhileAWindowIsMappedReadsThroughItsOwn) {
         // A wait on the parent's thread would hang the child (the time is
         // ample for a slow machine or a run under valgrind).
         alarm(30);
-        ReleaseRasterRead();
+        EndRasterRead();
         const bool read = StartReading(file.Path()) && Mapped(file.Path());
-        ReleaseRasterRead();
+        EndRasterRead();
         _exit(read ? 0 : 1);
     }
     int status = 0;
@@ -699,5 +699,5 @@ TEST(TiffFileRead, AChildForkedWhileAWindowIsMappedReadsThroughItsOwn) {
         ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
         ASSERT_TRUE(std::equal(row.begin(), row.begin() + kWidth, RowPixels(y).begin())) << y;
     }
-    ReleaseRasterRead();
+    EndRasterRead();
 }

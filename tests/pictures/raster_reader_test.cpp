@@ -24,7 +24,7 @@ struct OpenRead {
     explicit OpenRead(std::vector<std::uint8_t> b, Fixed target = 0)
         : bytes(std::move(b)), stream(bytes.data(), bytes.size()),
           error(ReadRasterPicture(stream, 0, target, kPictureTypeTiff)) {}
-    ~OpenRead() { ReleaseRasterRead(); }
+    ~OpenRead() { EndRasterRead(); }
 };
 
 // Every row of the open read, turned into the referee's raw form.
@@ -932,9 +932,9 @@ TEST(TiffColourContext, PushedWhileTheReadIsOpenAndPoppedOnEveryWayOut) {
         EXPECT_EQ(top.code, 0u);
         EXPECT_EQ(top.subjectCode, 0x5A424F58u);
         EXPECT_EQ(ColorRequestAddress(top.subject), &box);
-        ReleaseRasterRead();
+        EndRasterRead();
         EXPECT_EQ(ColorContextDepth(), 0);
-        ReleaseRasterRead();
+        EndRasterRead();
         EXPECT_EQ(ColorContextDepth(), 0);
     }
     {

@@ -30,7 +30,7 @@ struct OpenScitex {
         : bytes(std::move(b)), stream(bytes.data(), bytes.size()), error(ReadRasterPicture(stream, 0, 0, type)) {
         if (error == 0) SetRasterRowSource(PrepareRasterRowSource(1, 1, false));
     }
-    ~OpenScitex() { ReleaseRasterRead(); }
+    ~OpenScitex() { EndRasterRead(); }
     // The next row through the row source: one value a channel.
     std::vector<std::uint16_t> Row(std::int16_t* e) {
         std::vector<std::uint16_t> sums(GetRasterRowSource().valuesPerRow);

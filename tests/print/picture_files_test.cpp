@@ -432,7 +432,7 @@ TEST_F(PsPictureFiles, AModuleReadingItsRasterTypeLearnsThePlate) {
         gModuleRead = RasterModuleReadRecord{};
         MemoryPictureStream stream(bytes, sizeof bytes);
         ReadRasterPicture(stream, 0, 0, kType);
-        ReleaseRasterRead();
+        EndRasterRead();
         EXPECT_EQ(+gModuleRead.fileType, kType);
         EXPECT_EQ(+gModuleRead.printValue, c.expected);
     }

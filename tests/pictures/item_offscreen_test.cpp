@@ -1,0 +1,86 @@
+#include "pictures/item_offscreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../model/model_fixture.h"
+#include "model/item_bounds.h"
+#include "referee.h"
+
+namespace {
+
+TEST(ItemRenderings, FittedScales) {
+    struct Case {
+        double width, height;
+        std::int32_t targetWidth, targetHeight;
+        bool neverEnlarge;
+        double scale;
+    };
+    for (const Case& c : {Case{200, 100, 50, 50, false, 0.25}, Case{20, 10, 100, 100, false, 5.0},
+                          Case{20, 10, 100, 100, true, 1.0}, Case{100, 400, 50, 50, true, 0.125}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const Fixed s = FitRenderScale(Fixed(c.width * 65536), Fixed(c.height * 65536), c.targetWidth, c.targetHeight,
+                                       c.neverEnlarge);
+        EXPECT_NEAR(s / 65536.0, c.scale, 1e-4);
+    }
+}
+
+class ItemRenderingTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        item = AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)});
+        ASSERT_NE(item, nullptr);
+    }
+    ItemRecord* item = nullptr;
+};
+
+// A 200 x 100 point item fitted into 50 x 50 pixels: a quarter, 50 x 25,
+// centred vertically.
+TEST_F(ItemRenderingTest, AFittedRenderingIsCentredInItsTarget) {
+    const ShortRect target{10, 20, 60, 70};
+    Handle buffer = RenderItemsOffscreen(item, nullptr, 0, &target, kRenderReturnBuffer, 0, nullptr, nullptr);
+    ASSERT_NE(buffer, kNoHandle);
+    const ShortRect b = DerefHandleAs<OffscreenBuffer>(buffer)->map.bounds;
+    EXPECT_NEAR(b.right - b.left, 50, 1);
+    EXPECT_NEAR(b.bottom - b.top, 25, 1);
+    EXPECT_NEAR(b.top - target.top, (50 - (b.bottom - b.top)) / 2, 1);
+    EXPECT_NEAR(b.left, target.left, 1);
+    DisposeOffscreenBuffer(buffer);
+}
+
+// Without the buffer option the result is a packed bitmap that reads as a
+// BMP once a file header is put before it.
+TEST_F(ItemRenderingTest, PackedResultsReadAsBitmaps) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    const ShortRect target{0, 0, 50, 50};
+    for (const PixelFormat format : {PixelFormat(kFormatMarked | 1), PixelFormat(kFormatMarked | kFormatIndexed | 8),
+                                     PixelFormat(kFormatMarked | kFormatDirect | 32)}) {
+        SCOPED_TRACE(format);
+        Handle packed = RenderItemsOffscreen(item, nullptr, 0, &target, 0, format, nullptr, nullptr);
+        ASSERT_NE(packed, kNoHandle);
+        const std::int32_t size = GetHandleSize(packed);
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(packed);
+        sys::BitmapInfoHeader header;
+        std::memcpy(&header, bytes, 40);
+        std::vector<std::uint8_t> file(14, 0);
+        file[0] = 'B', file[1] = 'M';
+        const std::uint32_t total = std::uint32_t(14 + size), offset = std::uint32_t(14 + size - header.sizeImage);
+        std::memcpy(file.data() + 2, &total, 4);
+        std::memcpy(file.data() + 10, &offset, 4);
+        file.insert(file.end(), bytes, bytes + size);
+        const std::string name = "packed" + std::to_string(format) + ".bmp";
+        referee::WriteBytes(name, file);
+        ASSERT_TRUE(referee::Run("convert " + name + " " + name + ".txt"));
+        const std::vector<std::uint8_t> txt = referee::ReadBytes(name + ".txt");
+        const std::string text(txt.begin(), txt.end());
+        EXPECT_NE(text.find("50,25,"), std::string::npos) << text.substr(0, 80);
+        FreeHandle(packed);
+    }
+}
+
+}  // namespace

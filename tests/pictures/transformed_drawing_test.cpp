@@ -1,0 +1,175 @@
+#include "pictures/transformed_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pictures/picture_render.h"
+#include "platform/graphics_port.h"
+#include "platform/startup.h"
+
+namespace {
+
+constexpr PixelFormat kDirect32 = kFormatMarked | kFormatSection | kFormatDirect | 32;
+
+Handle Solid(std::int16_t width, std::int16_t height, const RGBColor& colour, PixelFormat format = kDirect32) {
+    return NewOffscreenBuffer(format, PackPoint(0, 0), PackPoint(width, height), 0, kNoHandle, true, -1, &colour);
+}
+
+std::vector<std::uint32_t> Pixels(Handle buffer) {
+    std::int32_t w = 0, h = 0;
+    std::vector<std::uint32_t> out;
+    ReadOffscreenPixels(buffer, &w, &h, &out);
+    return out;
+}
+
+// A port drawing into a destination buffer for the length of a test.
+struct DestinationPort {
+    Handle buffer;
+    GraphicsPort port{};
+    GraphicsPort* saved = CurrentPort();
+    explicit DestinationPort(Handle b) : buffer(b) {
+        OpenGraphicsPort(&port);
+        SetPortPixelMap(LockOffscreenBuffer(buffer));
+        const ShortRect bounds = port.pixelMap->bounds;
+        port.portRect = bounds;
+        sys::DeleteDrawingObject(port.visibleRegion);
+        port.visibleRegion = sys::NewRectRegion(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    }
+    ~DestinationPort() {
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        SetCurrentPort(saved);
+        UnlockOffscreenBuffer(buffer);
+    }
+};
+
+TransformRecord Affine(double a, double b, double c, double d, double tx, double ty) {
+    PixelAffine t;
+    t.a = a, t.b = b, t.c = c, t.d = d, t.tx = tx, t.ty = ty;
+    return PixelAffineRecord(t, ShortRect{0, 0, 0, 0});
+}
+
+constexpr RGBColor kRed{0xFFFF, 0, 0}, kBlue{0, 0, 0xFFFF}, kGreen{0, 0xFFFF, 0}, kWhite{0xFFFF, 0xFFFF, 0xFFFF};
+
+TEST(TransformedDrawing, DestinationRectangles) {
+    // 100 x 50 turned 90 degrees: 50 x 100.
+    const ShortRect turned = TransformedDestinationRect(ShortRect{0, 0, 100, 50}, Affine(0, 1, -1, 0, 50, 0));
+    EXPECT_EQ(turned.right - turned.left, 50);
+    EXPECT_EQ(turned.bottom - turned.top, 100);
+    // Far past 16 bits the corners are limited, never wrapped.
+    const ShortRect far = TransformedDestinationRect(ShortRect{0, 0, 100, 50}, Affine(400, 0, 0, -1000, 30000, 0));
+    EXPECT_EQ(far.left, 30000);
+    EXPECT_EQ(far.right, 32767);
+    EXPECT_EQ(far.top, -32767);
+    EXPECT_EQ(far.bottom, 0);
+}
+
+TEST(TransformedDrawing, BandHeightsHalve) {
+    std::vector<std::int32_t> heights = {1000};
+    while (heights.back() > 1) heights.push_back(NextBandHeight(heights.back()));
+    EXPECT_EQ(heights, (std::vector<std::int32_t>{1000, 500, 250, 125, 63, 32, 16, 8, 4, 2, 1}));
+}
+
+// A 500 x 1000 picture of 32 bits drawn directly: bands of at most 100,000
+// bytes (32 rows of 2,000), meeting without a seam.
+TEST(TransformedDrawing, DirectDrawingGoesInBandsUnderTheLoweredLimit) {
+    Handle source = Solid(500, 1000, kWhite);
+    {
+        PixelMapRecord* map = LockOffscreenBuffer(source);
+        for (int y = 0; y < 1000; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(map->baseAddress + std::size_t(y) * PixelMapRowBytes(*map));
+            for (int x = 0; x < 500; ++x) row[x] = std::uint32_t((x * 7 + y * 13) & 0xFFFFFF);
+        }
+        UnlockOffscreenBuffer(source);
+    }
+    Handle destination = Solid(500, 1000, kBlue);
+    const std::int64_t limit = GetOffscreenMemoryLimit();
+    {
+        DestinationPort port(destination);
+        DrawTransformedBuffer(source, &port.port, Affine(1, 0, 0, 1, 0, 0), false, nullptr, 0, kCopyMode, false, 0);
+    }
+    const TransformedBandInfo& bands = GetLastTransformedBands();
+    EXPECT_TRUE(bands.direct);
+    EXPECT_TRUE(bands.limitLowered);
+    EXPECT_EQ(bands.bandHeight, 32);
+    EXPECT_EQ(GetOffscreenMemoryLimit(), limit) << "the limit is restored";
+    EXPECT_EQ(Pixels(destination), Pixels(source));
+    DisposeOffscreenBuffer(source);
+    DisposeOffscreenBuffer(destination);
+}
+
+// Turned 45 degrees, the corners of the destination rectangle lie outside
+// the picture: drawing keeps what was there, producing paints the
+// background.
+TEST(TransformedDrawing, TurnedCornersKeepTheDestinationOrGetTheBackground) {
+    Handle source = Solid(20, 20, kRed);
+    DerefHandleAs<OffscreenBuffer>(source)->fillColor = kGreen;
+    const double r = 0.70710678;
+    const TransformRecord turn = Affine(r, r, -r, r, 20, 0);
+    Handle destination = Solid(40, 40, kBlue);
+    {
+        DestinationPort port(destination);
+        DrawTransformedBuffer(source, &port.port, turn, false, nullptr, 0, kCopyMode, false, 0);
+    }
+    const std::vector<std::uint32_t> drawn = Pixels(destination);
+    EXPECT_EQ(drawn[0], 0x0000FFu) << "a corner keeps the destination";
+    EXPECT_EQ(drawn[std::size_t(14) * 40 + 20], 0xFF0000u) << "the middle is the picture";
+    Handle produced = TransformRasterBufferInRegion(source, turn, false, kDirect32, nullptr, 0, false, 2);
+    ASSERT_NE(produced, kNoHandle);
+    const ShortRect b = DerefHandleAs<OffscreenBuffer>(produced)->map.bounds;
+    EXPECT_EQ(b.right - b.left, 28);
+    const std::vector<std::uint32_t> made = Pixels(produced);
+    EXPECT_EQ(made[0], 0x00FF00u) << "a corner gets the background";
+    EXPECT_EQ(made[std::size_t(14) * 28 + 14], 0xFF0000u);
+    DisposeOffscreenBuffer(produced);
+    DisposeOffscreenBuffer(source);
+    DisposeOffscreenBuffer(destination);
+}
+
+// With a clip region and no mask, the clip limits the drawing.
+TEST(TransformedDrawing, AClipRegionLimitsTheDrawing) {
+    Handle source = Solid(10, 10, kRed);
+    Handle destination = Solid(10, 10, kBlue);
+    const sys::DrawObject left = sys::NewRectRegion(0, 0, 5, 10);
+    {
+        DestinationPort port(destination);
+        DrawTransformedBuffer(source, &port.port, Affine(1, 0, 0, 1, 0, 0), false, nullptr, left, kCopyMode, false, 0);
+    }
+    const std::vector<std::uint32_t> drawn = Pixels(destination);
+    EXPECT_EQ(drawn[4], 0xFF0000u);
+    EXPECT_EQ(drawn[5], 0x0000FFu);
+    sys::DeleteDrawingObject(left);
+    // No inverse: nothing drawn, nothing made.
+    EXPECT_EQ(TransformRasterBufferInRegion(source, Affine(0, 0, 0, 0, 0, 0), false, kDirect32, nullptr, 0, false, 2),
+              kNoHandle);
+    DisposeOffscreenBuffer(source);
+    DisposeOffscreenBuffer(destination);
+}
+
+// On a palette device an 8-bit destination asked for a dithered copy is
+// not drawn directly (and so not under the lowered limit); a true-colour
+// one always is.
+TEST(TransformedDrawing, PaletteDevicesDrawDitheredCopiesIndirectly) {
+    Handle source = Solid(8, 8, kRed);
+    const PixelFormat indexed8 = kFormatMarked | kFormatSection | kFormatIndexed | 8;
+    Handle eight = Solid(8, 8, kBlue, indexed8);
+    ASSERT_NE(eight, kNoHandle);
+    const bool palette = (GetPlatformFlags() & kPlatformPaletteScreen) != 0;
+    for (const bool paletteScreen : {true, false}) {
+        SCOPED_TRACE(paletteScreen);
+        SetPlatformFlag(kPlatformPaletteScreen, paletteScreen);
+        DestinationPort port(eight);
+        DrawTransformedBuffer(source, &port.port, Affine(1, 0, 0, 1, 0, 0), false, nullptr, 0, kDitherCopyMode, false, 0);
+        EXPECT_EQ(GetLastTransformedBands().direct, !paletteScreen);
+        EXPECT_FALSE(GetLastTransformedBands().limitLowered && paletteScreen);
+        EXPECT_EQ(GetLastTransformedBands().bandHeight, 8);
+    }
+    SetPlatformFlag(kPlatformPaletteScreen, palette);
+    const std::vector<std::uint32_t> drawn = Pixels(eight);
+    EXPECT_EQ(drawn[0] & 0xF00000u, 0xF00000u) << "red reached the 8-bit destination";
+    DisposeOffscreenBuffer(source);
+    DisposeOffscreenBuffer(eight);
+}
+
+}  // namespace
