@@ -67,6 +67,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
+#include "typography/style_sheets_dialog.h"
 
 bool FrameClosing = false;
 namespace {
@@ -610,6 +611,7 @@ void InstallFrameWindow() {
     RegisterPictureHalftoneCommand();
     RegisterGoToPageCommand();
     RegisterPreferencesDialogCommands();
+    RegisterStyleSheetCommands();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();
