@@ -15,6 +15,7 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "plugins/include/vennar_plugin.h"
+#include "system/menu/menu.h"
 #include "system/window/window.h"
 #include "text/style_records.h"
 #include "typography/default_para_styles.h"
@@ -52,6 +53,23 @@ constexpr std::int32_t kMarkedEntriesCallback = 54;
 constexpr std::int32_t kStyleDialogSavedCallback = 73;
 
 constexpr std::int16_t kIconIds[6] = {600, 606, 604, 610, 614, 612};
+constexpr FourCharCode kIconImageType = 3;
+constexpr FourCharCode kIconGroupType = 14;
+
+// The image of each style icon, loaded once and kept: the first image of
+// the icon group of its id.
+Handle StyleIcon(std::int16_t kind) {
+    static Handle icons[6] = {};
+    if (kind < 0 || kind >= 6) return kNoHandle;
+    if (icons[kind] != kNoHandle) return icons[kind];
+    const Handle group = LoadResourceByType(kIconGroupType, kIconIds[kind]);
+    if (GetHandleSize(group) < 20) return kNoHandle;
+    std::uint16_t image = 0;
+    std::memcpy(&image, DerefHandleAs<std::uint8_t>(group) + 6 + 12, 2);
+    const Handle data = LoadResourceByType(kIconImageType, static_cast<std::int16_t>(image));
+    if (GetHandleSize(data) > 0) CopyBytesToNewHandle(DerefHandle(data), &icons[kind], GetHandleSize(data));
+    return icons[kind];
+}
 
 struct DialogState {
     std::int16_t kindFilter = 0;
@@ -405,13 +423,23 @@ void Opened() {
     GetCurrentWindowId(&gDialog.windowId);
 }
 
+// The rows of a pop-up menu resource (its entries stand in one sub-menu).
+void FillFromMenu(std::int32_t item, std::int16_t menuId) {
+    const sys::MenuHandle menu = LoadMenuResource(menuId);
+    if (!menu) return;
+    const sys::MenuHandle rows = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+    FillPopupFromMenu(item, rows, 0);
+    sys::DestroyMenu(menu);
+}
+
 void Initialise(const Opening* opening) {
     PlaceWindow();
     SetCaption();
-    FillPopupFromMenu(kShow, 0, kShowMenu);
+    FillFromMenu(kShow, kShowMenu);
     const std::int32_t showRow = gDialog.usageFilter == -1 ? 4 : gDialog.usageFilter == 1 ? 3 : gDialog.kindFilter;
     SelectListRow(kShow, showRow);
-    FillPopupFromMenu(kNewMenuControl, 0, kNewMenu);
+    ScrollListToSelection(kShow);
+    FillFromMenu(kNewMenuControl, kNewMenu);
     for (std::int32_t row = 0; row < 2; row++) {
         std::string text;
         char buffer[kListCellTextSize] = {};
@@ -474,10 +502,10 @@ std::uint32_t MakeStyleRowCells(std::int16_t iconKind, std::uint16_t tag, const 
     *outCells = kNoHandle;
     CellList cells = kNoHandle;
     if (std::uint32_t e = NewControlList(&cells)) return e;
-    if (iconKind >= 0 && AddIconCell(cells, kPositionLast, 0, StyleIconId(iconKind)) == kFrameworkOk) {
-    } else {
+    const Handle icon = iconKind >= 0 ? StyleIcon(iconKind) : kNoHandle;
+    if (icon == kNoHandle ||
+        AddIconHandleCell(cells, kPositionLast, 0, icon, iconKind >= kIconBlank ? 6 : 16, 16) != kFrameworkOk)
         AddSpaceCell(cells, kPositionLast, 0, 16, 16);
-    }
     AddSpaceCell(cells, kPositionLast, 0, 4, 1);
     AddTextCell(cells, kPositionLast, 0, tag, 0, text ? text : "");
     *outCells = cells;
