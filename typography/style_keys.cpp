@@ -8,7 +8,11 @@
 #include "text/story.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/style_edit.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 #include "ui/control_handlers.h"
+#include "ui/event_polling.h"
+#include "ui/framework.h"
 #include "ui/pending_error.h"
 #include "ui/style_shortcuts.h"
 
@@ -194,4 +198,55 @@ bool CaptureKeyEquivalent(StyleSheetHeader* record, std::uint32_t message, std::
     }
     if (outHandled) *outHandled = handled;
     return changed;
+}
+
+namespace {
+
+struct KeyField {
+    sys::WindowHandle window = 0;
+    sys::WindowProcedure previous = nullptr;
+    std::uint32_t dialog = 0;
+    std::int32_t item = 0;
+    StyleSheetHeader* (*record)() = nullptr;
+    void (*changed)() = nullptr;
+};
+KeyField gKeyField;
+
+sys::LResult KeyFieldProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    const KeyField field = gKeyField;
+    if (window == field.window && field.record &&
+        (message == sys::kMessageKeyDown || message == sys::kMessageChar || message == sys::kMessageSysKeyDown)) {
+        ReadModifierKeys();
+        std::uint16_t modifiers = 0;
+        GetModifierKeys(&modifiers);
+        PushCurrentWindow(field.dialog);
+        bool handled = false;
+        StyleSheetHeader* record = field.record();
+        const bool changed = record && CaptureKeyEquivalent(record, message, modifiers, static_cast<std::uint32_t>(wParam),
+                                                            static_cast<std::uint32_t>(lParam), field.item, &handled);
+        if (changed && field.changed) field.changed();
+        PopCurrentWindow();
+        if (handled) return 0;
+    }
+    return sys::CallWindowProcedure(field.previous, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void AttachKeyEquivalentField(std::int32_t fieldId, StyleSheetHeader* (*record)(), void (*changed)()) {
+    DetachKeyEquivalentField();
+    sys::WindowHandle window = 0;
+    if (GetControlWindow(fieldId, &window) != 0 || window == 0) return;
+    gKeyField.window = window;
+    gKeyField.item = fieldId;
+    gKeyField.record = record;
+    gKeyField.changed = changed;
+    GetCurrentWindowId(&gKeyField.dialog);
+    gKeyField.previous = sys::SetWindowProcedure(window, KeyFieldProc);
+}
+
+void DetachKeyEquivalentField() {
+    if (gKeyField.window && gKeyField.previous && sys::IsWindow(gKeyField.window))
+        sys::SetWindowProcedure(gKeyField.window, gKeyField.previous);
+    gKeyField = KeyField{};
 }

@@ -36,6 +36,12 @@ std::uint16_t StyleModifierWord(const StyleSheetHeader& header);
 bool CaptureKeyEquivalent(StyleSheetHeader* record, std::uint32_t message, std::uint16_t modifiers,
                           std::uint32_t key, std::uint32_t keyData, std::int32_t fieldId, bool* outHandled);
 
+// Makes a text field of the current framework window a keyboard-equivalent
+// field: its keys go to CaptureKeyEquivalent with the record that record()
+// gives, and changed() runs after each capture. One field at a time.
+void AttachKeyEquivalentField(std::int32_t fieldId, StyleSheetHeader* (*record)(), void (*changed)());
+void DetachKeyEquivalentField();
+
 // The edit transaction's list of equivalents in use.
 bool IsKeyEquivalentInUse(std::uint16_t keyWord, std::uint16_t modifierWord);
 void AddKeyEquivalentInUse(std::uint16_t keyWord, std::uint16_t modifierWord);

@@ -254,12 +254,12 @@ void SelectOnly(const char* name, bool isCharacter) {
 }
 
 void RunEditDialog(bool isCharacter) {
+    // The dialog that ran leaves another window current.
+    const bool confirmed = isCharacter ? RunEditCharStyleDialog() : RunEditParagraphStyleDialog();
+    PushCurrentWindow(gDialog.windowId);
     if (!isCharacter) {
-        RunEditParagraphStyleDialog();
         ShowChanged();
-        return;
-    }
-    if (RunEditCharStyleDialog()) {
+    } else if (confirmed) {
         ShowChanged();
         const char* name = DerefHandleAs<char>(GetStyleEditState().charWork);
         Handle handle = kNoHandle;
@@ -268,6 +268,7 @@ void RunEditDialog(bool isCharacter) {
         SendDialogEvent(gDialog.windowId, kEventSelectByName, kList, static_cast<std::intptr_t>(handle), 1, &result);
         DisposeHandleAndClear(&handle);
     }
+    PopCurrentWindow();
 }
 
 void EditOrDuplicate(bool duplicate) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "model/document.h"
+#include "platform/memory.h"
+#include "system/menu/menu_tracking.h"
 #include "shell/frame_window.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -26,6 +28,11 @@ namespace {
 
 using Step = XtestStep;
 
+sys::WindowHandle ActiveDialog() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) ? active : 0;
+}
+
 class XtestStyleSheets : public XtestProgramTest {
 protected:
     XtestStyleSheets() : XtestProgramTest("e2e_style_sheets") {}
@@ -33,12 +40,12 @@ protected:
         XtestProgramTest::SetUp();
         sys::SetIdleHook(nullptr, nullptr);
     }
+    // A click in the middle of an item of the active dialog.
+    void ClickItem(std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), item));
+        Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
 };
-
-sys::WindowHandle ActiveDialog() {
-    const sys::WindowHandle active = sys::GetActiveWindow();
-    return active && sys::IsDialogWindow(active) ? active : 0;
-}
 
 bool StyleSheetsShown() {
     const sys::WindowHandle dialog = ActiveDialog();
@@ -59,7 +66,61 @@ TEST_F(XtestStyleSheets, TheDialogListsFiltersAndSaves) {
                          KeepScreen("style_sheets.png");
                          return true;
                      }});
-    steps.push_back({"Escape cancels", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"a click on the character Normal", [this] {
+                         const sys::WindowHandle list = sys::GetDialogItem(ActiveDialog(), 9);
+                         const sys::Rect r = sys::GetWindowRect(list);
+                         Click({r.left + 40, r.top + 8 + 16});
+                     }, After(10)});
+    steps.push_back({"its description", nullptr, [this] {
+                         KeepScreen("character_normal.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on New", [this] { ClickItem(3); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"the New menu", nullptr, [this] {
+                         KeepScreen("new_menu.png");
+                         return true;
+                     }});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, After(5)});
+    steps.push_back({"Down to Character...", [this] { Key(XK_Down); }, After(5)});
+    steps.push_back({"Return opens the editor", [this] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the editor", nullptr, [this] {
+                         KeepScreen("edit_character_style.png");
+                         return true;
+                     }});
+    steps.push_back({"a name", [this] {
+                         Key(XK_a, {XK_Control_L});
+                         Type("Emphasis");
+                     }, After(10)});
+    steps.push_back({"Tab to the key field", [this] { Key(XK_Tab); }, After(5)});
+    steps.push_back({"F1 alone is refused", [this] { Key(XK_F1); }, After(5)});
+    steps.push_back({"Shift+F5", [this] { Key(XK_F5, {XK_Shift_L}); }, [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(sys::GetDialogItem(d, 7)) == "Shift+F5";
+                     }});
+    steps.push_back({"the named style sheet", nullptr, [this] {
+                         KeepScreen("edit_character_named.png");
+                         return true;
+                     }});
+    steps.push_back({"Return stores it", [this] { Key(XK_Return); }, StyleSheetsShown});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the new row", nullptr, [this] {
+                         KeepScreen("style_sheets_with_new.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the document holds it", nullptr, [] {
+                         const Handle table = CurrentDocument->characterStyles;
+                         EXPECT_EQ(GetHandleSize(table), 2 * 140);
+                         if (GetHandleSize(table) == 2 * 140) {
+                             const char* second = DerefHandleAs<char>(table) + 140;
+                             EXPECT_STREQ(second, "Emphasis");
+                             EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(second + 64), 116);
+                         }
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
+                         return true;
+                     }});
     Play(std::move(steps));
 }
 
