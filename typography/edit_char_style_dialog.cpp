@@ -4,7 +4,6 @@
 #include <string>
 
 #include "model/text_records.h"
-#include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
 #include "text/style_records.h"
 #include "typography/character_dialog.h"
@@ -150,10 +149,12 @@ bool Validate(CharDialog& d) {
     char buffer[512] = {};
     std::strncpy(buffer, name.c_str(), sizeof buffer - 1);
     char own[kStyleNameBytes] = {};
-    std::int16_t at = State().charEditIndex;
+    // A new style sheet already stored by the undo toggle keeps its place and name.
+    std::int16_t at = static_cast<std::int16_t>(State().charEditIndex >= 0 ? State().charEditIndex : d.storedAt);
     const bool hasOwn = at >= 0 && LookupStyleSheetOfKind(State().charTable, false, own, &at, kLookupByIndex) != nullptr;
     if (!ValidateStyleSheetName(State().charTable, buffer, hasOwn ? own : nullptr)) {
-        SetMessageParameters(GetIndexedString(500, kCharacterStyleSheetText).c_str(), nullptr, nullptr, nullptr);
+        const std::string kind = GetIndexedString(500, kCharacterStyleSheetText);
+        SetMessageParams(kUnitText, 0, reinterpret_cast<std::intptr_t>(kind.c_str()), 0, 0);
         PostControlError(kNameInUse, kName, kName, &posted);
         return false;
     }
@@ -209,6 +210,11 @@ void Accept(CharDialog& d) {
 }
 
 void Swap(CharDialog& d) {
+    // Values changed while the opening ones were shown are stored first.
+    if (d.changedAfterSwap) {
+        d.changedAfterSwap = false;
+        AcceptWithoutClosing();
+    }
     if (!d.swapped) {
         if (!d.hasLatest) {
             d.latest = TakeCharDialogSnapshot(d);
@@ -219,10 +225,6 @@ void Swap(CharDialog& d) {
     } else {
         RestoreCharDialogSnapshot(d, d.latest);
         d.swapped = false;
-        if (d.changedAfterSwap) {
-            AcceptWithoutClosing();
-            d.changedAfterSwap = false;
-        }
     }
 }
 

@@ -103,6 +103,22 @@ TEST_F(XtestStyleSheets, TheDialogListsFiltersAndSaves) {
                          KeepScreen("edit_character_named.png");
                          return true;
                      }});
+    // The undo toggle shows the opening values; a change made there is
+    // stored at the next toggle, and OK then stores in the same place.
+    steps.push_back({"Ctrl+Shift+Z shows the opening values", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); }, [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(sys::GetDialogItem(d, 5)) == "New Style Sheet";
+                     }});
+    steps.push_back({"F6 there", [this] { Key(XK_F6); }, After(5)});
+    steps.push_back({"Ctrl+Shift+Z stores and shows the opening values", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(sys::GetDialogItem(d, 7)).empty();
+                     }});
+    steps.push_back({"Ctrl+Shift+Z brings F6 back", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); }, [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(sys::GetDialogItem(d, 7)) == "F6";
+                     }});
     steps.push_back({"Return stores it", [this] { Key(XK_Return); }, StyleSheetsShown});
     steps.push_back({"a moment for the paint", nullptr, After(20)});
     steps.push_back({"the new row", nullptr, [this] {
@@ -115,8 +131,8 @@ TEST_F(XtestStyleSheets, TheDialogListsFiltersAndSaves) {
                          EXPECT_EQ(GetHandleSize(table), 2 * 140);
                          if (GetHandleSize(table) == 2 * 140) {
                              const char* second = DerefHandleAs<char>(table) + 140;
-                             EXPECT_STREQ(second, "Emphasis");
-                             EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(second + 64), 116);
+                             EXPECT_STREQ(second, "New Style Sheet");
+                             EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(second + 64), 117);
                          }
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
                          return true;
