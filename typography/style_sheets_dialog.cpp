@@ -494,6 +494,8 @@ void StyleSheetsCommand(std::uint16_t, CommandOutcome*) { RunStyleSheetsDialog(t
 
 }  // namespace
 
+Handle GetStyleIconImage(std::int16_t kind) { return StyleIcon(kind); }
+
 std::int16_t StyleIconId(std::int16_t kind) { return kind >= 0 && kind < 6 ? kIconIds[kind] : 0; }
 
 void SetParagraphDialogRecordSource(const void* (*source)()) { gParagraphRecordSource = source; }

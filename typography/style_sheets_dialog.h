@@ -31,6 +31,8 @@ constexpr std::int16_t kIconCharacterMixed = 3;
 constexpr std::int16_t kIconBlank = 4;
 constexpr std::int16_t kIconLocal = 5;
 std::int16_t StyleIconId(std::int16_t kind);
+// The image of the kind's icon (kept for the program's lifetime), or none.
+Handle GetStyleIconImage(std::int16_t kind);
 
 // FillStyleSheetList flags.
 constexpr std::uint32_t kFillNoStyleRow = 1;

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "geometry/tool_state.h"
 #include "model/document.h"
+#include "model/item.h"
+#include "model/selection.h"
+#include "page_points.h"
+#include "text/story.h"
 #include "platform/memory.h"
 #include "system/menu/menu_tracking.h"
 #include "shell/frame_window.h"
@@ -134,6 +139,68 @@ TEST_F(XtestStyleSheets, TheDialogListsFiltersAndSaves) {
                              EXPECT_STREQ(second, "New Style Sheet");
                              EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(second + 64), 117);
                          }
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The palette lists the new document's style sheets; a context click on a
+// row offers Edit, Duplicate, Delete and New, and New makes a character
+// style sheet that the palette then lists.
+TEST_F(XtestStyleSheets, ThePaletteListsTheStyleSheetsAndOffersTheirCommands) {
+    sys::WindowHandle palette = 0;
+    auto paletteShown = [&palette] {
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowText(w) == "Style Sheets") palette = w;
+        return palette != 0;
+    };
+    auto characterRow = [&palette](int row) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(palette, 2));
+        return sys::Point{r.left + 30, r.top + 8 + 16 * row};
+    };
+    TextBoxRecord* box = nullptr;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(200)}));
+                     },
+                     [&] { return box && CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"a word", [this] { Type("Hello"); }, After(10)});
+    steps.push_back({"View > Show Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 717, 0); },
+                     paletteShown});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the palette", nullptr, [this] {
+                         KeepScreen("palette.png");
+                         return true;
+                     }});
+    steps.push_back({"a context click on the character Normal", [&] {
+                         Move(characterRow(1));
+                         XTestFakeButtonEvent(x_, 3, True, CurrentTime);
+                         XTestFakeButtonEvent(x_, 3, False, CurrentTime);
+                         XSync(x_, False);
+                     },
+                     [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"the context menu", nullptr, [this] {
+                         KeepScreen("palette_context_menu.png");
+                         return true;
+                     }});
+    steps.push_back({"Up to New", [this] { Key(XK_Up); }, After(5)});
+    steps.push_back({"Return opens the editor", [this] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    steps.push_back({"a name", [this] {
+                         Key(XK_a, {XK_Control_L});
+                         Type("Aside");
+                     }, After(5)});
+    steps.push_back({"Return stores it", [this] { Key(XK_Return); },
+                     [] { return !IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the palette lists it", nullptr, [this] {
+                         KeepScreen("palette_after_new.png");
+                         EXPECT_EQ(GetHandleSize(CurrentDocument->characterStyles), 2 * 140);
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
                          return true;
                      }});
