@@ -391,8 +391,14 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                     return;
                 case kFont: case kSize: case kShade: case kScaleKind: NoteCharDialogChange(*p); return;
                 case kOk: case kCancel: {
+                    // Embedded, they close the owner window.
+                    std::uint32_t self = 0, owner = 0;
+                    GetCurrentWindowId(&self);
+                    const bool embedded = p->parameters.embedded && GetParentWindowId(self, &owner) == kFrameworkOk && owner;
+                    if (embedded) PushCurrentWindow(owner);
                     bool closed = false;
                     CloseCurrentDialog(event->item == kOk ? kCloseAccept : kCloseCancel, event->item, &closed);
+                    if (embedded) PopCurrentWindow();
                     return;
                 }
                 case kApply: {

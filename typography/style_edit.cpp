@@ -20,7 +20,9 @@
 #include "typography/default_para_styles.h"
 #include "typography/font_reconcile.h"
 #include "typography/list_definitions.h"
+#include "typography/style_sheets_dialog.h"
 #include "typography/style_tables.h"
+#include "ui/list_control.h"
 #include "ui/palette.h"
 
 namespace {
@@ -818,18 +820,16 @@ void ChangeBasedOn(const char* baseName, std::uint8_t* record) {
 Handle GetExcludedBases() { return gExcludedBases; }
 void SetExcludedBases(Handle bases) { gExcludedBases = bases; }
 
-namespace {
-using PopupRemover = void (*)(std::uint32_t popupId, const char* name);
-PopupRemover gPopupRemover = nullptr;
-}  // namespace
-
 void PruneBasedOnChoices(std::int16_t index, bool isCharacter, std::uint32_t popupId) {
     const Handle table = EditTable(isCharacter);
     if (!HeaderAt(table, isCharacter, index)) return;
     Append16(&gExcludedBases, static_cast<std::int16_t>(index + 1));
     char name[kStyleNameBytes] = {};
     std::memcpy(name, HeaderAt(table, isCharacter, index)->name, kStyleNameBytes - 1);
-    if (popupId != 0 && gPopupRemover) gPopupRemover(popupId, name);
+    if (popupId != 0) {
+        const std::int32_t row = FindStyleRow(static_cast<std::int32_t>(popupId), name, isCharacter);
+        if (row > 0) DeleteListRow(static_cast<std::int32_t>(popupId), row);
+    }
     std::int16_t expected = StyleUseCount(BasedOnUse(isCharacter), index);
     for (std::int32_t p = 0; p < CountRecords(table, isCharacter) && expected > 0; p++) {
         if (HeaderAt(table, isCharacter, p)->basedOn != index + 1) continue;

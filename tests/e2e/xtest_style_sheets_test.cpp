@@ -6,6 +6,7 @@
 // output folder e2e_style_sheets). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +141,71 @@ TEST_F(XtestStyleSheets, TheDialogListsFiltersAndSaves) {
                              EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(second + 64), 117);
                          }
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// Normal's character style sheet is edited from the General pane of the
+// Edit Paragraph Style Sheet dialog, and Save gives the new size to the
+// document's style sheets.
+TEST_F(XtestStyleSheets, NormalTakesANewSizeThroughTheGeneralPane) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"Edit on the paragraph Normal", [this] { ClickItem(4); },
+                     [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the General pane", nullptr, [this] {
+                         KeepScreen("edit_paragraph_style.png");
+                         return true;
+                     }});
+    steps.push_back({"Edit of its Default character attributes", [this] {
+                         for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+                             const sys::WindowHandle edit = sys::GetDialogItem(w, 14);
+                             if (edit && sys::GetWindowText(edit) == "&Edit") {
+                                 const sys::Rect r = sys::GetWindowRect(edit);
+                                 Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                                 return;
+                             }
+                         }
+                         ADD_FAILURE() << "no Edit button in the General pane";
+                     },
+                     [] { return IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the character style sheet Normal", nullptr, [this] {
+                         KeepScreen("edit_character_normal.png");
+                         return true;
+                     }});
+    steps.push_back({"18 points", [this] {
+                         for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+                             const sys::WindowHandle size = sys::GetDialogItem(w, 6);
+                             if (!size || !sys::IsWindowVisible(size)) continue;
+                             const sys::Rect r = sys::GetWindowRect(size);
+                             Click({r.left + 10, (r.top + r.bottom) / 2});
+                             Key(XK_a, {XK_Control_L});
+                             Type("18");
+                             return;
+                         }
+                         ADD_FAILURE() << "no size field";
+                     }, After(5)});
+    steps.push_back({"OK stores the character style sheet", [this] { ClickItem(1); },
+                     [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); }});
+    steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the description says 18 pt", nullptr, [this] {
+                         KeepScreen("style_sheets_normal_18.png");
+                         const std::string text = sys::GetWindowText(sys::GetDialogItem(ActiveDialog(), 11));
+                         EXPECT_NE(text.find("18 pt"), std::string::npos) << text;
+                         return true;
+                     }});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Normal holds 18 points", nullptr, [] {
+                         const auto* normal = DerefHandleAs<std::uint8_t>(CurrentDocument->characterStyles);
+                         std::int32_t size = 0;
+                         std::memcpy(&size, normal + 84 + 4, 4);
+                         EXPECT_EQ(size, 18 << 16);
+                         EXPECT_NE(CurrentDocument->changeFlags, 0);
                          return true;
                      }});
     Play(std::move(steps));
