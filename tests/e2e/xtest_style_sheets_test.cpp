@@ -17,9 +17,12 @@
 #include "model/selection.h"
 #include "page_points.h"
 #include "text/story.h"
+#include "text/style_records.h"
+#include "typography/style_edit.h"
 #include "platform/memory.h"
 #include "system/menu/menu_tracking.h"
 #include "shell/frame_window.h"
+#include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -143,6 +146,77 @@ TEST_F(XtestStyleSheets, TheDialogListsFiltersAndSaves) {
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
                          return true;
                      }});
+    Play(std::move(steps));
+}
+
+// With no document the dialog edits the default style sheets. A style
+// sheet that another is based on asks for its replacement when deleted.
+TEST_F(XtestStyleSheets, TheDefaultsAndADeletionThatAsksForAReplacement) {
+    auto newCharacter = [this](std::vector<Step>& steps, const std::string& name, bool basedOnBase) {
+        steps.push_back({"a click on New", [this] { ClickItem(3); }, [] { return sys::IsTrackingMenu(); }});
+        steps.push_back({"Down", [this] { Key(XK_Down); }, After(5)});
+        steps.push_back({"Down to Character...", [this] { Key(XK_Down); }, After(5)});
+        steps.push_back({"Return opens the editor", [this] { Key(XK_Return); },
+                         [] { return IsActiveDialogTitled("Edit Character Style Sheet"); }});
+        steps.push_back({"the name " + name, [this, name] {
+                             Key(XK_a, {XK_Control_L});
+                             Type(name);
+                         }, After(5)});
+        if (basedOnBase) {
+            // Based On: No Style, Base, Normal; the second row is Base.
+            steps.push_back({"the Based On pop-up", [this] { ClickItem(9); }, After(10)});
+            steps.push_back({"the pop-up's list", nullptr, [this] {
+                                 KeepScreen("based_on_list.png");
+                                 return true;
+                             }});
+            steps.push_back({"a click on Base", [this] {
+                                 const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), 9));
+                                 Click({r.left + 30, r.bottom + 8 + 16});
+                             }, After(10)});
+            steps.push_back({"Based On Base", nullptr, [this] {
+                                 KeepScreen("based_on_base.png");
+                                 return true;
+                             }});
+        }
+        steps.push_back({"OK", [this] { ClickItem(1); }, [] { return !IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    };
+    std::vector<Step> steps;
+    steps.push_back({"Edit > Style Sheets without a document",
+                     [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     [] { return IsActiveDialogTitled("Default Style Sheets"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the default style sheets", nullptr, [this] {
+                         KeepScreen("default_style_sheets.png");
+                         return true;
+                     }});
+    newCharacter(steps, "Base", false);
+    newCharacter(steps, "Child", true);
+    steps.push_back({"a click on Base", [this] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), 9));
+                         Click({r.left + 40, r.top + 8});
+                     }, After(10)});
+    steps.push_back({"Delete asks for a replacement", [this] { ClickItem(6); },
+                     [] { return IsActiveDialogTitled("ZovakVennar Tessoran (tm)"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the Delete Style Sheet dialog", nullptr, [this] {
+                         KeepScreen("delete_style_sheet.png");
+                         return true;
+                     }});
+    steps.push_back({"OK replaces it with No Style", [this] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Default Style Sheets"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"Base is gone", nullptr, [this] {
+                         KeepScreen("default_style_sheets_after_delete.png");
+                         const Handle chars = GetStyleEditState().charTable;
+                         EXPECT_EQ(GetHandleSize(chars), 2 * 140) << "Normal and Child";
+                         if (GetHandleSize(chars) == 2 * 140) {
+                             const auto& child = DerefHandleAs<CharStyleRecord>(chars)[1];
+                             EXPECT_STREQ(child.header.name, "Child");
+                             EXPECT_EQ(child.header.basedOn, 0) << "based on the replacement, No Style";
+                         }
+                         return true;
+                     }});
+    steps.push_back({"Cancel", [this] { ClickItem(2); }, [] { return ActiveDialog() == 0; }});
     Play(std::move(steps));
 }
 
