@@ -24,6 +24,7 @@
 #include "system/ipc/single_instance.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
+#include "typography/style_sheets_palette.h"
 #include "typography/usage_dialog.h"
 #include "ui/busy_cursor.h"
 #include "ui/interface_resources.h"
@@ -311,6 +312,8 @@ int RunApplication(const ApplicationArguments& arguments) {
     if (!GetShortcutWindowCallback(kShortcutToolPalette))
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
     if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
+    if (!GetShortcutWindowCallback(kShortcutStyleSheetsPalette))
+        SetShortcutWindowCallback(kShortcutStyleSheetsPalette, StyleSheetsPaletteCallback);
     sys::RegisterStandardControls();
     std::error_code error;
     gLaunchFolder = std::filesystem::current_path(error);

@@ -23,6 +23,7 @@
 #include "text/style_records.h"
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"
+#include "typography/style_edit.h"
 #include "ui/menu_handle_table.h"
 #include "ui/menu_utilities.h"
 #include "ui/owner_drawn_menus.h"
@@ -389,3 +390,13 @@ void ForgetDocumentMenus(std::int16_t slot) {
     for (std::int16_t* built : {&gBuilt.lineStyle, &gBuilt.color, &gBuilt.styleSheets})
         if (*built == slot) *built = kForgotten;
 }
+
+namespace {
+
+// A style sheet edit that ends rebuilds these menus.
+const bool gStyleEditHooksInstalled = [] {
+    SetStyleEditHooks({RebuildStyleSheetMenus});
+    return true;
+}();
+
+}  // namespace

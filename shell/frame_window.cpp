@@ -71,6 +71,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
+#include "typography/style_sheets_dialog.h"
 
 bool FrameClosing = false;
 namespace {
@@ -617,6 +618,7 @@ void InstallFrameWindow() {
     RegisterPictureHalftoneCommand();
     RegisterGoToPageCommand();
     RegisterPreferencesDialogCommands();
+    RegisterStyleSheetCommands();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();

@@ -11,9 +11,10 @@ void SetStyleShortcutHooks(const StyleShortcutHooks& hooks) { gHooks = hooks; }
 
 bool MatchesStyleKey(const QueueEventRecord& event, const StyleKeyEquivalent& key) {
     // A character code is no key code: keypad 1 (0x61) would take every typed "a".
-    if (event.message != sys::kMessageKeyDown) return false;
+    // A key held with Alt comes as a system key-down.
+    if (event.message != sys::kMessageKeyDown && event.message != sys::kMessageSysKeyDown) return false;
     const bool keyMatches = key.keyCode == event.wParam || key.scanCode == ((event.lParam >> 16) & 0xFF);
-    return keyMatches && key.modifiers == (event.modifiers & (kModifierShift | kModifierControl));
+    return keyMatches && key.modifiers == (event.modifiers & (kModifierShift | kModifierControl | kModifierAlt));
 }
 
 bool ApplyStyleSheetShortcut(const QueueEventRecord* event, Handle styleList, std::int32_t recordSize) {

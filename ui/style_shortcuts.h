@@ -7,7 +7,7 @@
 #include "ui/event_polling.h"
 
 // A style sheet's keyboard equivalent: the key code, the scan code and the
-// modifiers (kModifierShift, kModifierControl) it is defined with.
+// modifiers (kModifierShift, kModifierControl, kModifierAlt) it is defined with.
 struct StyleKeyEquivalent {
     std::uint16_t keyCode;
     std::uint8_t scanCode;
@@ -24,10 +24,9 @@ struct StyleShortcutHooks {
 };
 void SetStyleShortcutHooks(const StyleShortcutHooks& hooks);
 
-// Whether the key-down is the equivalent of
-// a record: its key code is the event's wParam or its scan code is bits 16
-// to 23 of lParam, and its modifiers equal the event's Shift and Control
-// exactly.
+// Whether the key-down or system key-down is the equivalent of a record:
+// its key code is the event's wParam or its scan code is bits 16 to 23 of
+// lParam, and its modifiers equal the event's Shift, Control and Alt exactly.
 bool MatchesStyleKey(const QueueEventRecord& event, const StyleKeyEquivalent& key);
 
 // Applies the first style sheet of the list (records of recordSize bytes,

@@ -39,9 +39,10 @@ TEST(StyleShortcuts, TheFirstSheetWithTheKeyAndTheSameModifiersApplies) {
         {0x70, 0x3B, kModifierShift},       // Shift+F1
         {'1', 0x02, kShiftControl},         // Shift+Control+1
         {'1', 0x02, kShiftControl},         // the same again: never reached
+        {0x65, 0x4C, kModifierShift | kModifierAlt},  // Alt+Shift+keypad 5
     };
-    std::vector<std::uint8_t> bytes(kRecordSize * 4, 0xEE);
-    for (int i = 0; i < 4; ++i) std::memcpy(bytes.data() + i * kRecordSize, &keys[i], sizeof keys[i]);
+    std::vector<std::uint8_t> bytes(kRecordSize * 5, 0xEE);
+    for (int i = 0; i < 5; ++i) std::memcpy(bytes.data() + i * kRecordSize, &keys[i], sizeof keys[i]);
     Handle list = kNoHandle;
     ASSERT_EQ(CopyBytesToNewHandle(bytes.data(), &list, static_cast<std::int32_t>(bytes.size())), 0);
 
@@ -51,7 +52,8 @@ TEST(StyleShortcuts, TheFirstSheetWithTheKeyAndTheSameModifiersApplies) {
     } const cases[] = {
         {Key(sys::kMessageKeyDown, 0x70, 0x3B, kModifierShift), 1},
         {Key(sys::kMessageKeyDown, 0x70, 0x3B, kShiftControl), -1},          // modifiers must be equal
-        {Key(sys::kMessageKeyDown, 0x70, 0x3B, kModifierShift | kModifierAlt), 1},  // Alt is not compared
+        {Key(sys::kMessageKeyDown, 0x70, 0x3B, kModifierShift | kModifierAlt), -1},  // Alt is compared too
+        {Key(sys::kMessageSysKeyDown, 0x65, 0x4C, kModifierShift | kModifierAlt), 4},  // Alt+Shift+keypad 5
         {Key(sys::kMessageKeyDown, '!', 0x02, kShiftControl), 2},            // the scan code alone matches
         {Key(sys::kMessageChar, '1', 0x02, kShiftControl), -1},              // a character code is no key code
         {Key(sys::kMessageKeyUp, '1', 0x02, kShiftControl), -1},             // not a key press

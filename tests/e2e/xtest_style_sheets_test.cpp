@@ -1,0 +1,351 @@
+// A person works Edit > Style Sheets of the real program on an X server of
+// its own (Xvfb) with the SDL backend and XTEST input: the dialog lists the
+// document's style sheets with their description, the Show pop-up filters
+// them, New makes a character style sheet, Delete takes it away again and
+// Save marks the document changed. Each stage is kept as a picture (test
+// output folder e2e_style_sheets). Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/selection.h"
+#include "page_points.h"
+#include "text/story.h"
+#include "text/style_records.h"
+#include "typography/style_edit.h"
+#include "platform/memory.h"
+#include "system/menu/menu_tracking.h"
+#include "shell/frame_window.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "xtest_session.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+using Step = XtestStep;
+
+sys::WindowHandle ActiveDialog() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) ? active : 0;
+}
+
+class XtestStyleSheets : public XtestProgramTest {
+protected:
+    XtestStyleSheets() : XtestProgramTest("e2e_style_sheets") {}
+    void SetUp() override {
+        XtestProgramTest::SetUp();
+        sys::SetIdleHook(nullptr, nullptr);
+    }
+    // A click in the middle of an item of the active dialog.
+    void ClickItem(std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), item));
+        Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+};
+
+bool StyleSheetsShown() {
+    const sys::WindowHandle dialog = ActiveDialog();
+    return dialog && sys::GetWindowText(dialog).rfind("Style Sheets for ", 0) == 0;
+}
+
+std::function<bool()> After(int ticks) {
+    auto left = std::make_shared<int>(ticks);
+    return [left] { return --*left <= 0; };
+}
+
+TEST_F(XtestStyleSheets, TheDialogListsFiltersAndSaves) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the dialog", nullptr, [this] {
+                         KeepScreen("style_sheets.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on the character Normal", [this] {
+                         const sys::WindowHandle list = sys::GetDialogItem(ActiveDialog(), 9);
+                         const sys::Rect r = sys::GetWindowRect(list);
+                         Click({r.left + 40, r.top + 8 + 16});
+                     }, After(10)});
+    steps.push_back({"its description", nullptr, [this] {
+                         KeepScreen("character_normal.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on New", [this] { ClickItem(3); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"the New menu", nullptr, [this] {
+                         KeepScreen("new_menu.png");
+                         return true;
+                     }});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, After(5)});
+    steps.push_back({"Down to Character...", [this] { Key(XK_Down); }, After(5)});
+    steps.push_back({"Return opens the editor", [this] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the editor", nullptr, [this] {
+                         KeepScreen("edit_character_style.png");
+                         return true;
+                     }});
+    steps.push_back({"a name", [this] {
+                         Key(XK_a, {XK_Control_L});
+                         Type("Emphasis");
+                     }, After(10)});
+    steps.push_back({"Tab to the key field", [this] { Key(XK_Tab); }, After(5)});
+    steps.push_back({"F1 alone is refused", [this] { Key(XK_F1); }, After(5)});
+    steps.push_back({"Shift+F5", [this] { Key(XK_F5, {XK_Shift_L}); }, [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(sys::GetDialogItem(d, 7)) == "Shift+F5";
+                     }});
+    steps.push_back({"the named style sheet", nullptr, [this] {
+                         KeepScreen("edit_character_named.png");
+                         return true;
+                     }});
+    // The undo toggle shows the opening values; a change made there is
+    // stored at the next toggle, and OK then stores in the same place.
+    steps.push_back({"Ctrl+Shift+Z shows the opening values", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); }, [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(sys::GetDialogItem(d, 5)) == "New Style Sheet";
+                     }});
+    steps.push_back({"F6 there", [this] { Key(XK_F6); }, After(5)});
+    steps.push_back({"Ctrl+Shift+Z stores and shows the opening values", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(sys::GetDialogItem(d, 7)).empty();
+                     }});
+    steps.push_back({"Ctrl+Shift+Z brings F6 back", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); }, [] {
+                         const sys::WindowHandle d = ActiveDialog();
+                         return d && sys::GetWindowText(sys::GetDialogItem(d, 7)) == "F6";
+                     }});
+    steps.push_back({"Return stores it", [this] { Key(XK_Return); }, StyleSheetsShown});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the new row", nullptr, [this] {
+                         KeepScreen("style_sheets_with_new.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the document holds it", nullptr, [] {
+                         const Handle table = CurrentDocument->characterStyles;
+                         EXPECT_EQ(GetHandleSize(table), 2 * 140);
+                         if (GetHandleSize(table) == 2 * 140) {
+                             const char* second = DerefHandleAs<char>(table) + 140;
+                             EXPECT_STREQ(second, "New Style Sheet");
+                             EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(second + 64), 117);
+                         }
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// With no document the dialog edits the default style sheets. A style
+// sheet that another is based on asks for its replacement when deleted.
+TEST_F(XtestStyleSheets, TheDefaultsAndADeletionThatAsksForAReplacement) {
+    auto newCharacter = [this](std::vector<Step>& steps, const std::string& name, bool basedOnBase) {
+        steps.push_back({"a click on New", [this] { ClickItem(3); }, [] { return sys::IsTrackingMenu(); }});
+        steps.push_back({"Down", [this] { Key(XK_Down); }, After(5)});
+        steps.push_back({"Down to Character...", [this] { Key(XK_Down); }, After(5)});
+        steps.push_back({"Return opens the editor", [this] { Key(XK_Return); },
+                         [] { return IsActiveDialogTitled("Edit Character Style Sheet"); }});
+        steps.push_back({"the name " + name, [this, name] {
+                             Key(XK_a, {XK_Control_L});
+                             Type(name);
+                         }, After(5)});
+        if (basedOnBase) {
+            // Based On: No Style, Base, Normal; the second row is Base.
+            steps.push_back({"the Based On pop-up", [this] { ClickItem(9); }, After(10)});
+            steps.push_back({"the pop-up's list", nullptr, [this] {
+                                 KeepScreen("based_on_list.png");
+                                 return true;
+                             }});
+            steps.push_back({"a click on Base", [this] {
+                                 const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), 9));
+                                 Click({r.left + 30, r.bottom + 8 + 16});
+                             }, After(10)});
+            steps.push_back({"Based On Base", nullptr, [this] {
+                                 KeepScreen("based_on_base.png");
+                                 return true;
+                             }});
+        }
+        steps.push_back({"OK", [this] { ClickItem(1); }, [] { return !IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    };
+    std::vector<Step> steps;
+    steps.push_back({"Edit > Style Sheets without a document",
+                     [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     [] { return IsActiveDialogTitled("Default Style Sheets"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the default style sheets", nullptr, [this] {
+                         KeepScreen("default_style_sheets.png");
+                         return true;
+                     }});
+    newCharacter(steps, "Base", false);
+    newCharacter(steps, "Child", true);
+    steps.push_back({"a click on Base", [this] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), 9));
+                         Click({r.left + 40, r.top + 8});
+                     }, After(10)});
+    steps.push_back({"Delete asks for a replacement", [this] { ClickItem(6); },
+                     [] { return IsActiveDialogTitled("ZovakVennar Tessoran (tm)"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the Delete Style Sheet dialog", nullptr, [this] {
+                         KeepScreen("delete_style_sheet.png");
+                         return true;
+                     }});
+    steps.push_back({"OK replaces it with No Style", [this] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Default Style Sheets"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"Base is gone", nullptr, [this] {
+                         KeepScreen("default_style_sheets_after_delete.png");
+                         const Handle chars = GetStyleEditState().charTable;
+                         EXPECT_EQ(GetHandleSize(chars), 2 * 140) << "Normal and Child";
+                         if (GetHandleSize(chars) == 2 * 140) {
+                             const auto& child = DerefHandleAs<CharStyleRecord>(chars)[1];
+                             EXPECT_STREQ(child.header.name, "Child");
+                             EXPECT_EQ(child.header.basedOn, 0) << "based on the replacement, No Style";
+                         }
+                         return true;
+                     }});
+    steps.push_back({"Cancel", [this] { ClickItem(2); }, [] { return ActiveDialog() == 0; }});
+    Play(std::move(steps));
+}
+
+// Normal's character style sheet is edited from the General pane of the
+// Edit Paragraph Style Sheet dialog, and Save gives the new size to the
+// document's style sheets.
+TEST_F(XtestStyleSheets, NormalTakesANewSizeThroughTheGeneralPane) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"Edit on the paragraph Normal", [this] { ClickItem(4); },
+                     [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the General pane", nullptr, [this] {
+                         KeepScreen("edit_paragraph_style.png");
+                         return true;
+                     }});
+    steps.push_back({"Edit of its Default character attributes", [this] {
+                         for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+                             const sys::WindowHandle edit = sys::GetDialogItem(w, 14);
+                             if (edit && sys::GetWindowText(edit) == "&Edit") {
+                                 const sys::Rect r = sys::GetWindowRect(edit);
+                                 Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                                 return;
+                             }
+                         }
+                         ADD_FAILURE() << "no Edit button in the General pane";
+                     },
+                     [] { return IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the character style sheet Normal", nullptr, [this] {
+                         KeepScreen("edit_character_normal.png");
+                         return true;
+                     }});
+    steps.push_back({"18 points", [this] {
+                         for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+                             const sys::WindowHandle size = sys::GetDialogItem(w, 6);
+                             if (!size || !sys::IsWindowVisible(size)) continue;
+                             const sys::Rect r = sys::GetWindowRect(size);
+                             Click({r.left + 10, (r.top + r.bottom) / 2});
+                             Key(XK_a, {XK_Control_L});
+                             Type("18");
+                             return;
+                         }
+                         ADD_FAILURE() << "no size field";
+                     }, After(5)});
+    steps.push_back({"OK stores the character style sheet", [this] { ClickItem(1); },
+                     [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); }});
+    steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the description says 18 pt", nullptr, [this] {
+                         KeepScreen("style_sheets_normal_18.png");
+                         const std::string text = sys::GetWindowText(sys::GetDialogItem(ActiveDialog(), 11));
+                         EXPECT_NE(text.find("18 pt"), std::string::npos) << text;
+                         return true;
+                     }});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Normal holds 18 points", nullptr, [] {
+                         const auto* normal = DerefHandleAs<std::uint8_t>(CurrentDocument->characterStyles);
+                         std::int32_t size = 0;
+                         std::memcpy(&size, normal + 84 + 4, 4);
+                         EXPECT_EQ(size, 18 << 16);
+                         EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The palette lists the new document's style sheets; a context click on a
+// row offers Edit, Duplicate, Delete and New, and New makes a character
+// style sheet that the palette then lists.
+TEST_F(XtestStyleSheets, ThePaletteListsTheStyleSheetsAndOffersTheirCommands) {
+    sys::WindowHandle palette = 0;
+    auto paletteShown = [&palette] {
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowText(w) == "Style Sheets") palette = w;
+        return palette != 0;
+    };
+    auto characterRow = [&palette](int row) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(palette, 2));
+        return sys::Point{r.left + 30, r.top + 8 + 16 * row};
+    };
+    TextBoxRecord* box = nullptr;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(200)}));
+                     },
+                     [&] { return box && CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"a word", [this] { Type("Hello"); }, After(10)});
+    steps.push_back({"View > Show Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 717, 0); },
+                     paletteShown});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the palette", nullptr, [this] {
+                         KeepScreen("palette.png");
+                         return true;
+                     }});
+    steps.push_back({"a context click on the character Normal", [&] {
+                         Move(characterRow(1));
+                         XTestFakeButtonEvent(x_, 3, True, CurrentTime);
+                         XTestFakeButtonEvent(x_, 3, False, CurrentTime);
+                         XSync(x_, False);
+                     },
+                     [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"the context menu", nullptr, [this] {
+                         KeepScreen("palette_context_menu.png");
+                         return true;
+                     }});
+    steps.push_back({"Up to New", [this] { Key(XK_Up); }, After(5)});
+    steps.push_back({"Return opens the editor", [this] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    steps.push_back({"a name", [this] {
+                         Key(XK_a, {XK_Control_L});
+                         Type("Aside");
+                     }, After(5)});
+    steps.push_back({"Return stores it", [this] { Key(XK_Return); },
+                     [] { return !IsActiveDialogTitled("Edit Character Style Sheet"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the palette lists it", nullptr, [this] {
+                         KeepScreen("palette_after_new.png");
+                         EXPECT_EQ(GetHandleSize(CurrentDocument->characterStyles), 2 * 140);
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

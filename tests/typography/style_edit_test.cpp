@@ -1,0 +1,370 @@
+// The style sheet edit transaction over a document: names of new and
+// duplicated style sheets, deletion with replacements, Based On choices and
+// the commit that renumbers and re-formats the text.
+#include "typography/style_edit.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "text/text_attributes.h"
+#include "typography/list_definitions.h"
+#include "typography/style_tables.h"
+#include "typography_fixture.h"
+
+namespace {
+
+constexpr std::int16_t kParaStyleNumber = 55;  // the paragraph attribute of the style sheet number
+
+struct DialogCall {
+    bool isCharacter;
+    std::vector<std::int16_t> positions;
+};
+std::vector<DialogCall> gDialogCalls;
+std::int16_t gAnswer = 0;
+
+std::int16_t Answer(bool isCharacter, const std::int16_t* positions, std::int32_t count) {
+    gDialogCalls.push_back({isCharacter, std::vector<std::int16_t>(positions, positions + count)});
+    return gAnswer;
+}
+
+class StyleEdit : public TypographyTest {
+protected:
+    void SetUp() override {
+        TypographyTest::SetUp();
+        document_ = GetDocumentRecord(slot_);
+        CurrentDocument = document_;
+        CurrentDocumentSlot = slot_;
+        gDialogCalls.clear();
+        gAnswer = 0;
+        SetDeleteStyleAnswerHook(Answer);
+        // Three paragraph style sheets A, B, C and two character style sheets.
+        SetParas({"A", "B", "C"});
+        SetChars({"X", "Y"});
+    }
+    void TearDown() override {
+        if (GetStyleEditState().paraWork != kNoHandle) EndStyleEdit();
+        StyleEditState& state = GetStyleEditState();
+        if (state.paraTable != kNoHandle) DisposeParaStyleList(state.paraTable);
+        DisposeHandleAndClear(&state.charTable);
+        state = StyleEditState{};
+        SetDeleteStyleAnswerHook(nullptr);
+        CurrentTextBox = nullptr;
+        TypographyTest::TearDown();
+    }
+    void SetParas(std::initializer_list<const char*> names) {
+        ParaStyleRecord first = DerefHandleAs<ParaStyleRecord>(document_->paragraphStyles)[0];
+        first.tabs = kNoHandle;
+        first.tabCount = 0;
+        first.header = {};
+        first.header.nextStyle = -1;
+        first.charStyle = kOwnCharStyle;
+        DisposeParaStyleList(document_->paragraphStyles);
+        document_->paragraphStyles = AllocateHandle(0);
+        for (const char* name : names) {
+            ParaStyleRecord record = first;
+            std::strcpy(record.header.name, name);
+            const std::int32_t n = GetHandleSize(document_->paragraphStyles) / kParaStyleBytes;
+            ASSERT_TRUE(SetTableSize(&document_->paragraphStyles, (n + 1) * kParaStyleBytes));
+            DerefHandleAs<ParaStyleRecord>(document_->paragraphStyles)[n] = record;
+        }
+    }
+    void SetChars(std::initializer_list<const char*> names) {
+        CharStyleRecord first{};
+        std::memcpy(&first, DerefHandle(document_->characterStyles), sizeof first);
+        first.header = {};
+        first.header.flags = kSheetIsCharacter;
+        first.header.nextStyle = -1;
+        DisposeHandleAndClear(&document_->characterStyles);
+        document_->characterStyles = AllocateHandle(0);
+        for (const char* name : names) {
+            CharStyleRecord record = first;
+            std::strcpy(record.header.name, name);
+            const std::int32_t n = GetHandleSize(document_->characterStyles) / kCharStyleBytes;
+            ASSERT_TRUE(SetTableSize(&document_->characterStyles, (n + 1) * kCharStyleBytes));
+            DerefHandleAs<CharStyleRecord>(document_->characterStyles)[n] = record;
+        }
+    }
+    static ParaStyleRecord& EditPara(std::int32_t i) { return DerefHandleAs<ParaStyleRecord>(GetStyleEditState().paraTable)[i]; }
+    static ParaStyleRecord& DocPara(DocumentRecord* d, std::int32_t i) { return DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[i]; }
+    static std::vector<std::string> EditNames(bool isCharacter) {
+        const Handle table = isCharacter ? GetStyleEditState().charTable : GetStyleEditState().paraTable;
+        const std::int32_t size = isCharacter ? kCharStyleBytes : kParaStyleBytes;
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < GetHandleSize(table) / size; i++) names.emplace_back(DerefHandleAs<char>(table) + i * size);
+        return names;
+    }
+    static std::string WorkName(bool isCharacter) {
+        return DerefHandleAs<char>(isCharacter ? GetStyleEditState().charWork : GetStyleEditState().paraWork);
+    }
+    // Stores the paragraph working record (a new one is appended).
+    static void StoreWork() {
+        ParaStyleRecord record = *DerefHandleAs<ParaStyleRecord>(GetStyleEditState().paraWork);
+        StoreParaStyleEdit(&record);
+    }
+    static Handle Positions(std::initializer_list<std::int16_t> positions) {
+        Handle h = kNoHandle;
+        std::vector<std::int16_t> v(positions);
+        CopyBytesToNewHandle(v.data(), &h, static_cast<std::int32_t>(v.size() * 2));
+        return h;
+    }
+    // A text box whose paragraphs use the given paragraph style sheets.
+    Handle StoryWithParagraphs(std::initializer_list<std::uint16_t> styles) {
+        TextBoxRecord* box = AddTextBox(slot_);
+        box->content = NewStory(slot_);
+        std::string text;
+        for (std::size_t i = 0; i < styles.size(); i++) text += i ? "\rp" : "p";
+        EXPECT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        std::int32_t at = 0;
+        for (std::uint16_t style : styles) {
+            SetStorySelection(box->content, at, at);
+            SetParaAttribute(box->content, kParaStyleNumber, style, nullptr);
+            at += 2;
+        }
+        return box->content;
+    }
+    static std::int32_t ParaStyleAt(Handle story, std::int32_t at) {
+        SetStorySelection(story, at, at);
+        return GetParaAttribute(story, kParaStyleNumber, nullptr);
+    }
+    DocumentRecord* document_ = nullptr;
+};
+
+TEST_F(StyleEdit, NewAndDuplicateNames) {
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareNew, nullptr, false);
+    EXPECT_EQ(WorkName(false), "New Style Sheet");
+    EXPECT_EQ(GetStyleEditState().paraEditIndex, -1);
+    StoreWork();
+    PrepareStyleWorkRecord(kPrepareNew, nullptr, false);
+    EXPECT_EQ(WorkName(false), "New Style Sheet 2");
+    EXPECT_EQ(GetStyleEditState().paraCount, 4);
+
+    // Duplicates of B, then of a name of 60 characters.
+    PrepareStyleWorkRecord(kPrepareDuplicate, "b", false);
+    EXPECT_EQ(WorkName(false), "Copy of B");
+    EXPECT_EQ(GetStyleEditState().paraEditIndex, -2);
+    StoreWork();
+    PrepareStyleWorkRecord(kPrepareDuplicate, "B", false);
+    EXPECT_EQ(WorkName(false), "Copy (2) of B");
+    const std::string sixty(60, 'n');
+    std::strcpy(EditPara(2).header.name, sixty.c_str());
+    PrepareStyleWorkRecord(kPrepareDuplicate, sixty.c_str(), false);
+    EXPECT_EQ(WorkName(false), ("Copy of " + sixty).substr(0, 63));
+    // A character duplicate has no next style and no key.
+    DerefHandleAs<CharStyleRecord>(GetStyleEditState().charTable)[0].header.keyCode = 113;
+    PrepareStyleWorkRecord(kPrepareDuplicate, "X", true);
+    EXPECT_EQ(WorkName(true), "Copy of X");
+    EXPECT_EQ(DerefHandleAs<CharStyleRecord>(GetStyleEditState().charWork)->header.keyCode, 0);
+    EXPECT_EQ(DerefHandleAs<CharStyleRecord>(GetStyleEditState().charWork)->header.nextStyle, -1);
+}
+
+TEST_F(StyleEdit, NamesAreTrimmedAndUniqueWithoutRegardToCase) {
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareEdit, "A", false);
+    struct {
+        const char* typed;
+        bool valid;
+        const char* stored;
+    } cases[] = {
+        {"a", true, "a"},             // its own name in another case
+        {"b", false, "b"},            // another's name in any case
+        {"  Body \xA0", true, "Body"},  // spaces and no-break spaces go
+        {" C ", false, "C"},
+    };
+    for (const auto& c : cases) {
+        char name[512] = {};
+        std::strcpy(name, c.typed);
+        EXPECT_EQ(ValidateEditedStyleName(name, false), c.valid) << c.typed;
+        EXPECT_STREQ(name, c.stored);
+    }
+    char longName[512];
+    std::memset(longName, 'z', 100);
+    longName[100] = 0;
+    EXPECT_TRUE(ValidateEditedStyleName(longName, false));
+    EXPECT_EQ(std::strlen(longName), 63u);
+}
+
+TEST_F(StyleEdit, DeletionAsksOnceAndOnlyForStyleSheetsInUse) {
+    BeginStyleEdit();
+    // None in use: nothing is asked.
+    Handle all = Positions({2, 0, 1});
+    EXPECT_TRUE(DeleteStyleSheets(GetStyleEditState().paraTable, all, 0, true, true));
+    FreeHandle(all);
+    EXPECT_TRUE(gDialogCalls.empty());
+    EXPECT_EQ(GetHandleSize(GetStyleEditState().paraTable), 0);
+    EndStyleEdit();
+    DisposeParaStyleList(GetStyleEditState().paraTable);
+    GetStyleEditState().paraTable = kNoHandle;
+    DisposeHandleAndClear(&GetStyleEditState().charTable);
+
+    // B is in use in the text: deleting A and B asks once for both.
+    const Handle story = StoryWithParagraphs({2});
+    BeginStyleEdit();
+    Handle two = Positions({0, 1});
+    gAnswer = 3;
+    EXPECT_TRUE(DeleteStyleSheets(GetStyleEditState().paraTable, two, 0, true, true));
+    FreeHandle(two);
+    ASSERT_EQ(gDialogCalls.size(), 1u);
+    EXPECT_EQ(gDialogCalls[0].positions, (std::vector<std::int16_t>{0, 1}));
+    EXPECT_EQ(EditNames(false), std::vector<std::string>{"C"});
+    // B (working number 2) is replaced by C, now the first.
+    ASSERT_EQ(GetHandleSize(GetStyleEditState().deletedParaNumbers), 2);
+    EXPECT_EQ(DerefHandleAs<std::int16_t>(GetStyleEditState().deletedParaNumbers)[0], 2);
+    EXPECT_EQ(DerefHandleAs<std::int16_t>(GetStyleEditState().paraReplacements)[0], 1);
+    CommitStyleEdit();
+    EXPECT_EQ(ParaStyleAt(story, 0), 1);
+    // Cancel deletes nothing.
+    EndStyleEdit();
+    BeginStyleEdit();
+    gAnswer = -1;
+    EXPECT_FALSE(DeleteStyleSheetAt(0, true));
+    EXPECT_EQ(EditNames(false), std::vector<std::string>{"C"});
+}
+
+TEST_F(StyleEdit, AReplacementCountsAsInUseAndItsChoiceFollows) {
+    SetParas({"A", "B", "C", "D"});
+    const Handle story = StoryWithParagraphs({1, 4});
+    BeginStyleEdit();
+    gAnswer = 2;  // A goes, B takes its place
+    EXPECT_TRUE(DeleteStyleSheetAt(0, true));
+    EXPECT_EQ(GetReplacementChoice(), 1);  // B is first now
+    // B is not in the text but replaces A: deleting it asks again.
+    gAnswer = 2;  // C, second of B C D
+    EXPECT_TRUE(DeleteStyleSheetAt(0, true));
+    EXPECT_EQ(gDialogCalls.size(), 2u);
+    EXPECT_EQ(EditNames(false), (std::vector<std::string>{"C", "D"}));
+    ASSERT_EQ(GetHandleSize(GetStyleEditState().paraReplacements), 2);
+    EXPECT_EQ(DerefHandleAs<std::int16_t>(GetStyleEditState().paraReplacements)[0], 1);  // A's follows to C
+    CommitStyleEdit();
+    EXPECT_EQ(ParaStyleAt(story, 0), 1);  // A's paragraph is C's now
+    EXPECT_EQ(ParaStyleAt(story, 2), 2);  // D moved from 4 to 2
+}
+
+TEST_F(StyleEdit, BasedOnFollowsTheReplacementExceptTheReplacementItself) {
+    SetParas({"A", "B", "C"});
+    DocPara(document_, 1).header.basedOn = 1;
+    DocPara(document_, 2).header.basedOn = 1;
+    DocPara(document_, 2).header.nextStyle = 1;
+    BeginStyleEdit();
+    EXPECT_EQ(StyleUseCount(GetStyleEditState().paraBasedOnUse, 0), 2);
+    EXPECT_EQ(StyleUseCount(GetStyleEditState().paraNextUse, 0), 1);
+    gAnswer = 3;  // C replaces A
+    EXPECT_TRUE(DeleteStyleSheetAt(0, true));
+    EXPECT_EQ(EditPara(0).header.basedOn, 2);  // B: based on C
+    EXPECT_EQ(EditPara(1).header.basedOn, 0);  // C itself: on nothing
+    EXPECT_EQ(EditPara(1).header.nextStyle, 2);
+    EXPECT_EQ(StyleUseCount(GetStyleEditState().paraBasedOnUse, 1), 1);
+    EXPECT_EQ(StyleUseCount(GetStyleEditState().paraNextUse, 1), 1);
+    EXPECT_EQ(GetHandleSize(GetStyleEditState().paraBasedOnUse), 4);
+}
+
+TEST_F(StyleEdit, BasedOnCannotMakeACycle) {
+    SetParas({"A", "B", "C"});
+    DocPara(document_, 1).header.basedOn = 1;  // B on A
+    DocPara(document_, 2).header.basedOn = 2;  // C on B
+    DocPara(document_, 0).paragraph.leftIndent = Pt(10);
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareEdit, "A", false);
+    Handle bases = AllocateEmptyHandle();
+    SetExcludedBases(bases);
+    PruneBasedOnChoices(0, false, 0);
+    bases = GetExcludedBases();
+    ASSERT_EQ(GetHandleSize(bases), 6);
+    auto* record = DerefHandleAs<std::uint8_t>(GetStyleEditState().paraWork);
+    ChangeBasedOn("C", record);
+    EXPECT_EQ(reinterpret_cast<ParaStyleRecord*>(record)->header.basedOn, 0);
+    // A style sheet of none takes its new base whole (a dialog of its own).
+    ResizeHandle(bases, 0);
+    PrepareStyleWorkRecord(kPrepareEdit, "C", false);
+    record = DerefHandleAs<std::uint8_t>(GetStyleEditState().paraWork);
+    reinterpret_cast<ParaStyleRecord*>(record)->header.basedOn = 0;
+    ChangeBasedOn("a", record);
+    EXPECT_EQ(reinterpret_cast<ParaStyleRecord*>(record)->header.basedOn, 1);
+    EXPECT_EQ(reinterpret_cast<ParaStyleRecord*>(record)->paragraph.leftIndent, Pt(10));
+    DisposeHandleAndClear(&bases);
+    SetExcludedBases(kNoHandle);
+}
+
+TEST_F(StyleEdit, NoStyleReplacementClearsTextListsAndCharacterStyles) {
+    DocPara(document_, 0).charStyle = 2;  // A uses Y
+    const Handle story = StoryWithParagraphs({3});
+    ListDefinition list{};
+    std::strcpy(list.name, "Contents");
+    list.entries[0] = {3, 0, 0, 0, 1};
+    list.entries[1] = {1, 0, 0, 0, 3};
+    list.entries[2].style = -1;
+    DisposeHandleAndClear(&document_->listStyles);
+    CopyBytesToNewHandle(&list, &document_->listStyles, sizeof list);
+    BeginStyleEdit();
+    gAnswer = 0;
+    EXPECT_TRUE(DeleteStyleSheetAt(2, true));  // C, in the text and the list
+    EXPECT_TRUE(DeleteStyleSheetAt(1, false));  // Y, A's character style
+    CommitStyleEdit();
+    EXPECT_EQ(ParaStyleAt(story, 0), 0);
+    EXPECT_EQ(DocPara(document_, 0).charStyle, kOwnCharStyle);
+    const ListDefinition& after = *DerefHandleAs<ListDefinition>(document_->listStyles);
+    EXPECT_EQ(after.entries[0].style, 1);
+    EXPECT_EQ(after.entries[0].formatAs, 0);
+    EXPECT_EQ(after.entries[1].style, -1);
+    EXPECT_EQ(document_->changeFlags & kChangedPrompt, kChangedPrompt);
+}
+
+TEST_F(StyleEdit, AChangedStyleSheetReformatsItsText) {
+    const Handle story = StoryWithParagraphs({1, 2});
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareEdit, "A", false);
+    ParaStyleRecord edited = *DerefHandleAs<ParaStyleRecord>(GetStyleEditState().paraWork);
+    edited.ownChars.size = Pt(31);
+    edited.paragraph.alignment = 2;
+    PropagateParaStyleEdit(&edited);
+    StoreParaStyleEdit(&edited);
+    EXPECT_TRUE(EditPara(0).header.flags & kSheetChangedInEdit);
+    CommitStyleEdit();
+    SetStorySelection(story, 0, 1);
+    EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(31));
+    EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 2);
+    SetStorySelection(story, 2, 3);
+    EXPECT_NE(GetCharAttribute(story, 3, nullptr, false), Pt(31));
+    EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 0);
+    EXPECT_EQ(DocPara(document_, 0).header.flags & kSheetChangedInEdit, 0);
+    EXPECT_EQ(DocPara(document_, 0).header.workingNumber, 0);
+    ExpectSound(story);
+}
+
+TEST_F(StyleEdit, ADeletedStyleSheetReplacedByANewOne) {
+    const Handle story = StoryWithParagraphs({2, 3});
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareNew, nullptr, false);
+    ParaStyleRecord fresh = *DerefHandleAs<ParaStyleRecord>(GetStyleEditState().paraWork);
+    fresh.paragraph.alignment = 1;
+    StoreParaStyleEdit(&fresh);
+    gAnswer = 4;  // the new one
+    EXPECT_TRUE(DeleteStyleSheetAt(1, true));
+    CommitStyleEdit();
+    EXPECT_EQ(ParaStyleAt(story, 0), 3);  // the new one, third of A C New
+    EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 1);
+    EXPECT_EQ(ParaStyleAt(story, 2), 2);  // C from 3 to 2
+    ExpectSound(story);
+}
+
+TEST_F(StyleEdit, NumbersPastTheTablesEditSafely) {
+    DocPara(document_, 0).header.basedOn = 40;
+    DocPara(document_, 1).header.nextStyle = 300;
+    DocPara(document_, 2).charStyle = 77;
+    BeginStyleEdit();
+    for (Handle counters : {GetStyleEditState().paraBasedOnUse, GetStyleEditState().paraNextUse,
+                            GetStyleEditState().charStyleUse}) {
+        const std::int32_t n = GetHandleSize(counters) / 2;
+        for (std::int32_t i = 0; i < n; i++) EXPECT_EQ(StyleUseCount(counters, i), 0);
+    }
+    PrepareStyleWorkRecord(kPrepareDuplicate, "C", false);
+    PrepareStyleWorkRecord(kPrepareEdit, "A", false);
+    ChangeBasedOn("B", DerefHandleAs<std::uint8_t>(GetStyleEditState().paraWork));
+    EXPECT_TRUE(DeleteStyleSheetAt(2, true));
+    EXPECT_TRUE(DeleteStyleSheetAt(0, true));
+    CommitStyleEdit();
+    EXPECT_EQ(GetHandleSize(document_->paragraphStyles), kParaStyleBytes);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The Style Sheets palette's row order, its check of changed names and
+// the rows its lists keep.
+#include "typography/style_sheets_palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "text/style_records.h"
+
+namespace {
+
+Handle CharTable(std::initializer_list<const char*> names) {
+    std::vector<CharStyleRecord> records;
+    for (const char* name : names) {
+        CharStyleRecord r{};
+        std::strcpy(r.header.name, name);
+        r.header.flags = kSheetIsCharacter;
+        records.push_back(r);
+    }
+    Handle h = kNoHandle;
+    CopyBytesToNewHandle(records.data(), &h, static_cast<std::int32_t>(records.size() * sizeof(CharStyleRecord)));
+    return h;
+}
+
+TEST(StyleSheetsPalette, RowsFollowTheNamesWithNoStyleFirst) {
+    Handle table = CharTable({"Quote", "Body", "Note", "Body"});
+    Handle order = BuildStyleOrderOf(table);
+    ASSERT_EQ(GetHandleSize(order), 10);
+    const auto* rows = DerefHandleAs<std::uint16_t>(order);
+    EXPECT_EQ(rows[0], 0xFFFF);
+    // Equal names stay in table order.
+    EXPECT_EQ((std::vector<std::uint16_t>(rows + 1, rows + 5)), (std::vector<std::uint16_t>{1, 3, 2, 0}));
+    FreeHandle(order);
+    FreeHandle(table);
+}
+
+TEST(StyleSheetsPalette, TheChecksumSeesNamesAndKeysOnly) {
+    Handle table = CharTable({"Quote", "Body"});
+    const std::uint32_t before = StyleNameChecksum(table);
+    EXPECT_NE(before, 0u);
+    DerefHandleAs<CharStyleRecord>(table)[1].attributes.size = 12 << 16;
+    EXPECT_EQ(StyleNameChecksum(table), before) << "attributes do not count";
+    DerefHandleAs<CharStyleRecord>(table)[1].header.keyCode = 116;
+    const std::uint32_t keyed = StyleNameChecksum(table);
+    EXPECT_NE(keyed, before);
+    DerefHandleAs<CharStyleRecord>(table)[0].header.name[0] = 'q';
+    EXPECT_NE(StyleNameChecksum(table), keyed);
+    EXPECT_EQ(StyleNameChecksum(kNoHandle), 0u);
+    FreeHandle(table);
+}
+
+TEST(StyleSheetsPalette, EachListKeepsThreeRowsWithinTheScreen) {
+    struct {
+        std::int16_t paragraph, character;
+        std::int32_t fitting;
+        std::int16_t wantParagraph, wantCharacter;
+    } cases[] = {
+        {3, 3, 40, 3, 3},
+        {0, -5, 40, 3, 3},        // numbers from a damaged file
+        {1, 30000, 40, 3, 37},    // no more than the screen holds
+        {30000, 30000, 40, 37, 3},
+        {8, 12, 40, 8, 12},
+    };
+    for (const auto& c : cases) {
+        std::int16_t p = c.paragraph, ch = c.character;
+        LimitPaletteRows(&p, &ch, c.fitting);
+        EXPECT_EQ(p, c.wantParagraph) << c.paragraph << "/" << c.character;
+        EXPECT_EQ(ch, c.wantCharacter) << c.paragraph << "/" << c.character;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The Character Attributes dialog (template 226): edits a set of character
+// attributes, either of a style sheet (the Edit Character Style Sheet dialog
+// embeds it as a tab page; the General pane of the paragraph style sheet
+// editor opens it titled with the style sheet's name) or of the selected
+// text.
+#pragma once
+
+#include <cstdint>
+
+#include "model/text_records.h"
+
+struct DialogEventRecord;
+
+constexpr std::int16_t kCharacterAttributesTemplate = 226;
+constexpr std::int16_t kCharacterAttributesPage = 227;  // the same as a tab page
+
+struct CharDialogParameters {
+    CharAttributeSet* target = nullptr;  // none: the current selection
+    std::int32_t focusItem = 0;
+    std::uint8_t focusGiven = 0;
+    std::uint8_t embedded = 0;
+    std::int16_t mode = 0;  // 0 standalone, 1 embedded with OK and Cancel, 2 embedded pressing the owner's Apply
+    std::uint8_t titled = 0;
+    char name[64] = {};
+};
+
+// The page event that gives the panel a new set of attributes (data1: 56 bytes).
+constexpr std::uint32_t kEventReloadAttributes = 0x28000002;
+// What the panel tells its owner after each change.
+constexpr std::uint32_t kEventAttributesChanged = 0x20000006;
+
+void CharacterAttributesPanel(DialogEventRecord* event);
+// Runs the dialog modally on its own; true when it ended with OK.
+bool RunCharacterAttributesDialog(const CharDialogParameters& parameters);
+
+// One row per installed font, numbered 1 to the font count.
+void FillFontPopup(std::int32_t item, bool withIcons);
+
+// The 13 type style check boxes (items 13 to 25): their bits, and the
+// state rules of a click. States: 0 off, 1 on, 2 mixed; found: the states
+// when the values were loaded.
+constexpr std::int32_t kTypeStyleCount = 13;
+extern const std::uint16_t kTypeStyleBits[kTypeStyleCount];
+void ClickTypeStyle(std::uint8_t states[kTypeStyleCount], const std::uint8_t found[kTypeStyleCount], std::int32_t index);
+// The states of a type style word (0xFFFF: every style mixed).
+void TypeStyleStates(std::uint16_t style, std::uint8_t states[kTypeStyleCount]);
+// The style word of the states: 0xFFFF when any is mixed.
+std::uint16_t TypeStyleWord(const std::uint8_t states[kTypeStyleCount]);
+// Three times the size: the largest baseline shift either way.
+Fixed LargestBaselineShift(Fixed size);

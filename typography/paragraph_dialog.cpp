@@ -1,0 +1,396 @@
+#include "typography/paragraph_dialog.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/resource_manager.h"
+#include "typography/character_dialog.h"
+#include "typography/edit_char_style_dialog.h"
+#include "typography/style_edit.h"
+#include "typography/style_keys.h"
+#include "typography/style_sheets_dialog.h"
+#include "typography/style_tables.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/pending_error.h"
+#include "ui/tab_control.h"
+
+namespace {
+
+// The dialog.
+constexpr std::int32_t kOk = 1, kTabs = 4, kName = 5;
+constexpr std::int16_t kNameMissing = 150, kNameInUse = 151, kKeyInUse = 75;
+constexpr std::int16_t kParagraphStyleSheetText = 236;
+constexpr std::uint32_t kEventReload = 0x20000003;
+constexpr std::uint32_t kEventSelectByName = 0x20000001;
+constexpr std::uint32_t kEventPageRefresh = 0x28000002;
+constexpr std::uint32_t kEventPageShown = 22;
+constexpr std::int32_t kStyleSheetsShow = 8, kStyleSheetsList = 9;
+
+// The General pane.
+constexpr std::int32_t kKey = 4, kStyle = 6, kBasedOn = 8, kNextStyle = 10, kDescription = 11, kNew = 13, kEdit = 14;
+constexpr std::int16_t kSelfText = 35;
+constexpr std::int16_t kDescriptionWords = 504;
+constexpr std::int16_t kTexts = 500;
+constexpr std::int16_t kDefaultText = 330;
+
+ParaStyleRecord gCurrent{};
+bool gOpen = false;
+bool gAccepted = false;
+std::int16_t gOwnIndex = -2;
+Handle gPaneExcluded = kNoHandle;
+
+StyleEditState& State() { return GetStyleEditState(); }
+ParaStyleRecord& Work() { return *DerefHandleAs<ParaStyleRecord>(State().paraWork); }
+
+std::string FieldText(std::int32_t item) {
+    char text[256] = {};
+    GetDialogItemText(item, text, sizeof text);
+    return text;
+}
+
+Handle CopyTabs(Handle tabs) {
+    if (tabs == kNoHandle) return kNoHandle;
+    Handle copy = kNoHandle;
+    if (GetHandleSize(tabs) > 0) CopyBytesToNewHandle(DerefHandle(tabs), &copy, GetHandleSize(tabs));
+    else copy = AllocateEmptyHandle();
+    return copy;
+}
+
+std::int32_t RowCount(std::int32_t item) {
+    std::int32_t n = 0;
+    GetListRowCount(item, &n);
+    return n;
+}
+
+std::string RowName(std::int32_t item, std::int32_t row) {
+    char name[kListCellTextSize] = {};
+    GetStyleRowInfo(item, row, name, sizeof name, nullptr);
+    return name;
+}
+
+std::string NameOf(bool isCharacter, std::int16_t number) {
+    char name[kStyleNameBytes] = {};
+    std::int16_t at = number;
+    const Handle table = isCharacter ? State().charTable : State().paraTable;
+    if (GetHandleSize(table) <= 0 || !LookupStyleSheetOfKind(table, !isCharacter, name, &at, kLookupByNumber)) return "";
+    return name;
+}
+
+std::int16_t NumberOf(bool isCharacter, const std::string& name) {
+    char buffer[kStyleNameBytes] = {};
+    std::strncpy(buffer, name.c_str(), kStyleNameBytes - 1);
+    std::int16_t at = 0;
+    const Handle table = isCharacter ? State().charTable : State().paraTable;
+    if (GetHandleSize(table) <= 0 || !LookupStyleSheetOfKind(table, !isCharacter, buffer, &at, kLookupByName)) return 0;
+    return static_cast<std::int16_t>(at + 1);
+}
+
+// ---- The General pane ----------------------------------------------------------------
+
+void SetGeneralPaneControls(const ParaStyleRecord& record, bool showDescription) {
+    std::string key;
+    const std::uint16_t word = StyleModifierWord(record.header);
+    if (!(word & kKeyNoEquivalent)) KeyEquivalentText(record.header.keyCode, word, &key);
+    SetDialogItemText(kKey, key.c_str());
+    std::int32_t row = 0;
+    if (record.header.basedOn != 0) {
+        row = FindStyleRow(kBasedOn, NameOf(false, record.header.basedOn).c_str(), false);
+        if (row < 0) row = 0;
+    }
+    SelectListRow(kBasedOn, row);
+    if (record.header.nextStyle == 0) row = 0;
+    else if (record.header.nextStyle == -1) row = RowCount(kNextStyle) - 1;
+    else row = std::max<std::int32_t>(0, FindStyleRow(kNextStyle, NameOf(false, record.header.nextStyle).c_str(), false));
+    SelectListRow(kNextStyle, row);
+    row = 0;
+    if (record.charStyle > 0) row = std::max<std::int32_t>(0, FindStyleRow(kStyle, NameOf(true, record.charStyle).c_str(), true));
+    SelectListRow(kStyle, row);
+    if (showDescription) ShowStyleDescription(kBasedOn, 1, kDescription);
+}
+
+void FillCharacterStyles(const std::string& select) {
+    FillStyleSheetList(kStyle, State().charTable, "", 0, kFillDefaultRow | kFillEmptyFirst);
+    if (!select.empty()) {
+        const std::int32_t row = select == GetIndexedString(kTexts, kDefaultText) ? 0 : FindStyleRow(kStyle, select.c_str(), true);
+        if (row >= 0) SelectListRow(kStyle, row);
+    }
+}
+
+void InitialiseGeneralPane() {
+    FillStyleSheetList(kBasedOn, State().paraTable, "", 0, kFillNoStyleRow | kFillEmptyFirst);
+    gOwnIndex = State().paraEditIndex < 0 ? -2 : State().paraEditIndex;
+    if (gOwnIndex >= 0) PruneBasedOnChoices(gOwnIndex, false, kBasedOn);
+    FillStyleSheetList(kNextStyle, State().paraTable, "", 0, kFillNoStyleRow | kFillEmptyFirst);
+    if (gOwnIndex == -2) {
+        CellList cells = kNoHandle;
+        const std::string self = GetIndexedString(kDescriptionWords, kSelfText);
+        MakeStyleRowCells(kIconParagraph, 0, self.c_str(), &cells);
+        std::int32_t row = 0;
+        InsertListRow(kNextStyle, kPositionLast, &row);
+        SetListRowText(kNextStyle, row, -1, self.c_str());
+        SetListRowCellList(kNextStyle, row, cells);
+    }
+    FillCharacterStyles("");
+    if (gCurrent.header.workingNumber == 1) {
+        SetControlState(kStyle, kControlDisabled);
+        SetControlState(kNew, kControlDisabled);
+    }
+    SetGeneralPaneControls(gCurrent, false);
+    if (IsStyleNameLocked()) SelectFieldText(kKey, 0, 255);
+    AttachKeyEquivalentField(kKey, [] { return &gCurrent.header; }, [] { ShowStyleDescription(kBasedOn, 1, kDescription); });
+    ShowStyleDescription(kBasedOn, 1, kDescription);
+}
+
+void NextStyleChanged() {
+    std::int32_t row = 0;
+    GetListSelection(kNextStyle, &row);
+    std::int16_t value = 0;
+    if (row <= 0) value = 0;
+    else if (gOwnIndex == -2 && row == RowCount(kNextStyle) - 1) value = -1;
+    else value = NumberOf(false, RowName(kNextStyle, row));
+    const std::int16_t old = gCurrent.header.nextStyle;
+    if (value == old) return;
+    auto counted = [](std::int16_t n) { return n > 0 && n - gOwnIndex != 1; };
+    std::int16_t* counters = DerefHandleAs<std::int16_t>(State().paraNextUse);
+    const std::int32_t size = GetHandleSize(State().paraNextUse) / 2;
+    if (counted(old) && old - 1 < size) counters[old - 1]--;
+    if (counted(value) && value - 1 < size) counters[value - 1]++;
+    gCurrent.header.nextStyle = value;
+    ShowStyleDescription(kBasedOn, 1, kDescription);
+}
+
+void CharacterStyleChanged() {
+    std::int32_t row = 0;
+    GetListSelection(kStyle, &row);
+    const std::int16_t value = row <= 0 ? kOwnCharStyle : NumberOf(true, RowName(kStyle, row));
+    const std::int16_t old = gCurrent.charStyle;
+    if (value == old) return;
+    std::int16_t* counters = DerefHandleAs<std::int16_t>(State().charStyleUse);
+    const std::int32_t size = GetHandleSize(State().charStyleUse) / 2;
+    if (old > 0 && old - 1 < size) counters[old - 1]--;
+    if (value > 0 && value - 1 < size) counters[value - 1]++;
+    gCurrent.charStyle = value;
+    ShowStyleDescription(kBasedOn, 1, kDescription);
+}
+
+void NewOrEditCharacter(bool edit) {
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    std::int32_t row = 0;
+    GetListSelection(kStyle, &row);
+    const std::uint16_t marks = GetStyleRowMarks(kStyle, row);
+    SetStyleNameLocked(edit && (marks & kRowNameLocked));
+    std::string select;
+    if (edit && row == 0) {
+        CharDialogParameters parameters;
+        parameters.target = &gCurrent.ownChars;
+        parameters.titled = 1;
+        std::strncpy(parameters.name, gCurrent.header.name, sizeof parameters.name - 1);
+        RunCharacterAttributesDialog(parameters);
+        select = GetIndexedString(kTexts, kDefaultText);
+    } else {
+        PrepareStyleWorkRecord(edit ? kPrepareEdit : kPrepareNew, edit ? RowName(kStyle, row).c_str() : "", true);
+        RunEditCharStyleDialog();
+        select = DerefHandleAs<char>(State().charWork);
+    }
+    // The dialog that ran leaves another window current.
+    PushCurrentWindow(pane);
+    FillCharacterStyles(select);
+    if (select != GetIndexedString(kTexts, kDefaultText) && FindStyleRow(kStyle, select.c_str(), true) < 0)
+        SelectListRow(kStyle, row);
+    CharacterStyleChanged();
+    ShowStyleDescription(kBasedOn, 1, kDescription);
+    PopCurrentWindow();
+}
+
+// ---- The dialog -----------------------------------------------------------------------
+
+bool ValidateName() {
+    std::string name = FieldText(kName);
+    std::size_t first = 0;
+    while (first < name.size() && (name[first] == ' ' || static_cast<unsigned char>(name[first]) == 0xA0)) first++;
+    bool posted = false;
+    if (first == name.size()) {
+        PostControlError(kNameMissing, kName, kName, &posted);
+        return false;
+    }
+    char buffer[512] = {};
+    std::strncpy(buffer, name.c_str() + first, sizeof buffer - 1);
+    if (!ValidateEditedStyleName(buffer, false)) {
+        const std::string kind = GetIndexedString(kTexts, kParagraphStyleSheetText);
+        SetMessageParams(kUnitText, 0, reinterpret_cast<std::intptr_t>(kind.c_str()), 0, 0);
+        PostControlError(kNameInUse, kName, kName, &posted);
+        return false;
+    }
+    SetDialogItemText(kName, buffer);
+    return true;
+}
+
+void AcceptStyle() {
+    std::strncpy(gCurrent.header.name, FieldText(kName).c_str(), kStyleNameBytes - 1);
+    PropagateParaStyleEdit(&gCurrent);
+    StoreParaStyleEdit(&gCurrent);
+    gAccepted = true;
+    const std::uint32_t dialog = GetStyleSheetsDialogId();
+    if (dialog == 0) return;
+    std::int32_t result = 0;
+    PushCurrentWindow(dialog);
+    NotifyItemHit(kStyleSheetsShow, kHitSelectionChanged, 0, &result);
+    PopCurrentWindow();
+    Handle name = kNoHandle;
+    CopyBytesToNewHandle(gCurrent.header.name, &name, static_cast<std::int32_t>(strnlen(gCurrent.header.name, 63) + 1));
+    SendDialogEvent(dialog, kEventSelectByName, kStyleSheetsList, static_cast<std::intptr_t>(name), 0, &result);
+    DisposeHandleAndClear(&name);
+}
+
+}  // namespace
+
+ParaStyleRecord* GetCurrentStyleRecord() { return gOpen ? &gCurrent : nullptr; }
+
+void GeneralPaneCallback(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    switch (event->event) {
+        case kEventTemplateQuery:
+            reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kGeneralPaneTemplate;
+            return;
+        case kEventAfterCreation:
+            gPaneExcluded = AllocateEmptyHandle();
+            SetExcludedBases(gPaneExcluded);
+            return;
+        case kEventCreateControls:
+            CreateEditField(kKey, 0, 0, kUnitText, 0, 0, 0);
+            CreatePopupControl(kBasedOn, 7, 0, nullptr);
+            CreatePopupControl(kNextStyle, 9, 0, nullptr);
+            CreatePopupControl(kStyle, 5, 0, nullptr);
+            CreatePushButton(kNew, 0, 0);
+            CreatePushButton(kEdit, 0, 0);
+            return;
+        case kEventInitialise: InitialiseGeneralPane(); return;
+        case kEventItemHit:
+            if (event->item == kBasedOn && event->data1 == kHitSelectionChanged) {
+                std::int32_t row = 0;
+                GetListSelection(kBasedOn, &row);
+                const std::string name = row > 0 ? RowName(kBasedOn, row) : "";
+                ChangeBasedOn(row > 0 ? name.c_str() : nullptr, reinterpret_cast<std::uint8_t*>(&gCurrent));
+                std::uint32_t pane = 0, dialog = 0;
+                GetCurrentWindowId(&pane);
+                GetParentWindowId(pane, &dialog);
+                std::int32_t result = 0;
+                if (dialog) SendDialogEvent(dialog, kEventReload, -1, 0, 0, &result);
+                ShowStyleDescription(kBasedOn, 1, kDescription);
+            } else if (event->item == kNextStyle && event->data1 == kHitSelectionChanged) {
+                NextStyleChanged();
+            } else if (event->item == kStyle && event->data1 == kHitSelectionChanged) {
+                CharacterStyleChanged();
+            } else if (event->item == kNew || event->item == kEdit) {
+                NewOrEditCharacter(event->item == kEdit);
+            } else {
+                event->result = kEventNotHandled;
+            }
+            return;
+        case kEventPageShown:
+        case kEventPageRefresh:
+            if (event->event == kEventPageRefresh) {
+                std::int32_t row = 0;
+                if (gCurrent.charStyle > 0) row = std::max<std::int32_t>(0, FindStyleRow(kStyle, NameOf(true, gCurrent.charStyle).c_str(), true));
+                SelectListRow(kStyle, row);
+            }
+            ShowStyleDescription(kBasedOn, 1, kDescription);
+            return;
+        case kEventValidate: {
+            const StyleSheetHeader& before = Work().header;
+            const StyleSheetHeader& now = gCurrent.header;
+            const bool changed = before.keyCode != now.keyCode || StyleModifierWord(before) != StyleModifierWord(now);
+            if (changed && (now.keyCode != 0 || StyleModifierWord(now) != 0) &&
+                IsKeyEquivalentInUse(now.keyCode, StyleModifierWord(now))) {
+                bool posted = false;
+                PostControlError(kKeyInUse, kKey, kKey, &posted);
+                event->result = kEventRefused;
+            }
+            return;
+        }
+        case kEventAccept: {
+            const StyleSheetHeader& before = Work().header;
+            const StyleSheetHeader& now = gCurrent.header;
+            if (before.keyCode != now.keyCode || StyleModifierWord(before) != StyleModifierWord(now)) {
+                AddKeyEquivalentInUse(now.keyCode, StyleModifierWord(now));
+                RemoveKeyEquivalentInUse(before.keyCode, StyleModifierWord(before));
+            }
+            if (gCurrent.header.nextStyle == -1) gCurrent.header.nextStyle = static_cast<std::int16_t>(RowCount(kNextStyle) - 1);
+            return;
+        }
+        case kEventCancel: BuildStyleUseCounts(true, true); return;
+        case kEventWindowEnds:
+            DetachKeyEquivalentField();
+            DisposeHandleAndClear(&gPaneExcluded);
+            SetExcludedBases(kNoHandle);
+            return;
+        default: event->result = kEventNotHandled; return;
+    }
+}
+
+void ParagraphAttributesDialog(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = kEditParagraphStyleTemplate;
+            answer->kind = kWindowModal;
+            return;
+        }
+        case kEventAfterCreation:
+            gCurrent = Work();
+            gCurrent.tabs = CopyTabs(Work().tabs);
+            gOpen = true;
+            return;
+        case kEventCreateControls:
+            CreateEditField(kName, 0, 0, kUnitText, 0, 0, 0);
+            CreateTabControl(kTabs, 0);
+            CreatePushButton(kOk, 0, kPushButtonDefault);
+            CreatePushButton(2, 0, 0);
+            return;
+        case kEventInitialise:
+            MoveCurrentWindowToStoredPlace(kEditParagraphStyleTemplate);
+            AddTabPage(kTabs, GeneralPaneCallback, kPositionLast, kGeneralPaneTemplate, 0);
+            // Not built: the Formats, Tabs and Rules panes of the paragraph
+            // attributes; the style sheet's own attributes are kept as they are.
+            SelectTabPage(kTabs, 0);
+            SetFieldMaxLength(kName, kStyleNameBytes - 1);
+            SetDialogItemText(kName, gCurrent.header.name);
+            if (IsStyleNameLocked()) SetControlState(kName, kControlDisabled);
+            return;
+        case kEventReload: {
+            std::int32_t answer = 0;
+            SendEventToTabPages(kTabs, kAllTabPages, kEventPageRefresh, 0, 0, 0, &answer);
+            return;
+        }
+        case kEventValidate:
+            if (!ValidateName()) event->result = kEventRefused;
+            return;
+        case kEventAccept:
+        case kEventApply: AcceptStyle(); return;
+        case kEventCancel: return;
+        case kEventWindowEnds: {
+            sys::Rect r{};
+            if (GetWindowScreenRect(&r) == kFrameworkOk)
+                StoreWindowData(kEditParagraphStyleTemplate, (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.top)) << 16) |
+                                                                 static_cast<std::uint16_t>(r.left));
+            DisposeHandleAndClear(&gCurrent.tabs);
+            gCurrent = ParaStyleRecord{};
+            gOpen = false;
+            return;
+        }
+        default: event->result = kEventNotHandled; return;
+    }
+}
+
+bool RunEditParagraphStyleDialog() {
+    if (GetStyleEditState().paraWork == kNoHandle) return false;
+    gAccepted = false;
+    SetParagraphDialogRecordSource([]() -> const void* { return GetCurrentStyleRecord(); });
+    std::uint32_t id = 0;
+    const bool opened = OpenDialogFromCallback(ParagraphAttributesDialog, 0, &id) == kFrameworkOk;
+    return opened && gAccepted;
+}

@@ -1,0 +1,680 @@
+#include "typography/style_sheets_palette.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/selection.h"
+#include "platform/four_char_code.h"
+#include "platform/message_parameters.h"
+#include "platform/resource_manager.h"
+#include "platform/string_utils.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/style_records.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "text/text_selection_display.h"
+#include "typography/apply_style_sheet.h"
+#include "typography/edit_char_style_dialog.h"
+#include "typography/paragraph_dialog.h"
+#include "typography/style_edit.h"
+#include "typography/style_keys.h"
+#include "typography/style_sheets_dialog.h"
+#include "typography/style_tables.h"
+#include "ui/cell_list.h"
+#include "ui/control_handlers.h"
+#include "ui/event_polling.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/palette.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+constexpr std::int32_t kParagraphList = 1, kCharacterList = 2, kDivider = 3, kContextMenu = 4;
+constexpr std::int16_t kTexts = 500;
+constexpr std::int16_t kNoStyleText = 180;
+constexpr std::int16_t kNoneText = 360;
+constexpr std::int16_t kNewWord = 356, kEditWord = 357, kDuplicateWord = 358, kDeleteWord = 359;
+constexpr std::int16_t kParagraphKindWord = 253, kCharacterKindWord = 254;
+constexpr std::int16_t kDeleteQuestion = 66;
+constexpr std::int16_t kDeleteAlert = 513;
+constexpr std::int16_t kLeastRows = 3;
+constexpr std::uint16_t kStyleChangeBroadcast = 2;
+constexpr std::int16_t kNone = -2, kMixed = -99;
+constexpr FourCharCode kLayoutType = MakeFourCharCode("CLOC");
+
+struct PaletteState {
+    Handle paraOrder = kNoHandle;
+    Handle charOrder = kNoHandle;
+    std::int32_t rowHeight = 1;
+    std::int16_t currentPara = kNone, currentChar = kNone;
+    std::int16_t plusPara = kNone, plusChar = kNone;
+    std::int16_t shownDocument = kNone;
+    std::int16_t appliedPara = kNone, appliedChar = kNone;
+    std::int32_t contextRow = -1;
+    bool enabled = false;
+    bool contextIsParagraph = true;
+    Handle layout = kNoHandle;
+    std::int16_t laidOut = 0;
+    bool filling = false;
+    std::int32_t cachedStart[2] = {-1, -1}, cachedEnd[2] = {-1, -1};
+    sys::WindowProcedure previous[2] = {nullptr, nullptr};
+    sys::WindowHandle listWindow[2] = {0, 0};
+    std::uint32_t windowId = 0;
+};
+PaletteState* gState = nullptr;
+std::uint32_t gNameChecksum[2] = {0, 0};
+
+std::int32_t Kind(bool isParagraph) { return isParagraph ? 0 : 1; }
+std::int32_t ListOf(bool isParagraph) { return isParagraph ? kParagraphList : kCharacterList; }
+std::int32_t RecordSize(bool isParagraph) { return isParagraph ? kParaStyleBytes : kCharStyleBytes; }
+
+bool HasDocument() {
+    return CurrentDocumentSlot >= 0 && CurrentDocumentSlot != kClipboardDocumentSlot && CurrentDocument != nullptr;
+}
+Handle Table(bool isParagraph) {
+    if (!HasDocument()) return kNoHandle;
+    return isParagraph ? CurrentDocument->paragraphStyles : CurrentDocument->characterStyles;
+}
+Handle& Order(PaletteState& s, bool isParagraph) { return isParagraph ? s.paraOrder : s.charOrder; }
+std::int32_t OrderCount(Handle order) { return GetHandleSize(order) > 0 ? GetHandleSize(order) / 2 : 0; }
+std::uint16_t OrderAt(Handle order, std::int32_t i) { return DerefHandleAs<std::uint16_t>(order)[i]; }
+
+const StyleSheetHeader* HeaderAt(bool isParagraph, std::int32_t position) {
+    const Handle table = Table(isParagraph);
+    const std::int32_t size = RecordSize(isParagraph);
+    if (position < 0 || position >= GetHandleSize(table) / size) return nullptr;
+    return reinterpret_cast<const StyleSheetHeader*>(DerefHandleAs<std::uint8_t>(table) + position * size);
+}
+
+// Row cells: the kind icon, the blank or plus sign, the name with the
+// keyboard equivalent in palette form.
+CellList RowCells(std::int16_t iconKind, bool plus, const char* name, const StyleSheetHeader* header) {
+    CellList cells = kNoHandle;
+    if (NewControlList(&cells) != kFrameworkOk) return kNoHandle;
+    const Handle icon = GetStyleIconImage(iconKind);
+    if (icon == kNoHandle || AddIconHandleCell(cells, kPositionLast, 0, icon, 13, 16) != kFrameworkOk)
+        AddSpaceCell(cells, kPositionLast, 0, 13, 16);
+    const Handle mark = GetStyleIconImage(plus ? kIconLocal : kIconBlank);
+    if (mark == kNoHandle || AddIconHandleCell(cells, kPositionLast, 0, mark, 6, 16) != kFrameworkOk)
+        AddSpaceCell(cells, kPositionLast, 0, 6, 16);
+    AddTextCell(cells, kPositionLast, 0, 0, 0, name);
+    if (header && !(header->keyModifiers & kKeyNoEquivalent)) {
+        CellList key = kNoHandle;
+        if (BuildKeyName(header->keyCode, header->keyModifiers, true, &key) & 1) {
+            AddSpaceCell(cells, kPositionLast, 0, 6, 1);
+            std::int32_t count = 0;
+            GetCellCount(key, &count);
+            for (std::int32_t i = 0; i < count; i++) {
+                char piece[64] = {};
+                GetTextCell(key, i, sizeof piece, nullptr, piece);
+                AddTextCell(cells, kPositionLast, 0, 0, 0, piece);
+            }
+        }
+        DisposeCellList(key);
+    }
+    return cells;
+}
+
+std::string RowName(bool isParagraph, std::int32_t row) {
+    if (!gState) return "";
+    const Handle order = Order(*gState, isParagraph);
+    if (row == 0) return GetIndexedString(kTexts, kNoStyleText);
+    if (row < 0 || row >= OrderCount(order)) return GetIndexedString(kTexts, kNoneText);
+    const StyleSheetHeader* h = HeaderAt(isParagraph, OrderAt(order, row));
+    return h ? std::string(h->name, strnlen(h->name, kStyleNameBytes - 1)) : std::string();
+}
+
+void SetRow(bool isParagraph, std::int32_t row, std::int16_t iconKind, bool plus) {
+    const Handle order = Order(*gState, isParagraph);
+    const StyleSheetHeader* header = row > 0 && row < OrderCount(order) ? HeaderAt(isParagraph, OrderAt(order, row)) : nullptr;
+    const std::string name = RowName(isParagraph, row);
+    CellList cells = RowCells(iconKind, plus && row > 0, name.c_str(), row > 0 ? header : nullptr);
+    if (cells != kNoHandle) SetListRowCellList(ListOf(isParagraph), row, cells);
+}
+
+void RefillStyleList(bool isParagraph) {
+    const std::int32_t list = ListOf(isParagraph);
+    gState->filling = true;
+    SetListRedraw(list, false);
+    DeleteAllListRows(list);
+    const std::int16_t solid = isParagraph ? kIconParagraph : kIconCharacter;
+    for (std::int32_t row = 0; row < std::max<std::int32_t>(1, OrderCount(Order(*gState, isParagraph))); row++) {
+        std::int32_t made = 0;
+        InsertListRow(list, kPositionLast, &made);
+        SetListRowText(list, made, -1, RowName(isParagraph, row).c_str());
+        SetRow(isParagraph, made, solid, false);
+    }
+    SetListRedraw(list, true);
+    gState->filling = false;
+}
+
+bool StyleNamesChanged(bool isParagraph) {
+    const std::uint32_t sum = StyleNameChecksum(Table(isParagraph));
+    std::uint32_t& cached = gNameChecksum[Kind(isParagraph)];
+    if (cached == 0) {
+        cached = sum;
+        return false;
+    }
+    if (cached == sum) return false;
+    RefillStyleList(isParagraph);
+    cached = sum;
+    return true;
+}
+
+std::int32_t RowOfStyle(std::int16_t number, Handle order) {
+    if (number == kNone) return -2;
+    if (number < 0) return -1;
+    for (std::int32_t row = OrderCount(order) - 1; row >= 1; row--)
+        if (OrderAt(order, row) == number - 1) return row;
+    return number == 0 ? 0 : -2;
+}
+
+void SetKindIcons(bool isParagraph, std::int16_t iconKind, std::int32_t firstRow, std::int32_t lastRow) {
+    std::int32_t count = 0;
+    GetListRowCount(ListOf(isParagraph), &count);
+    if (firstRow < 0) {
+        firstRow = 0;
+        lastRow = count - 1;
+    }
+    const std::int16_t plus = isParagraph ? gState->plusPara : gState->plusChar;
+    const std::int32_t plusRow = RowOfStyle(plus, Order(*gState, isParagraph));
+    for (std::int32_t row = firstRow; row <= lastRow && row < count; row++) SetRow(isParagraph, row, iconKind, row == plusRow);
+}
+
+bool TextSelectionShown() {
+    return HasDocument() && CurrentTextBox && CurrentItem == CurrentTextBox && CurrentTool == kToolContent &&
+           CurrentTextBox->content != kNoHandle && DerefStory(CurrentTextBox->content) &&
+           DerefStory(CurrentTextBox->content)->selectionDisplayCount != 0;
+}
+
+void SelectRow(bool isParagraph, std::int32_t row) {
+    gState->filling = true;
+    SelectListRow(ListOf(isParagraph), -1);
+    if (row >= 0) SelectListRow(ListOf(isParagraph), row);
+    gState->filling = false;
+}
+
+std::int16_t UpdateCurrentStyle(std::int16_t current, bool isParagraph) {
+    if (!TextSelectionShown()) return -1;
+    const Handle story = CurrentTextBox->content;
+    StoryRecord* s = DerefStory(story);
+    std::int32_t value = 0;
+    if (isParagraph) value = GetParaAttribute(story, 55, nullptr) & 0xFFFF;
+    else value = s->selectionStart != s->selectionEnd ? GetCharAttribute(story, 20, nullptr, false) & 0xFFFF
+                                                      : s->insertionCharStyle;
+    const std::int32_t k = Kind(isParagraph);
+    const std::int16_t solid = isParagraph ? kIconParagraph : kIconCharacter;
+    const std::int16_t dotted = isParagraph ? kIconParagraphMixed : kIconCharacterMixed;
+    if (value == 0xFFFF) {
+        s = DerefStory(story);
+        if (s->selectionStart == gState->cachedStart[k] && s->selectionEnd == gState->cachedEnd[k]) return -1;
+        SetListRedraw(ListOf(isParagraph), false);
+        if (current == kMixed) SetKindIcons(isParagraph, solid, -1, -1);
+        // The style sheets used in the selection get the dotted icon.
+        const std::int32_t start = s->selectionStart, last = std::max(s->selectionStart, s->selectionEnd - 1);
+        std::vector<std::uint16_t> used;
+        for (std::int32_t at = start; at <= last;) {
+            SetStorySelection(story, at, at + 1);
+            const std::int32_t number = isParagraph ? GetParaAttribute(story, 55, nullptr) & 0xFFFF
+                                                    : GetCharAttribute(story, 20, nullptr, false) & 0xFFFF;
+            used.push_back(static_cast<std::uint16_t>(number));
+            std::int32_t runIndex = 0, runStart = 0;
+            if (isParagraph) {
+                FindParaRunAt(story, at, &runIndex, &runStart);
+                const TextRunEntry* runs = GetParaRuns(story);
+                at = runs ? runStart + std::max<std::int32_t>(1, runs[runIndex].length) : last + 1;
+            } else {
+                FindCharRunAt(story, at, &runIndex, &runStart, true);
+                const TextRunEntry* runs = GetCharRuns(story);
+                at = runs ? runStart + std::max<std::int32_t>(1, runs[runIndex].length) : last + 1;
+            }
+        }
+        SetStorySelection(story, start, s->selectionEnd);
+        for (std::uint16_t number : used) {
+            const std::int32_t row = RowOfStyle(static_cast<std::int16_t>(number == kNoStyleSheet ? 0 : number),
+                                                Order(*gState, isParagraph));
+            if (row >= 0) SetKindIcons(isParagraph, dotted, row, row);
+        }
+        gState->cachedStart[k] = DerefStory(story)->selectionStart;
+        gState->cachedEnd[k] = DerefStory(story)->selectionEnd;
+        SelectRow(isParagraph, -1);
+        SetListRedraw(ListOf(isParagraph), true);
+        return kMixed;
+    }
+    if (value == kNoStyleSheet) SelectRow(isParagraph, -1);
+    else gState->cachedStart[k] = gState->cachedEnd[k] = -1;
+    if (value != current && value != kNoStyleSheet) {
+        SetListRedraw(ListOf(isParagraph), false);
+        SetKindIcons(isParagraph, solid, -1, -1);
+        SelectRow(isParagraph, RowOfStyle(static_cast<std::int16_t>(value), Order(*gState, isParagraph)));
+        SetListRedraw(ListOf(isParagraph), true);
+        return static_cast<std::int16_t>(value);
+    }
+    return static_cast<std::int16_t>(value == kNoStyleSheet ? current : value);
+}
+
+void SetStylePlus(std::int16_t number, bool show, bool isParagraph) {
+    const std::int32_t row = RowOfStyle(number, Order(*gState, isParagraph));
+    if (row < 1) return;
+    std::int16_t& current = isParagraph ? gState->currentPara : gState->currentChar;
+    const std::int16_t iconKind = current == kMixed ? (isParagraph ? kIconParagraphMixed : kIconCharacterMixed)
+                                                    : (isParagraph ? kIconParagraph : kIconCharacter);
+    SetRow(isParagraph, row, iconKind, show);
+}
+
+bool SelectionMatchesCharAttributes(CharAttributeSet attributes) {
+    const Handle story = CurrentTextBox->content;
+    const StoryRecord* s = DerefStory(story);
+    attributes.specialKind = s->insertionChar.specialKind;
+    if (s->insertionChar.style & 0x80) attributes.style |= 0x80;
+    return std::memcmp(&attributes, &s->insertionChar, sizeof attributes) == 0;
+}
+
+void UpdatePlusSigns() {
+    const bool shown = gState->enabled && TextSelectionShown();
+    const StoryRecord* s = shown ? DerefStory(CurrentTextBox->content) : nullptr;
+    std::int16_t newPlus = kNone;
+    if (s) {
+        gState->appliedPara = static_cast<std::int16_t>(s->insertionParaStyle);
+        const StyleSheetHeader* h = gState->appliedPara >= 1 ? HeaderAt(true, gState->appliedPara - 1) : nullptr;
+        if (h) {
+            const auto* style = reinterpret_cast<const ParaStyleRecord*>(h);
+            CharAttributeSet chars = style->ownChars;
+            if (style->charStyle > 0) {
+                if (const StyleSheetHeader* c = HeaderAt(false, style->charStyle - 1))
+                    chars = reinterpret_cast<const CharStyleRecord*>(c)->attributes;
+            }
+            ParaAttributeSet paragraph = style->paragraph;
+            paragraph.tabList = s->insertionPara.tabList;
+            const std::uint16_t wantedChar = style->charStyle == kOwnCharStyle ? 0 : static_cast<std::uint16_t>(style->charStyle);
+            bool differs = !SelectionMatchesCharAttributes(chars) ||
+                           (s->insertionCharStyle != wantedChar && !(wantedChar == 0 && s->insertionCharStyle == kNoStyleSheet)) ||
+                           std::memcmp(&paragraph, &s->insertionPara, sizeof paragraph) != 0;
+            if (!differs) {
+                const TabListEntry* tabs = GetTabListEntry(CurrentDocumentSlot, s->insertionPara.tabList);
+                const std::int32_t mine = style->tabs != kNoHandle ? GetHandleSize(style->tabs) : 0;
+                const std::int32_t theirs = tabs && tabs->stops != kNoHandle ? GetHandleSize(tabs->stops) : 0;
+                differs = mine != theirs ||
+                          (mine > 0 && std::memcmp(DerefHandle(style->tabs), DerefHandle(tabs->stops), static_cast<std::size_t>(mine)) != 0);
+            }
+            if (differs) newPlus = gState->appliedPara;
+        }
+    }
+    if (newPlus != gState->plusPara) {
+        if (gState->plusPara >= 1) SetStylePlus(gState->plusPara, false, true);
+        if (newPlus >= 1) SetStylePlus(newPlus, true, true);
+        gState->plusPara = newPlus;
+    }
+    newPlus = kNone;
+    if (s) {
+        gState->appliedChar = static_cast<std::int16_t>(s->insertionCharStyle);
+        const StyleSheetHeader* h = gState->appliedChar >= 1 && gState->appliedChar != static_cast<std::int16_t>(kNoStyleSheet)
+                                        ? HeaderAt(false, gState->appliedChar - 1)
+                                        : nullptr;
+        if (h && !SelectionMatchesCharAttributes(reinterpret_cast<const CharStyleRecord*>(h)->attributes))
+            newPlus = gState->appliedChar;
+    }
+    if (newPlus != gState->plusChar) {
+        if (gState->plusChar >= 1) SetStylePlus(gState->plusChar, false, false);
+        if (newPlus >= 1) SetStylePlus(newPlus, true, false);
+        gState->plusChar = newPlus;
+    }
+}
+
+void Update(std::uint16_t flags) {
+    if (!(flags & kStyleChangeBroadcast) && CurrentDocumentSlot == gState->shownDocument) {
+        for (bool isParagraph : {true, false}) {
+            std::int16_t& current = isParagraph ? gState->currentPara : gState->currentChar;
+            const std::int16_t result = UpdateCurrentStyle(current, isParagraph);
+            if (result != -1) current = result;
+            if (result == kMixed) {
+                std::int16_t& plus = isParagraph ? gState->plusPara : gState->plusChar;
+                if (plus >= 1) SetStylePlus(plus, false, isParagraph);
+                plus = kMixed;
+            }
+        }
+    } else {
+        if (CurrentDocumentSlot != gState->shownDocument) gNameChecksum[0] = gNameChecksum[1] = 1;
+        if (HasDocument()) {
+            for (bool isParagraph : {true, false}) {
+                Handle& order = Order(*gState, isParagraph);
+                DisposeHandleAndClear(&order);
+                order = BuildStyleOrderOf(Table(isParagraph));
+                if (StyleNamesChanged(isParagraph)) {
+                    (isParagraph ? gState->currentPara : gState->currentChar) = kNone;
+                    (isParagraph ? gState->plusPara : gState->plusChar) = kNone;
+                }
+                std::int16_t& current = isParagraph ? gState->currentPara : gState->currentChar;
+                const std::int16_t result = UpdateCurrentStyle(current, isParagraph);
+                if (result != -1) current = result;
+            }
+        } else if (gState->shownDocument != kNone) {
+            DeleteAllListRows(kParagraphList);
+            DeleteAllListRows(kCharacterList);
+        }
+    }
+    const bool enabled = TextSelectionShown();
+    for (std::int32_t list : {kParagraphList, kCharacterList}) SetControlState(list, enabled ? kControlEnabled : kControlDimmed);
+    gState->enabled = enabled;
+    gState->shownDocument = HasDocument() ? CurrentDocumentSlot : kNone;
+    UpdatePlusSigns();
+}
+
+void ApplyStyleFromPalette(std::uint16_t number, bool withoutLocal, bool isParagraph) {
+    if (withoutLocal && number != 0) ApplyParaStyleSheet(0, true, isParagraph);
+    ApplyParaStyleSheet(number, !withoutLocal, isParagraph);
+    ReflowChangedText(0);
+    if (CurrentTextBox) ShowTextSelection(CurrentTextBox);
+    MarkDocumentModified();
+}
+
+std::uint16_t ModifierKeys() {
+    ReadModifierKeys();
+    std::uint16_t keys = 0;
+    GetModifierKeys(&keys);
+    return keys & (kModifierShift | kModifierControl | kModifierAlt);
+}
+
+void ListClicked(bool isParagraph) {
+    if (gState->filling || !gState->enabled) return;
+    const std::int32_t list = ListOf(isParagraph);
+    std::int32_t row = -1;
+    GetListSelection(list, &row);
+    std::int16_t& current = isParagraph ? gState->currentPara : gState->currentChar;
+    const std::int32_t currentRow = RowOfStyle(current, Order(*gState, isParagraph));
+    const std::uint16_t keys = ModifierKeys();
+    if (row < 0) {
+        SelectRow(isParagraph, currentRow);
+        return;
+    }
+    if (keys == kModifierControl) {
+        if (row > 0) RunStyleSheetsDialog(isParagraph, RowName(isParagraph, row).c_str());
+        return;
+    }
+    if (row == currentRow && keys != kModifierAlt) return;
+    const std::uint16_t number = row == 0 ? 0 : static_cast<std::uint16_t>(OrderAt(Order(*gState, isParagraph), row) + 1);
+    SetListRedraw(list, false);
+    SetKindIcons(isParagraph, isParagraph ? kIconParagraph : kIconCharacter, -1, -1);
+    ApplyStyleFromPalette(number, keys == kModifierAlt, isParagraph);
+    SelectRow(isParagraph, row);
+    current = static_cast<std::int16_t>(number);
+    SetListRedraw(list, true);
+}
+
+// ---- The context menu --------------------------------------------------------------
+
+void BuildStyleContextMenu(std::int32_t row, bool isParagraph) {
+    DeleteAllListRows(kContextMenu);
+    const std::string name = RowName(isParagraph, row);
+    const bool isStyle = row > 0 && row < OrderCount(Order(*gState, isParagraph));
+    const bool isFirst = isStyle && OrderAt(Order(*gState, isParagraph), row) == 0;
+    // The menu shows each row's text: the word, a space and the name.
+    auto entry = [&](std::int16_t word, const std::string& text, bool enabled) {
+        std::int32_t made = 0;
+        InsertListRow(kContextMenu, kPositionLast, &made);
+        SetListRowText(kContextMenu, made, -1, (GetIndexedString(kTexts, word) + " " + text).c_str());
+        EnableListRow(kContextMenu, made, enabled);
+    };
+    entry(kEditWord, name + "...", isStyle);
+    entry(kDuplicateWord, name + "...", isStyle);
+    entry(kDeleteWord, name, isStyle && !isFirst);
+    std::int32_t separator = 0;
+    InsertListRow(kContextMenu, kPositionLast, &separator);
+    SetListRowText(kContextMenu, separator, -1, "-");
+    EnableListRow(kContextMenu, separator, false);
+    std::int32_t made = 0;
+    InsertListRow(kContextMenu, kPositionLast, &made);
+    SetListRowText(kContextMenu, made, -1, (GetIndexedString(kTexts, kNewWord) + "...").c_str());
+}
+
+bool EditInTransaction(std::int16_t mode, const std::string& name, bool isParagraph, bool locked) {
+    BeginStyleEdit();
+    SetStyleNameLocked(locked);
+    PrepareStyleWorkRecord(mode, name.c_str(), !isParagraph);
+    if (isParagraph) RunEditParagraphStyleDialog();
+    else RunEditCharStyleDialog();
+    CommitStyleEdit();
+    EndStyleEdit();
+    return true;
+}
+
+std::string DeleteQuestionText(const std::string& kind, const std::string& name) {
+    std::string text = GetIndexedString(kAlertTextList, kDeleteQuestion);
+    for (const std::string* part : {&kind, &name}) {
+        const std::size_t at = text.find('^');
+        if (at != std::string::npos) text.replace(at, 1, *part);
+    }
+    return text;
+}
+
+
+void DeleteFromPalette(std::int32_t row, bool isParagraph) {
+    const std::uint16_t position = OrderAt(Order(*gState, isParagraph), row);
+    const StyleSheetHeader* h = HeaderAt(isParagraph, position);
+    if (!h) return;
+    const std::string name(h->name, strnlen(h->name, kStyleNameBytes - 1));
+    if (!IsStyleSheetUsed(static_cast<std::int16_t>(position + 1), !isParagraph)) {
+        const std::string question =
+            DeleteQuestionText(GetIndexedString(kTexts, isParagraph ? kParagraphKindWord : kCharacterKindWord), name);
+        SetMessageParameters(question.c_str(), question.c_str(), nullptr, nullptr);
+        const std::int16_t answer = AlertWithWarningIcon(kDeleteAlert, nullptr);
+        SetMessageParameters(nullptr, nullptr, nullptr, nullptr);
+        if (answer != kAlertButtonOk) return;
+    }
+    BeginStyleEdit();
+    if (DeleteStyleSheetAt(static_cast<std::int16_t>(position), isParagraph)) {
+        CommitStyleEdit();
+        gNameChecksum[Kind(isParagraph)] = 1;
+    }
+    EndStyleEdit();
+}
+
+void ContextChosen(std::int32_t entry) {
+    const bool isParagraph = gState->contextIsParagraph;
+    const std::int32_t row = gState->contextRow;
+    const bool isStyle = row > 0 && row < OrderCount(Order(*gState, isParagraph));
+    const std::string name = RowName(isParagraph, row);
+    const bool isFirst = isStyle && OrderAt(Order(*gState, isParagraph), row) == 0;
+    switch (entry) {
+        case 0:
+            if (isStyle) EditInTransaction(kPrepareEdit, name, isParagraph, isFirst);
+            break;
+        case 1:
+            if (isStyle) EditInTransaction(kPrepareDuplicate, name, isParagraph, false);
+            break;
+        case 2:
+            if (isStyle && !isFirst) DeleteFromPalette(row, isParagraph);
+            break;
+        case 4: EditInTransaction(kPrepareNew, "", isParagraph, false); break;
+        default: break;
+    }
+}
+
+sys::LResult ListWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    PaletteState* s = gState;
+    const int k = s && window == s->listWindow[0] ? 0 : 1;
+    const sys::WindowProcedure previous = s ? s->previous[k] : nullptr;
+    if (s && message == sys::kMessageRightButtonDown) {
+        const bool isParagraph = k == 0;
+        const sys::Point screen = sys::GetCursorPosition();
+        PushCurrentWindow(s->windowId);
+        std::int32_t count = 0, hit = -1;
+        GetListRowCount(ListOf(isParagraph), &count);
+        const sys::Point local = sys::ScreenToClient(window, screen);
+        for (std::int32_t row = 0; row < count; row++) {
+            sys::Rect r{};
+            GetListRowRect(ListOf(isParagraph), row, &r);
+            if (local.y >= r.top && local.y < r.bottom) hit = row;
+        }
+        s->contextRow = hit;
+        s->contextIsParagraph = isParagraph;
+        BuildStyleContextMenu(hit, isParagraph);
+        std::int32_t chosen = -1;
+        ShowPopupMenuControl(kContextMenu, screen, &chosen);
+        if (chosen >= 0) ContextChosen(chosen);
+        PopCurrentWindow();
+        return 0;
+    }
+    return previous ? sys::CallWindowProcedure(previous, window, message, wParam, lParam)
+                    : sys::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+void LayOut() {
+    std::int16_t rows[2] = {kLeastRows, kLeastRows};
+    if (GetHandleSize(gState->layout) >= 4) std::memcpy(rows, DerefHandle(gState->layout), 4);
+    std::int32_t height = 0;
+    GetListRowHeight(kParagraphList, 0, &height);
+    gState->rowHeight = std::max<std::int32_t>(1, height);
+    const std::int32_t fitting = sys::GetSystemMetric(sys::kMetricScreenHeight) / gState->rowHeight;
+    LimitPaletteRows(&rows[0], &rows[1], fitting);
+    sys::Rect first{}, second{};
+    GetControlBounds(kParagraphList, &first);
+    GetControlBounds(kCharacterList, &second);
+    const std::int32_t oldHeight = second.bottom - first.top;
+    const std::int32_t firstHeight = rows[0] * gState->rowHeight + 4, secondHeight = rows[1] * gState->rowHeight + 4;
+    SetControlBounds(kParagraphList, {first.left, first.top, first.right, first.top + firstHeight}, true);
+    SetControlBounds(kCharacterList,
+                     {second.left, first.top + firstHeight + 1, second.right, first.top + firstHeight + 1 + secondHeight}, true);
+    SetControlBounds(kDivider, {first.left, first.top + firstHeight - 2, first.right, first.top + firstHeight + 3}, true);
+    sys::WindowHandle window = 0;
+    GetCurrentWindowHandle(&window);
+    const sys::Rect outer = sys::GetWindowRect(window);
+    const std::int32_t change = firstHeight + 1 + secondHeight - oldHeight;
+    sys::SetWindowPosition(window, 0, 0, 0, outer.right - outer.left, outer.bottom - outer.top + change,
+                           sys::kPosNoMove | sys::kPosNoZOrder | sys::kPosNoActivate);
+    if (GetHandleSize(gState->layout) >= 4) std::memcpy(DerefHandle(gState->layout), rows, 4);
+}
+
+}  // namespace
+
+std::uint32_t StyleNameChecksum(Handle table) {
+    if (GetHandleSize(table) <= 0) return 0;
+    const std::int32_t size = IsCharStyleTable(table) ? kCharStyleBytes : kParaStyleBytes;
+    const std::int32_t count = GetHandleSize(table) / size;
+    std::uint32_t sum = 0;
+    for (std::int32_t i = count - 1; i >= 0; i--) {
+        const auto* bytes = DerefHandleAs<std::uint8_t>(table) + i * size;
+        for (std::int32_t w = 0; w < 34; w++) {
+            std::uint16_t word = 0;
+            std::memcpy(&word, bytes + w * 2, 2);
+            const bool negative = static_cast<std::int32_t>(sum) < 0;
+            sum = 2 * (sum + word) + (negative ? 1 : 0);
+        }
+    }
+    return sum;
+}
+
+Handle BuildStyleOrderOf(Handle table) {
+    const std::int32_t size = IsCharStyleTable(table) ? kCharStyleBytes : kParaStyleBytes;
+    const std::int32_t count = GetHandleSize(table) > 0 ? GetHandleSize(table) / size : 0;
+    std::vector<std::int16_t> order;
+    auto name = [&](std::int32_t i) {
+        const char* n = DerefHandleAs<char>(table) + i * size;
+        return std::string(n, strnlen(n, kStyleNameBytes - 1));
+    };
+    for (std::int32_t i = 0; i < count; i++) {
+        std::size_t at = 0;
+        const std::string mine = name(i);
+        while (at < order.size() && CompareSystemText(name(order[at]).c_str(), mine.c_str()) <= 0) at++;
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::int16_t>(i));
+    }
+    order.insert(order.begin(), static_cast<std::int16_t>(-1));
+    Handle result = kNoHandle;
+    CopyBytesToNewHandle(order.data(), &result, static_cast<std::int32_t>(order.size() * 2));
+    return result;
+}
+
+void LimitPaletteRows(std::int16_t* paragraphRows, std::int16_t* characterRows, std::int32_t fittingRows) {
+    // Numbers from the preferences file are taken only within these bounds.
+    const std::int32_t most = std::max<std::int32_t>(2 * kLeastRows, fittingRows);
+    std::int32_t p = std::max<std::int32_t>(kLeastRows, *paragraphRows);
+    std::int32_t c = std::max<std::int32_t>(kLeastRows, *characterRows);
+    if (p + c > most) {
+        c = std::max<std::int32_t>(kLeastRows, most - p);
+        p = std::max<std::int32_t>(kLeastRows, most - c);
+    }
+    *paragraphRows = static_cast<std::int16_t>(p);
+    *characterRows = static_cast<std::int16_t>(c);
+}
+
+void StyleSheetsPaletteCallback(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = kStyleSheetsPaletteTemplate;
+            answer->kind = kWindowPalette;
+            return;
+        }
+        case kEventAfterCreation: {
+            gState = new PaletteState;
+            gState->paraOrder = AllocateEmptyHandle();
+            gState->charOrder = AllocateEmptyHandle();
+            gState->layout = LoadResourceByType(kLayoutType, kStyleSheetsPaletteTemplate);
+            GetCurrentWindowId(&gState->windowId);
+            gNameChecksum[0] = gNameChecksum[1] = 0;
+            return;
+        }
+        case kEventCreateControls: {
+            for (std::int32_t list : {kParagraphList, kCharacterList}) CreateListBoxControl(list, 0, nullptr);
+            std::int32_t menu = kContextMenu;
+            CreatePopupMenuControl(&menu, 0, nullptr);
+            return;
+        }
+        case kEventInitialise: {
+            if (!gState) return;
+            for (bool isParagraph : {true, false}) {
+                std::int32_t row = 0;
+                InsertListRow(ListOf(isParagraph), kPositionLast, &row);
+                SetListRowText(ListOf(isParagraph), row, -1, GetIndexedString(kTexts, kNoStyleText).c_str());
+            }
+            LayOut();
+            DeleteAllListRows(kParagraphList);
+            DeleteAllListRows(kCharacterList);
+            for (int k = 0; k < 2; k++) {
+                sys::WindowHandle w = 0;
+                GetControlWindow(k == 0 ? kParagraphList : kCharacterList, &w);
+                gState->listWindow[k] = w;
+                if (w) gState->previous[k] = sys::SetWindowProcedure(w, ListWindowProc);
+            }
+            Update(kStyleChangeBroadcast);
+            return;
+        }
+        case kEventUpdate:
+            if (gState) Update(static_cast<std::uint16_t>(event->data1));
+            return;
+        case kEventItemHit:
+            if (gState && (event->item == kParagraphList || event->item == kCharacterList) &&
+                event->data1 == kHitSelectionChanged) {
+                ListClicked(event->item == kParagraphList);
+                return;
+            }
+            event->result = kEventNotHandled;
+            return;
+        case kEventWindowEnds:
+            if (gState) {
+                for (int k = 0; k < 2; k++)
+                    if (gState->listWindow[k] && gState->previous[k] && sys::IsWindow(gState->listWindow[k]))
+                        sys::SetWindowProcedure(gState->listWindow[k], gState->previous[k]);
+                if (gState->layout != kNoHandle) {
+                    MarkResourceChanged(gState->layout);
+                    WriteResourceData(gState->layout);
+                    ReleaseResourceHandle(gState->layout);
+                }
+                DisposeHandleAndClear(&gState->paraOrder);
+                DisposeHandleAndClear(&gState->charOrder);
+                delete gState;
+                gState = nullptr;
+            }
+            return;
+        default: event->result = kEventNotHandled; return;
+    }
+}

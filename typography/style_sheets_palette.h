@@ -1,0 +1,28 @@
+// The Style Sheets palette: the current document's paragraph style sheets
+// above, its character style sheets below, each with its keyboard
+// equivalent. A click applies a style sheet to the text selection, a
+// control-click opens the Style Sheets dialog on it, and a context click
+// edits, duplicates, deletes or makes one, each in an edit transaction of
+// its own.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+struct DialogEventRecord;
+
+constexpr std::int16_t kStyleSheetsPaletteTemplate = 196;
+
+void StyleSheetsPaletteCallback(DialogEventRecord* event);
+
+// The checksum over the names and keyboard equivalents of a style table
+// (the first 68 bytes of each record, last record first); 0 for none.
+std::uint32_t StyleNameChecksum(Handle table);
+// The row order of a list: 0xFFFF ("No Style") first, then the 0-based
+// positions of the table's records by name (case-sensitive, equal names in
+// table order).
+Handle BuildStyleOrderOf(Handle table);
+// The rows each list shows, from CLOC 196: at least 3 each, and no more
+// than fit in the given height in rows.
+void LimitPaletteRows(std::int16_t* paragraphRows, std::int16_t* characterRows, std::int32_t fittingRows);
