@@ -13,6 +13,7 @@
 
 #include "../typography/typography_fixture.h"
 #include "platform/file_manager.h"
+#include "platform/folders.h"
 #include "typography/spelling_auxiliary.h"
 #include "ui/alert_answers.h"
 
@@ -33,6 +34,7 @@ protected:
     }
     void TearDown() override {
         CloseAuxDictionaryDialog(0, 0);
+        LimitFreeDiskSpace(-1);
         SetAlertAnswerHook(previous_);
         TypographyTest::TearDown();
     }
@@ -200,6 +202,28 @@ TEST_F(AuxDictionaryEditorTest, AFailedSaveKeepsTheOldDictionary) {
     EXPECT_TRUE(AuxDictionaryChanged()) << "the change is still there to save";
     ASSERT_TRUE(SaveAuxDictionary());
     EXPECT_EQ(File(), "bear\rcat\rdeer\r");
+}
+
+// The volume must have room for what the dictionary grows by (added bytes
+// less deleted bytes); a save that does not grow it asks for none.
+TEST_F(AuxDictionaryEditorTest, TooLittleDiskSpaceRefusesTheSave) {
+    Use("bear\rdeer\r");
+    ASSERT_EQ(LoadAuxDictionary(), 0);
+    AddAuxWord("cat", 1);  // 4 bytes more
+    LimitFreeDiskSpace(3);
+    EXPECT_FALSE(SaveAuxDictionary());
+    EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kMessageNoDiskSpace});
+    EXPECT_EQ(File(), "bear\rdeer\r");
+    LimitFreeDiskSpace(4);
+    EXPECT_TRUE(SaveAuxDictionary());
+    EXPECT_EQ(File(), "bear\rcat\rdeer\r");
+    LimitFreeDiskSpace(0);
+    DeleteAuxWord(2);   // 5 bytes less
+    AddAuxWord("ant", 0);  // 4 bytes more
+    EXPECT_TRUE(SaveAuxDictionary());
+    LimitFreeDiskSpace(-1);
+    EXPECT_EQ(File(), "ant\rbear\rcat\r");
+    EXPECT_EQ(gAlerts.size(), 1u);
 }
 
 TEST_F(AuxDictionaryEditorTest, AFullDictionaryRefusesMoreWords) {
