@@ -223,6 +223,12 @@ FileError CreateAndOpenFile(FileSpec* file, std::int16_t* reference, FourCharCod
     return Keep(error);
 }
 
+namespace {
+std::int64_t gFreeSpaceLimit = -1;
+}  // namespace
+
+void LimitFreeDiskSpace(std::int64_t bytes) { gFreeSpaceLimit = bytes; }
+
 FileError GetFreeDiskSpace(std::int16_t volume, std::int32_t directoryId, std::uint64_t* bytes) {
     if (bytes) *bytes = 0;
     std::string path;
@@ -232,6 +238,7 @@ FileError GetFreeDiskSpace(std::int16_t volume, std::int32_t directoryId, std::u
     fs::space_info space = fs::space(path, failure);
     if (failure) return Keep(-120);
     if (bytes) *bytes = space.available;
+    if (bytes && gFreeSpaceLimit >= 0) *bytes = std::min<std::uint64_t>(*bytes, std::uint64_t(gFreeSpaceLimit));
     return Keep(kFileOk);
 }
 

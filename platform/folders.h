@@ -79,6 +79,9 @@ std::int16_t OpenFileReadOnlyWithFallback(std::int16_t* volume, std::int32_t dir
 FileError CreateAndOpenFile(FileSpec* file, std::int16_t* reference, FourCharCode creator, FourCharCode type,
                             std::int32_t number, const char* suffix);
 FileError GetFreeDiskSpace(std::int16_t volume, std::int32_t directoryId, std::uint64_t* bytes);
+// Test hook: GetFreeDiskSpace answers at most `bytes` (negative: what the
+// volume has).
+void LimitFreeDiskSpace(std::int64_t bytes);
 FileError GetFileInfoAndDates(std::int16_t volume, std::int32_t directoryId, const char* name,
                               std::uint32_t* creation, std::uint32_t* modification, FileInfoRecord* info,
                               std::int64_t* size);

@@ -32,6 +32,9 @@ constexpr std::int16_t kDefaultCaptionEntry = 74;
 constexpr std::int16_t kNoWordsEntry = 77;
 constexpr std::uint8_t kReturn = 13;
 constexpr std::uint8_t kEndMark = 0xFF;
+// What ByteAt gives from the end mark on: a 0xFF byte of a word (a lowered
+// letter) is not the end.
+constexpr std::int32_t kPastEnd = 0x100;
 constexpr std::int32_t kTextLeft = 5;  // pixels from a row's left edge
 
 // A row of the list: a word from the file (by its number in the file, from
@@ -45,6 +48,9 @@ struct AuxEditor {
     bool open = false;
     std::int16_t file = 0;
     std::int32_t length = 0;
+    // Where the end mark stands: the file's length, plus the return given
+    // to a file that does not end in one.
+    std::int32_t dataEnd = 0;
     // The last byte of the block before, the block, and room for a return
     // and the end mark after the last block.
     std::uint8_t block[1 + kAuxBlockSize + 6] = {};
@@ -85,10 +91,11 @@ std::int32_t BlockStart(std::int32_t block) { return block == 0 ? 0 : kAuxBlockS
 
 // The byte at an offset of the file as the editor sees it: the return
 // before the first word at -1, the file's bytes, then a return (when the
-// file does not end in one) and the end mark. -1 on a read error.
+// file does not end in one), then kPastEnd. -1 on a read error.
 std::int32_t ByteAt(std::int32_t offset) {
     AuxEditor& e = gEditor;
     if (offset < 0) return kReturn;
+    if (offset >= e.dataEnd) return kPastEnd;
     // Offset o is at index o + 1 - 255 n of block n; the end mark follows
     // the file's bytes in the buffer of the block that reaches the end.
     const auto indexIn = [offset](std::int32_t block) { return offset + 1 - kAuxBlockSize * block; };
@@ -97,7 +104,7 @@ std::int32_t ByteAt(std::int32_t offset) {
         if (!ReadAuxBlock(block)) return -1;
     }
     const std::int32_t index = indexIn(e.blockNumber);
-    if (index < 0 || index >= e.blockEnd) return kEndMark;
+    if (index < 0 || index >= e.blockEnd) return kPastEnd;
     return e.block[index];
 }
 
@@ -109,10 +116,10 @@ std::int32_t FindFileWord(std::int32_t n) {
     if (n < 1) return -1;
     while (word < n) {
         std::int32_t c = ByteAt(offset);
-        if (c < 0 || c == kEndMark) return -1;
+        if (c < 0 || c == kPastEnd) return -1;
         while (c != kReturn) {
             c = ByteAt(++offset);
-            if (c < 0 || c == kEndMark) return -1;
+            if (c < 0 || c == kPastEnd) return -1;
         }
         ++offset;
         ++word;
@@ -132,7 +139,7 @@ std::int32_t FindFileWord(std::int32_t n) {
     e.scanWord = word;
     e.scanOffset = offset;
     const std::int32_t first = ByteAt(offset);
-    return first < 0 || first == kEndMark ? -1 : offset;
+    return first < 0 || first == kPastEnd ? -1 : offset;
 }
 
 // File word n into buffer; false when there is none.
@@ -141,7 +148,7 @@ bool FetchFileWord(char* buffer, std::int32_t n) {
     std::int32_t offset = FindFileWord(n);
     if (offset < 0) return false;
     std::int32_t length = 0;
-    for (std::int32_t c = ByteAt(offset); c >= 0 && c != kReturn && c != kEndMark; c = ByteAt(++offset)) {
+    for (std::int32_t c = ByteAt(offset); c >= 0 && c != kReturn && c != kPastEnd; c = ByteAt(++offset)) {
         if (length >= kAuxWordLimit) break;
         buffer[length++] = static_cast<char>(c);
     }
@@ -385,6 +392,7 @@ bool ReadAuxBlock(std::int32_t block) {
     // The last block ends with a return and the end mark.
     if (start + want >= e.length) {
         if (e.length > 0 && e.block[e.blockEnd - 1] != kReturn) e.block[e.blockEnd++] = kReturn;
+        e.dataEnd = e.blockEnd - 1 + kAuxBlockSize * block;
         std::memset(e.block + e.blockEnd, kEndMark, 4);
         e.blockEnd += 4;
         e.block[e.blockEnd++] = kReturn;
@@ -536,9 +544,27 @@ std::int16_t ValidateAuxWord(char* word, sys::WindowHandle dialog, bool beep) {
 bool SaveAuxDictionary() {
     AuxEditor& e = gEditor;
     if (!AuxDictionaryChanged()) return true;
+    // The leading rows that are the file's first words, none deleted or
+    // added among them, keep their bytes on disk as they are; the rest is
+    // written after them.
+    std::int32_t kept = 0;
+    while (kept < CountAuxWords() && e.rows[static_cast<std::size_t>(kept)].fileWord == kept + 1) ++kept;
+    std::int32_t keep = 0;
     std::vector<std::uint8_t> text;
+    if (kept > 0) {
+        keep = kept < e.fileWordCount ? FindFileWord(kept + 1) : e.dataEnd;
+        if (keep < 0) {
+            AlertErrorCode(kSpellMessageAuxiliaryDamaged);
+            return false;
+        }
+        // The return the file's last word lacked.
+        if (keep > e.length) {
+            keep = e.length;
+            text.push_back(kReturn);
+        }
+    }
     char word[kAuxWordBufferSize];
-    for (std::int32_t row = 0; row < CountAuxWords(); ++row) {
+    for (std::int32_t row = kept; row < CountAuxWords(); ++row) {
         if (!GetAuxWord(word, row)) {
             AlertErrorCode(kSpellMessageAuxiliaryDamaged);
             return false;
@@ -569,8 +595,8 @@ bool SaveAuxDictionary() {
     std::int16_t copy = 0;
     FileError error = MakeTemporaryCopy(e.file, &copy);
     auto written = static_cast<std::int32_t>(text.size());
-    if (error == 0) error = SetFileLength(copy, 0);
-    if (error == 0 && written > 0) error = SetFilePosition(copy, 1, 0);
+    if (error == 0) error = SetFileLength(copy, keep);
+    if (error == 0 && written > 0) error = SetFilePosition(copy, 1, keep);
     if (error == 0 && written > 0) error = WriteToFile(copy, &written, text.data());
     if (error == 0 && written != static_cast<std::int32_t>(text.size())) error = kErrorIO;
     if (error == 0) {
@@ -583,7 +609,8 @@ bool SaveAuxDictionary() {
         return false;
     }
     // The file now holds the rows in order: they are its words.
-    e.length = static_cast<std::int32_t>(text.size());
+    e.length = keep + static_cast<std::int32_t>(text.size());
+    e.dataEnd = e.length;
     e.blockNumber = -1;
     e.scanWord = 1;
     e.scanOffset = 0;

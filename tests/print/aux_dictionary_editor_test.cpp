@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "../typography/typography_fixture.h"
 #include "platform/file_manager.h"
+#include "platform/folders.h"
 #include "typography/spelling_auxiliary.h"
 #include "ui/alert_answers.h"
 
@@ -32,6 +34,7 @@ protected:
     }
     void TearDown() override {
         CloseAuxDictionaryDialog(0, 0);
+        LimitFreeDiskSpace(-1);
         SetAlertAnswerHook(previous_);
         TypographyTest::TearDown();
     }
@@ -201,6 +204,28 @@ TEST_F(AuxDictionaryEditorTest, AFailedSaveKeepsTheOldDictionary) {
     EXPECT_EQ(File(), "bear\rcat\rdeer\r");
 }
 
+// The volume must have room for what the dictionary grows by (added bytes
+// less deleted bytes); a save that does not grow it asks for none.
+TEST_F(AuxDictionaryEditorTest, TooLittleDiskSpaceRefusesTheSave) {
+    Use("bear\rdeer\r");
+    ASSERT_EQ(LoadAuxDictionary(), 0);
+    AddAuxWord("cat", 1);  // 4 bytes more
+    LimitFreeDiskSpace(3);
+    EXPECT_FALSE(SaveAuxDictionary());
+    EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kMessageNoDiskSpace});
+    EXPECT_EQ(File(), "bear\rdeer\r");
+    LimitFreeDiskSpace(4);
+    EXPECT_TRUE(SaveAuxDictionary());
+    EXPECT_EQ(File(), "bear\rcat\rdeer\r");
+    LimitFreeDiskSpace(0);
+    DeleteAuxWord(2);   // 5 bytes less
+    AddAuxWord("ant", 0);  // 4 bytes more
+    EXPECT_TRUE(SaveAuxDictionary());
+    LimitFreeDiskSpace(-1);
+    EXPECT_EQ(File(), "ant\rbear\rcat\r");
+    EXPECT_EQ(gAlerts.size(), 1u);
+}
+
 TEST_F(AuxDictionaryEditorTest, AFullDictionaryRefusesMoreWords) {
     Use("");
     ASSERT_EQ(LoadAuxDictionary(), 0);
@@ -216,6 +241,55 @@ TEST_F(AuxDictionaryEditorTest, AFullDictionaryRefusesMoreWords) {
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], kMessageAuxFull);
     EXPECT_EQ(ValidateAuxWord(word, 0, false), 0) << "only an addition is refused";
+}
+
+// A save leaves the bytes of the file's leading words before the first
+// change as they are on disk (capitals included) and writes the rest lowered.
+TEST_F(AuxDictionaryEditorTest, WordsBeforeTheFirstChangeKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool add;
+        const char* word;
+        std::int32_t row;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"added at the end", "Apple\rBear\r", true, "zoo", 2, "Apple\rBear\rzoo\r"},
+        {"added at the end, no return", "Apple\rBear", true, "zoo", 2, "Apple\rBear\rzoo\r"},
+        {"added between", "Apple\rBear\rCat\r", true, "bee", 2, "Apple\rBear\rbee\rcat\r"},
+        {"added first", "Apple\rBear\r", true, "aa", 0, "aa\rapple\rbear\r"},
+        {"deleted between", "Apple\rBear\rCat\r", false, "", 1, "Apple\rcat\r"},
+        {"deleted last, no return", "Apple\rBear", false, "", 1, "Apple\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(c.text);
+        ASSERT_EQ(LoadAuxDictionary(), 0);
+        if (c.add) AddAuxWord(c.word, c.row);
+        else DeleteAuxWord(c.row);
+        ASSERT_TRUE(SaveAuxDictionary());
+        EXPECT_EQ(File(), c.saved);
+        std::vector<std::string> lowered;
+        for (std::size_t at = 0, end; (end = c.saved.find('\r', at)) != std::string::npos; at = end + 1) {
+            std::string w = c.saved.substr(at, end - at);
+            for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            lowered.push_back(w);
+        }
+        EXPECT_EQ(Words(), lowered) << "the rows read from the saved file";
+        CloseAuxDictionaryDialog(0, 0);
+    }
+}
+
+// A letter whose lower case is 0xFF (the end mark's byte) is part of its
+// word: the words after it are listed and saved.
+TEST_F(AuxDictionaryEditorTest, ALetterLikeTheEndMarkEndsNothing) {
+    Use("apple\rna\xFFve\rpear\r");
+    ASSERT_EQ(LoadAuxDictionary(), 0);
+    EXPECT_EQ(Words(), (std::vector<std::string>{"apple", "na\xFFve", "pear"}));
+    DeleteAuxWord(0);
+    ASSERT_TRUE(SaveAuxDictionary());
+    EXPECT_EQ(File(), "na\xFFve\rpear\r");
 }
 
 }  // namespace

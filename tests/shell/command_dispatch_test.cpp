@@ -14,6 +14,7 @@
 #include "system/menu/menu.h"
 #include "system/window/window.h"
 #include "tests/callback_subscriber.h"
+#include "ui/alert_answers.h"
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
@@ -124,27 +125,38 @@ namespace {
 
 // The spelling and auxiliary dictionary commands are offered to the module
 // that checks spelling (callback 312: the command as a 32-bit word at 8, the
-// handled byte at 12); one it takes does not beep, one it leaves does (Check
-// Word has no dialog of its own yet; Edit Auxiliary left opens the editor).
+// handled byte at 12); one it takes does not beep. Edit Auxiliary left by
+// the module opens the editor, which finds no dictionary here (55).
 std::uint32_t gSpellingCommand = 0;
+std::vector<std::int16_t> gSpellingAlerts;
+std::int16_t AnswerSpellingAlert(const AlertQuestion& question) {
+    gSpellingAlerts.push_back(question.code);
+    return 1;
+}
 bool TakeSpelling(std::int16_t callback, void* record) {
     if (callback != 312) return false;
     auto* bytes = static_cast<std::uint8_t*>(record);
     std::memcpy(&gSpellingCommand, bytes + 8, 4);
-    if (gSpellingCommand != kCommandCheckWord) bytes[12] = 1;
+    if (gSpellingCommand != kCommandEditAuxiliary) bytes[12] = 1;
     return true;
 }
 
 TEST(SpellingOffer, AModuleTakesTheCommandsItSetsHandledFor) {
     RegisterViewCommands();
     test_callbacks::Listen({312}, TakeSpelling);
+    const AlertAnswerHook previous = SetAlertAnswerHook(AnswerSpellingAlert);
     for (const std::uint16_t command : {kCommandCheckWord, kCommandAuxiliaryDictionary, kCommandEditAuxiliary}) {
         gSpellingCommand = 0;
+        gSpellingAlerts.clear();
         const std::uint32_t beeps = sys::GetMessageBeepCount();
         DispatchMenuCommand(command);
         EXPECT_EQ(gSpellingCommand, command);
-        EXPECT_EQ(sys::GetMessageBeepCount() - beeps, command == kCommandCheckWord ? 1u : 0u) << command;
+        EXPECT_EQ(sys::GetMessageBeepCount() - beeps, 0u) << command;
+        EXPECT_EQ(gSpellingAlerts, command == kCommandEditAuxiliary ? std::vector<std::int16_t>{55}
+                                                                    : std::vector<std::int16_t>{})
+            << command;
     }
+    SetAlertAnswerHook(previous);
     test_callbacks::StopHost();
 }
 
