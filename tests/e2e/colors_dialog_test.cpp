@@ -6,6 +6,7 @@
 // the windows are kept beside the test output.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "scripted_program.h"
 #include "shell/colors_dialog.h"
 #include "shell/colors_palette.h"
@@ -24,6 +26,7 @@
 #include "system/controls/control_messages.h"
 #include "system/display/png_writer.h"
 #include "ui/alert_answers.h"
+#include "ui/pending_error.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
 
@@ -268,6 +271,54 @@ TEST_F(ColorsDialogTest, EditColorChecksTheNameAndRevertsByTheOriginalHalf) {
         EXPECT_TRUE(IsColorInList(GetColorsDialogState()->editList, sage));
         Press(Dialog(), kColorsCancelButton);
         SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// An EPS picture whose file has gone may use any colour: deleting one asks
+// first (message 74), and Cancel there deletes nothing.
+TEST_F(ColorsDialogTest, AMovedEpsFileWarnsBeforeAColourIsDeleted) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId plum;
+    static AlertAnswerHook previous;
+    static Handle record;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook([](const AlertQuestion& question) -> std::int16_t {
+        gAlerts.emplace_back(question.text ? question.text : "");
+        return kAlertButtonCancel;
+    });
+    steps.push_back([] {
+        plum = Named("Plum");
+        auto* picture = static_cast<PictureBoxRecord*>(AddBox(kColorWhite));
+        const std::string path = "/nonexistent/moved away.eps";
+        record = AllocateHandle(static_cast<std::int32_t>(sizeof(PictureFileRecordHead) + path.size() + 1));
+        std::memset(DerefHandle(record), 0, GetHandleSize(record));
+        DerefHandleAs<PictureFileRecordHead>(record)->fileType = MakeFourCharCode("EPSF");
+        std::memcpy(DerefHandleAs<std::uint8_t>(record) + sizeof(PictureFileRecordHead), path.c_str(), path.size() + 1);
+        picture->pictureRecord = record;
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(plum);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsDeleteButton);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("cannot determine whether the colors you are deleting are used by EPS"), std::string::npos)
+            << gAlerts[0];
+        EXPECT_NE(gAlerts[0].find("74"), std::string::npos) << "the message number is shown";
+        EXPECT_FALSE(GetColorAttribute(GetColorsDialogState()->editList, plum, 108)) << "Cancel deletes nothing";
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+    });
+    steps.push_back([] {
+        for (ItemRecord* item = GetNextItem(GetSpreadByIndex(1), false); item && item->kind != kItemSpread;
+             item = GetNextItem(item, false))
+            if (PictureBoxRecord* box = AsPictureBox(item); box && box->pictureRecord == record) box->pictureRecord = kNoHandle;
+        FreeHandle(record);
     });
     steps.push_back(Unmodified);
     RunScript(steps);

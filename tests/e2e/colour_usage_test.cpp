@@ -16,6 +16,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/fixed.h"
+#include "platform/resource_manager.h"
 #include "scripted_program.h"
 #include "shell/colour_usage.h"
 #include "shell/tool_defaults.h"
@@ -130,7 +131,8 @@ TEST_F(ColourUsageTest, AMovedEpsFileLeavesItsColoursUnknown) {
     RunScript(steps);
 }
 
-// Without a document, replacement reaches the default style sheets and tool defaults.
+// Without a document, replacement reaches the default style sheets (STYP 1
+// and STYT 1) and the tool defaults.
 TEST_F(ColourUsageTest, WithoutADocumentTheDefaultsAreReplaced) {
     std::vector<std::function<void()>> steps;
     steps.push_back([] {
@@ -140,8 +142,14 @@ TEST_F(ColourUsageTest, WithoutADocumentTheDefaultsAreReplaced) {
         DerefHandleAs<ParaStyleRecord>(styles)[0].ownChars.color = kColorCyan;
         ReleaseDefaultParaStyles(styles, true, false);
         SetToolBackground(kColorCyan);
+        Handle characters = LoadResourceByType(MakeFourCharCode("STYT"), 1);
+        ASSERT_NE(characters, kNoHandle);
+        DerefHandleAs<CharStyleRecord>(characters)[0].attributes.color = kColorCyan;
         Handle from = Ids({kColorCyan});
         EXPECT_EQ(ReplaceColorIds(from, kNoHandle, 8), 1);
+        characters = LoadResourceByType(MakeFourCharCode("STYT"), 1);
+        ASSERT_NE(characters, kNoHandle);
+        EXPECT_EQ(DerefHandleAs<CharStyleRecord>(characters)[0].attributes.color, kColorBlack) << "STYT 1 too";
         FreeHandle(from);
         styles = LoadDefaultParaStyles(false, false);
         ASSERT_NE(styles, kNoHandle);
