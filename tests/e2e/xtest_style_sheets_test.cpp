@@ -344,6 +344,8 @@ TEST_F(XtestStyleSheets, ThePaletteListsTheStyleSheetsAndOffersTheirCommands) {
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
                          return true;
                      }});
+    steps.push_back({"View > Hide Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 717, 0); },
+                     [&palette] { return !sys::IsWindow(palette) || !sys::IsWindowVisible(palette); }});
     Play(std::move(steps));
 }
 
