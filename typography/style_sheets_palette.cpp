@@ -27,6 +27,7 @@
 #include "typography/style_keys.h"
 #include "typography/style_sheets_dialog.h"
 #include "typography/style_tables.h"
+#include "ui/application_preferences.h"
 #include "ui/cell_list.h"
 #include "ui/control_handlers.h"
 #include "ui/event_polling.h"
@@ -49,6 +50,7 @@ constexpr std::int16_t kLeastRows = 3;
 constexpr std::uint16_t kStyleChangeBroadcast = 2;
 constexpr std::int16_t kNone = -2, kMixed = -99;
 constexpr FourCharCode kLayoutType = MakeFourCharCode("CLOC");
+constexpr std::uint16_t kShownFlag = 0x0001;  // of the application preferences' word at 174
 
 struct PaletteState {
     Handle paraOrder = kNoHandle;
@@ -620,6 +622,7 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
             gState->charOrder = AllocateEmptyHandle();
             gState->layout = LoadResourceByType(kLayoutType, kStyleSheetsPaletteTemplate);
             GetCurrentWindowId(&gState->windowId);
+            if (ApplicationPreferences* preferences = GetApplicationPreferences()) preferences->flags174 |= kShownFlag;
             gNameChecksum[0] = gNameChecksum[1] = 0;
             return;
         }
@@ -658,6 +661,10 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
                 return;
             }
             event->result = kEventNotHandled;
+            return;
+        case kEventCloseRequest:
+            if (ApplicationPreferences* preferences = GetApplicationPreferences())
+                preferences->flags174 = static_cast<std::uint16_t>(preferences->flags174 & ~kShownFlag);
             return;
         case kEventWindowEnds:
             if (gState) {

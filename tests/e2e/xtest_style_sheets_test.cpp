@@ -19,7 +19,9 @@
 #include "text/story.h"
 #include "text/style_records.h"
 #include "typography/style_edit.h"
+#include "platform/four_char_code.h"
 #include "platform/memory.h"
+#include "platform/resource_manager.h"
 #include "system/menu/menu_tracking.h"
 #include "shell/frame_window.h"
 #include "system/controls/control_messages.h"
@@ -149,8 +151,9 @@ TEST_F(XtestStyleSheets, TheDialogListsFiltersAndSaves) {
     Play(std::move(steps));
 }
 
-// With no document the dialog edits the default style sheets. A style
-// sheet that another is based on asks for its replacement when deleted.
+// With no document the dialog edits the default style sheets, and Save
+// keeps them. A style sheet that another is based on asks for its
+// replacement when deleted.
 TEST_F(XtestStyleSheets, TheDefaultsAndADeletionThatAsksForAReplacement) {
     auto newCharacter = [this](std::vector<Step>& steps, const std::string& name, bool basedOnBase) {
         steps.push_back({"a click on New", [this] { ClickItem(3); }, [] { return sys::IsTrackingMenu(); }});
@@ -216,7 +219,14 @@ TEST_F(XtestStyleSheets, TheDefaultsAndADeletionThatAsksForAReplacement) {
                          }
                          return true;
                      }});
-    steps.push_back({"Cancel", [this] { ClickItem(2); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the defaults hold Child", nullptr, [] {
+                         const Handle chars = LoadResourceByType(MakeFourCharCode("STYT"), 1);
+                         EXPECT_EQ(GetHandleSize(chars), 2 * 140);
+                         if (GetHandleSize(chars) == 2 * 140)
+                             EXPECT_STREQ(DerefHandleAs<CharStyleRecord>(chars)[1].header.name, "Child");
+                         return true;
+                     }});
     Play(std::move(steps));
 }
 
@@ -344,6 +354,8 @@ TEST_F(XtestStyleSheets, ThePaletteListsTheStyleSheetsAndOffersTheirCommands) {
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
                          return true;
                      }});
+    steps.push_back({"View > Hide Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 717, 0); },
+                     [&palette] { return !sys::IsWindow(palette) || !sys::IsWindowVisible(palette); }});
     Play(std::move(steps));
 }
 
