@@ -634,6 +634,29 @@ std::int32_t RepackPixels(PixelLayout* source, Handle sourceBuffer, PixelLayout*
             }
         return 1;
     }
+    // Table-read 16-bit values into plain bytes of the same components, the
+    // pipeline's common case, value by value without the accessors.
+    if (source->bits == 16 && source->tableKind == 1 && source->valueTable != kNoHandle && target->bits == 8 &&
+        source->extraChannels == 0 && target->extraChannels == 0 && source->leadingPad == 0 && source->trailingPad == 0 &&
+        target->leadingPad == 0 && target->trailingPad == 0 && source->components == target->components &&
+        !masked) {
+        const std::uint32_t rows = std::min(source->rows, target->rows), width = std::min(source->width, target->width);
+        const std::uint32_t n = width * source->components;
+        const auto* table = DerefHandleAs<const std::uint8_t>(source->valueTable);
+        const std::uint32_t size = static_cast<std::uint32_t>(GetHandleSize(source->valueTable));
+        const std::uint32_t shift = source->valueShift;
+        const bool flipped = source->inverted != target->inverted;
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            const auto* in = reinterpret_cast<const std::uint16_t*>(src + y * source->rowBytes);
+            std::uint8_t* out = dst + y * target->rowBytes;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const std::uint32_t index = static_cast<std::uint32_t>(in[i]) >> shift;
+                const std::uint8_t v = index < size ? table[index] : 0;
+                out[i] = flipped ? static_cast<std::uint8_t>(255 - v) : v;
+            }
+        }
+        return 1;
+    }
     const bool flip = source->inverted != target->inverted;
     const std::uint32_t rows = std::min(source->rows, target->rows), width = std::min(source->width, target->width);
     const std::uint32_t components = std::min(source->components, target->components);

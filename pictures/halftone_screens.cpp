@@ -12,6 +12,7 @@
 #include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_render.h"
+#include "platform/dib.h"
 #include "platform/graphics_device.h"
 #include "system/draw/draw.h"
 #include "system/window/window.h"
@@ -473,8 +474,56 @@ void ScreenPictureData(PictureBoxRecord* box, Handle data, PixelMapRecord* desti
     const std::int32_t width = destination->bounds.right - destination->bounds.left;
     const std::int32_t rows = destination->bounds.bottom - destination->bounds.top;
     if (width <= 0 || rows <= 0) return;
-    // The picture's rows from topRow on, at the size of the picture's
-    // rectangle, over the band, screened as RGB pixels.
+    const std::uint32_t rowBytes = sys::DibRowBytes(width, 1);
+    std::vector<std::uint8_t> bits(std::size_t(rowBytes) * std::size_t(rows), 0xFF);
+    const sys::DibDescription dib = sys::OneBitTopDownDib(width, rows);
+    // A converted bitmap of 4, 8 or 24 bits is screened from its own rows
+    // (run-length rows decoded first), through its colour table.
+    if (GetHandleSize(data) >= kBitmapInfoOffset + 40 &&
+        DerefHandleAs<const ConvertedPictureHeader>(data)->kind == kPictureKindBitmap) {
+        sys::BitmapInfoHeader header;
+        std::memcpy(&header, DerefHandleAs<const std::uint8_t>(data) + kBitmapInfoOffset, 40);
+        const bool rle = header.compression == sys::kCompressionRle4 || header.compression == sys::kCompressionRle8;
+        const std::uint32_t colours = header.bitCount <= 8 ? (header.clrUsed ? header.clrUsed : 1u << header.bitCount) : 0;
+        const std::int64_t start = kBitmapInfoOffset + 40 + 4 * std::int64_t(colours);
+        const std::int32_t height = std::abs(header.height);
+        if ((header.bitCount == 4 || header.bitCount == 8 || header.bitCount == 24) && header.width > 0 && height > 0 &&
+            header.width <= 32767 && height <= 32767 && start < GetHandleSize(data) &&
+            (rle || header.compression == sys::kCompressionRgb)) {
+            std::vector<std::uint8_t> decoded;
+            const std::uint8_t* base = DerefHandleAs<const std::uint8_t>(data) + start;
+            const std::size_t available = std::size_t(GetHandleSize(data) - start);
+            const std::size_t stride = sys::DibRowBytes(header.width, header.bitCount);
+            bool ok = true;
+            if (rle) {
+                ok = DecodeRleRows(header, base, available, decoded) >= 0 && decoded.size() >= stride * std::size_t(height);
+                base = decoded.data();
+            } else {
+                ok = available >= stride * std::size_t(height);
+            }
+            ScopedScreen screen(box, kNoHandle, 0, resolution);
+            if (ok && screen.ready) {
+                sys::BitmapInfoHeader plain = header;
+                plain.compression = sys::kCompressionRgb;
+                plain.height = header.height < 0 ? -height : height;
+                PixelMapRecord source{};
+                source.baseAddress = const_cast<std::uint8_t*>(base);
+                source.bounds = ShortRect{0, 0, std::int16_t(header.width), std::int16_t(height)};
+                source.pixelSize = std::uint16_t(header.bitCount);
+                source.bitmapDescription = &plain;
+                const std::int32_t rectHeight = rect.bottom - rect.top;
+                ScreenRows(source, source.bounds, bits.data(), std::int32_t(rowBytes), false, rows,
+                           ShortRect{0, std::int16_t(-topRow), std::int16_t(width), std::int16_t(rectHeight - topRow)},
+                           ShortRect{0, 0, std::int16_t(width), std::int16_t(rows)}, rect.left, rect.top + topRow,
+                           std::int32_t(stride));
+                sys::SetDibPixels(0, destination->systemBitmap, 0, std::uint32_t(rows), bits.data(), bits.size(), dib,
+                                  sys::kDibRgbColors);
+                return;
+            }
+        }
+    }
+    // Other pictures: their rows from topRow on, at the size of the
+    // picture's rectangle, over the band, screened as RGB pixels.
     std::vector<std::uint32_t> pixels;
     const ShortRect place{0, std::int16_t(-topRow), std::int16_t(rect.right - rect.left),
                           std::int16_t(rect.bottom - rect.top - topRow)};
@@ -485,13 +534,10 @@ void ScreenPictureData(PictureBoxRecord* box, Handle data, PixelMapRecord* desti
     source.baseAddress = reinterpret_cast<std::uint8_t*>(pixels.data());
     source.bounds = ShortRect{0, 0, std::int16_t(width), std::int16_t(rows)};
     source.pixelSize = 32;
-    const std::uint32_t rowBytes = sys::DibRowBytes(width, 1);
-    std::vector<std::uint8_t> bits(std::size_t(rowBytes) * std::size_t(rows), 0xFF);
     // The tile fixed to the port, so that bands and drawings meet without a seam.
     ScreenRows(source, source.bounds, bits.data(), std::int32_t(rowBytes), false, rows,
                ShortRect{0, 0, std::int16_t(width), std::int16_t(rows)}, ShortRect{0, 0, 32767, 32767}, rect.left,
                rect.top + topRow, width * 4);
-    const sys::DibDescription dib = sys::OneBitTopDownDib(width, rows);
     sys::SetDibPixels(0, destination->systemBitmap, 0, std::uint32_t(rows), bits.data(), bits.size(), dib,
                       sys::kDibRgbColors);
 }

@@ -143,6 +143,17 @@ std::int16_t ReadStoredRow(std::uint8_t* row, bool keep) {
 void AddRow(const RasterRowSource& src, const RowLayout& l, const std::uint8_t* row, std::uint16_t* sums) {
     const std::uint32_t reduced = src.cellWidth ? src.trimmedWidth / src.cellWidth : 0;
     const std::uint32_t per = l.channels + (l.alpha ? 1 : 0);
+    if (l.bits == 8 && !l.alpha && l.samples == l.channels && src.responseCurve.empty() && !l.lab) {
+        // Plain bytes: each cell's samples added channel by channel.
+        const std::uint8_t invert = l.channels == 1 ? std::uint8_t(src.inversionMask & 0xFF) : 0;
+        const std::uint32_t n = l.channels, cell = src.cellWidth;
+        for (std::uint32_t r = 0; r < reduced; ++r) {
+            std::uint16_t* out = sums + std::size_t(r) * per;
+            const std::uint8_t* in = row + std::size_t(r) * cell * n;
+            for (std::uint32_t i = 0; i < cell * n; ++i) out[i % n] = std::uint16_t(out[i % n] + (in[i] ^ invert));
+        }
+        return;
+    }
     for (std::uint32_t r = 0; r < reduced; ++r) {
         std::uint16_t* out = sums + std::size_t(r) * per;
         const std::uint32_t x0 = r * src.cellWidth;

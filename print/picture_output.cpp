@@ -36,6 +36,7 @@
 #include "pictures/picture_display.h"
 #include "pictures/picture_import.h"
 #include "pictures/preview_colour.h"
+#include "pictures/raster_pipeline.h"
 #include "pictures/raster_reader.h"
 #include "pictures/raster_row_source.h"
 #include "platform/file_manager.h"
@@ -1181,18 +1182,29 @@ namespace {
 // other models answer false.
 bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std::uint8_t>* rows) {
     const RasterReadSummary s = GetRasterReadSummary();
-    RasterRowSource src = PrepareRasterRowSource(1, 1, false);
-    if (src.trimmedWidth != s.width || src.trimmedWidth == 0) return false;
-    const std::uint32_t perPixel = src.valuesPerRow / src.trimmedWidth;
+    if (s.width == 0) return false;
     const bool grey = s.colorModel == kModelGray || s.photometric <= 1;
     const bool rgb = s.colorModel == kModelRgb || s.photometric == 2 || s.photometric == 3;
-    if ((!grey && !rgb) || (grey && perPixel < 1) || (!grey && perPixel < 3)) return false;
-    SetRasterRowSource(src);
-    ResetRasterStrips();
-    const std::int32_t rowBytes = ImageRowBytes(plan), w = plan.columns;
+    if (!grey && !rgb) return false;
+    // The file's own pixels, unreduced, in bands of the rows the plan keeps:
+    // grey as its darkness, RGB as its light, a byte each.
+    PipelineRequest request{};
+    request.resolutionH = s.xResolution;
+    request.resolutionV = s.yResolution;
+    request.options = kPipelineKeepTarget;
+    request.destination = kPipelineDestinationOwnSpace;
+    request.model = grey ? kModelGray : kModelRgb;
+    request.layout.bits = 8;
+    request.layout.alignment = 1;
+    request.kind = grey ? kPipelineGrey : 5;
+    request.budget = 1 << 20;
+    if (PicturePipeline(request) != 0) return false;
+    const RasterPipelineState& state = GetRasterPipelineState();
+    if (state.factorH != 1 || state.factorV != 1 || state.reducedWidth != s.width) return false;
+    if (SetReadWindow(plan.firstColumn, plan.firstRow, plan.columns, plan.rows) != 0) return false;
+    const std::uint32_t perPixel = grey ? 1 : 3;
+    const std::int32_t rowBytes = ImageRowBytes(plan), w = std::min<std::int32_t>(plan.columns, std::int32_t(state.width));
     const std::uint32_t n = plan.planes ? 4 : 1;
-    // 8-bit samples; a bilevel file's come as 0 and 1.
-    const std::uint32_t largest = s.bitsPerSample == 1 ? 1 : 255;
     std::vector<std::uint8_t> table;
     std::vector<PixelStep> steps;
     if (plan.kind == 2 || (plan.kind == 3 && grey)) {
@@ -1202,8 +1214,7 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std
     } else if (plan.kind >= 3) {
         steps = ColourSteps(box, plan.planes);
     }
-    std::vector<std::uint16_t> sums(src.valuesPerRow);
-    std::vector<std::uint8_t> pixels(std::size_t(w) * 3);
+    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * 3);
     try {
         rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
     } catch (const std::bad_alloc&) {
@@ -1211,38 +1222,45 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std
         return false;
     }
     bool done = true;
-    for (std::int32_t y = 0; y < plan.firstRow + plan.rows && done; ++y) {
-        if (GetPsStreamError() != 0) done = false;
-        else if (ReadRasterCellRow(y >= plan.firstRow ? sums.data() : nullptr) != 0) done = false;
-        if (!done || y < plan.firstRow) continue;
-        std::uint8_t* out = rows->data() + std::size_t(y - plan.firstRow) * rowBytes;
-        // Lightness 0-255: one-channel samples come as their darkness.
-        const auto sample = [&](std::int32_t x, std::uint32_t k) {
-            const std::uint32_t v = sums[std::size_t(plan.firstColumn + x) * perPixel + k];
-            const auto level = std::uint8_t(largest == 1 ? (v ? 255 : 0) : std::min<std::uint32_t>(v, 255));
-            return grey ? std::uint8_t(255 - level) : level;
-        };
-        if (plan.kind == 1) {
-            std::memset(out, 0xFF, std::size_t(rowBytes));
-            for (std::int32_t x = 0; x < w; ++x) {
-                const std::uint32_t light = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
-                if (light < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+    std::int32_t y = 0;
+    while (done && y < plan.rows) {
+        RasterBandRequest band{};
+        if (GetPsStreamError() != 0 || ReadRasterBand(&band) != 0) {
+            done = false;
+            break;
+        }
+        if (band.rows == 0) break;
+        const std::uint32_t bandRowBytes = state.job->current.rowBytes;
+        for (std::uint32_t i = 0; i < band.rows && y < plan.rows && done; ++i, ++y) {
+            const std::uint8_t* in = DerefHandleAs<const std::uint8_t>(band.band) + std::size_t(i) * bandRowBytes;
+            std::uint8_t* out = rows->data() + std::size_t(y) * rowBytes;
+            // Lightness 0-255: one-channel samples come as their darkness.
+            const auto sample = [&](std::int32_t x, std::uint32_t k) {
+                const std::uint8_t level = in[std::size_t(x) * perPixel + k];
+                return grey ? std::uint8_t(255 - level) : level;
+            };
+            if (plan.kind == 1) {
+                std::memset(out, 0xFF, std::size_t(rowBytes));
+                for (std::int32_t x = 0; x < w; ++x) {
+                    const std::uint32_t light = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
+                    if (light < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+                }
+            } else if (!table.empty()) {
+                for (std::int32_t x = 0; x < w; ++x) {
+                    const std::uint32_t g = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
+                    std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(g) * n, n);
+                }
+            } else {
+                for (std::int32_t x = 0; x < w; ++x)
+                    for (std::uint32_t k = 0; k < 3; ++k) pixels[std::size_t(x) * 3 + k] = grey ? sample(x, 0) : sample(x, k);
+                const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, pixels.data(), std::uint32_t(w), plan.planes);
+                done = samples.size() == std::size_t(rowBytes);
+                if (done) std::memcpy(out, samples.data(), samples.size());
             }
-        } else if (!table.empty()) {
-            for (std::int32_t x = 0; x < w; ++x) {
-                const std::uint32_t g = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
-                std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(g) * n, n);
-            }
-        } else {
-            for (std::int32_t x = 0; x < w; ++x)
-                for (std::uint32_t k = 0; k < 3; ++k) pixels[std::size_t(x) * 3 + k] = grey ? sample(x, 0) : sample(x, k);
-            const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, pixels.data(), std::uint32_t(w), plan.planes);
-            done = samples.size() == std::size_t(rowBytes);
-            if (done) std::memcpy(out, samples.data(), samples.size());
         }
     }
     FreeSteps(steps);
-    return done;
+    return done && y == plan.rows;
 }
 
 }  // namespace
