@@ -59,9 +59,10 @@ bool IsLineShape(std::uint8_t shape) { return ShapeInMask(shape, kLineShapeMask)
 bool IsOwnPath(std::uint8_t shape) { return ShapeInMask(shape, kOwnPathShapeMask); }
 bool IsCornered(std::uint8_t shape) { return shape >= kShapeRoundedRect && shape <= kShapeBevelledRect; }
 
+// Data purged or not yet read from the document file counts as held.
 bool HoldsPicture(ItemRecord* item) {
     PictureBoxRecord* box = AsPictureBox(item);
-    return box && (box->content != kNoHandle || box->pictureRecord != kNoHandle);
+    return box && (box->content != kNoHandle || box->contentReference != 0 || box->pictureRecord != kNoHandle);
 }
 
 Handle Outline(ItemRecord* item, bool cached) {

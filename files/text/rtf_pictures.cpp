@@ -278,8 +278,8 @@ std::string RtfPictureGroup(Handle story, std::int32_t offset, TextBoxRecord* bo
     using namespace picture_fields;
     ItemRecord* item = FindAnchoredItemAt(story, offset, box);
     PictureBoxRecord* picture = AsPictureBox(item);
-    if (!picture || picture->content == kNoHandle) return {};
-    LoadPictureData(picture, 0);
+    // Data purged or still in the document file is read back first.
+    if (!picture || LoadPictureData(picture, 0) != 0 || picture->content == kNoHandle) return {};
     const std::int32_t total = GetHandleSize(picture->content);
     if (total < kMetafileOffset) return {};
     std::vector<std::uint8_t> block(static_cast<std::size_t>(total));

@@ -23,7 +23,10 @@
 #include "files/text/text_filters.h"
 #include "callbacks/callback_registry.h"
 #include <algorithm>
+#include "model/memory_purge.h"
 #include "model/picture_fields.h"
+#include "model/scratch_file.h"
+#include "pictures/picture_box.h"
 #include "model/preference_records.h"
 #include "text/special_text.h"
 #include "platform/font_table.h"
@@ -684,6 +687,25 @@ TEST_F(RtfPictureTest, AWrittenMetafileKeepsItsGoal) {
     const std::string rtf = ReadFile(path);
     EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720\r\n"), std::string::npos) << rtf;
     EXPECT_EQ(rtf.find("\\picscalex"), std::string::npos);
+    EXPECT_NE(rtf.find("0100090000030C000000"), std::string::npos);
+}
+
+// A picture whose data is on disk only (purged, or still in the document
+// file) is written with its data read back, not left out.
+TEST_F(RtfPictureTest, APictureWhoseDataIsOnDiskIsWrittenAllTheSame) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720 " + kMetafileHex + "}}");
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(CreateScratchFiles(), 0);
+    ASSERT_EQ(PurgeItemData(picture, kItemPictureData), 0);
+    ASSERT_LT(picture->contentReference, 0);
+    ClearRecentPictureMark();
+    DisposeHandleAndClear(&picture->content);
+    const std::string path = temp_ + "/purged.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    CloseScratchFiles();
+    const std::string rtf = ReadFile(path);
+    EXPECT_NE(rtf.find("{\\pict\\wmetafile8"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("0100090000030C000000"), std::string::npos);
 }
 

@@ -928,4 +928,47 @@ TEST_F(PageCopyTest, ADuplicatedMasterIsCopiedAsASpreadWithItsChainAndNumbers) {
     ExpectConsistent();
 }
 
+// A single master's duplicate: its groups are groups of the copies, and
+// its one automatic box (the end of the automatic chain) is the new
+// master's, flagged as a left or single page's.
+TEST_F(PageCopyTest, ADuplicatedSingleMasterKeepsItsGroupsAndItsAutomaticBox) {
+    ASSERT_GE(NewDocument(false, true), 0);
+    SpreadRecord* base = GetSpreadListEntry(2);
+    ASSERT_EQ(CountSpreadPages(base), 1);
+    const FixedRect page = GetPageEntry(base, 0)->rect;
+    ItemRecord* a = AddBox(base, kItemPlain, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(60), page.left + Pt(60)});
+    ItemRecord* b = AddBox(base, kItemPlain, {page.top + Pt(70), page.left + Pt(40), page.top + Pt(90), page.left + Pt(60)}, a);
+    GroupRecord* group = MakePermanentGroup(base, {a, b});
+    for (ItemRecord* item = GetNextItem(base, true); item; item = GetNextItem(item, true))
+        if (item->masterItemNumber == 0) item->masterItemNumber = ++base->masterItemCounter;
+    group->masterItemNumber = ++base->masterItemCounter;
+    const ItemRef baseBox = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[base->firstPageNumber - 1];
+    ASSERT_NE(TextBoxAt(baseBox), nullptr);
+    TextBoxAt(baseBox)->autoTextFlags |= 0x0004;  // the end of the automatic chain
+
+    const std::uint16_t masterPages = CurrentDocument->settings.masterPageCount;
+    CurrentDocument->settings.newPageMaster = 3;
+    ASSERT_TRUE(AddMasterPage(false));
+    ExpectConsistent();
+    SpreadRecord* copy = GetSpreadListEntry(3);
+    ASSERT_EQ(CountSpreadPages(copy), 1);
+    EXPECT_EQ(CurrentDocument->settings.masterPageCount, masterPages + 1);
+    EXPECT_EQ(GetPageEntry(copy, 0)->master, kMasterSpreadPage);
+    GroupRecord* copied = AsGroup(ItemAt(copy->firstGroup));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, group);
+    EXPECT_EQ(copied->masterItemNumber, group->masterItemNumber);
+    ASSERT_EQ(copied->memberCount, 2);
+    for (std::int16_t i = 0; i < 2; i++) {
+        ItemRecord* member = GetGroupMember(copied, i);
+        EXPECT_EQ(SpreadAt(member->spread), copy) << i;
+        EXPECT_EQ(member->masterItemNumber, GetGroupMember(group, i)->masterItemNumber) << i;
+        EXPECT_EQ(ItemAt(member->group), copied) << i;
+    }
+    TextBoxRecord* automatic = TextBoxAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[copy->firstPageNumber - 1]);
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_EQ(SpreadAt(automatic->spread), copy);
+    EXPECT_EQ(automatic->autoTextFlags & 0x0007, 0x0006);
+}
+
 }  // namespace

@@ -208,6 +208,21 @@ TEST_F(ShapeTest, PictureBoxToLineAsksFirstAndCannotBeUndone) {
     ExpectConsistent();
 }
 
+// A pasted picture (no file record) whose data is on disk only, purged or
+// not yet read from the document file, is a picture all the same.
+TEST_F(ShapeTest, PictureBoxWhoseDataIsOnDiskAsksBeforeItBecomesALine) {
+    auto* picture = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(100, 100, 80, 60)));
+    ASSERT_EQ(picture->pictureRecord, kNoHandle);
+    picture->contentReference = 5;
+    QuestionAnswer() = false;
+    Convert(picture, 1307);
+    EXPECT_EQ(Questions(), std::vector<std::int16_t>{8});
+    EXPECT_EQ(CurrentItem, picture);
+    EXPECT_EQ(picture->kind, kItemPictureBox);
+    EXPECT_EQ(picture->contentReference, 5);
+    picture->contentReference = 0;
+}
+
 TEST_F(ShapeTest, CornerRadiusKeptOrFromTheRoundedBoxTool) {
     ItemRecord* rounded = Box(100, 100, 80, 60);
     rounded->shape = kShapeRoundedRect;
