@@ -118,25 +118,71 @@ public:
         const auto l = static_cast<std::int32_t>(std::lround(left)), t = static_cast<std::int32_t>(std::lround(top));
         const auto r = static_cast<std::int32_t>(std::lround(right)), b = static_cast<std::int32_t>(std::lround(bottom));
         if (r <= l || b <= t) return;
-        if (dc_) {
-            const sys::DrawRect piece{std::max(view_.left + l, clip_.left), std::max(view_.top + t, clip_.top),
-                                      std::min(view_.left + r, clip_.right), std::min(view_.top + b, clip_.bottom)};
-            if (piece.right > piece.left && piece.bottom > piece.top)
-                sys::FillRectWithBrush(dc_, piece, sys::GetStockDrawingObject(sys::kStockBlackBrush));
-            return;
-        }
-        PaintShortRect(ShortRect{static_cast<std::int16_t>(view_.left + l), static_cast<std::int16_t>(view_.top + t),
-                                 static_cast<std::int16_t>(view_.left + r), static_cast<std::int16_t>(view_.top + b)});
+        // On screen the pieces gather in a mask of the frame rectangle,
+        // painted as runs when the frame is done.
+        const std::int32_t width = Width();
+        if (mask_.empty()) mask_.assign(static_cast<std::size_t>(width) * std::max(Height(), 0), 0);
+        for (std::int32_t y = t; y < b; ++y)
+            std::fill(mask_.begin() + static_cast<std::ptrdiff_t>(y) * width + l,
+                      mask_.begin() + static_cast<std::ptrdiff_t>(y) * width + r, 1);
     }
+    // The screen mask as drawn so far, and one drawn before for the same frame.
+    const std::vector<std::uint8_t>& Mask() const { return mask_; }
+    void UseMask(const std::vector<std::uint8_t>& mask) { mask_ = mask; }
     void Finish() {
         if (postScript_ && !rects_.empty()) FillViewRectsPs(rects_.data(), static_cast<std::int32_t>(rects_.size() / 2));
         rects_.clear();
+        if (mask_.empty()) return;
+        const std::int32_t width = Width(), height = Height();
+        // Runs of the rows, a run that goes on unchanged in the next row
+        // growing downwards; then one region painted at once.
+        std::vector<sys::DrawRect> rects, open, next;
+        for (std::int32_t y = 0; y <= height; ++y) {
+            next.clear();
+            const std::uint8_t* row = y < height ? mask_.data() + static_cast<std::ptrdiff_t>(y) * width : nullptr;
+            std::size_t o = 0;
+            for (std::int32_t x = 0; row && x < width;) {
+                const void* ink = std::memchr(row + x, 1, static_cast<std::size_t>(width - x));
+                if (!ink) break;
+                x = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(ink) - row);
+                std::int32_t end = x + 1;
+                while (end < width && row[end]) ++end;
+                while (o < open.size() && open[o].left < x) rects.push_back(open[o++]);
+                if (o < open.size() && open[o].left == x && open[o].right == end) {
+                    next.push_back(open[o++]);
+                    next.back().bottom = y + 1;
+                } else {
+                    next.push_back(sys::DrawRect{x, y, end, y + 1});
+                }
+                x = end;
+            }
+            while (o < open.size()) rects.push_back(open[o++]);
+            open.swap(next);
+        }
+        for (sys::DrawRect& r : rects) {
+            r.left += view_.left, r.right += view_.left, r.top += view_.top, r.bottom += view_.top;
+            if (dc_) {
+                const sys::DrawRect piece{std::max(r.left, clip_.left), std::max(r.top, clip_.top),
+                                          std::min(r.right, clip_.right), std::min(r.bottom, clip_.bottom)};
+                if (piece.right > piece.left && piece.bottom > piece.top)
+                    sys::FillRectWithBrush(dc_, piece, sys::GetStockDrawingObject(sys::kStockBlackBrush));
+            }
+        }
+        if (!dc_ && !rects.empty()) {
+            const sys::DrawObject region = sys::NewRegionFromRects(rects.data(), rects.size());
+            if (region) {
+                PaintRegion(region);
+                sys::DeleteDrawingObject(region);
+            }
+        }
+        mask_.clear();
     }
 
 private:
     FixedRect frame_;
     ShortRect view_{};
     bool postScript_;
+    std::vector<std::uint8_t> mask_;  // screen: the frame's pixels, row by row
     sys::DeviceContext dc_ = 0;
     sys::DrawRect clip_{};
     std::vector<FixedPoint> rects_;  // pairs of corners
@@ -152,7 +198,12 @@ void DrawPiece(FramePainter& painter, const FrameElement& e, std::int32_t sx0, s
     const double fx = (dx1 - dx0) / (sx1 - sx0), fy = (dy1 - dy0) / (sy1 - sy0);
     for (std::int32_t y = sy0; y < sy1; ++y) {
         const double top = dy0 + (y - sy0) * fy, bottom = top + fy;
+        const std::uint8_t* bytes = e.rows + static_cast<std::ptrdiff_t>(y) * e.rowBytes;
         for (std::int32_t x = sx0; x < sx1;) {
+            if (x % 8 == 0 && bytes[x / 8] == 0) {
+                x += 8;
+                continue;
+            }
             if (!e.Ink(x, y)) {
                 ++x;
                 continue;
@@ -214,7 +265,7 @@ TwoTone ReadTwoTone(ItemRecord* item) {
 }
 
 // The corners and tiles of a set (of width n) drawn w units wide.
-void DrawElementSet(FramePainter& painter, const FrameElement e[8], std::int32_t n, std::int32_t w) {
+void DrawElementSet(FramePainter& painter, const FrameElement e[8], std::int32_t n, std::int32_t w, bool finish = true) {
     const double right = painter.Width(), bottom = painter.Height(), W = w;
     std::int32_t ew[8], eh[8];
     for (int c : {0, 2, 4, 6}) {
@@ -256,7 +307,7 @@ void DrawElementSet(FramePainter& painter, const FrameElement e[8], std::int32_t
     side(e[3], false, eh[2], bottom - eh[4], right - W);
     side(e[5], true, ew[6], right - ew[4], bottom - W);
     side(e[7], false, eh[0], bottom - eh[6], 0);
-    painter.Finish();
+    if (finish) painter.Finish();
 }
 
 bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, bool postScript) {
@@ -269,7 +320,31 @@ bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, 
     FixedRect frame{};
     GetItemShapeRect(item, &frame, false);
     FramePainter painter(frame, postScript);
-    DrawElementSet(painter, e, setId & 0xFF, w);
+    if (postScript) {
+        DrawElementSet(painter, e, setId & 0xFF, w);
+        return true;
+    }
+    // Frames of one size look alike: their masks are kept for the next paint.
+    struct Drawn {
+        std::int16_t setId;
+        std::int32_t w, width, height;
+        std::vector<std::uint8_t> mask;
+    };
+    static std::vector<Drawn> kept;
+    constexpr std::size_t kMostKept = 16;
+    const std::int32_t width = painter.Width(), height = painter.Height();
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const Drawn& d) {
+        return d.setId == setId && d.w == w && d.width == width && d.height == height;
+    });
+    if (found != kept.end()) {
+        painter.UseMask(found->mask);
+        std::rotate(kept.begin(), found, found + 1);  // the latest first
+    } else {
+        DrawElementSet(painter, e, setId & 0xFF, w, false);
+        if (kept.size() >= kMostKept) kept.pop_back();
+        kept.insert(kept.begin(), Drawn{setId, w, width, height, painter.Mask()});
+    }
+    painter.Finish();
     return true;
 }
 

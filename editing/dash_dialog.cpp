@@ -140,6 +140,9 @@ bool InstallEditedDashStyles(DashDialogRecord* record) {
         std::memcpy(DerefHandle(defaults), DerefHandle(record->workingList),
                     static_cast<std::size_t>(record->workingCount) * kRecordSize);
         done = true;
+        // Written back while it is still borrowed: given back, it would be
+        // read again from its file.
+        NotifyDashStylesChanged(defaults);
     }
     if (borrowed) ReleaseDashStyleList(defaults);
     return done;
@@ -359,10 +362,8 @@ bool SaveDashDialog(DashDialogRecord* record) {
         return false;
     }
     ApplyDashStyleReplacements(*record);
-    Handle installed = kNoHandle;
-    const bool borrowed = AcquireDashStyleList(&installed);
-    NotifyDashStylesChanged(installed);
-    if (borrowed) ReleaseDashStyleList(installed);
+    // Without a document the installation announced the defaults itself.
+    if (CurrentDocument) NotifyDashStylesChanged(CurrentDocument->dashStyles);
     if (names) {
         SwitchColorCycling(names);
         FreeHandle(names);

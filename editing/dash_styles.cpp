@@ -101,11 +101,22 @@ void NotifyDashStylesChanged(Handle list) {
     if (CurrentDocument) {
         if (Hooks.rebuildLineStyleMenu) Hooks.rebuildLineStyleMenu(false);
     } else {
-        // The default list is written back where it lives, the preferences
-        // file; the borrower that changed it gives it back itself.
+        // The default list is written back to the preferences file; a list
+        // still found in the program's own file gets its copy there.
         const std::int16_t preferences = GetPreferencesFileReference();
-        if (list != kNoHandle && preferences != 0 && GetResourceHomeFile(list) == preferences)
-            SavePreferencesFile(list);
+        if (list != kNoHandle && preferences != 0) {
+            if (GetResourceHomeFile(list) == preferences) {
+                SavePreferencesFile(list);
+            } else if (GetResourceHomeFile(list) >= 0) {
+                Handle copy = kNoHandle;
+                CopyBytesToNewHandle(DerefHandle(list), &copy, GetHandleSize(list));
+                const std::int16_t previous = GetCurrentResourceFile();
+                SetCurrentResourceFile(preferences);
+                if (copy) AddResource(copy, MakeFourCharCode("LNDF"), 1, "");
+                SetCurrentResourceFile(previous);
+                if (copy && GetResourceError() == kResourceOk) SavePreferencesFile(copy);
+            }
+        }
         if (Hooks.rebuildLineStyleMenu) Hooks.rebuildLineStyleMenu(true);
     }
     if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureForcedCurrentItem);

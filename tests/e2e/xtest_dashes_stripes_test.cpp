@@ -15,6 +15,12 @@
 #include "editing/dash_dialog.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
+#include "model/item_caches.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "model/view_state.h"
+#include "shell/screen_invalidation.h"
+#include "shell/view_scrolling.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -198,6 +204,56 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
                          EXPECT_NEAR(r.segments[0] / 65536.0, 0.25, 0.02);
                          EXPECT_NEAR(r.segments[1] / 65536.0, 0.15, 0.02);
                          EXPECT_TRUE(IsDashStyleValid(r));
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// A box framed with the "Yearbook" bitmap frame, seen at 100 % and at
+// 400 %: its corners and tiles, not a plain ring, and at 400 % four
+// times as wide.
+TEST_F(XtestDashesStripes, ABitmapFrameAtActualSizeAndFourTimes) {
+    ItemRecord* box = nullptr;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"a framed box", [&] {
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         box = AllocItemRecord(kItemPlain, true);
+                         box->kind = kItemPlain;
+                         box->shape = kShapeRectangle;
+                         box->geometry.box = {page.top + IntToFixed(72), page.left + IntToFixed(72),
+                                              page.top + IntToFixed(216), page.left + IntToFixed(288)};
+                         box->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         box->flags |= 0x0001;
+                         box->frameWidth = IntToFixed(24);
+                         box->frameColor = 1;
+                         box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+                         box->frameKind = 1;
+                         box->frameStyle = 5;
+                         RelinkItemAfter(box, spread);
+                         InvalidateCurrentDocumentView();
+                     }, after(20)});
+    steps.push_back({"at 100 %", nullptr, [&] {
+                         KeepScreen("bitmap_frame_100.png");
+                         return true;
+                     }});
+    steps.push_back({"at 400 %", [&] {
+                         SetDocViewScale(4 * kFixedOne);
+                         ScrollToPage(1);
+                         InvalidateItemCaches(box, kChangeShape);
+                         InvalidateCurrentDocumentView();
+                     }, after(30)});
+    steps.push_back({"the frame, larger", nullptr, [&] {
+                         KeepScreen("bitmap_frame_400.png");
+                         const ScreenPixels shown = Look();
+                         int black = 0;
+                         for (int y = 0; y < kXtestHeight; y += 2)
+                             for (int x = 0; x < kXtestWidth; x += 2) black += shown.At(x, y) == 0x000000;
+                         EXPECT_GT(black, 2000) << "the frame fills much of the view";
                          return true;
                      }});
     Play(std::move(steps));

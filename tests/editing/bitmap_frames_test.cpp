@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "edit_fixture.h"
+#include "model/line_drawing.h"
 #include "model/tagged_data.h"
 
 namespace {
@@ -86,6 +87,26 @@ TEST(FrameElementSets, DamagedSetsAreRefused) {
         if (c.at) damaged[static_cast<std::size_t>(c.at)] = c.value;
         EXPECT_FALSE(ParseFrameElements(damaged.data(), static_cast<std::int32_t>(c.size), e)) << c.name;
     }
+}
+
+TEST_F(BitmapFrames, ComplexFrames) {
+    ItemRecord* box = Box(100, 100);
+    box->frameWidth = 0;
+    box->lineFlags = kLineColorNone;
+    EXPECT_FALSE(IsFrameComplex(box)) << "no frame";
+    box->frameWidth = Pt(4);
+    EXPECT_TRUE(IsFrameComplex(box)) << "its colour off";
+    box->lineFlags = kGapColorNone;
+    box->frameStyle = 0;
+    EXPECT_FALSE(IsFrameComplex(box)) << "gaps off, but Solid has none";
+    box->frameStyle = 1;
+    EXPECT_TRUE(IsFrameComplex(box)) << "gaps off on Dotted";
+    box->lineFlags = 0;
+    EXPECT_FALSE(IsFrameComplex(box));
+    FindDashStyleById(CurrentDocument->dashStyles, 1)->miterStyle = kRoundJoin;
+    EXPECT_TRUE(IsFrameComplex(box)) << "a box's round corners";
+    box->frameKind = 1;  // a bitmap frame looks at Solid
+    EXPECT_FALSE(IsFrameComplex(box));
 }
 
 TEST_F(BitmapFrames, ModuleFramesTakeTheLargestFreeNumber) {

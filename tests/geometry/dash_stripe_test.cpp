@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
 #include "tests/program_resources.h"
 #include "geometry/stroke/dash_stripe.h"
 
@@ -192,6 +195,42 @@ TEST(DashStyleLists, BorrowingTheDefaultList) {
   EXPECT_EQ(DefaultDashStyleListUseCount(), 0);
   SetDashStyleListProvider(nullptr);
   FreeHandle(g_documentList);
+}
+
+// Without a document the default list is LNDF 1 as the resource chain finds
+// it (the preferences file's copy first); the program's own copy is the
+// factory list.
+TEST(DashStyleLists, TheDefaultsComeThroughTheResourceChain) {
+  ASSERT_TRUE(test_resources::ReopenProgramResources());
+  const std::string path = std::string(VENNAR_TEST_OUTPUT_DIR) + "/dash_defaults_overlay";
+  std::remove(path.c_str());
+  ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+  std::int16_t overlay = 0;
+  ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &overlay), kResourceOk);
+  Handle own = NewDashStyleList(true);
+  ASSERT_NE(own, kNoHandle);
+  static_cast<DashStyleRecord*>(DerefHandle(own))[1].name[0] = 'X';  // "Xotted"
+  const std::int16_t previous = GetCurrentResourceFile();
+  SetCurrentResourceFile(overlay);
+  AddResource(own, MakeFourCharCode("LNDF"), 1, "");
+  ASSERT_EQ(GetResourceError(), kResourceOk);
+  SetCurrentResourceFile(previous);
+
+  Handle list = kNoHandle;
+  ASSERT_TRUE(AcquireDashStyleList(&list));
+  DashStyleRecord r{};
+  EXPECT_TRUE(FindDashStyleByName("Xotted", &r, list)) << "the newer file's copy wins";
+  ReleaseDashStyleList(list);
+  Handle factory = NewDashStyleList(true);
+  EXPECT_TRUE(FindDashStyleByName("Dotted", &r, factory)) << "the program's own";
+  FreeHandle(factory);
+  // A new list holds record 0 of the current one.
+  Handle single = NewDashStyleList(false);
+  ASSERT_EQ(CountDashStyles(single), 1);
+  EXPECT_STREQ(static_cast<DashStyleRecord*>(DerefHandle(single))->name, "Solid");
+  FreeHandle(single);
+  CloseResourceFile(overlay);
+  ASSERT_TRUE(test_resources::ReopenProgramResources());
 }
 
 std::vector<uint8_t> Bytes(Handle list) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/dash_dialog.h"
+#include "model/document.h"
 #include "model/preference_records.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
@@ -70,6 +72,34 @@ protected:
     }
     fs::path root, folder;
 };
+
+// Without a document the Dashes & Stripes dialog edits the default list,
+// which its Save writes to the preferences file.
+TEST_F(PreferencesFileTest, DefaultDashStylesSavedWithoutADocumentReachTheFile) {
+    std::uint8_t isNew = 0, upgraded = 0;
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    ASSERT_EQ(CurrentDocument, nullptr);
+    DashDialogRecord record;
+    ASSERT_TRUE(OpenDashDialogRecord(&record));
+    DashStyleRecord fresh = NewDialogDashStyle(&record, kDashKind);
+    fresh.count = 2;
+    fresh.segments[0] = fresh.segments[1] = 0x8000;
+    ASSERT_GE(StoreDialogDashStyle(&record, fresh, -1), 0);
+    EXPECT_TRUE(SaveDashDialog(&record));
+    CloseDashDialogRecord(&record);
+    EXPECT_EQ(DefaultDashStyleListUseCount(), 0) << "the list is given back";
+    ClosePreferencesFile(false);
+
+    std::int16_t ref = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, (folder / "Vennar Preferences").c_str(), kPermissionReadWrite, &ref),
+              kResourceOk);
+    Handle saved = LoadResourceFromCurrentFile(MakeFourCharCode("LNDF"), 1);
+    ASSERT_NE(saved, kNoHandle);
+    DashStyleRecord found{};
+    EXPECT_TRUE(FindDashStyleByName("New Dash", &found, saved));
+    EXPECT_NE(found.id, 0xFFFF) << "saved with an id of its own";
+    CloseResourceFile(ref);
+}
 
 TEST_F(PreferencesFileTest, AColdStartCreatesTheFileAndASecondStartReadsIt) {
     std::uint8_t isNew = 0, upgraded = 0;
