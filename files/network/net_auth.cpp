@@ -18,7 +18,10 @@ struct Heard {
 struct AuthState {
     std::string key;
     std::uint64_t counter = 0;
-    std::map<std::uint32_t, Heard> heard;
+    // By sending socket (address and port): a copy's sockets share one
+    // counter, but each socket's datagrams arrive in the order they left,
+    // while the receiver reads its sockets in turns.
+    std::map<std::uint64_t, Heard> heard;
 };
 
 AuthState& State() {
@@ -43,8 +46,8 @@ void WipeKey() {
 }
 
 // True and recorded when the counter was not heard from this sender before.
-bool TakeCounter(std::uint32_t sender, std::uint64_t counter) {
-    Heard& h = State().heard[sender];
+bool TakeCounter(std::uint32_t sender, std::uint16_t port, std::uint64_t counter) {
+    Heard& h = State().heard[std::uint64_t(sender) << 16 | port];
     if (counter > h.highest) {
         const std::uint64_t shift = counter - h.highest;
         h.window = shift >= kWindowBits ? 0 : h.window << shift;
@@ -104,7 +107,7 @@ std::vector<std::uint8_t> SealDatagram(const void* body, std::size_t length) {
     return out;
 }
 
-long OpenSealedDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t sender) {
+long OpenSealedDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t sender, std::uint16_t port) {
     AuthState& s = State();
     if (s.key.empty() || !data || length < kNetTrailerBytes) return -1;
     const std::size_t body = length - kNetTrailerBytes;
@@ -112,7 +115,7 @@ long OpenSealedDatagram(const std::uint8_t* data, std::size_t length, std::uint3
     if (!sys::TagsEqual(tag.data(), data + body + 8, tag.size())) return -1;
     std::uint64_t counter = 0;
     for (int i = 0; i < 8; ++i) counter |= std::uint64_t(data[body + i]) << (8 * i);
-    if (!TakeCounter(sender, counter)) return -1;
+    if (!TakeCounter(sender, port, counter)) return -1;
     return long(body);
 }
 

@@ -26,8 +26,8 @@ bool HasNetworkKey();
 
 // Body + counter + tag; the counter advances for each datagram.
 std::vector<std::uint8_t> SealDatagram(const void* body, std::size_t length);
-// Checks the tag and the sender's counter (by the sender's IPv4 address);
-// answers the length of the body, or -1 to drop the datagram.
-long OpenSealedDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t sender);
+// Checks the tag and the sender's counter (by the sender's IPv4 address and
+// port); answers the length of the body, or -1 to drop the datagram.
+long OpenSealedDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t sender, std::uint16_t port);
 // Forgets the counters heard (the network stops).
 void ForgetNetCounters();

@@ -228,7 +228,7 @@ void NetReceive(std::uint32_t event, std::uint32_t error, std::int32_t socket) {
     std::uint16_t port = 0;
     const long got = sys::ReceiveDatagram(socket, buffer.data(), buffer.size(), &from, &port);
     if (got < 0 || !s.running) return;
-    const long body = OpenSealedDatagram(buffer.data(), std::size_t(got), from);
+    const long body = OpenSealedDatagram(buffer.data(), std::size_t(got), from, port);
     if (body < 0) return;
     const NodeAddress source = MakeNetAddress(from, s.network.mask, port);
     if (socket == s.discovery.handle || socket == s.discovery.broadcastHandle) {

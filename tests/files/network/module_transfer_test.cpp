@@ -148,6 +148,26 @@ TEST_F(ModuleTransfer, FragmentsInAnyOrderAreDeliveredOnceWithTheSendersId) {
     EXPECT_EQ(FramesOf(arrivals).size(), 1u);
 }
 
+// A copy's two sockets share one counter, and the receiver reads its sockets
+// in turns: a discovery packet sealed after a long message may be taken
+// before the message's fragments, which must still be heard.
+TEST_F(ModuleTransfer, FragmentsReadAfterALaterDiscoveryPacketAreTaken) {
+    const std::uint16_t count = 66;
+    const std::vector<std::uint8_t> message = Message(count * 100u);
+    std::vector<std::vector<std::uint8_t>> sealed;
+    for (std::uint16_t i = 0; i < count; ++i)
+        sealed.push_back(peer_->Sealed(Frame(kFrameData, kTestCode, 9, i, count, std::uint32_t(message.size()),
+                                             i * 100u,
+                                             std::vector<std::uint8_t>(message.begin() + i * 100,
+                                                                       message.begin() + (i + 1) * 100))));
+    peer_->Send(kPacketKeepAlive);
+    Deliver();
+    for (const auto& d : sealed) peer_->SendSealedFrame(d);
+    Deliver();
+    ASSERT_EQ(Deliveries().size(), 1u);
+    EXPECT_EQ(Deliveries()[0].data, message);
+}
+
 TEST_F(ModuleTransfer, DamagedFramesAreDropped) {
     struct Case {
         const char* what;

@@ -142,10 +142,10 @@ public:
     void Send(std::uint16_t type) { SendRaw(Sealed(Packet(type))); }
     void SendBody(const std::vector<std::uint8_t>& body) { SendRaw(Sealed(body)); }
     // From the messaging socket to the copy's messaging socket.
-    void SendFrame(const std::vector<std::uint8_t>& frame) {
+    void SendFrame(const std::vector<std::uint8_t>& frame) { SendSealedFrame(Sealed(frame)); }
+    void SendSealedFrame(const std::vector<std::uint8_t>& d) {
         NodeAddress own;
         GetOwnNetAddress(&own);
-        const std::vector<std::uint8_t> d = Sealed(frame);
         EXPECT_EQ(sys::SendDatagram(messaging_, kOwnIp, NetAddressPort(own), d.data(), d.size()), 0);
     }
     void SendModuleList(const std::vector<std::uint8_t>& list, std::uint32_t number = 1) {
