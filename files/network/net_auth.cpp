@@ -18,7 +18,10 @@ struct Heard {
 struct AuthState {
     std::string key;
     std::uint64_t counter = 0;
-    std::map<std::uint32_t, Heard> heard;
+    // By sending socket (address and port): a copy's sockets share one
+    // counter, but each socket's datagrams arrive in the order they left,
+    // while the receiver reads its sockets in turns.
+    std::map<std::uint64_t, Heard> heard;
 };
 
 AuthState& State() {
@@ -43,8 +46,8 @@ void WipeKey() {
 }
 
 // True and recorded when the counter was not heard from this sender before.
-bool TakeCounter(std::uint32_t sender, std::uint64_t counter) {
-    Heard& h = State().heard[sender];
+bool TakeCounter(std::uint32_t sender, std::uint16_t port, std::uint64_t counter) {
+    Heard& h = State().heard[std::uint64_t(sender) << 16 | port];
     if (counter > h.highest) {
         const std::uint64_t shift = counter - h.highest;
         h.window = shift >= kWindowBits ? 0 : h.window << shift;
@@ -93,26 +96,39 @@ void ForgetNetworkKey() { WipeKey(); }
 
 bool HasNetworkKey() { return !State().key.empty(); }
 
-std::vector<std::uint8_t> SealDatagram(const void* body, std::size_t length) {
+std::array<std::uint8_t, 32> DatagramTag(const std::string& key, const std::uint8_t* bodyAndCounter,
+                                         std::size_t bodyLength, const DatagramRoute& route) {
+    std::vector<std::uint8_t> input(bodyAndCounter, bodyAndCounter + bodyLength + 8);
+    auto put = [&input](std::uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) input.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    put(route.fromAddress, 4);
+    put(route.fromPort, 2);
+    put(route.toAddress, 4);
+    put(route.toPort, 2);
+    return sys::HmacSha256(key.data(), key.size(), input.data(), input.size());
+}
+
+std::vector<std::uint8_t> SealDatagram(const void* body, std::size_t length, const DatagramRoute& route) {
     AuthState& s = State();
     std::vector<std::uint8_t> out(length + kNetTrailerBytes);
     if (length) std::memcpy(out.data(), body, length);
     const std::uint64_t counter = ++s.counter;
     for (int i = 0; i < 8; ++i) out[length + i] = std::uint8_t(counter >> (8 * i));
-    const sys::Sha256Tag tag = sys::HmacSha256(s.key.data(), s.key.size(), out.data(), length + 8);
+    const sys::Sha256Tag tag = DatagramTag(s.key, out.data(), length, route);
     std::memcpy(out.data() + length + 8, tag.data(), tag.size());
     return out;
 }
 
-long OpenSealedDatagram(const std::uint8_t* data, std::size_t length, std::uint32_t sender) {
+long OpenSealedDatagram(const std::uint8_t* data, std::size_t length, const DatagramRoute& route) {
     AuthState& s = State();
     if (s.key.empty() || !data || length < kNetTrailerBytes) return -1;
     const std::size_t body = length - kNetTrailerBytes;
-    const sys::Sha256Tag tag = sys::HmacSha256(s.key.data(), s.key.size(), data, body + 8);
+    const sys::Sha256Tag tag = DatagramTag(s.key, data, body, route);
     if (!sys::TagsEqual(tag.data(), data + body + 8, tag.size())) return -1;
     std::uint64_t counter = 0;
     for (int i = 0; i < 8; ++i) counter |= std::uint64_t(data[body + i]) << (8 * i);
-    if (!TakeCounter(sender, counter)) return -1;
+    if (!TakeCounter(route.fromAddress, route.fromPort, counter)) return -1;
     return long(body);
 }
 

@@ -206,7 +206,12 @@ std::int16_t CloseSocket(SocketRecord* record) {
 
 std::int16_t NetSendTo(SocketRecord* record, const NodeAddress& address, const void* data, std::int32_t length) {
     if (!IsSocketOpen(record) || address.kind != kAddressNetwork || length < 0 || !HasNetworkKey()) return kNetSendFailed;
-    const std::vector<std::uint8_t> sealed = SealDatagram(data, std::size_t(length));
+    DatagramRoute route;
+    route.fromAddress = State().network.address;
+    route.fromPort = HostPort(record->socketNumber);
+    route.toAddress = NetAddressHost(address);
+    route.toPort = NetAddressPort(address);
+    const std::vector<std::uint8_t> sealed = SealDatagram(data, std::size_t(length), route);
     if (sealed.size() > State().maxDatagram) return kNetSendFailed;
     if (sys::SendDatagram(record->handle, NetAddressHost(address), NetAddressPort(address), sealed.data(),
                           sealed.size()) != 0)
@@ -228,13 +233,29 @@ void NetReceive(std::uint32_t event, std::uint32_t error, std::int32_t socket) {
     std::uint16_t port = 0;
     const long got = sys::ReceiveDatagram(socket, buffer.data(), buffer.size(), &from, &port);
     if (got < 0 || !s.running) return;
-    const long body = OpenSealedDatagram(buffer.data(), std::size_t(got), from);
+    // The route is the socket's own: a datagram sealed for another
+    // destination, or by another source, fails its tag.
+    DatagramRoute route;
+    route.fromAddress = from;
+    route.fromPort = port;
+    const SocketRecord* record = nullptr;
+    if (socket == s.discovery.handle || socket == s.messaging.handle) {
+        record = socket == s.discovery.handle ? &s.discovery : &s.messaging;
+        route.toAddress = s.network.address;
+    } else if (socket == s.discovery.broadcastHandle) {
+        record = &s.discovery;
+        route.toAddress = s.network.broadcast;
+    } else {
+        return;
+    }
+    route.toPort = HostPort(record->socketNumber);
+    const long body = OpenSealedDatagram(buffer.data(), std::size_t(got), route);
     if (body < 0) return;
     const NodeAddress source = MakeNetAddress(from, s.network.mask, port);
-    if (socket == s.discovery.handle || socket == s.discovery.broadcastHandle) {
+    if (record == &s.discovery) {
         if (s.receivers.discovery) s.receivers.discovery(buffer.data(), std::int32_t(body), source);
-    } else if (socket == s.messaging.handle) {
-        if (s.receivers.messaging) s.receivers.messaging(buffer.data(), std::int32_t(body), source);
+    } else if (s.receivers.messaging) {
+        s.receivers.messaging(buffer.data(), std::int32_t(body), source);
     }
 }
 

@@ -148,6 +148,26 @@ TEST_F(ModuleTransfer, FragmentsInAnyOrderAreDeliveredOnceWithTheSendersId) {
     EXPECT_EQ(FramesOf(arrivals).size(), 1u);
 }
 
+// A copy's two sockets share one counter, and the receiver reads its sockets
+// in turns: a discovery packet sealed after a long message may be taken
+// before the message's fragments, which must still be heard.
+TEST_F(ModuleTransfer, FragmentsReadAfterALaterDiscoveryPacketAreTaken) {
+    const std::uint16_t count = 66;
+    const std::vector<std::uint8_t> message = Message(count * 100u);
+    std::vector<std::vector<std::uint8_t>> sealed;
+    for (std::uint16_t i = 0; i < count; ++i)
+        sealed.push_back(peer_->SealedFrame(Frame(kFrameData, kTestCode, 9, i, count, std::uint32_t(message.size()),
+                                             i * 100u,
+                                             std::vector<std::uint8_t>(message.begin() + i * 100,
+                                                                       message.begin() + (i + 1) * 100))));
+    peer_->Send(kPacketKeepAlive);
+    Deliver();
+    for (const auto& d : sealed) peer_->SendSealedFrame(d);
+    Deliver();
+    ASSERT_EQ(Deliveries().size(), 1u);
+    EXPECT_EQ(Deliveries()[0].data, message);
+}
+
 TEST_F(ModuleTransfer, DamagedFramesAreDropped) {
     struct Case {
         const char* what;
@@ -170,6 +190,26 @@ TEST_F(ModuleTransfer, DamagedFramesAreDropped) {
         EXPECT_TRUE(Deliveries().empty()) << c.what;
         EXPECT_TRUE(peer_->Frames().empty()) << c.what;
     }
+}
+
+// A datagram heard on the wire, sent again by someone else: its tag names its
+// source and destination, so it is not taken from another sender, nor at a
+// socket it was not sealed for.
+TEST_F(ModuleTransfer, AFrameSentAgainFromAnotherSocketOrToAnotherIsDropped) {
+    FakePeer other(0x7F000003, port_);
+    const std::vector<std::uint8_t> frame = Frame(kFrameData, kTestCode, 9, 0, 1, 4, 0, {1, 2, 3, 4});
+    other.SendSealedFrame(peer_->SealedFrame(frame));
+    NodeAddress own;
+    GetOwnNetAddress(&own);
+    const std::uint16_t peerMessaging = NetAddressPort(peer_->Address());
+    // Sealed for another copy's messaging socket.
+    peer_->SendSealedFrame(peer_->SealedFor(frame, 0x7F000002, peerMessaging, 0x7F000003, NetAddressPort(own)));
+    Deliver();
+    EXPECT_TRUE(Deliveries().empty());
+    EXPECT_TRUE(other.Frames().empty() && peer_->Frames().empty());
+    peer_->SendFrame(frame);
+    Deliver();
+    EXPECT_EQ(Deliveries().size(), 1u);
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ struct Arrival {
 };
 
 inline std::vector<std::uint8_t> Seal(const std::string& key, const std::vector<std::uint8_t>& body,
-                                      std::uint64_t counter) {
+                                      std::uint64_t counter, const DatagramRoute& route) {
     std::vector<std::uint8_t> out = body;
     for (int i = 0; i < 8; ++i) out.push_back(std::uint8_t(counter >> (8 * i)));
-    const sys::Sha256Tag tag = sys::HmacSha256(key.data(), key.size(), out.data(), out.size());
+    const std::array<std::uint8_t, 32> tag = DatagramTag(key, out.data(), body.size(), route);
     out.insert(out.end(), tag.begin(), tag.end());
     return out;
 }
@@ -134,7 +134,20 @@ public:
         BuildNetPacket(record_, address_, type, p.data());
         return p;
     }
-    std::vector<std::uint8_t> Sealed(const std::vector<std::uint8_t>& body) { return Seal(key_, body, ++counter_); }
+    // For the copy's discovery socket, from this peer's.
+    std::vector<std::uint8_t> Sealed(const std::vector<std::uint8_t>& body) {
+        return SealedFor(body, ip_, port_, kOwnIp, port_);
+    }
+    // For the copy's messaging socket, from this peer's.
+    std::vector<std::uint8_t> SealedFrame(const std::vector<std::uint8_t>& body) {
+        NodeAddress own;
+        GetOwnNetAddress(&own);
+        return SealedFor(body, ip_, sys::GetDatagramSocketPort(messaging_), kOwnIp, NetAddressPort(own));
+    }
+    std::vector<std::uint8_t> SealedFor(const std::vector<std::uint8_t>& body, std::uint32_t fromIp,
+                                        std::uint16_t fromPort, std::uint32_t toIp, std::uint16_t toPort) {
+        return Seal(key_, body, ++counter_, DatagramRoute{fromIp, fromPort, toIp, toPort});
+    }
     // To the copy's discovery socket, as a copy sends its answers.
     void SendRaw(const std::vector<std::uint8_t>& datagram, std::uint16_t port = 0) {
         EXPECT_EQ(sys::SendDatagram(discovery_, kOwnIp, port ? port : port_, datagram.data(), datagram.size()), 0);
@@ -142,10 +155,10 @@ public:
     void Send(std::uint16_t type) { SendRaw(Sealed(Packet(type))); }
     void SendBody(const std::vector<std::uint8_t>& body) { SendRaw(Sealed(body)); }
     // From the messaging socket to the copy's messaging socket.
-    void SendFrame(const std::vector<std::uint8_t>& frame) {
+    void SendFrame(const std::vector<std::uint8_t>& frame) { SendSealedFrame(SealedFrame(frame)); }
+    void SendSealedFrame(const std::vector<std::uint8_t>& d) {
         NodeAddress own;
         GetOwnNetAddress(&own);
-        const std::vector<std::uint8_t> d = Sealed(frame);
         EXPECT_EQ(sys::SendDatagram(messaging_, kOwnIp, NetAddressPort(own), d.data(), d.size()), 0);
     }
     void SendModuleList(const std::vector<std::uint8_t>& list, std::uint32_t number = 1) {
@@ -174,7 +187,9 @@ public:
             a.tagged = false;
             if (n >= 40) {
                 const std::size_t body = std::size_t(n) - 40;
-                const sys::Sha256Tag tag = sys::HmacSha256(key_.data(), key_.size(), buffer, body + 8);
+                const DatagramRoute route{a.from, a.port, s == listener_ ? kBroadcast : ip_,
+                                          sys::GetDatagramSocketPort(s)};
+                const std::array<std::uint8_t, 32> tag = DatagramTag(key_, buffer, body, route);
                 a.tagged = std::memcmp(tag.data(), buffer + body + 8, 32) == 0;
                 a.body.resize(body);
             }

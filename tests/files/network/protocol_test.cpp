@@ -279,6 +279,10 @@ TEST_F(PeerProtocol, BadDatagramsAreDroppedAndTheTableUnchanged) {
         cases.push_back({"field at 6 not zero", peer.Sealed(p), &peer});
     }
     cases.push_back({"claims another node than its source", other.Sealed(packet(kPacketAnnounce)), &other});
+    cases.push_back({"sealed for another copy",
+                     peer.SealedFor(packet(kPacketAnnounce), 0x7F000002, port_, 0x7F000003, port_), &peer});
+    cases.push_back({"sealed as a broadcast", peer.SealedFor(packet(kPacketAnnounce), 0x7F000002, port_, kBroadcast, port_),
+                     &peer});
     cases.push_back({"tagged with another key", keyless.Sealed(keyless.Packet(kPacketAnnounce)), &keyless});
     cases.push_back({"not tagged at all", packet(kPacketAnnounce), &peer});
     {
