@@ -105,7 +105,10 @@ Fixed ParseCtNumber(const char* text) {
         const std::int64_t n = mantissa * 65536;
         return SaturateFixed(n >= 0 ? (n + p / 2) / p : (n - p / 2) / p);
     }
-    // mantissa x p, in 16.16: saturated past 32767.
+    // mantissa x p, in 16.16: saturated past 32767 (before the product,
+    // which 64 bits do not hold for every mantissa and power).
+    if (mantissa > 32767 / p) return INT32_MAX;
+    if (mantissa < -32768 / p) return INT32_MIN;
     const std::int64_t whole = mantissa * p;
     if (whole > 32767) return INT32_MAX;
     if (whole < -32768) return INT32_MIN;

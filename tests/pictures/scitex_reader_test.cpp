@@ -57,6 +57,8 @@ TEST(ScitexHeaderNumber, SignMantissaAndExponent) {
         {"+.12345678E+05", Fixed(12345.678 * 65536 + 0.5)},
         {"+.10000000E+09", INT32_MAX},  // past 32767
         {"-.10000000E+09", INT32_MIN},
+        {"+.22222222E+22", INT32_MAX},  // the product alone is past 64 bits
+        {"-.99999999E+18", INT32_MIN},
         {"+.10000000E-30", 0},
         {"+.00000000E+00", 0},
     };
