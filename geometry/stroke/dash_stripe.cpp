@@ -123,6 +123,9 @@ Fixed ClampFixed(int64_t v) {
   return static_cast<Fixed>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
 }
 
+// Joining segments of a damaged record must not wrap: the sum is held to a Fixed.
+void AddToSegment(Fixed* segment, Fixed add) { *segment = ClampFixed(int64_t{*segment} + add); }
+
 }  // namespace
 
 Handle NewDashStyleList(bool fromFactoryDefaults) {
@@ -371,7 +374,7 @@ void RemoveZeroSegments(DashStyleRecord* r) {
     const bool followedByZero = i + 1 < r->count && r->segments[i + 1] == 0;
     if (!followedByZero && i > 0 && i + 1 < r->count && r->endcapStyle == kButtedCap) {
       // A butted zero is no dot: its neighbours join.
-      r->segments[i + 1] += r->segments[i - 1];
+      AddToSegment(&r->segments[i + 1], r->segments[i - 1]);
       RemoveSegments(r, i - 1, 2);
       zeros = 0;
       i = std::max(i - 1, 0);
@@ -404,11 +407,11 @@ void CloseNarrowDashGaps(DashStyleRecord* r, Fixed width, Fixed scale) {
       i += 2;
       continue;
     }
-    r->segments[i - 1] += r->segments[i];
+    AddToSegment(&r->segments[i - 1], r->segments[i]);
     if (i == r->count - 1) {
       RemoveSegments(r, i, 1);
     } else {
-      r->segments[i - 1] += r->segments[i + 1];
+      AddToSegment(&r->segments[i - 1], r->segments[i + 1]);
       RemoveSegments(r, i, 2);
     }
   }
@@ -476,7 +479,7 @@ void FitDashStyleToPixels(DashStyleRecord* r, Fixed width, Fixed scale) {
     }
   } else {
     for (int64_t given = 0, i = 1; given < d; ++given) {
-      r->segments[i] += u;
+      AddToSegment(&r->segments[i], u);
       i += 2;
       if (i >= r->count) i = 1;
     }
