@@ -57,6 +57,12 @@ void MarkRuleOverlaps(LineRecord* lines, std::int32_t from, std::int32_t to, std
 
 }  // namespace
 
+namespace {
+Fixed HeldToFixed(std::int64_t value) {
+    return static_cast<Fixed>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 void AlignBoxVertically(TextBoxRecord* box) {
     LineRecord* lines = GetBoxLines(box);
     if (!lines) return;
@@ -86,8 +92,10 @@ void AlignBoxVertically(TextBoxRecord* box) {
         while (e < count && lines[e].kind < kLineColumnEnd) ++e;
         const std::int32_t end = std::min(e, count - 1);
         Fixed colTop = lines[end].top, colBottom = lines[end].bottom;
-        if (colTop == 0 && insetTop > pixel) colTop = pixel - insetTop;
-        if (colBottom == frameDepth && insetBottom > pixel) colBottom = frameDepth - pixel + insetBottom;
+        // Held to a Fixed: a damaged box's frame can lie at the range's end.
+        if (colTop == 0 && insetTop > pixel) colTop = HeldToFixed(std::int64_t{pixel} - insetTop);
+        if (colBottom == frameDepth && insetBottom > pixel)
+            colBottom = HeldToFixed(std::int64_t{frameDepth} - pixel + insetBottom);
         MarkRuleOverlaps(lines, i, e, count);
         std::int32_t n = 0, g = 0, k = 0;
         Fixed lowest = static_cast<Fixed>(0x80000000);

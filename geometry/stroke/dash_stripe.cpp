@@ -516,14 +516,14 @@ void FitDashStyleToLength(DashStyleRecord* r, Fixed pathLength, Fixed width, int
   Fixed tailLength = prop ? FixedMultiply(FixedMultiply(tail, width), r->patternLength) : tail;
   Fixed fraction = prop ? tail : FixedDivide(tail, r->patternLength);
   if (pathLength > tailLength && p > 0) {
-    int32_t m = FixedRoundToInt(FixedDivide(pathLength - tailLength, p));
+    int32_t m = FixedRoundToInt(FixedDivide(ClampFixed(int64_t{pathLength} - tailLength), p));
     int64_t left = int64_t{pathLength} - tailLength - int64_t{p} * m;
     int64_t share = int64_t{m} * kOne + fraction;
     Fixed f = share > 0 ? ClampFixed(left * kOne / share) : 0;
     StretchDashStyle(r, f, width);
     drawn += r->count * m;
   } else if (fraction > 0) {
-    StretchDashStyle(r, FixedDivide(pathLength - tailLength, fraction), width);
+    StretchDashStyle(r, FixedDivide(ClampFixed(int64_t{pathLength} - tailLength), fraction), width);
   }
   if (drawnSegments) *drawnSegments = drawn;
 }
