@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "text/text_attributes.h"
+#include "typography/edit_char_style_dialog.h"
 #include "typography/list_definitions.h"
+#include "typography/style_keys.h"
 #include "typography/style_tables.h"
 #include "typography_fixture.h"
+#include "ui/framework.h"
 
 namespace {
 
@@ -382,6 +385,30 @@ TEST_F(StyleEdit, ADeletedStyleSheetReplacedByANewOne) {
     EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 1);
     EXPECT_EQ(ParaStyleAt(story, 2), 2);  // C from 3 to 2
     ExpectSound(story);
+}
+
+TEST_F(StyleEdit, ACancelledCharacterEditorKeepsItsEquivalentTaken) {
+    CharStyleRecord& x = DerefHandleAs<CharStyleRecord>(document_->characterStyles)[0];
+    x.header.keyCode = 116;  // F5
+    x.header.keyScanCode = 0x3F;
+    const std::uint16_t word = StyleModifierWord(x.header);
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareEdit, "X", true);
+    ASSERT_TRUE(IsKeyEquivalentInUse(116, word));
+    DialogEventRecord event{kEventAfterCreation, -1, 0, 0, 0};
+    EditCharStyleDialog(&event);
+    // Backspace in the key field frees the equivalent at once.
+    StyleSheetHeader shown = x.header;
+    bool handled = false;
+    EXPECT_TRUE(CaptureKeyEquivalent(&shown, 256, 0, 8, 0, 7, &handled));
+    EXPECT_FALSE(IsKeyEquivalentInUse(116, word));
+    for (std::uint32_t e : {kEventCancel, kEventWindowEnds}) {
+        event = {e, -1, 0, 0, 0};
+        EditCharStyleDialog(&event);
+    }
+    // X still has F5, so no other style sheet may take it.
+    EXPECT_EQ(DerefHandleAs<CharStyleRecord>(GetStyleEditState().charTable)[0].header.keyCode, 116);
+    EXPECT_TRUE(IsKeyEquivalentInUse(116, word));
 }
 
 TEST_F(StyleEdit, NumbersPastTheTablesEditSafely) {
