@@ -301,7 +301,15 @@ void EditCharStyleDialog(DialogEventRecord* event) {
         case kEventApply:
             if (d) Accept(*d);
             return;
-        case kEventCancel: return;
+        case kEventCancel: {
+            // Backspace freed the equivalent at once; the style sheet keeps it,
+            // so it stays taken.
+            const StyleSheetHeader& work = Work().header;
+            const std::uint16_t word = StyleModifierWord(work);
+            if ((work.keyCode != 0 || word != 0) && !IsKeyEquivalentInUse(work.keyCode, word))
+                AddKeyEquivalentInUse(work.keyCode, word);
+            return;
+        }
         case kEventWindowEnds: {
             sys::Rect r{};
             if (GetWindowScreenRect(&r) == kFrameworkOk)

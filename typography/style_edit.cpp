@@ -630,11 +630,8 @@ std::int16_t PrepareStyleWorkRecord(std::int16_t mode, const char* name, bool is
     header = DerefHandleAs<StyleSheetHeader>(work);
     std::memcpy(header->name, candidate, kStyleNameBytes);
     if (header->basedOn != 0) Add16(BasedOnUse(isCharacter), header->basedOn - 1, 1);
-    if (!isCharacter && header->nextStyle != 0 && header->nextStyle != -1) {
-        Add16(gState.paraNextUse, header->nextStyle - 1, 1);
-    } else {
-        header->nextStyle = -1;
-    }
+    if (isCharacter || header->nextStyle == -1) header->nextStyle = -1;
+    else if (header->nextStyle != 0) Add16(gState.paraNextUse, header->nextStyle - 1, 1);
     if (!isCharacter) {
         const std::int16_t c = DerefHandleAs<ParaStyleRecord>(work)->charStyle;
         if (c > 0) Add16(gState.charStyleUse, c - 1, 1);
@@ -908,8 +905,10 @@ bool DeleteStyleSheets(Handle table, Handle numbers, std::int16_t count, bool re
         const bool inUse = IsInUse(table, isCharacter, p, &inText);
         const StyleSheetHeader R = *HeaderAt(table, isCharacter, p);
         std::int16_t& choice = gReplacementChoice;
+        // The replacement moves towards the front whenever an entry before it
+        // goes, in use or not, or later positions would name the wrong one.
+        if (p < choice) choice--;
         if (inUse) {
-            if (p < choice) choice--;
             for (std::int32_t k = 0; k < Count16(replacements); k++) {
                 if (Words(replacements)[k] == p + 1) Words(replacements)[k] = choice;
                 else if (Words(replacements)[k] > p + 1) Words(replacements)[k]--;

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "text/text_attributes.h"
+#include "typography/edit_char_style_dialog.h"
 #include "typography/list_definitions.h"
+#include "typography/style_keys.h"
 #include "typography/style_tables.h"
 #include "typography_fixture.h"
+#include "ui/framework.h"
 
 namespace {
 
@@ -159,6 +162,26 @@ TEST_F(StyleEdit, NewAndDuplicateNames) {
     EXPECT_EQ(DerefHandleAs<CharStyleRecord>(GetStyleEditState().charWork)->header.nextStyle, -1);
 }
 
+TEST_F(StyleEdit, ADuplicateKeepsItsNextStyle) {
+    DocPara(document_, 1).header.nextStyle = 0;  // B: No Style
+    DocPara(document_, 2).header.nextStyle = 3;  // C: itself
+    BeginStyleEdit();
+    struct {
+        const char* name;
+        std::int16_t next;
+        std::int16_t nextUseOfC;
+    } cases[] = {
+        {"A", -1, 0},  // Self stays Self
+        {"B", 0, 0},   // No Style stays No Style
+        {"C", 3, 1},   // the copy of a self-following style sheet follows the original
+    };
+    for (const auto& c : cases) {
+        PrepareStyleWorkRecord(kPrepareDuplicate, c.name, false);
+        EXPECT_EQ(DerefHandleAs<ParaStyleRecord>(GetStyleEditState().paraWork)->header.nextStyle, c.next) << c.name;
+        EXPECT_EQ(StyleUseCount(GetStyleEditState().paraNextUse, 2), c.nextUseOfC) << c.name;
+    }
+}
+
 TEST_F(StyleEdit, NamesAreTrimmedAndUniqueWithoutRegardToCase) {
     BeginStyleEdit();
     PrepareStyleWorkRecord(kPrepareEdit, "A", false);
@@ -239,6 +262,22 @@ TEST_F(StyleEdit, AReplacementCountsAsInUseAndItsChoiceFollows) {
     CommitStyleEdit();
     EXPECT_EQ(ParaStyleAt(story, 0), 1);  // A's paragraph is C's now
     EXPECT_EQ(ParaStyleAt(story, 2), 2);  // D moved from 4 to 2
+}
+
+TEST_F(StyleEdit, AnUnusedStyleSheetDeletedBeforeTheReplacementMovesIt) {
+    SetParas({"A", "B", "C", "D", "E"});
+    const Handle story = StoryWithParagraphs({1, 5});
+    BeginStyleEdit();
+    gAnswer = 5;  // E replaces A; B, not in use, goes too
+    Handle two = Positions({0, 1});
+    EXPECT_TRUE(DeleteStyleSheets(GetStyleEditState().paraTable, two, 0, true, true));
+    FreeHandle(two);
+    EXPECT_EQ(EditNames(false), (std::vector<std::string>{"C", "D", "E"}));
+    ASSERT_EQ(GetHandleSize(GetStyleEditState().paraReplacements), 2);
+    EXPECT_EQ(DerefHandleAs<std::int16_t>(GetStyleEditState().paraReplacements)[0], 3);
+    CommitStyleEdit();
+    EXPECT_EQ(ParaStyleAt(story, 0), 3);  // A's paragraph is E's
+    EXPECT_EQ(ParaStyleAt(story, 2), 3);
 }
 
 TEST_F(StyleEdit, BasedOnFollowsTheReplacementExceptTheReplacementItself) {
@@ -346,6 +385,30 @@ TEST_F(StyleEdit, ADeletedStyleSheetReplacedByANewOne) {
     EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 1);
     EXPECT_EQ(ParaStyleAt(story, 2), 2);  // C from 3 to 2
     ExpectSound(story);
+}
+
+TEST_F(StyleEdit, ACancelledCharacterEditorKeepsItsEquivalentTaken) {
+    CharStyleRecord& x = DerefHandleAs<CharStyleRecord>(document_->characterStyles)[0];
+    x.header.keyCode = 116;  // F5
+    x.header.keyScanCode = 0x3F;
+    const std::uint16_t word = StyleModifierWord(x.header);
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareEdit, "X", true);
+    ASSERT_TRUE(IsKeyEquivalentInUse(116, word));
+    DialogEventRecord event{kEventAfterCreation, -1, 0, 0, 0};
+    EditCharStyleDialog(&event);
+    // Backspace in the key field frees the equivalent at once.
+    StyleSheetHeader shown = x.header;
+    bool handled = false;
+    EXPECT_TRUE(CaptureKeyEquivalent(&shown, 256, 0, 8, 0, 7, &handled));
+    EXPECT_FALSE(IsKeyEquivalentInUse(116, word));
+    for (std::uint32_t e : {kEventCancel, kEventWindowEnds}) {
+        event = {e, -1, 0, 0, 0};
+        EditCharStyleDialog(&event);
+    }
+    // X still has F5, so no other style sheet may take it.
+    EXPECT_EQ(DerefHandleAs<CharStyleRecord>(GetStyleEditState().charTable)[0].header.keyCode, 116);
+    EXPECT_TRUE(IsKeyEquivalentInUse(116, word));
 }
 
 TEST_F(StyleEdit, NumbersPastTheTablesEditSafely) {
