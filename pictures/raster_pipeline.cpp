@@ -395,9 +395,6 @@ bool PackLineArt(PixelJob* job) {
                 if (x < width && in[std::size_t(x) * per] >= s.threshold) bitsOut |= std::uint8_t(0x80 >> b);
             }
             out[byte] = job->target.inverted ? std::uint8_t(~bitsOut) : bitsOut;
-            // The padding bits of an inverted row stay clear.
-            if (job->target.inverted && byte + 1 == packed && width % 8)
-                out[byte] &= std::uint8_t(0xFF << (8 - width % 8));
         }
     }
     PixelLayout result{};
@@ -580,8 +577,16 @@ std::int16_t ConvertBandWork() {
         }
     }
     if (!done) {
+        // Grey for the screen keeps 1 in the table's first entry so that the
+        // fast path can tell an empty cell apart; the engine has no such
+        // test, so for it the empty cell reads 0 and stays white.
+        const bool greyScreen = s.request.kind == kPipelineGrey && s.request.destination == kPipelineDestinationScreen &&
+                                job->current.valueTable == s.table && job->current.tableKind == 1 && s.table != kNoHandle;
+        std::uint8_t first = 0;
+        if (greyScreen) std::swap(first, DerefHandleAs<std::uint8_t>(s.table)[0]);
         // The engine's own errors are not the step's.
         RunPixelJob(job);
+        if (greyScreen) DerefHandleAs<std::uint8_t>(s.table)[0] = first;
     }
     s.band = job->buffer;
     s.secondBand = job->secondBuffer;
@@ -776,7 +781,6 @@ std::int16_t ExtractRasterChannel() {
     one.inverted = plain.inverted;
     ComputePixelLayout(&one);
     job->current = one;
-    s.source = one;  // kept as the band's layout
     s.band = job->buffer;
     s.secondBand = job->secondBuffer;
     NotifyAfterPipelineStep(kStepExtractChannel);

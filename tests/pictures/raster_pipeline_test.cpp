@@ -111,8 +111,9 @@ TEST(RasterPipeline, LineArtFactorsAreCappedAndThresholded) {
     EXPECT_EQ(s.threshold, 128u + 1 - 1);  // (256 + 1) / 2
     const auto rows = AllRows();
     ASSERT_EQ(rows.size(), 2u);
-    // Inverted rows: the dark cell clear, the light cell set.
-    EXPECT_EQ(rows[0][0], 0x40);
+    // Inverted rows: the dark cell clear, the light cell set, and the
+    // padding bits inverted with them.
+    EXPECT_EQ(rows[0][0], 0x7F);
 }
 
 TEST(RasterPipeline, LineArtRowsArePackedFromTheTop) {
@@ -396,3 +397,54 @@ TEST(RasterPipeline, ReductionsMatchTheBoxReferee) {
 }
 
 }  // namespace
+
+TEST(RasterPipeline, GreyZeroIsWhiteThroughTheEngineToo) {
+    // Fast paths forbidden: an empty cell is still white, and black black.
+    OpenRead read(Picture(3, 1, 8, 0, 1, {0, 255, 1}).Build());
+    ASSERT_EQ(read.error, 0);
+    PipelineRequest r = ScreenRequest(kPipelineGrey, IntToFixed(72));
+    r.options |= kPipelineNoFastPaths;
+    ASSERT_EQ(PicturePipeline(r), 0);
+    const auto rows = AllRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], 0xFF);
+    EXPECT_EQ(rows[0][1], 0x00);
+    // The table's entries stay as modules see them.
+    EXPECT_EQ(TableBytes()[0], 1);
+}
+
+TEST(RasterPipeline, InvertedLineArtInvertsEveryByte) {
+    OpenRead read(Picture(13, 1, 1, 0, 1, {0xA5, 0xF8}).Build());
+    ASSERT_EQ(read.error, 0);
+    PipelineRequest r = ScreenRequest(kPipelineLineArt, IntToFixed(72));
+    r.layout.inverted = 1;
+    ASSERT_EQ(PicturePipeline(r), 0);
+    const auto rows = AllRows();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 2u);
+    EXPECT_EQ(rows[0][0], 0x5A);
+    EXPECT_EQ(rows[0][1], 0x07);  // the padding zeros inverted with the rest
+}
+
+TEST(RasterPipeline, OneChannelKeptInEveryBand) {
+    // RGB 2 x 3, one row a band: each band keeps green, the second one too.
+    OpenRead read(Picture(2, 3, 8, 2, 3, {10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33, 14, 24, 34, 15, 25, 35}).Build());
+    ASSERT_EQ(read.error, 0);
+    PipelineRequest r{};
+    r.resolutionH = r.resolutionV = IntToFixed(72);
+    r.destination = kPipelineDestinationOwnSpace;
+    r.model = kModelRgb;
+    r.layout.bits = 8;
+    r.kind = 3;
+    r.options = kPipelineOneChannel;
+    r.channel = 1;
+    ASSERT_EQ(PicturePipeline(r), 0);
+    const auto rows = AllRows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (int y = 0; y < 3; ++y) {
+        SCOPED_TRACE(y);
+        ASSERT_GE(rows[y].size(), 2u);
+        EXPECT_NEAR(rows[y][0], 20 + 2 * y, 1);
+        EXPECT_NEAR(rows[y][1], 21 + 2 * y, 1);
+    }
+}
