@@ -178,8 +178,12 @@ std::int16_t AllocateRowBuffers() {
     const std::uint32_t compression = sum.compression;
     s.chunkSize = 0;
     if (compression == 1 && sum.planar != 2) {
-        const std::uint64_t chunk = std::uint64_t(s.factorV) * std::uint64_t(sum.storedRowBytes);
-        if (chunk <= 0x7FFFFFFF) s.chunkSize = std::uint32_t(chunk);
+        // Worth it only when a chunk is well over a row and the read buffer
+        // holds one.
+        const std::uint64_t stored = std::uint64_t(std::max(sum.storedRowBytes, 0));
+        const std::uint64_t chunk = std::uint64_t(s.factorV) * stored;
+        if (chunk > stored + 32768 && chunk <= std::uint64_t(std::max(GetRasterReadBufferSize(), 0)))
+            s.chunkSize = std::uint32_t(chunk);
     }
     if (raw + 3 > 0x7FFFFFFF) return kNoMemory;
     s.rowBuffer = static_cast<std::uint8_t*>(AllocatePointerClear(std::int32_t(raw + 3)));

@@ -448,3 +448,21 @@ TEST(RasterPipeline, OneChannelKeptInEveryBand) {
         EXPECT_NEAR(rows[y][1], 21 + 2 * y, 1);
     }
 }
+
+TEST(RasterPipeline, DecoderChunksOnlyWellOverARow) {
+    struct Case {
+        std::uint32_t width;
+        bool chunked;
+    };
+    // Rows summed four at a time: 4 x 20,000 bytes is a chunk; 4 x 10,000
+    // is within 32,768 of a row, and 4 x 4 too.
+    for (const Case& c : {Case{20000, true}, Case{10000, false}, Case{4, false}}) {
+        SCOPED_TRACE(c.width);
+        OpenRead read(Picture(c.width, 8, 8, 1, 1, std::vector<std::uint8_t>(std::size_t(c.width) * 8, 7), 288).Build());
+        ASSERT_EQ(read.error, 0);
+        ASSERT_EQ(PicturePipeline(ScreenRequest(kPipelineGrey, IntToFixed(72))), 0);
+        const RasterPipelineState& s = GetRasterPipelineState();
+        ASSERT_GE(s.factorV, 4u);
+        EXPECT_EQ(s.chunkSize, c.chunked ? s.factorV * c.width : 0u);
+    }
+}
