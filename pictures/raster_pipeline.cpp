@@ -321,7 +321,6 @@ std::int16_t AllocateBandBuffers() {
     };
     if (rowSize > 0x7FFFFFFF) return fail(kNoMemory);
     std::uint64_t capacity = s.request.budget ? std::max<std::uint64_t>(s.request.budget / rowSize, 1) : 1;
-    capacity = std::min<std::uint64_t>(capacity, std::max<std::uint32_t>(s.reducedHeight, 1));
     while (capacity * rowSize > 0x7FFFFFFF) capacity /= 2;
     for (;;) {
         s.band = AllocateHandle(std::int32_t(capacity * rowSize));

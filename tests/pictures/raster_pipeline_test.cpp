@@ -263,6 +263,9 @@ TEST(RasterPipeline, BandsHoldWhatTheBudgetAllows) {
     r.budget = 3;  // below one row (4 x 2 + 2 bytes): still one
     ASSERT_EQ(PicturePipeline(r), 0);
     EXPECT_EQ(GetRasterPipelineState().capacity, 1u);
+    r.budget = 1000;  // rows for the budget, also past the picture's ten
+    ASSERT_EQ(PicturePipeline(r), 0);
+    EXPECT_EQ(GetRasterPipelineState().capacity, 100u);
     r.budget = 4 * 10;  // four rows
     ASSERT_EQ(PicturePipeline(r), 0);
     EXPECT_EQ(GetRasterPipelineState().capacity, 4u);
