@@ -182,8 +182,10 @@ std::int16_t AllocateRowBuffers() {
         // holds one.
         const std::uint64_t stored = std::uint64_t(std::max(sum.storedRowBytes, 0));
         const std::uint64_t chunk = std::uint64_t(s.factorV) * stored;
-        if (chunk > stored + 32768 && chunk <= std::uint64_t(std::max(GetRasterReadBufferSize(), 0)))
+        if (chunk > stored + 32768 && chunk <= std::uint64_t(std::max(GetRasterReadBufferSize(), 0))) {
             s.chunkSize = std::uint32_t(chunk);
+            RoundRasterReadBuffer(std::int32_t(chunk));
+        }
     }
     if (raw + 3 > 0x7FFFFFFF) return kNoMemory;
     s.rowBuffer = static_cast<std::uint8_t*>(AllocatePointerClear(std::int32_t(raw + 3)));

@@ -1377,6 +1377,12 @@ void ToggleRasterReadInversion() {
 
 std::int32_t GetRasterReadBufferSize() { return gReader ? std::int32_t(gReader->buffer.size()) : 0; }
 
+void RoundRasterReadBuffer(std::int32_t chunk) {
+    if (!gReader || chunk <= 0 || gReader->buffer.size() < std::size_t(chunk)) return;
+    gReader->buffer.resize(gReader->buffer.size() / std::size_t(chunk) * std::size_t(chunk));
+    gReader->data = gReader->buffer.data();
+}
+
 std::int16_t BeginEndlessRasterStrip(std::int64_t offset) {
     if (!gReader) return kRasterRejected;
     Reader& r = *gReader;

@@ -467,5 +467,11 @@ TEST(RasterPipeline, DecoderChunksOnlyWellOverARow) {
         const RasterPipelineState& s = GetRasterPipelineState();
         ASSERT_GE(s.factorV, 4u);
         EXPECT_EQ(s.chunkSize, c.chunked ? s.factorV * c.width : 0u);
+        if (!c.chunked) continue;
+        // The read buffer is refilled in whole chunks, and the rows still come.
+        EXPECT_EQ(GetRasterReadBufferSize() % std::int32_t(s.chunkSize), 0);
+        const auto rows = AllRows();
+        ASSERT_EQ(rows.size(), 8u / s.factorV);
+        EXPECT_EQ(rows.back()[0], 7);
     }
 }
