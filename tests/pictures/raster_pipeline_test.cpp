@@ -475,3 +475,30 @@ TEST(RasterPipeline, DecoderChunksOnlyWellOverARow) {
         EXPECT_EQ(rows.back()[0], 7);
     }
 }
+
+TEST(RasterPipeline, ConversionChainAndSkippedRows) {
+    // RGB 2 x 3 for a grey screen: an inserted step goes before the last,
+    // and the chain is finished with a grey conversion in front of all.
+    OpenRead read(Picture(2, 3, 8, 2, 3, Ramp(18, 10)).Build());
+    ASSERT_EQ(read.error, 0);
+    ASSERT_EQ(PicturePipeline(ScreenRequest(kPipelineGrey, IntToFixed(72))), 0);
+    PixelStep inserted{};
+    inserted.kind = 1;
+    inserted.purpose = kPipelineDestinationOwnSpace;
+    inserted.model = kModelRgb;
+    ASSERT_EQ(InsertConversionStep(inserted), 0);
+    RasterBandRequest skip{};
+    skip.flags = kBandSkipRow;
+    ASSERT_EQ(ReadRasterBand(&skip), 0);
+    EXPECT_EQ(skip.rows, 1u);
+    EXPECT_EQ(skip.band, kNoHandle);
+    const PixelJob& job = *GetRasterPipelineState().job;
+    ASSERT_EQ(job.stepCount, 3);
+    EXPECT_EQ(job.steps[0].model, kModelGray);
+    EXPECT_EQ(job.steps[0].purpose, kPipelineDestinationOwnSpace);
+    EXPECT_EQ(job.steps[1].model, kModelRgb);
+    EXPECT_EQ(job.steps[2].model, kModelGray);
+    EXPECT_EQ(job.steps[2].purpose, kPipelineDestinationScreen);
+    // The skipped row is counted: two rows are left.
+    EXPECT_EQ(AllRows().size(), 2u);
+}
