@@ -178,8 +178,14 @@ std::int16_t AllocateRowBuffers() {
     const std::uint32_t compression = sum.compression;
     s.chunkSize = 0;
     if (compression == 1 && sum.planar != 2) {
-        const std::uint64_t chunk = std::uint64_t(s.factorV) * std::uint64_t(sum.storedRowBytes);
-        if (chunk <= 0x7FFFFFFF) s.chunkSize = std::uint32_t(chunk);
+        // Worth it only when a chunk is well over a row and the read buffer
+        // holds one.
+        const std::uint64_t stored = std::uint64_t(std::max(sum.storedRowBytes, 0));
+        const std::uint64_t chunk = std::uint64_t(s.factorV) * stored;
+        if (chunk > stored + 32768 && chunk <= std::uint64_t(std::max(GetRasterReadBufferSize(), 0))) {
+            s.chunkSize = std::uint32_t(chunk);
+            RoundRasterReadBuffer(std::int32_t(chunk));
+        }
     }
     if (raw + 3 > 0x7FFFFFFF) return kNoMemory;
     s.rowBuffer = static_cast<std::uint8_t*>(AllocatePointerClear(std::int32_t(raw + 3)));
@@ -317,7 +323,6 @@ std::int16_t AllocateBandBuffers() {
     };
     if (rowSize > 0x7FFFFFFF) return fail(kNoMemory);
     std::uint64_t capacity = s.request.budget ? std::max<std::uint64_t>(s.request.budget / rowSize, 1) : 1;
-    capacity = std::min<std::uint64_t>(capacity, std::max<std::uint32_t>(s.reducedHeight, 1));
     while (capacity * rowSize > 0x7FFFFFFF) capacity /= 2;
     for (;;) {
         s.band = AllocateHandle(std::int32_t(capacity * rowSize));
@@ -395,9 +400,6 @@ bool PackLineArt(PixelJob* job) {
                 if (x < width && in[std::size_t(x) * per] >= s.threshold) bitsOut |= std::uint8_t(0x80 >> b);
             }
             out[byte] = job->target.inverted ? std::uint8_t(~bitsOut) : bitsOut;
-            // The padding bits of an inverted row stay clear.
-            if (job->target.inverted && byte + 1 == packed && width % 8)
-                out[byte] &= std::uint8_t(0xFF << (8 - width % 8));
         }
     }
     PixelLayout result{};
@@ -580,8 +582,16 @@ std::int16_t ConvertBandWork() {
         }
     }
     if (!done) {
+        // Grey for the screen keeps 1 in the table's first entry so that the
+        // fast path can tell an empty cell apart; the engine has no such
+        // test, so for it the empty cell reads 0 and stays white.
+        const bool greyScreen = s.request.kind == kPipelineGrey && s.request.destination == kPipelineDestinationScreen &&
+                                job->current.valueTable == s.table && job->current.tableKind == 1 && s.table != kNoHandle;
+        std::uint8_t first = 0;
+        if (greyScreen) std::swap(first, DerefHandleAs<std::uint8_t>(s.table)[0]);
         // The engine's own errors are not the step's.
         RunPixelJob(job);
+        if (greyScreen) DerefHandleAs<std::uint8_t>(s.table)[0] = first;
     }
     s.band = job->buffer;
     s.secondBand = job->secondBuffer;
@@ -776,7 +786,6 @@ std::int16_t ExtractRasterChannel() {
     one.inverted = plain.inverted;
     ComputePixelLayout(&one);
     job->current = one;
-    s.source = one;  // kept as the band's layout
     s.band = job->buffer;
     s.secondBand = job->secondBuffer;
     NotifyAfterPipelineStep(kStepExtractChannel);

@@ -1201,7 +1201,6 @@ std::int16_t EndRasterRead() {
     if (!gReader) return 0;
     std::int16_t result = 0;
     if (NotifyBeforePipelineStep(kStepEndRead, nullptr, &result)) return result;
-    if (IsScitexType(gReader->typeCode)) ReleaseCtBuffers();
     // A decompression module engaged for this read is told it is closing.
     if (gReader->decompressor != -1) {
         RasterCompressionRecord closing{};
@@ -1215,11 +1214,13 @@ std::int16_t EndRasterRead() {
     ResetPipelineBuffers();
     const std::uint32_t contexts = gReader->contextsPushed + TakePipelineContexts();
     for (std::uint32_t i = 0; i < contexts; ++i) AccessColorContextStack(kContextPop, nullptr);
-    const std::int16_t module = gReader->module;
-    const bool tiff = gReader->tiff;
+    // The reader's own closing comes before the record goes, so that an
+    // import module told of the end can still look at the read.
+    if (IsScitexType(gReader->typeCode)) ReleaseCtBuffers();
+    else if (!gReader->tiff && gReader->module >= 0)
+        DispatchModuleCallback(gReader->module, kCallbackRasterModuleDone, nullptr);
     delete gReader;
     gReader = nullptr;
-    if (!tiff && module >= 0) DispatchModuleCallback(module, kCallbackRasterModuleDone, nullptr);
     return NotifyAfterPipelineStep(kStepEndRead);
 }
 
@@ -1375,6 +1376,12 @@ void ToggleRasterReadInversion() {
 }
 
 std::int32_t GetRasterReadBufferSize() { return gReader ? std::int32_t(gReader->buffer.size()) : 0; }
+
+void RoundRasterReadBuffer(std::int32_t chunk) {
+    if (!gReader || chunk <= 0 || gReader->buffer.size() < std::size_t(chunk)) return;
+    gReader->buffer.resize(gReader->buffer.size() / std::size_t(chunk) * std::size_t(chunk));
+    gReader->data = gReader->buffer.data();
+}
 
 std::int16_t BeginEndlessRasterStrip(std::int64_t offset) {
     if (!gReader) return kRasterRejected;

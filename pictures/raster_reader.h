@@ -223,6 +223,9 @@ inline bool IsScitexType(std::uint32_t type) { return type == kPictureTypeScitex
 // through the read buffer (the end of the file ends it).
 void ToggleRasterReadInversion();
 std::int32_t GetRasterReadBufferSize();
+// Shrinks the read buffer to a multiple of `chunk` (when it holds one), so
+// that it is refilled in whole chunks. Before the strips are reset.
+void RoundRasterReadBuffer(std::int32_t chunk);
 std::int16_t BeginEndlessRasterStrip(std::int64_t offset);
 std::int16_t ReadRasterStripBytes(std::uint8_t* dest, std::int32_t count);
 // File reads made since the read was opened (for checks of the buffering).

@@ -253,6 +253,7 @@ struct RowModuleLog {
     std::int32_t readingId = 7;
     std::int32_t rowReader = 0;  // a callback id the module answers with whole rows
     int rowsAsked = 0;
+    bool openWhenDone = false;  // the read still open when the module is told it is over
 } gRows;
 
 void RowModule(std::int16_t callback, void* data) {
@@ -273,6 +274,8 @@ void RowModule(std::int16_t callback, void* data) {
             for (const auto& [tag, value] : tags) SetRasterTag(tag, false, value);
         r->readingId = gRows.readingId;
         r->error = gRows.error;
+    } else if (callback == kCallbackRasterModuleDone) {
+        gRows.openWhenDone = IsRasterReadOpen();
     } else if (callback == kCallbackRasterCompression) {
         auto* r = static_cast<RasterCompressionRecord*>(data);
         if (r->closing) gRows.callbacks.back() = -kCallbackRasterCompression;
@@ -318,6 +321,7 @@ TEST_F(PictureImportFilters, ARowDecodingModuleDescribesItsFilesAndHandsBackThei
     EXPECT_EQ(gRows.callbacks[1], kCallbackRasterCompression);
     EXPECT_EQ(std::count(gRows.callbacks.begin(), gRows.callbacks.end(), gDecompressor), 2);
     EXPECT_EQ(gRows.callbacks.back(), kCallbackRasterModuleDone);
+    EXPECT_TRUE(gRows.openWhenDone) << "the record is freed after the module is told";
     EXPECT_EQ(gRows.callbacks[gRows.callbacks.size() - 2], -kCallbackRasterCompression) << "the decompressor is closed";
     EXPECT_EQ(+gRows.read.fileType, kMadeUpType);
     EXPECT_EQ(+gRows.read.readingId, -1);

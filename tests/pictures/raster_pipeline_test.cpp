@@ -111,8 +111,9 @@ TEST(RasterPipeline, LineArtFactorsAreCappedAndThresholded) {
     EXPECT_EQ(s.threshold, 128u + 1 - 1);  // (256 + 1) / 2
     const auto rows = AllRows();
     ASSERT_EQ(rows.size(), 2u);
-    // Inverted rows: the dark cell clear, the light cell set.
-    EXPECT_EQ(rows[0][0], 0x40);
+    // Inverted rows: the dark cell clear, the light cell set, and the
+    // padding bits inverted with them.
+    EXPECT_EQ(rows[0][0], 0x7F);
 }
 
 TEST(RasterPipeline, LineArtRowsArePackedFromTheTop) {
@@ -262,6 +263,9 @@ TEST(RasterPipeline, BandsHoldWhatTheBudgetAllows) {
     r.budget = 3;  // below one row (4 x 2 + 2 bytes): still one
     ASSERT_EQ(PicturePipeline(r), 0);
     EXPECT_EQ(GetRasterPipelineState().capacity, 1u);
+    r.budget = 1000;  // rows for the budget, also past the picture's ten
+    ASSERT_EQ(PicturePipeline(r), 0);
+    EXPECT_EQ(GetRasterPipelineState().capacity, 100u);
     r.budget = 4 * 10;  // four rows
     ASSERT_EQ(PicturePipeline(r), 0);
     EXPECT_EQ(GetRasterPipelineState().capacity, 4u);
@@ -396,3 +400,105 @@ TEST(RasterPipeline, ReductionsMatchTheBoxReferee) {
 }
 
 }  // namespace
+
+TEST(RasterPipeline, GreyZeroIsWhiteThroughTheEngineToo) {
+    // Fast paths forbidden: an empty cell is still white, and black black.
+    OpenRead read(Picture(3, 1, 8, 0, 1, {0, 255, 1}).Build());
+    ASSERT_EQ(read.error, 0);
+    PipelineRequest r = ScreenRequest(kPipelineGrey, IntToFixed(72));
+    r.options |= kPipelineNoFastPaths;
+    ASSERT_EQ(PicturePipeline(r), 0);
+    const auto rows = AllRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], 0xFF);
+    EXPECT_EQ(rows[0][1], 0x00);
+    // The table's entries stay as modules see them.
+    EXPECT_EQ(TableBytes()[0], 1);
+}
+
+TEST(RasterPipeline, InvertedLineArtInvertsEveryByte) {
+    OpenRead read(Picture(13, 1, 1, 0, 1, {0xA5, 0xF8}).Build());
+    ASSERT_EQ(read.error, 0);
+    PipelineRequest r = ScreenRequest(kPipelineLineArt, IntToFixed(72));
+    r.layout.inverted = 1;
+    ASSERT_EQ(PicturePipeline(r), 0);
+    const auto rows = AllRows();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 2u);
+    EXPECT_EQ(rows[0][0], 0x5A);
+    EXPECT_EQ(rows[0][1], 0x07);  // the padding zeros inverted with the rest
+}
+
+TEST(RasterPipeline, OneChannelKeptInEveryBand) {
+    // RGB 2 x 3, one row a band: each band keeps green, the second one too.
+    OpenRead read(Picture(2, 3, 8, 2, 3, {10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33, 14, 24, 34, 15, 25, 35}).Build());
+    ASSERT_EQ(read.error, 0);
+    PipelineRequest r{};
+    r.resolutionH = r.resolutionV = IntToFixed(72);
+    r.destination = kPipelineDestinationOwnSpace;
+    r.model = kModelRgb;
+    r.layout.bits = 8;
+    r.kind = 3;
+    r.options = kPipelineOneChannel;
+    r.channel = 1;
+    ASSERT_EQ(PicturePipeline(r), 0);
+    const auto rows = AllRows();
+    ASSERT_EQ(rows.size(), 3u);
+    for (int y = 0; y < 3; ++y) {
+        SCOPED_TRACE(y);
+        ASSERT_GE(rows[y].size(), 2u);
+        EXPECT_NEAR(rows[y][0], 20 + 2 * y, 1);
+        EXPECT_NEAR(rows[y][1], 21 + 2 * y, 1);
+    }
+}
+
+TEST(RasterPipeline, DecoderChunksOnlyWellOverARow) {
+    struct Case {
+        std::uint32_t width;
+        bool chunked;
+    };
+    // Rows summed four at a time: 4 x 20,000 bytes is a chunk; 4 x 10,000
+    // is within 32,768 of a row, and 4 x 4 too.
+    for (const Case& c : {Case{20000, true}, Case{10000, false}, Case{4, false}}) {
+        SCOPED_TRACE(c.width);
+        OpenRead read(Picture(c.width, 8, 8, 1, 1, std::vector<std::uint8_t>(std::size_t(c.width) * 8, 7), 288).Build());
+        ASSERT_EQ(read.error, 0);
+        ASSERT_EQ(PicturePipeline(ScreenRequest(kPipelineGrey, IntToFixed(72))), 0);
+        const RasterPipelineState& s = GetRasterPipelineState();
+        ASSERT_GE(s.factorV, 4u);
+        EXPECT_EQ(s.chunkSize, c.chunked ? s.factorV * c.width : 0u);
+        if (!c.chunked) continue;
+        // The read buffer is refilled in whole chunks, and the rows still come.
+        EXPECT_EQ(GetRasterReadBufferSize() % std::int32_t(s.chunkSize), 0);
+        const auto rows = AllRows();
+        ASSERT_EQ(rows.size(), 8u / s.factorV);
+        EXPECT_EQ(rows.back()[0], 7);
+    }
+}
+
+TEST(RasterPipeline, ConversionChainAndSkippedRows) {
+    // RGB 2 x 3 for a grey screen: an inserted step goes before the last,
+    // and the chain is finished with a grey conversion in front of all.
+    OpenRead read(Picture(2, 3, 8, 2, 3, Ramp(18, 10)).Build());
+    ASSERT_EQ(read.error, 0);
+    ASSERT_EQ(PicturePipeline(ScreenRequest(kPipelineGrey, IntToFixed(72))), 0);
+    PixelStep inserted{};
+    inserted.kind = 1;
+    inserted.purpose = kPipelineDestinationOwnSpace;
+    inserted.model = kModelRgb;
+    ASSERT_EQ(InsertConversionStep(inserted), 0);
+    RasterBandRequest skip{};
+    skip.flags = kBandSkipRow;
+    ASSERT_EQ(ReadRasterBand(&skip), 0);
+    EXPECT_EQ(skip.rows, 1u);
+    EXPECT_EQ(skip.band, kNoHandle);
+    const PixelJob& job = *GetRasterPipelineState().job;
+    ASSERT_EQ(job.stepCount, 3);
+    EXPECT_EQ(job.steps[0].model, kModelGray);
+    EXPECT_EQ(job.steps[0].purpose, kPipelineDestinationOwnSpace);
+    EXPECT_EQ(job.steps[1].model, kModelRgb);
+    EXPECT_EQ(job.steps[2].model, kModelGray);
+    EXPECT_EQ(job.steps[2].purpose, kPipelineDestinationScreen);
+    // The skipped row is counted: two rows are left.
+    EXPECT_EQ(AllRows().size(), 2u);
+}

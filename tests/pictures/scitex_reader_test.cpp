@@ -393,9 +393,8 @@ TEST(ScitexImport, DescribedAndPreviewedFromTheFile) {
     ASSERT_EQ(ImportPictureFile(grey, kPictureTypeScitex, &one, kImportDescribe | kImportReadData), kPictureOk);
     EXPECT_STREQ(one.format, "Grayscale ..CT");
     EXPECT_EQ(one.colorClass, 2);
-    // Separated inks go through the colour model's CMYK conversion, whose
-    // paper white is 253.
-    EXPECT_EQ(ConvertedRgb(one.data), (std::vector<std::uint8_t>{0, 0, 0, 253, 253, 253}));
+    // No ink is paper white, also through the CMYK conversion.
+    EXPECT_EQ(ConvertedRgb(one.data), (std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255}));
     FreeHandle(one.data);
 
     // A header that cannot be read leaves its error for the caller.
