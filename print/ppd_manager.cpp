@@ -6,6 +6,7 @@
 
 #include "platform/control_resources.h"
 #include "platform/folders.h"
+#include "platform/menus.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
@@ -28,6 +29,7 @@ constexpr std::int32_t kIncludeNo = 1;
 constexpr std::int16_t kWalkAll = kDescriptionWalkHidden;  // hidden entries too, never deleted ones
 
 std::intptr_t gUserValue = 0;
+std::int16_t gOpenedOver = 0;  // the resource file current when the dialog opened
 
 std::uint16_t RowEntry(std::int32_t row) {
     std::uint16_t entry = 0;
@@ -106,7 +108,21 @@ void Initialise() {
         GetDialogItemText(item, text, sizeof text);
         if (std::strncmp(text, "{b+}", 4) != 0) SetDialogItemText(item, (std::string("{b+}") + text).c_str());
     }
-    FillPopupFromMenu(kPpdIncludePopup, 0, kIncludeMenu);
+    // The menu comes from the interface's files: the chain the dialog was
+    // opened over, else the program's own.
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(gOpenedOver);
+    sys::MenuHandle menu = LoadMenuResource(kIncludeMenu);
+    if (!menu) {
+        SetCurrentResourceFile(GetProgramResourceFile());
+        menu = LoadMenuResource(kIncludeMenu);
+    }
+    SetCurrentResourceFile(current);
+    if (menu) {
+        const sys::MenuHandle rows = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+        FillPopupFromMenu(kPpdIncludePopup, rows, 0);
+        sys::DestroyMenu(menu);
+    }
     SetControlState(kPpdIncludeHeader, kControlDisabled);
     FillPpdList();
     SetFieldValue(kPpdFolderField, GetPpdFolder(kSystemPpdFolder).c_str(), 0);
@@ -302,6 +318,7 @@ void HandlePpdManagerEvent(DialogEventRecord* event) {
 }
 
 void RunPpdManagerDialog() {
+    gOpenedOver = GetCurrentResourceFile();
     std::uint32_t id = 0;
     OpenDialogFromCallback(HandlePpdManagerEvent, 0, &id);
 }

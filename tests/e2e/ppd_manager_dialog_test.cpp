@@ -202,6 +202,9 @@ TEST_F(PpdManagerDialogTest, IncludeStatesByPopupAndByTheCheckColumn) {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         EXPECT_TRUE(Rows(dialog)[0].checked);
         InDialog(dialog, [] {
+            std::int32_t choices = 0;
+            GetListRowCount(kPpdIncludePopup, &choices);
+            EXPECT_EQ(choices, 2) << "Yes and No";
             SelectListRowRange(kPpdList, 0, 3, true);
             EXPECT_EQ(ShowIncludeState(), -1) << "one of three included shows no item";
             SetPpdIncluded(kIncludeSelected, 0);  // "Yes"
