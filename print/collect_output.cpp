@@ -253,7 +253,10 @@ bool FindCollectedPicture(const CollectedPicture& entry, bool* clash) {
     if (clash) *clash = false;
     for (const CollectedPicture& other : gList) {
         if (!SameName(other.destination, entry.destination)) continue;
-        if (other.fileType == entry.fileType && other.folder == entry.folder && other.folderId == entry.folderId)
+        // Links hold full paths (folder reference and id 0), so the folder's
+        // path tells files apart too.
+        if (other.fileType == entry.fileType && other.folder == entry.folder && other.folderId == entry.folderId &&
+            other.folderPath == entry.folderPath)
             return false;
         if (clash) *clash = true;
     }

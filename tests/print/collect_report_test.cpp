@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +19,10 @@
 #include "colour/colour_entries.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "platform/memory.h"
+#include "print/collect_output.h"
 #include "tests/model/model_fixture.h"
 #include "tests/program_resources.h"
 
@@ -121,6 +125,54 @@ TEST_F(CollectReport, VersionStampsListEveryEntry) {
     EXPECT_EQ(lines[savedBy + 1], "\t2.10-2.12");
     EXPECT_EQ(lines[savedBy + 2], "\t4.12r3 Windows format");
     EXPECT_EQ(IndexOf(lines, "@header:GRAPHICS"), std::string::npos) << "only the sections asked for";
+}
+
+// Two files named a.tif in different folders: the second is registered
+// under its whole path with "_" for every "/", and the report names it so;
+// its link points at the new name until the collect restores it.
+TEST_F(CollectReport, TheSecondPictureOfANameIsListedUnderItsNewName) {
+    const fs::path folder = path_.parent_path() / ("collect_pictures_" + std::to_string(getpid()));
+    fs::create_directories(folder / "one");
+    fs::create_directories(folder / "two");
+    std::vector<PictureBoxRecord*> boxes;
+    for (const char* sub : {"one", "two"}) {
+        const fs::path file = folder / sub / "a.tif";
+        std::ofstream(file, std::ios::binary) << "II*";
+        const FixedRect rect{Pt(100), Pt(100), Pt(200), Pt(200)};
+        PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, rect));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = MakeFourCharCode("TIFF");
+        box->pictureRecord = NewPictureFileRecord(head, file.c_str());
+        boxes.push_back(box);
+    }
+    ClearCollectedPictures();
+    CollectState() = 0;
+    SetReportPictureRegistrar([](PictureBoxRecord* box) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        AddCollectedPicture(box, head.volume, GetPictureFileRecordPath(box->pictureRecord), head.fileType, head.directory);
+    });
+    const std::vector<std::string> lines = Paragraphs(Write(kReportPictures));
+    SetReportPictureRegistrar(nullptr);
+    ASSERT_EQ(CountCollectedPictures(), 2);
+    CollectedPicture first, second;
+    ASSERT_TRUE(GetCollectedPicture(0, &first));
+    ASSERT_TRUE(GetCollectedPicture(1, &second));
+    EXPECT_EQ(first.newName, 0);
+    EXPECT_EQ(first.destination, "a.tif");
+    EXPECT_EQ(second.newName, 1);
+    EXPECT_EQ(second.source, "a.tif");
+    std::string renamed = second.folderPath + "/a.tif";
+    std::replace(renamed.begin(), renamed.end(), '/', '_');
+    EXPECT_EQ(second.destination, renamed);
+    EXPECT_TRUE(CollectState() & kCollectRenamed);
+    EXPECT_NE(IndexOf(lines, first.folderPath + "/a.tif"), std::string::npos);
+    EXPECT_NE(IndexOf(lines, second.folderPath + "/" + renamed), std::string::npos) << "listed under its new name";
+    EXPECT_EQ(std::string(GetPictureFileRecordPath(second.item->pictureRecord)), second.folderPath + "/" + renamed);
+    EXPECT_NE(first.folderPath, second.folderPath);
+    ClearCollectedPictures();
+    CollectState() = 0;
+    fs::remove_all(folder);
 }
 
 TEST(CollectReportTables, DocVersionNameAndFormatVersionStamp) {
