@@ -94,6 +94,15 @@ sys::DrawObject LoadBitmapFromResource(std::int16_t id) {
     return bitmap;
 }
 
+Handle LoadIconGroupImage(std::int16_t id) {
+    Handle group = LoadResourceByType(kIconGroupType, id);
+    if (group == kNoHandle) return kNoHandle;
+    std::vector<IconGroupEntry> entries = GroupEntries(group);
+    ReleaseResourceHandle(group);
+    if (entries.empty()) return kNoHandle;
+    return LoadResourceByType(kIconType, static_cast<std::int16_t>(entries.front().id));
+}
+
 sys::IconHandle LoadIconFromResource(std::int16_t id) {
     Handle group = LoadResourceByType(kIconGroupType, id);
     sys::IconHandle icon = 0;

@@ -9,12 +9,16 @@
 #include <cstdint>
 
 #include "platform/fixed.h"
+#include "platform/memory.h"
 #include "system/controls/image_list.h"
 #include "system/draw/draw.h"
 #include "system/window/window.h"
 
 sys::DrawObject LoadBitmapFromResource(std::int16_t id);  // 0 when missing
 sys::IconHandle LoadIconFromResource(std::int16_t id);    // the system's icon of that id when missing
+// The image resource of an icon group's first entry (as cell lists take
+// icons), kNoHandle when the group or its image is missing.
+Handle LoadIconGroupImage(std::int16_t id);
 // The icon group's deepest entry that the screen (as the graphics devices
 // describe it) shows, with its one-bit entry of the same size as a second
 // image; 0 when none suits.

@@ -271,6 +271,15 @@ bool SelectFolder(const char* title, const char* initialFolder, std::int16_t* vo
     return true;
 }
 
+bool RunSelectFolderDialog(const char* title, const char* initialFolder, std::string* outPath) {
+    sys::FolderDialogRequest request;
+    request.title = title ? title : "";
+    request.initialFolder = initialFolder ? initialFolder : "";
+    if (!sys::ShowFolderDialog(request) || request.folder.empty()) return false;
+    if (outPath) *outPath = request.folder;
+    return true;
+}
+
 bool AddTrailingBackslash(char* path) {
     if (!path) return false;
     std::size_t n = std::strlen(path);

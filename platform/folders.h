@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/file_manager.h"
 #include "platform/memory.h"
@@ -91,6 +92,10 @@ FileError SetFileDatesAndInfo(std::int16_t volume, std::int32_t directoryId, con
 // Asks the user for a folder (starting at initialFolder); true when one was
 // chosen, with its volume and directory id.
 bool SelectFolder(const char* title, const char* initialFolder, std::int16_t* volume, std::int32_t* directoryId);
+
+// The folder chooser over the system's folder dialog, titled and opened on
+// initialFolder; true with the chosen folder's path.
+bool RunSelectFolderDialog(const char* title, const char* initialFolder, std::string* outPath);
 
 bool AddTrailingBackslash(char* path);     // adds the folder separator; path holds one more byte
 bool RemoveTrailingBackslash(char* path);  // never removes the root's

@@ -17,6 +17,7 @@
 #include "model/item.h"
 #include "model/item_bounds.h"
 #include "model/item_handles.h"
+#include "print/collect_output.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -139,6 +140,7 @@ std::uint32_t AlertErrorCodeSlot(std::uint32_t code) {
     return static_cast<std::uint16_t>(AlertErrorCode(static_cast<std::int16_t>(code)));
 }
 std::uint32_t AlertPendingErrorSlot() { return static_cast<std::uint16_t>(AlertPendingError()); }
+std::uint32_t CollectForOutputSlot() { return static_cast<std::uint16_t>(CollectForOutput()); }
 
 // Modules pass every argument as a full register: narrow ones are cut to
 // their width here, and answers widen to 32 bits.
@@ -352,6 +354,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"ComparePascalStrings", Routine(&ComparePascalStringsSlot)},
         {"AlertErrorCode", Routine(&AlertErrorCodeSlot)},
         {"AlertPendingError", Routine(&AlertPendingErrorSlot)},
+        {"CollectForOutput", Routine(&CollectForOutputSlot)},
         {"CountFontSlots", Routine(&ChecksumWordGroupsSlot)},
         {"AppendPascalString", Routine(&AppendPascalStringSlot)},
         {"CopyBytes", Routine(&CopyBytesSlot)},

@@ -11,6 +11,8 @@
 #include "callbacks/host_options.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "print/collect_output.h"
+#include "ui/event_polling.h"
 #include "model/document_view_hooks.h"
 #include "model/spread.h"
 #include "model/view_state.h"
@@ -796,6 +798,9 @@ void PrintCommand(std::uint16_t command, CommandOutcome*) {
     RunPrintCommand(command == kCommandPrintSecondTab ? kPrintDialogSecondTab : kPrintDialogFirstTab, kNoHandle,
                     nullptr);
 }
+void CollectCommand(std::uint16_t, CommandOutcome*) {
+    if (CurrentDocument) CollectForOutputCommand((EventModifiers & kModifierAlt) != 0);
+}
 void PrintFromCommandLine() {
     if (CurrentDocument) RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr);
 }
@@ -808,6 +813,7 @@ void InstallPrintCommands() {
     });
     RegisterCommandHandler(kCommandPrint, kCommandPrint, &PrintCommand, false, false);
     RegisterCommandHandler(kCommandPrintSecondTab, kCommandPrintSecondTab, &PrintCommand, true, true);
+    RegisterCommandHandler(kCommandCollectForOutput, kCommandCollectForOutput, &CollectCommand, true, true);
     SetPostScriptPictureWriter(&WritePictureToPostScript);
     CommandLineServices services = GetCommandLineServices();
     if (!services.printCurrentDocument) services.printCurrentDocument = &PrintFromCommandLine;

@@ -8,6 +8,7 @@
 #include "model/preference_records.h"
 #include "model/view_state.h"
 #include "print/aux_dictionary_editor.h"
+#include "print/ppd_manager.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/palette_shortcuts.h"
@@ -66,14 +67,18 @@ bool ModuleChecksSpelling(std::uint16_t command) {
 
 // Modules may check spelling; otherwise these commands beep. The Usage
 // dialog installs its own handler over this one.
-// Not built: the spelling dialogs, Hyphenation Exceptions and the module and
-// PPD managers.
+// Not built: the spelling dialogs, Hyphenation Exceptions and the module
+// manager.
 void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
                           command == kCommandAuxiliaryDictionary || command == kCommandEditAuxiliary;
     if (spelling && ModuleChecksSpelling(command)) return;
     if (command == kCommandEditAuxiliary) {
         RunEditAuxiliaryDialog();
+        return;
+    }
+    if (command == kCommandPpdManager) {
+        RunPpdManagerDialog();
         return;
     }
     SystemBeep();

@@ -594,6 +594,20 @@ std::uint32_t AddListColumn(std::int32_t item, std::uint32_t flags, std::int32_t
     return kFrameworkOk;
 }
 
+std::uint32_t SetListColumnHeader(std::int32_t item, std::int32_t column, std::int32_t headerItem,
+                                  std::int32_t popupItem) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
+    Column& c = list->columns[static_cast<std::size_t>(column)];
+    c.headerItem = headerItem;
+    c.popupItem = popupItem;
+    list->laidOutWidth = -1;
+    return PublishColumns(item, *list);
+}
+
 std::uint32_t GetListColumnCount(std::int32_t item, std::int32_t* outCount) {
     ClearFrameworkError();
     if (outCount == nullptr) return Fail(kFrameworkBadArgument);

@@ -53,6 +53,9 @@ bool IsListControl(std::int32_t item);
 // value; 0 for none.
 std::uint32_t AddListColumn(std::int32_t item, std::uint32_t flags, std::int32_t headerItem, std::int32_t popupItem,
                             ListDrawProc draw, std::int32_t* outColumn);
+// Gives a column (column 0 too) its header button and pop-up.
+std::uint32_t SetListColumnHeader(std::int32_t item, std::int32_t column, std::int32_t headerItem,
+                                  std::int32_t popupItem);
 std::uint32_t GetListColumnCount(std::int32_t item, std::int32_t* outCount);
 // Lays the columns out across the list: a column with a header button is as
 // wide as its button, the others share what is left (the last shown column

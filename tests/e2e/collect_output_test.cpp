@@ -1,0 +1,125 @@
+// File > Collect for Output in the running program: a saved document
+// collected into a new folder (the document copied beside its report),
+// Report Only writing the report alone, and an unsaved document not
+// collected at all. The screens are kept as PNGs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/document_saving.h"
+#include "model/document.h"
+#include "print/collect_output.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "system/controls/dialog.h"
+#include "system/dialogs/file_dialog.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+#include "ui/alert_answers.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string OutputPath(const char* name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "collect_output";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+std::int16_t AnswerYes(const AlertQuestion&) { return 1; }
+
+// A control of the page the program adds to the system's dialog.
+sys::WindowHandle PageItem(sys::WindowHandle dialog, std::uint32_t id) {
+    for (const sys::WindowHandle child : sys::GetChildWindows(dialog))
+        if (const sys::WindowHandle item = sys::GetDialogItem(child, id)) return item;
+    return 0;
+}
+
+class CollectOutputTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        previous_ = SetAlertAnswerHook(AnswerYes);
+        fs::create_directories(root / "job");
+        fs::create_directories(root / "out");
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous_);
+        ScriptedProgramTest::TearDown();
+    }
+    // A new document saved as job/story.zvd, then the command.
+    void SavedDocument(std::vector<std::function<void()>>& steps) {
+        NewDocumentSteps(steps);
+        steps.push_back([this] {
+            ASSERT_EQ(SaveDocumentToPath((root / "job" / "story.zvd").string()), 0);
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
+        });
+    }
+    AlertAnswerHook previous_ = nullptr;
+};
+
+TEST_F(CollectOutputTest, TheDocumentIsCopiedBesideItsReportOrReportOnlyWritesTheReport) {
+    std::vector<std::function<void()>> steps;
+    SavedDocument(steps);
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Collect for Output");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kFileNameEditId), "story.vtg");
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("save_dialog.png")));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, (root / "out" / "story.vtg").string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        const std::string report = ReadAll(root / "out" / "story.vtg");
+        EXPECT_EQ(report.rfind("<v1.60><e1>\r", 0), 0u);
+        EXPECT_NE(report.find("Destination Pathname:\t" + (root / "out").string() + "\r"), std::string::npos);
+        EXPECT_TRUE(fs::exists(root / "out" / "story.zvd")) << "the document copied";
+        EXPECT_EQ(ReadAll(root / "out" / "story.zvd"), ReadAll(root / "job" / "story.zvd"));
+        fs::remove_all(root / "out");
+        fs::create_directories(root / "out");
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        const sys::WindowHandle box = PageItem(dialog, kCollectReportOnlyBox);
+        ASSERT_NE(box, 0u);
+        EXPECT_EQ(sys::GetWindowText(box), "&Report Only");
+        sys::SetFocusWindow(box);
+        sys::InjectKeyStroke(' ');  // ticks Report Only
+    });
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_TRUE(CollectState() & kCollectReportOnly);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("report_only.png")));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, (root / "out" / "only.vtg").string());
+        sys::SetFocusWindow(sys::GetDialogItem(dialog, sys::kFileNameEditId));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_TRUE(fs::exists(root / "out" / "only.vtg"));
+        EXPECT_FALSE(fs::exists(root / "out" / "story.zvd")) << "Report Only copies nothing";
+        CurrentDocument->changeFlags = kChangedPrompt;  // unsaved changes
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow())) << "no dialog for an unsaved document";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,267 @@
+// The Collect for Output report of a small document read back from its
+// file: the version tag first, sections in order with their texts, one CR a
+// paragraph, the empty pictures section, the saved-by versions, the version
+// tables, module text at its point, the buffer's flushes (also of pieces
+// larger than the buffer) and the colour plates' grouping.
+#include "print/collect_report.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "callbacks/callback_registry.h"
+#include "colour/colour_entries.h"
+#include "model/document.h"
+#include "platform/file_manager.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/memory.h"
+#include "print/collect_output.h"
+#include "tests/model/model_fixture.h"
+#include "tests/program_resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CollectReport : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        ASSERT_GE(NewDocument(false), 0);
+        ASSERT_NE(AppendDocumentSpread(), nullptr);
+        ASSERT_NE(AppendDocumentSpread(), nullptr);  // three pages
+        path_ = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("collect_report_" + std::to_string(getpid()) + ".vtg");
+        fs::remove(path_);
+    }
+    void TearDown() override {
+        fs::remove(path_);
+        ModelTest::TearDown();
+    }
+    std::string Write(std::uint16_t options) {
+        std::ofstream(path_, std::ios::binary).flush();
+        std::int16_t file = 0;
+        EXPECT_EQ(OpenFileReference(0, 0, path_.c_str(), kPermissionReadWrite, &file), kFileOk);
+        SetReportFile(file);
+        SetReportDestination("/out");
+        result_ = CollectReportWrite(options);
+        CloseFileReference(file);
+        std::ifstream in(path_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void SetVersions(const std::vector<std::uint8_t>& bytes) {
+        DisposeHandleAndClear(&CurrentDocument->spareList);
+        CurrentDocument->spareList = AllocateHandle(static_cast<std::int32_t>(bytes.size()));
+        std::memcpy(DerefHandle(CurrentDocument->spareList), bytes.data(), bytes.size());
+    }
+    static std::vector<std::string> Paragraphs(const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t at = 0;
+        for (std::size_t cr; (cr = text.find('\r', at)) != std::string::npos; at = cr + 1)
+            lines.push_back(text.substr(at, cr - at));
+        return lines;
+    }
+    fs::path path_;
+    std::int16_t result_ = -1;
+};
+
+std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == line) return i;
+    return std::string::npos;
+}
+
+TEST_F(CollectReport, SectionsInOrderWithTheirTexts) {
+    SetVersions({0, 0, 40, 0, 0, 0, 56, 0});  // two old-style entries: 3.00, 3.10
+    const ColorId red = AddNewColor(CurrentDocument->colorList);
+    ASSERT_EQ(SetColorName(CurrentDocument->colorList, red, 0, "Spot Red"), 1);
+    const std::string text = Write(kCollectReportOptions);
+    EXPECT_EQ(result_, 0);
+    ASSERT_EQ(text.rfind("<v1.60><e1>\r", 0), 0u);
+    EXPECT_EQ(text.find('\n'), std::string::npos) << "paragraphs end in a lone CR";
+    EXPECT_EQ(text.back(), '\r');
+    const std::vector<std::string> lines = Paragraphs(text);
+    const std::size_t document = IndexOf(lines, "@header:DOCUMENT");
+    const std::size_t graphics = IndexOf(lines, "@header:GRAPHICS");
+    const std::size_t paragraphs = IndexOf(lines, "@header:PARAGRAPH STYLE SHEETS");
+    const std::size_t characters = IndexOf(lines, "@header:CHARACTER STYLE SHEETS");
+    const std::size_t hjs = IndexOf(lines, "@header:H&Js");
+    const std::size_t colours = IndexOf(lines, "@header:COLORS");
+    ASSERT_NE(colours, std::string::npos);
+    EXPECT_LT(document, graphics);
+    EXPECT_LT(graphics, paragraphs);
+    EXPECT_LT(paragraphs, characters);
+    EXPECT_LT(characters, hjs);
+    EXPECT_LT(hjs, colours);
+    EXPECT_EQ(lines[document + 2], "Destination Pathname:\t/out");
+    EXPECT_EQ(lines[graphics - 1], "") << "an empty paragraph before each section";
+    // Without pictures: no title lines, the items style with None.
+    EXPECT_EQ(lines[graphics + 1], "@picture items:\tNone");
+    EXPECT_NE(IndexOf(lines, "Most recently saved version: 3.10"), std::string::npos);
+    const std::size_t savedBy =
+        IndexOf(lines, "Document has been saved by the following versions of ZovakVennar Tessoran:");
+    ASSERT_NE(savedBy, std::string::npos);
+    EXPECT_EQ(lines[savedBy + 1], "\tNone") << "the last entry is old-style";
+    EXPECT_EQ(lines[savedBy + 2], "Total Pages: 3");
+    EXPECT_EQ(lines[paragraphs + 1], "@style sheet:\tNormal");
+    EXPECT_EQ(lines[hjs + 1], "@h and j:\tStandard");
+    EXPECT_EQ(lines[colours + 1].rfind("@color info:", 0), 0u);
+    EXPECT_TRUE(IndexOf(lines, "Spot Red") != std::string::npos || lines[colours + 1] == "@color info:Spot Red");
+}
+
+TEST_F(CollectReport, VersionStampsListEveryEntry) {
+    SetVersions({0, 0, 38, 0, 4, 0x12, 0x81, 3});
+    const std::vector<std::string> lines = Paragraphs(Write(kReportDocumentInfo));
+    const std::size_t savedBy =
+        IndexOf(lines, "Document has been saved by the following versions of ZovakVennar Tessoran:");
+    ASSERT_NE(savedBy, std::string::npos);
+    EXPECT_EQ(lines[savedBy + 1], "\t2.10-2.12");
+    EXPECT_EQ(lines[savedBy + 2], "\t4.12r3 Windows format");
+    EXPECT_EQ(IndexOf(lines, "@header:GRAPHICS"), std::string::npos) << "only the sections asked for";
+}
+
+// Two files named a.tif in different folders: the second is registered
+// under its whole path with "_" for every "/", and the report names it so;
+// its link points at the new name until the collect restores it.
+TEST_F(CollectReport, TheSecondPictureOfANameIsListedUnderItsNewName) {
+    const fs::path folder = path_.parent_path() / ("collect_pictures_" + std::to_string(getpid()));
+    fs::create_directories(folder / "one");
+    fs::create_directories(folder / "two");
+    std::vector<PictureBoxRecord*> boxes;
+    for (const char* sub : {"one", "two"}) {
+        const fs::path file = folder / sub / "a.tif";
+        std::ofstream(file, std::ios::binary) << "II*";
+        const FixedRect rect{Pt(100), Pt(100), Pt(200), Pt(200)};
+        PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, rect));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = MakeFourCharCode("TIFF");
+        box->pictureRecord = NewPictureFileRecord(head, file.c_str());
+        boxes.push_back(box);
+    }
+    ClearCollectedPictures();
+    CollectState() = 0;
+    SetReportPictureRegistrar([](PictureBoxRecord* box) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        AddCollectedPicture(box, head.volume, GetPictureFileRecordPath(box->pictureRecord), head.fileType, head.directory);
+    });
+    const std::vector<std::string> lines = Paragraphs(Write(kReportPictures));
+    SetReportPictureRegistrar(nullptr);
+    ASSERT_EQ(CountCollectedPictures(), 2);
+    CollectedPicture first, second;
+    ASSERT_TRUE(GetCollectedPicture(0, &first));
+    ASSERT_TRUE(GetCollectedPicture(1, &second));
+    EXPECT_EQ(first.newName, 0);
+    EXPECT_EQ(first.destination, "a.tif");
+    EXPECT_EQ(second.newName, 1);
+    EXPECT_EQ(second.source, "a.tif");
+    std::string renamed = second.folderPath + "/a.tif";
+    std::replace(renamed.begin(), renamed.end(), '/', '_');
+    EXPECT_EQ(second.destination, renamed);
+    EXPECT_TRUE(CollectState() & kCollectRenamed);
+    EXPECT_NE(IndexOf(lines, first.folderPath + "/a.tif"), std::string::npos);
+    EXPECT_NE(IndexOf(lines, second.folderPath + "/" + renamed), std::string::npos) << "listed under its new name";
+    EXPECT_EQ(std::string(GetPictureFileRecordPath(second.item->pictureRecord)), second.folderPath + "/" + renamed);
+    EXPECT_NE(first.folderPath, second.folderPath);
+    ClearCollectedPictures();
+    CollectState() = 0;
+    fs::remove_all(folder);
+}
+
+TEST(CollectReportTables, DocVersionNameAndFormatVersionStamp) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const std::pair<std::uint16_t, const char*> names[] = {
+        {1, "1.11"},  {32, "1.11"},      {2, "2.00"},  {33, "2.00"}, {37, "2.00"}, {3, "2.10-2.12"},
+        {38, "2.10-2.12"}, {4, "3.00"}, {39, "3.00"}, {54, "3.00"}, {5, "3.10"}, {55, "3.10"},
+        {900, "3.10"}, {0, "?.??"},     {6, "?.??"},  {31, "?.??"}};
+    for (const auto& [code, text] : names) EXPECT_EQ(DocVersionName(code), text) << code;
+    struct Stamp {
+        std::uint8_t bytes[4];
+        const char* text;
+    };
+    const Stamp stamps[] = {{{3, 0x32, 0x21, 1}, "3.32d1 Windows format"}, {{4, 0x05, 0x42, 0}, "4.05a0 Macintosh format"},
+                            {{1, 0x10, 0x60, 12}, "1.10b12 "},              {{2, 0x00, 0x70, 0}, "2.00G0 "},
+                            {{5, 0x01, 0x81, 255}, "5.01r255 Windows format"}, {{6, 0x00, 0x10, 1}, "6.00?1 "}};
+    for (const Stamp& s : stamps) EXPECT_EQ(FormatVersionStamp(s.bytes), s.text);
+}
+
+// A module's text at point 3, once, between document information and the
+// pictures; one at point 9, after the last flush, still reaches the file.
+std::uint32_t ModuleText(void* record) {
+    auto* r = static_cast<ModuleReportTextRecord*>(record);
+    static int asked[10] = {};
+    if ((r->point == 3 || r->point == 9) && asked[r->point]++ == 0) {
+        r->taken = 1;
+        r->text = r->point == 3 ? "MODULE TEXT\r" : "LAST WORD\r";
+    }
+    return 0;
+}
+
+ModuleRecord gModules[2] = {};
+std::int16_t TableCount() { return 2; }
+ModuleRecord* TableRecord(std::int16_t i) { return i >= 0 && i < 2 ? &gModules[i] : nullptr; }
+
+TEST_F(CollectReport, AModuleTextAtPointThreeIsWrittenOnce) {
+    for (ModuleRecord& m : gModules) m = ModuleRecord{};
+    gModules[1].order = 200;
+    gModules[1].kind = kModuleKindCurrent;
+    ModuleTableHooks hooks;
+    hooks.moduleCount = TableCount;
+    hooks.moduleRecord = TableRecord;
+    SetModuleTableHooks(hooks);
+    ASSERT_TRUE(CreateCallbackRegistry());
+    SetCurrentModuleIndex(1);
+    std::uint16_t tag = 0;
+    ASSERT_EQ(RegisterCallback(kCallbackModuleReportText, ModuleText, kSubscriptionActive, 200, &tag), 0u);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
+    DisposeCallbackRegistry();
+    SetModuleTableHooks({});
+    const std::size_t module = IndexOf(lines, "MODULE TEXT");
+    ASSERT_NE(module, std::string::npos);
+    EXPECT_LT(IndexOf(lines, "@header:DOCUMENT"), module);
+    EXPECT_EQ(lines[module + 2], "@header:GRAPHICS");
+    std::size_t count = 0;
+    for (const std::string& l : lines) count += l == "MODULE TEXT";
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(lines.back(), "LAST WORD");
+}
+
+// A piece longer than the buffer is written whole, in its place.
+TEST_F(CollectReport, APieceLongerThanTheBufferIsWrittenThrough) {
+    const std::string longPath(5000, 'p');
+    std::ofstream(path_, std::ios::binary).flush();
+    std::int16_t file = 0;
+    ASSERT_EQ(OpenFileReference(0, 0, path_.c_str(), kPermissionReadWrite, &file), kFileOk);
+    SetReportFile(file);
+    // The writer's buffer exists only while a report is written: drive it
+    // through the destination line of a document information section.
+    SetReportDestination(longPath);
+    EXPECT_EQ(CollectReportWrite(kReportDocumentInfo), 0);
+    CloseFileReference(file);
+    std::ifstream in(path_, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("Destination Pathname:\t" + longPath + "\r"), std::string::npos);
+    EXPECT_EQ(text.rfind("<v1.60><e1>\r", 0), 0u);
+}
+
+TEST(CollectReportPlates, ConsecutivePagesWithOneSetShareALine) {
+    std::vector<std::uint8_t> cmyk(PlateTableSize(5), 0), spot(PlateTableSize(2400), 0);
+    cmyk[1] = cmyk[3] = 1;
+    spot[1] = spot[2400] = 1;  // an id past 2,000 has its place
+    const std::vector<PagePlates> pages = {{"1", cmyk}, {"2", cmyk}, {"3", spot}, {"4", cmyk}};
+    const std::vector<std::string> lines = GroupPlateLines(pages, +[](std::int32_t id) {
+        return id == 2400 ? std::string("Spot") : std::string(1, static_cast<char>('A' + id));
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"1...2: D; B", "3: Spot; B", "4: D; B"}));
+    EXPECT_EQ(GroupPlateLines({{"1", cmyk}}, nullptr), (std::vector<std::string>{"1: 3; 1"}));
+}
+
+}  // namespace
