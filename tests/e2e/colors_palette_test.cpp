@@ -242,5 +242,52 @@ TEST_F(ColorsPaletteTest, ADraggedSwatchPreviewsEachBoxAndGivesBackEveryBoxItLef
     RunScript(steps);
 }
 
+// A bad value keeps the item as it was and selects the field that holds it
+// again: a shade out of range is the shade field's, not the angle's.
+TEST_F(ColorsPaletteTest, ABadShadeIsReportedAndItsFieldTakesTheFocus) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ItemRecord* box = nullptr;
+    steps.push_back([] {
+        box = AddBox(0);
+        box->backgroundColor = kColorCyan;
+        SetCurrentItem(box);
+        CurrentTool = kToolItem;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        sys::SetDialogItemText(Palette(), kColorsShadeCombo, "150%");
+        sys::PostWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(1, 0), 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle alert = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(alert)) << "the range is reported";
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(box->backgroundShade, static_cast<std::uint32_t>(kFixedOne)) << "the item keeps its shade";
+        const sys::WindowHandle shade = sys::GetDialogItem(Palette(), kColorsShadeCombo);
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        EXPECT_TRUE(focus == shade || sys::GetParentWindow(focus) == shade) << "the shade field is selected again";
+
+        // An unreadable angle of a blend is the angle field's.
+        ASSERT_GT(CountBlendStyles(), 0);
+        sys::SetDialogItemText(Palette(), kColorsShadeCombo, "100%");
+        sys::SendDialogItemMessage(Palette(), kColorsBlendCombo, sys::kComboSetCurSel, 1);
+        sys::SetDialogItemText(Palette(), kColorsAngleField, "abc");
+        sys::PostWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(1, 0), 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(sys::IsDialogWindow(sys::GetActiveWindow())) << "the bad angle is reported";
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(sys::GetFocusWindow(), sys::GetDialogItem(Palette(), kColorsAngleField));
+        BlendAttachment blend{};
+        EXPECT_FALSE(GetItemBlend(box, &blend)) << "the box gets no blend";
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 }  // namespace
 }  // namespace e2e
