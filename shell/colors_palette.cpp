@@ -930,10 +930,10 @@ sys::LResult ColorsListProc(sys::WindowHandle list, std::uint32_t message, sys::
             sys::SendWindowMessage(list, sys::kListGetItemRect, static_cast<sys::WParam>(row),
                                    reinterpret_cast<sys::LParam>(&rowRect));
             gSwatchOffset = {x - rowRect.left, y - rowRect.top};
-            gPalette.press = sys::GetCursorPosition();
+            // The press's own point: the pointer may have moved on by now.
+            gPalette.press = sys::ClientToScreen(list, {x, y});
             sys::SetFocusWindow(list);
             DragColorSwatch(gPalette.window, id, rgb, rowHeight);
-            (void)y;
             return 0;
         }
     }
