@@ -47,6 +47,7 @@
 #include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
 #include "ui/preferences_store.h"
 #include "ui/program_frame.h"
 #include "ui/tool_tips.h"
@@ -270,6 +271,18 @@ std::int32_t PositionOfStyle(std::int16_t style) {
     return kSolidPosition;
 }
 
+// Whether the angle field holds what the blend cannot take: it is read for
+// the background part of a blend style only, and an empty field keeps the angle.
+bool AngleFieldBad(sys::WindowHandle w, const char* text) {
+    const std::int32_t position = StylePosition(w);
+    if (gPalette.part != kPaletteBackground || position < 2 || position >= CountBlendStyles() + 2) return false;
+    const std::string t = text ? text : "";
+    if (t.find_first_not_of(" \t") == std::string::npos) return false;
+    Fixed angle = gPalette.shownAngle == kMixedFixed ? 0 : gPalette.shownAngle;
+    if (ParseMeasurementIfChanged(kUnitDegrees, 0, &angle, t.c_str()) == kMeasureUnreadable) return true;
+    return !NormaliseBlendAngle(&angle);
+}
+
 // Hands the fields to the item's part; false when a field holds a bad value
 // (the error is pending and the field selected again).
 bool ApplyFields(sys::WindowHandle w, ColorId rowColor) {
@@ -281,8 +294,10 @@ bool ApplyFields(sys::WindowHandle w, ColorId rowColor) {
     const bool ok = ApplyPaletteColor(fields, StylePosition(w), gPalette.part);
     gPalette.applying = false;
     if (ok) return true;
-    // The field with the bad value takes the focus with its whole text selected.
-    const std::uint32_t field = GetPendingErrorCode() == 27 ? kColorsAngleField : kColorsShadeCombo;
+    // The field with the bad value takes the focus with its whole text
+    // selected. Both fields report the same errors, so the field is told by
+    // the order of the checks: a blend's angle is read before the shade.
+    const std::uint32_t field = AngleFieldBad(w, angle.c_str()) ? kColorsAngleField : kColorsShadeCombo;
     AlertPendingError();
     sys::MoveDialogFocus(w, sys::GetDialogItem(w, field));
     if (field == kColorsAngleField) sys::SendDialogItemMessage(w, field, sys::kEditSetSel, 0, -1);
@@ -915,10 +930,10 @@ sys::LResult ColorsListProc(sys::WindowHandle list, std::uint32_t message, sys::
             sys::SendWindowMessage(list, sys::kListGetItemRect, static_cast<sys::WParam>(row),
                                    reinterpret_cast<sys::LParam>(&rowRect));
             gSwatchOffset = {x - rowRect.left, y - rowRect.top};
-            gPalette.press = sys::GetCursorPosition();
+            // The press's own point: the pointer may have moved on by now.
+            gPalette.press = sys::ClientToScreen(list, {x, y});
             sys::SetFocusWindow(list);
             DragColorSwatch(gPalette.window, id, rgb, rowHeight);
-            (void)y;
             return 0;
         }
     }

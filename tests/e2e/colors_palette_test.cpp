@@ -13,12 +13,16 @@
 #include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "geometry/items/view_scale.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/view_state.h"
+#include "platform/graphics_port.h"
+#include "system/window/input.h"
 #include "scripted_program.h"
 #include "shell/colors_palette.h"
 #include "shell/view_commands.h"
@@ -26,6 +30,9 @@
 #include "system/display/png_writer.h"
 #include "ui/palette.h"
 #include "ui/application_preferences.h"
+#include "ui/current_event.h"
+#include "ui/menu_utilities.h"
+#include "ui/pending_error.h"
 #include "ui/preferences_store.h"
 
 namespace e2e {
@@ -237,6 +244,138 @@ TEST_F(ColorsPaletteTest, ADraggedSwatchPreviewsEachBoxAndGivesBackEveryBoxItLef
         EXPECT_EQ(first->backgroundColor, kColorYellow);
         EXPECT_EQ(first->backgroundShade, static_cast<std::uint32_t>(kFixedOne));
         EXPECT_NE(CurrentDocument->changeFlags, 0);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A bad value keeps the item as it was and selects the field that holds it
+// again: a shade out of range is the shade field's, not the angle's.
+TEST_F(ColorsPaletteTest, ABadShadeIsReportedAndItsFieldTakesTheFocus) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ItemRecord* box = nullptr;
+    steps.push_back([] {
+        box = AddBox(0);
+        box->backgroundColor = kColorCyan;
+        SetCurrentItem(box);
+        CurrentTool = kToolItem;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        sys::SetDialogItemText(Palette(), kColorsShadeCombo, "150%");
+        sys::PostWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(1, 0), 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle alert = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(alert)) << "the range is reported";
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(box->backgroundShade, static_cast<std::uint32_t>(kFixedOne)) << "the item keeps its shade";
+        const sys::WindowHandle shade = sys::GetDialogItem(Palette(), kColorsShadeCombo);
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        EXPECT_TRUE(focus == shade || sys::GetParentWindow(focus) == shade) << "the shade field is selected again";
+
+        // An unreadable angle of a blend is the angle field's.
+        ASSERT_GT(CountBlendStyles(), 0);
+        sys::SetDialogItemText(Palette(), kColorsShadeCombo, "100%");
+        sys::SendDialogItemMessage(Palette(), kColorsBlendCombo, sys::kComboSetCurSel, 1);
+        sys::SetDialogItemText(Palette(), kColorsAngleField, "abc");
+        sys::PostWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(1, 0), 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(sys::IsDialogWindow(sys::GetActiveWindow())) << "the bad angle is reported";
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(sys::GetFocusWindow(), sys::GetDialogItem(Palette(), kColorsAngleField));
+        BlendAttachment blend{};
+        EXPECT_FALSE(GetItemBlend(box, &blend)) << "the box gets no blend";
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Control with a click on a colour row asks for the Colors dialog instead of
+// colouring: with the dialog's command unavailable it only beeps. On the
+// None row Control is a plain click.
+TEST_F(ColorsPaletteTest, AControlClickAsksForTheColorsDialogOrBeeps) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* box = AddBox(0);
+        SetCurrentItem(box);
+        CurrentTool = kToolItem;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        EnableMenuEntry(GetMainMenuBar(), kCommandColorsDialog, false);
+        GetCurrentEvent().modifiers = kModifierControl;
+        const std::int32_t beeps = CountSystemBeeps();
+        ClickRow(RowOf(kColorRed));
+        EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+        EXPECT_EQ(box->backgroundColor, kColorWhite) << "the colour is not applied";
+        EXPECT_EQ(TakeColorsDialogStartColor(), 0xFFFF);
+        EXPECT_EQ(SelectedRow(), RowOf(kColorWhite)) << "the shown colour stays selected";
+
+        ClickRow(RowOf(0xFFFD));
+        EXPECT_EQ(box->flags & 1, 1) << "None is applied";
+        EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+        // Control with Shift is no Control-click.
+        GetCurrentEvent().modifiers = kModifierControl | kModifierShift;
+        ClickRow(RowOf(kColorRed));
+        EXPECT_EQ(box->backgroundColor, kColorRed);
+        GetCurrentEvent().modifiers = 0;
+        EnableMenuEntry(GetMainMenuBar(), kCommandColorsDialog, true);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// The whole drag by the pointer: a press on a row's swatch, moves over a box
+// and a release there colour the box's background.
+TEST_F(ColorsPaletteTest, ASwatchDraggedByThePointerColoursTheBoxItIsReleasedOn) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ItemRecord* box = nullptr;
+    static sys::Point swatch{}, inside{};
+    static std::uint16_t flags = 0;
+    steps.push_back([] {
+        box = AddBox(0);
+        SetCurrentItem(box);
+        CurrentTool = kToolItem;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        CurrentDocument->changeFlags = 0;
+        flags = GetApplicationPreferences()->flags26;
+        const sys::WindowHandle list = sys::GetDialogItem(Palette(), kColorsList);
+        sys::Rect row{};
+        sys::SendWindowMessage(list, sys::kListGetItemRect, static_cast<sys::WParam>(RowOf(kColorRed)),
+                               reinterpret_cast<sys::LParam>(&row));
+        swatch = sys::ClientToScreen(list, {row.left + 3, (row.top + row.bottom) / 2});
+        auto onPage = [](int h, int v) {
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+            UseCurrentDocumentPort();
+            SetSpreadOrigin(1);
+            const FixedPoint p = ScalePointToView(page.top + Pt(v), page.left + Pt(h));
+            ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+            PortPointToScreen(&q);
+            ResetViewOrigin();
+            return sys::Point{q.h, q.v};
+        };
+        inside = onPage(144, 108);
+        // Away from the palette and over the box, released there; all moves
+        // come before the press is handled, so the press's own point counts.
+        sys::InjectMouseMove(swatch);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, swatch);
+        sys::InjectMouseMove({swatch.x - 30, swatch.y + 5});
+        sys::InjectMouseMove(inside);
+        sys::InjectMouseMove({inside.x + 1, inside.y});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {inside.x + 1, inside.y});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(box->backgroundColor, kColorRed) << "dropped on the box";
+        EXPECT_NE(CurrentDocument->changeFlags, 0);
+        EXPECT_EQ(GetApplicationPreferences()->flags26, flags) << "the preferences get back their flags";
     });
     steps.push_back(Unmodified);
     RunScript(steps);
