@@ -27,6 +27,12 @@
 
 namespace {
 
+// The pen walks in 64 bits held to a Fixed: a damaged line's widths can sum
+// past the range.
+void MovePen(std::int64_t by) {
+    LineDrawing.penH = static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{LineDrawing.penH} + by, INT32_MIN, INT32_MAX));
+}
+
 constexpr Fixed kEighthPoint = 8192;
 constexpr Fixed kNoShade = static_cast<Fixed>(0x80000000u);
 
@@ -130,7 +136,7 @@ struct Walker {
         if (!LineDrawing.previousChar) return;
         const Fixed k = KernSpaceAfter(LineDrawing.previousChar, c);
         if (k == 0) return;
-        LineDrawing.penH += k;
+        MovePen(k);
         if (!gWalked.empty()) gWalked.back().advance += k;
     }
 
@@ -298,7 +304,7 @@ void Walker::Tab(std::int32_t i, std::int32_t* leaderStart, std::uint16_t* leade
     // The letter spacing the character before carries is part of the
     // distance to the stop; a stop nearer than that spacing takes the pen back.
     if (d < LineDrawing.lastExtra) {
-        LineDrawing.penH -= LineDrawing.lastExtra - d;
+        MovePen(std::int64_t{d} - LineDrawing.lastExtra);
         LineDrawing.lastExtra = d;
     }
     const Fixed a =
@@ -317,7 +323,7 @@ void Walker::Tab(std::int32_t i, std::int32_t* leaderStart, std::uint16_t* leade
         p.sink->Mark(InvisibleMark::Tab, LineDrawing.penH - LineDrawing.lastExtra + std::min<Fixed>(a, 0),
                      LineDrawing.penV, InvisiblesHeight());
     Record(i, i + 1, LineDrawing.penH, a);
-    LineDrawing.penH += a;
+    MovePen(a);
     LineDrawing.lastExtra = 0;
     LineDrawing.previousChar = 0;
 }
@@ -356,8 +362,8 @@ void Walker::Run() {
         if (inDropCap && i == dropFirst && kind == 0) {
             // The enlarged letter's grown side bearing is taken back, as the
             // composer took it off the drop cap's width.
-            LineDrawing.penH -= GetDropCapSideBearing(CurrentFont.fontId, c, CurrentFont.size, CurrentFont.formatSize,
-                                                      CurrentFont.hScale);
+            MovePen(-std::int64_t{GetDropCapSideBearing(CurrentFont.fontId, c, CurrentFont.size, CurrentFont.formatSize,
+                                                        CurrentFont.hScale)});
         }
         SetVertical();
         SetColour();
@@ -385,7 +391,7 @@ void Walker::Run() {
                     if (k) {
                         runAdvances.back() += k;
                         gWalked.back().advance += k;
-                        LineDrawing.penH += k;
+                        MovePen(k);
                     }
                 } else {
                     KernBefore(ch);
@@ -394,7 +400,7 @@ void Walker::Run() {
                 runText.push_back(ch);
                 runAdvances.push_back(w);
                 Record(at, at + 1, LineDrawing.penH, w);
-                LineDrawing.penH += w;
+                MovePen(w);
                 LineDrawing.previousChar = ch;
                 LineDrawing.lastExtra = CurrentFont.trackingExtra;
             }
@@ -455,7 +461,7 @@ void Walker::Run() {
                 }
             }
             Record(i, end, LineDrawing.penH, w);
-            LineDrawing.penH += w;
+            MovePen(w);
             LineDrawing.previousChar = 0;
             next = end;
         } else if (c == kCharTab) {
@@ -469,7 +475,7 @@ void Walker::Run() {
                     p.sink->SpaceMark(c, std::min(w, e - LineDrawing.penH), LineDrawing.penH, LineDrawing.penV,
                                       InvisiblesHeight());
                 Record(i, i + 1, LineDrawing.penH, w);
-                LineDrawing.penH += w;
+                MovePen(w);
                 LineDrawing.previousChar = c;
                 LineDrawing.lastExtra = CurrentFont.trackingExtra;
             } else {
@@ -516,14 +522,14 @@ void Walker::Run() {
                 if (pos >= line.indent * kEighthPoint) LineDrawing.penH = columnLeft + TruncateToEighth(pos);
                 if (tabsLeft == 0) ApplyJustification();
             }
-            LineDrawing.penH += w;
+            MovePen(w);
             if (c < 0x15 || c == 0x1E) LineDrawing.previousChar = 0;
             if (c != 0x1D && c != 0x1F) LineDrawing.lastExtra = 0;
         }
         i = std::max(next, i + 1);
         if (inDropCap && i >= dropEnd) {
             // The drop cap ends: the text beside it starts an eighth of a point in.
-            LineDrawing.penH += DropCapRightCorrection();
+            MovePen(DropCapRightCorrection());
             const Fixed pos = LineDrawing.penH - columnLeft;
             LineDrawing.penH = columnLeft + TruncateToEighth(pos);
             inDropCap = false;
@@ -543,11 +549,11 @@ void Walker::Run() {
         std::uint8_t flags = 0, letter = 0;
         if (GetBreakClass(line.endHyphenChange, &flags, &letter) && (flags & kBreakClassDrawsLetter)) {
             if (p.sink) p.sink->String(&letter, 1, LineDrawing.penH, LineDrawing.penV, false, drawnEnd, true);
-            LineDrawing.penH += GetCharWidth(letter) + CurrentFont.trackingExtra;
+            MovePen(std::int64_t{GetCharWidth(letter)} + CurrentFont.trackingExtra);
         }
         static const std::uint8_t hyphen = '-';
         if (p.sink) p.sink->String(&hyphen, 1, LineDrawing.penH, LineDrawing.penV, false, drawnEnd, true);
-        LineDrawing.penH += GetCharWidth('-') + CurrentFont.trackingExtra;
+        MovePen(std::int64_t{GetCharWidth('-')} + CurrentFont.trackingExtra);
     }
     SetDropCapScale(0);
     SetJustificationSpacing(nullptr);

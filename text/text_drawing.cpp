@@ -131,7 +131,8 @@ public:
         const std::uint8_t* upper = GetUpperCaseTable();
         for (std::int32_t i = 0; i < n; ++i) {
             positions[i] = pen;
-            pen += advances[i];
+            // Held to a Fixed: a damaged line's advances can sum past the range.
+            pen = static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{pen} + advances[i], INT32_MIN, INT32_MAX));
             if (style & (kStyleAllCaps | kStyleSmallCaps)) {
                 const std::uint8_t capital = upper[shown[i]];
                 small[i] = (style & kStyleSmallCaps) && capital != shown[i];
