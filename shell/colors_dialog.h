@@ -95,6 +95,9 @@ void ModelPopupChanged(DialogEventRecord* event, std::int32_t itemId);
 bool SetColorKindChecked(std::uint32_t kind);
 bool SetSpotChecked(bool spot);
 std::int32_t SetPaneValue(FourCharCode model, const char* text, bool commit);
+// Asks the Edit Colour dialog to redraw its swatch, warning and panes
+// (event 0x30000001); source 8: after a revert.
+void RedrawEditColorSwatch(std::int32_t source, std::intptr_t detail);
 
 // Edit > Colors (219).
 void InstallColorsDialog();
