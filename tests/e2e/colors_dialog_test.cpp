@@ -22,6 +22,7 @@
 #include "scripted_program.h"
 #include "shell/colors_dialog.h"
 #include "shell/colors_palette.h"
+#include "shell/colour_space_pane.h"
 #include "shell/tool_defaults.h"
 #include "system/controls/control_messages.h"
 #include "system/display/png_writer.h"
@@ -29,6 +30,8 @@
 #include "ui/pending_error.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
+#include "ui/tab_control.h"
+#include "colour/colour_models.h"
 
 namespace e2e {
 namespace {
@@ -269,6 +272,101 @@ TEST_F(ColorsDialogTest, EditColorChecksTheNameAndRevertsByTheOriginalHalf) {
         ASSERT_NE(Dialog(), 0u);
         EXPECT_EQ(GetColorsDialogState()->editWindow, 0u) << "OK closed Edit Color";
         EXPECT_TRUE(IsColorInList(GetColorsDialogState()->editList, sage));
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// The colour space pane: RGB shows three components; a slider, a typed value
+// and the brightness slider each go straight into the colour; a value out of
+// the field's range changes nothing; the brightness keeps the wheel's hue.
+TEST_F(ColorsDialogTest, TheColourSpacePaneEditsTheValueAtOnce) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    static AlertAnswerHook previous;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook(&Answer);
+    steps.push_back([] {
+        sage = Named("Sage");
+        const std::uint16_t red[3] = {65535, 0, 0};
+        char value[kColorValueSize] = {};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), red, value));
+        SetColorValue(CurrentDocument->colorList, sage, 1, MakeFourCharCode("ZRGB"), value);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        std::int32_t page = -1;
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetCurrentTabPage(14, &page, &pane);
+        PopCurrentWindow();
+        ASSERT_EQ(page, 1) << "RGB is edited by the colour space page";
+        ASSERT_NE(pane, 0u);
+        auto components = [] {
+            FourCharCode model = 0;
+            char value[kColorValueSize] = {};
+            GetColorValue(GetColorsDialogState()->editList, sage, 1, &model, value);
+            std::vector<std::uint16_t> c(4, 0);
+            EXPECT_TRUE(DecodeModelValueString(model, value, c.data()));
+            return c;
+        };
+        ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        EXPECT_EQ(ControlState(9), kControlHidden);
+        EXPECT_EQ(ControlState(13), kControlHidden);
+        EXPECT_NE(ControlState(8), kControlHidden);
+        std::int32_t shown = 0;
+        std::int16_t invalid = 0;
+        ReadFieldValue(6, nullptr, &shown, &invalid);
+        EXPECT_EQ(shown, kFixedOne);
+
+        SetSliderValue(11, 50, nullptr);
+        NotifyItemHit(11, 0, 0, nullptr);
+        EXPECT_EQ(components()[1], 32768);
+        ReadFieldValue(7, nullptr, &shown, &invalid);
+        EXPECT_NEAR(shown, 0x8000, 1) << "the field follows the slider";
+
+        const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 8);
+        sys::SetWindowText(field, "25%");
+        NotifyItemHit(8, 0, 0, nullptr);
+        EXPECT_NEAR(components()[2], 16384, 1);
+        std::int32_t position = 0;
+        GetSliderValue(12, &position);
+        EXPECT_EQ(position, 25);
+        sys::SetWindowText(field, "150%");
+        NotifyItemHit(8, 0, 0, nullptr);
+        EXPECT_NEAR(components()[2], 16384, 1) << "out of range: nothing changes";
+
+        HsbValue before{}, after{};
+        GetColorWheelColor(1, &before);
+        SetSliderValue(14, 40, nullptr);
+        NotifyItemHit(14, 0, 0, nullptr);
+        GetColorWheelColor(1, &after);
+        GetSliderValue(14, &position);
+        EXPECT_EQ(position, 40) << "the slider stays where it was put";
+        EXPECT_EQ(after.hue, before.hue);
+        EXPECT_EQ(after.saturation, before.saturation);
+        HsbValue colour{};
+        ASSERT_TRUE(GetColorAsHsb(GetColorsDialogState()->editList, sage, 65535, &colour));
+        EXPECT_NEAR(colour.brightness, 26214, 300);
+        PopCurrentWindow();
+        SavePicture(edit, "edit_color_space.png");
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u);
         Press(Dialog(), kColorsCancelButton);
         SetAlertAnswerHook(previous);
     });
