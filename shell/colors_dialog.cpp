@@ -961,6 +961,11 @@ std::int32_t PagePaneCode(std::int32_t page) {
     return answer == kEventNotHandled ? 0 : answer;
 }
 
+// The Edit Colour dialog's own swatch palette (new and original halves) and
+// the dialog palette it stands in for while open.
+Handle gEditPalette = kNoHandle;
+Handle gOuterDialogPalette = kNoHandle;
+
 void ShowWarning(ColorsDialogState* s) {
     const bool warn = GetColorAttribute(s->editList, s->colorId, 109) != 0;
     SetControlText(kEditWarning, warn ? Text(kEditTexts, kWarningText).c_str() : "");
@@ -1104,6 +1109,12 @@ void EditColorDialogProc(DialogEventRecord* event) {
             if (!s) return;
             GetCurrentWindowId(&s->editWindow);
             s->accepted = 0;
+            gOuterDialogPalette = GetDialogSwatchPalette();
+            gEditPalette = NewSwatchPalette(2);
+            if (gEditPalette != kNoHandle) {
+                SetDialogSwatchPalette(gEditPalette);
+                InstallSwatchPalette(gEditPalette);
+            }
             return;
         case kEventCreateControls:
             CreatePopupControl(kEditHalftone, 11, 0, nullptr);
@@ -1219,6 +1230,12 @@ void EditColorDialogProc(DialogEventRecord* event) {
             event->result = kEventHandled;
             return;
         case kEventWindowEnds:
+            if (gEditPalette != kNoHandle) {
+                RemoveSwatchPalette(gEditPalette);
+                DisposeSwatchPalette(gEditPalette);
+                gEditPalette = kNoHandle;
+                SetDialogSwatchPalette(gOuterDialogPalette);
+            }
             if (s) s->editWindow = 0;
             StoreWindowData(static_cast<std::uint32_t>(kEditColorTemplate), PackedCurrentWindowPlace());
             return;

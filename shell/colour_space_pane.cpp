@@ -219,8 +219,8 @@ void UpdateSpacePane(std::int32_t source) {
     } else if (!known) {
         return;
     }
-    SetColorWheelColor(kWheel, &hsb);
     if (IsWheelPaletteActive()) ScaleWheelPalette(GetWheelPalette(), hsb.brightness);
+    SetColorWheelColor(kWheel, &hsb);
 }
 
 void ColorSpacePaneProc(DialogEventRecord* event) {
@@ -232,6 +232,23 @@ void ColorSpacePaneProc(DialogEventRecord* event) {
             return;
         case kEventPaneCode:
             event->result = static_cast<std::int32_t>(kColorSpacePaneCode);
+            return;
+        case kEventAfterCreation: {
+            // The wheel's own palette: its base colours, rescaled to each brightness.
+            sys::PaletteEntry entries[kWheelPaletteSize] = {};
+            const std::uint16_t* base = GetWheelBaseColors();
+            for (std::int32_t i = 0; i < kWheelPaletteSize; ++i)
+                entries[i] = sys::PaletteEntry{static_cast<std::uint8_t>(base[i * 3] >> 8),
+                                               static_cast<std::uint8_t>(base[i * 3 + 1] >> 8),
+                                               static_cast<std::uint8_t>(base[i * 3 + 2] >> 8), 0};
+            SetWheelPalette(sys::NewPalette(entries, kWheelPaletteSize));
+            return;
+        }
+        case kEventWindowEnds:
+            if (const sys::DrawObject palette = GetWheelPalette()) {
+                SetWheelPalette(0);
+                sys::DeleteDrawingObject(palette);
+            }
             return;
         case kEventCreateControls:
             CreateColorWheelControl(kWheel);
