@@ -167,6 +167,16 @@ void ShowModelInSpacePane(FourCharCode model) {
             char name[64] = {};
             ModelComponentName(model, i, 2, sizeof name, name);
             SetControlText(kFirstLabel + i, name);
+            // Each component's slider runs over its own range (degrees, steps of LAB...).
+            ColorComponentDescriptor d;
+            std::int32_t settings[8] = {};
+            if (Describe(model, i, &d) && GetSliderSettings(kFirstSlider + i, settings) == 0 &&
+                settings[1] != SliderRange(d)) {
+                settings[0] = 0;
+                settings[1] = SliderRange(d);
+                settings[3] = std::max(1, SliderRange(d) / 10);
+                SetSliderSettings(kFirstSlider + i, settings);
+            }
         }
         for (std::int32_t item : {kFirstLabel + i, kFirstField + i, kFirstSlider + i}) SetControlState(item, state);
     }

@@ -362,6 +362,31 @@ TEST_F(ColorsDialogTest, TheColourSpacePaneEditsTheValueAtOnce) {
         EXPECT_NEAR(colour.brightness, 26214, 300);
         PopCurrentWindow();
         SavePicture(edit, "edit_color_space.png");
+
+        // Another model of the same pane: its components and slider ranges.
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        std::int32_t rows = 0, hsbRow = -1;
+        GetListRowCount(4, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::int32_t code = 0;
+            GetListRowValue(4, r, &code);
+            if (static_cast<FourCharCode>(code) == MakeFourCharCode("ZHSB")) hsbRow = r;
+        }
+        ASSERT_GE(hsbRow, 0);
+        SelectListRow(4, hsbRow);
+        NotifyItemHit(4, 0, 0, nullptr);
+        GetCurrentTabPage(14, &page, nullptr);
+        PopCurrentWindow();
+        EXPECT_EQ(page, 1);
+        EXPECT_EQ(GetColorsDialogState()->paneModel, MakeFourCharCode("ZHSB"));
+        ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        std::int32_t settings[8] = {};
+        GetSliderSettings(10, settings);
+        EXPECT_EQ(std::max(settings[0], settings[1]), 360) << "hue runs in degrees";
+        GetSliderSettings(12, settings);
+        GetSliderValue(12, &position);
+        EXPECT_NEAR(position, 144, 2) << "brightness 40% of 360 steps";
+        PopCurrentWindow();
         Press(edit, 2);
     });
     steps.push_back([] {
