@@ -889,7 +889,8 @@ void TakeValue(ColorsDialogState* s) {
     FourCharCode model = 0;
     char value[kColorValueSize] = {};
     if (GetColorKind(list, id) == kColorKindMultiInk) {
-        GetColorValue(list, id, 1, &model, value);
+        GetMultiInkDisplayModel();
+        return;
     } else {
         GetColorValue(list, id, 1, &model, value);
         if (!ValueValid(model, value)) {
@@ -997,6 +998,36 @@ void ShowPaneOfModel(FourCharCode model) {
 }
 
 }  // namespace
+
+void GetMultiInkDisplayModel() {
+    ColorsDialogState* s = State();
+    if (!s) return;
+    const Handle list = s->editList;
+    const ColorId id = s->colorId;
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {};
+    ColorOutputDescription out{};
+    bool found = false;
+    if (ResolveColorForOutput(list, id, &out) == 1) {
+        if ((out.effective & 0x8000) == 0) {
+            found = GetColorValue(list, out.effective, 1, &model, value) == 1;
+        } else if (out.model != 0) {
+            model = out.model;
+            std::memcpy(value, out.value, std::min(sizeof value, sizeof out.value));
+            value[sizeof value - 1] = 0;
+            found = true;
+        }
+    }
+    if (!found) {
+        model = 0;
+        std::memset(value, 0, sizeof value);
+        GetColorValue(list, id, 1, &model, value);
+    }
+    s = State();
+    s->committedModel = s->paneModel = model;
+    std::snprintf(s->committedValue, sizeof s->committedValue, "%s", value);
+    std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
+}
 
 void RedrawEditColorSwatch(std::int32_t source, std::intptr_t detail) {
     ColorsDialogState* s = State();

@@ -14,6 +14,7 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/colour_swatches.h"
+#include "colour/colour_tagged.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item_list.h"
@@ -394,6 +395,50 @@ TEST_F(ColorsDialogTest, TheColourSpacePaneEditsTheValueAtOnce) {
         EXPECT_EQ(GetColorsDialogState()->editWindow, 0u);
         Press(Dialog(), kColorsCancelButton);
         SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A multi-ink colour made of one spot ink at full shade shows that ink's value.
+TEST_F(ColorsDialogTest, AMultiInkColourShowsTheValueItResolvesTo) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId ink, mix;
+    static char inkValue[kColorValueSize];
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        ink = Named("Sage");
+        const std::uint16_t green[3] = {0, 40000, 0};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, inkValue));
+        SetColorValue(list, ink, 1, MakeFourCharCode("ZRGB"), inkValue);
+        SetColorAttribute(list, ink, 1, 1);
+        mix = Named("Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = ink;
+        component.shade = 0x10000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(mix);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        ASSERT_NE(s->editWindow, 0u);
+        EXPECT_EQ(s->committedModel, MakeFourCharCode("ZRGB"));
+        EXPECT_STREQ(s->committedValue, inkValue);
+        EXPECT_STREQ(s->paneValue, inkValue);
+        Press(s->editWindow, 2);
+    });
+    steps.push_back([] {
+        Press(Dialog(), kColorsCancelButton);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
