@@ -21,6 +21,7 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "shell/colors_palette.h"
+#include "shell/colour_space_pane.h"
 #include "shell/colour_usage.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
@@ -35,6 +36,8 @@
 #include "ui/event_polling.h"
 #include "ui/list_control.h"
 #include "ui/palette.h"
+#include "ui/tab_control.h"
+#include "callbacks/callback_registry.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -136,6 +139,8 @@ bool InNestedEdit(Work work) {
     // A revert in the dialog may have made the nested copy anew.
     if (accepted) CommitColorListEdit(s->editList);
     else CancelColorListEdit(s->editList);
+    s = State();  // the commit may have moved the state's block
+    if (!s) return accepted;
     s->editList = static_cast<Handle>(s->parentList);
     return accepted;
 }
@@ -739,6 +744,26 @@ constexpr std::int16_t kMultiInkRowText = 1, kLoseMultiInkText = 14, kOneUserTex
 constexpr std::int16_t kMessageNoName = 150, kMessageNameInUse = 151, kColorWordText = 234;
 constexpr std::int32_t kMaxNameLength = 63;
 constexpr FourCharCode kSpacePane = MakeFourCharCode("Spac");
+constexpr std::int32_t kEditPanes = 14, kEditInfo = 15, kEditFixedText = 13, kEditWarning = 16;
+constexpr std::int16_t kWarningText = 18, kLibraryPaneTemplate = 297, kMultiInkPaneTemplate = 298;
+constexpr std::int32_t kCallbackAddColorPanes = 372;
+constexpr std::uint32_t kPaneShowModel = 0x20000001, kPaneReload = 0x30000002, kPaneCodeQuery = 0xA0000002;
+constexpr std::uint32_t kRedrawEvent = 0x30000001;
+constexpr std::int32_t kRedrawFromRevert = 8;
+
+#pragma pack(push, 1)
+struct PaneContextRecord {
+    std::uint32_t reserved[2];
+    std::uint32_t creating;
+    std::uint32_t colorsWindow;
+    std::uint32_t editWindow;
+    std::int32_t container;
+    std::uint32_t list;
+    std::uint16_t colorId;
+    std::uint8_t rest[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(PaneContextRecord) == 62);
 
 std::uint32_t ModelOperation(FourCharCode model, std::uint32_t operation, const char* value) {
     return static_cast<std::uint32_t>(
@@ -864,7 +889,8 @@ void TakeValue(ColorsDialogState* s) {
     FourCharCode model = 0;
     char value[kColorValueSize] = {};
     if (GetColorKind(list, id) == kColorKindMultiInk) {
-        GetColorValue(list, id, 1, &model, value);
+        GetMultiInkDisplayModel();
+        return;
     } else {
         GetColorValue(list, id, 1, &model, value);
         if (!ValueValid(model, value)) {
@@ -883,19 +909,150 @@ void TakeValue(ColorsDialogState* s) {
     std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
 }
 
+// Not built: the Multi-Ink and library panes; until they are, their pages
+// are empty and only tell the dialog their pane codes.
+void PlaceholderPaneProc(DialogEventRecord* event, std::int16_t templateId, std::int32_t code) {
+    event->result = kEventNotHandled;
+    if (event->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = templateId;
+        event->result = kEventHandled;
+    } else if (event->event == kPaneCodeQuery) {
+        event->result = code;
+    }
+}
+void MultiInkPaneProc(DialogEventRecord* event) { PlaceholderPaneProc(event, kMultiInkPaneTemplate, 0); }
+void LibraryPaneProc(DialogEventRecord* event) {
+    PlaceholderPaneProc(event, kLibraryPaneTemplate, static_cast<std::int32_t>(MakeFourCharCode("Book")));
+}
+
+PaneContextRecord PaneContext(bool creating) {
+    PaneContextRecord record{};
+    ColorsDialogState* s = State();
+    record.creating = creating ? 1 : 0;
+    record.container = creating ? kEditPanes : -1;
+    if (s) {
+        record.colorsWindow = s->dialogWindow;
+        record.editWindow = s->editWindow;
+        record.list = s->editList;
+        record.colorId = s->colorId;
+    }
+    return record;
+}
+
+std::int32_t PageCount() {
+    std::int32_t count = 0;
+    GetTabPageCount(kEditPanes, &count);
+    return count;
+}
+
+// The pane code a page answers (0 for Multi-Ink).
+std::int32_t PagePaneCode(std::int32_t page) {
+    std::uint32_t window = 0;
+    GetTabPageWindow(kEditPanes, page, &window);
+    if (window == 0) {
+        // Pages are made on first use: asking needs the window.
+        std::int32_t current = -1;
+        GetCurrentTabPage(kEditPanes, &current, nullptr);
+        SelectTabPage(kEditPanes, page);
+        GetTabPageWindow(kEditPanes, page, &window);
+        if (current >= 0) SelectTabPage(kEditPanes, current);
+    }
+    std::int32_t answer = 0;
+    if (window) SendDialogEvent(window, kPaneCodeQuery, 0, 0, 0, &answer);
+    return answer == kEventNotHandled ? 0 : answer;
+}
+
+// The Edit Colour dialog's own swatch palette (new and original halves) and
+// the dialog palette it stands in for while open.
+Handle gEditPalette = kNoHandle;
+Handle gOuterDialogPalette = kNoHandle;
+
+void ShowWarning(ColorsDialogState* s) {
+    const bool warn = GetColorAttribute(s->editList, s->colorId, 109) != 0;
+    SetControlText(kEditWarning, warn ? Text(kEditTexts, kWarningText).c_str() : "");
+}
+
+// Shows the page that edits the model, tells it the model, and shows the
+// model's information text.
+void ShowPaneOfModel(FourCharCode model) {
+    // The page of the new row: Multi-Ink's, else the last that edits its pane code.
+    const FourCharCode code = model == 0 ? 0 : PaneCodeOf(model);
+    std::int32_t page = model == 0 ? 0 : -1;
+    for (std::int32_t p = PageCount() - 1; model != 0 && p >= 0; --p)
+        if (static_cast<FourCharCode>(PagePaneCode(p)) == code) {
+            page = p;
+            break;
+        }
+    if (page >= 0) {
+        std::int32_t current = -1;
+        GetCurrentTabPage(kEditPanes, &current, nullptr);
+        if (current != page) SelectTabPage(kEditPanes, page);
+        std::uint32_t window = 0;
+        GetTabPageWindow(kEditPanes, page, &window);
+        if (window) SendDialogEvent(window, kPaneShowModel, 0, static_cast<std::intptr_t>(model), 0, nullptr);
+    }
+    char info[256] = {};
+    if (model != 0)
+        SendModelOperation(model, 3, 0, 0, {1, static_cast<std::uint32_t>(sizeof info), ColorRequestPointer(info)});
+    SetControlText(kEditInfo, info);
+}
+
 }  // namespace
 
-// Not built: the model panes (colour space, library and Multi-Ink) and the
-// pane container without tabs: the dialog sets the name, model kind, spot
-// and halftone of a colour; its value is kept as it is.
+void GetMultiInkDisplayModel() {
+    ColorsDialogState* s = State();
+    if (!s) return;
+    const Handle list = s->editList;
+    const ColorId id = s->colorId;
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {};
+    ColorOutputDescription out{};
+    bool found = false;
+    if (ResolveColorForOutput(list, id, &out) == 1) {
+        if ((out.effective & 0x8000) == 0) {
+            found = GetColorValue(list, out.effective, 1, &model, value) == 1;
+        } else if (out.model != 0) {
+            model = out.model;
+            std::memcpy(value, out.value, std::min(sizeof value, sizeof out.value));
+            value[sizeof value - 1] = 0;
+            found = true;
+        }
+    }
+    if (!found) {
+        model = 0;
+        std::memset(value, 0, sizeof value);
+        GetColorValue(list, id, 1, &model, value);
+    }
+    s = State();
+    s->committedModel = s->paneModel = model;
+    std::snprintf(s->committedValue, sizeof s->committedValue, "%s", value);
+    std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
+}
+
+void RedrawEditColorSwatch(std::int32_t source, std::intptr_t detail) {
+    ColorsDialogState* s = State();
+    if (!s || !s->editWindow) return;
+    SendDialogEvent(s->editWindow, kRedrawEvent, 0, source, detail, nullptr);
+}
+
 void InitEditColorPanes(Handle, ColorId, bool first, std::intptr_t) {
     ColorsDialogState* s = State();
     if (!s) return;
     TakeValue(s);
+    if (first) {
+        AddTabPage(kEditPanes, MultiInkPaneProc, kPositionLast, kMultiInkPaneTemplate, 0);
+        AddTabPage(kEditPanes, ColorSpacePaneProc, kPositionLast, kColorSpacePaneTemplate, 0);
+        AddTabPage(kEditPanes, LibraryPaneProc, kPositionLast, kLibraryPaneTemplate, 0);
+        PaneContextRecord record = PaneContext(true);
+        DispatchModuleCallback(-1, kCallbackAddColorPanes, &record);
+    } else {
+        SendEventToTabPages(kEditPanes, kAllTabPages, kPaneReload, 0, 0, 0, nullptr);
+    }
     s = State();
     const Handle list = s->editList;
     const ColorId id = s->colorId;
     SetFieldValue(kEditName, NameOf(list, id).c_str(), 0);
+    SetFieldMaxLength(kEditName, kMaxNameLength);
     const bool multiInk = GetColorKind(list, id) == kColorKindMultiInk;
     if (first) {
         DeleteAllListRows(kEditModel);
@@ -905,8 +1062,12 @@ void InitEditColorPanes(Handle, ColorId, bool first, std::intptr_t) {
         const std::int32_t row = PopupRows();
         InsertListRowWithText(kEditModel, row, static_cast<std::int32_t>(multi.size()), multi.c_str());
         SetListRowValue(kEditModel, row, 0);
-        for (FourCharCode m = GetFirstColorModel(); m != 0; m = GetNextColorModel(m))
-            if (PaneCodeOf(m) != kSpacePane && PaneCodeOf(m) != 0) AddModelRow(m);
+        for (std::int32_t page = 0; page < PageCount(); ++page) {
+            const auto code = static_cast<FourCharCode>(PagePaneCode(page));
+            if (code == 0 || code == kSpacePane) continue;
+            for (FourCharCode m = GetFirstColorModel(); m != 0; m = GetNextColorModel(m))
+                if (PaneCodeOf(m) == code) AddModelRow(m);
+        }
     }
     const FourCharCode wanted = multiInk ? 0 : s->startModel != 0 ? s->startModel : s->committedModel;
     std::int32_t chosen = 0;
@@ -960,6 +1121,7 @@ void ModelPopupChanged(DialogEventRecord*, std::int32_t) {
         SetPaneValue(State()->committedModel, committed.c_str(), false);
     }
     State()->modelRow = static_cast<std::uint32_t>(row);
+    ShowPaneOfModel(model);
     ShowSwatch(State(), false);
 }
 
@@ -978,19 +1140,29 @@ void EditColorDialogProc(DialogEventRecord* event) {
             if (!s) return;
             GetCurrentWindowId(&s->editWindow);
             s->accepted = 0;
+            gOuterDialogPalette = GetDialogSwatchPalette();
+            gEditPalette = NewSwatchPalette(2);
+            if (gEditPalette != kNoHandle) {
+                SetDialogSwatchPalette(gEditPalette);
+                InstallSwatchPalette(gEditPalette);
+            }
             return;
         case kEventCreateControls:
             CreatePopupControl(kEditHalftone, 11, 0, nullptr);
             CreatePopupControl(kEditModel, 8, 0, nullptr);
+            for (std::int32_t item : {kEditInfo, kEditFixedText, kEditWarning}) CreateOwnerDrawStatic(item, 8);
             CreateEditField(kEditName, 0, 0, kUnitText, 0, 0, 0);
             CreateCheckBox(kEditSpot, 0);
             CreateTwoColorSwatch(kEditSwatch);
+            CreateTabControl(kEditPanes, kTabsHidden);
             event->result = kEventHandled;
             return;
         case kEventInitialise:
             MoveCurrentWindowToStoredPlace(kEditColorTemplate);
             if (!s) return;
             InitEditColorPanes(s->editList, s->colorId, true, 0);
+            ShowPaneOfModel(RowModel(static_cast<std::int32_t>(State()->modelRow)));
+            ShowWarning(State());
             s = State();
             s->revertModelRow = s->modelRow;
             s->revertModel = s->committedModel;
@@ -1080,15 +1252,64 @@ void EditColorDialogProc(DialogEventRecord* event) {
                 s->committedModel = s->paneModel = s->revertModel;
                 std::snprintf(s->committedValue, sizeof s->committedValue, "%s", s->revertValue);
                 InitEditColorPanes(s->editList, s->colorId, false, 0);
+                ShowPaneOfModel(RowModel(static_cast<std::int32_t>(State()->modelRow)));
                 ShowSwatch(State(), true);
+                RedrawEditColorSwatch(kRedrawFromRevert, 0);
             } else {
                 return;
             }
             event->result = kEventHandled;
             return;
         case kEventWindowEnds:
+            if (gEditPalette != kNoHandle) {
+                RemoveSwatchPalette(gEditPalette);
+                DisposeSwatchPalette(gEditPalette);
+                gEditPalette = kNoHandle;
+                SetDialogSwatchPalette(gOuterDialogPalette);
+            }
             if (s) s->editWindow = 0;
             StoreWindowData(static_cast<std::uint32_t>(kEditColorTemplate), PackedCurrentWindowPlace());
+            return;
+        // What the panes ask of the dialog.
+        case 0x20000002:
+            SetFieldValue(kEditName, reinterpret_cast<const char*>(event->data1), 0);
+            event->result = kEventHandled;
+            return;
+        case 0x20000003: {
+            const auto n = static_cast<std::int32_t>(event->data1);
+            if (n != 0) SetSpotChecked(n > 0);
+            SetControlState(kEditSpot, n == -2 || n == 2 ? kControlDisabled : kControlEnabled);
+            event->result = kEventHandled;
+            return;
+        }
+        case 0x20000004:
+            event->result = SetPaneValue(static_cast<FourCharCode>(event->data1),
+                                         reinterpret_cast<const char*>(event->data2), event->item != 0);
+            return;
+        case 0x20000005:
+            if (auto* record = reinterpret_cast<PaneContextRecord*>(event->data1)) *record = PaneContext(false);
+            event->result = kEventHandled;
+            return;
+        case 0x20000006:
+        case 0x20000007: {
+            if (!s) return;
+            const bool committed = event->event == 0x20000006;
+            if (auto* model = reinterpret_cast<FourCharCode*>(event->data1))
+                *model = committed ? s->committedModel : s->paneModel;
+            if (auto* text = reinterpret_cast<char*>(event->data2))
+                std::memcpy(text, committed ? s->committedValue : s->paneValue, sizeof s->paneValue);
+            event->result = kEventHandled;
+            return;
+        }
+        case 0x20000008:
+            event->result = SetColorKindChecked(static_cast<std::uint32_t>(event->data1)) ? 1 : 0;
+            return;
+        case kRedrawEvent:
+            if (!s) return;
+            if (event->data1 != kRedrawFromRevert) ShowSwatch(s, false);
+            ShowWarning(State());
+            SendEventToTabPages(kEditPanes, kAllTabPages, kRedrawEvent, 0, event->data1, event->data2, nullptr);
+            event->result = kEventHandled;
             return;
         default: return;
     }

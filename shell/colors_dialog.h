@@ -95,6 +95,12 @@ void ModelPopupChanged(DialogEventRecord* event, std::int32_t itemId);
 bool SetColorKindChecked(std::uint32_t kind);
 bool SetSpotChecked(bool spot);
 std::int32_t SetPaneValue(FourCharCode model, const char* text, bool commit);
+// A multi-ink colour's committed and pane model and value: that of the one
+// colour it resolves to, or of its process inks, else its own slot 1.
+void GetMultiInkDisplayModel();
+// Asks the Edit Colour dialog to redraw its swatch, warning and panes
+// (event 0x30000001); source 8: after a revert.
+void RedrawEditColorSwatch(std::int32_t source, std::intptr_t detail);
 
 // Edit > Colors (219).
 void InstallColorsDialog();

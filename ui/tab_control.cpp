@@ -250,9 +250,11 @@ std::uint32_t CreateTabControl(std::int32_t item, std::intptr_t userData) {
     if (record == nullptr) return Fail(kFrameworkNoWindow);
     const sys::WindowHandle itemWindow = CurrentItemWindow(item);
     if (itemWindow == 0) return Fail(kFrameworkNoControl);
-    const sys::WindowHandle strip = MakeTabStrip(record->window, itemWindow);
-    if (strip == 0) return Fail(kFrameworkMemoryShort);
-    sys::SendWindowMessage(strip, sys::kTabDeleteAllItems, 0, 0);  // a tab control made again starts empty
+    if (userData != kTabsHidden) {
+        const sys::WindowHandle strip = MakeTabStrip(record->window, itemWindow);
+        if (strip == 0) return Fail(kFrameworkMemoryShort);
+        sys::SendWindowMessage(strip, sys::kTabDeleteAllItems, 0, 0);  // a tab control made again starts empty
+    }
     for (auto it = gTabs.begin(); it != gTabs.end();)
         it = FindRecord(it->first.first) ? std::next(it) : gTabs.erase(it);
     Tabs& tabs = gTabs[{record->id, item}];
@@ -418,6 +420,7 @@ bool StepTabPage(std::uint32_t dialogId, bool forward) {
     for (auto& [key, tabs] : gTabs) {
         if (key.first != dialogId || tabs.pages.empty()) continue;
         if (isPage && key != holder.first) continue;
+        if (tabs.userData == kTabsHidden) return false;  // its pages follow the dialog's own choice
         const std::int32_t count = static_cast<std::int32_t>(tabs.pages.size());
         const std::int32_t next = ((tabs.current < 0 ? 0 : tabs.current) + (forward ? 1 : count - 1)) % count;
         PushCurrentWindow(dialogId);

@@ -12,6 +12,9 @@
 #include "ui/cell_list.h"
 #include "ui/framework.h"
 
+// userData kTabsHidden (3): the pages are laid over the item itself, with no
+// row of tabs; only the dialog switches them (SelectTabPage).
+constexpr std::intptr_t kTabsHidden = 3;
 std::uint32_t CreateTabControl(std::int32_t item, std::intptr_t userData);
 // position: kPositionFirst (-2), kPositionLast (-3) or the index to insert before.
 // The page's title is its template's caption.

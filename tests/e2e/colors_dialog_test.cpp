@@ -14,6 +14,7 @@
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/colour_swatches.h"
+#include "colour/colour_tagged.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item_list.h"
@@ -22,6 +23,7 @@
 #include "scripted_program.h"
 #include "shell/colors_dialog.h"
 #include "shell/colors_palette.h"
+#include "shell/colour_space_pane.h"
 #include "shell/tool_defaults.h"
 #include "system/controls/control_messages.h"
 #include "system/display/png_writer.h"
@@ -29,6 +31,8 @@
 #include "ui/pending_error.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
+#include "ui/tab_control.h"
+#include "colour/colour_models.h"
 
 namespace e2e {
 namespace {
@@ -271,6 +275,170 @@ TEST_F(ColorsDialogTest, EditColorChecksTheNameAndRevertsByTheOriginalHalf) {
         EXPECT_TRUE(IsColorInList(GetColorsDialogState()->editList, sage));
         Press(Dialog(), kColorsCancelButton);
         SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// The colour space pane: RGB shows three components; a slider, a typed value
+// and the brightness slider each go straight into the colour; a value out of
+// the field's range changes nothing; the brightness keeps the wheel's hue.
+TEST_F(ColorsDialogTest, TheColourSpacePaneEditsTheValueAtOnce) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    static AlertAnswerHook previous;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook(&Answer);
+    steps.push_back([] {
+        sage = Named("Sage");
+        const std::uint16_t red[3] = {65535, 0, 0};
+        char value[kColorValueSize] = {};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), red, value));
+        SetColorValue(CurrentDocument->colorList, sage, 1, MakeFourCharCode("ZRGB"), value);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        std::int32_t page = -1;
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetCurrentTabPage(14, &page, &pane);
+        PopCurrentWindow();
+        ASSERT_EQ(page, 1) << "RGB is edited by the colour space page";
+        ASSERT_NE(pane, 0u);
+        auto components = [] {
+            FourCharCode model = 0;
+            char value[kColorValueSize] = {};
+            GetColorValue(GetColorsDialogState()->editList, sage, 1, &model, value);
+            std::vector<std::uint16_t> c(4, 0);
+            EXPECT_TRUE(DecodeModelValueString(model, value, c.data()));
+            return c;
+        };
+        ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        EXPECT_EQ(ControlState(9), kControlHidden);
+        EXPECT_EQ(ControlState(13), kControlHidden);
+        EXPECT_NE(ControlState(8), kControlHidden);
+        std::int32_t shown = 0;
+        std::int16_t invalid = 0;
+        ReadFieldValue(6, nullptr, &shown, &invalid);
+        EXPECT_EQ(shown, kFixedOne);
+
+        SetSliderValue(11, 50, nullptr);
+        NotifyItemHit(11, 0, 0, nullptr);
+        EXPECT_EQ(components()[1], 32768);
+        ReadFieldValue(7, nullptr, &shown, &invalid);
+        EXPECT_NEAR(shown, 0x8000, 1) << "the field follows the slider";
+
+        const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 8);
+        sys::SetWindowText(field, "25%");
+        NotifyItemHit(8, 0, 0, nullptr);
+        EXPECT_NEAR(components()[2], 16384, 1);
+        std::int32_t position = 0;
+        GetSliderValue(12, &position);
+        EXPECT_EQ(position, 25);
+        sys::SetWindowText(field, "150%");
+        NotifyItemHit(8, 0, 0, nullptr);
+        EXPECT_NEAR(components()[2], 16384, 1) << "out of range: nothing changes";
+
+        HsbValue before{}, after{};
+        GetColorWheelColor(1, &before);
+        SetSliderValue(14, 40, nullptr);
+        NotifyItemHit(14, 0, 0, nullptr);
+        GetColorWheelColor(1, &after);
+        GetSliderValue(14, &position);
+        EXPECT_EQ(position, 40) << "the slider stays where it was put";
+        EXPECT_EQ(after.hue, before.hue);
+        EXPECT_EQ(after.saturation, before.saturation);
+        HsbValue colour{};
+        ASSERT_TRUE(GetColorAsHsb(GetColorsDialogState()->editList, sage, 65535, &colour));
+        EXPECT_NEAR(colour.brightness, 26214, 300);
+        PopCurrentWindow();
+        SavePicture(edit, "edit_color_space.png");
+
+        // Another model of the same pane: its components and slider ranges.
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        std::int32_t rows = 0, hsbRow = -1;
+        GetListRowCount(4, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::int32_t code = 0;
+            GetListRowValue(4, r, &code);
+            if (static_cast<FourCharCode>(code) == MakeFourCharCode("ZHSB")) hsbRow = r;
+        }
+        ASSERT_GE(hsbRow, 0);
+        SelectListRow(4, hsbRow);
+        NotifyItemHit(4, 0, 0, nullptr);
+        GetCurrentTabPage(14, &page, nullptr);
+        PopCurrentWindow();
+        EXPECT_EQ(page, 1);
+        EXPECT_EQ(GetColorsDialogState()->paneModel, MakeFourCharCode("ZHSB"));
+        ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        std::int32_t settings[8] = {};
+        GetSliderSettings(10, settings);
+        EXPECT_EQ(std::max(settings[0], settings[1]), 360) << "hue runs in degrees";
+        GetSliderSettings(12, settings);
+        GetSliderValue(12, &position);
+        EXPECT_NEAR(position, 144, 2) << "brightness 40% of 360 steps";
+        PopCurrentWindow();
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u);
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A multi-ink colour made of one spot ink at full shade shows that ink's value.
+TEST_F(ColorsDialogTest, AMultiInkColourShowsTheValueItResolvesTo) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId ink, mix;
+    static char inkValue[kColorValueSize];
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        ink = Named("Sage");
+        const std::uint16_t green[3] = {0, 40000, 0};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, inkValue));
+        SetColorValue(list, ink, 1, MakeFourCharCode("ZRGB"), inkValue);
+        SetColorAttribute(list, ink, 1, 1);
+        mix = Named("Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = ink;
+        component.shade = 0x10000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(mix);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        ASSERT_NE(s->editWindow, 0u);
+        EXPECT_EQ(s->committedModel, MakeFourCharCode("ZRGB"));
+        EXPECT_STREQ(s->committedValue, inkValue);
+        EXPECT_STREQ(s->paneValue, inkValue);
+        Press(s->editWindow, 2);
+    });
+    steps.push_back([] {
+        Press(Dialog(), kColorsCancelButton);
     });
     steps.push_back(Unmodified);
     RunScript(steps);

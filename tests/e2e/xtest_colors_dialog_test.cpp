@@ -74,5 +74,32 @@ TEST_F(XtestColorsDialog, ANewColourIsNamedAndSavedByKeys) {
     Play(steps);
 }
 
+// The colour space pane by the keyboard: Tab from the name passes the
+// dialog's controls, the wheel and the brightness slider to the first
+// component's field; a value typed there and Return keep it.
+TEST_F(XtestColorsDialog, TabReachesTheColourSpacePane) {
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"Shift+F12", [&] { Key(XK_F12, {XK_Shift_L}); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"Alt+N", [&] { Key(XK_n, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Edit Color"); }});
+    steps.push_back({"a name, then Tab to the first component", [&] {
+                         Type("Rose");
+                         for (int i = 0; i < 8; ++i) Key(XK_Tab);
+                     },
+                     [] { return sys::GetWindowId(sys::GetFocusWindow()) == 6; }});
+    steps.push_back({"look at the pane", nullptr, [&] {
+                         KeepScreen("edit_color_pane.png");
+                         return true;
+                     }});
+    steps.push_back({"Cancel", [] {
+                         const sys::WindowHandle w = GetFrameworkSystemWindow(GetColorsDialogState()->editWindow);
+                         sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(2, sys::kButtonClicked),
+                                                sys::GetDialogItem(w, 2));
+                     },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return GetColorsDialogState() == nullptr; }});
+    Play(steps);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -282,3 +282,30 @@ TEST_F(TabControlTest, DestroyingTheDialogDestroysItsPages) {
 }
 
 }  // namespace
+
+// A container without tabs keeps its item, lays the pages over all of it and
+// leaves switching to the dialog (Control+Tab does not step it).
+TEST_F(TabControlTest, HiddenTabsLayThePagesOverTheItem) {
+    PopCurrentWindow();
+    const std::uint32_t dialogId = Open();
+    ASSERT_EQ(PushCurrentWindow(dialogId), 0u);
+    ASSERT_EQ(CreateTabControl(kTabs, kTabsHidden), 0u);
+    ASSERT_EQ(AddTabPage(kTabs, PageCallback<0>, kPositionLast, 9102, 0), 0u);
+    ASSERT_EQ(AddTabPage(kTabs, PageCallback<1>, kPositionLast, 9103, 0), 0u);
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(dialogId);
+    const sys::WindowHandle item = sys::GetDialogItem(dialog, kTabs);
+    ASSERT_NE(item, 0);
+    EXPECT_NE(sys::GetWindowClassName(item), sys::kTabControlClass);
+    ASSERT_EQ(SelectTabPage(kTabs, 1), 0u);
+    std::uint32_t page = 0;
+    GetTabPageWindow(kTabs, 1, &page);
+    const sys::Rect pane = sys::GetWindowRect(GetFrameworkSystemWindow(page)), whole = sys::GetWindowRect(item);
+    EXPECT_EQ(pane.top, whole.top);
+    EXPECT_EQ(pane.left, whole.left);
+    EXPECT_FALSE(StepTabPage(dialogId, true));
+    std::int32_t current = -1;
+    GetCurrentTabPage(kTabs, &current, nullptr);
+    EXPECT_EQ(current, 1);
+    PopCurrentWindow();
+    PushCurrentWindow(id_);
+}
