@@ -476,6 +476,13 @@ sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp
     const sys::WindowProcedure previous = it->second.previous;
     switch (m) {
         case sys::kMessageEraseBackground: return 1;  // the rows cover everything
+        case sys::kMessageNcHitTest: {
+            // A list made over a static item takes the mouse itself: the
+            // static would let it through to the dialog.
+            const sys::LResult hit = previous ? sys::CallWindowProcedure(previous, w, m, wp, lp)
+                                              : sys::DefaultWindowProcedure(w, m, wp, lp);
+            return hit == sys::kHitTransparent ? sys::kHitClient : hit;
+        }
         case sys::kMessagePaint: {
             sys::PaintInfo paint;
             const std::uintptr_t dc = sys::BeginPaint(w, &paint);

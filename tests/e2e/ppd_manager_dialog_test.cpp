@@ -88,8 +88,9 @@ std::vector<RowView> Rows(sys::WindowHandle dialog) {
     return rows;
 }
 
-// A click on a row of the list, in the given column.
-void ClickRow(sys::WindowHandle dialog, std::int32_t row, std::int32_t column) {
+// A click on a row of the list, in the given column, as the mouse gives it;
+// shifted by dx so that a second click is no double click.
+void ClickRow(sys::WindowHandle dialog, std::int32_t row, std::int32_t column, int dx = 0) {
     sys::Rect line{}, cell{};
     sys::WindowHandle list = 0;
     InDialog(dialog, [&] {
@@ -97,10 +98,10 @@ void ClickRow(sys::WindowHandle dialog, std::int32_t row, std::int32_t column) {
         GetListColumnRect(kPpdList, column, &cell);
         GetControlWindow(kPpdList, &list);
     });
-    // The list's own window takes the button as the mouse would give it.
-    const sys::LParam at = sys::MakeLong((cell.left + cell.right) / 2, (line.top + line.bottom) / 2);
-    sys::SendWindowMessage(list, sys::kMessageLeftButtonDown, 0, at);
-    sys::SendWindowMessage(list, sys::kMessageLeftButtonUp, 0, at);
+    const sys::Point at = sys::ClientToScreen(list, {(cell.left + cell.right) / 2 + dx, (line.top + line.bottom) / 2});
+    sys::InjectMouseMove(at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
 }
 
 void TypeInto(sys::WindowHandle dialog, std::int32_t item, const std::string& text) {
@@ -196,7 +197,7 @@ TEST_F(PpdManagerDialogTest, IncludeStatesByPopupAndByTheCheckColumn) {
     steps.push_back([] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         EXPECT_FALSE(Rows(dialog)[0].checked);
-        ClickRow(dialog, 0, 0);  // and on again
+        ClickRow(dialog, 0, 0, 16);  // and on again
     });
     steps.push_back([] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
@@ -226,6 +227,8 @@ TEST_F(PpdManagerDialogTest, IncludeStatesByPopupAndByTheCheckColumn) {
 TEST_F(PpdManagerDialogTest, AMissingFolderIsRefusedOrCreatedAndCancelUndoesAnUpdate) {
     std::vector<std::function<void()>> steps;
     const std::string missing = (root / "no such folder").string();
+    const std::string deep = (root / std::string(200, 'd') / std::string(100, 'e')).string();
+    fs::create_directories(deep);
     OpenManager(steps);
     steps.push_back([missing] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
@@ -249,7 +252,7 @@ TEST_F(PpdManagerDialogTest, AMissingFolderIsRefusedOrCreatedAndCancelUndoesAnUp
         gAnswer = kAlertButtonOk;
         sys::InjectKeyStroke('U', 4);
     });
-    steps.push_back([missing] {
+    steps.push_back([missing, deep] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         EXPECT_EQ(gAlerts.size(), 1u) << "only the question";
@@ -257,6 +260,16 @@ TEST_F(PpdManagerDialogTest, AMissingFolderIsRefusedOrCreatedAndCancelUndoesAnUp
         EXPECT_EQ(GetPpdFolder(kSystemPpdFolder), missing);
         EXPECT_TRUE(Rows(dialog).empty()) << "the new folder holds no files";
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("empty_folder.png")));
+        // A folder path longer than 255 characters is stored whole.
+        TypeInto(dialog, kPpdFolderField, deep);
+        gAlerts.clear();
+        sys::InjectKeyStroke('U', 4);
+    });
+    steps.push_back([deep] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_TRUE(gAlerts.empty()) << "the folder exists";
+        EXPECT_EQ(GetPpdFolder(kSystemPpdFolder), deep);
         sys::InjectKeyStroke(sys::kKeyEscape);  // Cancel
     });
     steps.push_back([this] {
