@@ -280,5 +280,29 @@ TEST_F(PpdManagerDialogTest, AMissingFolderIsRefusedOrCreatedAndCancelUndoesAnUp
     RunScript(std::move(steps));
 }
 
+TEST_F(PpdManagerDialogTest, TheFolderBrowserHoldsTheManagerBackWhileItIsUp) {
+    std::vector<std::function<void()>> steps;
+    static sys::WindowHandle manager = 0;
+    OpenManager(steps);
+    steps.push_back([] {
+        manager = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(manager));
+        sys::InjectKeyStroke('B', 4);  // Alt+B: Browse...
+    });
+    steps.push_back([] {
+        const sys::WindowHandle browser = sys::GetActiveWindow();
+        EXPECT_NE(browser, manager);
+        EXPECT_EQ(sys::GetWindowText(browser), "System PPD Folder");
+        EXPECT_FALSE(sys::IsWindowEnabled(manager)) << "the manager takes no input under its browser";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(sys::GetActiveWindow(), manager);
+        EXPECT_TRUE(sys::IsWindowEnabled(manager));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
