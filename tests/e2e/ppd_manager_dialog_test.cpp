@@ -88,9 +88,8 @@ std::vector<RowView> Rows(sys::WindowHandle dialog) {
     return rows;
 }
 
-// A click on a row of the list, in the given column, as the mouse gives it;
-// shifted by dx so that a second click is no double click.
-void ClickRow(sys::WindowHandle dialog, std::int32_t row, std::int32_t column, int dx = 0) {
+// A click on a row of the list, in the given column, as the mouse gives it.
+void ClickRow(sys::WindowHandle dialog, std::int32_t row, std::int32_t column) {
     sys::Rect line{}, cell{};
     sys::WindowHandle list = 0;
     InDialog(dialog, [&] {
@@ -98,7 +97,7 @@ void ClickRow(sys::WindowHandle dialog, std::int32_t row, std::int32_t column, i
         GetListColumnRect(kPpdList, column, &cell);
         GetControlWindow(kPpdList, &list);
     });
-    const sys::Point at = sys::ClientToScreen(list, {(cell.left + cell.right) / 2 + dx, (line.top + line.bottom) / 2});
+    const sys::Point at = sys::ClientToScreen(list, {(cell.left + cell.right) / 2, (line.top + line.bottom) / 2});
     sys::InjectMouseMove(at);
     sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
     sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
@@ -197,7 +196,7 @@ TEST_F(PpdManagerDialogTest, IncludeStatesByPopupAndByTheCheckColumn) {
     steps.push_back([] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         EXPECT_FALSE(Rows(dialog)[0].checked);
-        ClickRow(dialog, 0, 0, 16);  // and on again
+        ClickRow(dialog, 0, 0);  // and on again, by a click quick enough to be a double click
     });
     steps.push_back([] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
