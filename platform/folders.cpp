@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include "system/dialogs/folder_dialog.h"
 #include "system/module/module.h"
+#include "system/window/window.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +276,9 @@ bool RunSelectFolderDialog(const char* title, const char* initialFolder, std::st
     sys::FolderDialogRequest request;
     request.title = title ? title : "";
     request.initialFolder = initialFolder ? initialFolder : "";
+    // Owned by the active window, which is held back while the chooser is
+    // up: a modal dialog must not end under its own chooser.
+    request.owner = sys::GetActiveWindow();
     if (!sys::ShowFolderDialog(request) || request.folder.empty()) return false;
     if (outPath) *outPath = request.folder;
     return true;

@@ -214,9 +214,11 @@ void SetPpdIncluded(std::int16_t mode, std::int32_t value) {
 }
 
 bool ApplyPpdFolder() {
-    char text[256] = {};
-    GetDialogItemText(kPpdFolderField, text, sizeof text);
-    const std::string path = text;
+    // A path as long as the system allows: a shorter buffer would store a
+    // cut path, another folder than the one typed.
+    std::string path(4096, '\0');
+    GetDialogItemText(kPpdFolderField, path.data(), static_cast<std::int32_t>(path.size()));
+    path.resize(std::strlen(path.c_str()));
     if (path.empty()) return true;
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) {

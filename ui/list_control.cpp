@@ -368,18 +368,23 @@ void Click(std::int32_t item, List& list, std::int32_t x, std::int32_t y, bool t
     else
         SelectListRow(item, row);
     std::int32_t result = 0;
-    if (twice) {
-        NotifyItemHit(item, kHitDoubleClick, row, &result);
-        return;
-    }
-    // A click on a column that has a pop-up of its own lets the window open it for the row.
+    // A click on a column that has a pop-up of its own lets the window open it
+    // for the row; so does the second click of a double click there, which is
+    // a click on the cell again, not an opening of the row.
     std::uint32_t error = 0;
     const List* found = Find(item, &error);
     if (found == nullptr) return;  // gone while the selection was told of
     const List& now = *found;
+    const auto onPopupColumn = [&](const Column& column) {
+        return column.popupItem != 0 && column.state != kControlHidden && x >= column.left && x < column.right;
+    };
+    if (twice && std::none_of(now.columns.begin(), now.columns.end(), onPopupColumn)) {
+        NotifyItemHit(item, kHitDoubleClick, row, &result);
+        return;
+    }
     for (std::size_t c = 0; c < now.columns.size(); ++c) {
         const Column& column = now.columns[c];
-        if (column.popupItem == 0 || column.state == kControlHidden || x < column.left || x >= column.right) continue;
+        if (!onPopupColumn(column)) continue;
         if (row >= static_cast<std::int32_t>(now.rows.size()) || !now.rows[static_cast<std::size_t>(row)].selected)
             return;
         ListCellClick click{row, static_cast<std::int32_t>(c)};
@@ -476,6 +481,13 @@ sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp
     const sys::WindowProcedure previous = it->second.previous;
     switch (m) {
         case sys::kMessageEraseBackground: return 1;  // the rows cover everything
+        case sys::kMessageNcHitTest: {
+            // A list made over a static item takes the mouse itself: the
+            // static would let it through to the dialog.
+            const sys::LResult hit = previous ? sys::CallWindowProcedure(previous, w, m, wp, lp)
+                                              : sys::DefaultWindowProcedure(w, m, wp, lp);
+            return hit == sys::kHitTransparent ? sys::kHitClient : hit;
+        }
         case sys::kMessagePaint: {
             sys::PaintInfo paint;
             const std::uintptr_t dc = sys::BeginPaint(w, &paint);

@@ -88,7 +88,7 @@ std::vector<RowView> Rows(sys::WindowHandle dialog) {
     return rows;
 }
 
-// A click on a row of the list, in the given column.
+// A click on a row of the list, in the given column, as the mouse gives it.
 void ClickRow(sys::WindowHandle dialog, std::int32_t row, std::int32_t column) {
     sys::Rect line{}, cell{};
     sys::WindowHandle list = 0;
@@ -97,10 +97,10 @@ void ClickRow(sys::WindowHandle dialog, std::int32_t row, std::int32_t column) {
         GetListColumnRect(kPpdList, column, &cell);
         GetControlWindow(kPpdList, &list);
     });
-    // The list's own window takes the button as the mouse would give it.
-    const sys::LParam at = sys::MakeLong((cell.left + cell.right) / 2, (line.top + line.bottom) / 2);
-    sys::SendWindowMessage(list, sys::kMessageLeftButtonDown, 0, at);
-    sys::SendWindowMessage(list, sys::kMessageLeftButtonUp, 0, at);
+    const sys::Point at = sys::ClientToScreen(list, {(cell.left + cell.right) / 2, (line.top + line.bottom) / 2});
+    sys::InjectMouseMove(at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
 }
 
 void TypeInto(sys::WindowHandle dialog, std::int32_t item, const std::string& text) {
@@ -196,7 +196,7 @@ TEST_F(PpdManagerDialogTest, IncludeStatesByPopupAndByTheCheckColumn) {
     steps.push_back([] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         EXPECT_FALSE(Rows(dialog)[0].checked);
-        ClickRow(dialog, 0, 0);  // and on again
+        ClickRow(dialog, 0, 0);  // and on again, by a click quick enough to be a double click
     });
     steps.push_back([] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
@@ -226,6 +226,8 @@ TEST_F(PpdManagerDialogTest, IncludeStatesByPopupAndByTheCheckColumn) {
 TEST_F(PpdManagerDialogTest, AMissingFolderIsRefusedOrCreatedAndCancelUndoesAnUpdate) {
     std::vector<std::function<void()>> steps;
     const std::string missing = (root / "no such folder").string();
+    const std::string deep = (root / std::string(200, 'd') / std::string(100, 'e')).string();
+    fs::create_directories(deep);
     OpenManager(steps);
     steps.push_back([missing] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
@@ -249,7 +251,7 @@ TEST_F(PpdManagerDialogTest, AMissingFolderIsRefusedOrCreatedAndCancelUndoesAnUp
         gAnswer = kAlertButtonOk;
         sys::InjectKeyStroke('U', 4);
     });
-    steps.push_back([missing] {
+    steps.push_back([missing, deep] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         EXPECT_EQ(gAlerts.size(), 1u) << "only the question";
@@ -257,12 +259,46 @@ TEST_F(PpdManagerDialogTest, AMissingFolderIsRefusedOrCreatedAndCancelUndoesAnUp
         EXPECT_EQ(GetPpdFolder(kSystemPpdFolder), missing);
         EXPECT_TRUE(Rows(dialog).empty()) << "the new folder holds no files";
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("empty_folder.png")));
+        // A folder path longer than 255 characters is stored whole.
+        TypeInto(dialog, kPpdFolderField, deep);
+        gAlerts.clear();
+        sys::InjectKeyStroke('U', 4);
+    });
+    steps.push_back([deep] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_TRUE(gAlerts.empty()) << "the folder exists";
+        EXPECT_EQ(GetPpdFolder(kSystemPpdFolder), deep);
         sys::InjectKeyStroke(sys::kKeyEscape);  // Cancel
     });
     steps.push_back([this] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(SystemFolder(), folder_.string()) << "Cancel restored the folder";
         EXPECT_EQ(Shown(), (std::vector<bool>{true, false, false})) << "and the descriptions";
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(PpdManagerDialogTest, TheFolderBrowserHoldsTheManagerBackWhileItIsUp) {
+    std::vector<std::function<void()>> steps;
+    static sys::WindowHandle manager = 0;
+    OpenManager(steps);
+    steps.push_back([] {
+        manager = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(manager));
+        sys::InjectKeyStroke('B', 4);  // Alt+B: Browse...
+    });
+    steps.push_back([] {
+        const sys::WindowHandle browser = sys::GetActiveWindow();
+        EXPECT_NE(browser, manager);
+        EXPECT_EQ(sys::GetWindowText(browser), "System PPD Folder");
+        EXPECT_FALSE(sys::IsWindowEnabled(manager)) << "the manager takes no input under its browser";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(sys::GetActiveWindow(), manager);
+        EXPECT_TRUE(sys::IsWindowEnabled(manager));
+        sys::InjectKeyStroke(sys::kKeyEscape);
     });
     RunScript(std::move(steps));
 }
