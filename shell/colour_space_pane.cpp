@@ -282,6 +282,14 @@ void ColorSpacePaneProc(DialogEventRecord* event) {
             if (ColorsDialogState* s = GetColorsDialogState()) ShowModelInSpacePane(s->paneModel);
             event->result = kEventHandled;
             return;
+        case kEventFieldLeft:
+            // A value typed into a field arrives when the field is left (the
+            // framework has checked it then); its text changes are not heard,
+            // since the pane's own writes into the fields raise them too.
+            if (event->item < kFirstField || event->item >= kFirstField + kComponents) return;
+            SpaceFieldChanged(event->item);
+            event->result = kEventHandled;
+            return;
         case kEventItemHit:
         case kEventItemChanged:
             if (event->item == kWheel && event->event == kEventItemHit) WheelClicked();
