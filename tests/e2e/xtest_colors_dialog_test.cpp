@@ -92,8 +92,9 @@ TEST_F(XtestColorsDialog, ATypedComponentAndReturnInThePaneKeepIt) {
                          Key(XK_Tab);
                      },
                      [] { return sys::GetWindowId(sys::GetFocusWindow()) == 10; }});
-    steps.push_back({"back to the field, Shift+Tab, and Return", [&] {
+    steps.push_back({"back to the field, 25 over it, and Return at once", [&] {
                          Key(XK_Tab, {XK_Shift_L});
+                         Type("25");
                          Key(XK_Return);
                      },
                      [] { return IsActiveDialogTitled("Colors for Document1"); }});
@@ -106,7 +107,7 @@ TEST_F(XtestColorsDialog, ATypedComponentAndReturnInThePaneKeepIt) {
                          GetColorValue(s->editList, rose, 1, &model, value);
                          std::uint16_t c[8] = {};
                          EXPECT_TRUE(DecodeModelValueString(model, value, c));
-                         EXPECT_NEAR(c[0], 32768, 1);
+                         EXPECT_NEAR(c[0], 16384, 1) << "the value in the field when OK was pressed";
                          return true;
                      }});
     steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return GetColorsDialogState() == nullptr; }});
