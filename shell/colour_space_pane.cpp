@@ -9,6 +9,7 @@
 #include "colour/colour_swatches.h"
 #include "colour/value_conversion.h"
 #include "shell/colors_dialog.h"
+#include "system/controls/dialog.h"
 #include "ui/control_handlers.h"
 
 namespace {
@@ -280,6 +281,24 @@ void ColorSpacePaneProc(DialogEventRecord* event) {
             return;
         case kEventReload:
             if (ColorsDialogState* s = GetColorsDialogState()) ShowModelInSpacePane(s->paneModel);
+            event->result = kEventHandled;
+            return;
+        case kEventValidate: {
+            // OK pressed while a component field still has the focus: its
+            // typed value was never left, so it is taken now.
+            std::uint32_t page = 0;
+            GetCurrentWindowId(&page);
+            const sys::WindowHandle focus = sys::GetFocusWindow(), window = GetFrameworkSystemWindow(page);
+            for (std::int32_t item = kFirstField; item < kFirstField + kComponents; ++item)
+                if (focus && window && sys::GetDialogItem(window, item) == focus) SpaceFieldChanged(item);
+            return;
+        }
+        case kEventFieldLeft:
+            // A value typed into a field arrives when the field is left (the
+            // framework has checked it then); its text changes are not heard,
+            // since the pane's own writes into the fields raise them too.
+            if (event->item < kFirstField || event->item >= kFirstField + kComponents) return;
+            SpaceFieldChanged(event->item);
             event->result = kEventHandled;
             return;
         case kEventItemHit:

@@ -60,6 +60,18 @@ FrameworkWindowRecord* RecordForSystemWindow(sys::WindowHandle window) {
     return nullptr;
 }
 
+// The outermost framework window holding a system window: the dialog whose
+// OK, Cancel and tab order the keys of its pages' controls belong to.
+FrameworkWindowRecord* DialogForSystemWindow(sys::WindowHandle window) {
+    FrameworkWindowRecord* found = nullptr;
+    for (sys::WindowHandle w = window; w; w = sys::GetParentWindow(w)) {
+        for (auto& r : S().windows)
+            if (r->window == w && !r->ended) found = r.get();
+        if (!(sys::GetWindowStyle(w) & sys::kStyleChild)) break;
+    }
+    return found;
+}
+
 std::int32_t ItemUnder(FrameworkWindowRecord* record, sys::Point client) {
     sys::WindowHandle child = sys::ChildWindowFromPoint(record->window, client);
     if (!child || child == record->window) return -1;
@@ -185,7 +197,7 @@ void RunModalLoop(std::uint32_t id) {
         if (!record) break;
         if (FrameworkWindowRecord* target = RecordForSystemWindow(m.window)) {
             if (HandleFrameworkKey(target, m)) continue;
-            if (sys::HandleDialogMessage(target->window, m)) continue;
+            if (sys::HandleDialogMessage(DialogForSystemWindow(m.window)->window, m)) continue;
         }
         sys::TranslateWindowMessage(m);
         sys::DispatchWindowMessage(m);
@@ -782,5 +794,5 @@ bool HandleFrameworkWindowMessage(const sys::QueuedMessage& m) {
     FrameworkWindowRecord* record = RecordForSystemWindow(m.window);
     if (!record) return false;
     if (HandleFrameworkKey(record, m)) return true;
-    return sys::HandleDialogMessage(record->window, m);
+    return sys::HandleDialogMessage(DialogForSystemWindow(m.window)->window, m);
 }

@@ -174,7 +174,13 @@ bool HandleControlCommand(FrameworkWindowRecord* window, std::int32_t item, std:
                 if (IsAlertInProgress()) return true;
                 std::uint32_t id = window->id;
                 sys::WindowHandle to = sys::GetFocusWindow();
-                bool leavingDialog = !to || !sys::IsChildWindow(window->window, to);
+                // A tab page's field is checked also when the focus goes to
+                // the dialog around the page; only leaving that is not.
+                sys::WindowHandle dialog = window->window;
+                while ((sys::GetWindowStyle(dialog) & sys::kStyleChild) && sys::GetParentWindow(dialog) &&
+                       sys::IsDialogWindow(sys::GetParentWindow(dialog)))
+                    dialog = sys::GetParentWindow(dialog);
+                bool leavingDialog = !to || !sys::IsChildWindow(dialog, to);
                 if (leavingDialog) return true;
                 if (to) {
                     std::int32_t toItem = static_cast<std::int32_t>(sys::GetWindowId(to));

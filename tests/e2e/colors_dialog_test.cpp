@@ -349,6 +349,23 @@ TEST_F(ColorsDialogTest, TheColourSpacePaneEditsTheValueAtOnce) {
         NotifyItemHit(8, 0, 0, nullptr);
         EXPECT_NEAR(components()[2], 16384, 1) << "out of range: nothing changes";
 
+        // Typed by the user and left by moving the focus: the framework's own
+        // path, with no item hit of the test's making.
+        const sys::WindowHandle blue = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 8);
+        sys::SetFocusWindow(blue);
+        sys::SetWindowText(blue, "75%");
+        sys::SendWindowMessage(blue, sys::kEditSetModify, 1);
+        sys::SetFocusWindow(sys::GetDialogItem(GetFrameworkSystemWindow(pane), 12));
+        EXPECT_NEAR(components()[2], 49151, 1) << "a typed value reaches the colour when the field is left";
+        GetSliderValue(12, &position);
+        EXPECT_EQ(position, 74) << "49151 of 65535 is 74.99 steps, and positions are truncated";
+        // Left for a control of the dialog outside the pane: the same.
+        sys::SetFocusWindow(blue);
+        sys::SetWindowText(blue, "60%");
+        sys::SendWindowMessage(blue, sys::kEditSetModify, 1);
+        sys::SetFocusWindow(sys::GetDialogItem(GetFrameworkSystemWindow(edit), 3));
+        EXPECT_NEAR(components()[2], 39321, 1) << "leaving the pane for the name field keeps the value";
+
         HsbValue before{}, after{};
         GetColorWheelColor(1, &before);
         SetSliderValue(14, 40, nullptr);

@@ -11,6 +11,7 @@
 
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/colour_models.h"
 #include "shell/colors_dialog.h"
 #include "xtest_session.h"
 
@@ -74,9 +75,48 @@ TEST_F(XtestColorsDialog, ANewColourIsNamedAndSavedByKeys) {
     Play(steps);
 }
 
+// A value typed into a component field and tabbed away from goes into the
+// colour, and Return in a pane's field is the dialog's OK.
+TEST_F(XtestColorsDialog, ATypedComponentAndReturnInThePaneKeepIt) {
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"Shift+F12", [&] { Key(XK_F12, {XK_Shift_L}); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"Alt+N", [&] { Key(XK_n, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Edit Color"); }});
+    steps.push_back({"a name, then Tab to the first component", [&] {
+                         Type("Rose");
+                         for (int i = 0; i < 8; ++i) Key(XK_Tab);
+                     },
+                     [] { return sys::GetWindowId(sys::GetFocusWindow()) == 6; }});
+    steps.push_back({"50, Tab to its slider", [&] {
+                         Type("50");
+                         Key(XK_Tab);
+                     },
+                     [] { return sys::GetWindowId(sys::GetFocusWindow()) == 10; }});
+    steps.push_back({"back to the field, 25 over it, and Return at once", [&] {
+                         Key(XK_Tab, {XK_Shift_L});
+                         Type("25");
+                         Key(XK_Return);
+                     },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"the colour holds the typed value", nullptr, [] {
+                         const ColorsDialogState* s = GetColorsDialogState();
+                         const ColorId rose = s ? FindColorByName(s->editList, "Rose", 0) : 0x8000;
+                         EXPECT_EQ(rose & 0x8000, 0);
+                         FourCharCode model = 0;
+                         char value[kColorValueSize] = {};
+                         GetColorValue(s->editList, rose, 1, &model, value);
+                         std::uint16_t c[8] = {};
+                         EXPECT_TRUE(DecodeModelValueString(model, value, c));
+                         EXPECT_NEAR(c[0], 16384, 1) << "the value in the field when OK was pressed";
+                         return true;
+                     }});
+    steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return GetColorsDialogState() == nullptr; }});
+    Play(steps);
+}
+
 // The colour space pane by the keyboard: Tab from the name passes the
 // dialog's controls, the wheel and the brightness slider to the first
-// component's field; a value typed there and Return keep it.
+// component's field; Escape there cancels Edit Color.
 TEST_F(XtestColorsDialog, TabReachesTheColourSpacePane) {
     std::vector<XtestStep> steps = NewDocumentByKeys();
     steps.push_back({"Shift+F12", [&] { Key(XK_F12, {XK_Shift_L}); },
@@ -91,11 +131,7 @@ TEST_F(XtestColorsDialog, TabReachesTheColourSpacePane) {
                          KeepScreen("edit_color_pane.png");
                          return true;
                      }});
-    steps.push_back({"Cancel", [] {
-                         const sys::WindowHandle w = GetFrameworkSystemWindow(GetColorsDialogState()->editWindow);
-                         sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(2, sys::kButtonClicked),
-                                                sys::GetDialogItem(w, 2));
-                     },
+    steps.push_back({"Escape in the field is the dialog's Cancel", [&] { Key(XK_Escape); },
                      [] { return IsActiveDialogTitled("Colors for Document1"); }});
     steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return GetColorsDialogState() == nullptr; }});
     Play(steps);
