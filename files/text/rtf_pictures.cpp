@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/stroke/dash_stripe.h"
 #include "model/item_list.h"
 #include "model/picture_fields.h"
 #include "model/spread.h"
@@ -207,6 +208,15 @@ Fixed ToFixed(double v) { return static_cast<Fixed>(std::lround(std::clamp(v, -3
 
 }  // namespace
 
+std::uint16_t RtfListedDashStyle(std::uint16_t id) {
+    Handle list = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&list);
+    const DashStyleRecord* style = list != kNoHandle ? FindDashStyleById(list, id) : nullptr;
+    const bool listed = style && style->added == 0;
+    if (borrowed) ReleaseDashStyleList(list);
+    return listed ? id : 0;
+}
+
 std::int16_t AnchorRtfPicture(const RtfPictureDescription& p, TextBoxRecord* box, std::int32_t offset) {
     if (p.kind == RtfPictureKind::kOs2Metafile) return 0;
     if (p.data.empty()) return 0;
@@ -296,6 +306,8 @@ std::string RtfPictureGroup(Handle story, std::int32_t offset, TextBoxRecord* bo
     if (item->frameWidth != 0) {
         out += item->frameWidth < 0x18000 ? "\\brdrhair" : "\\brdrth";
         if (item->frameShade <= 0x8000) out += "\\brdrsh";
+        if (item->frameStyle == 5 && RtfListedDashStyle(5) == 5) out += "\\brdrdb";
+        else if (item->frameStyle == 1 && RtfListedDashStyle(1) == 1) out += "\\brdrdot";
     }
     double naturalW = 0, naturalH = 0;
     std::size_t dataStart = 0;

@@ -27,6 +27,11 @@ struct RtfPictureDescription {
     std::vector<std::uint8_t> data;
 };
 
+// The dash & stripe style of the list in use when it has the id and came
+// with the list (styles added later may be anything): the id, else 0, the
+// solid style. Rules and frames of RTF streams name styles 1 and 5 so.
+std::uint16_t RtfListedDashStyle(std::uint16_t id);
+
 // Makes the picture box and anchors it in the box's story at the offset.
 // 0; -1 when the data does not hold what the words and headers say (the
 // box is not made); -108 when memory runs out. OS/2 metafiles make no box

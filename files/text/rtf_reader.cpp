@@ -20,6 +20,7 @@
 #include "platform/dates.h"
 #include "platform/file_manager.h"
 #include "platform/font_table.h"
+#include "platform/graphics_port.h"
 #include "platform/import_stream.h"
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
@@ -28,6 +29,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_chain.h"
+#include "text/text_formats.h"
 #include "model/document.h"
 #include "text/style_records.h"
 #include "typography/font_info.h"
@@ -67,6 +69,8 @@ struct Frame {
     std::uint16_t style = kNoStyle;
     ParaAttributeSet savedPara{};
     CharAttributeSet savedChar{};
+    std::uint8_t tabKind = 0;    // of the next \tx: 0 left, 1 centre, 2 right, 3 decimal
+    std::uint16_t tabFill = 0;   // its fill character
 };
 
 struct StyleEntry {
@@ -540,6 +544,30 @@ std::int16_t SetRtfStyle(std::uint16_t n) {
     return -1;
 }
 
+// A tab stop of the next \tx added to the insertion paragraph's list, in
+// position order; a stop at a position already held replaces it.
+std::int16_t AddRtfTabStop(std::uint8_t kind, std::uint16_t fill, Fixed position) {
+    std::vector<TabStop> stops;
+    const std::int16_t slot = GetStoryDocument(R->story);
+    if (const TabListEntry* entry = GetTabListEntry(slot, Story()->insertionPara.tabList);
+        entry && entry->stops != kNoHandle) {
+        const auto* held = DerefHandleAs<TabStop>(entry->stops);
+        const std::int32_t count =
+            std::min<std::int32_t>(entry->stopCount, GetHandleSize(entry->stops) / static_cast<std::int32_t>(sizeof(TabStop)));
+        stops.assign(held, held + count);
+    }
+    TabStop stop{kind, static_cast<std::uint8_t>(kind == 3 ? 1 : 0), fill, position};
+    auto at = std::find_if(stops.begin(), stops.end(), [&](const TabStop& t) { return t.position >= position; });
+    if (at != stops.end() && at->position == position) *at = stop;
+    else stops.insert(at, stop);
+    Handle list = AllocateHandle(static_cast<std::int32_t>(stops.size() * sizeof(TabStop)));
+    if (list == kNoHandle) return -108;
+    std::memcpy(DerefHandle(list), stops.data(), stops.size() * sizeof(TabStop));
+    SetParaAttribute(R->story, 54, static_cast<std::int32_t>(list), nullptr);
+    FreeHandle(list);
+    return 0;
+}
+
 std::int16_t ResetRtfParagraph() {
     std::int16_t error = SetRtfStyle(0);
     if (error) return error;
@@ -838,18 +866,7 @@ std::int16_t InsertNumber(std::int32_t n, const char* after) {
     return InsertRtfText(text);
 }
 
-Fixed AdvanceOfZero() {
-    TextBoxRecord* box = CurrentTextBox;
-    if (box) EnterTextBoxContext(box);
-    const CharFormatRecord saved = CurrentTextFormats.character;
-    CurrentTextFormats.character.attributes = Story()->insertionChar;
-    PrepareFormatFont();
-    const Fixed advance = GetCharAdvance('0');
-    CurrentTextFormats.character = saved;
-    PrepareFormatFont();
-    if (box) LeaveTextBoxContext();
-    return advance;
-}
+Fixed AdvanceOfZero() { return RtfZeroAdvance(Story()->insertionChar); }
 
 std::uint16_t ToggleBit(std::uint16_t code) {
     switch (code) {
@@ -1067,24 +1084,43 @@ std::int16_t RtfControlWord(const Token& token) {
             return 0;
         }
         case kBrdrsh: SetPara(35, 1 << 15); SetPara(42, 1 << 15); SetPara(33, 0); SetPara(40, 0); return 0;
-        case kBrdrdb: case kBrdrdot:
-            // Not built: the dash & stripe list's styles 5 and 1; the rules stay solid.
+        case kBrdrdb: case kBrdrdot: {
+            const std::uint16_t style = RtfListedDashStyle(code == kBrdrdb ? 5 : 1);
             SetPara(32, 1 << 16);
             SetPara(39, 1 << 16);
-            SetPara(33, 0);
-            SetPara(40, 0);
+            SetPara(33, style);
+            SetPara(40, style);
             return 0;
-        case kBrsp:
+        }
+        case kBrsp: {
             if (need()) return error;
-            // Not built: the current port's font ascent and descent before the offset.
+            Fixed ascent = 0, descent = 0;
+            RtfRuleFontOffsets(&ascent, &descent);
+            const auto offset = [&](Fixed metric) {
+                return static_cast<Fixed>(std::clamp<std::int64_t>(static_cast<std::int64_t>(metric) + Twips(n),
+                                                                   INT32_MIN, INT32_MAX));
+            };
             SetPara(10, 0);
-            SetPara(38, Twips(n));
+            SetPara(38, offset(ascent));
             SetPara(11, 0);
-            SetPara(45, Twips(n));
+            SetPara(45, offset(descent));
             return 0;
+        }
         case kS: if (need()) return error; return SetRtfStyle(static_cast<std::uint16_t>(n));
-        case kTqc: case kTqr: case kTqdec: case kTldot: case kTlhyph: case kTlth: case kTlul: return 0;
-        case kTx: return need();
+        case kTqc: Top().tabKind = 1; return 0;
+        case kTqr: Top().tabKind = 2; return 0;
+        case kTqdec: Top().tabKind = 3; return 0;
+        case kTldot: Top().tabFill = '.'; return 0;
+        case kTlhyph: Top().tabFill = '-'; return 0;
+        case kTlth: case kTlul: Top().tabFill = '_'; return 0;
+        case kTleq: Top().tabFill = '='; return 0;
+        case kTx: {
+            if (need()) return error;
+            const std::int16_t added = AddRtfTabStop(Top().tabKind, Top().tabFill, Twips(std::max(n, 0)));
+            Top().tabKind = 0;
+            Top().tabFill = 0;
+            return added;
+        }
         case kDeff: if (need()) return error; Top().defaultFont = n; return 0;
         case kFtnstart: if (need()) return error; R->footnote = n; return 0;
         case kStar: Top().handler = &SkipRtfToken; return 0;
@@ -1420,9 +1456,8 @@ std::int16_t ReadPictureGroup() {
             case kBrdrth: picture.frameWidth = 2 << 16; continue;
             case kBrdrsh: picture.frameShade = 1 << 15; continue;
             case kBrdrdb: case kBrdrdot:
-                // Not built: the dash & stripe styles 5 and 1; the frame stays solid.
                 picture.frameWidth = 1 << 16;
-                picture.frameStyle = 0;
+                picture.frameStyle = RtfListedDashStyle(code == kBrdrdb ? 5 : 1);
                 continue;
             case kBin: {
                 error = NeedNumber(&n);
@@ -1591,6 +1626,32 @@ std::int16_t ReadStream() {
 }
 
 }  // namespace
+
+Fixed RtfZeroAdvance(const CharAttributeSet& attributes) {
+    TextBoxRecord* box = CurrentTextBox;
+    if (box) EnterTextBoxContext(box);
+    const CharFormatRecord saved = CurrentTextFormats.character;
+    // The font's own advance: tracking is what is being counted.
+    CurrentTextFormats.character.attributes = attributes;
+    CurrentTextFormats.character.attributes.track = 0;
+    PrepareFormatFont();
+    const Fixed advance = GetCharAdvance('0');
+    CurrentTextFormats.character = saved;
+    PrepareFormatFont();
+    if (box) LeaveTextBoxContext();
+    return advance;
+}
+
+void RtfRuleFontOffsets(Fixed* ascent, Fixed* descent) {
+    *ascent = *descent = 0;
+    if (!CurrentPort()) return;
+    std::int16_t up = 0, down = 0;
+    GetFontInfo(&up, &down, nullptr, nullptr);
+    const Fixed scale = CurrentDocument && CurrentDocument->settings.viewScale > 0 ? CurrentDocument->settings.viewScale
+                                                                                    : kFixedOne;
+    *ascent = FixedDivide(IntToFixed(up), scale);
+    *descent = FixedDivide(IntToFixed(down), scale);
+}
 
 std::int32_t RtfKeywordLength(const std::uint8_t* record) {
     std::int32_t length = 1;

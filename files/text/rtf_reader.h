@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "platform/fixed.h"
 #include "platform/memory.h"
+#include "model/text_records.h"
 
 // Token codes of the keyword table (DFTB 1) that the reader and the writer use.
 namespace rtf {
@@ -71,6 +73,15 @@ std::int16_t RtfImport(const void* source, Handle story, std::uint8_t convertQuo
 // The same for RTF in a memory block, which stays the caller's.
 std::int16_t RtfImportFromMemory(Handle block, Handle story, std::uint8_t convertQuotes,
                                  std::uint8_t includeStyleSheets);
+
+// The advance width of "0" in the character attributes, measured in the
+// context of the current text box: \expnd counts tracking by it.
+Fixed RtfZeroAdvance(const CharAttributeSet& attributes);
+
+// The current port's font metrics as a rule's offsets take them under
+// \brsp: ascent less internal leading and descent, in points at the
+// document's view scale (0 without a port).
+void RtfRuleFontOffsets(Fixed* ascent, Fixed* descent);
 
 // The keyword of a DFTB record: cut at its first space or zero byte after
 // the first byte.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "colour/colour_entries.h"
 #include "colour/colour_info.h"
@@ -22,6 +23,7 @@
 #include "text/story.h"
 #include "text/style_records.h"
 #include "text/text_formats.h"
+#include "typography/font_lists.h"
 #include "typography/style_tables.h"
 #include "system/window/window.h"
 #include "ui/program_version.h"
@@ -141,21 +143,45 @@ std::set<std::int16_t> StoryFonts() {
     return fonts;
 }
 
+// A font's RTF number: its id as an unsigned word, since readers take no
+// negative numbers and missing fonts have negative ids.
+std::int64_t FontNumber(std::int16_t font) { return static_cast<std::uint16_t>(font); }
+
+void WriteFontEntry(std::int16_t font, const char* name) {
+    WordNumber(kF, FontNumber(font));
+    Word(kFnil);
+    Put(" ");
+    Put(name);
+    Put(";");
+    Flush();
+}
+
 void WriteRtfFontTable() {
-    // Not built: the document's font list (RebuildDocumentFontList); the
-    // fonts of the story stand for it.
     Put("{");
     Word(kFonttbl);
     Flush();
+    // The document's font list (its fonts as last reconciled, missing ones
+    // under their negative ids), then any font of the story it lacks.
+    const Handle names = CurrentDocument ? CurrentDocument->fontNameTables[0] : kNoHandle;
+    std::set<std::int16_t> listed;
+    FontNameEntry entry;
+    std::int32_t offset = kFontNameListHeaderSize;
+    for (std::int16_t i = 0; names != kNoHandle && i < GetFontListCount(names); ++i) {
+        if (ReadFontEntry(names, &entry, &offset) != 0) break;
+        if (!listed.insert(entry.id).second) continue;
+        // An installed font goes by its installed name, a missing one by the
+        // name the document keeps.
+        char name[256] = {};
+        if (entry.id >= 0) GetFontNameByNumber(entry.id, name);
+        WriteFontEntry(entry.id, name[0] ? name : entry.familyName[0] ? entry.familyName : entry.postScriptName);
+    }
+    // A font the list does not hold (no document, or a list that could not
+    // be made) is still named, so that no \f of the text is left unknown.
     for (std::int16_t font : StoryFonts()) {
+        if (listed.count(font)) continue;
         char name[256] = {};
         GetFontNameByNumber(font, name);
-        WordNumber(kF, font);
-        Word(kFnil);
-        Put(" ");
-        Put(name);
-        Put(";");
-        Flush();
+        WriteFontEntry(font, name);
     }
     Put("}\r\n");
     Flush();
@@ -218,7 +244,32 @@ void WriteRtfHeader() {
     Flush();
 }
 
-void WriteRtfParaProperties(const ParaAttributeSet& a) {
+// The tab stops of a paragraph format: its shared list, if any.
+std::vector<TabStop> FormatTabStops(const ParaAttributeSet& a) {
+    const TabListEntry* entry = a.tabList >= 0 ? GetTabListEntry(W->slot, a.tabList) : nullptr;
+    if (!entry || entry->stops == kNoHandle) return {};
+    const auto* stops = DerefHandleAs<TabStop>(entry->stops);
+    const std::int32_t count =
+        std::min<std::int32_t>(entry->stopCount, GetHandleSize(entry->stops) / static_cast<std::int32_t>(sizeof(TabStop)));
+    return std::vector<TabStop>(stops, stops + count);
+}
+
+void WriteRtfTabStops(const std::vector<TabStop>& stops) {
+    for (const TabStop& stop : stops) {
+        if (stop.kind == 1) Word(kTqc);
+        else if (stop.kind == 2) Word(kTqr);
+        else if (stop.kind == 3) Word(kTqdec);
+        if (stop.fill == '-') Word(kTlhyph);
+        else if (stop.fill == '.') Word(kTldot);
+        // Without "\*": an ignorable destination mark here would have a
+        // reader skip the rest of the group holding it.
+        else if (stop.fill == '=') Word(kTleq);
+        else if (stop.fill == '_') Word(kTlul);
+        WordNumber(kTx, Twips(stop.position));
+    }
+}
+
+void WriteRtfParaProperties(const ParaAttributeSet& a, const std::vector<TabStop>& tabs) {
     if (a.flags & kParaKeepTogether) {
         if (a.flags & kParaKeepAllLines) Word(kKeep);
         if (a.flags & kParaKeepWithNext) Word(kKeepn);
@@ -231,6 +282,21 @@ void WriteRtfParaProperties(const ParaAttributeSet& a) {
         const std::int64_t w = Round(Points(a.ruleAbove.width) + Points(a.ruleBelow.width));
         Word(w < 2 ? kBrdrhair : w < 5 ? kBrdrs : kBrdrth);
         if (Round(Points(a.ruleBelow.shade) + Points(a.ruleAbove.shade)) < 1) Word(kBrdrsh);
+        const auto ruleStyle = [&](std::uint16_t style) {
+            return (a.ruleAbove.style == style || a.ruleBelow.style == style) && RtfListedDashStyle(style) == style;
+        };
+        if (ruleStyle(5)) Word(kBrdrdb);
+        if (ruleStyle(1)) Word(kBrdrdot);
+        const bool aboveOffset = above && !(a.flags & 0x0200), belowOffset = below && !(a.flags & 0x0400);
+        if (aboveOffset || belowOffset) {
+            Fixed ascent = 0, descent = 0;
+            RtfRuleFontOffsets(&ascent, &descent);
+            double sum = 0;
+            int rules = 0;
+            if (aboveOffset) sum += Points(a.ruleAbove.offset) - Points(ascent), ++rules;
+            if (belowOffset) sum += Points(a.ruleBelow.offset) - Points(descent), ++rules;
+            WordNumber(kBrsp, Round(20.0 * sum / rules));
+        }
     }
     static const std::uint16_t kAlign[] = {kQl, kQc, kQr, kQj};
     if (a.alignment < 4) Word(kAlign[a.alignment]);
@@ -238,23 +304,34 @@ void WriteRtfParaProperties(const ParaAttributeSet& a) {
         {kLi, a.leftIndent}, {kFi, a.firstIndent}, {kRi, a.rightIndent}, {kSb, a.spaceBefore}, {kSa, a.spaceAfter}};
     for (const auto& [code, value] : indents)
         if (value != 0) WordNumber(code, Twips(value));
-    // Not built: the paragraph's tab stops.
+    WriteRtfTabStops(tabs);
     Put("\r\n");
 }
+
+void WriteRtfParaProperties(const ParaAttributeSet& a) { WriteRtfParaProperties(a, FormatTabStops(a)); }
 
 std::int64_t HalfPointSize(Fixed size) { return size >> 15; }
 
 void WriteVerticalOffset(const CharAttributeSet& c) {
-    // The shift is kept as -(shift / size); RTF counts it in half points.
-    const double shift = -Points(c.baselineShift) * Points(c.size);
+    // The shift is kept as -(shift / size); superscripts and subscripts
+    // move by the document's fractions of the size. RTF counts half points.
+    double shift = -Points(c.baselineShift) * Points(c.size);
+    if (CurrentDocument && (c.style & kStyleSuperscript)) shift += Points(CurrentDocument->settings.superscript[0]) * Points(c.size);
+    if (CurrentDocument && (c.style & kStyleSubscript)) shift -= Points(CurrentDocument->settings.subscript[0]) * Points(c.size);
     const std::int64_t halfPoints = Round(shift * 2.0);
     if (halfPoints >= 0) WordNumber(kUp, halfPoints);
     else WordNumber(kDn, -halfPoints);
 }
 
+// Tracking as \expnd counts it: the inverse of the reader's.
+std::int64_t ExpandValue(const CharAttributeSet& c) {
+    if (c.track == 0) return 0;
+    return Round(Points(c.track) * 2.0 * Points(RtfZeroAdvance(c)) / 50.0);
+}
+
 void WriteRtfCharProperties(const CharAttributeSet& c) {
     Word(kPlain);
-    WordNumber(kF, c.font);
+    WordNumber(kF, FontNumber(c.font));
     WriteVerticalOffset(c);
     static const std::pair<std::uint16_t, std::uint16_t> kBits[] = {
         {1u << 10, kCaps}, {1u << 11, kScaps}, {1u << 12, kUlw}, {1u << 9, kStrike}, {1u << 0, kB},
@@ -263,6 +340,7 @@ void WriteRtfCharProperties(const CharAttributeSet& c) {
         if (c.style & bit) Word(code);
     WordNumber(kFs, HalfPointSize(c.size));
     WordNumber(kCf, c.color);
+    if (const std::int64_t expand = ExpandValue(c)) WordNumber(kExpnd, expand);
     Put("\r\n");
 }
 
@@ -278,9 +356,10 @@ void WriteRtfCharChanges(const CharAttributeSet& before, const CharAttributeSet&
         if (!(after.style & bit)) Put("0");
     }
     if (before.baselineShift != after.baselineShift || (differ & 0x60)) WriteVerticalOffset(after);
-    if (before.font != after.font) WordNumber(kF, after.font);
+    if (before.font != after.font) WordNumber(kF, FontNumber(after.font));
     if (before.size != after.size) WordNumber(kFs, HalfPointSize(after.size));
     if (before.color != after.color) WordNumber(kCf, after.color);
+    if (before.track != after.track) WordNumber(kExpnd, ExpandValue(after));
     Put("\r\n");
 }
 
@@ -317,7 +396,14 @@ void WriteRtfStyleSheet() {
         std::memcpy(&style, bytes, sizeof style);
         Put("{");
         WordNumber(kS, i + 1);
-        WriteRtfParaProperties(style.paragraph);
+        std::vector<TabStop> tabs;
+        if (style.tabs != kNoHandle) {
+            const auto* stops = DerefHandleAs<TabStop>(style.tabs);
+            const std::int32_t count =
+                std::min<std::int32_t>(style.tabCount, GetHandleSize(style.tabs) / static_cast<std::int32_t>(sizeof(TabStop)));
+            if (stops && count > 0) tabs.assign(stops, stops + count);
+        }
+        WriteRtfParaProperties(style.paragraph, tabs);
         if (style.charStyle > 0) {
             std::uint8_t* charBytes = nullptr;
             if (GetStyleSheetByIndex(static_cast<std::int16_t>(style.charStyle - 1), &charBytes, kNoHandle, false) &&

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -690,6 +691,25 @@ TEST_F(RtfPictureTest, AWrittenMetafileKeepsItsGoal) {
     EXPECT_NE(rtf.find("0100090000030C000000"), std::string::npos);
 }
 
+// A frame in the list's Double or Dotted style is read and written by its
+// word; a plain frame stays solid.
+TEST_F(RtfPictureTest, DoubleAndDottedFramesKeepTheirStyles) {
+    const std::pair<std::string, std::uint16_t> cases[] = {{"\\brdrdb", 5}, {"\\brdrdot", 1}, {"\\brdrs", 0}};
+    for (const auto& [word, style] : cases) {
+        ClearStory(story_);
+        SetStorySelection(story_, 0, 0);
+        ImportRtf("{\\rtf1 {\\pict" + word + "\\wmetafile8\\picw1000\\pich500 " + kMetafileHex + "}}");
+        PictureBoxRecord* picture = Anchored();
+        ASSERT_NE(picture, nullptr) << word;
+        EXPECT_EQ(picture->frameStyle, style) << word;
+        EXPECT_EQ(picture->frameWidth, 1 << 16) << word;
+        const std::string path = temp_ + "/framed.rtf";
+        ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+        const std::string rtf = ReadFile(path);
+        EXPECT_NE(rtf.find("{\\pict\\brdrhair" + std::string(style ? word : "")), std::string::npos) << rtf;
+    }
+}
+
 // A picture whose data is on disk only (purged, or still in the document
 // file) is written with its data read back, not left out.
 TEST_F(RtfPictureTest, APictureWhoseDataIsOnDiskIsWrittenAllTheSame) {
@@ -893,6 +913,94 @@ TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
 }  // namespace
 
 namespace {
+
+// Tab stops, rule styles, tracking and script offsets written and read back.
+TEST_F(TextFilterTest, RtfRoundTripKeepsTabsRulesAndTracking) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "a\tb\tc\td", 7), 0);
+    SetStorySelection(story_, 0, 7);
+    const TabStop stops[] = {{0, 0, 0, 36 * kPoint}, {1, 0, '.', 72 * kPoint}, {3, 1, '=', 144 * kPoint},
+                             {2, 0, '_', 200 * kPoint}};
+    Handle list = AllocateHandle(sizeof stops);
+    std::memcpy(DerefHandle(list), stops, sizeof stops);
+    SetParaAttribute(story_, 54, static_cast<std::int32_t>(list), nullptr);
+    FreeHandle(list);
+    SetParaAttribute(story_, 6, 1, nullptr);             // a rule above
+    SetParaAttribute(story_, 33, 5, nullptr);            // in the Double style
+    SetCharAttribute(story_, 9, 20 * kPoint, nullptr, false);  // tracking 20
+    SetParaAttribute(story_, 10, 0, nullptr);            // its offset in points
+    SetParaAttribute(story_, 38, 6 * kPoint, nullptr);
+    SetStorySelection(story_, 6, 7);
+    CharAttributeSet superscript = CharAt(6);
+    superscript.style |= kStyleSuperscript;
+    SetCharAttribute(story_, 0, 0, &superscript, false);
+
+    const std::string path = temp_ + "/tabs.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string rtf = ReadFile(path);
+    EXPECT_NE(rtf.find("\\tx720\\tqc\\tldot\\tx1440\\tqdec\\tleq\\tx2880\\tqr\\tlul\\tx4000"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\*\\tleq"), std::string::npos) << rtf;  // would hide the rest of the group
+    EXPECT_NE(rtf.find("\\brdrdb"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\brsp"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\expnd"), std::string::npos) << rtf;
+    // The superscript rises by the document's fraction of the size.
+    const std::int64_t rise =
+        std::llround(2.0 * CurrentDocument->settings.superscript[0] / 65536.0 * CharAt(6).size / 65536.0);
+    ASSERT_GT(rise, 0);
+    EXPECT_NE(rtf.find("\\up" + std::to_string(rise)), std::string::npos) << rtf;
+
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
+    ASSERT_TRUE(gAlerts.empty()) << gAlerts[0];
+    ASSERT_EQ(Text(story_), "a\tb\tc\td");
+    const ParaAttributeSet para = ParaAt(0);
+    const TabListEntry* entry = GetTabListEntry(slot_, para.tabList);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->stopCount, 4);
+    const auto* read = DerefHandleAs<TabStop>(entry->stops);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(read[i].kind, stops[i].kind) << i;
+        EXPECT_EQ(read[i].fill, stops[i].fill) << i;
+        EXPECT_EQ(read[i].alignOn, stops[i].alignOn) << i;
+        EXPECT_EQ(read[i].position, stops[i].position) << i;
+    }
+    EXPECT_TRUE(para.flags & kParaRuleAbove);
+    EXPECT_EQ(para.ruleAbove.style, 5);
+    EXPECT_NEAR(para.ruleAbove.offset, 6 * kPoint, kPoint / 20);
+    // \expnd counts quarter points: a step of 50 / (2 x the advance of "0").
+    EXPECT_NEAR(CharAt(0).track, 20 * kPoint, 2 * kPoint);
+    EXPECT_NEAR(-CharAt(6).baselineShift / 65536.0 * CharAt(6).size / 65536.0, rise / 2.0, 0.01);
+    // A new paragraph starts without the tabs.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ImportRtf("{\\rtf1\\pard\\tqr\\tx720 a\\par\\pard b}");
+    EXPECT_GE(ParaAt(0).tabList, 0);
+    EXPECT_LT(ParaAt(2).tabList, 0);
+}
+
+// A font the document lacks keeps its name and an RTF number readers take.
+TEST_F(TextFilterTest, RtfWriterNumbersMissingFontsWithoutSign) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "m", 1), 0);
+    FontNameEntry missing;
+    missing.id = -2;
+    std::strcpy(missing.familyName, "Nowhere Sans");
+    Handle names = CurrentDocument->fontNameTables[0];
+    if (names == kNoHandle) names = CurrentDocument->fontNameTables[0] = AllocateHandleClear(kFontNameListHeaderSize);
+    ASSERT_EQ(AppendFontEntry(names, missing), 0);
+    SetFontListCount(names, static_cast<std::int16_t>(GetFontListCount(names) + 1));
+    SetStorySelection(story_, 0, 1);
+    SetCharAttribute(story_, 1, -2, nullptr, false);
+    ASSERT_EQ(CharAt(0).font, -2);
+    const std::string path = temp_ + "/missing.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    const std::string rtf = ReadFile(path);
+    EXPECT_NE(rtf.find("\\f65534\\fnil Nowhere Sans;"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\f-"), std::string::npos) << rtf;
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
+    EXPECT_EQ(Text(story_), "m");
+}
 
 TEST_F(TextFilterTest, RtfWriterNamesStylesAfterTheirNumbers) {
     ParaStyleRecord style{};
