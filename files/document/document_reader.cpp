@@ -17,6 +17,7 @@
 #include "colour/packed_colours.h"
 #include "colour/trap_record_copy.h"
 #include "files/file_kinds.h"
+#include "model/item_bounds.h"
 #include "model/layout_palette.h"
 #include "files/conversion_notice.h"
 #include "files/document/document_check.h"
@@ -353,6 +354,39 @@ bool LimitPicturePlacement(PictureBoxRecord* picture) {
     return true;
 }
 
+// The move along one axis that brings the span of coordinates into reach:
+// false when the span is longer than what the kind allows.
+bool ReachMove(std::int64_t least, std::int64_t most, std::int64_t longest, Fixed* move) {
+    *move = 0;
+    if (most - least > longest) return false;
+    if (least < kLeastCoordinate) *move = static_cast<Fixed>(kLeastCoordinate - least);
+    else if (most > kGreatestCoordinate) *move = static_cast<Fixed>(kGreatestCoordinate - most);
+    return true;
+}
+
+// A line's ends or a box's edges in reach. One that lies past the reach but
+// fits in it is moved into it whole: laying out the pasteboard again (pages
+// added by text flowing while the document was open, the spine moved) moves
+// the items of a spread with its pages, which may take an item that stood
+// near the far edge of the reach past it; the file it was saved in opens.
+bool BringIntoReach(ItemRecord* item) {
+    Fixed dh = 0, dv = 0;
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        const FixedPoint* ends = item->geometry.ends;
+        const std::int64_t longest = std::int64_t{kGreatestCoordinate} - kLeastCoordinate;
+        if (!ReachMove(std::min(ends[0].h, ends[1].h), std::max(ends[0].h, ends[1].h), longest, &dh) ||
+            !ReachMove(std::min(ends[0].v, ends[1].v), std::max(ends[0].v, ends[1].v), longest, &dv))
+            return false;
+    } else {
+        const FixedRect& r = item->geometry.box;
+        if (!ReachMove(std::min(r.left, r.right), std::max(r.left, r.right), kLargestSpread, &dh) ||
+            !ReachMove(std::min(r.top, r.bottom), std::max(r.top, r.bottom), kLargestSpread, &dv))
+            return false;
+    }
+    OffsetItemGeometry(item, dh, dv, false);
+    return true;
+}
+
 std::int16_t CheckItemValues(ItemRecord* item) {
     if (!Within(item->angle, -kWholeTurn, kWholeTurn)) return Bad();
     item->skew = Limited(item->skew, kSkewLimit);
@@ -362,9 +396,7 @@ std::int16_t CheckItemValues(ItemRecord* item) {
     if (item->kind != kItemGroup) {
         if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
             if (!PathSound(item->geometry.path)) return Bad();
-        } else if (ShapeInMask(item->shape, kStraightLineMask)) {
-            if (!InReach(item->geometry.ends[0]) || !InReach(item->geometry.ends[1])) return Bad();
-        } else if (!BoxInReach(item->geometry.box)) {
+        } else if (!BringIntoReach(item)) {
             return Bad();
         }
         if (ShapeInMask(item->shape, kBoxShapeMask) && !Within(item->cornerRadius, 0, kCornerLimit)) return Bad();

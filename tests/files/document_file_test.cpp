@@ -1022,6 +1022,24 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          }, kErrorBadFileFormat, nullptr},
         {"line end far", [](std::int16_t s) { FirstItemOf(s, kItemPlain, kShapeLine)->geometry.ends[1].h = -kFar; },
          kErrorBadFileFormat, nullptr},
+        // An item past the reach that fits in it is moved into it whole.
+        {"box past the left of the reach", [](std::int16_t s) {
+             FixedRect& box = FirstItemOf(s, kItemPictureBox, kShapeRectangle)->geometry.box;
+             box.left = -Pt(3600);
+             box.right = -Pt(3500);
+         }, 0, [](std::int16_t s) {
+             const FixedRect& box = FirstItemOf(s, kItemPictureBox, kShapeRectangle)->geometry.box;
+             return box.left == -Pt(3456) && box.right == -Pt(3356);
+         }},
+        {"line past the bottom of the reach", [](std::int16_t s) {
+             ItemRecord* line = FirstItemOf(s, kItemPlain, kShapeLine);
+             line->geometry.ends[0] = {Pt(7000), Pt(10)};
+             line->geometry.ends[1] = {Pt(6950), Pt(40)};
+         }, 0, [](std::int16_t s) {
+             const ItemRecord* line = FirstItemOf(s, kItemPlain, kShapeLine);
+             return line->geometry.ends[0].v == Pt(6912) && line->geometry.ends[1].v == Pt(6862) &&
+                    line->geometry.ends[0].h == Pt(10);
+         }},
         {"path point far", [](std::int16_t s) {
              ReplacePath(&FirstItemOf(s, kItemPlain, kShapePathBox)->geometry.path, PathWithPoint({Pt(5), kFar}));
          }, kErrorBadFileFormat, nullptr},
