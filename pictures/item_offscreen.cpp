@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "geometry/items/view_flags.h"
 #include "model/item_bounds.h"
 #include "model/item_painting.h"
 #include "model/item_services.h"
@@ -13,6 +14,7 @@
 #include "platform/graphics_port.h"
 
 namespace {
+ItemRenderingHooks gHooks;
 constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 
 // Every pixel's bits inverted, as an inverted rectangle over the whole
@@ -81,6 +83,8 @@ Handle PackBuffer(Handle buffer) {
 }
 }  // namespace
 
+void SetItemRenderingHooks(const ItemRenderingHooks& hooks) { gHooks = hooks; }
+
 void PlaceOffscreenImage(Handle buffer, std::int16_t left, std::int16_t top) {
     if (!buffer) return;
     auto* b = DerefHandleAs<OffscreenBuffer>(buffer);
@@ -140,7 +144,19 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
             if (port && drawingProcs) port->drawingProcs = static_cast<DrawingProcs*>(const_cast<void*>(drawingProcs));
             const ItemDrawFilter savedFilter = ItemDrawingFilter;
             ItemDrawingFilter = filter;
+            ItemRecord* spread = item->kind == kItemSpread ? item : ItemAt(item->spread);
+            const bool inFront = (settings.preferenceFlags & kPreferenceGuidesInFront) != 0;
+            if ((options & kRenderPage) && spread) {
+                if (gHooks.framePages) gHooks.framePages(spread, oneBit);
+                if (!inFront && gHooks.drawPageOutlines) gHooks.drawPageOutlines(spread);
+            }
+            if ((options & kRenderMarginGuides) && spread && gHooks.drawMarginGuides) gHooks.drawMarginGuides(spread);
             PaintItemTree(item, region);
+            if ((options & kRenderPage) && spread && inFront) {
+                if (gHooks.drawPageOutlines) gHooks.drawPageOutlines(spread);
+                RepaintPageOfItemIfNeeded(item);
+            }
+            if ((options & kRenderSelectionMarks) && gHooks.drawSelectionMarks) gHooks.drawSelectionMarks();
             ItemDrawingFilter = savedFilter;
             if (port) port->drawingProcs = savedProcs;
             sys::DeleteDrawingObject(region);

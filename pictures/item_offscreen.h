@@ -16,8 +16,25 @@ using RenderItemFilter = std::uint8_t (*)(ItemRecord* item);
 constexpr std::uint32_t kRenderNeverEnlarge = 0x0002;   // a fitted scale is at most 1.0
 constexpr std::uint32_t kRenderReturnBuffer = 0x0004;   // else a packed bitmap handle
 constexpr std::uint32_t kRenderGrowPixel = 0x0008;      // the pixel rectangle grown by one pixel on every side
+constexpr std::uint32_t kRenderPage = 0x0080;           // the page frame, the page outlines and ruler guides
+constexpr std::uint32_t kRenderMarginGuides = 0x0100;   // the margin guides of the spread's pages
 constexpr std::uint32_t kRenderScreenMode = 0x0200;     // output mode 0 instead of -1
 constexpr std::uint32_t kRenderInvert = 0x0400;         // the finished pixels inverted, the buffer marked so
+constexpr std::uint32_t kRenderSelectionMarks = 0x0800; // the selection marks drawn after the items
+
+// What a rendering draws besides its items, from the document window's
+// drawing, which sets them at start-up; without them nothing is drawn.
+struct ItemRenderingHooks {
+    // A frame one pixel outside the spread's pages: in the guide colour, or
+    // grey on one-bit targets and when that colour is black.
+    void (*framePages)(ItemRecord* spread, bool oneBit) = nullptr;
+    // The page outlines and the ruler guides (the pasteboard's, then each
+    // page's).
+    void (*drawPageOutlines)(ItemRecord* spread) = nullptr;
+    void (*drawMarginGuides)(ItemRecord* spread) = nullptr;
+    void (*drawSelectionMarks)() = nullptr;
+};
+void SetItemRenderingHooks(const ItemRenderingHooks& hooks);
 
 // Draws the item (a group with its members) into a new offscreen buffer at
 // the scale (0: fitted into the window rectangle, centred in it, at most 1.0
