@@ -28,7 +28,9 @@ namespace {
 constexpr Fixed kUnit = 32 << 16;
 constexpr std::uint8_t kFrameKindBitmap = 1;
 constexpr std::uint16_t kPenPatternXor = 10;
-constexpr std::uint32_t kPreviewRenderOptions = 0x614;
+// Not inverted: the preview is copied in XOR, which inverts the window
+// under its black.
+constexpr std::uint32_t kPreviewRenderOptions = 0x614 & ~kRenderInvert;
 // A section, whose pixels can be read to draw them through a turn; one
 // bit deep for a picture drawn in its picture colour, which the copy then
 // paints in that colour on the box's background.
@@ -98,6 +100,8 @@ Handle RenderUnturned(ItemRecord* target, ShortRect* content) {
     if (content->right > content->left && content->bottom > content->top)
         image = RenderItemsOffscreen(target, content, ViewScale(), content, kPreviewRenderOptions, kPreviewFormat,
                                      nullptr, nullptr);
+    // Over the content on the screen.
+    PlaceOffscreenImage(image, content->left, content->top);
     target->angle = angle, target->skew = skew, target->itemFlags = flags;
     InvalidateItemCaches(target, kCacheGroupGeometry);
     return image;

@@ -246,7 +246,10 @@ bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
             }
             FeedbackImage = 1;
             ItemImageRendering = true;
-            const Handle made = RenderItemsOffscreen(image, nullptr, ItemViewScale(), nullptr, 0x61C, kFormatMarked, nullptr, nullptr);
+            // Not inverted: the feedback is copied in XOR, which inverts
+            // the window under the image's black.
+            const Handle made = RenderItemsOffscreen(image, nullptr, ItemViewScale(), nullptr, 0x61C & ~kRenderInvert,
+                                                     kFormatMarked, nullptr, nullptr);
             ItemImageRendering = false;
             FeedbackImage = made;
             if (made != kNoHandle) {

@@ -374,6 +374,7 @@ void TrackItemDrag() {
         if (procs)
             mask = RenderItemsOffscreen(ItemAt(box->spread), &area, PictureDragViewScale, &area, kDragRenderOptions, kMaskFormat, procs,
                                         MaskItemCallback);
+        PlaceOffscreenImage(mask, area.left, area.top);
         if (procs) DisposeMaskDrawingProcs(procs);
         if (boxMarked) SetItemDragMark(box, 0);
         MarkItemsBehind(box, 0);
@@ -385,6 +386,7 @@ void TrackItemDrag() {
         box->pictureFlags |= kPictureNotDrawn;
         ItemRecord* from = simple && !(box->flags & kNoBackgroundFlag) ? static_cast<ItemRecord*>(box) : ItemAt(box->spread);
         background = RenderItemsOffscreen(from, &area, PictureDragViewScale, &area, kDragRenderOptions, screen, nullptr, nullptr);
+        PlaceOffscreenImage(background, area.left, area.top);
         box->pictureFlags = pictureFlags;
         MarkItemsInFront(box, area, 0);
     }

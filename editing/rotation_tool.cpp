@@ -59,7 +59,9 @@ constexpr std::int16_t kCentreMarkBitmap = 265;
 constexpr std::uint16_t kLeverPenMode = 10;
 constexpr std::int16_t kCallbackModuleItemRotated = 176;
 // The renderer's options for the image of an item that follows the mouse.
-constexpr std::uint32_t kItemImageOptions = 0x61C;
+// Not inverted: the images are copied in XOR, which inverts the window
+// under their black.
+constexpr std::uint32_t kItemImageOptions = 0x61C & ~kRenderInvert;
 
 Fixed Reduce360(Fixed angle) {
     angle %= k360;
@@ -115,8 +117,11 @@ Handle RenderUnturnedImage(ItemRecord* item) {
     InvalidateItemCaches(item, 0x0180);
     FeedbackImage = 1;
     ItemImageRendering = true;
+    ShortRect window{};
+    GetItemScreenRect(item, &window, false, 0);
     const Handle image = RenderItemsOffscreen(item, nullptr, ItemViewScale(), nullptr, kItemImageOptions,
                                               ToDibPixelFormat(kFormatMarked), nullptr, nullptr);
+    PlaceOffscreenImage(image, window.left, window.top);
     ItemImageRendering = false;
     FeedbackImage = kNoHandle;
     RestoreItemGeometry();

@@ -5,19 +5,32 @@
 #include <vector>
 
 #include "model/document.h"
+#include "geometry/items/view_flags.h"
 #include "model/item_bounds.h"
 #include "model/item_painting.h"
 #include "model/item_services.h"
+#include "pictures/picture_render.h"
 #include "platform/dib.h"
 #include "platform/graphics_port.h"
 
 namespace {
+ItemRenderingHooks gHooks;
 constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 
-void MoveBounds(Handle buffer, std::int16_t left, std::int16_t top) {
-    auto* b = DerefHandleAs<OffscreenBuffer>(buffer);
-    const ShortRect r = b->map.bounds;
-    b->map.bounds = ShortRect{left, top, std::int16_t(left + r.right - r.left), std::int16_t(top + r.bottom - r.top)};
+// Every pixel's bits inverted, as an inverted rectangle over the whole
+// buffer leaves them; the buffer is marked so.
+void InvertPixels(Handle buffer) {
+    if (PixelMapRecord* map = LockOffscreenBuffer(buffer)) {
+        const std::int32_t rows = map->bounds.bottom - map->bounds.top;
+        const std::int32_t bytes = (std::int32_t(map->bounds.right - map->bounds.left) * map->pixelSize + 7) / 8;
+        const std::int32_t stride = PixelMapRowBytes(*map);
+        for (std::int32_t y = 0; map->baseAddress && y < rows; ++y) {
+            std::uint8_t* row = map->baseAddress + std::int64_t(y) * stride;
+            for (std::int32_t x = 0; x < bytes; ++x) row[x] = std::uint8_t(~row[x]);
+        }
+        UnlockOffscreenBuffer(buffer);
+    }
+    DerefHandleAs<OffscreenBuffer>(buffer)->reserved |= kBufferInverted;
 }
 
 // The buffer as a packed bitmap: its header, colour table and rows.
@@ -70,6 +83,15 @@ Handle PackBuffer(Handle buffer) {
 }
 }  // namespace
 
+void SetItemRenderingHooks(const ItemRenderingHooks& hooks) { gHooks = hooks; }
+
+void PlaceOffscreenImage(Handle buffer, std::int16_t left, std::int16_t top) {
+    if (!buffer) return;
+    auto* b = DerefHandleAs<OffscreenBuffer>(buffer);
+    const ShortRect r = b->map.bounds;
+    b->map.bounds = ShortRect{left, top, std::int16_t(left + r.right - r.left), std::int16_t(top + r.bottom - r.top)};
+}
+
 Fixed FitRenderScale(Fixed width, Fixed height, std::int32_t targetWidth, std::int32_t targetHeight, bool neverEnlarge) {
     if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0) return kFixedOne;
     const std::int64_t h = (std::int64_t(targetWidth) << 32) / width, v = (std::int64_t(targetHeight) << 32) / height;
@@ -103,6 +125,8 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
     if (!(options & kRenderReturnBuffer)) format = PixelFormat(format | kFormatSection);
     const bool oneBit = (format & kFormatDepthMask) == 1;
     Handle buffer = kNoHandle;
+    if (options & kRenderGrowPixel) rect = {std::int16_t(rect.left - 1), std::int16_t(rect.top - 1), std::int16_t(rect.right + 1),
+                                            std::int16_t(rect.bottom + 1)};
     if (rect.right > rect.left && rect.bottom > rect.top) {
         buffer = BeginOffscreenPort(format, kNoHandle, PackPoint(rect.left, rect.top), PackPoint(rect.right, rect.bottom),
                                     1, &kWhite);
@@ -120,19 +144,35 @@ Handle RenderItemsOffscreen(ItemRecord* item, const ShortRect* area, Fixed viewS
             if (port && drawingProcs) port->drawingProcs = static_cast<DrawingProcs*>(const_cast<void*>(drawingProcs));
             const ItemDrawFilter savedFilter = ItemDrawingFilter;
             ItemDrawingFilter = filter;
+            ItemRecord* spread = item->kind == kItemSpread ? item : ItemAt(item->spread);
+            const bool inFront = (settings.preferenceFlags & kPreferenceGuidesInFront) != 0;
+            if ((options & kRenderPage) && spread) {
+                if (gHooks.framePages) gHooks.framePages(spread, oneBit);
+                if (!inFront && gHooks.drawPageOutlines) gHooks.drawPageOutlines(spread);
+            }
+            if ((options & kRenderMarginGuides) && spread && gHooks.drawMarginGuides) gHooks.drawMarginGuides(spread);
             PaintItemTree(item, region);
+            if ((options & kRenderPage) && spread && inFront) {
+                if (gHooks.drawPageOutlines) gHooks.drawPageOutlines(spread);
+                RepaintPageOfItemIfNeeded(item);
+            }
+            if ((options & kRenderSelectionMarks) && gHooks.drawSelectionMarks) gHooks.drawSelectionMarks();
             ItemDrawingFilter = savedFilter;
             if (port) port->drawingProcs = savedProcs;
             sys::DeleteDrawingObject(region);
         }
+        if (options & kRenderInvert) InvertPixels(buffer);
         SetOneBitTargetFlag(savedOneBit);
         SetOutputMode(savedMode);
         EndOffscreenPort();
-        // A fitted rendering is centred in the target.
+        // The caller places the image: a fitted one is centred in its
+        // target, anything else starts at the origin.
         if (fitted) {
             const std::int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
-            MoveBounds(buffer, std::int16_t(windowRect->left + (windowRect->right - windowRect->left - w) / 2),
+            PlaceOffscreenImage(buffer, std::int16_t(windowRect->left + (windowRect->right - windowRect->left - w) / 2),
                        std::int16_t(windowRect->top + (windowRect->bottom - windowRect->top - h) / 2));
+        } else {
+            PlaceOffscreenImage(buffer, 0, 0);
         }
         if (!(options & kRenderReturnBuffer)) {
             Handle packed = PackBuffer(buffer);

@@ -6,15 +6,19 @@
 #include <vector>
 
 #include "model/item.h"
+#include "geometry/paths/path_record.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/picture_fields.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
 #include "pictures/picture_file.h"
 #include "pictures/raster_pipeline.h"
 #include "pictures/raster_reader.h"
 #include "pictures/raster_row_source.h"
 #include "platform/file_manager.h"
 #include "platform/graphics_device.h"
+#include "platform/transform.h"
 
 namespace {
 
@@ -29,11 +33,68 @@ void Put32(std::uint8_t* p, std::uint32_t v) { Put16(p, v & 0xFFFF), Put16(p + 2
 
 double ToDouble(Fixed f) { return f / 65536.0; }
 
-// The box's picture transform is more than a move: the visible area is then
-// the whole picture (its mapping through the transforms is not made here).
-bool Turned(const PictureBoxRecord* box) {
-    return GetPictureField(box, picture_fields::kAngle) != 0 || GetPictureField(box, picture_fields::kSkew) != 0 ||
-           GetPictureScale(box, false) < 0 || GetPictureScale(box, true) < 0;
+// Whether the picture is only moved in its box: neither the box nor the
+// picture is turned, skewed or flipped.
+bool OnlyMoved(PictureBoxRecord* box) {
+    return GetPictureField(box, picture_fields::kAngle) == 0 && GetPictureField(box, picture_fields::kSkew) == 0 &&
+           GetPictureScale(box, false) > 0 && GetPictureScale(box, true) > 0 && box->angle == 0 && box->skew == 0 &&
+           !(box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical));
+}
+
+// The bounds of a rectangle's four corners under a transform.
+FixedRect MappedBounds(const FixedRect& r, const TransformRecord* t) {
+    const FixedPoint corners[4] = {TransformPoint(r.top, r.left, t), TransformPoint(r.top, r.right, t),
+                                   TransformPoint(r.bottom, r.left, t), TransformPoint(r.bottom, r.right, t)};
+    FixedRect out{corners[0].v, corners[0].h, corners[0].v, corners[0].h};
+    for (const FixedPoint& c : corners) {
+        out.top = std::min(out.top, c.v), out.bottom = std::max(out.bottom, c.v);
+        out.left = std::min(out.left, c.h), out.right = std::max(out.right, c.h);
+    }
+    return out;
+}
+
+struct Area {
+    double left, top, right, bottom;
+    void Intersect(double l, double t, double r, double b) {
+        left = std::max(left, l), top = std::max(top, t), right = std::min(right, r), bottom = std::min(bottom, b);
+    }
+};
+
+// Step 7: what of the picture can be seen, in points of the picture at its
+// scale, from the whole picture.
+Area VisibleArea(PictureBoxRecord* box, double width, double height, Fixed scaleH, Fixed scaleV) {
+    Area area{0, 0, width, height};
+    const double sx = std::fabs(ToDouble(scaleH)), sy = std::fabs(ToDouble(scaleV));
+    const bool toPath = box->clippingType > 1 && (box->clippingPath != kNoHandle || box->clippingReference != 0);
+    if (toPath) {
+        // The path is in picture coordinates; the whole picture is the frame.
+        if (const Handle path = GetClippingPath(box)) {
+            FixedRect b{};
+            GetPathBounds(path, &b);
+            area.Intersect(ToDouble(b.left) * sx, ToDouble(b.top) * sy, ToDouble(b.right) * sx, ToDouble(b.bottom) * sy);
+        }
+    }
+    if (box->clippingType != 1 && !(toPath && !(box->clipOptions & 0x04))) return area;
+    FixedRect content{};
+    GetBoxContentRect(box, &content, false);
+    if (OnlyMoved(box)) {
+        // The picture stands at the content corner moved by its offsets.
+        const double ox = ToDouble(content.left) + ToDouble(GetPictureField(box, picture_fields::kOffsetH));
+        const double oy = ToDouble(content.top) + ToDouble(GetPictureField(box, picture_fields::kOffsetV));
+        area.Intersect(ToDouble(content.left) - ox, ToDouble(content.top) - oy, ToDouble(content.right) - ox,
+                       ToDouble(content.bottom) - oy);
+        return area;
+    }
+    // The content through the item transform onto the spread, back into the
+    // picture by its inverse transform, and to the picture's scale.
+    TransformRecord t, step;
+    SetIdentityTransform(&t);
+    if (IsItemTransformed(box)) ConcatTransforms(&t, GetItemTransform(box), &t);
+    if (const TransformRecord* inverse = GetPictureInverseTransform(box)) ConcatTransforms(&t, inverse, &t);
+    ConcatTransforms(&t, MakeScaleTransform(Fixed(std::lround(sx * 65536)), Fixed(std::lround(sy * 65536)), &step), &t);
+    const FixedRect b = MappedBounds(content, &t);
+    area.Intersect(ToDouble(b.left), ToDouble(b.top), ToDouble(b.right), ToDouble(b.bottom));
+    return area;
 }
 
 std::int16_t Build(PictureBoxRecord* box, std::int32_t deviceResolution, Fixed* horizontalScale, Fixed* verticalScale,
@@ -75,16 +136,9 @@ std::int16_t Build(PictureBoxRecord* box, std::int32_t deviceResolution, Fixed* 
     // 7. What can be seen, in points of the picture at its scale.
     const RasterPipelineState& state = GetRasterPipelineState();
     const double reducedW = state.reducedWidth, reducedH = state.reducedHeight;
-    double left = 0, top = 0, right = reducedW * pH, bottom = reducedH * pV;
-    if (box->clippingType == 1 && !Turned(box)) {
-        // The picture stands at the content corner moved by its offsets.
-        FixedRect content{};
-        GetBoxContentRect(box, &content, false);
-        const double ox = ToDouble(content.left) + ToDouble(GetPictureField(box, picture_fields::kOffsetH));
-        const double oy = ToDouble(content.top) + ToDouble(GetPictureField(box, picture_fields::kOffsetV));
-        left = std::max(left, ToDouble(content.left) - ox), right = std::min(right, ToDouble(content.right) - ox);
-        top = std::max(top, ToDouble(content.top) - oy), bottom = std::min(bottom, ToDouble(content.bottom) - oy);
-    }
+    const Area visible = VisibleArea(box, reducedW * pH, reducedH * pV, GetPictureScale(box, false),
+                                     GetPictureScale(box, true));
+    const double left = visible.left, top = visible.top, right = visible.right, bottom = visible.bottom;
     if (right <= left || bottom <= top || pH <= 0 || pV <= 0) return kProxyNotNeeded;
     // 8. Rows and columns.
     const std::int64_t r0 = std::max<std::int64_t>(std::int64_t(top / pV) - 1, 0);

@@ -6,6 +6,7 @@
 
 #include "geometry/regions/region_transform.h"
 #include "pictures/picture_render.h"
+#include "platform/dib.h"
 #include "platform/graphics_device.h"
 #include "platform/startup.h"
 
@@ -325,16 +326,35 @@ Handle TransformRasterBuffer(Handle source, const TransformRecord& transform, bo
     bool extraPass = false;
     const OffscreenBuffer* s = Record(source);
     const RGBColor background = s->fillColor;
-    if (ClassifyTransform(transform) == kTransformGeneral && !maskedMode && !(format & 0x400) && !(format & 0x40) &&
-        s->map.colorTable != kNoHandle && s->ownsColorTable) {
-        // A colour table without the background colour cannot show it.
-        const PixelColorTable* table = ColorTableRecord(s->map.colorTable);
-        extraPass = table != nullptr;
-        for (int i = 0; table && i <= int(table->count); ++i) {
-            const ColorSpec& c = table->entries[i];
-            if ((c.red >> 8) == (background.red >> 8) && (c.green >> 8) == (background.green >> 8) &&
-                (c.blue >> 8) == (background.blue >> 8))
-                extraPass = false;
+    if (ClassifyTransform(transform) == kTransformGeneral && !maskedMode && !(format & 0x400)) {
+        // The screen's nearest colour to the background: the background
+        // itself on a true-colour screen.
+        RGBColor nearest = background;
+        if (PaletteScreen()) {
+            sys::RgbQuad standard[256] = {};
+            GetStandardColorTable(8, standard);
+            const sys::RgbQuad want{std::uint8_t(background.blue >> 8), std::uint8_t(background.green >> 8),
+                                    std::uint8_t(background.red >> 8), 0};
+            const int i = FindNearestColor(standard, 256, want);
+            if (i >= 0 && i < 256)
+                nearest = RGBColor{std::uint16_t(standard[i].red * 257), std::uint16_t(standard[i].green * 257),
+                                   std::uint16_t(standard[i].blue * 257)};
+        }
+        auto same = [](const RGBColor& x, const RGBColor& y) {
+            return (x.red >> 8) == (y.red >> 8) && (x.green >> 8) == (y.green >> 8) && (x.blue >> 8) == (y.blue >> 8);
+        };
+        // The pass is dropped when the format asks for it, or when the
+        // screen shows the background as it is, unless the source's own
+        // colour table cannot show it.
+        const bool drop = (format & 0x40) || same(nearest, background);
+        extraPass = !drop;
+        if (drop && s->map.colorTable != kNoHandle && s->ownsColorTable) {
+            const PixelColorTable* table = ColorTableRecord(s->map.colorTable);
+            extraPass = table != nullptr;
+            for (int i = 0; table && i <= int(table->count); ++i) {
+                const ColorSpec& c = table->entries[i];
+                if (same(RGBColor{c.red, c.green, c.blue}, nearest)) extraPass = false;
+            }
         }
     }
     const std::int16_t mode = maskedMode ? kTransformedMaskedMode : kCopyMode;
@@ -401,7 +421,14 @@ Handle TransformRasterBuffer(Handle source, const TransformRecord& transform, bo
                 FillBand(ground, background, -1);
                 PixelMapRecord* from = LockOffscreenBuffer(ground);
                 PixelMapRecord* to = LockOffscreenBuffer(result);
-                if (from && to) TransferPixels(from, to, rb, rb, nullptr, nullptr, 0, kCopyMode, nullptr, outside);
+                if (from && to) {
+                    GraphicsPort* saved = CurrentPort();
+                    GraphicsPort scratch{};
+                    OpenGraphicsPort(&scratch);
+                    TransferPixels(from, to, rb, rb, nullptr, nullptr, 0, kCopyMode, nullptr, outside);
+                    CloseGraphicsPort(&scratch);
+                    SetCurrentPort(saved);
+                }
                 UnlockOffscreenBuffer(result);
                 UnlockOffscreenBuffer(ground);
                 DisposeOffscreenBuffer(ground);

@@ -7,6 +7,7 @@
 #include "platform/control_resources.h"
 #include "platform/dates.h"
 #include "platform/memory.h"
+#include "pictures/raster_print_proxy.h"
 #include "platform/printer_access.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
@@ -128,6 +129,12 @@ GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
     SetPrintError(0);
     gDocument.documentStarted = 0;
     gDocument.printCancelled = 0;
+    // A picture's print proxy stops at the job's cancel and shows its rows
+    // on the picture line of the status window while that line is shown.
+    SetPrintProxyHooks({[] { return gDocument.printCancelled != 0; },
+                        [](std::int32_t row, std::int32_t rows) {
+                            if (PrintStatusPictureOption()) UpdatePictureProgress(row, rows);
+                        }});
     gDocument.statusWindow = 0;
     gDocument.portAllocated = false;
     if (!gDocument.printer) {
@@ -269,7 +276,9 @@ void PrintCoverPage() {
     }
 }
 
-// Not built: the picture proxies of raster printing.
+// Not built: the picture proxies of raster printing: the swap of a picture
+// box's screen preview for the one BuildPrintProxy makes at the printer's
+// resolution, and back after the item.
 void BeginNonPostScriptItem(ItemRecord*) {}
 void EndNonPostScriptItem(ItemRecord*) {}
 

@@ -267,6 +267,26 @@ void DrawSpreadGuides(SpreadRecord* spread, std::int16_t page) {
     if (colour && port) SetForeColorRGB(savedFore);
 }
 
+void DrawSpreadRulerGuides(SpreadRecord* spread) {
+    if (!spread || !CurrentDocument) return;
+    GraphicsPort* port = CurrentPort();
+    const RGBColor savedFore = port ? port->foreColor : RGBColor{0, 0, 0};
+    DrawRulerGuides(spread, nullptr, spread->geometry.box);
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++)
+        if (const PageEntry* entry = GetPageEntry(spread, i)) DrawRulerGuides(spread, entry, spread->geometry.box);
+    ResetPen();
+    if (port) SetForeColorRGB(savedFore);
+}
+
+void DrawSpreadMarginGuides(SpreadRecord* spread) {
+    if (!spread || !CurrentDocument) return;
+    GraphicsPort* port = CurrentPort();
+    const RGBColor savedFore = port ? port->foreColor : RGBColor{0, 0, 0};
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) DrawMarginAndColumnGuides(spread, i);
+    ResetPen();
+    if (port) SetForeColorRGB(savedFore);
+}
+
 bool ToggleZoomOnClick() {
     if (!CurrentDocument) return false;
     std::uint16_t keys = 0;

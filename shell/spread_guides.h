@@ -13,6 +13,11 @@
 
 // page: the page's absolute number, or 0 for the spread's pasteboard.
 void DrawSpreadGuides(SpreadRecord* spread, std::int16_t page);
+// Of an offscreen rendering of the spread: its ruler guides (the
+// pasteboard's, then each page's) and its pages' margin and column guides,
+// whether or not the view shows guides.
+void DrawSpreadRulerGuides(SpreadRecord* spread);
+void DrawSpreadMarginGuides(SpreadRecord* spread);
 // The pen of one ruler guide: the ruler guide colour, or the override of
 // the guide's colour key.
 void SetGuidePenColor(const GuideEntry* guide);

@@ -6,6 +6,7 @@
 
 #include "callbacks/callback_registry.h"
 #include "colour/blends.h"
+#include "editing/selection_marks.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -27,6 +28,7 @@
 #include "model/spread.h"
 #include "model/table_grid.h"
 #include "model/view_state.h"
+#include "pictures/item_offscreen.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -825,7 +827,48 @@ void EraseViewBackground() {
     sys::DeleteDrawingObject(region);
 }
 
+namespace {
+
+// An offscreen rendering's page frame: one pixel outside the spread's pages
+// in the margin guide colour, grey on one-bit targets or when it is black.
+void FrameRenderedPages(ItemRecord* item, bool oneBit) {
+    SpreadRecord* spread = AsSpread(item);
+    if (!spread || CountSpreadPages(spread) == 0) return;
+    ShortRect all = PageRect(spread, 0);
+    for (std::int32_t i = 1; i < CountSpreadPages(spread); i++) {
+        const ShortRect r = PageRect(spread, i);
+        all = {std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right), std::max(all.bottom, r.bottom)};
+    }
+    PenState pen;
+    GetPenState(&pen);
+    ResetPen();
+    const RGBColor colour = PreferenceRGB(kMarginGuideColour, RGBColor{0, 0, 0xFFFF});
+    const bool grey = oneBit || IsBlack(colour);
+    SetForeColorRGB(grey ? RGBColor{0, 0, 0} : colour);
+    SetPenPattern(StandardPatternBits(grey ? StandardPattern::Grey : StandardPattern::Black));
+    FrameShortRect({std::int16_t(all.left - 1), std::int16_t(all.top - 1), std::int16_t(all.right + 1), std::int16_t(all.bottom + 1)});
+    SetForeColorRGB(RGBColor{0, 0, 0});
+    SetPenState(&pen);
+}
+
+void DrawRenderedPageOutlines(ItemRecord* item) {
+    FramePages(item);
+    DrawSpreadRulerGuides(AsSpread(item));
+}
+
+void DrawRenderedMarginGuides(ItemRecord* item) { DrawSpreadMarginGuides(AsSpread(item)); }
+
+void DrawRenderedSelectionMarks() { DrawSelectionMarks(nullptr, 1); }
+
+}  // namespace
+
 void InstallItemPaintingHooks() {
+    ItemRenderingHooks rendering;
+    rendering.framePages = FrameRenderedPages;
+    rendering.drawPageOutlines = DrawRenderedPageOutlines;
+    rendering.drawMarginGuides = DrawRenderedMarginGuides;
+    rendering.drawSelectionMarks = DrawRenderedSelectionMarks;
+    SetItemRenderingHooks(rendering);
     ItemPaintingHooks hooks = GetItemPaintingHooks();
     hooks.drawItem = DrawItem;
     hooks.drawItemTree = DrawItemTree;

@@ -164,11 +164,11 @@ TEST_F(ContentPreviewTest, TheContentIsRenderedOnceAtItsWindowPlace) {
     TextBoxRecord* box = BigText();
     ShortRect content{};
     GetContentPixelRect(box, &content, kFixedOne);
-    Handle image = RenderItemsOffscreen(box, nullptr, kFixedOne, &content, 0x614, 0x1000, nullptr, nullptr);
+    Handle image = RenderItemsOffscreen(box, nullptr, kFixedOne, &content, 0x214, 0x1000, nullptr, nullptr);
     ASSERT_NE(image, kNoHandle);
     PixelMapRecord* map = LockOffscreenBuffer(image);
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->bounds, content);
+    EXPECT_EQ(map->bounds, (ShortRect{0, 0, std::int16_t(content.right - content.left), std::int16_t(content.bottom - content.top)}));
     UnlockOffscreenBuffer(image);
     DisposeOffscreenBuffer(image);
     // The screen is left alone.
@@ -212,13 +212,10 @@ TEST_F(ContentPreviewTest, ATurnedBoxIsPreviewedThroughItsTurnCroppedAndStretche
     box->angle = IntToFixed(30);
     InvalidateItemCaches(box, kChangeAll);
     // Where the turned box really draws its content.
-    Handle real = RenderItemsOffscreen(box, nullptr, kFixedOne, nullptr, 0x614, 0x1000, nullptr, nullptr);
+    Handle real = RenderItemsOffscreen(box, nullptr, kFixedOne, nullptr, 0x214, 0x1000, nullptr, nullptr);
     ASSERT_NE(real, kNoHandle);
     ShortRect at{};
-    if (PixelMapRecord* map = LockOffscreenBuffer(real)) {
-        at = map->bounds;
-        UnlockOffscreenBuffer(real);
-    }
+    GetItemScreenRect(box, &at, false, 0);
     std::int32_t rw = 0, rh = 0;
     std::vector<std::uint32_t> pixels;
     ASSERT_TRUE(ReadOffscreenPixels(real, &rw, &rh, &pixels));

@@ -8,6 +8,7 @@
 
 #include "../model/model_fixture.h"
 #include "model/item_bounds.h"
+#include "pictures/picture_render.h"
 #include "referee.h"
 
 namespace {
@@ -80,6 +81,37 @@ TEST_F(ItemRenderingTest, PackedResultsReadAsBitmaps) {
         const std::string text(txt.begin(), txt.end());
         EXPECT_NE(text.find("50,25,"), std::string::npos) << text.substr(0, 80);
         FreeHandle(packed);
+    }
+}
+
+// The buffer starts at the origin whatever the item's window place; the
+// grow option adds a pixel on every side, the invert option inverts every
+// pixel (the white around the item turns black) and marks the buffer.
+TEST_F(ItemRenderingTest, OptionsGrowInvertAndPlaceAtTheOrigin) {
+    item->flags = std::uint16_t(item->flags | 0x0001);  // no background: white inside, off the cross
+    ShortRect window{};
+    GetItemScreenRect(item, &window, false, 0);
+    ASSERT_GT(window.left, 0);
+    const std::int16_t w = std::int16_t(window.right - window.left), h = std::int16_t(window.bottom - window.top);
+    const struct {
+        std::uint32_t options;
+        ShortRect bounds;
+        bool inverted;
+    } cases[] = {{kRenderReturnBuffer, {0, 0, w, h}, false},
+                 {kRenderReturnBuffer | kRenderGrowPixel, {0, 0, std::int16_t(w + 2), std::int16_t(h + 2)}, false},
+                 {kRenderReturnBuffer | kRenderInvert, {0, 0, w, h}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        Handle buffer = RenderItemsOffscreen(item, nullptr, kFixedOne, nullptr, c.options, PixelFormat(0x1400 | kFormatDirect | 32), nullptr, nullptr);
+        ASSERT_NE(buffer, kNoHandle);
+        EXPECT_EQ(DerefHandleAs<OffscreenBuffer>(buffer)->map.bounds, c.bounds);
+        EXPECT_EQ((DerefHandleAs<OffscreenBuffer>(buffer)->reserved & kBufferInverted) != 0, c.inverted);
+        std::int32_t pw = 0, ph = 0;
+        std::vector<std::uint32_t> pixels;
+        ASSERT_TRUE(ReadOffscreenPixels(buffer, &pw, &ph, &pixels));
+        EXPECT_EQ(pixels[std::size_t(ph / 2) * std::size_t(pw) + std::size_t(pw / 4)] & 0xFFFFFF,
+                  c.inverted ? 0u : 0xFFFFFFu);
+        DisposeOffscreenBuffer(buffer);
     }
 }
 

@@ -496,7 +496,7 @@ TEST_F(PictureDisplayTest, ARenderingTakesItsItemFilterAndItsDrawingProcedures) 
                  {"the mask drawing", nullptr, MaskItemCallback, 0u},
                  {"the mask procedures", mask, nullptr, 0u}};
     for (const auto& c : cases) {
-        Handle image = RenderItemsOffscreen(yellow, nullptr, kFixedOne, nullptr, 0x61C, kDirect32, c.procs, c.filter);
+        Handle image = RenderItemsOffscreen(yellow, nullptr, kFixedOne, nullptr, 0x21C, kDirect32, c.procs, c.filter);
         ASSERT_NE(image, kNoHandle) << c.what;
         std::int32_t w = 0, h = 0;
         std::vector<std::uint32_t> p;

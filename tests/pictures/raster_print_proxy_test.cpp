@@ -7,6 +7,8 @@
 
 #include "../model/model_fixture.h"
 #include "editing/current_tool.h"
+#include "geometry/paths/path_record.h"
+#include "model/item_caches.h"
 #include "model/picture_fields.h"
 #include "model/selection.h"
 #include "pictures/get_picture.h"
@@ -41,6 +43,8 @@ class PrintProxyTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
+        // The picture's frame, which its transform is made from.
+        InstallPictureBoxHooks();
         if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
         ASSERT_GE(NewDocument(false), 0);
         box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(300), Pt(300)}));
@@ -109,6 +113,71 @@ TEST_F(PrintProxyTest, ACancelWhileSkippingGivesNoProxy) {
     EXPECT_EQ(data, kNoHandle);
     EXPECT_FALSE(IsRasterReadOpen());
     EXPECT_EQ(CountLiveHandles(), before);
+}
+
+// The proxy's first column and row and its width and height, or -1s.
+struct Proxied {
+    std::int32_t column = -1, row = -1, width = -1, height = -1;
+};
+Proxied BuildOf(PictureBoxRecord* box) {
+    InvalidateItemCaches(box, kChangeShape);
+    Fixed h = 0, v = 0;
+    Handle data = kNoHandle;
+    std::int16_t origin[2] = {}, size[2] = {};
+    Proxied p;
+    if (BuildPrintProxy(box, 300, &h, &v, &data, origin, size) != 0 || !data) return p;
+    p.column = origin[0], p.row = origin[1];
+    std::memcpy(&p.width, DerefHandleAs<std::uint8_t>(data) + kBitmapInfoOffset + 4, 4);
+    std::memcpy(&p.height, DerefHandleAs<std::uint8_t>(data) + kBitmapInfoOffset + 8, 4);
+    FreeHandle(data);
+    return p;
+}
+
+// A box that shows half of its picture when it is flipped, or the picture
+// turned, shows the other half of the picture's own pixels.
+TEST_F(PrintProxyTest, TurnedAndFlippedPicturesKeepTheirVisibleHalf) {
+    struct Case {
+        const char* what;
+        int offsetH, offsetV;
+        bool flip;
+        Fixed angle;
+        Proxied near;
+    } cases[] = {
+        {"moved left, unflipped: the right half", -100, 0, false, 0, {99, 0, 101, 199}},
+        {"moved left, flipped: the left half", -100, 0, true, 0, {0, 0, 101, 199}},
+        {"moved up, turned 180: the top half", 0, -100, false, IntToFixed(180), {0, 0, 199, 101}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPictureField(box, picture_fields::kOffsetH, IntToFixed(c.offsetH));
+        SetPictureField(box, picture_fields::kOffsetV, IntToFixed(c.offsetV));
+        SetPictureField(box, picture_fields::kAngle, c.angle);
+        box->itemFlags = std::uint16_t(c.flip ? box->itemFlags | kItemFlipHorizontal : box->itemFlags & ~kItemFlipHorizontal);
+        const Proxied p = BuildOf(box);
+        EXPECT_NEAR(p.column, c.near.column, 2);
+        EXPECT_NEAR(p.row, c.near.row, 2);
+        EXPECT_NEAR(p.width, c.near.width, 3);
+        EXPECT_NEAR(p.height, c.near.height, 3);
+    }
+}
+
+// A clipping path narrows the area to its bounds; the box's content cuts it
+// only while the path may not reach past the box.
+TEST_F(PrintProxyTest, AClippingPathNarrowsTheProxy) {
+    box->clippingType = 2;
+    box->clippingPath = NewRectPath({Pt(20), Pt(10), Pt(60), Pt(50)});
+    box->clipOptions = std::uint8_t(box->clipOptions | 0x04);
+    SetPictureField(box, picture_fields::kOffsetH, IntToFixed(-30));
+    Proxied p = BuildOf(box);
+    EXPECT_NEAR(p.column, 9, 1);
+    EXPECT_NEAR(p.row, 19, 1);
+    EXPECT_NEAR(p.width, 42, 2);
+    EXPECT_NEAR(p.height, 42, 2);
+    // Kept to the box: the content (from picture column 31) cuts the path's left.
+    box->clipOptions = std::uint8_t(box->clipOptions & ~0x04);
+    p = BuildOf(box);
+    EXPECT_NEAR(p.column, 30, 1);
+    EXPECT_NEAR(p.width, 21, 2);
 }
 
 }  // namespace

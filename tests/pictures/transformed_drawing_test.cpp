@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pictures/picture_render.h"
+#include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/startup.h"
 
@@ -125,6 +126,28 @@ TEST(TransformedDrawing, TurnedCornersKeepTheDestinationOrGetTheBackground) {
     DisposeOffscreenBuffer(produced);
     DisposeOffscreenBuffer(source);
     DisposeOffscreenBuffer(destination);
+}
+
+// A turned indexed source whose own colour table lacks its background gets
+// the background painted outside the picture, also when a direct format is
+// asked for.
+TEST(TransformedDrawing, AColourTableWithoutTheBackgroundGetsTheBackgroundPass) {
+    const sys::RgbQuad quads[2] = {{0, 0, 0xFF, 0}, {0xFF, 0, 0, 0}};  // red, blue
+    Handle table = NewColorTableFromQuads(quads, 2, 0, 0);
+    ASSERT_NE(table, kNoHandle);
+    Handle source = NewOffscreenBuffer(PixelFormat(kFormatMarked | kFormatSection | kFormatIndexed | 8), PackPoint(0, 0),
+                                       PackPoint(20, 20), 0, table, true, 0, &kRed);
+    ASSERT_NE(source, kNoHandle);
+    ASSERT_TRUE(DerefHandleAs<OffscreenBuffer>(source)->ownsColorTable);
+    DerefHandleAs<OffscreenBuffer>(source)->fillColor = kGreen;
+    const double r = 0.70710678;
+    Handle produced = TransformRasterBufferInRegion(source, Affine(r, r, -r, r, 20, 0), false,
+                                                    PixelFormat(kFormatMarked | kFormatDirect | 32), nullptr, 0, true, 2);
+    ASSERT_NE(produced, kNoHandle);
+    const std::vector<std::uint32_t> made = Pixels(produced);
+    EXPECT_EQ(made[0], 0x00FF00u) << "a corner gets the background";
+    EXPECT_EQ(made[std::size_t(14) * 28 + 14], 0xFF0000u);
+    DisposeOffscreenBuffer(produced);
 }
 
 // With a clip region and no mask, the clip limits the drawing.

@@ -9,6 +9,8 @@
 #include "model/item_region_services.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
+#include "pictures/item_offscreen.h"
+#include "pictures/picture_render.h"
 #include "platform/resource_manager.h"
 #include "shell/spread_painting.h"
 #include "system/module/module.h"
@@ -125,6 +127,41 @@ TEST_F(SpreadGuides, NoGuidesWhenTheDocumentHidesThem) {
     Draw(kFixedOne);
     EXPECT_EQ(CountInMiddleRow(kBlue), 0);
     EXPECT_EQ(CountInMiddleRow(kGreen), 0);
+}
+
+// An offscreen rendering of a box over the page's left edge draws the page
+// frame (one pixel outside the page) and the margin guides only when asked;
+// guides stand behind the items, so the box has no background.
+TEST_F(SpreadGuides, AnItemRenderingDrawsThePageFrameAndMarginsOnRequest) {
+    InstallItemPaintingHooks();
+    CurrentDocument->settings.viewScale = kFixedOne;
+    const PageEntry* page = GetPageEntry(spread_, 0);
+    ItemRecord* box = AddBox(spread_, kItemPlain,
+                             {page->rect.top + Pt(100), page->rect.left - Pt(20), page->rect.top + Pt(200), page->rect.left + Pt(100)});
+    ASSERT_NE(box, nullptr);
+    box->flags = std::uint16_t(box->flags | 0x0001);
+    const struct {
+        std::uint32_t options;
+        int blueLines;
+    } cases[] = {{0, 0}, {kRenderPage, 1}, {kRenderMarginGuides, 1}, {kRenderPage | kRenderMarginGuides, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        Handle image = RenderItemsOffscreen(box, nullptr, kFixedOne, nullptr, kRenderReturnBuffer | c.options,
+                                            PixelFormat(0x1400 | kFormatDirect | 32), nullptr, nullptr);
+        ASSERT_NE(image, kNoHandle);
+        std::int32_t w = 0, h = 0;
+        std::vector<std::uint32_t> pixels;
+        ASSERT_TRUE(ReadOffscreenPixels(image, &w, &h, &pixels));
+        DisposeOffscreenBuffer(image);
+        int lines = 0;
+        bool inside = false;
+        for (int x = 0; x < w; ++x) {
+            const bool on = (pixels[std::size_t(h / 2) * std::size_t(w) + std::size_t(x)] & 0xFFFFFF) == kBlue;
+            lines += on && !inside;
+            inside = on;
+        }
+        EXPECT_EQ(lines, c.blueLines);
+    }
 }
 
 // A window that shows items for themselves (kind 0x19, with or without bit
