@@ -181,10 +181,12 @@ void PrepareFormatFont() {
         gWidths.hScale = f.hScale;
         for (int c = 0; c < 256; c++) gWidths.widths[c] = ScaleUnits(f.face->advances[c], f);
     }
-    if (a.baselineShift != 0) f.baselineShift = -FixedMultiply(a.baselineShift, a.size);
-    // Superscripts rise and subscripts sink by the document's fraction of the size.
-    if (settings && (a.style & kStyleSuperscript)) f.baselineShift += FixedMultiply(settings->superscript[0], a.size);
-    if (settings && (a.style & kStyleSubscript)) f.baselineShift -= FixedMultiply(settings->subscript[0], a.size);
+    // Superscripts rise and subscripts sink by the document's fraction of the
+    // size; the sum is held in 32 bits (a damaged format may hold anything).
+    std::int64_t shift = a.baselineShift != 0 ? -std::int64_t{FixedMultiply(a.baselineShift, a.size)} : f.baselineShift;
+    if (settings && (a.style & kStyleSuperscript)) shift += FixedMultiply(settings->superscript[0], a.size);
+    if (settings && (a.style & kStyleSubscript)) shift -= FixedMultiply(settings->subscript[0], a.size);
+    f.baselineShift = static_cast<Fixed>(std::clamp<std::int64_t>(shift, INT32_MIN + 1, INT32_MAX));
     f.trackingExtra = TwoHundredthsEm(a.track, size);
     f.manualKern = TwoHundredthsEm(a.kern, size);
     Fixed curve = 0;

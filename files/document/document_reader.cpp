@@ -229,7 +229,8 @@ std::int16_t ReadInto(DocumentTable table, std::int16_t templateId, std::int32_t
 }
 
 // The type size, character scale and leading of every format in use are held
-// to what the program lets a user set (2 to 720 pt; 25 % to 400 %; leading
+// to what the program lets a user set (2 to 720 pt; 25 % to 400 %; a
+// baseline shift within three times the size; leading
 // automatic, 0 to 1,080 pt, or -1,080 to 1,080 pt when incremental), its
 // indents and space before and after within the largest spread: the
 // composer measures every line from them, and a format made by the
@@ -243,6 +244,8 @@ void LimitFormatPools() {
             if (f.useCount == 0) continue;
             f.attributes.size = std::clamp<Fixed>(f.attributes.size, 2 * kPoint, 720 * kPoint);
             f.attributes.scale = std::clamp<Fixed>(f.attributes.scale, kPoint / 4, 4 * kPoint);
+            // The shift is kept as -(shift / size): within three times the size.
+            f.attributes.baselineShift = std::clamp<Fixed>(f.attributes.baselineShift, -3 * kPoint, 3 * kPoint);
         }
     }
     if (const Handle pool = GetDocumentTable(R->document, kTableParaFormats)) {

@@ -1112,6 +1112,8 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          [](std::int16_t s) { return UsedCharFormat(s).attributes.size == Pt(720); }},
         {"character scale 0", [](std::int16_t s) { UsedCharFormat(s).attributes.scale = 0; }, 0,
          [](std::int16_t s) { return UsedCharFormat(s).attributes.scale == kFixedOne / 4; }},
+        {"baseline shift far", [](std::int16_t s) { UsedCharFormat(s).attributes.baselineShift = INT32_MIN; }, 0,
+         [](std::int16_t s) { return UsedCharFormat(s).attributes.baselineShift == -3 * kFixedOne; }},
         {"leading far", [](std::int16_t s) { UsedParaFormat(s).attributes.leading = 0x7FFFFFFF; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leading == Pt(1080); }},
         {"left indent far", [](std::int16_t s) { UsedParaFormat(s).attributes.leftIndent = INT32_MIN; }, 0,
