@@ -21,6 +21,7 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "shell/colors_palette.h"
+#include "shell/colour_library_pane.h"
 #include "shell/colour_space_pane.h"
 #include "shell/colour_usage.h"
 #include "shell/command_dispatch.h"
@@ -745,7 +746,7 @@ constexpr std::int16_t kMessageNoName = 150, kMessageNameInUse = 151, kColorWord
 constexpr std::int32_t kMaxNameLength = 63;
 constexpr FourCharCode kSpacePane = MakeFourCharCode("Spac");
 constexpr std::int32_t kEditPanes = 14, kEditInfo = 15, kEditFixedText = 13, kEditWarning = 16;
-constexpr std::int16_t kWarningText = 18, kLibraryPaneTemplate = 297, kMultiInkPaneTemplate = 298;
+constexpr std::int16_t kWarningText = 18, kMultiInkPaneTemplate = 298;
 constexpr std::int32_t kCallbackAddColorPanes = 372;
 constexpr std::uint32_t kPaneShowModel = 0x20000001, kPaneReload = 0x30000002, kPaneCodeQuery = 0xA0000002;
 constexpr std::uint32_t kRedrawEvent = 0x30000001;
@@ -909,8 +910,8 @@ void TakeValue(ColorsDialogState* s) {
     std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
 }
 
-// Not built: the Multi-Ink and library panes; until they are, their pages
-// are empty and only tell the dialog their pane codes.
+// Not built: the Multi-Ink pane; until it is, its page is empty and only
+// tells the dialog its pane code.
 void PlaceholderPaneProc(DialogEventRecord* event, std::int16_t templateId, std::int32_t code) {
     event->result = kEventNotHandled;
     if (event->event == kEventTemplateQuery) {
@@ -921,9 +922,6 @@ void PlaceholderPaneProc(DialogEventRecord* event, std::int16_t templateId, std:
     }
 }
 void MultiInkPaneProc(DialogEventRecord* event) { PlaceholderPaneProc(event, kMultiInkPaneTemplate, 0); }
-void LibraryPaneProc(DialogEventRecord* event) {
-    PlaceholderPaneProc(event, kLibraryPaneTemplate, static_cast<std::int32_t>(MakeFourCharCode("Book")));
-}
 
 PaneContextRecord PaneContext(bool creating) {
     PaneContextRecord record{};

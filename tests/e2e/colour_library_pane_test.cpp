@@ -1,0 +1,203 @@
+// The library pane of Edit Color in the real program, on a fixture library
+// of eight pages of seven inks named 180 to 234 (the last place empty): the
+// grid follows the keys and type-ahead, a typed entry is found, and the
+// chosen entry names the colour and becomes its value. A picture of the
+// pane is kept beside the test output.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_libraries.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
+#include "colour/colour_swatches.h"
+#include "model/document.h"
+#include "colour/swatch_grid.h"
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
+#include "scripted_program.h"
+#include "shell/colors_dialog.h"
+#include "shell/colors_palette.h"
+#include "system/display/png_writer.h"
+#include "system/window/messages.h"
+#include "tests/colour/library_fixtures.h"
+#include "ui/control_handlers.h"
+#include "ui/list_control.h"
+#include "ui/tab_control.h"
+
+namespace e2e {
+namespace {
+
+constexpr FourCharCode kLibrary = MakeFourCharCode("PnCo");
+
+class ColourLibraryPaneTest : public ScriptedProgramTest {
+protected:
+    static std::uint32_t Dialog() {
+        const ColorsDialogState* s = GetColorsDialogState();
+        return s ? s->dialogWindow : 0;
+    }
+    static void Press(std::uint32_t window, std::int32_t item) {
+        const sys::WindowHandle w = GetFrameworkSystemWindow(window);
+        sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(item, sys::kButtonClicked), sys::GetDialogItem(w, item));
+    }
+    static std::string Value(ColorId id) {
+        FourCharCode model = 0;
+        char value[kColorValueSize] = {};
+        GetColorValue(GetColorsDialogState()->editList, id, 1, &model, value);
+        return model == kLibrary ? value : std::string("not the library: ") + value;
+    }
+    static std::string Text(std::uint32_t window, std::int32_t item) {
+        return sys::GetWindowText(sys::GetDialogItem(GetFrameworkSystemWindow(window), item));
+    }
+    static GridSelection Selection(std::uint32_t pane) {
+        GridSelection s{};
+        EXPECT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        GetGridSelection(4, &s);
+        PopCurrentWindow();
+        return s;
+    }
+};
+
+TEST_F(ColourLibraryPaneTest, TheGridAndTheFieldChooseTheEntry) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::string folder;
+    static std::int16_t file = 0;
+    static ColorId colour;
+    static std::uint32_t edit, pane;
+    steps.push_back([] {
+        char pattern[] = "/tmp/vennar-library-pane-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        const std::string path = folder + "/fixture.clb";
+        ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+        ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+        library_fixtures::AddLegacyLibrary(3, 8, 7, /*emptyLast=*/true);
+        ASSERT_TRUE(RegisterColorLibraries());
+        ASSERT_TRUE(IsColorModelRegistered(kLibrary));
+        const Handle list = CurrentDocument->colorList;
+        colour = AddNewColor(list);
+        SetColorName(list, colour, 0, "Plain");
+        const std::uint16_t red[3] = {65535, 0, 0};
+        char value[kColorValueSize] = {};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), red, value));
+        SetColorValue(list, colour, 1, MakeFourCharCode("ZRGB"), value);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        std::int32_t count = 0;
+        GetListRowCount(kColorsListItem, &count);
+        for (std::int32_t r = 0; r < count; ++r) {
+            ColorRowKey key{};
+            GetListRowData(kColorsListItem, r, sizeof key, &key, nullptr);
+            if (key.colorId == colour) SelectListRow(kColorsListItem, r);
+        }
+        NotifyItemHit(kColorsListItem, kHitSelectionChanged, 0, nullptr);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        std::int32_t rows = 0, row = -1;
+        GetListRowCount(4, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::int32_t code = 0;
+            GetListRowValue(4, r, &code);
+            if (static_cast<FourCharCode>(code) == kLibrary) row = r;
+        }
+        ASSERT_GT(row, 0) << "the library's row follows the colour spaces and Multi-Ink";
+        SelectListRow(4, row);
+        NotifyItemHit(4, 0, 0, nullptr);
+        std::int32_t page = -1;
+        GetCurrentTabPage(14, &page, &pane);
+        PopCurrentWindow();
+        ASSERT_EQ(page, 2) << "the library page";
+        ASSERT_NE(pane, 0u);
+        const GridSelection s = Selection(pane);
+        EXPECT_EQ(static_cast<FourCharCode>(s.model), kLibrary);
+        EXPECT_EQ(s.pages, 8);
+        EXPECT_EQ(s.perPage, 7);
+        EXPECT_EQ(s.page, -1) << "an RGB colour has no entry to select";
+        EXPECT_EQ(Value(colour).rfind("not the library", 0), 0u) << "showing the library changes nothing";
+
+        const sys::WindowHandle grid = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 4);
+        ASSERT_NE(grid, sys::WindowHandle{});
+        sys::SetFocusWindow(grid);
+        sys::SendWindowMessage(grid, sys::kMessageKeyDown, sys::kKeyHome);
+        EXPECT_EQ(Value(colour), "NAM=180") << "a key that moves the selection chooses the entry";
+        EXPECT_EQ(Text(edit, 3), "Ink 180 C") << "the colour takes the entry's long name";
+        EXPECT_EQ(Text(pane, 2), "180") << "the field shows its short name";
+
+        for (char c : std::string("185")) sys::SendWindowMessage(grid, sys::kMessageChar, static_cast<sys::WParam>(c));
+        GridSelection found = Selection(pane);
+        EXPECT_EQ(found.page, 0);
+        EXPECT_EQ(found.entry, 5);
+        EXPECT_EQ(Value(colour), "NAM=185") << "\"1\", \"8\" and \"5\" typed at once find 185";
+
+        sys::SendWindowMessage(grid, sys::kMessageKeyDown, sys::kKeyEnd);
+        found = Selection(pane);
+        EXPECT_EQ(found.page, 7);
+        EXPECT_EQ(found.entry, 5) << "End: the last entry there is (the last place is empty)";
+        EXPECT_EQ(found.first, 5);
+        EXPECT_EQ(Value(colour), "NAM=234");
+        sys::SendWindowMessage(grid, sys::kMessageKeyDown, sys::kKeyPrior);
+        found = Selection(pane);
+        EXPECT_EQ(found.page, 4);
+        EXPECT_EQ(found.first, 2);
+
+        // An entry typed into the field and left.
+        const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 2);
+        sys::SetFocusWindow(field);
+        sys::SetWindowText(field, "200");
+        sys::SendWindowMessage(field, sys::kEditSetModify, 1);
+        sys::SetFocusWindow(grid);
+        found = Selection(pane);
+        EXPECT_EQ(found.page, 2);
+        EXPECT_EQ(found.entry, 6);
+        EXPECT_EQ(found.first, 1) << "the entry's page is shown second";
+        EXPECT_EQ(Value(colour), "NAM=200");
+        EXPECT_EQ(Text(edit, 3), "Ink 200 C");
+        // Text no entry has leaves everything as it is.
+        sys::SetFocusWindow(field);
+        sys::SetWindowText(field, "999");
+        sys::SendWindowMessage(field, sys::kEditSetModify, 1);
+        sys::SetFocusWindow(grid);
+        EXPECT_EQ(Selection(pane).entry, 6);
+        EXPECT_EQ(Value(colour), "NAM=200");
+
+        const sys::WindowHandle w = GetFrameworkSystemWindow(edit);
+        sys::UpdateWindow(w);
+        const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "colors_dialog";
+        std::filesystem::create_directories(out);
+        EXPECT_TRUE(sys::SaveWindowAsPng(w, (out / "edit_color_library.png").string()));
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u);
+        EXPECT_EQ(Value(colour), "NAM=200") << "OK keeps the library colour";
+        char name[64] = {};
+        GetColorName(GetColorsDialogState()->editList, colour, 0, sizeof name, name);
+        EXPECT_STREQ(name, "Ink 200 C");
+        Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back([] {
+        ShutDownColorLibraries();
+        CloseResourceFile(file);
+        std::filesystem::remove_all(folder);
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+}
+
+}  // namespace
+}  // namespace e2e
