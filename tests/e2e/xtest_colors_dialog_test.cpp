@@ -7,11 +7,21 @@
 // missing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/colour_libraries.h"
 #include "colour/colour_models.h"
+#include "colour/swatch_grid.h"
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
+#include "tests/colour/library_fixtures.h"
+#include "ui/tab_control.h"
 #include "shell/colors_dialog.h"
 #include "xtest_session.h"
 
@@ -134,6 +144,99 @@ TEST_F(XtestColorsDialog, TabReachesTheColourSpacePane) {
     steps.push_back({"Escape in the field is the dialog's Cancel", [&] { Key(XK_Escape); },
                      [] { return IsActiveDialogTitled("Colors for Document1"); }});
     steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return GetColorsDialogState() == nullptr; }});
+    Play(steps);
+}
+
+// The library pane by mouse and keys, on a fixture library of eight pages
+// of seven inks named 180 to 234: Alt+M and End choose the library, a
+// click on a swatch chooses it, "185" typed at once finds 185, Right moves
+// a page on, and Return keeps the entry as the colour's value and name.
+TEST_F(XtestColorsDialog, ALibraryEntryIsClickedTypedAndKept) {
+    static std::string folder;
+    static std::int16_t file = 0;
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a library in the colour folder", [] {
+                         char pattern[] = "/tmp/vennar-xtest-library-XXXXXX";
+                         ASSERT_NE(mkdtemp(pattern), nullptr);
+                         folder = pattern;
+                         const std::string path = folder + "/fixture.clb";
+                         ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+                         ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+                         library_fixtures::AddLegacyLibrary(3, 8, 7, /*emptyLast=*/true);
+                         EXPECT_TRUE(RegisterColorLibraries());
+                     },
+                     nullptr});
+    steps.push_back({"Shift+F12", [&] { Key(XK_F12, {XK_Shift_L}); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"Alt+N", [&] { Key(XK_n, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Edit Color"); }});
+    static auto page = [] {
+        std::int32_t current = -1;
+        const ColorsDialogState* s = GetColorsDialogState();
+        if (!s || !s->editWindow || PushCurrentWindow(s->editWindow) != kFrameworkOk) return -1;
+        GetCurrentTabPage(14, &current, nullptr);
+        PopCurrentWindow();
+        return current;
+    };
+    static auto pane = [] {
+        std::uint32_t window = 0;
+        const ColorsDialogState* s = GetColorsDialogState();
+        if (!s || !s->editWindow || PushCurrentWindow(s->editWindow) != kFrameworkOk) return 0u;
+        GetTabPageWindow(14, 2, &window);
+        PopCurrentWindow();
+        return window;
+    };
+    static auto value = [] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        FourCharCode model = 0;
+        char text[kColorValueSize] = {};
+        if (s) GetColorValue(s->editList, s->colorId, 1, &model, text);
+        return model == MakeFourCharCode("PnCo") ? std::string(text) : std::string();
+    };
+    steps.push_back({"Alt+M, End: the library's row", [&] {
+                         Key(XK_m, {XK_Alt_L});
+                         Key(XK_End);
+                     },
+                     [] { return page() == 2; }});
+    steps.push_back({"look at the library pane", nullptr, [&] {
+                         KeepScreen("edit_color_library.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on the second page's third swatch", [&] {
+                         const sys::WindowHandle grid = sys::GetDialogItem(GetFrameworkSystemWindow(pane()), 4);
+                         const sys::Rect r = sys::GetWindowRect(grid);
+                         const int column = r.Width() / 3, cell = (r.Height() - kGridScrollBarHeight) / 7;
+                         Click({r.left + column + column / 2, r.top + 2 * cell + cell / 2});
+                     },
+                     [] { return value() == "NAM=189"; }});
+    steps.push_back({"the name follows", nullptr, [] {
+                         const sys::WindowHandle name = sys::GetDialogItem(GetFrameworkSystemWindow(GetColorsDialogState()->editWindow), 3);
+                         return sys::GetWindowText(name) == "Ink 189 C";
+                     }});
+    steps.push_back({"185 typed at once", [&] { Type("185"); }, [] { return value() == "NAM=185"; }});
+    steps.push_back({"Right", [&] { Key(XK_Right); }, [] { return value() == "NAM=192"; }});
+    steps.push_back({"look at the choice", nullptr, [&] {
+                         KeepScreen("edit_color_library_chosen.png");
+                         return true;
+                     }});
+    steps.push_back({"Return is OK", [&] { Key(XK_Return); }, [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"kept", nullptr, [] {
+                         const ColorsDialogState* s = GetColorsDialogState();
+                         const ColorId id = s ? FindColorByName(s->editList, "Ink 192 C", 0) : 0x8000;
+                         EXPECT_EQ(id & 0x8000, 0);
+                         FourCharCode model = 0;
+                         char text[kColorValueSize] = {};
+                         GetColorValue(s->editList, id, 1, &model, text);
+                         EXPECT_EQ(model, MakeFourCharCode("PnCo"));
+                         EXPECT_STREQ(text, "NAM=192");
+                         return true;
+                     }});
+    steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return GetColorsDialogState() == nullptr; }});
+    steps.push_back({"the library closed", [] {
+                         ShutDownColorLibraries();
+                         CloseResourceFile(file);
+                         std::filesystem::remove_all(folder);
+                     },
+                     nullptr});
     Play(steps);
 }
 
