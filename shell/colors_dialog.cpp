@@ -23,6 +23,7 @@
 #include "shell/colors_palette.h"
 #include "shell/colour_library_pane.h"
 #include "shell/colour_space_pane.h"
+#include "shell/multi_ink_pane.h"
 #include "shell/colour_usage.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
@@ -746,7 +747,7 @@ constexpr std::int16_t kMessageNoName = 150, kMessageNameInUse = 151, kColorWord
 constexpr std::int32_t kMaxNameLength = 63;
 constexpr FourCharCode kSpacePane = MakeFourCharCode("Spac");
 constexpr std::int32_t kEditPanes = 14, kEditInfo = 15, kEditFixedText = 13, kEditWarning = 16;
-constexpr std::int16_t kWarningText = 18, kMultiInkPaneTemplate = 298;
+constexpr std::int16_t kWarningText = 18;
 constexpr std::int32_t kCallbackAddColorPanes = 372;
 constexpr std::uint32_t kPaneShowModel = 0x20000001, kPaneReload = 0x30000002, kPaneCodeQuery = 0xA0000002;
 constexpr std::uint32_t kRedrawEvent = 0x30000001;
@@ -910,18 +911,6 @@ void TakeValue(ColorsDialogState* s) {
     std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
 }
 
-// Not built: the Multi-Ink pane; until it is, its page is empty and only
-// tells the dialog its pane code.
-void PlaceholderPaneProc(DialogEventRecord* event, std::int16_t templateId, std::int32_t code) {
-    event->result = kEventNotHandled;
-    if (event->event == kEventTemplateQuery) {
-        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = templateId;
-        event->result = kEventHandled;
-    } else if (event->event == kPaneCodeQuery) {
-        event->result = code;
-    }
-}
-void MultiInkPaneProc(DialogEventRecord* event) { PlaceholderPaneProc(event, kMultiInkPaneTemplate, 0); }
 
 PaneContextRecord PaneContext(bool creating) {
     PaneContextRecord record{};
