@@ -17,10 +17,12 @@
 #include "colour/colour_list.h"
 #include "colour/colour_libraries.h"
 #include "colour/colour_models.h"
+#include "colour/colour_tagged.h"
 #include "colour/swatch_grid.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "tests/colour/library_fixtures.h"
+#include "ui/list_control.h"
 #include "ui/tab_control.h"
 #include "shell/colors_dialog.h"
 #include "xtest_session.h"
@@ -237,6 +239,92 @@ TEST_F(XtestColorsDialog, ALibraryEntryIsClickedTypedAndKept) {
                          std::filesystem::remove_all(folder);
                      },
                      nullptr});
+    Play(steps);
+}
+
+// The Multi-Ink pane by the keyboard alone: Alt+M and Down to Multi-Ink, Tab
+// into the ink list, Down to its first ink, Tab to the Shade header, Space
+// opens the shade menu, Down twice and Return give 10%; back in the list,
+// Return is OK.
+TEST_F(XtestColorsDialog, AMultiInkShadeIsSetByKeys) {
+    static int tabs = 0;
+    // Whether the focus is on the item of the Multi-Ink page.
+    static auto focusOn = [](std::int32_t item) {
+        const ColorsDialogState* s = GetColorsDialogState();
+        std::uint32_t page = 0;
+        if (!s || !s->editWindow || PushCurrentWindow(s->editWindow) != kFrameworkOk) return false;
+        GetTabPageWindow(14, 0, &page);
+        PopCurrentWindow();
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        return page && focus && focus == sys::GetDialogItem(GetFrameworkSystemWindow(page), item);
+    };
+    static auto firstInk = [] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        const std::uint16_t c = s ? FirstMultiInkComponent(s->editList, s->colorId) : 0;
+        MultiInkComponent component{};
+        if (c == 0 || GetMultiInkComponent(s->editList, c, &component) != 1) return std::uint32_t{0};
+        return component.shade;
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"Shift+F12", [&] { Key(XK_F12, {XK_Shift_L}); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"Alt+N", [&] { Key(XK_n, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Edit Color"); }});
+    steps.push_back({"a name, Alt+M and Down to Multi-Ink", [&] {
+                         Type("Mix");
+                         Key(XK_m, {XK_Alt_L});
+                         std::int32_t rows = 0, multi = 0;
+                         ASSERT_EQ(PushCurrentWindow(GetColorsDialogState()->editWindow), kFrameworkOk);
+                         GetListRowCount(4, &rows);
+                         for (std::int32_t r = 0; r < rows; ++r) {
+                             std::int32_t code = -1;
+                             GetListRowValue(4, r, &code);
+                             if (code == 0) multi = r;
+                         }
+                         PopCurrentWindow();
+                         for (std::int32_t r = static_cast<std::int32_t>(GetColorsDialogState()->modelRow); r < multi; ++r)
+                             Key(XK_Down);
+                     },
+                     [] {
+                         const ColorsDialogState* s = GetColorsDialogState();
+                         return s && GetColorKind(s->editList, s->colorId) == kColorKindMultiInk;
+                     }});
+    steps.push_back({"Tab to the ink list", [&] { tabs = 0; }, [&] {
+                         if (focusOn(1)) return true;
+                         if (++tabs < 30) Key(XK_Tab);
+                         return false;
+                     }});
+    steps.push_back({"Down to the first ink, Tab to the Shade header", [&] {
+                         Key(XK_Down);
+                         tabs = 0;
+                     },
+                     [&] {
+                         if (focusOn(3)) return true;
+                         if (++tabs < 30) Key(XK_Tab);
+                         return false;
+                     }});
+    steps.push_back({"Space opens the shade menu; Down twice and Return", [&] {
+                         Key(XK_space);
+                         Key(XK_Down);
+                         Key(XK_Down);
+                         Key(XK_Return);
+                     },
+                     [] { return firstInk() == 6553; }});
+    steps.push_back({"look at the pane", nullptr, [&] {
+                         KeepScreen("edit_color_multi_ink.png");
+                         return true;
+                     }});
+    steps.push_back({"Tab back to the list", [&] { Key(XK_Tab); }, [] { return focusOn(1); }});
+    steps.push_back({"Return there is OK", [&] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"kept", nullptr, [] {
+                         const ColorsDialogState* s = GetColorsDialogState();
+                         const ColorId id = s ? FindColorByName(s->editList, "Mix", 0) : 0x8000;
+                         EXPECT_EQ(id & 0x8000, 0);
+                         EXPECT_EQ(GetColorKind(s->editList, id), kColorKindMultiInk);
+                         EXPECT_EQ(CountMultiInkComponents(s->editList, id), 1);
+                         return true;
+                     }});
+    steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return GetColorsDialogState() == nullptr; }});
     Play(steps);
 }
 
