@@ -1014,6 +1014,21 @@ void GetMultiInkDisplayModel() {
     s->committedModel = s->paneModel = model;
     std::snprintf(s->committedValue, sizeof s->committedValue, "%s", value);
     std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
+    // A library colour's entry shows in the library page's field too.
+    if (model == 0 || !s->editWindow || PaneCodeOf(model) != kLibraryPaneCode) return;
+    if (PushCurrentWindow(s->editWindow) != kFrameworkOk) return;
+    std::uint32_t page = 0;
+    for (std::int32_t p = PageCount() - 1; p >= 0 && page == 0; --p) {
+        std::uint32_t window = 0;
+        if (GetTabPageWindow(kEditPanes, p, &window) == kFrameworkOk && window &&
+            static_cast<FourCharCode>(PagePaneCode(p)) == kLibraryPaneCode)
+            page = window;
+    }
+    PopCurrentWindow();
+    if (page != 0 && PushCurrentWindow(page) == kFrameworkOk) {
+        ShowLibraryEntryName(model, value);
+        PopCurrentWindow();
+    }
 }
 
 void RedrawEditColorSwatch(std::int32_t source, std::intptr_t detail) {

@@ -114,6 +114,10 @@ bool FocusIsEntryField() {
 
 }  // namespace
 
+void ShowLibraryEntryName(FourCharCode model, const char* entry) {
+    SetFieldValue(kEntryField, entry && entry[0] ? EntryName(model, entry, kNameShort).c_str() : "", 0);
+}
+
 void LibraryPaneProc(DialogEventRecord* event) {
     event->result = kEventNotHandled;
     switch (event->event) {

@@ -13,3 +13,5 @@ constexpr std::int16_t kLibraryPaneTemplate = 297;
 constexpr FourCharCode kLibraryPaneCode = MakeFourCharCode("Book");
 
 void LibraryPaneProc(DialogEventRecord* event);
+// The entry's short name in the field of the library page (the current window).
+void ShowLibraryEntryName(FourCharCode model, const char* entry);

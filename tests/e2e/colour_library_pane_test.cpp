@@ -16,6 +16,7 @@
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
 #include "colour/colour_swatches.h"
+#include "colour/colour_tagged.h"
 #include "model/document.h"
 #include "colour/swatch_grid.h"
 #include "platform/file_manager.h"
@@ -54,42 +55,24 @@ protected:
     static std::string Text(std::uint32_t window, std::int32_t item) {
         return sys::GetWindowText(sys::GetDialogItem(GetFrameworkSystemWindow(window), item));
     }
-    static GridSelection Selection(std::uint32_t pane) {
-        GridSelection s{};
-        EXPECT_EQ(PushCurrentWindow(pane), kFrameworkOk);
-        GetGridSelection(4, &s);
-        PopCurrentWindow();
-        return s;
-    }
-};
-
-TEST_F(ColourLibraryPaneTest, TheGridAndTheFieldChooseTheEntry) {
-    std::vector<std::function<void()>> steps;
-    NewDocumentSteps(steps);
-    static std::string folder;
-    static std::int16_t file = 0;
-    static ColorId colour;
-    static std::uint32_t edit, pane;
-    steps.push_back([] {
+    static void AddLibrary() {
         char pattern[] = "/tmp/vennar-library-pane-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        const std::string path = folder + "/fixture.clb";
+        folder_ = pattern;
+        const std::string path = folder_ + "/fixture.clb";
         ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
-        ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+        ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file_), kResourceOk);
         library_fixtures::AddLegacyLibrary(3, 8, 7, /*emptyLast=*/true);
         ASSERT_TRUE(RegisterColorLibraries());
         ASSERT_TRUE(IsColorModelRegistered(kLibrary));
-        const Handle list = CurrentDocument->colorList;
-        colour = AddNewColor(list);
-        SetColorName(list, colour, 0, "Plain");
-        const std::uint16_t red[3] = {65535, 0, 0};
-        char value[kColorValueSize] = {};
-        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), red, value));
-        SetColorValue(list, colour, 1, MakeFourCharCode("ZRGB"), value);
-        DispatchMenuCommand(kCommandColorsDialog);
-    });
-    steps.push_back([] {
+    }
+    static void RemoveLibrary() {
+        ShutDownColorLibraries();
+        CloseResourceFile(file_);
+        std::filesystem::remove_all(folder_);
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    }
+    static void EditColour(ColorId colour) {
         ASSERT_NE(Dialog(), 0u);
         ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
         std::int32_t count = 0;
@@ -102,7 +85,35 @@ TEST_F(ColourLibraryPaneTest, TheGridAndTheFieldChooseTheEntry) {
         NotifyItemHit(kColorsListItem, kHitSelectionChanged, 0, nullptr);
         PopCurrentWindow();
         Press(Dialog(), kColorsEditButton);
+    }
+    static inline std::string folder_;
+    static inline std::int16_t file_ = 0;
+    static GridSelection Selection(std::uint32_t pane) {
+        GridSelection s{};
+        EXPECT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        GetGridSelection(4, &s);
+        PopCurrentWindow();
+        return s;
+    }
+};
+
+TEST_F(ColourLibraryPaneTest, TheGridAndTheFieldChooseTheEntry) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId colour;
+    static std::uint32_t edit, pane;
+    steps.push_back([] {
+        AddLibrary();
+        const Handle list = CurrentDocument->colorList;
+        colour = AddNewColor(list);
+        SetColorName(list, colour, 0, "Plain");
+        const std::uint16_t red[3] = {65535, 0, 0};
+        char value[kColorValueSize] = {};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), red, value));
+        SetColorValue(list, colour, 1, MakeFourCharCode("ZRGB"), value);
+        DispatchMenuCommand(kCommandColorsDialog);
     });
+    steps.push_back([] { EditColour(colour); });
     steps.push_back([] {
         edit = GetColorsDialogState()->editWindow;
         ASSERT_NE(edit, 0u);
@@ -190,12 +201,65 @@ TEST_F(ColourLibraryPaneTest, TheGridAndTheFieldChooseTheEntry) {
         EXPECT_STREQ(name, "Ink 200 C");
         Press(Dialog(), kColorsCancelButton);
     });
+    steps.push_back(RemoveLibrary);
+    RunScript(steps);
+}
+
+// A Multi-Ink colour of one library ink at full shade shows that ink's
+// value, and the library page's field its entry.
+TEST_F(ColourLibraryPaneTest, AMixOfOneLibraryInkShowsItsEntry) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId ink, mix;
     steps.push_back([] {
-        ShutDownColorLibraries();
-        CloseResourceFile(file);
-        std::filesystem::remove_all(folder);
-        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+        AddLibrary();
+        const Handle list = CurrentDocument->colorList;
+        ink = AddNewColor(list);
+        SetColorName(list, ink, 0, "Ink 185 C");
+        SetColorValue(list, ink, 1, kLibrary, "NAM=185");
+        SetColorAttribute(list, ink, 1, 1);
+        mix = AddNewColor(list);
+        SetColorName(list, mix, 0, "Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = ink;
+        component.shade = 0x10000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        DispatchMenuCommand(kCommandColorsDialog);
     });
+    steps.push_back([] { EditColour(mix); });
+    steps.push_back([] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        ASSERT_NE(s->editWindow, 0u);
+        EXPECT_EQ(s->committedModel, kLibrary);
+        EXPECT_STREQ(s->committedValue, "NAM=185");
+        const std::uint32_t edit = s->editWindow;
+        std::uint32_t multi = 0, library = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetTabPageWindow(14, 0, &multi);
+        GetTabPageWindow(14, 2, &library);
+        PopCurrentWindow();
+        ASSERT_NE(multi, 0u);
+        ASSERT_NE(library, 0u);
+        // The shade set again: the display model is worked out anew.
+        ASSERT_EQ(PushCurrentWindow(multi), kFrameworkOk);
+        std::int32_t rows = 0, row = -1;
+        GetListRowCount(1, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::uint16_t data[7] = {};
+            GetListRowData(1, r, sizeof data, data, nullptr);
+            if (data[0] == ink) row = r;
+        }
+        ASSERT_GE(row, 0) << "the library ink is one of the spot colours offered";
+        SelectListRow(1, row);
+        NotifyItemHit(6, kHitPopupMenuChoice, 10, nullptr);
+        PopCurrentWindow();
+        EXPECT_EQ(Text(library, 2), "185") << "the library page's field holds the entry";
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back(RemoveLibrary);
     RunScript(steps);
 }
 
