@@ -20,6 +20,9 @@ constexpr FourCharCode kRgb = MakeFourCharCode("ZRGB");
 
 Handle gGridPalette = kNoHandle;
 bool gGridPaletteInstalled = false;
+// The button went down in the grid: the first tracking step is the press,
+// the later ones drag.
+bool gPressed = false;
 
 bool PaletteScreen() {
     Handle device = GetMainDevice();
@@ -400,7 +403,8 @@ void SwatchGridProc(ControlEventRecord* e) {
             e->result = 1;
             return;
         case kControlTrackStep:
-            TrackStep(grid, false);
+            TrackStep(grid, !gPressed);
+            gPressed = false;
             e->result = 1;
             return;
         case kControlDrag: {
@@ -411,6 +415,7 @@ void SwatchGridProc(ControlEventRecord* e) {
         }
         case kControlMouseDown:
             if (sys::GetFocusWindow() != state->window) SetControlFocus(grid, 0);
+            gPressed = true;
             StartControlAutoRepeat(grid, 0);
             e->result = 1;
             return;

@@ -165,6 +165,23 @@ TEST_F(ColourLibraryPaneTest, TheGridAndTheFieldChooseTheEntry) {
         EXPECT_EQ(found.page, 4);
         EXPECT_EQ(found.first, 2);
 
+        // Dragged 21 pixels past the right edge: two pages on (one for
+        // every 8 pixels), the selection to the cell under the pointer.
+        {
+            const sys::Rect r = sys::GetClientRect(grid);
+            const int column = r.Width() / 3, cell = (r.Height() - kGridScrollBarHeight) / 7;
+            const sys::WindowHandle was = sys::SetCaptureWindow(grid);
+            const GridSelection before = Selection(pane);
+            const int x = 3 * column + 20, y = cell + cell / 2;
+            sys::SendWindowMessage(grid, sys::kMessageMouseMove, 0, sys::MakeLong(x, y));
+            sys::SetCaptureWindow(was);
+            const GridSelection after = Selection(pane);
+            EXPECT_EQ(after.first, before.first + 2);
+            EXPECT_EQ(after.page, after.first + 2);
+            EXPECT_EQ(after.entry, 1);
+            sys::SendWindowMessage(grid, sys::kMessageKeyDown, sys::kKeyPrior);
+        }
+
         // An entry typed into the field and left.
         const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 2);
         sys::SetFocusWindow(field);
