@@ -32,6 +32,15 @@ constexpr std::int32_t kRedrawFromMultiInk = 6;
 constexpr std::uint16_t kInkStyle = 9;
 constexpr std::int32_t kPlateNameLimit = 128;
 
+// Set while the pane itself selects a set: the pop-up's notice of it is no user choice.
+bool gSelectingSet = false;
+
+void SelectSetRow(std::int32_t row) {
+    gSelectingSet = true;
+    SelectListRow(kInkSetPopup, row);
+    gSelectingSet = false;
+}
+
 std::string Text(std::int16_t list, std::int16_t index) { return GetIndexedString(list, index); }
 
 std::string ModelName(FourCharCode model) {
@@ -178,9 +187,8 @@ std::int32_t InitialSetRow() {
 }
 
 void SelectInitialSet(bool reload) {
-    if (reload) SelectListRow(kInkSetPopup, -1);
-    const std::int32_t row = InitialSetRow();
-    SelectListRow(kInkSetPopup, row);
+    if (reload) SelectSetRow(-1);
+    SelectSetRow(InitialSetRow());
     ProcessInkSetChanged(nullptr);
 }
 
@@ -316,7 +324,7 @@ void ProcessInkSetChanged(DialogEventRecord* event) {
             const std::string question =
                 Replace(Replace(Text(kTexts, kSwitchSetText), "^1", ModelName(old)), "^2", ModelName(chosen));
             if (ShowErrorAlert(kAlertNumbered, kIconCaution, question.c_str(), 0) != kAlertButtonOk) {
-                SelectListRow(kInkSetPopup, static_cast<std::int32_t>(GetColorsDialogState()->inkSetRow));
+                SelectSetRow(static_cast<std::int32_t>(GetColorsDialogState()->inkSetRow));
                 return;
             }
             s = GetColorsDialogState();
@@ -380,7 +388,10 @@ void MultiInkPaneProc(DialogEventRecord* event) {
         case kEventItemChanged:
         case kEventItemHit:
             switch (event->item) {
-                case kInkSetPopup: ProcessInkSetChanged(event); break;
+                case kInkSetPopup:
+                    if (gSelectingSet) return;
+                    ProcessInkSetChanged(event);
+                    break;
                 case kInkList: EnableShadeHeader(); break;
                 case kShadeHeader:
                     if (event->event != kEventItemHit) return;

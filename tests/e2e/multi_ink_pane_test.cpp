@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/colour_models.h"
@@ -227,6 +228,75 @@ TEST_F(MultiInkPaneTest, ShadesMakeTheMixAndASwitchOfSetAsksFirst) {
         EXPECT_EQ(ShadeOf(kept, sage), 32767u);
         Press(Dialog(), kColorsCancelButton);
         SetAlertAnswerHook(previous);
+    });
+    steps.push_back([] {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+}
+
+// A mix of inks of two sets opens on the set of its first ink without a
+// question: only a set the user chooses asks.
+TEST_F(MultiInkPaneTest, OpeningAMixOfTwoSetsAsksNothing) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId mix;
+    static AlertAnswerHook previous;
+    gAlerts.clear();
+    gAnswer = kAlertButtonCancel;
+    previous = SetAlertAnswerHook(&Answer);
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        const ColorId hexa = FindProcessInkColor(list, MakeFourCharCode("PnHx"), 0, kFindProcessInkCreate);
+        const ColorId cyan = FindProcessInkColor(list, MakeFourCharCode("ZCMK"), 0, kFindProcessInkCreate);
+        ASSERT_EQ(hexa & 0x8000, 0);
+        ASSERT_EQ(cyan & 0x8000, 0);
+        mix = AddNewColor(list);
+        SetColorName(list, mix, 0, "Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        for (ColorId ink : {hexa, cyan}) {
+            MultiInkComponent component{};
+            component.color = mix;
+            component.ink = ink;
+            component.shade = 0x8000;
+            ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        }
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        std::int32_t count = 0;
+        GetListRowCount(kColorsListItem, &count);
+        for (std::int32_t r = 0; r < count; ++r) {
+            ColorRowKey key{};
+            GetListRowData(kColorsListItem, r, sizeof key, &key, nullptr);
+            if (key.colorId == mix) SelectListRow(kColorsListItem, r);
+        }
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts.front();
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetTabPageWindow(14, 0, &pane);
+        PopCurrentWindow();
+        ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        std::int32_t row = -1, code = 0;
+        GetListSelection(5, &row);
+        GetListRowValue(5, row, &code);
+        PopCurrentWindow();
+        EXPECT_EQ(static_cast<FourCharCode>(code), MakeFourCharCode("PnHx")) << "the set of the first ink";
+        EXPECT_EQ(CountMultiInkComponents(GetColorsDialogState()->editList, mix), 2);
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+        gAnswer = kAlertButtonOk;
     });
     steps.push_back([] {
         if (CurrentDocument) CurrentDocument->changeFlags = 0;
