@@ -19,6 +19,8 @@
 #include "colour/colour_tagged.h"
 #include "model/document.h"
 #include "colour/swatch_grid.h"
+#include "colour/value_conversion.h"
+#include "platform/graphics_device.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "scripted_program.h"
@@ -276,6 +278,62 @@ TEST_F(ColourLibraryPaneTest, AMixOfOneLibraryInkShowsItsEntry) {
         Press(edit, 2);
     });
     steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back(RemoveLibrary);
+    RunScript(steps);
+}
+
+// On a screen that works through a palette each swatch is drawn by an entry
+// of the grid's own palette holding its colour; the palette goes with the dialog.
+TEST_F(ColourLibraryPaneTest, APaletteScreenDrawsSwatchesByTheGridsPalette) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId colour;
+    steps.push_back([] {
+        AddLibrary();
+        SetSimulatedScreenFormat(8, true);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        const Handle list = CurrentDocument->colorList;
+        colour = AddNewColor(list);
+        SetColorName(list, colour, 0, "Ink 185 C");
+        SetColorValue(list, colour, 1, kLibrary, "NAM=185");
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] { EditColour(colour); });
+    steps.push_back([] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        ASSERT_NE(s->editWindow, 0u);
+        const std::uint32_t edit = s->editWindow;
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetTabPageWindow(14, 2, &pane);
+        PopCurrentWindow();
+        const GridSelection shown = Selection(pane);
+        EXPECT_EQ(shown.page, 0);
+        EXPECT_EQ(shown.entry, 5) << "the colour's entry is selected";
+        const Handle palette = GetGridPalette();
+        ASSERT_NE(palette, kNoHandle);
+        EXPECT_TRUE(IsGridPaletteInstalled());
+        ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        DrawSwatchGrid(4, true);
+        PopCurrentWindow();
+        // Entry 187 is page 1, row 0 of seven: palette entry (1 * 7 + 0) mod 30.
+        char rgbText[kColorValueSize] = {};
+        ASSERT_EQ(ConvertColorValue(kLibrary, "NAM=187", 0, 65535, 0, MakeFourCharCode("ZRGB"), 0, rgbText), 1);
+        std::uint16_t want[4] = {};
+        ASSERT_TRUE(DecodeModelValueString(MakeFourCharCode("ZRGB"), rgbText, want));
+        std::uint16_t got[3] = {};
+        CopySwatchPaletteColors(palette, 7, 1, got);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(got[c], want[c]) << c;
+        EXPECT_NE(GetSwatchPaletteIndex(palette, 7), kNoPaletteEntry);
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(GetGridPalette(), kNoHandle) << "the palette ends with the dialog";
+        EXPECT_FALSE(IsGridPaletteInstalled());
+        Press(Dialog(), kColorsCancelButton);
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
     steps.push_back(RemoveLibrary);
     RunScript(steps);
 }
