@@ -344,7 +344,11 @@ bool SwatchGridKey(SwatchGridState* state, std::int32_t key, std::int32_t itemId
     if (!state) return false;
     GridSelection s = state->selection;
     const GridSelection before = s;
-    if (!MoveGridSelection(&s, key, key == kGridKeyEnd || key == kGridKeyPageDown ? LastEntry(s) : 0)) {
+    const bool navigation = key == kGridKeyHome || key == kGridKeyEnd || key == kGridKeyPageUp || key == kGridKeyPageDown ||
+                            (key >= kGridKeyLeft && key <= kGridKeyDown);
+    if (navigation) {
+        if (!MoveGridSelection(&s, key, key == kGridKeyEnd || key == kGridKeyPageDown ? LastEntry(s) : 0)) return false;
+    } else {
         GridTypeAhead(state->typed, &state->lastTyped, key, GetTickCount60());
         char typed[256];
         std::snprintf(typed, sizeof typed, "%s", state->typed);
@@ -391,7 +395,9 @@ void SwatchGridProc(ControlEventRecord* e) {
             return;
         case kControlCharacter: {
             const auto ch = static_cast<std::int32_t>(e->data1 & 0xFF);
-            if (ch == '\t' || ch == '\r' || ch == 0x1B) return;  // the dialog's keys
+            // Only typed text and Backspace: Tab, Return and Escape are the
+            // dialog's, and the navigation codes come as keys.
+            if (ch < 0x20 && ch != kGridKeyBackspace) return;
             std::uint32_t dataId = 0;
             SwatchGridKey(StateOf(grid, &dataId), ch, grid, dataId);
             e->result = 1;

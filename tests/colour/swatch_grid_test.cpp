@@ -64,4 +64,12 @@ TEST(SwatchGridKeys, TypeAheadCollectsWithinTwoSecondsAndBackspaceRemoves) {
     EXPECT_EQ(std::strlen(text), 255u) << "at most 255 characters";
 }
 
+TEST(SwatchGridKeys, NavigationKeysNeverBecomeTypeAhead) {
+    SwatchGridState state{};
+    state.selection = GridSelection{0, 0, 0, -1, -1, 0};  // no library yet
+    for (std::int32_t key : {kGridKeyPageDown, kGridKeyEnd, kGridKeyDown, kGridKeyHome})
+        EXPECT_FALSE(SwatchGridKey(&state, key, -1, 0)) << key;
+    EXPECT_STREQ(state.typed, "") << "a key with nowhere to go types nothing";
+}
+
 }  // namespace
