@@ -242,6 +242,72 @@ TEST_F(XtestColorsDialog, ALibraryEntryIsClickedTypedAndKept) {
     Play(steps);
 }
 
+// The library grid by the keyboard alone: Tab from the Model pop-up reaches
+// the grid, Home chooses its first entry, and Escape there cancels Edit
+// Color, which leaves no new colour behind.
+TEST_F(XtestColorsDialog, TabReachesTheLibraryGridAndEscapeCancels) {
+    static std::string folder;
+    static std::int16_t file = 0;
+    static int tabs = 0;
+    static auto onGrid = [] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        std::uint32_t page = 0;
+        if (!s || !s->editWindow || PushCurrentWindow(s->editWindow) != kFrameworkOk) return false;
+        GetTabPageWindow(14, 2, &page);
+        PopCurrentWindow();
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        return page && focus && focus == sys::GetDialogItem(GetFrameworkSystemWindow(page), 4);
+    };
+    static auto value = [] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        FourCharCode model = 0;
+        char text[kColorValueSize] = {};
+        if (s) GetColorValue(s->editList, s->colorId, 1, &model, text);
+        return std::string(text);
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a library in the colour folder", [] {
+                         char pattern[] = "/tmp/vennar-xtest-library-XXXXXX";
+                         ASSERT_NE(mkdtemp(pattern), nullptr);
+                         folder = pattern;
+                         const std::string path = folder + "/fixture.clb";
+                         ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+                         ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+                         library_fixtures::AddLegacyLibrary(3, 8, 7, /*emptyLast=*/true);
+                         EXPECT_TRUE(RegisterColorLibraries());
+                     },
+                     nullptr});
+    steps.push_back({"Shift+F12", [&] { Key(XK_F12, {XK_Shift_L}); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"Alt+N", [&] { Key(XK_n, {XK_Alt_L}); }, [] { return IsActiveDialogTitled("Edit Color"); }});
+    steps.push_back({"Alt+M, End, then Tab to the grid", [&] {
+                         Key(XK_m, {XK_Alt_L});
+                         Key(XK_End);
+                         tabs = 0;
+                     },
+                     [&] {
+                         if (onGrid()) return true;
+                         if (++tabs < 30) Key(XK_Tab);
+                         return false;
+                     }});
+    steps.push_back({"Home", [&] { Key(XK_Home); }, [] { return value() == "NAM=180"; }});
+    steps.push_back({"Escape in the grid is Cancel", [&] { Key(XK_Escape); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"no new colour", nullptr, [] {
+                         const ColorsDialogState* s = GetColorsDialogState();
+                         EXPECT_TRUE(s && (FindColorByName(s->editList, "Ink 180 C", 0) & 0x8000) != 0);
+                         return true;
+                     }});
+    steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return GetColorsDialogState() == nullptr; }});
+    steps.push_back({"the library closed", [] {
+                         ShutDownColorLibraries();
+                         CloseResourceFile(file);
+                         std::filesystem::remove_all(folder);
+                     },
+                     nullptr});
+    Play(steps);
+}
+
 // The Multi-Ink pane by the keyboard alone: Alt+M and Down to Multi-Ink, Tab
 // into the ink list, Down to its first ink, Tab to the Shade header, Space
 // opens the shade menu, Down twice and Return give 10%; back in the list,
