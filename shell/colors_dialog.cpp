@@ -21,7 +21,9 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "shell/colors_palette.h"
+#include "shell/colour_library_pane.h"
 #include "shell/colour_space_pane.h"
+#include "shell/multi_ink_pane.h"
 #include "shell/colour_usage.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
@@ -745,7 +747,7 @@ constexpr std::int16_t kMessageNoName = 150, kMessageNameInUse = 151, kColorWord
 constexpr std::int32_t kMaxNameLength = 63;
 constexpr FourCharCode kSpacePane = MakeFourCharCode("Spac");
 constexpr std::int32_t kEditPanes = 14, kEditInfo = 15, kEditFixedText = 13, kEditWarning = 16;
-constexpr std::int16_t kWarningText = 18, kLibraryPaneTemplate = 297, kMultiInkPaneTemplate = 298;
+constexpr std::int16_t kWarningText = 18;
 constexpr std::int32_t kCallbackAddColorPanes = 372;
 constexpr std::uint32_t kPaneShowModel = 0x20000001, kPaneReload = 0x30000002, kPaneCodeQuery = 0xA0000002;
 constexpr std::uint32_t kRedrawEvent = 0x30000001;
@@ -909,21 +911,6 @@ void TakeValue(ColorsDialogState* s) {
     std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
 }
 
-// Not built: the Multi-Ink and library panes; until they are, their pages
-// are empty and only tell the dialog their pane codes.
-void PlaceholderPaneProc(DialogEventRecord* event, std::int16_t templateId, std::int32_t code) {
-    event->result = kEventNotHandled;
-    if (event->event == kEventTemplateQuery) {
-        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = templateId;
-        event->result = kEventHandled;
-    } else if (event->event == kPaneCodeQuery) {
-        event->result = code;
-    }
-}
-void MultiInkPaneProc(DialogEventRecord* event) { PlaceholderPaneProc(event, kMultiInkPaneTemplate, 0); }
-void LibraryPaneProc(DialogEventRecord* event) {
-    PlaceholderPaneProc(event, kLibraryPaneTemplate, static_cast<std::int32_t>(MakeFourCharCode("Book")));
-}
 
 PaneContextRecord PaneContext(bool creating) {
     PaneContextRecord record{};
@@ -1027,6 +1014,21 @@ void GetMultiInkDisplayModel() {
     s->committedModel = s->paneModel = model;
     std::snprintf(s->committedValue, sizeof s->committedValue, "%s", value);
     std::snprintf(s->paneValue, sizeof s->paneValue, "%s", value);
+    // A library colour's entry shows in the library page's field too.
+    if (model == 0 || !s->editWindow || PaneCodeOf(model) != kLibraryPaneCode) return;
+    if (PushCurrentWindow(s->editWindow) != kFrameworkOk) return;
+    std::uint32_t page = 0;
+    for (std::int32_t p = PageCount() - 1; p >= 0 && page == 0; --p) {
+        std::uint32_t window = 0;
+        if (GetTabPageWindow(kEditPanes, p, &window) == kFrameworkOk && window &&
+            static_cast<FourCharCode>(PagePaneCode(p)) == kLibraryPaneCode)
+            page = window;
+    }
+    PopCurrentWindow();
+    if (page != 0 && PushCurrentWindow(page) == kFrameworkOk) {
+        ShowLibraryEntryName(model, value);
+        PopCurrentWindow();
+    }
 }
 
 void RedrawEditColorSwatch(std::int32_t source, std::intptr_t detail) {

@@ -208,8 +208,50 @@ std::string ValueText(std::int16_t unit, Fixed value) {
     return buffer;
 }
 
-void SetPartPictures(sys::WindowHandle w, std::uint32_t id, PartPictures pictures) {
+// The part's picture with the second one beside it, on the picture's own
+// background (its top left pixel), centred in height.
+sys::DrawObject ComposePartPictures(PartPictures pictures) {
     const sys::DrawObject picture = LoadBitmapFromResource(pictures.picture);
+    const sys::DrawObject second = pictures.second ? LoadBitmapFromResource(pictures.second) : 0;
+    sys::BitmapInfo a{}, b{};
+    if (!picture || !second || !sys::GetBitmapInfo(picture, &a) || !sys::GetBitmapInfo(second, &b)) {
+        if (second) sys::DeleteDrawingObject(second);
+        return picture;
+    }
+    constexpr std::int32_t kGap = 1;
+    const std::int32_t width = a.width + kGap + b.width, height = std::max(a.height, b.height);
+    sys::DeviceContext screen = sys::NewScreenInformationContext();
+    sys::DrawObject both = sys::NewCompatibleBitmap(screen, width, height);
+    sys::DeviceContext target = sys::NewMemoryContext(screen), source = sys::NewMemoryContext(screen);
+    if (both && target && source) {
+        const sys::DrawObject oldTarget = sys::SelectDrawingObject(target, both);
+        sys::DrawObject oldSource = sys::SelectDrawingObject(source, picture);
+        const sys::ColorRef background = sys::GetPixelColor(source, 0, 0);
+        if (sys::DrawObject brush = sys::NewSolidBrush(background)) {
+            sys::FillRectWithBrush(target, sys::DrawRect{0, 0, width, height}, brush);
+            sys::DeleteDrawingObject(brush);
+        }
+        sys::TransferBlock(target, 0, (height - a.height) / 2, a.width, a.height, source, 0, 0, sys::kRopSourceCopy);
+        sys::SelectDrawingObject(source, second);
+        sys::TransferBlock(target, a.width + kGap, (height - b.height) / 2, b.width, b.height, source, 0, 0,
+                           sys::kRopSourceCopy);
+        sys::SelectDrawingObject(source, oldSource);
+        sys::SelectDrawingObject(target, oldTarget);
+    } else if (both) {
+        sys::DeleteDrawingObject(both);
+        both = 0;
+    }
+    if (source) sys::DeleteContext(source);
+    if (target) sys::DeleteContext(target);
+    sys::DeleteContext(screen);
+    sys::DeleteDrawingObject(second);
+    if (!both) return picture;
+    sys::DeleteDrawingObject(picture);
+    return both;
+}
+
+void SetPartPictures(sys::WindowHandle w, std::uint32_t id, PartPictures pictures) {
+    const sys::DrawObject picture = ComposePartPictures(pictures);
     const sys::LResult old =
         sys::SendDialogItemMessage(w, id, sys::kButtonSetImage, sys::kImageBitmap, static_cast<sys::LParam>(picture));
     if (old) sys::DeleteDrawingObject(static_cast<sys::DrawObject>(old));

@@ -57,6 +57,9 @@ std::uint32_t CompleteControlSetup(std::int32_t item);
 std::uint32_t ChainControlHandler(std::uint32_t handler, std::uint32_t other);
 std::uint32_t GetControlHandlerId(std::int32_t item, std::uint32_t* outHandler);
 std::uint32_t GetControlHandlerData(std::uint32_t handler, std::uint32_t* outDataId, void** outData);
+// Gives a handler's private data record a new size (the bytes that fit are
+// kept, the rest zeroed); its data id changes.
+std::uint32_t ResizeControlHandlerData(std::uint32_t handler, std::int32_t size);
 std::uint32_t GetControlHandlerOwner(std::uint32_t handler, std::int32_t* outOwner);
 std::uint32_t SetControlItemTag(std::int32_t item, std::uint16_t value);
 std::uint32_t NewControlItemId(std::int32_t* outItem);

@@ -134,9 +134,6 @@ void OfferUnclaimedControls(FrameworkWindowRecord* record);
 std::size_t CurrentWindowStackDepth();
 // The first field of a handler's record: the handler that owns the control's data.
 std::uint32_t SetControlHandlerOwner(std::uint32_t handler, std::int32_t owner);
-// Gives a handler's private data record a new size (the bytes that fit are
-// kept, the rest zeroed); its data id changes.
-std::uint32_t ResizeControlHandlerData(std::uint32_t handler, std::int32_t size);
 // The framework's keyboard handling (its own keys, then the dialog-message
 // handling) for a message of a framework window or of one of its controls.
 bool HandleFrameworkWindowMessage(const sys::QueuedMessage& message);

@@ -467,6 +467,26 @@ bool PopupKey(std::int32_t item, List& list, sys::WParam key) {
     return true;
 }
 
+// Up, Down, Home and End make the row above, below, first or last the only
+// selection of a list (rows that cannot be chosen are stepped over).
+bool ListKey(std::int32_t item, List& list, sys::WParam key) {
+    const std::int32_t count = static_cast<std::int32_t>(list.rows.size());
+    const std::int32_t now = FirstSelected(list);
+    std::int32_t next = now;
+    if (key == sys::kKeyUp) next = now < 0 ? 0 : now - 1;
+    else if (key == sys::kKeyDown) next = now < 0 ? 0 : now + 1;
+    else if (key == sys::kKeyHome) next = 0;
+    else if (key == sys::kKeyEnd) next = count - 1;
+    else return false;
+    if (count == 0) return true;
+    const std::int32_t step = next < now ? -1 : 1;
+    while (next >= 0 && next < count && !list.rows[static_cast<std::size_t>(next)].enabled) next += step;
+    if (next < 0 || next >= count) return true;
+    SelectListRow(item, next);
+    ScrollListToSelection(item);
+    return true;
+}
+
 void DropPopup(sys::WindowHandle w, std::int32_t item) {
     const sys::Rect r = sys::GetWindowRect(w);
     std::int32_t row = -1;
@@ -503,8 +523,20 @@ sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp
             sys::EndPaint(w, paint);
             return 0;
         }
+        case sys::kMessageGetDialogCode:
+            // The arrow keys move in a list rather than between controls.
+            if (it->second.kind == ListKind::kPopup) break;
+            return (previous ? sys::CallWindowProcedure(previous, w, m, wp, lp) : 0) | sys::kDialogCodeWantArrows;
         case sys::kMessageKeyDown:
-            if (it->second.kind != ListKind::kPopup) break;
+            if (it->second.kind != ListKind::kPopup) {
+                bool handled = false;
+                if (PushDrawingWindow(key.first) == 0) {
+                    handled = ListKey(key.second, it->second, wp);
+                    PopCurrentWindow();
+                }
+                if (handled) return 0;
+                break;
+            }
             if (PushDrawingWindow(key.first) == 0) {
                 const bool handled = PopupKey(key.second, it->second, wp);
                 if (!handled) DropPopup(w, key.second);

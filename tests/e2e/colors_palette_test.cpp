@@ -27,6 +27,7 @@
 #include "shell/colors_palette.h"
 #include "shell/view_commands.h"
 #include "system/controls/control_messages.h"
+#include "system/draw/draw.h"
 #include "system/display/png_writer.h"
 #include "ui/palette.h"
 #include "ui/application_preferences.h"
@@ -153,6 +154,40 @@ TEST_F(ColorsPaletteTest, ListsTheColoursAndAClickedRowColoursTheBackground) {
         EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(Palette(), kColorsList)));
         EXPECT_EQ(sys::GetDialogItemText(Palette(), kColorsShadeCombo), "");
         EXPECT_EQ(SelectColorRow(kColorRed), -2);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Each part button shows its part's picture with the item's mark beside it:
+// the box mark (bitmap 355) for a box's frame, content and background.
+TEST_F(ColorsPaletteTest, PartButtonsShowTheirPictureAndTheBoxMark) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        SetCurrentItem(AddBox(0));
+        CurrentTool = kToolItem;
+        ShowPalette();
+        ASSERT_NE(Palette(), 0u);
+        for (std::int32_t button : {15, 16, 17}) {
+            const auto image = static_cast<sys::DrawObject>(
+                sys::SendDialogItemMessage(Palette(), button, sys::kButtonGetImage, sys::kImageBitmap, 0));
+            ASSERT_NE(image, 0u) << button;
+            sys::BitmapInfo info{};
+            ASSERT_TRUE(sys::GetBitmapInfo(image, &info));
+            EXPECT_EQ(info.width, 12 + 1 + 4) << "the 12-pixel picture, a gap and the 4-pixel mark: " << button;
+            sys::DeviceContext screen = sys::NewScreenInformationContext();
+            sys::DeviceContext memory = sys::NewMemoryContext(screen);
+            const sys::DrawObject old = sys::SelectDrawingObject(memory, image);
+            const std::int32_t top = (info.height - 4) / 2;
+            EXPECT_EQ(sys::GetPixelColor(memory, 13, top) & 0xFFFFFF, 0x000000u) << "the mark's corner: " << button;
+            EXPECT_EQ(sys::GetPixelColor(memory, 14, top + 1) & 0xFFFFFF, 0xC0C0C0u) << "inside the mark: " << button;
+            EXPECT_EQ(sys::GetPixelColor(memory, 12, top) & 0xFFFFFF, 0xC0C0C0u) << "the gap: " << button;
+            sys::SelectDrawingObject(memory, old);
+            sys::DeleteContext(memory);
+            sys::DeleteContext(screen);
+        }
+        SavePicture("part_buttons.png");
     });
     steps.push_back(Unmodified);
     RunScript(steps);

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "system/controls/control_messages.h"
 #include "system/draw/draw.h"
 #include "system/menu/menu.h"
 #include "system/window/input.h"
@@ -80,6 +81,29 @@ TEST_F(ListControlTest, RowsInsertDeleteAndKeepTheirData) {
     char buffer[32];
     GetCellListText(cells, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "Second column");
+}
+
+// The keyboard moves the selection of a list as a click does; rows that
+// cannot be chosen are stepped over, and the arrows stay in the list.
+TEST_F(ListControlTest, ArrowsHomeAndEndMoveTheSelection) {
+    for (std::uint32_t flags : {std::uint32_t{0}, kListMultipleSelection}) {
+        Fill(flags, 4);
+        EnableListRow(kList, 2, false);
+        const sys::WindowHandle w = sys::GetDialogItem(GetFrameworkSystemWindow(id_), kList);
+        EXPECT_TRUE(sys::SendWindowMessage(w, sys::kMessageGetDialogCode) & sys::kDialogCodeWantArrows);
+        Lists().events.clear();
+        const std::pair<std::uint8_t, std::int32_t> steps[] = {
+            {sys::kKeyDown, 0}, {sys::kKeyDown, 1}, {sys::kKeyDown, 3}, {sys::kKeyDown, 3},
+            {sys::kKeyUp, 1},   {sys::kKeyHome, 0}, {sys::kKeyEnd, 3},  {sys::kKeyUp, 1}};
+        for (auto [key, want] : steps) {
+            sys::SendWindowMessage(w, sys::kMessageKeyDown, key);
+            std::int32_t row = -1;
+            GetListSelection(kList, &row);
+            EXPECT_EQ(row, want) << "key " << int(key) << " flags " << flags;
+        }
+        EXPECT_EQ(Hits(kList).size(), 7u) << "each change of row is reported, the stay at the end is not";
+        DisposeListControl(kList);
+    }
 }
 
 TEST_F(ListControlTest, SelectionNotifiesOnlyOnAChange) {
