@@ -20,6 +20,7 @@ namespace {
 RasterPipelineState gState;
 
 constexpr std::int16_t kNoMemory = -108;
+constexpr std::int16_t kBadFileFormat = 70;  // "Bad file format."
 constexpr std::uint32_t kJobSize = 608;
 constexpr std::uint16_t kTagGrayResponseCurve = 291;
 constexpr std::uint16_t kTagDotRange = 336;
@@ -244,6 +245,9 @@ std::int16_t BuildReductionTable() {
         src.extraKinds[0] = 2;
     }
     ComputePixelLayout(&src);
+    // The sums hold the channels the file has; a colour model that names
+    // more (or fewer) than those would read the band past its rows.
+    if (src.components + src.extraChannels != s.samplesPerPixel) return kBadFileFormat;
     if (s.table != kNoHandle) FreeHandle(s.table);
     s.table = kNoHandle;
     s.shift = 0;
