@@ -119,6 +119,11 @@ void RegisterFromReport(PictureBoxRecord* box) {
     AddCollectedPicture(box, head.volume, path.c_str(), head.fileType, head.directory);
 }
 
+// A DCS plate file keeps no link of its own: a new name changes no picture.
+void RegisterPlateFromReport(const char* path) {
+    if (path) AddCollectedPicture(nullptr, 0, path, MakeFourCharCode("EPSF"), 0);
+}
+
 // ---- Progress -------------------------------------------------------------------
 
 intptr_t ProgressProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
@@ -453,8 +458,10 @@ std::int16_t CollectForOutput() {
         SetReportScratchLine(scratch.data());
         SetReportDestination(destination);
         SetReportPictureRegistrar(&RegisterFromReport);
+        SetReportPlateRegistrar(&RegisterPlateFromReport);
         lastError = CollectReportWrite(options);
         SetReportPictureRegistrar(nullptr);
+        SetReportPlateRegistrar(nullptr);
         CloseFileReference(file);
     }
     cancelled = ShowCollectProgress(report_text::kReportProgress, reportPath) || cancelled;

@@ -6,21 +6,30 @@
 
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_info.h"
+#include "colour/item_trap.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/item_bounds.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
 #include "platform/dates.h"
 #include "platform/file_manager.h"
+#include "platform/font_table.h"
 #include "platform/folders.h"
 #include "platform/four_char_code.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "pictures/eps_header.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
 #include "pictures/picture_links.h"
+#include "print/page_survey.h"
 #include "print/report_file_data.h"
 #include "text/style_records.h"
+#include "typography/font_lists.h"
 #include "typography/style_tables.h"
+#include "typography/usage_dialog.h"
 
 namespace {
 
@@ -33,11 +42,26 @@ constexpr std::int16_t kGraphics = 25, kEdgeFromTopLeft = 26, kEdgeFromBottomLef
                        kColumnPicAngle = 35, kColumnSkew = 36, kColumnXScale = 37, kColumnYScale = 38,
                        kColumnTopEdge = 39, kColumnBottomEdge = 40, kColumnLeftEdge = 41, kColumnDpi = 42,
                        kMissing = 43, kModified = 44, kNotAvailable = 45, kPasteboard = 46;
+constexpr std::int16_t kDocumentFonts = 17, kExternalName = 18, kInternalName = 19, kPrinterFontFile = 20,
+                       kFontNotInstalled = 21, kPictureFonts = 22, kPicture = 23, kNoFontsUsed = 24;
+constexpr std::int16_t kPlateFilename = 47, kKindBlackWhite = 54, kKindGray = 55, kKindRgb = 56, kKindCmyk = 57;
+constexpr std::int16_t kTrapping = 52, kTrapInformation = 58, kTrapMethod = 59, kKnockoutAll = 60, kAbsolute = 61,
+                       kProportional = 62, kProcessTrapping = 63, kOn = 64, kOff = 65, kAutoAmount = 66,
+                       kIndeterminate = 67, kOverprint = 68, kKnockoutLimit = 69, kOverprintLimit = 70,
+                       kIgnoreWhite = 71, kChokes = 72, kSpreads = 73, kBy = 74, kKnockout = 75, kOverprints = 76;
+constexpr std::int16_t kPantoneNumber = 77, kTrumatchNumber = 78, kFocoltoneNumber = 79, kPantoneSuffix = 80,
+                       kCyanValue = 81, kMagentaValue = 82, kYellowValue = 83, kBlackValue = 84,
+                       kScreenSameAs = 85, kBlackPlate = 86, kCyanPlate = 87, kMagentaPlate = 88,
+                       kYellowPlate = 89;
 constexpr std::int16_t kParagraphStyleSheets = 48, kCharacterStyleSheets = 49, kHjs = 50, kColors = 51,
                        kColorPlates = 53;
 // Paragraph styles of the report.
 constexpr std::int16_t kHeader = 251, kDocInfo = 252, kModuleInfo = 253, kPictureTitle = 258, kPictureItems = 259,
-                       kStyleSheet = 260, kHAndJ = 261, kColorInfo = 262, kColorPlate = 265;
+                       kStyleSheet = 260, kHAndJ = 261, kColorInfo = 262, kTrappingStyle = 263, kTrapColor = 264,
+                       kColorPlate = 265, kDocFontsTitle = 254, kDocFonts = 255, kPicFontsTitle = 256,
+                       kPicFonts = 257;
+// Texts of the interface list: the style labels " <P>" to " <B+I>" and "unknown".
+constexpr std::int16_t kInterfaceTexts = 500, kStyleLabels = 96, kUnknownFont = 100;
 }  // namespace t
 
 constexpr char kReturn = '\r';
@@ -55,6 +79,7 @@ struct Writer {
     std::int16_t lastError = 0;
     std::string destination;
     ReportPictureRegistrar registrar = nullptr;
+    ReportPlateRegistrar plateRegistrar = nullptr;
 };
 
 Writer gWriter;
@@ -229,53 +254,229 @@ void DocumentInformation() {
     Line(t::kModuleInfo, active);
 }
 
-std::string PageName(SpreadRecord* spread) {
-    return GetPageNumberText(static_cast<std::int16_t>(spread->firstPageNumber));
+// Every item of the document's spreads (masters excluded) in stacking
+// order; group members stand in that list too.
+template <typename F>
+void ForEachDocumentItem(F&& f) {
+    for (std::int32_t i = FirstDocumentSpread(); i < SpreadCount(); ++i) {
+        SpreadRecord* spread = SpreadIndex(i);
+        if (!spread) continue;
+        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
+            if (ItemAt(item->spread) != spread) break;
+            f(spread, item);
+        }
+    }
+}
+
+template <typename F>
+void ForEachPictureBox(F&& f) {
+    ForEachDocumentItem([&](SpreadRecord* spread, ItemRecord* item) {
+        if (PictureBoxRecord* box = AsPictureBox(item); box && box->pictureRecord != kNoHandle) f(spread, box);
+    });
+}
+
+bool IsExistingEps(PictureBoxRecord* box) {
+    return GetPictureFileRecordHead(box->pictureRecord).fileType == kPictureTypeEpsf &&
+           GetPictureLinkStatus(box, false) != kLinkMissing;
+}
+
+std::string NameOfPath(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string FolderOfPath(const std::string& path) {
+    const std::size_t at = path.find_last_of('/');
+    return at == std::string::npos ? std::string() : path.substr(0, at);
+}
+
+// The page a box lies on, and that page's entry (the spread's first or,
+// right of it, last page for an item on the pasteboard).
+struct BoxPage {
+    std::string name;
+    const PageEntry* entry = nullptr;
+};
+BoxPage PageOfBox(SpreadRecord* spread, ItemRecord* item) {
+    PageLocation location{};
+    LocateItemPage(&location, item, true);
+    BoxPage page;
+    if (location.pageIndex != kOnNoPage) {
+        page.name = GetPageNumberText(static_cast<std::int16_t>(location.pageNumber));
+        page.entry = GetPageEntry(spread, location.pageIndex);
+        return page;
+    }
+    const std::int32_t pages = CountSpreadPages(spread);
+    const std::int32_t index = location.pageNumber == kRightOfLastPage && pages > 0 ? pages - 1 : 0;
+    page.name = Text(t::kPasteboard) + GetPageNumberText(static_cast<std::int16_t>(spread->firstPageNumber + index));
+    page.entry = GetPageEntry(spread, index);
+    return page;
+}
+
+std::string Unit(std::int16_t unit, Fixed value) {
+    char text[kMeasurementTextSize] = {};
+    MeasurementToText(unit, value, text);
+    return text;
+}
+
+// Type, page, size, angles, skew, scales, edges, and for raster pictures
+// the resolution and colour kind.
+std::string PlacementColumns(SpreadRecord* spread, PictureBoxRecord* box, const std::string& size) {
+    using namespace picture_fields;
+    const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    const BoxPage page = PageOfBox(spread, box);
+    FixedRect bounds{};
+    GetItemGeometryBounds(box, &bounds);
+    Fixed top = bounds.top, left = bounds.left;
+    if (page.entry) {
+        top = gWriter.edge == kEdgeFromPageBottom ? page.entry->rect.bottom - bounds.top : bounds.top - page.entry->rect.top;
+        left = bounds.left - page.entry->rect.left;
+    }
+    std::string line = FourCharCodeToString(head.fileType) + kTab + page.name + kTab + size + kTab;
+    line += Unit(kUnitDegrees, box->angle) + kTab + Unit(kUnitDegrees, GetPictureField(box, kAngle)) + kTab;
+    line += Unit(kUnitDegrees, GetPictureField(box, kSkew)) + kTab;
+    line += Unit(kUnitPercent, GetPictureScale(box, false)) + kTab + Unit(kUnitPercent, GetPictureScale(box, true)) + kTab;
+    line += Measure(top, true) + kTab + Measure(left, false);
+    const std::uint16_t kind = GetPictureColorClass(box);
+    if (kind != 0) {
+        const Fixed factor = GetPictureResolutionFactor(box, false);
+        const std::int64_t dpi = (static_cast<std::int64_t>(factor) * 72 + 0x8000) >> 16;
+        std::string kindText;
+        if (kind == 1) kindText = Text(t::kKindBlackWhite);
+        else if (kind == 2) kindText = Text(t::kKindGray);
+        else if (kind >= 4) kindText = Text(t::kKindRgb);
+        line += std::string(1, kTab) + std::to_string(dpi) + kTab + kindText;
+    }
+    return line;
+}
+
+// The DCS plate files an EPS file names; those that open (in the picture's
+// folder) are offered for collecting.
+void PlateLines(PictureBoxRecord* box, std::uint16_t options) {
+    if (GetPictureFileRecordHead(box->pictureRecord).fileType != kPictureTypeEpsf) return;
+    EpsInfoRecord info{};
+    if (ParseEpsHeader(box, kEpsCollectPlates, &info) != 0) {
+        FreeEpsInfoRecord(&info);
+        return;
+    }
+    const std::vector<EpsPlateEntry> plates = EpsPlateEntries(info);
+    FreeEpsInfoRecord(&info);
+    const std::string folder = FolderOfPath(PictureLinkLookupPath(GetPictureFileRecordPath(box->pictureRecord)));
+    for (const EpsPlateEntry& plate : plates) {
+        if (plate.error == 0 || plate.start != 0) continue;
+        Line(0, std::string(1, kTab) + plate.plateName + Text(t::kPlateFilename) + NameOfPath(plate.fileName) + kTab +
+                    Text(t::kMissing));
+        break;
+    }
+    for (const EpsPlateEntry& plate : plates) {
+        if (plate.start != 0 || plate.end != 0) continue;  // plates inside the file itself
+        const std::string path = plate.fileName;
+        if (plate.error == 0 && FolderOfPath(path) == folder && !(options & kReportOtherCaller) && gWriter.plateRegistrar)
+            gWriter.plateRegistrar(path.c_str());
+        Line(0, std::string(1, kTab) + plate.plateName + Text(t::kPlateFilename) + NameOfPath(path));
+    }
 }
 
 void Pictures(std::uint16_t options) {
     Heading(t::kGraphics);
     gWriter.edge = kEdgeFromPageTop;
     bool first = true;
-    for (std::int32_t i = FirstDocumentSpread(); i < SpreadCount(); ++i) {
-        SpreadRecord* spread = SpreadIndex(i);
-        for (ItemRecord* item = ItemAt(spread ? spread->next : kNoItem); item; item = ItemAt(item->next)) {
-            PictureBoxRecord* box = AsPictureBox(item);
-            if (!box || box->pictureRecord == kNoHandle) continue;
-            if (first) {
-                first = false;
-                WriteReportLinePair(0, kReportTexts, t::kPictureTitle, kReportTexts,
-                                    gWriter.edge == kEdgeFromPageBottom ? t::kEdgeFromBottomLeft : t::kEdgeFromTopLeft,
-                                    0, 0);
-                Line(gWriter.edge == kEdgeFromBox ? t::kOfBox : t::kOfPage, "");
-                Line(t::kPathname, "");
-                for (std::int16_t c : {t::kColumnType, t::kColumnPage, t::kColumnSize, t::kColumnBoxAngle,
-                                       t::kColumnPicAngle, t::kColumnSkew, t::kColumnXScale, t::kColumnYScale})
-                    Line(c, "", kTab);
-                Line(gWriter.edge == kEdgeFromPageBottom ? t::kColumnBottomEdge : t::kColumnTopEdge, "", kTab);
-                Line(t::kColumnLeftEdge, "", kTab);
-                Line(t::kColumnDpi, "", kTab);
-                Line(t::kColumnType, "");
-                Line(t::kPictureItems, "");
-            }
-            if (!(options & kReportOtherCaller) && gWriter.registrar) gWriter.registrar(box);
-            const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
-            Line(0, GetPictureFileRecordPath(box->pictureRecord));
-            const std::int16_t status = GetPictureLinkStatus(box, false);
-            if (status == kLinkMissing || status == kLinkModified)
-                Line(status == kLinkMissing ? t::kMissing : t::kModified, "", kReturn, 2);
-            std::string size = Text(t::kNotAvailable);
-            std::uint32_t created = 0, accessed = 0, modified = 0;
-            std::int64_t bytes = 0;
-            const std::string path = PictureLinkLookupPath(GetPictureFileRecordPath(box->pictureRecord));
-            if (status != kLinkMissing && GetFileDates(0, 0, path.c_str(), &created, &accessed, &modified, &bytes) == kFileOk)
-                size = SizeInK(bytes);
-            // Not built: the placement columns (angles, skew, scales, edges,
-            // resolution and colour kind) and the page a box lies on.
-            Line(0, FourCharCodeToString(head.fileType) + kTab + PageName(spread) + kTab + size);
+    ForEachPictureBox([&](SpreadRecord* spread, PictureBoxRecord* box) {
+        if (first) {
+            first = false;
+            WriteReportLinePair(0, kReportTexts, t::kPictureTitle, kReportTexts,
+                                gWriter.edge == kEdgeFromPageBottom ? t::kEdgeFromBottomLeft : t::kEdgeFromTopLeft, 0, 0);
+            Line(gWriter.edge == kEdgeFromBox ? t::kOfBox : t::kOfPage, "");
+            Line(t::kPathname, "");
+            for (std::int16_t c : {t::kColumnType, t::kColumnPage, t::kColumnSize, t::kColumnBoxAngle, t::kColumnPicAngle,
+                                   t::kColumnSkew, t::kColumnXScale, t::kColumnYScale})
+                Line(c, "", kTab);
+            Line(gWriter.edge == kEdgeFromPageBottom ? t::kColumnBottomEdge : t::kColumnTopEdge, "", kTab);
+            Line(t::kColumnLeftEdge, "", kTab);
+            Line(t::kColumnDpi, "", kTab);
+            Line(t::kColumnType, "");
+            Line(t::kPictureItems, "");
         }
-    }
+        if (!(options & kReportOtherCaller) && gWriter.registrar) gWriter.registrar(box);
+        Line(0, GetPictureFileRecordPath(box->pictureRecord));
+        const std::int16_t status = GetPictureLinkStatus(box, false);
+        if (status == kLinkMissing || status == kLinkModified)
+            Line(status == kLinkMissing ? t::kMissing : t::kModified, "", kReturn, 2);
+        std::string size = Text(t::kNotAvailable);
+        std::uint32_t created = 0, accessed = 0, modified = 0;
+        std::int64_t bytes = 0;
+        const std::string path = PictureLinkLookupPath(GetPictureFileRecordPath(box->pictureRecord));
+        if (status != kLinkMissing && GetFileDates(0, 0, path.c_str(), &created, &accessed, &modified, &bytes) == kFileOk)
+            size = SizeInK(bytes);
+        Line(0, PlacementColumns(spread, box, size));
+        if (status != kLinkMissing) PlateLines(box, options);
+    });
     if (first) Line(t::kPictureItems, std::string(1, kTab) + Text(t::kNone));
+}
+
+// ---- Fonts -----------------------------------------------------------------------------
+
+std::string InterfaceText(std::int16_t index) { return GetIndexedString(t::kInterfaceTexts, index); }
+
+std::string StyleLabel(std::uint16_t flag) {
+    std::int16_t index = t::kStyleLabels;
+    if (flag == kUsageBold) index += 1;
+    else if (flag == kUsageItalic) index += 2;
+    else if (flag == kUsageBoldItalic) index += 3;
+    const std::string label = InterfaceText(index);
+    return label.empty() ? label : label.substr(1);
+}
+
+std::string FontLine(const FontUsageKey& key) {
+    const std::uint16_t style = StyleOfUsageFlag(key.style);
+    char family[kFontFamilyNameSize] = {};
+    GetFontNameByNumber(key.font, family);
+    std::string name = family, postScript, file;
+    if (!family[0]) {
+        FontNameEntry entry;
+        FontFaceRecord face;
+        const bool known = CurrentDocument && FindFontEntry(CurrentDocument->fontNameTables[0], CurrentDocument->fontNameTables[1],
+                                                            key.font, &entry, &face);
+        if (known && entry.familyName[0]) {
+            name = entry.familyName;
+            postScript = style == 0 ? entry.postScriptName : face.faceNames[std::min<std::uint16_t>(style, 3) - 1];
+        } else {
+            name = postScript = InterfaceText(t::kUnknownFont);
+        }
+    } else {
+        char psName[kFontStyleNameSize] = {};
+        char path[1024] = {};
+        if (GetFontStyleFace(key.font, static_cast<std::int16_t>(style), psName, path) >= 0) file = NameOfPath(path);
+        postScript = psName;
+    }
+    if (file.empty()) file = Text(t::kFontNotInstalled);
+    return "<\\<>" + StyleLabel(key.style) + name + kTab + postScript + kTab + file;
+}
+
+void Fonts() {
+    Heading(t::kDocumentFonts);
+    WriteReportLinePair(0, kReportTexts, t::kDocFontsTitle, kReportTexts, t::kExternalName, kTab, 0);
+    WriteReportLine(0, kReportTexts, t::kInternalName, "", kTab, 0);
+    Line(t::kPrinterFontFile, "");
+    WriteReportLine(0, kReportTexts, t::kDocFonts, "", 0, 0);
+    for (const FontUsageKey& key : CollectDocumentFontUsage())
+        if (key.font != 0) Line(0, FontLine(key));
+    // The fonts placed EPS files name.
+    bool first = true;
+    ForEachPictureBox([&](SpreadRecord*, PictureBoxRecord* box) {
+        if (!IsExistingEps(box)) return;
+        if (first) {
+            first = false;
+            Heading(t::kPictureFonts);
+            WriteReportLinePair(0, kReportTexts, t::kPicFontsTitle, kReportTexts, t::kPicture, kTab, 0);
+            WriteReportLine(0, kReportTexts, t::kExternalName, "", kTab, 0);
+            Line(0, "");
+            WriteReportLine(0, kReportTexts, t::kPicFonts, "", 0, 0);
+        }
+        EpsInfoRecord info{};
+        std::vector<std::string> fonts;
+        if (ParseEpsHeader(box, kEpsKeepFonts, &info) == 0) fonts = EpsListStrings(info.neededFonts);
+        FreeEpsInfoRecord(&info);
+        std::string names;
+        for (const std::string& font : fonts) names += (names.empty() ? "" : "; ") + font;
+        if (names.empty()) names = Text(t::kNoFontsUsed);
+        Line(0, NameOfPath(GetPictureFileRecordPath(box->pictureRecord)) + kTab + names);
+    });
 }
 
 void StyleSheetNames(bool paragraph) {
@@ -309,12 +510,136 @@ std::string ColourName(std::int32_t id) {
     return name;
 }
 
+std::string Percent(std::uint16_t value) {
+    return std::to_string((static_cast<std::uint32_t>(value) * 100 + 32767) / 65535);
+}
+
+std::string ColourDetails(Handle list, ColorId id) {
+    ColorInfoRecord info{};
+    if (!FillColorInfo(list, id, &info)) return {};
+    std::string text;
+    const std::int16_t library = info.modelNumber == 3 ? t::kPantoneNumber
+                                 : info.modelNumber == 6 ? t::kTrumatchNumber
+                                 : info.modelNumber == 7 ? t::kFocoltoneNumber
+                                                         : 0;
+    if (library != 0) {
+        const std::string number(reinterpret_cast<const char*>(info.zero42), strnlen(reinterpret_cast<const char*>(info.zero42), sizeof info.zero42));
+        text += " (";
+        if (!number.empty()) text += Text(library) + number + (info.modelNumber == 3 ? Text(t::kPantoneSuffix) : "");
+        text += ") ";
+    }
+    if (info.separated) {
+        text += " (" + Text(t::kCyanValue) + Percent(info.cmyk[0]) + "; " + Text(t::kMagentaValue) + Percent(info.cmyk[1]) +
+                "; " + Text(t::kYellowValue) + Percent(info.cmyk[2]) + "; " + Text(t::kBlackValue) +
+                Percent(info.cmyk[3]) + ") ";
+    } else if (info.modelNumber >= 3) {
+        text += Text(t::kScreenSameAs);
+        switch (info.screen) {
+            case 1: text += Text(t::kBlackPlate); break;
+            case 5: text += Text(t::kCyanPlate); break;
+            case 6: text += Text(t::kMagentaPlate); break;
+            case 7: text += Text(t::kYellowPlate); break;
+            default: break;
+        }
+    }
+    return text;
+}
+
 void Colours() {
     Heading(t::kColors);
     WriteReportLine(0, kReportTexts, t::kColorInfo, "", 0, 0);
     if (!CurrentDocument) return;
     const Handle list = CurrentDocument->colorList;
-    for (ColorId id = GetFirstColorId(list, 0); id != 0; id = GetNextColorId(list, 0, id)) Line(0, ColourName(id));
+    for (ColorId id = GetFirstColorId(list, 0); id != 0 && !(id & 0x8000); id = GetNextColorId(list, 0, id))
+        Line(0, ColourName(id) + ColourDetails(list, id));
+}
+
+std::string Amount(Fixed value) { return value == kTrapOverprint ? Text(t::kOverprint) : Measure(value, false); }
+std::string OnOff(bool on) { return Text(on ? t::kOn : t::kOff); }
+
+void Trapping() {
+    Heading(t::kTrapping);
+    Pair(t::kTrappingStyle, t::kTrapInformation);
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    if (prefs.flags & 0x10) {
+        Line(t::kTrapMethod, Text(t::kKnockoutAll));
+    } else {
+        Line(t::kTrapMethod, Text((prefs.flags & 1) ? t::kAbsolute : t::kProportional));
+        Line(t::kProcessTrapping, OnOff(prefs.flags & 4));
+        Line(t::kAutoAmount, Amount(prefs.autoAmount));
+        Line(t::kIndeterminate, Amount(prefs.indeterminate));
+        Line(t::kKnockoutLimit, Unit(kUnitPercent, prefs.knockoutLimit));
+        Line(t::kOverprintLimit, Unit(kUnitPercent, prefs.overprintLimit));
+        Line(t::kIgnoreWhite, OnOff(prefs.flags & 2));
+    }
+    if (!CurrentDocument) return;
+    const Handle list = CurrentDocument->colorList;
+    std::vector<ColorId> ids;
+    for (ColorId id = GetFirstColorId(list, 0); id != 0 && !(id & 0x8000); id = GetNextColorId(list, 0, id))
+        if (id != kColorRegistration) ids.push_back(id);
+    for (ColorId a : ids) {
+        bool headed = false;
+        const auto head = [&] {
+            if (headed) return;
+            headed = true;
+            Line(t::kTrapColor, ColourName(a));
+            WriteReportLine(0, kReportTexts, t::kTrappingStyle, "", 0, 0);
+        };
+        std::string knockouts, overprints;
+        for (ColorId b : ids) {
+            if (b == a) continue;
+            const TrapValue value = GetSpecifiedTrap(list, a, kFixedOne, b, kFixedOne);
+            if (value == 0) {
+                knockouts += (knockouts.empty() ? "" : "; ") + ColourName(b);
+            } else if (value == kTrapOverprint) {
+                overprints += (overprints.empty() ? "" : "; ") + ColourName(b);
+            } else if (value != kTrapDefault && value < 0x7FFFFFF0) {
+                head();
+                Line(value < 0 ? t::kChokes : t::kSpreads,
+                     ColourName(b) + Text(t::kBy) + Unit(kUnitPoints, value < 0 ? -value : value) + ".");
+            }
+        }
+        if (!knockouts.empty()) {
+            head();
+            Line(t::kKnockout, knockouts);
+        }
+        if (!overprints.empty()) {
+            head();
+            Line(t::kOverprints, overprints);
+        }
+    }
+}
+
+// The colours each page's items use; consecutive pages of one set share a line.
+void ColourPlates() {
+    if (!CurrentDocument) return;
+    const std::size_t size = PlateTableSize(GetHighestColorId(CurrentDocument->colorList));
+    std::vector<PagePlates> pages;
+    for (std::int32_t i = FirstDocumentSpread(); i < SpreadCount(); ++i) {
+        SpreadRecord* spread = SpreadIndex(i);
+        const std::int32_t count = CountSpreadPages(spread);
+        const std::size_t start = pages.size();
+        for (std::int32_t p = 0; p < count; ++p)
+            pages.push_back({GetPageNumberText(static_cast<std::int16_t>(spread->firstPageNumber + p)),
+                             std::vector<std::uint8_t>(size, 0)});
+        if (count <= 0) continue;
+        ForEachDocumentItem([&](SpreadRecord* of, ItemRecord* item) {
+            if (of != spread || item->kind == kItemGroup) return;
+            PageLocation location{};
+            LocateItemPage(&location, item, false);
+            if (location.pageIndex == kOnNoPage || location.pageIndex >= count) return;
+            std::vector<std::uint8_t>& used = pages[start + location.pageIndex].used;
+            SurveyItemColourIds(item, &used);
+        });
+    }
+    if (pages.empty()) return;
+    // Sets grown by an id past the table compare by their marks alone.
+    std::size_t widest = size;
+    for (const PagePlates& page : pages) widest = std::max(widest, page.used.size());
+    for (PagePlates& page : pages) page.used.resize(widest, 0);
+    Heading(t::kColorPlates);
+    WriteReportLine(0, kReportTexts, t::kColorPlate, "", 0, 0);
+    for (const std::string& line : GroupPlateLines(pages, &ColourName)) Line(0, line);
 }
 
 }  // namespace
@@ -323,6 +648,7 @@ void SetReportFile(std::int16_t reference) { gWriter.file = reference; }
 void SetReportScratchLine(char* line) { gWriter.scratch = line; }
 void SetReportDestination(const std::string& folder) { gWriter.destination = folder; }
 void SetReportPictureRegistrar(ReportPictureRegistrar registrar) { gWriter.registrar = registrar; }
+void SetReportPlateRegistrar(ReportPlateRegistrar registrar) { gWriter.plateRegistrar = registrar; }
 
 std::int16_t FlushReportBuffer() {
     const std::int16_t error = WriteThrough(gWriter.buffer.data(), gWriter.fill);
@@ -416,8 +742,7 @@ std::int16_t CollectReportWrite(std::uint16_t options) {
     if (options & kReportDocumentInfo) DocumentInformation();
     FlushReportBuffer();
     WriteModuleReportText(2);
-    // Not built: the fonts section (the document's font usage table and the
-    // fonts EPS pictures name).
+    if (options & kReportFonts) Fonts();
     WriteModuleReportText(3);
     if (options & kReportPictures) Pictures(options);
     WriteModuleReportText(4);
@@ -430,10 +755,9 @@ std::int16_t CollectReportWrite(std::uint16_t options) {
     WriteModuleReportText(6);
     if (options & kReportColours) Colours();
     WriteModuleReportText(7);
-    // Not built: the trapping section.
+    if (options & kReportTrapping) Trapping();
     WriteModuleReportText(8);
-    // Not built: the colour plates section's survey of the colours each page
-    // uses (GroupPlateLines groups and writes them).
+    if (options & kReportPlates) ColourPlates();
     FlushReportBuffer();
     WriteModuleReportText(9);
     FlushReportBuffer();

@@ -101,7 +101,9 @@ TEST_F(CollectReport, SectionsInOrderWithTheirTexts) {
     EXPECT_LT(characters, hjs);
     EXPECT_LT(hjs, colours);
     EXPECT_EQ(lines[document + 2], "Destination Pathname:\t/out");
-    EXPECT_EQ(lines[graphics - 1], "") << "an empty paragraph before each section";
+    EXPECT_EQ(lines[paragraphs - 1], "") << "an empty paragraph before each section";
+    // No text: the fonts' style paragraph is ended by the next section's return.
+    EXPECT_EQ(lines[graphics - 1], "@doc fonts:");
     // Without pictures: no title lines, the items style with None.
     EXPECT_EQ(lines[graphics + 1], "@picture items:\tNone");
     EXPECT_NE(IndexOf(lines, "Most recently saved version: 3.10"), std::string::npos);
@@ -224,12 +226,14 @@ TEST_F(CollectReport, AModuleTextAtPointThreeIsWrittenOnce) {
     const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
     DisposeCallbackRegistry();
     SetModuleTableHooks({});
-    const std::size_t module = IndexOf(lines, "MODULE TEXT");
+    // Without text the fonts section ends in its style's empty paragraph,
+    // which the module's text completes.
+    const std::size_t module = IndexOf(lines, "@doc fonts:MODULE TEXT");
     ASSERT_NE(module, std::string::npos);
     EXPECT_LT(IndexOf(lines, "@header:DOCUMENT"), module);
     EXPECT_EQ(lines[module + 2], "@header:GRAPHICS");
     std::size_t count = 0;
-    for (const std::string& l : lines) count += l == "MODULE TEXT";
+    for (const std::string& l : lines) count += l.find("MODULE TEXT") != std::string::npos;
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(lines.back(), "LAST WORD");
 }
