@@ -320,8 +320,11 @@ std::string PlacementColumns(SpreadRecord* spread, PictureBoxRecord* box, const 
     using namespace picture_fields;
     const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
     const BoxPage page = PageOfBox(spread, box);
+    // A box shape's origin is its defining rectangle's corner, whatever its
+    // rotation; other shapes take their bounds.
     FixedRect bounds{};
-    GetItemGeometryBounds(box, &bounds);
+    if (ShapeInMask(box->shape, kBoxShapeMask)) bounds = box->geometry.box;
+    else GetItemGeometryBounds(box, &bounds);
     Fixed top = bounds.top, left = bounds.left;
     if (page.entry) {
         top = gWriter.edge == kEdgeFromPageBottom ? page.entry->rect.bottom - bounds.top : bounds.top - page.entry->rect.top;

@@ -17,6 +17,9 @@
 
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_tagged.h"
+#include "colour/item_trap.h"
+#include "colour/trap_record_copy.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "model/spread.h"
@@ -175,6 +178,86 @@ TEST_F(CollectReport, TheSecondPictureOfANameIsListedUnderItsNewName) {
     ClearCollectedPictures();
     CollectState() = 0;
     fs::remove_all(folder);
+}
+
+ColorId NamedColour(const char* name) {
+    const ColorId id = AddNewColor(CurrentDocument->colorList);
+    SetColorName(CurrentDocument->colorList, id, 0, name);
+    return id;
+}
+
+void Specify(ColorId object, ColorId background, TrapValue value) {
+    const Handle list = CurrentDocument->colorList;
+    const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
+    ASSERT_NE(record, 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 0, object, 0), 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 1, background, 0), 0);
+    const TrapSpecData data{object, background, kTrapIndeterminate, value, 0};
+    ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+}
+
+// Places a box on the spread's first page, the rectangle taken from the
+// page's top-left corner.
+ItemRecord* BoxOnPage(std::int16_t spreadIndex, std::uint8_t kind, double top, double left, double bottom,
+                      double right) {
+    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    return AddBox(spread, kind,
+                  {page.top + Pt(top), page.left + Pt(left), page.top + Pt(bottom), page.left + Pt(right)});
+}
+
+// A rotated picture on the second page and coloured boxes: the picture's
+// data line names its page and placement from the page's corner, pages 2
+// and 3 (one set of plates) share a line, and a colour with custom traps
+// against two colours gets one heading, its knockouts a line of their own.
+TEST_F(CollectReport, PicturesPlatesAndTrapsOfAPagedDocument) {
+    const ColorId red = NamedColour("Red Ink"), blue = NamedColour("Blue Ink");
+    const fs::path picture = path_.parent_path() / ("collect_plates_" + std::to_string(getpid()) + ".tif");
+    std::ofstream(picture, std::ios::binary) << "II*";
+    PictureBoxRecord* box = AsPictureBox(BoxOnPage(2, kItemPictureBox, 72, 144, 144, 216));
+    ASSERT_NE(box, nullptr);
+    PictureFileRecordHead head{};
+    head.fileType = MakeFourCharCode("TIFF");
+    box->pictureRecord = NewPictureFileRecord(head, picture.c_str());
+    box->angle = 30 << 16;
+    const auto paint = [](ItemRecord* item, ColorId colour) {
+        item->flags &= static_cast<std::uint16_t>(~1u);
+        item->backgroundColor = colour;
+        item->backgroundShade = kFixedOne;
+    };
+    paint(BoxOnPage(1, kItemPlain, 300, 300, 400, 400), blue);
+    paint(BoxOnPage(2, kItemPlain, 300, 300, 400, 400), red);
+    paint(BoxOnPage(3, kItemPlain, 300, 300, 400, 400), red);
+    box->backgroundColor = red;
+    Specify(red, blue, -Pt(1));
+    Specify(red, kColorBlack, Pt(2));
+    Specify(red, kColorCyan, 0);
+    const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
+    fs::remove(picture);
+    const std::size_t path = IndexOf(lines, picture.string());
+    ASSERT_NE(path, std::string::npos);
+    const std::string& data = lines[path + 1];
+    EXPECT_EQ(data.rfind("TIFF\t2\t0K\t30", 0), 0u) << data;
+    const std::string tail = "\t100%\t100%\t1\"\t2\"";
+    ASSERT_GE(data.size(), tail.size());
+    EXPECT_EQ(data.substr(data.size() - tail.size()), tail) << "edges from the page's top-left corner";
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\t'), 9) << "no resolution columns for a picture without pixels";
+
+    const std::size_t trap = IndexOf(lines, "@trap color:Red Ink");
+    ASSERT_NE(trap, std::string::npos);
+    EXPECT_EQ(lines[trap + 1], "@trapping:Spreads: Black by 2 pt.");
+    EXPECT_EQ(lines[trap + 2], "Chokes: Blue Ink by 1 pt.");
+    EXPECT_EQ(lines[trap + 3], "Knockout: Cyan");
+    std::size_t headings = 0;
+    for (const std::string& l : lines) headings += l.rfind("@trap color:", 0) == 0;
+    EXPECT_EQ(headings, 1u);
+    EXPECT_NE(IndexOf(lines, "Trapping Method: Absolute"), std::string::npos);
+
+    const std::size_t plates = IndexOf(lines, "@header:COLOR PLATES");
+    ASSERT_NE(plates, std::string::npos);
+    ASSERT_EQ(lines.size(), plates + 3);
+    EXPECT_EQ(lines[plates + 1], "@color plate:1: Blue Ink");
+    EXPECT_EQ(lines[plates + 2], "2...3: Red Ink");
 }
 
 TEST(CollectReportTables, DocVersionNameAndFormatVersionStamp) {
