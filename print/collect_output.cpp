@@ -417,7 +417,6 @@ std::int16_t CollectForOutput() {
         GetFileReferencePath(static_cast<std::int16_t>(document->documentFileRef), documentPath) != kFileOk)
         return kCollectNothingDone;
 
-    std::vector<char> scratch(kReportScratchSize, 0);
     std::string title = GetDocumentFileName() ? GetDocumentFileName() : "";
     if (const std::size_t dot = title.rfind('.'); dot != std::string::npos) title.resize(dot);
     std::string name = GetIndexedString(kReportTexts, report_text::kReportNamePattern);
@@ -433,9 +432,18 @@ std::int16_t CollectForOutput() {
                            havePage ? &page : nullptr, &reply, nullptr, name.c_str()) ||
         !reply.good)
         return kCollectNothingDone;
-    const std::string reportPath = reply.path;
-    const std::string destination = FolderPart(reportPath);
+    return CollectIntoFolder(reply.path, options);
+}
 
+std::int16_t CollectIntoFolder(const std::string& reportPath, std::uint16_t options) {
+    DocumentRecord* document = CurrentDocument;
+    std::string documentPath;
+    if (!document || document->documentFileRef == 0 ||
+        GetFileReferencePath(static_cast<std::int16_t>(document->documentFileRef), documentPath) != kFileOk)
+        return kCollectNothingDone;
+    std::string title = GetDocumentFileName() ? GetDocumentFileName() : NamePart(documentPath);
+    std::vector<char> scratch(kReportScratchSize, 0);
+    const std::string destination = FolderPart(reportPath);
     FileError error = CreateEmptyFile(0, 0, reportPath.c_str(), MakeFourCharCode("EDIT"), MakeFourCharCode("TXT "));
     if (error == kFileExists) {
         DeleteFileByName(0, 0, reportPath.c_str());

@@ -21,6 +21,7 @@
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "pictures/eps_header.h"
+#include "pictures/eps_plates.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_links.h"
@@ -281,10 +282,6 @@ bool IsExistingEps(PictureBoxRecord* box) {
 }
 
 std::string NameOfPath(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-std::string FolderOfPath(const std::string& path) {
-    const std::size_t at = path.find_last_of('/');
-    return at == std::string::npos ? std::string() : path.substr(0, at);
-}
 
 // The page a box lies on, and that page's entry (the spread's first or,
 // right of it, last page for an item on the pasteboard).
@@ -348,8 +345,8 @@ std::string PlacementColumns(SpreadRecord* spread, PictureBoxRecord* box, const 
     return line;
 }
 
-// The DCS plate files an EPS file names; those that open (in the picture's
-// folder) are offered for collecting.
+// The DCS plate files an EPS file names, found as printing finds them (only
+// inside the picture's folder); those found are offered for collecting.
 void PlateLines(PictureBoxRecord* box, std::uint16_t options) {
     if (GetPictureFileRecordHead(box->pictureRecord).fileType != kPictureTypeEpsf) return;
     EpsInfoRecord info{};
@@ -357,21 +354,25 @@ void PlateLines(PictureBoxRecord* box, std::uint16_t options) {
         FreeEpsInfoRecord(&info);
         return;
     }
-    const std::vector<EpsPlateEntry> plates = EpsPlateEntries(info);
+    std::vector<EpsPlateEntry> plates = EpsPlateEntries(info);
+    // Plates inside the file itself are not files of their own.
+    if (plates.empty() || plates[0].start != 0 || plates[0].end != 0) {
+        FreeEpsInfoRecord(&info);
+        return;
+    }
+    ResolveEpsPlateFiles(box, &info);
+    plates = EpsPlateEntries(info);
     FreeEpsInfoRecord(&info);
-    const std::string folder = FolderOfPath(PictureLinkLookupPath(GetPictureFileRecordPath(box->pictureRecord)));
     for (const EpsPlateEntry& plate : plates) {
-        if (plate.error == 0 || plate.start != 0) continue;
+        if (plate.error == 0) continue;
         Line(0, std::string(1, kTab) + plate.plateName + Text(t::kPlateFilename) + NameOfPath(plate.fileName) + kTab +
                     Text(t::kMissing));
         break;
     }
     for (const EpsPlateEntry& plate : plates) {
-        if (plate.start != 0 || plate.end != 0) continue;  // plates inside the file itself
-        const std::string path = plate.fileName;
-        if (plate.error == 0 && FolderOfPath(path) == folder && !(options & kReportOtherCaller) && gWriter.plateRegistrar)
-            gWriter.plateRegistrar(path.c_str());
-        Line(0, std::string(1, kTab) + plate.plateName + Text(t::kPlateFilename) + NameOfPath(path));
+        if (plate.error == 0 && !(options & kReportOtherCaller) && gWriter.plateRegistrar)
+            gWriter.plateRegistrar(plate.fileName);
+        Line(0, std::string(1, kTab) + plate.plateName + Text(t::kPlateFilename) + NameOfPath(plate.fileName));
     }
 }
 

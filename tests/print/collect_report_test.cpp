@@ -20,6 +20,7 @@
 #include "colour/colour_tagged.h"
 #include "colour/item_trap.h"
 #include "colour/trap_record_copy.h"
+#include "files/document_saving.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "model/spread.h"
@@ -258,6 +259,64 @@ TEST_F(CollectReport, PicturesPlatesAndTrapsOfAPagedDocument) {
     ASSERT_EQ(lines.size(), plates + 3);
     EXPECT_EQ(lines[plates + 1], "@color plate:1: Blue Ink");
     EXPECT_EQ(lines[plates + 2], "2...3: Red Ink");
+}
+
+// A saved document collected into another folder: the document, both
+// a.tif files (the second under its new name, its link restored), the EPS
+// file and the DCS plate file found beside it are copied; a plate the EPS
+// file names outside its folder is listed as missing and not copied.
+TEST_F(CollectReport, CollectingCopiesTheDocumentPicturesAndPlateFilesFoundBesideThem) {
+    const fs::path root = path_.parent_path() / ("collect_folder_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    for (const char* sub : {"job/one", "job/two", "out"}) fs::create_directories(root / sub);
+    std::ofstream(root / "job/one/a.tif", std::ios::binary) << "II*one";
+    std::ofstream(root / "job/two/a.tif", std::ios::binary) << "II*two";
+    std::ofstream(root / "job/one/pic.C", std::ios::binary) << "cyan plate";
+    std::ofstream(root / "job/outside.M", std::ios::binary) << "not the picture's";
+    // The file names the second plate by a full path outside its folder.
+    std::ofstream(root / "job/one/pic.eps", std::ios::binary)
+        << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%CyanPlate: pic.C\n%%MagentaPlate: "
+        << (root / "job/outside.M").string() << "\n%%EndComments\n0 0 moveto\n%%Trailer\n%%EOF\n";
+    std::vector<PictureBoxRecord*> boxes;
+    const std::pair<const char*, FourCharCode> pictures[] = {{"job/one/a.tif", MakeFourCharCode("TIFF")},
+                                                             {"job/two/a.tif", MakeFourCharCode("TIFF")},
+                                                             {"job/one/pic.eps", MakeFourCharCode("EPSF")}};
+    for (const auto& [file, type] : pictures) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = type;
+        box->pictureRecord = NewPictureFileRecord(head, (root / file).c_str());
+        boxes.push_back(box);
+    }
+    ASSERT_EQ(SaveDocumentToPath((root / "job/story.zvd").string()), 0);
+    CollectState() = 0;
+    const std::int16_t result = CollectIntoFolder((root / "out/story.vtg").string(), kCollectReportOptions);
+    EXPECT_EQ(result, 0);
+    const fs::path out = root / "out";
+    EXPECT_TRUE(fs::exists(out / "story.zvd"));
+    EXPECT_TRUE(fs::exists(out / "a.tif"));
+    // The front-most box (the last added) is registered first.
+    std::string renamed = (root / "job/one/a.tif").string();
+    std::replace(renamed.begin(), renamed.end(), '/', '_');
+    EXPECT_TRUE(fs::exists(out / renamed)) << renamed;
+    EXPECT_TRUE(fs::exists(out / "pic.eps"));
+    EXPECT_TRUE(fs::exists(out / "pic.C")) << "the plate file beside the picture";
+    EXPECT_FALSE(fs::exists(out / "outside.M")) << "a plate outside the picture's folder is never read";
+    EXPECT_EQ(std::string(GetPictureFileRecordPath(boxes[0]->pictureRecord)), (root / "job/one/a.tif").string())
+        << "the link points at the source again";
+    std::ifstream in(out / "story.vtg", std::ios::binary);
+    const std::vector<std::string> lines = Paragraphs(std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::size_t eps = IndexOf(lines, (root / "job/one/pic.eps").string());
+    ASSERT_NE(eps, std::string::npos);
+    ASSERT_LT(eps + 5, lines.size());
+    EXPECT_EQ(lines[eps + 1], "\t (Modified)") << "no date was recorded for it";
+    EXPECT_EQ(lines[eps + 2].rfind("EPSF\t", 0), 0u);
+    EXPECT_EQ(lines[eps + 3], "\tMagenta plate filename: outside.M\t (Missing)");
+    EXPECT_EQ(lines[eps + 4], "\tCyan plate filename: pic.C");
+    EXPECT_EQ(lines[eps + 5], "\tMagenta plate filename: outside.M");
+    CollectState() = 0;
+    fs::remove_all(root);
 }
 
 TEST(CollectReportTables, DocVersionNameAndFormatVersionStamp) {
