@@ -31,6 +31,7 @@
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 #include "ui/program_frame.h"
+#include "ui/text_utilities.h"
 
 namespace {
 
@@ -186,16 +187,30 @@ bool PumpCollectProgressMessages() {
     return escape;
 }
 
+// The text with an ellipsis where the label and it would be wider than the
+// progress window's text item.
+std::string FitToProgressText(const std::string& label, const std::string& text) {
+    const sys::WindowHandle item = sys::GetDialogItem(gProgress.window, kProgressText);
+    const std::uintptr_t dc = item ? sys::GetWindowDeviceContext(gProgress.window) : 0;
+    if (!dc) return text;
+    const sys::Rect r = sys::GetWindowRect(item);
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    const std::int32_t width = r.Width() - MeasureTextWidth(label.c_str(), sys::DeviceContext(dc));
+    if (width > 0) TruncateTextToWidth(buffer.data(), width, sys::DeviceContext(dc));
+    else buffer[0] = 0;
+    sys::ReleaseWindowDeviceContext(gProgress.window, dc);
+    return buffer.data();
+}
+
 bool ShowCollectProgress(std::int16_t labelIndex, const std::string& text) {
     const bool wasOpen = gProgress.window != 0;
     if (gProgress.window) {
         if (labelIndex == 0) {
             sys::SendDialogItemMessage(gProgress.window, kProgressBar, sys::kProgressSetPos, 0, 0);
         } else {
-            std::string shown = text;
-            TruncateWithEllipsis(shown, 80);
-            sys::SetDialogItemText(gProgress.window, kProgressText,
-                                   GetIndexedString(kReportTexts, labelIndex) + shown);
+            const std::string label = GetIndexedString(kReportTexts, labelIndex);
+            sys::SetDialogItemText(gProgress.window, kProgressText, label + FitToProgressText(label, text));
             const std::int32_t share =
                 gProgress.current == 0 || gProgress.total == 0 ? 0 : 100 * gProgress.current / gProgress.total;
             sys::SendDialogItemMessage(gProgress.window, kProgressBar, sys::kProgressSetPos,

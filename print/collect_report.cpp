@@ -20,6 +20,7 @@
 #include "platform/four_char_code.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "pictures/eps_header.h"
 #include "pictures/eps_plates.h"
 #include "pictures/picture_box.h"
@@ -54,6 +55,19 @@ constexpr std::int16_t kPantoneNumber = 77, kTrumatchNumber = 78, kFocoltoneNumb
                        kCyanValue = 81, kMagentaValue = 82, kYellowValue = 83, kBlackValue = 84,
                        kScreenSameAs = 85, kBlackPlate = 86, kCyanPlate = 87, kMagentaPlate = 88,
                        kYellowPlate = 89;
+// The full descriptions of style sheets and H&Js.
+constexpr std::int16_t kName = 90, kFormats = 91, kLanguage = 92, kLeftIndent = 93, kLeading = 94, kAuto = 95,
+                       kFirstLine = 96, kSpaceBefore = 97, kRightIndent = 98, kSpaceAfter = 99, kLockToGrid = 100,
+                       kKeepWithNext = 101, kDropCap = 102, kKeepLines = 103, kCharacterCount = 104, kAllLines = 105,
+                       kStart = 106, kEnd = 107, kLineCount = 108, kAlignment = 109, kAlignLeft = 110, kRules = 115,
+                       kHAndJName = 114, kRuleAbove = 116, kRuleBelow = 117, kLength = 118, kIndents = 119,
+                       kText = 120, kStyle = 121, kFromLeft = 122, kWidth = 123, kFromRight = 124, kColor = 125,
+                       kOffset = 126, kShade = 127, kTabs = 128, kTabLeft = 129, kAlignOn = 134, kCharacter = 135,
+                       kFont = 136, kFontNotFound = 137, kHorizontalScale = 138, kSize = 139, kTrackAmount = 140,
+                       kBaselineShift = 141, kPlain = 142, kAutoHyphenation = 143, kSmallestWord = 144,
+                       kMinimumBefore = 145, kMinimumAfter = 146, kBreakCapitals = 147, kHyphensInARow = 148,
+                       kInfinite = 149, kHyphenZone = 150, kJustification = 151, kSpaceValues = 152, kMin = 153,
+                       kOpt = 154, kMax = 155, kCharValues = 156, kFlushZone = 157, kSingleWordJustify = 158;
 constexpr std::int16_t kParagraphStyleSheets = 48, kCharacterStyleSheets = 49, kHjs = 50, kColors = 51,
                        kColorPlates = 53;
 // Paragraph styles of the report.
@@ -483,7 +497,138 @@ void Fonts() {
     });
 }
 
-void StyleSheetNames(bool paragraph) {
+// ---- Style sheets and H&Js -----------------------------------------------------------
+
+constexpr std::int16_t kLanguageNames = 499, kStyleWords = 504;
+constexpr std::uint16_t kRuleAboveTextLength = 0x0080, kRuleBelowTextLength = 0x0100;
+constexpr std::uint16_t kRuleAbovePercent = 0x0200, kRuleBelowPercent = 0x0400;
+
+std::string ColourName(std::int32_t id);
+
+std::string OnOffText(bool on) { return Text(on ? t::kOn : t::kOff); }
+std::string H(Fixed value) { return Measure(value, false); }
+std::string V(Fixed value) { return Measure(value, true); }
+std::string Pct(Fixed value) { return Unit(kUnitPercent, value); }
+
+// One line of a description: indent tabs, then label and value pairs
+// separated by tabs.
+void Described(std::int16_t tabs, std::initializer_list<std::pair<std::int16_t, std::string>> pairs) {
+    std::string line(static_cast<std::size_t>(tabs), kTab);
+    bool first = true;
+    for (const auto& [label, value] : pairs) {
+        if (!first) line += kTab;
+        first = false;
+        line += Text(label) + value;
+    }
+    Line(0, line);
+}
+
+std::string HjName(std::int16_t index) {
+    std::int16_t at = index;
+    char name[kStyleNameBytes] = {};
+    const HJRecord* record = LookupHJRecord(kNoHandle, name, &at, kLookupByIndex);
+    return record ? std::string(record->name) : std::string();
+}
+
+void DescribeRule(bool above, const ParaAttributeSet& p) {
+    const ParaRule& r = above ? p.ruleAbove : p.ruleBelow;
+    const bool text = p.flags & (above ? kRuleAboveTextLength : kRuleBelowTextLength);
+    const bool percent = p.flags & (above ? kRuleAbovePercent : kRuleBelowPercent);
+    DashStyleRecord dash{};
+    std::string style;
+    if (CurrentDocument && GetDashStyle(r.style, &dash, CurrentDocument->dashStyles)) style = dash.name;
+    Line(0, std::string(2, kTab) + Text(above ? t::kRuleAbove : t::kRuleBelow));
+    Described(3, {{t::kLength, Text(text ? t::kText : t::kIndents)}, {t::kStyle, style}});
+    Described(3, {{t::kFromLeft, H(r.fromLeft)}, {t::kWidth, Unit(kUnitPoints, r.width)}});
+    Described(3, {{t::kFromRight, H(r.fromRight)}, {t::kColor, ColourName(r.color)}});
+    Described(3, {{t::kOffset, percent ? Pct(r.offset) : V(r.offset)}, {t::kShade, Pct(r.shade)}});
+}
+
+std::string TabText(const TabStop& tab) {
+    std::string text;
+    if (tab.kind == 3 && tab.alignOn == 1) text = Text(t::kTabLeft + 3);
+    else if (tab.kind == 3 && tab.alignOn == 2) text = Text(t::kTabLeft + 4);
+    else if (tab.kind == 3) text = Text(t::kAlignOn) + static_cast<char>(tab.alignOn) + " ";
+    else text = Text(static_cast<std::int16_t>(t::kTabLeft + std::min<std::uint8_t>(tab.kind, 2)));
+    text += H(tab.position);
+    if (tab.fill != 0 && tab.fill != ' ') {
+        std::string fill;
+        if (tab.fill > 0xFF) fill += static_cast<char>(tab.fill >> 8);
+        fill += static_cast<char>(tab.fill & 0xFF);
+        text += " (" + fill + ")";
+    }
+    return text;
+}
+
+void DescribeParagraphSheet(const ParaStyleRecord& record) {
+    const ParaAttributeSet& p = record.paragraph;
+    Line(0, std::string(1, kTab) + Text(t::kFormats));
+    const std::string language =
+        p.language < 0 ? std::string() : GetIndexedString(kLanguageNames, static_cast<std::int16_t>(p.language + 1));
+    Described(2, {{t::kLanguage, language}});
+    const bool incremental = p.flags & kParaIncrementalLeading;
+    std::string leading = p.leading == 0 && !incremental ? Text(t::kAuto) : V(p.leading);
+    if (incremental && p.leading >= 0) leading = "+" + leading;
+    Described(2, {{t::kLeftIndent, H(p.leftIndent)}, {t::kLeading, leading}});
+    Described(2, {{t::kFirstLine, H(p.firstIndent)}, {t::kSpaceBefore, V(p.spaceBefore)}});
+    Described(2, {{t::kRightIndent, H(p.rightIndent)}, {t::kSpaceAfter, V(p.spaceAfter)}});
+    const bool grid = p.flags & kParaLockToGrid, next = p.flags & kParaKeepWithNext;
+    if (grid || next) {
+        std::string line(2, kTab);
+        if (grid) line += Text(t::kLockToGrid);
+        line += kTab;
+        if (next) line += Text(t::kKeepWithNext);
+        Line(0, line);
+    }
+    const bool keep = p.flags & kParaKeepTogether;
+    if (p.dropCapChars > 0 || keep) {
+        Line(0, std::string(2, kTab) + (p.dropCapChars > 0 ? Text(t::kDropCap) : "") + kTab +
+                    (keep ? Text(t::kKeepLines) : ""));
+        std::string line = std::string(3, kTab) + Text(t::kCharacterCount) + std::to_string(p.dropCapChars) + kTab;
+        if (p.flags & kParaKeepAllLines) line += Text(t::kAllLines);
+        else line += Text(t::kStart) + std::to_string(p.keepStartLines) + kTab + Text(t::kEnd) + std::to_string(p.keepEndLines);
+        Line(0, line);
+        Line(0, std::string(3, kTab) + Text(t::kLineCount) + std::to_string(p.dropCapLines));
+    }
+    Described(2, {{t::kAlignment, Text(static_cast<std::int16_t>(t::kAlignLeft + std::min<std::uint8_t>(p.alignment, 3)))}});
+    Described(2, {{t::kHAndJName, HjName(p.hjIndex)}});
+    if (p.flags & (kParaRuleAbove | kParaRuleBelow)) {
+        Line(0, std::string(1, kTab) + Text(t::kRules));
+        if (p.flags & kParaRuleAbove) DescribeRule(true, p);
+        if (p.flags & kParaRuleBelow) DescribeRule(false, p);
+    }
+    if (record.tabCount > 0 && record.tabs != kNoHandle) {
+        Line(0, std::string(1, kTab) + Text(t::kTabs));
+        const std::int32_t count = std::min<std::int32_t>(record.tabCount, GetHandleSize(record.tabs) / 8);
+        for (std::int32_t i = 0; i < count; ++i)
+            Line(0, std::string(2, kTab) + TabText(DerefHandleAs<TabStop>(record.tabs)[i]));
+    }
+}
+
+std::string StyleNames(std::uint16_t style) {
+    static constexpr std::pair<std::uint16_t, std::int16_t> kOrder[] = {
+        {kStyleBold, 2},       {kStyleItalic, 3},    {kStyleUnderline, 4},   {kStyleWordUnderline, 5},
+        {kStyleStrikeThrough, 6}, {kStyleOutline, 7}, {kStyleShadow, 8},      {kStyleAllCaps, 9},
+        {kStyleSmallCaps, 10}, {kStyleSuperscript, 11}, {kStyleSubscript, 12}, {kStyleSuperior, 13}};
+    std::string names;
+    for (const auto& [bit, word] : kOrder)
+        if (style & bit) names += (names.empty() ? "" : "+") + GetIndexedString(kStyleWords, word);
+    return names.empty() ? Text(t::kPlain) : names;
+}
+
+void DescribeCharacterSheet(const CharAttributeSet& c) {
+    Line(0, std::string(1, kTab) + Text(t::kCharacter));
+    char family[kFontFamilyNameSize] = {};
+    if (c.font >= 1) GetFontNameByNumber(c.font, family);
+    Described(2, {{t::kFont, family[0] ? std::string(family) : Text(t::kFontNotFound)},
+                  {t::kHorizontalScale, Pct(c.scale)}});
+    Described(2, {{t::kSize, Unit(kUnitPoints, c.size)}, {t::kTrackAmount, std::to_string(c.track >> 16)}});
+    Described(2, {{t::kColor, ColourName(c.color)}, {t::kBaselineShift, Unit(kUnitPoints, FixedMultiply(-c.baselineShift, c.size))}});
+    Described(2, {{t::kShade, Pct(c.shade)}});
+    Described(2, {{t::kStyle, StyleNames(c.style)}});
+}
+
+void StyleSheets(bool paragraph, bool full) {
     Heading(paragraph ? t::kParagraphStyleSheets : t::kCharacterStyleSheets);
     const Handle table = CurrentDocument ? (paragraph ? CurrentDocument->paragraphStyles : CurrentDocument->characterStyles)
                                          : kNoHandle;
@@ -491,19 +636,72 @@ void StyleSheetNames(bool paragraph) {
     for (std::int16_t i = 0; i < count; ++i) {
         char name[kStyleNameBytes] = {};
         std::int16_t index = i;
-        if (!LookupStyleSheetOfKind(table, paragraph, name, &index, kLookupByIndex)) continue;
-        Line(t::kStyleSheet, std::string(1, kTab) + name);
+        const std::uint8_t* record = LookupStyleSheetOfKind(table, paragraph, name, &index, kLookupByIndex);
+        if (!record) continue;
+        if (!full) {
+            Line(t::kStyleSheet, std::string(1, kTab) + name);
+            continue;
+        }
+        Line(0, "");
+        WriteReportLinePair(0, kReportTexts, t::kStyleSheet, kReportTexts, t::kName, 0, 0);
+        Line(0, name);
+        if (paragraph) {
+            ParaStyleRecord sheet;
+            std::memcpy(&sheet, record, sizeof sheet);
+            DescribeParagraphSheet(sheet);
+            // A sheet's own character attributes, or those of its character sheet.
+            CharAttributeSet chars = sheet.ownChars;
+            if (sheet.charStyle >= 1 && CurrentDocument) {
+                char charName[kStyleNameBytes] = {};
+                std::int16_t charIndex = static_cast<std::int16_t>(sheet.charStyle - 1);
+                if (const std::uint8_t* c =
+                        LookupStyleSheetOfKind(CurrentDocument->characterStyles, false, charName, &charIndex, kLookupByIndex)) {
+                    CharStyleRecord charSheet;
+                    std::memcpy(&charSheet, c, sizeof charSheet);
+                    chars = charSheet.attributes;
+                }
+            }
+            DescribeCharacterSheet(chars);
+        } else {
+            CharStyleRecord sheet;
+            std::memcpy(&sheet, record, sizeof sheet);
+            DescribeCharacterSheet(sheet.attributes);
+        }
     }
 }
 
-void HjNames() {
+void Hjs(bool full) {
     Heading(t::kHjs);
     const std::int32_t count = CountCurrentHjSets();
     for (std::int16_t i = 0; i < count; ++i) {
         std::int16_t index = i;
         char name[kStyleNameBytes] = {};
-        const HJRecord* record = LookupHJRecord(kNoHandle, name, &index, kLookupByIndex);
-        if (record) Line(t::kHAndJ, std::string(1, kTab) + record->name);
+        const HJRecord* found = LookupHJRecord(kNoHandle, name, &index, kLookupByIndex);
+        if (!found) continue;
+        if (!full) {
+            Line(t::kHAndJ, std::string(1, kTab) + found->name);
+            continue;
+        }
+        const HJRecord hj = *found;
+        Line(0, "");
+        WriteReportLinePair(0, kReportTexts, t::kHAndJ, kReportTexts, t::kName, 0, 0);
+        Line(0, hj.name);
+        Described(1, {{t::kAutoHyphenation, OnOffText(hj.autoHyphenate != 0)}});
+        Described(2, {{t::kSmallestWord, std::to_string(hj.smallestWord)}});
+        Described(2, {{t::kMinimumBefore, std::to_string(hj.minBefore)}});
+        Described(2, {{t::kMinimumAfter, std::to_string(hj.minAfter)}});
+        if (hj.noCapitals == 0) Line(0, std::string(2, kTab) + Text(t::kBreakCapitals));
+        Described(2, {{t::kHyphensInARow, hj.hyphensInRow == 0 ? Text(t::kInfinite) : std::to_string(hj.hyphensInRow)}});
+        Described(2, {{t::kHyphenZone, H(hj.zone)}});
+        Line(0, std::string(1, kTab) + Text(t::kJustification));
+        // The space values are kept as differences from 100 %.
+        Line(0, std::string(2, kTab) + Text(t::kSpaceValues) + Text(t::kMin) + Pct(hj.spaceMinimum + kFixedOne) + kTab +
+                    Text(t::kOpt) + Pct(hj.spaceOptimum + kFixedOne) + kTab + Text(t::kMax) +
+                    Pct(hj.spaceMaximum + kFixedOne));
+        Line(0, std::string(2, kTab) + Text(t::kCharValues) + Text(t::kMin) + Pct(hj.charMinimum) + kTab + Text(t::kOpt) +
+                    Pct(hj.charOptimum) + kTab + Text(t::kMax) + Pct(hj.charMaximum));
+        Described(2, {{t::kFlushZone, H(hj.flushZone)}});
+        if (!(hj.singleWord & 0x0080)) Line(0, std::string(2, kTab) + Text(t::kSingleWordJustify));
     }
 }
 
@@ -751,11 +949,11 @@ std::int16_t CollectReportWrite(std::uint16_t options) {
     if (options & kReportPictures) Pictures(options);
     WriteModuleReportText(4);
     if (options & kReportStyleSheets) {
-        StyleSheetNames(true);
-        StyleSheetNames(false);
+        StyleSheets(true, options & kReportStyleSheetsFull);
+        StyleSheets(false, options & kReportStyleSheetsFull);
     }
     WriteModuleReportText(5);
-    if (options & kReportHjs) HjNames();
+    if (options & kReportHjs) Hjs(options & kReportHjsFull);
     WriteModuleReportText(6);
     if (options & kReportColours) Colours();
     WriteModuleReportText(7);

@@ -24,10 +24,13 @@
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "model/spread.h"
+#include "model/text_records.h"
+#include "text/style_records.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
 #include "print/collect_output.h"
 #include "tests/model/model_fixture.h"
+#include "typography/style_tables.h"
 #include "tests/program_resources.h"
 
 namespace {
@@ -317,6 +320,50 @@ TEST_F(CollectReport, CollectingCopiesTheDocumentPicturesAndPlateFilesFoundBesid
     EXPECT_EQ(lines[eps + 5], "\tMagenta plate filename: outside.M");
     CollectState() = 0;
     fs::remove_all(root);
+}
+
+// The full descriptions: every entry after an empty paragraph with its
+// name line, the lines indented by their level, the character styles joined
+// by "+" in their fixed order, incremental leading with its "+", and the
+// space values (kept as differences from 100 %) shown as percentages.
+TEST_F(CollectReport, FullDescriptionsOfStyleSheetsAndHjs) {
+    char name[kStyleNameBytes] = {};
+    std::int16_t index = 0;
+    auto* paragraph = reinterpret_cast<ParaStyleRecord*>(
+        LookupStyleSheetOfKind(CurrentDocument->paragraphStyles, true, name, &index, kLookupByIndex));
+    ASSERT_NE(paragraph, nullptr);
+    paragraph->paragraph.flags |= kParaIncrementalLeading | kParaKeepWithNext;
+    paragraph->paragraph.leading = Pt(2);
+    paragraph->paragraph.alignment = 3;
+    index = 0;
+    auto* character = reinterpret_cast<CharStyleRecord*>(
+        LookupStyleSheetOfKind(CurrentDocument->characterStyles, false, name, &index, kLookupByIndex));
+    ASSERT_NE(character, nullptr);
+    character->attributes.style = kStyleSuperior | kStyleBold | kStyleSmallCaps;
+    const std::vector<std::string> lines =
+        Paragraphs(Write(kReportStyleSheets | kReportStyleSheetsFull | kReportHjs | kReportHjsFull));
+    const std::size_t para = IndexOf(lines, "@style sheet:Name: Normal");
+    ASSERT_NE(para, std::string::npos);
+    EXPECT_EQ(lines[para - 1], "");
+    EXPECT_EQ(lines[para + 1], "\tFormats");
+    const std::string& leading = lines[para + 3];
+    EXPECT_EQ(leading.rfind("\t\tLeft Indent: ", 0), 0u) << leading;
+    EXPECT_NE(leading.find("\tLeading: +"), std::string::npos) << leading;
+    EXPECT_EQ(lines[para + 6], "\t\t\tKeep with Next \xB6") << "an empty first column before the second";
+    EXPECT_EQ(lines[para + 7], "\t\tAlignment: Justified");
+    EXPECT_EQ(lines[para + 8], "\t\tH & J: Standard");
+    EXPECT_EQ(lines[para + 9], "\tCharacter");
+    EXPECT_NE(IndexOf(lines, "\t\tStyle: Bold+Small Caps+Superior"), std::string::npos);
+
+    const std::size_t hj = IndexOf(lines, "@h and j:Name: Standard");
+    ASSERT_NE(hj, std::string::npos);
+    const std::vector<std::string> expected = {
+        "\tAuto Hyphenation: On", "\t\tSmallest Word: 6", "\t\tMinimum Before: 3", "\t\tMinimum After: 2",
+        "\t\tHyphens in a Row: infinite"};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[hj + 1 + i], expected[i]);
+    EXPECT_NE(IndexOf(lines, "\tJustification Method"), std::string::npos);
+    EXPECT_NE(IndexOf(lines, "\t\tSpace - Min.: 85%\tOpt.: 110%\tMax.: 250%"), std::string::npos);
+    EXPECT_NE(IndexOf(lines, "\t\tChar. - Min.: 0%\tOpt.: 0%\tMax.: 4%"), std::string::npos);
 }
 
 TEST(CollectReportTables, DocVersionNameAndFormatVersionStamp) {
