@@ -278,7 +278,8 @@ TEST_F(CollectReport, CollectingCopiesTheDocumentPicturesAndPlateFilesFoundBesid
     std::ofstream(root / "job/outside.M", std::ios::binary) << "not the picture's";
     // The file names the second plate by a full path outside its folder.
     std::ofstream(root / "job/one/pic.eps", std::ios::binary)
-        << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%CyanPlate: pic.C\n%%MagentaPlate: "
+        << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentFonts: Helvetica Times-Roman\n"
+           "%%CyanPlate: pic.C\n%%MagentaPlate: "
         << (root / "job/outside.M").string() << "\n%%EndComments\n0 0 moveto\n%%Trailer\n%%EOF\n";
     std::vector<PictureBoxRecord*> boxes;
     const std::pair<const char*, FourCharCode> pictures[] = {{"job/one/a.tif", MakeFourCharCode("TIFF")},
@@ -310,6 +311,10 @@ TEST_F(CollectReport, CollectingCopiesTheDocumentPicturesAndPlateFilesFoundBesid
         << "the link points at the source again";
     std::ifstream in(out / "story.vtg", std::ios::binary);
     const std::vector<std::string> lines = Paragraphs(std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::size_t fonts = IndexOf(lines, "@header:PICTURE FONTS");
+    ASSERT_NE(fonts, std::string::npos);
+    EXPECT_EQ(lines[fonts + 1], "@pic fonts title:Picture\tExternal Name\t");
+    EXPECT_EQ(lines[fonts + 2], "@pic fonts:pic.eps\tHelvetica; Times-Roman") << "only the EPS picture, once";
     const std::size_t eps = IndexOf(lines, (root / "job/one/pic.eps").string());
     ASSERT_NE(eps, std::string::npos);
     ASSERT_LT(eps + 5, lines.size());
