@@ -378,6 +378,9 @@ intptr_t CollectSaveDialogHook(sys::WindowHandle page, std::uint32_t message, sy
         case sys::kMessageInitDialog:
             sys::SendWindowMessage(dialog, sys::kFileDialogSetControlText, 1,
                                    reinterpret_cast<sys::LParam>(GetIndexedString(kInterfaceTexts, kCollectButtonText).c_str()));
+            sys::SendWindowMessage(dialog, sys::kFileDialogSetControlText, sys::kFileNameLabelId,
+                                   reinterpret_cast<sys::LParam>(
+                                       GetIndexedString(kReportTexts, report_text::kReportNameLabel).c_str()));
             sys::CheckDialogButton(page, kCollectReportOnlyBox,
                                    (gState & kCollectReportOnly) ? sys::kCheckChecked : sys::kCheckUnchecked);
             return 1;
