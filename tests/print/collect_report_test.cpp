@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,9 @@
 #include "platform/memory.h"
 #include "print/collect_output.h"
 #include "tests/model/model_fixture.h"
+#include "text/text_formats.h"
+#include "text/story.h"
+#include "typography/font_lists.h"
 #include "typography/style_tables.h"
 #include "tests/program_resources.h"
 
@@ -369,6 +373,47 @@ TEST_F(CollectReport, FullDescriptionsOfStyleSheetsAndHjs) {
     EXPECT_NE(IndexOf(lines, "\tJustification Method"), std::string::npos);
     EXPECT_NE(IndexOf(lines, "\t\tSpace - Min.: 85%\tOpt.: 110%\tMax.: 250%"), std::string::npos);
     EXPECT_NE(IndexOf(lines, "\t\tChar. - Min.: 0%\tOpt.: 0%\tMax.: 4%"), std::string::npos);
+}
+
+// Fonts the system lacks: one the document's font name table knows gives
+// its stored name and the stored PostScript name of the style used, one it
+// does not know "unknown" in both fields; neither has a printer font.
+TEST_F(CollectReport, DocumentFontsTheSystemLacksComeFromTheDocumentsTable) {
+    TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {Pt(100), Pt(100), Pt(200), Pt(300)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "Hello world", 11), 0);
+    const auto setRun = [&](std::int32_t start, std::int32_t end, std::int16_t font, std::uint16_t style) {
+        std::int32_t index = 0, runStart = 0;
+        const std::int32_t format = FindCharRunAt(box->content, start, &index, &runStart, true);
+        CharFormatRecord record{};
+        ASSERT_TRUE(GetCharFormatRecord(CurrentDocumentSlot, format, &record));
+        record.attributes.font = font;
+        record.attributes.style = style;
+        bool added = false;
+        const std::int32_t made = FindOrAddCharFormatIn(CurrentDocumentSlot, record, &added);
+        ASSERT_GE(made, 0);
+        ASSERT_EQ(SetCharRunFormat(box->content, start, end, made), 0);
+        ReleaseCharFormatIn(CurrentDocumentSlot, made, false);
+    };
+    setRun(0, 5, 900, kStyleBold);
+    setRun(5, 11, 901, 0);
+    for (Handle* h : {&CurrentDocument->fontNameTables[0], &CurrentDocument->fontNameTables[1]}) DisposeHandleAndClear(h);
+    CurrentDocument->fontNameTables[0] = NewFontNameList();
+    CurrentDocument->fontNameTables[1] = NewFontFaceList();
+    FontNameEntry entry;
+    entry.id = 900;
+    std::strcpy(entry.familyName, "Gone Sans");
+    std::strcpy(entry.postScriptName, "GoneSans");
+    FontFaceRecord face;
+    std::strcpy(face.faceNames[0], "GoneSans-Bold");
+    ASSERT_EQ(AppendFontFaceEntry(CurrentDocument->fontNameTables[0], CurrentDocument->fontNameTables[1], entry, face), 0);
+    SetFontListCount(CurrentDocument->fontNameTables[0], 1);
+    const std::vector<std::string> lines = Paragraphs(Write(kReportFonts));
+    const std::size_t title = IndexOf(lines, "@doc fonts title:External Name\tInternal Name\tPrinter Font Filename");
+    ASSERT_NE(title, std::string::npos);
+    ASSERT_LT(title + 2, lines.size());
+    EXPECT_EQ(lines[title + 1], "@doc fonts:<\\<><B>Gone Sans\tGoneSans-Bold\tPrinter font not installed.");
+    EXPECT_EQ(lines[title + 2], "<\\<><P>unknown\tunknown\tPrinter font not installed.");
 }
 
 TEST(CollectReportTables, DocVersionNameAndFormatVersionStamp) {
