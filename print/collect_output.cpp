@@ -31,6 +31,7 @@
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 #include "ui/program_frame.h"
+#include "ui/text_utilities.h"
 
 namespace {
 
@@ -119,6 +120,11 @@ void RegisterFromReport(PictureBoxRecord* box) {
     AddCollectedPicture(box, head.volume, path.c_str(), head.fileType, head.directory);
 }
 
+// A DCS plate file keeps no link of its own: a new name changes no picture.
+void RegisterPlateFromReport(const char* path) {
+    if (path) AddCollectedPicture(nullptr, 0, path, MakeFourCharCode("EPSF"), 0);
+}
+
 // ---- Progress -------------------------------------------------------------------
 
 intptr_t ProgressProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
@@ -181,16 +187,30 @@ bool PumpCollectProgressMessages() {
     return escape;
 }
 
+// The text with an ellipsis where the label and it would be wider than the
+// progress window's text item.
+std::string FitToProgressText(const std::string& label, const std::string& text) {
+    const sys::WindowHandle item = sys::GetDialogItem(gProgress.window, kProgressText);
+    const std::uintptr_t dc = item ? sys::GetWindowDeviceContext(gProgress.window) : 0;
+    if (!dc) return text;
+    const sys::Rect r = sys::GetWindowRect(item);
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    const std::int32_t width = r.Width() - MeasureTextWidth(label.c_str(), sys::DeviceContext(dc));
+    if (width > 0) TruncateTextToWidth(buffer.data(), width, sys::DeviceContext(dc));
+    else buffer[0] = 0;
+    sys::ReleaseWindowDeviceContext(gProgress.window, dc);
+    return buffer.data();
+}
+
 bool ShowCollectProgress(std::int16_t labelIndex, const std::string& text) {
     const bool wasOpen = gProgress.window != 0;
     if (gProgress.window) {
         if (labelIndex == 0) {
             sys::SendDialogItemMessage(gProgress.window, kProgressBar, sys::kProgressSetPos, 0, 0);
         } else {
-            std::string shown = text;
-            TruncateWithEllipsis(shown, 80);
-            sys::SetDialogItemText(gProgress.window, kProgressText,
-                                   GetIndexedString(kReportTexts, labelIndex) + shown);
+            const std::string label = GetIndexedString(kReportTexts, labelIndex);
+            sys::SetDialogItemText(gProgress.window, kProgressText, label + FitToProgressText(label, text));
             const std::int32_t share =
                 gProgress.current == 0 || gProgress.total == 0 ? 0 : 100 * gProgress.current / gProgress.total;
             sys::SendDialogItemMessage(gProgress.window, kProgressBar, sys::kProgressSetPos,
@@ -358,6 +378,9 @@ intptr_t CollectSaveDialogHook(sys::WindowHandle page, std::uint32_t message, sy
         case sys::kMessageInitDialog:
             sys::SendWindowMessage(dialog, sys::kFileDialogSetControlText, 1,
                                    reinterpret_cast<sys::LParam>(GetIndexedString(kInterfaceTexts, kCollectButtonText).c_str()));
+            sys::SendWindowMessage(dialog, sys::kFileDialogSetControlText, sys::kFileNameLabelId,
+                                   reinterpret_cast<sys::LParam>(
+                                       GetIndexedString(kReportTexts, report_text::kReportNameLabel).c_str()));
             sys::CheckDialogButton(page, kCollectReportOnlyBox,
                                    (gState & kCollectReportOnly) ? sys::kCheckChecked : sys::kCheckUnchecked);
             return 1;
@@ -412,7 +435,6 @@ std::int16_t CollectForOutput() {
         GetFileReferencePath(static_cast<std::int16_t>(document->documentFileRef), documentPath) != kFileOk)
         return kCollectNothingDone;
 
-    std::vector<char> scratch(kReportScratchSize, 0);
     std::string title = GetDocumentFileName() ? GetDocumentFileName() : "";
     if (const std::size_t dot = title.rfind('.'); dot != std::string::npos) title.resize(dot);
     std::string name = GetIndexedString(kReportTexts, report_text::kReportNamePattern);
@@ -428,9 +450,18 @@ std::int16_t CollectForOutput() {
                            havePage ? &page : nullptr, &reply, nullptr, name.c_str()) ||
         !reply.good)
         return kCollectNothingDone;
-    const std::string reportPath = reply.path;
-    const std::string destination = FolderPart(reportPath);
+    return CollectIntoFolder(reply.path, options);
+}
 
+std::int16_t CollectIntoFolder(const std::string& reportPath, std::uint16_t options) {
+    DocumentRecord* document = CurrentDocument;
+    std::string documentPath;
+    if (!document || document->documentFileRef == 0 ||
+        GetFileReferencePath(static_cast<std::int16_t>(document->documentFileRef), documentPath) != kFileOk)
+        return kCollectNothingDone;
+    std::string title = GetDocumentFileName() ? GetDocumentFileName() : NamePart(documentPath);
+    std::vector<char> scratch(kReportScratchSize, 0);
+    const std::string destination = FolderPart(reportPath);
     FileError error = CreateEmptyFile(0, 0, reportPath.c_str(), MakeFourCharCode("EDIT"), MakeFourCharCode("TXT "));
     if (error == kFileExists) {
         DeleteFileByName(0, 0, reportPath.c_str());
@@ -453,8 +484,10 @@ std::int16_t CollectForOutput() {
         SetReportScratchLine(scratch.data());
         SetReportDestination(destination);
         SetReportPictureRegistrar(&RegisterFromReport);
+        SetReportPlateRegistrar(&RegisterPlateFromReport);
         lastError = CollectReportWrite(options);
         SetReportPictureRegistrar(nullptr);
+        SetReportPlateRegistrar(nullptr);
         CloseFileReference(file);
     }
     cancelled = ShowCollectProgress(report_text::kReportProgress, reportPath) || cancelled;

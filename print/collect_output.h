@@ -53,6 +53,10 @@ struct CollectedPicture {
 
 // 0, 32767 (nothing done) or an error code.
 std::int16_t CollectForOutput();
+// What follows the save dialog: the report created at reportPath and
+// written with the options, then (unless Report Only) the saved document
+// and the registered pictures copied into its folder.
+std::int16_t CollectIntoFolder(const std::string& reportPath, std::uint16_t options);
 
 void AddCollectedPicture(PictureBoxRecord* item, std::int16_t folder, const char* path, std::uint32_t fileType,
                          std::int32_t folderId);

@@ -88,6 +88,9 @@ std::string FormatVersionStamp(const std::uint8_t stamp[4]);
 // line is written (Collect for Output registers it, and may rename it).
 using ReportPictureRegistrar = void (*)(PictureBoxRecord* box);
 void SetReportPictureRegistrar(ReportPictureRegistrar registrar);
+// Each DCS plate file that opens in its picture's folder is offered here.
+using ReportPlateRegistrar = void (*)(const char* path);
+void SetReportPlateRegistrar(ReportPlateRegistrar registrar);
 
 // The colour plates section's grouping: consecutive pages whose sets of
 // colour ids are equal give one line, "first...last: " and the names of the

@@ -59,6 +59,14 @@ struct SurveyState {
     bool spotsToProcess = false;
 };
 SurveyState gSurvey;
+// While set, the survey marks colour ids here instead of filling a page record.
+std::vector<std::uint8_t>* gIdSink = nullptr;
+
+void MarkId(ColorId id) {
+    if (!gIdSink) return;
+    if (id >= gIdSink->size()) gIdSink->resize(std::size_t(id) + 1, 0);
+    (*gIdSink)[id] = 1;
+}
 // The page records this job's survey made, so that only they are read and freed.
 std::vector<Handle> gRecords;
 
@@ -77,6 +85,16 @@ std::uint32_t PlateFlagsOf(std::uint32_t& scratch) {
     return scratch;
 }
 void OrPlateFlags(std::uint32_t bits) {
+    if (gIdSink) {
+        // Bits 0-3 cyan, magenta, yellow, black; a drawing of unknown inks
+        // or one on every plate uses all four, a grey one black.
+        if (bits & (kSurveyColourDrawing | kSurveyAllPlates)) bits |= 0xF;
+        if (bits & kSurveyGreyDrawing) bits |= 0x8;
+        const ColorId inks[4] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+        for (int n = 0; n < 4; ++n)
+            if (bits & (1u << n)) MarkId(inks[n]);
+        return;
+    }
     Put<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags, At<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags) | bits);
 }
 
@@ -115,6 +133,10 @@ std::uint32_t OutputRequest(bool toProcess) {
 FourCharCode OutputModel() { return BlackOnly() ? 0 : GetSeparationModel(OutputRequest(gSurvey.spotsToProcess)); }
 
 void Collect(ColorId colour, std::uint32_t shade, bool resolveToProcess) {
+    if (gIdSink) {
+        if (colour != kColorWhite && shade != 0 && IsColorInList(GetCurrentColorList(), colour)) MarkId(colour);
+        return;
+    }
     CollectColorUsage(0, colour, static_cast<Fixed>(shade), resolveToProcess, kNoHandle);
 }
 
@@ -335,6 +357,16 @@ void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool comp
         SurveyItem(item, composite, output);
     }
     StorePageResourceRecord(spread, PageIndexOf(spread, *area));
+    gSurvey = saved;
+}
+
+void SurveyItemColourIds(ItemRecord* item, std::vector<std::uint8_t>* used) {
+    if (!item || !used || item->kind == kItemSpread || item->kind == kItemGroup) return;
+    const SurveyState saved = gSurvey;
+    gSurvey = SurveyState{};
+    gIdSink = used;
+    SurveyItem(item, false, 1);
+    gIdSink = nullptr;
     gSurvey = saved;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "colour/colour_list.h"
 #include "model/spread.h"
@@ -32,6 +33,12 @@ void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool comp
 // (mode 2, the drawing bits become the output model's components). Mode 1,
 // the custom colours placed EPS files name, is not surveyed.
 void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool resolveToProcess, Handle customNames);
+
+// The colour ids the item's parts use, as the survey finds them, marked in
+// a byte per id (grown when an id lies beyond it); plates a picture needs
+// without naming its colours mark the process inks. For reports that list
+// the plates of each page without a print job.
+void SurveyItemColourIds(ItemRecord* item, std::vector<std::uint8_t>* used);
 
 // Ends the survey of one page: the page's fonts and plates join the job's
 // tables and the page's record is kept in its page entry.

@@ -423,9 +423,9 @@ std::int32_t FindOrInsertFontRow(std::int32_t list, FontUsageKey key, std::int32
     return low;
 }
 
-void FillFontUsageList(std::int32_t list) {
-    DeleteAllListRows(list);
-    if (!CurrentDocument || CurrentDocumentSlot < 0) return;
+std::vector<FontUsageKey> CollectDocumentFontUsage() {
+    std::vector<FontUsageKey> keys;
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return keys;
     const std::int16_t spreads = CountViewSpreads();
     for (std::int16_t i = 1; i <= spreads; i++)
         if (SpreadRecord* spread = GetSpreadByIndex(i)) SyncEmptyStoryRuns(static_cast<ItemRecord*>(spread));
@@ -451,10 +451,17 @@ void FillFontUsageList(std::int32_t list) {
             }
         }
     }
-    SetListRedraw(list, false);
     for (const auto& [font, set] : flags)
         for (std::uint16_t flag : {kUsagePlain, kUsageBold, kUsageItalic, kUsageBoldItalic})
-            if (set & flag) FindOrInsertFontRow(list, {font, flag}, nullptr);
+            if (set & flag) keys.push_back({font, flag});
+    return keys;
+}
+
+void FillFontUsageList(std::int32_t list) {
+    DeleteAllListRows(list);
+    const std::vector<FontUsageKey> keys = CollectDocumentFontUsage();
+    SetListRedraw(list, false);
+    for (const FontUsageKey& key : keys) FindOrInsertFontRow(list, key, nullptr);
     SetListRedraw(list, true);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/item.h"
 #include "shell/palette_shortcuts.h"
@@ -93,6 +94,9 @@ std::uint16_t StyleOfUsageFlag(std::uint16_t flag);
 // The display name of the key's font followed by its style suffix.
 std::string FontUsageRowText(FontUsageKey key);
 
+// Every font and style used in the text of the current view, by font id
+// and then style flag.
+std::vector<FontUsageKey> CollectDocumentFontUsage();
 // Fills the list (an item of the current window) with one row per font and
 // style used in the text of the current view.
 void FillFontUsageList(std::int32_t list);

@@ -75,6 +75,7 @@ TEST_F(CollectOutputTest, TheDocumentIsCopiedBesideItsReportOrReportOnlyWritesTh
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         EXPECT_EQ(sys::GetWindowText(dialog), "Collect for Output");
         EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kFileNameEditId), "story.vtg");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kFileNameLabelId), "Report Name:");
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("save_dialog.png")));
         sys::SetDialogItemText(dialog, sys::kFileNameEditId, (root / "out" / "story.vtg").string());
         sys::InjectKeyStroke(sys::kKeyReturn);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,13 +18,23 @@
 
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_tagged.h"
+#include "colour/item_trap.h"
+#include "colour/trap_record_copy.h"
+#include "files/document_saving.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "model/spread.h"
+#include "model/text_records.h"
+#include "text/style_records.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
 #include "print/collect_output.h"
 #include "tests/model/model_fixture.h"
+#include "text/text_formats.h"
+#include "text/story.h"
+#include "typography/font_lists.h"
+#include "typography/style_tables.h"
 #include "tests/program_resources.h"
 
 namespace {
@@ -101,7 +112,9 @@ TEST_F(CollectReport, SectionsInOrderWithTheirTexts) {
     EXPECT_LT(characters, hjs);
     EXPECT_LT(hjs, colours);
     EXPECT_EQ(lines[document + 2], "Destination Pathname:\t/out");
-    EXPECT_EQ(lines[graphics - 1], "") << "an empty paragraph before each section";
+    EXPECT_EQ(lines[paragraphs - 1], "") << "an empty paragraph before each section";
+    // No text: the fonts' style paragraph is ended by the next section's return.
+    EXPECT_EQ(lines[graphics - 1], "@doc fonts:");
     // Without pictures: no title lines, the items style with None.
     EXPECT_EQ(lines[graphics + 1], "@picture items:\tNone");
     EXPECT_NE(IndexOf(lines, "Most recently saved version: 3.10"), std::string::npos);
@@ -175,6 +188,234 @@ TEST_F(CollectReport, TheSecondPictureOfANameIsListedUnderItsNewName) {
     fs::remove_all(folder);
 }
 
+ColorId NamedColour(const char* name) {
+    const ColorId id = AddNewColor(CurrentDocument->colorList);
+    SetColorName(CurrentDocument->colorList, id, 0, name);
+    return id;
+}
+
+void Specify(ColorId object, ColorId background, TrapValue value) {
+    const Handle list = CurrentDocument->colorList;
+    const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
+    ASSERT_NE(record, 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 0, object, 0), 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 1, background, 0), 0);
+    const TrapSpecData data{object, background, kTrapIndeterminate, value, 0};
+    ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+}
+
+// Places a box on the spread's first page, the rectangle taken from the
+// page's top-left corner.
+ItemRecord* BoxOnPage(std::int16_t spreadIndex, std::uint8_t kind, double top, double left, double bottom,
+                      double right) {
+    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    return AddBox(spread, kind,
+                  {page.top + Pt(top), page.left + Pt(left), page.top + Pt(bottom), page.left + Pt(right)});
+}
+
+// A rotated picture on the second page and coloured boxes: the picture's
+// data line names its page and placement from the page's corner, pages 2
+// and 3 (one set of plates) share a line, and a colour with custom traps
+// against two colours gets one heading, its knockouts a line of their own.
+TEST_F(CollectReport, PicturesPlatesAndTrapsOfAPagedDocument) {
+    const ColorId red = NamedColour("Red Ink"), blue = NamedColour("Blue Ink");
+    const fs::path picture = path_.parent_path() / ("collect_plates_" + std::to_string(getpid()) + ".tif");
+    std::ofstream(picture, std::ios::binary) << "II*";
+    PictureBoxRecord* box = AsPictureBox(BoxOnPage(2, kItemPictureBox, 72, 144, 144, 216));
+    ASSERT_NE(box, nullptr);
+    PictureFileRecordHead head{};
+    head.fileType = MakeFourCharCode("TIFF");
+    box->pictureRecord = NewPictureFileRecord(head, picture.c_str());
+    box->angle = 30 << 16;
+    const auto paint = [](ItemRecord* item, ColorId colour) {
+        item->flags &= static_cast<std::uint16_t>(~1u);
+        item->backgroundColor = colour;
+        item->backgroundShade = kFixedOne;
+    };
+    paint(BoxOnPage(1, kItemPlain, 300, 300, 400, 400), blue);
+    paint(BoxOnPage(2, kItemPlain, 300, 300, 400, 400), red);
+    paint(BoxOnPage(3, kItemPlain, 300, 300, 400, 400), red);
+    box->backgroundColor = red;
+    Specify(red, blue, -Pt(1));
+    Specify(red, kColorBlack, Pt(2));
+    Specify(red, kColorCyan, 0);
+    const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
+    fs::remove(picture);
+    const std::size_t path = IndexOf(lines, picture.string());
+    ASSERT_NE(path, std::string::npos);
+    const std::string& data = lines[path + 1];
+    EXPECT_EQ(data.rfind("TIFF\t2\t0K\t30", 0), 0u) << data;
+    const std::string tail = "\t100%\t100%\t1\"\t2\"";
+    ASSERT_GE(data.size(), tail.size());
+    EXPECT_EQ(data.substr(data.size() - tail.size()), tail) << "edges from the page's top-left corner";
+    EXPECT_EQ(std::count(data.begin(), data.end(), '\t'), 9) << "no resolution columns for a picture without pixels";
+
+    const std::size_t trap = IndexOf(lines, "@trap color:Red Ink");
+    ASSERT_NE(trap, std::string::npos);
+    EXPECT_EQ(lines[trap + 1], "@trapping:Spreads: Black by 2 pt.");
+    EXPECT_EQ(lines[trap + 2], "Chokes: Blue Ink by 1 pt.");
+    EXPECT_EQ(lines[trap + 3], "Knockout: Cyan");
+    std::size_t headings = 0;
+    for (const std::string& l : lines) headings += l.rfind("@trap color:", 0) == 0;
+    EXPECT_EQ(headings, 1u);
+    EXPECT_NE(IndexOf(lines, "Trapping Method: Absolute"), std::string::npos);
+
+    const std::size_t plates = IndexOf(lines, "@header:COLOR PLATES");
+    ASSERT_NE(plates, std::string::npos);
+    ASSERT_EQ(lines.size(), plates + 3);
+    EXPECT_EQ(lines[plates + 1], "@color plate:1: Blue Ink");
+    EXPECT_EQ(lines[plates + 2], "2...3: Red Ink");
+}
+
+// A saved document collected into another folder: the document, both
+// a.tif files (the second under its new name, its link restored), the EPS
+// file and the DCS plate file found beside it are copied; a plate the EPS
+// file names outside its folder is listed as missing and not copied.
+TEST_F(CollectReport, CollectingCopiesTheDocumentPicturesAndPlateFilesFoundBesideThem) {
+    const fs::path root = path_.parent_path() / ("collect_folder_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    for (const char* sub : {"job/one", "job/two", "out"}) fs::create_directories(root / sub);
+    std::ofstream(root / "job/one/a.tif", std::ios::binary) << "II*one";
+    std::ofstream(root / "job/two/a.tif", std::ios::binary) << "II*two";
+    std::ofstream(root / "job/one/pic.C", std::ios::binary) << "cyan plate";
+    std::ofstream(root / "job/outside.M", std::ios::binary) << "not the picture's";
+    // The file names the second plate by a full path outside its folder.
+    std::ofstream(root / "job/one/pic.eps", std::ios::binary)
+        << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentFonts: Helvetica Times-Roman\n"
+           "%%CyanPlate: pic.C\n%%MagentaPlate: "
+        << (root / "job/outside.M").string() << "\n%%EndComments\n0 0 moveto\n%%Trailer\n%%EOF\n";
+    std::vector<PictureBoxRecord*> boxes;
+    const std::pair<const char*, FourCharCode> pictures[] = {{"job/one/a.tif", MakeFourCharCode("TIFF")},
+                                                             {"job/two/a.tif", MakeFourCharCode("TIFF")},
+                                                             {"job/one/pic.eps", MakeFourCharCode("EPSF")}};
+    for (const auto& [file, type] : pictures) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = type;
+        box->pictureRecord = NewPictureFileRecord(head, (root / file).c_str());
+        boxes.push_back(box);
+    }
+    ASSERT_EQ(SaveDocumentToPath((root / "job/story.zvd").string()), 0);
+    CollectState() = 0;
+    const std::int16_t result = CollectIntoFolder((root / "out/story.vtg").string(), kCollectReportOptions);
+    EXPECT_EQ(result, 0);
+    const fs::path out = root / "out";
+    EXPECT_TRUE(fs::exists(out / "story.zvd"));
+    EXPECT_TRUE(fs::exists(out / "a.tif"));
+    // The front-most box (the last added) is registered first.
+    std::string renamed = (root / "job/one/a.tif").string();
+    std::replace(renamed.begin(), renamed.end(), '/', '_');
+    EXPECT_TRUE(fs::exists(out / renamed)) << renamed;
+    EXPECT_TRUE(fs::exists(out / "pic.eps"));
+    EXPECT_TRUE(fs::exists(out / "pic.C")) << "the plate file beside the picture";
+    EXPECT_FALSE(fs::exists(out / "outside.M")) << "a plate outside the picture's folder is never read";
+    EXPECT_EQ(std::string(GetPictureFileRecordPath(boxes[0]->pictureRecord)), (root / "job/one/a.tif").string())
+        << "the link points at the source again";
+    std::ifstream in(out / "story.vtg", std::ios::binary);
+    const std::vector<std::string> lines = Paragraphs(std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::size_t fonts = IndexOf(lines, "@header:PICTURE FONTS");
+    ASSERT_NE(fonts, std::string::npos);
+    EXPECT_EQ(lines[fonts + 1], "@pic fonts title:Picture\tExternal Name\t");
+    EXPECT_EQ(lines[fonts + 2], "@pic fonts:pic.eps\tHelvetica; Times-Roman") << "only the EPS picture, once";
+    const std::size_t eps = IndexOf(lines, (root / "job/one/pic.eps").string());
+    ASSERT_NE(eps, std::string::npos);
+    ASSERT_LT(eps + 5, lines.size());
+    EXPECT_EQ(lines[eps + 1], "\t (Modified)") << "no date was recorded for it";
+    EXPECT_EQ(lines[eps + 2].rfind("EPSF\t", 0), 0u);
+    EXPECT_EQ(lines[eps + 3], "\tMagenta plate filename: outside.M\t (Missing)");
+    EXPECT_EQ(lines[eps + 4], "\tCyan plate filename: pic.C");
+    EXPECT_EQ(lines[eps + 5], "\tMagenta plate filename: outside.M");
+    CollectState() = 0;
+    fs::remove_all(root);
+}
+
+// The full descriptions: every entry after an empty paragraph with its
+// name line, the lines indented by their level, the character styles joined
+// by "+" in their fixed order, incremental leading with its "+", and the
+// space values (kept as differences from 100 %) shown as percentages.
+TEST_F(CollectReport, FullDescriptionsOfStyleSheetsAndHjs) {
+    char name[kStyleNameBytes] = {};
+    std::int16_t index = 0;
+    auto* paragraph = reinterpret_cast<ParaStyleRecord*>(
+        LookupStyleSheetOfKind(CurrentDocument->paragraphStyles, true, name, &index, kLookupByIndex));
+    ASSERT_NE(paragraph, nullptr);
+    paragraph->paragraph.flags |= kParaIncrementalLeading | kParaKeepWithNext;
+    paragraph->paragraph.leading = Pt(2);
+    paragraph->paragraph.alignment = 3;
+    index = 0;
+    auto* character = reinterpret_cast<CharStyleRecord*>(
+        LookupStyleSheetOfKind(CurrentDocument->characterStyles, false, name, &index, kLookupByIndex));
+    ASSERT_NE(character, nullptr);
+    character->attributes.style = kStyleSuperior | kStyleBold | kStyleSmallCaps;
+    const std::vector<std::string> lines =
+        Paragraphs(Write(kReportStyleSheets | kReportStyleSheetsFull | kReportHjs | kReportHjsFull));
+    const std::size_t para = IndexOf(lines, "@style sheet:Name: Normal");
+    ASSERT_NE(para, std::string::npos);
+    EXPECT_EQ(lines[para - 1], "");
+    EXPECT_EQ(lines[para + 1], "\tFormats");
+    const std::string& leading = lines[para + 3];
+    EXPECT_EQ(leading.rfind("\t\tLeft Indent: ", 0), 0u) << leading;
+    EXPECT_NE(leading.find("\tLeading: +"), std::string::npos) << leading;
+    EXPECT_EQ(lines[para + 6], "\t\t\tKeep with Next \xB6") << "an empty first column before the second";
+    EXPECT_EQ(lines[para + 7], "\t\tAlignment: Justified");
+    EXPECT_EQ(lines[para + 8], "\t\tH & J: Standard");
+    EXPECT_EQ(lines[para + 9], "\tCharacter");
+    EXPECT_NE(IndexOf(lines, "\t\tStyle: Bold+Small Caps+Superior"), std::string::npos);
+
+    const std::size_t hj = IndexOf(lines, "@h and j:Name: Standard");
+    ASSERT_NE(hj, std::string::npos);
+    const std::vector<std::string> expected = {
+        "\tAuto Hyphenation: On", "\t\tSmallest Word: 6", "\t\tMinimum Before: 3", "\t\tMinimum After: 2",
+        "\t\tHyphens in a Row: infinite"};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[hj + 1 + i], expected[i]);
+    EXPECT_NE(IndexOf(lines, "\tJustification Method"), std::string::npos);
+    EXPECT_NE(IndexOf(lines, "\t\tSpace - Min.: 85%\tOpt.: 110%\tMax.: 250%"), std::string::npos);
+    EXPECT_NE(IndexOf(lines, "\t\tChar. - Min.: 0%\tOpt.: 0%\tMax.: 4%"), std::string::npos);
+}
+
+// Fonts the system lacks: one the document's font name table knows gives
+// its stored name and the stored PostScript name of the style used, one it
+// does not know "unknown" in both fields; neither has a printer font.
+TEST_F(CollectReport, DocumentFontsTheSystemLacksComeFromTheDocumentsTable) {
+    TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {Pt(100), Pt(100), Pt(200), Pt(300)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "Hello world", 11), 0);
+    const auto setRun = [&](std::int32_t start, std::int32_t end, std::int16_t font, std::uint16_t style) {
+        std::int32_t index = 0, runStart = 0;
+        const std::int32_t format = FindCharRunAt(box->content, start, &index, &runStart, true);
+        CharFormatRecord record{};
+        ASSERT_TRUE(GetCharFormatRecord(CurrentDocumentSlot, format, &record));
+        record.attributes.font = font;
+        record.attributes.style = style;
+        bool added = false;
+        const std::int32_t made = FindOrAddCharFormatIn(CurrentDocumentSlot, record, &added);
+        ASSERT_GE(made, 0);
+        ASSERT_EQ(SetCharRunFormat(box->content, start, end, made), 0);
+        ReleaseCharFormatIn(CurrentDocumentSlot, made, false);
+    };
+    setRun(0, 5, 900, kStyleBold);
+    setRun(5, 11, 901, 0);
+    for (Handle* h : {&CurrentDocument->fontNameTables[0], &CurrentDocument->fontNameTables[1]}) DisposeHandleAndClear(h);
+    CurrentDocument->fontNameTables[0] = NewFontNameList();
+    CurrentDocument->fontNameTables[1] = NewFontFaceList();
+    FontNameEntry entry;
+    entry.id = 900;
+    std::strcpy(entry.familyName, "Gone Sans");
+    std::strcpy(entry.postScriptName, "GoneSans");
+    FontFaceRecord face;
+    std::strcpy(face.faceNames[0], "GoneSans-Bold");
+    ASSERT_EQ(AppendFontFaceEntry(CurrentDocument->fontNameTables[0], CurrentDocument->fontNameTables[1], entry, face), 0);
+    SetFontListCount(CurrentDocument->fontNameTables[0], 1);
+    const std::vector<std::string> lines = Paragraphs(Write(kReportFonts));
+    const std::size_t title = IndexOf(lines, "@doc fonts title:External Name\tInternal Name\tPrinter Font Filename");
+    ASSERT_NE(title, std::string::npos);
+    ASSERT_LT(title + 2, lines.size());
+    EXPECT_EQ(lines[title + 1], "@doc fonts:<\\<><B>Gone Sans\tGoneSans-Bold\tPrinter font not installed.");
+    EXPECT_EQ(lines[title + 2], "<\\<><P>unknown\tunknown\tPrinter font not installed.");
+}
+
 TEST(CollectReportTables, DocVersionNameAndFormatVersionStamp) {
     ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     const std::pair<std::uint16_t, const char*> names[] = {
@@ -224,12 +465,14 @@ TEST_F(CollectReport, AModuleTextAtPointThreeIsWrittenOnce) {
     const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
     DisposeCallbackRegistry();
     SetModuleTableHooks({});
-    const std::size_t module = IndexOf(lines, "MODULE TEXT");
+    // Without text the fonts section ends in its style's empty paragraph,
+    // which the module's text completes.
+    const std::size_t module = IndexOf(lines, "@doc fonts:MODULE TEXT");
     ASSERT_NE(module, std::string::npos);
     EXPECT_LT(IndexOf(lines, "@header:DOCUMENT"), module);
     EXPECT_EQ(lines[module + 2], "@header:GRAPHICS");
     std::size_t count = 0;
-    for (const std::string& l : lines) count += l == "MODULE TEXT";
+    for (const std::string& l : lines) count += l.find("MODULE TEXT") != std::string::npos;
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(lines.back(), "LAST WORD");
 }
