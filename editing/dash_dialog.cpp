@@ -102,19 +102,6 @@ void ReplaceInRules(ParaAttributeSet& a, std::uint16_t from, std::uint16_t to) {
     if (a.ruleBelow.style == from) a.ruleBelow.style = to;
 }
 
-template <typename Visit>
-void ForEachDocumentItem(Visit visit) {
-    const std::int16_t spreads = CountViewSpreads();
-    for (std::int16_t i = 1; i <= spreads; i++) {
-        SpreadRecord* spread = GetSpreadByIndex(i);
-        if (!spread) continue;
-        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
-            if (ItemAt(item->spread) != spread) break;
-            visit(item);
-        }
-    }
-}
-
 bool InstallEditedDashStyles(DashDialogRecord* record) {
     if (!ResizeHandle(record->workingList, record->workingCount * kRecordSize)) return false;
     for (std::int32_t i = 0; i < record->workingCount; ++i) {
@@ -155,6 +142,8 @@ void ApplyDashStyleReplacements(const DashDialogRecord& record) {
             if (to != kUnsavedDashStyleId && to != from) change(from, to);
         }
     };
+    // The line tools' defaults, the document's or the application's.
+    replace(ReplaceDashStyleInToolDefaults);
     if (CurrentDocument) {
         ForEachDocumentItem([&](ItemRecord* item) {
             if (item->frameKind != kFrameKindDash) return;
@@ -169,7 +158,6 @@ void ApplyDashStyleReplacements(const DashDialogRecord& record) {
                 InvalidateItem(item, 0, false);
             }
         });
-        // Not built: the replacement in the line tools' defaults (the shell's tool defaults).
         if (Handle sheets = CurrentDocument->paragraphStyles) {
             const std::int32_t n = GetHandleSize(sheets) / static_cast<std::int32_t>(sizeof(ParaStyleRecord));
             replace([&](std::uint16_t from, std::uint16_t to) {
