@@ -488,6 +488,7 @@ intptr_t ConfirmDeleteReplace(sys::WindowHandle dialog, std::uint32_t message, s
                 if (!InBatch(gDialog.batch, i))
                     sys::SendDialogItemMessage(dialog, kReplacementPopup, sys::kComboAddString, 0, static_cast<sys::LParam>(i));
             sys::SendDialogItemMessage(dialog, kReplacementPopup, sys::kComboSetCurSel, 0, 0);
+            PlaceDialogAsRemembered(dialog, kConfirmDeleteReplaceTemplate);
             return 1;
         }
         case sys::kMessageMeasureItem:
@@ -503,8 +504,10 @@ intptr_t ConfirmDeleteReplace(sys::WindowHandle dialog, std::uint32_t message, s
                 const auto index = row < 0 ? -1
                                            : sys::SendDialogItemMessage(dialog, kReplacementPopup, sys::kComboGetItemData,
                                                                         static_cast<sys::WParam>(row), 0);
+                RememberDialogPlace(dialog, kConfirmDeleteReplaceTemplate);
                 sys::EndDialog(dialog, 100 + index);
             } else if (id == sys::kIdCancel) {
+                RememberDialogPlace(dialog, kConfirmDeleteReplaceTemplate);
                 sys::EndDialog(dialog, sys::kIdCancel);
             }
             return 1;
@@ -550,7 +553,7 @@ void OpenDialog(sys::WindowHandle dialog) {
     Send(kFilterPopup, sys::kComboSetCurSel, static_cast<sys::WParam>(gDialog.record.filter));
     sys::SetDialogItemText(dialog, kAppendButton, GetIndexedString(kWordsList, kWordAppend).c_str());
     RefillList(-1);
-    CenterWindowOverParent(dialog);
+    PlaceDialogAsRemembered(dialog, kDashesStripesTemplate);
 }
 
 }  // namespace
@@ -589,9 +592,13 @@ intptr_t DashesStripesDialog(sys::WindowHandle dialog, std::uint32_t message, sy
                 case kAppendButton: sys::MessageBeep(0); return 1;
                 case kSaveButton:
                     SaveDashDialog(&gDialog.record);
+                    RememberDialogPlace(dialog, kDashesStripesTemplate);
                     sys::EndDialog(dialog, sys::kIdOk);
                     return 1;
-                case sys::kIdCancel: sys::EndDialog(dialog, sys::kIdCancel); return 1;
+                case sys::kIdCancel:
+                    RememberDialogPlace(dialog, kDashesStripesTemplate);
+                    sys::EndDialog(dialog, sys::kIdCancel);
+                    return 1;
                 default: return 0;
             }
         }

@@ -195,6 +195,7 @@ struct Editor {
     Handle list = kNoHandle;
     std::string oldName;
     sys::WindowHandle dialog = 0;
+    std::int16_t templateId = kEditDashTemplate;
     bool dragging = false;
 } gEditor;
 
@@ -405,7 +406,7 @@ void OpenEditor(sys::WindowHandle dialog) {
             sys::ShowWindow(w, gEditor.state.isDash ? sys::kShowNormal : sys::kShowHide);
     ShowRepeat();
     sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
-    CenterWindowOverParent(dialog);
+    PlaceDialogAsRemembered(dialog, gEditor.templateId);
 }
 
 // The typed position as a marker position, -1 when it does not read.
@@ -518,9 +519,15 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                     return 1;
                 }
                 case sys::kIdOk:
-                    if (AcceptEditor()) sys::EndDialog(dialog, sys::kIdOk);
+                    if (AcceptEditor()) {
+                        RememberDialogPlace(dialog, gEditor.templateId);
+                        sys::EndDialog(dialog, sys::kIdOk);
+                    }
                     return 1;
-                case sys::kIdCancel: sys::EndDialog(dialog, sys::kIdCancel); return 1;
+                case sys::kIdCancel:
+                    RememberDialogPlace(dialog, gEditor.templateId);
+                    sys::EndDialog(dialog, sys::kIdCancel);
+                    return 1;
                 default: return 0;
             }
         }
@@ -549,8 +556,8 @@ bool RunEditDashDialog(DashStyleRecord* record, Handle list) {
     }
     LoadRulerFromStyle(&gEditor.state, start);
     gEditor.state.record = start;
-    const std::int16_t templateId = start.kind == kStripeKind ? kEditStripeTemplate : kEditDashTemplate;
-    const intptr_t answer = RunModalDialog(0, 0, EditDashDialog, templateId, 0);
+    gEditor.templateId = start.kind == kStripeKind ? kEditStripeTemplate : kEditDashTemplate;
+    const intptr_t answer = RunModalDialog(0, 0, EditDashDialog, gEditor.templateId, 0);
     gEditor.dialog = 0;
     return answer == sys::kIdOk;
 }
