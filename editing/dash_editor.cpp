@@ -176,6 +176,8 @@ std::int16_t AcceptEditedDashStyle(const DashEditState& state, const char* typed
 namespace {
 
 // Dialog items.
+constexpr std::int32_t kWidthSlider = 11, kWidthLabel = 14;
+constexpr std::int32_t kLeastPreviewWidth = 2, kMostPreviewWidth = 20, kFirstPreviewWidth = 10;  // points
 constexpr std::int32_t kNameField = 4, kAddButton = 9, kRulerItem = 10, kPreviewItem = 12, kRepeatField = 8,
                        kStretchBox = 20, kMiterPopup = 22, kEndcapPopup = 24, kUnitPopup = 19, kPositionField = 18;
 constexpr std::int32_t kDashOnlyItems[] = {15, 17, 8, 19, 23, 24, 20};
@@ -388,8 +390,21 @@ void ShowRepeat() {
     sys::SetDialogItemText(gEditor.dialog, kRepeatField, text.c_str());
 }
 
+// The preview's width from the slider, shown in its label.
+void TakePreviewWidth() {
+    const auto points = static_cast<std::int32_t>(
+        std::clamp<sys::LResult>(Send(kWidthSlider, sys::kTrackGetPos), kLeastPreviewWidth, kMostPreviewWidth));
+    gEditor.state.previewWidth = points * kWhole;
+    sys::SetDialogItemText(gEditor.dialog, kWidthLabel, FormatMeasurement(kCodeHorizontal, points * kWhole).c_str());
+    if (const sys::WindowHandle w = sys::GetDialogItem(gEditor.dialog, kPreviewItem)) sys::InvalidateWindowRect(w, nullptr, true);
+}
+
 void OpenEditor(sys::WindowHandle dialog) {
     gEditor.dialog = dialog;
+    Send(kWidthSlider, sys::kTrackSetRange, 0,
+         static_cast<sys::LParam>(sys::MakeLong(kLeastPreviewWidth, kMostPreviewWidth)));
+    Send(kWidthSlider, sys::kTrackSetPos, 1, kFirstPreviewWidth);
+    TakePreviewWidth();
     DashStyleRecord& r = gEditor.state.record;
     Send(kNameField, sys::kEditLimitText, 63);
     sys::SetDialogItemText(dialog, kNameField, gEditor.oldName.c_str());
@@ -446,9 +461,12 @@ bool AcceptEditor() {
 
 }  // namespace
 
-intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
+intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: OpenEditor(dialog); return 1;
+        case sys::kMessageHScroll:
+            if (static_cast<sys::WindowHandle>(lParam) == sys::GetDialogItem(dialog, kWidthSlider)) TakePreviewWidth();
+            return 1;
         case sys::kMessageCommand: {
             const std::int32_t id = sys::LowWord(wParam);
             const std::uint32_t note = sys::HighWord(wParam);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/measurements.h"
 #include "editing/dash_dialog.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
@@ -193,6 +194,18 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
     steps.push_back({"a moment for the paint", nullptr, after(10)});
     steps.push_back({"four parts", nullptr, [&] {
                          KeepScreen("edit_dash_markers.png");
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 14), FormatMeasurement(kCodeHorizontal, 10 * 65536))
+                             << "the preview starts 10 points wide";
+                         return true;
+                     }});
+    // The preview width's slider, by keyboard: End takes it to 20 points.
+    steps.push_back({"a click on the slider's thumb",
+                     [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 11)))); }, after(5)});
+    steps.push_back({"End", [this] { Key(XK_End); }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"a wide preview", nullptr, [&] {
+                         KeepScreen("edit_dash_wide_preview.png");
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 14), FormatMeasurement(kCodeHorizontal, 20 * 65536));
                          return true;
                      }});
     steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] { return ActiveDialog() == dialog; }});
