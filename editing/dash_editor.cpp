@@ -10,6 +10,8 @@
 #include "editing/measurements.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "system/menu/menu.h"
+#include "platform/menus.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/draw/text.h"
@@ -227,13 +229,18 @@ void RedrawRuler() {
     if (const sys::WindowHandle w = sys::GetDialogItem(gEditor.dialog, kPreviewItem)) sys::InvalidateWindowRect(w, nullptr, true);
 }
 
+// A ruler position as the Position field and the scale show it: a
+// percentage with one decimal, or for an absolute dash the length at that
+// point in the horizontal unit.
+std::string PositionText(Fixed position, std::int16_t lengthDecimals) {
+    char text[kMeasurementTextSize];
+    if (!Absolute(gEditor.state)) return MeasurementToText(kUnitPercent, position, text);
+    const auto length = static_cast<Fixed>(std::int64_t{position} * gEditor.state.record.patternLength / kWhole);
+    return MeasurementToText(static_cast<std::int16_t>(kUnitDocumentHorizontal + lengthDecimals), length, text);
+}
+
 void ShowPosition(Fixed position) {
-    const Fixed shown = Absolute(gEditor.state)
-                            ? static_cast<Fixed>(std::int64_t{position} * gEditor.state.record.patternLength / kWhole)
-                            : position * 100;
-    const std::string text = Absolute(gEditor.state) ? FormatMeasurement(kCodeHorizontal, shown)
-                                                     : FormatMeasurement(kCodeNumber, shown) + "%";
-    sys::SetDialogItemText(gEditor.dialog, kPositionField, text.c_str());
+    sys::SetDialogItemText(gEditor.dialog, kPositionField, PositionText(position, 0).c_str());
 }
 
 void FillBrush(sys::DeviceContext dc, const sys::DrawRect& r, sys::DrawObject brush) {
@@ -252,11 +259,28 @@ void PaintRuler(sys::WindowHandle w) {
                            sys::GetStockDrawingObject(sys::kStockWhiteBrush));
     // The scale: a tick every 5 % (dashes) or 10 % (stripes), long ones every 25 % or 50 %.
     const int intervals = dash ? 20 : 10, longEvery = dash ? 5 : 5;
+    sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockDefaultGuiFont));
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    sys::SetTextColor(dc, sys::GetSystemColor(sys::kColorWindowText));
     for (int i = 0; i <= intervals; ++i) {
         const std::int32_t at = a.start + (a.end - a.start) * i / intervals;
-        const int length = i % longEvery == 0 ? (dash ? 20 : 7) : 3;
+        const bool labelled = i % longEvery == 0;
+        const int length = labelled ? (dash ? 20 : 7) : 3;
         if (dash) FillBrush(dc, {at, c.top + 2, at + 1, c.top + 2 + length}, black);
         else FillBrush(dc, {c.left + 2, at, c.left + 2 + length, at + 1}, black);
+        if (!labelled) continue;
+        // Labels beside the long ticks; the last one ends at its tick.
+        const std::string label = dash ? PositionText(kWhole * i / intervals, DecimalsModifier(2))
+                                       : MeasurementToText(kUnitPercent, kWhole * i / intervals, nullptr);
+        sys::DrawSize size{};
+        sys::GetTextExtentOf(dc, label.c_str(), static_cast<int>(label.size()), &size);
+        if (dash) {
+            const std::int32_t x = i == intervals ? at - 2 - size.cx : at + 3;
+            sys::DrawTextOut(dc, x, c.top + 3, label.c_str(), static_cast<int>(label.size()));
+        } else {
+            const std::int32_t y = std::clamp<std::int32_t>(at - size.cy / 2, c.top, c.bottom - size.cy);
+            sys::DrawTextOut(dc, c.left + 11, y, label.c_str(), static_cast<int>(label.size()));
+        }
     }
     // The bands: from the start to each marker, ink and gap by turns.
     std::int32_t from = a.start;
@@ -399,6 +423,25 @@ void TakePreviewWidth() {
     if (const sys::WindowHandle w = sys::GetDialogItem(gEditor.dialog, kPreviewItem)) sys::InvalidateWindowRect(w, nullptr, true);
 }
 
+// The entry of the units menu (as the preferences offer them) that names
+// the horizontal measurement unit.
+std::string HorizontalUnitName() {
+    constexpr std::int16_t kUnitsMenu = 20;
+    constexpr std::int16_t kUnitOfRow[] = {kUnitInches, kUnitDecimalInches, kUnitPicas,   kUnitPoints,
+                                           kUnitMillimetres, kUnitCentimetres, kUnitCiceros, kUnitAgates};
+    const std::int16_t unit = GetMeasurementSettings().horizontalUnit;
+    int row = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kUnitOfRow)); ++i)
+        if (kUnitOfRow[i] == unit) row = i;
+    std::string name;
+    if (const sys::MenuHandle menu = LoadMenuResource(kUnitsMenu)) {
+        const sys::MenuHandle entries = sys::GetSubMenu(menu, 0);
+        name = sys::GetMenuString(entries ? entries : menu, static_cast<std::uint32_t>(row), sys::kMenuByPosition);
+        sys::DestroyMenu(menu);
+    }
+    return name;
+}
+
 void OpenEditor(sys::WindowHandle dialog) {
     gEditor.dialog = dialog;
     Send(kWidthSlider, sys::kTrackSetRange, 0,
@@ -413,7 +456,8 @@ void OpenEditor(sys::WindowHandle dialog) {
     FillWords(kEndcapPopup, kWordFirstEndcap, 3);
     Send(kEndcapPopup, sys::kComboSetCurSel, std::min<std::uint16_t>(r.endcapStyle, 2));
     Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(GetIndexedString(500, kTimesWidth).c_str()));
-    Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(FormatMeasurement(kCodeHorizontal, 0).c_str()));
+    const std::string unit = HorizontalUnitName();
+    Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(unit.c_str()));
     Send(kUnitPopup, sys::kComboSetCurSel, r.proportional ? 0 : 1);
     Send(kStretchBox, sys::kButtonSetCheck, r.stretchToCorners ? 1 : 0);
     for (std::int32_t item : kDashOnlyItems)

@@ -7,8 +7,10 @@
 // Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,15 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
                          KeepScreen("edit_dash_markers.png");
                          EXPECT_EQ(sys::GetDialogItemText(editor, 14), FormatMeasurement(kCodeHorizontal, 10 * 65536))
                              << "the preview starts 10 points wide";
+                         // The dragged marker's place as a percentage with one decimal.
+                         const std::string position = sys::GetDialogItemText(editor, 18);
+                         EXPECT_TRUE(std::regex_match(position, std::regex("(39|40)(\\.[0-9])?%"))) << position;
+                         // The unit pop-up names the horizontal unit as the preferences do.
+                         char unit[64] = {};
+                         sys::SendDialogItemMessage(editor, 19, sys::kComboGetListText, 1, reinterpret_cast<sys::LParam>(unit));
+                         const std::vector<std::string> units = {"Inches", "Inches Decimal", "Picas", "Points",
+                                                                 "Millimeters", "Centimeters", "Ciceros", "Agates"};
+                         EXPECT_NE(std::find(units.begin(), units.end(), std::string(unit)), units.end()) << unit;
                          return true;
                      }});
     // The preview width's slider, by keyboard: End takes it to 20 points.
