@@ -366,6 +366,9 @@ bool SaveDashDialog(DashDialogRecord* record) {
 namespace {
 
 constexpr std::uint32_t kListSelectionChanged = 1, kListDoubleClicked = 2;
+constexpr std::uint64_t kCaptionTimer = 1;
+constexpr std::uint32_t kCaptionPeriod = 200;  // ms
+constexpr int kVirtualAlt = 0x12;              // the compare modifier of the list dialogs
 
 struct DialogState {
     DashDialogRecord record;
@@ -527,6 +530,19 @@ void DeleteStyles() {
     if (deleted) RefillList(-1);
 }
 
+// Two styles selected with the compare modifier held.
+bool ComparisonPossible() {
+    return (sys::GetAsyncKeyState(kVirtualAlt) & 0x8000) != 0 && SelectedIndexes().size() == 2;
+}
+
+// Item 7 reads "Compare" while a comparison is possible, else "&Append...";
+// the text is set only when it differs.
+void UpdateAppendCaption() {
+    const std::string caption = GetIndexedString(kWordsList, ComparisonPossible() ? kWordCompare : kWordAppend);
+    if (sys::GetDialogItemText(gDialog.window, kAppendButton) != caption)
+        sys::SetDialogItemText(gDialog.window, kAppendButton, caption.c_str());
+}
+
 void ChooseNew() {
     const sys::MenuHandle menu = LoadMenuResource(kNewMenu);
     const sys::MenuHandle entries = menu ? sys::GetSubMenu(menu, 0) : 0;
@@ -554,6 +570,7 @@ void OpenDialog(sys::WindowHandle dialog) {
     sys::SetDialogItemText(dialog, kAppendButton, GetIndexedString(kWordsList, kWordAppend).c_str());
     RefillList(-1);
     PlaceDialogAsRemembered(dialog, kDashesStripesTemplate);
+    sys::SetWindowTimer(dialog, kCaptionTimer, kCaptionPeriod);
 }
 
 }  // namespace
@@ -561,6 +578,9 @@ void OpenDialog(sys::WindowHandle dialog) {
 intptr_t DashesStripesDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: OpenDialog(dialog); return 1;
+        case sys::kMessageTimer:
+            if (wParam == kCaptionTimer && sys::GetActiveWindow() == dialog) UpdateAppendCaption();
+            return 1;
         case sys::kMessageMeasureItem:
             static_cast<sys::MeasureItemRecord*>(reinterpret_cast<void*>(lParam))->itemHeight = kFrameStyleCellHeight;
             return 1;
@@ -589,13 +609,18 @@ intptr_t DashesStripesDialog(sys::WindowHandle dialog, std::uint32_t message, sy
                 case kDuplicateButton: EditStyle(kDuplicateButton, 0); return 1;
                 case kDeleteButton: DeleteStyles(); return 1;
                 // Not built: Append and Compare (the document files' append and compare services).
-                case kAppendButton: sys::MessageBeep(0); return 1;
+                case kAppendButton:
+                    UpdateAppendCaption();
+                    sys::MessageBeep(0);
+                    return 1;
                 case kSaveButton:
                     SaveDashDialog(&gDialog.record);
+                    sys::KillWindowTimer(dialog, kCaptionTimer);
                     RememberDialogPlace(dialog, kDashesStripesTemplate);
                     sys::EndDialog(dialog, sys::kIdOk);
                     return 1;
                 case sys::kIdCancel:
+                    sys::KillWindowTimer(dialog, kCaptionTimer);
                     RememberDialogPlace(dialog, kDashesStripesTemplate);
                     sys::EndDialog(dialog, sys::kIdCancel);
                     return 1;

@@ -131,6 +131,17 @@ TEST_F(XtestDashesStripes, StylesAreDuplicatedDeletedAndSaved) {
                          EXPECT_TRUE(DocumentHasStyle("All Dots")) << "nothing reaches the document before Save";
                          return true;
                      }});
+    // Two styles selected: while Alt is held, Append reads Compare.
+    steps.push_back({"a click on the first row", [&] { Click(Centre(rowRect(0))); }, after(5)});
+    steps.push_back({"Shift+Down adds the second", [this] { Key(XK_Down, {XK_Shift_L}); }, after(5)});
+    steps.push_back({"Alt held", [&] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), True, CurrentTime);
+                         XSync(x_, False);
+                     }, [&] { return sys::GetDialogItemText(dialog, 7) == "Compare"; }});
+    steps.push_back({"Alt let go", [&] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), False, CurrentTime);
+                         XSync(x_, False);
+                     }, [&] { return sys::GetDialogItemText(dialog, 7) == "&Append..."; }});
     steps.push_back({"Return saves", [this] { Key(XK_Return); }, [] { return ActiveDialog() == 0; }});
     steps.push_back({"the document's styles", nullptr, [&] {
                          EXPECT_TRUE(DocumentHasStyle("Copy of Dash Dot"));
