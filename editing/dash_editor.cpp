@@ -8,6 +8,7 @@
 
 #include "editing/dash_sample.h"
 #include "editing/measurements.h"
+#include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "system/menu/menu.h"
@@ -178,6 +179,7 @@ std::int16_t AcceptEditedDashStyle(const DashEditState& state, const char* typed
 namespace {
 
 // Dialog items.
+constexpr std::int16_t kDashMarkerBitmap = 267, kStripeMarkerBitmap = 268;
 constexpr std::int32_t kWidthSlider = 11, kWidthLabel = 14;
 constexpr std::int32_t kLeastPreviewWidth = 2, kMostPreviewWidth = 20, kFirstPreviewWidth = 10;  // points
 constexpr std::int32_t kNameField = 4, kAddButton = 9, kRulerItem = 10, kPreviewItem = 12, kRepeatField = 8,
@@ -295,14 +297,23 @@ void PaintRuler(sys::WindowHandle w) {
     for (const RulerMarker& m : gEditor.state.markers)
         if (m.onRuler) band(ToPixel(a, m.position));
     band(a.end);
-    // The markers: a small triangle pointing at the marker line.
-    for (const RulerMarker& m : gEditor.state.markers) {
-        if (!m.onRuler) continue;
-        const std::int32_t p = ToPixel(a, m.position);
-        for (int k = 0; k < 5; ++k) {
-            if (dash) FillBrush(dc, {p - k, c.top + 25 + k, p + k + 1, c.top + 26 + k}, black);
-            else FillBrush(dc, {c.left + 40 + k, p - k, c.left + 41 + k, p + k + 1}, black);
+    // The markers: the marker bitmap centred on each marker point, its
+    // white letting the ruler show through.
+    if (const sys::DrawObject bitmap = LoadBitmapFromResource(dash ? kDashMarkerBitmap : kStripeMarkerBitmap)) {
+        sys::BitmapInfo info;
+        sys::GetBitmapInfo(bitmap, &info);
+        const sys::DeviceContext memory = sys::NewMemoryContext(dc);
+        const sys::DrawObject old = sys::SelectDrawingObject(memory, bitmap);
+        for (const RulerMarker& m : gEditor.state.markers) {
+            if (!m.onRuler) continue;
+            const std::int32_t p = ToPixel(a, m.position);
+            const std::int32_t h = dash ? p : c.left + 40, v = dash ? c.top + 25 : p;
+            sys::TransferBlock(dc, h - info.width / 2, v - info.height / 2, info.width, info.height, memory, 0, 0,
+                               sys::kRopSourceAnd);
         }
+        sys::SelectDrawingObject(memory, old);
+        sys::DeleteContext(memory);
+        sys::DeleteDrawingObject(bitmap);
     }
     sys::DeleteDrawingObject(face);
     const sys::DrawObject edge = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorButtonShadow));
