@@ -24,7 +24,7 @@ constexpr std::uint32_t kTagModuleFrames = MakeTag("ZFR3");
 constexpr std::int16_t kFrameNamesList = 500;
 constexpr std::int16_t kOtherFrameName = 351;
 constexpr std::int32_t kElementHeader = 32;
-constexpr std::int32_t kSmallestBitmapWidth = 3;  // pixels: narrower bitmap frames are drawn plain
+constexpr std::int32_t kSmallestBitmapWidth = 3;  // device units: narrower bitmap frames are drawn plain
 
 struct NamedFrame {
     std::uint16_t number;
@@ -424,8 +424,8 @@ void DrawBitmapFrame(ItemRecord* item) {
     // Not built: the trap bands of bitmap frames in PostScript output, and printing without pictures (129).
     // Rotated and skewed boxes are drawn plain until the frame is mapped through their transform.
     if (n < kPlainFrame && IsItemTransformed(item)) n = kPlainFrame;
-    const std::int32_t unitsPerPoint = postScript ? 8 : 1;
-    const bool wide = w >= kSmallestBitmapWidth * unitsPerPoint;
+    // W counts pixels on screen and eighths of a point in print.
+    const bool wide = w >= kSmallestBitmapWidth;
     if (n < kPlainFrame && wide && DrawBitmapElements(item, n, w, postScript)) {
         ResetItemDrawingColor();
         return;

@@ -248,6 +248,24 @@ TEST_F(PsItems, BitmapFramesThatCannotBeDrawnAreDrawnPlain) {
     EXPECT_EQ(inked(screen(kShapeRectangle, 24, 129)), 0);
 }
 
+// In print the width that falls back to a plain frame is counted in
+// eighths of a point: a 2-point bitmap frame is printed from its pictures,
+// one a quarter of a point wide (2 eighths) plain.
+TEST_F(PsItems, InPrintOnlyFramesBelowThreeEighthsOfAPointFallBackToPlain) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const auto job = [&](double width, std::uint16_t number) {
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, width);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        DisposeItem(box, false);
+        return printed;
+    };
+    EXPECT_NE(job(2, 5), job(2, 128)) << "two points: the bitmap frame";
+    EXPECT_EQ(job(0.25, 5), job(0.25, 128)) << "two eighths: plain";
+}
+
 // Frame 254 draws its inner share in the second colour of its ZFRM data.
 TEST_F(PsItems, ATwoToneFrameDrawsItsInnerShareInTheSecondColour) {
     PrintDeviceKind() = kDeviceScreen;
