@@ -14,6 +14,7 @@
 #include "platform/resource_manager.h"
 #include "system/draw/draw.h"
 #include "print/item_drawing.h"
+#include "colour/print_settings.h"
 
 namespace {
 
@@ -421,7 +422,13 @@ void DrawBitmapFrame(ItemRecord* item) {
     setColor(item->frameColor, static_cast<Fixed>(item->frameShade));
     std::uint16_t n = item->frameStyle;
     if (item->shape != kShapeRectangle && n < kPlainFrame) n = kPlainFrame;
-    // Not built: the trap bands of bitmap frames in PostScript output, and printing without pictures (129).
+    // Printing without pictures (Rough output: both picture output bits
+    // clear) leaves bitmap frames out as 129.
+    const std::int16_t mode = GetOutputMode();
+    if (n < kPlainFrame && (mode > 0 || mode == kOutputSystemPrinting))
+        if (const PrintSettingsRecord* settings = PrintSettings(); settings && (settings->jobFlags & kJobOutputMask) == 0)
+            n = kFrameWithoutPictures;
+    // Not built: the trap bands of bitmap frames in PostScript output.
     // Rotated and skewed boxes are drawn plain until the frame is mapped through their transform.
     if (n < kPlainFrame && IsItemTransformed(item)) n = kPlainFrame;
     // W counts pixels on screen and eighths of a point in print.
