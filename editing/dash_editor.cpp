@@ -161,7 +161,11 @@ std::int16_t AcceptEditedDashStyle(const DashEditState& state, const char* typed
     for (std::int16_t i = 0; i < n; ++i) {
         DashStyleRecord other{};
         if (!GetDashStyleAt(i, &other, list)) break;
-        if (other.id != copy.id && Lower(other.name, sizeof other.name - 1) == Lower(typed.c_str(), typed.size()))
+        // The record itself: its id, or for one not yet saved (all share
+        // the mark 0xFFFF) its id and its name as the editor got it.
+        const bool itself = other.id == copy.id &&
+                            (copy.id < 0xFFFE || (oldName && std::strncmp(other.name, oldName, sizeof other.name - 1) == 0));
+        if (!itself && Lower(other.name, sizeof other.name - 1) == Lower(typed.c_str(), typed.size()))
             return kMessageStyleNameTaken;
     }
     const std::string old = oldName ? Lower(oldName, sizeof copy.name - 1) : std::string();
