@@ -530,6 +530,12 @@ void DeleteStyles() {
     if (deleted) RefillList(-1);
 }
 
+bool ModifierKeyHeld() {
+    for (int key : {0x10, 0x11, kVirtualAlt})  // Shift, Control, Alt
+        if (sys::GetKeyState(key) & 0x8000) return true;
+    return false;
+}
+
 // Two styles selected with the compare modifier held.
 bool ComparisonPossible() {
     return (sys::GetAsyncKeyState(kVirtualAlt) & 0x8000) != 0 && SelectedIndexes().size() == 2;
@@ -593,7 +599,8 @@ intptr_t DashesStripesDialog(sys::WindowHandle dialog, std::uint32_t message, sy
             switch (id) {
                 case kStyleList:
                     if (note == kListSelectionChanged) UpdateButtons();
-                    if (note == kListDoubleClicked && sys::IsWindowEnabled(sys::GetDialogItem(dialog, kEditButton)))
+                    if (note == kListDoubleClicked && !ModifierKeyHeld() &&
+                        sys::IsWindowEnabled(sys::GetDialogItem(dialog, kEditButton)))
                         EditStyle(kEditButton, 0);
                     return 1;
                 case kFilterPopup:

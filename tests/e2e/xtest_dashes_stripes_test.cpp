@@ -96,6 +96,33 @@ TEST_F(XtestDashesStripes, StylesAreDuplicatedDeletedAndSaved) {
                          EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 1))) << "Edit";
                          return true;
                      }});
+    // A double-click opens the editor only without modifier keys.
+    const auto doubleClick = [&](sys::Point p) {
+        Move(p);
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+            XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        }
+        XSync(x_, False);
+    };
+    steps.push_back({"a double-click with Shift held", [&] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Shift_L), True, CurrentTime);
+                         doubleClick(Centre(rowRect(1)));
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Shift_L), False, CurrentTime);
+                         XSync(x_, False);
+                     }, after(10)});
+    steps.push_back({"no editor", nullptr, [&] {
+                         EXPECT_EQ(ActiveDialog(), dialog);
+                         return true;
+                     }});
+    steps.push_back({"a click on the second row again", [&] { Click(Centre(rowRect(1))); }, [&] {
+                         return sys::GetDialogItemText(dialog, 11).find("Number of Segments: 4") != std::string::npos;
+                     }});
+    steps.push_back({"a plain double-click", [&] { doubleClick(Centre(rowRect(1))); }, [&] {
+                         const sys::WindowHandle editor = ActiveDialog();
+                         return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Dash";
+                     }});
+    steps.push_back({"Escape leaves the editor", [this] { Key(XK_Escape); }, [&] { return ActiveDialog() == dialog; }});
     steps.push_back({"Alt+U duplicates it in the editor", [this] { Key(XK_u, {XK_Alt_L}); }, [&] {
                          const sys::WindowHandle editor = ActiveDialog();
                          return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Dash";
