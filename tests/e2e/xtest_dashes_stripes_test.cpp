@@ -271,6 +271,102 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
     Play(std::move(steps));
 }
 
+// A stripe edited on its upright ruler, then a style in use deleted with
+// a replacement that its box takes on Save.
+TEST_F(XtestDashesStripes, AStripeIsEditedAndAUsedStyleReplaced) {
+    sys::WindowHandle dialog = 0, editor = 0, confirm = 0;
+    ItemRecord* box = nullptr;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    const auto description = [&] { return sys::GetDialogItemText(dialog, 11); };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"a box framed with Thin-Thick", [&] {
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         box = AllocItemRecord(kItemPlain, true);
+                         box->kind = kItemPlain;
+                         box->shape = kShapeRectangle;
+                         box->geometry.box = {page.top + IntToFixed(72), page.left + IntToFixed(72),
+                                              page.top + IntToFixed(216), page.left + IntToFixed(288)};
+                         box->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         box->flags |= 0x0001;
+                         box->frameWidth = IntToFixed(8);
+                         box->frameColor = 1;
+                         box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+                         box->frameKind = 0;
+                         box->frameStyle = 6;
+                         RelinkItemAfter(box, spread);
+                         InvalidateCurrentDocumentView();
+                     }, after(10)});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"D for Dashes & Stripes", [this] { Key(XK_d); }, [&] { return (dialog = ActiveDialog()) != 0; }});
+    // The stripes follow the dashes by name: End selects Triple, two steps
+    // up Thin-Thick.
+    steps.push_back({"a click in the list", [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(dialog, 8));
+                         Click({(r.left + r.right) / 2, r.top + 12});
+                     }, after(5)});
+    steps.push_back({"End", [this] { Key(XK_End); }, [&] { return description().find("Stripe") == 0; }});
+    steps.push_back({"Alt+E edits Triple", [this] { Key(XK_e, {XK_Alt_L}); }, [&] {
+                         editor = ActiveDialog();
+                         return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Stripe";
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the stripe's ruler", nullptr, [&] {
+                         KeepScreen("edit_stripe.png");
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 4), "Triple");
+                         EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(editor, 8))) << "no Repeats Every";
+                         return true;
+                     }});
+    // Alt-click clears the markers: the stripe becomes one band.
+    steps.push_back({"an Alt-click on the ruler", [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(editor, 10));
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), True, CurrentTime);
+                         Click({r.left + 30, (r.top + r.bottom) / 2});
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), False, CurrentTime);
+                         XSync(x_, False);
+                     }, after(10)});
+    steps.push_back({"a click at half the ruler", [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(editor, 10));
+                         Click({r.left + 30, (r.top + r.bottom) / 2});
+                     }, after(10)});
+    steps.push_back({"two bands", nullptr, [&] {
+                         KeepScreen("edit_stripe_two_bands.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] {
+                         return ActiveDialog() == dialog && description().find("Number of Segments: 2") != std::string::npos;
+                     }});
+    steps.push_back({"Up twice to Thin-Thick", [this] {
+                         Key(XK_Up);
+                         Key(XK_Up);
+                     }, [&] { return description().find("Segments: 16.7%, 33.3%, 50%") != std::string::npos; }});
+    steps.push_back({"Alt+D asks for a replacement", [this] { Key(XK_d, {XK_Alt_L}); }, [&] {
+                         confirm = ActiveDialog();
+                         return confirm && confirm != dialog;
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the question", nullptr, [&] {
+                         KeepScreen("delete_replace.png");
+                         EXPECT_EQ(sys::GetWindowText(confirm), "ZovakVennar Tessoran (tm)");
+                         return true;
+                     }});
+    steps.push_back({"Return replaces it with the first style", [this] { Key(XK_Return); },
+                     [&] { return ActiveDialog() == dialog; }});
+    steps.push_back({"Alt+S saves", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the box takes the replacement", nullptr, [&] {
+                         EXPECT_FALSE(DocumentHasStyle("Thin-Thick"));
+                         EXPECT_NE(box->frameStyle, 6);
+                         DashStyleRecord triple{};
+                         EXPECT_TRUE(CurrentDocument && FindDashStyleByName("Triple", &triple, CurrentDocument->dashStyles));
+                         EXPECT_EQ(triple.count, 2);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
 // A box framed with the "Yearbook" bitmap frame, seen at 100 % and at
 // 400 %: its corners and tiles, not a plain ring, and at 400 % four
 // times as wide.
