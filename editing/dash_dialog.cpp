@@ -47,6 +47,7 @@ constexpr std::int32_t kEditButton = 1, kSaveButton = 3, kNewButton = 4, kDuplic
                        kAppendButton = 7, kStyleList = 8, kFilterPopup = 10, kDescription = 11;
 constexpr std::uint32_t kNewDashCommand = 1, kNewStripeCommand = 2;
 constexpr std::int32_t kReplacementPopup = 4;
+constexpr std::uint32_t kQuestionIcon = 32514;  // the system's question icon
 
 // The filter shown last, preselected the next time.
 std::int16_t gLastFilter = kShowAllDashes;
@@ -491,6 +492,8 @@ intptr_t ConfirmDeleteReplace(sys::WindowHandle dialog, std::uint32_t message, s
                 if (!InBatch(gDialog.batch, i))
                     sys::SendDialogItemMessage(dialog, kReplacementPopup, sys::kComboAddString, 0, static_cast<sys::LParam>(i));
             sys::SendDialogItemMessage(dialog, kReplacementPopup, sys::kComboSetCurSel, 0, 0);
+            if (const sys::WindowHandle icon = sys::GetDialogItem(dialog, 0))
+                sys::SendWindowMessage(icon, sys::kStaticSetIcon, sys::LoadStandardIcon(kQuestionIcon), 0);
             PlaceDialogAsRemembered(dialog, kConfirmDeleteReplaceTemplate);
             return 1;
         }

@@ -351,6 +351,8 @@ TEST_F(XtestDashesStripes, AStripeIsEditedAndAUsedStyleReplaced) {
     steps.push_back({"the question", nullptr, [&] {
                          KeepScreen("delete_replace.png");
                          EXPECT_EQ(sys::GetWindowText(confirm), "ZovakVennar Tessoran (tm)");
+                         EXPECT_NE(sys::SendWindowMessage(sys::GetDialogItem(confirm, 0), sys::kStaticGetIcon, 0, 0), 0)
+                             << "the question icon";
                          return true;
                      }});
     steps.push_back({"Return replaces it with the first style", [this] { Key(XK_Return); },
