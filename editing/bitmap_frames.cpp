@@ -14,6 +14,7 @@
 #include "platform/resource_manager.h"
 #include "system/draw/draw.h"
 #include "print/item_drawing.h"
+#include "colour/print_settings.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr std::uint32_t kTagModuleFrames = MakeTag("ZFR3");
 constexpr std::int16_t kFrameNamesList = 500;
 constexpr std::int16_t kOtherFrameName = 351;
 constexpr std::int32_t kElementHeader = 32;
-constexpr std::int32_t kSmallestBitmapWidth = 3;  // pixels: narrower bitmap frames are drawn plain
+constexpr std::int32_t kSmallestBitmapWidth = 3;  // device units: narrower bitmap frames are drawn plain
 
 struct NamedFrame {
     std::uint16_t number;
@@ -421,11 +422,17 @@ void DrawBitmapFrame(ItemRecord* item) {
     setColor(item->frameColor, static_cast<Fixed>(item->frameShade));
     std::uint16_t n = item->frameStyle;
     if (item->shape != kShapeRectangle && n < kPlainFrame) n = kPlainFrame;
-    // Not built: the trap bands of bitmap frames in PostScript output, and printing without pictures (129).
+    // Printing without pictures (Rough output: both picture output bits
+    // clear) leaves bitmap frames out as 129.
+    const std::int16_t mode = GetOutputMode();
+    if (n < kPlainFrame && (mode > 0 || mode == kOutputSystemPrinting))
+        if (const PrintSettingsRecord* settings = PrintSettings(); settings && (settings->jobFlags & kJobOutputMask) == 0)
+            n = kFrameWithoutPictures;
+    // Not built: the trap bands of bitmap frames in PostScript output.
     // Rotated and skewed boxes are drawn plain until the frame is mapped through their transform.
     if (n < kPlainFrame && IsItemTransformed(item)) n = kPlainFrame;
-    const std::int32_t unitsPerPoint = postScript ? 8 : 1;
-    const bool wide = w >= kSmallestBitmapWidth * unitsPerPoint;
+    // W counts pixels on screen and eighths of a point in print.
+    const bool wide = w >= kSmallestBitmapWidth;
     if (n < kPlainFrame && wide && DrawBitmapElements(item, n, w, postScript)) {
         ResetItemDrawingColor();
         return;

@@ -48,6 +48,8 @@ bool Advance(Handle table, std::uint32_t key, void* buffer, std::intptr_t) {
 
 }  // namespace
 
+void AdvanceCycleColors() { GetCycleColor(false, 0, 0, kCycleAdvance); }
+
 sys::ColorRef HueToColor(std::int32_t h) {
     int r = 0, g = 0, b = 0;
     if (h < 60) r = h * 255 / 60, g = 255;
@@ -118,6 +120,7 @@ void SwitchColorCycling(Handle workingList) {
     }
     if (!CyclingOn) GetCycleColor(false, 0, 0, kCycleFreeHues);
     SetEntryBackgroundHook(CyclingOn ? CyclingEntryBackground : nullptr);
+    SetEntryColourAdvance(CyclingOn ? AdvanceCycleColors : nullptr);
     if (CyclingOn != before)
         for (sys::WindowHandle window : sys::GetTopLevelWindows()) sys::InvalidateWindowRect(window, nullptr, true);
 }

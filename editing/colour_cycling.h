@@ -26,6 +26,8 @@ constexpr std::int16_t kCycleAdvance = 2;
 sys::ColorRef GetCycleColor(bool highlighted, std::int32_t row, sys::WindowHandle window, std::int16_t operation);
 // Hues 0..359 round green, red, blue.
 sys::ColorRef HueToColor(std::int32_t hue);
+// Operation 2: every live window's hue on by 16 (the animation's tick).
+void AdvanceCycleColors();
 // Whether the hue table exists (tests and the animation's timer ask).
 bool HasCycleHueTable();
 

@@ -47,6 +47,7 @@ constexpr std::int32_t kEditButton = 1, kSaveButton = 3, kNewButton = 4, kDuplic
                        kAppendButton = 7, kStyleList = 8, kFilterPopup = 10, kDescription = 11;
 constexpr std::uint32_t kNewDashCommand = 1, kNewStripeCommand = 2;
 constexpr std::int32_t kReplacementPopup = 4;
+constexpr std::uint32_t kQuestionIcon = 32514;  // the system's question icon
 
 // The filter shown last, preselected the next time.
 std::int16_t gLastFilter = kShowAllDashes;
@@ -102,19 +103,6 @@ void ReplaceInRules(ParaAttributeSet& a, std::uint16_t from, std::uint16_t to) {
     if (a.ruleBelow.style == from) a.ruleBelow.style = to;
 }
 
-template <typename Visit>
-void ForEachDocumentItem(Visit visit) {
-    const std::int16_t spreads = CountViewSpreads();
-    for (std::int16_t i = 1; i <= spreads; i++) {
-        SpreadRecord* spread = GetSpreadByIndex(i);
-        if (!spread) continue;
-        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
-            if (ItemAt(item->spread) != spread) break;
-            visit(item);
-        }
-    }
-}
-
 bool InstallEditedDashStyles(DashDialogRecord* record) {
     if (!ResizeHandle(record->workingList, record->workingCount * kRecordSize)) return false;
     for (std::int32_t i = 0; i < record->workingCount; ++i) {
@@ -155,6 +143,8 @@ void ApplyDashStyleReplacements(const DashDialogRecord& record) {
             if (to != kUnsavedDashStyleId && to != from) change(from, to);
         }
     };
+    // The line tools' defaults, the document's or the application's.
+    replace(ReplaceDashStyleInToolDefaults);
     if (CurrentDocument) {
         ForEachDocumentItem([&](ItemRecord* item) {
             if (item->frameKind != kFrameKindDash) return;
@@ -169,7 +159,6 @@ void ApplyDashStyleReplacements(const DashDialogRecord& record) {
                 InvalidateItem(item, 0, false);
             }
         });
-        // Not built: the replacement in the line tools' defaults (the shell's tool defaults).
         if (Handle sheets = CurrentDocument->paragraphStyles) {
             const std::int32_t n = GetHandleSize(sheets) / static_cast<std::int32_t>(sizeof(ParaStyleRecord));
             replace([&](std::uint16_t from, std::uint16_t to) {
@@ -378,6 +367,9 @@ bool SaveDashDialog(DashDialogRecord* record) {
 namespace {
 
 constexpr std::uint32_t kListSelectionChanged = 1, kListDoubleClicked = 2;
+constexpr std::uint64_t kCaptionTimer = 1;
+constexpr std::uint32_t kCaptionPeriod = 200;  // ms
+constexpr int kVirtualAlt = 0x12;              // the compare modifier of the list dialogs
 
 struct DialogState {
     DashDialogRecord record;
@@ -500,6 +492,9 @@ intptr_t ConfirmDeleteReplace(sys::WindowHandle dialog, std::uint32_t message, s
                 if (!InBatch(gDialog.batch, i))
                     sys::SendDialogItemMessage(dialog, kReplacementPopup, sys::kComboAddString, 0, static_cast<sys::LParam>(i));
             sys::SendDialogItemMessage(dialog, kReplacementPopup, sys::kComboSetCurSel, 0, 0);
+            if (const sys::WindowHandle icon = sys::GetDialogItem(dialog, 0))
+                sys::SendWindowMessage(icon, sys::kStaticSetIcon, sys::LoadStandardIcon(kQuestionIcon), 0);
+            PlaceDialogAsRemembered(dialog, kConfirmDeleteReplaceTemplate);
             return 1;
         }
         case sys::kMessageMeasureItem:
@@ -515,8 +510,10 @@ intptr_t ConfirmDeleteReplace(sys::WindowHandle dialog, std::uint32_t message, s
                 const auto index = row < 0 ? -1
                                            : sys::SendDialogItemMessage(dialog, kReplacementPopup, sys::kComboGetItemData,
                                                                         static_cast<sys::WParam>(row), 0);
+                RememberDialogPlace(dialog, kConfirmDeleteReplaceTemplate);
                 sys::EndDialog(dialog, 100 + index);
             } else if (id == sys::kIdCancel) {
+                RememberDialogPlace(dialog, kConfirmDeleteReplaceTemplate);
                 sys::EndDialog(dialog, sys::kIdCancel);
             }
             return 1;
@@ -534,6 +531,25 @@ void DeleteStyles() {
         return answer >= 100 ? static_cast<std::int32_t>(answer - 100) : -1;
     });
     if (deleted) RefillList(-1);
+}
+
+bool ModifierKeyHeld() {
+    for (int key : {0x10, 0x11, kVirtualAlt})  // Shift, Control, Alt
+        if (sys::GetKeyState(key) & 0x8000) return true;
+    return false;
+}
+
+// Two styles selected with the compare modifier held.
+bool ComparisonPossible() {
+    return (sys::GetAsyncKeyState(kVirtualAlt) & 0x8000) != 0 && SelectedIndexes().size() == 2;
+}
+
+// Item 7 reads "Compare" while a comparison is possible, else "&Append...";
+// the text is set only when it differs.
+void UpdateAppendCaption() {
+    const std::string caption = GetIndexedString(kWordsList, ComparisonPossible() ? kWordCompare : kWordAppend);
+    if (sys::GetDialogItemText(gDialog.window, kAppendButton) != caption)
+        sys::SetDialogItemText(gDialog.window, kAppendButton, caption.c_str());
 }
 
 void ChooseNew() {
@@ -562,7 +578,8 @@ void OpenDialog(sys::WindowHandle dialog) {
     Send(kFilterPopup, sys::kComboSetCurSel, static_cast<sys::WParam>(gDialog.record.filter));
     sys::SetDialogItemText(dialog, kAppendButton, GetIndexedString(kWordsList, kWordAppend).c_str());
     RefillList(-1);
-    CenterWindowOverParent(dialog);
+    PlaceDialogAsRemembered(dialog, kDashesStripesTemplate);
+    sys::SetWindowTimer(dialog, kCaptionTimer, kCaptionPeriod);
 }
 
 }  // namespace
@@ -570,6 +587,9 @@ void OpenDialog(sys::WindowHandle dialog) {
 intptr_t DashesStripesDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: OpenDialog(dialog); return 1;
+        case sys::kMessageTimer:
+            if (wParam == kCaptionTimer && sys::GetActiveWindow() == dialog) UpdateAppendCaption();
+            return 1;
         case sys::kMessageMeasureItem:
             static_cast<sys::MeasureItemRecord*>(reinterpret_cast<void*>(lParam))->itemHeight = kFrameStyleCellHeight;
             return 1;
@@ -582,7 +602,8 @@ intptr_t DashesStripesDialog(sys::WindowHandle dialog, std::uint32_t message, sy
             switch (id) {
                 case kStyleList:
                     if (note == kListSelectionChanged) UpdateButtons();
-                    if (note == kListDoubleClicked && sys::IsWindowEnabled(sys::GetDialogItem(dialog, kEditButton)))
+                    if (note == kListDoubleClicked && !ModifierKeyHeld() &&
+                        sys::IsWindowEnabled(sys::GetDialogItem(dialog, kEditButton)))
                         EditStyle(kEditButton, 0);
                     return 1;
                 case kFilterPopup:
@@ -598,12 +619,21 @@ intptr_t DashesStripesDialog(sys::WindowHandle dialog, std::uint32_t message, sy
                 case kDuplicateButton: EditStyle(kDuplicateButton, 0); return 1;
                 case kDeleteButton: DeleteStyles(); return 1;
                 // Not built: Append and Compare (the document files' append and compare services).
-                case kAppendButton: sys::MessageBeep(0); return 1;
+                case kAppendButton:
+                    UpdateAppendCaption();
+                    sys::MessageBeep(0);
+                    return 1;
                 case kSaveButton:
                     SaveDashDialog(&gDialog.record);
+                    sys::KillWindowTimer(dialog, kCaptionTimer);
+                    RememberDialogPlace(dialog, kDashesStripesTemplate);
                     sys::EndDialog(dialog, sys::kIdOk);
                     return 1;
-                case sys::kIdCancel: sys::EndDialog(dialog, sys::kIdCancel); return 1;
+                case sys::kIdCancel:
+                    sys::KillWindowTimer(dialog, kCaptionTimer);
+                    RememberDialogPlace(dialog, kDashesStripesTemplate);
+                    sys::EndDialog(dialog, sys::kIdCancel);
+                    return 1;
                 default: return 0;
             }
         }

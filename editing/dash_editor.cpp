@@ -8,8 +8,11 @@
 
 #include "editing/dash_sample.h"
 #include "editing/measurements.h"
+#include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "system/menu/menu.h"
+#include "platform/menus.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/draw/text.h"
@@ -158,7 +161,11 @@ std::int16_t AcceptEditedDashStyle(const DashEditState& state, const char* typed
     for (std::int16_t i = 0; i < n; ++i) {
         DashStyleRecord other{};
         if (!GetDashStyleAt(i, &other, list)) break;
-        if (other.id != copy.id && Lower(other.name, sizeof other.name - 1) == Lower(typed.c_str(), typed.size()))
+        // The record itself: its id, or for one not yet saved (all share
+        // the mark 0xFFFF) its id and its name as the editor got it.
+        const bool itself = other.id == copy.id &&
+                            (copy.id < 0xFFFE || (oldName && std::strncmp(other.name, oldName, sizeof other.name - 1) == 0));
+        if (!itself && Lower(other.name, sizeof other.name - 1) == Lower(typed.c_str(), typed.size()))
             return kMessageStyleNameTaken;
     }
     const std::string old = oldName ? Lower(oldName, sizeof copy.name - 1) : std::string();
@@ -176,6 +183,9 @@ std::int16_t AcceptEditedDashStyle(const DashEditState& state, const char* typed
 namespace {
 
 // Dialog items.
+constexpr std::int16_t kDashMarkerBitmap = 267, kStripeMarkerBitmap = 268;
+constexpr std::int32_t kWidthSlider = 11, kWidthLabel = 14;
+constexpr std::int32_t kLeastPreviewWidth = 2, kMostPreviewWidth = 20, kFirstPreviewWidth = 10;  // points
 constexpr std::int32_t kNameField = 4, kAddButton = 9, kRulerItem = 10, kPreviewItem = 12, kRepeatField = 8,
                        kStretchBox = 20, kMiterPopup = 22, kEndcapPopup = 24, kUnitPopup = 19, kPositionField = 18;
 constexpr std::int32_t kDashOnlyItems[] = {15, 17, 8, 19, 23, 24, 20};
@@ -195,6 +205,7 @@ struct Editor {
     Handle list = kNoHandle;
     std::string oldName;
     sys::WindowHandle dialog = 0;
+    std::int16_t templateId = kEditDashTemplate;
     bool dragging = false;
 } gEditor;
 
@@ -224,13 +235,18 @@ void RedrawRuler() {
     if (const sys::WindowHandle w = sys::GetDialogItem(gEditor.dialog, kPreviewItem)) sys::InvalidateWindowRect(w, nullptr, true);
 }
 
+// A ruler position as the Position field and the scale show it: a
+// percentage with one decimal, or for an absolute dash the length at that
+// point in the horizontal unit.
+std::string PositionText(Fixed position, std::int16_t lengthDecimals) {
+    char text[kMeasurementTextSize];
+    if (!Absolute(gEditor.state)) return MeasurementToText(kUnitPercent, position, text);
+    const auto length = static_cast<Fixed>(std::int64_t{position} * gEditor.state.record.patternLength / kWhole);
+    return MeasurementToText(static_cast<std::int16_t>(kUnitDocumentHorizontal + lengthDecimals), length, text);
+}
+
 void ShowPosition(Fixed position) {
-    const Fixed shown = Absolute(gEditor.state)
-                            ? static_cast<Fixed>(std::int64_t{position} * gEditor.state.record.patternLength / kWhole)
-                            : position * 100;
-    const std::string text = Absolute(gEditor.state) ? FormatMeasurement(kCodeHorizontal, shown)
-                                                     : FormatMeasurement(kCodeNumber, shown) + "%";
-    sys::SetDialogItemText(gEditor.dialog, kPositionField, text.c_str());
+    sys::SetDialogItemText(gEditor.dialog, kPositionField, PositionText(position, 0).c_str());
 }
 
 void FillBrush(sys::DeviceContext dc, const sys::DrawRect& r, sys::DrawObject brush) {
@@ -249,11 +265,28 @@ void PaintRuler(sys::WindowHandle w) {
                            sys::GetStockDrawingObject(sys::kStockWhiteBrush));
     // The scale: a tick every 5 % (dashes) or 10 % (stripes), long ones every 25 % or 50 %.
     const int intervals = dash ? 20 : 10, longEvery = dash ? 5 : 5;
+    sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockDefaultGuiFont));
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    sys::SetTextColor(dc, sys::GetSystemColor(sys::kColorWindowText));
     for (int i = 0; i <= intervals; ++i) {
         const std::int32_t at = a.start + (a.end - a.start) * i / intervals;
-        const int length = i % longEvery == 0 ? (dash ? 20 : 7) : 3;
+        const bool labelled = i % longEvery == 0;
+        const int length = labelled ? (dash ? 20 : 7) : 3;
         if (dash) FillBrush(dc, {at, c.top + 2, at + 1, c.top + 2 + length}, black);
         else FillBrush(dc, {c.left + 2, at, c.left + 2 + length, at + 1}, black);
+        if (!labelled) continue;
+        // Labels beside the long ticks; the last one ends at its tick.
+        const std::string label = dash ? PositionText(kWhole * i / intervals, DecimalsModifier(2))
+                                       : MeasurementToText(kUnitPercent, kWhole * i / intervals, nullptr);
+        sys::DrawSize size{};
+        sys::GetTextExtentOf(dc, label.c_str(), static_cast<int>(label.size()), &size);
+        if (dash) {
+            const std::int32_t x = i == intervals ? at - 2 - size.cx : at + 3;
+            sys::DrawTextOut(dc, x, c.top + 3, label.c_str(), static_cast<int>(label.size()));
+        } else {
+            const std::int32_t y = std::clamp<std::int32_t>(at - size.cy / 2, c.top, c.bottom - size.cy);
+            sys::DrawTextOut(dc, c.left + 11, y, label.c_str(), static_cast<int>(label.size()));
+        }
     }
     // The bands: from the start to each marker, ink and gap by turns.
     std::int32_t from = a.start;
@@ -268,14 +301,23 @@ void PaintRuler(sys::WindowHandle w) {
     for (const RulerMarker& m : gEditor.state.markers)
         if (m.onRuler) band(ToPixel(a, m.position));
     band(a.end);
-    // The markers: a small triangle pointing at the marker line.
-    for (const RulerMarker& m : gEditor.state.markers) {
-        if (!m.onRuler) continue;
-        const std::int32_t p = ToPixel(a, m.position);
-        for (int k = 0; k < 5; ++k) {
-            if (dash) FillBrush(dc, {p - k, c.top + 25 + k, p + k + 1, c.top + 26 + k}, black);
-            else FillBrush(dc, {c.left + 40 + k, p - k, c.left + 41 + k, p + k + 1}, black);
+    // The markers: the marker bitmap centred on each marker point, its
+    // white letting the ruler show through.
+    if (const sys::DrawObject bitmap = LoadBitmapFromResource(dash ? kDashMarkerBitmap : kStripeMarkerBitmap)) {
+        sys::BitmapInfo info;
+        sys::GetBitmapInfo(bitmap, &info);
+        const sys::DeviceContext memory = sys::NewMemoryContext(dc);
+        const sys::DrawObject old = sys::SelectDrawingObject(memory, bitmap);
+        for (const RulerMarker& m : gEditor.state.markers) {
+            if (!m.onRuler) continue;
+            const std::int32_t p = ToPixel(a, m.position);
+            const std::int32_t h = dash ? p : c.left + 40, v = dash ? c.top + 25 : p;
+            sys::TransferBlock(dc, h - info.width / 2, v - info.height / 2, info.width, info.height, memory, 0, 0,
+                               sys::kRopSourceAnd);
         }
+        sys::SelectDrawingObject(memory, old);
+        sys::DeleteContext(memory);
+        sys::DeleteDrawingObject(bitmap);
     }
     sys::DeleteDrawingObject(face);
     const sys::DrawObject edge = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorButtonShadow));
@@ -387,8 +429,40 @@ void ShowRepeat() {
     sys::SetDialogItemText(gEditor.dialog, kRepeatField, text.c_str());
 }
 
+// The preview's width from the slider, shown in its label.
+void TakePreviewWidth() {
+    const auto points = static_cast<std::int32_t>(
+        std::clamp<sys::LResult>(Send(kWidthSlider, sys::kTrackGetPos), kLeastPreviewWidth, kMostPreviewWidth));
+    gEditor.state.previewWidth = points * kWhole;
+    sys::SetDialogItemText(gEditor.dialog, kWidthLabel, FormatMeasurement(kCodeHorizontal, points * kWhole).c_str());
+    if (const sys::WindowHandle w = sys::GetDialogItem(gEditor.dialog, kPreviewItem)) sys::InvalidateWindowRect(w, nullptr, true);
+}
+
+// The entry of the units menu (as the preferences offer them) that names
+// the horizontal measurement unit.
+std::string HorizontalUnitName() {
+    constexpr std::int16_t kUnitsMenu = 20;
+    constexpr std::int16_t kUnitOfRow[] = {kUnitInches, kUnitDecimalInches, kUnitPicas,   kUnitPoints,
+                                           kUnitMillimetres, kUnitCentimetres, kUnitCiceros, kUnitAgates};
+    const std::int16_t unit = GetMeasurementSettings().horizontalUnit;
+    int row = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kUnitOfRow)); ++i)
+        if (kUnitOfRow[i] == unit) row = i;
+    std::string name;
+    if (const sys::MenuHandle menu = LoadMenuResource(kUnitsMenu)) {
+        const sys::MenuHandle entries = sys::GetSubMenu(menu, 0);
+        name = sys::GetMenuString(entries ? entries : menu, static_cast<std::uint32_t>(row), sys::kMenuByPosition);
+        sys::DestroyMenu(menu);
+    }
+    return name;
+}
+
 void OpenEditor(sys::WindowHandle dialog) {
     gEditor.dialog = dialog;
+    Send(kWidthSlider, sys::kTrackSetRange, 0,
+         static_cast<sys::LParam>(sys::MakeLong(kLeastPreviewWidth, kMostPreviewWidth)));
+    Send(kWidthSlider, sys::kTrackSetPos, 1, kFirstPreviewWidth);
+    TakePreviewWidth();
     DashStyleRecord& r = gEditor.state.record;
     Send(kNameField, sys::kEditLimitText, 63);
     sys::SetDialogItemText(dialog, kNameField, gEditor.oldName.c_str());
@@ -397,7 +471,8 @@ void OpenEditor(sys::WindowHandle dialog) {
     FillWords(kEndcapPopup, kWordFirstEndcap, 3);
     Send(kEndcapPopup, sys::kComboSetCurSel, std::min<std::uint16_t>(r.endcapStyle, 2));
     Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(GetIndexedString(500, kTimesWidth).c_str()));
-    Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(FormatMeasurement(kCodeHorizontal, 0).c_str()));
+    const std::string unit = HorizontalUnitName();
+    Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(unit.c_str()));
     Send(kUnitPopup, sys::kComboSetCurSel, r.proportional ? 0 : 1);
     Send(kStretchBox, sys::kButtonSetCheck, r.stretchToCorners ? 1 : 0);
     for (std::int32_t item : kDashOnlyItems)
@@ -405,7 +480,7 @@ void OpenEditor(sys::WindowHandle dialog) {
             sys::ShowWindow(w, gEditor.state.isDash ? sys::kShowNormal : sys::kShowHide);
     ShowRepeat();
     sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
-    CenterWindowOverParent(dialog);
+    PlaceDialogAsRemembered(dialog, gEditor.templateId);
 }
 
 // The typed position as a marker position, -1 when it does not read.
@@ -445,9 +520,12 @@ bool AcceptEditor() {
 
 }  // namespace
 
-intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
+intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: OpenEditor(dialog); return 1;
+        case sys::kMessageHScroll:
+            if (static_cast<sys::WindowHandle>(lParam) == sys::GetDialogItem(dialog, kWidthSlider)) TakePreviewWidth();
+            return 1;
         case sys::kMessageCommand: {
             const std::int32_t id = sys::LowWord(wParam);
             const std::uint32_t note = sys::HighWord(wParam);
@@ -518,9 +596,15 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                     return 1;
                 }
                 case sys::kIdOk:
-                    if (AcceptEditor()) sys::EndDialog(dialog, sys::kIdOk);
+                    if (AcceptEditor()) {
+                        RememberDialogPlace(dialog, gEditor.templateId);
+                        sys::EndDialog(dialog, sys::kIdOk);
+                    }
                     return 1;
-                case sys::kIdCancel: sys::EndDialog(dialog, sys::kIdCancel); return 1;
+                case sys::kIdCancel:
+                    RememberDialogPlace(dialog, gEditor.templateId);
+                    sys::EndDialog(dialog, sys::kIdCancel);
+                    return 1;
                 default: return 0;
             }
         }
@@ -549,8 +633,8 @@ bool RunEditDashDialog(DashStyleRecord* record, Handle list) {
     }
     LoadRulerFromStyle(&gEditor.state, start);
     gEditor.state.record = start;
-    const std::int16_t templateId = start.kind == kStripeKind ? kEditStripeTemplate : kEditDashTemplate;
-    const intptr_t answer = RunModalDialog(0, 0, EditDashDialog, templateId, 0);
+    gEditor.templateId = start.kind == kStripeKind ? kEditStripeTemplate : kEditDashTemplate;
+    const intptr_t answer = RunModalDialog(0, 0, EditDashDialog, gEditor.templateId, 0);
     gEditor.dialog = 0;
     return answer == sys::kIdOk;
 }

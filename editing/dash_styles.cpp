@@ -36,16 +36,9 @@ std::string Word(std::int16_t index) { return GetIndexedString(kDescriptionList,
 bool RulesUse(const ParaAttributeSet& a, std::uint16_t id) { return a.ruleAbove.style == id || a.ruleBelow.style == id; }
 
 bool ItemsUse(std::uint16_t id) {
-    const std::int16_t spreads = CountViewSpreads();
-    for (std::int16_t i = 1; i <= spreads; i++) {
-        SpreadRecord* spread = GetSpreadByIndex(i);
-        if (!spread) continue;
-        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
-            if (ItemAt(item->spread) != spread) break;
-            if (item->frameKind == 0 && item->frameStyle == id) return true;
-        }
-    }
-    return false;
+    bool used = false;
+    ForEachDocumentItem([&](ItemRecord* item) { used = used || (item->frameKind == 0 && item->frameStyle == id); });
+    return used;
 }
 
 bool StyleSheetsUse(Handle table, std::uint16_t id) {
@@ -83,6 +76,20 @@ std::string Percentage(Fixed share) { return PlainNumber(FixedToDouble(share) * 
 }  // namespace
 
 void SetDashStyleServiceHooks(const DashStyleServiceHooks& hooks) { Hooks = hooks; }
+
+void ForEachDocumentItem(const std::function<void(ItemRecord*)>& visit) {
+    if (!CurrentDocument) return;
+    // Master spreads and document spreads alike, whichever the window shows.
+    const std::int32_t spreads = CountSpreadListEntries();
+    for (std::int32_t i = 0; i < spreads; i++) {
+        SpreadRecord* spread = GetSpreadListEntry(i);
+        if (!spread) continue;
+        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
+            if (ItemAt(item->spread) != spread) break;
+            visit(item);
+        }
+    }
+}
 
 bool IsDashStyleInUse(std::uint16_t id) {
     if (CurrentDocument && ItemsUse(id)) return true;
@@ -172,6 +179,10 @@ bool DescribeDashStripe(const DashStyleRecord& record, bool withName, Handle tex
     if (!ResizeHandle(text, size)) return false;
     if (size > 0) std::memcpy(DerefHandle(text), described.data(), described.size());
     return true;
+}
+
+void ReplaceDashStyleInToolDefaults(std::uint16_t from, std::uint16_t to) {
+    if (Hooks.replaceInLineToolDefaults) Hooks.replaceInLineToolDefaults(from, to);
 }
 
 void InvalidateDocumentViewForStyles() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "geometry/stroke/dash_stripe.h"
@@ -16,10 +17,17 @@ struct DashStyleServiceHooks {
     // Builds the line-style menu again: the current document's, or with
     // forDefaults the one shown without a document.
     void (*rebuildLineStyleMenu)(bool forDefaults) = nullptr;
+    // The line tools' defaults framed with from take to.
+    void (*replaceInLineToolDefaults)(std::uint16_t from, std::uint16_t to) = nullptr;
     // Redraws the whole view of the current document.
     void (*invalidateDocumentView)() = nullptr;
 };
 void SetDashStyleServiceHooks(const DashStyleServiceHooks& hooks);
+
+struct ItemRecord;
+// Every item of every spread of the current document, master spreads
+// included, whichever of them the document window shows.
+void ForEachDocumentItem(const std::function<void(ItemRecord*)>& visit);
 
 // True as soon as one use is found: a dash or stripe frame of an item of the
 // current document, a rule of a paragraph style sheet (the document's, or
@@ -38,6 +46,9 @@ void NotifyDashStylesChanged(Handle list);
 bool DescribeDashStripe(const DashStyleRecord& record, bool withName, std::string* text);
 // The same into a text handle (replaced), as the dialogs keep it.
 bool DescribeDashStripe(const DashStyleRecord& record, bool withName, Handle text);
+
+// The line tools' defaults framed with from take to (through the shell).
+void ReplaceDashStyleInToolDefaults(std::uint16_t from, std::uint16_t to);
 
 // The current document's whole view drawn again (after its styles changed).
 void InvalidateDocumentViewForStyles();

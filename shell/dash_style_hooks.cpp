@@ -33,6 +33,32 @@ bool ToolDefaultUsesDashStyle(std::uint16_t id) {
     return used;
 }
 
+}  // namespace
+
+void ReplaceDashStyleInLineToolDefaults(std::uint16_t from, std::uint16_t to) {
+    const Handle tools = ListToolDefaultIds();
+    if (tools == kNoHandle) return;
+    const std::int16_t source = ToolDefaultsAtDocumentLevel() ? kToolDefaultsFromDocument : kToolDefaultsFromPreferences;
+    const std::uint16_t count = *DerefHandleAs<std::uint16_t>(tools);
+    for (std::uint16_t i = 0; i < count; i++) {
+        const auto tool = static_cast<std::int16_t>(DerefHandleAs<std::uint16_t>(tools)[1 + i]);
+        if (tool == kToolZoom) continue;
+        auto* item = static_cast<ItemRecord*>(ReadToolDefaultItem(tool, source));
+        if (!item) continue;
+        // Box tools keep theirs: only lines take the replacement.
+        if (item->kind != kItemGroup && ShapeInMask(item->shape, kLineShapeMask) && item->frameKind == 0 &&
+            item->frameStyle == from) {
+            item->frameStyle = to;
+            SaveToolDefaults(item, tool, true);
+        } else {
+            FreePointer(item);
+        }
+    }
+    FreeHandle(tools);
+}
+
+namespace {
+
 void RebuildLineStyles(bool forDefaults) {
     // The slot's menu is remembered as built: building the defaults (never
     // remembered) first makes the document's build again.
@@ -47,6 +73,7 @@ void InstallDashStyleHooks() {
     hooks.toolDefaultUsesDashStyle = ToolDefaultUsesDashStyle;
     hooks.rebuildLineStyleMenu = RebuildLineStyles;
     hooks.invalidateDocumentView = InvalidateCurrentDocumentView;
+    hooks.replaceInLineToolDefaults = ReplaceDashStyleInLineToolDefaults;
     SetDashStyleServiceHooks(hooks);
     InstallDashStyleServices();
     InstallBitmapFrameDrawing();

@@ -3,4 +3,10 @@
 // bitmap frame drawing of items.
 #pragma once
 
+#include <cstdint>
+
+// The line tools' defaults (at the current level: the document's, or the
+// application's) that frame with the dash or stripe from take to instead.
+void ReplaceDashStyleInLineToolDefaults(std::uint16_t from, std::uint16_t to);
+
 void InstallDashStyleHooks();

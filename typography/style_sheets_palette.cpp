@@ -26,6 +26,7 @@
 #include "typography/style_edit.h"
 #include "typography/style_keys.h"
 #include "typography/style_sheets_dialog.h"
+#include "ui/owner_drawn_menus.h"
 #include "typography/style_tables.h"
 #include "ui/application_preferences.h"
 #include "ui/cell_list.h"
@@ -38,6 +39,7 @@
 
 namespace {
 
+constexpr int kVirtualShift = 0x10, kVirtualControl = 0x11, kVirtualAlt = 0x12, kVirtualEscape = 0x1B;
 constexpr std::int32_t kParagraphList = 1, kCharacterList = 2, kDivider = 3, kContextMenu = 4;
 constexpr std::int16_t kTexts = 500;
 constexpr std::int16_t kNoStyleText = 180;
@@ -70,6 +72,7 @@ struct PaletteState {
     sys::WindowProcedure previous[2] = {nullptr, nullptr};
     sys::WindowHandle listWindow[2] = {0, 0};
     std::uint32_t windowId = 0;
+    bool animating = false;  // the first list's colour-cycling timer runs
 };
 PaletteState* gState = nullptr;
 std::uint32_t gNameChecksum[2] = {0, 0};
@@ -504,6 +507,29 @@ sys::LResult ListWindowProc(sys::WindowHandle window, std::uint32_t message, sys
     PaletteState* s = gState;
     const int k = s && window == s->listWindow[0] ? 0 : 1;
     const sys::WindowProcedure previous = s ? s->previous[k] : nullptr;
+    // With the entries' colours cycling, Escape with Shift, Control and Alt
+    // held in the first list starts their animation, and stops it the
+    // next time; a tick with the mode off stops it too.
+    constexpr std::uint64_t kCyclingTimer = 0x5C;
+    constexpr std::uint32_t kCyclingPeriod = 100;  // ms
+    const auto held = [](int key) { return (sys::GetKeyState(key) & 0x8000) != 0; };
+    if (s && k == 0 && (message == sys::kMessageKeyDown || message == sys::kMessageSysKeyDown) &&
+        wParam == kVirtualEscape && held(kVirtualShift) && held(kVirtualControl) && held(kVirtualAlt) &&
+        GetEntryColourAdvance()) {
+        s->animating = !s->animating;
+        if (s->animating) sys::SetWindowTimer(window, kCyclingTimer, kCyclingPeriod);
+        else sys::KillWindowTimer(window, kCyclingTimer);
+        return 0;
+    }
+    if (s && k == 0 && message == sys::kMessageTimer && wParam == kCyclingTimer) {
+        if (const EntryColourAdvance advance = GetEntryColourAdvance()) {
+            advance();
+        } else {
+            s->animating = false;
+            sys::KillWindowTimer(window, kCyclingTimer);
+        }
+        return 0;
+    }
     if (s && message == sys::kMessageRightButtonDown) {
         const bool isParagraph = k == 0;
         const sys::Point screen = sys::GetCursorPosition();

@@ -104,6 +104,13 @@ EntryBackgroundHook gEntryBackground = nullptr;
 
 void SetEntryBackgroundHook(EntryBackgroundHook hook) { gEntryBackground = hook; }
 
+namespace {
+EntryColourAdvance gEntryColourAdvance = nullptr;
+}  // namespace
+
+void SetEntryColourAdvance(EntryColourAdvance advance) { gEntryColourAdvance = advance; }
+EntryColourAdvance GetEntryColourAdvance() { return gEntryColourAdvance; }
+
 sys::ColorRef EntryBackground(bool selected, std::int32_t row, sys::WindowHandle window, int systemColour) {
     const sys::ColorRef own = gEntryBackground ? gEntryBackground(selected, row, window) : sys::kInvalidColor;
     return own != sys::kInvalidColor ? own : sys::GetSystemColor(systemColour);

@@ -60,6 +60,11 @@ void ForgetOwnerDrawnMenuEntries();
 // window, selected or not, or kInvalidColor for the system's.
 using EntryBackgroundHook = sys::ColorRef (*)(bool selected, std::int32_t row, sys::WindowHandle window);
 void SetEntryBackgroundHook(EntryBackgroundHook hook);
+// Moves the entries' own colours on one step; set while they have their
+// own colours (null otherwise), called by an animating window's timer.
+using EntryColourAdvance = void (*)();
+void SetEntryColourAdvance(EntryColourAdvance advance);
+EntryColourAdvance GetEntryColourAdvance();
 // The background an owner-drawn entry paints: the hook's, else the system colour.
 sys::ColorRef EntryBackground(bool selected, std::int32_t row, sys::WindowHandle window, int systemColour);
 

@@ -1,5 +1,7 @@
 #include "ui/plain_dialogs.h"
 
+#include "ui/framework.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -151,6 +153,27 @@ void CenterWindowOverParent(sys::WindowHandle window) {
     left = std::max(desktop.left, std::min(left, desktop.right - r.Width()));
     top = std::max(desktop.top, std::min(top, desktop.bottom - r.Height()));
     sys::SetWindowPosition(window, 0, left, top, 0, 0, sys::kPosNoSize | sys::kPosNoZOrder | sys::kPosNoActivate);
+}
+
+void PlaceDialogAsRemembered(sys::WindowHandle dialog, std::int16_t templateId) {
+    std::uint32_t place = 0;
+    if (!LookupWindowData(static_cast<std::uint32_t>(templateId), &place)) {
+        CenterWindowOverParent(dialog);
+        return;
+    }
+    const sys::Rect desktop = sys::GetWindowRect(sys::GetDesktopWindowHandle());
+    const sys::Rect r = sys::GetWindowRect(dialog);
+    std::int32_t left = static_cast<std::int16_t>(place & 0xFFFF), top = static_cast<std::int16_t>(place >> 16);
+    left = std::max(desktop.left, std::min(left, desktop.right - r.Width()));
+    top = std::max(desktop.top, std::min(top, desktop.bottom - r.Height()));
+    sys::SetWindowPosition(dialog, 0, left, top, 0, 0, sys::kPosNoSize | sys::kPosNoZOrder | sys::kPosNoActivate);
+}
+
+void RememberDialogPlace(sys::WindowHandle dialog, std::int16_t templateId) {
+    if (!dialog) return;
+    const sys::Rect r = sys::GetWindowRect(dialog);
+    StoreWindowData(static_cast<std::uint32_t>(templateId),
+                    static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.top)) << 16 | static_cast<std::uint16_t>(r.left));
 }
 
 bool RegisterControlClasses(bool unregister) {

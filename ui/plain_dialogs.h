@@ -60,6 +60,11 @@ std::int16_t GetDialogMeasurement(sys::WindowHandle dialog, std::int32_t item, s
 std::int16_t ParseMeasurementIfChanged(std::int16_t unit, std::int16_t vertical, Fixed* inOutValue, const char* text);
 // Centres a window over its visible parent (else the desktop), kept on the desktop.
 void CenterWindowOverParent(sys::WindowHandle window);
+// A dialog's place while the program runs, in the framework's table of
+// window positions under its template id: put back where it was last
+// closed (kept on the desktop), else centred; remembered on closing.
+void PlaceDialogAsRemembered(sys::WindowHandle dialog, std::int16_t templateId);
+void RememberDialogPlace(sys::WindowHandle dialog, std::int16_t templateId);
 
 // The program's custom control window classes; their owners install the
 // procedures (until then the classes behave as plain windows).

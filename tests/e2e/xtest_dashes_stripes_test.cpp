@@ -7,11 +7,14 @@
 // Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "editing/measurements.h"
 #include "editing/dash_dialog.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
@@ -93,6 +96,33 @@ TEST_F(XtestDashesStripes, StylesAreDuplicatedDeletedAndSaved) {
                          EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(dialog, 1))) << "Edit";
                          return true;
                      }});
+    // A double-click opens the editor only without modifier keys.
+    const auto doubleClick = [&](sys::Point p) {
+        Move(p);
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+            XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        }
+        XSync(x_, False);
+    };
+    steps.push_back({"a double-click with Shift held", [&] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Shift_L), True, CurrentTime);
+                         doubleClick(Centre(rowRect(1)));
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Shift_L), False, CurrentTime);
+                         XSync(x_, False);
+                     }, after(10)});
+    steps.push_back({"no editor", nullptr, [&] {
+                         EXPECT_EQ(ActiveDialog(), dialog);
+                         return true;
+                     }});
+    steps.push_back({"a click on the second row again", [&] { Click(Centre(rowRect(1))); }, [&] {
+                         return sys::GetDialogItemText(dialog, 11).find("Number of Segments: 4") != std::string::npos;
+                     }});
+    steps.push_back({"a plain double-click", [&] { doubleClick(Centre(rowRect(1))); }, [&] {
+                         const sys::WindowHandle editor = ActiveDialog();
+                         return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Dash";
+                     }});
+    steps.push_back({"Escape leaves the editor", [this] { Key(XK_Escape); }, [&] { return ActiveDialog() == dialog; }});
     steps.push_back({"Alt+U duplicates it in the editor", [this] { Key(XK_u, {XK_Alt_L}); }, [&] {
                          const sys::WindowHandle editor = ActiveDialog();
                          return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Dash";
@@ -128,6 +158,17 @@ TEST_F(XtestDashesStripes, StylesAreDuplicatedDeletedAndSaved) {
                          EXPECT_TRUE(DocumentHasStyle("All Dots")) << "nothing reaches the document before Save";
                          return true;
                      }});
+    // Two styles selected: while Alt is held, Append reads Compare.
+    steps.push_back({"a click on the first row", [&] { Click(Centre(rowRect(0))); }, after(5)});
+    steps.push_back({"Shift+Down adds the second", [this] { Key(XK_Down, {XK_Shift_L}); }, after(5)});
+    steps.push_back({"Alt held", [&] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), True, CurrentTime);
+                         XSync(x_, False);
+                     }, [&] { return sys::GetDialogItemText(dialog, 7) == "Compare"; }});
+    steps.push_back({"Alt let go", [&] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), False, CurrentTime);
+                         XSync(x_, False);
+                     }, [&] { return sys::GetDialogItemText(dialog, 7) == "&Append..."; }});
     steps.push_back({"Return saves", [this] { Key(XK_Return); }, [] { return ActiveDialog() == 0; }});
     steps.push_back({"the document's styles", nullptr, [&] {
                          EXPECT_TRUE(DocumentHasStyle("Copy of Dash Dot"));
@@ -193,6 +234,27 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
     steps.push_back({"a moment for the paint", nullptr, after(10)});
     steps.push_back({"four parts", nullptr, [&] {
                          KeepScreen("edit_dash_markers.png");
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 14), FormatMeasurement(kCodeHorizontal, 10 * 65536))
+                             << "the preview starts 10 points wide";
+                         // The dragged marker's place as a percentage with one decimal.
+                         const std::string position = sys::GetDialogItemText(editor, 18);
+                         EXPECT_TRUE(std::regex_match(position, std::regex("(39|40)(\\.[0-9])?%"))) << position;
+                         // The unit pop-up names the horizontal unit as the preferences do.
+                         char unit[64] = {};
+                         sys::SendDialogItemMessage(editor, 19, sys::kComboGetListText, 1, reinterpret_cast<sys::LParam>(unit));
+                         const std::vector<std::string> units = {"Inches", "Inches Decimal", "Picas", "Points",
+                                                                 "Millimeters", "Centimeters", "Ciceros", "Agates"};
+                         EXPECT_NE(std::find(units.begin(), units.end(), std::string(unit)), units.end()) << unit;
+                         return true;
+                     }});
+    // The preview width's slider, by keyboard: End takes it to 20 points.
+    steps.push_back({"a click on the slider's thumb",
+                     [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 11)))); }, after(5)});
+    steps.push_back({"End", [this] { Key(XK_End); }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"a wide preview", nullptr, [&] {
+                         KeepScreen("edit_dash_wide_preview.png");
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 14), FormatMeasurement(kCodeHorizontal, 20 * 65536));
                          return true;
                      }});
     steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] { return ActiveDialog() == dialog; }});
@@ -204,6 +266,104 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
                          EXPECT_NEAR(r.segments[0] / 65536.0, 0.25, 0.02);
                          EXPECT_NEAR(r.segments[1] / 65536.0, 0.15, 0.02);
                          EXPECT_TRUE(IsDashStyleValid(r));
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// A stripe edited on its upright ruler, then a style in use deleted with
+// a replacement that its box takes on Save.
+TEST_F(XtestDashesStripes, AStripeIsEditedAndAUsedStyleReplaced) {
+    sys::WindowHandle dialog = 0, editor = 0, confirm = 0;
+    ItemRecord* box = nullptr;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    const auto description = [&] { return sys::GetDialogItemText(dialog, 11); };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"a box framed with Thin-Thick", [&] {
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         box = AllocItemRecord(kItemPlain, true);
+                         box->kind = kItemPlain;
+                         box->shape = kShapeRectangle;
+                         box->geometry.box = {page.top + IntToFixed(72), page.left + IntToFixed(72),
+                                              page.top + IntToFixed(216), page.left + IntToFixed(288)};
+                         box->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         box->flags |= 0x0001;
+                         box->frameWidth = IntToFixed(8);
+                         box->frameColor = 1;
+                         box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+                         box->frameKind = 0;
+                         box->frameStyle = 6;
+                         RelinkItemAfter(box, spread);
+                         InvalidateCurrentDocumentView();
+                     }, after(10)});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"D for Dashes & Stripes", [this] { Key(XK_d); }, [&] { return (dialog = ActiveDialog()) != 0; }});
+    // The stripes follow the dashes by name: End selects Triple, two steps
+    // up Thin-Thick.
+    steps.push_back({"a click in the list", [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(dialog, 8));
+                         Click({(r.left + r.right) / 2, r.top + 12});
+                     }, after(5)});
+    steps.push_back({"End", [this] { Key(XK_End); }, [&] { return description().find("Stripe") == 0; }});
+    steps.push_back({"Alt+E edits Triple", [this] { Key(XK_e, {XK_Alt_L}); }, [&] {
+                         editor = ActiveDialog();
+                         return editor && editor != dialog && sys::GetWindowText(editor) == "Edit Stripe";
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the stripe's ruler", nullptr, [&] {
+                         KeepScreen("edit_stripe.png");
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 4), "Triple");
+                         EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(editor, 8))) << "no Repeats Every";
+                         return true;
+                     }});
+    // Alt-click clears the markers: the stripe becomes one band.
+    steps.push_back({"an Alt-click on the ruler", [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(editor, 10));
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), True, CurrentTime);
+                         Click({r.left + 30, (r.top + r.bottom) / 2});
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), False, CurrentTime);
+                         XSync(x_, False);
+                     }, after(10)});
+    steps.push_back({"a click at half the ruler", [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(editor, 10));
+                         Click({r.left + 30, (r.top + r.bottom) / 2});
+                     }, after(10)});
+    steps.push_back({"two bands", nullptr, [&] {
+                         KeepScreen("edit_stripe_two_bands.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] {
+                         return ActiveDialog() == dialog && description().find("Number of Segments: 2") != std::string::npos;
+                     }});
+    steps.push_back({"Up twice to Thin-Thick", [this] {
+                         Key(XK_Up);
+                         Key(XK_Up);
+                     }, [&] { return description().find("Segments: 16.7%, 33.3%, 50%") != std::string::npos; }});
+    steps.push_back({"Alt+D asks for a replacement", [this] { Key(XK_d, {XK_Alt_L}); }, [&] {
+                         confirm = ActiveDialog();
+                         return confirm && confirm != dialog;
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the question", nullptr, [&] {
+                         KeepScreen("delete_replace.png");
+                         EXPECT_EQ(sys::GetWindowText(confirm), "ZovakVennar Tessoran (tm)");
+                         EXPECT_NE(sys::SendWindowMessage(sys::GetDialogItem(confirm, 0), sys::kStaticGetIcon, 0, 0), 0)
+                             << "the question icon";
+                         return true;
+                     }});
+    steps.push_back({"Return replaces it with the first style", [this] { Key(XK_Return); },
+                     [&] { return ActiveDialog() == dialog; }});
+    steps.push_back({"Alt+S saves", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the box takes the replacement", nullptr, [&] {
+                         EXPECT_FALSE(DocumentHasStyle("Thin-Thick"));
+                         EXPECT_NE(box->frameStyle, 6);
+                         DashStyleRecord triple{};
+                         EXPECT_TRUE(CurrentDocument && FindDashStyleByName("Triple", &triple, CurrentDocument->dashStyles));
+                         EXPECT_EQ(triple.count, 2);
                          return true;
                      }});
     Play(std::move(steps));

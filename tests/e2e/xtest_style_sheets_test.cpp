@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/colour_cycling.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -360,4 +362,62 @@ TEST_F(XtestStyleSheets, ThePaletteListsTheStyleSheetsAndOffersTheirCommands) {
 }
 
 }  // namespace
+// With the entries' colours cycling by hue rows, Escape with Shift,
+// Control and Alt in the palette's first list animates them, and the same
+// keys again stop it.
+TEST_F(XtestStyleSheets, TheFirstListAnimatesCyclingColoursOnTheSecretKeys) {
+    sys::WindowHandle palette = 0, list = 0;
+    auto paletteShown = [&] {
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowText(w) == "Style Sheets") palette = w;
+        return palette != 0;
+    };
+    const auto rowColour = [&] { return GetCycleColor(false, 0, list, kCycleHueRow); };
+    Handle names = AllocateHandleClear(sizeof(DashStyleRecord));
+    std::strcpy(DerefHandleAs<DashStyleRecord>(names)->name, "plant six oranges");
+    sys::ColorRef before = 0;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"View > Show Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 717, 0); },
+                     paletteShown});
+    steps.push_back({"the mode on", [&] {
+                         SwitchColorCycling(names);
+                         list = sys::GetDialogItem(palette, 1);
+                     }, After(20)});
+    steps.push_back({"a click in the first list", [&] {
+                         const sys::Rect r = sys::GetWindowRect(list);
+                         Click({r.left + 30, r.top + 8});
+                     }, After(10)});
+    // The palette's lists take no keyboard focus from a click: the keys are
+    // given to the first list while the modifiers are held.
+    const auto holdModifiers = [&](bool down) {
+        for (KeySym m : {XK_Shift_L, XK_Control_L, XK_Alt_L})
+            XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), down ? True : False, CurrentTime);
+        XSync(x_, False);
+    };
+    const auto escape = [&] {
+        sys::SendWindowMessage(list, sys::kMessageSysKeyDown, 0x1B, 0);
+        sys::SendWindowMessage(list, sys::kMessageSysKeyUp, 0x1B, 0);
+    };
+    steps.push_back({"Shift, Control and Alt held", [&] { holdModifiers(true); }, After(5)});
+    steps.push_back({"Escape", [&] {
+                         before = rowColour();
+                         escape();
+                     }, [&] { return rowColour() != before; }});
+    steps.push_back({"cycling", nullptr, [&] {
+                         KeepScreen("palette_cycling.png");
+                         return true;
+                     }});
+    steps.push_back({"Escape again", [&] { escape(); }, After(5)});
+    steps.push_back({"the modifiers let go", [&] { holdModifiers(false); }, After(5)});
+    steps.push_back({"stopped", [&] { before = rowColour(); }, After(20)});
+    steps.push_back({"no more steps", nullptr, [&] {
+                         EXPECT_EQ(rowColour(), before);
+                         std::memset(DerefHandleAs<DashStyleRecord>(names)->name, 0, 68);
+                         SwitchColorCycling(names);
+                         FreeHandle(names);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
 }  // namespace e2e

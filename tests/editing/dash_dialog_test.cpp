@@ -102,6 +102,26 @@ TEST_F(DashDialogTest, ANewStyleChosenAsReplacementTakesTheDeletedId) {
     EXPECT_STREQ(now->name, "New Stripe");
 }
 
+// A style used only on a master page is asked for and replaced there too.
+TEST_F(DashDialogTest, ItemsOfMasterPagesAreReplacedToo) {
+    CurrentDocument->masterView = true;
+    SpreadRecord* master = GetSpreadByIndex(1);
+    ASSERT_NE(master, nullptr);
+    const Fixed left = GetPageEntry(master, 0)->rect.left;
+    ItemRecord* onMaster = AddBox(master, kItemPlain, {Pt(100), left + Pt(100), Pt(130), left + Pt(140)});
+    ASSERT_NE(onMaster, nullptr);
+    onMaster->frameKind = 0;
+    onMaster->frameStyle = 3;
+    CurrentDocument->masterView = false;
+    int asked = 0;
+    ASSERT_TRUE(DeleteDialogDashStyles(&record_, {IndexOf(3)}, [&](const std::vector<std::int32_t>&) {
+        return ++asked, IndexOf(2);
+    }));
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(SaveDashDialog(&record_));
+    EXPECT_EQ(onMaster->frameStyle, 2);
+}
+
 // A new style deleted before it is saved leaves no entry behind: its index
 // would have been taken for an id (index 0 for Solid's).
 TEST_F(DashDialogTest, AnUnsavedStyleDeletedLeavesNoEntry) {

@@ -144,6 +144,19 @@ TEST(DashEditorOk, NamesAreCheckedAgainstTheList) {
     EXPECT_EQ(out.proportional, 1);
     EXPECT_EQ(out.patternLength, 0);
     EXPECT_EQ(out.count, 5);
+
+    // Styles not yet saved share the mark 0xFFFF: a second one may not take
+    // an unsaved style's name, while the unsaved style itself keeps its own.
+    DashStyleRecord fresh = dotted;
+    fresh.id = 0xFFFF;
+    std::strcpy(fresh.name, "Fresh");
+    ASSERT_GE(InsertDashStyleSorted(list, fresh, 0xFFFF, CountDashStyles(list), 1), 0);
+    DashStyleRecord copy = fresh;
+    std::strcpy(copy.name, "Copy of Fresh");
+    LoadRulerFromStyle(&s, copy);
+    EXPECT_EQ(AcceptEditedDashStyle(s, "FRESH", "Copy of Fresh", list, &out), kMessageStyleNameTaken);
+    LoadRulerFromStyle(&s, fresh);
+    EXPECT_EQ(AcceptEditedDashStyle(s, "fresh", "Fresh", list, &out), 0);
     FreeHandle(list);
 }
 

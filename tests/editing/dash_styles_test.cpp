@@ -62,4 +62,23 @@ TEST_F(DashStylesInDocument, InUseByItemsAndRulesNotByBitmapFrames) {
     EXPECT_FALSE(IsDashStyleInUse(8));
 }
 
+// A style used only on a master page is in use while the window shows the
+// document pages, and the other way round.
+TEST_F(DashStylesInDocument, InUseOnMasterAndDocumentSpreadsAlike) {
+    CurrentDocument->masterView = true;
+    SpreadRecord* master = GetSpreadByIndex(1);
+    ASSERT_NE(master, nullptr);
+    const Fixed left = GetPageEntry(master, 0)->rect.left;
+    ItemRecord* onMaster = AddBox(master, kItemPlain, {Pt(100), left + Pt(100), Pt(130), left + Pt(140)});
+    ASSERT_NE(onMaster, nullptr);
+    onMaster->frameKind = 0;
+    onMaster->frameStyle = 3;
+    CurrentDocument->masterView = false;
+    EXPECT_TRUE(IsDashStyleInUse(3));
+    Box(100, 100)->frameStyle = 4;
+    CurrentDocument->masterView = true;
+    EXPECT_TRUE(IsDashStyleInUse(4));
+    CurrentDocument->masterView = false;
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
+#include "colour/print_settings.h"
 #include "editing/bitmap_frames.h"
 #include "editing/drag_feedback.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -246,6 +247,48 @@ TEST_F(PsItems, BitmapFramesThatCannotBeDrawnAreDrawnPlain) {
     EXPECT_NE(screen(kShapeRectangle, 24, 5), screen(kShapeRectangle, 24, 128)) << "the bitmap frame itself";
     // Other numbers of three pixels or more draw nothing.
     EXPECT_EQ(inked(screen(kShapeRectangle, 24, 129)), 0);
+}
+
+// In print the width that falls back to a plain frame is counted in
+// eighths of a point: a 2-point bitmap frame is printed from its pictures,
+// one a quarter of a point wide (2 eighths) plain.
+TEST_F(PsItems, InPrintOnlyFramesBelowThreeEighthsOfAPointFallBackToPlain) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const auto job = [&](double width, std::uint16_t number) {
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, width);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        DisposeItem(box, false);
+        return printed;
+    };
+    EXPECT_NE(job(2, 5), job(2, 128)) << "two points: the bitmap frame";
+    EXPECT_EQ(job(0.25, 5), job(0.25, 128)) << "two eighths: plain";
+}
+
+// Printed without pictures (Rough: both picture output bits clear) a
+// bitmap frame is left out as frame 129 is; a narrow one is still plain.
+TEST_F(PsItems, RoughPrintingLeavesBitmapFramesOut) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    PrintSettingsRecord* settings = PrintSettings();
+    ASSERT_NE(settings, nullptr);
+    const std::uint32_t before = settings->jobFlags;
+    const auto job = [&](double width, std::uint16_t number) {
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, width);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        DisposeItem(box, false);
+        return printed;
+    };
+    settings->jobFlags = (before & ~kJobOutputMask) | (1u << 22);  // Normal
+    EXPECT_NE(job(24, 5), job(24, 129));
+    settings->jobFlags = before & ~kJobOutputMask;  // Rough
+    EXPECT_EQ(job(24, 5), job(24, 129));
+    EXPECT_EQ(job(0.25, 5), job(0.25, 128)) << "below three eighths: plain";
+    settings->jobFlags = before;
 }
 
 // Frame 254 draws its inner share in the second colour of its ZFRM data.

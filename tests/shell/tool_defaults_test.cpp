@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "shell/dash_style_hooks.h"
 #include "shell/preferences_file.h"
 #include "shell/tool_defaults.h"
 #include "shell/tools.h"
@@ -337,6 +338,37 @@ TEST_F(ToolDefaultsTest, ADocumentKeepsItsOwnCopyAndFreesIt) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->frameWidth, 9 * kFixedOne);
     FreePointer(found);
+}
+
+}  // namespace
+
+namespace {
+
+// A deleted dash or stripe's replacement reaches the line tools' defaults;
+// the box tools keep theirs.
+TEST_F(ToolDefaultsTest, ADeletedDashStyleIsReplacedInTheLineToolsDefaultsOnly) {
+    OpenNewPreferences();
+    ASSERT_GE(NewDocument(false), 0);
+    const auto frameWith = [](std::int16_t tool, std::uint16_t style) {
+        auto* item = static_cast<ItemRecord*>(GetToolDefaultsRecord(tool));
+        ASSERT_NE(item, nullptr);
+        item->frameKind = 0;
+        item->frameStyle = style;
+        ASSERT_EQ(SaveToolDefaults(item, tool, true), 0);
+    };
+    const auto styleOf = [](std::int16_t tool) {
+        auto* item = static_cast<ItemRecord*>(GetToolDefaultsRecord(tool));
+        const std::uint16_t style = item ? item->frameStyle : 0xFFFF;
+        FreePointer(item);
+        return style;
+    };
+    frameWith(27, 3);  // a line tool
+    frameWith(4, 3);   // the text box tool
+    ReplaceDashStyleInLineToolDefaults(3, 5);
+    EXPECT_EQ(styleOf(27), 5);
+    EXPECT_EQ(styleOf(4), 3);
+    ReplaceDashStyleInLineToolDefaults(7, 8);
+    EXPECT_EQ(styleOf(27), 5) << "another style's replacement leaves it";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "framework_support.h"
 #include "ui/cell_list.h"
 #include "ui/palette.h"
+#include "ui/plain_dialogs.h"
 #include "tests/callback_subscriber.h"
 
 namespace {
@@ -81,6 +82,32 @@ TEST_F(FrameworkTest, PalettesAreKnownByTheirClassAndModulesMayClaimOthers) {
     EXPECT_EQ(gQuestions, 0);
     sys::DestroyWindow(plain);
     ASSERT_EQ(StartDialogFramework(), 0u);
+}
+
+// A dialog opens where it was last closed, its template id the key; a
+// place off the desktop is pulled back onto it; another template centres.
+TEST_F(FrameworkTest, ADialogReopensWhereItWasClosed) {
+    ASSERT_EQ(InitWindowDataTable(), 0u);
+    const sys::WindowHandle w = sys::CreateWindowWithClass(0, sys::kButtonClass, "", sys::kStylePopup, 0, 0, 120,
+                                                           80, 0, 0, 0, nullptr);
+    ASSERT_NE(w, 0u);
+    sys::SetWindowPosition(w, 0, 37, 51, 0, 0, sys::kPosNoSize | sys::kPosNoZOrder);
+    RememberDialogPlace(w, 236);
+    sys::SetWindowPosition(w, 0, 300, 200, 0, 0, sys::kPosNoSize | sys::kPosNoZOrder);
+    PlaceDialogAsRemembered(w, 236);
+    EXPECT_EQ(sys::GetWindowRect(w).left, 37);
+    EXPECT_EQ(sys::GetWindowRect(w).top, 51);
+
+    const sys::Rect desktop = sys::GetWindowRect(sys::GetDesktopWindowHandle());
+    sys::SetWindowPosition(w, 0, desktop.right + 500, -400, 0, 0, sys::kPosNoSize | sys::kPosNoZOrder);
+    RememberDialogPlace(w, 238);
+    PlaceDialogAsRemembered(w, 238);
+    EXPECT_EQ(sys::GetWindowRect(w).right, desktop.right);
+    EXPECT_EQ(sys::GetWindowRect(w).top, desktop.top);
+
+    PlaceDialogAsRemembered(w, 4321);
+    EXPECT_EQ(sys::GetWindowRect(w).left, desktop.left + (desktop.Width() - 120) / 2);
+    sys::DestroyWindow(w);
 }
 
 }  // namespace
