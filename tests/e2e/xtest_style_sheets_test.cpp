@@ -295,6 +295,81 @@ TEST_F(XtestStyleSheets, NormalTakesANewSizeThroughTheGeneralPane) {
     Play(std::move(steps));
 }
 
+// The Formats pane of the Edit Paragraph Style Sheet dialog, worked by
+// keyboard: a left indent, an incremental leading and drop caps; the undo
+// toggle shows the opening values and brings the edited ones back, and OK
+// and Save give them to Normal.
+TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) {
+    auto pane = [] {
+        for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+            const sys::WindowHandle label = sys::GetDialogItem(w, 30);
+            if (label && sys::IsWindowVisible(label) && sys::GetWindowText(label) == "Left &Indent:") return w;
+        }
+        return sys::WindowHandle{0};
+    };
+    auto field = [pane](std::uint32_t item) { return sys::GetWindowText(sys::GetDialogItem(pane(), item)); };
+    auto clickIn = [this, pane](std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(pane(), item));
+        Click({r.left + 8, (r.top + r.bottom) / 2});
+    };
+    auto opening = std::make_shared<std::string>();
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"Edit on the paragraph Normal", [this] { ClickItem(4); },
+                     [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); }});
+    steps.push_back({"Control+Tab shows Formats", [this] { Key(XK_Tab, {XK_Control_L}); },
+                     [pane] { return pane() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the Formats pane", nullptr, [this, field, opening] {
+                         KeepScreen("formats_pane.png");
+                         *opening = field(4);
+                         EXPECT_FALSE(opening->empty());
+                         EXPECT_EQ(field(7), "auto");
+                         return true;
+                     }});
+    steps.push_back({"a left indent of 6 points", [this, clickIn] {
+                         clickIn(4);
+                         Key(XK_a, {XK_Control_L});
+                         Type("6pt");
+                         Key(XK_Tab);
+                     }, After(5)});
+    steps.push_back({"a leading of +2", [this, clickIn] {
+                         clickIn(7);
+                         Key(XK_a, {XK_Control_L});
+                         Key(XK_equal, {XK_Shift_L});
+                         Type("2");
+                         Key(XK_Tab);
+                     }, After(5)});
+    steps.push_back({"Drop Caps shows 1 character and 3 lines", [this, clickIn] { clickIn(15); },
+                     [field, pane] {
+                         return sys::IsWindowEnabled(sys::GetDialogItem(pane(), 10)) && field(10) == "1" && field(11) == "3";
+                     }});
+    steps.push_back({"the edited pane", nullptr, [this] {
+                         KeepScreen("formats_pane_edited.png");
+                         return true;
+                     }});
+    steps.push_back({"Ctrl+Shift+Z shows the opening values", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [field, opening] { return field(4) == *opening && field(7) == "auto"; }});
+    steps.push_back({"Ctrl+Shift+Z brings the edited ones back", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [field, opening] {
+                         return field(4) != *opening && field(7) == "+2 pt"; }});
+    steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Normal holds the formats", nullptr, [] {
+                         const auto& normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[0];
+                         // Shown in millimetres and read back: within a hundredth of a point.
+                         EXPECT_NEAR(normal.paragraph.leftIndent, 6 << 16, 655);
+                         EXPECT_EQ(normal.paragraph.leading, 2 << 16);
+                         EXPECT_NE(normal.paragraph.flags & 0x4, 0) << "incremental leading";
+                         EXPECT_EQ(normal.paragraph.dropCapChars, 1);
+                         EXPECT_EQ(normal.paragraph.dropCapLines, 3);
+                         EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
 // The palette lists the new document's style sheets; a context click on a
 // row offers Edit, Duplicate, Delete and New, and New makes a character
 // style sheet that the palette then lists.

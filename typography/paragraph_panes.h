@@ -1,0 +1,95 @@
+// What the paragraph attribute panes (Formats, Tabs, Rules) share with the
+// dialog around them: the working record that all panes edit, the page
+// events of the dialog and the reading and checking of their values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fixed.h"
+#include "system/menu/menu.h"
+#include "text/style_records.h"
+
+struct DialogEventRecord;
+
+constexpr std::int16_t kFormatsPaneTemplate = 246;
+
+// Page events the dialog sends to its panes; data1 of store and load is the
+// ParaDialogWork to store into or to load from.
+constexpr std::uint32_t kEventPageRefresh = 0x28000002;
+constexpr std::uint32_t kEventPageStore = 0x28000003;
+constexpr std::uint32_t kEventPageLoad = 0x28000004;
+constexpr std::uint32_t kEventPageShown = 22;
+constexpr std::uint32_t kEventPageHidden = 23;
+
+// The switches the panes show as check boxes or pop-ups: 0, 1, or mixed.
+enum ParaSwitch : int {
+    kSwitchDropCaps,
+    kSwitchKeepWithNext,
+    kSwitchLockToGrid,
+    kSwitchKeepTogether,
+    kSwitchAllLines,
+    kSwitchRuleAbove,
+    kSwitchRuleBelow,
+    kSwitchRuleAboveText,
+    kSwitchRuleBelowText,
+    kSwitchRuleAbovePercent,
+    kSwitchRuleBelowPercent,
+    kParaSwitchCount
+};
+constexpr std::uint16_t kSwitchMixed = 0xFFFF;
+constexpr std::uint8_t kMixedByte = 255;
+
+// Paragraph attribute flag bits: attribute n is bit n - 1.
+constexpr std::uint16_t ParaFlagBit(int attribute) { return static_cast<std::uint16_t>(1u << (attribute - 1)); }
+
+struct ParaDialogWork {
+    ParaStyleRecord record;
+    std::uint16_t switches[kParaSwitchCount];
+};
+
+// The open dialog's working record, null when none is open.
+ParaDialogWork* GetParagraphDialogWork();
+bool IsParagraphDialogStyleMode();
+// 3456 points for a style sheet, else the column width of the selection's box.
+Fixed GetLargestParagraphIndent();
+// Every pane reports each change of a control.
+void NoteParagraphDialogChange();
+// A pane changed text attributes: the text is reflowed after the apply.
+void MarkParagraphDialogChanged();
+
+// The switches of a style sheet's attributes: flags 1, 2, 4-11 and drop caps
+// on when either count is not 0. Its leading gets attribute 3 in the low bit.
+void DeriveParaSwitches(ParaDialogWork* work);
+// The Formats pane's values into a style record: alignment, drop caps, keep
+// counts, H&J, indents, spaces, the leading without its low bit, and the
+// flag bits of attributes 1 to 5 (attribute 3 from the leading's low bit).
+void StoreFormatsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style);
+
+// The leading a text of the Leading pop-up stands for. The text it was shown
+// with keeps the value; empty is mixed; the auto word (any capitals) is 0; a
+// sign makes it incremental (low bit 1), else absolute (low bit 0).
+Fixed ReadLeadingText(const std::string& text, const std::string& shown, Fixed shownValue, Fixed parsed,
+                      const std::string& autoWord);
+
+// A check box whose value was mixed on loading cycles on, off, mixed; others toggle.
+std::uint16_t NextCheckBoxValue(std::uint16_t value, bool mixedOnLoading);
+
+struct FixedBounds {
+    Fixed low;
+    Fixed high;
+};
+// The first-line indent's range for a left indent; a mixed left indent uses
+// the selection's smallest and largest left indents.
+FixedBounds FirstLineBounds(Fixed left, Fixed smallestLeft, Fixed largestLeft, Fixed largest);
+
+// Filled by the shell at start-up: the leading's text and the Story Language
+// entries, which its menus own.
+struct ParagraphPaneHooks {
+    std::string (*formatLeading)(Fixed leading, std::int16_t incremental) = nullptr;
+    int (*buildLanguagePopup)(sys::MenuHandle menu, std::int16_t* codes, bool findCurrent) = nullptr;
+};
+void SetParagraphPaneHooks(const ParagraphPaneHooks& hooks);
+const ParagraphPaneHooks& GetParagraphPaneHooks();
+
+void ParaFormatsPane(DialogEventRecord* event);
