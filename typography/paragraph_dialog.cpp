@@ -468,8 +468,10 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
             MoveCurrentWindowToStoredPlace(kEditParagraphStyleTemplate);
             AddTabPage(kTabs, GeneralPaneCallback, kPositionLast, kGeneralPaneTemplate, 0);
             AddTabPage(kTabs, ParaFormatsPane, kPositionLast, kFormatsPaneTemplate, 0);
-            // Not built: the Tabs and Rules panes; the style sheet's tab
-            // stops and rules are kept as they are.
+            AddTabPage(kTabs, ParaTabsPane, kPositionLast, kTabsPaneTemplate, 0);
+            // Not built: the Rules pane; the style sheet's rules are kept as they are.
+            // The Tabs page first, so that it exists whenever the ruler is used.
+            SelectTabPage(kTabs, 2);
             SelectTabPage(kTabs, 0);
             SetFieldMaxLength(kName, kStyleNameBytes - 1);
             SetDialogItemText(kName, gCurrent.header.name);

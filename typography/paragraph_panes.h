@@ -93,3 +93,33 @@ void SetParagraphPaneHooks(const ParagraphPaneHooks& hooks);
 const ParagraphPaneHooks& GetParagraphPaneHooks();
 
 void ParaFormatsPane(DialogEventRecord* event);
+
+// ---- The Tabs pane --------------------------------------------------------------------
+
+constexpr std::int16_t kTabsPaneTemplate = 247;
+// Two stops within this distance are the same stop.
+constexpr Fixed kSameTabDistance = 0x10000;
+
+// Replaces the first stop within 1 point of the position (its kind, fill and
+// character; the position stays), else inserts a new one. False when memory
+// runs out.
+bool SetTabStop(ParaDialogWork* work, std::uint8_t kind, std::uint16_t fill, std::uint8_t alignOn, Fixed position);
+// Inserts before the first stop whose position is not smaller.
+bool InsertTabStop(ParaDialogWork* work, std::uint8_t kind, std::uint16_t fill, std::uint8_t alignOn, Fixed position);
+// The stop with exactly the position, or, with the mixed position, the stop at the index.
+bool RemoveTabStop(ParaDialogWork* work, Fixed position, std::int32_t index);
+// Key 32 empties the list; *handled tells whether it did.
+void ClearAllTabStops(ParaDialogWork* work, std::int32_t key, bool* handled);
+
+// Fill Characters after a change: fewer than two characters give one (a
+// space for none or a control character), two or more keep the first two as
+// first * 256 + second. *shown receives what the field is to hold.
+std::uint16_t FillCharactersFromText(const std::string& text, std::string* shown);
+// Align On: its first character, the default for none or a control character.
+char AlignOnFromText(const std::string& text, char defaultCharacter);
+
+// The tab list of the working record into a style record: its count and a
+// copy of the stops (the style's handle made, resized or freed to fit).
+bool StoreTabsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style);
+
+void ParaTabsPane(DialogEventRecord* event);

@@ -354,6 +354,37 @@ TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) 
     steps.push_back({"Ctrl+Shift+Z brings the edited ones back", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
                      [field, opening] {
                          return field(4) != *opening && field(7) == "+2 pt"; }});
+    // The Tabs page: a right tab typed by position, with two fill characters.
+    auto tabsPane = [] {
+        for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+            const sys::WindowHandle label = sys::GetDialogItem(w, 25);
+            if (label && sys::IsWindowVisible(label) && sys::GetWindowText(label) == "&Position:") return w;
+        }
+        return sys::WindowHandle{0};
+    };
+    auto clickInTabs = [this, tabsPane](std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(tabsPane(), item));
+        Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    };
+    steps.push_back({"Control+Tab shows Tabs", [this] { Key(XK_Tab, {XK_Control_L}); }, [tabsPane] { return tabsPane() != 0; }});
+    steps.push_back({"Right", [clickInTabs] { clickInTabs(14); }, After(5)});
+    steps.push_back({"three fill characters keep two", [this, clickInTabs] {
+                         clickInTabs(9);
+                         Key(XK_a, {XK_Control_L});
+                         Type("abc");
+                     },
+                     [tabsPane] { return sys::GetWindowText(sys::GetDialogItem(tabsPane(), 9)) == "ab"; }});
+    steps.push_back({"a position", [this, clickInTabs] {
+                         clickInTabs(8);
+                         Type("36pt");
+                     },
+                     [tabsPane] { return sys::IsWindowEnabled(sys::GetDialogItem(tabsPane(), 10)); }});
+    steps.push_back({"the Tabs pane", nullptr, [this] {
+                         KeepScreen("tabs_pane.png");
+                         return true;
+                     }});
+    steps.push_back({"Set", [clickInTabs] { clickInTabs(10); },
+                     [tabsPane] { return !sys::IsWindowEnabled(sys::GetDialogItem(tabsPane(), 10)); }});
     steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});
     steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
     steps.push_back({"Normal holds the formats", nullptr, [] {
@@ -364,6 +395,13 @@ TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) 
                          EXPECT_NE(normal.paragraph.flags & 0x4, 0) << "incremental leading";
                          EXPECT_EQ(normal.paragraph.dropCapChars, 1);
                          EXPECT_EQ(normal.paragraph.dropCapLines, 3);
+                         EXPECT_EQ(normal.tabCount, 1);
+                         if (normal.tabCount == 1 && normal.tabs) {
+                             const TabStop& stop = *DerefHandleAs<TabStop>(normal.tabs);
+                             EXPECT_EQ(stop.kind, 2);
+                             EXPECT_EQ(stop.fill, 'a' * 256 + 'b');
+                             EXPECT_NEAR(stop.position, 36 << 16, 655);
+                         }
                          EXPECT_NE(CurrentDocument->changeFlags, 0);
                          return true;
                      }});

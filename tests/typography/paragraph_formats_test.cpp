@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/fixed.h"
+#include "platform/memory.h"
 #include "typography/paragraph_panes.h"
 
 namespace {
@@ -80,6 +81,77 @@ TEST(ParagraphFormats, AStyleSheetsFlagsTravelThroughTheSwitches) {
     EXPECT_EQ(style.paragraph.flags, ParaFlagBit(1) | ParaFlagBit(2) | ParaFlagBit(6) | ParaFlagBit(7));
     EXPECT_EQ(style.paragraph.leading, Pt(14));
     EXPECT_EQ(style.paragraph.dropCapChars, 2);
+}
+
+}  // namespace
+
+namespace {
+
+struct Tabs {
+    ParaDialogWork work{};
+    ~Tabs() { DisposeHandleAndClear(&work.record.tabs); }
+    std::string Shown() {
+        std::string text;
+        const TabStop* stops = work.record.tabs ? DerefHandleAs<TabStop>(work.record.tabs) : nullptr;
+        for (int i = 0; i < work.record.tabCount; i++)
+            text += std::to_string(stops[i].kind) + "@" + std::to_string(stops[i].position / 0x8000 / 2.0).substr(0, 4) + " ";
+        return text;
+    }
+};
+
+TEST(ParagraphTabs, StopsStaySortedAndOnePointApartIsAnotherStop) {
+    Tabs t;
+    ASSERT_TRUE(SetTabStop(&t.work, 0, 0x20, '.', Pt(36)));
+    ASSERT_TRUE(SetTabStop(&t.work, 2, 0x20, '.', Pt(12)));
+    EXPECT_EQ(t.Shown(), "2@12.0 0@36.0 ");
+    // Half a point away replaces the kind and keeps the position.
+    ASSERT_TRUE(SetTabStop(&t.work, 1, '*', '.', Pt(36) + 0x8000));
+    EXPECT_EQ(t.Shown(), "2@12.0 1@36.0 ");
+    EXPECT_EQ(DerefHandleAs<TabStop>(t.work.record.tabs)[1].fill, '*');
+    // One point away is a second stop.
+    ASSERT_TRUE(SetTabStop(&t.work, 3, 0x20, 1, Pt(37)));
+    EXPECT_EQ(t.Shown(), "2@12.0 1@36.0 3@37.0 ");
+    // Removal by exact position, or by index with the mixed position.
+    EXPECT_FALSE(RemoveTabStop(&t.work, Pt(36) + 0x8000, 0));
+    EXPECT_TRUE(RemoveTabStop(&t.work, Pt(36), 0));
+    EXPECT_TRUE(RemoveTabStop(&t.work, static_cast<Fixed>(0x80000000), 0));
+    EXPECT_EQ(t.Shown(), "3@37.0 ");
+    bool handled = true;
+    ClearAllTabStops(&t.work, 13, &handled);
+    EXPECT_FALSE(handled);
+    ClearAllTabStops(&t.work, 32, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(t.work.record.tabCount, 0);
+
+    // Into a style record: a copy of its own, freed when the list is empty.
+    ParaStyleRecord style{};
+    ASSERT_TRUE(SetTabStop(&t.work, 0, 0x20, '.', Pt(5)));
+    ASSERT_TRUE(StoreTabsIntoStyle(t.work, &style));
+    ASSERT_NE(style.tabs, kNoHandle);
+    EXPECT_NE(style.tabs, t.work.record.tabs);
+    EXPECT_EQ(style.tabCount, 1);
+    ClearAllTabStops(&t.work, 32, nullptr);
+    ASSERT_TRUE(StoreTabsIntoStyle(t.work, &style));
+    EXPECT_EQ(style.tabs, kNoHandle);
+    EXPECT_EQ(style.tabCount, 0);
+}
+
+TEST(ParagraphTabs, FillAndAlignOnCharacters) {
+    struct {
+        const char* text;
+        std::uint16_t stored;
+        const char* shown;
+    } cases[] = {
+        {"", ' ', " "}, {"\x01", ' ', " "}, {"*", '*', "*"}, {"-.", '-' * 256 + '.', "-."}, {"abc", 'a' * 256 + 'b', "ab"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        EXPECT_EQ(FillCharactersFromText(c.text, &shown), c.stored) << c.text;
+        EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(AlignOnFromText("", ','), ',');
+    EXPECT_EQ(AlignOnFromText("\t", '.'), '.');
+    EXPECT_EQ(AlignOnFromText("xy", '.'), 'x');
 }
 
 }  // namespace
