@@ -469,7 +469,7 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
             AddTabPage(kTabs, GeneralPaneCallback, kPositionLast, kGeneralPaneTemplate, 0);
             AddTabPage(kTabs, ParaFormatsPane, kPositionLast, kFormatsPaneTemplate, 0);
             AddTabPage(kTabs, ParaTabsPane, kPositionLast, kTabsPaneTemplate, 0);
-            // Not built: the Rules pane; the style sheet's rules are kept as they are.
+            AddTabPage(kTabs, ParaRulesPane, kPositionLast, kRulesPaneTemplate, 0);
             // The Tabs page first, so that it exists whenever the ruler is used.
             SelectTabPage(kTabs, 2);
             SelectTabPage(kTabs, 0);

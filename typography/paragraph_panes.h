@@ -123,3 +123,18 @@ char AlignOnFromText(const std::string& text, char defaultCharacter);
 bool StoreTabsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style);
 
 void ParaTabsPane(DialogEventRecord* event);
+
+// ---- The Rules pane -------------------------------------------------------------------
+
+constexpr std::int16_t kRulesPaneTemplate = 248;
+constexpr Fixed kMostRuleOffset = 0x4380000;  // 1080 points
+constexpr Fixed kMostRuleWidth = 0x3600000;   // 864 points
+
+// The range of an absolute rule offset: from minus half the width to 1080
+// points minus half of it; a mixed width counts as 1080 points.
+FixedBounds RuleOffsetBounds(Fixed width);
+// Whether typed offset text asks for a percentage (a "%"), a distance (only
+// digits, spaces, ".", ",", "+" and "-"), or neither (-1).
+int OffsetTextKind(const std::string& text);  // 1 percent, 0 distance, -1 neither
+
+void ParaRulesPane(DialogEventRecord* event);

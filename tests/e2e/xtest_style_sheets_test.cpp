@@ -385,6 +385,31 @@ TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) 
                      }});
     steps.push_back({"Set", [clickInTabs] { clickInTabs(10); },
                      [tabsPane] { return !sys::IsWindowEnabled(sys::GetDialogItem(tabsPane(), 10)); }});
+    // The Rules page: Rule Above on, its offset typed as a percentage.
+    auto rulesPane = [] {
+        for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+            const sys::WindowHandle box = sys::GetDialogItem(w, 4);
+            if (box && sys::IsWindowVisible(box) && sys::GetWindowText(box) == "Rule &Above") return w;
+        }
+        return sys::WindowHandle{0};
+    };
+    auto clickInRules = [this, rulesPane](std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(rulesPane(), item));
+        Click({r.left + 8, (r.top + r.bottom) / 2});
+    };
+    steps.push_back({"Control+Tab shows Rules", [this] { Key(XK_Tab, {XK_Control_L}); }, [rulesPane] { return rulesPane() != 0; }});
+    steps.push_back({"Rule Above on", [clickInRules] { clickInRules(4); },
+                     [rulesPane] { return sys::IsWindowEnabled(sys::GetDialogItem(rulesPane(), 9)); }});
+    steps.push_back({"an offset of 50%", [this, clickInRules] {
+                         clickInRules(9);
+                         Key(XK_a, {XK_Control_L});
+                         Type("50");
+                         Key(XK_5, {XK_Shift_L});
+                     }, After(5)});
+    steps.push_back({"the Rules pane", nullptr, [this] {
+                         KeepScreen("rules_pane.png");
+                         return true;
+                     }});
     steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});
     steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
     steps.push_back({"Normal holds the formats", nullptr, [] {
@@ -395,6 +420,9 @@ TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) 
                          EXPECT_NE(normal.paragraph.flags & 0x4, 0) << "incremental leading";
                          EXPECT_EQ(normal.paragraph.dropCapChars, 1);
                          EXPECT_EQ(normal.paragraph.dropCapLines, 3);
+                         EXPECT_NE(normal.paragraph.flags & 0x20, 0) << "rule above";
+                         EXPECT_NE(normal.paragraph.flags & 0x200, 0) << "its offset in percent";
+                         EXPECT_EQ(normal.paragraph.ruleAbove.offset, 0x8000);
                          EXPECT_EQ(normal.tabCount, 1);
                          if (normal.tabCount == 1 && normal.tabs) {
                              const TabStop& stop = *DerefHandleAs<TabStop>(normal.tabs);

@@ -155,3 +155,22 @@ TEST(ParagraphTabs, FillAndAlignOnCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParagraphRules, OffsetBoundsAndTheTypedUnit) {
+    // A 12-point rule: from -6 points to 1074 points.
+    const FixedBounds b = RuleOffsetBounds(Pt(12));
+    EXPECT_EQ(b.low, Pt(-6));
+    EXPECT_EQ(b.high, Pt(1074));
+    EXPECT_LT(Pt(-7), b.low) << "-7 points is refused";
+    // A mixed width counts as 1080 points.
+    EXPECT_EQ(RuleOffsetBounds(static_cast<Fixed>(0x80000000)).low, Pt(-540));
+    struct {
+        const char* text;
+        int kind;
+    } cases[] = {{"50%", 1}, {"50 %", 1}, {"6", 0}, {"-1,5", 0}, {"+2.5", 0}, {"6 pt", -1}, {"", 0}};
+    for (const auto& c : cases) EXPECT_EQ(OffsetTextKind(c.text), c.kind) << c.text;
+}
+
+}  // namespace
