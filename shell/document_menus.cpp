@@ -1,4 +1,5 @@
 #include "shell/document_menus.h"
+#include "shell/language_switch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "text/style_records.h"
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"
+#include "typography/paragraph_panes.h"
 #include "typography/style_edit.h"
 #include "ui/menu_handle_table.h"
 #include "ui/menu_utilities.h"
@@ -396,6 +398,7 @@ namespace {
 // A style sheet edit that ends rebuilds these menus.
 const bool gStyleEditHooksInstalled = [] {
     SetStyleEditHooks({RebuildStyleSheetMenus});
+    SetParagraphPaneHooks({FormatLeadingText, BuildLanguagePopup});
     return true;
 }();
 

@@ -6,12 +6,14 @@
 #include "platform/resource_manager.h"
 #include "typography/character_dialog.h"
 #include "typography/edit_char_style_dialog.h"
+#include "typography/paragraph_panes.h"
 #include "typography/style_edit.h"
 #include "typography/style_keys.h"
 #include "typography/style_sheets_dialog.h"
 #include "typography/style_tables.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
+#include "ui/framework_errors.h"
 #include "ui/list_control.h"
 #include "ui/pending_error.h"
 #include "ui/tab_control.h"
@@ -24,8 +26,6 @@ constexpr std::int16_t kNameMissing = 150, kNameInUse = 151, kKeyInUse = 75;
 constexpr std::int16_t kParagraphStyleSheetText = 236;
 constexpr std::uint32_t kEventReload = 0x20000003;
 constexpr std::uint32_t kEventSelectByName = 0x20000001;
-constexpr std::uint32_t kEventPageRefresh = 0x28000002;
-constexpr std::uint32_t kEventPageShown = 22;
 constexpr std::int32_t kStyleSheetsShow = 8, kStyleSheetsList = 9;
 
 // The General pane.
@@ -37,6 +37,19 @@ constexpr std::int16_t kDefaultText = 330;
 
 ParaStyleRecord gCurrent{};
 bool gOpen = false;
+
+// The working record that every pane edits, and the snapshots behind the
+// undo toggle (before: as the dialog opened; edited: the values the toggle
+// put aside).
+constexpr Fixed kLargestStyleIndent = 0xD800000;
+struct DialogState {
+    ParaDialogWork work{};
+    ParaDialogWork* snapshots[3] = {};
+    std::int16_t undoToggle = 0;
+    bool restoring = false;  // the panes' controls change under them
+};
+constexpr int kSnapshotBefore = 0, kSnapshotApplied = 1, kSnapshotEdited = 2;
+DialogState* gDialog = nullptr;
 bool gAccepted = false;
 std::int16_t gOwnIndex = -2;
 Handle gPaneExcluded = kNoHandle;
@@ -108,6 +121,15 @@ void SetGeneralPaneControls(const ParaStyleRecord& record, bool showDescription)
     if (record.charStyle > 0) row = std::max<std::int32_t>(0, FindStyleRow(kStyle, NameOf(true, record.charStyle).c_str(), true));
     SelectListRow(kStyle, row);
     if (showDescription) ShowStyleDescription(kBasedOn, 1, kDescription);
+}
+
+void CopyGeneralValues(const ParaStyleRecord& from, ParaStyleRecord* to) {
+    to->header.keyCode = from.header.keyCode;
+    to->header.keyModifiers = from.header.keyModifiers;
+    to->header.keyScanCode = from.header.keyScanCode;
+    to->header.basedOn = from.header.basedOn;
+    to->header.nextStyle = from.header.nextStyle;
+    to->charStyle = from.charStyle;
 }
 
 void FillCharacterStyles(const std::string& select) {
@@ -245,7 +267,83 @@ void AcceptStyle() {
     DisposeHandleAndClear(&name);
 }
 
+Handle CopyTabsOrNone(Handle tabs) { return tabs == kNoHandle ? kNoHandle : CopyTabs(tabs); }
+
+void LoadParagraphDialogValues(DialogState& d) {
+    // Style sheet mode: the style record's attributes, switches and tabs.
+    DisposeHandleAndClear(&d.work.record.tabs);
+    d.work.record = gCurrent;
+    d.work.record.tabs = CopyTabsOrNone(gCurrent.tabs);
+    DeriveParaSwitches(&d.work);
+}
+
+void ReleaseParagraphSnapshot(DialogState& d, int which) {
+    ParaDialogWork*& slot = d.snapshots[which];
+    if (!slot) {
+        SetFrameworkError(kFrameworkBadArgument);
+        return;
+    }
+    bool shared = false;
+    for (int i = 0; i < 3; i++) shared = shared || (i != which && d.snapshots[i] && d.snapshots[i]->record.tabs == slot->record.tabs);
+    if (!shared) DisposeHandleAndClear(&slot->record.tabs);
+    delete slot;
+    slot = nullptr;
+}
+
+ParaDialogWork* TakeParagraphSnapshot(DialogState& d) {
+    auto* snapshot = new ParaDialogWork(d.work);
+    snapshot->record.tabs = CopyTabsOrNone(d.work.record.tabs);
+    std::strncpy(snapshot->record.header.name, FieldText(kName).c_str(), kStyleNameBytes - 1);
+    std::int32_t answer = 0;
+    SendEventToTabPages(kTabs, kAllTabPages, kEventPageStore, 0, reinterpret_cast<std::intptr_t>(snapshot), 0, &answer);
+    return snapshot;
+}
+
+void RestoreParagraphSnapshot(DialogState& d, ParaDialogWork* snapshot) {
+    if (!snapshot) return;
+    d.restoring = true;
+    SetDialogItemText(kName, snapshot->record.header.name);
+    std::int32_t answer = 0;
+    SendEventToTabPages(kTabs, kAllTabPages, kEventPageLoad, 0, reinterpret_cast<std::intptr_t>(snapshot), 0, &answer);
+    d.restoring = false;
+    std::int32_t page = -1;
+    std::uint32_t window = 0;
+    if (GetCurrentTabPage(kTabs, &page, &window) == kFrameworkOk && page == 0 && window)
+        SendDialogEvent(window, kEventPageShown, -1, 0, 0, &answer);
+}
+
+// Control+Shift+Z: between the values the dialog opened with and the edited ones.
+void ToggleParagraphUndo(DialogState& d) {
+    if (d.undoToggle == 0) {
+        if (!d.snapshots[kSnapshotEdited]) d.snapshots[kSnapshotEdited] = TakeParagraphSnapshot(d);
+        RestoreParagraphSnapshot(d, d.snapshots[kSnapshotBefore]);
+        d.undoToggle = 1;
+    } else {
+        RestoreParagraphSnapshot(d, d.snapshots[kSnapshotEdited]);
+        d.undoToggle = 0;
+    }
+}
+
 }  // namespace
+
+ParaDialogWork* GetParagraphDialogWork() { return gDialog ? &gDialog->work : nullptr; }
+bool IsParagraphDialogStyleMode() { return gDialog != nullptr; }
+Fixed GetLargestParagraphIndent() { return kLargestStyleIndent; }
+void MarkParagraphDialogChanged() {}
+
+void NoteParagraphDialogChange() {
+    if (!gDialog || gDialog->restoring) return;
+    DialogState& d = *gDialog;
+    if (d.snapshots[kSnapshotEdited]) {
+        ReleaseParagraphSnapshot(d, kSnapshotEdited);
+        if (d.undoToggle && d.snapshots[kSnapshotApplied]) {
+            ReleaseParagraphSnapshot(d, kSnapshotBefore);
+            d.snapshots[kSnapshotBefore] = d.snapshots[kSnapshotApplied];
+            d.snapshots[kSnapshotApplied] = nullptr;
+        }
+    }
+    d.undoToggle = 0;
+}
 
 ParaStyleRecord* GetCurrentStyleRecord() { return gOpen ? &gCurrent : nullptr; }
 
@@ -321,6 +419,19 @@ void GeneralPaneCallback(DialogEventRecord* event) {
             if (gCurrent.header.nextStyle == -1) gCurrent.header.nextStyle = static_cast<std::int16_t>(RowCount(kNextStyle) - 1);
             return;
         }
+        case kEventPageStore:
+            if (event->data1) {
+                ParaStyleRecord& to = reinterpret_cast<ParaDialogWork*>(event->data1)->record;
+                CopyGeneralValues(gCurrent, &to);
+            }
+            return;
+        case kEventPageLoad:
+            if (event->data1) {
+                const ParaStyleRecord& from = reinterpret_cast<ParaDialogWork*>(event->data1)->record;
+                SetGeneralPaneControls(from, false);
+                CopyGeneralValues(from, &gCurrent);
+            }
+            return;
         case kEventCancel: BuildStyleUseCounts(true, true); return;
         case kEventWindowEnds:
             DetachKeyEquivalentField();
@@ -344,6 +455,8 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
             gCurrent = Work();
             gCurrent.tabs = CopyTabs(Work().tabs);
             gOpen = true;
+            gDialog = new DialogState;
+            LoadParagraphDialogValues(*gDialog);
             return;
         case kEventCreateControls:
             CreateEditField(kName, 0, 0, kUnitText, 0, 0, 0);
@@ -354,18 +467,40 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
         case kEventInitialise:
             MoveCurrentWindowToStoredPlace(kEditParagraphStyleTemplate);
             AddTabPage(kTabs, GeneralPaneCallback, kPositionLast, kGeneralPaneTemplate, 0);
-            // Not built: the Formats, Tabs and Rules panes of the paragraph
-            // attributes; the style sheet's own attributes are kept as they are.
+            AddTabPage(kTabs, ParaFormatsPane, kPositionLast, kFormatsPaneTemplate, 0);
+            AddTabPage(kTabs, ParaTabsPane, kPositionLast, kTabsPaneTemplate, 0);
+            AddTabPage(kTabs, ParaRulesPane, kPositionLast, kRulesPaneTemplate, 0);
+            // The Tabs page first, so that it exists whenever the ruler is used.
+            SelectTabPage(kTabs, 2);
             SelectTabPage(kTabs, 0);
             SetFieldMaxLength(kName, kStyleNameBytes - 1);
             SetDialogItemText(kName, gCurrent.header.name);
             if (IsStyleNameLocked()) SetControlState(kName, kControlDisabled);
+            else SelectFieldText(kName, 0, 255);
+            if (gDialog) {
+                // The snapshots hold the header and the character style too.
+                gDialog->work.record.header = gCurrent.header;
+                gDialog->work.record.charStyle = gCurrent.charStyle;
+                gDialog->snapshots[kSnapshotBefore] = TakeParagraphSnapshot(*gDialog);
+            }
             return;
         case kEventReload: {
+            if (gDialog) LoadParagraphDialogValues(*gDialog);
             std::int32_t answer = 0;
             SendEventToTabPages(kTabs, kAllTabPages, kEventPageRefresh, 0, 0, 0, &answer);
             return;
         }
+        case kEventRevert:
+            if (gDialog) ToggleParagraphUndo(*gDialog);
+            return;
+        case 4:
+            // Typing into the name drops the edited values of the undo toggle.
+            if (event->item == kName) {
+                NoteParagraphDialogChange();
+                return;
+            }
+            event->result = kEventNotHandled;
+            return;
         case kEventValidate:
             if (!ValidateName()) event->result = kEventRefused;
             return;
@@ -380,6 +515,13 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
             DisposeHandleAndClear(&gCurrent.tabs);
             gCurrent = ParaStyleRecord{};
             gOpen = false;
+            if (gDialog) {
+                for (int i = 0; i < 3; i++)
+                    if (gDialog->snapshots[i]) ReleaseParagraphSnapshot(*gDialog, i);
+                DisposeHandleAndClear(&gDialog->work.record.tabs);
+                delete gDialog;
+                gDialog = nullptr;
+            }
             return;
         }
         default: event->result = kEventNotHandled; return;

@@ -84,7 +84,11 @@ bool HandleFrameworkKey(FrameworkWindowRecord* record, const sys::QueuedMessage&
     bool control = sys::GetKeyState(sys::kKeyControl) & 0x8000;
     bool shift = sys::GetKeyState(sys::kKeyShift) & 0x8000;
     if (!control || !shift) return false;
-    DeliverEvent(record, kEventRevert, -1, 0, 0);
+    // A tab page that does not take it leaves it to the dialog around it.
+    FrameworkWindowRecord* outer = DialogForSystemWindow(record->window);
+    const std::uint32_t outerId = outer && outer != record ? outer->id : 0;
+    if (DeliverEvent(record, kEventRevert, -1, 0, 0) == kEventNotHandled && outerId)
+        if (FrameworkWindowRecord* around = FindRecord(outerId)) DeliverEvent(around, kEventRevert, -1, 0, 0);
     return true;
 }
 

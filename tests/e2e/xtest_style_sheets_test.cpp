@@ -297,6 +297,147 @@ TEST_F(XtestStyleSheets, NormalTakesANewSizeThroughTheGeneralPane) {
     Play(std::move(steps));
 }
 
+// The Formats pane of the Edit Paragraph Style Sheet dialog, worked by
+// keyboard: a left indent, an incremental leading and drop caps; the undo
+// toggle shows the opening values and brings the edited ones back, and OK
+// and Save give them to Normal.
+TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) {
+    auto pane = [] {
+        for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+            const sys::WindowHandle label = sys::GetDialogItem(w, 30);
+            if (label && sys::IsWindowVisible(label) && sys::GetWindowText(label) == "Left &Indent:") return w;
+        }
+        return sys::WindowHandle{0};
+    };
+    auto field = [pane](std::uint32_t item) { return sys::GetWindowText(sys::GetDialogItem(pane(), item)); };
+    auto clickIn = [this, pane](std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(pane(), item));
+        Click({r.left + 8, (r.top + r.bottom) / 2});
+    };
+    auto opening = std::make_shared<std::string>();
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"Edit on the paragraph Normal", [this] { ClickItem(4); },
+                     [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); }});
+    steps.push_back({"Control+Tab shows Formats", [this] { Key(XK_Tab, {XK_Control_L}); },
+                     [pane] { return pane() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the Formats pane", nullptr, [this, field, opening] {
+                         KeepScreen("formats_pane.png");
+                         *opening = field(4);
+                         EXPECT_FALSE(opening->empty());
+                         EXPECT_EQ(field(7), "auto");
+                         return true;
+                     }});
+    steps.push_back({"a left indent of 6 points", [this, clickIn] {
+                         clickIn(4);
+                         Key(XK_a, {XK_Control_L});
+                         Type("6pt");
+                         Key(XK_Tab);
+                     }, After(5)});
+    steps.push_back({"a leading of +2", [this, clickIn] {
+                         clickIn(7);
+                         Key(XK_a, {XK_Control_L});
+                         Key(XK_equal, {XK_Shift_L});
+                         Type("2");
+                         Key(XK_Tab);
+                     }, After(5)});
+    steps.push_back({"Drop Caps shows 1 character and 3 lines", [this, clickIn] { clickIn(15); },
+                     [field, pane] {
+                         return sys::IsWindowEnabled(sys::GetDialogItem(pane(), 10)) && field(10) == "1" && field(11) == "3";
+                     }});
+    steps.push_back({"the edited pane", nullptr, [this] {
+                         KeepScreen("formats_pane_edited.png");
+                         return true;
+                     }});
+    steps.push_back({"Ctrl+Shift+Z shows the opening values", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [field, opening] { return field(4) == *opening && field(7) == "auto"; }});
+    steps.push_back({"Ctrl+Shift+Z brings the edited ones back", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [field, opening] {
+                         return field(4) != *opening && field(7) == "+2 pt"; }});
+    // The Tabs page: a right tab typed by position, with two fill characters.
+    auto tabsPane = [] {
+        for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+            const sys::WindowHandle label = sys::GetDialogItem(w, 25);
+            if (label && sys::IsWindowVisible(label) && sys::GetWindowText(label) == "&Position:") return w;
+        }
+        return sys::WindowHandle{0};
+    };
+    auto clickInTabs = [this, tabsPane](std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(tabsPane(), item));
+        Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    };
+    steps.push_back({"Control+Tab shows Tabs", [this] { Key(XK_Tab, {XK_Control_L}); }, [tabsPane] { return tabsPane() != 0; }});
+    steps.push_back({"Right", [clickInTabs] { clickInTabs(14); }, After(5)});
+    steps.push_back({"three fill characters keep two", [this, clickInTabs] {
+                         clickInTabs(9);
+                         Key(XK_a, {XK_Control_L});
+                         Type("abc");
+                     },
+                     [tabsPane] { return sys::GetWindowText(sys::GetDialogItem(tabsPane(), 9)) == "ab"; }});
+    steps.push_back({"a position", [this, clickInTabs] {
+                         clickInTabs(8);
+                         Type("36pt");
+                     },
+                     [tabsPane] { return sys::IsWindowEnabled(sys::GetDialogItem(tabsPane(), 10)); }});
+    steps.push_back({"the Tabs pane", nullptr, [this] {
+                         KeepScreen("tabs_pane.png");
+                         return true;
+                     }});
+    steps.push_back({"Set", [clickInTabs] { clickInTabs(10); },
+                     [tabsPane] { return !sys::IsWindowEnabled(sys::GetDialogItem(tabsPane(), 10)); }});
+    // The Rules page: Rule Above on, its offset typed as a percentage.
+    auto rulesPane = [] {
+        for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+            const sys::WindowHandle box = sys::GetDialogItem(w, 4);
+            if (box && sys::IsWindowVisible(box) && sys::GetWindowText(box) == "Rule &Above") return w;
+        }
+        return sys::WindowHandle{0};
+    };
+    auto clickInRules = [this, rulesPane](std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(rulesPane(), item));
+        Click({r.left + 8, (r.top + r.bottom) / 2});
+    };
+    steps.push_back({"Control+Tab shows Rules", [this] { Key(XK_Tab, {XK_Control_L}); }, [rulesPane] { return rulesPane() != 0; }});
+    steps.push_back({"Rule Above on", [clickInRules] { clickInRules(4); },
+                     [rulesPane] { return sys::IsWindowEnabled(sys::GetDialogItem(rulesPane(), 9)); }});
+    steps.push_back({"an offset of 50%", [this, clickInRules] {
+                         clickInRules(9);
+                         Key(XK_a, {XK_Control_L});
+                         Type("50");
+                         Key(XK_5, {XK_Shift_L});
+                     }, After(5)});
+    steps.push_back({"the Rules pane", nullptr, [this] {
+                         KeepScreen("rules_pane.png");
+                         return true;
+                     }});
+    steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Normal holds the formats", nullptr, [] {
+                         const auto& normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[0];
+                         // Shown in millimetres and read back: within a hundredth of a point.
+                         EXPECT_NEAR(normal.paragraph.leftIndent, 6 << 16, 655);
+                         EXPECT_EQ(normal.paragraph.leading, 2 << 16);
+                         EXPECT_NE(normal.paragraph.flags & 0x4, 0) << "incremental leading";
+                         EXPECT_EQ(normal.paragraph.dropCapChars, 1);
+                         EXPECT_EQ(normal.paragraph.dropCapLines, 3);
+                         EXPECT_NE(normal.paragraph.flags & 0x20, 0) << "rule above";
+                         EXPECT_NE(normal.paragraph.flags & 0x200, 0) << "its offset in percent";
+                         EXPECT_EQ(normal.paragraph.ruleAbove.offset, 0x8000);
+                         EXPECT_EQ(normal.tabCount, 1);
+                         if (normal.tabCount == 1 && normal.tabs) {
+                             const TabStop& stop = *DerefHandleAs<TabStop>(normal.tabs);
+                             EXPECT_EQ(stop.kind, 2);
+                             EXPECT_EQ(stop.fill, 'a' * 256 + 'b');
+                             EXPECT_NEAR(stop.position, 36 << 16, 655);
+                         }
+                         EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
 // The palette lists the new document's style sheets; a context click on a
 // row offers Edit, Duplicate, Delete and New, and New makes a character
 // style sheet that the palette then lists.

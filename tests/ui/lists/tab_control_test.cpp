@@ -248,6 +248,25 @@ TEST_F(TabControlTest, TheRowOfTabsSwitchesPagesOnAClick) {
     EXPECT_EQ(sys::GetFocusWindow(), sys::GetDialogItem(first, 40));
 }
 
+// Control+Shift+Z typed in a page's field: a page that does not take it
+// leaves it to the dialog around it, which keeps the undo toggle.
+TEST_F(TabControlTest, RevertTypedInAPageReachesTheDialog) {
+    ASSERT_EQ(SelectTabPage(kTabs, 1), 0u);
+    std::uint32_t page = 0;
+    GetTabPageWindow(kTabs, 1, &page);
+    const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(page), 41);
+    ASSERT_NE(field, 0u);
+    sys::SetFocusWindow(field);
+    gPages.events.clear();
+    Lists().events.clear();
+    sys::InjectKeyStroke('Z', 3);  // Control+Shift+Z
+    Pump();
+    EXPECT_EQ(Seen(kEventRevert).size(), 1u) << "the page is asked first";
+    std::size_t dialogReverts = 0;
+    for (const ListsEvent& e : Lists().events) dialogReverts += e.event == kEventRevert;
+    EXPECT_EQ(dialogReverts, 1u);
+}
+
 TEST_F(TabControlTest, PagesEndWithTheirDialog) {
     SelectTabPage(kTabs, 0);
     SelectTabPage(kTabs, 1);

@@ -1,0 +1,140 @@
+// What the paragraph attribute panes (Formats, Tabs, Rules) share with the
+// dialog around them: the working record that all panes edit, the page
+// events of the dialog and the reading and checking of their values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fixed.h"
+#include "system/menu/menu.h"
+#include "text/style_records.h"
+
+struct DialogEventRecord;
+
+constexpr std::int16_t kFormatsPaneTemplate = 246;
+
+// Page events the dialog sends to its panes; data1 of store and load is the
+// ParaDialogWork to store into or to load from.
+constexpr std::uint32_t kEventPageRefresh = 0x28000002;
+constexpr std::uint32_t kEventPageStore = 0x28000003;
+constexpr std::uint32_t kEventPageLoad = 0x28000004;
+constexpr std::uint32_t kEventPageShown = 22;
+constexpr std::uint32_t kEventPageHidden = 23;
+
+// The switches the panes show as check boxes or pop-ups: 0, 1, or mixed.
+enum ParaSwitch : int {
+    kSwitchDropCaps,
+    kSwitchKeepWithNext,
+    kSwitchLockToGrid,
+    kSwitchKeepTogether,
+    kSwitchAllLines,
+    kSwitchRuleAbove,
+    kSwitchRuleBelow,
+    kSwitchRuleAboveText,
+    kSwitchRuleBelowText,
+    kSwitchRuleAbovePercent,
+    kSwitchRuleBelowPercent,
+    kParaSwitchCount
+};
+constexpr std::uint16_t kSwitchMixed = 0xFFFF;
+constexpr std::uint8_t kMixedByte = 255;
+
+// Paragraph attribute flag bits: attribute n is bit n - 1.
+constexpr std::uint16_t ParaFlagBit(int attribute) { return static_cast<std::uint16_t>(1u << (attribute - 1)); }
+
+struct ParaDialogWork {
+    ParaStyleRecord record;
+    std::uint16_t switches[kParaSwitchCount];
+};
+
+// The open dialog's working record, null when none is open.
+ParaDialogWork* GetParagraphDialogWork();
+bool IsParagraphDialogStyleMode();
+// 3456 points for a style sheet, else the column width of the selection's box.
+Fixed GetLargestParagraphIndent();
+// Every pane reports each change of a control.
+void NoteParagraphDialogChange();
+// A pane changed text attributes: the text is reflowed after the apply.
+void MarkParagraphDialogChanged();
+
+// The switches of a style sheet's attributes: flags 1, 2, 4-11 and drop caps
+// on when either count is not 0. Its leading gets attribute 3 in the low bit.
+void DeriveParaSwitches(ParaDialogWork* work);
+// The Formats pane's values into a style record: alignment, drop caps, keep
+// counts, H&J, indents, spaces, the leading without its low bit, and the
+// flag bits of attributes 1 to 5 (attribute 3 from the leading's low bit).
+void StoreFormatsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style);
+
+// The leading a text of the Leading pop-up stands for. The text it was shown
+// with keeps the value; empty is mixed; the auto word (any capitals) is 0; a
+// sign makes it incremental (low bit 1), else absolute (low bit 0).
+Fixed ReadLeadingText(const std::string& text, const std::string& shown, Fixed shownValue, Fixed parsed,
+                      const std::string& autoWord);
+
+// A check box whose value was mixed on loading cycles on, off, mixed; others toggle.
+std::uint16_t NextCheckBoxValue(std::uint16_t value, bool mixedOnLoading);
+
+struct FixedBounds {
+    Fixed low;
+    Fixed high;
+};
+// The first-line indent's range for a left indent; a mixed left indent uses
+// the selection's smallest and largest left indents.
+FixedBounds FirstLineBounds(Fixed left, Fixed smallestLeft, Fixed largestLeft, Fixed largest);
+
+// Filled by the shell at start-up: the leading's text and the Story Language
+// entries, which its menus own.
+struct ParagraphPaneHooks {
+    std::string (*formatLeading)(Fixed leading, std::int16_t incremental) = nullptr;
+    int (*buildLanguagePopup)(sys::MenuHandle menu, std::int16_t* codes, bool findCurrent) = nullptr;
+};
+void SetParagraphPaneHooks(const ParagraphPaneHooks& hooks);
+const ParagraphPaneHooks& GetParagraphPaneHooks();
+
+void ParaFormatsPane(DialogEventRecord* event);
+
+// ---- The Tabs pane --------------------------------------------------------------------
+
+constexpr std::int16_t kTabsPaneTemplate = 247;
+// Two stops within this distance are the same stop.
+constexpr Fixed kSameTabDistance = 0x10000;
+
+// Replaces the first stop within 1 point of the position (its kind, fill and
+// character; the position stays), else inserts a new one. False when memory
+// runs out.
+bool SetTabStop(ParaDialogWork* work, std::uint8_t kind, std::uint16_t fill, std::uint8_t alignOn, Fixed position);
+// Inserts before the first stop whose position is not smaller.
+bool InsertTabStop(ParaDialogWork* work, std::uint8_t kind, std::uint16_t fill, std::uint8_t alignOn, Fixed position);
+// The stop with exactly the position, or, with the mixed position, the stop at the index.
+bool RemoveTabStop(ParaDialogWork* work, Fixed position, std::int32_t index);
+// Key 32 empties the list; *handled tells whether it did.
+void ClearAllTabStops(ParaDialogWork* work, std::int32_t key, bool* handled);
+
+// Fill Characters after a change: fewer than two characters give one (a
+// space for none or a control character), two or more keep the first two as
+// first * 256 + second. *shown receives what the field is to hold.
+std::uint16_t FillCharactersFromText(const std::string& text, std::string* shown);
+// Align On: its first character, the default for none or a control character.
+char AlignOnFromText(const std::string& text, char defaultCharacter);
+
+// The tab list of the working record into a style record: its count and a
+// copy of the stops (the style's handle made, resized or freed to fit).
+bool StoreTabsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style);
+
+void ParaTabsPane(DialogEventRecord* event);
+
+// ---- The Rules pane -------------------------------------------------------------------
+
+constexpr std::int16_t kRulesPaneTemplate = 248;
+constexpr Fixed kMostRuleOffset = 0x4380000;  // 1080 points
+constexpr Fixed kMostRuleWidth = 0x3600000;   // 864 points
+
+// The range of an absolute rule offset: from minus half the width to 1080
+// points minus half of it; a mixed width counts as 1080 points.
+FixedBounds RuleOffsetBounds(Fixed width);
+// Whether typed offset text asks for a percentage (a "%"), a distance (only
+// digits, spaces, ".", ",", "+" and "-"), or neither (-1).
+int OffsetTextKind(const std::string& text);  // 1 percent, 0 distance, -1 neither
+
+void ParaRulesPane(DialogEventRecord* event);

@@ -1,0 +1,463 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "colour/colour_list.h"
+#include "colour/colour_swatches.h"
+#include "geometry/stroke/dash_stripe.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "platform/four_char_code.h"
+#include "platform/measurement.h"
+#include "platform/menus.h"
+#include "platform/resource_manager.h"
+#include "platform/string_utils.h"
+#include "system/menu/menu.h"
+#include "typography/paragraph_dialog.h"
+#include "typography/paragraph_panes.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+// Items of the rule above; the rule below's are 22 further on.
+constexpr std::int32_t kOn = 4, kLength = 6, kFromLeft = 7, kFromRight = 8, kOffset = 9, kStyle = 10, kWidth = 11,
+                       kColour = 12, kShade = 13, kFrame = 5, kLengthLabel = 14, kStyleLabel = 18, kWidthLabel = 19,
+                       kColourLabel = 20, kShadeLabel = 21;
+constexpr std::int32_t kBelow = 22;
+constexpr std::int16_t kLengthMenu = 10;
+constexpr std::int16_t kTexts = 500, kMixedColours = 308, kMixedLengths = 313;
+constexpr std::int16_t kWidthUnit = 108;
+constexpr std::uint16_t kMixedColour = 0xFFFE;
+constexpr std::int16_t kImproperNumber = 25;
+
+struct RulesState {
+    bool mixedColourRow[2] = {};
+    bool mixedLengthRow[2] = {};
+    std::uint32_t typed = 0;
+    bool filling = false;
+};
+RulesState gRules;
+
+std::int32_t At(int rule, std::int32_t item) { return item + rule * kBelow; }
+ParaRule& RuleOf(ParaDialogWork* work, int rule) { return rule ? work->record.paragraph.ruleBelow : work->record.paragraph.ruleAbove; }
+
+std::int32_t RowCount(std::int32_t item) {
+    std::int32_t n = 0;
+    GetListRowCount(item, &n);
+    return n;
+}
+
+std::int32_t ColourRow(std::int32_t item, ColorId id) {
+    for (std::int32_t row = 0; row < RowCount(item); row++) {
+        ColorId at = 0;
+        if (GetColorPopupItemId(item, row, &at) == kFrameworkOk && at == id) return row;
+    }
+    return -1;
+}
+
+void SetOffsetUnits(int rule, bool percent, Fixed width) {
+    const std::int32_t item = At(rule, kOffset);
+    // Changing the unit shows the value again, which is not typing.
+    const bool filling = gRules.filling;
+    gRules.filling = true;
+    if (percent) {
+        SetFieldUnits(item, kUnitPercent, 0);
+        SetFieldRange(item, 0, kFixedOne);
+    } else {
+        const FixedBounds b = RuleOffsetBounds(width);
+        SetFieldUnits(item, kUnitDocumentVertical, 0);
+        SetFieldRange(item, b.low, b.high);
+    }
+    gRules.filling = filling;
+}
+
+void ShowRuleControls(ParaDialogWork* work, int rule, bool refill) {
+    gRules.filling = true;
+    const ParaRule& r = RuleOf(work, rule);
+    const std::uint16_t on = work->switches[kSwitchRuleAbove + rule];
+    const std::uint16_t text = work->switches[kSwitchRuleAboveText + rule];
+    const std::uint16_t percent = work->switches[kSwitchRuleAbovePercent + rule];
+    SetCheckBoxValue(At(rule, kOn), on == kSwitchMixed ? 2 : static_cast<std::int16_t>(on != 0));
+    if (refill) {
+        const std::int32_t colour = At(rule, kColour), length = At(rule, kLength);
+        if (r.color == kMixedColour && !gRules.mixedColourRow[rule]) {
+            AppendColorPopupRow(colour, 0, GetCurrentColorList(), kMixedColour, 1,
+                                GetIndexedString(kTexts, kMixedColours).c_str());
+            gRules.mixedColourRow[rule] = true;
+        } else if (r.color != kMixedColour && gRules.mixedColourRow[rule]) {
+            DeleteListRow(colour, 0);
+            gRules.mixedColourRow[rule] = false;
+        }
+        if (text == kSwitchMixed && !gRules.mixedLengthRow[rule]) {
+            InsertListRowWithText(length, 0, -1, GetIndexedString(kTexts, kMixedLengths).c_str());
+            gRules.mixedLengthRow[rule] = true;
+        } else if (text != kSwitchMixed && gRules.mixedLengthRow[rule]) {
+            DeleteListRow(length, 0);
+            gRules.mixedLengthRow[rule] = false;
+        }
+    }
+    if (on == 1 || refill) {
+        SetFieldValue(At(rule, kFromLeft), nullptr, r.fromLeft);
+        SetFieldValue(At(rule, kFromRight), nullptr, r.fromRight);
+        SetOffsetUnits(rule, percent == 1, r.width);
+        SetFieldValue(At(rule, kOffset), nullptr, percent == kSwitchMixed ? kMixedValue : r.offset);
+        if (r.width == 0) SetComboFieldValue(At(rule, kWidth), nullptr, 0, 0);
+        else SetComboFieldValue(At(rule, kWidth), nullptr, r.width, -1);
+        SetComboFieldValue(At(rule, kShade), nullptr, r.shade, -1);
+        const bool lengthRow = gRules.mixedLengthRow[rule];
+        SelectListRow(At(rule, kLength), text == kSwitchMixed ? 0 : static_cast<std::int32_t>(text) + (lengthRow ? 1 : 0));
+        std::int32_t styleRow = -1;
+        const std::uint8_t styleByte = static_cast<std::uint8_t>(r.style & 0xFF);
+        for (std::int32_t row = 0; styleByte != 255 && row < RowCount(At(rule, kStyle)); row++) {
+            std::int32_t id = 0;
+            GetListRowValue(At(rule, kStyle), row, &id);
+            if ((id & 0xFF) == styleByte) {
+                styleRow = row;
+                break;
+            }
+        }
+        SelectListRow(At(rule, kStyle), styleRow);
+        SelectListRow(At(rule, kColour), ColourRow(At(rule, kColour), r.color));
+    }
+    const std::int16_t state = on == 1 ? kControlEnabled : kControlDisabled;
+    for (std::int32_t item : {kLength, kLengthLabel, kFromLeft, kFromLeft + 8, kFromRight, kFromRight + 8, kOffset,
+                              kOffset + 8, kStyle, kStyleLabel, kWidth, kWidthLabel, kColour, kColourLabel})
+        SetControlState(At(rule, item), state);
+    const std::int16_t shade = on == 1 && r.color != 0 ? kControlEnabled : kControlDisabled;
+    SetControlState(At(rule, kShade), shade);
+    SetControlState(At(rule, kShadeLabel), shade);
+    gRules.filling = false;
+}
+
+// The Width menu's first entry after "Other...": the hairline, width 0
+// whatever the points-per-inch factor.
+constexpr Fixed kHairlineWidth = 0;
+
+void ReadRuleControls(ParaDialogWork* work, int rule, bool readPopups) {
+    ParaRule& r = RuleOf(work, rule);
+    std::uint16_t* s = work->switches;
+    if (readPopups) {
+        std::int16_t value = 0;
+        GetCheckBoxValue(At(rule, kOn), &value);
+        s[kSwitchRuleAbove + rule] = value == 2 ? kSwitchMixed : static_cast<std::uint16_t>(value != 0);
+    }
+    if (s[kSwitchRuleAbove + rule] == 0) return;
+    if (readPopups) {
+        std::int32_t row = 0;
+        GetListSelection(At(rule, kLength), &row);
+        const bool lengthRow = gRules.mixedLengthRow[rule];
+        s[kSwitchRuleAboveText + rule] =
+            lengthRow && row == 0 ? kSwitchMixed : static_cast<std::uint16_t>(std::max(0, row - (lengthRow ? 1 : 0)));
+        GetListSelection(At(rule, kStyle), &row);
+        std::int32_t id = 0;
+        if (row >= 0 && GetListRowValue(At(rule, kStyle), row, &id) == kFrameworkOk) r.style = static_cast<std::uint16_t>(id & 0xFF);
+        GetListSelection(At(rule, kColour), &row);
+        ColorId colour = r.color;
+        if (row >= 0 && GetColorPopupItemId(At(rule, kColour), row, &colour) == kFrameworkOk) r.color = colour;
+    }
+    std::int32_t value = 0, picked = -1;
+    std::int16_t invalid = 0;
+    ReadComboFieldValue(At(rule, kWidth), nullptr, &value, &invalid, &picked);
+    if (!invalid) r.width = picked == 0 ? kHairlineWidth : value;
+    auto field = [&](std::int32_t item, Fixed* to) {
+        std::int32_t v = 0;
+        std::int16_t bad = 0;
+        ReadFieldValue(item, nullptr, &v, &bad);
+        if (!bad) *to = v;
+        return !bad;
+    };
+    field(At(rule, kFromLeft), &r.fromLeft);
+    field(At(rule, kFromRight), &r.fromRight);
+    Fixed offset = r.offset;
+    if (field(At(rule, kOffset), &offset) && offset != kMixedValue) {
+        r.offset = offset;
+        std::int16_t unit = 0;
+        std::int32_t style = 0;
+        GetFieldUnits(At(rule, kOffset), &unit, &style);
+        s[kSwitchRuleAbovePercent + rule] = unit == kUnitPercent ? 1 : 0;
+    }
+    ReadComboFieldValue(At(rule, kShade), nullptr, &value, &invalid, &picked);
+    if (!invalid) r.shade = value;
+}
+
+void FillStylePopup(std::int32_t item) {
+    const bool document = CurrentDocumentSlot >= 0 && CurrentDocument;
+    const Handle list = document ? CurrentDocument->dashStyles : LoadResourceByType(MakeFourCharCode("LNDF"), 1);
+    const std::int32_t count = list != kNoHandle ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;
+    for (std::int32_t i = 0; i < count; i++) {
+        const DashStyleRecord& style = DerefHandleAs<DashStyleRecord>(list)[i];
+        char name[68] = {};
+        std::memcpy(name, style.name, sizeof name - 1);
+        // Not built: the line sample drawn in each row; the row shows the
+        // style's name.
+        InsertListRowWithText(item, kPositionLast, -1, name);
+        SetListRowValue(item, RowCount(item) - 1, style.id);
+    }
+    if (!document && list != kNoHandle) ReleaseResourceHandle(list);
+}
+
+void FillFromFrameMenu(std::int32_t item, const char* title, bool dropFirst, bool hairlineZero) {
+    const sys::MenuHandle frame = LoadMenuResource(1);
+    sys::MenuHandle style = frame ? sys::GetSubMenu(frame, 2) : 0;
+    sys::MenuHandle sub = 0;
+    for (int i = 0; style && i < sys::GetMenuItemCount(style); i++)
+        if (sys::GetMenuString(style, static_cast<std::uint32_t>(i), sys::kMenuByPosition) == title) sub = sys::GetSubMenu(style, i);
+    if (!sub && frame) {
+        // The Width menu sits in the Item menu's line style entries.
+        for (int m = 0; !sub && m < sys::GetMenuItemCount(frame); m++) {
+            const sys::MenuHandle top = sys::GetSubMenu(frame, m);
+            for (int i = 0; top && i < sys::GetMenuItemCount(top); i++)
+                if (sys::GetMenuString(top, static_cast<std::uint32_t>(i), sys::kMenuByPosition) == title) sub = sys::GetSubMenu(top, i);
+        }
+    }
+    for (int i = dropFirst ? 1 : 0; sub && i < sys::GetMenuItemCount(sub); i++) {
+        std::string label;
+        sys::SplitMenuText(sys::GetMenuString(sub, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label, nullptr);
+        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+        Fixed value = 0;
+        if (hairlineZero && i == 1) value = 0;
+        else TextToMeasurement(hairlineZero ? kWidthUnit : kUnitPercent, 0, &value, label.c_str());
+        AddComboFieldRow(item, label.c_str(), value);
+    }
+    if (frame) sys::DestroyMenu(frame);
+}
+
+void SetFromLeftAndRightRanges(ParaDialogWork* work) {
+    const ParaAttributeSet& a = work->record.paragraph;
+    const Fixed largest = GetLargestParagraphIndent();
+    const Fixed left = a.leftIndent == kMixedValue ? 0 : a.leftIndent;
+    const Fixed right = a.rightIndent == kMixedValue ? 0 : a.rightIndent;
+    for (int rule = 0; rule < 2; rule++) {
+        const Fixed fromLeft = RuleOf(work, rule).fromLeft == kMixedValue ? 0 : RuleOf(work, rule).fromLeft;
+        SetFieldRange(At(rule, kFromLeft), -left, std::max(-left + largest, -left + kFixedOne));
+        SetFieldRange(At(rule, kFromRight), -right, std::max(largest - left - right - fromLeft, -right + kFixedOne));
+    }
+}
+
+bool Validate(ParaDialogWork* work) {
+    for (int rule = 0; rule < 2; rule++) ReadRuleControls(work, rule, true);
+    bool good = true;
+    const ParaAttributeSet& a = work->record.paragraph;
+    const Fixed largest = GetLargestParagraphIndent();
+    for (int rule = 0; rule < 2; rule++) {
+        if (work->switches[kSwitchRuleAbove + rule] != 1) continue;
+        const ParaRule& r = RuleOf(work, rule);
+        const Fixed left = a.leftIndent == kMixedValue ? 0 : a.leftIndent;
+        const Fixed right = a.rightIndent == kMixedValue ? 0 : a.rightIndent;
+        const Fixed fromLeft = r.fromLeft == kMixedValue ? 0 : r.fromLeft;
+        const Fixed low = -right, high = std::max(largest - left - right - fromLeft, -right + kFixedOne);
+        std::int16_t outside = 0;
+        bool posted = false;
+        CheckFieldRange(At(rule, kFromRight), &low, &high, static_cast<std::int16_t>(At(rule, kFromRight)), &outside, &posted);
+        good = good && !outside;
+        char text[256] = {};
+        GetDialogItemText(At(rule, kOffset), text, sizeof text);
+        if (text[0] == 0 || work->switches[kSwitchRuleAbovePercent + rule] == kSwitchMixed) {
+            PostControlError(kImproperNumber, At(rule, kOffset), static_cast<std::int16_t>(At(rule, kOffset) - 256), &posted);
+            good = false;
+        } else if (work->switches[kSwitchRuleAbovePercent + rule] == 0 && r.width <= kMostRuleWidth) {
+            const FixedBounds b = RuleOffsetBounds(r.width);
+            CheckFieldRange(At(rule, kOffset), &b.low, &b.high, static_cast<std::int16_t>(At(rule, kOffset)), &outside, &posted);
+            good = good && !outside;
+        }
+    }
+    return good;
+}
+
+void StoreRulesIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style) {
+    ParaAttributeSet& to = style->paragraph;
+    for (int rule = 0; rule < 2; rule++) {
+        const std::uint16_t* s = work.switches;
+        auto setFlag = [&](int attribute, bool on) {
+            to.flags = static_cast<std::uint16_t>(on ? to.flags | ParaFlagBit(attribute) : to.flags & ~ParaFlagBit(attribute));
+        };
+        setFlag(6 + rule, s[kSwitchRuleAbove + rule] == 1);
+        if (s[kSwitchRuleAbove + rule] != 1) continue;
+        setFlag(8 + rule, s[kSwitchRuleAboveText + rule] == 1);
+        setFlag(10 + rule, s[kSwitchRuleAbovePercent + rule] == 1);
+        (rule ? to.ruleBelow : to.ruleAbove) = rule ? work.record.paragraph.ruleBelow : work.record.paragraph.ruleAbove;
+    }
+}
+
+void Initialise(ParaDialogWork* work) {
+    gRules = RulesState{};
+    for (int rule = 0; rule < 2; rule++) {
+        const sys::MenuHandle lengths = LoadMenuResource(kLengthMenu);
+        if (lengths) {
+            FillPopupFromMenu(At(rule, kLength), sys::GetSubMenu(lengths, 0) ? sys::GetSubMenu(lengths, 0) : lengths, 0);
+            sys::DestroyMenu(lengths);
+        }
+        FillColorPopup(At(rule, kColour), GetCurrentColorList());
+        FillStylePopup(At(rule, kStyle));
+        FillFromFrameMenu(At(rule, kWidth), "&Width", true, true);
+        FillFromFrameMenu(At(rule, kShade), "Sha&de", true, false);
+        ShowRuleControls(work, rule, true);
+    }
+}
+
+}  // namespace
+
+FixedBounds RuleOffsetBounds(Fixed width) {
+    const Fixed half = (width == kMixedValue ? kMostRuleOffset : width) / 2;
+    return {-half, kMostRuleOffset - half};
+}
+
+int OffsetTextKind(const std::string& text) {
+    if (text.find('%') != std::string::npos) return 1;
+    for (unsigned char c : text)
+        if (!((c >= '0' && c <= '9') || c == ' ' || c == 0xA0 || c == '.' || c == ',' || c == '+' || c == '-')) return -1;
+    return 0;
+}
+
+void ParaRulesPane(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    ParaDialogWork* work = GetParagraphDialogWork();
+    switch (event->event) {
+        case kEventTemplateQuery:
+            reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kRulesPaneTemplate;
+            return;
+        case kEventCreateControls:
+            for (int rule = 0; rule < 2; rule++) {
+                CreateEditField(At(rule, kFromLeft), 0, 0, kUnitDocumentHorizontal, 0, 0, 0);
+                CreateEditField(At(rule, kFromRight), 0, 0, kUnitDocumentHorizontal, 0, 0, 0);
+                CreateEditField(At(rule, kOffset), 0, 0, kUnitDocumentVertical, 0, kMostRuleOffset, 0);
+                CreatePopupControl(At(rule, kLength), At(rule, kLengthLabel), 0, nullptr);
+                CreatePopupControl(At(rule, kStyle), At(rule, kStyleLabel), 0, nullptr);
+                CreatePopupControl(At(rule, kColour), At(rule, kColourLabel), 0, nullptr);
+                CreateComboField(0, 0, 0, kWidthUnit, 0, kMostRuleWidth, 0, At(rule, kWidth), At(rule, kWidthLabel), 0, nullptr);
+                CreateComboField(0, 0, 0, kUnitPercent, 0, kFixedOne, 0, At(rule, kShade), At(rule, kShadeLabel), 0, nullptr);
+                CreateCheckBox(At(rule, kOn), 0);
+                (void)kFrame;
+            }
+            return;
+        case kEventInitialise:
+            if (work) Initialise(work);
+            return;
+        case 4: {  // typing
+            if (gRules.filling || !work) return;
+            const int rule = event->item >= kBelow + kOn ? 1 : 0;
+            const std::int32_t base = event->item - rule * kBelow;
+            if (base == kOffset) {
+                char text[256] = {};
+                GetDialogItemText(event->item, text, sizeof text);
+                const int kind = OffsetTextKind(text);
+                std::int16_t unit = 0;
+                std::int32_t style = 0;
+                GetFieldUnits(event->item, &unit, &style);
+                if (kind == 1 && unit != kUnitPercent) {
+                    SetOffsetUnits(rule, true, 0);
+                    work->switches[kSwitchRuleAbovePercent + rule] = 1;
+                } else if (kind == 0 && unit == kUnitPercent) {
+                    std::int32_t width = 0, picked = -1;
+                    std::int16_t invalid = 0;
+                    char widthText[256] = {};
+                    ReadComboFieldValue(At(rule, kWidth), widthText, &width, &invalid, &picked);
+                    SetOffsetUnits(rule, false, widthText[0] == 0 || invalid ? kMixedValue : picked == 0 ? 0 : width);
+                    work->switches[kSwitchRuleAbovePercent + rule] = 0;
+                }
+                // The new unit showed the old value: the typed text stays.
+                char now[256] = {};
+                GetDialogItemText(event->item, now, sizeof now);
+                if (std::strcmp(now, text) != 0) {
+                    gRules.filling = true;
+                    SetDialogItemText(event->item, text);
+                    const auto end = static_cast<std::int32_t>(std::strlen(text));
+                    SelectFieldText(event->item, end, end);
+                    gRules.filling = false;
+                }
+            }
+            if (base == kFromLeft || base == kFromRight || base == kOffset || base == kWidth || base == kShade)
+                gRules.typed |= 1u << (event->item - kOn + 1);
+            else
+                event->result = kEventNotHandled;
+            return;
+        }
+        case kEventFieldLeft:
+            if (gRules.typed) {
+                gRules.typed = 0;
+                NoteParagraphDialogChange();
+            }
+            return;
+        case kEventItemHit: {
+            if (!work || gRules.filling) return;
+            const int rule = event->item >= kBelow + kOn ? 1 : 0;
+            const std::int32_t base = event->item - rule * kBelow;
+            std::uint16_t* s = work->switches;
+            if (base == kOn) {
+                std::uint16_t& on = s[kSwitchRuleAbove + rule];
+                on = on == kSwitchMixed ? 1 : on == 1 ? 0 : 1;
+                ShowRuleControls(work, rule, false);
+                NoteParagraphDialogChange();
+            } else if ((base == kLength || base == kStyle || base == kColour) && event->data1 == kHitSelectionChanged) {
+                ReadRuleControls(work, rule, true);
+                if (base == kColour) {
+                    const std::int16_t state = RuleOf(work, rule).color != 0 ? kControlEnabled : kControlDisabled;
+                    SetControlState(At(rule, kShade), state);
+                    SetControlState(At(rule, kShadeLabel), state);
+                }
+                NoteParagraphDialogChange();
+            } else if ((base == kWidth || base == kShade) && event->data1 == kHitSelectionChanged) {
+                NoteParagraphDialogChange();
+            } else {
+                event->result = kEventNotHandled;
+            }
+            return;
+        }
+        case kEventPageShown:
+            if (work) SetFromLeftAndRightRanges(work);
+            return;
+        case kEventPageHidden:
+            if (work && IsParagraphDialogStyleMode())
+                if (ParaStyleRecord* style = GetCurrentStyleRecord())
+                    for (int rule = 0; rule < 2; rule++) {
+                        const bool on = work->switches[kSwitchRuleAbove + rule] == 1;
+                        const std::uint16_t bit = ParaFlagBit(6 + rule);
+                        style->paragraph.flags = static_cast<std::uint16_t>(on ? style->paragraph.flags | bit : style->paragraph.flags & ~bit);
+                    }
+            return;
+        case kEventValidate: {
+            if (!work) return;
+            // A White rule keeps its shade.
+            const Fixed shades[2] = {work->record.paragraph.ruleAbove.shade, work->record.paragraph.ruleBelow.shade};
+            if (!Validate(work)) event->result = kEventRefused;
+            for (int rule = 0; rule < 2; rule++)
+                if (RuleOf(work, rule).color == 0) RuleOf(work, rule).shade = shades[rule];
+            return;
+        }
+        case kEventAccept:
+        case kEventApply:
+            if (!work) return;
+            for (int rule = 0; rule < 2; rule++) ReadRuleControls(work, rule, true);
+            if (IsParagraphDialogStyleMode())
+                if (ParaStyleRecord* style = GetCurrentStyleRecord()) StoreRulesIntoStyle(*work, style);
+            return;
+        case kEventPageStore:
+            if (event->data1) {
+                auto* snapshot = reinterpret_cast<ParaDialogWork*>(event->data1);
+                for (int rule = 0; rule < 2; rule++) {
+                    snapshot->switches[kSwitchRuleAbovePercent + rule] = work ? work->switches[kSwitchRuleAbovePercent + rule] : 0;
+                    ReadRuleControls(snapshot, rule, true);
+                }
+            }
+            return;
+        case kEventPageLoad:
+            if (event->data1 && work) {
+                auto* snapshot = reinterpret_cast<ParaDialogWork*>(event->data1);
+                for (int rule = 0; rule < 2; rule++) {
+                    ShowRuleControls(snapshot, rule, true);
+                    work->switches[kSwitchRuleAbovePercent + rule] = snapshot->switches[kSwitchRuleAbovePercent + rule];
+                    ReadRuleControls(work, rule, true);
+                }
+            }
+            return;
+        case kEventPageRefresh:
+            if (work)
+                for (int rule = 0; rule < 2; rule++) ShowRuleControls(work, rule, true);
+            return;
+        case kEventWindowEnds: gRules = RulesState{}; return;
+        default: event->result = kEventNotHandled; return;
+    }
+}
