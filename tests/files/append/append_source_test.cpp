@@ -9,8 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "../document_folder_fixture.h"
-#include "../stored_layouts.h"
+#include "append_fixtures.h"
 #include "files/append/append_source.h"
 #include "files/document/document_file.h"
 #include "model/block_stream.h"
@@ -19,61 +18,6 @@
 #include "platform/memory.h"
 #include "tests/program_resources.h"
 
-namespace append_fixtures {
-
-using stored::Bytes;
-using stored::Layout;
-
-// The stored header's length for a version of this byte order.
-inline std::size_t HeaderSize(std::uint16_t version, bool big) {
-    if (version >= 64) return 512;
-    return (big ? version <= 57 : version <= 61) ? 272 : 312;
-}
-
-// A source file: the sections Append walks past, empty font lists, then
-// what `tables` writes (a marker block when none).
-inline Bytes SourceFile(bool big, int linkWidth, std::uint16_t version, void (*tables)(Layout&) = nullptr,
-                        const char* type = "VPR3") {
-    Layout l(big, linkWidth);
-    Bytes header(HeaderSize(version, big), 0);
-    if (linkWidth == 4) l.Set16(header, 6, 1);
-    l.Block({0, 0, 0, static_cast<std::uint8_t>(version)});  // saved by
-    l.Block(Bytes(82, 0));                                    // platform print record
-    if (version < 64) {
-        l.Block({'L', 'a', 's', 'e', 'r', 0});  // printer description name
-    } else {
-        l.Block(Bytes(372, 0));  // print setup
-        l.Block(Bytes(16, 0));   // second print record
-    }
-    l.Block();                 // auxiliary dictionary
-    l.Block({0, 0});           // font list 1: no fonts
-    if (version >= 63) l.Block(Bytes(12, 0));  // font list 2
-    if (tables) tables(l);
-    else l.Block({'M', 'A', 'R', 'K'});
-    return l.File(version, header, type);
-}
-
-class SourceFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = "/tmp/vennar-append-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        test_resources::OpenProgramResourcesOnce();
-        InitDocumentTable();
-        ASSERT_EQ(CreateScratchFiles(), 0);
-    }
-    void TearDown() override { CloseTestDocumentsAndFolder(folder_); }
-    std::string Write(const Bytes& file, const std::string& name) {
-        const std::string path = folder_ + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        return path;
-    }
-    std::string folder_;
-};
-
-}  // namespace append_fixtures
 
 namespace {
 
