@@ -85,6 +85,14 @@ constexpr std::uint16_t kAppendKindMask = 0x0E00;
 constexpr std::uint16_t kAppendCallingDialog = 0x1000;
 constexpr std::uint16_t kAppendModuleSupplied = 0x2000;
 
+// A row of a pane: the index of its source entry (a colour's id), and for
+// style sheets whether it is a character style.
+struct AppendRow {
+    std::uint8_t styleKind = 0;  // 0 paragraph, 1 character
+    std::int16_t index = 0;
+};
+constexpr int kAppendPaneCount = 5;  // by AppendKind
+
 using AppendNameTest = bool (*)(Handle table, const char* name);
 
 // The parameters of the conflict and rename dialogs.
@@ -120,6 +128,8 @@ struct TableEditRecord {
     std::int16_t maxNameLength = 0;
     std::uint16_t repeatFlags = 0;
     std::uint16_t flags = 0;
+    // Each pane's Include list, in list order.
+    std::vector<AppendRow> included[kAppendPaneCount];
 };
 
 inline std::int16_t AppendRequestKind(const TableEditRecord& record) {
