@@ -1,5 +1,8 @@
 #include "shell/document_menus.h"
 
+#include "files/append/append_commit.h"
+#include "shell/screen_invalidation.h"
+
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -396,6 +399,26 @@ namespace {
 // A style sheet edit that ends rebuilds these menus.
 const bool gStyleEditHooksInstalled = [] {
     SetStyleEditHooks({RebuildStyleSheetMenus});
+    return true;
+}();
+
+// An Append that ends rebuilds the same menus and redraws the document.
+const bool gAppendCommitHooksInstalled = [] {
+    // The tables changed under the menus: they are built again even for
+    // the slot they show.
+    AppendCommitHooks hooks;
+    hooks.rebuildStyleSheetMenus = [](std::int16_t slot) {
+        const std::int16_t shown = slot == kNoDocumentSlot ? kDefaultsSlot : slot;
+        ForgetDocumentMenus(shown);
+        return RebuildStyleSheetMenus(shown);
+    };
+    hooks.rebuildLineStyleMenu = [](std::int16_t slot) {
+        const std::int16_t shown = slot == kNoDocumentSlot ? kDefaultsSlot : slot;
+        ForgetDocumentMenus(shown);
+        return RebuildLineStyleMenu(shown);
+    };
+    hooks.invalidateDocumentView = InvalidateCurrentDocumentView;
+    SetAppendCommitHooks(hooks);
     return true;
 }();
 

@@ -172,7 +172,7 @@ MapRef MapOf(TableEditRecord* r, Kind kind) {
     return {};
 }
 
-bool DocumentOpen() { return CurrentDocument != nullptr && CurrentDocumentSlot >= 0; }
+bool DocumentOpen() { return AppendDocumentOpen(); }
 
 // Whether the byte at 86 of paragraph styles takes part in the comparison:
 // a document's preference flag (offset 6 bit 4), else the defaults'.

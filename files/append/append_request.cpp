@@ -13,6 +13,7 @@
 #include "ui/plain_dialogs.h"
 #include "ui/program_frame.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -47,7 +48,7 @@ constexpr std::int32_t kListSize = 324;
 AppendFileChooser Chooser = nullptr;
 AppendDialogRunner DialogRunner = nullptr;
 
-bool HasDocument() { return CurrentDocument != nullptr && CurrentDocumentSlot >= 0; }
+bool HasDocument() { return AppendDocumentOpen(); }
 
 Handle Duplicate(Handle h) {
     if (h == kNoHandle) return kNoHandle;
@@ -169,6 +170,10 @@ std::int16_t MatchSourceFonts(AppendTableSet* source) {
 }
 
 }  // namespace
+
+bool AppendDocumentOpen() {
+    return CurrentDocumentSlot >= 0 && CurrentDocumentSlot != kClipboardDocumentSlot && CurrentDocument != nullptr;
+}
 
 void SetAppendFileChooser(AppendFileChooser chooser) { Chooser = chooser; }
 void SetAppendDialogRunner(AppendDialogRunner runner) { DialogRunner = runner; }

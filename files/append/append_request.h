@@ -132,6 +132,9 @@ struct TableEditRecord {
     std::vector<AppendRow> included[kAppendPaneCount];
 };
 
+// A document window is open (the clipboard's document is none).
+bool AppendDocumentOpen();
+
 inline std::int16_t AppendRequestKind(const TableEditRecord& record) {
     return static_cast<std::int16_t>((record.flags & kAppendKindMask) >> kAppendKindShift);
 }

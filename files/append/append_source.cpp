@@ -77,7 +77,8 @@ std::int16_t CloseAppendSource() {
     DocumentByteOrder = kByteOrderIntel;
     ReadingByteOrder = kByteOrderIntel;
     // The current document's header decides the width again.
-    const DocumentBlockState* blocks = CurrentDocument ? GetDocumentBlockState(CurrentDocumentSlot) : nullptr;
+    const DocumentBlockState* blocks =
+        CurrentDocument && CurrentDocumentSlot >= 0 ? GetDocumentBlockState(CurrentDocumentSlot) : nullptr;
     DocumentLinkWidth = blocks && blocks->linkWidth ? blocks->linkWidth : 4;
     ResetBlockStreams();
     CurrentDocumentFile = 0;

@@ -57,6 +57,7 @@ protected:
         std::string pattern = "/tmp/vennar-append-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
+        setenv("TMPDIR", folder_.c_str(), 1);
         test_resources::OpenProgramResourcesOnce();
         InitDocumentTable();
         ASSERT_EQ(CreateScratchFiles(), 0);
