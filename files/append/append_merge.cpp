@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/colour_copy.h"
+#include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/trap_record_copy.h"
 #include "colour/default_colours.h"
 #include "files/document/document_header.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -225,8 +228,110 @@ public:
         return true;
     }
 
+    // The colours: by name in the target list, copied with the colour
+    // layer, their ids carried into the source's style sheets.
+    bool AppendColours() {
+        const Handle source = r_->source.colours;
+        Handle target = r_->target.colours;
+        if (source == kNoHandle || target == kNoHandle) return true;
+        const std::vector<AppendRow>& rows = r_->included[kAppendColours];
+        if (rows.empty()) return true;
+        std::vector<LongMapEntry>& map = r_->colourMap;
+        const auto entryOf = [&](std::uint16_t id) -> LongMapEntry& {
+            for (LongMapEntry& e : map)
+                if (e.sourceId == id) return e;
+            map.push_back(LongMapEntry{});
+            return map.back();
+        };
+        for (LongMapEntry& e : map) {
+            const bool included = std::any_of(rows.begin(), rows.end(),
+                                              [&](const AppendRow& row) { return static_cast<std::uint16_t>(row.index) == e.sourceId; });
+            if (!included) e = LongMapEntry{};
+        }
+        // Colours that others need though the list does not show them.
+        for (LongMapEntry& e : r_->extraColourMap) {
+            ColorId id = kNoColorId;
+            CopyColorToList(source, e.sourceId, target, 0, kNoHandle, &id);
+            e.targetId = id;
+        }
+        const std::string kindName = GetIndexedString(kStartupStrings, 234);
+        for (const AppendRow& row : rows) {
+            const ColorId id = static_cast<ColorId>(row.index);
+            if (!IsColorInList(source, id)) continue;
+            if (CountColors(target, 0) >= kMaxAppendTableEntries) {
+                const std::string plural = GetIndexedString(kStartupStrings, 226);
+                SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(plural.c_str()),
+                                 reinterpret_cast<std::intptr_t>(plural.c_str()), 0);
+                AlertErrorCode(kMessageAppendLimit);
+                return false;
+            }
+            LongMapEntry& entry = entryOf(id);
+            char name[256] = {};
+            GetColorName(source, id, 0, sizeof name, name);
+            ColorId existing = FindColorByName(target, name, 0);
+            if (existing & kColorIdEndBit) existing = kNoColorId;
+            std::uint16_t status = entry.status;
+            std::int16_t choice = 0;
+            if (status == kMapUndecided) {
+                if (existing == kNoColorId) {
+                    choice = kMapCopied;
+                } else if (ColorsEqual(source, id, target, existing)) {
+                    choice = kChoiceUseExisting;
+                } else {
+                    char newName[256] = {};
+                    std::strncpy(newName, name, kNameBytes - 1);
+                    for (;;) {
+                        choice = ShowAppendConflict(r_, kindName.c_str(), name, kNoHandle, kNoHandle, 82);
+                        if (choice == kChoiceCancel) return false;
+                        bool useFound = false;
+                        if (!ResolveAppendConflict(r_, choice, kindName.c_str(), kNoHandle, kNameBytes, &ColourNameFree,
+                                                   newName, target, &useFound))
+                            break;
+                    }
+                    if (choice == kChoiceRename || choice == kChoiceAutoRename) SetColorName(source, id, 0, newName);
+                }
+            } else {
+                choice = static_cast<std::int16_t>(status);
+            }
+            ColorId result = kNoColorId;
+            if (choice == kChoiceUseExisting) {
+                result = status == kMapUseExisting ? entry.targetId : existing;
+            } else {
+                CopyColorToList(source, id, target, choice == kChoiceUseNew ? kCopyMayReplace : 0, kNoHandle, &result);
+                const bool renamed = choice == kChoiceRename || choice == kChoiceAutoRename;
+                if (result != kNoColorId) SetColorAttribute(target, result, 3, renamed ? 0 : GetColorAttribute(source, id, 3));
+            }
+            entry = {id, result, static_cast<std::uint16_t>(choice)};
+        }
+        // Not built: the components of multi-ink colours walked again for
+        // inks the colour list does not show.
+        r_->colourCount = static_cast<std::int16_t>(map.size());
+        CopyTrapSpecs(map.data(), static_cast<std::int32_t>(map.size()), source, target);
+        const auto mapId = [&](std::uint16_t colour) {
+            for (const LongMapEntry& e : map)
+                if (e.sourceId == colour && e.status != kMapUndecided && e.targetId != kNoColorId) return e.targetId;
+            return colour;
+        };
+        for (std::int32_t i = 0; i < Count(r_->source.paraStyles, 244); i++) {
+            std::uint8_t* p = At(r_->source.paraStyles, 244, i);
+            Set16(p, 142, mapId(Get16(p, 142)));
+            Set16(p, 166, mapId(Get16(p, 166)));
+            if (Get16(p, 68) != 1) Set16(p, 200, mapId(Get16(p, 200)));
+        }
+        for (std::int32_t i = 0; i < Count(r_->source.charStyles, 140); i++) {
+            std::uint8_t* c = At(r_->source.charStyles, 140, i);
+            Set16(c, 96, mapId(Get16(c, 96)));
+        }
+        r_->flags = static_cast<std::uint16_t>(r_->flags | kAppendedColours);
+        return true;
+    }
+
 private:
     TableEditRecord* r_;
+
+    static bool ColourNameFree(Handle list, const char* name) {
+        return (FindColorByName(list, name, 0) & kColorIdEndBit) != 0;
+    }
 
     void Record(const KindInfo& info, const MapRef& map, std::int32_t row, std::uint16_t target, std::uint16_t status) {
         if (map.shortMap) {
@@ -552,6 +657,16 @@ private:
 
 void SetAppendConflictDialogs(const AppendConflictDialogs& dialogs) { Dialogs = dialogs; }
 
+std::int32_t CopyTrapSpecs(const LongMapEntry* colourMap, std::int32_t count, Handle sourceList, Handle targetList) {
+    std::vector<TrapColorPair> pairs;
+    for (std::int32_t i = 0; i < count; i++)
+        if (colourMap[i].targetId != kNoMapIndex && colourMap[i].targetId != kNoColorId &&
+            colourMap[i].status != kMapUndecided)
+            pairs.push_back({colourMap[i].sourceId, colourMap[i].targetId, 4});
+    if (pairs.empty()) return 0;
+    return CopyTrapSpecsForColors(pairs.data(), static_cast<std::int32_t>(pairs.size()), sourceList, targetList);
+}
+
 bool IsHJNameFreeIn(Handle table, const char* name) { return NameFree(table, 112, 48, name); }
 bool IsDashNameFreeIn(Handle table, const char* name) { return NameFree(table, 252, 176, name); }
 bool IsParaStyleNameFreeIn(Handle table, const char* name) { return NameFree(table, 244, 0, name); }
@@ -639,8 +754,11 @@ bool PerformAppend(TableEditRecord* record) {
 
     Merge merge(record);
     bool cancelled = false;
-    // Not built: colours with their components and trap specifications.
     for (const KindInfo* info : {&kHJInfo, &kDashInfo, &kParaInfo, &kCharInfo, &kListInfo}) {
+        if (info == &kParaInfo && !merge.AppendColours()) {
+            cancelled = true;
+            break;
+        }
         if (!merge.AppendKind(*info)) {
             cancelled = true;
             break;

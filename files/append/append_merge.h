@@ -18,6 +18,10 @@ constexpr std::int16_t kMessageNameInUse = 151;
 // in the rename dialog, which stay on the source entries).
 bool PerformAppend(TableEditRecord* record);
 
+// Carries the trap specifications of the appended colours (the pairs of
+// the colour map with a target id) into the target list; the number set.
+std::int32_t CopyTrapSpecs(const LongMapEntry* colourMap, std::int32_t count, Handle sourceList, Handle targetList);
+
 // The conflict and rename dialogs (templates 280 and 281) as the merge
 // asks them. conflict answers 1, 4, 5, 6 or 7, and sets *repeat when
 // "Repeat For All Conflicts" was ticked; rename answers 6 with the name

@@ -266,3 +266,36 @@ TEST_F(AppendMergeTest, DashesTakeFreshIdsButUseNewKeepsOne) {
 }
 
 }  // namespace
+
+#include "colour/colour_entries.h"
+#include "colour/colour_models.h"
+
+namespace {
+
+// A colour new to the target is copied under a new id; one the target has
+// alike is mapped onto it; the source's style sheets take the target ids.
+TEST_F(AppendMergeTest, ColoursAreCopiedOrMappedByName) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    record_.target.colours = BuildDefaultColorList();
+    record_.source.colours = BuildDefaultColorList();
+    ASSERT_NE(record_.target.colours, kNoHandle);
+    const ColorId sky = AddNewColor(record_.source.colours);
+    ASSERT_FALSE(sky & 0x8000);
+    SetColorName(record_.source.colours, sky, 0, "Sky");
+    const ColorId red = FindColorByName(record_.source.colours, "Red", 0);
+    ASSERT_FALSE(red & 0x8000);
+    record_.source.charStyles = Records(140, 0, {"Sky text"});
+    Put16(record_.source.charStyles, 140, 0, 96, sky);
+    record_.included[kAppendColours] = {{0, static_cast<std::int16_t>(sky)}, {0, static_cast<std::int16_t>(red)}};
+    EXPECT_FALSE(PerformAppend(&record_));
+    EXPECT_EQ(script_.asked, 0);
+    const ColorId copied = FindColorByName(record_.target.colours, "Sky", 0);
+    ASSERT_FALSE(copied & 0x8000);
+    EXPECT_EQ(Get16(record_.source.charStyles, 140, 0, 96), copied) << "the style names the target's colour";
+    ASSERT_EQ(record_.colourMap.size(), 2u);
+    EXPECT_EQ(record_.colourMap[1].status, kMapUseExisting);
+    EXPECT_EQ(record_.colourMap[1].targetId, FindColorByName(record_.target.colours, "Red", 0));
+    EXPECT_TRUE(record_.flags & kAppendedColours);
+}
+
+}  // namespace
