@@ -143,8 +143,9 @@ std::string BuildVersionLine(FourCharCode type, const char* path) {
         if (big) version += GetIndexedString(kStartupStrings, kMacOS);
         if (creatorIndex < versionIndex) version += " " + creator;
     }
+    // The dialogs' own type match decides the kind where it knows one.
     FourCharCode matched = type;
-    MatchFileTypeFilter(path, 0, 0, &matched, nullptr, 0);
+    if (!MatchFileTypeFilter(path, 0, 0, &matched, nullptr, 0) || FindFileKind(matched) < 0) matched = type;
     const int kind = FindFileKind(matched);
     if (kind < 0) return version;
     std::string line = GetFileKind(kind)->name;
