@@ -1,6 +1,8 @@
 #include "shell/document_menus.h"
 
+#include "editing/dash_styles.h"
 #include "files/append/append_commit.h"
+#include "files/append/append_merge.h"
 #include "shell/screen_invalidation.h"
 
 #include <algorithm>
@@ -419,6 +421,11 @@ const bool gAppendCommitHooksInstalled = [] {
     };
     hooks.invalidateDocumentView = InvalidateCurrentDocumentView;
     SetAppendCommitHooks(hooks);
+    AppendDescriptionHooks describers;
+    describers.describeDash = [](const std::uint8_t* record, Handle text) {
+        return DescribeDashStripe(*reinterpret_cast<const DashStyleRecord*>(record), true, text);
+    };
+    SetAppendDescriptionHooks(describers);
     return true;
 }();
 

@@ -16,6 +16,8 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "typography/default_para_styles.h"
+#include "typography/list_definitions.h"
+#include "typography/style_descriptions.h"
 #include "typography/style_tables.h"
 #include "ui/pending_error.h"
 
@@ -26,6 +28,13 @@ constexpr std::int16_t kDifferenceTexts = 504;
 constexpr std::int32_t kNameBytes = 64;
 
 AppendConflictDialogs Dialogs;
+AppendDescriptionHooks Describers;
+
+Handle TextHandle(const std::string& text) {
+    Handle h = kNoHandle;
+    CopyBytesToNewHandle(text.data(), &h, static_cast<std::int32_t>(text.size()));
+    return h;
+}
 
 enum class Kind { kHJ, kDash, kPara, kChar, kList };
 
@@ -280,14 +289,22 @@ public:
                 } else {
                     char newName[256] = {};
                     std::strncpy(newName, name, kNameBytes - 1);
+                    Handle existingText = kNoHandle, newText = kNoHandle;
+                    if (!r_->repeatFlags) {
+                        DescribeColor(target, existing, &existingText);
+                        DescribeColor(source, id, &newText);
+                    }
                     for (;;) {
-                        choice = ShowAppendConflict(r_, kindName.c_str(), name, kNoHandle, kNoHandle, 82);
-                        if (choice == kChoiceCancel) return false;
+                        choice = ShowAppendConflict(r_, kindName.c_str(), name, existingText, newText, 82);
+                        if (choice == kChoiceCancel) break;
                         bool useFound = false;
-                        if (!ResolveAppendConflict(r_, choice, kindName.c_str(), kNoHandle, kNameBytes, &ColourNameFree,
+                        if (!ResolveAppendConflict(r_, choice, kindName.c_str(), newText, kNameBytes, &ColourNameFree,
                                                    newName, target, &useFound))
                             break;
                     }
+                    if (existingText) FreeHandle(existingText);
+                    if (newText) FreeHandle(newText);
+                    if (choice == kChoiceCancel) return false;
                     if (choice == kChoiceRename || choice == kChoiceAutoRename) SetColorName(source, id, 0, newName);
                 }
             } else {
@@ -526,6 +543,36 @@ private:
         }
     }
 
+    // The text of an entry of a kind, as the conflict dialog shows it; the
+    // tables are those its numbers refer to.
+    Handle Describe(const KindInfo& info, const std::uint8_t* record, const AppendTableSet& set) {
+        Handle text = AllocateHandle(0);
+        if (text == kNoHandle) return kNoHandle;
+        std::int16_t size = 0;
+        switch (info.kind) {
+        case Kind::kPara:
+            DescribeParaStyle(*reinterpret_cast<const ParaStyleRecord*>(record), true, text, &size, set.paraStyles,
+                              set.charStyles, false, set.colours, set.fontList1, set.hjs);
+            return text;
+        case Kind::kChar:
+            DescribeCharStyle(*reinterpret_cast<const CharStyleRecord*>(record), true, text, &size, set.charStyles,
+                              set.colours, set.fontList1);
+            return text;
+        case Kind::kList:
+            DescribeListDefinition(*reinterpret_cast<const ListDefinition*>(record), set.paraStyles, true, text);
+            return text;
+        case Kind::kDash:
+            if (Describers.describeDash && Describers.describeDash(record, text)) return text;
+            break;
+        case Kind::kHJ:
+            if (Describers.describeHj && Describers.describeHj(record, text)) return text;
+            break;
+        }
+        FreeHandle(text);
+        // Not built: the H&J description; the name stands for it.
+        return TextHandle(NameAt(record, info.nameAt));
+    }
+
     bool AppendEntry(const KindInfo& info, std::int32_t row, const MapRef& map) {
         std::vector<std::uint8_t> entry = Prepared(info, row);
         const std::uint16_t status = map.Status(row);
@@ -548,14 +595,28 @@ private:
         const std::string kindName = GetIndexedString(kStartupStrings, info.singular);
         char newName[256] = {};
         std::strncpy(newName, name.c_str(), kNameBytes - 1);
+        // Descriptions only when a dialog is to show them.
+        Handle existingText = kNoHandle, newText = kNoHandle;
+        if (!r_->repeatFlags) {
+            existingText = Describe(info, At(target, info.size, found), r_->target);
+            newText = Describe(info, At(r_->source.*info.table, info.size, row), r_->source);
+        }
+        const auto drop = [&] {
+            if (existingText) FreeHandle(existingText);
+            if (newText) FreeHandle(newText);
+        };
         for (;;) {
-            const std::int16_t choice = ShowAppendConflict(r_, kindName.c_str(), name.c_str(), kNoHandle, kNoHandle,
+            const std::int16_t choice = ShowAppendConflict(r_, kindName.c_str(), name.c_str(), existingText, newText,
                                                            info.otherDifferences);
-            if (choice == kChoiceCancel) return false;
+            if (choice == kChoiceCancel) {
+                drop();
+                return false;
+            }
             bool useFound = false;
-            if (ResolveAppendConflict(r_, choice, kindName.c_str(), kNoHandle, kNameBytes, info.nameFree, newName,
+            if (ResolveAppendConflict(r_, choice, kindName.c_str(), newText, kNameBytes, info.nameFree, newName,
                                       r_->target.*info.table, &useFound))
                 continue;
+            drop();
             if (choice == kChoiceUseNew) {
                 const std::uint16_t at = PlaceOver(info, entry, found);
                 Record(info, map, row, at, kMapUseNew);
@@ -656,6 +717,7 @@ private:
 }  // namespace
 
 void SetAppendConflictDialogs(const AppendConflictDialogs& dialogs) { Dialogs = dialogs; }
+void SetAppendDescriptionHooks(const AppendDescriptionHooks& hooks) { Describers = hooks; }
 
 std::int32_t CopyTrapSpecs(const LongMapEntry* colourMap, std::int32_t count, Handle sourceList, Handle targetList) {
     std::vector<TrapColorPair> pairs;

@@ -35,6 +35,14 @@ struct AppendConflictDialogs {
 };
 void SetAppendConflictDialogs(const AppendConflictDialogs& dialogs);
 
+// Descriptions of dashes & stripes and of H&Js for the conflict dialog,
+// from the layers that own them; none installed: the entry's name.
+struct AppendDescriptionHooks {
+    bool (*describeDash)(const std::uint8_t* record, Handle text) = nullptr;
+    bool (*describeHj)(const std::uint8_t* record, Handle text) = nullptr;
+};
+void SetAppendDescriptionHooks(const AppendDescriptionHooks& hooks);
+
 // Answers from the repeat flags without a dialog when one is set; else the
 // conflict dialog with the other-differences text (STRZ 504).
 std::int16_t ShowAppendConflict(TableEditRecord* record, const char* kindName, const char* entryName,
