@@ -165,3 +165,43 @@ TEST_F(AppendCommandTest, ADefinitionDialogsRequestCommitsIntoTheDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+std::int16_t UseNew(TableEditRecord*, const char*, const char*, Handle, Handle, const char*, bool*) {
+    return kChoiceUseNew;
+}
+
+// "Use New" of a paragraph style puts the new definition in the old one's
+// place; the commit installs it and clears the marks that told it so.
+TEST_F(AppendCommandTest, AStyleTakenWithUseNewReplacesTheOldInPlace) {
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    ASSERT_GE(program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1), 0);
+    DocumentRecord* d = CurrentDocument;
+    const std::string first(DerefHandleAs<char>(d->paragraphStyles));
+    SourceTableBlocks& blocks = CurrentBlocks();
+    const SourceTableBlocks saved = blocks;
+    blocks.para = Bytes(244, 0);
+    std::memcpy(blocks.para.data(), first.c_str(), first.size());
+    blocks.para[200] = 7;  // a character colour of its own
+    ChosenPath = Write(SourceFile(false, 4, 65, &CurrentTables), "restyle.zvd");
+    blocks = saved;
+    AppendConflictDialogs dialogs;
+    dialogs.conflict = &UseNew;
+    SetAppendConflictDialogs(dialogs);
+    Panes = {kAppendStyleSheets};
+    const std::int32_t before = GetHandleSize(d->paragraphStyles);
+    EXPECT_EQ(RunAppendCommand(nullptr), 0);
+    SetAppendConflictDialogs({});
+    EXPECT_EQ(GetHandleSize(d->paragraphStyles), before) << "replaced, not added";
+    const std::uint8_t* style = DerefHandleAs<std::uint8_t>(d->paragraphStyles);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(style)), first);
+    EXPECT_EQ(style[200], 7);
+    std::uint16_t position = 0, flags = 0;
+    std::memcpy(&position, style + 68, 2);
+    std::memcpy(&flags, style + 70, 2);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(flags & 0x0800, 0) << "the replacing mark is cleared";
+}
+
+}  // namespace
