@@ -1,4 +1,7 @@
 #include "files/document_opening.h"
+
+#include "files/open_dialog_version.h"
+#include "ui/plain_dialogs.h"
 #include "files/picture_check.h"
 
 #include <strings.h>
@@ -276,8 +279,12 @@ void RestoreDocumentPlacement(sys::WindowHandle window, std::int16_t slot) {
 void RunOpenCommand() {
     FileDialogReply& reply = LastFileDialogReply();
     const std::string label = GetIndexedString(kStringListLabels, 2);
-    const bool chosen = RunOpenFileDialog(GetFrameWindow(), 0, nullptr, GetFileTypeList(kOpenFileTypeList), nullptr,
-                                          nullptr, &reply, label.c_str(), nullptr);
+    // The version line under the file list (template 170, item 22).
+    sys::DialogTemplate page;
+    const bool havePage = ReadDialogTemplate(kOpenDialogTemplate, &page);
+    const bool chosen = RunOpenFileDialog(GetFrameWindow(), 0, nullptr, GetFileTypeList(kOpenFileTypeList),
+                                          havePage ? &OpenFileDialogHook : nullptr, havePage ? &page : nullptr, &reply,
+                                          label.c_str(), nullptr);
     if (!chosen || reply.good == 0) return;
     RefreshCursorUnderMouse();
     std::int16_t reference = 0;

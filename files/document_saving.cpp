@@ -1,5 +1,7 @@
 #include "files/document_saving.h"
 
+#include "files/append/append_request.h"
+
 #include <cstring>
 
 #include "files/atomic_replace.h"
@@ -65,6 +67,7 @@ std::int16_t BackupStep(void* context) {
 }
 
 void OpenCommand(std::uint16_t, CommandOutcome*) { RunOpenCommand(); }
+void AppendCommand(std::uint16_t, CommandOutcome*) { RunAppendCommand(nullptr); }
 void RevertCommand(std::uint16_t, CommandOutcome*) { RevertToSaved(0); }
 
 std::int16_t CheckFileForCommandLine(const FileDialogReply& reply) {
@@ -180,5 +183,6 @@ void InstallDocumentFileOperations() {
     if (!services.openDocumentWindow) services.openDocumentWindow = &OpenDocumentWindow;
     SetCommandLineServices(services);
     RegisterCommandHandler(kCommandOpen, kCommandOpen, &OpenCommand, true, true);
+    RegisterCommandHandler(kCommandAppend, kCommandAppend, &AppendCommand, true, true);
     RegisterCommandHandler(kCommandRevertToSaved, kCommandRevertToSaved, &RevertCommand, true, false);
 }

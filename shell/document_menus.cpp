@@ -1,6 +1,11 @@
 #include "shell/document_menus.h"
 #include "shell/language_switch.h"
 
+#include "editing/dash_styles.h"
+#include "files/append/append_commit.h"
+#include "files/append/append_merge.h"
+#include "shell/screen_invalidation.h"
+
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -399,6 +404,31 @@ namespace {
 const bool gStyleEditHooksInstalled = [] {
     SetStyleEditHooks({RebuildStyleSheetMenus});
     SetParagraphPaneHooks({FormatLeadingText, BuildLanguagePopup});
+    return true;
+}();
+
+// An Append that ends rebuilds the same menus and redraws the document.
+const bool gAppendCommitHooksInstalled = [] {
+    // The tables changed under the menus: they are built again even for
+    // the slot they show.
+    AppendCommitHooks hooks;
+    hooks.rebuildStyleSheetMenus = [](std::int16_t slot) {
+        const std::int16_t shown = slot == kNoDocumentSlot ? kDefaultsSlot : slot;
+        ForgetDocumentMenus(shown);
+        return RebuildStyleSheetMenus(shown);
+    };
+    hooks.rebuildLineStyleMenu = [](std::int16_t slot) {
+        const std::int16_t shown = slot == kNoDocumentSlot ? kDefaultsSlot : slot;
+        ForgetDocumentMenus(shown);
+        return RebuildLineStyleMenu(shown);
+    };
+    hooks.invalidateDocumentView = InvalidateCurrentDocumentView;
+    SetAppendCommitHooks(hooks);
+    AppendDescriptionHooks describers;
+    describers.describeDash = [](const std::uint8_t* record, Handle text) {
+        return DescribeDashStripe(*reinterpret_cast<const DashStyleRecord*>(record), true, text);
+    };
+    SetAppendDescriptionHooks(describers);
     return true;
 }();
 

@@ -12,6 +12,7 @@
 // Command ids of the File and Window menus that the shell runs itself.
 constexpr std::uint16_t kCommandOpen = 102;
 constexpr std::uint16_t kCommandClose = 104;
+constexpr std::uint16_t kCommandAppend = 111;
 constexpr std::uint16_t kCommandSave = 105;
 constexpr std::uint16_t kCommandSaveAs = 106;
 constexpr std::uint16_t kCommandDocumentSetup = 115;

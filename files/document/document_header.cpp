@@ -153,7 +153,9 @@ std::int16_t CheckDocumentHeader(const char*, std::int16_t fileRef, HeaderSummar
         return kErrorCannotOpenVersion;
     error = ReadDocumentBytes(fileRef, 8, prefix + 12);
     if (error) return error;
-    const std::uint16_t book = static_cast<std::uint16_t>(prefix[12] << 8 | prefix[13]);
+    // The mark is the two characters "BK" in either byte order (0x4B42 as
+    // this platform reads them).
+    const std::uint16_t book = static_cast<std::uint16_t>(prefix[12] | prefix[13] << 8);
     const bool plain = (static_cast<std::uint32_t>(pair) & 0x80008000u) == 0;
     if (book != kBookMark) pair &= 0x7FFF7FFF;
     const std::uint16_t version = static_cast<std::uint16_t>(static_cast<std::uint32_t>(pair) >> 16);

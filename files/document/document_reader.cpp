@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -3417,3 +3418,90 @@ std::int32_t MaskItemCount(ItemMask* mask, std::int32_t count) {
 
 bool IsOwnPathShape(std::uint8_t shape) { return ShapeInMask(shape, kOwnPathShapeMask); }
 bool IsLineShape(std::uint8_t shape) { return ShapeInMask(shape, kLineShapeMask); }
+
+// --- Reading a file as a source of tables ------------------------------------------
+//
+// The section readers keep what they read in a document record; a source of
+// tables (Append) has none, so they read into a record of their own whose
+// tables are handed over, or freed, when the read ends.
+
+namespace {
+
+class SourceRead {
+public:
+    explicit SourceRead(const HeaderSummary& summary) : record_(new DocumentRecord{}), previous_(R) {
+        state_.document = record_.get();
+        state_.summary = summary;
+        state_.version = summary.formatVersion;
+        state_.big = summary.byteOrder == kByteOrderMotorola;
+        std::int32_t length = 0;
+        GetFileLength(CurrentDocumentFile, &length);
+        state_.fileBlocks = length / kBlockSize;
+        R = &state_;
+    }
+    ~SourceRead() {
+        DocumentRecord* d = record_.get();
+        if (d->paragraphStyles) DisposeParaStyleList(d->paragraphStyles);
+        d->paragraphStyles = kNoHandle;
+        if (d->colorList) DisposeColorList(d->colorList);
+        d->colorList = kNoHandle;
+        for (std::int32_t t = 0; t < kDocumentTableCount; t++) {
+            Handle h = GetDocumentTable(d, static_cast<DocumentTable>(t));
+            if (h != kNoHandle) FreeHandle(h);
+            SetDocumentTable(d, static_cast<DocumentTable>(t), kNoHandle);
+        }
+        R = previous_;
+    }
+    DocumentRecord* Record() { return record_.get(); }
+    // Hands a table over: the record forgets it.
+    Handle Take(DocumentTable table) {
+        Handle h = GetDocumentTable(record_.get(), table);
+        SetDocumentTable(record_.get(), table, kNoHandle);
+        return h;
+    }
+
+private:
+    ReadState state_;
+    std::unique_ptr<DocumentRecord> record_;
+    ReadState* previous_;
+};
+
+}  // namespace
+
+std::int16_t SkipSourceLeadingSections(const HeaderSummary& summary) {
+    SourceRead read(summary);
+    std::int16_t error = ReadSavedVersionList();
+    if (!error) error = ReadPrintSections();
+    if (!error) error = ReadAuxDictionaryRef();
+    return error;
+}
+
+std::int16_t ReadSourceFontLists(const HeaderSummary& summary, Handle* fontList1, Handle* fontList2) {
+    SourceRead read(summary);
+    const std::int16_t error = ReadFontLists();
+    if (error) return error;
+    if (fontList1) *fontList1 = read.Take(kTableFontList1);
+    if (fontList2) *fontList2 = read.Take(kTableFontList2);
+    return 0;
+}
+
+std::int16_t ReadSourceTables(const HeaderSummary& summary, SourceTables* out) {
+    *out = SourceTables{};
+    SourceRead read(summary);
+    DocumentRecord* d = read.Record();
+    std::int16_t error = ReadColorSection();
+    if (!error) error = ReadStyleSheetSection();
+    if (!error) error = ReadHJSection();
+    if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, sizeof(DashStyleRecord));
+    if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, kListDefinitionSize);
+    if (error) return error;
+    // A table the colour owner could not take as a list brings no colours.
+    out->colours = d->colorList;
+    d->colorList = kNoHandle;
+    out->paraStyles = read.Take(kTableParaStyles);
+    out->charStyles = read.Take(kTableCharStyles);
+    out->hjs = read.Take(kTableHJs);
+    out->dashes = read.Take(kTableDashes);
+    out->lists = read.Take(kTableLists);
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/document/document_file.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "platform/memory.h"
@@ -81,3 +82,21 @@ bool CheckHyphenationExceptionsState(std::int16_t unused);
 std::string NonmatchingPreferencesList();
 // Alert 518 for the current document; true for "&Use Vennar Preferences".
 bool CheckNonmatchingPrefs();
+
+// A file read as a source of tables, without a document: stream 0 of the
+// file (the current document file, its byte order and link width set by
+// the caller) positioned at block 3. Sections 1 to 4 are skipped, the font
+// lists read, then the colour list, style sheets, H&Js and, from format 64,
+// dashes & stripes and lists. 0 or the reader's error; on error nothing is
+// handed over.
+struct SourceTables {
+    Handle colours = kNoHandle;
+    Handle paraStyles = kNoHandle;  // with their tab lists
+    Handle charStyles = kNoHandle;
+    Handle hjs = kNoHandle;
+    Handle dashes = kNoHandle;
+    Handle lists = kNoHandle;
+};
+std::int16_t SkipSourceLeadingSections(const HeaderSummary& summary);
+std::int16_t ReadSourceFontLists(const HeaderSummary& summary, Handle* fontList1, Handle* fontList2);
+std::int16_t ReadSourceTables(const HeaderSummary& summary, SourceTables* out);

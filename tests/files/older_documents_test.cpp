@@ -395,8 +395,9 @@ TEST_F(OlderDocumentTest, ThePrefixIsJudgedByItsFloorAndTheSecondVersion) {
         Layout l(c.big, 4);
         Bytes file = l.File(65, Bytes(512, 0), c.type);
         l.Set32(file, 8, c.pair);
-        file[12] = static_cast<std::uint8_t>(c.book >> 8);
-        file[13] = static_cast<std::uint8_t>(c.book);
+        // The mark's two characters as stored ("BK" for 0x4B42).
+        file[12] = static_cast<std::uint8_t>(c.book);
+        file[13] = static_cast<std::uint8_t>(c.book >> 8);
         const std::string path = folder_ + "/prefix.zvd";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         std::int16_t reference = 0;

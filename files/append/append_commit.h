@@ -1,0 +1,23 @@
+// The end of an Append or of a definition dialog's Append request: the
+// edited tables installed into the current document or the defaults, text
+// whose style sheet was replaced reformatted, menus and windows refreshed,
+// and the record's tables freed.
+#pragma once
+
+#include <cstdint>
+
+#include "files/append/append_request.h"
+
+// The shell's side of a commit; none installed: nothing of it.
+struct AppendCommitHooks {
+    bool (*rebuildStyleSheetMenus)(std::int16_t slot) = nullptr;  // 0xFFFF: the defaults'
+    bool (*rebuildLineStyleMenu)(std::int16_t slot) = nullptr;
+    void (*invalidateDocumentView)() = nullptr;
+};
+void SetAppendCommitHooks(const AppendCommitHooks& hooks);
+
+constexpr std::int16_t kNoDocumentSlot = static_cast<std::int16_t>(0xFFFF);
+
+// With commit, installs the kinds the record's flags say were appended;
+// in every case frees the maps, the target set and the source set.
+void CommitTableEdits(TableEditRecord* record, bool commit);

@@ -1,0 +1,207 @@
+// Append from start to end: the File menu command into an open document,
+// and a definition dialog's own request into the defaults, committed or
+// cancelled.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../program_documents.h"
+#include "append_fixtures.h"
+#include "files/append/append_commit.h"
+#include "files/append/append_merge.h"
+#include "files/append/append_request.h"
+#include "platform/resource_manager.h"
+#include "shell/preferences_file.h"
+#include "ui/palette.h"
+#include "ui/preferences_store.h"
+
+namespace {
+
+using namespace append_fixtures;
+
+constexpr Fixed Pt(int points) { return points << 16; }
+
+std::string ChosenPath;
+bool ChoosePath(const char*, FileDialogReply* reply) {
+    std::memset(reply, 0, sizeof *reply);
+    reply->good = 1;
+    std::strncpy(reply->path, ChosenPath.c_str(), sizeof reply->path - 1);
+    reply->fileType = MakeFourCharCode("ZVD\0");
+    return true;
+}
+
+Handle Duplicate(Handle h) {
+    Handle copy = kNoHandle;
+    if (h) CopyBytesToNewHandle(DerefHandle(h), &copy, GetHandleSize(h));
+    return copy;
+}
+
+std::vector<std::string> Names(Handle h, std::int32_t size, std::int32_t nameAt) {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; h && i < GetHandleSize(h) / size; i++) out.emplace_back(DerefHandleAs<char>(h) + i * size + nameAt);
+    return out;
+}
+bool Has(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The Append dialog as a user closes it: every row of the given panes
+// included, then OK (or Cancel).
+std::vector<int> Panes;
+bool PressOk = true;
+bool CallingDialogCommits = false;
+int DialogRuns = 0;
+void PlayAppendDialog(TableEditRecord* record) {
+    DialogRuns++;
+    const std::pair<int, Handle AppendTableSet::*> tables[] = {{kAppendHJs, &AppendTableSet::hjs},
+                                                                {kAppendLists, &AppendTableSet::lists},
+                                                                {kAppendDashes, &AppendTableSet::dashes}};
+    for (const int pane : Panes) {
+        if (pane == kAppendStyleSheets) {
+            for (std::int16_t i = 0; i < GetHandleSize(record->source.paraStyles) / 244; i++)
+                record->included[pane].push_back({0, i});
+            for (std::int16_t i = 0; i < GetHandleSize(record->source.charStyles) / 140; i++)
+                record->included[pane].push_back({1, i});
+        }
+        for (const auto& [p, table] : tables) {
+            if (p != pane) continue;
+            const std::int32_t size = p == kAppendHJs ? 112 : p == kAppendLists ? 324 : 252;
+            for (std::int16_t i = 0; i < GetHandleSize(record->source.*table) / size; i++) record->included[pane].push_back({0, i});
+        }
+    }
+    const bool calling = record->flags & kAppendCallingDialog;
+    if (!PressOk) {
+        if (!calling) CommitTableEdits(record, false);
+        return;
+    }
+    ASSERT_FALSE(PerformAppend(record));
+    record->flags |= kAppendClosedWithOk;
+    if (!calling) CommitTableEdits(record, true);
+}
+
+class AppendCommandTest : public SourceFileTest {
+protected:
+    void SetUp() override {
+        SourceFileTest::SetUp();
+        ASSERT_TRUE(program_documents::OpenProgramResourcesAndFonts());
+        SetAppendFileChooser(&ChoosePath);
+        SetAppendDialogRunner(&PlayAppendDialog);
+        ChosenPath = Write(SourceFile(false, 4, 65, &CurrentTables), "source.zvd");
+        DialogRuns = 0;
+        PressOk = true;
+    }
+    void TearDown() override {
+        SetAppendFileChooser(nullptr);
+        SetAppendDialogRunner(nullptr);
+        SourceFileTest::TearDown();
+        program_documents::CloseFonts();
+    }
+};
+
+TEST_F(AppendCommandTest, TheFileMenuCommandAppendsIntoTheDocument) {
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    ASSERT_GE(program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1), 0);
+    DocumentRecord* d = CurrentDocument;
+    const std::vector<std::string> hjsBefore = Names(d->hjList, 112, 48);
+    BroadcastPendingUpdates();
+
+    // Cancel changes nothing.
+    PressOk = false;
+    Panes = {kAppendHJs, kAppendLists, kAppendStyleSheets};
+    EXPECT_EQ(RunAppendCommand(nullptr), 0);
+    EXPECT_EQ(Names(d->hjList, 112, 48), hjsBefore);
+    EXPECT_EQ(d->changeFlags, 0);
+    EXPECT_EQ(GetPendingUpdates(), 0);
+
+    PressOk = true;
+    EXPECT_EQ(RunAppendCommand(nullptr), 0);
+    EXPECT_EQ(DialogRuns, 2);
+    EXPECT_TRUE(Has(Names(d->hjList, 112, 48), "Tight"));
+    EXPECT_TRUE(Has(Names(d->listStyles, 324, 0), "Figures"));
+    EXPECT_TRUE(Has(Names(d->paragraphStyles, 244, 0), "Head"));
+    EXPECT_TRUE(Has(Names(d->characterStyles, 140, 0), "Emphasis"));
+    EXPECT_NE(d->changeFlags, 0) << "marked changed";
+    EXPECT_EQ(GetPendingUpdates() & 0x0A, 0x0A) << "broadcasts 2 and 8";
+}
+
+// A definition dialog's request: its own edited table in the target, the
+// record staying with the dialog, the defaults in the preferences file
+// changed at once when it commits, and nothing when it cancels.
+TEST_F(AppendCommandTest, ADefinitionDialogsRequestCommitsIntoTheDefaults) {
+    char home[] = "/tmp/vennar-append-prefs-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    setenv("XDG_CONFIG_HOME", home, 1);
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    Panes = {kAppendHJs};
+    const auto storedHJs = [] {
+        const std::int16_t previous = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        const Handle stored = LoadResourceFromCurrentFile(MakeFourCharCode("HJHL"), 1);
+        SetCurrentResourceFile(previous);
+        return Names(stored, 112, 48);
+    };
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "OK" : "Cancel");
+        TableEditRecord record;  // the dialog's own
+        record.target.hjs = Duplicate(LoadResourceByType(MakeFourCharCode("HJHL"), 1));
+        const Handle own = record.target.hjs;
+        InitAppendRequest(&record, kAppendHJs);
+        EXPECT_EQ(record.target.hjs, own) << "the dialog's table stays";
+        EXPECT_NE(record.target.paraStyles, kNoHandle) << "empty slots filled";
+        EXPECT_EQ(RunAppendCommand(&record), 0);
+        EXPECT_TRUE(Has(Names(record.target.hjs, 112, 48), "Tight")) << "appended into the dialog's table";
+        CommitTableEdits(&record, commit);
+        EXPECT_EQ(record.target.hjs, kNoHandle);
+        EXPECT_EQ(Has(storedHJs(), "Tight"), commit);
+    }
+    ClosePreferencesFile(false);
+    std::filesystem::remove_all(home);
+}
+
+}  // namespace
+
+namespace {
+
+std::int16_t UseNew(TableEditRecord*, const char*, const char*, Handle, Handle, const char*, bool*) {
+    return kChoiceUseNew;
+}
+
+// "Use New" of a paragraph style puts the new definition in the old one's
+// place; the commit installs it and clears the marks that told it so.
+TEST_F(AppendCommandTest, AStyleTakenWithUseNewReplacesTheOldInPlace) {
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    ASSERT_GE(program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1), 0);
+    DocumentRecord* d = CurrentDocument;
+    const std::string first(DerefHandleAs<char>(d->paragraphStyles));
+    SourceTableBlocks& blocks = CurrentBlocks();
+    const SourceTableBlocks saved = blocks;
+    blocks.para = Bytes(244, 0);
+    std::memcpy(blocks.para.data(), first.c_str(), first.size());
+    blocks.para[200] = 7;  // a character colour of its own
+    ChosenPath = Write(SourceFile(false, 4, 65, &CurrentTables), "restyle.zvd");
+    blocks = saved;
+    AppendConflictDialogs dialogs;
+    dialogs.conflict = &UseNew;
+    SetAppendConflictDialogs(dialogs);
+    Panes = {kAppendStyleSheets};
+    const std::int32_t before = GetHandleSize(d->paragraphStyles);
+    EXPECT_EQ(RunAppendCommand(nullptr), 0);
+    SetAppendConflictDialogs({});
+    EXPECT_EQ(GetHandleSize(d->paragraphStyles), before) << "replaced, not added";
+    const std::uint8_t* style = DerefHandleAs<std::uint8_t>(d->paragraphStyles);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(style)), first);
+    EXPECT_EQ(style[200], 7);
+    std::uint16_t position = 0, flags = 0;
+    std::memcpy(&position, style + 68, 2);
+    std::memcpy(&flags, style + 70, 2);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(flags & 0x0800, 0) << "the replacing mark is cleared";
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The merge of Append on small tables: which clashes ask, what counts as
+// equal, renaming by hand and automatically, repeated answers, the limit
+// of a table, and a cancel that puts everything back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "files/append/append_merge.h"
+#include "files/append/append_request.h"
+#include "platform/memory.h"
+#include "tests/program_resources.h"
+#include "ui/alert_answers.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+Handle Records(std::int32_t size, std::int32_t nameAt, const std::vector<std::string>& names) {
+    Handle h = AllocateHandleClear(size * static_cast<std::int32_t>(names.size()));
+    for (std::size_t i = 0; i < names.size(); i++)
+        std::memcpy(DerefHandleAs<char>(h) + i * size + nameAt, names[i].c_str(), names[i].size());
+    return h;
+}
+std::vector<std::string> Names(Handle h, std::int32_t size, std::int32_t nameAt) {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; h && i < GetHandleSize(h) / size; i++) out.emplace_back(DerefHandleAs<char>(h) + i * size + nameAt);
+    return out;
+}
+std::uint8_t* Rec(Handle h, std::int32_t size, std::int32_t i) { return DerefHandleAs<std::uint8_t>(h) + i * size; }
+void Put16(Handle h, std::int32_t size, std::int32_t i, std::int32_t at, std::uint16_t v) { std::memcpy(Rec(h, size, i) + at, &v, 2); }
+std::uint16_t Get16(Handle h, std::int32_t size, std::int32_t i, std::int32_t at) {
+    std::uint16_t v;
+    std::memcpy(&v, Rec(h, size, i) + at, 2);
+    return v;
+}
+
+// The dialogs as a user answers them, in order.
+struct Script {
+    std::deque<std::pair<std::int16_t, bool>> conflicts;  // answer, repeat ticked
+    std::deque<std::string> renames;                      // "" cancels
+    int asked = 0;
+};
+Script* Running = nullptr;
+std::int16_t Conflict(TableEditRecord*, const char*, const char*, Handle, Handle, const char*, bool* repeat) {
+    Running->asked++;
+    if (Running->conflicts.empty()) return kChoiceCancel;
+    const auto [answer, tick] = Running->conflicts.front();
+    Running->conflicts.pop_front();
+    *repeat = tick;
+    return answer;
+}
+std::int16_t Rename(TableEditRecord*, const char*, char* name, Handle) {
+    if (Running->renames.empty() || Running->renames.front().empty()) {
+        if (!Running->renames.empty()) Running->renames.pop_front();
+        return kChoiceCancel;
+    }
+    std::strcpy(name, Running->renames.front().c_str());
+    Running->renames.pop_front();
+    return kChoiceRename;
+}
+
+std::vector<std::int16_t> Alerts;
+std::string LastAlertText;
+std::int16_t RecordAlert(const AlertQuestion& question) {
+    Alerts.push_back(question.alertId ? question.alertId : question.code);
+    LastAlertText = question.text ? question.text : "";
+    return 1;
+}
+
+class AppendMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_resources::OpenProgramResourcesOnce();
+        Alerts.clear();
+        previousAlerts_ = SetAlertAnswerHook(&RecordAlert);
+        Running = &script_;
+        SetAppendConflictDialogs({&Conflict, &Rename});
+        // A calling dialog's H&J request: nothing of the defaults to reload.
+        record_.flags = kAppendCallingDialog | (kAppendHJs << kAppendKindShift);
+    }
+    void TearDown() override {
+        SetAppendConflictDialogs({});
+        SetAlertAnswerHook(previousAlerts_);
+        FreeTableSet(&record_.target, false);
+        FreeTableSet(&record_.source, false);
+        Running = nullptr;
+    }
+    void IncludeAll(int pane, Handle source, std::int32_t size, std::uint8_t styleKind = 0) {
+        for (std::int16_t i = 0; i < GetHandleSize(source) / size; i++) record_.included[pane].push_back({styleKind, i});
+    }
+    TableEditRecord record_;
+    Script script_;
+    AlertAnswerHook previousAlerts_ = nullptr;
+};
+
+// Which clashes ask: a name equal but for case always does, an equal
+// entry of the very same name never does.
+TEST_F(AppendMergeTest, OnlyAClashOfDifferentContentOrCaseAsks) {
+    const struct {
+        const char* name;
+        const char* existing;
+        const char* incoming;
+        std::uint16_t differ;  // a value at offset 16 of the incoming H&J
+        int asked;
+    } cases[] = {
+        {"same name, same content", "Tight", "Tight", 0, 0},
+        {"case differs, content equal", "Tight", "tight", 0, 1},
+        {"same name, content differs", "Tight", "Tight", 7, 1},
+        {"no clash", "Tight", "Loose", 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        record_ = TableEditRecord{};
+        script_ = Script{};
+        SetUp();
+        record_.target.hjs = Records(112, 48, {c.existing});
+        record_.source.hjs = Records(112, 48, {c.incoming});
+        Put16(record_.source.hjs, 112, 0, 16, c.differ);
+        IncludeAll(kAppendHJs, record_.source.hjs, 112);
+        script_.conflicts = {{kChoiceUseExisting, false}};
+        EXPECT_FALSE(PerformAppend(&record_));
+        EXPECT_EQ(script_.asked, c.asked);
+        EXPECT_TRUE(record_.flags & kAppendedHJs);
+    }
+}
+
+// Paragraph styles that differ only in the numbers of their based-on
+// styles, which have the same names, are equal.
+TEST_F(AppendMergeTest, BasedOnStylesAreComparedByName) {
+    record_.target.paraStyles = Records(244, 0, {"Normal", "Body"});
+    record_.source.paraStyles = Records(244, 0, {"Extra", "Normal", "Body"});
+    Put16(record_.target.paraStyles, 244, 1, 72, 1);  // Body based on Normal (1)
+    Put16(record_.source.paraStyles, 244, 2, 72, 2);  // Body based on Normal (2)
+    record_.included[kAppendStyleSheets].push_back({0, 2});
+    EXPECT_FALSE(PerformAppend(&record_));
+    EXPECT_EQ(script_.asked, 0);
+    EXPECT_EQ(record_.paraStyleMap[2].status, kMapUseExisting);
+    EXPECT_EQ(record_.paraStyleMap[2].targetIndex, 1);
+}
+
+bool NameFreeInList(Handle table, const char* name) { return IsHJNameFreeIn(table, name); }
+
+TEST_F(AppendMergeTest, AutoRenamingPutsAsterisksInFrontWithinTheLength) {
+    const std::string long63(63, 'x');
+    const std::string stars(63, '*');
+    const struct {
+        std::vector<std::string> target;
+        std::string name;
+        std::string renamed;
+    } cases[] = {
+        {{"Normal"}, "Normal", "*Normal"},
+        {{"Normal", "*Normal"}, "Normal", "**Normal"},
+        {{long63}, long63, "*" + long63.substr(0, 62)},
+        // Asterisks in front of 63 asterisks change nothing: the last
+        // characters vary instead, and the renaming ends.
+        {{stars}, stars, stars.substr(0, 62) + "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle table = Records(112, 48, c.target);
+        char name[256] = {};
+        std::strcpy(name, c.name.c_str());
+        AutoRenameEntry(name, 64, &NameFreeInList, table);
+        EXPECT_EQ(std::string(name), c.renamed);
+        EXPECT_LE(std::strlen(name), 63u);
+        FreeHandle(table);
+    }
+}
+
+// "Use New" with the repeat box answers every later clash alike.
+TEST_F(AppendMergeTest, ARepeatedAnswerTakesTheLaterClashes) {
+    record_.target.hjs = Records(112, 48, {"A", "B", "C"});
+    record_.source.hjs = Records(112, 48, {"A", "B", "C"});
+    for (int i = 0; i < 3; i++) Put16(record_.source.hjs, 112, i, 16, 9);
+    IncludeAll(kAppendHJs, record_.source.hjs, 112);
+    script_.conflicts = {{kChoiceUseNew, true}};
+    EXPECT_FALSE(PerformAppend(&record_));
+    EXPECT_EQ(script_.asked, 1);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(record_.hjMap[i].status, kMapUseNew);
+        EXPECT_EQ(Get16(record_.target.hjs, 112, i, 16), 9) << "replaced in place";
+    }
+    EXPECT_EQ(Names(record_.target.hjs, 112, 48).size(), 3u);
+}
+
+// A cancel at the third clash undoes the two appended before it; the
+// names typed in the rename dialog stay on the source entries. A name in
+// use is refused (151) and asked again.
+TEST_F(AppendMergeTest, ACancelAtTheThirdClashRestoresAllButTypedNames) {
+    record_.target.hjs = Records(112, 48, {"A", "B", "C", "Taken"});
+    record_.source.hjs = Records(112, 48, {"A", "B", "C"});
+    for (int i = 0; i < 3; i++) Put16(record_.source.hjs, 112, i, 16, 9);
+    IncludeAll(kAppendHJs, record_.source.hjs, 112);
+    script_.conflicts = {{kChoiceRename, false}, {kChoiceAutoRename, false}, {kChoiceCancel, false}};
+    script_.renames = {"Taken", "Fresh"};
+    const std::vector<std::string> before = Names(record_.target.hjs, 112, 48);
+    EXPECT_TRUE(PerformAppend(&record_));
+    EXPECT_EQ(Names(record_.target.hjs, 112, 48), before);
+    EXPECT_EQ(Get16(record_.target.hjs, 112, 0, 16), 0);
+    EXPECT_EQ(Names(record_.source.hjs, 112, 48), (std::vector<std::string>{"Fresh", "*B", "C"}));
+    EXPECT_FALSE(record_.flags & kAppendedHJs);
+    EXPECT_EQ(Alerts, std::vector<std::int16_t>{kMessageNameInUse}) << "the used name, once";
+    EXPECT_EQ(LastAlertText, "This H&J name is already in use. Please use a different name.");
+}
+
+TEST_F(AppendMergeTest, AFullTableTakesNoMore) {
+    std::vector<std::string> many;
+    for (int i = 0; i < kMaxAppendTableEntries; i++) many.push_back("H" + std::to_string(i));
+    record_.target.hjs = Records(112, 48, many);
+    record_.source.hjs = Records(112, 48, {"New"});
+    IncludeAll(kAppendHJs, record_.source.hjs, 112);
+    EXPECT_TRUE(PerformAppend(&record_));
+    EXPECT_EQ(GetHandleSize(record_.target.hjs), 112 * kMaxAppendTableEntries);
+    EXPECT_EQ(Alerts, std::vector<std::int16_t>{kMessageAppendLimit});
+    EXPECT_EQ(LastAlertText,
+                 "The maximum number of H&Js has been reached. Not all H&Js could be appended.");
+}
+
+// A style keeps its keyboard equivalent only while no target style has it;
+// its references come into the target numbering.
+TEST_F(AppendMergeTest, AppendedStylesDropUsedKeysAndTakeTargetNumbers) {
+    record_.flags = kAppendCallingDialog | (kAppendStyleSheets << kAppendKindShift);
+    record_.target.paraStyles = Records(244, 0, {"Normal", "Quote"});
+    record_.target.charStyles = Records(140, 0, {"Normal"});
+    Put16(record_.target.paraStyles, 244, 1, 64, 'Q');
+    record_.source.paraStyles = Records(244, 0, {"Lead", "Pull"});
+    record_.source.charStyles = Records(140, 0, {"Emphasis"});
+    Put16(record_.source.paraStyles, 244, 0, 64, 'Q');  // used by Quote
+    Put16(record_.source.paraStyles, 244, 1, 64, 'P');
+    Put16(record_.source.paraStyles, 244, 1, 72, 1);    // Pull based on Lead
+    Put16(record_.source.paraStyles, 244, 1, 84, 1);    // with Emphasis
+    IncludeAll(kAppendStyleSheets, record_.source.paraStyles, 244, 0);
+    IncludeAll(kAppendStyleSheets, record_.source.charStyles, 140, 1);
+    EXPECT_FALSE(PerformAppend(&record_));
+    EXPECT_EQ(Names(record_.target.paraStyles, 244, 0), (std::vector<std::string>{"Normal", "Quote", "Lead", "Pull"}));
+    EXPECT_EQ(Get16(record_.target.paraStyles, 244, 2, 64), 0) << "Q is Quote's";
+    EXPECT_EQ(Get16(record_.target.paraStyles, 244, 3, 64), 'P');
+    EXPECT_EQ(Get16(record_.target.paraStyles, 244, 3, 72), 3) << "Lead at its new place";
+    EXPECT_EQ(Get16(record_.target.paraStyles, 244, 3, 84), 2) << "Emphasis after Normal";
+}
+
+// A new dash gets an id of its own in the target; Use New keeps the id of
+// the entry it replaces.
+TEST_F(AppendMergeTest, DashesTakeFreshIdsButUseNewKeepsOne) {
+    record_.target.dashes = Records(252, 176, {"Solid", "Rail"});
+    Put16(record_.target.dashes, 252, 0, 168, 0);
+    Put16(record_.target.dashes, 252, 1, 168, 1);
+    record_.source.dashes = Records(252, 176, {"Dots", "Rail"});
+    Put16(record_.source.dashes, 252, 0, 168, 1);  // the target's Rail id
+    Put16(record_.source.dashes, 252, 1, 168, 7);
+    Put16(record_.source.dashes, 252, 1, 0, 3);    // differs
+    IncludeAll(kAppendDashes, record_.source.dashes, 252);
+    script_.conflicts = {{kChoiceUseNew, false}};
+    EXPECT_FALSE(PerformAppend(&record_));
+    ASSERT_EQ(Names(record_.target.dashes, 252, 176), (std::vector<std::string>{"Solid", "Rail", "Dots"}));
+    const std::uint16_t dots = Get16(record_.target.dashes, 252, 2, 168);
+    EXPECT_NE(dots, 0);
+    EXPECT_NE(dots, 1);
+    EXPECT_EQ(Get16(record_.target.dashes, 252, 1, 168), 1) << "Use New keeps the id";
+    EXPECT_EQ(record_.dashMap[0].sourceId, 1);
+    EXPECT_EQ(record_.dashMap[0].targetId, dots);
+    EXPECT_EQ(record_.dashMap[1].targetId, 1);
+}
+
+}  // namespace
+
+#include "colour/colour_entries.h"
+#include "colour/colour_models.h"
+
+namespace {
+
+// A colour new to the target is copied under a new id; one the target has
+// alike is mapped onto it; the source's style sheets take the target ids.
+TEST_F(AppendMergeTest, ColoursAreCopiedOrMappedByName) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    record_.target.colours = BuildDefaultColorList();
+    record_.source.colours = BuildDefaultColorList();
+    ASSERT_NE(record_.target.colours, kNoHandle);
+    const ColorId sky = AddNewColor(record_.source.colours);
+    ASSERT_FALSE(sky & 0x8000);
+    SetColorName(record_.source.colours, sky, 0, "Sky");
+    const ColorId red = FindColorByName(record_.source.colours, "Red", 0);
+    ASSERT_FALSE(red & 0x8000);
+    record_.source.charStyles = Records(140, 0, {"Sky text"});
+    Put16(record_.source.charStyles, 140, 0, 96, sky);
+    record_.included[kAppendColours] = {{0, static_cast<std::int16_t>(sky)}, {0, static_cast<std::int16_t>(red)}};
+    EXPECT_FALSE(PerformAppend(&record_));
+    EXPECT_EQ(script_.asked, 0);
+    const ColorId copied = FindColorByName(record_.target.colours, "Sky", 0);
+    ASSERT_FALSE(copied & 0x8000);
+    EXPECT_EQ(Get16(record_.source.charStyles, 140, 0, 96), copied) << "the style names the target's colour";
+    ASSERT_EQ(record_.colourMap.size(), 2u);
+    EXPECT_EQ(record_.colourMap[1].status, kMapUseExisting);
+    EXPECT_EQ(record_.colourMap[1].targetId, FindColorByName(record_.target.colours, "Red", 0));
+    EXPECT_TRUE(record_.flags & kAppendedColours);
+}
+
+}  // namespace
