@@ -2,6 +2,7 @@
 
 #include "callbacks/callback_registry.h"
 #include "editing/item_undo.h"
+#include "editing/modify_dialog.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
@@ -29,7 +30,7 @@ bool HaveDocument() {
 }
 
 // The user hears that nothing happened.
-// Not built: the Modify dialog and Space/Align, which will take these commands.
+// Not built: Space/Align, which will take its command.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 // The Modify dialog and its Frame pane of a module's item are the module's
@@ -58,7 +59,37 @@ void ModifyCommand(std::uint16_t command, CommandOutcome*) {
     if (CurrentItem->kind == kItemModule && command <= kCommandFramePane &&
         !ModuleLeavesDialogToProgram(CurrentItem, command))
         return;
-    NotAvailable(command, nullptr);
+    ModifyDialogRequest request;
+    request.item = CurrentItem;
+    request.command = command;
+    RunModifyDialog(request);
+}
+
+// Style > Shade > Other...: the Modify dialog with the focus in the line's
+// or the picture's shade.
+void ShadeOtherCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveDocument() || !CurrentItem) return;
+    if (CurrentItem->kind == kItemTextBox && !ShapeInMask(CurrentItem->shape, kLineShapeMask)) {
+        // Not built: the character attributes dialog, which takes Shade Other for text.
+        NotAvailable(command, nullptr);
+        return;
+    }
+    const bool line = ShapeInMask(CurrentItem->shape, kLineShapeMask);
+    ModifyDialogRequest request;
+    request.item = CurrentItem;
+    request.command = kModifyCommand;
+    request.focusField = line ? kLineShadeField : kPictureShadeField;
+    request.focusFlag = 1;
+    RunModifyDialog(request);
+}
+
+// Which of Modify, Frame and Runaround the Item menu offers for the current item.
+bool ItemMenuOffers(std::int32_t command) {
+    ComputeItemMenuState();
+    const int position = command == kModifyCommand ? kItemMenuModify
+                         : command == kModifyFrameCommand ? kItemMenuFrame
+                                                          : kItemMenuRunaround;
+    return (ItemMenuMask & ItemMenuBit(position)) != 0;
 }
 
 void DeleteCurrentItem(std::uint16_t, CommandOutcome*) {
@@ -193,6 +224,8 @@ std::uint16_t NextPathEditingMode(std::uint16_t mode, std::uint16_t command) {
 }
 
 void RegisterItemCommands() {
+    SetModifyMenuQuery(ItemMenuOffers);
+    RegisterShellCommand(kCommandShadeOther, kCommandShadeOther, ShadeOtherCommand, false, true);
     RegisterShellCommand(kCommandFirstModifyPane, kCommandClippingPane, ModifyCommand, true, true);
     RegisterShellCommand(kCommandDeleteItem, kCommandDeleteItem, DeleteCurrentItem, true, true);
     RegisterShellCommand(kCommandGroup, kCommandConstrain, GroupCommand, true, true);

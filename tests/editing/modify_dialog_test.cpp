@@ -1,0 +1,306 @@
+// The Modify dialog: the change word and what it decides, the pages an
+// item gets, the Box page's fill values written into items, and the
+// dialog driven as a user drives it (OK without change, Apply then
+// Cancel, Apply then OK, a box made too small).
+#include "editing/modify_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../model/dialog_driver.h"
+#include "colour/blends.h"
+#include "editing/undo_state.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_bounds.h"
+#include "model/item_list.h"
+#include "model/item_outline.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "model/undo_recording.h"
+#include "platform/memory.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/tab_control.h"
+
+namespace {
+
+TEST(ModifyChangeWord, FlagsAddWhatTheyImplyAndDecideRedrawAndCaches) {
+    struct Case {
+        std::uint16_t noted, word;
+        std::int16_t redraw;
+        std::uint16_t caches;
+    };
+    const Case cases[] = {
+        {0x000, 0x000, -1, 0},
+        {0x001, 0x001, 16, 0},
+        {0x002, 0x002, -1, 0},
+        {0x003, 0x003, 0, 0},
+        {0x010, 0x011, 16, 0x8008},
+        {0x020, 0x031, 16, 0x8001},
+        {0x040, 0x042, -1, 0x8080},
+        {0x060, 0x073, 0, 0x8081},
+        {0x100, 0x143, 2, 0x81FF},
+        {0x200, 0x373, 3, 0x81FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "noted 0x" << std::hex << c.noted);
+        NoteModifyChange(0xFFFF);
+        EXPECT_EQ(NoteModifyChange(c.noted), c.word);
+        EXPECT_EQ(NoteModifyChange(0), c.word) << "0 only answers the word";
+        EXPECT_EQ(ModifyRedrawKind(c.word), c.redraw);
+        EXPECT_EQ(ModifyCacheFlags(c.word), c.caches);
+    }
+    NoteModifyChange(0xFFFF);
+    NoteModifyChange(0x001);
+    EXPECT_EQ(NoteModifyChange(0x002), 0x003) << "flags collect";
+    EXPECT_EQ(NoteModifyChange(0xFFFF), 0);
+}
+
+class ModifyDialogTest : public DialogDriverTest {
+protected:
+    void SetUp() override {
+        DialogDriverTest::SetUp();
+        ASSERT_EQ(InitWindowDataTable(), 0u);
+        ASSERT_EQ(StartDialogFramework(), 0u);
+        NewDocument(false);
+        spread = GetSpreadByIndex(1);
+        RememberedModifyPage() = 0;
+        PrepareUndo(kUndoNothing);
+        CurrentDocument->changeFlags = 0;
+    }
+    void TearDown() override {
+        StopDialogFramework();
+        DisposeWindowDataTable();
+        DialogDriverTest::TearDown();
+    }
+    FixedRect OnPage(double left, double top, double width, double height) const {
+        const Fixed pageLeft = GetPageEntry(spread, 0)->rect.left;
+        return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
+    }
+    ItemRecord* Box(std::uint8_t kind = kItemPlain, double width = 100, double height = 50) {
+        return AddBox(spread, kind, OnPage(72, 72, width, height));
+    }
+    ItemRecord* Line() {
+        ItemRecord* line = AddBox(spread, kItemPlain, OnPage(72, 200, 100, 0));
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = {Pt(200), GetPageEntry(spread, 0)->rect.left + Pt(72)};
+        line->geometry.ends[1] = {Pt(200), GetPageEntry(spread, 0)->rect.left + Pt(172)};
+        return line;
+    }
+    static std::vector<ModifyPage> Pages(ItemRecord* item, std::int32_t command = kModifyCommand,
+                                         std::uint8_t focus = 0, std::int32_t remembered = 0,
+                                         std::int32_t* first = nullptr) {
+        ModifyDialogRequest request;
+        request.item = item;
+        request.command = command;
+        request.focusFlag = focus;
+        const ModifyPagePlan plan = PlanModifyPages(item, request, remembered);
+        if (first) *first = plan.first;
+        return plan.pages;
+    }
+    static Fixed Width(ItemRecord* item) {
+        FixedRect r{};
+        GetItemShapeRect(item, &r, false);
+        return r.right - r.left;
+    }
+    // Works on the Box page (the first) as its current window.
+    static void OnBoxPage(sys::WindowHandle dialog, const std::function<void()>& work) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::uint32_t page = 0;
+        GetTabPageWindow(5, 0, &page);
+        PopCurrentWindow();
+        ASSERT_NE(page, 0u);
+        PushCurrentWindow(page);
+        work();
+        PopCurrentWindow();
+    }
+    static void TypeWidth(sys::WindowHandle dialog, const char* text) {
+        OnBoxPage(dialog, [&] {
+            sys::WindowHandle field = 0;
+            GetControlWindow(14, &field);
+            sys::SetWindowText(field, text);
+        });
+    }
+    static bool Open(ItemRecord* item) {
+        SetCurrentItem(item);
+        ModifyDialogRequest request;
+        request.item = item;
+        return RunModifyDialog(request);
+    }
+    SpreadRecord* spread = nullptr;
+};
+
+using P = ModifyPage;
+
+TEST_F(ModifyDialogTest, ThePagesFollowTheItemAndTheCommand) {
+    ItemRecord* plain = Box();
+    ItemRecord* text = Box(kItemTextBox);
+    ItemRecord* picture = Box(kItemPictureBox);
+    ItemRecord* line = Line();
+    EXPECT_EQ(Pages(plain), (std::vector<P>{P::kBox, P::kFrame, P::kRunaround}));
+    EXPECT_EQ(Pages(text), (std::vector<P>{P::kBox, P::kText, P::kFrame, P::kRunaround}));
+    EXPECT_EQ(Pages(picture), (std::vector<P>{P::kBox, P::kPicture, P::kFrame, P::kRunaround}));
+    EXPECT_EQ(Pages(line), (std::vector<P>{P::kLine, P::kRunaround}));
+    picture->embeddedObject = 1;  // a picture in the box: Clipping too
+    EXPECT_EQ(Pages(picture).back(), P::kClipping);
+
+    std::int32_t first = -1;
+    Pages(text, kModifyFrameCommand, 0, 0, &first);
+    EXPECT_EQ(first, 2) << "Frame... opens on the Frame page";
+    Pages(picture, kModifyCommand, 1, 3, &first);
+    EXPECT_EQ(first, 1) << "Shade Other opens on the Picture page, whatever was remembered";
+    Pages(text, kModifyCommand, 0, 3, &first);
+    EXPECT_EQ(first, 3) << "four pages: the remembered page 3";
+    Pages(line, kModifyCommand, 0, 3, &first);
+    EXPECT_EQ(first, 0) << "two pages: the first";
+}
+
+TEST_F(ModifyDialogTest, LinesMixedWithBoxesGetOneGroupPage) {
+    ItemRecord* box = Box(kItemTextBox);
+    ItemRecord* line = Line();
+    GroupRecord* group = nullptr;
+    SelectItem(box);
+    AddToSelection(line);
+    group = AsGroup(CurrentItem);
+    ASSERT_NE(group, nullptr);
+    ModifyDialogRequest request;
+    request.item = group;
+    const ModifyPagePlan plan = PlanModifyPages(group, request, 0);
+    EXPECT_EQ(plan.pages, std::vector<P>{P::kBox}) << "no Text, Frame or Runaround page";
+    EXPECT_TRUE(plan.groupTitle);
+}
+
+TEST_F(ModifyDialogTest, TheBoxFillValuesChangeCornersColoursAndBlends) {
+    // A rectangle given a radius rounds its corners; a radius of 0 squares
+    // a concave box.
+    ItemRecord* rect = Box();
+    BoxFillValues v;
+    v.radius = Pt(10);
+    NoteModifyChange(0xFFFF);
+    ApplyBoxFillValues(rect, v);
+    EXPECT_EQ(rect->shape, kShapeRoundedRect);
+    EXPECT_EQ(rect->cornerRadius, Pt(20));
+    EXPECT_EQ(NoteModifyChange(0) & 0x120, 0x120);
+    ItemRecord* concave = Box();
+    concave->shape = kShapeConcaveRect;
+    concave->cornerRadius = Pt(12);
+    v.radius = 0;
+    ApplyBoxFillValues(concave, v);
+    EXPECT_EQ(concave->shape, kShapeRectangle);
+
+    // A blend chosen on a coloured box is attached; Solid takes it away,
+    // and so does colour None.
+    for (const bool byNone : {false, true}) {
+        SCOPED_TRACE(byNone ? "None" : "Solid");
+        ItemRecord* box = Box();
+        box->backgroundColor = 4;
+        BoxFillValues blend;
+        blend.styleChosen = true;
+        blend.style = kLinearBlendStyleId;
+        blend.secondColour = 5;
+        blend.angle = IntToFixed(45);
+        ApplyBoxFillValues(box, blend);
+        BlendAttachment attached{};
+        ASSERT_TRUE(GetBlendAttachment(box, &attached));
+        EXPECT_EQ(attached.styleId, kLinearBlendStyleId);
+        EXPECT_EQ(attached.secondColor, 5);
+        EXPECT_EQ(attached.angle, IntToFixed(45));
+        BoxFillValues off;
+        off.styleChosen = true;
+        off.style = byNone ? kLinearBlendStyleId : 0;
+        if (byNone) off.colour = kColorNone;
+        ApplyBoxFillValues(box, off);
+        EXPECT_FALSE(GetBlendAttachment(box, &attached));
+        EXPECT_EQ((box->flags & 1) != 0, byNone);
+    }
+
+    // Mixed rows and empty fields leave each item's own values.
+    ItemRecord* kept = Box();
+    kept->backgroundColor = 3;
+    kept->backgroundShade = static_cast<std::uint32_t>(FixedRatio(40, 100));
+    BoxFillValues mixed;
+    mixed.colour = kColorMixed;
+    mixed.styleChosen = true;
+    mixed.style = 0xFFFF;
+    NoteModifyChange(0xFFFF);
+    ApplyBoxFillValues(kept, mixed);
+    EXPECT_EQ(kept->backgroundColor, 3);
+    EXPECT_EQ(kept->backgroundShade, static_cast<std::uint32_t>(FixedRatio(40, 100)));
+    EXPECT_EQ(NoteModifyChange(0), 0);
+
+    // A line takes the colour as its own line colour.
+    ItemRecord* line = Line();
+    BoxFillValues red;
+    red.colour = 6;
+    red.shade = FixedRatio(50, 100);
+    ApplyBoxFillValues(line, red);
+    EXPECT_EQ(line->frameColor, 6);
+    EXPECT_EQ(line->frameShade, static_cast<std::uint32_t>(FixedRatio(50, 100)));
+    EXPECT_FALSE(GetBlendAttachment(line, nullptr));
+}
+
+TEST_F(ModifyDialogTest, OkWithoutChangeLeavesTheDocumentAlone) {
+    ItemRecord* box = Box();
+    gSteps.push_back([](sys::WindowHandle dialog) { PressOk(dialog); });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(NoteModifyChange(0), 0);
+}
+
+TEST_F(ModifyDialogTest, ApplyThenCancelTakesTheChangeBack) {
+    ItemRecord* box = Box();
+    const Fixed before = Width(box);
+    Fixed applied = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        TypeWidth(dialog, "200 pt");
+        PressButton(dialog, 3);
+        applied = Width(box);
+        EXPECT_TRUE(ModifyUndoPrepared());
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(Open(box));
+    EXPECT_EQ(applied, Pt(200));
+    EXPECT_EQ(Width(box), before);
+}
+
+TEST_F(ModifyDialogTest, ApplyThenOkIsOneUndoStep) {
+    ItemRecord* box = Box();
+    const Fixed before = Width(box);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        TypeWidth(dialog, "200 pt");
+        PressButton(dialog, 3);
+        TypeWidth(dialog, "150 pt");
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(Width(box), Pt(150));
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+    UndoLastOperation();
+    EXPECT_EQ(Width(box), before) << "the one step goes back to before the Apply";
+}
+
+// The Width field's lower limit is the box's minimum size.
+TEST_F(ModifyDialogTest, ABoxTooSmallIsRefusedOnWidth) {
+    ItemRecord* box = Box(kItemTextBox);
+    const Fixed before = Width(box);
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        TypeWidth(dialog, "0.5 pt");
+        PressOk(dialog);
+        const sys::WindowHandle f = sys::GetFocusWindow();
+        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+    });
+    EXPECT_FALSE(Open(box));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(focus, "14");
+    EXPECT_EQ(Width(box), before) << "nothing applied";
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
+}  // namespace
