@@ -111,7 +111,8 @@ std::int16_t TemplateOf(ModifyPage page) {
 DialogEventCallback CallbackOf(ModifyPage page) {
     switch (page) {
         case ModifyPage::kBox: return BoxPaneProc;
-        default: return nullptr;  // Not built: the Line, Text, Text Path, Picture, Frame, Runaround and Clipping panes
+        case ModifyPage::kFrame: return FramePaneProc;
+        default: return nullptr;  // Not built: the Line, Text, Text Path, Picture, Runaround and Clipping panes
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "editing/item_undo.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 #include "ui/framework.h"
@@ -150,3 +151,21 @@ struct BoxFillValues {
     std::int16_t suppress = 2;
 };
 void ApplyBoxFillValues(ItemRecord* item, const BoxFillValues& values);
+
+// ---- The Frame pane -------------------------------------------------------------------
+void FramePaneProc(DialogEventRecord* event);
+std::int16_t ApplyFrameWidth(ItemRecord* item, std::int32_t* outControl);
+void ApplyFrameStyle(ItemRecord* item);
+// The Width list for the chosen style: the Width menu's widths with 0 in
+// place of Hairline, and a bitmap frame's own width in its order.
+void RebuildFrameWidthList(std::int32_t widthCombo, std::int32_t stylePopup);
+// The preview's frame record: loaded once the page showed the item.
+struct FramePreview {
+    FrameRecord record{};
+    bool loaded = false;
+    bool updating = false;
+};
+const FramePreview& CurrentFramePreview();
+// The width the preview draws the record with: a bitmap frame (below 128)
+// its element for 42 points when that is at most 42, else 18 points.
+Fixed FramePreviewWidth(const FrameRecord& record);

@@ -24,6 +24,7 @@
 #include "platform/memory.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
+#include "ui/list_control.h"
 #include "ui/tab_control.h"
 
 namespace {
@@ -117,6 +118,56 @@ protected:
         PushCurrentWindow(page);
         work();
         PopCurrentWindow();
+    }
+    // Works on the page shown as its current window.
+    static void OnShownPage(sys::WindowHandle dialog, const std::function<void()>& work) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::int32_t index = -1;
+        std::uint32_t page = 0;
+        GetCurrentTabPage(5, &index, &page);
+        PopCurrentWindow();
+        ASSERT_NE(page, 0u);
+        PushCurrentWindow(page);
+        work();
+        PopCurrentWindow();
+    }
+    static void SetText(std::int32_t item, const char* text) {
+        sys::WindowHandle field = 0;
+        GetControlWindow(item, &field);
+        sys::SetWindowText(field, text);
+    }
+    static std::string RowText(std::int32_t item, std::int32_t row) {
+        char text[256] = {};
+        GetListRowText(item, row, sizeof text, text, nullptr);
+        return text;
+    }
+    static std::vector<std::string> ComboRows(std::int32_t item) {
+        std::int32_t count = 0;
+        GetComboFieldRow(item, -1, nullptr, nullptr, &count);
+        std::vector<std::string> rows;
+        for (std::int32_t r = 0; r < count; ++r) {
+            std::string text;
+            GetComboFieldRow(item, r, &text, nullptr, nullptr);
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    static bool IsEnabled(std::int32_t item) {
+        std::int16_t state = 0;
+        GetControlState(item, &state);
+        return state == kControlEnabled;
+    }
+    static void Choose(std::int32_t item, std::int32_t row) {
+        SelectListRow(item, row);
+        std::int32_t result = 0;
+        NotifyItemHit(item, kHitSelectionChanged, row, &result);
+    }
+    static bool OpenOn(ItemRecord* item, std::int32_t command) {
+        SetCurrentItem(item);
+        ModifyDialogRequest request;
+        request.item = item;
+        request.command = command;
+        return RunModifyDialog(request);
     }
     static void TypeWidth(sys::WindowHandle dialog, const char* text) {
         OnBoxPage(dialog, [&] {
@@ -301,6 +352,94 @@ TEST_F(ModifyDialogTest, ABoxTooSmallIsRefusedOnWidth) {
     EXPECT_EQ(focus, "14");
     EXPECT_EQ(Width(box), before) << "nothing applied";
     EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
+// ---- The Frame page ------------------------------------------------------------------
+
+constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
+
+TEST_F(ModifyDialogTest, FrameOpensOnTheFramePageAndSetsTheWidth) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] { SetText(kFrameWidth, "4 pt"); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyFrameCommand));
+    EXPECT_EQ(box->frameWidth, Pt(4));
+    EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    UndoLastOperation();
+    EXPECT_EQ(box->frameWidth, 0);
+}
+
+TEST_F(ModifyDialogTest, TheWidthListAndTheGapFollowTheStyle) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    std::vector<std::string> widths;
+    bool solidGap = true, stripeGap = false;
+    std::vector<std::string> bitmapWidths;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            widths = ComboRows(kFrameWidth);
+            std::int32_t styles = 0;
+            GetListRowCount(kFrameStyle, &styles);
+            for (std::int32_t r = 0; r < styles; ++r) {
+                std::int32_t code = 0;
+                GetListRowValue(kFrameStyle, r, &code);
+                std::uint8_t simple = 0;
+                std::int32_t length = 0;
+                GetListRowData(kFrameStyle, r, 1, &simple, &length);
+                if (code == 0) {
+                    Choose(kFrameStyle, r);
+                    solidGap = IsEnabled(kGapColour) || IsEnabled(kGapShade);
+                } else if (code < 8000 && length == 1 && simple == 0 && !stripeGap) {
+                    Choose(kFrameStyle, r);
+                    stripeGap = IsEnabled(kGapColour);
+                } else if (code >= 8000 && code < 16000 && bitmapWidths.empty()) {
+                    Choose(kFrameStyle, r);
+                    bitmapWidths = ComboRows(kFrameWidth);
+                }
+            }
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+    ASSERT_EQ(widths.size(), 7u);
+    EXPECT_EQ(widths[0], "0 pt") << "not Hairline";
+    EXPECT_FALSE(solidGap) << "a solid frame has no gaps";
+    EXPECT_TRUE(stripeGap);
+    ASSERT_FALSE(bitmapWidths.empty()) << "the program's bitmap frames are offered for a rectangle";
+    EXPECT_GE(bitmapWidths.size(), widths.size());
+}
+
+TEST_F(ModifyDialogTest, AFrameTooWideForItsBoxIsRefusedOnWidth) {
+    CurrentDocument->settings.framing = 1;  // frames inside
+    ItemRecord* box = Box(kItemTextBox, 20, 20);
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] { SetText(kFrameWidth, "12 pt"); });
+        PressOk(dialog);
+        // The focus is in the editable pop-up's edit part.
+        sys::WindowHandle f = sys::GetFocusWindow();
+        if (f && sys::GetWindowId(f) == 1001) f = sys::GetParentWindow(f);
+        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_TRUE(gAlerts[0].find("too small") != std::string::npos || gAlerts[0].find("too large") != std::string::npos)
+        << gAlerts[0];
+    EXPECT_EQ(focus, "7");
+    EXPECT_EQ(box->frameWidth, 0);
+}
+
+TEST(FramePreview, PatternedStylesDrawEighteenPoints) {
+    FrameRecord dashed{};
+    dashed.width = IntToFixed(2);
+    dashed.styleClass = 0;
+    dashed.styleId = 3;
+    EXPECT_EQ(FramePreviewWidth(dashed), IntToFixed(18));
+    FrameRecord module{};
+    module.styleClass = 2;
+    EXPECT_EQ(FramePreviewWidth(module), IntToFixed(18));
 }
 
 }  // namespace
