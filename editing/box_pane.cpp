@@ -39,6 +39,7 @@ constexpr std::uint16_t kBoxNone = 0x0001;       // flag word: no box colour
 constexpr std::uint16_t kSuppressPrint = 0x0010;  // flag word: left out of printing
 constexpr std::uint8_t kLineNone = 0x01;          // a line's flag byte: no line colour
 constexpr std::uint8_t kPlacementTypedCheck = 3, kPlacementTurnCheck = 2;
+constexpr Fixed kPasteboardReach = IntToFixed(6912);
 
 bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
 bool IsCornered(const ItemRecord* item) { return item->shape >= kShapeRectangle && item->shape <= kShapeBevelledRect; }
@@ -136,12 +137,11 @@ void CreateControls() {
     CreateOwnerDrawStatic(kAcrossLabel, 0);
     CreateOwnerDrawStatic(kDownLabel, 0);
     if (!toolDefault && CurrentDocument) {
-        const Fixed pageWidth = CurrentDocument->settings.pageSize[0];
         const Fixed pageHeight = CurrentDocument->settings.pageSize[1];
-        // Not built: the document's pasteboard bounds; the page's own size
-        // stands for its margins beside and above the page.
-        CreateEditField(kAcross, 0, 0, kUnitDocumentHorizontal, -2 * pageWidth, 2 * pageWidth, 0);
-        CreateEditField(kDown, 0, 0, kUnitDocumentVertical, -pageHeight, 2 * pageHeight, 0);
+        // Not built: the document's pasteboard bounds; the placement check
+        // refuses what lies off the pasteboard.
+        CreateEditField(kAcross, 0, 0, kUnitDocumentHorizontal, -kPasteboardReach, kPasteboardReach, 0);
+        CreateEditField(kDown, 0, 0, kUnitDocumentVertical, -kPasteboardReach, kPasteboardReach, 0);
         CreateEditField(kWidth, 0, 0, kUnitDocumentHorizontal, 0, IntToFixed(3456), 0);
         CreateEditField(kHeight, 0, 0, kUnitDocumentVertical, 0, pageHeight, 0);
     }
@@ -206,6 +206,8 @@ void Load() {
             Enable(id, false);
     const bool anchored = item->anchorId != 0;
     const bool ascent = (item->itemFlags & kAnchorAscent) != 0;
+    // Fields the item does not use read as empty, not as an improper 0.
+    for (std::int32_t id : {kAcross, kDown, kWidth, kHeight, kAngle, kSkew, kRadius}) ShowPaneValue(id, kMixedValue);
     if (!anchored) {
         for (std::int32_t id : {kAlignGroup, kAscent, kBaseline, kOffsetLabel}) Show(id, false);
     } else {

@@ -112,7 +112,8 @@ DialogEventCallback CallbackOf(ModifyPage page) {
     switch (page) {
         case ModifyPage::kBox: return BoxPaneProc;
         case ModifyPage::kFrame: return FramePaneProc;
-        default: return nullptr;  // Not built: the Line, Text, Text Path, Picture, Runaround and Clipping panes
+        case ModifyPage::kLine: return LinePaneProc;
+        default: return nullptr;  // Not built: the Text, Text Path, Picture, Runaround and Clipping panes
     }
 }
 
@@ -563,6 +564,7 @@ std::int32_t ReadPaneComboValue(std::int32_t field) {
 
 std::int8_t& RememberedModifyPage() { return gRememberedPage; }
 bool ModifyUndoPrepared() { return gModify.undoPrepared; }
+std::int32_t ModifyFocusField() { return gModify.request.focusFlag ? gModify.request.focusField : 0; }
 
 void ModifyDialogProc(DialogEventRecord* event) {
     ModifyDialogState& s = gModify;

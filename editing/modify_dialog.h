@@ -122,6 +122,8 @@ bool RunModifyDialog(const ModifyDialogRequest& request);
 std::int8_t& RememberedModifyPage();
 // Whether something was applied while the dialog is open.
 bool ModifyUndoPrepared();
+// The field the request asks the page to focus (Shade "Other..."), else 0.
+std::int32_t ModifyFocusField();
 
 // ---- The Box pane ---------------------------------------------------------------------
 void BoxPaneProc(DialogEventRecord* event);
@@ -169,3 +171,13 @@ const FramePreview& CurrentFramePreview();
 // The width the preview draws the record with: a bitmap frame (below 128)
 // its element for 42 points when that is at most 42, else 18 points.
 Fixed FramePreviewWidth(const FrameRecord& record);
+
+// ---- The Line pane --------------------------------------------------------------------
+void LinePaneProc(DialogEventRecord* event);
+std::int16_t ApplyLineGeometry(ItemRecord* item, std::int32_t* outControl);
+std::int16_t ApplyLineShape(ItemRecord* item, std::int32_t* outControl);
+void ApplyLineStyle(ItemRecord* item);
+// The placement check of a changed line: a line too short (78) goes to the
+// Length field outside Endpoints, anything else to the first mode field.
+std::int16_t CheckLinePlacement(ItemRecord* item, std::int32_t lengthControl, std::int32_t widthControl,
+                                std::int32_t* outControl);

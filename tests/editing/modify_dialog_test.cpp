@@ -11,12 +11,17 @@
 
 #include "../model/dialog_driver.h"
 #include "colour/blends.h"
+#include "editing/measurements.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
+#include "model/line_drawing.h"
+#include "colour/colour_swatches.h"
+#include "platform/measurement.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
@@ -86,10 +91,13 @@ protected:
         return AddBox(spread, kind, OnPage(72, 72, width, height));
     }
     ItemRecord* Line() {
-        ItemRecord* line = AddBox(spread, kItemPlain, OnPage(72, 200, 100, 0));
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
         line->shape = kShapeLine;
-        line->geometry.ends[0] = {Pt(200), GetPageEntry(spread, 0)->rect.left + Pt(72)};
-        line->geometry.ends[1] = {Pt(200), GetPageEntry(spread, 0)->rect.left + Pt(172)};
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        const Fixed left = GetPageEntry(spread, 0)->rect.left;
+        SetItemBoundPoints(line, {Pt(200), left + Pt(72)}, {Pt(200), left + Pt(172)}, true);
         return line;
     }
     static std::vector<ModifyPage> Pages(ItemRecord* item, std::int32_t command = kModifyCommand,
@@ -429,6 +437,110 @@ TEST_F(ModifyDialogTest, AFrameTooWideForItsBoxIsRefusedOnWidth) {
         << gAlerts[0];
     EXPECT_EQ(focus, "7");
     EXPECT_EQ(box->frameWidth, 0);
+}
+
+// ---- The Line page ---------------------------------------------------------------------
+
+constexpr std::int32_t kLineStyle = 5, kLineWidth = 7, kLineColour = 34, kSlotLabels[4] = {23, 25, 27, 29},
+                       kSlots[4] = {24, 26, 28, 30};
+
+TEST_F(ModifyDialogTest, TheLineModeLabelsAndFormatsItsFourFields) {
+    ItemRecord* line = Line();
+    std::vector<std::string> midpoint, endpoints;
+    std::string width;
+    std::int16_t endpointUnit = 0, firstPointUnit = 0;
+    SetLineMode(2);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[256] = {};
+            for (std::int32_t label : kSlotLabels) {
+                GetDialogItemText(label, text, sizeof text);
+                midpoint.push_back(text);
+            }
+            GetDialogItemText(kLineWidth, text, sizeof text);
+            width = text;
+            Choose(12, 0);
+            for (std::int32_t label : kSlotLabels) {
+                GetDialogItemText(label, text, sizeof text);
+                endpoints.push_back(text);
+            }
+            std::int32_t style = 0;
+            GetFieldUnits(kSlots[3], &endpointUnit, &style);
+            Choose(12, 1);
+            GetFieldUnits(kSlots[3], &firstPointUnit, &style);
+            Choose(12, 0);
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(Open(line));
+    EXPECT_EQ(midpoint, (std::vector<std::string>{"&Midpoint Across:", "M&idpoint Down:", "An&gle:", "L&ength:"}));
+    EXPECT_EQ(endpoints, (std::vector<std::string>{"&First Across:", "F&irst Down:", "Las&t Across:", "Last Dow&n:"}));
+    EXPECT_EQ(width, "Hairline");
+    // Last Down is a vertical value; the Length a horizontal one.
+    EXPECT_EQ(endpointUnit, kUnitDocumentVertical);
+    EXPECT_EQ(firstPointUnit, kUnitDocumentHorizontal);
+    EXPECT_EQ(GetLineMode(), 0) << "the mode chosen is kept";
+}
+
+TEST_F(ModifyDialogTest, LastDownInEndpointsMovesTheLastPointDown) {
+    ItemRecord* line = Line();
+    SetLineMode(0);
+    Fixed before[4] = {}, after[4] = {};
+    GetLineValuesByMode(line, 0, before);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[64] = {};
+            MeasurementToText(kUnitDocumentVertical, before[3] + Pt(36), text);
+            SetText(kSlots[3], text);
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(line)) << gAlerts.size() << " " << (gAlerts.empty() ? "" : gAlerts[0]) << " focus " << gFocusAfterAlert;
+    GetLineValuesByMode(line, 0, after);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_NEAR(after[3], before[3] + Pt(36), 66) << "Last Down moved by half an inch";
+}
+
+TEST_F(ModifyDialogTest, ADashedStyleTakesNoneAwayAndTheLineBecomesBlack) {
+    ItemRecord* line = Line();
+    line->lineFlags |= kLineColorNone;
+    line->frameColor = 0;
+    bool noneBefore = false, noneAfter = true;
+    std::uint16_t chosen = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            ColorId id = 0;
+            noneBefore = GetColorPopupItemId(kLineColour, 0, &id) == kFrameworkOk && id == kColorNone;
+            std::int32_t styles = 0;
+            GetListRowCount(kLineStyle, &styles);
+            for (std::int32_t r = 0; r < styles; ++r) {
+                std::int32_t code = 0;
+                std::uint8_t simple = 1;
+                std::int32_t length = 0;
+                GetListRowValue(kLineStyle, r, &code);
+                GetListRowData(kLineStyle, r, 1, &simple, &length);
+                if (code != 0 && code < 8000 && simple == 0) {
+                    Choose(kLineStyle, r);
+                    break;
+                }
+            }
+            noneAfter = GetColorPopupItemId(kLineColour, 0, &id) == kFrameworkOk && id == kColorNone;
+            std::int32_t row = -1;
+            GetListSelection(kLineColour, &row);
+            ColorId selected = 0;
+            GetColorPopupItemId(kLineColour, row, &selected);
+            chosen = selected;
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(line));
+    EXPECT_TRUE(noneBefore);
+    EXPECT_FALSE(noneAfter);
+    EXPECT_EQ(chosen, 1) << "Black";
+    EXPECT_NE(line->frameStyle, 0);
+    EXPECT_EQ(line->lineFlags & kLineColorNone, 0);
+    EXPECT_EQ(line->frameColor, 1);
 }
 
 TEST(FramePreview, PatternedStylesDrawEighteenPoints) {
