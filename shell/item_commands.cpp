@@ -3,6 +3,7 @@
 #include "callbacks/callback_registry.h"
 #include "editing/item_undo.h"
 #include "editing/modify_dialog.h"
+#include "editing/space_align.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
@@ -30,8 +31,11 @@ bool HaveDocument() {
 }
 
 // The user hears that nothing happened.
-// Not built: Space/Align, which will take its command.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
+
+void SpaceAlignCommand(std::uint16_t, CommandOutcome*) {
+    if (HaveDocument()) RunSpaceAlignDialog();
+}
 
 // The Modify dialog and its Frame pane of a module's item are the module's
 // to show: callback 160 (Modify) or 169 (Frame) asks first.
@@ -230,7 +234,7 @@ void RegisterItemCommands() {
     RegisterShellCommand(kCommandDeleteItem, kCommandDeleteItem, DeleteCurrentItem, true, true);
     RegisterShellCommand(kCommandGroup, kCommandConstrain, GroupCommand, true, true);
     RegisterShellCommand(kCommandSendBackward, kCommandBringToFront, StackingCommand, true, true);
-    RegisterShellCommand(kCommandSpaceAlign, kCommandSpaceAlign, NotAvailable, false, true);
+    RegisterShellCommand(kCommandSpaceAlign, kCommandSpaceAlign, SpaceAlignCommand, false, true);
     RegisterShellCommand(kCommandEditShape, kCommandEditClippingPath, PathEditingCommand, false, true);
     RegisterShellCommand(kCommandContentPicture, kCommandContentNone, ContentCommand, true, true);
 }
