@@ -113,7 +113,9 @@ DialogEventCallback CallbackOf(ModifyPage page) {
         case ModifyPage::kBox: return BoxPaneProc;
         case ModifyPage::kFrame: return FramePaneProc;
         case ModifyPage::kLine: return LinePaneProc;
-        default: return nullptr;  // Not built: the Text, Text Path, Picture, Runaround and Clipping panes
+        case ModifyPage::kPicture: return PicturePaneProc;
+        case ModifyPage::kText: return TextPaneProc;
+        default: return nullptr;  // Not built: the Text Path, Runaround and Clipping panes
     }
 }
 

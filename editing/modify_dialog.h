@@ -181,3 +181,16 @@ void ApplyLineStyle(ItemRecord* item);
 // Length field outside Endpoints, anything else to the first mode field.
 std::int16_t CheckLinePlacement(ItemRecord* item, std::int32_t lengthControl, std::int32_t widthControl,
                                 std::int32_t* outControl);
+
+// ---- The Picture pane -----------------------------------------------------------------
+void PicturePaneProc(DialogEventRecord* event);
+void ApplyPictureValues(ItemRecord* item);
+// The scale the page shows (stored scale times base factor) and the stored
+// scale for a shown one; a base factor never set counts as 1.0.
+Fixed DisplayedPictureScale(const PictureBoxRecord* box, bool vertical);
+Fixed StoredPictureScale(const PictureBoxRecord* box, bool vertical, Fixed displayed);
+
+// ---- The Text pane ----------------------------------------------------------------------
+void TextPaneProc(DialogEventRecord* event);
+std::int16_t ApplyTextColumns(ItemRecord* item, std::int32_t* outControl);
+void ApplyTextAttributes(ItemRecord* item);

@@ -20,6 +20,7 @@
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/line_drawing.h"
+#include "model/picture_fields.h"
 #include "colour/colour_swatches.h"
 #include "platform/measurement.h"
 #include "model/selection.h"
@@ -99,6 +100,13 @@ protected:
         const Fixed left = GetPageEntry(spread, 0)->rect.left;
         SetItemBoundPoints(line, {Pt(200), left + Pt(72)}, {Pt(200), left + Pt(172)}, true);
         return line;
+    }
+    // A text box as the program makes one: one column, a gutter of 12 pt.
+    TextBoxRecord* TextBox(double width, double height) {
+        auto* box = static_cast<TextBoxRecord*>(Box(kItemTextBox, width, height));
+        box->columnCount = 1;
+        box->gutter = Pt(12);
+        return box;
     }
     static std::vector<ModifyPage> Pages(ItemRecord* item, std::int32_t command = kModifyCommand,
                                          std::uint8_t focus = 0, std::int32_t remembered = 0,
@@ -541,6 +549,102 @@ TEST_F(ModifyDialogTest, ADashedStyleTakesNoneAwayAndTheLineBecomesBlack) {
     EXPECT_NE(line->frameStyle, 0);
     EXPECT_EQ(line->lineFlags & kLineColorNone, 0);
     EXPECT_EQ(line->frameColor, 1);
+}
+
+// ---- The Picture page ------------------------------------------------------------------
+
+constexpr std::int32_t kScaleAcross = 9, kPictureShade = 24;
+
+TEST_F(ModifyDialogTest, AScaleWithoutABaseFactorIsTheScaleTyped) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    SetPictureField(box, picture_fields::kResolutionH, 0);  // never set
+    SetPictureField(box, picture_fields::kScaleH, FixedRatio(1, 2));
+    EXPECT_EQ(DisplayedPictureScale(box, false), FixedRatio(1, 2));
+    EXPECT_EQ(StoredPictureScale(box, false, IntToFixed(2)), IntToFixed(2));
+    SetPictureField(box, picture_fields::kResolutionH, IntToFixed(2));
+    EXPECT_EQ(DisplayedPictureScale(box, false), kFixedOne);
+    EXPECT_EQ(StoredPictureScale(box, false, IntToFixed(2)), kFixedOne);
+}
+
+TEST_F(ModifyDialogTest, ScaleAcrossRefusesOneThousandAndOnePercent) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] { SetText(kScaleAcross, "1001%"); });
+        PressOk(dialog);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] { SetText(kScaleAcross, "1000%"); });
+        PressOk(dialog);
+    });
+    ModifyDialogRequest request;
+    request.item = box;
+    request.focusFlag = 1;  // Shade Other: the Picture page
+    request.focusField = kPictureShadeField;
+    SetCurrentItem(box);
+    RememberedModifyPage() = 0;
+    EXPECT_TRUE(RunModifyDialog(request));
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_NE(gAlerts[0].find("between"), std::string::npos) << gAlerts[0];
+    EXPECT_EQ(DisplayedPictureScale(box, false), IntToFixed(10));
+    EXPECT_EQ(RememberedModifyPage(), 0) << "Shade Other is not remembered";
+}
+
+// ---- The Text page ---------------------------------------------------------------------
+
+constexpr std::int32_t kTextColumns = 5, kTextInset = 9, kTextAlignment = 25;
+
+// Opens the Text page (the second) of a text box and runs the work on it before OK.
+struct TextPageRun {
+    std::string inset;
+    bool alignment = false;
+};
+
+TEST_F(ModifyDialogTest, TheTextPageKeepsDifferingInsetsAndAlignsOnlyRectangles) {
+    for (const bool rounded : {false, true}) {
+        SCOPED_TRACE(rounded ? "rounded" : "rectangle");
+        auto* box = TextBox(200, 100);
+        const Fixed insets[4] = {Pt(1), Pt(2), Pt(3), Pt(4)};
+        for (int i = 0; i < 4; ++i) box->textInsets[i] = insets[i];
+        if (rounded) box->shape = kShapeRoundedRect, box->cornerRadius = Pt(10);
+        TextPageRun run;
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+            SelectTabPage(5, 1);
+            PopCurrentWindow();
+            OnShownPage(dialog, [&] {
+                char text[64] = {};
+                GetDialogItemText(kTextInset, text, sizeof text);
+                run.inset = text;
+                run.alignment = IsEnabled(kTextAlignment);
+            });
+            PressOk(dialog);
+        });
+        EXPECT_TRUE(Open(box));
+        EXPECT_EQ(run.inset, "") << "four different insets";
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(box->textInsets[i], insets[i]);
+        EXPECT_EQ(run.alignment, !rounded);
+    }
+}
+
+TEST_F(ModifyDialogTest, ColumnsTooNarrowAreRefusedOnColumns) {
+    auto* box = TextBox(40, 100);
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [] { SetText(kTextColumns, "8"); });
+        PressOk(dialog);
+        const sys::WindowHandle f = sys::GetFocusWindow();
+        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+    });
+    EXPECT_FALSE(Open(box));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_NE(gAlerts[0].find("narrow"), std::string::npos) << gAlerts[0];
+    EXPECT_EQ(focus, "5");
+    EXPECT_EQ(box->columnCount, 1);
 }
 
 TEST(FramePreview, PatternedStylesDrawEighteenPoints) {
