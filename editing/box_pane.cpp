@@ -47,10 +47,6 @@ bool IsCornered(const ItemRecord* item) { return item->shape >= kShapeRectangle 
 std::int32_t ReadField(std::int32_t item) { return ReadPaneValue(item); }
 std::int32_t ReadCombo(std::int32_t item) { return ReadPaneComboValue(item); }
 
-bool IsShown(std::int32_t item) {
-    std::int16_t state = kControlHidden;
-    return GetControlState(item, &state) == kFrameworkOk && state != kControlHidden;
-}
 
 std::uint16_t ChosenColour(std::int32_t popup) {
     std::int32_t row = -1;
@@ -134,8 +130,6 @@ FillShown GroupFillValues(GroupRecord* group) {
 void CreateControls() {
     ItemRecord* item = ModifyScratchItem();
     const bool toolDefault = IsToolDefaultItem(item) || IsToolDefaultItem(ModifyDialogItem());
-    CreateOwnerDrawStatic(kAcrossLabel, 0);
-    CreateOwnerDrawStatic(kDownLabel, 0);
     if (!toolDefault && CurrentDocument) {
         const Fixed pageHeight = CurrentDocument->settings.pageSize[1];
         // Not built: the document's pasteboard bounds; the placement check
@@ -176,9 +170,7 @@ void ColourChanged();
 void StyleChanged() {
     std::int32_t row = -1;
     GetListSelection(kStyle, &row);
-    std::int16_t state = kControlEnabled;
-    GetControlState(kStyle, &state);
-    const bool on = state == kControlEnabled && row > 0;
+    const bool on = IsPaneControlEnabled(kStyle) && row > 0;
     for (std::int32_t item : {kBlendAngleLabel, kBlendAngle, kSecondColourLabel, kSecondColour}) Enable(item, on);
     UpdateShadeForColor(kSecondColour, kSecondShade);
 }
@@ -187,9 +179,7 @@ void ColourChanged() {
     const std::uint16_t id = UpdateShadeForColor(kColour, kShade);
     ItemRecord* item = ModifyScratchItem();
     if (!item || item->kind == kItemGroup) return;
-    std::int16_t state = kControlEnabled;
-    GetControlState(kColour, &state);
-    Enable(kStyle, state == kControlEnabled && id != kColorNone && !IsToolDefaultItem(item));
+    Enable(kStyle, IsPaneControlEnabled(kColour) && id != kColorNone && !IsToolDefaultItem(item));
     StyleChanged();
 }
 
@@ -261,7 +251,9 @@ BoxFillValues ReadFillControls(ItemRecord* item) {
         if (GetRadioGroupValue(kAscent, &checked) == kFrameworkOk) v.ascent = checked == kAscent ? 1 : 0;
         v.offset = ReadField(kDown);
     }
-    if (IsShown(kRadius)) v.radius = ReadField(kRadius);
+    // The radius field is there for a single box with corners.
+    ItemRecord* whole = ModifyScratchItem();
+    if (whole && whole->kind != kItemGroup && IsCornered(whole)) v.radius = ReadField(kRadius);
     v.colour = ChosenColour(kColour);
     v.shade = ReadCombo(kShade);
     std::int32_t row = -1;
@@ -362,7 +354,6 @@ std::int16_t ApplyBoxSkew(ItemRecord* item, std::int32_t* outControl) {
     // A group's members keep their own skew: the field is hidden for a group.
     ItemRecord* whole = outControl ? ModifyScratchItem() : ModifyDialogItem();
     if (whole && whole->kind == kItemGroup) return 0;
-    if (!IsShown(kSkew)) return 0;
     const std::int32_t skew = ReadField(kSkew);
     if (skew == kMixedValue || skew == item->skew) return 0;
     item->skew = skew;

@@ -39,10 +39,7 @@ constexpr std::int32_t kBitmapFrameLargest = 42;
 FramePreview gPreview;
 
 void Enable(std::int32_t item, bool enabled) { SetControlState(item, enabled ? kControlEnabled : kControlDisabled); }
-bool Enabled(std::int32_t item) {
-    std::int16_t state = kControlHidden;
-    return GetControlState(item, &state) == kFrameworkOk && state == kControlEnabled;
-}
+bool Enabled(std::int32_t item) { return IsPaneControlEnabled(item); }
 
 std::uint16_t ChosenColour(std::int32_t popup) {
     std::int32_t row = -1;

@@ -52,14 +52,7 @@ bool IsStraight(const ItemRecord* item) { return ShapeInMask(item->shape, kStrai
 bool ToolDefault(const ItemRecord* item) { return IsToolDefaultItem(item) || IsToolDefaultItem(ModifyDialogItem()); }
 void Enable(std::int32_t item, bool on) { SetControlState(item, on ? kControlEnabled : kControlDisabled); }
 void Show(std::int32_t item, bool on) { SetControlState(item, on ? kControlEnabled : kControlHidden); }
-bool Shown(std::int32_t item) {
-    std::int16_t state = kControlHidden;
-    return GetControlState(item, &state) == kFrameworkOk && state != kControlHidden;
-}
-bool Enabled(std::int32_t item) {
-    std::int16_t state = kControlHidden;
-    return GetControlState(item, &state) == kFrameworkOk && state == kControlEnabled;
-}
+
 
 std::uint16_t ChosenColour(std::int32_t popup) {
     std::int32_t row = -1;
@@ -182,8 +175,6 @@ void CreateControls() {
     CreatePopupControl(kArrows, kArrowLabel, 0, nullptr);
     CreatePopupControl(kMode, kModeLabel, 0, nullptr);
     CreateRadioGroup(kAscent, kBaseline, 0);
-    for (std::int32_t label : {kOffsetLabel, kSlot0Label, kSlot1Label, kFirstLabel, kSecondLabel, kThirdLabel, kFourthLabel})
-        CreateOwnerDrawStatic(label, 0);
     // The page's limits stand for the pasteboard's (Not built: the
     // document's pasteboard bounds and margins).
     CreateEditField(kOffset, 0, 0, kUnitDocumentVertical, -kPasteboardReach, kPasteboardReach, 0);
@@ -448,7 +439,7 @@ std::int16_t ApplyLineShape(ItemRecord* item, std::int32_t* outControl) {
     const bool toolDefault = ToolDefault(item);
     ItemRecord* whole = outControl ? ModifyScratchItem() : ModifyDialogItem();
     const bool group = whole && whole->kind == kItemGroup;
-    if (!toolDefault && !IsStraight(item) && !group && Shown(kFourth)) {
+    if (!toolDefault && !IsStraight(item) && !group && item->anchorId == 0) {
         const std::int32_t skew = ReadPaneValue(kFourth);
         if (skew != kMixedValue && skew != item->skew) {
             item->skew = skew;

@@ -463,12 +463,14 @@ std::uint16_t UpdateShadeForColor(std::int32_t colourPopup, std::int32_t shadeCo
     std::int32_t row = -1;
     GetListSelection(colourPopup, &row);
     const std::uint16_t id = GetRowColour(colourPopup, row);
-    std::int16_t state = kControlEnabled;
-    GetControlState(colourPopup, &state);
-    const bool enable = state != kControlDisabled && state != kControlDimmed && state != kControlHidden && row >= 0 &&
-                        id != 0 && id != kColorNone && id != 0xFFFF;
+    const bool enable = IsPaneControlEnabled(colourPopup) && row >= 0 && id != 0 && id != kColorNone && id != 0xFFFF;
     SetControlState(shadeControl, enable ? kControlEnabled : kControlDisabled);
     return id;
+}
+
+bool IsPaneControlEnabled(std::int32_t item) {
+    sys::WindowHandle window = 0;
+    return GetControlWindow(item, &window) == kFrameworkOk && window && sys::IsWindowEnabled(window);
 }
 
 void ToggleTriStateBox(std::int32_t checkBox) {

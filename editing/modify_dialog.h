@@ -99,6 +99,8 @@ void SelectColorRow(std::int32_t popup, std::uint16_t colourId);
 // shade control for a colour other than White and None.
 std::uint16_t UpdateShadeForColor(std::int32_t colourPopup, std::int32_t shadeControl);
 void ToggleTriStateBox(std::int32_t checkBox);
+// Whether the control itself is enabled, whether or not its page is shown.
+bool IsPaneControlEnabled(std::int32_t item);
 void SelectStyleRow(std::int32_t popup, std::uint16_t styleId, std::int16_t styleKind);
 // A numeric field (or editable pop-up) shown with an exact value: the text
 // is rounded to the field's unit, so while the text stays as shown the

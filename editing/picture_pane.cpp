@@ -107,9 +107,6 @@ PictureShown Shown(ItemRecord* item) {
 }
 
 void CreateControls() {
-    for (std::int32_t label : {kAcrossLabel, kDownLabel, kScaleAcrossLabel, kScaleDownLabel, kAngleLabel, kSkewLabel,
-                               kColourLabel, kShadeLabel})
-        CreateOwnerDrawStatic(label, 0);
     CreateEditField(kAcross, 0, 0, kUnitDocumentHorizontal, -kOffsetReach, kOffsetReach, 0);
     CreateEditField(kDown, 0, 0, kUnitDocumentVertical, -kOffsetReach, kOffsetReach, 0);
     CreateEditField(kScaleAcross, 0, 11, kUnitPercent, FixedRatio(10, 100), IntToFixed(10), 0);

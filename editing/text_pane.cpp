@@ -117,9 +117,6 @@ void FillFromMenu(std::int32_t popup, std::int16_t menuId) {
 }
 
 void CreateControls() {
-    for (std::int32_t label : {kColumnsLabel, kGutterLabel, kInsetLabel, kAngleLabel, kSkewLabel, kMinimumLabel,
-                               kOffsetLabel, kTypeLabel, kMaxLabel})
-        CreateOwnerDrawStatic(label, 0);
     CreateEditField(kColumns, 0, 1, kUnitNumber, IntToFixed(1), IntToFixed(30), 0);
     CreateEditField(kGutter, 0, 0, kUnitDocumentHorizontal, IntToFixed(3), IntToFixed(288), 0);
     CreateEditField(kInset, 0, 0, kUnitTextInset, 0, IntToFixed(288), 0);
@@ -135,9 +132,7 @@ void CreateControls() {
 void TypeChanged() {
     std::int32_t row = -1;
     GetListSelection(kType, &row);
-    std::int16_t state = kControlHidden;
-    GetControlState(kType, &state);
-    const bool on = state == kControlEnabled && row == kJustified;
+    const bool on = IsPaneControlEnabled(kType) && row == kJustified;
     SetControlState(kMaxLabel, on ? kControlEnabled : kControlDisabled);
     SetControlState(kMax, on ? kControlEnabled : kControlDisabled);
 }
@@ -227,11 +222,9 @@ void ApplyTextAttributes(ItemRecord* item) {
         NoteModifyChange(kModifyTextLayout);
     }
     take(&box->firstBaselineOffset, ReadPaneValue(kOffset), kModifyTextLayout);
-    std::int16_t typeState = kControlHidden;
-    GetControlState(kType, &typeState);
     row = -1;
     GetListSelection(kType, &row);
-    if (typeState == kControlEnabled && row >= 0 && row != box->verticalAlignment) {
+    if (IsPaneControlEnabled(kType) && row >= 0 && row != box->verticalAlignment) {
         box->verticalAlignment = static_cast<std::uint8_t>(row);
         NoteModifyChange(kModifyTextLayout);
     }
