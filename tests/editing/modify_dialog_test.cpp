@@ -370,6 +370,21 @@ TEST_F(ModifyDialogTest, ABoxTooSmallIsRefusedOnWidth) {
     EXPECT_EQ(CurrentDocument->changeFlags, 0);
 }
 
+// The Box page applies what it holds also when another page is shown at OK.
+TEST_F(ModifyDialogTest, ACornerRadiusTypedOnTheBoxPageIsAppliedFromAnotherPage) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [] { SetText(22, "10 pt"); });
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(box->shape, kShapeRoundedRect);
+    EXPECT_EQ(box->cornerRadius, Pt(20)) << "the corner size is twice the radius";
+}
+
 // ---- The Frame page ------------------------------------------------------------------
 
 constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
