@@ -377,12 +377,12 @@ SpaceAlignSettings& KeptSpaceAlignSettings() { return gKept; }
 
 std::vector<std::size_t> SpacingOrder(const std::vector<AxisExtent>& along, const std::vector<AxisExtent>& across) {
     std::vector<std::size_t> order(along.size());
-    // Later members first among equal edges: the stable sort runs over the
-    // members in reverse.
-    std::iota(order.rbegin(), order.rend(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // Among equal edges the later member comes first.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (along[a].lo != along[b].lo) return along[a].lo < along[b].lo;
-        return across[a].lo < across[b].lo;
+        if (across[a].lo != across[b].lo) return across[a].lo < across[b].lo;
+        return a > b;
     });
     return order;
 }
