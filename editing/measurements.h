@@ -233,6 +233,8 @@ bool ApplyPictureField(std::int32_t field);
 // ---- Lines ---------------------------------------------------------------------------
 // Slots 0-3 of a mode; true when a given value differs from the line's.
 bool LineValuesByMode(ItemRecord* item, std::int16_t mode, Fixed values[4], bool apply);
+// The line's own four values of the mode, as the slots show them.
+void GetLineValuesByMode(ItemRecord* item, std::int16_t mode, Fixed values[4]);
 // The line's eight values: X1, Y1, X2, Y2, XC, YC, length, angle.
 void GetLineValues(ItemRecord* item, Fixed out[8], FixedPoint* translation);
 bool ApplyLineFields();

@@ -57,6 +57,14 @@ void SetAngleAndLength(ItemRecord* item, std::int16_t mode, Fixed angle, Fixed l
 
 }  // namespace
 
+void GetLineValuesByMode(ItemRecord* item, std::int16_t mode, Fixed values[4]) {
+    mode = static_cast<std::int16_t>(mode & 3);
+    Fixed current[8];
+    FixedPoint tr{};
+    GetLineValues(item, current, &tr);
+    for (int slot = 0; slot < 4; ++slot) values[slot] = current[kIndex[mode][slot]];
+}
+
 bool LineValuesByMode(ItemRecord* item, std::int16_t mode, Fixed values[4], bool apply) {
     mode = static_cast<std::int16_t>(mode & 3);
     Fixed current[8];

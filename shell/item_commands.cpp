@@ -2,6 +2,8 @@
 
 #include "callbacks/callback_registry.h"
 #include "editing/item_undo.h"
+#include "editing/modify_dialog.h"
+#include "editing/space_align.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
@@ -29,8 +31,11 @@ bool HaveDocument() {
 }
 
 // The user hears that nothing happened.
-// Not built: the Modify dialog and Space/Align, which will take these commands.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
+
+void SpaceAlignCommand(std::uint16_t, CommandOutcome*) {
+    if (HaveDocument()) RunSpaceAlignDialog();
+}
 
 // The Modify dialog and its Frame pane of a module's item are the module's
 // to show: callback 160 (Modify) or 169 (Frame) asks first.
@@ -58,7 +63,37 @@ void ModifyCommand(std::uint16_t command, CommandOutcome*) {
     if (CurrentItem->kind == kItemModule && command <= kCommandFramePane &&
         !ModuleLeavesDialogToProgram(CurrentItem, command))
         return;
-    NotAvailable(command, nullptr);
+    ModifyDialogRequest request;
+    request.item = CurrentItem;
+    request.command = command;
+    RunModifyDialog(request);
+}
+
+// Style > Shade > Other...: the Modify dialog with the focus in the line's
+// or the picture's shade.
+void ShadeOtherCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveDocument() || !CurrentItem) return;
+    if (CurrentItem->kind == kItemTextBox && !ShapeInMask(CurrentItem->shape, kLineShapeMask)) {
+        // Not built: the character attributes dialog, which takes Shade Other for text.
+        NotAvailable(command, nullptr);
+        return;
+    }
+    const bool line = ShapeInMask(CurrentItem->shape, kLineShapeMask);
+    ModifyDialogRequest request;
+    request.item = CurrentItem;
+    request.command = kModifyCommand;
+    request.focusField = line ? kLineShadeField : kPictureShadeField;
+    request.focusFlag = 1;
+    RunModifyDialog(request);
+}
+
+// Which of Modify, Frame and Runaround the Item menu offers for the current item.
+bool ItemMenuOffers(std::int32_t command) {
+    ComputeItemMenuState();
+    const int position = command == kModifyCommand ? kItemMenuModify
+                         : command == kModifyFrameCommand ? kItemMenuFrame
+                                                          : kItemMenuRunaround;
+    return (ItemMenuMask & ItemMenuBit(position)) != 0;
 }
 
 void DeleteCurrentItem(std::uint16_t, CommandOutcome*) {
@@ -193,11 +228,13 @@ std::uint16_t NextPathEditingMode(std::uint16_t mode, std::uint16_t command) {
 }
 
 void RegisterItemCommands() {
+    SetModifyMenuQuery(ItemMenuOffers);
+    RegisterShellCommand(kCommandShadeOther, kCommandShadeOther, ShadeOtherCommand, false, true);
     RegisterShellCommand(kCommandFirstModifyPane, kCommandClippingPane, ModifyCommand, true, true);
     RegisterShellCommand(kCommandDeleteItem, kCommandDeleteItem, DeleteCurrentItem, true, true);
     RegisterShellCommand(kCommandGroup, kCommandConstrain, GroupCommand, true, true);
     RegisterShellCommand(kCommandSendBackward, kCommandBringToFront, StackingCommand, true, true);
-    RegisterShellCommand(kCommandSpaceAlign, kCommandSpaceAlign, NotAvailable, false, true);
+    RegisterShellCommand(kCommandSpaceAlign, kCommandSpaceAlign, SpaceAlignCommand, false, true);
     RegisterShellCommand(kCommandEditShape, kCommandEditClippingPath, PathEditingCommand, false, true);
     RegisterShellCommand(kCommandContentPicture, kCommandContentNone, ContentCommand, true, true);
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "shell/item_menu_mask.h"
+
 // 501 Modify... to 504 Clipping... open the Modify dialog on their pane.
 constexpr std::uint16_t kCommandFirstModifyPane = 501;
 constexpr std::uint16_t kCommandFramePane = 502;
@@ -25,9 +27,8 @@ constexpr std::uint16_t kCommandSendToBack = 518;
 constexpr std::uint16_t kCommandBringForward = 519;
 constexpr std::uint16_t kCommandBringToFront = 520;
 constexpr std::uint16_t kCommandSpaceAlign = 521;
-constexpr std::uint16_t kCommandEditShape = 1401;
-constexpr std::uint16_t kCommandEditRunaround = 1402;
-constexpr std::uint16_t kCommandEditClippingPath = 1403;
+// Style > Shade > Other...
+constexpr std::uint16_t kCommandShadeOther = 2101;
 constexpr std::uint16_t kCommandContentPicture = 1801;
 constexpr std::uint16_t kCommandContentText = 1802;
 constexpr std::uint16_t kCommandContentNone = 1803;

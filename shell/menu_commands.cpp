@@ -22,7 +22,7 @@ void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 // Other among them) and Contrast. Their owners' handlers replace these.
 constexpr std::uint16_t kCommandsNotBuilt[] = {
     2302, 2303, 110, 111, 112, 113, 116, 206, 210, 211, 212, 219, 220, 221,
-    222,  224,  306, 307, 308, 309, 314, 315, 316, 317, 405, 1201, 2101, 2201,
+    222,  224,  306, 307, 308, 309, 314, 315, 316, 317, 405, 1201, 2201,
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "callbacks/callback_registry.h"
+#include "editing/modify_dialog.h"
 #include "editing/measurements.h"
 #include "editing/rulers.h"
 #include "editing/undo_state.h"
@@ -497,6 +498,25 @@ void AdjustToolButtons() {
         Enable(item, zoom);
 }
 
+// The Modify dialog edits the chosen tool's default item in place, marked
+// as a prototype while the dialog runs.
+void ModifyToolDefaults() {
+    const std::vector<std::int32_t> rows = SelectedToolRows();
+    if (rows.empty() || std::find(rows.begin(), rows.end(), 0) != rows.end()) return;
+    if (rows.size() > 1) {
+        SystemBeep();  // Not built: a group of the defaults of several tools
+        return;
+    }
+    const auto row = static_cast<std::size_t>(rows[0]);
+    if (row >= gTool.records.size() || gTool.records[row].size() < sizeof(ItemRecord)) return;
+    auto* item = reinterpret_cast<ItemRecord*>(gTool.records[row].data());
+    item->flags |= kItemFlagToolDefault;
+    ModifyDialogRequest request;
+    request.item = item;
+    RunModifyDialog(request);
+    item->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
+}
+
 void SelectSimilar(const std::vector<std::vector<std::int16_t>>& groups) {
     const std::vector<std::int32_t> rows = SelectedToolRows();
     if (rows.size() != 1) return;
@@ -640,7 +660,7 @@ void ToolPane(DialogEventRecord* event) {
                 case kToolList:
                     if (event->data1 == kHitSelectionChanged) AdjustToolButtons();
                     return;
-                case kModify: SystemBeep(); return;  // Not built: the Modify dialog
+                case kModify: ModifyToolDefaults(); return;
                 case kDefaultPrefs: ResetSelectedToDefaults(); return;
                 case kSimilarTypes: SelectSimilar(kSimilarTypeGroups); return;
                 case kSimilarShapes: SelectSimilar(kSimilarShapeGroups); return;

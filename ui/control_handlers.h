@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/fixed.h"
 #include "platform/memory.h"
@@ -195,6 +196,12 @@ std::uint32_t CreateComboField(std::uint32_t fieldFlags, std::int32_t unused, st
 // Appends a row with its text and its 32-bit value.
 std::uint32_t AddComboFieldRow(std::int32_t item, const char* text, std::int32_t value);
 std::uint32_t SetListRowLong(std::int32_t item, std::int32_t row, std::int32_t value);
+// Inserts a row before row (out of range: at the end); deletes every row.
+std::uint32_t InsertComboFieldRow(std::int32_t item, std::int32_t row, const char* text, std::int32_t value);
+std::uint32_t DeleteComboFieldRows(std::int32_t item);
+// The row's text and value (row -1: only the count).
+std::uint32_t GetComboFieldRow(std::int32_t item, std::int32_t row, std::string* outText, std::int32_t* outValue,
+                               std::int32_t* outCount);
 // *outRow is the row whose text the field shows, -1 when typed.
 std::uint32_t ReadComboFieldValue(std::int32_t item, char* outText, std::int32_t* outValue, std::int16_t* outInvalid,
                                   std::int32_t* outRow);

@@ -850,6 +850,44 @@ std::uint32_t AddComboFieldRow(std::int32_t item, const char* text, std::int32_t
     return 0;
 }
 
+std::uint32_t InsertComboFieldRow(std::int32_t item, std::int32_t row, const char* text, std::int32_t value) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    const auto count = static_cast<std::int32_t>(c->rows.size());
+    if (row < 0 || row > count) row = count;
+    std::string t = text ? text : "";
+    c->rows.insert(c->rows.begin() + row, {t, value});
+    sys::SendWindowMessage(Window(item), sys::kComboInsertString, static_cast<sys::WParam>(row),
+                           reinterpret_cast<sys::LParam>(t.c_str()));
+    return 0;
+}
+
+std::uint32_t DeleteComboFieldRows(std::int32_t item) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    c->rows.clear();
+    sys::SendWindowMessage(Window(item), sys::kComboResetContent, 0, 0);
+    return 0;
+}
+
+std::uint32_t GetComboFieldRow(std::int32_t item, std::int32_t row, std::string* outText, std::int32_t* outValue,
+                               std::int32_t* outCount) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    if (outCount) *outCount = static_cast<std::int32_t>(c->rows.size());
+    if (row < 0) return 0;
+    if (row >= static_cast<std::int32_t>(c->rows.size())) return Fail(kFrameworkRowOutOfRange);
+    if (outText) *outText = c->rows[static_cast<std::size_t>(row)].first;
+    if (outValue) *outValue = c->rows[static_cast<std::size_t>(row)].second;
+    return 0;
+}
+
 std::uint32_t SetListRowLong(std::int32_t item, std::int32_t row, std::int32_t value) {
     ClearFrameworkError();
     std::uint32_t error = 0;

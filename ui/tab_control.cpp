@@ -356,6 +356,24 @@ std::uint32_t GetTabPageTitle(std::int32_t tabItem, std::int32_t page, char* buf
     return kFrameworkOk;
 }
 
+std::uint32_t SetTabPageTitle(std::int32_t tabItem, std::int32_t page, const char* title) {
+    ClearFrameworkError();
+    if (title == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    Page* p = PageOf(tabs, page, &e);
+    if (!p) return e;
+    p->title = title;
+    if (const sys::WindowHandle strip = StripOf(*tabs)) {
+        sys::TabItemRecord tab;
+        tab.mask = sys::kTabItemText;
+        tab.text = p->title.data();
+        sys::SendWindowMessage(strip, sys::kTabSetItem, static_cast<sys::WParam>(page), reinterpret_cast<sys::LParam>(&tab));
+    }
+    return kFrameworkOk;
+}
+
 std::uint32_t SendEventToTabPages(std::int32_t tabItem, std::uint32_t selector, std::uint32_t event,
                                   std::int32_t item, std::intptr_t data1, std::intptr_t data2, std::int32_t* outAnswer) {
     ClearFrameworkError();

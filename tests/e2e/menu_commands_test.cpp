@@ -798,6 +798,18 @@ void ModifyModule(std::int16_t callback, void* record) {
     if (gAnswerValue >= 0) r->value = gAnswerValue;
 }
 
+// The Modify dialog, when it opens, is noted and cancelled.
+int gModifyOpened = 0;
+void CancelModify(void*) {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    if (!active || !sys::IsDialogWindow(active) || sys::GetWindowText(active) != "Modify" ||
+        sys::GetWindowProperty(active, "e2e.answered"))
+        return;
+    sys::SetWindowProperty(active, "e2e.answered", 1);
+    gModifyOpened++;
+    sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+}
+
 TEST_F(MenuCommandsTest, ModifyAndFrameOfAModuleItemAskTheModuleFirst) {
     struct Case {
         std::uint16_t command;
@@ -822,24 +834,27 @@ TEST_F(MenuCommandsTest, ModifyAndFrameOfAModuleItemAskTheModuleFirst) {
         RelinkItemAfter(item, spread);
         SetCurrentItem(item);
         test_callbacks::Listen({kCallbackModuleModify, kCallbackModuleFrame}, ModifyModule);
+        sys::SetIdleHook(CancelModify, nullptr);
         for (const Case& c : cases) {
             gAsked.clear();
             gAnswerValue = c.answer;
-            const std::uint32_t beeps = sys::GetMessageBeepCount();
+            gModifyOpened = 0;
             DispatchMenuCommand(c.command);
-            ASSERT_EQ(gAsked.size(), 1u) << c.command;
+            // The dialog asks again, with the context 1, which of its pages the module keeps.
+            ASSERT_EQ(gAsked.size(), c.dialogWanted ? 3u : 1u) << c.command;
             EXPECT_EQ(gAsked[0].callback, c.callback);
             EXPECT_EQ(gAsked[0].item, item);
             EXPECT_EQ(gAsked[0].value, c.offered);
-            EXPECT_EQ(sys::GetMessageBeepCount(), beeps + (c.dialogWanted ? 1 : 0)) << c.command << " " << c.answer;
+            EXPECT_EQ(gModifyOpened, c.dialogWanted ? 1 : 0) << c.command << " " << c.answer;
         }
         gAsked.clear();
         gAnswerValue = -1;
+        gModifyOpened = 0;
         SetCurrentItem(AddPictureBox(IntToFixed(100), IntToFixed(100)));
-        const std::uint32_t beeps = sys::GetMessageBeepCount();
         DispatchMenuCommand(501);
         EXPECT_TRUE(gAsked.empty()) << "only a module's item is offered";
-        EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1);
+        EXPECT_EQ(gModifyOpened, 1);
+        sys::SetIdleHook(AnswerBoxes, nullptr);
         test_callbacks::StopHost();
         CurrentDocument->changeFlags = 0;
     });

@@ -1,0 +1,676 @@
+// The Modify dialog: the change word and what it decides, the pages an
+// item gets, the Box page's fill values written into items, and the
+// dialog driven as a user drives it (OK without change, Apply then
+// Cancel, Apply then OK, a box made too small).
+#include "editing/modify_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../model/dialog_driver.h"
+#include "colour/blends.h"
+#include "editing/measurements.h"
+#include "editing/undo_state.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_bounds.h"
+#include "model/item_caches.h"
+#include "model/item_list.h"
+#include "model/item_outline.h"
+#include "model/line_drawing.h"
+#include "model/picture_fields.h"
+#include "colour/colour_swatches.h"
+#include "platform/measurement.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "model/undo_recording.h"
+#include "platform/memory.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/tab_control.h"
+
+namespace {
+
+TEST(ModifyChangeWord, FlagsAddWhatTheyImplyAndDecideRedrawAndCaches) {
+    struct Case {
+        std::uint16_t noted, word;
+        std::int16_t redraw;
+        std::uint16_t caches;
+    };
+    const Case cases[] = {
+        {0x000, 0x000, -1, 0},
+        {0x001, 0x001, 16, 0},
+        {0x002, 0x002, -1, 0},
+        {0x003, 0x003, 0, 0},
+        {0x010, 0x011, 16, 0x8008},
+        {0x020, 0x031, 16, 0x8001},
+        {0x040, 0x042, -1, 0x8080},
+        {0x060, 0x073, 0, 0x8081},
+        {0x100, 0x143, 2, 0x81FF},
+        {0x200, 0x373, 3, 0x81FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "noted 0x" << std::hex << c.noted);
+        NoteModifyChange(0xFFFF);
+        EXPECT_EQ(NoteModifyChange(c.noted), c.word);
+        EXPECT_EQ(NoteModifyChange(0), c.word) << "0 only answers the word";
+        EXPECT_EQ(ModifyRedrawKind(c.word), c.redraw);
+        EXPECT_EQ(ModifyCacheFlags(c.word), c.caches);
+    }
+    NoteModifyChange(0xFFFF);
+    NoteModifyChange(0x001);
+    EXPECT_EQ(NoteModifyChange(0x002), 0x003) << "flags collect";
+    EXPECT_EQ(NoteModifyChange(0xFFFF), 0);
+}
+
+class ModifyDialogTest : public DialogDriverTest {
+protected:
+    void SetUp() override {
+        DialogDriverTest::SetUp();
+        ASSERT_EQ(InitWindowDataTable(), 0u);
+        ASSERT_EQ(StartDialogFramework(), 0u);
+        NewDocument(false);
+        spread = GetSpreadByIndex(1);
+        RememberedModifyPage() = 0;
+        PrepareUndo(kUndoNothing);
+        CurrentDocument->changeFlags = 0;
+    }
+    void TearDown() override {
+        StopDialogFramework();
+        DisposeWindowDataTable();
+        DialogDriverTest::TearDown();
+    }
+    FixedRect OnPage(double left, double top, double width, double height) const {
+        const Fixed pageLeft = GetPageEntry(spread, 0)->rect.left;
+        return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
+    }
+    ItemRecord* Box(std::uint8_t kind = kItemPlain, double width = 100, double height = 50) {
+        return AddBox(spread, kind, OnPage(72, 72, width, height));
+    }
+    ItemRecord* Line() {
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        const Fixed left = GetPageEntry(spread, 0)->rect.left;
+        SetItemBoundPoints(line, {Pt(200), left + Pt(72)}, {Pt(200), left + Pt(172)}, true);
+        return line;
+    }
+    // A text box as the program makes one: one column, a gutter of 12 pt.
+    TextBoxRecord* TextBox(double width, double height) {
+        auto* box = static_cast<TextBoxRecord*>(Box(kItemTextBox, width, height));
+        box->columnCount = 1;
+        box->gutter = Pt(12);
+        return box;
+    }
+    static std::vector<ModifyPage> Pages(ItemRecord* item, std::int32_t command = kModifyCommand,
+                                         std::uint8_t focus = 0, std::int32_t remembered = 0,
+                                         std::int32_t* first = nullptr) {
+        ModifyDialogRequest request;
+        request.item = item;
+        request.command = command;
+        request.focusFlag = focus;
+        const ModifyPagePlan plan = PlanModifyPages(item, request, remembered);
+        if (first) *first = plan.first;
+        return plan.pages;
+    }
+    static Fixed Width(ItemRecord* item) {
+        FixedRect r{};
+        GetItemShapeRect(item, &r, false);
+        return r.right - r.left;
+    }
+    // Works on the Box page (the first) as its current window.
+    static void OnBoxPage(sys::WindowHandle dialog, const std::function<void()>& work) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::uint32_t page = 0;
+        GetTabPageWindow(5, 0, &page);
+        PopCurrentWindow();
+        ASSERT_NE(page, 0u);
+        PushCurrentWindow(page);
+        work();
+        PopCurrentWindow();
+    }
+    // Works on the page shown as its current window.
+    static void OnShownPage(sys::WindowHandle dialog, const std::function<void()>& work) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::int32_t index = -1;
+        std::uint32_t page = 0;
+        GetCurrentTabPage(5, &index, &page);
+        PopCurrentWindow();
+        ASSERT_NE(page, 0u);
+        PushCurrentWindow(page);
+        work();
+        PopCurrentWindow();
+    }
+    static void SetText(std::int32_t item, const char* text) {
+        sys::WindowHandle field = 0;
+        GetControlWindow(item, &field);
+        sys::SetWindowText(field, text);
+    }
+    static std::string RowText(std::int32_t item, std::int32_t row) {
+        char text[256] = {};
+        GetListRowText(item, row, sizeof text, text, nullptr);
+        return text;
+    }
+    static std::vector<std::string> ComboRows(std::int32_t item) {
+        std::int32_t count = 0;
+        GetComboFieldRow(item, -1, nullptr, nullptr, &count);
+        std::vector<std::string> rows;
+        for (std::int32_t r = 0; r < count; ++r) {
+            std::string text;
+            GetComboFieldRow(item, r, &text, nullptr, nullptr);
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    static bool IsEnabled(std::int32_t item) {
+        std::int16_t state = 0;
+        GetControlState(item, &state);
+        return state == kControlEnabled;
+    }
+    static void Choose(std::int32_t item, std::int32_t row) {
+        SelectListRow(item, row);
+        std::int32_t result = 0;
+        NotifyItemHit(item, kHitSelectionChanged, row, &result);
+    }
+    static bool OpenOn(ItemRecord* item, std::int32_t command) {
+        SetCurrentItem(item);
+        ModifyDialogRequest request;
+        request.item = item;
+        request.command = command;
+        return RunModifyDialog(request);
+    }
+    static void TypeWidth(sys::WindowHandle dialog, const char* text) {
+        OnBoxPage(dialog, [&] {
+            sys::WindowHandle field = 0;
+            GetControlWindow(14, &field);
+            sys::SetWindowText(field, text);
+        });
+    }
+    static bool Open(ItemRecord* item) {
+        SetCurrentItem(item);
+        ModifyDialogRequest request;
+        request.item = item;
+        return RunModifyDialog(request);
+    }
+    SpreadRecord* spread = nullptr;
+};
+
+using P = ModifyPage;
+
+TEST_F(ModifyDialogTest, ThePagesFollowTheItemAndTheCommand) {
+    ItemRecord* plain = Box();
+    ItemRecord* text = Box(kItemTextBox);
+    ItemRecord* picture = Box(kItemPictureBox);
+    ItemRecord* line = Line();
+    EXPECT_EQ(Pages(plain), (std::vector<P>{P::kBox, P::kFrame, P::kRunaround}));
+    EXPECT_EQ(Pages(text), (std::vector<P>{P::kBox, P::kText, P::kFrame, P::kRunaround}));
+    EXPECT_EQ(Pages(picture), (std::vector<P>{P::kBox, P::kPicture, P::kFrame, P::kRunaround}));
+    EXPECT_EQ(Pages(line), (std::vector<P>{P::kLine, P::kRunaround}));
+    picture->embeddedObject = 1;  // a picture in the box: Clipping too
+    EXPECT_EQ(Pages(picture).back(), P::kClipping);
+
+    std::int32_t first = -1;
+    Pages(text, kModifyFrameCommand, 0, 0, &first);
+    EXPECT_EQ(first, 2) << "Frame... opens on the Frame page";
+    Pages(picture, kModifyCommand, 1, 3, &first);
+    EXPECT_EQ(first, 1) << "Shade Other opens on the Picture page, whatever was remembered";
+    Pages(text, kModifyCommand, 0, 3, &first);
+    EXPECT_EQ(first, 3) << "four pages: the remembered page 3";
+    Pages(line, kModifyCommand, 0, 3, &first);
+    EXPECT_EQ(first, 0) << "two pages: the first";
+}
+
+TEST_F(ModifyDialogTest, LinesMixedWithBoxesGetOneGroupPage) {
+    ItemRecord* box = Box(kItemTextBox);
+    ItemRecord* line = Line();
+    GroupRecord* group = nullptr;
+    SelectItem(box);
+    AddToSelection(line);
+    group = AsGroup(CurrentItem);
+    ASSERT_NE(group, nullptr);
+    ModifyDialogRequest request;
+    request.item = group;
+    const ModifyPagePlan plan = PlanModifyPages(group, request, 0);
+    EXPECT_EQ(plan.pages, std::vector<P>{P::kBox}) << "no Text, Frame or Runaround page";
+    EXPECT_TRUE(plan.groupTitle);
+}
+
+TEST_F(ModifyDialogTest, TheBoxFillValuesChangeCornersColoursAndBlends) {
+    // A rectangle given a radius rounds its corners; a radius of 0 squares
+    // a concave box.
+    ItemRecord* rect = Box();
+    BoxFillValues v;
+    v.radius = Pt(10);
+    NoteModifyChange(0xFFFF);
+    ApplyBoxFillValues(rect, v);
+    EXPECT_EQ(rect->shape, kShapeRoundedRect);
+    EXPECT_EQ(rect->cornerRadius, Pt(20));
+    EXPECT_EQ(NoteModifyChange(0) & 0x120, 0x120);
+    ItemRecord* concave = Box();
+    concave->shape = kShapeConcaveRect;
+    concave->cornerRadius = Pt(12);
+    v.radius = 0;
+    ApplyBoxFillValues(concave, v);
+    EXPECT_EQ(concave->shape, kShapeRectangle);
+
+    // A blend chosen on a coloured box is attached; Solid takes it away,
+    // and so does colour None.
+    for (const bool byNone : {false, true}) {
+        SCOPED_TRACE(byNone ? "None" : "Solid");
+        ItemRecord* box = Box();
+        box->backgroundColor = 4;
+        BoxFillValues blend;
+        blend.styleChosen = true;
+        blend.style = kLinearBlendStyleId;
+        blend.secondColour = 5;
+        blend.angle = IntToFixed(45);
+        ApplyBoxFillValues(box, blend);
+        BlendAttachment attached{};
+        ASSERT_TRUE(GetBlendAttachment(box, &attached));
+        EXPECT_EQ(attached.styleId, kLinearBlendStyleId);
+        EXPECT_EQ(attached.secondColor, 5);
+        EXPECT_EQ(attached.angle, IntToFixed(45));
+        BoxFillValues off;
+        off.styleChosen = true;
+        off.style = byNone ? kLinearBlendStyleId : 0;
+        if (byNone) off.colour = kColorNone;
+        ApplyBoxFillValues(box, off);
+        EXPECT_FALSE(GetBlendAttachment(box, &attached));
+        EXPECT_EQ((box->flags & 1) != 0, byNone);
+    }
+
+    // Mixed rows and empty fields leave each item's own values.
+    ItemRecord* kept = Box();
+    kept->backgroundColor = 3;
+    kept->backgroundShade = static_cast<std::uint32_t>(FixedRatio(40, 100));
+    BoxFillValues mixed;
+    mixed.colour = kColorMixed;
+    mixed.styleChosen = true;
+    mixed.style = 0xFFFF;
+    NoteModifyChange(0xFFFF);
+    ApplyBoxFillValues(kept, mixed);
+    EXPECT_EQ(kept->backgroundColor, 3);
+    EXPECT_EQ(kept->backgroundShade, static_cast<std::uint32_t>(FixedRatio(40, 100)));
+    EXPECT_EQ(NoteModifyChange(0), 0);
+
+    // A line takes the colour as its own line colour.
+    ItemRecord* line = Line();
+    BoxFillValues red;
+    red.colour = 6;
+    red.shade = FixedRatio(50, 100);
+    ApplyBoxFillValues(line, red);
+    EXPECT_EQ(line->frameColor, 6);
+    EXPECT_EQ(line->frameShade, static_cast<std::uint32_t>(FixedRatio(50, 100)));
+    EXPECT_FALSE(GetBlendAttachment(line, nullptr));
+}
+
+TEST_F(ModifyDialogTest, OkWithoutChangeLeavesTheDocumentAlone) {
+    ItemRecord* box = Box();
+    gSteps.push_back([](sys::WindowHandle dialog) { PressOk(dialog); });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(NoteModifyChange(0), 0);
+}
+
+TEST_F(ModifyDialogTest, ApplyThenCancelTakesTheChangeBack) {
+    ItemRecord* box = Box();
+    const Fixed before = Width(box);
+    Fixed applied = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        TypeWidth(dialog, "200 pt");
+        PressButton(dialog, 3);
+        applied = Width(box);
+        EXPECT_TRUE(ModifyUndoPrepared());
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(Open(box));
+    EXPECT_EQ(applied, Pt(200));
+    EXPECT_EQ(Width(box), before);
+}
+
+TEST_F(ModifyDialogTest, ApplyThenOkIsOneUndoStep) {
+    ItemRecord* box = Box();
+    const Fixed before = Width(box);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        TypeWidth(dialog, "200 pt");
+        PressButton(dialog, 3);
+        TypeWidth(dialog, "150 pt");
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(Width(box), Pt(150));
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+    UndoLastOperation();
+    EXPECT_EQ(Width(box), before) << "the one step goes back to before the Apply";
+}
+
+// The Width field's lower limit is the box's minimum size.
+TEST_F(ModifyDialogTest, ABoxTooSmallIsRefusedOnWidth) {
+    ItemRecord* box = Box(kItemTextBox);
+    const Fixed before = Width(box);
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        TypeWidth(dialog, "0.5 pt");
+        PressOk(dialog);
+        const sys::WindowHandle f = sys::GetFocusWindow();
+        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+    });
+    EXPECT_FALSE(Open(box));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(focus, "14");
+    EXPECT_EQ(Width(box), before) << "nothing applied";
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
+// The Box page applies what it holds also when another page is shown at OK.
+TEST_F(ModifyDialogTest, ACornerRadiusTypedOnTheBoxPageIsAppliedFromAnotherPage) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [] { SetText(22, "10 pt"); });
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(box->shape, kShapeRoundedRect);
+    EXPECT_EQ(box->cornerRadius, Pt(20)) << "the corner size is twice the radius";
+}
+
+// ---- The Frame page ------------------------------------------------------------------
+
+constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
+
+TEST_F(ModifyDialogTest, FrameOpensOnTheFramePageAndSetsTheWidth) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] { SetText(kFrameWidth, "4 pt"); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyFrameCommand));
+    EXPECT_EQ(box->frameWidth, Pt(4));
+    EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    UndoLastOperation();
+    EXPECT_EQ(box->frameWidth, 0);
+}
+
+TEST_F(ModifyDialogTest, TheWidthListAndTheGapFollowTheStyle) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    std::vector<std::string> widths;
+    bool solidGap = true, stripeGap = false;
+    std::vector<std::string> bitmapWidths;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            widths = ComboRows(kFrameWidth);
+            std::int32_t styles = 0;
+            GetListRowCount(kFrameStyle, &styles);
+            for (std::int32_t r = 0; r < styles; ++r) {
+                std::int32_t code = 0;
+                GetListRowValue(kFrameStyle, r, &code);
+                std::uint8_t simple = 0;
+                std::int32_t length = 0;
+                GetListRowData(kFrameStyle, r, 1, &simple, &length);
+                if (code == 0) {
+                    Choose(kFrameStyle, r);
+                    solidGap = IsEnabled(kGapColour) || IsEnabled(kGapShade);
+                } else if (code < 8000 && length == 1 && simple == 0 && !stripeGap) {
+                    Choose(kFrameStyle, r);
+                    stripeGap = IsEnabled(kGapColour);
+                } else if (code >= 8000 && code < 16000 && bitmapWidths.empty()) {
+                    Choose(kFrameStyle, r);
+                    bitmapWidths = ComboRows(kFrameWidth);
+                }
+            }
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+    ASSERT_EQ(widths.size(), 7u);
+    EXPECT_EQ(widths[0], "0 pt") << "not Hairline";
+    EXPECT_FALSE(solidGap) << "a solid frame has no gaps";
+    EXPECT_TRUE(stripeGap);
+    ASSERT_FALSE(bitmapWidths.empty()) << "the program's bitmap frames are offered for a rectangle";
+    EXPECT_GE(bitmapWidths.size(), widths.size());
+}
+
+TEST_F(ModifyDialogTest, AFrameTooWideForItsBoxIsRefusedOnWidth) {
+    CurrentDocument->settings.framing = 1;  // frames inside
+    ItemRecord* box = Box(kItemTextBox, 20, 20);
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] { SetText(kFrameWidth, "12 pt"); });
+        PressOk(dialog);
+        // The focus is in the editable pop-up's edit part.
+        sys::WindowHandle f = sys::GetFocusWindow();
+        if (f && sys::GetWindowId(f) == 1001) f = sys::GetParentWindow(f);
+        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_TRUE(gAlerts[0].find("too small") != std::string::npos || gAlerts[0].find("too large") != std::string::npos)
+        << gAlerts[0];
+    EXPECT_EQ(focus, "7");
+    EXPECT_EQ(box->frameWidth, 0);
+}
+
+// ---- The Line page ---------------------------------------------------------------------
+
+constexpr std::int32_t kLineStyle = 5, kLineWidth = 7, kLineColour = 34, kSlotLabels[4] = {23, 25, 27, 29},
+                       kSlots[4] = {24, 26, 28, 30};
+
+TEST_F(ModifyDialogTest, TheLineModeLabelsAndFormatsItsFourFields) {
+    ItemRecord* line = Line();
+    std::vector<std::string> midpoint, endpoints;
+    std::string width;
+    std::int16_t endpointUnit = 0, firstPointUnit = 0;
+    SetLineMode(2);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[256] = {};
+            for (std::int32_t label : kSlotLabels) {
+                GetDialogItemText(label, text, sizeof text);
+                midpoint.push_back(text);
+            }
+            GetDialogItemText(kLineWidth, text, sizeof text);
+            width = text;
+            Choose(12, 0);
+            for (std::int32_t label : kSlotLabels) {
+                GetDialogItemText(label, text, sizeof text);
+                endpoints.push_back(text);
+            }
+            std::int32_t style = 0;
+            GetFieldUnits(kSlots[3], &endpointUnit, &style);
+            Choose(12, 1);
+            GetFieldUnits(kSlots[3], &firstPointUnit, &style);
+            Choose(12, 0);
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(Open(line));
+    EXPECT_EQ(midpoint, (std::vector<std::string>{"&Midpoint Across:", "M&idpoint Down:", "An&gle:", "L&ength:"}));
+    EXPECT_EQ(endpoints, (std::vector<std::string>{"&First Across:", "F&irst Down:", "Las&t Across:", "Last Dow&n:"}));
+    EXPECT_EQ(width, "Hairline");
+    // Last Down is a vertical value; the Length a horizontal one.
+    EXPECT_EQ(endpointUnit, kUnitDocumentVertical);
+    EXPECT_EQ(firstPointUnit, kUnitDocumentHorizontal);
+    EXPECT_EQ(GetLineMode(), 0) << "the mode chosen is kept";
+}
+
+TEST_F(ModifyDialogTest, LastDownInEndpointsMovesTheLastPointDown) {
+    ItemRecord* line = Line();
+    SetLineMode(0);
+    Fixed before[4] = {}, after[4] = {};
+    GetLineValuesByMode(line, 0, before);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[64] = {};
+            MeasurementToText(kUnitDocumentVertical, before[3] + Pt(36), text);
+            SetText(kSlots[3], text);
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(line)) << gAlerts.size() << " " << (gAlerts.empty() ? "" : gAlerts[0]) << " focus " << gFocusAfterAlert;
+    GetLineValuesByMode(line, 0, after);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_NEAR(after[3], before[3] + Pt(36), 66) << "Last Down moved by half an inch";
+}
+
+TEST_F(ModifyDialogTest, ADashedStyleTakesNoneAwayAndTheLineBecomesBlack) {
+    ItemRecord* line = Line();
+    line->lineFlags |= kLineColorNone;
+    line->frameColor = 0;
+    bool noneBefore = false, noneAfter = true;
+    std::uint16_t chosen = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            ColorId id = 0;
+            noneBefore = GetColorPopupItemId(kLineColour, 0, &id) == kFrameworkOk && id == kColorNone;
+            std::int32_t styles = 0;
+            GetListRowCount(kLineStyle, &styles);
+            for (std::int32_t r = 0; r < styles; ++r) {
+                std::int32_t code = 0;
+                std::uint8_t simple = 1;
+                std::int32_t length = 0;
+                GetListRowValue(kLineStyle, r, &code);
+                GetListRowData(kLineStyle, r, 1, &simple, &length);
+                if (code != 0 && code < 8000 && simple == 0) {
+                    Choose(kLineStyle, r);
+                    break;
+                }
+            }
+            noneAfter = GetColorPopupItemId(kLineColour, 0, &id) == kFrameworkOk && id == kColorNone;
+            std::int32_t row = -1;
+            GetListSelection(kLineColour, &row);
+            ColorId selected = 0;
+            GetColorPopupItemId(kLineColour, row, &selected);
+            chosen = selected;
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(line));
+    EXPECT_TRUE(noneBefore);
+    EXPECT_FALSE(noneAfter);
+    EXPECT_EQ(chosen, 1) << "Black";
+    EXPECT_NE(line->frameStyle, 0);
+    EXPECT_EQ(line->lineFlags & kLineColorNone, 0);
+    EXPECT_EQ(line->frameColor, 1);
+}
+
+// ---- The Picture page ------------------------------------------------------------------
+
+constexpr std::int32_t kScaleAcross = 9, kPictureShade = 24;
+
+TEST_F(ModifyDialogTest, AScaleWithoutABaseFactorIsTheScaleTyped) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    SetPictureField(box, picture_fields::kResolutionH, 0);  // never set
+    SetPictureField(box, picture_fields::kScaleH, FixedRatio(1, 2));
+    EXPECT_EQ(DisplayedPictureScale(box, false), FixedRatio(1, 2));
+    EXPECT_EQ(StoredPictureScale(box, false, IntToFixed(2)), IntToFixed(2));
+    SetPictureField(box, picture_fields::kResolutionH, IntToFixed(2));
+    EXPECT_EQ(DisplayedPictureScale(box, false), kFixedOne);
+    EXPECT_EQ(StoredPictureScale(box, false, IntToFixed(2)), kFixedOne);
+}
+
+TEST_F(ModifyDialogTest, ScaleAcrossRefusesOneThousandAndOnePercent) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] { SetText(kScaleAcross, "1001%"); });
+        PressOk(dialog);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] { SetText(kScaleAcross, "1000%"); });
+        PressOk(dialog);
+    });
+    ModifyDialogRequest request;
+    request.item = box;
+    request.focusFlag = 1;  // Shade Other: the Picture page
+    request.focusField = kPictureShadeField;
+    SetCurrentItem(box);
+    RememberedModifyPage() = 0;
+    EXPECT_TRUE(RunModifyDialog(request));
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_NE(gAlerts[0].find("between"), std::string::npos) << gAlerts[0];
+    EXPECT_EQ(DisplayedPictureScale(box, false), IntToFixed(10));
+    EXPECT_EQ(RememberedModifyPage(), 0) << "Shade Other is not remembered";
+}
+
+// ---- The Text page ---------------------------------------------------------------------
+
+constexpr std::int32_t kTextColumns = 5, kTextInset = 9, kTextAlignment = 25;
+
+// Opens the Text page (the second) of a text box and runs the work on it before OK.
+struct TextPageRun {
+    std::string inset;
+    bool alignment = false;
+};
+
+TEST_F(ModifyDialogTest, TheTextPageKeepsDifferingInsetsAndAlignsOnlyRectangles) {
+    for (const bool rounded : {false, true}) {
+        SCOPED_TRACE(rounded ? "rounded" : "rectangle");
+        auto* box = TextBox(200, 100);
+        const Fixed insets[4] = {Pt(1), Pt(2), Pt(3), Pt(4)};
+        for (int i = 0; i < 4; ++i) box->textInsets[i] = insets[i];
+        if (rounded) box->shape = kShapeRoundedRect, box->cornerRadius = Pt(10);
+        TextPageRun run;
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+            SelectTabPage(5, 1);
+            PopCurrentWindow();
+            OnShownPage(dialog, [&] {
+                char text[64] = {};
+                GetDialogItemText(kTextInset, text, sizeof text);
+                run.inset = text;
+                run.alignment = IsEnabled(kTextAlignment);
+            });
+            PressOk(dialog);
+        });
+        EXPECT_TRUE(Open(box));
+        EXPECT_EQ(run.inset, "") << "four different insets";
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(box->textInsets[i], insets[i]);
+        EXPECT_EQ(run.alignment, !rounded);
+    }
+}
+
+TEST_F(ModifyDialogTest, ColumnsTooNarrowAreRefusedOnColumns) {
+    auto* box = TextBox(40, 100);
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [] { SetText(kTextColumns, "8"); });
+        PressOk(dialog);
+        const sys::WindowHandle f = sys::GetFocusWindow();
+        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+    });
+    EXPECT_FALSE(Open(box));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_NE(gAlerts[0].find("narrow"), std::string::npos) << gAlerts[0];
+    EXPECT_EQ(focus, "5");
+    EXPECT_EQ(box->columnCount, 1);
+}
+
+TEST(FramePreview, PatternedStylesDrawEighteenPoints) {
+    FrameRecord dashed{};
+    dashed.width = IntToFixed(2);
+    dashed.styleClass = 0;
+    dashed.styleId = 3;
+    EXPECT_EQ(FramePreviewWidth(dashed), IntToFixed(18));
+    FrameRecord module{};
+    module.styleClass = 2;
+    EXPECT_EQ(FramePreviewWidth(module), IntToFixed(18));
+}
+
+}  // namespace
