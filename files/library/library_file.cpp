@@ -369,6 +369,12 @@ bool CloseLibrary(std::int16_t slot) {
     const std::string path = LibraryPath(slot);
     FlushVolume(path.c_str(), 0);
     MarkLibrarySlot(slot, 0);
+    // The entry records hang from spare words the document does not free.
+    for (std::int16_t entry = 1; entry <= CountLibraryEntries(); entry++) {
+        SpreadRecord* spread = GetLibraryEntrySpread(entry);
+        FreeLibraryEntryRecord(static_cast<Handle>(spread->spareWord));
+        spread->spareWord = 0;
+    }
     DisposeDocument(GetDocumentRecord(slot));
     RestoreCurrent(previous == slot ? -1 : previous);
     return true;
