@@ -29,6 +29,8 @@
 #include "model/text_records.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "ui/preferences_store.h"
 #include "program_documents.h"
 #include "text/style_records.h"
 #include "ui/alert_answers.h"
@@ -415,6 +417,54 @@ TEST_F(LibraryFileTest, TheLibraryListReadsBackAndSkipsARecordCutShort) {
         EXPECT_EQ(part.size(), whole) << cut;
         for (std::size_t i = 0; i < part.size(); i++) EXPECT_EQ(part[i].name, records[i].name) << cut;
     }
+}
+
+// The list in a preferences file of the test's own: libraries open at quit
+// open again at the next start, a list cut mid-record loses only that
+// record, and no open library means no list.
+TEST_F(LibraryFileTest, OpenLibrariesAreListedAtQuitAndReopenedAtStart) {
+    const std::string preferences = Path("Vennar Preferences");
+    ASSERT_EQ(CreateResourceFileByName(preferences.c_str()), kResourceOk);
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, preferences.c_str(), kPermissionReadWrite, &reference), kResourceOk);
+    GetPreferencesFileState().reference = reference;
+    const std::int16_t first = MakeLibrary(Path("one.zvl"), {{Dib(8, 8, 8), "", 0x344}});
+    const std::int16_t second = MakeLibrary(Path("two.zvl"), {});
+    SaveOpenLibraryList();
+    ASSERT_TRUE(CloseLibrary(first));
+    ASSERT_TRUE(CloseLibrary(second));
+
+    gPalettes.clear();
+    ReopenLibraries();
+    ASSERT_EQ(gPalettes.size(), 2u);
+    EXPECT_EQ(gPalettes[0].title, Path("two.zvl")) << "the highest slot first";
+    EXPECT_EQ(gPalettes[1].title, Path("one.zvl"));
+    // Once open, a library is not opened twice.
+    gPalettes.clear();
+    ReopenLibraries();
+    EXPECT_TRUE(gPalettes.empty());
+    for (std::int16_t slot : OpenLibrarySlots()) ASSERT_TRUE(CloseLibrary(slot));
+
+    // A list cut in its second record keeps the first.
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(reference);
+    const Handle list = LoadResourceFromCurrentFile(MakeFourCharCode("LIBO"), 1);
+    ASSERT_NE(list, kNoHandle);
+    ASSERT_TRUE(ResizeHandle(list, GetHandleSize(list) - 6));
+    SetCurrentResourceFile(previous);
+    gPalettes.clear();
+    ReopenLibraries();
+    ASSERT_EQ(gPalettes.size(), 1u);
+    EXPECT_EQ(gPalettes[0].title, Path("two.zvl"));
+    for (std::int16_t slot : OpenLibrarySlots()) ASSERT_TRUE(CloseLibrary(slot));
+
+    // Nothing open at quit: the list goes.
+    SaveOpenLibraryList();
+    SetCurrentResourceFile(reference);
+    EXPECT_EQ(LoadResourceFromCurrentFile(MakeFourCharCode("LIBO"), 1), kNoHandle);
+    SetCurrentResourceFile(previous);
+    CloseResourceFile(reference);
+    GetPreferencesFileState().reference = 0;
 }
 
 }  // namespace
