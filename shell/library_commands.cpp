@@ -1,6 +1,7 @@
 #include "shell/library_commands.h"
 
 #include "files/library/library_file.h"
+#include "shell/library_palette.h"
 #include "ui/command_handlers.h"
 #include "ui/command_line_services.h"
 
@@ -18,6 +19,7 @@ void OpenLibraryFile(const FileDialogReply& request) { OpenLibrary(&request); }
 }  // namespace
 
 void InstallLibraryCommands() {
+    InstallLibraryPalette();
     RegisterCommandHandler(kCommandNewLibrary, kCommandNewLibrary, &NewLibraryCommand, true, true);
     CommandLineServices services = GetCommandLineServices();
     if (!services.openLibraryFile) services.openLibraryFile = &OpenLibraryFile;
