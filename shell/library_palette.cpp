@@ -222,12 +222,12 @@ bool OpenPalette(std::int16_t slot, const char* title) {
     const struct {
         std::uint16_t id;
         const char* text;
-    } edits[] = {{kLibraryCut, "Cu&t\tCtrl+X"}, {kLibraryCopy, "&Copy\tCtrl+C"}, {kLibraryPaste, "&Paste\tCtrl+V"},
-                 {kLibraryDelete, "&Delete"}};
+    } edits[] = {{kLibraryCut, "Cut\tCtrl+X"}, {kLibraryCopy, "Copy\tCtrl+C"}, {kLibraryPaste, "Paste\tCtrl+V"},
+                 {kLibraryDelete, "Delete"}};
     for (int i = 0; i < 4; i++)
         sys::AppendMenuItem(record->editMenu, sys::kMenuString, edits[i].id, MenuText(texts, 1, i, edits[i].text));
-    sys::AppendMenuItem(bar, sys::kMenuPopup, record->labelsMenu, MenuText(texts, 0, -1, "&Labels"));
-    sys::AppendMenuItem(bar, sys::kMenuPopup, record->editMenu, MenuText(texts, 1, -1, "&Edit"));
+    sys::AppendMenuItem(bar, sys::kMenuPopup, record->labelsMenu, MenuText(texts, 0, -1, "Labels"));
+    sys::AppendMenuItem(bar, sys::kMenuPopup, record->editMenu, MenuText(texts, 1, -1, "Edit"));
     if (texts) sys::DestroyMenu(texts);
     sys::SetWindowMenu(palette, bar);
 

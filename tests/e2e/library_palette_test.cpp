@@ -62,9 +62,10 @@ TEST_F(LibraryPaletteTest, ANewLibraryTakesAnEntryAndReopensAtTheNextStart) {
         EXPECT_EQ(r.top, 103);
         const sys::MenuHandle bar = sys::GetWindowMenu(record->palette);
         ASSERT_EQ(sys::GetMenuItemCount(bar), 2);
-        EXPECT_EQ(sys::GetMenuString(bar, 0, sys::kMenuByPosition), "&Labels");
-        EXPECT_EQ(sys::GetMenuString(bar, 1, sys::kMenuByPosition), "&Edit");
+        EXPECT_EQ(sys::GetMenuString(bar, 0, sys::kMenuByPosition), "Labels");
+        EXPECT_EQ(sys::GetMenuString(bar, 1, sys::kMenuByPosition), "Edit");
         EXPECT_EQ(sys::GetMenuItemCount(record->labelsMenu), 2);
+        EXPECT_EQ(sys::GetMenuString(record->editMenu, 0, sys::kMenuByPosition), "Cut\tCtrl+X");
         EXPECT_EQ(std::filesystem::file_size(path) > 768, true) << "saved at once";
 
         // A box of the document, copied to the clipboard.
