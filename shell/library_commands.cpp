@@ -30,5 +30,7 @@ void ReopenLibrariesAtStart() { ReopenLibraries(); }
 
 void CloseLibrariesAtQuit() {
     SaveOpenLibraryList();
+    CloseAllLibraryPalettes();
+    // Libraries without a palette (none could be made) close all the same.
     for (const std::int16_t slot : OpenLibrarySlots()) CloseLibrary(slot);
 }

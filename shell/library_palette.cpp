@@ -256,9 +256,16 @@ bool OpenPalette(std::int16_t slot, const char* title) {
 
 }  // namespace
 
+void CloseAllLibraryPalettes() {
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
+        if (const LibraryWindowRecord* record = GetLibraryWindowRecord(slot); record->open)
+            sys::SendWindowMessage(record->palette, sys::kMessageClose, 0, 0);
+}
+
 void InstallLibraryPalette() {
     LibraryWindowHooks hooks;
     hooks.openPalette = &OpenPalette;
+    hooks.closeAllPalettes = &CloseAllLibraryPalettes;
     SetLibraryWindowHooks(hooks);
     LibraryEditHooks edit;
     edit.invalidateFrom = &InvalidateFrom;

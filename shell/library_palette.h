@@ -6,3 +6,5 @@
 
 // Fills the library's palette hooks (called at start-up).
 void InstallLibraryPalette();
+// Quit: every palette closes as its close box would close it.
+void CloseAllLibraryPalettes();

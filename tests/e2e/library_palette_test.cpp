@@ -126,5 +126,20 @@ TEST_F(LibraryPaletteTest, ANewLibraryTakesAnEntryAndReopensAtTheNextStart) {
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
 }
 
+// File > New > Library asks for the file first: Cancel makes nothing.
+TEST_F(LibraryPaletteTest, NewLibraryCancelledMakesNothing) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 2302, 0); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        if (sys::IsDialogWindow(dialog)) {
+            EXPECT_EQ(sys::GetWindowText(dialog), "New Library");
+            sys::InjectKeyStroke(sys::kKeyEscape);
+        }
+    });
+    steps.push_back([] { EXPECT_LT(LibrarySlot(), 0); });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
