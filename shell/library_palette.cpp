@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editing/library_edit.h"
+#include "editing/system_clipboard.h"
 #include "files/library/library_file.h"
 #include "files/library/library_labels.h"
 #include "files/library/library_palette_state.h"
@@ -11,6 +12,7 @@
 #include "model/document_slots.h"
 #include "platform/menus.h"
 #include "platform/startup.h"
+#include "system/controls/control_messages.h"
 #include "system/draw/draw.h"
 #include "system/window/cursor.h"
 #include "system/window/messages.h"
@@ -120,9 +122,25 @@ sys::LResult ControlProc(sys::WindowHandle window, std::uint32_t message, sys::W
             sys::SetFocusWindow(window);
             return 0;
         }
+        case sys::kMessageGetDialogCode: return sys::kDialogCodeWantChars;
+        // Keys go to the frame, so that menu shortcuts work from the palette.
+        case sys::kMessageKeyDown:
+            sys::PostWindowMessage(GetFrameWindow(), message, wParam, lParam);
+            return 0;
+        case sys::kMessageSetFocus:
+            if (const std::int16_t slot = SlotOfWindow(window); slot >= 0)
+                SetFocusedPaletteWindow(GetLibraryWindowRecord(slot)->palette);
+            return 0;
+        case sys::kMessageKillFocus:
+            SetFocusedPaletteWindow(0);
+            if (const std::int16_t slot = SlotOfWindow(window); slot >= 0 && !LibraryPaletteBusy &&
+                                                                  GetLibrarySelection().library == slot) {
+                GetLibrarySelection().position = 0;
+                sys::InvalidateWindowRect(window, nullptr, false);
+            }
+            return 0;
         default: break;
     }
-    (void)wParam;
     return sys::DefaultWindowProcedure(window, message, wParam, lParam);
 }
 
@@ -154,6 +172,19 @@ sys::LResult PaletteProc(sys::WindowHandle window, std::uint32_t message, sys::W
             }
             break;
         }
+        case sys::kMessageInitMenuPopup:
+            if (slot >= 0 && static_cast<sys::MenuHandle>(wParam) == GetLibraryWindowRecord(slot)->editMenu) {
+                const LibrarySelection& selection = GetLibrarySelection();
+                const bool entry = selection.library == slot && selection.position > 0;
+                const bool target = selection.library == slot && selection.position != 0;
+                const sys::MenuHandle edit = GetLibraryWindowRecord(slot)->editMenu;
+                for (std::uint16_t id : {kLibraryCut, kLibraryCopy, kLibraryDelete})
+                    sys::EnableMenuItem(edit, id, sys::kMenuByCommand | (entry ? sys::kMenuEnabled : sys::kMenuGrayed));
+                const bool paste = target && GetClipboardKind() == kClipboardItems;
+                sys::EnableMenuItem(edit, kLibraryPaste, sys::kMenuByCommand | (paste ? sys::kMenuEnabled : sys::kMenuGrayed));
+                return 0;
+            }
+            break;
         case sys::kMessageSize:
             if (slot >= 0) {
                 const sys::Rect client = sys::GetClientRect(window);

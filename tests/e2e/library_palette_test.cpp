@@ -26,6 +26,8 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/file_dialogs.h"
+#include "ui/palette.h"
+#include "system/window/input.h"
 
 namespace e2e {
 namespace {
@@ -104,12 +106,44 @@ TEST_F(LibraryPaletteTest, ANewLibraryTakesAnEntryAndReopensAtTheNextStart) {
         EXPECT_EQ(Pixel(record->control, 3 + 3, 3 + 40) & 0xFFFFFF, 0u);
         sys::SaveWindowAsPng(record->palette, OutputPath("entry_pasted.png"));
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("frame_with_palette.png"));
+        // The Edit menu offers what the selection allows.
+        sys::SendWindowMessage(record->palette, sys::kMessageInitMenuPopup, record->editMenu, 1);
+        EXPECT_EQ(sys::GetMenuState(record->editMenu, kLibraryCut, sys::kMenuByCommand) & sys::kMenuGrayed, 0);
+        EXPECT_EQ(sys::GetMenuState(record->editMenu, kLibraryPaste, sys::kMenuByCommand) & sys::kMenuGrayed, 0);
+    });
+    steps.push_back([] {
+        // Ctrl+X with the palette's control focused cuts the entry (the
+        // question answered OK); the Edit menu then offers Paste only.
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(LibrarySlot());
+        sys::SetFocusWindow(record->control);
+        EXPECT_EQ(FocusedPaletteWindow(), record->palette);
+        sys::InjectKeyStroke('X', 2);  // with Control
+    });
+    steps.push_back([] {
+        const std::int16_t slot = LibrarySlot();
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
+        SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+        EXPECT_EQ(CountLibraryEntries(), 0) << "cut by the key";
+        GetLibrarySelection() = {slot, -1};
+        sys::SendWindowMessage(record->palette, sys::kMessageInitMenuPopup, record->editMenu, 1);
+        EXPECT_NE(sys::GetMenuState(record->editMenu, kLibraryCut, sys::kMenuByCommand) & sys::kMenuGrayed, 0);
+        // Ctrl+V puts it back.
+        sys::SetFocusWindow(record->control);
+        GetLibrarySelection() = {slot, -1};
+        sys::InjectKeyStroke('V', 2);  // with Control
+    });
+    steps.push_back([] {
+        const std::int16_t slot = LibrarySlot();
+        SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+        EXPECT_EQ(CountLibraryEntries(), 1) << "pasted by the key";
     });
     RunScript(std::move(steps));
-    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+    ASSERT_EQ(Rec().boxes.size(), 1u) << "only the question of the cut";
+    EXPECT_EQ(Rec().boxes.front(), "This will delete an item from the library and cannot be undone.  OK to continue?");
     ASSERT_TRUE(std::filesystem::exists(path));
 
     // The next start reopens it with its entry.
+    Rec().boxes.clear();
     std::vector<std::function<void()>> again;
     again.push_back([path] {
         const std::int16_t slot = LibrarySlot();
