@@ -9,6 +9,7 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/startup.h"
+#include "shell/library_commands.h"
 #include "shell/clipboard_window.h"
 #include "shell/frame_window.h"
 #include "shell/main_initialisation.h"
@@ -333,6 +334,7 @@ int RunApplication(const ApplicationArguments& arguments) {
             ShowFrameWindow(GetFrameWindow(), arguments.showCommand);
             // The palettes the user left shown open again with the frame.
             ShowStartupPalettes();
+            ReopenLibrariesAtStart();
             ForwardCommandLine(GetFrameWindow(), arguments.commandLine);
             sys::SetWindowTimer(GetFrameWindow(), kApplicationTimerId, kApplicationTimerMs);
             if (arguments.quitAtOnce) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);

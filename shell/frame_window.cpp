@@ -5,6 +5,7 @@
 #include "editing/undo_state.h"
 #include "files/text/get_text.h"
 #include "files/document_saving.h"
+#include "shell/library_commands.h"
 #include "shell/auto_save.h"
 #include "shell/document_menus.h"
 #include "shell/style_commands.h"
@@ -311,6 +312,7 @@ bool CloseFrame(sys::WindowHandle frame) {
     FrameClosing = true;
     sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandCloseAll, 0);
     if (GetMdiClientWindow() == 0 || sys::GetChildWindows(GetMdiClientWindow()).empty()) {
+        CloseLibrariesAtQuit();
         sys::DestroyWindow(frame);
         return true;
     }
@@ -601,6 +603,7 @@ void InstallFrameWindow() {
     // A harness that watches the command lines keeps its own entry.
     if (GetCommandLineHandler() == nullptr) InstallCommandLineHandler();
     InstallDocumentFileOperations();
+    InstallLibraryCommands();
     InstallPictureDisplay();
     InstallPictureCommands();
     // Command 109 and dropped files go to Get Text, which gives picture boxes to Get Picture.

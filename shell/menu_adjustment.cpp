@@ -6,6 +6,7 @@
 #include "editing/system_clipboard.h"
 #include "editing/undo_state.h"
 #include "editing/window_drop.h"
+#include "files/library/library_palette_state.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -971,6 +972,13 @@ MenuFacts GatherMenuFacts() {
     f.frontWindow = front != 0;
     f.frontIsClipboard = front != 0 && front == clipboard;
     f.frontIsPalette = front != 0 && IsFloatingPalette(front);
+    // A library palette in front: its selected entry or insertion mark.
+    const LibrarySelection& selection = GetLibrarySelection();
+    if (const LibraryWindowRecord* library = GetLibraryWindowRecord(selection.library);
+        front != 0 && library && library->open && library->palette == front && selection.position != 0) {
+        f.libraryEntrySelected = true;
+        f.libraryEntryNegative = selection.position < 0;
+    }
     f.maximisedChild = top != 0 && sys::IsWindowVisible(top) && sys::IsZoomed(top);
     if (const sys::MenuHandle bar = GetMainMenuBar())
         f.barOffset = sys::GetMenuItemCount(bar) > 0 && sys::GetSubMenu(bar, 0) != GetMenuSlot(kMenuSlotFile);

@@ -277,6 +277,7 @@ void LimitFormatPools() {
 constexpr Fixed kLargestSpread = 0x0D800000;  // 3456 points
 constexpr Fixed kLeastCoordinate = -kLargestSpread;
 constexpr Fixed kGreatestCoordinate = 2 * kLargestSpread;
+constexpr Fixed kGreatestPageCoordinate = 3 * kLargestSpread;
 constexpr Fixed kWholeTurn = 360 << 16;
 constexpr Fixed kSkewLimit = 75 << 16;
 constexpr Fixed kWidestFrame = 864 << 16;
@@ -450,7 +451,14 @@ void LimitTypographicSettings(DocumentSettings& h) {
 // A page of a spread: its rectangle in reach, margins within the largest
 // spread, at most 30 columns (older files leave the count 0).
 bool PageEntrySound(const PageEntry& page) {
-    if (!BoxInReach(page.rect)) return false;
+    // The right page of a two-page spread of the largest pages ends beyond
+    // twice the largest spread by the pasteboard's offset of the first page.
+    const FixedRect& r = page.rect;
+    for (Fixed edge : {r.top, r.left, r.bottom, r.right})
+        if (edge < kLeastCoordinate || edge > kGreatestPageCoordinate) return false;
+    const std::int64_t width = std::int64_t{r.right} - r.left, height = std::int64_t{r.bottom} - r.top;
+    if (width < -kLargestSpread || width > kLargestSpread || height < -kLargestSpread || height > kLargestSpread)
+        return false;
     for (Fixed margin : {page.topMargin, page.bottomMargin, page.insideMargin, page.outsideMargin})
         if (!Within(margin, 0, kLargestSpread)) return false;
     return page.columns <= kMostColumns && Within(page.gutter, 0, kGutterLimit);

@@ -1,0 +1,179 @@
+// The real program on the headless backend: a new library shows its
+// palette at the right edge with its Labels and Edit menus; an item copied
+// from a document and pasted at the insertion mark becomes an entry drawn
+// in its cell; the library is saved when the program quits and opens again
+// with its palette at the next start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/clipboard_document.h"
+#include "editing/library_edit.h"
+#include "files/library/library_file.h"
+#include "files/library/library_palette_state.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "scripted_program.h"
+#include "system/display/png_writer.h"
+#include "system/menu/menu.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/file_dialogs.h"
+#include "ui/palette.h"
+#include "system/window/input.h"
+
+namespace e2e {
+namespace {
+
+std::string OutputPath(const char* name) {
+    const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "library_palette";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+class LibraryPaletteTest : public ScriptedProgramTest {
+protected:
+    static std::int16_t LibrarySlot() {
+        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
+            if (GetLibraryWindowRecord(slot)->open) return slot;
+        return -1;
+    }
+};
+
+TEST_F(LibraryPaletteTest, ANewLibraryTakesAnEntryAndReopensAtTheNextStart) {
+    const std::string path = (root / "Shapes.zvl").string();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([path] {
+        ASSERT_EQ(CreateLibraryAtPath(path), 0);
+        const std::int16_t slot = LibrarySlot();
+        ASSERT_GE(slot, 0);
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
+        EXPECT_TRUE(sys::IsWindowVisible(record->palette));
+        EXPECT_EQ(sys::GetWindowText(record->palette), path);
+        const sys::Rect r = sys::GetWindowRect(record->palette);
+        EXPECT_EQ(r.left, 1800 - (72 + 29 + sys::GetSystemMetric(sys::kMetricVScrollWidth) -
+                                  ((PlatformFlags() & kPlatformFlagNewShell) ? 0 : 1)));
+        EXPECT_EQ(r.top, 103);
+        const sys::MenuHandle bar = sys::GetWindowMenu(record->palette);
+        ASSERT_EQ(sys::GetMenuItemCount(bar), 2);
+        EXPECT_EQ(sys::GetMenuString(bar, 0, sys::kMenuByPosition), "Labels");
+        EXPECT_EQ(sys::GetMenuString(bar, 1, sys::kMenuByPosition), "Edit");
+        EXPECT_EQ(sys::GetMenuItemCount(record->labelsMenu), 2);
+        EXPECT_EQ(sys::GetMenuString(record->editMenu, 0, sys::kMenuByPosition), "Cut\tCtrl+X");
+        EXPECT_EQ(std::filesystem::file_size(path) > 768, true) << "saved at once";
+
+        // A box of the document, copied to the clipboard.
+        SetCurrentDocument(0);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        ItemRecord* box = AllocItemRecord(kItemPlain, true);
+        box->kind = kItemPlain;
+        box->shape = kShapeRectangle;
+        const Fixed left = GetPageEntry(spread, 0)->rect.left;
+        box->geometry.box = {72 << 16, left + (72 << 16), 120 << 16, left + (150 << 16)};
+        box->frameWidth = 4 << 16;
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(box, spread);
+        SetCurrentItem(box);
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    });
+    steps.push_back([] {
+        // A press below the last cell sets the mark after it; Paste fills it.
+        const std::int16_t slot = LibrarySlot();
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
+        const sys::Rect client = sys::GetClientRect(record->control);
+        sys::SendWindowMessage(record->control, sys::kMessageLeftButtonDown, 1,
+                               static_cast<sys::LParam>((client.bottom - 5) << 16 | 10));
+        EXPECT_EQ(GetLibrarySelection().position, -1);
+        sys::SendWindowMessage(record->palette, sys::kMessageCommand, kLibraryPaste, 0);
+    });
+    steps.push_back([this] {
+        const std::int16_t slot = LibrarySlot();
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
+        SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+        EXPECT_EQ(CountLibraryEntries(), 1);
+        EXPECT_EQ(GetLibrarySelection().position, 1);
+        sys::UpdateWindow(record->control);
+        // The cell's frame is drawn black around the selected entry.
+        EXPECT_EQ(Pixel(record->control, 3 + 3, 3 + 40) & 0xFFFFFF, 0u);
+        sys::SaveWindowAsPng(record->palette, OutputPath("entry_pasted.png"));
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("frame_with_palette.png"));
+        // The Edit menu offers what the selection allows.
+        sys::SendWindowMessage(record->palette, sys::kMessageInitMenuPopup, record->editMenu, 1);
+        EXPECT_EQ(sys::GetMenuState(record->editMenu, kLibraryCut, sys::kMenuByCommand) & sys::kMenuGrayed, 0);
+        EXPECT_EQ(sys::GetMenuState(record->editMenu, kLibraryPaste, sys::kMenuByCommand) & sys::kMenuGrayed, 0);
+    });
+    steps.push_back([] {
+        // Ctrl+X with the palette's control focused cuts the entry (the
+        // question answered OK); the Edit menu then offers Paste only.
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(LibrarySlot());
+        sys::SetFocusWindow(record->control);
+        EXPECT_EQ(FocusedPaletteWindow(), record->palette);
+        sys::InjectKeyStroke('X', 2);  // with Control
+    });
+    steps.push_back([] {
+        const std::int16_t slot = LibrarySlot();
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
+        SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+        EXPECT_EQ(CountLibraryEntries(), 0) << "cut by the key";
+        GetLibrarySelection() = {slot, -1};
+        sys::SendWindowMessage(record->palette, sys::kMessageInitMenuPopup, record->editMenu, 1);
+        EXPECT_NE(sys::GetMenuState(record->editMenu, kLibraryCut, sys::kMenuByCommand) & sys::kMenuGrayed, 0);
+        // Ctrl+V puts it back.
+        sys::SetFocusWindow(record->control);
+        GetLibrarySelection() = {slot, -1};
+        sys::InjectKeyStroke('V', 2);  // with Control
+    });
+    steps.push_back([] {
+        const std::int16_t slot = LibrarySlot();
+        SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+        EXPECT_EQ(CountLibraryEntries(), 1) << "pasted by the key";
+    });
+    RunScript(std::move(steps));
+    ASSERT_EQ(Rec().boxes.size(), 1u) << "only the question of the cut";
+    EXPECT_EQ(Rec().boxes.front(), "This will delete an item from the library and cannot be undone.  OK to continue?");
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    // The next start reopens it with its entry.
+    Rec().boxes.clear();
+    std::vector<std::function<void()>> again;
+    again.push_back([path] {
+        const std::int16_t slot = LibrarySlot();
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(sys::GetWindowText(GetLibraryWindowRecord(slot)->palette), path);
+        SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+        EXPECT_EQ(CountLibraryEntries(), 1);
+        LibraryPreview preview;
+        ASSERT_NE(GetLibraryEntryRecord(1), nullptr);
+        EXPECT_TRUE(ReadLibraryPreview(GetLibraryEntryRecord(1)->preview, &preview));
+        sys::SaveWindowAsPng(GetLibraryWindowRecord(slot)->palette, OutputPath("reopened.png"));
+    });
+    RunScript(std::move(again));
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+}
+
+// File > New > Library asks for the file first: Cancel makes nothing.
+TEST_F(LibraryPaletteTest, NewLibraryCancelledMakesNothing) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 2302, 0); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        if (sys::IsDialogWindow(dialog)) {
+            EXPECT_EQ(sys::GetWindowText(dialog), "New Library");
+            sys::InjectKeyStroke(sys::kKeyEscape);
+        }
+    });
+    steps.push_back([] { EXPECT_LT(LibrarySlot(), 0); });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
