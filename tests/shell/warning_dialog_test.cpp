@@ -62,6 +62,26 @@ TEST_F(WarningDialogTest, CheckBoxStateComesBackWithOk) {
     }
 }
 
+// "&" would mark a mnemonic in a text control: the message doubles it so
+// that it shows as typed.
+TEST_F(WarningDialogTest, AmpersandsOfTheMessageShowLiterally) {
+    constexpr std::int16_t kAppendedStylesWarning = 34;
+    std::string shown;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        shown = Text(dialog, 3);
+        const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "warning_dialog";
+        std::filesystem::create_directories(folder);
+        sys::UpdateWindow(dialog);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "ampersand.png").string()));
+        PressOk(dialog);
+    }};
+    EXPECT_EQ(ShowAlertMessage(kAppendedStylesWarning, -1, -1, -1), 0);
+    const std::string message = GetIndexedString(507, kAppendedStylesWarning);
+    ASSERT_NE(message.find("H&Js"), std::string::npos);
+    EXPECT_NE(shown.find("H&&Js"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Dashes && Stripes"), std::string::npos) << shown;
+}
+
 // The value prompt of the "Other" entries: OK hands back the number typed
 // (after the field's own range check), Cancel leaves the cancelled mark.
 class ValuePromptTest : public DialogDriverTest {
