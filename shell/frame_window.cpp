@@ -71,6 +71,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
+#include "typography/hjs_dialog.h"
 #include "typography/style_sheets_dialog.h"
 
 bool FrameClosing = false;
@@ -619,6 +620,7 @@ void InstallFrameWindow() {
     RegisterGoToPageCommand();
     RegisterPreferencesDialogCommands();
     RegisterStyleSheetCommands();
+    RegisterHjCommands();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();
