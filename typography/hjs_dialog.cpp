@@ -652,8 +652,7 @@ void NoteHjChangeInSpread(ItemRecord* spread, std::int16_t position) {
                 changed.emplace_back(start, run.length);
             start += run.length;
         }
-        for (const auto& [at, length] : changed) NoteStoryTextChange(story, at, 0, kChangeRestyle);
-        (void)start;
+        for (const auto& [at, length] : changed) NoteStoryTextChange(story, at, std::max(1, length), kChangeRestyle);
     }
 }
 

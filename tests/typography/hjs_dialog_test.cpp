@@ -13,6 +13,8 @@
 #include "../model/dialog_driver.h"
 #include "system/display/surface.h"
 #include "model/document.h"
+#include "text/reflow.h"
+#include "text/story.h"
 #include "platform/measurement.h"
 #include "model/text_records.h"
 #include "typography/hjs_dialog.h"
@@ -379,6 +381,22 @@ TEST_F(HjsDialogTest, DescriptionFollowsTheSwitchesAndStopsWhereItDoesNotFit) {
     EXPECT_FALSE(BuildHjDescription(record, false, text));
     EXPECT_EQ(std::string(DerefHandleAs<char>(text)), "Auto Hyphenation Disabled ;   Hyphens in a Row: 3...");
     FreeHandle(text);
+}
+
+// The paragraphs whose H&J changed are noted for recomposition; others not.
+TEST_F(HjsDialogTest, OnlyParagraphsOfTheChangedHjAreNoted) {
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = AppendDocumentSpread();
+    TextBoxRecord* box = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "Hello world", 11), 0);
+    ReflowChangedText(0);
+    ASSERT_EQ(CountPendingReflows(), 0);
+    NoteHjChangeInSpread(spread, 1);
+    EXPECT_EQ(CountPendingReflows(), 0) << "no paragraph uses the second H&J";
+    NoteHjChangeInSpread(spread, 0);
+    EXPECT_EQ(CountPendingReflows(), 1);
+    EXPECT_EQ(DerefStory(box->content)->length, 11);
 }
 
 TEST_F(HjsDialogTest, WithoutADocumentTheDefaultsAreListed) {
