@@ -135,6 +135,47 @@ TEST_F(HyphenationExceptionsE2eTest, WordsAddedReplacedRefusedAndSavedByTheKeybo
     RunScript(std::move(steps));
 }
 
+// The last word deleted shows "No exceptions."; Cancel leaves the list as it was.
+TEST_F(HyphenationExceptionsE2eTest, DeletingTheLastWordShowsNoExceptionsAndCancelKeepsTheList) {
+    std::vector<std::function<void()>> steps;
+    std::int16_t language = -1;
+    steps.push_back([] {
+        AdjustMenus(0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandHyphenationExceptions, 0);
+    });
+    steps.push_back([&] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        language = ExceptionEdit.language;
+        ASSERT_EQ(Rows(dialog), 0) << "a fresh list";
+        EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(dialog, 8)));
+        Type("wonder-ful");
+    });
+    steps.push_back([] { sys::InjectKeyStroke(sys::kKeyReturn); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(Rows(dialog), 1);
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(dialog, 8)));
+        sys::InjectKeyStroke('D', 4);  // Alt+D: Delete the selected row
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(dialog, 6)));
+        EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(dialog, 8)));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, 8), "No exceptions.");
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("no_exceptions.png")));
+        Type("marvel-lous");
+    });
+    steps.push_back([] { sys::InjectKeyStroke(sys::kKeyReturn); });
+    steps.push_back([] { sys::InjectKeyStroke(sys::kKeyEscape); });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        std::string stored;
+        EXPECT_FALSE(FindExceptionWord(GetHyphenationExceptions(language), "marvellous", &stored)) << "Cancel kept nothing";
+    });
+    RunScript(std::move(steps));
+}
+
 std::vector<ExceptionLanguage> WithFarLanguage(std::int32_t* defaultRow) {
     *defaultRow = 1;
     return {{120, "Far"}, {0, "U.S. English"}};
