@@ -72,6 +72,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
+#include "typography/hjs_dialog.h"
 #include "typography/style_sheets_dialog.h"
 
 bool FrameClosing = false;
@@ -622,6 +623,7 @@ void InstallFrameWindow() {
     RegisterGoToPageCommand();
     RegisterPreferencesDialogCommands();
     RegisterStyleSheetCommands();
+    RegisterHjCommands();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();

@@ -1,6 +1,7 @@
 #include "shell/view_commands.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "callbacks/callback_registry.h"
 #include "model/document.h"
@@ -11,7 +12,10 @@
 #include "print/ppd_manager.h"
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
+#include "shell/language_switch.h"
 #include "shell/palette_shortcuts.h"
+#include "system/menu/menu.h"
+#include "typography/hyphenation_exceptions_dialog.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -67,8 +71,7 @@ bool ModuleChecksSpelling(std::uint16_t command) {
 
 // Modules may check spelling; otherwise these commands beep. The Usage
 // dialog installs its own handler over this one.
-// Not built: the spelling dialogs, Hyphenation Exceptions and the module
-// manager.
+// Not built: the spelling dialogs and the module manager.
 void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
                           command == kCommandAuxiliaryDictionary || command == kCommandEditAuxiliary;
@@ -81,7 +84,25 @@ void UtilityCommand(std::uint16_t command, CommandOutcome*) {
         RunPpdManagerDialog();
         return;
     }
+    if (command == kCommandHyphenationExceptions) {
+        RunHyphenationExceptionsDialog();
+        return;
+    }
     SystemBeep();
+}
+
+// The hyphenation languages of the language menu for the exceptions dialog.
+std::vector<ExceptionLanguage> ExceptionLanguages(std::int32_t* defaultRow) {
+    std::vector<ExceptionLanguage> languages;
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    if (!menu) return languages;
+    std::int16_t codes[kLanguagePopupCodes];
+    const int position = BuildLanguagePopup(menu, codes, true);
+    for (int i = 0; i < kLanguagePopupCodes && codes[i] >= 0; i++)
+        languages.push_back({codes[i], sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition)});
+    sys::DestroyMenu(menu);
+    if (defaultRow) *defaultRow = position - 1;
+    return languages;
 }
 
 }  // namespace
@@ -96,6 +117,9 @@ void RegisterViewCommands() {
     RegisterShellCommand(kCommandCheckWord, kCommandCheckDocument, UtilityCommand, false, false);
     RegisterShellCommand(kCommandAuxiliaryDictionary, kCommandEditAuxiliary, UtilityCommand, false, false);
     RegisterShellCommand(kCommandHyphenationExceptions, kCommandHyphenationExceptions, UtilityCommand, false, false);
+    ExceptionDialogHooks hooks;
+    hooks.languages = ExceptionLanguages;
+    SetExceptionDialogHooks(hooks);
     RegisterShellCommand(kCommandUsage, kCommandUsage, UtilityCommand, false, true);
     RegisterShellCommand(kCommandModulesManager, kCommandPpdManager, UtilityCommand, false, true);
 }

@@ -208,6 +208,31 @@ bool LookUpExceptionBits(const std::uint8_t* list, std::size_t size, const std::
     }
 }
 
+std::vector<std::string> ListExceptionWords(Handle list) {
+    std::vector<std::string> words;
+    std::vector<std::uint8_t> bytes;
+    if (!Editable(list, &bytes)) return words;
+    for (int j = 0; j < 26; ++j) {
+        for (int length = kShortest; length <= kLongest; ++length) {
+            const std::uint32_t bucket = ReadLe(bytes.data() + BucketOffsetAt(length));
+            if (bucket == 0) continue;
+            const std::uint32_t group = ReadBe(bytes.data() + bucket + 4 * j);
+            if (group == 0) continue;
+            for (std::uint32_t at = bucket + group;; at += static_cast<std::uint32_t>(length + 4)) {
+                const std::uint32_t bits = ReadLe(bytes.data() + at + length);
+                std::string shown;
+                for (int i = 0; i < length; ++i) {
+                    if (i > 0 && i < 31 && (bits & (1u << i))) shown.push_back('-');
+                    shown.push_back(static_cast<char>(bytes[at + static_cast<std::uint32_t>(i)]));
+                }
+                words.push_back(shown);
+                if (bits & kLastEntryBit) break;
+            }
+        }
+    }
+    return words;
+}
+
 bool FindExceptionWord(Handle list, const std::string& word, std::string* out) {
     std::vector<std::uint8_t> bytes;
     if (!Editable(list, &bytes)) return false;

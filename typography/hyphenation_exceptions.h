@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/memory.h"
 
@@ -34,6 +35,9 @@ int CompareExceptionWords(const std::string& a, const std::string& b);
 bool InsertExceptionWord(Handle list, const std::string& word);
 bool RemoveExceptionWord(Handle list, const std::string& word);
 bool ReplaceExceptionWord(Handle list, const std::string& word);
+// Every entry of a valid list in its stored form, by letter index, then
+// length, then stored order (empty for an invalid list).
+std::vector<std::string> ListExceptionWords(Handle list);
 // The stored form of the word ("print-er"); false when absent.
 bool FindExceptionWord(Handle list, const std::string& word, std::string* out);
 

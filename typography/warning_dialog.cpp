@@ -1,5 +1,6 @@
 #include "typography/warning_dialog.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/resource_manager.h"
@@ -8,6 +9,8 @@
 #include "system/controls/image_list.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
 
@@ -69,4 +72,73 @@ std::int16_t ShowAlertMessage(std::int16_t message, std::int16_t checkText, std:
     AlertWithInfoIcon(dialog, AlertMessageProc);
     gRequest = outer;
     return request.ticked ? 1 : 0;
+}
+
+namespace {
+
+constexpr std::int32_t kPromptItem = 3;
+constexpr std::int32_t kValueItem = 4;
+constexpr std::int32_t kSuffixItem = 5;
+constexpr std::uint32_t kRightAligned = 4;
+
+ValuePromptRequest* PromptRequest() {
+    std::intptr_t data = 0;
+    GetWindowUserData(&data);
+    return reinterpret_cast<ValuePromptRequest*>(data);
+}
+
+std::int16_t PromptTemplate(const ValuePromptRequest* request) {
+    return request && request->templateId != 0 ? request->templateId : kValuePromptDialog;
+}
+
+}  // namespace
+
+void ValuePromptProc(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            answer->templateId = PromptTemplate(reinterpret_cast<const ValuePromptRequest*>(event->data2));
+            answer->kind = kWindowModal;
+            return;
+        }
+        case kEventAfterCreation: SetWindowUserData(event->data2); return;
+        case kEventCreateControls: {
+            const ValuePromptRequest* request = PromptRequest();
+            if (!request) return;
+            CreatePushButton(1, 0, kPushButtonDefault);
+            CreateOwnerDrawStatic(kPromptItem, kRightAligned);
+            CreateEditField(kValueItem, 0, request->style, request->unit, request->minimum, request->maximum,
+                            request->check);
+            return;
+        }
+        case kEventInitialise: {
+            ValuePromptRequest* request = PromptRequest();
+            if (!request) return;
+            MoveCurrentWindowToStoredPlace(PromptTemplate(request));
+            const std::string prompt(request->prompt, strnlen(request->prompt, sizeof request->prompt));
+            if (!prompt.empty()) SetDialogItemText(kPromptItem, prompt.c_str());
+            if (!request->suffix.empty()) SetDialogItemText(kSuffixItem, request->suffix.c_str());
+            SetFieldValue(kValueItem, nullptr, request->value);
+            SelectFieldText(kValueItem, 0, -1);
+            // Only OK puts a value back.
+            request->value = kValuePromptCancelled;
+            return;
+        }
+        case kEventAccept: {
+            ValuePromptRequest* request = PromptRequest();
+            if (!request) return;
+            std::int32_t value = 0;
+            std::int16_t invalid = 0;
+            ReadFieldValue(kValueItem, nullptr, &value, &invalid);
+            if (!invalid) request->value = value;
+            return;
+        }
+        case kEventWindowEnds: {
+            const ValuePromptRequest* request = PromptRequest();
+            StoreWindowData(static_cast<std::uint32_t>(PromptTemplate(request)), PackedCurrentWindowPlace());
+            return;
+        }
+        default: event->result = kEventNotHandled; return;
+    }
 }

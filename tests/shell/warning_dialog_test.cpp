@@ -2,12 +2,15 @@
 // the headless display: the box's state comes back only when OK closes it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "../model/dialog_driver.h"
 #include "system/display/surface.h"
+#include "platform/measurement.h"
 #include "typography/warning_dialog.h"
+#include "ui/framework.h"
 
 namespace {
 
@@ -56,6 +59,92 @@ TEST_F(WarningDialogTest, CheckBoxStateComesBackWithOk) {
         if (c.tick) {
             EXPECT_TRUE(stayedOpen);
         }
+    }
+}
+
+// "&" would mark a mnemonic in a text control: the message doubles it so
+// that it shows as typed.
+TEST_F(WarningDialogTest, AmpersandsOfTheMessageShowLiterally) {
+    constexpr std::int16_t kAppendedStylesWarning = 34;
+    std::string shown;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        shown = Text(dialog, 3);
+        const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "warning_dialog";
+        std::filesystem::create_directories(folder);
+        sys::UpdateWindow(dialog);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "ampersand.png").string()));
+        PressOk(dialog);
+    }};
+    EXPECT_EQ(ShowAlertMessage(kAppendedStylesWarning, -1, -1, -1), 0);
+    const std::string message = GetIndexedString(507, kAppendedStylesWarning);
+    ASSERT_NE(message.find("H&Js"), std::string::npos);
+    EXPECT_NE(shown.find("H&&Js"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Dashes && Stripes"), std::string::npos) << shown;
+}
+
+// The value prompt of the "Other" entries: OK hands back the number typed
+// (after the field's own range check), Cancel leaves the cancelled mark.
+class ValuePromptTest : public DialogDriverTest {
+protected:
+    void SetUp() override {
+        DialogDriverTest::SetUp();
+        SetAlertAnswerHook(RecordAlert);
+        ASSERT_EQ(InitWindowDataTable(), 0u);
+        ASSERT_EQ(StartDialogFramework(), 0u);
+    }
+    void TearDown() override {
+        StopDialogFramework();
+        DisposeWindowDataTable();
+        DialogDriverTest::TearDown();
+    }
+    static ValuePromptRequest PointsRequest() {
+        ValuePromptRequest request;
+        request.unit = kUnitPoints;
+        request.minimum = 2 << 16;
+        request.maximum = 720 << 16;
+        request.value = 12 << 16;
+        std::strcpy(request.prompt, "Size:");
+        return request;
+    }
+};
+
+TEST_F(ValuePromptTest, OkGivesTheValueAndCancelTheCancelledMark) {
+    ValuePromptRequest request = PointsRequest();
+    std::string shownValue, shownPrompt, shownSuffix, title;
+    gSteps = {[&](sys::WindowHandle dialog) {
+                  shownValue = Text(dialog, 4);
+                  shownPrompt = Text(dialog, 3);
+                  shownSuffix = Text(dialog, 5);
+                  title = sys::GetWindowText(dialog);
+                  const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "warning_dialog";
+                  std::filesystem::create_directories(folder);
+                  sys::UpdateWindow(dialog);
+                  EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "value_prompt.png").string()));
+                  Type({{4, "900"}})(dialog);
+              },
+              Type({{4, "24"}})};
+    std::uint32_t id = 0;
+    ASSERT_EQ(OpenDialogFromCallback(ValuePromptProc, reinterpret_cast<std::intptr_t>(&request), &id), 0u);
+    EXPECT_EQ(gNextStep, 2u);
+    EXPECT_EQ(title, "Other");
+    EXPECT_EQ(shownPrompt, "Size:");
+    EXPECT_EQ(shownSuffix, "") << "an empty suffix keeps the dialog's text";
+    EXPECT_NE(shownValue.find("12"), std::string::npos) << shownValue;
+    ASSERT_EQ(gAlerts.size(), 1u) << "900 pt lies beyond the range";
+    EXPECT_NE(gAlerts[0].find("720"), std::string::npos) << gAlerts[0];
+    EXPECT_EQ(request.value, 24 << 16);
+
+    for (const bool viaCancelButton : {true, false}) {
+        SCOPED_TRACE(viaCancelButton ? "Cancel button" : "steps run out");
+        request = PointsRequest();
+        gSteps.clear();
+        gNextStep = 0;
+        if (viaCancelButton) gSteps.push_back([](sys::WindowHandle dialog) {
+            sys::SetDialogItemText(dialog, 4, "30");
+            PressButton(dialog, sys::kIdCancel);
+        });
+        ASSERT_EQ(OpenDialogFromCallback(ValuePromptProc, reinterpret_cast<std::intptr_t>(&request), &id), 0u);
+        EXPECT_EQ(request.value, kValuePromptCancelled);
     }
 }
 

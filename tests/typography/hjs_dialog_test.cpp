@@ -1,0 +1,415 @@
+// The H&Js dialog and its Edit dialog driven on the headless display as a
+// user drives them: the working copy, the names New and Duplicate make, the
+// refusals of the Edit dialog and the replacement of deleted H&Js in use.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../model/dialog_driver.h"
+#include "system/display/surface.h"
+#include "model/document.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "platform/measurement.h"
+#include "model/text_records.h"
+#include "typography/hjs_dialog.h"
+#include "model/document_slots.h"
+#include "typography/style_tables.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+
+namespace {
+
+constexpr std::uint32_t kEdit = 1, kSave = 3, kDuplicate = 4, kDelete = 5, kNew = 6, kList = 8;
+constexpr std::uint32_t kName = 3, kAuto = 4, kSmallest = 5, kBefore = 6, kAfter = 7, kInRow = 9, kSpaceMin = 12,
+                        kSpaceOpt = 13;
+
+class HjsDialogTest : public DialogDriverTest {
+protected:
+    void SetUp() override {
+        DialogDriverTest::SetUp();
+        SetAlertAnswerHook(RecordAlert);
+        ASSERT_EQ(InitWindowDataTable(), 0u);
+        ASSERT_EQ(StartDialogFramework(), 0u);
+    }
+    void TearDown() override {
+        StopDialogFramework();
+        DisposeWindowDataTable();
+        DialogDriverTest::TearDown();
+    }
+    static std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        std::int32_t count = 0;
+        GetListRowCount(kList, &count);
+        for (std::int32_t r = 0; r < count; r++) {
+            char text[80] = {};
+            GetListRowText(kList, r, sizeof text, text, nullptr);
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    static void Select(const std::vector<std::string>& names) {
+        const std::vector<std::string> rows = Rows();
+        SelectListRow(kList, -1);
+        for (std::size_t r = 0; r < rows.size(); r++)
+            for (const std::string& name : names)
+                if (rows[r] == name) SelectListRowRange(kList, static_cast<std::int32_t>(r), 1, true);
+        NotifyItemHit(kList, kHitSelectionChanged, 0, nullptr);
+    }
+    static std::int16_t State(std::int32_t item) {
+        std::int16_t state = 0;
+        GetControlState(item, &state);
+        return state;
+    }
+    static std::vector<std::string> DocumentNames() {
+        std::vector<std::string> names;
+        const Handle table = CurrentDocument->hjList;
+        for (std::int32_t i = 0; i < GetHandleSize(table) / 112; i++)
+            names.emplace_back(DerefHandleAs<HJRecord>(table)[i].name);
+        return names;
+    }
+    static const HJRecord* DocumentHj(const char* name) {
+        char buffer[kStyleNameBytes] = {};
+        std::strncpy(buffer, name, kStyleNameBytes - 1);
+        std::int16_t index = -1;
+        return LookupHJRecord(CurrentDocument->hjList, buffer, &index, kLookupByName);
+    }
+    static std::int16_t DocumentHjIndex(const char* name) {
+        char buffer[kStyleNameBytes] = {};
+        std::strncpy(buffer, name, kStyleNameBytes - 1);
+        std::int16_t index = -1;
+        return LookupHJRecord(CurrentDocument->hjList, buffer, &index, kLookupByName) ? index : -1;
+    }
+    static void Picture(sys::WindowHandle dialog, const char* name) {
+        const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "hjs_dialog";
+        std::filesystem::create_directories(folder);
+        sys::UpdateWindow(dialog);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / name).string()));
+    }
+    // Each step works on its dialog as the framework's current window.
+    static void Run() {
+        for (auto& step : gSteps) {
+            step = [step](sys::WindowHandle dialog) {
+                PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                step(dialog);
+                PopCurrentWindow();
+            };
+        }
+        gNextStep = 0;
+        ASSERT_TRUE(RunHjsDialog());
+    }
+};
+
+TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
+    ASSERT_GE(NewDocument(false), 0);
+    CurrentDocument->changeFlags = 0;
+    std::int16_t standardDelete = 0, standardEdit = 0, nameField = 0;
+    std::string title;
+    auto ok = [](sys::WindowHandle dialog) { PressOk(dialog); };
+    gSteps = {[&](sys::WindowHandle dialog) {
+                  title = sys::GetWindowText(dialog);
+                  Select({"Standard"});
+                  standardDelete = State(kDelete);
+                  standardEdit = State(kEdit);
+                  PressButton(dialog, kEdit);
+              },
+              [&](sys::WindowHandle dialog) {
+                  nameField = sys::IsWindowEnabled(sys::GetDialogItem(dialog, kName)) ? 1 : 0;
+                  Picture(dialog, "edit_hj.png");
+                  PressOk(dialog);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, ok,
+              [](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, ok,
+              [](sys::WindowHandle dialog) {
+                  Select({"Standard"});
+                  PressButton(dialog, kDuplicate);
+              },
+              ok,
+              [](sys::WindowHandle dialog) {
+                  Select({"Standard"});
+                  PressButton(dialog, kDuplicate);
+              },
+              ok,
+              [](sys::WindowHandle dialog) {
+                  Picture(dialog, "hjs.png");
+                  // Deleting Standard with another skips Standard.
+                  Select({"Standard", "New H&J 2"});
+                  PressButton(dialog, kDelete);
+                  PressButton(dialog, sys::kIdCancel);
+              }};
+    Run();
+    EXPECT_EQ(gNextStep, gSteps.size());
+    EXPECT_EQ(title, "H&Js for " + std::string(GetDocumentWindowName(CurrentDocumentSlot)));
+    EXPECT_EQ(standardDelete, kControlDisabled);
+    EXPECT_EQ(standardEdit, kControlEnabled);
+    EXPECT_EQ(nameField, 0) << "Standard keeps its name";
+    EXPECT_EQ(DocumentNames(), std::vector<std::string>{"Standard"}) << "Cancel installs nothing";
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+
+    // The same again, saved.
+    gSteps.back() = [](sys::WindowHandle dialog) {
+        Select({"Standard", "New H&J 2"});
+        PressButton(dialog, kDelete);
+        PressButton(dialog, kSave);
+    };
+    Run();
+    EXPECT_EQ(DocumentNames(), (std::vector<std::string>{"Standard", "New H&J", "Copy of Standard", "Copy (2) of Standard"}));
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    const HJRecord* standard = DocumentHj("Standard");
+    const HJRecord* made = DocumentHj("New H&J");
+    ASSERT_TRUE(standard && made);
+    EXPECT_EQ(std::memcmp(standard, made, 48) == 0 ? 0 : 1, 1) << "flags differ";
+    EXPECT_EQ(made->smallestWord, standard->smallestWord);
+    EXPECT_EQ(made->spaceOptimum, standard->spaceOptimum);
+    EXPECT_EQ(made->flags, 0);
+    EXPECT_EQ(standard->flags & kSheetChangedInEdit, 0) << "an unchanged edit is no change";
+}
+
+// Each refused entry names its rule; a refused OK leaves the dialog open.
+TEST_F(HjsDialogTest, EditRefusesEntriesOutsideTheirRules) {
+    ASSERT_GE(NewDocument(false), 0);
+    struct Case {
+        std::uint32_t item;
+        const char* text;
+        const char* alert;
+    };
+    const std::vector<Case> cases = {
+        {kSmallest, "2", "Number must be between 3 and 20."},
+        {kBefore, "7", "Number must be between 1 and 6."},
+        {kAfter, "9", "Number must be between 2 and 8."},
+        {kInRow, "8", "Number must be between 0 and 7."},
+        {kSmallest, "2.5", "Improper number or measurement."},
+        {kName, "standard", "This H&J name is already in use. Please use a different name."},
+        {kName, "  ", "Please specify a name."},
+    };
+    std::vector<std::string> focus;
+    gSteps = {[](sys::WindowHandle dialog) {
+        Select({"Standard"});
+        PressButton(dialog, kDuplicate);
+    }};
+    std::map<std::uint32_t, std::string> original;
+    for (std::size_t k = 0; k < cases.size(); k++) {
+        gSteps.push_back([&, k](sys::WindowHandle dialog) {
+            if (k == 0)
+                for (std::uint32_t item : {kName, kSmallest, kBefore, kAfter, kInRow}) original[item] = Text(dialog, item);
+            for (const auto& [item, text] : original) sys::SetDialogItemText(dialog, item, text);
+            Type({{cases[k].item, cases[k].text}})(dialog);
+            const sys::WindowHandle at = sys::GetFocusWindow();
+            const sys::WindowHandle parent = at ? sys::GetParentWindow(at) : 0;
+            focus.push_back(parent && parent != dialog ? std::to_string(sys::GetWindowId(parent)) : gFocusAfterAlert);
+        });
+    }
+    // Auto Hyphenation off: the counts are not read and keep their values;
+    // "UNLIMITED" is 0 and the name is cut to 63 characters.
+    const std::string longName(70, 'h');
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        for (const auto& [item, text] : original) sys::SetDialogItemText(dialog, item, text);
+        PressButton(dialog, kAuto);
+        Type({{kSmallest, "2"}, {kInRow, "UNLIMITED"}, {kName, longName}})(dialog);
+    });
+    gSteps.push_back([](sys::WindowHandle dialog) { PressButton(dialog, kSave); });
+    Run();
+    ASSERT_EQ(gAlerts.size(), cases.size());
+    for (std::size_t k = 0; k < cases.size(); k++) {
+        SCOPED_TRACE(cases[k].text);
+        EXPECT_EQ(gAlerts[k], cases[k].alert);
+        EXPECT_EQ(focus[k], std::to_string(cases[k].item)) << "the field in error is selected";
+    }
+    const HJRecord* saved = DocumentHj(std::string(63, 'h').c_str());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(std::string(saved->name), std::string(63, 'h'));
+    const HJRecord* standard = DocumentHj("Standard");
+    EXPECT_EQ(saved->autoHyphenate, 0);
+    EXPECT_EQ(saved->smallestWord, standard->smallestWord);
+    EXPECT_EQ(saved->hyphensInRow, 0);
+
+    // Shown again, 0 reads "unlimited".
+    std::string inRow;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        Select({std::string(63, 'h')});
+        PressButton(dialog, kEdit);
+    },
+              [&](sys::WindowHandle dialog) {
+                  inRow = Text(dialog, kInRow);
+                  PressButton(dialog, sys::kIdCancel);
+              }};
+    Run();
+    EXPECT_EQ(inRow, "unlimited");
+}
+
+TEST_F(HjsDialogTest, SpaceOptimumBelowTheNewMinimumIsRefused) {
+    ASSERT_GE(NewDocument(false), 0);
+    gSteps = {[](sys::WindowHandle dialog) {
+                  Select({"Standard"});
+                  PressButton(dialog, kEdit);
+              },
+              Type({{kSpaceMin, "95%"}, {kSpaceOpt, "90%"}})};
+    Run();
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0].rfind("Value must be between 95", 0), 0u) << gAlerts[0];
+}
+
+// A deleted H&J that a style sheet uses asks for its replacement, which the
+// style sheet refers to after Save; two in use ask in the plural.
+TEST_F(HjsDialogTest, DeletingHjsInUseReplacesThemWhereTheyAreUsed) {
+    ASSERT_GE(NewDocument(false), 0);
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); },
+              [](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); },
+              [](sys::WindowHandle dialog) { PressButton(dialog, kSave); }};
+    Run();
+    ASSERT_EQ(DocumentNames().size(), 3u);
+    auto* normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles);
+    normal->paragraph.hjIndex = DocumentHjIndex("New H&J 2");
+
+    std::string question, picked;
+    gSteps = {[](sys::WindowHandle dialog) {
+                  Select({"New H&J 2"});
+                  PressButton(dialog, kDelete);
+              },
+              [&](sys::WindowHandle dialog) {
+                  question = Text(dialog, 3);
+                  std::int32_t row = -1;
+                  GetListSelection(5, &row);
+                  char text[80] = {};
+                  GetListRowText(5, row, sizeof text, text, nullptr);
+                  picked = text;
+                  Picture(dialog, "replace_hj.png");
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              [](sys::WindowHandle dialog) {
+                  EXPECT_EQ(Rows().size(), 3u) << "Cancel deletes nothing";
+                  Select({"New H&J 2"});
+                  PressButton(dialog, kDelete);
+              },
+              [](sys::WindowHandle dialog) { PressOk(dialog); },
+              [](sys::WindowHandle dialog) { PressButton(dialog, kSave); }};
+    Run();
+    EXPECT_EQ(gNextStep, gSteps.size());
+    EXPECT_EQ(question, "OK to delete this H&J and replace it with another H&J wherever it is used?");
+    EXPECT_EQ(picked, "Standard");
+    EXPECT_EQ(DocumentNames(), (std::vector<std::string>{"Standard", "New H&J"}));
+    normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles);
+    EXPECT_EQ(normal->paragraph.hjIndex, 0) << "Standard took its place";
+
+}
+
+TEST_F(HjsDialogTest, TwoDeletedAskInThePluralAndLaterReferencesMoveDown) {
+    ASSERT_GE(NewDocument(false), 0);
+    auto newOne = std::vector<std::function<void(sys::WindowHandle)>>{
+        [](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); }};
+    gSteps.clear();
+    for (int i = 0; i < 3; i++) gSteps.insert(gSteps.end(), newOne.begin(), newOne.end());
+    gSteps.push_back([](sys::WindowHandle dialog) { PressButton(dialog, kSave); });
+    Run();
+    ASSERT_EQ(DocumentNames(), (std::vector<std::string>{"Standard", "New H&J", "New H&J 2", "New H&J 3"}));
+    auto* normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles);
+
+    // New H&J in use, New H&J 2 unused: one question in the plural.
+    normal->paragraph.hjIndex = 1;
+    std::string question;
+    gSteps = {[](sys::WindowHandle dialog) {
+                  Select({"New H&J", "New H&J 2"});
+                  PressButton(dialog, kDelete);
+              },
+              [&](sys::WindowHandle dialog) {
+                  question = Text(dialog, 3);
+                  Picture(dialog, "replace_hjs.png");
+                  PressOk(dialog);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, kSave); }};
+    Run();
+    EXPECT_EQ(question, "OK to delete these H&Js and replace them with another H&J wherever they are used?");
+    EXPECT_EQ(DocumentNames(), (std::vector<std::string>{"Standard", "New H&J 3"}));
+    EXPECT_EQ(normal->paragraph.hjIndex, 0);
+
+    // Nothing in use: New H&J 3 moves from position 2 to 1 when the one before goes.
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); },
+              [](sys::WindowHandle dialog) { PressButton(dialog, kSave); }};
+    Run();
+    ASSERT_EQ(DocumentNames(), (std::vector<std::string>{"Standard", "New H&J 3", "New H&J"}));
+    normal->paragraph.hjIndex = 2;
+    gSteps = {[](sys::WindowHandle dialog) {
+                  Select({"New H&J 3"});
+                  PressButton(dialog, kDelete);
+                  PressButton(dialog, kSave);
+              }};
+    Run();
+    EXPECT_EQ(DocumentNames(), (std::vector<std::string>{"Standard", "New H&J"}));
+    EXPECT_EQ(normal->paragraph.hjIndex, 1);
+}
+
+// The description: the items by the record's switches, in points, and cut
+// with "..." at the first item that does not fit.
+TEST_F(HjsDialogTest, DescriptionFollowsTheSwitchesAndStopsWhereItDoesNotFit) {
+    ASSERT_GE(NewDocument(false), 0);
+    HJRecord record{};
+    std::strcpy(record.name, "Tight");
+    record.autoHyphenate = 1;
+    record.smallestWord = 6;
+    record.minBefore = 3;
+    record.minAfter = 2;
+    record.hyphensInRow = 0;
+    record.zone = 18 << 16;
+    record.spaceMinimum = -0x10000 / 10;  // 90 %
+    record.spaceOptimum = 0;
+    record.spaceMaximum = 0x10000;
+    record.charMaximum = 0x10000 / 20;
+    record.singleWord = 0x0080;
+    auto measure = [](std::int16_t unit, Fixed value) {
+        char buffer[kMeasurementTextSize] = {};
+        MeasurementToText(unit, value, buffer);
+        return std::string(buffer);
+    };
+    Handle text = AllocateHandleClear(1024);
+    EXPECT_TRUE(BuildHjDescription(record, true, text));
+    EXPECT_EQ(std::string(DerefHandleAs<char>(text)),
+              "Name: Tight;   Auto Hyphenation Enabled ;   Smallest Word: 6;   Minimum Before: 3;   Minimum After: 2;   "
+              "Break Cap Words ;   Hyphens in a Row: unlimited;   Hyphenation Zone: " + measure(kUnitDocumentHorizontal, 18 << 16) + ";   Space Minimum: 90%;   "
+              "Optimal: 100%;   Maximum: 200%;   Character Minimum: 0%;   Optimal: 0%;   Maximum: 5%;   "
+              "Flush Zone: " + measure(kUnitDocument, 0) + ";   Don't Justify Single Word ");
+    FreeHandle(text);
+
+    record.autoHyphenate = 0;
+    record.hyphensInRow = 3;
+    text = AllocateHandleClear(64);
+    EXPECT_FALSE(BuildHjDescription(record, false, text));
+    EXPECT_EQ(std::string(DerefHandleAs<char>(text)), "Auto Hyphenation Disabled ;   Hyphens in a Row: 3...");
+    FreeHandle(text);
+}
+
+// The paragraphs whose H&J changed are noted for recomposition; others not.
+TEST_F(HjsDialogTest, OnlyParagraphsOfTheChangedHjAreNoted) {
+    ASSERT_GE(NewDocument(false), 0);
+    SpreadRecord* spread = AppendDocumentSpread();
+    TextBoxRecord* box = AddStoryBox(spread, {Pt(10), Pt(10), Pt(300), Pt(200)});
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "Hello world", 11), 0);
+    ReflowChangedText(0);
+    ASSERT_EQ(CountPendingReflows(), 0);
+    NoteHjChangeInSpread(spread, 1);
+    EXPECT_EQ(CountPendingReflows(), 0) << "no paragraph uses the second H&J";
+    NoteHjChangeInSpread(spread, 0);
+    EXPECT_EQ(CountPendingReflows(), 1);
+    EXPECT_EQ(DerefStory(box->content)->length, 11);
+}
+
+TEST_F(HjsDialogTest, WithoutADocumentTheDefaultsAreListed) {
+    std::string title;
+    std::vector<std::string> rows;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        title = sys::GetWindowText(dialog);
+        rows = Rows();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run();
+    EXPECT_EQ(title, "Default H&Js");
+    EXPECT_EQ(rows, std::vector<std::string>{"Standard"});
+}
+
+}  // namespace
