@@ -1207,7 +1207,14 @@ std::int16_t ReadOldPolygon(Handle* out) {
         std::swap(bytes[0], bytes[1]);
         SwapRecordByTemplate(bytes + 2, kSwapAll32, size - 2, kFromFileForm);
     }
-    if (size < 18 || (size - 18) % 8 != 0 || Word(bytes, 0) != size) {
+    bool sound = size >= 18 && (size - 18) % 8 == 0 && Word(bytes, 0) == size;
+    // Its bounds and points within the pasteboard's reach, as an item's.
+    for (std::int32_t at = 2; sound && at + 4 <= size; at += 4) {
+        Fixed value = 0;
+        std::memcpy(&value, bytes + at, 4);
+        sound = InReach(value);
+    }
+    if (!sound) {
         FreeHandle(polygon);
         return Bad();
     }

@@ -111,8 +111,10 @@ bool PointsNearlyEqual(const FixedPoint& a, const FixedPoint& b) {
 
 bool SegmentsAntiParallel(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0,
                           const FixedPoint& b1) {
-  Fixed dva = (a1.v - a0.v) >> 5, dha = (a1.h - a0.h) >> 5;
-  Fixed dvb = (b1.v - b0.v) >> 5, dhb = (b1.h - b0.h) >> 5;
+  // Differences of two coordinates taken in 64 bits: a 32nd of one fits.
+  auto step = [](Fixed to, Fixed from) { return static_cast<Fixed>((int64_t{to} - from) >> 5); };
+  Fixed dva = step(a1.v, a0.v), dha = step(a1.h, a0.h);
+  Fixed dvb = step(b1.v, b0.v), dhb = step(b1.h, b0.h);
   if (FixedMultiply(dha, dvb) != FixedMultiply(dva, dhb)) return false;
   auto sign = [](Fixed x) { return (x > 0) - (x < 0); };
   if (sign(dha) != sign(dhb)) return true;

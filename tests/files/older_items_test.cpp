@@ -1262,8 +1262,13 @@ TEST_F(OlderItemsTest, OlderItemsThatDoNotFitTheirFileAreRefused) {
     polygon.resize(4 + 26, 0);
     Bytes polygonBox(108, 0);
     polygonBox.insert(polygonBox.end(), polygon.begin(), polygon.end());
+    Bytes farBox(108, 0);   // a polygon whose points lie far past the pasteboard
+    const Bytes far = OldSquare(l, -40000, 10, 50);
+    l.Put32(farBox, static_cast<std::uint32_t>(far.size()));
+    farBox.insert(farBox.end(), far.begin(), far.end());
     const std::vector<Spoil> spoils = {
         {"an item code past the table", 17, {}, Bytes(22, 0)},
+        {"a polygon point far", 15, {}, farBox},
         {"tagged data longer than its block", 0, {9, 0, 'c', 'b', 'a', 'V', 1, 0}, Bytes(22, 0)},
         {"a polygon of the wrong size", 15, {}, polygonBox},
     };
