@@ -271,9 +271,9 @@ bool MoveGridSelection(GridSelection* s, std::int32_t code, std::int32_t lastEnt
             }
             break;
         case kGridKeyPageDown:
-            if (none) {
-                s->page = std::min(kGridVisiblePages, n - 1), s->entry = 0;
-            } else if (s->page + kGridVisiblePages < n) {
+            // Without a selection the pages count from the first visible one.
+            if (none) s->page = s->first, s->entry = 0;
+            if (s->page + kGridVisiblePages < n) {
                 s->page += kGridVisiblePages;
                 s->first = std::min(s->first + kGridVisiblePages, lastFirst);
             } else {

@@ -870,9 +870,7 @@ void AddModelRow(FourCharCode model) {
     char name[256] = {};
     SendModelOperation(model, 3, 0, 0, {0, sizeof name, ColorRequestPointer(name)});
     const std::int32_t row = PopupRows();
-    std::string text = name;
-    if (text.empty())
-        for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((model >> shift) & 0xFF);
+    const std::string text = name[0] != 0 ? std::string(name) : FourCharCodeToString(model);
     InsertListRowWithText(kEditModel, row, static_cast<std::int32_t>(text.size()), text.c_str());
     SetListRowValue(kEditModel, row, static_cast<std::int32_t>(model));
 }

@@ -338,5 +338,84 @@ TEST_F(ColourLibraryPaneTest, APaletteScreenDrawsSwatchesByTheGridsPalette) {
     RunScript(steps);
 }
 
+// Each drawing after a move of the selection or the pages (the columns that
+// stay are moved, only the rest drawn) leaves the grid as a full drawing does.
+TEST_F(ColourLibraryPaneTest, AMovedGridLooksAsWhenDrawnInFull) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId colour;
+    steps.push_back([] {
+        AddLibrary();
+        const Handle list = CurrentDocument->colorList;
+        colour = AddNewColor(list);
+        SetColorName(list, colour, 0, "Ink 185 C");
+        SetColorValue(list, colour, 1, kLibrary, "NAM=185");
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] { EditColour(colour); });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetTabPageWindow(14, 2, &pane);
+        SelectTabPage(14, 2);
+        PopCurrentWindow();
+        ASSERT_NE(pane, 0u);
+        const sys::WindowHandle grid = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 4);
+        ASSERT_NE(grid, sys::WindowHandle{});
+        const auto pixels = [pane] {
+            std::vector<sys::ColorRef> out;
+            EXPECT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+            sys::Rect r{};
+            GetItemLocalRect(4, &r);
+            sys::DeviceContext dc = 0;
+            if (BeginControlDrawing(4) == 0 && GetControlDrawingDC(4, &dc) == 0 && dc)
+                for (int y = r.top; y < r.bottom - kGridScrollBarHeight; ++y)
+                    for (int x = r.left; x < r.right; ++x) out.push_back(sys::GetPixelColor(dc, x, y) & 0xFFFFFF);
+            EndControlDrawing(4);
+            PopCurrentWindow();
+            return out;
+        };
+        const auto full = [pane] {
+            ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+            DrawSwatchGrid(4, true);
+            PopCurrentWindow();
+        };
+        const auto first = [pane](std::int32_t page) {
+            ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+            SetGridFirstPage(4, page, true);
+            PopCurrentWindow();
+        };
+        const auto key = [grid](std::intptr_t k) { sys::SendWindowMessage(grid, sys::kMessageKeyDown, k); };
+        const std::pair<const char*, std::function<void()>> moves[] = {
+            {"Right to the second page", [&] { key(sys::kKeyRight); }},
+            {"Right past the third visible page", [&] { key(sys::kKeyRight); key(sys::kKeyRight); }},
+            {"two pages on", [&] { first(3); }},
+            {"one page back", [&] { first(2); }},
+            {"two pages back", [&] { first(0); }},
+            {"one page on", [&] { first(1); }},
+            {"Down over a page's end", [&] { for (int i = 0; i < 7; ++i) key(sys::kKeyDown); }},
+            {"Left past the first visible page", [&] { for (int i = 0; i < 3; ++i) key(sys::kKeyLeft); }},
+        };
+        full();
+        for (const auto& [what, move] : moves) {
+            move();
+            const auto moved = pixels();
+            full();
+            const auto drawn = pixels();
+            ASSERT_FALSE(drawn.empty());
+            ASSERT_EQ(moved.size(), drawn.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < moved.size(); ++i) differ += moved[i] != drawn[i];
+            EXPECT_EQ(differ, 0u) << what << ", first page " << Selection(pane).first;
+        }
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back(RemoveLibrary);
+    RunScript(steps);
+}
+
 }  // namespace
 }  // namespace e2e

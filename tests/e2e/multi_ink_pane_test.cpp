@@ -6,6 +6,7 @@
 // kept beside the test output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -298,6 +299,69 @@ TEST_F(MultiInkPaneTest, OpeningAMixOfTwoSetsAsksNothing) {
         SetAlertAnswerHook(previous);
         gAnswer = kAlertButtonOk;
     });
+    steps.push_back([] {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+}
+
+// A module's model with process inks that gives no name of its own is
+// shown by its code, in reading order, in the Model pop-up and among the
+// process ink sets.
+std::int32_t NamelessInkModel(ColorModelRequest* request) {
+    if (request->handled) return request->result;
+    switch (request->operation) {
+        case 400: request->result = 1; break;
+        case 6: request->result = static_cast<std::int32_t>(MakeFourCharCode("Spac")); break;
+        default: return 0;
+    }
+    request->handled = 1;
+    return request->result;
+}
+
+TEST_F(MultiInkPaneTest, AModelWithoutANameShowsItsCode) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::uint32_t edit;
+    steps.push_back([] {
+        ASSERT_EQ(RegisterColorModelHandler(MakeFourCharCode("Tsk1"), NamelessInkModel), 1);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        Press(Dialog(), kColorsNewButton);
+    });
+    steps.push_back([] {
+        edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        const auto texts = [](std::int32_t item) {
+            std::vector<std::string> out;
+            std::int32_t rows = 0;
+            GetListRowCount(item, &rows);
+            for (std::int32_t r = 0; r < rows; ++r) {
+                char text[256] = {};
+                GetListRowText(item, r, sizeof text, text, nullptr);
+                out.emplace_back(text);
+            }
+            return out;
+        };
+        const auto has = [](const std::vector<std::string>& rows, const char* text) {
+            return std::find(rows.begin(), rows.end(), text) != rows.end();
+        };
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        const auto models = texts(4);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(14, 0, &pane);
+        PopCurrentWindow();
+        EXPECT_TRUE(has(models, "Tsk1")) << "the Model pop-up";
+        ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        const auto sets = texts(5);
+        PopCurrentWindow();
+        EXPECT_TRUE(has(sets, "Tsk1")) << "the process ink sets";
+        EXPECT_TRUE(has(sets, "CMYK"));
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
     steps.push_back([] {
         if (CurrentDocument) CurrentDocument->changeFlags = 0;
     });
