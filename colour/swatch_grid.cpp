@@ -426,7 +426,8 @@ void SwatchGridProc(ControlEventRecord* e) {
             e->result = 1;
             return;
         case kControlFocus:
-            if (e->data1 != 0 && state->window && sys::GetFocusWindow() != state->window) SetControlFocus(grid, 0);
+            if (e->data1 != 0 && state->window && sys::GetFocusWindow() != state->window)
+                SetControlFocus(grid, static_cast<std::int16_t>(e->data2));
             e->result = 1;
             return;
         case 32:
