@@ -9,6 +9,7 @@
 #include "colour/colour_swatches.h"
 #include "colour/swatch_grid.h"
 #include "shell/colors_dialog.h"
+#include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/window.h"
 #include "ui/control_handlers.h"
@@ -105,11 +106,13 @@ void ShowModel(FourCharCode model) {
     SetFieldValue(kEntryField, shortName.c_str(), 0);
 }
 
-bool FocusIsEntryField() {
+// The focus is in the entry field and the user typed there since it was last taken.
+bool EntryFieldTypedIn() {
     std::uint32_t page = 0;
     GetCurrentWindowId(&page);
     const sys::WindowHandle focus = sys::GetFocusWindow(), window = GetFrameworkSystemWindow(page);
-    return focus && window && sys::GetDialogItem(window, kEntryField) == focus;
+    return focus && window && sys::GetDialogItem(window, kEntryField) == focus &&
+           sys::SendWindowMessage(focus, sys::kEditGetModify) != 0;
 }
 
 }  // namespace
@@ -162,7 +165,7 @@ void LibraryPaneProc(DialogEventRecord* event) {
             return;
         case kEventValidate:
             // An entry typed and confirmed with Return at once: the field was never left.
-            if (FocusIsEntryField()) FieldHit();
+            if (EntryFieldTypedIn()) FieldHit();
             return;
         case kEventFieldLeft:
             if (event->item != kEntryField) return;

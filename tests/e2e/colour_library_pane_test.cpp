@@ -338,6 +338,60 @@ TEST_F(ColourLibraryPaneTest, APaletteScreenDrawsSwatchesByTheGridsPalette) {
     RunScript(steps);
 }
 
+// OK with the focus in the entry field takes what was typed there, and only
+// that: a field that was not typed in leaves the colour and its own name.
+TEST_F(ColourLibraryPaneTest, OkTakesTheFieldOnlyWhenTypedIn) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId colour;
+    static bool typed = false;
+    for (const bool typing : {false, true}) {
+        steps.push_back([typing] {
+            typed = typing;
+            if (!typing) AddLibrary();
+            const Handle list = CurrentDocument->colorList;
+            colour = AddNewColor(list);
+            SetColorName(list, colour, 0, typing ? "Typed Green" : "My Green");
+            SetColorValue(list, colour, 1, kLibrary, "NAM=185");
+            DispatchMenuCommand(kCommandColorsDialog);
+        });
+        steps.push_back([] { EditColour(colour); });
+        steps.push_back([] {
+            const std::uint32_t edit = GetColorsDialogState()->editWindow;
+            ASSERT_NE(edit, 0u);
+            std::uint32_t pane = 0;
+            ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+            GetTabPageWindow(14, 2, &pane);
+            PopCurrentWindow();
+            const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 2);
+            ASSERT_NE(field, sys::WindowHandle{});
+            sys::SetFocusWindow(field);
+            EXPECT_EQ(Text(pane, 2), "185");
+            if (typed) {
+                sys::SetWindowText(field, "200");
+                sys::SendWindowMessage(field, sys::kEditSetModify, 1);
+            }
+            Press(edit, 1);
+        });
+        steps.push_back([] {
+            ASSERT_NE(Dialog(), 0u);
+            ASSERT_EQ(GetColorsDialogState()->editWindow, 0u) << "OK closed Edit Color";
+            char name[64] = {};
+            GetColorName(GetColorsDialogState()->editList, colour, 0, sizeof name, name);
+            if (typed) {
+                EXPECT_EQ(Value(colour), "NAM=200") << "the typed entry, confirmed at once";
+                EXPECT_STREQ(name, "Ink 200 C");
+            } else {
+                EXPECT_EQ(Value(colour), "NAM=185");
+                EXPECT_STREQ(name, "My Green") << "an untouched field renames nothing";
+            }
+            Press(Dialog(), kColorsCancelButton);
+        });
+    }
+    steps.push_back(RemoveLibrary);
+    RunScript(steps);
+}
+
 // Each drawing after a move of the selection or the pages (the columns that
 // stay are moved, only the rest drawn) leaves the grid as a full drawing does.
 TEST_F(ColourLibraryPaneTest, AMovedGridLooksAsWhenDrawnInFull) {
