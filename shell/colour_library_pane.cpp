@@ -8,6 +8,7 @@
 #include "colour/colour_models.h"
 #include "colour/colour_swatches.h"
 #include "colour/swatch_grid.h"
+#include "platform/control_resources.h"
 #include "shell/colors_dialog.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
@@ -21,6 +22,24 @@ constexpr std::uint32_t kEventShowModel = 0x20000001, kEventName = 0x20000002, k
                         kEventReload = 0x30000002, kEventPaneCode = 0xA0000002;
 constexpr std::int32_t kFromGrid = 4, kFromField = 5, kFromModel = 9;
 constexpr std::int32_t kNameShort = 2, kNameLong = 1;
+constexpr std::int16_t kFindIcon = 8633;
+
+sys::WindowHandle PaneWindow() {
+    std::uint32_t page = 0;
+    GetCurrentWindowId(&page);
+    return GetFrameworkSystemWindow(page);
+}
+
+void SetFindIcon(sys::IconHandle icon) {
+    const sys::WindowHandle window = PaneWindow();
+    if (!window) {
+        if (icon) sys::DestroyIcon(icon);
+        return;
+    }
+    const sys::LResult old =
+        sys::SendDialogItemMessage(window, kFindButton, sys::kButtonSetImage, sys::kImageIcon, static_cast<sys::LParam>(icon));
+    if (old) sys::DestroyIcon(static_cast<sys::IconHandle>(old));
+}
 
 std::string EntryName(FourCharCode model, const char* entry, std::int32_t form) {
     char name[256] = {};
@@ -144,12 +163,14 @@ void LibraryPaneProc(DialogEventRecord* event) {
             }
             SetGridPalette(kNoHandle);
             SetGridPaletteInstalled(false);
+            SetFindIcon(0);
             return;
         case kEventCreateControls:
             CreateOwnerDrawStatic(kFirstInfo, 8);
             CreateOwnerDrawStatic(kSecondInfo, 8);
             CreateEditField(kEntryField, 0, 0, kUnitText, 0, 0, 0);
             CreateSwatchGrid(kGrid, kGridScrollBar);
+            SetFindIcon(LoadIconFromResource(kFindIcon));
             event->result = kEventHandled;
             return;
         case kEventInitialise:

@@ -26,6 +26,8 @@
 #include "scripted_program.h"
 #include "shell/colors_dialog.h"
 #include "shell/colors_palette.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/image_list.h"
 #include "system/display/png_writer.h"
 #include "system/window/messages.h"
 #include "tests/colour/library_fixtures.h"
@@ -335,6 +337,36 @@ TEST_F(ColourLibraryPaneTest, APaletteScreenDrawsSwatchesByTheGridsPalette) {
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
     });
     steps.push_back(RemoveLibrary);
+    RunScript(steps);
+}
+
+// The pane's button 6 carries its icon and is hidden from the pane's opening.
+TEST_F(ColourLibraryPaneTest, TheIconButtonIsHidden) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(kCommandColorsDialog); });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        Press(Dialog(), kColorsNewButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetTabPageWindow(14, 2, &pane);
+        PopCurrentWindow();
+        const sys::WindowHandle button = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 6);
+        ASSERT_NE(button, sys::WindowHandle{});
+        EXPECT_FALSE(sys::GetWindowStyle(button) & sys::kStyleVisible);
+        const auto icon = static_cast<sys::IconHandle>(
+            sys::SendWindowMessage(button, sys::kButtonGetImage, sys::kImageIcon, 0));
+        std::int32_t w = 0, h = 0;
+        EXPECT_TRUE(icon != 0 && sys::GetIconSize(icon, &w, &h)) << "icon 8633";
+        EXPECT_EQ(w, 16);
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
     RunScript(steps);
 }
 
