@@ -271,9 +271,9 @@ bool MoveGridSelection(GridSelection* s, std::int32_t code, std::int32_t lastEnt
             }
             break;
         case kGridKeyPageDown:
-            if (none) {
-                s->page = std::min(kGridVisiblePages, n - 1), s->entry = 0;
-            } else if (s->page + kGridVisiblePages < n) {
+            // Without a selection the pages count from the first visible one.
+            if (none) s->page = s->first, s->entry = 0;
+            if (s->page + kGridVisiblePages < n) {
                 s->page += kGridVisiblePages;
                 s->first = std::min(s->first + kGridVisiblePages, lastFirst);
             } else {
@@ -426,7 +426,8 @@ void SwatchGridProc(ControlEventRecord* e) {
             e->result = 1;
             return;
         case kControlFocus:
-            if (e->data1 != 0 && state->window && sys::GetFocusWindow() != state->window) SetControlFocus(grid, 0);
+            if (e->data1 != 0 && state->window && sys::GetFocusWindow() != state->window)
+                SetControlFocus(grid, static_cast<std::int16_t>(e->data2));
             e->result = 1;
             return;
         case 32:

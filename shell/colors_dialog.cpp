@@ -18,6 +18,7 @@
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/menus.h"
+#include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "shell/colors_palette.h"
@@ -806,10 +807,9 @@ bool SetSpotChecked(bool spot) {
         if (!users.empty()) {
             MultiInkComponent first{};
             GetMultiInkComponent(list, users[0], &first);
-            std::string text = Text(kEditTexts, users.size() == 1 ? kOneUserText : kSeveralUsersText);
-            SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(NameOf(list, id).c_str()),
-                             reinterpret_cast<std::intptr_t>(NameOf(list, first.color).c_str()), 0);
-            text = ExpandMessageParams(text.c_str(), true);
+            const std::string text = Text(kEditTexts, users.size() == 1 ? kOneUserText : kSeveralUsersText);
+            // The alert puts the colour's name for "^1" and the first user's for "^2".
+            SetMessageParameters(nullptr, NameOf(list, id).c_str(), NameOf(list, first.color).c_str(), nullptr);
             if (ShowErrorAlert(kAlertNumbered, kIconCaution, text.c_str(), 0) != kAlertButtonOk) {
                 SetCheckBoxValue(kEditSpot, 1);
                 return false;
@@ -870,9 +870,7 @@ void AddModelRow(FourCharCode model) {
     char name[256] = {};
     SendModelOperation(model, 3, 0, 0, {0, sizeof name, ColorRequestPointer(name)});
     const std::int32_t row = PopupRows();
-    std::string text = name;
-    if (text.empty())
-        for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((model >> shift) & 0xFF);
+    const std::string text = name[0] != 0 ? std::string(name) : FourCharCodeToString(model);
     InsertListRowWithText(kEditModel, row, static_cast<std::int32_t>(text.size()), text.c_str());
     SetListRowValue(kEditModel, row, static_cast<std::int32_t>(model));
 }

@@ -8,7 +8,9 @@
 #include "colour/colour_models.h"
 #include "colour/colour_swatches.h"
 #include "colour/swatch_grid.h"
+#include "platform/control_resources.h"
 #include "shell/colors_dialog.h"
+#include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/window.h"
 #include "ui/control_handlers.h"
@@ -20,6 +22,24 @@ constexpr std::uint32_t kEventShowModel = 0x20000001, kEventName = 0x20000002, k
                         kEventReload = 0x30000002, kEventPaneCode = 0xA0000002;
 constexpr std::int32_t kFromGrid = 4, kFromField = 5, kFromModel = 9;
 constexpr std::int32_t kNameShort = 2, kNameLong = 1;
+constexpr std::int16_t kFindIcon = 8633;
+
+sys::WindowHandle PaneWindow() {
+    std::uint32_t page = 0;
+    GetCurrentWindowId(&page);
+    return GetFrameworkSystemWindow(page);
+}
+
+void SetFindIcon(sys::IconHandle icon) {
+    const sys::WindowHandle window = PaneWindow();
+    if (!window) {
+        if (icon) sys::DestroyIcon(icon);
+        return;
+    }
+    const sys::LResult old =
+        sys::SendDialogItemMessage(window, kFindButton, sys::kButtonSetImage, sys::kImageIcon, static_cast<sys::LParam>(icon));
+    if (old) sys::DestroyIcon(static_cast<sys::IconHandle>(old));
+}
 
 std::string EntryName(FourCharCode model, const char* entry, std::int32_t form) {
     char name[256] = {};
@@ -105,11 +125,13 @@ void ShowModel(FourCharCode model) {
     SetFieldValue(kEntryField, shortName.c_str(), 0);
 }
 
-bool FocusIsEntryField() {
+// The focus is in the entry field and the user typed there since it was last taken.
+bool EntryFieldTypedIn() {
     std::uint32_t page = 0;
     GetCurrentWindowId(&page);
     const sys::WindowHandle focus = sys::GetFocusWindow(), window = GetFrameworkSystemWindow(page);
-    return focus && window && sys::GetDialogItem(window, kEntryField) == focus;
+    return focus && window && sys::GetDialogItem(window, kEntryField) == focus &&
+           sys::SendWindowMessage(focus, sys::kEditGetModify) != 0;
 }
 
 }  // namespace
@@ -141,12 +163,14 @@ void LibraryPaneProc(DialogEventRecord* event) {
             }
             SetGridPalette(kNoHandle);
             SetGridPaletteInstalled(false);
+            SetFindIcon(0);
             return;
         case kEventCreateControls:
             CreateOwnerDrawStatic(kFirstInfo, 8);
             CreateOwnerDrawStatic(kSecondInfo, 8);
             CreateEditField(kEntryField, 0, 0, kUnitText, 0, 0, 0);
             CreateSwatchGrid(kGrid, kGridScrollBar);
+            SetFindIcon(LoadIconFromResource(kFindIcon));
             event->result = kEventHandled;
             return;
         case kEventInitialise:
@@ -162,7 +186,7 @@ void LibraryPaneProc(DialogEventRecord* event) {
             return;
         case kEventValidate:
             // An entry typed and confirmed with Return at once: the field was never left.
-            if (FocusIsEntryField()) FieldHit();
+            if (EntryFieldTypedIn()) FieldHit();
             return;
         case kEventFieldLeft:
             if (event->item != kEntryField) return;

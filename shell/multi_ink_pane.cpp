@@ -46,9 +46,7 @@ std::string Text(std::int16_t list, std::int16_t index) { return GetIndexedStrin
 std::string ModelName(FourCharCode model) {
     char name[256] = {};
     SendModelOperation(model, 3, 0, 0, {0, sizeof name, ColorRequestPointer(name)});
-    if (name[0] == 0)
-        for (int shift = 24, i = 0; shift >= 0; shift -= 8) name[i++] = static_cast<char>((model >> shift) & 0xFF);
-    return name;
+    return name[0] != 0 ? std::string(name) : FourCharCodeToString(model);
 }
 
 std::string Replace(std::string text, const char* key, const std::string& value) {

@@ -32,6 +32,8 @@ TEST(SwatchGridKeys, NavigationMovesTheSelectionAndTheFirstPage) {
         {"Down from the last entry to the next page", 8, 7, 2, 6, 0, kGridKeyDown, 6, 3, 0, 1},
         {"Down at the end", 8, 7, 7, 6, 5, kGridKeyDown, 6, 7, 6, 5},
         {"an arrow without a selection selects the first visible page's first entry", 8, 7, -1, -1, 2, kGridKeyDown, 6, 2, 0, 2},
+        {"Page Down without a selection: three pages on from the first visible, still in view", 8, 7, -1, -1, 0, kGridKeyPageDown, 6, 3, 0, 3},
+        {"Page Down without a selection on the last three pages", 8, 7, -1, -1, 5, kGridKeyPageDown, 6, 7, 6, 5},
     };
     for (const MoveCase& c : cases) {
         GridSelection s{0, c.pages, c.perPage, c.page, c.entry, c.first};

@@ -26,6 +26,8 @@
 #include "scripted_program.h"
 #include "shell/colors_dialog.h"
 #include "shell/colors_palette.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/image_list.h"
 #include "system/display/png_writer.h"
 #include "system/window/messages.h"
 #include "tests/colour/library_fixtures.h"
@@ -334,6 +336,169 @@ TEST_F(ColourLibraryPaneTest, APaletteScreenDrawsSwatchesByTheGridsPalette) {
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
     });
+    steps.push_back(RemoveLibrary);
+    RunScript(steps);
+}
+
+// The pane's button 6 carries its icon and is hidden from the pane's opening.
+TEST_F(ColourLibraryPaneTest, TheIconButtonIsHidden) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(kCommandColorsDialog); });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        Press(Dialog(), kColorsNewButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetTabPageWindow(14, 2, &pane);
+        PopCurrentWindow();
+        const sys::WindowHandle button = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 6);
+        ASSERT_NE(button, sys::WindowHandle{});
+        EXPECT_FALSE(sys::GetWindowStyle(button) & sys::kStyleVisible);
+        const auto icon = static_cast<sys::IconHandle>(
+            sys::SendWindowMessage(button, sys::kButtonGetImage, sys::kImageIcon, 0));
+        std::int32_t w = 0, h = 0;
+        EXPECT_TRUE(icon != 0 && sys::GetIconSize(icon, &w, &h)) << "icon 8633";
+        EXPECT_EQ(w, 16);
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    RunScript(steps);
+}
+
+// OK with the focus in the entry field takes what was typed there, and only
+// that: a field that was not typed in leaves the colour and its own name.
+TEST_F(ColourLibraryPaneTest, OkTakesTheFieldOnlyWhenTypedIn) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId colour;
+    static bool typed = false;
+    for (const bool typing : {false, true}) {
+        steps.push_back([typing] {
+            typed = typing;
+            if (!typing) AddLibrary();
+            const Handle list = CurrentDocument->colorList;
+            colour = AddNewColor(list);
+            SetColorName(list, colour, 0, typing ? "Typed Green" : "My Green");
+            SetColorValue(list, colour, 1, kLibrary, "NAM=185");
+            DispatchMenuCommand(kCommandColorsDialog);
+        });
+        steps.push_back([] { EditColour(colour); });
+        steps.push_back([] {
+            const std::uint32_t edit = GetColorsDialogState()->editWindow;
+            ASSERT_NE(edit, 0u);
+            std::uint32_t pane = 0;
+            ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+            GetTabPageWindow(14, 2, &pane);
+            PopCurrentWindow();
+            const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 2);
+            ASSERT_NE(field, sys::WindowHandle{});
+            sys::SetFocusWindow(field);
+            EXPECT_EQ(Text(pane, 2), "185");
+            if (typed) {
+                sys::SetWindowText(field, "200");
+                sys::SendWindowMessage(field, sys::kEditSetModify, 1);
+            }
+            Press(edit, 1);
+        });
+        steps.push_back([] {
+            ASSERT_NE(Dialog(), 0u);
+            ASSERT_EQ(GetColorsDialogState()->editWindow, 0u) << "OK closed Edit Color";
+            char name[64] = {};
+            GetColorName(GetColorsDialogState()->editList, colour, 0, sizeof name, name);
+            if (typed) {
+                EXPECT_EQ(Value(colour), "NAM=200") << "the typed entry, confirmed at once";
+                EXPECT_STREQ(name, "Ink 200 C");
+            } else {
+                EXPECT_EQ(Value(colour), "NAM=185");
+                EXPECT_STREQ(name, "My Green") << "an untouched field renames nothing";
+            }
+            Press(Dialog(), kColorsCancelButton);
+        });
+    }
+    steps.push_back(RemoveLibrary);
+    RunScript(steps);
+}
+
+// Each drawing after a move of the selection or the pages (the columns that
+// stay are moved, only the rest drawn) leaves the grid as a full drawing does.
+TEST_F(ColourLibraryPaneTest, AMovedGridLooksAsWhenDrawnInFull) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId colour;
+    steps.push_back([] {
+        AddLibrary();
+        const Handle list = CurrentDocument->colorList;
+        colour = AddNewColor(list);
+        SetColorName(list, colour, 0, "Ink 185 C");
+        SetColorValue(list, colour, 1, kLibrary, "NAM=185");
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] { EditColour(colour); });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        std::uint32_t pane = 0;
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        GetTabPageWindow(14, 2, &pane);
+        SelectTabPage(14, 2);
+        PopCurrentWindow();
+        ASSERT_NE(pane, 0u);
+        const sys::WindowHandle grid = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 4);
+        ASSERT_NE(grid, sys::WindowHandle{});
+        const auto pixels = [pane] {
+            std::vector<sys::ColorRef> out;
+            EXPECT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+            sys::Rect r{};
+            GetItemLocalRect(4, &r);
+            sys::DeviceContext dc = 0;
+            if (BeginControlDrawing(4) == 0 && GetControlDrawingDC(4, &dc) == 0 && dc)
+                for (int y = r.top; y < r.bottom - kGridScrollBarHeight; ++y)
+                    for (int x = r.left; x < r.right; ++x) out.push_back(sys::GetPixelColor(dc, x, y) & 0xFFFFFF);
+            EndControlDrawing(4);
+            PopCurrentWindow();
+            return out;
+        };
+        const auto full = [pane] {
+            ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+            DrawSwatchGrid(4, true);
+            PopCurrentWindow();
+        };
+        const auto first = [pane](std::int32_t page) {
+            ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+            SetGridFirstPage(4, page, true);
+            PopCurrentWindow();
+        };
+        const auto key = [grid](std::intptr_t k) { sys::SendWindowMessage(grid, sys::kMessageKeyDown, k); };
+        const std::pair<const char*, std::function<void()>> moves[] = {
+            {"Right to the second page", [&] { key(sys::kKeyRight); }},
+            {"Right past the third visible page", [&] { key(sys::kKeyRight); key(sys::kKeyRight); }},
+            {"two pages on", [&] { first(3); }},
+            {"one page back", [&] { first(2); }},
+            {"two pages back", [&] { first(0); }},
+            {"one page on", [&] { first(1); }},
+            {"Down over a page's end", [&] { for (int i = 0; i < 7; ++i) key(sys::kKeyDown); }},
+            {"Left past the first visible page", [&] { for (int i = 0; i < 3; ++i) key(sys::kKeyLeft); }},
+        };
+        full();
+        for (const auto& [what, move] : moves) {
+            move();
+            const auto moved = pixels();
+            full();
+            const auto drawn = pixels();
+            ASSERT_FALSE(drawn.empty());
+            ASSERT_EQ(moved.size(), drawn.size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < moved.size(); ++i) differ += moved[i] != drawn[i];
+            EXPECT_EQ(differ, 0u) << what << ", first page " << Selection(pane).first;
+        }
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
     steps.push_back(RemoveLibrary);
     RunScript(steps);
 }

@@ -6,6 +6,7 @@
 // kept beside the test output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -297,6 +298,165 @@ TEST_F(MultiInkPaneTest, OpeningAMixOfTwoSetsAsksNothing) {
         Press(Dialog(), kColorsCancelButton);
         SetAlertAnswerHook(previous);
         gAnswer = kAlertButtonOk;
+    });
+    steps.push_back([] {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+}
+
+// A module's model with process inks that gives no name of its own is
+// shown by its code, in reading order, in the Model pop-up and among the
+// process ink sets.
+std::int32_t NamelessInkModel(ColorModelRequest* request) {
+    if (request->handled) return request->result;
+    switch (request->operation) {
+        case 400: request->result = 1; break;
+        case 6: request->result = static_cast<std::int32_t>(MakeFourCharCode("Spac")); break;
+        default: return 0;
+    }
+    request->handled = 1;
+    return request->result;
+}
+
+TEST_F(MultiInkPaneTest, AModelWithoutANameShowsItsCode) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::uint32_t edit;
+    steps.push_back([] {
+        ASSERT_EQ(RegisterColorModelHandler(MakeFourCharCode("Tsk1"), NamelessInkModel), 1);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        Press(Dialog(), kColorsNewButton);
+    });
+    steps.push_back([] {
+        edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        const auto texts = [](std::int32_t item) {
+            std::vector<std::string> out;
+            std::int32_t rows = 0;
+            GetListRowCount(item, &rows);
+            for (std::int32_t r = 0; r < rows; ++r) {
+                char text[256] = {};
+                GetListRowText(item, r, sizeof text, text, nullptr);
+                out.emplace_back(text);
+            }
+            return out;
+        };
+        const auto has = [](const std::vector<std::string>& rows, const char* text) {
+            return std::find(rows.begin(), rows.end(), text) != rows.end();
+        };
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        const auto models = texts(4);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(14, 0, &pane);
+        PopCurrentWindow();
+        EXPECT_TRUE(has(models, "Tsk1")) << "the Model pop-up";
+        ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+        const auto sets = texts(5);
+        PopCurrentWindow();
+        EXPECT_TRUE(has(sets, "Tsk1")) << "the process ink sets";
+        EXPECT_TRUE(has(sets, "CMYK"));
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back([] {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+}
+
+// A spot colour that mixes use asks before it becomes a Multi-Ink colour
+// itself: Cancel keeps it spot, its model and the mixes; OK takes it out of them.
+TEST_F(MultiInkPaneTest, ASpotInkOfMixesAsksBeforeItBecomesAMix) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage, mixA, mixB;
+    static AlertAnswerHook previous;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook(&Answer);
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        sage = AddNewColor(list);
+        SetColorName(list, sage, 0, "Sage");
+        const std::uint16_t green[3] = {20000, 40000, 20000};
+        char value[kColorValueSize] = {};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, value));
+        SetColorValue(list, sage, 1, MakeFourCharCode("ZRGB"), value);
+        SetColorAttribute(list, sage, 1, 1);
+        for (ColorId* mix : {&mixA, &mixB}) {
+            *mix = AddNewColor(list);
+            SetColorName(list, *mix, 0, mix == &mixA ? "Mix A" : "Mix B");
+            SetColorKind(list, *mix, kColorKindMultiInk);
+            MultiInkComponent component{};
+            component.color = *mix;
+            component.ink = sage;
+            component.shade = 0x8000;
+            ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        }
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        std::int32_t count = 0;
+        GetListRowCount(kColorsListItem, &count);
+        for (std::int32_t r = 0; r < count; ++r) {
+            ColorRowKey key{};
+            GetListRowData(kColorsListItem, r, sizeof key, &key, nullptr);
+            if (key.colorId == sage) SelectListRow(kColorsListItem, r);
+        }
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        std::int32_t rows = 0, multi = -1, before = -1;
+        GetListRowCount(4, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::int32_t code = -1;
+            GetListRowValue(4, r, &code);
+            if (code == 0) multi = r;
+        }
+        GetListSelection(4, &before);
+        ASSERT_GE(multi, 0);
+        ASSERT_NE(before, multi);
+        const Handle list = GetColorsDialogState()->editList;
+        gAnswer = kAlertButtonCancel;
+        gAlerts.clear();
+        SelectListRow(4, multi);
+        NotifyItemHit(4, 0, 0, nullptr);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0].rfind("This color is part of the Multi-Ink definition of other colors, including 'Mix ", 0), 0u)
+            << gAlerts[0];
+        std::int32_t now = -1;
+        GetListSelection(4, &now);
+        EXPECT_EQ(now, before) << "Cancel: the Model pop-up stays on its row";
+        EXPECT_EQ(GetColorKind(list, sage), kColorKindModel);
+        EXPECT_NE(GetColorAttribute(list, sage, 1), 0u) << "Cancel keeps it spot";
+        std::int16_t spot = 0;
+        GetCheckBoxValue(5, &spot);
+        EXPECT_EQ(spot, 1);
+        EXPECT_EQ(CountMultiInkComponents(list, mixA), 1);
+        EXPECT_EQ(CountMultiInkComponents(list, mixB), 1);
+
+        gAnswer = kAlertButtonOk;
+        SelectListRow(4, multi);
+        NotifyItemHit(4, 0, 0, nullptr);
+        EXPECT_EQ(GetColorKind(list, sage), kColorKindMultiInk);
+        EXPECT_EQ(GetColorAttribute(list, sage, 1), 0u);
+        EXPECT_EQ(CountMultiInkComponents(list, mixA), 0) << "OK takes it out of the mixes";
+        EXPECT_EQ(CountMultiInkComponents(list, mixB), 0);
+        PopCurrentWindow();
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
     });
     steps.push_back([] {
         if (CurrentDocument) CurrentDocument->changeFlags = 0;
