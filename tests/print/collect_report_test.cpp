@@ -36,6 +36,7 @@
 #include "typography/font_lists.h"
 #include "typography/style_tables.h"
 #include "tests/program_resources.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -327,6 +328,45 @@ TEST_F(CollectReport, CollectingCopiesTheDocumentPicturesAndPlateFilesFoundBesid
     EXPECT_EQ(lines[eps + 3], "\tMagenta plate filename: outside.M\t (Missing)");
     EXPECT_EQ(lines[eps + 4], "\tCyan plate filename: pic.C");
     EXPECT_EQ(lines[eps + 5], "\tMagenta plate filename: outside.M");
+    CollectState() = 0;
+    fs::remove_all(root);
+}
+
+// A disk that fills up at any point of a collect into a folder that holds
+// an older copy of the picture: that copy stays whole (or is replaced
+// whole), nothing half-written or temporary is left, and once the disk has
+// room the collect succeeds.
+TEST_F(CollectReport, AFullDiskNeverLeavesAPartOrLosesTheOlderCopy) {
+    const fs::path root = path_.parent_path() / ("collect_full_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    for (const char* sub : {"job", "out"}) fs::create_directories(root / sub);
+    const std::string picture(300 * 1024, 'p');  // more than one buffer of the copy
+    std::ofstream(root / "job/a.tif", std::ios::binary) << picture;
+    PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+    ASSERT_NE(box, nullptr);
+    PictureFileRecordHead head{};
+    head.fileType = MakeFourCharCode("TIFF");
+    box->pictureRecord = NewPictureFileRecord(head, (root / "job/a.tif").c_str());
+    ASSERT_EQ(SaveDocumentToPath((root / "job/story.zvd").string()), 0);
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t { return 1; });
+    const fs::path out = root / "out";
+    std::int16_t result = -1;
+    int failAt = 0;
+    for (; failAt < 200 && result != 0; ++failAt) {
+        std::ofstream(out / "a.tif", std::ios::binary) << "older copy";
+        CollectState() = 0;
+        FailFileTransfersAfter(failAt, 100000, ENOSPC);
+        result = CollectIntoFolder((out / "story.vtg").string(), kCollectReportOptions);
+        FailFileTransfersAfter(0, 0, 0);
+        std::ifstream in(out / "a.tif", std::ios::binary);
+        const std::string kept(std::istreambuf_iterator<char>(in), {});
+        EXPECT_TRUE(kept == "older copy" || kept == picture) << "at " << failAt << ": " << kept.size() << " bytes";
+        for (const auto& entry : fs::directory_iterator(out))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " at " << failAt;
+    }
+    SetAlertAnswerHook(previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(failAt, 3) << "the disk filled up at several points";
     CollectState() = 0;
     fs::remove_all(root);
 }
