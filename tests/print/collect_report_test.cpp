@@ -36,6 +36,7 @@
 #include "typography/font_lists.h"
 #include "typography/style_tables.h"
 #include "tests/program_resources.h"
+#include "tests/pictures/tiff_builder.h"
 #include "ui/alert_answers.h"
 
 namespace {
@@ -267,6 +268,56 @@ TEST_F(CollectReport, PicturesPlatesAndTrapsOfAPagedDocument) {
     ASSERT_EQ(lines.size(), plates + 3);
     EXPECT_EQ(lines[plates + 1], "@color plate:1: Blue Ink");
     EXPECT_EQ(lines[plates + 2], "2...3: Red Ink");
+}
+
+// The resolution and colour kind of a raster picture come from its file:
+// bilevel, grey, palette, RGB and CMYK files, each with its own resolution.
+TEST_F(CollectReport, ARasterPictureShowsItsFilesResolutionAndColourKind) {
+    const struct {
+        std::uint32_t photometric, samples, bits, dpi;
+        const char* expected;
+    } cases[] = {{0, 1, 1, 300, "300\tB&W"},
+                 {1, 1, 8, 150, "150\tGray"},
+                 {3, 1, 8, 96, "96\t"},
+                 {2, 3, 8, 72, "72\tRGB"},
+                 {5, 4, 8, 200, "200\tCMYK"}};
+    std::vector<std::pair<fs::path, std::string>> expected;
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path file = path_.parent_path() / ("collect_kind_" + std::to_string(getpid()) + "_" +
+                                                     std::to_string(n++) + ".tif");
+        TiffBuilder b;
+        const std::uint32_t w = 8, h = 8, rowBytes = c.bits == 1 ? 1 : w * c.samples;
+        b.Long(256, w).Long(257, h).Short(259, 1).Short(262, c.photometric).Short(277, c.samples);
+        b.Add(258, 3, std::vector<std::uint32_t>(c.samples, c.bits));
+        if (c.photometric == 3) b.Add(320, 3, std::vector<std::uint32_t>(3 * 256, 0));
+        b.Long(278, h).Long(273, 4096).Long(279, rowBytes * h);
+        b.Add(282, 5, {c.dpi, 1}).Add(283, 5, {c.dpi, 1}).Short(296, 2);
+        b.Data(4096, std::vector<std::uint8_t>(rowBytes * h, 0x55));
+        const std::vector<std::uint8_t> bytes = b.Build();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+        PictureBoxRecord* box = AsPictureBox(BoxOnPage(2, kItemPictureBox, 72, 144, 144, 216));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = MakeFourCharCode("TIFF");
+        box->pictureRecord = NewPictureFileRecord(head, file.c_str());
+        box->pictureContentType = 5;  // placed as direct colour
+        expected.emplace_back(file, c.expected);
+    }
+    const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
+    for (const auto& [file, kind] : expected) {
+        fs::remove(file);
+        const std::size_t at = IndexOf(lines, file.string());
+        ASSERT_NE(at, std::string::npos) << file;
+        ASSERT_LT(at + 2, lines.size());
+        EXPECT_EQ(lines[at + 1], "\t (Modified)") << "no date was recorded";
+        const std::string& data = lines[at + 2];
+        const std::string tail = "\t" + kind;
+        ASSERT_GE(data.size(), tail.size()) << data;
+        EXPECT_EQ(data.substr(data.size() - tail.size()), tail) << data;
+        EXPECT_EQ(std::count(data.begin(), data.end(), '\t'), 11) << data;
+    }
 }
 
 // A saved document collected into another folder: the document, both
