@@ -101,6 +101,12 @@ struct Writer {
 
 Writer gWriter;
 
+// The first error stays: a later write that succeeds does not bring back
+// what an earlier one lost, so the report is not taken for whole.
+void NoteError(std::int16_t error) {
+    if (error != 0 && gWriter.lastError == 0) gWriter.lastError = error;
+}
+
 std::string Text(std::int16_t index) { return GetIndexedString(kReportTexts, index); }
 
 // Hands bytes to callback 327: a module that takes it writes them, else the
@@ -123,8 +129,7 @@ void Append(const char* data, std::size_t count) {
     if (gWriter.fill + static_cast<std::int32_t>(count) > kReportBufferSize) {
         if (const std::int16_t error = FlushReportBuffer(); error != 0) return;
         if (count > static_cast<std::size_t>(kReportBufferSize)) {
-            if (const std::int16_t error = WriteThrough(data, static_cast<std::int32_t>(count)); error != 0)
-                gWriter.lastError = error;
+            NoteError(WriteThrough(data, static_cast<std::int32_t>(count)));
             return;
         }
     }
@@ -156,7 +161,7 @@ std::int16_t WritePiece(std::int16_t indent, const std::string& label, const std
 std::string Label(std::int16_t list, std::int16_t index) {
     if (list == 0 || index == 0) return {};
     std::string text = GetIndexedString(list, index);
-    if (text.empty() && GetResourceError() != 0) gWriter.lastError = GetResourceError();
+    if (text.empty() && GetResourceError() != 0) NoteError(GetResourceError());
     return text;
 }
 
@@ -877,7 +882,7 @@ void SetReportPlateRegistrar(ReportPlateRegistrar registrar) { gWriter.plateRegi
 
 std::int16_t FlushReportBuffer() {
     const std::int16_t error = WriteThrough(gWriter.buffer.data(), gWriter.fill);
-    gWriter.lastError = error;
+    NoteError(error);
     if (error == 0) gWriter.fill = 0;
     return error;
 }

@@ -586,6 +586,19 @@ TEST_F(CollectReport, APieceLongerThanTheBufferIsWrittenThrough) {
     EXPECT_EQ(text.rfind("<v1.60><e1>\r", 0), 0u);
 }
 
+// A transfer that fails part way lost part of the report: the report says
+// so even though every transfer after it succeeds.
+TEST_F(CollectReport, AWriteThatFailedIsReportedThoughLaterOnesSucceed) {
+    for (int failAt = 0; failAt < 2; ++failAt) {  // this small report's two flushes
+        FailFileTransfersAfter(failAt, 1, ENOSPC);
+        Write(kCollectReportOptions);
+        FailFileTransfersAfter(0, 0, 0);
+        EXPECT_NE(result_, 0) << failAt;
+    }
+    Write(kCollectReportOptions);
+    EXPECT_EQ(result_, 0) << "the next report starts clean";
+}
+
 TEST(CollectReportPlates, ConsecutivePagesWithOneSetShareALine) {
     std::vector<std::uint8_t> cmyk(PlateTableSize(5), 0), spot(PlateTableSize(2400), 0);
     cmyk[1] = cmyk[3] = 1;
