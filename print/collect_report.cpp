@@ -676,20 +676,9 @@ void StyleSheets(bool paragraph, bool full) {
         if (paragraph) {
             ParaStyleRecord sheet;
             std::memcpy(&sheet, record, sizeof sheet);
+            // Its formats, rules and tabs: the character attributes are the
+            // character style sheets' own entries.
             DescribeParagraphSheet(sheet);
-            // A sheet's own character attributes, or those of its character sheet.
-            CharAttributeSet chars = sheet.ownChars;
-            if (sheet.charStyle >= 1 && CurrentDocument) {
-                char charName[kStyleNameBytes] = {};
-                std::int16_t charIndex = static_cast<std::int16_t>(sheet.charStyle - 1);
-                if (const std::uint8_t* c =
-                        LookupStyleSheetOfKind(CurrentDocument->characterStyles, false, charName, &charIndex, kLookupByIndex)) {
-                    CharStyleRecord charSheet;
-                    std::memcpy(&charSheet, c, sizeof charSheet);
-                    chars = charSheet.attributes;
-                }
-            }
-            DescribeCharacterSheet(chars);
         } else {
             CharStyleRecord sheet;
             std::memcpy(&sheet, record, sizeof sheet);

@@ -452,8 +452,11 @@ TEST_F(CollectReport, FullDescriptionsOfStyleSheetsAndHjs) {
     EXPECT_EQ(lines[para + 6], "\t\t\tKeep with Next \xB6") << "an empty first column before the second";
     EXPECT_EQ(lines[para + 7], "\t\tAlignment: Justified");
     EXPECT_EQ(lines[para + 8], "\t\tH & J: Standard");
-    EXPECT_EQ(lines[para + 9], "\tCharacter");
-    EXPECT_NE(IndexOf(lines, "\t\tStyle: Bold+Small Caps+Superior"), std::string::npos);
+    EXPECT_EQ(lines[para + 9], "") << "a paragraph sheet's entry ends with its formats, rules and tabs";
+    const std::size_t characters = IndexOf(lines, "@header:CHARACTER STYLE SHEETS");
+    ASSERT_NE(characters, std::string::npos);
+    EXPECT_GT(IndexOf(lines, "\tCharacter"), characters);
+    EXPECT_GT(IndexOf(lines, "\t\tStyle: Bold+Small Caps+Superior"), characters);
 
     const std::size_t hj = IndexOf(lines, "@h and j:Name: Standard");
     ASSERT_NE(hj, std::string::npos);
