@@ -81,8 +81,10 @@ bool SameName(const std::string& a, const std::string& b) {
                                                                                   std::tolower(static_cast<unsigned char>(y)); });
 }
 
+// Only "/" separates: a backslash or a colon is a letter of a file name
+// here, and a name cut there would name another file of the folder.
 std::string NamePart(const std::string& path) {
-    const std::size_t at = path.find_last_of("\\/:");
+    const std::size_t at = path.find_last_of('/');
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 std::string FolderPart(const std::string& path) {
