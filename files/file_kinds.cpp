@@ -165,8 +165,15 @@ const char* GetDocumentFileName() {
 }
 
 std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinationName, std::int16_t sourceFolder,
-                                    std::int16_t destinationFolder, bool copyData, std::int32_t,
+                                    std::int16_t destinationFolder, bool copyData, std::int32_t reserved,
                                     bool copyAttributes) {
+    return StageFileCopy(sourceName, destinationName, sourceFolder, destinationFolder, copyData, reserved,
+                         copyAttributes, nullptr);
+}
+
+std::int16_t StageFileCopy(const char* sourceName, const char* destinationName, std::int16_t sourceFolder,
+                           std::int16_t destinationFolder, bool copyData, std::int32_t, bool copyAttributes,
+                           FileCopyBatch* batch) {
     std::int32_t bufferSize = kLargestBuffer;
     void* buffer = nullptr;
     while (bufferSize >= kSmallestBuffer && !(buffer = AllocatePointer(bufferSize))) bufferSize /= 2;
@@ -195,6 +202,28 @@ std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinat
     if (error == kFileOk) error = BeginFileReplacement(destinationPath, &replacement);
     if (error == kFileOk && copyData)
         error = CopyData(sourcePath, replacement.reference, static_cast<std::uint8_t*>(buffer), bufferSize);
+    if (batch && error == kFileOk) {
+        StartFileWriteBack(replacement.reference);
+        error = CloseFileReference(replacement.reference);
+        replacement.reference = 0;
+        if (error == kFileOk) {
+            FileCopyBatch::Staged staged;
+            staged.temporary = replacement.temporary;
+            staged.destination = destinationPath;
+            staged.info = sourceInfo;
+            std::copy(dates, dates + 3, staged.dates);
+            staged.attributes = copyAttributes;
+            try {
+                batch->staged.push_back(staged);
+                replacement.temporary.clear();
+            } catch (const std::bad_alloc&) {
+                error = kMemoryFull;
+            }
+        }
+        if (error != kFileOk) AbandonFileReplacement(&replacement);
+        FreePointer(buffer);
+        return error;
+    }
     if (error == kFileOk)
         error = CommitFileReplacement(&replacement, nullptr);
     if (error != kFileOk && error != kResultCancelled) AbandonFileReplacement(&replacement);
@@ -204,6 +233,45 @@ std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinat
     }
     FreePointer(buffer);
     return error;
+}
+
+std::int16_t CommitFileCopies(FileCopyBatch* batch) {
+    if (!batch) return kFileOk;
+    FileError error = kFileOk;
+    for (const FileCopyBatch::Staged& staged : batch->staged)
+        if ((error = FlushFileByName(staged.temporary.c_str())) != kFileOk) break;
+    if (error != kFileOk) {
+        AbandonFileCopies(batch);
+        return error;
+    }
+    std::vector<std::string> folders;
+    for (const FileCopyBatch::Staged& staged : batch->staged) {
+        FileError moved = MoveClosedFileOver(staged.temporary.c_str(), staged.destination.c_str());
+        if (moved == kFileOk && staged.attributes) {
+            std::uint32_t dates[3];
+            std::copy(staged.dates, staged.dates + 3, dates);
+            moved = CarrySourceAttributes(staged.destination, staged.info, dates);
+        } else if (moved != kFileOk) {
+            DeleteFileByName(0, kRootDirectoryId, staged.temporary.c_str());
+        }
+        if (moved != kFileOk && error == kFileOk) error = moved;
+        const std::string folder = FollowSymbolicLinks(staged.destination);
+        const std::string parent = folder.substr(0, std::max<std::size_t>(folder.find_last_of('/'), 1));
+        if (std::find(folders.begin(), folders.end(), parent) == folders.end()) folders.push_back(parent);
+    }
+    batch->staged.clear();
+    for (const std::string& folder : folders) {
+        const FileError flushed = FlushFileByName(folder.c_str());
+        if (flushed != kFileOk && error == kFileOk) error = flushed;
+    }
+    return error;
+}
+
+void AbandonFileCopies(FileCopyBatch* batch) {
+    if (!batch) return;
+    for (const FileCopyBatch::Staged& staged : batch->staged)
+        DeleteFileByName(0, kRootDirectoryId, staged.temporary.c_str());
+    batch->staged.clear();
 }
 
 std::int16_t CopyFileOverReservedFile(const std::string& sourcePath, const std::string& reservedPath,

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/file_manager.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 
@@ -54,6 +56,33 @@ const char* GetDocumentFileName();
 std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinationName, std::int16_t sourceFolder,
                                     std::int16_t destinationFolder, bool copyData, std::int32_t reserved,
                                     bool copyAttributes);
+
+// Copies made durable together. Each is written whole into a file beside
+// its destination, as CopyFileWithAttributes writes it, and its writing to
+// disk starts at once; CommitFileCopies waits until every copy is on disk,
+// only then gives each its destination's name and flushes each folder
+// once. No name ever holds a half-written copy, an existing destination is
+// replaced whole or not at all, and a commit that succeeds means all is on
+// disk, at one flush a file and one a folder.
+struct FileCopyBatch {
+    struct Staged {
+        std::string temporary, destination;
+        FileInfoRecord info{};
+        std::uint32_t dates[3] = {};
+        bool attributes = false;
+    };
+    std::vector<Staged> staged;
+};
+// As CopyFileWithAttributes, the copy staged in the batch (without a batch
+// it is CopyFileWithAttributes); on an error nothing of it is left.
+std::int16_t StageFileCopy(const char* sourceName, const char* destinationName, std::int16_t sourceFolder,
+                           std::int16_t destinationFolder, bool copyData, std::int32_t reserved, bool copyAttributes,
+                           FileCopyBatch* batch);
+// 0 or the first error. On an error while waiting for the disk no copy
+// takes its name and all are deleted; the batch is empty after.
+std::int16_t CommitFileCopies(FileCopyBatch* batch);
+// Deletes the staged copies; every destination is untouched.
+void AbandonFileCopies(FileCopyBatch* batch);
 
 // A name taken by an exclusive create of an empty file, known by the file's
 // identity so that a file someone else later puts at the name is told apart.

@@ -1074,6 +1074,32 @@ FileError MoveOpenFileOver(std::int16_t reference, const char* targetPath) {
     return kFileOk;
 }
 
+FileError StartFileWriteBack(std::int16_t reference) {
+    Node* node = OpenNode(reference);
+    if (!node) return kErrorBadReference;
+    // Only a hint: where the system cannot start it, the flush does it all.
+    sync_file_range(node->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return kFileOk;
+}
+
+FileError FlushFileByName(const char* path) {
+    if (!path || !*path) return kErrorBadName;
+    int injected = 0;
+    if (TransferFails(injected)) return ErrnoCode(injected);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ErrnoCode(errno);
+    const int result = fsync(fd);
+    const int error = errno;
+    close(fd);
+    return result == 0 ? kFileOk : ErrnoCode(error);
+}
+
+FileError MoveClosedFileOver(const char* from, const char* targetPath) {
+    if (!from || from[0] != '/' || !targetPath || targetPath[0] != '/') return kErrorBadName;
+    if (rename(from, FollowSymbolicLinks(targetPath).c_str()) != 0) return ErrnoCode(errno);
+    return kFileOk;
+}
+
 FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary) {
     Node* node = OpenNode(reference);
     Node* copy = OpenNode(temporary);

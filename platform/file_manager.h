@@ -116,6 +116,15 @@ FileError FlushVolume(const char* name, std::int32_t number);
 // Whether the reference was opened with write access.
 bool IsFileReferenceWritable(std::int16_t reference);
 
+// Starts writing the file's data to disk and returns without waiting, so
+// that a later flush of it has little left to wait for.
+FileError StartFileWriteBack(std::int16_t reference);
+// Waits until the named file's data, or a folder's entries, are on disk.
+FileError FlushFileByName(const char* path);
+// Renames a closed file over the target (a link's file takes its place, the
+// link stays), without flushing: the caller flushes file and folder.
+FileError MoveClosedFileOver(const char* from, const char* targetPath);
+
 // Crash-safe rewriting of an open file: a temporary copy beside it is changed
 // through its own reference and then put in the file's place by one rename,
 // after which the open reference names the new contents. Until the commit

@@ -81,8 +81,10 @@ bool SameName(const std::string& a, const std::string& b) {
                                                                                   std::tolower(static_cast<unsigned char>(y)); });
 }
 
+// Only "/" separates: a backslash or a colon is a letter of a file name
+// here, and a name cut there would name another file of the folder.
 std::string NamePart(const std::string& path) {
-    const std::size_t at = path.find_last_of("\\/:");
+    const std::size_t at = path.find_last_of('/');
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 std::string FolderPart(const std::string& path) {
@@ -488,7 +490,11 @@ std::int16_t CollectIntoFolder(const std::string& reportPath, std::uint16_t opti
         lastError = CollectReportWrite(options);
         SetReportPictureRegistrar(nullptr);
         SetReportPlateRegistrar(nullptr);
-        CloseFileReference(file);
+        const std::int16_t closed = CloseFileReference(file);
+        if (lastError == 0) lastError = closed;
+        // A report counts as written once it and its name are on disk.
+        if (lastError == 0) lastError = FlushFileByName(reportPath.c_str());
+        if (lastError == 0) lastError = FlushFileByName(destination.c_str());
     }
     cancelled = ShowCollectProgress(report_text::kReportProgress, reportPath) || cancelled;
     if (lastError != 0) {
@@ -507,6 +513,9 @@ std::int16_t CollectIntoFolder(const std::string& reportPath, std::uint16_t opti
     std::int16_t volume = 0;
     const std::int16_t destinationFolder = RegisterPath(destination, -1, &volume, false);
     if (!(gState & kCollectReportOnly)) {
+        // The copies are new files of one folder: they take their names
+        // together once all of them are on disk (see CommitFileCopies).
+        FileCopyBatch copies;
         std::error_code same;
         const bool ownFolder = fs::equivalent(FolderPart(documentPath), destination, same);
         if (!cancelled && !ownFolder) {
@@ -515,8 +524,8 @@ std::int16_t CollectIntoFolder(const std::string& reportPath, std::uint16_t opti
             if (!cancelled) {
                 const std::int16_t sourceFolder = RegisterPath(FolderPart(documentPath), -1, &volume, false);
                 const std::string documentName = NamePart(documentPath);
-                const std::int16_t copied = CopyFileWithAttributes(documentName.c_str(), documentName.c_str(), sourceFolder,
-                                                                   destinationFolder, true, 0, true);
+                const std::int16_t copied = StageFileCopy(documentName.c_str(), documentName.c_str(), sourceFolder,
+                                                          destinationFolder, true, 0, true, &copies);
                 if (copied != 0 && copied != kCollectNothingDone) {
                     lastError = copied;
                     AlertErrorCode(copied);
@@ -539,20 +548,24 @@ std::int16_t CollectIntoFolder(const std::string& reportPath, std::uint16_t opti
                 const bool sameFolder = fs::equivalent(entry.folderPath, destination, e);
                 if (!cancelled && !record.taken && (!sameFolder || !SameName(sourceName, entry.destination))) {
                     const std::int16_t sourceFolder = RegisterPath(entry.folderPath, -1, &volume, false);
-                    const std::int16_t copied = CopyFileWithAttributes(sourceName.c_str(), entry.destination.c_str(),
-                                                                       sourceFolder, destinationFolder, true, 0, true);
+                    // A failed copy leaves nothing behind: its partial file is
+                    // deleted and a file it was to replace stays whole.
+                    const std::int16_t copied = StageFileCopy(sourceName.c_str(), entry.destination.c_str(), sourceFolder,
+                                                              destinationFolder, true, 0, true, &copies);
                     if (copied != 0 && copied != kCollectNothingDone) {
                         lastError = copied;
                         AlertErrorCode(copied);
-                        if (copied == kDiskFull) {
-                            std::error_code gone;
-                            fs::remove(fs::path(destination) / entry.destination, gone);
-                            cancelled = true;
-                        }
+                        if (copied == kDiskFull) cancelled = true;
                     }
                 }
             }
             if (entry.newName) SetLink(entry, entry.source);
+        }
+        // What was copied before a cancel or a full disk is whole and kept.
+        if (const std::int16_t committed = CommitFileCopies(&copies); committed != 0) {
+            lastError = committed;
+            AlertErrorCode(committed);
+            cancelled = true;
         }
         if (!cancelled && IsCallbackSubscribed(kCallbackCollectFinished) > 0) {
             CollectFinishedRecord record{kCallbackCollectFinished, 0, 0, destinationFolder, 0, 0};

@@ -19,12 +19,14 @@
 #include "platform/folders.h"
 #include "platform/four_char_code.h"
 #include "platform/measurement.h"
+#include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "pictures/eps_header.h"
 #include "pictures/eps_plates.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
+#include "pictures/picture_import.h"
 #include "pictures/picture_links.h"
 #include "print/page_survey.h"
 #include "print/report_file_data.h"
@@ -99,6 +101,12 @@ struct Writer {
 
 Writer gWriter;
 
+// The first error stays: a later write that succeeds does not bring back
+// what an earlier one lost, so the report is not taken for whole.
+void NoteError(std::int16_t error) {
+    if (error != 0 && gWriter.lastError == 0) gWriter.lastError = error;
+}
+
 std::string Text(std::int16_t index) { return GetIndexedString(kReportTexts, index); }
 
 // Hands bytes to callback 327: a module that takes it writes them, else the
@@ -121,8 +129,7 @@ void Append(const char* data, std::size_t count) {
     if (gWriter.fill + static_cast<std::int32_t>(count) > kReportBufferSize) {
         if (const std::int16_t error = FlushReportBuffer(); error != 0) return;
         if (count > static_cast<std::size_t>(kReportBufferSize)) {
-            if (const std::int16_t error = WriteThrough(data, static_cast<std::int32_t>(count)); error != 0)
-                gWriter.lastError = error;
+            NoteError(WriteThrough(data, static_cast<std::int32_t>(count)));
             return;
         }
     }
@@ -154,7 +161,7 @@ std::int16_t WritePiece(std::int16_t indent, const std::string& label, const std
 std::string Label(std::int16_t list, std::int16_t index) {
     if (list == 0 || index == 0) return {};
     std::string text = GetIndexedString(list, index);
-    if (text.empty() && GetResourceError() != 0) gWriter.lastError = GetResourceError();
+    if (text.empty() && GetResourceError() != 0) NoteError(GetResourceError());
     return text;
 }
 
@@ -325,6 +332,16 @@ std::string Unit(std::int16_t unit, Fixed value) {
     return text;
 }
 
+// Colour kinds of a described picture file.
+constexpr std::int16_t kKindBlackWhite = 0, kKindGray = 1, kKindPalette = 2, kKindRgb = 3, kKindCmyk = 4;
+std::int16_t ColourKindOf(const PictureFileInfo& info) {
+    if (info.bitsPerPixel == 1 || info.colorClass == 1) return kKindBlackWhite;  // a 1-bit grey image too
+    if (info.colorModel == kColorModelCmyk) return kKindCmyk;
+    if (info.colorClass == 3) return kKindPalette;
+    if (info.colorModel == kColorModelGrey || info.colorClass == 2) return kKindGray;
+    return kKindRgb;
+}
+
 // Type, page, size, angles, skew, scales, edges, and for raster pictures
 // the resolution and colour kind.
 std::string PlacementColumns(SpreadRecord* spread, PictureBoxRecord* box, const std::string& size) {
@@ -346,15 +363,26 @@ std::string PlacementColumns(SpreadRecord* spread, PictureBoxRecord* box, const 
     line += Unit(kUnitDegrees, GetPictureField(box, kSkew)) + kTab;
     line += Unit(kUnitPercent, GetPictureScale(box, false)) + kTab + Unit(kUnitPercent, GetPictureScale(box, true)) + kTab;
     line += Measure(top, true) + kTab + Measure(left, false);
-    const std::uint16_t kind = GetPictureColorClass(box);
-    if (kind != 0) {
+    const std::uint16_t pixelClass = GetPictureColorClass(box);
+    if (pixelClass != 0) {
         const Fixed factor = GetPictureResolutionFactor(box, false);
-        const std::int64_t dpi = (static_cast<std::int64_t>(factor) * 72 + 0x8000) >> 16;
-        std::string kindText;
-        if (kind == 1) kindText = Text(t::kKindBlackWhite);
-        else if (kind == 2) kindText = Text(t::kKindGray);
-        else if (kind >= 4) kindText = Text(t::kKindRgb);
-        line += std::string(1, kTab) + std::to_string(dpi) + kTab + kindText;
+        std::int64_t dpi = (static_cast<std::int64_t>(factor) * 72 + 0x8000) >> 16;
+        // The file's own description says its resolution and colour kind
+        // (a CMYK file among them); the box's class stands in when the file
+        // cannot be described.
+        std::int16_t kind = pixelClass == 1 ? kKindBlackWhite : pixelClass == 2 ? kKindGray
+                            : pixelClass == 3 ? kKindPalette : kKindRgb;
+        PictureFileInfo info{};
+        FileSpec file{};
+        const std::string path = PictureLinkLookupPath(GetPictureFileRecordPath(box->pictureRecord));
+        if (MakeFileSpec(0, 0, path.c_str(), &file) == kFileOk &&
+            ImportPictureFile(file, head.fileType, &info, kImportDescribe) == kPictureOk) {
+            if (info.resolution > 0) dpi = info.resolution;
+            kind = ColourKindOf(info);
+        }
+        DisposeHandleAndClear(&info.data);
+        static constexpr std::int16_t kTexts[] = {t::kKindBlackWhite, t::kKindGray, 0, t::kKindRgb, t::kKindCmyk};
+        line += std::string(1, kTab) + std::to_string(dpi) + kTab + (kTexts[kind] ? Text(kTexts[kind]) : std::string());
     }
     return line;
 }
@@ -648,20 +676,9 @@ void StyleSheets(bool paragraph, bool full) {
         if (paragraph) {
             ParaStyleRecord sheet;
             std::memcpy(&sheet, record, sizeof sheet);
+            // Its formats, rules and tabs: the character attributes are the
+            // character style sheets' own entries.
             DescribeParagraphSheet(sheet);
-            // A sheet's own character attributes, or those of its character sheet.
-            CharAttributeSet chars = sheet.ownChars;
-            if (sheet.charStyle >= 1 && CurrentDocument) {
-                char charName[kStyleNameBytes] = {};
-                std::int16_t charIndex = static_cast<std::int16_t>(sheet.charStyle - 1);
-                if (const std::uint8_t* c =
-                        LookupStyleSheetOfKind(CurrentDocument->characterStyles, false, charName, &charIndex, kLookupByIndex)) {
-                    CharStyleRecord charSheet;
-                    std::memcpy(&charSheet, c, sizeof charSheet);
-                    chars = charSheet.attributes;
-                }
-            }
-            DescribeCharacterSheet(chars);
         } else {
             CharStyleRecord sheet;
             std::memcpy(&sheet, record, sizeof sheet);
@@ -854,7 +871,7 @@ void SetReportPlateRegistrar(ReportPlateRegistrar registrar) { gWriter.plateRegi
 
 std::int16_t FlushReportBuffer() {
     const std::int16_t error = WriteThrough(gWriter.buffer.data(), gWriter.fill);
-    gWriter.lastError = error;
+    NoteError(error);
     if (error == 0) gWriter.fill = 0;
     return error;
 }

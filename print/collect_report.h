@@ -53,7 +53,8 @@ void SetReportScratchLine(char* line);
 // The destination folder named in the document information.
 void SetReportDestination(const std::string& folder);
 
-// Writes the whole report from the current document; 0 or the last error.
+// Writes the whole report from the current document; 0 or the first error
+// (a write that failed is reported even when the writes after it succeed).
 std::int16_t CollectReportWrite(std::uint16_t options);
 
 // One piece of a line: indent / 2 tabs and the label (string index of list,

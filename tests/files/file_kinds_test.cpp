@@ -100,6 +100,61 @@ TEST_F(FileCopy, AFailedCopyLeavesTheDestinationAsItWas) {
     EXPECT_FALSE(fs::exists(folder / "c.ZVD"));
 }
 
+// Copies staged together take their names only once all are on disk: a
+// failure anywhere (a read, a write, a flush) leaves each destination as it
+// was or whole, never a partial file, and nothing beside them.
+TEST_F(FileCopy, StagedCopiesTakeTheirNamesTogetherOnceAllAreOnDisk) {
+    std::string big(200 * 1024, 'n');
+    for (std::size_t i = 0; i < big.size(); i++) big[i] = static_cast<char>(i * 5);
+    Spill(folder / "a.ZVD", big);
+    Spill(folder / "c.ZVD", "second");
+    const auto when = fs::last_write_time(folder / "a.ZVD") - std::chrono::hours(30);
+    fs::last_write_time(folder / "a.ZVD", when);
+    const auto stage = [&](const char* from, const char* to, FileCopyBatch* batch) {
+        const std::string source = (folder / from).string(), destination = (folder / to).string();
+        return StageFileCopy(source.c_str(), destination.c_str(), 0, 0, true, 0, true, batch);
+    };
+    int commitFailures = 0;
+    for (int failAt = 0; failAt < 20; failAt++) {
+        Spill(folder / "b.ZVD", "old");
+        fs::remove(folder / "d.ZVD");
+        FileCopyBatch batch;
+        FailFileTransfersAfter(failAt, 1, EIO);
+        const std::int16_t first = stage("a.ZVD", "b.ZVD", &batch);
+        const std::int16_t second = stage("c.ZVD", "d.ZVD", &batch);
+        if (second == 0) {
+            EXPECT_EQ(Slurp(folder / "b.ZVD"), "old") << "not before the commit";
+            EXPECT_FALSE(fs::exists(folder / "d.ZVD"));
+        }
+        const std::int16_t committed = CommitFileCopies(&batch);
+        FailFileTransfersAfter(0, 0, 0);
+        EXPECT_TRUE(batch.staged.empty());
+        commitFailures += first == 0 && second == 0 && committed != 0;
+        // Each name holds its old state or the whole copy; a successful
+        // commit has put every copy staged without error.
+        const std::string b = Slurp(folder / "b.ZVD");
+        EXPECT_TRUE(b == "old" || (first == 0 && b == big)) << failAt;
+        EXPECT_TRUE(!fs::exists(folder / "d.ZVD") || (second == 0 && Slurp(folder / "d.ZVD") == "second")) << failAt;
+        if (first == 0 && second == 0 && committed != 0)
+            EXPECT_EQ(b == big, fs::exists(folder / "d.ZVD")) << "both names or neither, at " << failAt;
+        if (committed == 0) {
+            EXPECT_EQ(b == big, first == 0) << failAt;
+            EXPECT_EQ(fs::exists(folder / "d.ZVD"), second == 0) << failAt;
+        }
+        if (committed == 0 && first == 0)
+            EXPECT_LT(std::chrono::abs(fs::last_write_time(folder / "b.ZVD") - when), std::chrono::seconds(2));
+        EXPECT_EQ(CountFiles(), fs::exists(folder / "d.ZVD") ? 4 : 3) << "nothing left beside them, at " << failAt;
+        if (first == 0 && second == 0 && committed == 0) break;
+    }
+    EXPECT_GE(commitFailures, 2) << "the flushes of the commit fail in turn";
+
+    FileCopyBatch abandoned;
+    ASSERT_EQ(stage("c.ZVD", "e.ZVD", &abandoned), 0);
+    AbandonFileCopies(&abandoned);
+    EXPECT_FALSE(fs::exists(folder / "e.ZVD"));
+    EXPECT_EQ(CountFiles(), 4);
+}
+
 TEST_F(FileCopy, AFileTheProgramHoldsOpenIsReadFromItsStartAndKeepsItsPosition) {
     InitDocumentTable();
     Spill(folder / "open.ZVD", "0123456789");

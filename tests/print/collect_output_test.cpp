@@ -46,7 +46,7 @@ TEST_F(CollectedPictures, TheSecondFileOfANameGetsItsPathWithoutSeparators) {
 TEST_F(CollectedPictures, ANameStillClashingIsNumberedAndKeptWithin255Bytes) {
     AddCollectedPicture(nullptr, 1, "/x/a.tif", kTiff, 0);
     AddCollectedPicture(nullptr, 2, "/y/_x_a.tif", kTiff, 0);  // takes the name the next would get
-    AddCollectedPicture(nullptr, 3, "/x\\a.tif", kTiff, 0);   // its own name is "a.tif" too
+    AddCollectedPicture(nullptr, 1, "/x/a.tif", MakeFourCharCode("EPSF"), 0);  // another file of the name
     ASSERT_EQ(CountCollectedPictures(), 3);
     EXPECT_EQ(At(2).destination, "_x_a.tif1");
     EXPECT_EQ(At(2).counter, 1);
@@ -57,6 +57,18 @@ TEST_F(CollectedPictures, ANameStillClashingIsNumberedAndKeptWithin255Bytes) {
     const CollectedPicture renamed = At(4);
     EXPECT_LE(renamed.destination.size(), kCollectNameLimit);
     EXPECT_EQ(renamed.destination.find('/'), std::string::npos);
+}
+
+// A backslash or a colon is a letter of a name: the copy is of that very file.
+TEST_F(CollectedPictures, ANameKeepsItsBackslashesAndColons) {
+    AddCollectedPicture(nullptr, 1, "/x/b.tif", kTiff, 0);
+    AddCollectedPicture(nullptr, 1, "/x/a:b.tif", kTiff, 0);
+    AddCollectedPicture(nullptr, 1, "/x/c\\b.tif", kTiff, 0);
+    ASSERT_EQ(CountCollectedPictures(), 3);
+    EXPECT_EQ(At(1).destination, "a:b.tif");
+    EXPECT_EQ(At(1).newName, 0);
+    EXPECT_EQ(At(2).destination, "c\\b.tif");
+    EXPECT_EQ(At(2).folderPath, "/x");
 }
 
 TEST_F(CollectedPictures, OtherFoldersOrTypesAreOtherFiles) {

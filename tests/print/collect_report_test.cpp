@@ -36,6 +36,8 @@
 #include "typography/font_lists.h"
 #include "typography/style_tables.h"
 #include "tests/program_resources.h"
+#include "tests/pictures/tiff_builder.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -268,6 +270,56 @@ TEST_F(CollectReport, PicturesPlatesAndTrapsOfAPagedDocument) {
     EXPECT_EQ(lines[plates + 2], "2...3: Red Ink");
 }
 
+// The resolution and colour kind of a raster picture come from its file:
+// bilevel, grey, palette, RGB and CMYK files, each with its own resolution.
+TEST_F(CollectReport, ARasterPictureShowsItsFilesResolutionAndColourKind) {
+    const struct {
+        std::uint32_t photometric, samples, bits, dpi;
+        const char* expected;
+    } cases[] = {{0, 1, 1, 300, "300\tB&W"},
+                 {1, 1, 8, 150, "150\tGray"},
+                 {3, 1, 8, 96, "96\t"},
+                 {2, 3, 8, 72, "72\tRGB"},
+                 {5, 4, 8, 200, "200\tCMYK"}};
+    std::vector<std::pair<fs::path, std::string>> expected;
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path file = path_.parent_path() / ("collect_kind_" + std::to_string(getpid()) + "_" +
+                                                     std::to_string(n++) + ".tif");
+        TiffBuilder b;
+        const std::uint32_t w = 8, h = 8, rowBytes = c.bits == 1 ? 1 : w * c.samples;
+        b.Long(256, w).Long(257, h).Short(259, 1).Short(262, c.photometric).Short(277, c.samples);
+        b.Add(258, 3, std::vector<std::uint32_t>(c.samples, c.bits));
+        if (c.photometric == 3) b.Add(320, 3, std::vector<std::uint32_t>(3 * 256, 0));
+        b.Long(278, h).Long(273, 4096).Long(279, rowBytes * h);
+        b.Add(282, 5, {c.dpi, 1}).Add(283, 5, {c.dpi, 1}).Short(296, 2);
+        b.Data(4096, std::vector<std::uint8_t>(rowBytes * h, 0x55));
+        const std::vector<std::uint8_t> bytes = b.Build();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+        PictureBoxRecord* box = AsPictureBox(BoxOnPage(2, kItemPictureBox, 72, 144, 144, 216));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = MakeFourCharCode("TIFF");
+        box->pictureRecord = NewPictureFileRecord(head, file.c_str());
+        box->pictureContentType = 5;  // placed as direct colour
+        expected.emplace_back(file, c.expected);
+    }
+    const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
+    for (const auto& [file, kind] : expected) {
+        fs::remove(file);
+        const std::size_t at = IndexOf(lines, file.string());
+        ASSERT_NE(at, std::string::npos) << file;
+        ASSERT_LT(at + 2, lines.size());
+        EXPECT_EQ(lines[at + 1], "\t (Modified)") << "no date was recorded";
+        const std::string& data = lines[at + 2];
+        const std::string tail = "\t" + kind;
+        ASSERT_GE(data.size(), tail.size()) << data;
+        EXPECT_EQ(data.substr(data.size() - tail.size()), tail) << data;
+        EXPECT_EQ(std::count(data.begin(), data.end(), '\t'), 11) << data;
+    }
+}
+
 // A saved document collected into another folder: the document, both
 // a.tif files (the second under its new name, its link restored), the EPS
 // file and the DCS plate file found beside it are copied; a plate the EPS
@@ -331,6 +383,45 @@ TEST_F(CollectReport, CollectingCopiesTheDocumentPicturesAndPlateFilesFoundBesid
     fs::remove_all(root);
 }
 
+// A disk that fills up at any point of a collect into a folder that holds
+// an older copy of the picture: that copy stays whole (or is replaced
+// whole), nothing half-written or temporary is left, and once the disk has
+// room the collect succeeds.
+TEST_F(CollectReport, AFullDiskNeverLeavesAPartOrLosesTheOlderCopy) {
+    const fs::path root = path_.parent_path() / ("collect_full_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    for (const char* sub : {"job", "out"}) fs::create_directories(root / sub);
+    const std::string picture(300 * 1024, 'p');  // more than one buffer of the copy
+    std::ofstream(root / "job/a.tif", std::ios::binary) << picture;
+    PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+    ASSERT_NE(box, nullptr);
+    PictureFileRecordHead head{};
+    head.fileType = MakeFourCharCode("TIFF");
+    box->pictureRecord = NewPictureFileRecord(head, (root / "job/a.tif").c_str());
+    ASSERT_EQ(SaveDocumentToPath((root / "job/story.zvd").string()), 0);
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t { return 1; });
+    const fs::path out = root / "out";
+    std::int16_t result = -1;
+    int failAt = 0;
+    for (; failAt < 200 && result != 0; ++failAt) {
+        std::ofstream(out / "a.tif", std::ios::binary) << "older copy";
+        CollectState() = 0;
+        FailFileTransfersAfter(failAt, 100000, ENOSPC);
+        result = CollectIntoFolder((out / "story.vtg").string(), kCollectReportOptions);
+        FailFileTransfersAfter(0, 0, 0);
+        std::ifstream in(out / "a.tif", std::ios::binary);
+        const std::string kept(std::istreambuf_iterator<char>(in), {});
+        EXPECT_TRUE(kept == "older copy" || kept == picture) << "at " << failAt << ": " << kept.size() << " bytes";
+        for (const auto& entry : fs::directory_iterator(out))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " at " << failAt;
+    }
+    SetAlertAnswerHook(previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(failAt, 3) << "the disk filled up at several points";
+    CollectState() = 0;
+    fs::remove_all(root);
+}
+
 // The full descriptions: every entry after an empty paragraph with its
 // name line, the lines indented by their level, the character styles joined
 // by "+" in their fixed order, incremental leading with its "+", and the
@@ -361,8 +452,11 @@ TEST_F(CollectReport, FullDescriptionsOfStyleSheetsAndHjs) {
     EXPECT_EQ(lines[para + 6], "\t\t\tKeep with Next \xB6") << "an empty first column before the second";
     EXPECT_EQ(lines[para + 7], "\t\tAlignment: Justified");
     EXPECT_EQ(lines[para + 8], "\t\tH & J: Standard");
-    EXPECT_EQ(lines[para + 9], "\tCharacter");
-    EXPECT_NE(IndexOf(lines, "\t\tStyle: Bold+Small Caps+Superior"), std::string::npos);
+    EXPECT_EQ(lines[para + 9], "") << "a paragraph sheet's entry ends with its formats, rules and tabs";
+    const std::size_t characters = IndexOf(lines, "@header:CHARACTER STYLE SHEETS");
+    ASSERT_NE(characters, std::string::npos);
+    EXPECT_GT(IndexOf(lines, "\tCharacter"), characters);
+    EXPECT_GT(IndexOf(lines, "\t\tStyle: Bold+Small Caps+Superior"), characters);
 
     const std::size_t hj = IndexOf(lines, "@h and j:Name: Standard");
     ASSERT_NE(hj, std::string::npos);
@@ -493,6 +587,19 @@ TEST_F(CollectReport, APieceLongerThanTheBufferIsWrittenThrough) {
     const std::string text(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(text.find("Destination Pathname:\t" + longPath + "\r"), std::string::npos);
     EXPECT_EQ(text.rfind("<v1.60><e1>\r", 0), 0u);
+}
+
+// A transfer that fails part way lost part of the report: the report says
+// so even though every transfer after it succeeds.
+TEST_F(CollectReport, AWriteThatFailedIsReportedThoughLaterOnesSucceed) {
+    for (int failAt = 0; failAt < 2; ++failAt) {  // this small report's two flushes
+        FailFileTransfersAfter(failAt, 1, ENOSPC);
+        Write(kCollectReportOptions);
+        FailFileTransfersAfter(0, 0, 0);
+        EXPECT_NE(result_, 0) << failAt;
+    }
+    Write(kCollectReportOptions);
+    EXPECT_EQ(result_, 0) << "the next report starts clean";
 }
 
 TEST(CollectReportPlates, ConsecutivePagesWithOneSetShareALine) {
