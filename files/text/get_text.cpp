@@ -22,6 +22,7 @@
 #include "platform/folders.h"
 #include "platform/font_table.h"
 #include "text/special_text.h"
+#include "text/current_format.h"
 #include "text/reflow.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -40,6 +41,7 @@
 #include "ui/program_frame.h"
 #include "ui/plain_dialogs.h"
 #include "ui/progress.h"
+#include "ui/program_languages.h"
 #include "platform/dates.h"
 #include "platform/resource_manager.h"
 #include "system/controls/dialog.h"
@@ -160,23 +162,61 @@ std::int16_t ReadPlainText(Handle story, bool convertQuotes, bool progress) {
     }
 }
 
+// The paragraph a module's filter is filling: its format with the tab stops
+// it holds, its paragraph run and the offset where it began.
+struct FilterParagraph {
+    ParaFormatRecord format{};
+    std::vector<TabStop> stops;
+    std::int32_t run = 0;
+    std::int32_t start = 0;
+};
+
+void TakeFilterTabList(FilterParagraph* paragraph, Handle* list) {
+    if (*list == kNoHandle) return;
+    const std::int32_t count = std::min<std::int32_t>(GetHandleSize(*list) / static_cast<std::int32_t>(sizeof(TabStop)), 64);
+    paragraph->stops.assign(DerefHandleAs<TabStop>(*list), DerefHandleAs<TabStop>(*list) + std::max(count, 0));
+    DisposeHandleAndClear(list);
+}
+
+// The filter's paragraph block with its tab stops stored for the run.
+std::int16_t StoreFilterParagraph(Handle story, const FilterParagraph& paragraph, const ParaAttributeSet& block) {
+    CurrentFormats& current = CurrentTextFormats;
+    current.story = story;
+    current.paragraph = paragraph.format;
+    current.paragraph.attributes = block;
+    current.tabListIndex = -1;
+    current.tabStopCount = static_cast<std::int16_t>(paragraph.stops.size());
+    std::copy(paragraph.stops.begin(), paragraph.stops.end(), current.tabStops);
+    return StoreCurrentParaFormat(story, paragraph.run);
+}
+
 // The chunks a module's filter hands over, each with its character
-// attributes, until it gives none.
-std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuotes, bool progress) {
+// attributes, until it gives none; a chunk that ends a paragraph stores the
+// paragraph block (and the tab list) the filter left for its run.
+std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuotes, bool progress,
+                            FilterParagraph* paragraph) {
     const TextProbeRecord& probe = CurrentTextProbe();
+    std::int16_t paraStyle = -1, charStyle = -1;
     for (;;) {
         std::int32_t offset = gTransfer.insertion;
         call->charAttributes->specialKind = 0;
         call->insertionOffset = &offset;
         call->count = 0;
         call->flags = 0;
+        call->paraStyle = paraStyle;
+        call->charStyle = charStyle;
         call->itemDescription = nullptr;
         call->tabList = kNoHandle;
         const std::uint32_t answer = DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.readId), call);
         if (answer != 0) return static_cast<std::int16_t>(answer);
+        paraStyle = call->paraStyle;
+        charStyle = call->charStyle;
+        if (paraStyle >= 0) paragraph->format.styleSheet = static_cast<std::uint16_t>(paraStyle);
         if (offset != gTransfer.insertion && offset >= 0 && offset <= DerefStory(story)->length) gTransfer.insertion = offset;
-        if (call->paraAttributes->language == -1) call->paraAttributes->language = 0;
-        if (call->tabList != kNoHandle) DisposeHandleAndClear(&call->tabList);
+        if (call->paraAttributes->language == -1)
+            call->paraAttributes->language = static_cast<std::int8_t>(GetProgramLanguage());
+        // The list the filter left belongs to the paragraph being read.
+        TakeFilterTabList(paragraph, &call->tabList);
         const std::int32_t count = call->count;
         if (count == 0) return 0;
         if (call->charAttributes->specialKind == kSpecialAnchor) {
@@ -194,8 +234,29 @@ std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuot
         std::memcpy(bytes, call->buffer, static_cast<size_t>(take));
         const std::int16_t error = InsertChunk(story, bytes, take, convertQuotes);
         if (error) return error;
+        const std::uint8_t last = bytes[take - 1];
+        if (call->charAttributes->specialKind == 0 && (last == 11 || last == 12 || last == 13)) {
+            const std::int16_t stored = StoreFilterParagraph(story, *paragraph, *call->paraAttributes);
+            if (stored) return stored;
+            ++paragraph->run;
+            paragraph->start = gTransfer.insertion;
+        }
         if (progress && gTransfer.total > 0) UpdateProgressBar(gTransfer.done, gTransfer.total);
     }
+}
+
+// After a filter's reading: a paragraph the filter did not close keeps its
+// block, and an empty last paragraph after it takes the block too.
+std::int16_t CloseFilterParagraph(Handle story, FilterParagraph* paragraph, const ParaAttributeSet& block) {
+    if (gTransfer.insertion != paragraph->start) {
+        const std::int16_t stored = StoreFilterParagraph(story, *paragraph, block);
+        if (stored) return stored;
+        ++paragraph->run;
+    }
+    const StoryRecord* s = DerefStory(story);
+    if (paragraph->run == s->paraRunCount - 1 && GetParaRunStart(story, paragraph->run) == s->length)
+        return StoreFilterParagraph(story, *paragraph, block);
+    return 0;
 }
 
 // A copy of the document's missing-font list (a count word, then entries).
@@ -696,6 +757,16 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     }
     s = DerefStory(story);
     s->flagByte = static_cast<std::uint8_t>(s->flagByte & ~1);
+    FilterParagraph paragraph;
+    {
+        std::int32_t runStart = 0;
+        FindParaRunAt(story, gTransfer.insertion, &paragraph.run, &runStart);
+        paragraph.start = gTransfer.insertion;
+        ResetCurrentFormats();
+        LoadParaFormatOfRun(story, paragraph.run);
+        paragraph.format = CurrentTextFormats.paragraph;
+        paragraph.stops.assign(CurrentTextFormats.tabStops, CurrentTextFormats.tabStops + CurrentTextFormats.tabStopCount);
+    }
     gTransfer.previous = ' ';
     const bool progress = !(flags & kTextFlagNoProgress);
     if (!error) {
@@ -708,12 +779,16 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
             gTransfer.insertion = s->selectionEnd;
             error = 0;  // the reader showed its own alerts
         } else if (module) {
-            error = ReadWithFilter(story, &call, convertQuotes, progress);
+            error = ReadWithFilter(story, &call, convertQuotes, progress, &paragraph);
         } else {
             error = ReadPlainText(story, convertQuotes, progress);
         }
     }
     if (progress && gTransfer.total > 0) UpdateProgressBar(100, 0);
+    if (module) {
+        const std::int16_t closed = CloseFilterParagraph(story, &paragraph, paraBlock);
+        if (!error) error = closed;
+    }
     if (error) AlertErrorCode(error);
 
     Handle after = MissingFontSnapshot();

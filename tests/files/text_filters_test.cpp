@@ -40,6 +40,7 @@
 #include "ui/alert_answers.h"
 #include "ui/application_preferences.h"
 #include "ui/filter_registry.h"
+#include "ui/program_languages.h"
 
 namespace {
 
@@ -894,6 +895,60 @@ TEST_F(FilterModuleTest, AnAnchoredChunkOfTwoBytesIsABadFormat) {
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "Bad file format.");
     EXPECT_EQ(gCalls.back(), "2:16");  // the end call is still made
+}
+
+// A filter that hands over paragraphs: each chunk with the alignment and
+// the tab stops of the paragraph it is in.
+struct FilterChunk {
+    std::string text;
+    std::uint8_t alignment;
+    std::vector<TabStop> tabs;
+    std::int8_t language = 0;
+};
+std::vector<FilterChunk> gParagraphChunks;
+std::uint32_t ReadParagraphs(void* record) {
+    Note(15);
+    auto* call = static_cast<TextImportCall*>(record);
+    if (gParagraphChunks.empty()) return 0;
+    const FilterChunk chunk = gParagraphChunks.front();
+    gParagraphChunks.erase(gParagraphChunks.begin());
+    call->count = static_cast<std::int32_t>(chunk.text.size());
+    std::memcpy(call->buffer, chunk.text.data(), chunk.text.size());
+    call->paraAttributes->alignment = chunk.alignment;
+    call->paraAttributes->language = chunk.language;
+    if (!chunk.tabs.empty()) {
+        call->tabList = AllocateHandleClear(static_cast<std::int32_t>(chunk.tabs.size() * sizeof(TabStop)));
+        std::memcpy(DerefHandle(call->tabList), chunk.tabs.data(), chunk.tabs.size() * sizeof(TabStop));
+    }
+    return 0;
+}
+
+TEST_F(FilterModuleTest, ParagraphBlocksAndTabListsGoToTheirParagraphs) {
+    ImportEntry(2, "ABC\0", "Two");
+    Subscribe(2, 14, Begin);
+    Subscribe(2, 15, ReadParagraphs);
+    Subscribe(2, 16, End);
+    const TabStop stop{2, 0, 0, 90 * kPoint};
+    // The first paragraph comes in two chunks and ends with a return; the
+    // second is not closed by the filter; -1 asks for the program's language.
+    gParagraphChunks = {{"cen", 1, {}}, {"tred\r", 1, {stop}}, {"right", 2, {}, -1}};
+    EXPECT_EQ(Import("p.abc", "bytes"), "centred\rright");
+    EXPECT_EQ(ParaAt(0).alignment, 1);
+    const TabListEntry* entry = GetTabListEntry(slot_, ParaAt(0).tabList);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->stopCount, 1);
+    EXPECT_EQ(DerefHandleAs<TabStop>(entry->stops)->position, 90 * kPoint);
+    EXPECT_EQ(ParaAt(9).alignment, 2);
+    EXPECT_EQ(ParaAt(9).language, static_cast<std::int8_t>(GetProgramLanguage()));
+
+    // A story that ends with the filter's return: the empty paragraph after it
+    // takes the block too.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gParagraphChunks = {{"one\r", 3, {}}};
+    EXPECT_EQ(Import("q.abc", "bytes"), "one\r");
+    EXPECT_EQ(ParaAt(0).alignment, 3);
+    EXPECT_EQ(ParaAt(4).alignment, 3);
 }
 
 TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
