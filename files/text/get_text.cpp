@@ -475,48 +475,23 @@ void ShowTextFileInfo(sys::WindowHandle page, const std::string& path, FourCharC
     sys::SetDialogItemText(page, kItemDate, std::string(date) + " " + time);
     // The format: what a module that takes the file calls it, else the
     // built-in reader's name.
-    const FileTypeList& imports = TextImportFilterList();
     std::int16_t reference = 0;
     if (OpenFileReference(0, 0, path.c_str(), kPermissionRead, &reference) != kFileOk) {
         sys::SetDialogItemText(page, kItemFormat, "");
         return;
     }
-    char name[128] = {};
-    std::int32_t takenEntry = -1;
-    bool taken = ProbeTextFilterModules(reference, type, 0, name);
-    if (!taken && type == kTextFilterGroupType) {
-        std::int32_t index = 0, further = 0;
-        if (FindFilterEntryByType(&imports, type, &index, &further) && imports.At(index)) {
-            taken = true;
-            takenEntry = index;
-            CurrentTextProbe().target = imports.At(index)->moduleIndex;
-        }
-    } else if (!taken) {
-        taken = ProbeOlderTextFilters(reference, type, name, &takenEntry);
-    }
+    std::string name;
+    FourCharCode entryType = 0;
+    const bool taken = DescribeTextFileFormat(reference, type, &name, &entryType);
     CloseFileReference(reference);
-    const FileTypeFilterEntry* entry = nullptr;
+    sys::SetDialogItemText(page, kItemFormat, name);
     if (taken) {
-        if (takenEntry < 0) {
-            for (std::int32_t i = 0; i < imports.Count() && !entry; ++i)
-                if (imports.At(i) && imports.At(i)->moduleIndex == CurrentTextProbe().target) entry = imports.At(i);
-        } else {
-            entry = imports.At(takenEntry);
-        }
-        if (!entry) entry = imports.At(0);
-        // Not built: the name a module writes after the marker 0x0FF00DD0
-        // in answer to the end call.
-        sys::SetDialogItemText(page, kItemFormat, name[0] ? name : entry ? entry->name : "");
-        if (entry) {
-            // The reply carries the taker's type in place of the suffix's.
-            SetRememberedFileType(entry->mainType);
-            PlatformFlags() |= kPlatformFlagRememberedType;
-        }
-        return;
+        // The reply carries the taker's type in place of the suffix's.
+        SetRememberedFileType(entryType);
+        PlatformFlags() |= kPlatformFlagRememberedType;
+    } else {
+        PlatformFlags() &= static_cast<std::uint8_t>(~kPlatformFlagRememberedType);
     }
-    PlatformFlags() &= static_cast<std::uint8_t>(~kPlatformFlagRememberedType);
-    entry = imports.At(type == kRichTextFileType ? 1 : 0);
-    sys::SetDialogItemText(page, kItemFormat, entry ? entry->name : "");
 }
 
 intptr_t GetTextDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam, sys::LParam lParam) {

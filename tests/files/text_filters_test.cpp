@@ -951,6 +951,58 @@ TEST_F(FilterModuleTest, ParagraphBlocksAndTabListsGoToTheirParagraphs) {
     EXPECT_EQ(ParaAt(4).alignment, 3);
 }
 
+// An older filter that names the format after the marker when it is asked
+// to end; a current one that names it in the probe.
+std::uint32_t EndWithFormatName(void* record) {
+    Note(16);
+    auto* call = static_cast<TextImportCall*>(record);
+    const std::uint32_t marker = kFormatNameMarker;
+    std::memcpy(call->buffer, &marker, 4);
+    std::strcpy(reinterpret_cast<char*>(call->buffer) + 4, "Marked Format");
+    return 0;
+}
+std::uint32_t ProbeNamingTheFormat(void* record) {
+    ProbeWithIds(record);
+    std::strcpy(static_cast<TextProbeRecord*>(record)->nameBuffer, "Probe Name");
+    return 0;
+}
+
+TEST_F(FilterModuleTest, PreviewFormatNames) {
+    ImportEntry(3, "VTG\0", "Group");
+    const std::string path = WriteFile("f.vtg", "bytes");
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenFileReference(0, 0, path.c_str(), kPermissionRead, &reference), kFileOk);
+    const FourCharCode group = MakeFourCharCode("VTG\0"), other = MakeFourCharCode("ABC\0");
+    struct Case {
+        const char* what;
+        CallbackFunction probe;  // of the current module 4, or none
+        CallbackFunction end;    // of the module that takes the file
+        FourCharCode type;
+        bool taken;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"group entry, marked name", nullptr, EndWithFormatName, group, true, "Marked Format"},
+        {"group entry, its own name", nullptr, End, group, true, "Group"},
+        {"marked name before the probe's", ProbeNamingTheFormat, EndWithFormatName, other, true, "Marked Format"},
+        {"probe's name", ProbeNamingTheFormat, End, other, true, "Probe Name"},
+        {"nobody, RTF", nullptr, End, MakeFourCharCode("RTF\0"), false, "Rich Text Format"},
+        {"nobody, other", nullptr, End, other, false, "ASCII Text"},
+    };
+    for (const Case& c : cases) {
+        DisposeCallbackRegistry();
+        ASSERT_TRUE(CreateCallbackRegistry());
+        if (c.probe) Subscribe(4, 98, c.probe);
+        Subscribe(c.probe ? 4 : 3, 16, c.end);
+        std::string name;
+        FourCharCode entry = 0;
+        EXPECT_EQ(DescribeTextFileFormat(reference, c.type, &name, &entry), c.taken) << c.what;
+        EXPECT_EQ(name, c.name) << c.what;
+        if (c.taken && !c.probe) EXPECT_EQ(entry, group) << c.what;
+    }
+    CloseFileReference(reference);
+}
+
 TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
     gCaller = 2;
     ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), MakeFourCharCode("ABC\0"), "Two", 0), 1);
