@@ -366,48 +366,83 @@ std::int16_t ExportWithFilter(const FileTypeFilterEntry& entry, const PlainExpor
         DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
         return static_cast<std::int16_t>(answer);
     }
-    // Not built: special characters sent raw (filter flags 27 and 28).
     std::vector<TextLineEnd> lineEnds;
     if (call.count != 0 && AsTextBox(CurrentItem)) lineEnds = ChainLineEnds(AsTextBox(CurrentItem));
     std::size_t nextEnd = 0;
     const std::int16_t slot = GetStoryDocument(range.story);
+    const std::uint32_t moduleOwner = GetModuleCreator(entry.moduleIndex) >> 8;
     std::int32_t at = range.start;
     const std::int32_t end = range.start + range.length;
+    CharFormatRecord character{};
+    ParaFormatRecord paragraph{};
+    // One chunk out with its own copy of the character attributes.
+    auto send = [&](std::int32_t from, std::int32_t count, std::int32_t reached) -> std::int16_t {
+        CharAttributeSet chunkChars = character.attributes;
+        call.fileType = entry.mainType;
+        call.creator = entry.creator;
+        call.chunkOffset = static_cast<std::uint32_t>(from);
+        call.count = count;
+        call.buffer = buffer;
+        call.charAttributes = &chunkChars;
+        call.paraStyle = static_cast<std::int16_t>(paragraph.styleSheet);
+        call.charStyle = static_cast<std::int16_t>(character.styleSheet);
+        const std::uint32_t written = DispatchModuleCallback(entry.moduleIndex, kCallbackTextWriteExport, &call);
+        if (written != 0) return static_cast<std::int16_t>(written);
+        if (range.progress) UpdateProgressBar(reached - range.start, range.length);
+        return 0;
+    };
     while (at < end) {
         std::int32_t charIndex = 0, charStart = 0, paraIndex = 0, paraStart = 0;
         const std::int32_t charFormat = FindCharRunAt(range.story, at, &charIndex, &charStart, true);
         const std::int32_t paraFormat = FindParaRunAt(range.story, at, &paraIndex, &paraStart);
-        CharFormatRecord character{};
-        ParaFormatRecord paragraph{};
         GetCharFormatRecord(slot, charFormat, &character);
         GetParaFormatRecord(slot, paraFormat, &paragraph);
         const std::int32_t charEnd = charStart + GetCharRuns(range.story)[charIndex].length;
         const std::int32_t paraEnd = paraStart + GetParaRuns(range.story)[paraIndex].length;
         while (nextEnd < lineEnds.size() && lineEnds[nextEnd].offset <= at) ++nextEnd;
         const std::int32_t lineEnd = nextEnd < lineEnds.size() ? lineEnds[nextEnd].offset : end;
-        const std::int32_t take = std::max(1, std::min({254, end - at, charEnd - at, paraEnd - at, lineEnd - at}));
-        CharAttributeSet chunkChars = character.attributes;
+        std::int32_t take = std::max(1, std::min({254, end - at, charEnd - at, paraEnd - at, lineEnd - at}));
         paraBlock = paragraph.attributes;
-        call.anchoredItem = chunkChars.specialKind == kSpecialAnchor ? FindAnchoredItemAt(range.story, at, AsTextBox(CurrentItem)) : nullptr;
+        const std::uint32_t kind = character.attributes.specialKind;
+        call.anchoredItem = kind == kSpecialAnchor ? FindAnchoredItemAt(range.story, at, AsTextBox(CurrentItem)) : nullptr;
+        // Special characters: as the story holds them when the filter asks
+        // for them so; a character of the filter's own module gives the data
+        // of its group; any other comes as its placeholder byte.
+        const bool special = kind != 0 && kind != kSpecialPrevBoxPage && kind != kSpecialPageNumber &&
+                             kind != kSpecialNextBoxPage;
+        const bool raw = special && ((entry.flags & kFilterTakesEverySpecialRaw) ||
+                                     (kind < 256 && (entry.flags & kFilterTakesHostSpecialsRaw)));
+        if (raw) {
+            const std::int32_t count = ReadStoryText(range.story, at, take, buffer);
+            at += take;
+            if (count > 0) {
+                if (const std::int16_t error = send(at - take, count, at)) return error;
+            }
+            continue;
+        }
+        if (special && !IsOwnSpecialKind(kind) && (kind >> 8) == moduleOwner) {
+            const std::int32_t groupEnd = std::min(end, std::max(at + 1, FindGroupEnd(range.story, at)));
+            for (std::int32_t from = at + 1; from < groupEnd;) {
+                const std::int32_t piece = std::min(254, groupEnd - from);
+                const std::int32_t count = ReadStoryText(range.story, from, piece, buffer);
+                from += piece;
+                if (count <= 0) break;
+                if (const std::int16_t error = send(from - piece, count, from)) return error;
+            }
+            at = groupEnd;
+            continue;
+        }
+        // Any other group is one placeholder byte, its data included.
+        if (special) take = std::max(1, std::min(end, FindGroupEnd(range.story, at)) - at);
         std::int32_t count = ExtractStoryText(range.story, at, take, buffer, false);
         at += take;
         if (count <= 0) continue;
         // A text chunk that reaches a line's end says so in two bytes.
-        if (chunkChars.specialKind == 0 && nextEnd < lineEnds.size() && at == lineEnds[nextEnd].offset) {
+        if (kind == 0 && nextEnd < lineEnds.size() && at == lineEnds[nextEnd].offset) {
             buffer[count++] = 0;
             buffer[count++] = lineEnds[nextEnd].kind;
         }
-        call.fileType = entry.mainType;
-        call.creator = entry.creator;
-        call.chunkOffset = static_cast<std::uint32_t>(at - take);
-        call.count = count;
-        call.buffer = buffer;
-        call.charAttributes = &chunkChars;
-        call.paraStyle = static_cast<std::int16_t>(paragraph.styleSheet);
-        call.charStyle = static_cast<std::int16_t>(character.styleSheet);
-        answer = DispatchModuleCallback(entry.moduleIndex, kCallbackTextWriteExport, &call);
-        if (answer != 0) return static_cast<std::int16_t>(answer);
-        if (range.progress) UpdateProgressBar(at - range.start, range.length);
+        if (const std::int16_t error = send(at - take, count, at)) return error;
     }
     DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
     return 0;

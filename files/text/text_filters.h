@@ -24,6 +24,10 @@ constexpr std::int16_t kTextTargetProbing = -2;
 constexpr std::int16_t kTextTargetNobody = -3;
 constexpr FourCharCode kTextFilterGroupType = MakeFourCharCode("VTG\0");
 constexpr std::uint32_t kFormatNameMarker = 0x0FF00DD0;
+// Export filter flags: every special character, or the host's own (kinds
+// below 256), handed over as the story holds it.
+constexpr std::uint32_t kFilterTakesEverySpecialRaw = 0x08000000;
+constexpr std::uint32_t kFilterTakesHostSpecialsRaw = 0x10000000;
 
 // The probe of callback 98 (one program-wide record).
 struct TextProbeRecord {

@@ -747,6 +747,7 @@ std::vector<std::int16_t> gRefusing;
 
 std::int16_t TableCount() { return kModules; }
 ModuleRecord* TableRecord(std::int16_t i) { return i >= 0 && i < kModules ? &gModuleTable[i] : nullptr; }
+std::uint32_t TableCreator(std::int16_t i) { return i == 2 ? MakeFourCharCode("MOD2") : 0; }
 bool Caller(FilterCaller* caller) {
     caller->moduleIndex = gCaller;
     caller->moduleKind = gModuleTable[gCaller].kind;
@@ -810,6 +811,7 @@ protected:
         ModuleTableHooks hooks;
         hooks.moduleCount = TableCount;
         hooks.moduleRecord = TableRecord;
+        hooks.moduleCreator = TableCreator;
         SetModuleTableHooks(hooks);
         ASSERT_TRUE(CreateCallbackRegistry());
         SetFilterCallerHook(&Caller);
@@ -1001,6 +1003,38 @@ TEST_F(FilterModuleTest, PreviewFormatNames) {
         if (c.taken && !c.probe) EXPECT_EQ(entry, group) << c.what;
     }
     CloseFileReference(reference);
+}
+
+TEST_F(FilterModuleTest, SpecialCharactersGoRawWhenTheFilterAsks) {
+    // "ab", a character of the filter's own module with data "xyz", "cd",
+    // a character of the host's own kind 3 with data "q".
+    Import("s.txt", "abcd");
+    const std::uint32_t own = (MakeFourCharCode("MOD2") & 0xFFFFFF00u) | 2;
+    ASSERT_EQ(InsertSpecialRun(story_, 2, own, 3, "xyz", nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story_, 8, 3, 1, "q", nullptr), 0);
+    ASSERT_EQ(DerefStory(story_)->length, 10);
+    Subscribe(2, 19, ExportBegin);
+    Subscribe(2, 20, ExportWrite);
+    Subscribe(2, 21, ExportEnd);
+    struct Case {
+        std::uint32_t flags;
+        const char* exported;
+    };
+    const Case cases[] = {
+        {0, "[ab][xyz][cd][\x04]"},
+        {kFilterTakesHostSpecialsRaw, "[ab][xyz][cd][\x04][q]"},
+        {kFilterTakesEverySpecialRaw, "[ab][\x04][xyz][cd][\x04][q]"},
+    };
+    std::uint32_t type = MakeFourCharCode("AA\0\0");
+    for (const Case& c : cases) {
+        gCaller = 2;
+        ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), type, "Two", c.flags), 1);
+        const std::int32_t index = TextExportFilterList().Count() - 1;
+        gExported.clear();
+        ASSERT_EQ(Save(temp_ + "/out.aa", static_cast<std::uint16_t>(index), kTextFlagUseValue), 0);
+        EXPECT_EQ(gExported, c.exported) << c.flags;
+        ++type;
+    }
 }
 
 TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
