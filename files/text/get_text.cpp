@@ -8,6 +8,7 @@
 
 #include "callbacks/host_api_table.h"
 #include "files/atomic_replace.h"
+#include "files/file_kinds.h"
 #include "files/text/plain_text.h"
 #include "files/text/rtf_reader.h"
 #include "files/text/rtf_writer.h"
@@ -594,6 +595,48 @@ intptr_t SaveTextDialogHook(sys::WindowHandle page, std::uint32_t message, sys::
 }  // namespace
 
 bool& MacLineEndings() { return gMacLineEndings; }
+const FileDialogReply& SaveTextReply() { return gSaveReply; }
+
+namespace {
+std::uint32_t EndOnAnswer(ModuleRecord*, std::uint16_t, void* record, std::uint32_t answer) {
+    return static_cast<FileTypeQueryRecord*>(record)->answer ? kPluginEndDispatch : answer;
+}
+}  // namespace
+
+std::int16_t FillReplyFromFileSpec(Handle fileRecord, std::int32_t count, const FourCharCode* types) {
+    if (GetHandleSize(fileRecord) < static_cast<std::int32_t>(sizeof(TextFileSpec))) return kErrorBadArgument;
+    TextFileSpec spec;
+    std::memcpy(&spec, DerefHandle(fileRecord), sizeof spec);
+    spec.name[sizeof spec.name - 1] = 0;
+    gSaveReply = FileDialogReply{};
+    std::strncpy(gSaveReply.path, spec.name, sizeof gSaveReply.path - 1);
+    std::uint16_t folder = 0;
+    std::memcpy(&folder, &spec.directoryId, 2);
+    gSaveReply.folder = static_cast<std::int16_t>(folder);
+    const std::string path = FileRecordPath(fileRecord);
+    FileInfoRecord info{};
+    if (path.empty() || GetFileInfo(0, 0, path.c_str(), &info) != kFileOk) return kErrorNoSuchFile;
+    const FourCharCode suffixType = TypeOfFileName(path);
+    for (std::int32_t i = 0; i < count; ++i) {
+        FileTypeQueryRecord query{};
+        query.folder = folder;
+        query.item = CurrentItem;
+        query.fileType = suffixType;
+        query.askedType = types[i];
+        std::strncpy(query.name, spec.name, sizeof query.name - 1);
+        DispatchModuleCallback(kTargetEveryone, kCallbackFileTypeQuery, &query, nullptr, &EndOnAnswer);
+        if (query.answer) {
+            gSaveReply.fileType = types[i];
+            gSaveReply.good = 1;
+            return 0;
+        }
+    }
+    FourCharCode type = 0;
+    if (!MatchFileTypeFilter(path.c_str(), 0, 0, &type, types, count)) return kErrorNoSuchFile;
+    gSaveReply.fileType = type;
+    gSaveReply.good = 1;
+    return 0;
+}
 void SetTextFreeSpaceSource(TextFreeSpaceSource source) { gFreeSpace = source ? source : &FolderFreeSpace; }
 
 bool IsRtfFile(std::int16_t reference) {
@@ -898,18 +941,24 @@ std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags) {
         path = reply.path;
         selected = !state.selectionEmpty && state.selectedText;
         filter = state.filterIndex;
+        gSaveReply = FileDialogReply{};
+        std::strncpy(gSaveReply.path, path.c_str(), sizeof gSaveReply.path - 1);
+        gSaveReply.good = 1;
     } else {
         path = FileRecordPath(fileRecord);
         if (path.empty()) return kErrorNoSuchFile;
         TextFileSpec spec;
         std::memcpy(&spec, DerefHandle(fileRecord), sizeof spec);
         filter = spec.filterIndex;
+        const FileTypeFilterEntry* entry = TextExportFilterList().At(static_cast<std::int32_t>(filter));
+        const FourCharCode type = entry ? entry->mainType : kTextFileType;
+        // No file of that type yet is no error: it is made.
+        const std::int16_t error = FillReplyFromFileSpec(fileRecord, 1, &type);
+        if (error == kErrorNoSuchFile) gSaveReply.good = 1;
+        else if (error) return error;
     }
     if (flags & kTextFlagUseValue) selected = (flags & kTextFlagValue) != 0;
-    gSaveReply = FileDialogReply{};
     gSaveReply.reserved = static_cast<std::uint8_t>(std::min<std::uint32_t>(filter, 255));
-    std::strncpy(gSaveReply.path, path.c_str(), sizeof gSaveReply.path - 1);
-    gSaveReply.good = 1;
 
     const std::filesystem::path target(path);
     std::uint64_t space = 0;

@@ -268,7 +268,8 @@ TEST_F(TextFilterTest, SaveTextFailuresKeepTheOldFile) {
     EXPECT_EQ(Save(temp_ + "/never.txt", 0, kTextFlagUseValue), kErrorDiskFull);
     EXPECT_FALSE(std::filesystem::exists(temp_ + "/never.txt"));
     SetTextFreeSpaceSource(nullptr);
-    FailFileTransfersAfter(0, 1, EIO);
+    // Every transfer fails: the type check's reads and the writing.
+    FailFileTransfersAfter(0, 1000, EIO);
     EXPECT_NE(Save(path, 0, kTextFlagUseValue), 0);
     FailFileTransfersAfter(0, 0, 0);
     EXPECT_EQ(ReadFile(path), "old text");
@@ -1035,6 +1036,38 @@ TEST_F(FilterModuleTest, SpecialCharactersGoRawWhenTheFilterAsks) {
         EXPECT_EQ(gExported, c.exported) << c.flags;
         ++type;
     }
+}
+
+std::vector<FileTypeQueryRecord> gQueries;
+std::uint32_t TakeAbcFiles(void* record) {
+    auto* query = static_cast<FileTypeQueryRecord*>(record);
+    gQueries.push_back(*query);
+    if (query->askedType == MakeFourCharCode("ABC\0")) query->answer = 1;
+    return 0;
+}
+
+TEST_F(FilterModuleTest, FileRecordsTakeTheTypeAModuleRecognises) {
+    const std::string path = WriteFile(std::string(70, 'n') + ".zz", "bytes");
+    Handle spec = Spec(path, 0);
+    const FourCharCode asked[] = {MakeFourCharCode("QQQ\0"), MakeFourCharCode("ABC\0")};
+    // Without a module neither type fits the file.
+    EXPECT_EQ(FillReplyFromFileSpec(spec, 2, asked), kErrorNoSuchFile);
+    EXPECT_FALSE(SaveTextReply().good);
+    Subscribe(4, 140, TakeAbcFiles);
+    ASSERT_EQ(FillReplyFromFileSpec(spec, 2, asked), 0);
+    EXPECT_TRUE(SaveTextReply().good);
+    EXPECT_EQ(SaveTextReply().fileType, asked[1]);
+    ASSERT_EQ(gQueries.size(), 2u);
+    EXPECT_EQ(gQueries[0].askedType, asked[0]);
+    EXPECT_EQ(gQueries[1].fileType, MakeFourCharCode("ZZ\0\0"));
+    EXPECT_EQ(std::string(gQueries[1].name), path.substr(0, 63));
+    EXPECT_EQ(gQueries[1].item, static_cast<void*>(box_));
+    FreeHandle(spec);
+    // A file that is not there yet is no error for Save Text.
+    spec = Spec(temp_ + "/new.txt", 0);
+    EXPECT_EQ(FillReplyFromFileSpec(spec, 1, asked), kErrorNoSuchFile);
+    FreeHandle(spec);
+    EXPECT_EQ(Save(temp_ + "/new.txt", 0, kTextFlagUseValue), 0);
 }
 
 TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
