@@ -17,8 +17,10 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "model/page_dialogs.h"
+#include "model/spread.h"
 #include "model/tagged_data.h"
 #include "pictures/get_picture.h"
+#include "pictures/picture_links.h"
 #include "platform/file_manager.h"
 #include "platform/folders.h"
 #include "platform/font_table.h"
@@ -32,9 +34,11 @@
 #include "typography/font_info.h"
 #include "typography/font_lists.h"
 #include "typography/missing_fonts.h"
+#include "typography/usage_dialog.h"
 #include "ui/application_preferences.h"
 #include "ui/command_handlers.h"
 #include "ui/command_line_services.h"
+#include "ui/current_event.h"
 #include "ui/file_dialogs.h"
 #include "ui/filter_registry.h"
 #include "ui/palette.h"
@@ -75,6 +79,16 @@ struct TextTransfer {
     std::uint8_t missingScript = 0;
 };
 TextTransfer gTransfer;
+// A picture box a filter anchored whose picture is still to come in.
+constexpr std::uint32_t kPendingNotFound = 0, kPendingNotImported = 1, kPendingImported = 2;
+struct PendingPicture {
+    std::uint32_t tag;
+    Handle reference;  // a copy of the box's picture reference
+    ItemRecord* box;
+    std::uint32_t result;
+    std::string name;
+};
+std::vector<PendingPicture> gPendingPictures;
 Handle gSource = kNoHandle;  // the record of a source that is no file
 std::uint8_t gFormatName[256];
 FileDialogReply gSaveReply{};
@@ -222,8 +236,11 @@ std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuot
         if (count == 0) return 0;
         if (call->charAttributes->specialKind == kSpecialAnchor) {
             if (count != 0 && count != 1) return kMessageBadFileFormat70;
-            // Not built: the anchored box of the item description (the
-            // programming interface's item copies); the chunk adds nothing.
+            // Not built: the anchored box of the item description needs the
+            // programming interface's item copy records (NewItemCopy); once
+            // it is made, AddPendingTextPicture takes its picture reference
+            // and the offset moves past its 3 bytes. The chunk adds nothing.
+            call->charAttributes->specialKind = 0;
             continue;
         }
         if (count < 0) continue;
@@ -693,6 +710,8 @@ std::int16_t ImportFileIntoBox(Handle fileRecord, std::uint32_t flags) {
 
 std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     gTransfer = TextTransfer{};
+    for (PendingPicture& entry : gPendingPictures) FreeHandle(entry.reference);
+    gPendingPictures.clear();
     CurrentTextProbe() = TextProbeRecord{};
     ApplicationPreferences* prefs = GetApplicationPreferences();
     const std::uint16_t remembered = prefs ? prefs->flags26 : 0;
@@ -867,18 +886,93 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     FreeHandle(after);
     FreeHandle(before);
 
-    if (module) {
-        call.flags = 0;
-        call.fileType = gTransfer.type;
-        DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.endId), &call);
-    }
     ReflowChangedText(1);
     ScrollTextRangeIntoView(box, gTransfer.insertion, gTransfer.insertion);
     SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
     if (gTransfer.reference) CloseFileReference(gTransfer.reference);
     gTransfer.reference = 0;
+    // The pictures of the boxes the filter anchored.
+    ImportPendingTextPictures(chosen);
+    if (module) {
+        call.flags = 0;
+        call.fileType = gTransfer.type;
+        DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.endId), &call);
+    }
     QueueUpdateBroadcast(1);
     return error;
+}
+
+bool AddPendingTextPicture(ItemRecord* box) {
+    Handle copy = box ? GetTaggedData(TaggedItem(box), kTaggedItem, kPictureReferenceTag) : kNoHandle;
+    if (!copy) return false;
+    gPendingPictures.push_back({kPictureReferenceTag, copy, box, kPendingNotFound});
+    return true;
+}
+
+void ImportPendingTextPictures(const std::string& textPath) {
+    std::vector<PendingPicture> pending = std::move(gPendingPictures);
+    gPendingPictures.clear();
+    std::vector<PendingPicture> left;
+    for (PendingPicture& entry : pending) {
+        // The reference: a word, the folder, a word, the file name.
+        const std::int32_t size = GetHandleSize(entry.reference);
+        std::int16_t folder = 0;
+        std::string name;
+        if (size > 6) {
+            const auto* bytes = DerefHandleAs<char>(entry.reference);
+            std::memcpy(&folder, bytes + 2, 2);
+            name.assign(bytes + 6, strnlen(bytes + 6, static_cast<size_t>(size - 6)));
+        }
+        entry.name = name;
+        std::string found;
+        if (!name.empty()) {
+            std::int16_t volume = folder;
+            std::int16_t reference = OpenFileWithFallback(&volume, 0, name.c_str());
+            // Last, beside the imported text file.
+            if (!reference && !textPath.empty()) {
+                const std::string beside = (std::filesystem::path(textPath).parent_path() /
+                                            std::filesystem::path(name).filename()).string();
+                if (OpenFileReference(0, 0, beside.c_str(), kPermissionRead, &reference) != kFileOk) reference = 0;
+            }
+            if (reference) {
+                if (GetFileReferencePath(reference, found) != kFileOk) found.clear();
+                CloseFileReference(reference);
+            }
+        }
+        FreeHandle(entry.reference);
+        entry.reference = kNoHandle;
+        if (!found.empty() && AsPictureBox(entry.box)) {
+            ItemRecord* current = CurrentItem;
+            CurrentItem = entry.box;
+            CopyModifiersToEvent(&GetCurrentEvent());
+            entry.result = GetPictureCommand(found.c_str()) == 0 ? kPendingImported : kPendingNotImported;
+            CurrentItem = current;
+        }
+        if (entry.result == kPendingImported) {
+            SetTaggedData(TaggedItem(entry.box), kTaggedItem, kPictureReferenceTag, kNoHandle);
+            continue;
+        }
+        left.push_back(std::move(entry));
+    }
+    if (left.empty()) return;
+    ResetMissingPictureList();
+    for (PendingPicture& entry : left) {
+        SetTaggedData(TaggedItem(entry.box), kTaggedItem, kPictureReferenceTag, kNoHandle);
+        PictureBoxRecord* picture = AsPictureBox(entry.box);
+        if (!picture) continue;
+        // A placeholder that names the file, without the rest of a link.
+        PictureFileRecordHead head{};
+        head.fileType = kUnknownPictureType;
+        Handle record = NewPictureFileRecord(head, entry.name.c_str());
+        if (!record) continue;
+        if (picture->pictureRecord) FreeHandle(picture->pictureRecord);
+        picture->pictureRecord = record;
+        PageLocation location{};
+        LocateItemPage(&location, entry.box, true);
+        AddMissingPicture(picture, location.pageNumber,
+                          entry.result == kPendingNotFound ? kLinkMissing : kLinkWrongType);
+    }
+    OpenUsageDialog({-1, kUsageMissingPictureList});
 }
 
 std::uint32_t EstimateTextExportSize(bool selectedText) {

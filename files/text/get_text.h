@@ -83,6 +83,19 @@ bool IsRtfFile(std::int16_t reference);
 // Stores the VZAA record of the imported file on the current document.
 std::int16_t RecordImportedTextFile(const char* path, std::int16_t folder, FourCharCode type);
 
+// A picture box that a filter anchored and that carries a picture reference
+// (VZFN: a word, the folder, a word, the file name) joins the pictures the
+// import brings in at its end; false without a reference.
+constexpr FourCharCode kPictureReferenceTag = MakeFourCharCode("VZFN");
+struct ItemRecord;
+bool AddPendingTextPicture(ItemRecord* box);
+// Those pictures: each file looked for at its place, by its bare name, in
+// the document's folder and beside the text file, and placed in its box;
+// every box loses its reference. Boxes whose picture was not found or not
+// imported get a placeholder record "????" naming the file, join the list
+// of missing pictures, and the Usage dialog shows them.
+void ImportPendingTextPictures(const std::string& textPath);
+
 // The whole Save Text (no file record: the Save Text dialog chooses).
 // The caller reports the error.
 std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags);

@@ -28,6 +28,7 @@
 #include "model/picture_fields.h"
 #include "model/scratch_file.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
 #include "model/preference_records.h"
 #include "text/special_text.h"
 #include "platform/font_table.h"
@@ -691,6 +692,50 @@ TEST_F(RtfPictureTest, AWrittenMetafileKeepsItsGoal) {
     EXPECT_NE(rtf.find("{\\pict\\wmetafile8\\picw1000\\pich500\\picwgoal1440\\pichgoal720\r\n"), std::string::npos) << rtf;
     EXPECT_EQ(rtf.find("\\picscalex"), std::string::npos);
     EXPECT_NE(rtf.find("0100090000030C000000"), std::string::npos);
+}
+
+// Boxes a filter anchored with picture references: a file found beside the
+// text file comes in, a missing one and an unreadable one leave a
+// placeholder and are listed as missing.
+TEST_F(RtfPictureTest, PendingPicturesComeInOrAreListedAsMissing) {
+    const std::string pict = "{\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}";
+    ImportRtf("{\\rtf1 " + pict + pict + pict + "}");
+    std::vector<PictureBoxRecord*> boxes;
+    for (std::int32_t at : {0, 3, 6}) boxes.push_back(AsPictureBox(FindAnchoredItemAt(story_, at, box_)));
+    for (PictureBoxRecord* b : boxes) ASSERT_NE(b, nullptr);
+    std::string bmp = "BM" + std::string(12, '\0') + Dib8x2();
+    bmp[2] = static_cast<char>(bmp.size());
+    bmp[10] = 14 + 40 + 8;
+    WriteFile("found.bmp", bmp);
+    WriteFile("garbage.bmp", "not a picture at all");
+    const std::string text = WriteFile("story.abc", "text");
+    const char* names[] = {"/nowhere/found.bmp", "missing.bmp", "garbage.bmp"};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        std::string reference(6, '\0');
+        reference += names[i];
+        reference.push_back('\0');
+        Handle data = AllocateHandleClear(static_cast<std::int32_t>(reference.size()));
+        std::memcpy(DerefHandle(data), reference.data(), reference.size());
+        ASSERT_EQ(SetTaggedData(TaggedItem(boxes[i]), kTaggedItem, kPictureReferenceTag, data), kTaggedDone);
+        FreeHandle(data);
+        ASSERT_TRUE(AddPendingTextPicture(boxes[i]));
+    }
+    EXPECT_FALSE(AddPendingTextPicture(box_)) << "a box without a reference";
+    ImportPendingTextPictures(text);
+    for (PictureBoxRecord* b : boxes) EXPECT_FALSE(HasTaggedData(TaggedItem(b), kTaggedItem, kPictureReferenceTag));
+    ASSERT_NE(boxes[0]->pictureRecord, kNoHandle);
+    EXPECT_NE(GetPictureFileRecordHead(boxes[0]->pictureRecord).fileType, 0x3F3F3F3Fu);
+    EXPECT_EQ(std::string(GetPictureFileRecordPath(boxes[0]->pictureRecord)), temp_ + "/found.bmp");
+    const std::vector<MissingPictureEntry>& missing = GetMissingPictureList();
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0].box, boxes[1]);
+    EXPECT_EQ(missing[0].status, kLinkMissing);
+    EXPECT_EQ(missing[1].box, boxes[2]);
+    EXPECT_EQ(missing[1].status, kLinkWrongType);
+    for (const MissingPictureEntry& m : missing) {
+        EXPECT_EQ(m.type, 0x3F3F3F3Fu);
+        EXPECT_EQ(m.name, m.box == boxes[1] ? "missing.bmp" : "garbage.bmp");
+    }
 }
 
 // A frame in the list's Double or Dotted style is read and written by its
