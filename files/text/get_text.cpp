@@ -20,6 +20,7 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "pictures/get_picture.h"
+#include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
 #include "platform/file_manager.h"
 #include "platform/folders.h"
@@ -984,7 +985,11 @@ std::uint32_t EstimateTextExportSize(bool selectedText) {
 std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags) {
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
-    if (!s) return 0;  // only a text box exports text
+    // Only a text box exports text.
+    // Not built: a picture box saved as the second entry is to give 512
+    // zero bytes and the box's PICT data; the boxes hold converted picture
+    // data (a bitmap or a metafile), and no PICT writer exists to make it.
+    if (!s) return 0;
     PlainExport range{story, 0, s->length, false, !(flags & kTextFlagNoProgress)};
     if (selectedText) {
         range.start = s->selectionStart;
@@ -1058,7 +1063,13 @@ std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags) {
     std::uint64_t space = 0;
     const std::int16_t spaceError = gFreeSpace(target.parent_path().string(), &space);
     if (spaceError) return spaceError;
-    const std::uint64_t needed = AsTextBox(CurrentItem) ? EstimateTextExportSize(selected) : 512;
+    std::uint64_t needed = 512;
+    if (AsTextBox(CurrentItem)) {
+        needed = EstimateTextExportSize(selected);
+    } else if (PictureBoxRecord* picture = AsPictureBox(CurrentItem)) {
+        LoadPictureData(picture, 0);
+        needed += static_cast<std::uint64_t>(std::max(0, GetHandleSize(picture->content)));
+    }
     if (space < needed) return kErrorDiskFull;
     // The new text is written beside the old file and replaces it only when
     // whole, so a failed write keeps what was there.

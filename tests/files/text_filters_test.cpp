@@ -738,6 +738,25 @@ TEST_F(RtfPictureTest, PendingPicturesComeInOrAreListedAsMissing) {
     }
 }
 
+std::uint64_t gFreeBytes = 0;
+TEST_F(RtfPictureTest, SavingAPictureBoxNeedsItsDataAndAHeaderOfSpace) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    CurrentItem = picture;
+    const std::uint64_t size = static_cast<std::uint64_t>(GetHandleSize(picture->content));
+    ASSERT_GT(size, 0u);
+    SetTextFreeSpaceSource([](const std::string&, std::uint64_t* bytes) -> std::int16_t {
+        *bytes = gFreeBytes;
+        return 0;
+    });
+    gFreeBytes = size + 511;
+    EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), kErrorDiskFull);
+    gFreeBytes = size + 512;
+    EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), 0);
+    CurrentItem = box_;
+}
+
 // A frame in the list's Double or Dotted style is read and written by its
 // word; a plain frame stays solid.
 TEST_F(RtfPictureTest, DoubleAndDottedFramesKeepTheirStyles) {
