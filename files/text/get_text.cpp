@@ -18,6 +18,7 @@
 #include "model/item.h"
 #include "model/page_dialogs.h"
 #include "model/spread.h"
+#include "model/view_state.h"
 #include "model/tagged_data.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
@@ -27,6 +28,7 @@
 #include "platform/font_table.h"
 #include "text/special_text.h"
 #include "text/current_format.h"
+#include "text/font_refresh.h"
 #include "text/reflow.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -247,6 +249,8 @@ std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuot
         if (count < 0) continue;
         CharAttributeSet attributes = *call->charAttributes;
         if (attributes.size == 0) attributes.size = 12 << 16;
+        // The character style first, the block's own values over it.
+        if (charStyle >= 0) SetCharAttribute(story, 20, charStyle, nullptr, false);
         SetCharAttribute(story, 0, 0, &attributes, true);
         const std::int32_t take = std::min(count, kChunkSize);
         std::uint8_t bytes[kChunkSize];
@@ -882,6 +886,12 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
         if (count > 0 && !(flags & kTextFlagNoMissingFonts) && !SameHandleBytes(before, after)) {
             ReflowChangedText(0);
             RunMissingFontsDialog(after, 0);
+            // Every story of the document, masters included, is set again
+            // with the fonts as they are now.
+            for (std::int32_t i = 0; i < CountSpreadListEntries(); ++i)
+                if (SpreadRecord* spread = GetSpreadListEntry(i)) InvalidateStoriesForFonts(spread, true);
+            if (const GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot))
+                if (port->window) sys::InvalidateWindowRect(port->window, nullptr, true);
         }
     }
     FreeHandle(after);

@@ -971,6 +971,7 @@ struct FilterChunk {
     std::uint8_t alignment;
     std::vector<TabStop> tabs;
     std::int8_t language = 0;
+    std::int16_t paraStyle = -1, charStyle = -1;  // -1 leaves what the host passed
 };
 std::vector<FilterChunk> gParagraphChunks;
 std::uint32_t ReadParagraphs(void* record) {
@@ -983,6 +984,8 @@ std::uint32_t ReadParagraphs(void* record) {
     std::memcpy(call->buffer, chunk.text.data(), chunk.text.size());
     call->paraAttributes->alignment = chunk.alignment;
     call->paraAttributes->language = chunk.language;
+    if (chunk.paraStyle >= 0) call->paraStyle = chunk.paraStyle;
+    if (chunk.charStyle >= 0) call->charStyle = chunk.charStyle;
     if (!chunk.tabs.empty()) {
         call->tabList = AllocateHandleClear(static_cast<std::int32_t>(chunk.tabs.size() * sizeof(TabStop)));
         std::memcpy(DerefHandle(call->tabList), chunk.tabs.data(), chunk.tabs.size() * sizeof(TabStop));
@@ -998,8 +1001,18 @@ TEST_F(FilterModuleTest, ParagraphBlocksAndTabListsGoToTheirParagraphs) {
     const TabStop stop{2, 0, 0, 90 * kPoint};
     // The first paragraph comes in two chunks and ends with a return; the
     // second is not closed by the filter; -1 asks for the program's language.
-    gParagraphChunks = {{"cen", 1, {}}, {"tred\r", 1, {stop}}, {"right", 2, {}, -1}};
+    // Style 0 (none) for the first paragraph and its text, which the host
+    // keeps passing on, and style 1 for the second.
+    gParagraphChunks = {{"cen", 1, {}, 0, 0, 0}, {"tred\r", 1, {stop}}, {"right", 2, {}, -1, 1, 1}};
     EXPECT_EQ(Import("p.abc", "bytes"), "centred\rright");
+    EXPECT_EQ(ParaStyleAt(0), 222);
+    EXPECT_EQ(ParaStyleAt(9), 1);
+    for (const auto& [offset, style] : {std::pair{4, 0}, std::pair{9, 1}}) {
+        std::int32_t index = 0, start = 0;
+        CharFormatRecord character{};
+        GetCharFormatRecord(slot_, FindCharRunAt(story_, offset, &index, &start, true), &character);
+        EXPECT_EQ(character.styleSheet, style) << offset;
+    }
     EXPECT_EQ(ParaAt(0).alignment, 1);
     const TabListEntry* entry = GetTabListEntry(slot_, ParaAt(0).tabList);
     ASSERT_NE(entry, nullptr);
