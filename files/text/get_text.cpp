@@ -785,11 +785,20 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
         FreeHandle(before);
         return error;
     }
-    // The filter of a module receives the options that apply.
+    // The filter of a module receives the options that apply, and the
+    // attributes of the text at the selection's start (its first special
+    // group at most).
     std::uint8_t buffer[kChunkSize] = {};
-    CharAttributeSet charBlock = DerefStory(story)->insertionChar;
-    charBlock.specialKind = 0;
     ParaAttributeSet paraBlock = DerefStory(story)->insertionPara;
+    if (StoryRecord* at = DerefStory(story); at->selectionStart != at->selectionEnd) {
+        const std::int32_t end = at->selectionEnd;
+        at->selectionEnd = std::min(end, GetSpecialGroupEnd(story, at->selectionStart));
+        UpdateInsertionCharFormat(story);
+        GetParaAttribute(story, 0, &paraBlock);
+        DerefStory(story)->selectionEnd = end;
+    }
+    DerefStory(story)->insertionChar.specialKind = 0;
+    CharAttributeSet charBlock = DerefStory(story)->insertionChar;
     TextImportCall call{};
     call.flags = (flags & ~(kTextFlagValue | kTextFlagQuotesValue)) | kTextFlagUseValue | kTextFlagUseQuotes |
                  (includeStyles ? kTextFlagValue : 0) | (convertQuotes ? kTextFlagQuotesValue : 0);

@@ -1147,6 +1147,33 @@ TEST_F(FilterModuleTest, FileRecordsTakeTheTypeAModuleRecognises) {
     EXPECT_EQ(Save(temp_ + "/new.txt", 0, kTextFlagUseValue), 0);
 }
 
+CharAttributeSet gBegunChars{};
+ParaAttributeSet gBegunPara{};
+std::uint32_t BeginNotingAttributes(void* record) {
+    Note(14);
+    auto* call = static_cast<TextImportCall*>(record);
+    gBegunChars = *call->charAttributes;
+    gBegunPara = *call->paraAttributes;
+    return 0;
+}
+
+TEST_F(FilterModuleTest, TheFilterBeginsWithTheAttributesAtTheSelection) {
+    ImportRtf("{\\rtf1 \\qr ab{\\b cd}}");
+    ImportEntry(2, "ABC\0", "Two");
+    Subscribe(2, 14, BeginNotingAttributes);
+    Subscribe(2, 15, Read);
+    Subscribe(2, 16, End);
+    SetStorySelection(story_, 2, 4);
+    DerefStory(story_)->insertionChar.style = 0;  // stale: the selection's text decides
+    DerefStory(story_)->insertionPara.alignment = 0;
+    gChunkText = "new";
+    EXPECT_EQ(Import("f.abc", "bytes"), "abnew");
+    EXPECT_EQ(gBegunChars.style, CharAt(2).style);
+    EXPECT_NE(gBegunChars.style, CharAt(0).style) << "the selection's text is bold";
+    EXPECT_EQ(gBegunPara.alignment, 2);
+    EXPECT_EQ(gBegunChars.specialKind, 0u);
+}
+
 TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
     gCaller = 2;
     ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), MakeFourCharCode("ABC\0"), "Two", 0), 1);
