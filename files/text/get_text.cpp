@@ -205,6 +205,8 @@ std::int16_t StoreFilterParagraph(Handle story, const FilterParagraph& paragraph
     current.tabListIndex = -1;
     current.tabStopCount = static_cast<std::int16_t>(paragraph.stops.size());
     std::copy(paragraph.stops.begin(), paragraph.stops.end(), current.tabStops);
+    // A filter that moved the insertion offset may leave no run to fill.
+    if (paragraph.run >= DerefStory(story)->paraRunCount) return 0;
     return StoreCurrentParaFormat(story, paragraph.run);
 }
 
@@ -257,7 +259,7 @@ std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuot
         std::memcpy(bytes, call->buffer, static_cast<size_t>(take));
         const std::int16_t error = InsertChunk(story, bytes, take, convertQuotes);
         if (error) return error;
-        const std::uint8_t last = bytes[take - 1];
+        const std::uint8_t last = call->buffer[take - 1];
         if (call->charAttributes->specialKind == 0 && (last == 11 || last == 12 || last == 13)) {
             const std::int16_t stored = StoreFilterParagraph(story, *paragraph, *call->paraAttributes);
             if (stored) return stored;
