@@ -663,3 +663,21 @@ const char* GetPictureTypeText(std::uint32_t type) {
     }
     return text;
 }
+
+namespace {
+std::vector<MissingPictureEntry> gMissingPictures;
+}  // namespace
+
+void ResetMissingPictureList() { gMissingPictures.clear(); }
+
+void AddMissingPicture(PictureBoxRecord* box, std::int32_t page, std::int16_t status) {
+    if (!box) return;
+    MissingPictureEntry entry{box, page, status, 0, {}};
+    if (box->pictureRecord) {
+        entry.type = GetPictureFileRecordHead(box->pictureRecord).fileType;
+        entry.name = GetPictureFileRecordPath(box->pictureRecord);
+    }
+    gMissingPictures.push_back(std::move(entry));
+}
+
+const std::vector<MissingPictureEntry>& GetMissingPictureList() { return gMissingPictures; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pictures/picture_box.h"
 
@@ -57,6 +58,20 @@ void UpdateModifiedPictures(bool all);
 // Some picture of the current document is Missing, Modified or of another
 // type than it was imported as.
 bool HasMissingPictures();
+// The list of pictures found missing or not imported that the Usage
+// dialog shows: each box with its page, its status (kLinkMissing or
+// kLinkWrongType) and the type and name its picture record holds. The
+// caller resets it before the first is added.
+struct MissingPictureEntry {
+    PictureBoxRecord* box;
+    std::int32_t page;
+    std::int16_t status;
+    std::uint32_t type;
+    std::string name;
+};
+void ResetMissingPictureList();
+void AddMissingPicture(PictureBoxRecord* box, std::int32_t page, std::int16_t status);
+const std::vector<MissingPictureEntry>& GetMissingPictureList();
 // Another picture box of the current document links the same file.
 bool IsPictureFileShared(PictureBoxRecord* box);
 // Points every picture box of the spread linked to the old file at the new

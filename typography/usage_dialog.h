@@ -36,6 +36,8 @@ constexpr std::int32_t kFontUsageList = 1;
 constexpr std::uint32_t kUsageMissingForm = 0x20000000;
 constexpr std::uint32_t kUsagePicturesOnly = 0x10000000;
 constexpr std::uint32_t kUsageModulePagesOnly = 0x00000080;
+// What Get Text opens it with to show the list of missing pictures.
+constexpr std::uint32_t kUsageMissingPictureList = 0x40000040;
 // What the picture checks open it with.
 constexpr std::uint32_t kUsagePictureCheckFlags = 0x10000020;
 

@@ -8,6 +8,7 @@
 
 #include "callbacks/host_api_table.h"
 #include "files/atomic_replace.h"
+#include "files/file_kinds.h"
 #include "files/text/plain_text.h"
 #include "files/text/rtf_reader.h"
 #include "files/text/rtf_writer.h"
@@ -16,12 +17,18 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "model/page_dialogs.h"
+#include "model/spread.h"
+#include "model/view_state.h"
 #include "model/tagged_data.h"
 #include "pictures/get_picture.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
 #include "platform/file_manager.h"
 #include "platform/folders.h"
 #include "platform/font_table.h"
 #include "text/special_text.h"
+#include "text/current_format.h"
+#include "text/font_refresh.h"
 #include "text/reflow.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -30,9 +37,11 @@
 #include "typography/font_info.h"
 #include "typography/font_lists.h"
 #include "typography/missing_fonts.h"
+#include "typography/usage_dialog.h"
 #include "ui/application_preferences.h"
 #include "ui/command_handlers.h"
 #include "ui/command_line_services.h"
+#include "ui/current_event.h"
 #include "ui/file_dialogs.h"
 #include "ui/filter_registry.h"
 #include "ui/palette.h"
@@ -40,6 +49,7 @@
 #include "ui/program_frame.h"
 #include "ui/plain_dialogs.h"
 #include "ui/progress.h"
+#include "ui/program_languages.h"
 #include "platform/dates.h"
 #include "platform/resource_manager.h"
 #include "system/controls/dialog.h"
@@ -72,6 +82,16 @@ struct TextTransfer {
     std::uint8_t missingScript = 0;
 };
 TextTransfer gTransfer;
+// A picture box a filter anchored whose picture is still to come in.
+constexpr std::uint32_t kPendingNotFound = 0, kPendingNotImported = 1, kPendingImported = 2;
+struct PendingPicture {
+    std::uint32_t tag;
+    Handle reference;  // a copy of the box's picture reference
+    ItemRecord* box;
+    std::uint32_t result;
+    std::string name;
+};
+std::vector<PendingPicture> gPendingPictures;
 Handle gSource = kNoHandle;  // the record of a source that is no file
 std::uint8_t gFormatName[256];
 FileDialogReply gSaveReply{};
@@ -160,42 +180,108 @@ std::int16_t ReadPlainText(Handle story, bool convertQuotes, bool progress) {
     }
 }
 
+// The paragraph a module's filter is filling: its format with the tab stops
+// it holds, its paragraph run and the offset where it began.
+struct FilterParagraph {
+    ParaFormatRecord format{};
+    std::vector<TabStop> stops;
+    std::int32_t run = 0;
+    std::int32_t start = 0;
+};
+
+void TakeFilterTabList(FilterParagraph* paragraph, Handle* list) {
+    if (*list == kNoHandle) return;
+    const std::int32_t count = std::min<std::int32_t>(GetHandleSize(*list) / static_cast<std::int32_t>(sizeof(TabStop)), 64);
+    paragraph->stops.assign(DerefHandleAs<TabStop>(*list), DerefHandleAs<TabStop>(*list) + std::max(count, 0));
+    DisposeHandleAndClear(list);
+}
+
+// The filter's paragraph block with its tab stops stored for the run.
+std::int16_t StoreFilterParagraph(Handle story, const FilterParagraph& paragraph, const ParaAttributeSet& block) {
+    CurrentFormats& current = CurrentTextFormats;
+    current.story = story;
+    current.paragraph = paragraph.format;
+    current.paragraph.attributes = block;
+    current.tabListIndex = -1;
+    current.tabStopCount = static_cast<std::int16_t>(paragraph.stops.size());
+    std::copy(paragraph.stops.begin(), paragraph.stops.end(), current.tabStops);
+    // A filter that moved the insertion offset may leave no run to fill.
+    if (paragraph.run >= DerefStory(story)->paraRunCount) return 0;
+    return StoreCurrentParaFormat(story, paragraph.run);
+}
+
 // The chunks a module's filter hands over, each with its character
-// attributes, until it gives none.
-std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuotes, bool progress) {
+// attributes, until it gives none; a chunk that ends a paragraph stores the
+// paragraph block (and the tab list) the filter left for its run.
+std::int16_t ReadWithFilter(Handle story, TextImportCall* call, bool convertQuotes, bool progress,
+                            FilterParagraph* paragraph) {
     const TextProbeRecord& probe = CurrentTextProbe();
+    std::int16_t paraStyle = -1, charStyle = -1;
     for (;;) {
         std::int32_t offset = gTransfer.insertion;
         call->charAttributes->specialKind = 0;
         call->insertionOffset = &offset;
         call->count = 0;
         call->flags = 0;
+        call->paraStyle = paraStyle;
+        call->charStyle = charStyle;
         call->itemDescription = nullptr;
         call->tabList = kNoHandle;
         const std::uint32_t answer = DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.readId), call);
         if (answer != 0) return static_cast<std::int16_t>(answer);
+        paraStyle = call->paraStyle;
+        charStyle = call->charStyle;
+        if (paraStyle >= 0) paragraph->format.styleSheet = static_cast<std::uint16_t>(paraStyle);
         if (offset != gTransfer.insertion && offset >= 0 && offset <= DerefStory(story)->length) gTransfer.insertion = offset;
-        if (call->paraAttributes->language == -1) call->paraAttributes->language = 0;
-        if (call->tabList != kNoHandle) DisposeHandleAndClear(&call->tabList);
+        if (call->paraAttributes->language == -1)
+            call->paraAttributes->language = static_cast<std::int8_t>(GetProgramLanguage());
+        // The list the filter left belongs to the paragraph being read.
+        TakeFilterTabList(paragraph, &call->tabList);
         const std::int32_t count = call->count;
         if (count == 0) return 0;
         if (call->charAttributes->specialKind == kSpecialAnchor) {
             if (count != 0 && count != 1) return kMessageBadFileFormat70;
-            // Not built: the anchored box of the item description (the
-            // programming interface's item copies); the chunk adds nothing.
+            // Not built: the anchored box of the item description needs the
+            // programming interface's item copy records (NewItemCopy); once
+            // it is made, AddPendingTextPicture takes its picture reference
+            // and the offset moves past its 3 bytes. The chunk adds nothing.
+            call->charAttributes->specialKind = 0;
             continue;
         }
         if (count < 0) continue;
         CharAttributeSet attributes = *call->charAttributes;
         if (attributes.size == 0) attributes.size = 12 << 16;
+        // The character style first, the block's own values over it.
+        if (charStyle >= 0) SetCharAttribute(story, 20, charStyle, nullptr, false);
         SetCharAttribute(story, 0, 0, &attributes, true);
         const std::int32_t take = std::min(count, kChunkSize);
         std::uint8_t bytes[kChunkSize];
         std::memcpy(bytes, call->buffer, static_cast<size_t>(take));
         const std::int16_t error = InsertChunk(story, bytes, take, convertQuotes);
         if (error) return error;
+        const std::uint8_t last = call->buffer[take - 1];
+        if (call->charAttributes->specialKind == 0 && (last == 11 || last == 12 || last == 13)) {
+            const std::int16_t stored = StoreFilterParagraph(story, *paragraph, *call->paraAttributes);
+            if (stored) return stored;
+            ++paragraph->run;
+            paragraph->start = gTransfer.insertion;
+        }
         if (progress && gTransfer.total > 0) UpdateProgressBar(gTransfer.done, gTransfer.total);
     }
+}
+
+// After a filter's reading: a paragraph the filter did not close keeps its
+// block, and an empty last paragraph after it takes the block too.
+std::int16_t CloseFilterParagraph(Handle story, FilterParagraph* paragraph, const ParaAttributeSet& block) {
+    if (gTransfer.insertion != paragraph->start) {
+        const std::int16_t stored = StoreFilterParagraph(story, *paragraph, block);
+        if (stored) return stored;
+        ++paragraph->run;
+    }
+    const StoryRecord* s = DerefStory(story);
+    if (paragraph->run == s->paraRunCount - 1 && GetParaRunStart(story, paragraph->run) == s->length)
+        return StoreFilterParagraph(story, *paragraph, block);
+    return 0;
 }
 
 // A copy of the document's missing-font list (a count word, then entries).
@@ -305,48 +391,83 @@ std::int16_t ExportWithFilter(const FileTypeFilterEntry& entry, const PlainExpor
         DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
         return static_cast<std::int16_t>(answer);
     }
-    // Not built: special characters sent raw (filter flags 27 and 28).
     std::vector<TextLineEnd> lineEnds;
     if (call.count != 0 && AsTextBox(CurrentItem)) lineEnds = ChainLineEnds(AsTextBox(CurrentItem));
     std::size_t nextEnd = 0;
     const std::int16_t slot = GetStoryDocument(range.story);
+    const std::uint32_t moduleOwner = GetModuleCreator(entry.moduleIndex) >> 8;
     std::int32_t at = range.start;
     const std::int32_t end = range.start + range.length;
+    CharFormatRecord character{};
+    ParaFormatRecord paragraph{};
+    // One chunk out with its own copy of the character attributes.
+    auto send = [&](std::int32_t from, std::int32_t count, std::int32_t reached) -> std::int16_t {
+        CharAttributeSet chunkChars = character.attributes;
+        call.fileType = entry.mainType;
+        call.creator = entry.creator;
+        call.chunkOffset = static_cast<std::uint32_t>(from);
+        call.count = count;
+        call.buffer = buffer;
+        call.charAttributes = &chunkChars;
+        call.paraStyle = static_cast<std::int16_t>(paragraph.styleSheet);
+        call.charStyle = static_cast<std::int16_t>(character.styleSheet);
+        const std::uint32_t written = DispatchModuleCallback(entry.moduleIndex, kCallbackTextWriteExport, &call);
+        if (written != 0) return static_cast<std::int16_t>(written);
+        if (range.progress) UpdateProgressBar(reached - range.start, range.length);
+        return 0;
+    };
     while (at < end) {
         std::int32_t charIndex = 0, charStart = 0, paraIndex = 0, paraStart = 0;
         const std::int32_t charFormat = FindCharRunAt(range.story, at, &charIndex, &charStart, true);
         const std::int32_t paraFormat = FindParaRunAt(range.story, at, &paraIndex, &paraStart);
-        CharFormatRecord character{};
-        ParaFormatRecord paragraph{};
         GetCharFormatRecord(slot, charFormat, &character);
         GetParaFormatRecord(slot, paraFormat, &paragraph);
         const std::int32_t charEnd = charStart + GetCharRuns(range.story)[charIndex].length;
         const std::int32_t paraEnd = paraStart + GetParaRuns(range.story)[paraIndex].length;
         while (nextEnd < lineEnds.size() && lineEnds[nextEnd].offset <= at) ++nextEnd;
         const std::int32_t lineEnd = nextEnd < lineEnds.size() ? lineEnds[nextEnd].offset : end;
-        const std::int32_t take = std::max(1, std::min({254, end - at, charEnd - at, paraEnd - at, lineEnd - at}));
-        CharAttributeSet chunkChars = character.attributes;
+        std::int32_t take = std::max(1, std::min({254, end - at, charEnd - at, paraEnd - at, lineEnd - at}));
         paraBlock = paragraph.attributes;
-        call.anchoredItem = chunkChars.specialKind == kSpecialAnchor ? FindAnchoredItemAt(range.story, at, AsTextBox(CurrentItem)) : nullptr;
+        const std::uint32_t kind = character.attributes.specialKind;
+        call.anchoredItem = kind == kSpecialAnchor ? FindAnchoredItemAt(range.story, at, AsTextBox(CurrentItem)) : nullptr;
+        // Special characters: as the story holds them when the filter asks
+        // for them so; a character of the filter's own module gives the data
+        // of its group; any other comes as its placeholder byte.
+        const bool special = kind != 0 && kind != kSpecialPrevBoxPage && kind != kSpecialPageNumber &&
+                             kind != kSpecialNextBoxPage;
+        const bool raw = special && ((entry.flags & kFilterTakesEverySpecialRaw) ||
+                                     (kind < 256 && (entry.flags & kFilterTakesHostSpecialsRaw)));
+        if (raw) {
+            const std::int32_t count = ReadStoryText(range.story, at, take, buffer);
+            at += take;
+            if (count > 0) {
+                if (const std::int16_t error = send(at - take, count, at)) return error;
+            }
+            continue;
+        }
+        if (special && !IsOwnSpecialKind(kind) && (kind >> 8) == moduleOwner) {
+            const std::int32_t groupEnd = std::min(end, std::max(at + 1, FindGroupEnd(range.story, at)));
+            for (std::int32_t from = at + 1; from < groupEnd;) {
+                const std::int32_t piece = std::min(254, groupEnd - from);
+                const std::int32_t count = ReadStoryText(range.story, from, piece, buffer);
+                from += piece;
+                if (count <= 0) break;
+                if (const std::int16_t error = send(from - piece, count, from)) return error;
+            }
+            at = groupEnd;
+            continue;
+        }
+        // Any other group is one placeholder byte, its data included.
+        if (special) take = std::max(1, std::min(end, FindGroupEnd(range.story, at)) - at);
         std::int32_t count = ExtractStoryText(range.story, at, take, buffer, false);
         at += take;
         if (count <= 0) continue;
         // A text chunk that reaches a line's end says so in two bytes.
-        if (chunkChars.specialKind == 0 && nextEnd < lineEnds.size() && at == lineEnds[nextEnd].offset) {
+        if (kind == 0 && nextEnd < lineEnds.size() && at == lineEnds[nextEnd].offset) {
             buffer[count++] = 0;
             buffer[count++] = lineEnds[nextEnd].kind;
         }
-        call.fileType = entry.mainType;
-        call.creator = entry.creator;
-        call.chunkOffset = static_cast<std::uint32_t>(at - take);
-        call.count = count;
-        call.buffer = buffer;
-        call.charAttributes = &chunkChars;
-        call.paraStyle = static_cast<std::int16_t>(paragraph.styleSheet);
-        call.charStyle = static_cast<std::int16_t>(character.styleSheet);
-        answer = DispatchModuleCallback(entry.moduleIndex, kCallbackTextWriteExport, &call);
-        if (answer != 0) return static_cast<std::int16_t>(answer);
-        if (range.progress) UpdateProgressBar(at - range.start, range.length);
+        if (const std::int16_t error = send(at - take, count, at)) return error;
     }
     DispatchModuleCallback(entry.moduleIndex, kCallbackTextEndExport, &call);
     return 0;
@@ -414,48 +535,23 @@ void ShowTextFileInfo(sys::WindowHandle page, const std::string& path, FourCharC
     sys::SetDialogItemText(page, kItemDate, std::string(date) + " " + time);
     // The format: what a module that takes the file calls it, else the
     // built-in reader's name.
-    const FileTypeList& imports = TextImportFilterList();
     std::int16_t reference = 0;
     if (OpenFileReference(0, 0, path.c_str(), kPermissionRead, &reference) != kFileOk) {
         sys::SetDialogItemText(page, kItemFormat, "");
         return;
     }
-    char name[128] = {};
-    std::int32_t takenEntry = -1;
-    bool taken = ProbeTextFilterModules(reference, type, 0, name);
-    if (!taken && type == kTextFilterGroupType) {
-        std::int32_t index = 0, further = 0;
-        if (FindFilterEntryByType(&imports, type, &index, &further) && imports.At(index)) {
-            taken = true;
-            takenEntry = index;
-            CurrentTextProbe().target = imports.At(index)->moduleIndex;
-        }
-    } else if (!taken) {
-        taken = ProbeOlderTextFilters(reference, type, name, &takenEntry);
-    }
+    std::string name;
+    FourCharCode entryType = 0;
+    const bool taken = DescribeTextFileFormat(reference, type, &name, &entryType);
     CloseFileReference(reference);
-    const FileTypeFilterEntry* entry = nullptr;
+    sys::SetDialogItemText(page, kItemFormat, name);
     if (taken) {
-        if (takenEntry < 0) {
-            for (std::int32_t i = 0; i < imports.Count() && !entry; ++i)
-                if (imports.At(i) && imports.At(i)->moduleIndex == CurrentTextProbe().target) entry = imports.At(i);
-        } else {
-            entry = imports.At(takenEntry);
-        }
-        if (!entry) entry = imports.At(0);
-        // Not built: the name a module writes after the marker 0x0FF00DD0
-        // in answer to the end call.
-        sys::SetDialogItemText(page, kItemFormat, name[0] ? name : entry ? entry->name : "");
-        if (entry) {
-            // The reply carries the taker's type in place of the suffix's.
-            SetRememberedFileType(entry->mainType);
-            PlatformFlags() |= kPlatformFlagRememberedType;
-        }
-        return;
+        // The reply carries the taker's type in place of the suffix's.
+        SetRememberedFileType(entryType);
+        PlatformFlags() |= kPlatformFlagRememberedType;
+    } else {
+        PlatformFlags() &= static_cast<std::uint8_t>(~kPlatformFlagRememberedType);
     }
-    PlatformFlags() &= static_cast<std::uint8_t>(~kPlatformFlagRememberedType);
-    entry = imports.At(type == kRichTextFileType ? 1 : 0);
-    sys::SetDialogItemText(page, kItemFormat, entry ? entry->name : "");
 }
 
 intptr_t GetTextDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam, sys::LParam lParam) {
@@ -523,6 +619,48 @@ intptr_t SaveTextDialogHook(sys::WindowHandle page, std::uint32_t message, sys::
 }  // namespace
 
 bool& MacLineEndings() { return gMacLineEndings; }
+const FileDialogReply& SaveTextReply() { return gSaveReply; }
+
+namespace {
+std::uint32_t EndOnAnswer(ModuleRecord*, std::uint16_t, void* record, std::uint32_t answer) {
+    return static_cast<FileTypeQueryRecord*>(record)->answer ? kPluginEndDispatch : answer;
+}
+}  // namespace
+
+std::int16_t FillReplyFromFileSpec(Handle fileRecord, std::int32_t count, const FourCharCode* types) {
+    if (GetHandleSize(fileRecord) < static_cast<std::int32_t>(sizeof(TextFileSpec))) return kErrorBadArgument;
+    TextFileSpec spec;
+    std::memcpy(&spec, DerefHandle(fileRecord), sizeof spec);
+    spec.name[sizeof spec.name - 1] = 0;
+    gSaveReply = FileDialogReply{};
+    std::strncpy(gSaveReply.path, spec.name, sizeof gSaveReply.path - 1);
+    std::uint16_t folder = 0;
+    std::memcpy(&folder, &spec.directoryId, 2);
+    gSaveReply.folder = static_cast<std::int16_t>(folder);
+    const std::string path = FileRecordPath(fileRecord);
+    FileInfoRecord info{};
+    if (path.empty() || GetFileInfo(0, 0, path.c_str(), &info) != kFileOk) return kErrorNoSuchFile;
+    const FourCharCode suffixType = TypeOfFileName(path);
+    for (std::int32_t i = 0; i < count; ++i) {
+        FileTypeQueryRecord query{};
+        query.folder = folder;
+        query.item = CurrentItem;
+        query.fileType = suffixType;
+        query.askedType = types[i];
+        std::strncpy(query.name, spec.name, sizeof query.name - 1);
+        DispatchModuleCallback(kTargetEveryone, kCallbackFileTypeQuery, &query, nullptr, &EndOnAnswer);
+        if (query.answer) {
+            gSaveReply.fileType = types[i];
+            gSaveReply.good = 1;
+            return 0;
+        }
+    }
+    FourCharCode type = 0;
+    if (!MatchFileTypeFilter(path.c_str(), 0, 0, &type, types, count)) return kErrorNoSuchFile;
+    gSaveReply.fileType = type;
+    gSaveReply.good = 1;
+    return 0;
+}
 void SetTextFreeSpaceSource(TextFreeSpaceSource source) { gFreeSpace = source ? source : &FolderFreeSpace; }
 
 bool IsRtfFile(std::int16_t reference) {
@@ -579,6 +717,8 @@ std::int16_t ImportFileIntoBox(Handle fileRecord, std::uint32_t flags) {
 
 std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     gTransfer = TextTransfer{};
+    for (PendingPicture& entry : gPendingPictures) FreeHandle(entry.reference);
+    gPendingPictures.clear();
     CurrentTextProbe() = TextProbeRecord{};
     ApplicationPreferences* prefs = GetApplicationPreferences();
     const std::uint16_t remembered = prefs ? prefs->flags26 : 0;
@@ -647,11 +787,20 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
         FreeHandle(before);
         return error;
     }
-    // The filter of a module receives the options that apply.
+    // The filter of a module receives the options that apply, and the
+    // attributes of the text at the selection's start (its first special
+    // group at most).
     std::uint8_t buffer[kChunkSize] = {};
-    CharAttributeSet charBlock = DerefStory(story)->insertionChar;
-    charBlock.specialKind = 0;
     ParaAttributeSet paraBlock = DerefStory(story)->insertionPara;
+    if (StoryRecord* at = DerefStory(story); at->selectionStart != at->selectionEnd) {
+        const std::int32_t end = at->selectionEnd;
+        at->selectionEnd = std::min(end, GetSpecialGroupEnd(story, at->selectionStart));
+        UpdateInsertionCharFormat(story);
+        GetParaAttribute(story, 0, &paraBlock);
+        DerefStory(story)->selectionEnd = end;
+    }
+    DerefStory(story)->insertionChar.specialKind = 0;
+    CharAttributeSet charBlock = DerefStory(story)->insertionChar;
     TextImportCall call{};
     call.flags = (flags & ~(kTextFlagValue | kTextFlagQuotesValue)) | kTextFlagUseValue | kTextFlagUseQuotes |
                  (includeStyles ? kTextFlagValue : 0) | (convertQuotes ? kTextFlagQuotesValue : 0);
@@ -696,6 +845,16 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
     }
     s = DerefStory(story);
     s->flagByte = static_cast<std::uint8_t>(s->flagByte & ~1);
+    FilterParagraph paragraph;
+    {
+        std::int32_t runStart = 0;
+        FindParaRunAt(story, gTransfer.insertion, &paragraph.run, &runStart);
+        paragraph.start = gTransfer.insertion;
+        ResetCurrentFormats();
+        LoadParaFormatOfRun(story, paragraph.run);
+        paragraph.format = CurrentTextFormats.paragraph;
+        paragraph.stops.assign(CurrentTextFormats.tabStops, CurrentTextFormats.tabStops + CurrentTextFormats.tabStopCount);
+    }
     gTransfer.previous = ' ';
     const bool progress = !(flags & kTextFlagNoProgress);
     if (!error) {
@@ -708,12 +867,16 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
             gTransfer.insertion = s->selectionEnd;
             error = 0;  // the reader showed its own alerts
         } else if (module) {
-            error = ReadWithFilter(story, &call, convertQuotes, progress);
+            error = ReadWithFilter(story, &call, convertQuotes, progress, &paragraph);
         } else {
             error = ReadPlainText(story, convertQuotes, progress);
         }
     }
     if (progress && gTransfer.total > 0) UpdateProgressBar(100, 0);
+    if (module) {
+        const std::int16_t closed = CloseFilterParagraph(story, &paragraph, paraBlock);
+        if (!error) error = closed;
+    }
     if (error) AlertErrorCode(error);
 
     Handle after = MissingFontSnapshot();
@@ -734,23 +897,104 @@ std::int16_t ImportTextIntoBox(const char* path, std::uint32_t flags) {
         if (count > 0 && !(flags & kTextFlagNoMissingFonts) && !SameHandleBytes(before, after)) {
             ReflowChangedText(0);
             RunMissingFontsDialog(after, 0);
+            // Every story of the document, masters included, is set again
+            // with the fonts as they are now.
+            for (std::int32_t i = 0; i < CountSpreadListEntries(); ++i)
+                if (SpreadRecord* spread = GetSpreadListEntry(i)) InvalidateStoriesForFonts(spread, true);
+            if (const GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot))
+                if (port->window) sys::InvalidateWindowRect(port->window, nullptr, true);
         }
     }
     FreeHandle(after);
     FreeHandle(before);
 
-    if (module) {
-        call.flags = 0;
-        call.fileType = gTransfer.type;
-        DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.endId), &call);
-    }
     ReflowChangedText(1);
     ScrollTextRangeIntoView(box, gTransfer.insertion, gTransfer.insertion);
     SetStorySelection(story, gTransfer.insertion, gTransfer.insertion);
     if (gTransfer.reference) CloseFileReference(gTransfer.reference);
     gTransfer.reference = 0;
+    // The pictures of the boxes the filter anchored.
+    ImportPendingTextPictures(chosen);
+    if (module) {
+        call.flags = 0;
+        call.fileType = gTransfer.type;
+        DispatchModuleCallback(probe.target, static_cast<std::int32_t>(probe.endId), &call);
+    }
     QueueUpdateBroadcast(1);
     return error;
+}
+
+bool AddPendingTextPicture(ItemRecord* box) {
+    Handle copy = box ? GetTaggedData(TaggedItem(box), kTaggedItem, kPictureReferenceTag) : kNoHandle;
+    if (!copy) return false;
+    gPendingPictures.push_back({kPictureReferenceTag, copy, box, kPendingNotFound});
+    return true;
+}
+
+void ImportPendingTextPictures(const std::string& textPath) {
+    std::vector<PendingPicture> pending = std::move(gPendingPictures);
+    gPendingPictures.clear();
+    std::vector<PendingPicture> left;
+    for (PendingPicture& entry : pending) {
+        // The reference: a word, the folder, a word, the file name.
+        const std::int32_t size = GetHandleSize(entry.reference);
+        std::int16_t folder = 0;
+        std::string name;
+        if (size > 6) {
+            const auto* bytes = DerefHandleAs<char>(entry.reference);
+            std::memcpy(&folder, bytes + 2, 2);
+            name.assign(bytes + 6, strnlen(bytes + 6, static_cast<size_t>(size - 6)));
+        }
+        entry.name = name;
+        std::string found;
+        if (!name.empty()) {
+            std::int16_t volume = folder;
+            std::int16_t reference = OpenFileWithFallback(&volume, 0, name.c_str());
+            // Last, beside the imported text file.
+            if (!reference && !textPath.empty()) {
+                const std::string beside = (std::filesystem::path(textPath).parent_path() /
+                                            std::filesystem::path(name).filename()).string();
+                if (OpenFileReference(0, 0, beside.c_str(), kPermissionRead, &reference) != kFileOk) reference = 0;
+            }
+            if (reference) {
+                if (GetFileReferencePath(reference, found) != kFileOk) found.clear();
+                CloseFileReference(reference);
+            }
+        }
+        FreeHandle(entry.reference);
+        entry.reference = kNoHandle;
+        if (!found.empty() && AsPictureBox(entry.box)) {
+            ItemRecord* current = CurrentItem;
+            CurrentItem = entry.box;
+            CopyModifiersToEvent(&GetCurrentEvent());
+            entry.result = GetPictureCommand(found.c_str()) == 0 ? kPendingImported : kPendingNotImported;
+            CurrentItem = current;
+        }
+        if (entry.result == kPendingImported) {
+            SetTaggedData(TaggedItem(entry.box), kTaggedItem, kPictureReferenceTag, kNoHandle);
+            continue;
+        }
+        left.push_back(std::move(entry));
+    }
+    if (left.empty()) return;
+    ResetMissingPictureList();
+    for (PendingPicture& entry : left) {
+        SetTaggedData(TaggedItem(entry.box), kTaggedItem, kPictureReferenceTag, kNoHandle);
+        PictureBoxRecord* picture = AsPictureBox(entry.box);
+        if (!picture) continue;
+        // A placeholder that names the file, without the rest of a link.
+        PictureFileRecordHead head{};
+        head.fileType = kUnknownPictureType;
+        Handle record = NewPictureFileRecord(head, entry.name.c_str());
+        if (!record) continue;
+        if (picture->pictureRecord) FreeHandle(picture->pictureRecord);
+        picture->pictureRecord = record;
+        PageLocation location{};
+        LocateItemPage(&location, entry.box, true);
+        AddMissingPicture(picture, location.pageNumber,
+                          entry.result == kPendingNotFound ? kLinkMissing : kLinkWrongType);
+    }
+    OpenUsageDialog({-1, kUsageMissingPictureList});
 }
 
 std::uint32_t EstimateTextExportSize(bool selectedText) {
@@ -762,7 +1006,11 @@ std::uint32_t EstimateTextExportSize(bool selectedText) {
 std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags) {
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
-    if (!s) return 0;  // only a text box exports text
+    // Only a text box exports text.
+    // Not built: a picture box saved as the second entry is to give 512
+    // zero bytes and the box's PICT data; the boxes hold converted picture
+    // data (a bitmap or a metafile), and no PICT writer exists to make it.
+    if (!s) return 0;
     PlainExport range{story, 0, s->length, false, !(flags & kTextFlagNoProgress)};
     if (selectedText) {
         range.start = s->selectionStart;
@@ -813,24 +1061,36 @@ std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags) {
         path = reply.path;
         selected = !state.selectionEmpty && state.selectedText;
         filter = state.filterIndex;
+        gSaveReply = FileDialogReply{};
+        std::strncpy(gSaveReply.path, path.c_str(), sizeof gSaveReply.path - 1);
+        gSaveReply.good = 1;
     } else {
         path = FileRecordPath(fileRecord);
         if (path.empty()) return kErrorNoSuchFile;
         TextFileSpec spec;
         std::memcpy(&spec, DerefHandle(fileRecord), sizeof spec);
         filter = spec.filterIndex;
+        const FileTypeFilterEntry* entry = TextExportFilterList().At(static_cast<std::int32_t>(filter));
+        const FourCharCode type = entry ? entry->mainType : kTextFileType;
+        // No file of that type yet is no error: it is made.
+        const std::int16_t error = FillReplyFromFileSpec(fileRecord, 1, &type);
+        if (error == kErrorNoSuchFile) gSaveReply.good = 1;
+        else if (error) return error;
     }
     if (flags & kTextFlagUseValue) selected = (flags & kTextFlagValue) != 0;
-    gSaveReply = FileDialogReply{};
     gSaveReply.reserved = static_cast<std::uint8_t>(std::min<std::uint32_t>(filter, 255));
-    std::strncpy(gSaveReply.path, path.c_str(), sizeof gSaveReply.path - 1);
-    gSaveReply.good = 1;
 
     const std::filesystem::path target(path);
     std::uint64_t space = 0;
     const std::int16_t spaceError = gFreeSpace(target.parent_path().string(), &space);
     if (spaceError) return spaceError;
-    const std::uint64_t needed = AsTextBox(CurrentItem) ? EstimateTextExportSize(selected) : 512;
+    std::uint64_t needed = 512;
+    if (AsTextBox(CurrentItem)) {
+        needed = EstimateTextExportSize(selected);
+    } else if (PictureBoxRecord* picture = AsPictureBox(CurrentItem)) {
+        LoadPictureData(picture, 0);
+        needed += static_cast<std::uint64_t>(std::max(0, GetHandleSize(picture->content)));
+    }
     if (space < needed) return kErrorDiskFull;
     // The new text is written beside the old file and replaces it only when
     // whole, so a failed write keeps what was there.

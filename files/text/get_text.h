@@ -11,9 +11,11 @@
 #include "platform/file_manager.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
+#include "ui/file_dialogs.h"
 
 constexpr std::uint16_t kCommandGetTextOrPicture = 109;
 constexpr std::uint16_t kCommandSaveText = 110;
+constexpr std::int32_t kCallbackFileTypeQuery = 140;
 
 // Flag bits of Get Text and Save Text.
 constexpr std::uint32_t kTextFlagValue = 0x1;           // Include Style Sheets / selected text
@@ -55,6 +57,17 @@ struct ImportedFileRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(TextFileSpec) == 264);
+// Callback 140: may a module's file be taken as the type asked for?
+struct FileTypeQueryRecord {
+    std::uint32_t callbackId;
+    std::uint32_t zero;
+    std::uint16_t answer;     // set non-zero by a module that recognises the file as the type
+    std::uint16_t folder;
+    void* item;               // the current item
+    FourCharCode fileType;    // from the name's suffix
+    FourCharCode askedType;
+    char name[64];
+};
 static_assert(sizeof(ImportedFileRecord) == 15);
 
 // Get Text or Get Picture for the current box: a picture box gets the
@@ -70,12 +83,32 @@ bool IsRtfFile(std::int16_t reference);
 // Stores the VZAA record of the imported file on the current document.
 std::int16_t RecordImportedTextFile(const char* path, std::int16_t folder, FourCharCode type);
 
+// A picture box that a filter anchored and that carries a picture reference
+// (VZFN: a word, the folder, a word, the file name) joins the pictures the
+// import brings in at its end; false without a reference.
+constexpr FourCharCode kPictureReferenceTag = MakeFourCharCode("VZFN");
+struct ItemRecord;
+bool AddPendingTextPicture(ItemRecord* box);
+// Those pictures: each file looked for at its place, by its bare name, in
+// the document's folder and beside the text file, and placed in its box;
+// every box loses its reference. Boxes whose picture was not found or not
+// imported get a placeholder record "????" naming the file, join the list
+// of missing pictures, and the Usage dialog shows them.
+void ImportPendingTextPictures(const std::string& textPath);
+
 // The whole Save Text (no file record: the Save Text dialog chooses).
 // The caller reports the error.
 std::int16_t SaveTextCommand(Handle fileRecord, std::uint32_t flags);
 // Writes the range of the current box's story (selected or the whole) to
 // the open file.
 std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags);
+// Fills the program-wide Save Text reply from a file record: its name, the
+// folder, and the type settled among the count types (each offered to the
+// modules with callback 140 first, then judged by MatchFileTypeFilter).
+// -43 when no type fits or the file cannot be read; good set on success.
+std::int16_t FillReplyFromFileSpec(Handle fileRecord, std::int32_t count, const FourCharCode* types);
+// The program-wide reply Save Text keeps.
+const FileDialogReply& SaveTextReply();
 // The plain-text writer's size estimate of the range; 0 for other writers.
 std::uint32_t EstimateTextExportSize(bool selectedText);
 // The "&MacOS Line Endings" choice in force.

@@ -1,6 +1,9 @@
 #include "files/text/text_filters.h"
 
+#include <cstring>
+
 #include "callbacks/callback_registry.h"
+#include "ui/file_dialogs.h"
 #include "platform/file_manager.h"
 #include "text/composed_lines.h"
 #include "text/composition_records.h"
@@ -10,6 +13,7 @@
 namespace {
 
 TextProbeRecord gProbe{};
+std::uint8_t gSharedBuffer[256];
 
 constexpr std::uint32_t kNotAFile = 0x40000000;
 
@@ -132,6 +136,63 @@ bool ChooseTextImportFilter(TextImportCall* call, FourCharCode* type) {
         return true;
     }
     return false;
+}
+
+std::uint8_t* SharedTextBuffer() { return gSharedBuffer; }
+
+bool DescribeTextFileFormat(std::int16_t reference, FourCharCode type, std::string* name, FourCharCode* entryType) {
+    const FileTypeList& imports = TextImportFilterList();
+    char probeName[128] = {};
+    std::int32_t takenEntry = -1;
+    bool taken = ProbeTextFilterModules(reference, type, 0, probeName);
+    if (!taken && type == kTextFilterGroupType) {
+        std::int32_t index = 0, further = 0;
+        if (FindFilterEntryByType(&imports, type, &index, &further) && imports.At(index)) {
+            taken = true;
+            takenEntry = index;
+            gProbe.target = imports.At(index)->moduleIndex;
+        }
+    } else if (!taken) {
+        taken = ProbeOlderTextFilters(reference, type, probeName, &takenEntry);
+    }
+    if (!taken) {
+        const FileTypeFilterEntry* entry = imports.At(type == MakeFourCharCode("RTF\0") ? 1 : 0);
+        *name = entry ? entry->name : "";
+        return false;
+    }
+    // A module may name the format in answer to an end call.
+    std::string marked;
+    if (gProbe.beginId == kCallbackTextBeginImport) {
+        CharAttributeSet charBlock{};
+        ParaAttributeSet paraBlock{};
+        TextImportCall call{};
+        call.fileType = type;
+        call.fileReference = reference;
+        call.buffer = gSharedBuffer;
+        call.charAttributes = &charBlock;
+        call.paraAttributes = &paraBlock;
+        call.paraStyle = call.charStyle = -1;
+        std::memset(gSharedBuffer, 0, sizeof gSharedBuffer);
+        DispatchModuleCallback(gProbe.target, static_cast<std::int32_t>(gProbe.endId), &call);
+        std::uint32_t marker = 0;
+        std::memcpy(&marker, gSharedBuffer, 4);
+        if (marker == kFormatNameMarker) {
+            gSharedBuffer[sizeof gSharedBuffer - 1] = 0;
+            marked = reinterpret_cast<const char*>(gSharedBuffer + 4);
+        }
+        if (reference) SetFilePosition(reference, 1, 0);
+    }
+    const FileTypeFilterEntry* entry = nullptr;
+    if (takenEntry < 0) {
+        for (std::int32_t i = 0; i < imports.Count() && !entry; ++i)
+            if (imports.At(i) && imports.At(i)->moduleIndex == gProbe.target) entry = imports.At(i);
+    } else {
+        entry = imports.At(takenEntry);
+    }
+    if (!entry) entry = imports.At(0);
+    *name = !marked.empty() ? marked : probeName[0] ? std::string(probeName) : entry ? std::string(entry->name) : "";
+    *entryType = entry ? entry->mainType : type;
+    return true;
 }
 
 std::vector<TextLineEnd> ChainLineEnds(TextBoxRecord* box) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/item.h"
@@ -23,6 +24,10 @@ constexpr std::int16_t kTextTargetProbing = -2;
 constexpr std::int16_t kTextTargetNobody = -3;
 constexpr FourCharCode kTextFilterGroupType = MakeFourCharCode("VTG\0");
 constexpr std::uint32_t kFormatNameMarker = 0x0FF00DD0;
+// Export filter flags: every special character, or the host's own (kinds
+// below 256), handed over as the story holds it.
+constexpr std::uint32_t kFilterTakesEverySpecialRaw = 0x08000000;
+constexpr std::uint32_t kFilterTakesHostSpecialsRaw = 0x10000000;
 
 // The probe of callback 98 (one program-wide record).
 struct TextProbeRecord {
@@ -102,6 +107,18 @@ struct TextLineEnd {
     std::uint8_t kind;
 };
 std::vector<TextLineEnd> ChainLineEnds(TextBoxRecord* box);
+
+// The format the Get Text preview shows for an open file: the probe round,
+// the filter entry of a group file's type, then the older filters one by
+// one. When a module takes the file its name comes first from the marker
+// 0x0FF00DD0 and the name after it in the shared buffer (the answer to an
+// end call made while the begin id is still the default), then from the
+// probe's name buffer, then from the entry that answered; *entryType is
+// that entry's main type. Without a taker: entry 1's name for RTF, entry
+// 0's for every other type, and false.
+bool DescribeTextFileFormat(std::int16_t reference, FourCharCode type, std::string* name, FourCharCode* entryType);
+// The 256-byte buffer the text operations share.
+std::uint8_t* SharedTextBuffer();
 
 // Whether the module of the slot is an older one (kind below 4).
 bool IsOlderFilterModule(std::int16_t module);

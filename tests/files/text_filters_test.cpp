@@ -28,6 +28,7 @@
 #include "model/picture_fields.h"
 #include "model/scratch_file.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
 #include "model/preference_records.h"
 #include "text/special_text.h"
 #include "platform/font_table.h"
@@ -40,6 +41,7 @@
 #include "ui/alert_answers.h"
 #include "ui/application_preferences.h"
 #include "ui/filter_registry.h"
+#include "ui/program_languages.h"
 
 namespace {
 
@@ -267,7 +269,8 @@ TEST_F(TextFilterTest, SaveTextFailuresKeepTheOldFile) {
     EXPECT_EQ(Save(temp_ + "/never.txt", 0, kTextFlagUseValue), kErrorDiskFull);
     EXPECT_FALSE(std::filesystem::exists(temp_ + "/never.txt"));
     SetTextFreeSpaceSource(nullptr);
-    FailFileTransfersAfter(0, 1, EIO);
+    // Every transfer fails: the type check's reads and the writing.
+    FailFileTransfersAfter(0, 1000, EIO);
     EXPECT_NE(Save(path, 0, kTextFlagUseValue), 0);
     FailFileTransfersAfter(0, 0, 0);
     EXPECT_EQ(ReadFile(path), "old text");
@@ -691,6 +694,69 @@ TEST_F(RtfPictureTest, AWrittenMetafileKeepsItsGoal) {
     EXPECT_NE(rtf.find("0100090000030C000000"), std::string::npos);
 }
 
+// Boxes a filter anchored with picture references: a file found beside the
+// text file comes in, a missing one and an unreadable one leave a
+// placeholder and are listed as missing.
+TEST_F(RtfPictureTest, PendingPicturesComeInOrAreListedAsMissing) {
+    const std::string pict = "{\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}";
+    ImportRtf("{\\rtf1 " + pict + pict + pict + "}");
+    std::vector<PictureBoxRecord*> boxes;
+    for (std::int32_t at : {0, 3, 6}) boxes.push_back(AsPictureBox(FindAnchoredItemAt(story_, at, box_)));
+    for (PictureBoxRecord* b : boxes) ASSERT_NE(b, nullptr);
+    std::string bmp = "BM" + std::string(12, '\0') + Dib8x2();
+    bmp[2] = static_cast<char>(bmp.size());
+    bmp[10] = 14 + 40 + 8;
+    WriteFile("found.bmp", bmp);
+    WriteFile("garbage.bmp", "not a picture at all");
+    const std::string text = WriteFile("story.abc", "text");
+    const char* names[] = {"/nowhere/found.bmp", "missing.bmp", "garbage.bmp"};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        std::string reference(6, '\0');
+        reference += names[i];
+        reference.push_back('\0');
+        Handle data = AllocateHandleClear(static_cast<std::int32_t>(reference.size()));
+        std::memcpy(DerefHandle(data), reference.data(), reference.size());
+        ASSERT_EQ(SetTaggedData(TaggedItem(boxes[i]), kTaggedItem, kPictureReferenceTag, data), kTaggedDone);
+        FreeHandle(data);
+        ASSERT_TRUE(AddPendingTextPicture(boxes[i]));
+    }
+    EXPECT_FALSE(AddPendingTextPicture(box_)) << "a box without a reference";
+    ImportPendingTextPictures(text);
+    for (PictureBoxRecord* b : boxes) EXPECT_FALSE(HasTaggedData(TaggedItem(b), kTaggedItem, kPictureReferenceTag));
+    ASSERT_NE(boxes[0]->pictureRecord, kNoHandle);
+    EXPECT_NE(GetPictureFileRecordHead(boxes[0]->pictureRecord).fileType, 0x3F3F3F3Fu);
+    EXPECT_EQ(std::string(GetPictureFileRecordPath(boxes[0]->pictureRecord)), temp_ + "/found.bmp");
+    const std::vector<MissingPictureEntry>& missing = GetMissingPictureList();
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0].box, boxes[1]);
+    EXPECT_EQ(missing[0].status, kLinkMissing);
+    EXPECT_EQ(missing[1].box, boxes[2]);
+    EXPECT_EQ(missing[1].status, kLinkWrongType);
+    for (const MissingPictureEntry& m : missing) {
+        EXPECT_EQ(m.type, 0x3F3F3F3Fu);
+        EXPECT_EQ(m.name, m.box == boxes[1] ? "missing.bmp" : "garbage.bmp");
+    }
+}
+
+std::uint64_t gFreeBytes = 0;
+TEST_F(RtfPictureTest, SavingAPictureBoxNeedsItsDataAndAHeaderOfSpace) {
+    ImportRtf("{\\rtf1 {\\pict\\wmetafile8\\picw100\\pich50 " + kMetafileHex + "}}");
+    PictureBoxRecord* picture = Anchored();
+    ASSERT_NE(picture, nullptr);
+    CurrentItem = picture;
+    const std::uint64_t size = static_cast<std::uint64_t>(GetHandleSize(picture->content));
+    ASSERT_GT(size, 0u);
+    SetTextFreeSpaceSource([](const std::string&, std::uint64_t* bytes) -> std::int16_t {
+        *bytes = gFreeBytes;
+        return 0;
+    });
+    gFreeBytes = size + 511;
+    EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), kErrorDiskFull);
+    gFreeBytes = size + 512;
+    EXPECT_EQ(Save(temp_ + "/picture.pct", 1, 0), 0);
+    CurrentItem = box_;
+}
+
 // A frame in the list's Double or Dotted style is read and written by its
 // word; a plain frame stays solid.
 TEST_F(RtfPictureTest, DoubleAndDottedFramesKeepTheirStyles) {
@@ -746,6 +812,7 @@ std::vector<std::int16_t> gRefusing;
 
 std::int16_t TableCount() { return kModules; }
 ModuleRecord* TableRecord(std::int16_t i) { return i >= 0 && i < kModules ? &gModuleTable[i] : nullptr; }
+std::uint32_t TableCreator(std::int16_t i) { return i == 2 ? MakeFourCharCode("MOD2") : 0; }
 bool Caller(FilterCaller* caller) {
     caller->moduleIndex = gCaller;
     caller->moduleKind = gModuleTable[gCaller].kind;
@@ -809,6 +876,7 @@ protected:
         ModuleTableHooks hooks;
         hooks.moduleCount = TableCount;
         hooks.moduleRecord = TableRecord;
+        hooks.moduleCreator = TableCreator;
         SetModuleTableHooks(hooks);
         ASSERT_TRUE(CreateCallbackRegistry());
         SetFilterCallerHook(&Caller);
@@ -894,6 +962,216 @@ TEST_F(FilterModuleTest, AnAnchoredChunkOfTwoBytesIsABadFormat) {
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "Bad file format.");
     EXPECT_EQ(gCalls.back(), "2:16");  // the end call is still made
+}
+
+// A filter that hands over paragraphs: each chunk with the alignment and
+// the tab stops of the paragraph it is in.
+struct FilterChunk {
+    std::string text;
+    std::uint8_t alignment;
+    std::vector<TabStop> tabs;
+    std::int8_t language = 0;
+    std::int16_t paraStyle = -1, charStyle = -1;  // -1 leaves what the host passed
+};
+std::vector<FilterChunk> gParagraphChunks;
+std::uint32_t ReadParagraphs(void* record) {
+    Note(15);
+    auto* call = static_cast<TextImportCall*>(record);
+    if (gParagraphChunks.empty()) return 0;
+    const FilterChunk chunk = gParagraphChunks.front();
+    gParagraphChunks.erase(gParagraphChunks.begin());
+    call->count = static_cast<std::int32_t>(chunk.text.size());
+    std::memcpy(call->buffer, chunk.text.data(), chunk.text.size());
+    call->paraAttributes->alignment = chunk.alignment;
+    call->paraAttributes->language = chunk.language;
+    if (chunk.paraStyle >= 0) call->paraStyle = chunk.paraStyle;
+    if (chunk.charStyle >= 0) call->charStyle = chunk.charStyle;
+    if (!chunk.tabs.empty()) {
+        call->tabList = AllocateHandleClear(static_cast<std::int32_t>(chunk.tabs.size() * sizeof(TabStop)));
+        std::memcpy(DerefHandle(call->tabList), chunk.tabs.data(), chunk.tabs.size() * sizeof(TabStop));
+    }
+    return 0;
+}
+
+TEST_F(FilterModuleTest, ParagraphBlocksAndTabListsGoToTheirParagraphs) {
+    ImportEntry(2, "ABC\0", "Two");
+    Subscribe(2, 14, Begin);
+    Subscribe(2, 15, ReadParagraphs);
+    Subscribe(2, 16, End);
+    const TabStop stop{2, 0, 0, 90 * kPoint};
+    // The first paragraph comes in two chunks and ends with a return; the
+    // second is not closed by the filter; -1 asks for the program's language.
+    // Style 0 (none) for the first paragraph and its text, which the host
+    // keeps passing on, and style 1 for the second.
+    gParagraphChunks = {{"cen", 1, {}, 0, 0, 0}, {"tred\r", 1, {stop}}, {"right", 2, {}, -1, 1, 1}};
+    EXPECT_EQ(Import("p.abc", "bytes"), "centred\rright");
+    EXPECT_EQ(ParaStyleAt(0), 222);
+    EXPECT_EQ(ParaStyleAt(9), 1);
+    for (const auto& [offset, style] : {std::pair{4, 0}, std::pair{9, 1}}) {
+        std::int32_t index = 0, start = 0;
+        CharFormatRecord character{};
+        GetCharFormatRecord(slot_, FindCharRunAt(story_, offset, &index, &start, true), &character);
+        EXPECT_EQ(character.styleSheet, style) << offset;
+    }
+    EXPECT_EQ(ParaAt(0).alignment, 1);
+    const TabListEntry* entry = GetTabListEntry(slot_, ParaAt(0).tabList);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->stopCount, 1);
+    EXPECT_EQ(DerefHandleAs<TabStop>(entry->stops)->position, 90 * kPoint);
+    EXPECT_EQ(ParaAt(9).alignment, 2);
+    EXPECT_EQ(ParaAt(9).language, static_cast<std::int8_t>(GetProgramLanguage()));
+
+    // A story that ends with the filter's return: the empty paragraph after it
+    // takes the block too.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    gParagraphChunks = {{"one\r", 3, {}}};
+    EXPECT_EQ(Import("q.abc", "bytes"), "one\r");
+    EXPECT_EQ(ParaAt(0).alignment, 3);
+    EXPECT_EQ(ParaAt(4).alignment, 3);
+}
+
+// An older filter that names the format after the marker when it is asked
+// to end; a current one that names it in the probe.
+std::uint32_t EndWithFormatName(void* record) {
+    Note(16);
+    auto* call = static_cast<TextImportCall*>(record);
+    const std::uint32_t marker = kFormatNameMarker;
+    std::memcpy(call->buffer, &marker, 4);
+    std::strcpy(reinterpret_cast<char*>(call->buffer) + 4, "Marked Format");
+    return 0;
+}
+std::uint32_t ProbeNamingTheFormat(void* record) {
+    ProbeWithIds(record);
+    std::strcpy(static_cast<TextProbeRecord*>(record)->nameBuffer, "Probe Name");
+    return 0;
+}
+
+TEST_F(FilterModuleTest, PreviewFormatNames) {
+    ImportEntry(3, "VTG\0", "Group");
+    const std::string path = WriteFile("f.vtg", "bytes");
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenFileReference(0, 0, path.c_str(), kPermissionRead, &reference), kFileOk);
+    const FourCharCode group = MakeFourCharCode("VTG\0"), other = MakeFourCharCode("ABC\0");
+    struct Case {
+        const char* what;
+        CallbackFunction probe;  // of the current module 4, or none
+        CallbackFunction end;    // of the module that takes the file
+        FourCharCode type;
+        bool taken;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"group entry, marked name", nullptr, EndWithFormatName, group, true, "Marked Format"},
+        {"group entry, its own name", nullptr, End, group, true, "Group"},
+        {"marked name before the probe's", ProbeNamingTheFormat, EndWithFormatName, other, true, "Marked Format"},
+        {"probe's name", ProbeNamingTheFormat, End, other, true, "Probe Name"},
+        {"nobody, RTF", nullptr, End, MakeFourCharCode("RTF\0"), false, "Rich Text Format"},
+        {"nobody, other", nullptr, End, other, false, "ASCII Text"},
+    };
+    for (const Case& c : cases) {
+        DisposeCallbackRegistry();
+        ASSERT_TRUE(CreateCallbackRegistry());
+        if (c.probe) Subscribe(4, 98, c.probe);
+        Subscribe(c.probe ? 4 : 3, 16, c.end);
+        std::string name;
+        FourCharCode entry = 0;
+        EXPECT_EQ(DescribeTextFileFormat(reference, c.type, &name, &entry), c.taken) << c.what;
+        EXPECT_EQ(name, c.name) << c.what;
+        if (c.taken && !c.probe) EXPECT_EQ(entry, group) << c.what;
+    }
+    CloseFileReference(reference);
+}
+
+TEST_F(FilterModuleTest, SpecialCharactersGoRawWhenTheFilterAsks) {
+    // "ab", a character of the filter's own module with data "xyz", "cd",
+    // a character of the host's own kind 3 with data "q".
+    Import("s.txt", "abcd");
+    const std::uint32_t own = (MakeFourCharCode("MOD2") & 0xFFFFFF00u) | 2;
+    ASSERT_EQ(InsertSpecialRun(story_, 2, own, 3, "xyz", nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story_, 8, 3, 1, "q", nullptr), 0);
+    ASSERT_EQ(DerefStory(story_)->length, 10);
+    Subscribe(2, 19, ExportBegin);
+    Subscribe(2, 20, ExportWrite);
+    Subscribe(2, 21, ExportEnd);
+    struct Case {
+        std::uint32_t flags;
+        const char* exported;
+    };
+    const Case cases[] = {
+        {0, "[ab][xyz][cd][\x04]"},
+        {kFilterTakesHostSpecialsRaw, "[ab][xyz][cd][\x04][q]"},
+        {kFilterTakesEverySpecialRaw, "[ab][\x04][xyz][cd][\x04][q]"},
+    };
+    std::uint32_t type = MakeFourCharCode("AA\0\0");
+    for (const Case& c : cases) {
+        gCaller = 2;
+        ASSERT_EQ(RegisterTextExportFilter(MakeFourCharCode("ZZZZ"), type, "Two", c.flags), 1);
+        const std::int32_t index = TextExportFilterList().Count() - 1;
+        gExported.clear();
+        ASSERT_EQ(Save(temp_ + "/out.aa", static_cast<std::uint16_t>(index), kTextFlagUseValue), 0);
+        EXPECT_EQ(gExported, c.exported) << c.flags;
+        ++type;
+    }
+}
+
+std::vector<FileTypeQueryRecord> gQueries;
+std::uint32_t TakeAbcFiles(void* record) {
+    auto* query = static_cast<FileTypeQueryRecord*>(record);
+    gQueries.push_back(*query);
+    if (query->askedType == MakeFourCharCode("ABC\0")) query->answer = 1;
+    return 0;
+}
+
+TEST_F(FilterModuleTest, FileRecordsTakeTheTypeAModuleRecognises) {
+    const std::string path = WriteFile(std::string(70, 'n') + ".zz", "bytes");
+    Handle spec = Spec(path, 0);
+    const FourCharCode asked[] = {MakeFourCharCode("QQQ\0"), MakeFourCharCode("ABC\0")};
+    // Without a module neither type fits the file.
+    EXPECT_EQ(FillReplyFromFileSpec(spec, 2, asked), kErrorNoSuchFile);
+    EXPECT_FALSE(SaveTextReply().good);
+    Subscribe(4, 140, TakeAbcFiles);
+    ASSERT_EQ(FillReplyFromFileSpec(spec, 2, asked), 0);
+    EXPECT_TRUE(SaveTextReply().good);
+    EXPECT_EQ(SaveTextReply().fileType, asked[1]);
+    ASSERT_EQ(gQueries.size(), 2u);
+    EXPECT_EQ(gQueries[0].askedType, asked[0]);
+    EXPECT_EQ(gQueries[1].fileType, MakeFourCharCode("ZZ\0\0"));
+    EXPECT_EQ(std::string(gQueries[1].name), path.substr(0, 63));
+    EXPECT_EQ(gQueries[1].item, static_cast<void*>(box_));
+    FreeHandle(spec);
+    // A file that is not there yet is no error for Save Text.
+    spec = Spec(temp_ + "/new.txt", 0);
+    EXPECT_EQ(FillReplyFromFileSpec(spec, 1, asked), kErrorNoSuchFile);
+    FreeHandle(spec);
+    EXPECT_EQ(Save(temp_ + "/new.txt", 0, kTextFlagUseValue), 0);
+}
+
+CharAttributeSet gBegunChars{};
+ParaAttributeSet gBegunPara{};
+std::uint32_t BeginNotingAttributes(void* record) {
+    Note(14);
+    auto* call = static_cast<TextImportCall*>(record);
+    gBegunChars = *call->charAttributes;
+    gBegunPara = *call->paraAttributes;
+    return 0;
+}
+
+TEST_F(FilterModuleTest, TheFilterBeginsWithTheAttributesAtTheSelection) {
+    ImportRtf("{\\rtf1 \\qr ab{\\b cd}}");
+    ImportEntry(2, "ABC\0", "Two");
+    Subscribe(2, 14, BeginNotingAttributes);
+    Subscribe(2, 15, Read);
+    Subscribe(2, 16, End);
+    SetStorySelection(story_, 2, 4);
+    DerefStory(story_)->insertionChar.style = 0;  // stale: the selection's text decides
+    DerefStory(story_)->insertionPara.alignment = 0;
+    gChunkText = "new";
+    EXPECT_EQ(Import("f.abc", "bytes"), "abnew");
+    EXPECT_EQ(gBegunChars.style, CharAt(2).style);
+    EXPECT_NE(gBegunChars.style, CharAt(0).style) << "the selection's text is bold";
+    EXPECT_EQ(gBegunPara.alignment, 2);
+    EXPECT_EQ(gBegunChars.specialKind, 0u);
 }
 
 TEST_F(FilterModuleTest, ExportHandsTheRangeOverByRuns) {
