@@ -3,6 +3,7 @@
 
 #include "editing/dash_styles.h"
 #include "files/append/append_commit.h"
+#include "files/append/append_dialogs.h"
 #include "files/append/append_merge.h"
 #include "shell/screen_invalidation.h"
 
@@ -429,6 +430,7 @@ const bool gAppendCommitHooksInstalled = [] {
         return DescribeDashStripe(*reinterpret_cast<const DashStyleRecord*>(record), true, text);
     };
     SetAppendDescriptionHooks(describers);
+    InstallAppendDialogs();
     return true;
 }();
 
