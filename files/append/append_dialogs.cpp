@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/window/window.h"
+#include "typography/style_sheets_dialog.h"
 #include "ui/control_handlers.h"
 #include "ui/document_windows.h"
 #include "ui/event_polling.h"
@@ -220,6 +221,11 @@ void ShowRows(int pane, std::int32_t list, const std::vector<AppendRow>& rows) {
             }
         } else {
             SetListRowData(list, row, sizeof rows[i], &rows[i]);
+            CellList cells = kNoHandle;
+            if (pane == kAppendStyleSheets &&
+                MakeStyleRowCells(rows[i].styleKind == 0 ? kIconParagraph : kIconCharacter, 0, name.c_str(), &cells) ==
+                    kFrameworkOk)
+                SetListRowCellList(list, row, cells);
         }
     }
 }
@@ -330,7 +336,9 @@ void PaneEvent(int pane, DialogEventRecord* event) {
         return;
     }
     case kEventCreateControls: {
-        const std::uint32_t flags = pane == kAppendColours ? kListRowsWithSwatches : kListMultipleSelection;
+        const std::uint32_t flags = pane == kAppendColours        ? kListRowsWithSwatches
+                                    : pane == kAppendStyleSheets ? kListRowsWithCells
+                                                                 : kListMultipleSelection;
         CreateListBoxControl(kAvailable, flags, nullptr);
         CreateListBoxControl(kInclude, flags, nullptr);
         for (std::int32_t item : {kIncludeAll, kToInclude, kToAvailable, kRemoveAll}) CreatePushButton(item, 0, 0);
