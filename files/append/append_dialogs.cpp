@@ -644,6 +644,41 @@ void CompareDialogProc(DialogEventRecord* event) {
     }
 }
 
+// ---- The Style Sheets dialog's Append -------------------------------------------------
+
+// Style sheets appended into the dialog's two edit tables, which it keeps;
+// on OK the tables they use (dashes & stripes, H&Js, colours and the font
+// lists) are installed at once.
+bool AppendStyleSheetsInto(Handle* paraTable, Handle* charTable) {
+    TableEditRecord record;
+    record.target.paraStyles = *paraTable;
+    record.target.charStyles = *charTable;
+    InitAppendRequest(&record, kAppendStyleSheets);
+    RunAppendCommand(&record);
+    *paraTable = record.target.paraStyles;
+    *charTable = record.target.charStyles;
+    record.target.paraStyles = record.target.charStyles = kNoHandle;
+    const bool ok = (record.flags & kAppendClosedWithOk) != 0;
+    if (ok) {
+        DocumentRecord* d = AppendDocumentOpen() ? CurrentDocument : nullptr;
+        Handle unused = kNoHandle;
+        InstallAppendedTable(record.target.fontList1, d ? &d->fontNameTables[0] : &unused, "FHDL", 1);
+        InstallAppendedTable(record.target.fontList2, d ? &d->fontNameTables[1] : &unused, "FHDL", 2);
+        if (unused) FreeHandle(unused);
+        // The style sheets themselves wait for the dialog's Save.
+        record.flags = static_cast<std::uint16_t>(record.flags & ~(kAppendedCharStyles | kAppendedParaStyles | kAppendedLists));
+    }
+    // Not built: the undo record that gives the installed tables back when
+    // the Style Sheets dialog is cancelled.
+    CommitTableEdits(&record, ok);
+    return ok;
+}
+
+void CompareStyleSheets(const char* name1, const char* name2, Handle description1, Handle description2,
+                        const char* kindSingular, const char* kindPlural) {
+    ShowCompareItemsDialog(name1, name2, description1, description2, kindSingular, kindPlural, "");
+}
+
 }  // namespace
 
 void RunAppendDialog(TableEditRecord* record) {
@@ -695,4 +730,5 @@ void ShowCompareItemsDialog(const char* name1, const char* name2, Handle descrip
 void InstallAppendDialogs() {
     SetAppendDialogRunner(&RunAppendDialog);
     SetAppendConflictDialogs({&RunAppendConflictDialog, &RunAppendRenameDialog});
+    SetStyleSheetsAppendHooks({&AppendStyleSheetsInto, &CompareStyleSheets});
 }
