@@ -2,6 +2,7 @@
 #include "shell/language_switch.h"
 
 #include "editing/dash_styles.h"
+#include "editing/frame_styles.h"
 #include "files/append/append_commit.h"
 #include "files/append/append_dialogs.h"
 #include "files/append/append_merge.h"
@@ -431,6 +432,12 @@ const bool gAppendCommitHooksInstalled = [] {
     };
     SetAppendDescriptionHooks(describers);
     InstallAppendDialogs();
+    SetAppendDashRowDrawer([](const std::uint8_t* record, std::uintptr_t dc, const sys::Rect& r, bool selected) {
+        DashStyleRecord drawn = *reinterpret_cast<const DashStyleRecord*>(record);
+        MakeDashStyleDrawable(&drawn);
+        DrawDashStyleCell(static_cast<sys::DeviceContext>(dc), drawn, sys::DrawRect{r.left, r.top, r.right, r.bottom}, true,
+                          selected, false);
+    });
     return true;
 }();
 

@@ -111,6 +111,7 @@ struct PaneState {
     std::vector<AppendRow> available;  // in list order; the Include list is the record's
 };
 PaneState gPanes[kAppendPaneCount];
+AppendDashRowDrawer gDashDrawer = nullptr;
 
 bool CallingDialog() { return gRecord && (gRecord->flags & kAppendCallingDialog); }
 
@@ -238,6 +239,18 @@ void InPane(int pane, F fn) {
     PopCurrentWindow();
 }
 
+// A dash or stripe row as its sample.
+void DrawDashRow(std::int32_t item, std::int32_t row, std::uintptr_t deviceContext, const sys::Rect* rect) {
+    const std::vector<AppendRow>& rows = item == kAvailable ? gPanes[kAppendDashes].available : gRecord->included[kAppendDashes];
+    const Handle dashes = gRecord ? gRecord->source.dashes : kNoHandle;
+    if (!gDashDrawer || !rect || row < 0 || row >= static_cast<std::int32_t>(rows.size()) || dashes == kNoHandle) return;
+    const std::int16_t index = rows[static_cast<std::size_t>(row)].index;
+    if (index < 0 || index >= GetHandleSize(dashes) / 252) return;
+    const std::vector<std::int32_t> selected = SelectedRows(item);
+    gDashDrawer(DerefHandleAs<std::uint8_t>(dashes) + index * 252, deviceContext, *rect,
+                std::find(selected.begin(), selected.end(), row) != selected.end());
+}
+
 void UpdatePaneButtons() {
     std::int32_t available = 0, included = 0, row = -1;
     GetListRowCount(kAvailable, &available);
@@ -339,8 +352,9 @@ void PaneEvent(int pane, DialogEventRecord* event) {
         const std::uint32_t flags = pane == kAppendColours        ? kListRowsWithSwatches
                                     : pane == kAppendStyleSheets ? kListRowsWithCells
                                                                  : kListMultipleSelection;
-        CreateListBoxControl(kAvailable, flags, nullptr);
-        CreateListBoxControl(kInclude, flags, nullptr);
+        const ListDrawProc draw = pane == kAppendDashes && gDashDrawer ? &DrawDashRow : nullptr;
+        CreateListBoxControl(kAvailable, flags, draw);
+        CreateListBoxControl(kInclude, flags, draw);
         for (std::int32_t item : {kIncludeAll, kToInclude, kToAvailable, kRemoveAll}) CreatePushButton(item, 0, 0);
         CreateEditField(kAvailableText, 0, 0, kUnitText, 0, 0, 0);
         CreateEditField(kIncludeText, 0, 0, kUnitText, 0, 0, 0);
@@ -726,6 +740,8 @@ void ShowCompareItemsDialog(const char* name1, const char* name2, Handle descrip
     std::uint32_t id = 0;
     OpenDialogFromCallback(CompareDialogProc, 0, &id);
 }
+
+void SetAppendDashRowDrawer(AppendDashRowDrawer drawer) { gDashDrawer = drawer; }
 
 void InstallAppendDialogs() {
     SetAppendDialogRunner(&RunAppendDialog);

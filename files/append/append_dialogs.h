@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "files/append/append_request.h"
+#include "system/window/window.h"
 
 // The modal Append dialog for a loaded record: OK includes the
 // dependencies, merges and (for the File menu command) commits; Cancel
@@ -27,6 +28,13 @@ std::int16_t RunAppendRenameDialog(TableEditRecord* record, const char* kindName
 // parts that differ highlighted.
 void ShowCompareItemsDialog(const char* name1, const char* name2, Handle description1, Handle description2,
                             const char* kindSingular, const char* kindPlural, const char* otherDifferences);
+
+// Draws a dash or stripe row of the Append dialog as a sample of its
+// 252-byte record; installed by the layer that draws dashes (none: the
+// rows show their names).
+using AppendDashRowDrawer = void (*)(const std::uint8_t* record, std::uintptr_t deviceContext, const sys::Rect& rect,
+                                     bool selected);
+void SetAppendDashRowDrawer(AppendDashRowDrawer drawer);
 
 // Installs the dialogs above as Append's (the dialog runner and the
 // conflict dialogs).

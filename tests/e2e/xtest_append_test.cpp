@@ -225,6 +225,18 @@ TEST_F(XtestAppend, RowsMoveByDoubleClickAndArrowsAndCancelChangesNothing) {
                      }});
     steps.push_back({"a click on the left arrow moves it back", [&] { Click(Centre(sys::GetWindowRect(Inside(dialog, 7)))); },
                      [&] { return Rows(Inside(dialog, 9)) == 0 && Rows(Inside(dialog, 4)) == colours; }});
+    steps.push_back({"a click on the Dashes & Stripes tab", [&] {
+                         sys::Rect tab{};
+                         const sys::WindowHandle strip = TabStrip(dialog);
+                         sys::SendWindowMessage(strip, sys::kTabGetItemRect, 4, reinterpret_cast<sys::LParam>(&tab));
+                         const sys::Rect at = sys::GetWindowRect(strip);
+                         Click({at.left + (tab.left + tab.right) / 2, at.top + (tab.top + tab.bottom) / 2});
+                     },
+                     [&] { return Rows(Inside(dialog, 4)) > 0 && Rows(Inside(dialog, 4)) != colours; }});
+    steps.push_back({"look at the dash and stripe samples", nullptr, [&] {
+                         KeepScreen("dashes.png");
+                         return true;
+                     }});
     steps.push_back({"Include All by a click, then Cancel", [&] {
                          hjsBefore = CurrentDocument->hjList;
                          Click(Centre(sys::GetWindowRect(Inside(dialog, 5))));
