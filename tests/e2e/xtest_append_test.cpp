@@ -4,7 +4,9 @@
 // OK, the dependency warning, a clash of the H&J "Standard" answered Use
 // New, a clash of the paragraph style "Normal" answered Rename, first with
 // a used name (message 151), then with a free one; the document is marked
-// changed. Each stage is kept as a picture (test output folder e2e_append).
+// changed. By the mouse: a tab clicked, a row double-clicked across, the
+// arrow moving it back, the dash and stripe samples, Cancel changing
+// nothing. Each stage is kept as a picture (test output folder e2e_append).
 // Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
