@@ -7,6 +7,8 @@
 #include "editing/dash_editor.h"
 #include "editing/dash_styles.h"
 #include "editing/frame_styles.h"
+#include "files/append/append_commit.h"
+#include "files/append/append_dialogs.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_caches.h"
@@ -37,7 +39,7 @@ constexpr std::int16_t kNameCopyOf = 1, kNameCopyNumberedOf = 2, kNameNewDash = 
                        kNameNewDashNumbered = 18, kNameNewStripeNumbered = 19;
 constexpr std::int16_t kWordsList = 500;
 constexpr std::int16_t kWordDefaultTitle = 135, kWordDocumentTitle = 136, kWordDashesStripes = 231,
-                       kWordAppend = 447, kWordCompare = 449;
+                       kWordAppend = 447, kWordCompare = 449, kWordDashStripe = 239;
 constexpr std::int16_t kMessageListFull = 152;
 constexpr std::int16_t kFilterMenu = 501, kNewMenu = 505;
 constexpr std::int32_t kGrowBy = 5;
@@ -552,6 +554,49 @@ void UpdateAppendCaption() {
         sys::SetDialogItemText(gDialog.window, kAppendButton, caption.c_str());
 }
 
+// Two styles selected with Alt: the Compare Items dialog; else Append
+// into the working list from another file, the selection kept.
+void AppendOrCompare() {
+    UpdateAppendCaption();
+    DashDialogRecord& record = gDialog.record;
+    const std::vector<std::int32_t> selected = SelectedIndexes();
+    if (ComparisonPossible()) {
+        const DashStyleRecord* a = WorkingDashStyle(record, selected[0]);
+        const DashStyleRecord* b = WorkingDashStyle(record, selected[1]);
+        if (!a || !b) return;
+        Handle first = AllocateHandle(0), second = AllocateHandle(0);
+        DescribeDashStripe(*a, true, first);
+        DescribeDashStripe(*b, true, second);
+        ShowCompareItemsDialog(NameOf(*a).c_str(), NameOf(*b).c_str(), first, second,
+                               GetIndexedString(kWordsList, kWordDashStripe).c_str(),
+                               GetIndexedString(kWordsList, kWordDashesStripes).c_str(), "");
+        if (first) FreeHandle(first);
+        if (second) FreeHandle(second);
+        return;
+    }
+    const DashStyleRecord* shown = selected.empty() ? nullptr : WorkingDashStyle(record, selected[0]);
+    const std::uint16_t keepId = shown ? shown->id : 0xFFFF;
+    const std::string keepName = shown ? NameOf(*shown) : std::string();
+    if (!ResizeHandle(record.workingList, record.workingCount * kRecordSize)) return;
+    TableEditRecord table;
+    table.target.dashes = record.workingList;
+    InitAppendRequest(&table, kAppendDashes);
+    RunAppendCommand(&table);
+    // The merge may have put a table of its own in the slot.
+    record.workingList = table.target.dashes;
+    table.target.dashes = kNoHandle;
+    if ((table.flags & kAppendClosedWithOk) && (table.flags & kAppendedDashes)) ++record.editedCount;
+    CommitTableEdits(&table, false);
+    record.workingCount = static_cast<std::int16_t>(GetHandleSize(record.workingList) / kRecordSize);
+    SortDashStyles(record.workingList);
+    std::int32_t keep = -1;
+    for (std::int32_t i = 0; i < record.workingCount && shown; ++i) {
+        const DashStyleRecord* r = WorkingDashStyle(record, i);
+        if (r->id == keepId && NameOf(*r) == keepName) keep = i;
+    }
+    RefillList(keep);
+}
+
 void ChooseNew() {
     const sys::MenuHandle menu = LoadMenuResource(kNewMenu);
     const sys::MenuHandle entries = menu ? sys::GetSubMenu(menu, 0) : 0;
@@ -618,11 +663,7 @@ intptr_t DashesStripesDialog(sys::WindowHandle dialog, std::uint32_t message, sy
                 case kEditButton: EditStyle(kEditButton, 0); return 1;
                 case kDuplicateButton: EditStyle(kDuplicateButton, 0); return 1;
                 case kDeleteButton: DeleteStyles(); return 1;
-                // Not built: Append and Compare (the document files' append and compare services).
-                case kAppendButton:
-                    UpdateAppendCaption();
-                    sys::MessageBeep(0);
-                    return 1;
+                case kAppendButton: AppendOrCompare(); return 1;
                 case kSaveButton:
                     SaveDashDialog(&gDialog.record);
                     sys::KillWindowTimer(dialog, kCaptionTimer);

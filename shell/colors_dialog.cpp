@@ -13,6 +13,8 @@
 #include "colour/colour_tagged.h"
 #include "colour/value_conversion.h"
 #include "colour/default_colours.h"
+#include "files/append/append_commit.h"
+#include "files/append/append_dialogs.h"
 #include "model/document.h"
 #include "model/page_dialogs.h"
 #include "model/view_state.h"
@@ -47,6 +49,7 @@ namespace {
 
 constexpr std::int16_t kStrings = 500, kAlerts = 507, kNames = 545, kReplaceTexts = 530;
 constexpr std::int16_t kDefaultColorsTitle = 129, kColorsForTitle = 130, kAppendText = 447, kCompareText = 449;
+constexpr std::int16_t kColorWord = 234, kColorsWord = 226;
 constexpr std::int16_t kNewColorName = 4, kNewColorNumbered = 13;
 constexpr std::int16_t kEpsWarning = 73, kMultiInkWarning = 69, kEpsUnknownWarning = 74;
 constexpr std::int16_t kReplaceSeveralText = 16;
@@ -509,16 +512,40 @@ bool DeleteColorsCommand() {
     return true;
 }
 
-// Not built: Append and Compare Items; both only beep until the file
-// services offer them.
+// Append into the edit list from another file; the list refilled keeping
+// the selection when colours came in.
 bool AppendColorsCommand() {
-    SystemBeep();
-    return false;
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const std::vector<ColorId> selected = SelectedColors(kColorsListItem);
+    TableEditRecord table;
+    table.target.colours = s->editList;
+    InitAppendRequest(&table, kAppendColours);
+    RunAppendCommand(&table);
+    const bool appended = (table.flags & kAppendClosedWithOk) && (table.flags & kAppendedColours);
+    table.target.colours = kNoHandle;  // the edit list stays the dialog's
+    CommitTableEdits(&table, false);
+    if (appended) Refill(selected.empty() ? kNoColorId : selected[0]);
+    return appended;
 }
 bool CompareColorsCommand() {
     std::int32_t first = -1, second = -1;
     if (!GetCompareSelection(kColorsListItem, &first, &second)) return AppendColorsCommand();
-    SystemBeep();
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    ColorRowKey a{}, b{};
+    GetListRowData(kColorsListItem, first, sizeof a, &a, nullptr);
+    GetListRowData(kColorsListItem, second, sizeof b, &b, nullptr);
+    char one[256] = {}, two[256] = {};
+    GetColorName(s->editList, static_cast<ColorId>(a.colorId), 0, sizeof one, one);
+    GetColorName(s->editList, static_cast<ColorId>(b.colorId), 0, sizeof two, two);
+    Handle textOne = kNoHandle, textTwo = kNoHandle;
+    DescribeColor(s->editList, static_cast<ColorId>(a.colorId), &textOne);
+    DescribeColor(s->editList, static_cast<ColorId>(b.colorId), &textTwo);
+    ShowCompareItemsDialog(one, two, textOne, textTwo, Text(kStrings, kColorWord).c_str(),
+                           Text(kStrings, kColorsWord).c_str(), "");
+    if (textOne) FreeHandle(textOne);
+    if (textTwo) FreeHandle(textTwo);
     return true;
 }
 // Not built: the Trap Specifications dialog.

@@ -2,7 +2,9 @@
 #include "shell/language_switch.h"
 
 #include "editing/dash_styles.h"
+#include "editing/frame_styles.h"
 #include "files/append/append_commit.h"
+#include "files/append/append_dialogs.h"
 #include "files/append/append_merge.h"
 #include "shell/screen_invalidation.h"
 
@@ -429,6 +431,13 @@ const bool gAppendCommitHooksInstalled = [] {
         return DescribeDashStripe(*reinterpret_cast<const DashStyleRecord*>(record), true, text);
     };
     SetAppendDescriptionHooks(describers);
+    InstallAppendDialogs();
+    SetAppendDashRowDrawer([](const std::uint8_t* record, std::uintptr_t dc, const sys::Rect& r, bool selected) {
+        DashStyleRecord drawn = *reinterpret_cast<const DashStyleRecord*>(record);
+        MakeDashStyleDrawable(&drawn);
+        DrawDashStyleCell(static_cast<sys::DeviceContext>(dc), drawn, sys::DrawRect{r.left, r.top, r.right, r.bottom}, true,
+                          selected, false);
+    });
     return true;
 }();
 

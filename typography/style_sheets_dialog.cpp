@@ -41,6 +41,9 @@ constexpr std::int16_t kDefaultsCaption = 131;
 constexpr std::int16_t kDocumentCaption = 132;
 constexpr std::int16_t kAppendText = 447;
 constexpr std::int16_t kCompareText = 449;
+constexpr std::int16_t kParagraphStylesWord = 228, kCharacterStylesWord = 229, kParagraphStyleWord = 236,
+                       kCharacterStyleWord = 237;
+StyleSheetsAppendHooks gAppendHooks;
 constexpr std::int16_t kDescriptionWords = 504;
 constexpr std::int16_t kNewMenu = 60;
 constexpr std::int16_t kShowMenu = 500;
@@ -354,11 +357,19 @@ void UpdateAppendButton() {
     if (wanted != shown) SetControlText(kAppend, wanted.c_str());
 }
 
+void ApplyLimits();
+
 void Append() {
     if (CompareSelectedStyles()) return;
-    // Not built: appending style sheets from another file (the Append
-    // machinery of the document files); the button beeps until it exists.
-    SystemBeep();
+    if (!gAppendHooks.append) {
+        SystemBeep();
+        return;
+    }
+    StyleEditState& state = GetStyleEditState();
+    if (!gAppendHooks.append(&state.paraTable, &state.charTable)) return;
+    BuildStyleUseCounts(true, true);
+    ShowChanged();
+    ApplyLimits();
 }
 
 void ApplyLimits() {
@@ -722,14 +733,17 @@ bool CompareSelectedStyles() {
     GetStyleRowInfo(kList, second, nullptr, 0, &b);
     if (a != b) return false;
     SetControlText(kAppend, Text(kCompareText).c_str());
-    // Not built: the Compare Items dialog of the document files; the two
-    // descriptions are made and the comparison beeps until it exists.
     std::string firstName, secondName;
     Handle one = BuildStyleDescription(kList, first, 0, &firstName, nullptr);
     Handle two = BuildStyleDescription(kList, second, 0, &secondName, nullptr);
+    if (gAppendHooks.compare)
+        gAppendHooks.compare(firstName.c_str(), secondName.c_str(), one, two,
+                             Text(a ? kCharacterStyleWord : kParagraphStyleWord).c_str(),
+                             Text(a ? kCharacterStylesWord : kParagraphStylesWord).c_str());
+    else
+        SystemBeep();
     DisposeHandleAndClear(&one);
     DisposeHandleAndClear(&two);
-    SystemBeep();
     return true;
 }
 
@@ -809,6 +823,8 @@ void StyleSheetsDialog(DialogEventRecord* event) {
 }
 
 std::uint32_t GetStyleSheetsDialogId() { return gDialog.windowId; }
+
+void SetStyleSheetsAppendHooks(const StyleSheetsAppendHooks& hooks) { gAppendHooks = hooks; }
 
 bool RunStyleSheetsDialog(bool selectParagraph, const char* selectName) {
     Opening opening{};

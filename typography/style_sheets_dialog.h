@@ -58,6 +58,17 @@ Handle BuildStyleDescription(std::int32_t listId, std::int32_t row, std::int16_t
 void SetParagraphDialogRecordSource(const void* (*source)());
 
 void StyleSheetsDialog(DialogEventRecord* event);
+
+// Append and Compare Items of the document files, for the dialog's Append
+// button; none installed: the button beeps.
+struct StyleSheetsAppendHooks {
+    // Appends style sheets from another file into the two edit tables
+    // (either may be replaced); true when the Append ended with OK.
+    bool (*append)(Handle* paraTable, Handle* charTable) = nullptr;
+    void (*compare)(const char* name1, const char* name2, Handle description1, Handle description2,
+                    const char* kindSingular, const char* kindPlural) = nullptr;
+};
+void SetStyleSheetsAppendHooks(const StyleSheetsAppendHooks& hooks);
 void ShowStyleSheetsBy(std::int16_t kindFilter, std::int16_t usageFilter, const char* selectName,
                        std::int16_t selectKind, bool notify);
 bool CompareSelectedStyles();

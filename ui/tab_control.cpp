@@ -342,20 +342,6 @@ std::uint32_t GetTabPageCount(std::int32_t tabItem, std::int32_t* outCount) {
     return kFrameworkOk;
 }
 
-std::uint32_t GetTabPageTitle(std::int32_t tabItem, std::int32_t page, char* buffer, std::int32_t size) {
-    ClearFrameworkError();
-    if (buffer == nullptr || size <= 0) return Fail(kFrameworkBadArgument);
-    std::uint32_t e = 0;
-    Tabs* tabs = Find(tabItem, &e);
-    if (!tabs) return e;
-    Page* p = PageOf(tabs, page, &e);
-    if (!p) return e;
-    const std::size_t n = std::min(p->title.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, p->title.data(), n);
-    buffer[n] = '\0';
-    return kFrameworkOk;
-}
-
 std::uint32_t SetTabPageTitle(std::int32_t tabItem, std::int32_t page, const char* title) {
     ClearFrameworkError();
     if (title == nullptr) return Fail(kFrameworkBadArgument);
@@ -368,9 +354,24 @@ std::uint32_t SetTabPageTitle(std::int32_t tabItem, std::int32_t page, const cha
     if (const sys::WindowHandle strip = StripOf(*tabs)) {
         sys::TabItemRecord tab;
         tab.mask = sys::kTabItemText;
-        tab.text = p->title.data();
+        std::string text = p->title;
+        tab.text = text.data();
         sys::SendWindowMessage(strip, sys::kTabSetItem, static_cast<sys::WParam>(page), reinterpret_cast<sys::LParam>(&tab));
     }
+    return kFrameworkOk;
+}
+
+std::uint32_t GetTabPageTitle(std::int32_t tabItem, std::int32_t page, char* buffer, std::int32_t size) {
+    ClearFrameworkError();
+    if (buffer == nullptr || size <= 0) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    Page* p = PageOf(tabs, page, &e);
+    if (!p) return e;
+    const std::size_t n = std::min(p->title.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, p->title.data(), n);
+    buffer[n] = '\0';
     return kFrameworkOk;
 }
 

@@ -32,7 +32,8 @@ std::uint32_t GetCurrentTabPage(std::int32_t tabItem, std::int32_t* outPage, std
 std::uint32_t GetTabPageCount(std::int32_t tabItem, std::int32_t* outCount);
 // The page's title (its template's caption).
 std::uint32_t GetTabPageTitle(std::int32_t tabItem, std::int32_t page, char* buffer, std::int32_t size);
-// A page whose title is not its template's caption (a Box page for a group).
+// Gives a page a title of its own: a Box page for a group, or pages made
+// from one template.
 std::uint32_t SetTabPageTitle(std::int32_t tabItem, std::int32_t page, const char* title);
 // selector bit 0: every page with a window; otherwise the pages that have
 // been shown. Stops at the first page that answers 2; *outAnswer is that answer.

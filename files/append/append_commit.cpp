@@ -81,6 +81,14 @@ void Install(Handle edited, Handle* documentField, const char* type, std::int16_
     }
 }
 
+}  // namespace
+
+void InstallAppendedTable(Handle edited, Handle* documentField, const char* type, std::int16_t id) {
+    Install(edited, documentField, type, id);
+}
+
+namespace {
+
 std::uint16_t Word(const std::uint8_t* r, std::int32_t at) {
     std::uint16_t v;
     std::memcpy(&v, r + at, 2);

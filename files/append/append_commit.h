@@ -18,6 +18,11 @@ void SetAppendCommitHooks(const AppendCommitHooks& hooks);
 
 constexpr std::int16_t kNoDocumentSlot = static_cast<std::int16_t>(0xFFFF);
 
+// One edited table installed: the document's field takes a duplicate, or
+// without a document the defaults' resource of that type and id is
+// replaced in the preferences file, written at once.
+void InstallAppendedTable(Handle edited, Handle* documentField, const char* type, std::int16_t id);
+
 // With commit, installs the kinds the record's flags say were appended;
 // in every case frees the maps, the target set and the source set.
 void CommitTableEdits(TableEditRecord* record, bool commit);

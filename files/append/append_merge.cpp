@@ -573,6 +573,34 @@ private:
         return TextHandle(NameAt(record, info.nameAt));
     }
 
+public:
+    // A pane row's description: of the target entry when an earlier
+    // Append of this run kept the existing one, else of the source entry.
+    Handle DescribeRow(int pane, const AppendRow& row) {
+        if (pane == kAppendColours) {
+            Handle text = kNoHandle;
+            for (const LongMapEntry& e : r_->colourMap)
+                if (e.sourceId == static_cast<std::uint16_t>(row.index) && e.status == kMapUseExisting &&
+                    e.targetId != kNoMapIndex) {
+                    DescribeColor(r_->target.colours, e.targetId, &text);
+                    return text;
+                }
+            DescribeColor(r_->source.colours, static_cast<ColorId>(row.index), &text);
+            return text;
+        }
+        const KindInfo& info = pane == kAppendStyleSheets ? (row.styleKind ? kCharInfo : kParaInfo)
+                               : pane == kAppendHJs       ? kHJInfo
+                               : pane == kAppendDashes    ? kDashInfo
+                                                          : kListInfo;
+        const MapRef map = MapOf(r_, info.kind);
+        if (row.index >= 0 && static_cast<std::size_t>(row.index) < map.Size() &&
+            map.Status(row.index) == kMapUseExisting && map.Target(row.index) < Count(r_->target.*info.table, info.size))
+            return Describe(info, At(r_->target.*info.table, info.size, map.Target(row.index)), r_->target);
+        if (row.index < 0 || row.index >= Count(r_->source.*info.table, info.size)) return kNoHandle;
+        return Describe(info, At(r_->source.*info.table, info.size, row.index), r_->source);
+    }
+
+private:
     bool AppendEntry(const KindInfo& info, std::int32_t row, const MapRef& map) {
         std::vector<std::uint8_t> entry = Prepared(info, row);
         const std::uint16_t status = map.Status(row);
@@ -717,6 +745,10 @@ private:
 }  // namespace
 
 void SetAppendConflictDialogs(const AppendConflictDialogs& dialogs) { Dialogs = dialogs; }
+
+Handle DescribeAppendRow(TableEditRecord* record, int pane, const AppendRow& row) {
+    return Merge(record).DescribeRow(pane, row);
+}
 void SetAppendDescriptionHooks(const AppendDescriptionHooks& hooks) { Describers = hooks; }
 
 std::int32_t CopyTrapSpecs(const LongMapEntry* colourMap, std::int32_t count, Handle sourceList, Handle targetList) {
@@ -787,6 +819,10 @@ bool ResolveAppendConflict(TableEditRecord* record, std::int16_t choice, const c
     case kChoiceRename: {
         char typed[256] = {};
         std::strncpy(typed, nameInOut, sizeof typed - 1);
+        // The dialog tests the typed name itself, against this table.
+        record->conflict.isNameFree = isNameFree;
+        record->conflict.table = table;
+        record->conflict.maxNameLength = maxLength;
         for (;;) {
             const std::int16_t answer =
                 Dialogs.rename ? Dialogs.rename(record, kindName, typed, description) : kChoiceCancel;

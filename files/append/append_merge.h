@@ -43,6 +43,10 @@ struct AppendDescriptionHooks {
 };
 void SetAppendDescriptionHooks(const AppendDescriptionHooks& hooks);
 
+// The description of a pane row (a new handle, or none): of the entry in
+// the target when an earlier Append of this run kept the existing one.
+Handle DescribeAppendRow(TableEditRecord* record, int pane, const AppendRow& row);
+
 // Answers from the repeat flags without a dialog when one is set; else the
 // conflict dialog with the other-differences text (STRZ 504).
 std::int16_t ShowAppendConflict(TableEditRecord* record, const char* kindName, const char* entryName,

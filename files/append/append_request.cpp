@@ -335,7 +335,7 @@ std::int16_t RunAppendCommand(TableEditRecord* given) {
         } else if (DialogRunner) {
             DialogRunner(record);
         } else {
-            // Not built: the Append dialog; without it nothing is appended.
+            // No dialog installed (a run without windows): nothing is appended.
             FreeTableSet(&record->source, false);
             if (!given) FreeTableSet(&record->target, releaseDefaults);
             FreeAppendMaps(record);

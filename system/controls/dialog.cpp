@@ -117,7 +117,9 @@ void PressButton(WindowHandle dialog, uint32_t id, WindowHandle control) {
         MessageBeep(0);
         return;
     }
-    SendWindowMessage(dialog, kMessageCommand, MakeLong(id, kButtonClicked), static_cast<LParam>(control));
+    // A button of a page inside the dialog tells its own page.
+    const WindowHandle to = control && GetParentWindow(control) ? GetParentWindow(control) : dialog;
+    SendWindowMessage(to, kMessageCommand, MakeLong(id, kButtonClicked), static_cast<LParam>(control));
 }
 
 // A mnemonic typed (with or without Alt): the control whose text has it.

@@ -91,6 +91,8 @@ protected:
         ASSERT_TRUE(program_documents::OpenProgramResourcesAndFonts());
         SetAppendFileChooser(&ChoosePath);
         SetAppendDialogRunner(&PlayAppendDialog);
+        // Clashes keep the existing entries, without the program's dialogs.
+        SetAppendConflictDialogs({});
         ChosenPath = Write(SourceFile(false, 4, 65, &CurrentTables), "source.zvd");
         DialogRuns = 0;
         PressOk = true;

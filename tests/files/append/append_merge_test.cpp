@@ -299,3 +299,56 @@ TEST_F(AppendMergeTest, ColoursAreCopiedOrMappedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The H&J's word at 16 as its description.
+bool DescribeWord16(const std::uint8_t* record, Handle text) {
+    std::uint16_t v;
+    std::memcpy(&v, record + 16, 2);
+    const std::string s = "value " + std::to_string(v);
+    if (!ResizeHandle(text, static_cast<std::int32_t>(s.size()))) return false;
+    std::memcpy(DerefHandle(text), s.data(), s.size());
+    return true;
+}
+std::string Text(Handle h) {
+    std::string s = h ? std::string(DerefHandleAs<char>(h), static_cast<std::size_t>(GetHandleSize(h))) : "";
+    if (h) FreeHandle(h);
+    return s;
+}
+
+}  // namespace
+
+// What the Rename and Append dialogs look at: the rename dialog tests a
+// typed name with the clash's own table and test (a used name refused),
+// and a row kept as the existing entry is described from the target.
+TEST_F(AppendMergeTest, TheDialogsSeeTheTargetOfAClash) {
+    SetAppendDescriptionHooks({nullptr, &DescribeWord16});
+    record_.target.hjs = Records(112, 48, {"Tight"});
+    record_.source.hjs = Records(112, 48, {"Tight", "Loose"});
+    Put16(record_.source.hjs, 112, 0, 16, 7);
+    Put16(record_.source.hjs, 112, 1, 16, 5);
+    IncludeAll(kAppendHJs, record_.source.hjs, 112);
+    EXPECT_EQ(Text(DescribeAppendRow(&record_, kAppendHJs, {0, 0})), "value 7") << "before the merge: the source's";
+
+    script_.conflicts = {{kChoiceRename, false}};
+    script_.renames = {"Wide"};
+    ASSERT_FALSE(PerformAppend(&record_));
+    const AppendConflictBlock& block = record_.conflict;
+    ASSERT_NE(block.isNameFree, nullptr);
+    EXPECT_FALSE(block.isNameFree(block.table, "tight")) << "used, without regard to case";
+    EXPECT_TRUE(block.isNameFree(block.table, "Narrow"));
+    EXPECT_EQ(block.maxNameLength, 64);
+
+    // Again, the clash kept as the existing entry.
+    FreeTableSet(&record_.target, false);
+    record_.target.hjs = Records(112, 48, {"Tight"});
+    FreeAppendMaps(&record_);
+    script_ = Script{};
+    script_.conflicts = {{kChoiceUseExisting, false}};
+    std::memcpy(Rec(record_.source.hjs, 112, 0) + 48, "Tight", 6);
+    ASSERT_FALSE(PerformAppend(&record_));
+    EXPECT_EQ(Text(DescribeAppendRow(&record_, kAppendHJs, {0, 0})), "value 0") << "kept: the target's";
+    EXPECT_EQ(Text(DescribeAppendRow(&record_, kAppendHJs, {0, 1})), "value 5") << "copied: the source's";
+    SetAppendDescriptionHooks({});
+}

@@ -1,0 +1,258 @@
+// A person appends the definitions of a second document with File >
+// Append in the real program on an X server of its own (Xvfb), SDL display,
+// XTEST input, by the keyboard alone: Include All on the Style Sheets pane,
+// OK, the dependency warning, a clash of the H&J "Standard" answered Use
+// New, a clash of the paragraph style "Normal" answered Rename, first with
+// a used name (message 151), then with a free one; the document is marked
+// changed. By the mouse: a tab clicked, a row double-clicked across, the
+// arrow moving it back, the dash and stripe samples, Cancel changing
+// nothing. Each stage is kept as a picture (test output folder e2e_append).
+// Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/append/append_request.h"
+#include "files/document_saving.h"
+#include "model/document.h"
+#include "model/text_records.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/style_records.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "xtest_session.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+std::string gSourcePath;
+
+bool ChooseSource(const char*, FileDialogReply* reply) {
+    std::memset(reply, 0, sizeof *reply);
+    reply->good = 1;
+    std::strncpy(reply->path, gSourcePath.c_str(), sizeof reply->path - 1);
+    return true;
+}
+
+std::string ActiveTitle() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) ? sys::GetWindowText(active) : std::string();
+}
+
+bool HasName(Handle table, std::int32_t size, std::int32_t at, const char* name) {
+    for (std::int32_t i = 0; table && i < GetHandleSize(table) / size; i++)
+        if (std::strcmp(DerefHandleAs<char>(table) + i * size + at, name) == 0) return true;
+    return false;
+}
+
+
+// The window of that id inside the window, at any depth, on the page shown.
+sys::WindowHandle Inside(sys::WindowHandle window, std::uint32_t id) {
+    for (sys::WindowHandle child : sys::GetChildWindows(window)) {
+        if (!sys::IsWindowVisible(child)) continue;
+        if (sys::GetWindowId(child) == id) return child;
+        if (sys::WindowHandle found = Inside(child, id)) return found;
+    }
+    return 0;
+}
+sys::WindowHandle TabStrip(sys::WindowHandle window) {
+    for (sys::WindowHandle child : sys::GetChildWindows(window)) {
+        if (sys::GetWindowClassName(child) == sys::kTabControlClass) return child;
+        if (sys::WindowHandle found = TabStrip(child)) return found;
+    }
+    return 0;
+}
+// The rows of a list of a page, as the page's framework window counts them.
+std::int64_t Rows(sys::WindowHandle list) {
+    if (!list) return -1;
+    const std::uint32_t page = FindWindowIdForSystemWindow(sys::GetParentWindow(list));
+    if (page == 0 || PushCurrentWindow(page) != kFrameworkOk) return -1;
+    std::int32_t rows = -1;
+    GetListRowCount(static_cast<std::int32_t>(sys::GetWindowId(list)), &rows);
+    PopCurrentWindow();
+    return rows;
+}
+sys::Point Centre(const sys::Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+class XtestAppend : public XtestProgramTest {
+protected:
+    XtestAppend() : XtestProgramTest("e2e_append") {}
+    void SetUp() override {
+        XtestProgramTest::SetUp();
+        // The alerts here are answered by the person's keys.
+        sys::SetIdleHook(nullptr, nullptr);
+    }
+    void TearDown() override {
+        SetAppendFileChooser(nullptr);
+        if (!gSourcePath.empty()) std::filesystem::remove(gSourcePath);
+        XtestProgramTest::TearDown();
+    }
+};
+
+TEST_F(XtestAppend, ClashesAreAnsweredByKeysAndTheDocumentChanges) {
+    gSourcePath = (std::filesystem::temp_directory_path() / "vennar-append-source.zvd").string();
+    SetAppendFileChooser(&ChooseSource);
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"the document saved as the source, then its Normal and Standard changed", [] {
+                         ASSERT_EQ(WriteDocumentToPath(CurrentDocumentSlot, gSourcePath, false, false), 0);
+                         auto* normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles);
+                         normal->paragraph.leftIndent = 9 << 16;  // 9 points
+                         auto* standard = DerefHandleAs<HJRecord>(CurrentDocument->hjList);
+                         standard->hyphensInRow = 3;
+                         CurrentDocument->changeFlags = 0;
+                     },
+                     nullptr});
+    steps.push_back({"Alt+F", [&] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    // "P" is shared with other entries: it moves to Append, Return chooses.
+    steps.push_back({"P and Return for Append", [&] {
+                         Key(XK_p);
+                         Key(XK_Return);
+                     }, [] { return ActiveTitle() == "Append to Document1"; }});
+    steps.push_back({"look at the Append dialog", nullptr, [&] {
+                         KeepScreen("append.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+N: Include All", [&] { Key(XK_n, {XK_Alt_L}); }, nullptr});
+    steps.push_back({"look at the included style sheets", nullptr, [&] {
+                         KeepScreen("included.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK, the warning shows", [&] { Key(XK_Return); },
+                     [] { return ActiveTitle() != "" && ActiveTitle() != "Append to Document1"; }});
+    steps.push_back({"look at the warning", nullptr, [&] {
+                         KeepScreen("warning.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: the warning goes, the H&J clashes", [&] { Key(XK_Return); },
+                     [] { return ActiveTitle() == "Append Conflict (\"Standard\")"; }});
+    steps.push_back({"look at the conflict", nullptr, [&] {
+                         KeepScreen("conflict_hj.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+N: Use New; Normal clashes", [&] { Key(XK_n, {XK_Alt_L}); },
+                     [] { return ActiveTitle() == "Append Conflict (\"Normal\")"; }});
+    steps.push_back({"Return: Rename", [&] { Key(XK_Return); },
+                     [] { return ActiveTitle() == "Rename Paragraph Style Sheet (\"Normal\")"; }});
+    steps.push_back({"look at Rename", nullptr, [&] {
+                         KeepScreen("rename.png");
+                         return true;
+                     }});
+    steps.push_back({"Return with the used name: message 151", [&] { Key(XK_Return); },
+                     [] {
+                         const std::string t = ActiveTitle();
+                         return t != "" && t.rfind("Rename", 0) != 0;
+                     }});
+    steps.push_back({"look at the message", nullptr, [&] {
+                         KeepScreen("name_in_use.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: back in Rename", [&] { Key(XK_Return); },
+                     [] { return ActiveTitle() == "Rename Paragraph Style Sheet (\"Normal\")"; }});
+    steps.push_back({"a free name typed over the selected one, Return", [&] {
+                         Type("Body");
+                         Key(XK_Return);
+                     },
+                     [] { return ActiveTitle() == "" && GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"look at the document", nullptr, [&] {
+                         KeepScreen("appended.png");
+                         return true;
+                     }});
+    steps.push_back({"the document holds the result", [] {
+                         ASSERT_NE(CurrentDocument, nullptr);
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+                         EXPECT_TRUE(HasName(CurrentDocument->paragraphStyles, 244, 0, "Body"));
+                         EXPECT_TRUE(HasName(CurrentDocument->paragraphStyles, 244, 0, "Normal"));
+                         EXPECT_EQ(DerefHandleAs<HJRecord>(CurrentDocument->hjList)->hyphensInRow, 0)
+                             << "Use New took the source's H&J";
+                     },
+                     nullptr});
+    Play(steps);
+}
+
+// By the mouse: a tab chosen, a row double-clicked across, an arrow that
+// moves it back; Cancel leaves the document as it was.
+TEST_F(XtestAppend, RowsMoveByDoubleClickAndArrowsAndCancelChangesNothing) {
+    gSourcePath = (std::filesystem::temp_directory_path() / "vennar-append-mouse.zvd").string();
+    SetAppendFileChooser(&ChooseSource);
+    sys::WindowHandle dialog = 0;
+    std::int64_t colours = 0;
+    Handle hjsBefore = kNoHandle;
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"the document saved as the source", [] {
+                         ASSERT_EQ(WriteDocumentToPath(CurrentDocumentSlot, gSourcePath, false, false), 0);
+                         CurrentDocument->changeFlags = 0;
+                     },
+                     nullptr});
+    steps.push_back({"Alt+F", [&] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"P and Return for Append", [&] {
+                         Key(XK_p);
+                         Key(XK_Return);
+                     },
+                     [&] {
+                         dialog = sys::GetActiveWindow();
+                         return ActiveTitle() == "Append to Document1";
+                     }});
+    steps.push_back({"a click on the Colors tab", [&] {
+                         sys::Rect tab{};
+                         const sys::WindowHandle strip = TabStrip(dialog);
+                         ASSERT_NE(strip, 0u);
+                         sys::SendWindowMessage(strip, sys::kTabGetItemRect, 1, reinterpret_cast<sys::LParam>(&tab));
+                         const sys::Rect at = sys::GetWindowRect(strip);
+                         Click({at.left + (tab.left + tab.right) / 2, at.top + (tab.top + tab.bottom) / 2});
+                     },
+                     [&] {
+                         colours = Rows(Inside(dialog, 4));
+                         return colours > 0 && Rows(Inside(dialog, 9)) == 0;
+                     }});
+    steps.push_back({"a double-click on the first colour", [&] {
+                         const sys::Rect list = sys::GetWindowRect(Inside(dialog, 4));
+                         const sys::Point p{list.left + 40, list.top + 8};
+                         Click(p);
+                         Click(p);
+                     },
+                     [&] { return Rows(Inside(dialog, 9)) == 1 && Rows(Inside(dialog, 4)) == colours - 1; }});
+    steps.push_back({"look at the moved colour", nullptr, [&] {
+                         KeepScreen("colour_included.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on the left arrow moves it back", [&] { Click(Centre(sys::GetWindowRect(Inside(dialog, 7)))); },
+                     [&] { return Rows(Inside(dialog, 9)) == 0 && Rows(Inside(dialog, 4)) == colours; }});
+    steps.push_back({"a click on the Dashes & Stripes tab", [&] {
+                         sys::Rect tab{};
+                         const sys::WindowHandle strip = TabStrip(dialog);
+                         sys::SendWindowMessage(strip, sys::kTabGetItemRect, 4, reinterpret_cast<sys::LParam>(&tab));
+                         const sys::Rect at = sys::GetWindowRect(strip);
+                         Click({at.left + (tab.left + tab.right) / 2, at.top + (tab.top + tab.bottom) / 2});
+                     },
+                     [&] { return Rows(Inside(dialog, 4)) > 0 && Rows(Inside(dialog, 4)) != colours; }});
+    steps.push_back({"look at the dash and stripe samples", nullptr, [&] {
+                         KeepScreen("dashes.png");
+                         return true;
+                     }});
+    steps.push_back({"Include All by a click, then Cancel", [&] {
+                         hjsBefore = CurrentDocument->hjList;
+                         Click(Centre(sys::GetWindowRect(Inside(dialog, 5))));
+                     },
+                     [&] { return Rows(Inside(dialog, 4)) == 0; }});
+    steps.push_back({"Cancel", [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(dialog, 2)))); },
+                     [] { return ActiveTitle() == "" && GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"nothing changed", [&] {
+                         EXPECT_EQ(CurrentDocument->changeFlags, 0);
+                         EXPECT_EQ(CurrentDocument->hjList, hjsBefore);
+                     },
+                     nullptr});
+    Play(steps);
+}
+
+}  // namespace
+}  // namespace e2e
