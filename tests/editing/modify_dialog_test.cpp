@@ -385,6 +385,73 @@ TEST_F(ModifyDialogTest, ACornerRadiusTypedOnTheBoxPageIsAppliedFromAnotherPage)
     EXPECT_EQ(box->cornerRadius, Pt(20)) << "the corner size is twice the radius";
 }
 
+// A box typed off the pasteboard is refused on the field that goes with
+// the side the check names: past the left edge its right side (Width),
+// past the right edge its left side (Origin Across); nothing moves.
+TEST_F(ModifyDialogTest, AMoveOffThePasteboardIsRefusedOnTheOffendingSidesField) {
+    struct Case {
+        std::int32_t field;
+        const char* text;
+        const char* focus;
+    };
+    const Case cases[] = {{9, "-3000 pt", "14"}, {12, "-3000 pt", "12"}, {9, "3000 pt", "9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " " << c.text);
+        ItemRecord* box = Box();
+        FixedRect before{};
+        GetItemShapeRect(box, &before, false);
+        std::string focus;
+        gAlerts.clear();
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnBoxPage(dialog, [&] { SetText(c.field, c.text); });
+            PressOk(dialog);
+            const sys::WindowHandle f = sys::GetFocusWindow();
+            focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+        });
+        EXPECT_FALSE(Open(box));
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "The item cannot be positioned off the pasteboard.");
+        EXPECT_EQ(focus, c.focus);
+        FixedRect after{};
+        GetItemShapeRect(box, &after, false);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+    }
+}
+
+// Boxes with different blends show "Mixed Fills"; OK leaves each its own.
+TEST_F(ModifyDialogTest, DifferentBlendsShowMixedFillsAndKeepThemOnOk) {
+    ItemRecord* blended = Box();
+    ItemRecord* plain = Box(kItemPlain, 60, 40);
+    blended->backgroundColor = plain->backgroundColor = 4;
+    BoxFillValues blend;
+    blend.styleChosen = true;
+    blend.style = kLinearBlendStyleId;
+    blend.secondColour = 5;
+    ApplyBoxFillValues(blended, blend);
+    SelectItem(blended);
+    AddToSelection(plain);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    std::string shown;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [&] {
+            std::int32_t row = -1;
+            GetListSelection(33, &row);
+            shown = row >= 0 ? RowText(33, row) : "";
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(group));
+    EXPECT_EQ(shown, "Mixed Fills");
+    BlendAttachment attached{};
+    ASSERT_TRUE(GetBlendAttachment(blended, &attached));
+    EXPECT_EQ(attached.styleId, kLinearBlendStyleId);
+    EXPECT_FALSE(GetBlendAttachment(plain, &attached));
+}
+
 // ---- The Frame page ------------------------------------------------------------------
 
 constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
