@@ -452,6 +452,34 @@ TEST_F(ModifyDialogTest, DifferentBlendsShowMixedFillsAndKeepThemOnOk) {
     EXPECT_FALSE(GetBlendAttachment(plain, &attached));
 }
 
+// Shade Other on a picture box: the Picture page with the focus in its
+// Shade field; the page is not remembered for the next Modify.
+TEST_F(ModifyDialogTest, ShadeOtherOpensThePicturePageOnItsShadeAndIsNotRemembered) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->pictureContentType = 1;  // a picture that takes a colour
+    std::int32_t page = -1;
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        GetCurrentTabPage(5, &page, nullptr);
+        PopCurrentWindow();
+        // The Shade pop-up is editable: the focus is in its text part.
+        const sys::WindowHandle f = sys::GetFocusWindow();
+        focus = f ? std::to_string(sys::GetWindowId(sys::GetParentWindow(f))) : "";
+        PressOk(dialog);
+    });
+    SetCurrentItem(box);
+    ModifyDialogRequest request;
+    request.item = box;
+    request.command = kModifyCommand;
+    request.focusField = 24;
+    request.focusFlag = 1;
+    EXPECT_TRUE(RunModifyDialog(request));
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(focus, "24");
+    EXPECT_EQ(RememberedModifyPage(), 0);
+}
+
 // ---- The Frame page ------------------------------------------------------------------
 
 constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
@@ -590,6 +618,35 @@ TEST_F(ModifyDialogTest, LastDownInEndpointsMovesTheLastPointDown) {
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], before[1]);
     EXPECT_NEAR(after[3], before[3] + Pt(36), 66) << "Last Down moved by half an inch";
+}
+
+// Switching the line mode first checks the page as OK would: a point
+// typed off the pasteboard is refused there, the old mode stays and the
+// line is not moved by a later OK.
+TEST_F(ModifyDialogTest, AModeSwitchRefusesAPointOffThePasteboardAndKeepsTheMode) {
+    ItemRecord* line = Line();
+    SetLineMode(0);
+    Fixed before[4] = {}, after[4] = {};
+    GetLineValuesByMode(line, 0, before);
+    std::size_t alertsAtSwitch = 0;
+    std::int32_t modeRow = -1;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            SetText(kSlots[2], "-5000 pt");  // Last Across: wider than a spread
+            Choose(12, 1);
+            alertsAtSwitch = gAlerts.size();
+            GetListSelection(12, &modeRow);
+        });
+        PressOk(dialog);
+    });
+    Open(line);
+    EXPECT_EQ(alertsAtSwitch, 1u);
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(gAlerts[0], "The item cannot be positioned off the pasteboard.");
+    EXPECT_EQ(modeRow, 0) << "the old mode stays";
+    EXPECT_EQ(GetLineMode(), 0);
+    GetLineValuesByMode(line, 0, after);
+    EXPECT_EQ(after[2], before[2]) << "the line kept its last point";
 }
 
 TEST_F(ModifyDialogTest, ADashedStyleTakesNoneAwayAndTheLineBecomesBlack) {
