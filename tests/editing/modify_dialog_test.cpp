@@ -786,6 +786,22 @@ TEST_F(ModifyDialogTest, ColumnsTooNarrowAreRefusedOnColumns) {
     EXPECT_EQ(box->columnCount, 1);
 }
 
+// Columns is a count: out of its range it says "Number", not "Value".
+TEST_F(ModifyDialogTest, ColumnsOutOfRangeAreReportedAsANumber) {
+    auto* box = TextBox(200, 100);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [] { SetText(kTextColumns, "31"); });
+        PressOk(dialog);
+    });
+    EXPECT_FALSE(Open(box));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(gAlerts[0], "Number must be between 1 and 30.");
+    EXPECT_EQ(box->columnCount, 1);
+}
+
 TEST(FramePreview, PatternedStylesDrawEighteenPoints) {
     FrameRecord dashed{};
     dashed.width = IntToFixed(2);
