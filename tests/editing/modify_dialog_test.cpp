@@ -452,6 +452,46 @@ TEST_F(ModifyDialogTest, DifferentBlendsShowMixedFillsAndKeepThemOnOk) {
     EXPECT_FALSE(GetBlendAttachment(plain, &attached));
 }
 
+// Revert takes back what the pages validated: the item is copied again
+// and every page shows it; OK then changes nothing.
+TEST_F(ModifyDialogTest, RevertShowsTheItemAgainAndOkLeavesItAlone) {
+    ItemRecord* box = Box();
+    const Fixed before = Width(box);
+    std::string typed, reverted, initial;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(14, text, sizeof text);
+            initial = text;
+        });
+        TypeWidth(dialog, "200 pt");
+        const std::uint32_t id = FindWindowIdForSystemWindow(dialog);
+        PushCurrentWindow(id);
+        SelectTabPage(5, 1);  // the Box page is validated into the scratch item
+        PopCurrentWindow();
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(14, text, sizeof text);
+            typed = text;
+        });
+        PushCurrentWindow(id);
+        SendDialogEvent(0, kEventRevert, -1, 0, 0, nullptr);
+        PopCurrentWindow();
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(14, text, sizeof text);
+            reverted = text;
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(typed, "200 pt");
+    EXPECT_EQ(reverted, initial);
+    EXPECT_EQ(Width(box), before);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0) << "nothing changed";
+}
+
 // Shade Other on a picture box: the Picture page with the focus in its
 // Shade field; the page is not remembered for the next Modify.
 TEST_F(ModifyDialogTest, ShadeOtherOpensThePicturePageOnItsShadeAndIsNotRemembered) {
