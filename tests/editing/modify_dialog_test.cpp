@@ -35,6 +35,8 @@
 
 namespace {
 
+constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
+
 TEST(ModifyChangeWord, FlagsAddWhatTheyImplyAndDecideRedrawAndCaches) {
     struct Case {
         std::uint16_t noted, word;
@@ -492,6 +494,30 @@ TEST_F(ModifyDialogTest, RevertShowsTheItemAgainAndOkLeavesItAlone) {
     EXPECT_EQ(CurrentDocument->changeFlags, 0) << "nothing changed";
 }
 
+// A tool's default item: no Apply, and OK puts the values straight into
+// it with no undo step and no change to the document.
+TEST_F(ModifyDialogTest, AToolDefaultTakesTheValuesWithoutApplyOrUndo) {
+    ItemRecord* prototype = Box(kItemPlain, 200, 100);
+    prototype->flags |= kItemFlagToolDefault;
+    bool applyEnabled = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        applyEnabled = sys::IsWindowEnabled(sys::GetDialogItem(dialog, 3));
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [] { SetText(kFrameWidth, "4 pt"); });
+        PressOk(dialog);
+    });
+    ModifyDialogRequest request;
+    request.item = prototype;
+    EXPECT_TRUE(RunModifyDialog(request));
+    EXPECT_FALSE(applyEnabled);
+    EXPECT_EQ(prototype->frameWidth, Pt(4));
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    prototype->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
+}
+
 // Shade Other on a picture box: the Picture page with the focus in its
 // Shade field; the page is not remembered for the next Modify.
 TEST_F(ModifyDialogTest, ShadeOtherOpensThePicturePageOnItsShadeAndIsNotRemembered) {
@@ -521,8 +547,6 @@ TEST_F(ModifyDialogTest, ShadeOtherOpensThePicturePageOnItsShadeAndIsNotRemember
 }
 
 // ---- The Frame page ------------------------------------------------------------------
-
-constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
 
 TEST_F(ModifyDialogTest, FrameOpensOnTheFramePageAndSetsTheWidth) {
     ItemRecord* box = Box(kItemPlain, 200, 100);
