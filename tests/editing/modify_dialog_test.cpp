@@ -518,6 +518,34 @@ TEST_F(ModifyDialogTest, AToolDefaultTakesTheValuesWithoutApplyOrUndo) {
     prototype->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
 }
 
+// A box left out of printing shows its picture's setting mixed and fixed;
+// a picture that takes no colour has no colour or shade to set.
+TEST_F(ModifyDialogTest, ThePicturePageFollowsTheBoxPrintoutAndThePictureKind) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->flags |= 0x0010;         // Suppress Printout of the box
+    box->pictureContentType = 0;  // a colour picture
+    std::int16_t suppress = -1;
+    bool suppressOn = true, colourOn = true, shadeOn = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [&] {
+            GetCheckBoxValue(18, &suppress);
+            suppressOn = IsEnabled(18);
+            colourOn = IsEnabled(22);
+            shadeOn = IsEnabled(24);
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(suppress, 2);
+    EXPECT_FALSE(suppressOn);
+    EXPECT_FALSE(colourOn);
+    EXPECT_FALSE(shadeOn);
+    EXPECT_EQ(box->pictureFlags & kPictureNoPrint, 0) << "the mixed box changes nothing";
+}
+
 // Shade Other on a picture box: the Picture page with the focus in its
 // Shade field; the page is not remembered for the next Modify.
 TEST_F(ModifyDialogTest, ShadeOtherOpensThePicturePageOnItsShadeAndIsNotRemembered) {
