@@ -878,6 +878,30 @@ TEST_F(ModifyDialogTest, ColumnsTooNarrowAreRefusedOnColumns) {
     EXPECT_EQ(box->columnCount, 1);
 }
 
+// Boxes that differ in running text around all sides show the box mixed;
+// OK leaves each its own.
+TEST_F(ModifyDialogTest, DifferentAllSidesRunaroundsShowMixedAndAreKept) {
+    auto* around = TextBox(100, 60);
+    auto* plain = TextBox(80, 60);
+    around->boxFlags |= 0x0040;
+    SelectItem(around);
+    AddToSelection(plain);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    std::int16_t shown = -1;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [&] { GetCheckBoxValue(28, &shown); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(group));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(around->boxFlags & 0x00C0, 0x0040);
+    EXPECT_EQ(plain->boxFlags & 0x00C0, 0);
+}
+
 // Columns is a count: out of its range it says "Number", not "Value".
 TEST_F(ModifyDialogTest, ColumnsOutOfRangeAreReportedAsANumber) {
     auto* box = TextBox(200, 100);
