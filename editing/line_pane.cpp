@@ -22,6 +22,7 @@
 #include "system/menu/menu.h"
 #include "text/anchored_items.h"
 #include "ui/control_handlers.h"
+#include "ui/framework.h"
 #include "ui/list_control.h"
 
 namespace {
@@ -330,20 +331,15 @@ void ModeChanged() {
     ItemRecord* item = ModifyScratchItem();
     if (row < 0 || !item || gChoosingMode) return;
     const std::int16_t old = CurrentMode(item);
-    // The four fields of the old mode are checked and go into the scratch
-    // line first; a refusal keeps the old mode and its values.
-    for (std::int32_t field : {kFirst, kSecond, kThird, kFourth}) {
-        std::int16_t valid = 0;
-        ValidateField(field, &valid);
-        if (!valid) {
-            ChooseModeRow(old);
-            return;
-        }
+    if (row == old) return;  // the mode stays: nothing to check or show
+    // The page is checked as OK checks it, the old mode's values going into
+    // the scratch line with the placement rules; a refusal (shown to the
+    // user) keeps the old mode and its values.
+    std::int32_t refused = 0;
+    if (ValidateCurrentDialog(&refused) != kFrameworkOk || refused) {
+        ChooseModeRow(old);
+        return;
     }
-    Fixed values[4] = {ReadPaneValue(kFirst), ReadPaneValue(kSecond), ReadPaneValue(kThird), ReadPaneValue(kFourth)};
-    bool complete = true;
-    for (Fixed value : values) complete = complete && value != kMixedValue;
-    if (complete) LineValuesByMode(item, old, values, true);
     const auto mode = static_cast<std::int16_t>(row);
     if (item->anchorId == 0) SetLineMode(mode);
     ShowMode(mode);

@@ -269,6 +269,9 @@ void Cancelled() {
 void Revert() {
     DisposeItemCopy();
     CopyItemRecord(gModify.request.item);
+    // What the pages had validated is gone with the old copy: OK after a
+    // revert must not count it as a change.
+    NoteModifyChange(0xFFFF);
     SendToPages(kEventPageRevert);
 }
 

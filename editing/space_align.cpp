@@ -225,7 +225,8 @@ bool Apply(sys::WindowHandle dialog) {
     const bool wrap = AffectsTextWrap(gDialog.selection);
     if (wrap) GetItemUpdateRegion(gDialog.selection, &region);
     bool moved = false;
-    const std::int16_t error = ApplySpaceAlign(gDialog.selection, gDialog.current, &moved);
+    int side = 0;
+    const std::int16_t error = ApplySpaceAlign(gDialog.selection, gDialog.current, &moved, &side);
     if (error != 0) {
         DisposeShapeRegion(&region);
         DrawSelectionMarks(nullptr, 1);
@@ -233,7 +234,6 @@ bool Apply(sys::WindowHandle dialog) {
         ClearPendingError();
         PostPendingError(error, 255);
         AlertPendingError();
-        const int side = gDialog.current.side[1].enabled && !gDialog.current.side[0].enabled ? 1 : 0;
         if (!IsDistribute(side)) SelectFieldText(dialog, kSides[side].field);
         return false;
     }
@@ -434,7 +434,8 @@ std::vector<Fixed> SpacingMoves(const std::vector<AxisExtent>& sorted, AxisExten
     return moves;
 }
 
-std::int16_t ApplySpaceAlign(GroupRecord* selection, const SpaceAlignSettings& settings, bool* moved) {
+std::int16_t ApplySpaceAlign(GroupRecord* selection, const SpaceAlignSettings& settings, bool* moved,
+                             int* refusedSide) {
     if (moved) *moved = false;
     if (!selection) return 0;
     std::vector<ItemRecord*> members;
@@ -488,6 +489,7 @@ std::int16_t ApplySpaceAlign(GroupRecord* selection, const SpaceAlignSettings& s
             EndPlacementCheck(&check);
             if (result != 0) {
                 takeBack();
+                if (refusedSide) *refusedSide = side;
                 return PlacementMessage(result);
             }
         }

@@ -48,8 +48,10 @@ std::vector<Fixed> SpacingMoves(const std::vector<AxisExtent>& sorted, AxisExten
 // Moves the selection's members by the settings, checking each move with
 // the placement rules; a refusal takes back every move of the application
 // and answers the message number (0 when all moved). *moved tells whether
-// anything moved.
-std::int16_t ApplySpaceAlign(GroupRecord* selection, const SpaceAlignSettings& settings, bool* moved);
+// anything moved; *refusedSide, when given, the side (0 across, 1 down)
+// whose pass was refused.
+std::int16_t ApplySpaceAlign(GroupRecord* selection, const SpaceAlignSettings& settings, bool* moved,
+                             int* refusedSide = nullptr);
 
 // The dialog; true when it ended with OK.
 bool RunSpaceAlignDialog();

@@ -13,6 +13,7 @@
 #include "system/menu/menu.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ void FillFromMenu(std::int32_t popup, std::int16_t menuId) {
 
 void CreateControls() {
     CreateEditField(kColumns, 0, 1, kUnitNumber, IntToFixed(1), IntToFixed(30), 0);
+    SetFieldRangeMessage(kColumns, kMessageNumberRange);
     CreateEditField(kGutter, 0, 0, kUnitDocumentHorizontal, IntToFixed(3), IntToFixed(288), 0);
     CreateEditField(kInset, 0, 0, kUnitTextInset, 0, IntToFixed(288), 0);
     CreateEditField(kAngle, 0, 7, kUnitDegrees, IntToFixed(-360), IntToFixed(360), 0);

@@ -331,19 +331,18 @@ void GetSelectionKinds(ItemRecord* item, bool* allBoxes, bool* allLines, std::ui
     auto isBox = [](const ItemRecord* member) {
         return member->shape >= kShapeRectangle && member->kind != kItemSpread && member->kind != kItemGroup;
     };
-    *allLines = ShapeInMask(members[0]->shape, kLineShapeMask);
     *allBoxes = isBox(members[0]);
     *commonKind = members[0]->kind;
-    for (std::size_t i = 1; i < members.size(); i++) {
+    bool anyLine = false, anyOther = false;
+    for (std::size_t i = 0; i < members.size(); i++) {
         ItemRecord* member = members[i];
         if (member->kind != *commonKind) *commonKind = 0;
-        if (*allLines && !ShapeInMask(member->shape, kLineShapeMask)) {
-            // A text path and a text box are not of one kind.
-            *allLines = false;
-            if (*commonKind == kItemTextBox) *commonKind = 0;
-        }
+        (ShapeInMask(member->shape, kLineShapeMask) ? anyLine : anyOther) = true;
         if (!isBox(member)) *allBoxes = false;
     }
+    *allLines = anyLine && !anyOther;
+    // A text path and a text box are not of one kind, whichever comes first.
+    if (anyLine && anyOther && *commonKind == kItemTextBox) *commonKind = 0;
 }
 
 ItemRecord* GetFrontMember(GroupRecord* group) {

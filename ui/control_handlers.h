@@ -173,6 +173,9 @@ std::uint32_t SetFieldValue(std::int32_t item, const char* text, std::int32_t va
 // the mixed value reads as 0x80000000 and valid.
 std::uint32_t ReadFieldValue(std::int32_t item, char* outText, std::int32_t* outValue, std::int16_t* outInvalid);
 std::uint32_t SetFieldRange(std::int32_t item, std::int32_t a, std::int32_t b);
+// The message (string list 502) that reports a value out of the range:
+// 27 "Value must be between ^ and ^." unless told, 26 "Number ..." for counts.
+std::uint32_t SetFieldRangeMessage(std::int32_t item, std::int16_t message);
 std::uint32_t GetFieldRange(std::int32_t item, std::int32_t* outMinimum, std::int32_t* outMaximum);
 std::uint32_t SetFieldUnits(std::int32_t item, std::int16_t unit, std::int32_t style);
 std::uint32_t GetFieldUnits(std::int32_t item, std::int16_t* outUnit, std::int32_t* outStyle);

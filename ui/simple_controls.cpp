@@ -546,6 +546,15 @@ std::uint32_t SetFieldRange(std::int32_t item, std::int32_t a, std::int32_t b) {
     return 0;
 }
 
+std::uint32_t SetFieldRangeMessage(std::int32_t item, std::int16_t message) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    c->rangeMessage = message;
+    return 0;
+}
+
 std::uint32_t GetFieldRange(std::int32_t item, std::int32_t* outMinimum, std::int32_t* outMaximum) {
     ClearFrameworkError();
     std::uint32_t error = 0;

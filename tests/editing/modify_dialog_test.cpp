@@ -35,6 +35,8 @@
 
 namespace {
 
+constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
+
 TEST(ModifyChangeWord, FlagsAddWhatTheyImplyAndDecideRedrawAndCaches) {
     struct Case {
         std::uint16_t noted, word;
@@ -385,9 +387,194 @@ TEST_F(ModifyDialogTest, ACornerRadiusTypedOnTheBoxPageIsAppliedFromAnotherPage)
     EXPECT_EQ(box->cornerRadius, Pt(20)) << "the corner size is twice the radius";
 }
 
-// ---- The Frame page ------------------------------------------------------------------
+// A box typed off the pasteboard is refused on the field that goes with
+// the side the check names: past the left edge its right side (Width),
+// past the right edge its left side (Origin Across); nothing moves.
+TEST_F(ModifyDialogTest, AMoveOffThePasteboardIsRefusedOnTheOffendingSidesField) {
+    struct Case {
+        std::int32_t field;
+        const char* text;
+        const char* focus;
+    };
+    const Case cases[] = {{9, "-3000 pt", "14"}, {12, "-3000 pt", "12"}, {9, "3000 pt", "9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " " << c.text);
+        ItemRecord* box = Box();
+        FixedRect before{};
+        GetItemShapeRect(box, &before, false);
+        std::string focus;
+        gAlerts.clear();
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnBoxPage(dialog, [&] { SetText(c.field, c.text); });
+            PressOk(dialog);
+            const sys::WindowHandle f = sys::GetFocusWindow();
+            focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+        });
+        EXPECT_FALSE(Open(box));
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "The item cannot be positioned off the pasteboard.");
+        EXPECT_EQ(focus, c.focus);
+        FixedRect after{};
+        GetItemShapeRect(box, &after, false);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+    }
+}
 
-constexpr std::int32_t kFrameWidth = 7, kFrameStyle = 10, kGapColour = 21, kGapShade = 23;
+// Boxes with different blends show "Mixed Fills"; OK leaves each its own.
+TEST_F(ModifyDialogTest, DifferentBlendsShowMixedFillsAndKeepThemOnOk) {
+    ItemRecord* blended = Box();
+    ItemRecord* plain = Box(kItemPlain, 60, 40);
+    blended->backgroundColor = plain->backgroundColor = 4;
+    BoxFillValues blend;
+    blend.styleChosen = true;
+    blend.style = kLinearBlendStyleId;
+    blend.secondColour = 5;
+    ApplyBoxFillValues(blended, blend);
+    SelectItem(blended);
+    AddToSelection(plain);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    std::string shown;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [&] {
+            std::int32_t row = -1;
+            GetListSelection(33, &row);
+            shown = row >= 0 ? RowText(33, row) : "";
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(group));
+    EXPECT_EQ(shown, "Mixed Fills");
+    BlendAttachment attached{};
+    ASSERT_TRUE(GetBlendAttachment(blended, &attached));
+    EXPECT_EQ(attached.styleId, kLinearBlendStyleId);
+    EXPECT_FALSE(GetBlendAttachment(plain, &attached));
+}
+
+// Revert takes back what the pages validated: the item is copied again
+// and every page shows it; OK then changes nothing.
+TEST_F(ModifyDialogTest, RevertShowsTheItemAgainAndOkLeavesItAlone) {
+    ItemRecord* box = Box();
+    const Fixed before = Width(box);
+    std::string typed, reverted, initial;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(14, text, sizeof text);
+            initial = text;
+        });
+        TypeWidth(dialog, "200 pt");
+        const std::uint32_t id = FindWindowIdForSystemWindow(dialog);
+        PushCurrentWindow(id);
+        SelectTabPage(5, 1);  // the Box page is validated into the scratch item
+        PopCurrentWindow();
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(14, text, sizeof text);
+            typed = text;
+        });
+        PushCurrentWindow(id);
+        SendDialogEvent(0, kEventRevert, -1, 0, 0, nullptr);
+        PopCurrentWindow();
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(14, text, sizeof text);
+            reverted = text;
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(typed, "200 pt");
+    EXPECT_EQ(reverted, initial);
+    EXPECT_EQ(Width(box), before);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0) << "nothing changed";
+}
+
+// A tool's default item: no Apply, and OK puts the values straight into
+// it with no undo step and no change to the document.
+TEST_F(ModifyDialogTest, AToolDefaultTakesTheValuesWithoutApplyOrUndo) {
+    ItemRecord* prototype = Box(kItemPlain, 200, 100);
+    prototype->flags |= kItemFlagToolDefault;
+    bool applyEnabled = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        applyEnabled = sys::IsWindowEnabled(sys::GetDialogItem(dialog, 3));
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [] { SetText(kFrameWidth, "4 pt"); });
+        PressOk(dialog);
+    });
+    ModifyDialogRequest request;
+    request.item = prototype;
+    EXPECT_TRUE(RunModifyDialog(request));
+    EXPECT_FALSE(applyEnabled);
+    EXPECT_EQ(prototype->frameWidth, Pt(4));
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    prototype->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
+}
+
+// A box left out of printing shows its picture's setting mixed and fixed;
+// a picture that takes no colour has no colour or shade to set.
+TEST_F(ModifyDialogTest, ThePicturePageFollowsTheBoxPrintoutAndThePictureKind) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->flags |= 0x0010;         // Suppress Printout of the box
+    box->pictureContentType = 0;  // a colour picture
+    std::int16_t suppress = -1;
+    bool suppressOn = true, colourOn = true, shadeOn = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [&] {
+            GetCheckBoxValue(18, &suppress);
+            suppressOn = IsEnabled(18);
+            colourOn = IsEnabled(22);
+            shadeOn = IsEnabled(24);
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(suppress, 2);
+    EXPECT_FALSE(suppressOn);
+    EXPECT_FALSE(colourOn);
+    EXPECT_FALSE(shadeOn);
+    EXPECT_EQ(box->pictureFlags & kPictureNoPrint, 0) << "the mixed box changes nothing";
+}
+
+// Shade Other on a picture box: the Picture page with the focus in its
+// Shade field; the page is not remembered for the next Modify.
+TEST_F(ModifyDialogTest, ShadeOtherOpensThePicturePageOnItsShadeAndIsNotRemembered) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->pictureContentType = 1;  // a picture that takes a colour
+    std::int32_t page = -1;
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        GetCurrentTabPage(5, &page, nullptr);
+        PopCurrentWindow();
+        // The Shade pop-up is editable: the focus is in its text part.
+        const sys::WindowHandle f = sys::GetFocusWindow();
+        focus = f ? std::to_string(sys::GetWindowId(sys::GetParentWindow(f))) : "";
+        PressOk(dialog);
+    });
+    SetCurrentItem(box);
+    ModifyDialogRequest request;
+    request.item = box;
+    request.command = kModifyCommand;
+    request.focusField = 24;
+    request.focusFlag = 1;
+    EXPECT_TRUE(RunModifyDialog(request));
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(focus, "24");
+    EXPECT_EQ(RememberedModifyPage(), 0);
+}
+
+// ---- The Frame page ------------------------------------------------------------------
 
 TEST_F(ModifyDialogTest, FrameOpensOnTheFramePageAndSetsTheWidth) {
     ItemRecord* box = Box(kItemPlain, 200, 100);
@@ -525,6 +712,35 @@ TEST_F(ModifyDialogTest, LastDownInEndpointsMovesTheLastPointDown) {
     EXPECT_NEAR(after[3], before[3] + Pt(36), 66) << "Last Down moved by half an inch";
 }
 
+// Switching the line mode first checks the page as OK would: a point
+// typed off the pasteboard is refused there, the old mode stays and the
+// line is not moved by a later OK.
+TEST_F(ModifyDialogTest, AModeSwitchRefusesAPointOffThePasteboardAndKeepsTheMode) {
+    ItemRecord* line = Line();
+    SetLineMode(0);
+    Fixed before[4] = {}, after[4] = {};
+    GetLineValuesByMode(line, 0, before);
+    std::size_t alertsAtSwitch = 0;
+    std::int32_t modeRow = -1;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            SetText(kSlots[2], "-5000 pt");  // Last Across: wider than a spread
+            Choose(12, 1);
+            alertsAtSwitch = gAlerts.size();
+            GetListSelection(12, &modeRow);
+        });
+        PressOk(dialog);
+    });
+    Open(line);
+    EXPECT_EQ(alertsAtSwitch, 1u);
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(gAlerts[0], "The item cannot be positioned off the pasteboard.");
+    EXPECT_EQ(modeRow, 0) << "the old mode stays";
+    EXPECT_EQ(GetLineMode(), 0);
+    GetLineValuesByMode(line, 0, after);
+    EXPECT_EQ(after[2], before[2]) << "the line kept its last point";
+}
+
 TEST_F(ModifyDialogTest, ADashedStyleTakesNoneAwayAndTheLineBecomesBlack) {
     ItemRecord* line = Line();
     line->lineFlags |= kLineColorNone;
@@ -659,6 +875,46 @@ TEST_F(ModifyDialogTest, ColumnsTooNarrowAreRefusedOnColumns) {
     ASSERT_FALSE(gAlerts.empty());
     EXPECT_NE(gAlerts[0].find("narrow"), std::string::npos) << gAlerts[0];
     EXPECT_EQ(focus, "5");
+    EXPECT_EQ(box->columnCount, 1);
+}
+
+// Boxes that differ in running text around all sides show the box mixed;
+// OK leaves each its own.
+TEST_F(ModifyDialogTest, DifferentAllSidesRunaroundsShowMixedAndAreKept) {
+    auto* around = TextBox(100, 60);
+    auto* plain = TextBox(80, 60);
+    around->boxFlags |= 0x0040;
+    SelectItem(around);
+    AddToSelection(plain);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    std::int16_t shown = -1;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [&] { GetCheckBoxValue(28, &shown); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(group));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(around->boxFlags & 0x00C0, 0x0040);
+    EXPECT_EQ(plain->boxFlags & 0x00C0, 0);
+}
+
+// Columns is a count: out of its range it says "Number", not "Value".
+TEST_F(ModifyDialogTest, ColumnsOutOfRangeAreReportedAsANumber) {
+    auto* box = TextBox(200, 100);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+        OnShownPage(dialog, [] { SetText(kTextColumns, "31"); });
+        PressOk(dialog);
+    });
+    EXPECT_FALSE(Open(box));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(gAlerts[0], "Number must be between 1 and 30.");
     EXPECT_EQ(box->columnCount, 1);
 }
 

@@ -177,4 +177,24 @@ TEST_F(SpaceAlignDialogTest, TwoItemsOfferNoDistributeAndAKeptDistributeOpensAsS
     EXPECT_EQ(spaceChecked, 1u);
 }
 
+TEST_F(SpaceAlignDialogTest, ARefusedVerticalMoveTakesBothPassesBackAndSelectsTheVerticalSpace) {
+    Select({0, 100, 400});
+    std::vector<double> afterRefusal;
+    std::uint32_t focus = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        Horizontal(dialog, "10 pt");
+        PressButton(dialog, 9);
+        sys::SetDialogItemText(dialog, 12, "720 pt");  // the last box ends far below the pasteboard
+        PressButton(dialog, 3);
+        afterRefusal = Lefts();
+        const sys::WindowHandle focused = sys::GetFocusWindow();
+        focus = focused ? sys::GetWindowId(focused) : 0;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(RunSpaceAlignDialog());
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(afterRefusal, (std::vector<double>{0, 100, 400})) << "the horizontal moves are taken back too";
+    EXPECT_EQ(focus, 12u) << "the refused side's field";
+}
+
 }  // namespace

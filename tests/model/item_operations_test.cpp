@@ -766,6 +766,21 @@ TEST_F(ItemOperationsTest, TextPathsAreToldOfContentEditingAndAreNoTextBoxesInAS
     EXPECT_FALSE(lines);
     EXPECT_FALSE(boxes);
     EXPECT_EQ(kind, 0);
+    {
+        // The same with the text box first: older, so first in any order.
+        ItemRecord* firstBox = AddBox(spread, kItemTextBox, OnPage(200));
+        ItemRecord* laterPath = AddBox(spread, kItemTextBox, OnPage(300));
+        laterPath->shape = kShapeLine;
+        laterPath->geometry.ends[0] = {Pt(100), pageLeft + Pt(300)};
+        laterPath->geometry.ends[1] = {Pt(100), pageLeft + Pt(350)};
+        GroupRecord* boxFirst = Group({firstBox, laterPath});
+        ASSERT_EQ(GetGroupMember(boxFirst, 0), firstBox);
+        kind = 9;
+        GetSelectionKinds(boxFirst, &boxes, &lines, &kind);
+        EXPECT_FALSE(lines);
+        EXPECT_EQ(kind, 0) << "a text path and a text box are not of one kind";
+        DissolveGroup(boxFirst);
+    }
     // Items hidden in the show mode are not selected by Select All.
     DissolveGroup(both);
     CurrentDocument->settings.showMode = 2;
