@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -433,6 +434,101 @@ TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) 
                              EXPECT_NEAR(stop.position, 36 << 16, 655);
                          }
                          EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The pane of the active dialog whose item shows the text.
+sys::WindowHandle PaneShowing(std::uint32_t item, const char* text) {
+    for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+        const sys::WindowHandle c = sys::GetDialogItem(w, item);
+        if (c && sys::IsWindowVisible(c) && sys::GetWindowText(c) == text) return w;
+    }
+    return 0;
+}
+
+bool AlertStartsWith(const std::string& text) {
+    const sys::WindowHandle d = ActiveDialog();
+    return d && sys::GetDialogItemText(d, sys::kIdStatic).rfind(text, 0) == 0;
+}
+
+// The typed texts of the Leading, Width and Shade pop-ups are checked on OK:
+// text that is no measurement, or lies outside the pop-up's range, keeps the
+// dialog open with its message, and the auto word in any capitals is
+// automatic leading.
+TEST_F(XtestStyleSheets, TypedLeadingWidthAndShadeAreCheckedOnOk) {
+    auto formats = [] { return PaneShowing(30, "Left &Indent:"); };
+    auto rules = [] { return PaneShowing(4, "Rule &Above"); };
+    auto clickIn = [this](std::function<sys::WindowHandle()> pane, std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(pane(), item));
+        Click({r.left + 8, (r.top + r.bottom) / 2});
+    };
+    auto retype = [this, clickIn](std::function<sys::WindowHandle()> pane, std::uint32_t item, const std::string& text) {
+        clickIn(pane, item);
+        Key(XK_a, {XK_Control_L});
+        Key(XK_Delete);
+        for (char c : text) {
+            if (c == '%') Key(XK_5, {XK_Shift_L});
+            else Type(std::string(1, c));
+        }
+    };
+    auto editing = [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"Edit on the paragraph Normal", [this] { ClickItem(4); }, editing});
+    steps.push_back({"Control+Tab shows Formats", [this] { Key(XK_Tab, {XK_Control_L}); }, [formats] { return formats() != 0; }});
+    steps.push_back({"a leading of 14", [retype, formats] { retype(formats, 7, "14"); }, After(5)});
+    steps.push_back({"Control+Tab twice shows Rules",
+                     [this] {
+                         Key(XK_Tab, {XK_Control_L});
+                         Key(XK_Tab, {XK_Control_L});
+                     },
+                     [rules] { return rules() != 0; }});
+    steps.push_back({"Rule Above on", [clickIn, rules] { clickIn(rules, 4); },
+                     [rules] { return sys::IsWindowEnabled(sys::GetDialogItem(rules(), 11)); }});
+    struct Refusal {
+        std::function<sys::WindowHandle()> pane;
+        std::uint32_t item;
+        const char* text;
+        const char* message;
+    };
+    auto refuse = [&](const Refusal& r) {
+        steps.push_back({std::string("OK with \"") + r.text + "\" in item " + std::to_string(r.item),
+                         [this, retype, r] {
+                             retype(r.pane, r.item, r.text);
+                             ClickItem(1);
+                         },
+                         [r] { return AlertStartsWith(r.message); }});
+        steps.push_back({"Return closes the message", [this] { Key(XK_Return); }, editing});
+    };
+    refuse({rules, 11, "900", "Value must be between "});  // Width: 0 to 864 points
+    refuse({rules, 11, "wide", "Improper number or measurement."});
+    steps.push_back({"a width of 2", [retype, rules] { retype(rules, 11, "2"); }, After(5)});
+    refuse({rules, 13, "150%", "Value must be between "});  // Shade: 0% to 100%
+    steps.push_back({"a shade of 40%", [retype, rules] { retype(rules, 13, "40%"); }, After(5)});
+    steps.push_back({"Control+Shift+Tab twice shows Formats",
+                     [this] {
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                     },
+                     [formats] { return formats() != 0; }});
+    refuse({formats, 7, "abc", "Improper number or measurement."});
+    refuse({formats, 7, "2000", "Value must be between "});
+    refuse({formats, 7, "", "Improper number or measurement."});  // a style sheet has a leading
+    steps.push_back({"AUTO and OK", [this, retype, formats] {
+                         retype(formats, 7, "AUTO");
+                         ClickItem(1);
+                     }, StyleSheetsShown});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Normal holds automatic leading and the rule", nullptr, [] {
+                         const auto& normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[0];
+                         EXPECT_EQ(normal.paragraph.leading, 0);
+                         EXPECT_EQ(normal.paragraph.flags & 0x4, 0) << "not incremental";
+                         EXPECT_NE(normal.paragraph.flags & 0x20, 0) << "rule above";
+                         EXPECT_NEAR(normal.paragraph.ruleAbove.width, 2 << 16, 655);
+                         EXPECT_EQ(normal.paragraph.ruleAbove.shade, 0x6666);
                          return true;
                      }});
     Play(std::move(steps));
