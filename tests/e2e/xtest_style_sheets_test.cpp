@@ -671,6 +671,15 @@ TEST_F(XtestStyleSheets, ATypedTabPositionIsSetOnLeavingThePageAndOnOk) {
                      [tabs] { return tabs() != 0; }});
     steps.push_back({"Comma at 144 points", [typed] { typed(16, "144pt"); },
                      [tabs] { return sys::IsWindowEnabled(sys::GetDialogItem(tabs(), 10)); }});
+    // Fill Characters keeps two, and the caret stays where it was.
+    steps.push_back({"ab, then x and y at the start", [this, clickInTabs] {
+                         clickInTabs(9);
+                         Key(XK_a, {XK_Control_L});
+                         Type("ab");
+                         Key(XK_Home);
+                         Type("xy");
+                     },
+                     [tabs] { return sys::GetWindowText(sys::GetDialogItem(tabs(), 9)) == "xy"; }});
     steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});
     steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
     steps.push_back({"Normal holds both stops", nullptr, [] {
@@ -684,6 +693,7 @@ TEST_F(XtestStyleSheets, ATypedTabPositionIsSetOnLeavingThePageAndOnOk) {
                              EXPECT_EQ(stops[1].kind, 3);
                              EXPECT_EQ(stops[1].alignOn, 2);
                              EXPECT_NEAR(stops[1].position, 144 << 16, 655);
+                             EXPECT_EQ(stops[1].fill, 'x' * 256 + 'y');
                          }
                          return true;
                      }});
