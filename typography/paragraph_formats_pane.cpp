@@ -131,6 +131,14 @@ std::int32_t LanguageRow(std::int32_t code) {
     return at;
 }
 
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// The auto word in any capitals, as the leading reads it.
+bool IsAutoWord(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first != std::string::npos && CompareSystemTextNoCase(text.c_str() + first, Text(kAutoWord).c_str()) == 0;
+}
+
 std::string LeadingText(Fixed leading) {
     if (!gHooks.formatLeading) return "";
     if (Mixed32(leading)) return gHooks.formatLeading(leading, 0);
@@ -261,7 +269,7 @@ void ReadParaFormatsControls(ParaDialogWork* work) {
     std::int32_t value = 0, picked = -1;
     std::int16_t invalid = 0;
     ReadComboFieldValue(kLeading, text, &value, &invalid, &picked);
-    if (!invalid || text[0] == 0 || text == gPane.leadingShown)
+    if (!invalid || Blank(text) || text == gPane.leadingShown || IsAutoWord(text))
         a.leading = ReadLeadingText(text, gPane.leadingShown, gPane.leadingShownValue, value, Text(kAutoWord));
 }
 
@@ -315,6 +323,25 @@ void Initialise(const ParaDialogWork& work) {
     FillParaFormatsControls(work);
 }
 
+// The framework checks edit fields only: the leading's text (other than the
+// one it was shown with, the auto word or nothing) is checked here, between
+// the bounds given, in the field's unit.
+bool LeadingInRange(Fixed low, Fixed high) {
+    char text[256] = {};
+    std::int32_t value = 0, row = -1;
+    std::int16_t invalid = 0;
+    ReadComboFieldValue(kLeading, text, &value, &invalid, &row);
+    if (row >= 0 || Blank(text) || IsAutoWord(text)) return true;
+    if (!invalid && value >= low && value <= high) return true;
+    if (invalid && text == gPane.leadingShown) return true;
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    Fixed parsed = 0;
+    constexpr std::int16_t kWord = static_cast<std::int16_t>(kLeading << 8 | kLeading);
+    return !ReadItemValueInRange(GetFrameworkSystemWindow(pane), kLeading, low, high, kLeadingUnit, 0,
+                                 kMessageValueRange, kWord, &parsed);
+}
+
 bool PostRange(std::int32_t item, Fixed low, Fixed high, std::int16_t priority) {
     std::int16_t outside = 0;
     bool posted = false;
@@ -340,11 +367,14 @@ bool Validate(ParaDialogWork* work) {
         const FixedBounds b = FirstLineBounds(a.leftIndent, a.leftIndent, a.leftIndent, largest);
         good = PostRange(kFirst, b.low, b.high, static_cast<std::int16_t>(kFirst)) && good;
     }
-    if (!Mixed32(a.leading) && !(a.leading & 1) && a.leading < 0)
-        good = PostRange(kLeading, 0, IntToFixed(1080), static_cast<std::int16_t>(kLeading)) && good;
-    if (!IsParagraphDialogStyleMode() && Mixed32(a.leading) && !Mixed32(gPane.leadingShownValue)) {
+    // An absolute leading may not be negative; an increment may.
+    const bool absolute = !Mixed32(a.leading) && !(a.leading & 1);
+    good = LeadingInRange(absolute ? 0 : IntToFixed(-1080), IntToFixed(1080)) && good;
+    // A style sheet always has a leading of its own, so emptying it is refused
+    // there too.
+    if (Mixed32(a.leading) && !Mixed32(gPane.leadingShownValue)) {
         bool posted = false;
-        PostControlError(kImproperNumber, kLeading, -249, &posted);
+        PostControlError(kImproperNumber, -249, kLeading, &posted);
         good = false;
     }
     return good;

@@ -237,6 +237,20 @@ void SetFromLeftAndRightRanges(ParaDialogWork* work) {
     }
 }
 
+// The framework checks edit fields only: the Width and Shade pop-ups' typed
+// texts are checked here. An empty one keeps a mixed value.
+bool ComboInRange(std::int32_t item, Fixed low, Fixed high, std::int16_t unit, Fixed current) {
+    std::int32_t value = 0, row = -1;
+    std::int16_t invalid = 0;
+    ReadComboFieldValue(item, nullptr, &value, &invalid, &row);
+    if (row >= 0 || !invalid) return true;
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    const auto word = static_cast<std::int16_t>(item << 8 | item);
+    return !ReadItemValueInRange(GetFrameworkSystemWindow(pane), item, low, high, unit, 0, kMessageValueRange, word,
+                                 &current);
+}
+
 bool Validate(ParaDialogWork* work) {
     for (int rule = 0; rule < 2; rule++) ReadRuleControls(work, rule, true);
     bool good = true;
@@ -245,6 +259,8 @@ bool Validate(ParaDialogWork* work) {
     for (int rule = 0; rule < 2; rule++) {
         if (work->switches[kSwitchRuleAbove + rule] != 1) continue;
         const ParaRule& r = RuleOf(work, rule);
+        good = ComboInRange(At(rule, kWidth), 0, kMostRuleWidth, kWidthUnit, r.width) && good;
+        if (r.color != 0) good = ComboInRange(At(rule, kShade), 0, kFixedOne, kUnitPercent, r.shade) && good;
         const Fixed left = a.leftIndent == kMixedValue ? 0 : a.leftIndent;
         const Fixed right = a.rightIndent == kMixedValue ? 0 : a.rightIndent;
         const Fixed fromLeft = r.fromLeft == kMixedValue ? 0 : r.fromLeft;
@@ -256,7 +272,7 @@ bool Validate(ParaDialogWork* work) {
         char text[256] = {};
         GetDialogItemText(At(rule, kOffset), text, sizeof text);
         if (text[0] == 0 || work->switches[kSwitchRuleAbovePercent + rule] == kSwitchMixed) {
-            PostControlError(kImproperNumber, At(rule, kOffset), static_cast<std::int16_t>(At(rule, kOffset) - 256), &posted);
+            PostControlError(kImproperNumber, static_cast<std::int16_t>(At(rule, kOffset) - 256), At(rule, kOffset), &posted);
             good = false;
         } else if (work->switches[kSwitchRuleAbovePercent + rule] == 0 && r.width <= kMostRuleWidth) {
             const FixedBounds b = RuleOffsetBounds(r.width);

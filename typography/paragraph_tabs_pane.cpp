@@ -5,6 +5,9 @@
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "platform/measurement.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/window/window.h"
 #include "typography/paragraph_dialog.h"
 #include "typography/paragraph_panes.h"
 #include "ui/control_handlers.h"
@@ -265,9 +268,16 @@ void ParaTabsPane(DialogEventRecord* event) {
                 const std::string text = FieldText(kFill);
                 gPending.fill = FillCharactersFromText(text, &shown);
                 if (shown != text) {
+                    // The caret stays where it was, within what is left.
+                    std::uint32_t pane = 0;
+                    GetCurrentWindowId(&pane);
+                    const sys::WindowHandle field = sys::GetDialogItem(GetFrameworkSystemWindow(pane), kFill);
+                    std::uint32_t caret = 0;
+                    if (field) sys::SendWindowMessage(field, sys::kEditGetSel, 0, reinterpret_cast<sys::LParam>(&caret));
+                    const auto at = static_cast<std::int32_t>(std::min<std::size_t>(caret, shown.size()));
                     gFilling = true;
                     SetDialogItemText(kFill, shown.c_str());
-                    SelectFieldText(kFill, static_cast<std::int32_t>(shown.size()), static_cast<std::int32_t>(shown.size()));
+                    SelectFieldText(kFill, at, at);
                     gFilling = false;
                 }
             } else if (event->item == kPosition) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "page_points.h"
 #include "text/story.h"
 #include "text/style_records.h"
+#include "typography/paragraph_dialog.h"
 #include "typography/style_edit.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
@@ -30,6 +32,9 @@
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/control_handlers.h"
 #include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -433,6 +438,263 @@ TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) 
                              EXPECT_NEAR(stop.position, 36 << 16, 655);
                          }
                          EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The pane of the active dialog whose item shows the text.
+sys::WindowHandle PaneShowing(std::uint32_t item, const char* text) {
+    for (sys::WindowHandle w : sys::GetChildWindows(ActiveDialog())) {
+        const sys::WindowHandle c = sys::GetDialogItem(w, item);
+        if (c && sys::IsWindowVisible(c) && sys::GetWindowText(c) == text) return w;
+    }
+    return 0;
+}
+
+bool AlertStartsWith(const std::string& text) {
+    const sys::WindowHandle d = ActiveDialog();
+    return d && sys::GetDialogItemText(d, sys::kIdStatic).rfind(text, 0) == 0;
+}
+
+// The typed texts of the Leading, Width and Shade pop-ups are checked on OK:
+// text that is no measurement, or lies outside the pop-up's range, keeps the
+// dialog open with its message, and the auto word in any capitals is
+// automatic leading.
+TEST_F(XtestStyleSheets, TypedLeadingWidthAndShadeAreCheckedOnOk) {
+    auto formats = [] { return PaneShowing(30, "Left &Indent:"); };
+    auto rules = [] { return PaneShowing(4, "Rule &Above"); };
+    auto clickIn = [this](std::function<sys::WindowHandle()> pane, std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(pane(), item));
+        Click({r.left + 8, (r.top + r.bottom) / 2});
+    };
+    auto retype = [this, clickIn](std::function<sys::WindowHandle()> pane, std::uint32_t item, const std::string& text) {
+        clickIn(pane, item);
+        Key(XK_a, {XK_Control_L});
+        Key(XK_Delete);
+        for (char c : text) {
+            if (c == '%') Key(XK_5, {XK_Shift_L});
+            else Type(std::string(1, c));
+        }
+    };
+    auto editing = [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"Edit on the paragraph Normal", [this] { ClickItem(4); }, editing});
+    steps.push_back({"Control+Tab shows Formats", [this] { Key(XK_Tab, {XK_Control_L}); }, [formats] { return formats() != 0; }});
+    steps.push_back({"a leading of 14", [retype, formats] { retype(formats, 7, "14"); }, After(5)});
+    steps.push_back({"Control+Tab twice shows Rules",
+                     [this] {
+                         Key(XK_Tab, {XK_Control_L});
+                         Key(XK_Tab, {XK_Control_L});
+                     },
+                     [rules] { return rules() != 0; }});
+    steps.push_back({"Rule Above on", [clickIn, rules] { clickIn(rules, 4); },
+                     [rules] { return sys::IsWindowEnabled(sys::GetDialogItem(rules(), 11)); }});
+    struct Refusal {
+        std::function<sys::WindowHandle()> pane;
+        std::uint32_t item;
+        const char* text;
+        const char* message;
+    };
+    auto refuse = [&](const Refusal& r) {
+        steps.push_back({std::string("OK with \"") + r.text + "\" in item " + std::to_string(r.item),
+                         [this, retype, r] {
+                             retype(r.pane, r.item, r.text);
+                             ClickItem(1);
+                         },
+                         [r] { return AlertStartsWith(r.message); }});
+        steps.push_back({"Return closes the message", [this] { Key(XK_Return); }, editing});
+    };
+    refuse({rules, 11, "900", "Value must be between "});  // Width: 0 to 864 points
+    refuse({rules, 11, "wide", "Improper number or measurement."});
+    steps.push_back({"a width of 2", [retype, rules] { retype(rules, 11, "2"); }, After(5)});
+    refuse({rules, 13, "150%", "Value must be between "});  // Shade: 0% to 100%
+    steps.push_back({"a shade of 40%", [retype, rules] { retype(rules, 13, "40%"); }, After(5)});
+    steps.push_back({"Control+Shift+Tab twice shows Formats",
+                     [this] {
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                     },
+                     [formats] { return formats() != 0; }});
+    refuse({formats, 7, "abc", "Improper number or measurement."});
+    refuse({formats, 7, "2000", "Value must be between "});
+    refuse({formats, 7, "", "Improper number or measurement."});  // a style sheet has a leading
+    steps.push_back({"AUTO and OK", [this, retype, formats] {
+                         retype(formats, 7, "AUTO");
+                         ClickItem(1);
+                     }, StyleSheetsShown});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Normal holds automatic leading and the rule", nullptr, [] {
+                         const auto& normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[0];
+                         EXPECT_EQ(normal.paragraph.leading, 0);
+                         EXPECT_EQ(normal.paragraph.flags & 0x4, 0) << "not incremental";
+                         EXPECT_NE(normal.paragraph.flags & 0x20, 0) << "rule above";
+                         EXPECT_NEAR(normal.paragraph.ruleAbove.width, 2 << 16, 655);
+                         EXPECT_EQ(normal.paragraph.ruleAbove.shade, 0x6666);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The undo toggle of a new paragraph style sheet puts back its Next Style,
+// and the count of style sheets that name Normal as their next style goes
+// back with it.
+TEST_F(XtestStyleSheets, TheUndoToggleKeepsTheNextStyleCountsInStep) {
+    auto normalNamed = [] {
+        const Handle counts = GetStyleEditState().paraNextUse;
+        return GetHandleSize(counts) >= 2 ? DerefHandleAs<std::int16_t>(counts)[0] : -100;
+    };
+    auto next = [] {
+        const ParaStyleRecord* edited = GetCurrentStyleRecord();
+        return edited ? edited->header.nextStyle : -100;
+    };
+    auto before = std::make_shared<std::int16_t>(0);
+    auto opening = std::make_shared<std::int16_t>(0);
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"a click on New", [this] { ClickItem(3); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, After(5)});
+    steps.push_back({"Return opens the paragraph editor", [this] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet") && GetCurrentStyleRecord(); }});
+    steps.push_back({"a moment for the paint", nullptr, [before, opening, normalNamed, next] {
+                         *before = normalNamed();
+                         *opening = next();
+                         EXPECT_NE(*opening, 1);
+                         return true;
+                     }});
+    steps.push_back({"Next Style: Normal", [] {
+                         // As the pop-up reports a row chosen in it.
+                         const std::uint32_t pane = FindWindowIdForSystemWindow(PaneShowing(9, "Ne&xt Style:"));
+                         ASSERT_EQ(PushCurrentWindow(pane), kFrameworkOk);
+                         SelectListRow(10, 1);
+                         std::int32_t result = 0;
+                         NotifyItemHit(10, kHitSelectionChanged, 0, &result);
+                         PopCurrentWindow();
+                     }, [next] { return next() == 1; }});
+    steps.push_back({"Normal is named once more", nullptr, [before, normalNamed] {
+                         EXPECT_EQ(normalNamed(), *before + 1);
+                         return true;
+                     }});
+    steps.push_back({"Ctrl+Shift+Z puts the opening Next Style back", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [next, opening] { return next() == *opening; }});
+    steps.push_back({"the count too", nullptr, [before, normalNamed] {
+                         EXPECT_EQ(normalNamed(), *before);
+                         return true;
+                     }});
+    steps.push_back({"Ctrl+Shift+Z brings Normal back", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [next] { return next() == 1; }});
+    steps.push_back({"and its count", nullptr, [before, normalNamed] {
+                         EXPECT_EQ(normalNamed(), *before + 1);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The name of a new paragraph style sheet: spaces only, or the name of
+// another one in other capitals, keep the dialog open with their message;
+// leading non-breaking spaces are dropped.
+TEST_F(XtestStyleSheets, ANewParagraphStyleSheetsNameIsCheckedAndCleaned) {
+    auto editing = [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"a click on New", [this] { ClickItem(3); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, After(5)});
+    steps.push_back({"Return opens the paragraph editor", [this] { Key(XK_Return); }, editing});
+    const struct {
+        const char* name;
+        const char* message;
+    } refused[] = {
+        {"   ", "Please specify a name."},
+        {"normal", "This Paragraph Style Sheet name is already in use. Please use a different name."},
+    };
+    for (const auto& r : refused) {
+        steps.push_back({std::string("OK with the name \"") + r.name + "\"",
+                         [this, r] {
+                             ClickItem(5);
+                             Key(XK_a, {XK_Control_L});
+                             Key(XK_Delete);
+                             Type(r.name);
+                             ClickItem(1);
+                         },
+                         [r] { return AlertStartsWith(r.message); }});
+        steps.push_back({"Return closes the message", [this] { Key(XK_Return); }, editing});
+    }
+    steps.push_back({"two non-breaking spaces before Body, and OK", [this] {
+                         sys::SetDialogItemText(ActiveDialog(), 5, "\xA0\xA0" "Body");
+                         ClickItem(1);
+                     }, StyleSheetsShown});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the document holds Body", nullptr, [] {
+                         const Handle table = CurrentDocument->paragraphStyles;
+                         const std::int32_t count = GetHandleSize(table) / static_cast<std::int32_t>(sizeof(ParaStyleRecord));
+                         EXPECT_EQ(count, 2);
+                         if (count == 2) EXPECT_STREQ(DerefHandleAs<ParaStyleRecord>(table)[1].header.name, "Body");
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// A position typed on the Tabs page and never set with Set is set when the
+// page is left and when OK is pressed; Decimal and Comma stops keep kind 3
+// with the characters 1 and 2.
+TEST_F(XtestStyleSheets, ATypedTabPositionIsSetOnLeavingThePageAndOnOk) {
+    auto tabs = [] { return PaneShowing(25, "&Position:"); };
+    auto clickInTabs = [this, tabs](std::uint32_t item) {
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(tabs(), item));
+        Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    };
+    auto typed = [this, clickInTabs](std::uint32_t kind, const char* position) {
+        clickInTabs(kind);
+        clickInTabs(8);
+        Key(XK_a, {XK_Control_L});
+        Type(position);
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Edit > Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); },
+                     StyleSheetsShown});
+    steps.push_back({"Edit on the paragraph Normal", [this] { ClickItem(4); },
+                     [] { return IsActiveDialogTitled("Edit Paragraph Style Sheet"); }});
+    steps.push_back({"Control+Tab twice shows Tabs",
+                     [this] {
+                         Key(XK_Tab, {XK_Control_L});
+                         Key(XK_Tab, {XK_Control_L});
+                     },
+                     [tabs] { return tabs() != 0; }});
+    steps.push_back({"Decimal at 72 points", [typed] { typed(15, "72pt"); },
+                     [tabs] { return sys::IsWindowEnabled(sys::GetDialogItem(tabs(), 10)); }});
+    steps.push_back({"Control+Tab leaves the page", [this] { Key(XK_Tab, {XK_Control_L}); }, [tabs] { return tabs() == 0; }});
+    steps.push_back({"Control+Shift+Tab comes back", [this] { Key(XK_Tab, {XK_Control_L, XK_Shift_L}); },
+                     [tabs] { return tabs() != 0; }});
+    steps.push_back({"Comma at 144 points", [typed] { typed(16, "144pt"); },
+                     [tabs] { return sys::IsWindowEnabled(sys::GetDialogItem(tabs(), 10)); }});
+    // Fill Characters keeps two, and the caret stays where it was.
+    steps.push_back({"ab, then x and y at the start", [this, clickInTabs] {
+                         clickInTabs(9);
+                         Key(XK_a, {XK_Control_L});
+                         Type("ab");
+                         Key(XK_Home);
+                         Type("xy");
+                     },
+                     [tabs] { return sys::GetWindowText(sys::GetDialogItem(tabs(), 9)) == "xy"; }});
+    steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});
+    steps.push_back({"Save", [this] { ClickItem(1); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Normal holds both stops", nullptr, [] {
+                         const auto& normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[0];
+                         EXPECT_EQ(normal.tabCount, 2);
+                         if (normal.tabCount == 2 && normal.tabs) {
+                             const TabStop* stops = DerefHandleAs<TabStop>(normal.tabs);
+                             EXPECT_EQ(stops[0].kind, 3);
+                             EXPECT_EQ(stops[0].alignOn, 1);
+                             EXPECT_NEAR(stops[0].position, 72 << 16, 655);
+                             EXPECT_EQ(stops[1].kind, 3);
+                             EXPECT_EQ(stops[1].alignOn, 2);
+                             EXPECT_NEAR(stops[1].position, 144 << 16, 655);
+                             EXPECT_EQ(stops[1].fill, 'x' * 256 + 'y');
+                         }
                          return true;
                      }});
     Play(std::move(steps));
