@@ -346,10 +346,13 @@ std::int16_t AskReplacement(const std::vector<std::int16_t>& positions) {
 
 void DeleteSelected() {
     std::vector<std::int16_t> positions;
+    std::vector<std::int32_t> deletedRows;
     for (std::int32_t row : SelectedRows(kList)) {
         if (RowMarks(kList, row) & kHjRowNotDeletable) continue;
         const std::int16_t position = PositionOfRow(kList, row);
-        if (position >= 0) positions.push_back(position);
+        if (position < 0) continue;
+        positions.push_back(position);
+        deletedRows.push_back(row);
     }
     if (positions.empty()) return;
     std::sort(positions.begin(), positions.end());
@@ -386,7 +389,8 @@ void DeleteSelected() {
         ResizeHandle(gSession.table, size - kRecordBytes);
         gSession.count--;
     }
-    FillHjList(kList, {}, "");
+    // Only the deleted rows go: a row that could not be deleted stays selected.
+    for (std::size_t k = deletedRows.size(); k-- > 0;) DeleteListRow(kList, deletedRows[k]);
     SetButton(kNew, Addable());
     SetButton(kAppend, Addable());
     SelectionChanged();

@@ -3,6 +3,7 @@
 // refusals of the Edit dialog and the replacement of deleted H&Js in use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -62,6 +63,14 @@ protected:
                 if (rows[r] == name) SelectListRowRange(kList, static_cast<std::int32_t>(r), 1, true);
         NotifyItemHit(kList, kHitSelectionChanged, 0, nullptr);
     }
+    static std::vector<std::string> SelectedNames() {
+        std::vector<std::string> names;
+        const std::vector<std::string> rows = Rows();
+        for (std::int32_t row = -1, last = -1; GetNextSelectedRow(kList, row, &row) == kFrameworkOk && row > last;
+             last = row)
+            names.push_back(rows[static_cast<std::size_t>(row)]);
+        return names;
+    }
     static std::int16_t State(std::int32_t item) {
         std::int16_t state = 0;
         GetControlState(item, &state);
@@ -109,8 +118,9 @@ protected:
 TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
     ASSERT_GE(NewDocument(false), 0);
     CurrentDocument->changeFlags = 0;
-    std::int16_t standardDelete = 0, standardEdit = 0, nameField = 0;
-    std::string title;
+    std::int16_t standardDelete = 0, standardEdit = 0, nameField = 0, keptEdit = 0;
+    std::string title, keptDescription;
+    std::vector<std::string> keptRows, keptSelection;
     auto ok = [](sys::WindowHandle dialog) { PressOk(dialog); };
     gSteps = {[&](sys::WindowHandle dialog) {
                   title = sys::GetWindowText(dialog);
@@ -136,11 +146,15 @@ TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
                   PressButton(dialog, kDuplicate);
               },
               ok,
-              [](sys::WindowHandle dialog) {
+              [&](sys::WindowHandle dialog) {
                   Picture(dialog, "hjs.png");
-                  // Deleting Standard with another skips Standard.
+                  // Deleting Standard with another skips Standard, which stays selected.
                   Select({"Standard", "New H&J 2"});
                   PressButton(dialog, kDelete);
+                  keptRows = Rows();
+                  keptSelection = SelectedNames();
+                  keptDescription = Text(dialog, 9);
+                  keptEdit = State(kEdit);
                   PressButton(dialog, sys::kIdCancel);
               }};
     Run();
@@ -149,6 +163,11 @@ TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
     EXPECT_EQ(standardDelete, kControlDisabled);
     EXPECT_EQ(standardEdit, kControlEnabled);
     EXPECT_EQ(nameField, 0) << "Standard keeps its name";
+    EXPECT_EQ(keptRows.size(), 4u);
+    EXPECT_EQ(std::count(keptRows.begin(), keptRows.end(), "New H&J 2"), 0);
+    EXPECT_EQ(keptSelection, std::vector<std::string>{"Standard"});
+    EXPECT_EQ(keptEdit, kControlEnabled);
+    EXPECT_NE(keptDescription.find("Hyphens in a Row:"), std::string::npos) << keptDescription;
     EXPECT_EQ(DocumentNames(), std::vector<std::string>{"Standard"}) << "Cancel installs nothing";
     EXPECT_EQ(CurrentDocument->changeFlags, 0);
 
