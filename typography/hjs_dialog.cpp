@@ -24,6 +24,7 @@
 #include "ui/document_windows.h"
 #include "ui/event_polling.h"
 #include "ui/framework.h"
+#include "ui/framework_errors.h"
 #include "ui/list_control.h"
 #include "ui/pending_error.h"
 #include "ui/preferences_store.h"
@@ -50,6 +51,8 @@ constexpr std::int32_t kSettingsBytes = 48;
 constexpr std::int32_t kRecordBytes = static_cast<std::int32_t>(sizeof(HJRecord));
 constexpr std::uint32_t kButtonTimerMs = 200;
 constexpr std::int32_t kDescriptionBytes = 1024;  // room for every item of a record
+// The framework error a description whose row names no record reports.
+constexpr std::uint32_t kDescriptionLookupFailed = 2;
 
 // Items of dialog 211.
 constexpr std::int32_t kEdit = 1;
@@ -611,6 +614,7 @@ bool ShowHjDescription(std::int32_t list, std::int32_t row, std::int32_t field) 
     const HJRecord* record = RecordAt(gSession.table, PositionOfRow(list, row));
     if (!record) {
         SetFieldValue(field, "", 0);
+        SetFrameworkError(kDescriptionLookupFailed);
         return false;
     }
     Handle text = AllocateHandleClear(kDescriptionBytes);

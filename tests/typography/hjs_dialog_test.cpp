@@ -23,6 +23,7 @@
 #include "typography/style_tables.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
+#include "ui/framework_errors.h"
 #include "ui/list_control.h"
 
 namespace {
@@ -121,6 +122,8 @@ TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
     std::int16_t standardDelete = 0, standardEdit = 0, nameField = 0, keptEdit = 0;
     std::string title, keptDescription;
     std::vector<std::string> keptRows, keptSelection;
+    bool lookupShown = true;
+    std::uint32_t lookupError = 0;
     auto ok = [](sys::WindowHandle dialog) { PressOk(dialog); };
     gSteps = {[&](sys::WindowHandle dialog) {
                   title = sys::GetWindowText(dialog);
@@ -155,6 +158,8 @@ TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
                   keptSelection = SelectedNames();
                   keptDescription = Text(dialog, 9);
                   keptEdit = State(kEdit);
+                  lookupShown = ShowHjDescription(kList, 99, 9);
+                  lookupError = GetLastFrameworkError().code;
                   PressButton(dialog, sys::kIdCancel);
               }};
     Run();
@@ -167,6 +172,8 @@ TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
     EXPECT_EQ(std::count(keptRows.begin(), keptRows.end(), "New H&J 2"), 0);
     EXPECT_EQ(keptSelection, std::vector<std::string>{"Standard"});
     EXPECT_EQ(keptEdit, kControlEnabled);
+    EXPECT_FALSE(lookupShown) << "a row beyond the list names no record";
+    EXPECT_EQ(lookupError, 2u);
     EXPECT_NE(keptDescription.find("Hyphens in a Row:"), std::string::npos) << keptDescription;
     EXPECT_EQ(DocumentNames(), std::vector<std::string>{"Standard"}) << "Cancel installs nothing";
     EXPECT_EQ(CurrentDocument->changeFlags, 0);
