@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdlib.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,6 +26,10 @@
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
 #include "ui/list_control.h"
+#include "ui/preferences_store.h"
+#include "shell/preferences_file.h"
+#include "platform/four_char_code.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
@@ -436,6 +441,44 @@ TEST_F(HjsDialogTest, WithoutADocumentTheDefaultsAreListed) {
     Run();
     EXPECT_EQ(title, "Default H&Js");
     EXPECT_EQ(rows, std::vector<std::string>{"Standard"});
+}
+
+// With no document, Save writes the defaults to the preferences file as
+// HJHL 1, without the dialog's edit ids; Cancel writes nothing.
+TEST_F(HjsDialogTest, WithoutADocumentSaveWritesTheDefaultsToThePreferences) {
+    char pattern[] = "/tmp/vennar-hjs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    auto stored = [] {
+        std::vector<HJRecord> records;
+        const std::int16_t previous = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        const Handle table = LoadResourceFromCurrentFile(MakeFourCharCode("HJHL"), 1);
+        SetCurrentResourceFile(previous);
+        for (std::int32_t i = 0; table != kNoHandle && i < GetHandleSize(table) / 112; i++)
+            records.push_back(DerefHandleAs<HJRecord>(table)[i]);
+        return records;
+    };
+    const std::size_t before = stored().size();
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run();
+    EXPECT_EQ(stored().size(), before) << "Cancel writes nothing";
+    gSteps.back() = [](sys::WindowHandle dialog) { PressButton(dialog, kSave); };
+    Run();
+    const std::vector<HJRecord> records = stored();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_STREQ(records[0].name, "Standard");
+    EXPECT_STREQ(records[1].name, "New H&J");
+    for (const HJRecord& record : records) EXPECT_EQ(record.workingNumber, 0) << record.name;
+    ClosePreferencesFile(false);
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    EXPECT_EQ(stored().size(), 2u) << "the file itself holds them";
+    ClosePreferencesFile(false);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
