@@ -26,6 +26,7 @@
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
 #include "ui/list_control.h"
+#include "ui/event_polling.h"
 #include "ui/preferences_store.h"
 #include "shell/preferences_file.h"
 #include "platform/four_char_code.h"
@@ -479,6 +480,32 @@ TEST_F(HjsDialogTest, WithoutADocumentSaveWritesTheDefaultsToThePreferences) {
     EXPECT_EQ(stored().size(), 2u) << "the file itself holds them";
     ClosePreferencesFile(false);
     std::filesystem::remove_all(root);
+}
+
+// Alt with exactly two rows selected relabels Append as Compare; the label
+// goes back when the condition ends.
+TEST_F(HjsDialogTest, AltWithTwoRowsRelabelsAppendAsCompare) {
+    ASSERT_GE(NewDocument(false), 0);
+    std::vector<std::string> labels;
+    auto label = [&](sys::WindowHandle dialog) {
+        std::int32_t result = 0;
+        SendDialogEvent(0, kEventModifiersChanged, -1, 0, 0, &result);
+        labels.push_back(Text(dialog, 7));
+    };
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); },
+              [&](sys::WindowHandle dialog) {
+                  label(dialog);
+                  ModifierWord() |= kModifierAlt;
+                  Select({"Standard"});
+                  label(dialog);  // one row: no comparison
+                  Select({"Standard", "New H&J"});
+                  label(dialog);
+                  ModifierWord() &= static_cast<std::uint16_t>(~kModifierAlt);
+                  label(dialog);
+                  PressButton(dialog, sys::kIdCancel);
+              }};
+    Run();
+    EXPECT_EQ(labels, (std::vector<std::string>{"&Append...", "&Append...", "Compare", "&Append..."}));
 }
 
 }  // namespace
