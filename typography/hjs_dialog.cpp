@@ -401,6 +401,36 @@ void DeleteSelected() {
 
 // ---- Append and Compare ---------------------------------------------------------------
 
+HjAppendHook gAppendHook = nullptr;
+
+void AppendHjs(std::int32_t list) {
+    if (!gAppendHook) {
+        SystemBeep();
+        return;
+    }
+    // With a document the working table itself is appended into (its handle
+    // may change); without one, a copy that replaces it only when H&Js came.
+    const bool document = HasDocument();
+    Handle table = document ? gSession.table : CopyOf(gSession.table);
+    if (table == kNoHandle) return;
+    const bool appended = gAppendHook(&table);
+    if (document) {
+        gSession.table = table;
+    } else if (appended && table != kNoHandle) {
+        FreeHandle(gSession.table);
+        gSession.table = table;
+    } else if (table != kNoHandle) {
+        FreeHandle(table);
+    }
+    if (!appended) return;
+    gSession.count = Count(gSession.table);
+    const std::string keep = gDialog.lastName;
+    FillHjList(list, {}, keep.c_str());
+    SelectionChanged();
+    SetButton(kNew, Addable());
+    SetButton(kAppend, Addable());
+}
+
 void AppendOrCompare() {
     if (CompareCondition()) {
         UpdateAppendButton();
@@ -409,8 +439,7 @@ void AppendOrCompare() {
         SystemBeep();
         return;
     }
-    // Not built: the Append command of the document files for H&Js.
-    SystemBeep();
+    AppendHjs(kList);
 }
 
 // ---- Save -----------------------------------------------------------------------------
@@ -833,5 +862,7 @@ bool RunHjsDialog() {
     std::uint32_t id = 0;
     return OpenDialogFromCallback(HjsDialogProc, 0, &id) == kFrameworkOk;
 }
+
+void SetHjAppendHook(HjAppendHook hook) { gAppendHook = hook; }
 
 void RegisterHjCommands() { RegisterCommandHandler(kCommandHjs, kCommandHjs, &HjsCommand, true, true); }

@@ -508,4 +508,42 @@ TEST_F(HjsDialogTest, AltWithTwoRowsRelabelsAppendAsCompare) {
     EXPECT_EQ(labels, (std::vector<std::string>{"&Append...", "&Append...", "Compare", "&Append..."}));
 }
 
+// Append hands the working table to the Append command; what it appends is
+// listed with the selection kept, and installed only by Save.
+bool AppendOneHj(Handle* table) {
+    HJRecord record = DerefHandleAs<HJRecord>(*table)[0];
+    std::memset(record.name, 0, sizeof record.name);
+    std::strcpy(record.name, "Appended");
+    record.workingNumber = 0;
+    record.flags = 0;
+    const std::int32_t size = GetHandleSize(*table);
+    if (!ResizeHandle(*table, size + 112)) return false;
+    std::memcpy(DerefHandleAs<std::uint8_t>(*table) + size, &record, sizeof record);
+    return true;
+}
+bool AppendNothing(Handle*) { return false; }
+
+TEST_F(HjsDialogTest, AppendListsWhatTheAppendCommandAdded) {
+    ASSERT_GE(NewDocument(false), 0);
+    std::vector<std::string> nothing, appended, selected;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        SetHjAppendHook(&AppendNothing);
+        PressButton(dialog, 7);
+        nothing = Rows();
+        SetHjAppendHook(&AppendOneHj);
+        Select({"Standard"});
+        PressButton(dialog, 7);
+        appended = Rows();
+        selected = SelectedNames();
+        EXPECT_EQ(DocumentNames(), std::vector<std::string>{"Standard"}) << "nothing installed before Save";
+        PressButton(dialog, kSave);
+    }};
+    Run();
+    SetHjAppendHook(nullptr);
+    EXPECT_EQ(nothing, std::vector<std::string>{"Standard"});
+    EXPECT_EQ(appended, (std::vector<std::string>{"Appended", "Standard"}));
+    EXPECT_EQ(selected, std::vector<std::string>{"Standard"});
+    EXPECT_EQ(DocumentNames(), (std::vector<std::string>{"Standard", "Appended"}));
+}
+
 }  // namespace
