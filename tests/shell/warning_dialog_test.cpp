@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../model/dialog_driver.h"
+#include "system/controls/control_messages.h"
 #include "system/display/surface.h"
 #include "platform/measurement.h"
 #include "typography/value_dialog.h"
@@ -170,6 +171,17 @@ TEST_F(ValuePromptTest, RunValueDialogAsksWithThePrompt) {
         gSteps = {[&](sys::WindowHandle dialog) {
             label = Text(dialog, 3);
             shown = Text(dialog, 4);
+            // Right-aligned and drawn by the system, so "&" marks the mnemonic
+            // rather than showing.
+            const std::uint32_t style = sys::GetWindowStyle(sys::GetDialogItem(dialog, 3));
+            EXPECT_EQ(style & sys::kStaticTypeMask, sys::kStaticRight);
+            EXPECT_EQ(style & sys::kStaticNoPrefix, 0u);
+            if (c.templateId == 302) {
+                const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "warning_dialog";
+                std::filesystem::create_directories(folder);
+                sys::UpdateWindow(dialog);
+                EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "custom_shade.png").string()));
+            }
             if (c.typed) Type({{4, c.typed}})(dialog);
             else PressButton(dialog, sys::kIdCancel);
         }};
