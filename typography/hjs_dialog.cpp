@@ -435,7 +435,7 @@ void AppendOrCompare() {
     if (CompareCondition()) {
         UpdateAppendButton();
         // Not built: the Compare Items dialog of the document files; the
-        // two descriptions are made and the comparison beeps until it exists.
+        // comparison beeps until it exists.
         SystemBeep();
         return;
     }
