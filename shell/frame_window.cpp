@@ -4,6 +4,7 @@
 #include "editing/line_width.h"
 #include "editing/undo_state.h"
 #include "files/text/get_text.h"
+#include "files/append/append_commit.h"
 #include "files/document_saving.h"
 #include "shell/library_commands.h"
 #include "shell/auto_save.h"
@@ -624,6 +625,7 @@ void InstallFrameWindow() {
     RegisterPreferencesDialogCommands();
     RegisterStyleSheetCommands();
     RegisterHjCommands();
+    SetHjAppendHook(&AppendIntoHjTable);
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();

@@ -24,6 +24,7 @@
 #include "ui/document_windows.h"
 #include "ui/event_polling.h"
 #include "ui/framework.h"
+#include "ui/framework_errors.h"
 #include "ui/list_control.h"
 #include "ui/pending_error.h"
 #include "ui/preferences_store.h"
@@ -50,6 +51,8 @@ constexpr std::int32_t kSettingsBytes = 48;
 constexpr std::int32_t kRecordBytes = static_cast<std::int32_t>(sizeof(HJRecord));
 constexpr std::uint32_t kButtonTimerMs = 200;
 constexpr std::int32_t kDescriptionBytes = 1024;  // room for every item of a record
+// The framework error a description whose row names no record reports.
+constexpr std::uint32_t kDescriptionLookupFailed = 2;
 
 // Items of dialog 211.
 constexpr std::int32_t kEdit = 1;
@@ -346,10 +349,13 @@ std::int16_t AskReplacement(const std::vector<std::int16_t>& positions) {
 
 void DeleteSelected() {
     std::vector<std::int16_t> positions;
+    std::vector<std::int32_t> deletedRows;
     for (std::int32_t row : SelectedRows(kList)) {
         if (RowMarks(kList, row) & kHjRowNotDeletable) continue;
         const std::int16_t position = PositionOfRow(kList, row);
-        if (position >= 0) positions.push_back(position);
+        if (position < 0) continue;
+        positions.push_back(position);
+        deletedRows.push_back(row);
     }
     if (positions.empty()) return;
     std::sort(positions.begin(), positions.end());
@@ -386,7 +392,8 @@ void DeleteSelected() {
         ResizeHandle(gSession.table, size - kRecordBytes);
         gSession.count--;
     }
-    FillHjList(kList, {}, "");
+    // Only the deleted rows go: a row that could not be deleted stays selected.
+    for (std::size_t k = deletedRows.size(); k-- > 0;) DeleteListRow(kList, deletedRows[k]);
     SetButton(kNew, Addable());
     SetButton(kAppend, Addable());
     SelectionChanged();
@@ -394,16 +401,45 @@ void DeleteSelected() {
 
 // ---- Append and Compare ---------------------------------------------------------------
 
+HjAppendHook gAppendHook = nullptr;
+
+void AppendHjs(std::int32_t list) {
+    if (!gAppendHook) {
+        SystemBeep();
+        return;
+    }
+    // With a document the working table itself is appended into (its handle
+    // may change); without one, a copy that replaces it only when H&Js came.
+    const bool document = HasDocument();
+    Handle table = document ? gSession.table : CopyOf(gSession.table);
+    if (table == kNoHandle) return;
+    const bool appended = gAppendHook(&table);
+    if (document) {
+        gSession.table = table;
+    } else if (appended && table != kNoHandle) {
+        FreeHandle(gSession.table);
+        gSession.table = table;
+    } else if (table != kNoHandle) {
+        FreeHandle(table);
+    }
+    if (!appended) return;
+    gSession.count = Count(gSession.table);
+    const std::string keep = gDialog.lastName;
+    FillHjList(list, {}, keep.c_str());
+    SelectionChanged();
+    SetButton(kNew, Addable());
+    SetButton(kAppend, Addable());
+}
+
 void AppendOrCompare() {
     if (CompareCondition()) {
         UpdateAppendButton();
         // Not built: the Compare Items dialog of the document files; the
-        // two descriptions are made and the comparison beeps until it exists.
+        // comparison beeps until it exists.
         SystemBeep();
         return;
     }
-    // Not built: the Append command of the document files for H&Js.
-    SystemBeep();
+    AppendHjs(kList);
 }
 
 // ---- Save -----------------------------------------------------------------------------
@@ -607,6 +643,7 @@ bool ShowHjDescription(std::int32_t list, std::int32_t row, std::int32_t field) 
     const HJRecord* record = RecordAt(gSession.table, PositionOfRow(list, row));
     if (!record) {
         SetFieldValue(field, "", 0);
+        SetFrameworkError(kDescriptionLookupFailed);
         return false;
     }
     Handle text = AllocateHandleClear(kDescriptionBytes);
@@ -825,5 +862,7 @@ bool RunHjsDialog() {
     std::uint32_t id = 0;
     return OpenDialogFromCallback(HjsDialogProc, 0, &id) == kFrameworkOk;
 }
+
+void SetHjAppendHook(HjAppendHook hook) { gAppendHook = hook; }
 
 void RegisterHjCommands() { RegisterCommandHandler(kCommandHjs, kCommandHjs, &HjsCommand, true, true); }

@@ -67,3 +67,9 @@ void NoteHjChangeInSpread(ItemRecord* spread, std::int16_t position);
 
 bool RunHjsDialog();
 void RegisterHjCommands();
+
+// The Append command for H&Js lives with the document files: given the
+// working table, it appends into it (the handle may change) and answers
+// true when H&Js were appended. None installed: Append beeps.
+using HjAppendHook = bool (*)(Handle* table);
+void SetHjAppendHook(HjAppendHook hook);

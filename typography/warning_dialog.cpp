@@ -79,7 +79,6 @@ namespace {
 constexpr std::int32_t kPromptItem = 3;
 constexpr std::int32_t kValueItem = 4;
 constexpr std::int32_t kSuffixItem = 5;
-constexpr std::uint32_t kRightAligned = 4;
 
 ValuePromptRequest* PromptRequest() {
     std::intptr_t data = 0;
@@ -107,7 +106,14 @@ void ValuePromptProc(DialogEventRecord* event) {
             const ValuePromptRequest* request = PromptRequest();
             if (!request) return;
             CreatePushButton(1, 0, kPushButtonDefault);
-            CreateOwnerDrawStatic(kPromptItem, kRightAligned);
+            // A system text control, right-aligned, so that a label's "&"
+            // (as in "&Custom Shade:") marks the field's mnemonic.
+            sys::WindowHandle window = 0;
+            GetCurrentWindowHandle(&window);
+            if (sys::WindowHandle label = sys::GetDialogItem(window, kPromptItem)) {
+                const std::uint32_t style = sys::GetWindowStyle(label) & ~sys::kStaticTypeMask;
+                sys::SetWindowLongValue(label, sys::kLongStyle, style | sys::kStaticRight);
+            }
             CreateEditField(kValueItem, 0, request->style, request->unit, request->minimum, request->maximum,
                             request->check);
             return;

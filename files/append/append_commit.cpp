@@ -230,3 +230,17 @@ void CommitTableEdits(TableEditRecord* record, bool commit) {
     FreeTableSet(&record->target, releaseDefaults);
     FreeTableSet(&record->source, false);
 }
+
+bool AppendIntoHjTable(Handle* table) {
+    if (!table || *table == kNoHandle) return false;
+    TableEditRecord record;
+    record.target.hjs = *table;
+    InitAppendRequest(&record, kAppendHJs);
+    RunAppendCommand(&record);
+    const bool appended = (record.flags & kAppendedHJs) != 0;
+    // The table stays the dialog's; only the record's own copies go.
+    *table = record.target.hjs;
+    record.target.hjs = kNoHandle;
+    CommitTableEdits(&record, false);
+    return appended;
+}

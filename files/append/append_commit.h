@@ -26,3 +26,8 @@ void InstallAppendedTable(Handle edited, Handle* documentField, const char* type
 // With commit, installs the kinds the record's flags say were appended;
 // in every case frees the maps, the target set and the source set.
 void CommitTableEdits(TableEditRecord* record, bool commit);
+
+// The H&Js dialog's Append: the dialog's working table is the target's H&J
+// table; it answers true when H&Js were appended into it (*table follows
+// the handle), and releases the rest of the record without installing it.
+bool AppendIntoHjTable(Handle* table);

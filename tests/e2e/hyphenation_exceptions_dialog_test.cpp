@@ -206,5 +206,71 @@ TEST_F(HyphenationExceptionsE2eTest, ALanguageBeyondTheChangedMarksCannotBeChose
     RunScript(std::move(steps));
 }
 
+std::vector<ExceptionLanguage> TwoLanguages(std::int32_t* defaultRow) {
+    *defaultRow = 0;
+    return {{0, "U.S. English"}, {1, "Second"}};
+}
+
+// The dialog's own way of choosing a language row.
+void ChooseLanguageRow(sys::WindowHandle dialog, int row) {
+    sys::SendDialogItemMessage(dialog, 10, sys::kComboSetCurSel, static_cast<sys::WParam>(row));
+    sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(10, sys::kComboSelChange),
+                           sys::GetDialogItem(dialog, 10));
+}
+
+// Edits of a language left for another are kept while the dialog is open
+// and shown again on coming back; Cancel then leaves every list as it was.
+TEST_F(HyphenationExceptionsE2eTest, EditsOfEachLanguageOutliveASwitchAndCancelDropsThemAll) {
+    std::vector<std::function<void()>> steps;
+    Handle second = kNoHandle;
+    steps.push_back([&] {
+        SetExceptionDialogHooks({TwoLanguages});
+        second = GetHyphenationExceptions(0);
+        ASSERT_NE(second, kNoHandle);
+        ASSERT_EQ(CloneHandleInPlace(&second), 0);
+        SetHyphenationExceptions(1, second);
+        AdjustMenus(0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandHyphenationExceptions, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        ASSERT_EQ(ExceptionEdit.language, 0);
+        ASSERT_EQ(Rows(dialog), 0);
+        Type("wonder-ful");
+    });
+    steps.push_back([] { sys::InjectKeyStroke(sys::kKeyReturn); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_EQ(Rows(dialog), 1);
+        ChooseLanguageRow(dialog, 1);
+        EXPECT_EQ(ExceptionEdit.language, 1);
+        EXPECT_EQ(Rows(dialog), 0) << "the second language's own list";
+        Retype("marvel-lous");
+    });
+    steps.push_back([] { sys::InjectKeyStroke(sys::kKeyReturn); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_EQ(Rows(dialog), 1);
+        ChooseLanguageRow(dialog, 0);
+        ASSERT_EQ(Rows(dialog), 1) << "the first language's edit was kept";
+        EXPECT_EQ(Row(dialog, 0), "wonder-ful");
+        ChooseLanguageRow(dialog, 1);
+        ASSERT_EQ(Rows(dialog), 1) << "and so was the second's";
+        EXPECT_EQ(Row(dialog, 0), "marvel-lous");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        std::string stored;
+        EXPECT_FALSE(FindExceptionWord(GetHyphenationExceptions(0), "wonderful", &stored));
+        EXPECT_FALSE(FindExceptionWord(GetHyphenationExceptions(1), "marvellous", &stored));
+        EXPECT_TRUE(ListExceptionWords(GetHyphenationExceptions(1)).empty());
+        SetHyphenationExceptions(1, kNoHandle);
+        FreeHandle(second);
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -185,9 +185,19 @@ TEST_F(MultiInkPaneTest, ShadesMakeTheMixAndASwitchOfSetAsksFirst) {
         NotifyItemHit(3, 0, 0, nullptr);
         EXPECT_EQ(ShadeOf(mix, cyan), 13107u);
         EXPECT_EQ(ShadeText(cyan), "20%");
-        // "Other..": the value dialog is not there yet, so it is a cancel.
+        // "Other.." asks for the shade, the field taking the keys: Escape
+        // cancels, then 33 and Return sets 33%.
+        sys::InjectKeyStroke(sys::kKeyEscape);
         NotifyItemHit(6, kHitPopupMenuChoice, 11, nullptr);
         EXPECT_EQ(ShadeOf(mix, cyan), 13107u) << "a cancelled custom shade changes nothing";
+        sys::InjectKeyStroke('3');
+        sys::InjectKeyStroke('3');
+        sys::InjectKeyStroke(sys::kKeyReturn);
+        NotifyItemHit(6, kHitPopupMenuChoice, 11, nullptr);
+        EXPECT_NEAR(ShadeOf(mix, cyan), 21627u, 1u);
+        EXPECT_EQ(ShadeText(cyan), "33%");
+        ChooseShade(cyan, 2);
+        ASSERT_EQ(ShadeOf(mix, cyan), 13107u);
         PopCurrentWindow();
         const sys::WindowHandle w = GetFrameworkSystemWindow(edit);
         sys::UpdateWindow(w);

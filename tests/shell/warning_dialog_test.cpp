@@ -7,8 +7,10 @@
 #include <string>
 
 #include "../model/dialog_driver.h"
+#include "system/controls/control_messages.h"
 #include "system/display/surface.h"
 #include "platform/measurement.h"
+#include "typography/value_dialog.h"
 #include "typography/warning_dialog.h"
 #include "ui/framework.h"
 
@@ -146,6 +148,58 @@ TEST_F(ValuePromptTest, OkGivesTheValueAndCancelTheCancelledMark) {
         ASSERT_EQ(OpenDialogFromCallback(ValuePromptProc, reinterpret_cast<std::intptr_t>(&request), &id), 0u);
         EXPECT_EQ(request.value, kValuePromptCancelled);
     }
+}
+
+// The service the pop-ups' "Other" entries call: it runs the prompt above in
+// the caller's template, keeps the template's label when given none, and an
+// empty value shows an empty field.
+TEST_F(ValuePromptTest, RunValueDialogAsksWithThePrompt) {
+    struct Case {
+        const char* name;
+        std::int16_t templateId;
+        const char* label;
+        Fixed shown;
+        const char* typed;  // nullptr: Cancel
+        const char* wantLabel;
+        const char* wantShown;
+        Fixed want;
+    };
+    for (const Case c : {Case{"custom shade, OK", 302, nullptr, kNoDialogValue, "33", "&Custom Shade:", "", 21627},
+                         Case{"Other, cancelled", 0, "Angle:", 45 << 16, nullptr, "Angle:", "45", kNoDialogValue}}) {
+        SCOPED_TRACE(c.name);
+        std::string label, shown;
+        gSteps = {[&](sys::WindowHandle dialog) {
+            label = Text(dialog, 3);
+            shown = Text(dialog, 4);
+            // Right-aligned and drawn by the system, so "&" marks the mnemonic
+            // rather than showing.
+            const std::uint32_t style = sys::GetWindowStyle(sys::GetDialogItem(dialog, 3));
+            EXPECT_EQ(style & sys::kStaticTypeMask, sys::kStaticRight);
+            EXPECT_EQ(style & sys::kStaticNoPrefix, 0u);
+            if (c.templateId == 302) {
+                const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "warning_dialog";
+                std::filesystem::create_directories(folder);
+                sys::UpdateWindow(dialog);
+                EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "custom_shade.png").string()));
+            }
+            if (c.typed) Type({{4, c.typed}})(dialog);
+            else PressButton(dialog, sys::kIdCancel);
+        }};
+        gNextStep = 0;
+        ValueDialogRequest request{c.templateId == 302 ? 11 : 0, c.templateId == 302 ? kUnitPercent : kUnitDegrees,
+                                   27, c.templateId, 0, 360 << 16, c.shown, c.label, nullptr};
+        RunValueDialog(&request);
+        EXPECT_EQ(gNextStep, 1u) << "the prompt was shown";
+        EXPECT_EQ(label, c.wantLabel);
+        EXPECT_EQ(shown.find(c.wantShown), 0u) << shown;
+        EXPECT_NEAR(request.value, c.want, 1);
+    }
+    // A template that cannot be loaded answers as cancelled.
+    gSteps.clear();
+    gNextStep = 0;
+    ValueDialogRequest missing{0, kUnitPoints, 27, 9999, 0, 720 << 16, 12 << 16, nullptr, nullptr};
+    RunValueDialog(&missing);
+    EXPECT_EQ(missing.value, kNoDialogValue);
 }
 
 }  // namespace

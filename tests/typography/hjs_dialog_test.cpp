@@ -3,7 +3,9 @@
 // refusals of the Edit dialog and the replacement of deleted H&Js in use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <stdlib.h>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,7 +24,13 @@
 #include "typography/style_tables.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
+#include "ui/framework_errors.h"
 #include "ui/list_control.h"
+#include "ui/event_polling.h"
+#include "ui/preferences_store.h"
+#include "shell/preferences_file.h"
+#include "platform/four_char_code.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
@@ -61,6 +69,14 @@ protected:
             for (const std::string& name : names)
                 if (rows[r] == name) SelectListRowRange(kList, static_cast<std::int32_t>(r), 1, true);
         NotifyItemHit(kList, kHitSelectionChanged, 0, nullptr);
+    }
+    static std::vector<std::string> SelectedNames() {
+        std::vector<std::string> names;
+        const std::vector<std::string> rows = Rows();
+        for (std::int32_t row = -1, last = -1; GetNextSelectedRow(kList, row, &row) == kFrameworkOk && row > last;
+             last = row)
+            names.push_back(rows[static_cast<std::size_t>(row)]);
+        return names;
     }
     static std::int16_t State(std::int32_t item) {
         std::int16_t state = 0;
@@ -109,8 +125,11 @@ protected:
 TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
     ASSERT_GE(NewDocument(false), 0);
     CurrentDocument->changeFlags = 0;
-    std::int16_t standardDelete = 0, standardEdit = 0, nameField = 0;
-    std::string title;
+    std::int16_t standardDelete = 0, standardEdit = 0, nameField = 0, keptEdit = 0;
+    std::string title, keptDescription;
+    std::vector<std::string> keptRows, keptSelection;
+    bool lookupShown = true;
+    std::uint32_t lookupError = 0;
     auto ok = [](sys::WindowHandle dialog) { PressOk(dialog); };
     gSteps = {[&](sys::WindowHandle dialog) {
                   title = sys::GetWindowText(dialog);
@@ -136,11 +155,17 @@ TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
                   PressButton(dialog, kDuplicate);
               },
               ok,
-              [](sys::WindowHandle dialog) {
+              [&](sys::WindowHandle dialog) {
                   Picture(dialog, "hjs.png");
-                  // Deleting Standard with another skips Standard.
+                  // Deleting Standard with another skips Standard, which stays selected.
                   Select({"Standard", "New H&J 2"});
                   PressButton(dialog, kDelete);
+                  keptRows = Rows();
+                  keptSelection = SelectedNames();
+                  keptDescription = Text(dialog, 9);
+                  keptEdit = State(kEdit);
+                  lookupShown = ShowHjDescription(kList, 99, 9);
+                  lookupError = GetLastFrameworkError().code;
                   PressButton(dialog, sys::kIdCancel);
               }};
     Run();
@@ -149,6 +174,13 @@ TEST_F(HjsDialogTest, NewAndDuplicateNameTheirRecordsAndOnlySaveInstallsThem) {
     EXPECT_EQ(standardDelete, kControlDisabled);
     EXPECT_EQ(standardEdit, kControlEnabled);
     EXPECT_EQ(nameField, 0) << "Standard keeps its name";
+    EXPECT_EQ(keptRows.size(), 4u);
+    EXPECT_EQ(std::count(keptRows.begin(), keptRows.end(), "New H&J 2"), 0);
+    EXPECT_EQ(keptSelection, std::vector<std::string>{"Standard"});
+    EXPECT_EQ(keptEdit, kControlEnabled);
+    EXPECT_FALSE(lookupShown) << "a row beyond the list names no record";
+    EXPECT_EQ(lookupError, 2u);
+    EXPECT_NE(keptDescription.find("Hyphens in a Row:"), std::string::npos) << keptDescription;
     EXPECT_EQ(DocumentNames(), std::vector<std::string>{"Standard"}) << "Cancel installs nothing";
     EXPECT_EQ(CurrentDocument->changeFlags, 0);
 
@@ -410,6 +442,108 @@ TEST_F(HjsDialogTest, WithoutADocumentTheDefaultsAreListed) {
     Run();
     EXPECT_EQ(title, "Default H&Js");
     EXPECT_EQ(rows, std::vector<std::string>{"Standard"});
+}
+
+// With no document, Save writes the defaults to the preferences file as
+// HJHL 1, without the dialog's edit ids; Cancel writes nothing.
+TEST_F(HjsDialogTest, WithoutADocumentSaveWritesTheDefaultsToThePreferences) {
+    char pattern[] = "/tmp/vennar-hjs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    auto stored = [] {
+        std::vector<HJRecord> records;
+        const std::int16_t previous = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        const Handle table = LoadResourceFromCurrentFile(MakeFourCharCode("HJHL"), 1);
+        SetCurrentResourceFile(previous);
+        for (std::int32_t i = 0; table != kNoHandle && i < GetHandleSize(table) / 112; i++)
+            records.push_back(DerefHandleAs<HJRecord>(table)[i]);
+        return records;
+    };
+    const std::size_t before = stored().size();
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run();
+    EXPECT_EQ(stored().size(), before) << "Cancel writes nothing";
+    gSteps.back() = [](sys::WindowHandle dialog) { PressButton(dialog, kSave); };
+    Run();
+    const std::vector<HJRecord> records = stored();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_STREQ(records[0].name, "Standard");
+    EXPECT_STREQ(records[1].name, "New H&J");
+    for (const HJRecord& record : records) EXPECT_EQ(record.workingNumber, 0) << record.name;
+    ClosePreferencesFile(false);
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    EXPECT_EQ(stored().size(), 2u) << "the file itself holds them";
+    ClosePreferencesFile(false);
+    std::filesystem::remove_all(root);
+}
+
+// Alt with exactly two rows selected relabels Append as Compare; the label
+// goes back when the condition ends.
+TEST_F(HjsDialogTest, AltWithTwoRowsRelabelsAppendAsCompare) {
+    ASSERT_GE(NewDocument(false), 0);
+    std::vector<std::string> labels;
+    auto label = [&](sys::WindowHandle dialog) {
+        std::int32_t result = 0;
+        SendDialogEvent(0, kEventModifiersChanged, -1, 0, 0, &result);
+        labels.push_back(Text(dialog, 7));
+    };
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); },
+              [&](sys::WindowHandle dialog) {
+                  label(dialog);
+                  ModifierWord() |= kModifierAlt;
+                  Select({"Standard"});
+                  label(dialog);  // one row: no comparison
+                  Select({"Standard", "New H&J"});
+                  label(dialog);
+                  ModifierWord() &= static_cast<std::uint16_t>(~kModifierAlt);
+                  label(dialog);
+                  PressButton(dialog, sys::kIdCancel);
+              }};
+    Run();
+    EXPECT_EQ(labels, (std::vector<std::string>{"&Append...", "&Append...", "Compare", "&Append..."}));
+}
+
+// Append hands the working table to the Append command; what it appends is
+// listed with the selection kept, and installed only by Save.
+bool AppendOneHj(Handle* table) {
+    HJRecord record = DerefHandleAs<HJRecord>(*table)[0];
+    std::memset(record.name, 0, sizeof record.name);
+    std::strcpy(record.name, "Appended");
+    record.workingNumber = 0;
+    record.flags = 0;
+    const std::int32_t size = GetHandleSize(*table);
+    if (!ResizeHandle(*table, size + 112)) return false;
+    std::memcpy(DerefHandleAs<std::uint8_t>(*table) + size, &record, sizeof record);
+    return true;
+}
+bool AppendNothing(Handle*) { return false; }
+
+TEST_F(HjsDialogTest, AppendListsWhatTheAppendCommandAdded) {
+    ASSERT_GE(NewDocument(false), 0);
+    std::vector<std::string> nothing, appended, selected;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        SetHjAppendHook(&AppendNothing);
+        PressButton(dialog, 7);
+        nothing = Rows();
+        SetHjAppendHook(&AppendOneHj);
+        Select({"Standard"});
+        PressButton(dialog, 7);
+        appended = Rows();
+        selected = SelectedNames();
+        EXPECT_EQ(DocumentNames(), std::vector<std::string>{"Standard"}) << "nothing installed before Save";
+        PressButton(dialog, kSave);
+    }};
+    Run();
+    SetHjAppendHook(nullptr);
+    EXPECT_EQ(nothing, std::vector<std::string>{"Standard"});
+    EXPECT_EQ(appended, (std::vector<std::string>{"Appended", "Standard"}));
+    EXPECT_EQ(selected, std::vector<std::string>{"Standard"});
+    EXPECT_EQ(DocumentNames(), (std::vector<std::string>{"Standard", "Appended"}));
 }
 
 }  // namespace

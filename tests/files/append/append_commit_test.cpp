@@ -170,6 +170,25 @@ TEST_F(AppendCommandTest, ADefinitionDialogsRequestCommitsIntoTheDefaults) {
 
 namespace {
 
+// The H&Js dialog's Append: its own table grows by the source's H&Js when
+// the Append dialog is confirmed, and stays as it was when it is cancelled.
+TEST_F(AppendCommandTest, TheHjsDialogsAppendFillsItsOwnTable) {
+    Panes = {kAppendHJs};
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        PressOk = ok;
+        Handle table = Duplicate(LoadResourceByType(MakeFourCharCode("HJHL"), 1));
+        const std::vector<std::string> before = Names(table, 112, 48);
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(AppendIntoHjTable(&table), ok);
+        ASSERT_NE(table, kNoHandle) << "the table stays the caller's";
+        const std::vector<std::string> after = Names(table, 112, 48);
+        EXPECT_EQ(Has(after, "Tight"), ok);
+        EXPECT_EQ(after.size() > before.size(), ok);
+        FreeHandle(table);
+    }
+}
+
 std::int16_t UseNew(TableEditRecord*, const char*, const char*, Handle, Handle, const char*, bool*) {
     return kChoiceUseNew;
 }
