@@ -1754,6 +1754,12 @@ std::int16_t ReadItem(ItemRecord** out) {
         SetLong(record, 408, 0);
     }
     std::memcpy(static_cast<void*>(item), record, static_cast<std::size_t>(kItemRecordSize[kind]));
+    // A negative reference names a chain of the running program's scratch
+    // file: one read from a file names nothing there (and freeing it would
+    // free another item's data).
+    if (item->contentReference < 0) item->contentReference = 0;
+    if (item->runaroundReference < 0) item->runaroundReference = 0;
+    if (PictureBoxRecord* box = AsPictureBox(item); box && box->clippingReference < 0) box->clippingReference = 0;
     item->embeddedObject = image;
     item->taggedData = tags;
     if (IsLineShape(item->shape) && item->frameStyle != 0 && (item->lineFlags & 1)) {
