@@ -78,6 +78,7 @@ struct TextTransfer {
     std::int32_t total = 0;
     std::int32_t done = 0;
     std::uint8_t previous = ' ';
+    std::int32_t previousAt = -1;  // the story offset of the previous character
     std::int16_t missingFont = 0;
     std::uint8_t missingScript = 0;
 };
@@ -137,14 +138,18 @@ std::int16_t InsertChunk(Handle story, std::uint8_t* bytes, std::int32_t count, 
     StoryRecord* s = DerefStory(story);
     if (convertQuotes && !FontTakesNoQuotes(s->insertionChar.font)) {
         bool joins = false;
-        count = ConvertImportedQuotes(bytes, count, &gTransfer.previous, &joins);
-        if (joins && gTransfer.insertion > 0) {
-            // The hyphen that ended the last chunk is now part of the dash.
-            const std::int16_t error =
-                DeleteStoryText(AsTextBox(CurrentItem), gTransfer.insertion - 1, gTransfer.insertion);
+        std::int32_t lastSet = -1;
+        count = ConvertImportedQuotes(bytes, count, &gTransfer.previous, &joins, &lastSet);
+        std::uint8_t before = 0;
+        const std::int32_t at = gTransfer.previousAt;
+        if (joins && at >= 0 && at < gTransfer.insertion && ReadStoryText(story, at, 1, &before) == 1 && before == '-') {
+            // The hyphen inserted with the last chunk is now part of the dash
+            // (bytes that leave the context alone may stand after it).
+            const std::int16_t error = DeleteStoryText(AsTextBox(CurrentItem), at, at + 1);
             if (error) return error;
             --gTransfer.insertion;
         }
+        if (lastSet >= 0) gTransfer.previousAt = gTransfer.insertion + lastSet;
     }
     if (count > 0) {
         const std::int16_t error = InsertStoryText(gTransfer.insertion, count, bytes);
@@ -997,9 +1002,19 @@ void ImportPendingTextPictures(const std::string& textPath) {
     OpenUsageDialog({-1, kUsageMissingPictureList});
 }
 
+namespace {
+// The chosen export entry is written by the built-in plain-text writer.
+bool PlainTextWriterChosen() {
+    const std::size_t index = gSaveReply.reserved;
+    const FileTypeFilterEntry* entry = TextExportFilterList().At(static_cast<std::int32_t>(index));
+    if (index == 1 && entry && entry->moduleIndex == -1) return false;
+    return !entry || (entry->mainType == kTextFileType && entry->moduleIndex == -1);
+}
+}  // namespace
+
 std::uint32_t EstimateTextExportSize(bool selectedText) {
     const StoryRecord* s = DerefStory(CurrentStory());
-    if (!s) return 0;
+    if (!s || !PlainTextWriterChosen()) return 0;
     return static_cast<std::uint32_t>(selectedText ? s->selectionEnd - s->selectionStart : s->length);
 }
 
@@ -1020,8 +1035,7 @@ std::int16_t ExportStoryText(bool selectedText, std::uint32_t flags) {
     const std::size_t index = gSaveReply.reserved;  // the chosen entry
     const FileTypeFilterEntry* entry = exports.At(static_cast<std::int32_t>(index));
     if (index == 1 && entry && entry->moduleIndex == -1) return WriteRtf(gTransfer.reference, range.start, range.length);
-    if (!entry || (entry->mainType == kTextFileType && entry->moduleIndex == -1))
-        return WritePlainText(gTransfer.reference, range);
+    if (PlainTextWriterChosen()) return WritePlainText(gTransfer.reference, range);
     return ExportWithFilter(*entry, range, flags);
 }
 

@@ -17,22 +17,33 @@ std::int32_t KeepPlainTextBytes(std::uint8_t* bytes, std::int32_t count) {
 }
 
 std::int32_t ConvertImportedQuotes(std::uint8_t* bytes, std::int32_t count, std::uint8_t* previous,
-                                   bool* joinsInserted) {
+                                   bool* joinsInserted, std::int32_t* lastSet) {
     if (joinsInserted) *joinsInserted = false;
     std::int32_t out = 0;
+    std::int32_t setAt = -1;  // where the previous character stands in this chunk
     for (std::int32_t i = 0; i < count; ++i) {
         std::uint8_t c = bytes[i];
         if (c == 0x27 || c == 0x22) {
             c = ApplySmartQuote(*previous, c);
         } else if (c == '-' && *previous == '-') {
+            if (setAt >= 0) {
+                // The hyphen before it in this chunk becomes the dash.
+                bytes[setAt] = kImportEmDash;
+                *previous = kImportEmDash;
+                continue;
+            }
             c = kImportEmDash;
-            if (out > 0) --out;  // the hyphen before it in this chunk becomes the dash
-            else if (joinsInserted) *joinsInserted = true;
+            if (joinsInserted) *joinsInserted = true;
         }
-        bytes[out++] = c;
+        bytes[out] = c;
         // Codes 21 to 31 (optional hyphens, markers) leave the context alone.
-        if (c < 21 || c > 31) *previous = c;
+        if (c < 21 || c > 31) {
+            *previous = c;
+            setAt = out;
+        }
+        ++out;
     }
+    if (lastSet) *lastSet = setAt;
     return out;
 }
 

@@ -18,11 +18,14 @@ constexpr std::uint8_t kImportEmDash = 0x97;
 // Straight quotes of a chunk become typographic ones after the character
 // before them, and two hyphens one em dash, in place. previous carries the
 // character before the chunk from chunk to chunk (a space at the start of an
-// import). When the chunk's first byte is a hyphen that follows a hyphen
-// already inserted, *joinsInserted is set: the caller deletes that hyphen
-// from the story and inserts the chunk one place earlier. The new count.
+// import). Bytes 21 to 31 between two hyphens leave them one dash: the
+// first hyphen becomes the dash and the bytes after it stay. When the
+// hyphen before is one already inserted, *joinsInserted is set: the caller
+// deletes that hyphen from the story and the dash stands in the chunk.
+// *lastSet, when given, is the index in the result of the last byte that
+// became the previous character (-1 when none did). The new count.
 std::int32_t ConvertImportedQuotes(std::uint8_t* bytes, std::int32_t count, std::uint8_t* previous,
-                                   bool* joinsInserted);
+                                   bool* joinsInserted, std::int32_t* lastSet = nullptr);
 
 // Puts a line feed after every carriage return of a converted chunk of at
 // most 256 bytes: the first 255 bytes of the result stay in buffer, the

@@ -168,7 +168,9 @@ TEST(PlainTextRules, QuotesAndDashes) {
     struct Case {
         std::string in, out;
     };
-    const Case cases[] = {{"a--b", "a\x97" "b"}, {"a---b", "a\x97-b"}, {"\"x\"", "\x93x\x94"}, {" 'y'", " \x91y\x92"}};
+    const Case cases[] = {{"a--b", "a\x97" "b"}, {"a---b", "a\x97-b"}, {"\"x\"", "\x93x\x94"}, {" 'y'", " \x91y\x92"},
+                         // a byte that leaves the context alone stays between hyphens made one dash
+                         {"a-\x1f-b", "a\x97\x1f" "b"}, {"a-\x1f-\x1f-b", "a\x97\x1f\x1f-b"}};
     for (const Case& c : cases) {
         std::string text = c.in;
         std::uint8_t previous = ' ';
@@ -202,6 +204,13 @@ TEST_F(TextFilterTest, DashSplitOverTwoChunksIsOneEmDash) {
     text += "--y";  // the hyphens are bytes 256 and 257: two chunks
     const std::string got = Import("dash.txt", text, kTextFlagUseQuotes | kTextFlagQuotesValue);
     EXPECT_EQ(got, std::string(255, 'x') + "\x97y");
+    // The hyphen ending the first chunk is followed there by a byte that
+    // leaves the context alone: the hyphen goes, that byte stays.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    const std::string marked = std::string(254, 'x') + "-\x1f-y";
+    EXPECT_EQ(Import("marked.txt", marked, kTextFlagUseQuotes | kTextFlagQuotesValue),
+              std::string(254, 'x') + "\x1f\x97y");
 }
 
 TEST_F(TextFilterTest, NameSuffixDecidesBeforeTheRtfTest) {
@@ -268,6 +277,9 @@ TEST_F(TextFilterTest, SaveTextFailuresKeepTheOldFile) {
     EXPECT_EQ(ReadFile(path), "old text");
     EXPECT_EQ(Save(temp_ + "/never.txt", 0, kTextFlagUseValue), kErrorDiskFull);
     EXPECT_FALSE(std::filesystem::exists(temp_ + "/never.txt"));
+    // Only the plain-text writer's size is known before writing.
+    EXPECT_EQ(Save(temp_ + "/rich.rtf", 1, kTextFlagUseValue), 0);
+    EXPECT_TRUE(std::filesystem::exists(temp_ + "/rich.rtf"));
     SetTextFreeSpaceSource(nullptr);
     // Every transfer fails: the type check's reads and the writing.
     FailFileTransfersAfter(0, 1000, EIO);
