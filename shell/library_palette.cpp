@@ -274,6 +274,15 @@ void PaintControl(sys::WindowHandle control) {
     sys::EndPaint(control, paint);
 }
 
+// The scroll bar stands at the control's right edge, full height (one
+// pixel further right without the new shell).
+void PlaceScrollBar(const LibraryWindowRecord* record) {
+    if (!record || !record->scrollBar) return;
+    const sys::Rect client = sys::GetClientRect(record->control);
+    const std::int32_t bar = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+    sys::MoveWindow(record->scrollBar, client.right - bar + (NewShell() ? 0 : 1), 0, bar, client.bottom, true);
+}
+
 std::int16_t HitTestLibraryAt(std::int16_t slot, sys::Point point, bool insertOnly) {
     return HitTestCells(GeometryOf(slot), ShownEntries(slot), EntryCount(slot), point, insertOnly);
 }
@@ -424,16 +433,9 @@ sys::LResult ControlProc(sys::WindowHandle window, std::uint32_t message, sys::W
                 ScrollLibraryByPart(slot, sys::LowWord(wParam), static_cast<std::int16_t>(sys::HighWord(wParam)));
             return 0;
         case sys::kMessageEraseBackground: return 1;  // painting fills it
-        case sys::kMessageWindowPosChanged: {
-            const std::int16_t slot = SlotOfWindow(window);
-            const LibraryWindowRecord* record = slot >= 0 ? GetLibraryWindowRecord(slot) : nullptr;
-            if (record && record->scrollBar) {
-                const sys::Rect client = sys::GetClientRect(window);
-                const std::int32_t bar = sys::GetSystemMetric(sys::kMetricVScrollWidth);
-                sys::MoveWindow(record->scrollBar, client.right - bar + (NewShell() ? 0 : 1), 0, bar, client.bottom, true);
-            }
-            break;
-        }
+        case sys::kMessageSize:
+            if (const std::int16_t slot = SlotOfWindow(window); slot >= 0) PlaceScrollBar(GetLibraryWindowRecord(slot));
+            return 0;
         case sys::kMessageGetDialogCode: return sys::kDialogCodeWantChars;
         // Keys go to the frame, so that menu shortcuts work from the palette.
         case sys::kMessageKeyDown:
@@ -477,6 +479,7 @@ void ResizeControl(std::int16_t slot) {
     if (mark) InvalidatePosition(slot, selection.position);
     const sys::Rect client = sys::GetClientRect(record->palette);
     sys::SetWindowPosition(record->control, 0, 0, 0, client.right, client.bottom, sys::kPosNoZOrder | sys::kPosNoActivate);
+    PlaceScrollBar(record);
     UpdateLibraryScrollBar(slot);
     const LibraryGeometry after = GeometryOf(slot);
     for (const sys::Rect& area : ResizeInvalidation(after, before.width, before.scrollPosition))

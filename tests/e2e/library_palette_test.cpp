@@ -13,6 +13,7 @@
 #include "editing/clipboard_document.h"
 #include "editing/library_edit.h"
 #include "files/library/library_file.h"
+#include "files/library/library_labels.h"
 #include "files/library/library_palette_state.h"
 #include "model/document.h"
 #include "model/document_slots.h"
@@ -20,7 +21,15 @@
 #include "model/item.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "geometry/items/view_scale.h"
+#include "geometry/tool_state.h"
+#include "input_feed.h"
+#include "system/controls/dialog.h"
+#include "model/selection.h"
+#include "model/view_state.h"
+#include "platform/graphics_port.h"
 #include "scripted_program.h"
+#include "ui/document_windows.h"
 #include "system/display/png_writer.h"
 #include "system/menu/menu.h"
 #include "system/window/messages.h"
@@ -44,6 +53,28 @@ protected:
         for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
             if (GetLibraryWindowRecord(slot)->open) return slot;
         return -1;
+    }
+    static std::int16_t Entries(std::int16_t slot) {
+        SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+        return CountLibraryEntries();
+    }
+    static std::int32_t ItemsOnSpread(std::int16_t spread) {
+        std::int32_t n = 0;
+        for (ItemRecord* it = GetSpreadFirstItem(spread, false); it; it = GetNextItem(it, false)) ++n;
+        return n;
+    }
+    // The screen point of a page point of the current document's first spread.
+    static sys::Point ScreenOfPage(Fixed h, Fixed v) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedPoint p = ScalePointToView(v, h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    static sys::Point ControlPoint(std::int16_t slot, int x, int y) {
+        return sys::ClientToScreen(GetLibraryWindowRecord(slot)->control, {x, y});
     }
 };
 
@@ -157,6 +188,114 @@ TEST_F(LibraryPaletteTest, ANewLibraryTakesAnEntryAndReopensAtTheNextStart) {
         sys::SaveWindowAsPng(GetLibraryWindowRecord(slot)->palette, OutputPath("reopened.png"));
     });
     RunScript(std::move(again));
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+}
+
+// Dragged with the mouse: a box of the page into the palette becomes an
+// entry at the mark; the entry dragged onto the page is copied there; a
+// double click labels it in the Library Entry dialog.
+TEST_F(LibraryPaletteTest, ItemsAreDraggedInAndOutAndEntriesLabelledByADoubleClick) {
+    const std::string path = (root / "Dragged.zvl").string();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    Fixed left = 0;
+    std::int32_t items = 0;
+    steps.push_back([&] {
+        ASSERT_EQ(CreateLibraryAtPath(path), 0);
+        SetCurrentDocument(0);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        left = GetPageEntry(spread, 0)->rect.left;
+        box = AllocItemRecord(kItemPlain, true);
+        box->kind = kItemPlain;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {IntToFixed(72), left + IntToFixed(72), IntToFixed(132), left + IntToFixed(132)};
+        box->frameWidth = IntToFixed(4);
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(box, spread);
+        items = ItemsOnSpread(1);
+        CurrentTool = kToolItem;
+        SelectItem(box);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        const std::int16_t slot = LibrarySlot();
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
+        // The scroll bar stands at the control's right edge, disabled while
+        // every cell is in view.
+        const sys::Rect control = sys::GetWindowRect(record->control), bar = sys::GetWindowRect(record->scrollBar);
+        EXPECT_EQ(bar.top, control.top);
+        EXPECT_EQ(bar.bottom, control.bottom);
+        EXPECT_NEAR(bar.right, control.right, 1);
+        EXPECT_FALSE(sys::IsWindowEnabled(record->scrollBar));
+
+        const sys::Point from = ScreenOfPage(left + IntToFixed(100), IntToFixed(100));
+        const sys::Point into = ControlPoint(slot, 40, 40);
+        FeedInputOneAtATime({[from] { sys::InjectMouseMove({from.x + 10, from.y + 10}); },
+                             [into] { sys::InjectMouseMove(into); },
+                             [into] { sys::InjectMouseMove({into.x + 2, into.y + 2}); },
+                             [into] { sys::InjectMouseButton(sys::MouseButton::kLeft, false, {into.x + 2, into.y + 2}); }});
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(StopFeedingInput()) << "the drag took all the input";
+        const std::int16_t slot = LibrarySlot();
+        ASSERT_EQ(Entries(slot), 1) << "dropped into the palette";
+        EXPECT_EQ(GetLibrarySelection().library, slot);
+        EXPECT_EQ(GetLibrarySelection().position, 1);
+        SetCurrentDocument(0);
+        EXPECT_EQ(ItemsOnSpread(1), items) << "the page keeps its box";
+        EXPECT_EQ(box->geometry.box.left, left + IntToFixed(72)) << "the box stays where it was";
+        sys::UpdateWindow(GetLibraryWindowRecord(slot)->control);
+        sys::SaveWindowAsPng(GetLibraryWindowRecord(slot)->palette, OutputPath("dragged_in.png"));
+
+        // Out again: from the entry's cell onto the page.
+        const sys::Point from = ControlPoint(slot, 40, 40);
+        SetCurrentDocument(0);
+        const sys::Point onto = ScreenOfPage(left + IntToFixed(300), IntToFixed(300));
+        FeedInputOneAtATime({[from] { sys::InjectMouseMove({from.x - 10, from.y + 10}); },
+                             [onto] { sys::InjectMouseMove(onto); },
+                             [onto] { sys::InjectMouseMove({onto.x + 3, onto.y + 3}); },
+                             [onto] { sys::InjectMouseButton(sys::MouseButton::kLeft, false, {onto.x + 3, onto.y + 3}); }});
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(StopFeedingInput()) << "the drag took all the input";
+        const std::int16_t slot = LibrarySlot();
+        EXPECT_EQ(Entries(slot), 1) << "the library keeps its entry";
+        SetCurrentDocument(0);
+        EXPECT_EQ(ItemsOnSpread(1), items + 1) << "copied onto the page";
+        CurrentDocument->changeFlags = 0;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("dragged_out.png"));
+        // A double click on the entry asks for its label.
+        const sys::Point at = ControlPoint(slot, 40, 40);
+        sys::AdvanceManualClock(sys::GetDoubleClickTime() + 1);
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Library Entry");
+        sys::SetDialogItemText(dialog, 7, "R&D");
+        sys::SaveWindowAsPng(dialog, OutputPath("entry_dialog.png"));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        const std::int16_t slot = LibrarySlot();
+        EXPECT_EQ(GetEntryLabel(slot, 1), "R&D");
+        const sys::MenuHandle labels = GetLibraryWindowRecord(slot)->labelsMenu;
+        ASSERT_EQ(sys::GetMenuItemCount(labels), 4);
+        EXPECT_EQ(sys::GetMenuString(labels, 3, sys::kMenuByPosition), "R&&D");
+    });
+    RunScript(std::move(steps));
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
 }
 
