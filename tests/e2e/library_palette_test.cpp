@@ -299,7 +299,8 @@ TEST_F(LibraryPaletteTest, ItemsAreDraggedInAndOutAndEntriesLabelledByADoubleCli
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
 }
 
-// File > New > Library asks for the file first: Cancel makes nothing.
+// File > New > Library asks for the file first (its OK button reads
+// Create): Cancel makes nothing.
 TEST_F(LibraryPaletteTest, NewLibraryCancelledMakesNothing) {
     std::vector<std::function<void()>> steps;
     steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 2302, 0); });
@@ -307,6 +308,7 @@ TEST_F(LibraryPaletteTest, NewLibraryCancelledMakesNothing) {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         if (sys::IsDialogWindow(dialog)) {
             EXPECT_EQ(sys::GetWindowText(dialog), "New Library");
+            EXPECT_EQ(sys::GetDialogItemText(dialog, 1), "Create");
             sys::InjectKeyStroke(sys::kKeyEscape);
         }
     });
