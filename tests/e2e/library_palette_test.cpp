@@ -299,6 +299,83 @@ TEST_F(LibraryPaletteTest, ItemsAreDraggedInAndOutAndEntriesLabelledByADoubleCli
     EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
 }
 
+// Eight entries in one column: the scroll bar is enabled, a line step
+// moves a quarter row, a page step four, never past the range's maximum,
+// and the first cell in view follows.
+TEST_F(LibraryPaletteTest, TheScrollBarStepsByQuarterRowsWithinItsRange) {
+    const std::string path = (root / "Long.zvl").string();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([path] {
+        ASSERT_EQ(CreateLibraryAtPath(path), 0);
+        SetCurrentDocument(0);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        const Fixed left = GetPageEntry(spread, 0)->rect.left;
+        ItemRecord* box = AllocItemRecord(kItemPlain, true);
+        box->kind = kItemPlain;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {IntToFixed(72), left + IntToFixed(72), IntToFixed(100), left + IntToFixed(100)};
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(box, spread);
+        SetCurrentItem(box);
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+        const std::int16_t slot = LibrarySlot();
+        for (std::int16_t n = 0; n < 8; n++) {
+            GetLibrarySelection() = {slot, static_cast<std::int16_t>(-(n + 1))};
+            ASSERT_TRUE(LibraryEditCommand(kLibraryPaste, kClipboardDocumentSlot, false));
+        }
+        CurrentDocument->changeFlags = 0;
+    });
+    steps.push_back([] {
+        const std::int16_t slot = LibrarySlot();
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
+        ASSERT_EQ(Entries(slot), 8);
+        EXPECT_TRUE(sys::IsWindowEnabled(record->scrollBar));
+        std::int32_t low = 0, high = 0;
+        sys::SendWindowMessage(record->scrollBar, sys::kScrollBarGetRange, reinterpret_cast<sys::WParam>(&low),
+                               reinterpret_cast<sys::LParam>(&high));
+        // Eight rows of 80 pixels in quarters of 20, less what the control shows.
+        const sys::Rect client = sys::GetClientRect(record->control);
+        EXPECT_EQ(high, 4 * 8 - (client.bottom - 3) / 20);
+        auto position = [&] { return sys::SendWindowMessage(record->scrollBar, sys::kScrollBarGetPos, 0, 0); };
+        auto step = [&](std::uint32_t part) { sys::SendWindowMessage(record->control, sys::kMessageVScroll, part, record->scrollBar); };
+        step(sys::kScrollLineUp);
+        EXPECT_EQ(position(), 0) << "never below 0";
+        step(sys::kScrollLineDown);
+        EXPECT_EQ(position(), 1);
+        step(sys::kScrollPageDown);
+        EXPECT_EQ(position(), 5);
+        for (int i = 0; i < 12; i++) step(sys::kScrollPageDown);
+        EXPECT_EQ(position(), high) << "never past the maximum";
+        // A press in the second cell in view hits the entry shown there
+        // (the last one pasted, selected till now, is drawn plain again).
+        EXPECT_EQ(GetLibrarySelection().position, 8);
+        const std::int32_t p = static_cast<std::int32_t>(high);
+        const std::int32_t top = 3 - (p % 4) * 20;
+        sys::SendWindowMessage(record->control, sys::kMessageLeftButtonDown, 1,
+                               static_cast<sys::LParam>((top + 40 + 80) << 16 | 40));
+        EXPECT_EQ(GetLibrarySelection().position, p / 4 + 2);
+        sys::UpdateWindow(record->control);
+        sys::SaveWindowAsPng(record->palette, OutputPath("scrolled.png"));
+
+        // The least size holds one cell beside the scroll bar.
+        sys::MinMaxInfo info{};
+        sys::SendWindowMessage(record->palette, sys::kMessageGetMinMaxInfo, 0, reinterpret_cast<sys::LParam>(&info));
+        const sys::Rect frame = sys::GetWindowRect(record->palette), inside = sys::GetClientRect(record->palette);
+        const std::int32_t bar = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+        const std::int32_t narrower = (PlatformFlags() & kPlatformFlagNewShell) ? 0 : 1;
+        EXPECT_EQ(info.minTrackSize.x, bar + 72 + 14 - narrower + 4 + frame.Width() - inside.Width());
+        EXPECT_EQ(info.minTrackSize.y, 72 + 14 + 4 + frame.Height() - inside.Height());
+        // Maximize and Restore keep the state word's bit.
+        sys::SendWindowMessage(record->palette, sys::kMessageSysCommand, sys::kSysCommandMaximize, 0);
+        EXPECT_NE(GetLibraryWindowRecord(slot)->stateWord & kStateMaximised, 0);
+        sys::SendWindowMessage(record->palette, sys::kMessageSysCommand, sys::kSysCommandRestore, 0);
+        EXPECT_EQ(GetLibraryWindowRecord(slot)->stateWord & kStateMaximised, 0);
+    });
+    RunScript(std::move(steps));
+}
+
 // File > New > Library asks for the file first (its OK button reads
 // Create): Cancel makes nothing.
 TEST_F(LibraryPaletteTest, NewLibraryCancelledMakesNothing) {
