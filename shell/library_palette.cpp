@@ -580,6 +580,31 @@ std::string MenuText(sys::MenuHandle menu, int popup, int position, const char* 
     return text.empty() ? fallback : text;
 }
 
+// Copies the texts of menu 139 of the interface language onto the
+// palette's menus, each entry keeping its command id and state.
+void RelabelLibraryMenus(const LibraryWindowRecord* record) {
+    if (!record || !record->open) return;
+    const sys::MenuHandle texts = LoadMenuResource(kPaletteMenu);
+    if (!texts) return;
+    const sys::MenuHandle bar = sys::GetWindowMenu(record->palette);
+    const sys::MenuHandle popups[2] = {record->labelsMenu, record->editMenu};
+    for (int p = 0; p < 2; p++) {
+        if (bar) sys::ModifyMenuItem(bar, static_cast<std::uint32_t>(p), sys::kMenuByPosition | sys::kMenuPopup, popups[p],
+                                     MenuText(texts, p, -1, p == 0 ? "Labels" : "Edit"));
+        const sys::MenuHandle source = sys::GetSubMenu(texts, p);
+        const int count = source ? sys::GetMenuItemCount(source) : 0;
+        for (int i = 0; i < count; i++) {
+            const std::int32_t id = sys::GetMenuItemId(popups[p], i);
+            const std::int32_t state = sys::GetMenuState(popups[p], static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+            if (id <= 0 || state < 0) continue;
+            const std::uint32_t kept = static_cast<std::uint32_t>(state) & (sys::kMenuGrayed | sys::kMenuDisabled | sys::kMenuChecked);
+            sys::ModifyMenuItem(popups[p], static_cast<std::uint32_t>(i), sys::kMenuByPosition | sys::kMenuString | kept,
+                                static_cast<std::uint64_t>(id), MenuText(texts, p, i, ""));
+        }
+    }
+    sys::DestroyMenu(texts);
+}
+
 bool OpenPalette(std::int16_t slot, const char* title) {
     LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
     if (!record || GetFrameWindow() == 0) return true;  // no frame: the library stays without a palette
@@ -640,6 +665,7 @@ bool OpenPalette(std::int16_t slot, const char* title) {
     sys::SetWindowPosition(palette, 0, place.left, place.top, frame.right - frame.left, frame.bottom - frame.top,
                            sys::kPosNoZOrder | sys::kPosNoActivate);
     RebuildLabelsMenu(slot, 0, false);
+    RelabelLibraryMenus(record);
     ApplyLabelFilter(slot);
     ResizeControl(slot);
     sys::ShowWindow(palette, sys::kShowNormal);
@@ -694,6 +720,10 @@ void MoveEntry(std::int16_t library, std::int16_t from, std::int16_t to) {
 }
 
 }  // namespace
+
+void RelabelAllLibraryMenus() {
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) RelabelLibraryMenus(GetLibraryWindowRecord(slot));
+}
 
 void InstallLibraryPalette() {
     LibraryPaletteHooks& drop = GetLibraryPaletteHooks();
