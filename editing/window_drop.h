@@ -25,8 +25,8 @@ struct LibraryPaletteView {
     ShortRect content{};           // in the window's client coordinates
     std::int16_t cellSize = 0;
 };
-// Not built: the library palettes that fill these; until they do, no
-// library window is found under the pointer and no library stage runs.
+// Filled by the library palettes; while empty, no library window is found
+// under the pointer and no library stage runs.
 struct LibraryPaletteHooks {
     // The palette of library slot 0 to 24 (the slot of its document).
     bool (*palette)(std::int16_t slot, LibraryPaletteView* out) = nullptr;

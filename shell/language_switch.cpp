@@ -1,4 +1,5 @@
 #include "shell/language_switch.h"
+#include "shell/library_palette.h"
 
 #include <strings.h>
 
@@ -276,6 +277,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         changed.module = LoadedModuleId();
         DispatchModuleCallback(kTargetEveryone, kCallbackLanguageChanged, &changed);
         SendMenusRebuilt();
+        RelabelAllLibraryMenus();
         AdjustMenus(1);
         if (const sys::WindowHandle clipboard = GetClipboardWindow(); clipboard != 0)
             sys::SetWindowText(clipboard, GetIndexedString(kInterfaceWords, kClipboardTitleString));

@@ -8,3 +8,6 @@
 void InstallLibraryPalette();
 // Quit: every palette closes as its close box would close it.
 void CloseAllLibraryPalettes();
+// A switch of the interface language: every palette's menus take the
+// texts of the new language's menu 139.
+void RelabelAllLibraryMenus();

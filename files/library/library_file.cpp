@@ -30,6 +30,9 @@
 #include "ui/application_preferences.h"
 #include "ui/busy_cursor.h"
 #include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
+#include "system/dialogs/file_dialog.h"
+#include "system/window/messages.h"
 #include "ui/preferences_store.h"
 #include "ui/program_frame.h"
 
@@ -310,12 +313,28 @@ std::int16_t CreateLibraryAtPath(const std::string& path) {
     return 0;
 }
 
+namespace {
+
+// The Save dialog of a new library: its OK button reads "Create" and the
+// dialog is centred once it is set up.
+intptr_t NewLibraryDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam, sys::LParam lParam) {
+    if (message != sys::kMessageNotify || !lParam) return 0;
+    const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
+    if (notify->header.code != sys::kFileNotifyInitDone) return 0;
+    const sys::WindowHandle dialog = sys::GetParentWindow(page);
+    sys::SendWindowMessage(dialog, sys::kFileDialogSetControlText, 1, reinterpret_cast<sys::LParam>("Create"));
+    CenterWindowOverParent(dialog);
+    return 0;
+}
+
+}  // namespace
+
 void NewLibrary() {
     FileTypeList types;
     const std::string kind = GetIndexedString(kStringListKinds, kStringLibraries);
     AddFileTypeEntries(&types, {(kind.empty() ? std::string("Libraries") : kind) + ";ZVL;zvl"});
     FileDialogReply reply{};
-    if (!RunSaveFileDialog(GetFrameWindow(), 0, "New Library", &types, nullptr, nullptr, &reply, nullptr, ""))
+    if (!RunSaveFileDialog(GetFrameWindow(), 0, "New Library", &types, &NewLibraryDialogHook, nullptr, &reply, nullptr, ""))
         return;
     if (reply.good == 0) return;
     CreateLibraryAtPath(reply.path);

@@ -7,6 +7,7 @@
 #include "files/library/library_palette_state.h"
 #include "model/document.h"
 #include "model/document_slots.h"
+#include "model/page_dialogs.h"
 #include "ui/menu_utilities.h"
 
 namespace {
@@ -153,6 +154,8 @@ Handle SetEntryLabel(std::int16_t slot, std::int16_t entry, const std::string& g
 }
 
 void ClearEntryLabel(std::int16_t slot, std::int16_t entry) {
+    // The entry is about to go or be replaced: no tool state may hold it.
+    EndToolState();
     LibraryCurrent current(slot);
     LibraryEntryRecord* record = GetLibraryEntryRecord(entry);
     if (!record) return;

@@ -21,6 +21,7 @@
 struct LibraryWindowRecord {
     sys::WindowHandle palette = 0;  // the palette (its entries control is child 1)
     sys::WindowHandle control = 0;
+    sys::WindowHandle scrollBar = 0;  // child 2 of the control; its position counts quarter rows
     bool open = false;
     std::uint16_t stateWord = 0;  // bit 0 All, bit 1 Unlabeled, bit 2 maximised, bits 3-15 shown count
     sys::MenuHandle labelsMenu = 0;

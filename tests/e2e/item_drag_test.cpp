@@ -993,27 +993,33 @@ TEST_F(ItemDragTest, ADropOnALibraryPaletteAddsTheSelectionAtTheMarkedCell) {
     FakeLibrary library;
     gLibrary = &library;
     LibraryPaletteHooks& hooks = GetLibraryPaletteHooks();
-    const LibraryPaletteHooks saved = hooks;
-    hooks.palette = [](std::int16_t slot, LibraryPaletteView* out) {
-        if (slot != FakeLibrary::kSlot || !gLibrary->window) return false;
-        const sys::Rect r = sys::GetClientRect(gLibrary->window);
-        out->window = gLibrary->window;
-        out->content = {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
-                        static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom)};
-        out->cellSize = 40;
-        return true;
-    };
-    hooks.cellAtPoint = [](std::int16_t, ShortPoint p) { return static_cast<std::int16_t>(1 + p.v / 40); };
-    hooks.selectCell = [](std::int16_t, std::int16_t cell) {
-        if (cell != 0) gLibrary->marked = cell;
-        gLibrary->marks.push_back(cell);
-    };
-    hooks.markedCell = [](std::int16_t) { return gLibrary->marked; };
-    hooks.addSelection = [](std::int16_t librarySlot, std::int16_t sourceSlot) {
-        gLibrary->added.emplace_back(librarySlot, sourceSlot);
+    LibraryPaletteHooks saved = hooks;
+    // The program's start fills the hooks with its own palettes: the
+    // stand-in takes them over once it has started.
+    auto standIn = [&hooks, &saved] {
+        saved = hooks;
+        hooks.palette = [](std::int16_t slot, LibraryPaletteView* out) {
+            if (slot != FakeLibrary::kSlot || !gLibrary->window) return false;
+            const sys::Rect r = sys::GetClientRect(gLibrary->window);
+            out->window = gLibrary->window;
+            out->content = {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
+                            static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom)};
+            out->cellSize = 40;
+            return true;
+        };
+        hooks.cellAtPoint = [](std::int16_t, ShortPoint p) { return static_cast<std::int16_t>(1 + p.v / 40); };
+        hooks.selectCell = [](std::int16_t, std::int16_t cell) {
+            if (cell != 0) gLibrary->marked = cell;
+            gLibrary->marks.push_back(cell);
+        };
+        hooks.markedCell = [](std::int16_t) { return gLibrary->marked; };
+        hooks.addSelection = [](std::int16_t librarySlot, std::int16_t sourceSlot) {
+            gLibrary->added.emplace_back(librarySlot, sourceSlot);
+        };
     };
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
+    steps.push_back(standIn);
     ItemRecord* box = nullptr;
     FixedRect start{};
     std::int16_t source = -1;
