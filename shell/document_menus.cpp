@@ -31,6 +31,7 @@
 #include "text/style_records.h"
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"
+#include "typography/hjs_dialog.h"
 #include "typography/paragraph_panes.h"
 #include "typography/style_edit.h"
 #include "ui/menu_handle_table.h"
@@ -429,6 +430,11 @@ const bool gAppendCommitHooksInstalled = [] {
     AppendDescriptionHooks describers;
     describers.describeDash = [](const std::uint8_t* record, Handle text) {
         return DescribeDashStripe(*reinterpret_cast<const DashStyleRecord*>(record), true, text);
+    };
+    describers.describeHj = [](const std::uint8_t* record, Handle text) {
+        HJRecord hj;
+        std::memcpy(&hj, record, sizeof hj);
+        return BuildHjDescription(hj, true, text);
     };
     SetAppendDescriptionHooks(describers);
     InstallAppendDialogs();

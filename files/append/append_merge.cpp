@@ -569,7 +569,7 @@ private:
             break;
         }
         FreeHandle(text);
-        // Not built: the H&J description; the name stands for it.
+        // Without a describer (a program without its shell) the name stands for it.
         return TextHandle(NameAt(record, info.nameAt));
     }
 
