@@ -32,8 +32,9 @@ std::string NextBlock() {
 }
 
 // Versions below 64 keep one print block after the platform record, 64 and
-// later two; each source is read with its own link width while a current
-// document of 2-byte links waits, whose width applies again afterwards.
+// later two; each source is read with its own link width (its flag word in
+// its own byte order) while a current document of 2-byte links waits,
+// whose width applies again afterwards.
 TEST_F(SourceFileTest, TheSourceIsPositionedAtItsColoursWithItsOwnLinks) {
     DocumentRecord current{};
     DocumentRecord* savedDocument = CurrentDocument;
@@ -44,10 +45,12 @@ TEST_F(SourceFileTest, TheSourceIsPositionedAtItsColoursWithItsOwnLinks) {
     struct Case {
         std::uint16_t version;
         int width;
-    } cases[] = {{63, 2}, {63, 4}, {64, 4}, {64, 2}, {65, 4}};
+        bool big;
+    } cases[] = {{63, 2, false}, {63, 4, false}, {64, 4, false}, {64, 2, false}, {65, 4, false},
+                 {56, 4, true},  {58, 4, true},  {63, 2, true},  {64, 4, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "version " << c.version << ", links " << c.width);
-        const std::string path = Write(SourceFile(false, c.width, c.version), "source.zvd");
+        SCOPED_TRACE(testing::Message() << "version " << c.version << ", links " << c.width << (c.big ? ", MM" : ""));
+        const std::string path = Write(SourceFile(c.big, c.width, c.version), "source.zvd");
         HeaderSummary prefix{};
         Handle fonts1 = kNoHandle, fonts2 = kNoHandle;
         ASSERT_EQ(OpenAppendSource(path.c_str(), &prefix, &fonts1, &fonts2), 0);

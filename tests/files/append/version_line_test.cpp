@@ -8,6 +8,7 @@
 #include "append_fixtures.h"
 #include "files/file_kinds.h"
 #include "files/open_dialog_version.h"
+#include "ui/application_preferences.h"
 
 namespace {
 
@@ -70,6 +71,30 @@ TEST_F(VersionLineTest, TheLineNamesTheFormatAndAnOlderCreator) {
         const std::string path = Write(c.file, c.fileName);
         EXPECT_EQ(BuildVersionLine(c.type, path.c_str()), c.line);
     }
+}
+
+// The early-access variant (accepted by the preferences) is named one
+// version lower for an "MM" format of 58 and a creator of 6, and is marked.
+TEST_F(VersionLineTest, TheVariantIsMarkedAndNamedOneLower) {
+    Handle preferences = AllocateHandleClear(512);
+    DerefHandleAs<std::uint8_t>(preferences)[175] = 0x40;
+    const Handle saved = GetApplicationPreferencesHandle();
+    SetApplicationPreferencesHandle(preferences);
+    const struct {
+        Bytes file;
+        std::string line;
+    } cases[] = {
+        {WithCreator(false, 58, 6, "VPRa"), "Document Version: 3.1B (EA) Created: 3.2"},
+        {WithCreator(true, 58, 6, "VPRa"), "Document Version: 3.1 (EA) (MacOS)"},
+        {WithCreator(true, 58, 3, "VPR3"), "Document Version: 3.2B (MacOS) Created: 2.1"},
+        {WithCreator(true, 64, 3, "VPR3"), "Document Version: 4.0B (MacOS) Created: 2.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(BuildVersionLine(kKindDocument, Write(c.file, "v.zvd").c_str()), c.line);
+    }
+    SetApplicationPreferencesHandle(saved);
+    FreeHandle(preferences);
 }
 
 TEST_F(VersionLineTest, AModulesKindShowsItsNameAloneAndBadFilesNothing) {
