@@ -274,7 +274,9 @@ void WriteRtfParaProperties(const ParaAttributeSet& a, const std::vector<TabStop
         if (a.flags & kParaKeepAllLines) Word(kKeep);
         if (a.flags & kParaKeepWithNext) Word(kKeepn);
     }
-    if (a.leading != 0 && !(a.flags & kParaIncrementalLeading)) WordNumber(kSl, -Twips(std::max<Fixed>(a.leading, 0)));
+    // Rounded after the sign is taken: an exact half goes up, towards 0.
+    if (a.leading != 0 && !(a.flags & kParaIncrementalLeading))
+        WordNumber(kSl, Round(-20.0 * Points(std::max<Fixed>(a.leading, 0))));
     const bool above = a.flags & kParaRuleAbove, below = a.flags & kParaRuleBelow;
     if (above || below) {
         if (above) Word(kBrdrt);
@@ -437,6 +439,7 @@ void WriteRtfBody(std::int32_t start, std::int32_t length) {
     ParaFormatRecord paragraph{};
     GetCharFormatRecord(W->slot, charFormat, &character);
     GetParaFormatRecord(W->slot, paraFormat, &paragraph);
+    UpdateProgressBar(0, length);
     Word(kPard);
     WordNumber(kS, paragraph.styleSheet == 0 ? 222 : paragraph.styleSheet);
     WriteRtfParaProperties(paragraph.attributes);

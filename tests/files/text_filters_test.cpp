@@ -378,6 +378,7 @@ TEST_F(TextFilterTest, RtfCharacterAndParagraphFormats) {
         {"\\sl360", 0, 0, static_cast<Fixed>(3.6 * 65536 + 0.5), true},
         {"\\sl240", 0, 0, 0, false},
         {"\\li40000", 2000 * kPoint, 0, 0, false},
+        {"\\sl-2147483648", 0, 0, INT32_MAX, false},
     };
     for (const ParaCase& c : cases) {
         ClearStory(story_);
@@ -389,6 +390,13 @@ TEST_F(TextFilterTest, RtfCharacterAndParagraphFormats) {
         EXPECT_NEAR(p.leading, c.leading, 1) << c.words;
         EXPECT_EQ((p.flags & kParaIncrementalLeading) != 0, c.incremental) << c.words;
     }
+
+    // Counts far past any real value keep their sign.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ImportRtf("{\\rtf1\\expnd60000000 x\\expnd-60000000 y}");
+    EXPECT_EQ(CharAt(0).track, INT32_MAX);
+    EXPECT_EQ(CharAt(1).track, INT32_MIN);
 }
 
 TEST_F(TextFilterTest, RtfColourTableMatchesOrAddsColours) {
@@ -1254,6 +1262,23 @@ TEST_F(TextFilterTest, RtfRoundTripKeepsTabsRulesAndTracking) {
     ImportRtf("{\\rtf1\\pard\\tqr\\tx720 a\\par\\pard b}");
     EXPECT_GE(ParaAt(0).tabList, 0);
     EXPECT_LT(ParaAt(2).tabList, 0);
+}
+
+TEST_F(TextFilterTest, RtfWriterRoundsAbsoluteLeadingAfterItsSign) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "x", 1), 0);
+    const std::pair<Fixed, std::string> cases[] = {
+        {kPoint / 8, "\\sl-2\\"},  // -2.5 twips: the half goes up
+        {12 * kPoint, "\\sl-240\\"},
+    };
+    const std::string path = temp_ + "/leading.rtf";
+    for (const auto& [leading, word] : cases) {
+        SetStorySelection(story_, 0, 1);
+        SetParaAttribute(story_, 3, 0, nullptr);
+        SetParaAttribute(story_, 29, leading, nullptr);
+        ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+        const std::string rtf = ReadFile(path);
+        EXPECT_NE(rtf.find(word), std::string::npos) << word << rtf;
+    }
 }
 
 // A font the document lacks keeps its name and an RTF number readers take.
