@@ -974,7 +974,17 @@ std::int16_t RtfControlWord(const Token& token) {
                 if (sub.number == n) sub.used = true;
             return 0;
         }
-        case kFs: if (need()) return error; SetChar(3, HalfPoints(n)); return 0;
+        case kFs: {
+            if (need()) return error;
+            // \up and \dn give a distance, not a fraction of the size: a
+            // new size keeps the distance the shift stands for.
+            const Fixed old = s->insertionChar.size, shift = s->insertionChar.baselineShift, size = HalfPoints(n);
+            SetChar(3, size);
+            if (shift != 0 && old > 0 && size > 0)
+                SetChar(10, static_cast<Fixed>(std::clamp<std::int64_t>(static_cast<std::int64_t>(shift) * old / size,
+                                                                        INT32_MIN, INT32_MAX)));
+            return 0;
+        }
         case kCf: {
             if (need()) return error;
             const std::int32_t colour = n < 0 || n > 0xFFFF ? -1 : FindInMap(R->colorMap, static_cast<std::uint16_t>(n));

@@ -314,13 +314,17 @@ void WriteRtfParaProperties(const ParaAttributeSet& a) { WriteRtfParaProperties(
 
 std::int64_t HalfPointSize(Fixed size) { return size >> 15; }
 
-void WriteVerticalOffset(const CharAttributeSet& c) {
-    // The shift is kept as -(shift / size); superscripts and subscripts
-    // move by the document's fractions of the size. RTF counts half points.
+// The shift is kept as -(shift / size); superscripts and subscripts move by
+// the document's fractions of the size. RTF counts half points.
+std::int64_t OffsetHalfPoints(const CharAttributeSet& c) {
     double shift = -Points(c.baselineShift) * Points(c.size);
     if (CurrentDocument && (c.style & kStyleSuperscript)) shift += Points(CurrentDocument->settings.superscript[0]) * Points(c.size);
     if (CurrentDocument && (c.style & kStyleSubscript)) shift -= Points(CurrentDocument->settings.subscript[0]) * Points(c.size);
-    const std::int64_t halfPoints = Round(shift * 2.0);
+    return Round(shift * 2.0);
+}
+
+void WriteVerticalOffset(const CharAttributeSet& c) {
+    const std::int64_t halfPoints = OffsetHalfPoints(c);
     if (halfPoints >= 0) WordNumber(kUp, halfPoints);
     else WordNumber(kDn, -halfPoints);
 }
@@ -357,7 +361,9 @@ void WriteRtfCharChanges(const CharAttributeSet& before, const CharAttributeSet&
         Word(code);
         if (!(after.style & bit)) Put("0");
     }
-    if (before.baselineShift != after.baselineShift || (differ & 0x60)) WriteVerticalOffset(after);
+    // The distance also changes with the size alone.
+    if (before.baselineShift != after.baselineShift || (differ & 0x60) || OffsetHalfPoints(before) != OffsetHalfPoints(after))
+        WriteVerticalOffset(after);
     if (before.font != after.font) WordNumber(kF, FontNumber(after.font));
     if (before.size != after.size) WordNumber(kFs, HalfPointSize(after.size));
     if (before.color != after.color) WordNumber(kCf, after.color);

@@ -1393,3 +1393,26 @@ TEST_F(TextFilterTest, TextInAMissingFontShowsMissingFontsUnlessAskedNot) {
 }
 
 }  // namespace
+
+// RTF's \up and \dn are distances; the story keeps a fraction of the size.
+TEST_F(TextFilterTest, RtfRoundTripKeepsShiftDistancesAtOtherSizes) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "ab", 2), 0);
+    SetStorySelection(story_, 0, 2);
+    SetCharAttribute(story_, 3, 24 * kPoint, nullptr, false);
+    SetCharAttribute(story_, 10, -kPoint / 4, nullptr, false);  // 6 pt up
+    SetStorySelection(story_, 1, 2);
+    SetCharAttribute(story_, 3, 12 * kPoint, nullptr, false);  // the same fraction, 3 pt up
+    const auto rise = [&](std::int32_t at) { return -CharAt(at).baselineShift / 65536.0 * CharAt(at).size / 65536.0; };
+    const double before[] = {rise(0), rise(1)};
+    const std::string path = temp_ + "/shift.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
+    for (std::int32_t i = 0; i < 2; ++i) EXPECT_NEAR(rise(i), before[i], 0.01) << i << ReadFile(path);
+    // Read alone, a size after \up keeps the distance.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ImportRtf("{\\rtf1\\plain\\up12\\fs48 x}");
+    EXPECT_NEAR(rise(0), 6.0, 0.01);
+}
