@@ -6,6 +6,7 @@
 #include "files/text/rtf_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -489,8 +490,8 @@ void SetPara(std::int16_t attribute, std::int32_t value) {
 }
 
 // Twips to points, in 32 bits so that large indents keep their sign.
-Fixed Twips(std::int32_t n) {
-    const std::int64_t v = static_cast<std::int64_t>(n) * 65536;
+Fixed Twips(std::int64_t n) {
+    const std::int64_t v = n * 65536;
     const std::int64_t rounded = (v >= 0 ? v + 10 : v - 10) / 20;
     return static_cast<Fixed>(std::clamp<std::int64_t>(rounded, INT32_MIN, INT32_MAX));
 }
@@ -973,7 +974,17 @@ std::int16_t RtfControlWord(const Token& token) {
                 if (sub.number == n) sub.used = true;
             return 0;
         }
-        case kFs: if (need()) return error; SetChar(3, HalfPoints(n)); return 0;
+        case kFs: {
+            if (need()) return error;
+            // \up and \dn give a distance, not a fraction of the size: a
+            // new size keeps the distance the shift stands for.
+            const Fixed old = s->insertionChar.size, shift = s->insertionChar.baselineShift, size = HalfPoints(n);
+            SetChar(3, size);
+            if (shift != 0 && old > 0 && size > 0)
+                SetChar(10, static_cast<Fixed>(std::clamp<std::int64_t>(static_cast<std::int64_t>(shift) * old / size,
+                                                                        INT32_MIN, INT32_MAX)));
+            return 0;
+        }
         case kCf: {
             if (need()) return error;
             const std::int32_t colour = n < 0 || n > 0xFFFF ? -1 : FindInMap(R->colorMap, static_cast<std::uint16_t>(n));
@@ -1000,8 +1011,9 @@ std::int16_t RtfControlWord(const Token& token) {
             }
             const Fixed advance = AdvanceOfZero();
             if (advance <= 0) return 0;
-            const std::int64_t track = static_cast<std::int64_t>(n) * 50 * 65536 * 65536 / (2LL * advance);
-            SetChar(9, static_cast<Fixed>(std::clamp<std::int64_t>(track, INT32_MIN, INT32_MAX)));
+            // In floating point: a large count times 50 x 65536 x 65536 leaves 64 bits.
+            const double track = static_cast<double>(n) * 50.0 * 65536.0 * 65536.0 / (2.0 * advance);
+            SetChar(9, static_cast<Fixed>(std::clamp<double>(std::trunc(track), INT32_MIN, INT32_MAX)));
             return 0;
         }
         case kV: {
@@ -1053,7 +1065,7 @@ std::int16_t RtfControlWord(const Token& token) {
             if (need()) return error;
             if (n < 0) {
                 SetPara(3, 0);
-                SetPara(29, Twips(-n));
+                SetPara(29, Twips(-static_cast<std::int64_t>(n)));
             } else if (n == 1000) {
                 SetPara(3, 0);
                 SetPara(29, 0);

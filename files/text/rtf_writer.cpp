@@ -274,7 +274,9 @@ void WriteRtfParaProperties(const ParaAttributeSet& a, const std::vector<TabStop
         if (a.flags & kParaKeepAllLines) Word(kKeep);
         if (a.flags & kParaKeepWithNext) Word(kKeepn);
     }
-    if (a.leading != 0 && !(a.flags & kParaIncrementalLeading)) WordNumber(kSl, -Twips(std::max<Fixed>(a.leading, 0)));
+    // Rounded after the sign is taken: an exact half goes up, towards 0.
+    if (a.leading != 0 && !(a.flags & kParaIncrementalLeading))
+        WordNumber(kSl, Round(-20.0 * Points(std::max<Fixed>(a.leading, 0))));
     const bool above = a.flags & kParaRuleAbove, below = a.flags & kParaRuleBelow;
     if (above || below) {
         if (above) Word(kBrdrt);
@@ -312,13 +314,17 @@ void WriteRtfParaProperties(const ParaAttributeSet& a) { WriteRtfParaProperties(
 
 std::int64_t HalfPointSize(Fixed size) { return size >> 15; }
 
-void WriteVerticalOffset(const CharAttributeSet& c) {
-    // The shift is kept as -(shift / size); superscripts and subscripts
-    // move by the document's fractions of the size. RTF counts half points.
+// The shift is kept as -(shift / size); superscripts and subscripts move by
+// the document's fractions of the size. RTF counts half points.
+std::int64_t OffsetHalfPoints(const CharAttributeSet& c) {
     double shift = -Points(c.baselineShift) * Points(c.size);
     if (CurrentDocument && (c.style & kStyleSuperscript)) shift += Points(CurrentDocument->settings.superscript[0]) * Points(c.size);
     if (CurrentDocument && (c.style & kStyleSubscript)) shift -= Points(CurrentDocument->settings.subscript[0]) * Points(c.size);
-    const std::int64_t halfPoints = Round(shift * 2.0);
+    return Round(shift * 2.0);
+}
+
+void WriteVerticalOffset(const CharAttributeSet& c) {
+    const std::int64_t halfPoints = OffsetHalfPoints(c);
     if (halfPoints >= 0) WordNumber(kUp, halfPoints);
     else WordNumber(kDn, -halfPoints);
 }
@@ -355,7 +361,9 @@ void WriteRtfCharChanges(const CharAttributeSet& before, const CharAttributeSet&
         Word(code);
         if (!(after.style & bit)) Put("0");
     }
-    if (before.baselineShift != after.baselineShift || (differ & 0x60)) WriteVerticalOffset(after);
+    // The distance also changes with the size alone.
+    if (before.baselineShift != after.baselineShift || (differ & 0x60) || OffsetHalfPoints(before) != OffsetHalfPoints(after))
+        WriteVerticalOffset(after);
     if (before.font != after.font) WordNumber(kF, FontNumber(after.font));
     if (before.size != after.size) WordNumber(kFs, HalfPointSize(after.size));
     if (before.color != after.color) WordNumber(kCf, after.color);
@@ -437,6 +445,7 @@ void WriteRtfBody(std::int32_t start, std::int32_t length) {
     ParaFormatRecord paragraph{};
     GetCharFormatRecord(W->slot, charFormat, &character);
     GetParaFormatRecord(W->slot, paraFormat, &paragraph);
+    UpdateProgressBar(0, length);
     Word(kPard);
     WordNumber(kS, paragraph.styleSheet == 0 ? 222 : paragraph.styleSheet);
     WriteRtfParaProperties(paragraph.attributes);

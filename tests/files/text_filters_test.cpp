@@ -390,6 +390,7 @@ TEST_F(TextFilterTest, RtfCharacterAndParagraphFormats) {
         {"\\sl360", 0, 0, static_cast<Fixed>(3.6 * 65536 + 0.5), true},
         {"\\sl240", 0, 0, 0, false},
         {"\\li40000", 2000 * kPoint, 0, 0, false},
+        {"\\sl-2147483648", 0, 0, INT32_MAX, false},
     };
     for (const ParaCase& c : cases) {
         ClearStory(story_);
@@ -401,6 +402,13 @@ TEST_F(TextFilterTest, RtfCharacterAndParagraphFormats) {
         EXPECT_NEAR(p.leading, c.leading, 1) << c.words;
         EXPECT_EQ((p.flags & kParaIncrementalLeading) != 0, c.incremental) << c.words;
     }
+
+    // Counts far past any real value keep their sign.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ImportRtf("{\\rtf1\\expnd60000000 x\\expnd-60000000 y}");
+    EXPECT_EQ(CharAt(0).track, INT32_MAX);
+    EXPECT_EQ(CharAt(1).track, INT32_MIN);
 }
 
 TEST_F(TextFilterTest, RtfColourTableMatchesOrAddsColours) {
@@ -1268,6 +1276,23 @@ TEST_F(TextFilterTest, RtfRoundTripKeepsTabsRulesAndTracking) {
     EXPECT_LT(ParaAt(2).tabList, 0);
 }
 
+TEST_F(TextFilterTest, RtfWriterRoundsAbsoluteLeadingAfterItsSign) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "x", 1), 0);
+    const std::pair<Fixed, std::string> cases[] = {
+        {kPoint / 8, "\\sl-2\\"},  // -2.5 twips: the half goes up
+        {12 * kPoint, "\\sl-240\\"},
+    };
+    const std::string path = temp_ + "/leading.rtf";
+    for (const auto& [leading, word] : cases) {
+        SetStorySelection(story_, 0, 1);
+        SetParaAttribute(story_, 3, 0, nullptr);
+        SetParaAttribute(story_, 29, leading, nullptr);
+        ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+        const std::string rtf = ReadFile(path);
+        EXPECT_NE(rtf.find(word), std::string::npos) << word << rtf;
+    }
+}
+
 // A font the document lacks keeps its name and an RTF number readers take.
 TEST_F(TextFilterTest, RtfWriterNumbersMissingFontsWithoutSign) {
     ASSERT_EQ(InsertStoryBytes(story_, 0, "m", 1), 0);
@@ -1380,3 +1405,26 @@ TEST_F(TextFilterTest, TextInAMissingFontShowsMissingFontsUnlessAskedNot) {
 }
 
 }  // namespace
+
+// RTF's \up and \dn are distances; the story keeps a fraction of the size.
+TEST_F(TextFilterTest, RtfRoundTripKeepsShiftDistancesAtOtherSizes) {
+    ASSERT_EQ(InsertStoryBytes(story_, 0, "ab", 2), 0);
+    SetStorySelection(story_, 0, 2);
+    SetCharAttribute(story_, 3, 24 * kPoint, nullptr, false);
+    SetCharAttribute(story_, 10, -kPoint / 4, nullptr, false);  // 6 pt up
+    SetStorySelection(story_, 1, 2);
+    SetCharAttribute(story_, 3, 12 * kPoint, nullptr, false);  // the same fraction, 3 pt up
+    const auto rise = [&](std::int32_t at) { return -CharAt(at).baselineShift / 65536.0 * CharAt(at).size / 65536.0; };
+    const double before[] = {rise(0), rise(1)};
+    const std::string path = temp_ + "/shift.rtf";
+    ASSERT_EQ(Save(path, 1, kTextFlagUseValue), 0);
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_EQ(ImportTextIntoBox(path.c_str(), kTextFlagNoProgress), 0);
+    for (std::int32_t i = 0; i < 2; ++i) EXPECT_NEAR(rise(i), before[i], 0.01) << i << ReadFile(path);
+    // Read alone, a size after \up keeps the distance.
+    ClearStory(story_);
+    SetStorySelection(story_, 0, 0);
+    ImportRtf("{\\rtf1\\plain\\up12\\fs48 x}");
+    EXPECT_NEAR(rise(0), 6.0, 0.01);
+}
