@@ -329,8 +329,11 @@ bool MoveGridSelection(GridSelection* s, std::int32_t code, std::int32_t lastEnt
 }
 
 void GridTypeAhead(char* text, std::uint32_t* lastTyped, std::int32_t key, std::uint32_t now) {
-    if (now - *lastTyped > kGridTypeAheadTicks) text[0] = 0;
-    *lastTyped = now;
+    // The time may be a field of a packed record: read and written by bytes.
+    std::uint32_t last = 0;
+    std::memcpy(&last, lastTyped, sizeof last);
+    if (now - last > kGridTypeAheadTicks) text[0] = 0;
+    std::memcpy(lastTyped, &now, sizeof now);
     const std::size_t length = std::strlen(text);
     if (key == kGridKeyBackspace) {
         if (length > 0) text[length - 1] = 0;

@@ -501,8 +501,9 @@ std::int16_t MapDocumentFonts(DocumentRecord* document, bool stylesOnly) {
     }
     Handle names = kNoHandle, faces = kNoHandle;
     if (!WriteLists(mapping.newLists, &names, &faces)) return -108;
-    DisposeHandleAndClear(&document->fontNameTables[0]);
-    DisposeHandleAndClear(&document->fontNameTables[1]);
+    // The record is packed: its handles are freed and set by value.
+    for (Handle old : {document->fontNameTables[0], document->fontNameTables[1]})
+        if (old != kNoHandle) FreeHandle(old);
     document->fontNameTables[0] = names;
     document->fontNameTables[1] = faces;
     ApplyFontIdMap(document, used);
@@ -533,8 +534,9 @@ std::int16_t RecordDocumentFontNames(DocumentRecord* document) {
     }
     Handle names = kNoHandle, faces = kNoHandle;
     if (!WriteLists(fonts, &names, &faces)) return -108;
-    DisposeHandleAndClear(&document->fontNameTables[0]);
-    DisposeHandleAndClear(&document->fontNameTables[1]);
+    // The record is packed: its handles are freed and set by value.
+    for (Handle old : {document->fontNameTables[0], document->fontNameTables[1]})
+        if (old != kNoHandle) FreeHandle(old);
     document->fontNameTables[0] = names;
     document->fontNameTables[1] = faces;
     return 0;

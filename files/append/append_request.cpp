@@ -112,8 +112,10 @@ bool ModuleTablesSound(const AppendSourceAnswer& a) {
 }
 
 void FreeAnswer(AppendSourceAnswer& a) {
-    for (Handle* h : {&a.paraStyles, &a.charStyles, &a.hjs, &a.lists, &a.dashes, &a.fontList1, &a.fontList2})
-        if (*h) FreeHandle(*h), *h = kNoHandle;
+    // The record is packed: its handles are read and cleared by value.
+    for (Handle h : {a.paraStyles, a.charStyles, a.hjs, a.lists, a.dashes, a.fontList1, a.fontList2})
+        if (h) FreeHandle(h);
+    a.paraStyles = a.charStyles = a.hjs = a.lists = a.dashes = a.fontList1 = a.fontList2 = kNoHandle;
     if (a.colours) DisposeColorList(a.colours), a.colours = kNoHandle;
 }
 

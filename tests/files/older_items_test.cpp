@@ -47,7 +47,7 @@ namespace {
 using stored::Bytes;
 using stored::Layout;
 
-constexpr std::uint32_t Pt(double points) { return static_cast<std::uint32_t>(points * 65536.0); }
+constexpr std::uint32_t Pt(double points) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(points * 65536.0)); }
 std::uint32_t Widen(std::uint16_t key) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))); }
 
 class OlderItemsTest : public ::testing::Test {
@@ -1263,7 +1263,7 @@ TEST_F(OlderItemsTest, OlderItemsThatDoNotFitTheirFileAreRefused) {
     Bytes polygonBox(108, 0);
     polygonBox.insert(polygonBox.end(), polygon.begin(), polygon.end());
     Bytes farBox(108, 0);   // a polygon whose points lie far past the pasteboard
-    const Bytes far = OldSquare(l, -40000, 10, 50);
+    const Bytes far = OldSquare(l, -10000, 10, 50);
     l.Put32(farBox, static_cast<std::uint32_t>(far.size()));
     farBox.insert(farBox.end(), far.begin(), far.end());
     const std::vector<Spoil> spoils = {

@@ -1153,7 +1153,8 @@ TEST_F(FilterModuleTest, FileRecordsTakeTheTypeAModuleRecognises) {
     Subscribe(4, 140, TakeAbcFiles);
     ASSERT_EQ(FillReplyFromFileSpec(spec, 2, asked), 0);
     EXPECT_TRUE(SaveTextReply().good);
-    EXPECT_EQ(SaveTextReply().fileType, asked[1]);
+    const FourCharCode replied = SaveTextReply().fileType;
+    EXPECT_EQ(replied, asked[1]);
     ASSERT_EQ(gQueries.size(), 2u);
     EXPECT_EQ(gQueries[0].askedType, asked[0]);
     EXPECT_EQ(gQueries[1].fileType, MakeFourCharCode("ZZ\0\0"));
