@@ -4,13 +4,18 @@
 // median time of reading an empty job, measured before the timing, is taken
 // off each reading.
 // Text runs: 300 pages of text runs are read by Ghostscript (nullpage)
-// beside the same text written one string per line; the ratio of the two
-// net reading times should stay at most 1.2. Two figures: runs at their
-// natural widths in the plain show form ("Y" with no space extra), beside
-// the reference's plain show; and runs in the width form with a 2 pt space
-// extra ("d"), beside the reference's widthshow with the same 2 pt after
-// each space. The ratio is taken over the summed times of every iteration,
-// and the median of the iterations' own ratios is given beside it.
+// beside the same text written one string per line, in the same font with
+// every glyph at the same place; the ratio of the two net reading times
+// should stay at most 1.2. Two figures: runs at their natural widths in
+// the plain show form ("M"), beside the reference's show; and runs in the
+// width form ("d": fitted in the interpreter to the natural width
+// composition gave them, with a 2 pt space extra), beside a reference that
+// fits each line the same way in-line (stringwidth, the difference over
+// the gaps, awidthshow with the same 2 pt after each space). The width
+// form also gives ratio_to_placed, against the same glyphs placed with the
+// fit worked out beforehand: what the measuring costs. The ratio is taken
+// over the summed times of every iteration, and the median of the
+// iterations' own ratios is given beside it.
 // Items: writing a page of 5,000 boxes through the drawing procedures
 // beside Ghostscript reading that page (net); the ratio should stay at most
 // 0.2.
@@ -71,14 +76,16 @@ std::string Header() {
     return gOut;
 }
 
-// Seconds Ghostscript takes to read the job.
-double Read(const std::string& job) {
-    const std::string path = "/tmp/vennar_bench_" + std::to_string(getpid()) + ".ps";
+// Seconds Ghostscript takes to read the job. With VENNAR_KEEP_PS set, the
+// job is left in /tmp under its name, to be read again by hand.
+double Read(const std::string& job, const char* name = "job") {
+    const bool keep = std::getenv("VENNAR_KEEP_PS");
+    const std::string path = "/tmp/vennar_bench_" + (keep ? std::string(name) : std::to_string(getpid())) + ".ps";
     std::ofstream(path, std::ios::binary) << job;
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage " + path + " > /dev/null 2>&1").c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status == 0 || !std::getenv("VENNAR_KEEP_PS")) std::remove(path.c_str());
+    if (!keep) std::remove(path.c_str());
     return status == 0 ? seconds : -1;
 }
 
@@ -99,28 +106,49 @@ const char* kWords[] = {"Vennar", "prints", "pages", "of", "text", "runs", "in",
 
 enum TextRunForm { kPlainForm, kWidthForm };
 
+// The line of text on a page: eight words, seven spaces.
+std::string LineText(int page, int line) {
+    std::string text;
+    for (int w = 0; w < 8; ++w) text += std::string(kWords[(line + w * 3 + page) % 10]) + (w < 7 ? " " : "");
+    return text;
+}
+
+// The runs print in Courier (font number 0 of a job with no document
+// fonts), whose glyphs are all 0.6 em wide: at 10 pt a run's natural width
+// is 6 pt a character, known here exactly. A run of the width form is set
+// 0.2 pt looser than its glyphs between each two characters (as kerning
+// leaves it) and 2 pt more after each space.
+constexpr double kAdvance = 6, kLoose = 0.2, kSpaceExtra = 2;
+
+std::string Points(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
 void TextRunsBesideOneStringPerLine(benchmark::State& state, TextRunForm form) {
     if (std::system("gs --version > /dev/null 2>&1") != 0 || !Prepare()) {
         state.SkipWithError("no Ghostscript or resources");
         return;
     }
     const std::string header = Header();
-    std::string runs, plain;
-    // Both jobs carry the same lines of text on 300 pages.
+    // Both sides carry the same lines of text on 300 pages, in the same
+    // font at the same positions.
     gOut.clear();
     ForgetPsFont();
-    const Fixed spaceExtra = form == kWidthForm ? 2 << 16 : 0;
+    const Fixed spaceExtra = form == kWidthForm ? Fixed(kSpaceExtra * 65536) : 0;
+    const Fixed loose = form == kWidthForm ? Fixed(kLoose * 65536) : 0;
     for (int page = 0; page < 300; ++page) {
         WritePsText((BuildProcSetName(false, false) + " begin\r\nvpbpg\r\n").c_str());
         BeginPsTextBox(nullptr);
         for (int line = 0; line < 60; ++line) {
-            std::string text;
-            for (int w = 0; w < 8; ++w) text += std::string(kWords[(line + w * 3 + page) % 10]) + (w < 7 ? " " : "");
+            const std::string text = LineText(page, line);
+            const std::int32_t count = std::int32_t(text.size());
             PsTextRun run;
             run.characters = text.c_str();
-            run.count = std::int32_t(text.size());
+            run.count = count;
             run.startH = 36 << 16, run.baseline = (40 + 12 * line) << 16;
-            run.penH = (Fixed(36 + 5.2 * text.size()) << 16) + 7 * spaceExtra;
+            run.penH = run.startH + count * Fixed(kAdvance * 65536) + (count - 1) * loose + 7 * spaceExtra;
             run.hSize = run.vSize = run.effectiveVSize = run.effectiveSize = 10 << 16;
             // Natural widths, as the run drawer marks them, shown plainly;
             // or fitted to the width with the space extra on the spaces.
@@ -132,29 +160,51 @@ void TextRunsBesideOneStringPerLine(benchmark::State& state, TextRunForm form) {
         WritePsText("end\r\nshowpage\r\n");
         FinishPsOutput();
     }
-    runs = header + gOut;
-    if (runs.find(form == kWidthForm ? ")d" : ")M") == std::string::npos) {
-        state.SkipWithError("the runs are not in the form measured");
+    const std::string runs = header + gOut;
+    if (runs.find(form == kWidthForm ? ")d" : ")M") == std::string::npos ||
+        runs.find("/|_____WCourier") == std::string::npos) {
+        state.SkipWithError("the runs are not in the form or font measured");
         return;
     }
-    plain = "%!PS\n/Helvetica findfont [10 0 0 -10 0 0] makefont setfont\n";
-    const std::string spacing = form == kWidthForm ? "2 0 32 (" : "(";
-    const std::string showing = form == kWidthForm ? ") widthshow\n" : ") show\n";
+    // The reference: one string per line. For the plain form it is shown;
+    // for the width form the line is fitted to its natural width in the
+    // interpreter, as the width form fits it (its width measured, the
+    // difference spread over its gaps, the space extra after each space),
+    // written out on the line with no procedures. A second reference places
+    // the same glyphs with the fit worked out here, which no job can do
+    // that must fit to the printer's own font: the difference between the
+    // two is what measuring each run costs the interpreter.
+    std::string fitted = "%!PS\n/Courier findfont [10 0 0 -10 0 0] makefont setfont\n", placed = fitted;
     for (int page = 0; page < 300; ++page) {
-        plain += "0 792 translate 1 -1 scale\n";
+        fitted += "0 792 translate 1 -1 scale\n", placed += "0 792 translate 1 -1 scale\n";
         for (int line = 0; line < 60; ++line) {
-            std::string text;
-            for (int w = 0; w < 8; ++w) text += std::string(kWords[(line + w * 3 + page) % 10]) + (w < 7 ? " " : "");
-            plain += "36 " + std::to_string(40 + 12 * line) + " moveto " + spacing + text + showing;
+            const std::string text = LineText(page, line);
+            const std::size_t count = text.size();
+            const std::string move = "36 " + std::to_string(40 + 12 * line) + " moveto ";
+            if (form == kPlainForm) {
+                fitted += move + "(" + text + ") show\n";
+                continue;
+            }
+            const double natural = double(count) * kAdvance + double(count - 1) * kLoose;
+            fitted += move + Points(kSpaceExtra) + " 0 32 (" + text + ") dup stringwidth pop " + Points(natural) +
+                      " exch sub " + std::to_string(count - 1) + " div 0 3 -1 roll awidthshow\n";
+            placed += move + Points(kSpaceExtra) + " 0 32 " + Points(kLoose) + " 0 (" + text + ") awidthshow\n";
         }
-        plain += "showpage\n";
+        fitted += "showpage\n", placed += "showpage\n";
     }
+    const char* prefix = form == kWidthForm ? "width_" : "plain_";
     const double start = StartSeconds();
-    double oursTotal = 0, referenceTotal = 0;
+    double oursTotal = 0, referenceTotal = 0, placedTotal = 0;
     std::vector<double> ratios;
     bool failed = start < 0;
     for (auto _ : state) {
-        const double ours = Read(runs) - start, reference = Read(plain) - start;
+        const double ours = Read(runs, (prefix + std::string("runs")).c_str()) - start;
+        const double reference = Read(fitted, (prefix + std::string("reference")).c_str()) - start;
+        if (form == kWidthForm) {
+            const double place = Read(placed, "width_placed") - start;
+            failed = failed || place <= 0;
+            placedTotal += place;
+        }
         failed = failed || ours <= 0 || reference <= 0;
         oursTotal += ours, referenceTotal += reference;
         if (reference > 0) ratios.push_back(ours / reference);
@@ -168,6 +218,7 @@ void TextRunsBesideOneStringPerLine(benchmark::State& state, TextRunForm form) {
     const std::size_t n = ratios.size();
     state.counters["ratio"] = oursTotal / referenceTotal;
     state.counters["median_ratio"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    if (form == kWidthForm) state.counters["ratio_to_placed"] = oursTotal / placedTotal;
     state.counters["gs_start_ms"] = start * 1e3;
     state.counters["target"] = 1.2;
 }

@@ -252,6 +252,24 @@ TEST_F(PsFontTable, GhostscriptShowsTextInEachDefinitionAndSize) {
     EXPECT_GT(bold, regular + regular / 5) << "the bold is faked";
 }
 
+// "Z" rescales the font selected last; before any selection that is
+// Helvetica, which the job finds only when it is asked for.
+TEST_F(PsFontTable, ARescaleBeforeAnySelectionPrintsInHelvetica) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    Header();
+    BeginPage();
+    WritePsText("24 24 Z\r\n10 40 m(Ill)M\r\n");
+    EndPage();
+    const std::string job = Take();
+    psjob::ExpectRefereed(job, kWidth, kHeight);
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    int ink = 0;
+    for (int y = 10; y < 45; ++y)
+        for (int x = 8; x < 60; ++x) ink += r.At(x, y) < 128;
+    EXPECT_GT(ink, 40);
+}
+
 TEST_F(PsFontTable, AnOutlinedFacePrintsARingAroundItsInside) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     Header();
