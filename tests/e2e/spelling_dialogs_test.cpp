@@ -1,0 +1,245 @@
+// Check Spelling in the running program, by the keyboard: the word at the
+// caret with its suggestions, the list following typed text, Replace and
+// its undo, Add into the document's auxiliary dictionary. The screens are
+// kept as PNGs.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editing/undo_state.h"
+#include "model/document.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "shell/view_commands.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+#include "text_steps.h"
+#include "typography/check_word_dialog.h"
+#include "typography/spelling_auxiliary.h"
+#include "ui/alert_answers.h"
+#include "ui/command_handlers.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::int16_t> gAlerts;
+std::int16_t Answer(const AlertQuestion& question) {
+    gAlerts.push_back(question.code);
+    return 1;
+}
+
+std::string OutputPath(const char* name) {
+    const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "spelling_dialogs";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+// Letters typed into the focused control, upper case with Shift.
+void Type(const std::string& text) {
+    for (char c : text) {
+        if (std::isupper(static_cast<unsigned char>(c))) sys::InjectKeyStroke(c, 1);
+        else if (c == ' ') sys::InjectKeyStroke(sys::kKeySpace);
+        else sys::InjectKeyStroke(std::toupper(static_cast<unsigned char>(c)));
+    }
+}
+
+bool Enabled(sys::WindowHandle dialog, std::uint32_t item) { return sys::IsWindowEnabled(sys::GetDialogItem(dialog, item)); }
+bool Visible(sys::WindowHandle dialog, std::uint32_t item) { return sys::IsWindowVisible(sys::GetDialogItem(dialog, item)); }
+std::int64_t Selected(sys::WindowHandle dialog) { return sys::SendDialogItemMessage(dialog, kSpellItemList, sys::kListGetCurSel); }
+std::string Row(sys::WindowHandle dialog, std::int64_t row) {
+    char text[256] = {};
+    sys::SendDialogItemMessage(dialog, kSpellItemList, sys::kListGetText, static_cast<sys::WParam>(row),
+                               reinterpret_cast<sys::LParam>(text));
+    return text;
+}
+std::vector<std::string> Rows(sys::WindowHandle dialog) {
+    std::vector<std::string> rows;
+    const auto n = sys::SendDialogItemMessage(dialog, kSpellItemList, sys::kListGetCount);
+    for (std::int64_t i = 0; i < n; i++) rows.push_back(Row(dialog, i));
+    return rows;
+}
+// Focus into the replacement field with its text selected, so typing replaces it.
+void IntoField(sys::WindowHandle dialog) {
+    sys::SetFocusWindow(sys::GetDialogItem(dialog, kSpellItemField));
+    sys::SendDialogItemMessage(dialog, kSpellItemField, sys::kEditSetSel, 0, -1);
+}
+
+class SpellingDialogsTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        previous_ = SetAlertAnswerHook(Answer);
+        gAlerts.clear();
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous_);
+        ScriptedProgramTest::TearDown();
+    }
+    // File > New, the text typed into the automatic box, the caret put at
+    // the offset, and the command posted; with a word list the document is
+    // given it as its auxiliary dictionary.
+    void TypeThenCommand(std::vector<std::function<void()>>& steps, const std::string& text, std::int32_t caret,
+                         std::uint16_t command, const char* words = nullptr) {
+        if (words) {
+            aux_ = (root / "words.zdt").string();
+            std::ofstream(aux_, std::ios::binary) << words;
+        }
+        NewDocumentSteps(steps);
+        steps.push_back([this] { PressIntoAutomaticBox(&box_); });
+        steps.push_back([this, text] {
+            ASSERT_EQ(CurrentTextBox, box_);
+            TypeKeys(text);
+        });
+        steps.push_back([this, text, caret, command, words] {
+            ASSERT_EQ(StoryText(box_->content), text);
+            SetStorySelection(box_->content, caret, caret);
+            if (words) {
+                DisposeHandleAndClear(&CurrentDocument->auxiliaryDictionary);
+                CurrentDocument->auxiliaryDictionary = NewAuxiliaryDictionaryRecord(aux_.c_str(), 0, 0);
+            }
+            CurrentDocument->changeFlags = 0;
+            AdjustMenus(0);  // as when the Utilities menu opens
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, command, 0);
+        });
+    }
+    std::string Aux() const {
+        std::ifstream in(aux_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    TextBoxRecord* box_ = nullptr;
+    std::string aux_;
+    AlertAnswerHook previous_ = nullptr;
+};
+
+TEST_F(SpellingDialogsTest, CheckWordReplacesTheWordAtTheCaretAndUndoBringsItBack) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "We recieve it", 5, kCommandCheckWord);
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog)) << gAlerts.size() << " " << (gAlerts.empty() ? 0 : gAlerts[0]);
+        EXPECT_EQ(sys::GetWindowText(dialog), "Check Word");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "recieve");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemField), "recieve");
+        const std::vector<std::string> rows = Rows(dialog);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "receive"), rows.end());
+        EXPECT_FALSE(Visible(dialog, kSpellItemNoWords));
+        EXPECT_FALSE(Enabled(dialog, kSpellItemAdd)) << "no auxiliary dictionary";
+        EXPECT_FALSE(Enabled(dialog, kSpellItemReplace));
+        EXPECT_EQ(Selected(dialog), -1) << "no exact match";
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("check_word.png")));
+        IntoField(dialog);
+        Type("rec");
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemField), "rec");
+        ASSERT_GE(Selected(dialog), 0);
+        EXPECT_EQ(Row(dialog, Selected(dialog)).substr(0, 3), "rec") << "the list follows the typed text";
+        EXPECT_TRUE(Enabled(dialog, kSpellItemReplace));
+        Type("eive");
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(Row(dialog, Selected(dialog)), "receive");
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("check_word_typed.png")));
+        sys::InjectKeyStroke('R', 4);  // Alt+R: Replace
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(StoryText(box_->content), "We receive it");
+        const StoryRecord* story = DerefStory(box_->content);
+        EXPECT_EQ(story->selectionStart, 10);
+        EXPECT_EQ(story->selectionEnd, 10);
+        EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
+        EXPECT_TRUE(gAlerts.empty());
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandUndo, 0);
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(StoryText(box_->content), "We recieve it") << "Edit > Undo";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, AddWritesTheWordAndAFoundWordCannotBeAdded) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "Zorbly goes", 2, kCommandCheckWord, "apple\rzebra\r");
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog)) << gAlerts.size() << " " << (gAlerts.empty() ? 0 : gAlerts[0]);
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "Zorbly");
+        EXPECT_TRUE(Visible(dialog, kSpellItemNoWords));
+        EXPECT_FALSE(Enabled(dialog, kSpellItemList));
+        EXPECT_TRUE(Enabled(dialog, kSpellItemAdd));
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("check_word_none.png")));
+        sys::InjectKeyStroke('A', 4);  // Alt+A: Add
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? 0 : gAlerts[0]);
+        EXPECT_EQ(Aux(), "apple\rzebra\rzorbly\r") << "folded to lower case, in its sorted place";
+        EXPECT_EQ(StoryText(box_->content), "Zorbly goes");
+        // The word is now found: it is listed, selected, and Add is disabled.
+        SetStorySelection(box_->content, 1, 1);
+        AdjustMenus(0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckWord, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        ASSERT_GE(Selected(dialog), 0);
+        EXPECT_EQ(Row(dialog, Selected(dialog)), "Zorbly");
+        EXPECT_FALSE(Enabled(dialog, kSpellItemAdd));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(Aux(), "apple\rzebra\rzorbly\r");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, DoubleClickingASuggestionReplacesAtOnceAndTheDialogReopensWhereItWas) {
+    std::vector<std::function<void()>> steps;
+    sys::Rect moved{};
+    TypeThenCommand(steps, "the wrod", 6, kCommandCheckWord);
+    steps.push_back([&moved] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        const std::vector<std::string> rows = Rows(dialog);
+        const auto word = std::find(rows.begin(), rows.end(), "word");
+        ASSERT_NE(word, rows.end());
+        const sys::Rect r = sys::GetWindowRect(dialog);
+        sys::MoveWindow(dialog, r.left + 40, r.top + 30, r.Width(), r.Height(), true);
+        moved = sys::GetWindowRect(dialog);
+        sys::SendDialogItemMessage(dialog, kSpellItemList, sys::kListSetCurSel,
+                                   static_cast<sys::WParam>(word - rows.begin()));
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kSpellItemList, sys::kListDoubleClick),
+                               static_cast<sys::LParam>(sys::GetDialogItem(dialog, kSpellItemList)));
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(StoryText(box_->content), "the word");
+        SetStorySelection(box_->content, 1, 1);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckWord, 0);
+    });
+    steps.push_back([&moved] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowRect(dialog).left, moved.left);
+        EXPECT_EQ(sys::GetWindowRect(dialog).top, moved.top);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
