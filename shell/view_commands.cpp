@@ -15,6 +15,7 @@
 #include "shell/language_switch.h"
 #include "shell/palette_shortcuts.h"
 #include "system/menu/menu.h"
+#include "typography/aux_dictionary_command.h"
 #include "typography/check_word_dialog.h"
 #include "typography/hyphenation_exceptions_dialog.h"
 #include "ui/pending_error.h"
@@ -79,6 +80,10 @@ void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     if (spelling && ModuleChecksSpelling(command)) return;
     if (command == kCommandCheckWord) {
         CheckWordCommand();
+        return;
+    }
+    if (command == kCommandAuxiliaryDictionary) {
+        ChooseAuxiliaryDictionary();
         return;
     }
     if (command == kCommandEditAuxiliary) {

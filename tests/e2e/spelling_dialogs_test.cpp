@@ -20,18 +20,25 @@
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "text_steps.h"
+#include "typography/aux_dictionary_command.h"
 #include "typography/check_word_dialog.h"
 #include "typography/spelling_auxiliary.h"
 #include "ui/alert_answers.h"
+#include "ui/pending_error.h"
+#include "system/dialogs/file_dialog.h"
 #include "ui/command_handlers.h"
 
 namespace e2e {
 namespace {
 
 std::vector<std::int16_t> gAlerts;
+std::int16_t gAnswer = 1;
+std::string gAlertText;
+// Messages are recorded by their code, alerts by their number.
 std::int16_t Answer(const AlertQuestion& question) {
-    gAlerts.push_back(question.code);
-    return 1;
+    gAlerts.push_back(question.code != 0 ? question.code : question.alertId);
+    gAlertText = question.text ? question.text : "";
+    return gAnswer;
 }
 
 std::string OutputPath(const char* name) {
@@ -76,6 +83,7 @@ protected:
         ScriptedProgramTest::SetUp();
         previous_ = SetAlertAnswerHook(Answer);
         gAlerts.clear();
+        gAnswer = 1;
     }
     void TearDown() override {
         SetAlertAnswerHook(previous_);
@@ -238,6 +246,138 @@ TEST_F(SpellingDialogsTest, DoubleClickingASuggestionReplacesAtOnceAndTheDialogR
         sys::InjectKeyStroke(sys::kKeyEscape);
     });
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// The page the Open dialog shows below its list: the child that holds the item.
+sys::WindowHandle PageWith(std::uint32_t item) {
+    for (sys::WindowHandle child : sys::GetChildWindows(sys::GetActiveWindow()))
+        if (sys::GetDialogItem(child, item)) return child;
+    return 0;
+}
+void ChooseInFileDialog(const std::string& path) {
+    const sys::WindowHandle dialog = sys::GetActiveWindow();
+    sys::SetDialogItemText(dialog, sys::kFileNameEditId, path);
+    sys::SetFocusWindow(sys::GetDialogItem(dialog, sys::kFileNameEditId));
+    sys::InjectKeyStroke(sys::kKeyReturn);
+}
+std::string RecordPath(Handle record) {
+    if (record == kNoHandle || GetHandleSize(record) <= 20) return {};
+    return DerefHandleAs<const char>(record) + 20;
+}
+
+TEST_F(SpellingDialogsTest, AuxiliaryDictionaryAttachesAndClosesTheDocumentsDictionary) {
+    std::vector<std::function<void()>> steps;
+    const std::string words = (root / "mine.zdt").string();
+    std::ofstream(words, std::ios::binary) << "gnu\r";
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        CurrentDocument->changeFlags = 0;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandAuxiliaryDictionary, 0);
+    });
+    steps.push_back([words] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Auxiliary Dictionary");
+        const sys::WindowHandle page = PageWith(1093);
+        ASSERT_NE(page, 0u);
+        EXPECT_EQ(sys::GetDialogItemText(page, 1092), "Current Auxiliary Dictionary");
+        EXPECT_EQ(sys::GetDialogItemText(page, 1093), "<None>");
+        EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(page, 1035))) << "nothing to close";
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("auxiliary_dictionary.png")));
+        ChooseInFileDialog(words);
+    });
+    steps.push_back([words] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(RecordPath(CurrentDocument->auxiliaryDictionary), words);
+        EXPECT_NE(CurrentDocument->changeFlags, 0);
+        EXPECT_TRUE(gAlerts.empty());
+        CurrentDocument->changeFlags = 0;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandAuxiliaryDictionary, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle page = PageWith(1093);
+        ASSERT_NE(page, 0u);
+        EXPECT_EQ(sys::GetDialogItemText(page, 1093), "mine.zdt");
+        EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(page, 1035)));
+        EXPECT_TRUE(sys::SaveWindowAsPng(sys::GetActiveWindow(), OutputPath("auxiliary_dictionary_attached.png")));
+        sys::SetFocusWindow(sys::GetDialogItem(page, 1035));
+        sys::InjectKeyStroke(sys::kKeySpace);  // Close
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(CurrentDocument->auxiliaryDictionary, kNoHandle);
+        EXPECT_NE(CurrentDocument->changeFlags, 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, NewOverAFileAsksAndADamagedFileIsRefused) {
+    std::vector<std::function<void()>> steps;
+    const std::string old = (root / "old.zdt").string(), damaged = (root / "bad.zdt").string();
+    std::ofstream(old, std::ios::binary) << "owl\r";
+    std::ofstream(damaged, std::ios::binary) << std::string("ow\0l\r", 5);
+    NewDocumentSteps(steps);
+    const auto open = [] {
+        CurrentDocument->changeFlags = 0;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandAuxiliaryDictionary, 0);
+    };
+    steps.push_back(open);
+    steps.push_back([damaged] { ChooseInFileDialog(damaged); });
+    steps.push_back([open] {
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kSpellMessageAuxiliaryDamaged});
+        EXPECT_EQ(CurrentDocument->auxiliaryDictionary, kNoHandle) << "nothing attached";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        gAlerts.clear();
+        gAnswer = kAlertButtonNo;
+        open();
+    });
+    steps.push_back([old] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, old);
+        sys::SendWindowMessage(PageWith(1034), sys::kMessageCommand, sys::MakeLong(1034, sys::kButtonClicked),
+                               static_cast<sys::LParam>(sys::GetDialogItem(PageWith(1034), 1034)));
+    });
+    steps.push_back([old, this] {
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kAlertOverwriteFile});
+        EXPECT_EQ(gAlertText, "Overwrite existing file " + old + "?");
+        EXPECT_TRUE(sys::IsDialogWindow(sys::GetActiveWindow())) << "No leaves the dialog open";
+        gAlerts.clear();
+        gAnswer = 1;
+        aux_ = old;
+        sys::SendWindowMessage(PageWith(1034), sys::kMessageCommand, sys::MakeLong(1034, sys::kButtonClicked),
+                               static_cast<sys::LParam>(sys::GetDialogItem(PageWith(1034), 1034)));
+    });
+    steps.push_back([old, this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kAlertOverwriteFile});
+        EXPECT_EQ(Aux(), "") << "replaced by an empty dictionary";
+        EXPECT_EQ(RecordPath(CurrentDocument->auxiliaryDictionary), old);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, WithNoDocumentTheChoiceIsTheDefaultOfNewDocuments) {
+    std::vector<std::function<void()>> steps;
+    const std::string words = (root / "default.zdt").string();
+    std::ofstream(words, std::ios::binary) << "gnu\r";
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandAuxiliaryDictionary, 0); });
+    steps.push_back([words] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Default Auxiliary Dictionary");
+        EXPECT_EQ(sys::GetDialogItemText(PageWith(1092), 1092), "Current Default Aux Dictionary:");
+        ChooseInFileDialog(words);
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([words] {
+        EXPECT_TRUE(gAlerts.empty());
+        ASSERT_NE(CurrentDocument, nullptr);
+        EXPECT_EQ(RecordPath(CurrentDocument->auxiliaryDictionary), words) << "taken over by the new document";
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 
