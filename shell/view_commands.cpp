@@ -16,6 +16,7 @@
 #include "shell/palette_shortcuts.h"
 #include "system/menu/menu.h"
 #include "typography/aux_dictionary_command.h"
+#include "typography/check_story_dialog.h"
 #include "typography/check_word_dialog.h"
 #include "typography/hyphenation_exceptions_dialog.h"
 #include "ui/pending_error.h"
@@ -80,6 +81,10 @@ void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     if (spelling && ModuleChecksSpelling(command)) return;
     if (command == kCommandCheckWord) {
         CheckWordCommand();
+        return;
+    }
+    if (command == kCommandCheckStory || command == kCommandCheckDocument) {
+        CheckStoryCommand(command == kCommandCheckDocument);
         return;
     }
     if (command == kCommandAuxiliaryDictionary) {

@@ -21,6 +21,7 @@
 #include "system/window/input.h"
 #include "text_steps.h"
 #include "typography/aux_dictionary_command.h"
+#include "typography/check_story_dialog.h"
 #include "typography/check_word_dialog.h"
 #include "typography/spelling_auxiliary.h"
 #include "ui/alert_answers.h"
@@ -376,6 +377,131 @@ TEST_F(SpellingDialogsTest, WithNoDocumentTheChoiceIsTheDefaultOfNewDocuments) {
         EXPECT_TRUE(gAlerts.empty());
         ASSERT_NE(CurrentDocument, nullptr);
         EXPECT_EQ(RecordPath(CurrentDocument->auxiliaryDictionary), words) << "taken over by the new document";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The Word Count dialog: its counts, then OK by the keyboard.
+void CountsThenOk(const char* total, const char* unique, const char* suspect, const char* screen = nullptr) {
+    const sys::WindowHandle dialog = sys::GetActiveWindow();
+    ASSERT_TRUE(sys::IsDialogWindow(dialog));
+    EXPECT_EQ(sys::GetWindowText(dialog), "Word Count");
+    EXPECT_EQ(sys::GetDialogItemText(dialog, kCountItemTotal), total);
+    EXPECT_EQ(sys::GetDialogItemText(dialog, kCountItemUnique), unique);
+    EXPECT_EQ(sys::GetDialogItemText(dialog, kCountItemSuspect), suspect);
+    if (screen) EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath(screen)));
+    sys::InjectKeyStroke(sys::kKeyReturn);
+}
+
+TEST_F(SpellingDialogsTest, CheckDocumentShowsSuspectsInTextOrderAndReplacesEveryInstance) {
+    std::vector<std::function<void()>> steps;
+    const std::string text = "Zorbly saw recieve and recieve recieve recieve recieve";
+    TypeThenCommand(steps, text, 0, kCommandCheckDocument);
+    steps.push_back([] { CountsThenOk("8", "4", "2", "word_count.png"); });
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog)) << gAlerts.size();
+        EXPECT_EQ(sys::GetWindowText(dialog), "Check Document");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "Zorbly") << "first in the text, not in the alphabet";
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kStoryItemInstances), "1");
+        EXPECT_FALSE(Enabled(dialog, kSpellItemAdd)) << "no auxiliary dictionary";
+        EXPECT_TRUE(Enabled(dialog, kStoryItemLookup));
+        const StoryRecord* story = DerefStory(box_->content);
+        EXPECT_EQ(story->selectionStart, 0);
+        EXPECT_EQ(story->selectionEnd, 6) << "the word is selected in the text";
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("check_document.png")));
+        sys::InjectKeyStroke('S', 4);  // Alt+S: Skip
+    });
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "recieve");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kStoryItemInstances), "5");
+        EXPECT_EQ(DerefStory(box_->content)->selectionStart, 11);
+        sys::InjectKeyStroke('L', 4);  // Alt+L: Lookup
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        const std::vector<std::string> rows = Rows(dialog);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "receive"), rows.end());
+        EXPECT_FALSE(Enabled(dialog, kStoryItemLookup)) << "until the next word";
+        IntoField(dialog);
+        Type("receive");
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(Row(dialog, Selected(dialog)), "receive");
+        EXPECT_TRUE(Enabled(dialog, kSpellItemReplace));
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("check_document_lookup.png")));
+        sys::InjectKeyStroke('R', 4);  // Alt+R: Replace
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow())) << "no further suspect word";
+        EXPECT_EQ(StoryText(box_->content), "Zorbly saw receive and receive receive receive receive");
+        EXPECT_NE(CurrentDocument->changeFlags, 0);
+        EXPECT_TRUE(gAlerts.empty());
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, CheckStoryAddsWhatAddAndShiftAltCloseMarked) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "Zorbly glorp vrrk saw glorp", 0, kCommandCheckStory, "apple\r");
+    steps.push_back([] { CountsThenOk("5", "4", "3"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog)) << gAlerts.size();
+        EXPECT_EQ(sys::GetWindowText(dialog), "Check Story");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "Zorbly");
+        EXPECT_TRUE(Enabled(dialog, kSpellItemAdd));
+        sys::InjectKeyStroke('A', 4);  // Alt+A: Add
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "glorp");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kStoryItemInstances), "2");
+        sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectKey(sys::kKeyMenu, true);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kSpellItemClose, sys::kButtonClicked),
+                               static_cast<sys::LParam>(sys::GetDialogItem(dialog, kSpellItemClose)));
+        sys::InjectKey(sys::kKeyMenu, false);
+        sys::InjectKey(sys::kKeyShift, false);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? 0 : gAlerts[0]);
+        EXPECT_EQ(Aux(), "apple\rglorp\rvrrk\rzorbly\r") << "Add's word, the current one and those not visited";
+        // All found now: Suspect 0, and the command ends after OK.
+        AdjustMenus(0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckStory, 0);
+    });
+    steps.push_back([] { CountsThenOk("5", "4", "0"); });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_TRUE(gAlerts.empty());
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, PlainCloseAddsOnlyTheWordsAdded) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "Zorbly glorp vrrk", 0, kCommandCheckStory, "apple\r");
+    steps.push_back([] { CountsThenOk("3", "3", "3"); });
+    steps.push_back([] { sys::InjectKeyStroke('S', 4); });  // Skip Zorbly
+    steps.push_back([] { sys::InjectKeyStroke('A', 4); });  // Add glorp
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "vrrk");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(Aux(), "apple\rglorp\r");
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
