@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "editing/master_view.h"
 #include "editing/undo_state.h"
+#include "typography/spelling_check.h"
 #include "model/document.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
@@ -502,6 +504,36 @@ TEST_F(SpellingDialogsTest, PlainCloseAddsOnlyTheWordsAdded) {
     steps.push_back([this] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(Aux(), "apple\rglorp\r");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, CheckDocumentInMasterViewChecksTheMasters) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_EQ(SetMasterPageView(1, true), 0);
+        TextBoxRecord* box = NextStoryBox(nullptr);
+        ASSERT_NE(box, nullptr) << "the master's automatic text box";
+        CurrentTextBox = box;
+        ASSERT_EQ(InsertStoryText(0, 6, "Zorbly"), 0);
+        CurrentTextBox = nullptr;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckDocument, 0);
+    });
+    steps.push_back([] { CountsThenOk("1", "1", "1"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Check Masters");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "Zorbly");
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("check_masters.png")));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(CurrentItem, nullptr) << "the item current before the command";
+        SetMasterPageView(0, true);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
