@@ -488,27 +488,23 @@ intptr_t WordCountDialogProc(sys::WindowHandle dialog, std::uint32_t message, sy
     }
 }
 
-intptr_t CheckStoryDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+intptr_t CheckStoryDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
     // Every message works on the document being checked.
     if (gStory.documentSlot >= 0 && gStory.documentSlot != CurrentDocumentSlot && message != sys::kMessageInitDialog)
         SetCurrentDocument(gStory.documentSlot);
     switch (message) {
         case sys::kMessageInitDialog: Opened(dialog); return 0;
-        case sys::kMessageLeftButtonDown: {
-            const auto x = static_cast<std::int16_t>(lParam & 0xFFFF);
-            const auto y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
-            if (gStory.ended || !IsPointInItem(dialog, kSpellItemSuspect, x, y)) return 0;
-            std::int32_t offset = gStory.offset;
-            SetField(dialog, WordAt(CurrentStory(), &offset, nullptr));
-            sys::SetFocusWindow(sys::GetDialogItem(dialog, kSpellItemField));
-            sys::SendDialogItemMessage(dialog, kSpellItemField, sys::kEditSetSel, 0, -1);
-            Enable(dialog, kSpellItemReplace, false);
-            return 1;
-        }
         case sys::kMessageCommand: {
             if (gStory.ended) return 1;
             const std::uint32_t id = sys::LowWord(wParam), code = sys::HighWord(wParam);
-            if (id == kSpellItemList) {
+            if (id == kSpellItemSuspect && code == sys::kStaticClicked) {
+                // A press on the word: the word as the text has it, all selected.
+                std::int32_t offset = gStory.offset;
+                SetField(dialog, WordAt(CurrentStory(), &offset, nullptr));
+                sys::SetFocusWindow(sys::GetDialogItem(dialog, kSpellItemField));
+                sys::SendDialogItemMessage(dialog, kSpellItemField, sys::kEditSetSel, 0, -1);
+                Enable(dialog, kSpellItemReplace, false);
+            } else if (id == kSpellItemList) {
                 if (code == sys::kListSelChange || code == sys::kListDoubleClick) {
                     const std::int32_t row = ListSelection(dialog);
                     if (row >= 0) SetField(dialog, ListText(row));

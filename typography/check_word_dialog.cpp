@@ -264,32 +264,20 @@ std::string FitTextToItem(sys::WindowHandle dialog, std::uint32_t item, const st
     return buffer;
 }
 
-bool IsPointInItem(sys::WindowHandle dialog, std::uint32_t item, std::int32_t x, std::int32_t y) {
-    const sys::WindowHandle control = sys::GetDialogItem(dialog, item);
-    if (!control) return false;
-    const sys::Rect r = sys::GetWindowRect(control);
-    const sys::Point p = sys::ClientToScreen(dialog, {x, y});
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-intptr_t CheckWordDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+intptr_t CheckWordDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
     switch (message) {
         case sys::kMessageInitDialog: Opened(dialog); return 0;
-        case sys::kMessageLeftButtonDown: {
-            const auto x = static_cast<std::int16_t>(lParam & 0xFFFF);
-            const auto y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
-            if (!IsPointInItem(dialog, kSpellItemSuspect, x, y)) return 0;
-            std::string text = sys::GetDialogItemText(dialog, kSpellItemSuspect);
-            if (const std::size_t space = text.find(' '); space != std::string::npos) text.resize(space);
-            SetField(dialog, text);
-            sys::SetFocusWindow(sys::GetDialogItem(dialog, kSpellItemField));
-            sys::SendDialogItemMessage(dialog, kSpellItemField, sys::kEditSetSel, 0, -1);
-            Enable(dialog, kSpellItemReplace, false);
-            return 1;
-        }
         case sys::kMessageCommand: {
             const std::uint32_t id = sys::LowWord(wParam), code = sys::HighWord(wParam);
-            if (id == kSpellItemList) {
+            if (id == kSpellItemSuspect && code == sys::kStaticClicked) {
+                // A press on the word: the word up to its first space, all selected.
+                std::string text = sys::GetDialogItemText(dialog, kSpellItemSuspect);
+                if (const std::size_t space = text.find(' '); space != std::string::npos) text.resize(space);
+                SetField(dialog, text);
+                sys::SetFocusWindow(sys::GetDialogItem(dialog, kSpellItemField));
+                sys::SendDialogItemMessage(dialog, kSpellItemField, sys::kEditSetSel, 0, -1);
+                Enable(dialog, kSpellItemReplace, false);
+            } else if (id == kSpellItemList) {
                 if (code == sys::kListSelChange || code == sys::kListDoubleClick) {
                     const std::int32_t row = ListSelection(dialog);
                     if (row >= 0) SetField(dialog, ListText(dialog, row));

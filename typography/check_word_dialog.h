@@ -45,8 +45,6 @@ void InsertSuggestionRow(void* dialog, std::int16_t position, const char* text);
 // pixels) in the dialog's font.
 std::string FitTextToItem(sys::WindowHandle dialog, std::uint32_t item, const std::string& text,
                           const std::string& less);
-// Whether a dialog point (client coordinates of the dialog) lies inside an item.
-bool IsPointInItem(sys::WindowHandle dialog, std::uint32_t item, std::int32_t x, std::int32_t y);
 
 intptr_t CheckWordDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam);
 // Command 2001.

@@ -116,7 +116,7 @@ protected:
             }
             CurrentDocument->changeFlags = 0;
             AdjustMenus(0);  // as when the Utilities menu opens
-            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, command, 0);
+            if (command != 0) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, command, 0);
         });
     }
     std::string Aux() const {
@@ -504,6 +504,43 @@ TEST_F(SpellingDialogsTest, PlainCloseAddsOnlyTheWordsAdded) {
     steps.push_back([this] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(Aux(), "apple\rglorp\r");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, AWordHoldingADigitCannotBeAddedAndAPressOnTheWordTakesIt) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "glorpx saw", 0, 0, "apple\r");
+    steps.push_back([this] {
+        ASSERT_EQ(InsertStoryText(5, 1, "3"), 0);  // "glorp3x saw"
+        AdjustMenus(0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckStory, 0);
+    });
+    steps.push_back([] { CountsThenOk("3", "3", "1"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "glorp3x");
+        EXPECT_FALSE(Enabled(dialog, kSpellItemAdd)) << "a digit in the word as the text has it";
+        IntoField(dialog);
+        Type("xy");
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_TRUE(Enabled(dialog, kSpellItemReplace));
+        // A press on the suspect word puts the word back into the field, selected.
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(dialog, kSpellItemSuspect));
+        Press({r.left + 4, (r.top + r.bottom) / 2});
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemField), "glorp3x");
+        EXPECT_FALSE(Enabled(dialog, kSpellItemReplace));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(Aux(), "apple\r") << "plain Close adds nothing";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
