@@ -509,6 +509,24 @@ TEST_F(SpellingDialogsTest, PlainCloseAddsOnlyTheWordsAdded) {
     RunScript(std::move(steps));
 }
 
+TEST_F(SpellingDialogsTest, ClosingByTheSystemMenuAddsOnlyTheWordsAdded) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "Zorbly glorp vrrk", 0, kCommandCheckStory, "apple\r");
+    steps.push_back([] { CountsThenOk("3", "3", "3"); });
+    steps.push_back([] { sys::InjectKeyStroke('A', 4); });  // Add Zorbly
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "glorp");
+        sys::PostWindowMessage(dialog, sys::kMessageClose, 0, 0);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(Aux(), "apple\rzorbly\r") << "not the words still to be visited";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(SpellingDialogsTest, AWordHoldingADigitCannotBeAddedAndAPressOnTheWordTakesIt) {
     std::vector<std::function<void()>> steps;
     TypeThenCommand(steps, "glorpx saw", 0, 0, "apple\r");
