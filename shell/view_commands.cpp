@@ -15,6 +15,9 @@
 #include "shell/language_switch.h"
 #include "shell/palette_shortcuts.h"
 #include "system/menu/menu.h"
+#include "typography/aux_dictionary_command.h"
+#include "typography/check_story_dialog.h"
+#include "typography/check_word_dialog.h"
 #include "typography/hyphenation_exceptions_dialog.h"
 #include "ui/pending_error.h"
 
@@ -69,13 +72,25 @@ bool ModuleChecksSpelling(std::uint16_t command) {
     return record.handled != 0;
 }
 
-// Modules may check spelling; otherwise these commands beep. The Usage
-// dialog installs its own handler over this one.
-// Not built: the spelling dialogs and the module manager.
+// A module that checks spelling may take the spelling commands first. The
+// Usage dialog installs its own handler over this one.
+// Not built: the module manager.
 void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
                           command == kCommandAuxiliaryDictionary || command == kCommandEditAuxiliary;
     if (spelling && ModuleChecksSpelling(command)) return;
+    if (command == kCommandCheckWord) {
+        CheckWordCommand();
+        return;
+    }
+    if (command == kCommandCheckStory || command == kCommandCheckDocument) {
+        CheckStoryCommand(command == kCommandCheckDocument);
+        return;
+    }
+    if (command == kCommandAuxiliaryDictionary) {
+        ChooseAuxiliaryDictionary();
+        return;
+    }
     if (command == kCommandEditAuxiliary) {
         RunEditAuxiliaryDialog();
         return;

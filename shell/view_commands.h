@@ -16,6 +16,7 @@ constexpr std::uint16_t kCommandListsPalette = 720;
 // Utilities: Check Spelling > Word, Story, Document; the auxiliary
 // dictionary; hyphenation; Usage; the module and PPD managers.
 constexpr std::uint16_t kCommandCheckWord = 2001;
+constexpr std::uint16_t kCommandCheckStory = 2002;
 constexpr std::uint16_t kCommandCheckDocument = 2003;
 constexpr std::uint16_t kCommandAuxiliaryDictionary = 802;
 constexpr std::uint16_t kCommandEditAuxiliary = 803;

@@ -42,6 +42,7 @@ void ResetFindChangeTexts() {
 }
 
 std::uint8_t GetAuxiliaryDictionarySetting() { return gAuxiliaryDictionary; }
+void SetAuxiliaryDictionarySetting(std::uint8_t setting) { gAuxiliaryDictionary = setting; }
 std::uint8_t* GetLanguageTableBlock() { return DerefHandleAs<std::uint8_t>(gLanguageBlock); }
 
 void AllocateLanguageTableBlock() {

@@ -40,6 +40,8 @@ Handle GetEmptyOneByteString();             // one zero byte; kNoHandle outside 
 std::int16_t GetScratchFontCode(int index);  // 0 or 1
 void ResetFindChangeTexts();
 std::uint8_t GetAuxiliaryDictionarySetting();
+// Utilities > Auxiliary Dictionary sets or clears it with DAUX 1.
+void SetAuxiliaryDictionarySetting(std::uint8_t setting);
 
 // The block (kept locked, so that its pointer arrays stay valid for the run);
 // freed with the scratch string and settings that go with it.

@@ -19,11 +19,6 @@ constexpr std::uint8_t kRightQuote = 0x92;
 constexpr std::uint8_t kSoftCharacter = 31;
 constexpr std::int32_t kLongestReplacement = 128;
 
-bool IsSelectionDisplaySuppressed(Handle story) {
-    const StoryRecord* record = DerefStory(story);
-    return record != nullptr && (record->flagsWord & kStoryHiddenBySuppression) != 0;
-}
-
 std::uint8_t CharAt(Handle story, std::int32_t offset) {
     std::uint8_t c = 0;
     ReadStoryText(story, offset, 1, &c);
@@ -47,6 +42,11 @@ void MoveLaterNodes(std::int32_t after, std::int32_t delta) {
 }
 
 }  // namespace
+
+bool IsSelectionDisplaySuppressed(Handle story) {
+    const StoryRecord* record = DerefStory(story);
+    return record != nullptr && (record->flagsWord & kStoryHiddenBySuppression) != 0;
+}
 
 void ReplaceInstancesInStory() {
     SetCursorById(-1);

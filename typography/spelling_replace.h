@@ -22,6 +22,10 @@ struct CheckStoryState {
 };
 extern CheckStoryState CheckStory;
 
+// Whether the story's selection is kept from showing; the spelling
+// dialogs then leave its text and selection alone.
+bool IsSelectionDisplaySuppressed(Handle story);
+
 // Replaces the instances in the current story or, in document mode, in the
 // current and the following stories until none remain.
 void ReplaceAllInstances();

@@ -410,6 +410,7 @@ std::int16_t RunAlert(std::int16_t iconKind, std::int16_t alertId, AlertFilter f
             case 514:
             case 515:
             case 540: buttons = sys::kMessageBoxYesNoCancel; break;
+            case 511:
             case 517:
             case 608: buttons = sys::kMessageBoxYesNo; break;
         }

@@ -33,3 +33,16 @@ target_compile_definitions(${TEST_TARGET} PRIVATE VENNAR_DAMAGED_PROGRAM="$<TARG
 # The screen tests type through an X server of their own (XTEST) and read its screen back.
 pkg_check_modules(E2E_X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::E2E_X11)
+
+# The spelling commands open the main dictionary in the program folder,
+# which for the program run in-process is this test program's own folder:
+# a folder of its own, so that the dictionaries beside it are not beside
+# the other test programs, whose tests expect none.
+set(E2E_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tests/e2e_program)
+set_target_properties(${TEST_TARGET} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${E2E_PROGRAM_DIR})
+add_dependencies(${TEST_TARGET} spelling_dictionaries)
+foreach(dictionary "Dictionary-U.S. English.dct" "Dictionary-International English.dct")
+  add_custom_command(TARGET ${TEST_TARGET} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink "${VENNAR_PROGRAM_DIR}/${dictionary}" "${E2E_PROGRAM_DIR}/${dictionary}"
+    VERBATIM)
+endforeach()
