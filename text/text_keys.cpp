@@ -30,6 +30,7 @@
 #include "text/text_formats.h"
 #include "text/text_selection.h"
 #include "text/undo_record.h"
+#include "system/window/window.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/font_info.h"
 #include "typography/style_tables.h"
@@ -149,8 +150,9 @@ void ApplyMove(KeyState& k, std::int32_t p) {
     } else {
         if (TextCaretShown) {
             // An auto-repeating arrow still shows the caret between moves.
-            while (TicksNow() - gLastCaretMove < 2) {
-            }
+            // Waited, not spun: the wait lets the clock move, also a test's manual clock.
+            const std::uint32_t since = TicksNow() - gLastCaretMove;
+            if (since < 2) sys::WaitForQueueEvent(0, static_cast<int>((2 - since) * 1000 / 60 + 1));
             ToggleTextCaret(k.story);
         }
         InvertTextRange(k.story, start, end);

@@ -429,6 +429,21 @@ TEST_F(TextKeysTest, ArrowsMoveByCharacterWordLineAndParagraph) {
     }
 }
 
+// A second arrow within two ticks of the first keeps the caret up for the
+// rest of them: the wait must let the clock move, even the tests' own clock.
+TEST_F(TextKeysTest, ARepeatedArrowWaitsOutTheCaretOnAStoppedClock) {
+    sys::UseManualClock(true);
+    EditBox("abcdef", 100);
+    Select(4, 4);
+    if (!TextCaretShown) ToggleTextCaret(story_);
+    const std::uint32_t before = TicksNow();
+    Key(0x25);
+    Key(0x25);
+    EXPECT_EQ(Selection(), std::make_pair(2, 2));
+    EXPECT_GE(TicksNow() - before, 2u);
+    sys::UseManualClock(false);
+}
+
 TEST_F(TextKeysTest, UpAndDownKeepTheColumnAcrossLinesAndBoxes) {
     // Two lines in the first box, the rest in the second: the caret passes a
     // short line and the box boundary and comes back to where it started.
