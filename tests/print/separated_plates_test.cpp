@@ -200,6 +200,14 @@ TEST_F(PsSeparatedPlates, ProcessColoursTrapPlateByPlate) {
     TextBoxRecord* blue = box(30, 110, 50, 40, kColorBlue);
     GetColorPrintState().plate = kColorCyan;
     EXPECT_EQ(ComputeItemTrap(blue, kTrapPartBackground, 0, nullptr), -autoAmount);
+    // A colour's ink and darkness on one plate alone: none off its plate,
+    // and the key ink is the list's own black.
+    EXPECT_EQ(GetPlateInkAmount(list, kColorCyan, kFixedOne, kColorCyan), 0xFFFF);
+    EXPECT_EQ(GetPlateInkAmount(list, kColorCyan, kFixedOne, kColorMagenta), 0);
+    EXPECT_EQ(GetPlateInkAmount(list, kColorBlue, kFixedOne, kColorCyan), 0) << "a spot colour";
+    EXPECT_EQ(GetPlateDarkness(list, kColorCyan, kFixedOne, kColorMagenta), kFixedOne);
+    EXPECT_GT(GetPlateDarkness(list, kColorCyan, kFixedOne, kColorCyan), kFixedOne);
+    EXPECT_EQ(GetKeyPlateInk(list, kColorCyan), MapProcessColorId(list, kColorBlack));
     PrintDeviceKind() = kDeviceScreen;
 }
 
