@@ -25,6 +25,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
+#include "print/frame_trap_output.h"
 #include "print/picture_output.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
@@ -540,8 +541,10 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         } else if (PrintDeviceKind() > 0 && item->frameKind == 1) {
             // Bitmap, plain and two-tone frames draw themselves.
             GetItemGeometryHooks().drawBitmapFrame(item);
+        } else if (PrintDeviceKind() > 0 && WriteFrameWithTraps(item)) {
+            // A solid frame: one stroke, widened or narrowed by its traps.
         } else if (PrintDeviceKind() > 0) {
-            // A plain frame: the ring between the shape and the shape
+            // A striped frame: the ring between the shape and the shape
             // inset by the frame's width.
             SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
             const Fixed width = item->frameWidth;

@@ -436,3 +436,55 @@ TEST_F(PsSeparatedPlates, AllInkTextIsDrawnInEachPlatesColourSetUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A solid frame on a plate is one stroke widened by its outside trap and
+// narrowed by its inside choke (or the other way round); a frame that
+// overprints a plate it has no ink on is not written there at all.
+TEST_F(PsSeparatedPlates, ASolidFrameIsOneStrokeWithItsTrapsOnEachPlate) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0003;  // absolute, ignore white
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    const auto box = [&](double top, double left, double width, double depth, std::uint16_t colour) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, "");
+        b->backgroundColor = colour;
+        b->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        return b;
+    };
+    TextBoxRecord* yellow = box(5, 5, 190, 110, kColorYellow);
+    TextBoxRecord* framed = box(20, 20, 80, 60, kColorCyan);
+    framed->frameWidth = Pt(2);
+    framed->frameColor = kColorMagenta;
+    framed->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const std::vector<TextBoxRecord*> items = {yellow, framed};
+    // The traps of the frame's two sides on the yellow plate, where the
+    // yellow behind is choked into the frame's knockout.
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = kColorYellow;
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    const TrapValue inside = ComputeItemTrap(framed, kTrapPartFrameInside, 0, nullptr);
+    const TrapValue outside = ComputeItemTrap(framed, kTrapPartFrameOutside, 0, nullptr);
+    PrintDeviceKind() = kDeviceScreen;
+    ASSERT_TRUE(inside != 0 || outside != 0) << "the frame traps on its plate";
+    const psjob::Rendered plate = Plate(items, kColorYellow, "solid_frame_yellow");
+    ASSERT_EQ(plate.status, 0) << plate.messages;
+    const std::string width = FormatPsFixed(Pt(2) + inside + outside, 3) + " o\r\n";
+    EXPECT_NE(job_.find(width), std::string::npos) << width << job_.substr(job_.rfind("%%EndSetup"));
+
+    // A black frame overprints: on the cyan plate it writes nothing.
+    framed->frameColor = kColorBlack;
+    Plate(items, kColorCyan, "solid_frame_cyan");
+    EXPECT_EQ(job_.find(" o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
+    Plate(items, kColorBlack, "solid_frame_black");
+    EXPECT_NE(job_.find("2 o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
+}
+
+}  // namespace
