@@ -188,12 +188,11 @@ void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* r) {
             const bool lineOver = over;
             r->lineTrap = line;
             if (solid) {
-                if (lineOver) r->flags |= kFrameOverprints, WriteOverprintState(item, kTrapPartLine);
+                if (lineOver) r->flags |= kFrameOverprints;
             } else {
                 r->middleTrap = PartTrap(item, kTrapPartLineMiddle, &over);
                 if (over && lineOver) {
                     r->flags |= kFrameOverprints;
-                    WriteOverprintState(item, kTrapPartLine);
                     if (dashed) r->middleTrap = 0, r->gapGrowth = 2 * standIn;
                 } else if (over) {
                     if (dashed && !dotted) {
@@ -230,10 +229,7 @@ void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* r) {
         r->outsideTrap = PartTrap(item, kTrapPartFrameOutside, &over);
         const bool outsideOver = over;
         if (outsideOver) r->outsideTrap = -(striped ? FixedMultiply(w, first) : w) / 2;
-        if (insideOver && outsideOver) {
-            r->flags |= kFrameOverprints;
-            WriteOverprintState(item, kTrapPartFrameOutside);
-        }
+        if (insideOver && outsideOver) r->flags |= kFrameOverprints;
         if (multi) {
             r->middleTrap = PartTrap(item, kTrapPartFrameMiddle, &over);
             if (over && (r->flags & kFrameOverprints)) {
@@ -351,10 +347,23 @@ void WriteLineJoin(std::int32_t join) {
 
 void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed strokeWidth, std::uint16_t) {
     const bool stroke = mode == kShapeStroke || mode == kShapeStrokeWhite;
-    const Fixed scale = ItemViewScale();
+    const bool path = item->shape >= 10 || IsLine(item);
+    bool rectangle = item->shape == 5;
+    bool oval = item->shape == 9;
+    if (item->shape == 7) {
+        // A concave corner needs a corner larger than the inset (and than
+        // nothing: a corner of no size has no angle); else it is a rectangle.
+        const FixedRect& g = item->geometry.box;
+        const Fixed size =
+            std::min({item->cornerRadius - 2 * item->frameWidth, g.right - g.left, g.bottom - g.top});
+        if (size <= inset + (stroke ? strokeWidth / 2 : 0) || size <= 0) rectangle = true;
+    }
+    double m[6];
+    const bool matrix = !path && (rectangle || oval) && ViewMatrix(item, m);
     if (stroke) {
+        // Under the item's matrix the width is scaled with the shape.
         if (strokeWidth != gWrittenStroke) {
-            WritePsFixed(std::max<Fixed>(0, FixedMultiply(strokeWidth, scale)), 3);
+            WritePsFixed(std::max<Fixed>(0, matrix ? strokeWidth : FixedMultiply(strokeWidth, ItemViewScale())), 3);
             Word801(kWordWidth);
             gWrittenStroke = strokeWidth;
         }
@@ -365,19 +374,6 @@ void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed stro
         Word801(kWordSave);
         Word801(kWordWhite);
     }
-    const bool path = item->shape >= 10 || IsLine(item);
-    bool rectangle = item->shape == 5;
-    bool oval = item->shape == 9;
-    if (item->shape == 7) {
-        // A concave corner needs a corner larger than the inset (and than
-        // nothing: a corner of no size has no angle); else it is a rectangle.
-        const FixedRect& g = item->geometry.box;
-        const Fixed size =
-            std::min({item->cornerRadius - 2 * item->frameWidth, g.right - g.left, g.bottom - g.top});
-        if (size <= inset || size <= 0) rectangle = true;
-    }
-    double m[6];
-    const bool matrix = !path && (rectangle || oval) && ViewMatrix(item, m);
     if (matrix) {
         if (!saved) Word801(kWordSave);
         for (const double f : m) WritePsFixed(ToFixed(f), 4);

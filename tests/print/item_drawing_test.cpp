@@ -549,9 +549,13 @@ TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
     const std::uint8_t shapes[] = {kShapeRectangle, 6, 7, 8, kShapeOval};
     for (const std::uint8_t shape : shapes) {
         for (const double width : {0.5, 3.0, 8.0}) {
-            SCOPED_TRACE(std::to_string(shape) + " at " + std::to_string(width));
+          for (const double angle : {0.0, 30.0}) {
+            if (angle != 0 && width != 3.0) continue;
+            SCOPED_TRACE(std::to_string(shape) + " at " + std::to_string(width) + ", turned " + std::to_string(angle));
             ItemRecord* box = Box(shape, 20, 30, 100, 170, width);
             box->flags |= 0x0001;  // the frame alone
+            box->angle = Pt(angle);
+            InvalidateItemCaches(box, kChangeAll);
             const std::string stroked = Printed([&] { DrawItemForOutput(box, false, 0); });
             ASSERT_NE(stroked.find(" o\r\n"), std::string::npos) << "written as a stroke";
             const std::string ring = Printed([&] {
@@ -581,6 +585,7 @@ TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
             EXPECT_GT(inked, 100);
             EXPECT_EQ(differing, 0) << "see test-output/frame_stroke.ps and frame_ring.ps";
             DisposeItem(box, false);
+          }
         }
     }
 }
