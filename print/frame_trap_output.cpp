@@ -1,6 +1,7 @@
 #include "print/frame_trap_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "colour/colour_entries.h"
@@ -522,6 +523,69 @@ bool WriteFrameWithTraps(ItemRecord* item) {
             gWrittenStroke = kNoWidthWritten;
             WriteShapePath(kShapeStroke, item, -record.outsideTrap,
                            item->frameWidth + record.insideTrap + record.outsideTrap, 0);
+            Word801(kWordRestore);
+            if (clip) Word801(kWordRestore);
+        }
+        EndPsDrawing();
+    }
+    ResetItemDrawingColor();
+    gExtentsExist = false;
+    return true;
+}
+
+// ---- lines -------------------------------------------------------------------------
+
+bool WriteLineWithTraps(ItemRecord* item) {
+    if (!item || !ShapeInMask(item->shape, kStraightLineMask) || item->frameWidth <= 0) return false;
+    if ((item->lineFlags >> 2) & 0xF) return false;  // arrowheads: their pieces are not written here
+    DashStyleRecord style{};
+    GetItemStyleRecord(item, &style);
+    if (style.count >= 2 || GetLineCustomStyle(item) != 0) return false;
+    if (item->lineFlags & kLineColorNone) return true;  // a solid line of no colour: nothing
+    FrameTrapRecord record{};
+    gExtents = TrapExtents{};
+    gExtentsExist = true;
+    gExtents.record = &record;
+    ComputeFrameTraps(item, &record);
+    if (record.flags & kFrameOverprints) {
+        gExtentsExist = false;
+        return true;
+    }
+    // The ends move by the start and end stroke widths, along the line.
+    const FixedPoint a = item->geometry.ends[0], b = item->geometry.ends[1];
+    const double dh = FixedToDouble(b.h - a.h), dv = FixedToDouble(b.v - a.v);
+    const double length = std::sqrt(dh * dh + dv * dv);
+    const double startBy = FixedToDouble(GetFrameStrokeWidth(16)), endBy = FixedToDouble(GetFrameStrokeWidth(32));
+    FixedPoint from = a, to = b;
+    if (length > 0) {
+        from.h = ToFixed(FixedToDouble(a.h) - dh / length * startBy), from.v = ToFixed(FixedToDouble(a.v) - dv / length * startBy);
+        to.h = ToFixed(FixedToDouble(b.h) + dh / length * endBy), to.v = ToFixed(FixedToDouble(b.v) + dv / length * endBy);
+    }
+    const FixedPoint p = ScalePointToView(from.v, from.h), q = ScalePointToView(to.v, to.h);
+    // A stored cap 3 is drawn round; anything outside 0 to 2 butt.
+    std::int32_t cap = style.endcapStyle == kStretchToCornersCap ? 1 : style.endcapStyle;
+    if (cap < 0 || cap > 2) cap = 0;
+    SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    std::int16_t verb = kPaintVerb;
+    if (BeginPsDrawing(&verb)) {
+        if (!PsSurveyDrawing()) {
+            SetPsPenAndPaint(kPaintVerb, nullptr);
+            const bool clip = WritePsClipForDrawing();
+            if (!Separations()) WriteOverprintState(item, kTrapPartLine);
+            Word801(kWordSave);
+            WriteLineJoin(style.miterStyle);
+            WritePsInteger(cap);
+            Word801(kWordCap);
+            const Fixed width = std::max<Fixed>(0, item->frameWidth + record.doubleLineTrap);
+            WritePsFixed(FixedMultiply(width, ItemViewScale()), 3);
+            Word801(kWordWidth);
+            gWrittenStroke = kNoWidthWritten;
+            Word801(kWordNewPath);
+            WritePsPoint(p.h, p.v, 2);
+            Word801(kWordMove);
+            WritePsPoint(q.h, q.v, 2);
+            Word801(kWordLine);
+            Word800(static_cast<std::int16_t>(kWordShape0 + 4));
             Word801(kWordRestore);
             if (clip) Word801(kWordRestore);
         }

@@ -45,6 +45,10 @@ void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* record);
 // (its stripes or dash runs are the caller's to write).
 bool WriteFrameWithTraps(ItemRecord* item);
 
+// A line with its traps. False when it is not one stroke (a styled line,
+// arrowheads, a curve: the caller's to write).
+bool WriteLineWithTraps(ItemRecord* item);
+
 // Modes of WriteShapePath.
 constexpr std::int16_t kShapeStroke = 0;
 constexpr std::int16_t kShapeFill = 1;

@@ -360,6 +360,8 @@ void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
 }
 
 void DrawLineItemForPs(ItemRecord* item) {
+    // A solid straight line is one stroke, widened or narrowed by its trap.
+    if (WriteLineWithTraps(item)) return;
     // A line of two pixels or more is an area, which the screen paints as
     // a region; PostScript fills its outline instead.
     if (FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne) FillLinePs(item);

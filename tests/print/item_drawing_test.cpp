@@ -590,6 +590,64 @@ TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
     }
 }
 
+// With trapping off, a solid straight line written as one stroke covers
+// its own outline, to a device pixel at 300 dpi, at any width and slope.
+TEST_F(PsItems, ASolidLineStrokeCoversItsOutline) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 300;
+    const struct {
+        double width;
+        FixedPoint from, to;
+    } cases[] = {{2, {Pt(60), Pt(40)}, {Pt(60), Pt(160)}},
+                 {6, {Pt(20), Pt(30)}, {Pt(100), Pt(170)}},
+                 {0.5, {Pt(100), Pt(20)}, {Pt(15), Pt(60)}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = c.from;
+        line->geometry.ends[1] = c.to;
+        line->frameWidth = Pt(c.width);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        InvalidateItemCaches(line, kChangeAll);
+        const std::string stroked = Printed([&] { DrawItemForOutput(line, false, 0); });
+        ASSERT_NE(stroked.find("4 shp"), std::string::npos) << "written as a stroke";
+        const std::string filled = Printed([&] {
+            if (PrintDeviceKind() <= 0) return;
+            Handle outline = MakeItemOutlinePath(line, 0, kOutlineInView, 0, false);
+            ASSERT_NE(outline, kNoHandle);
+            WritePsText("g 0 H np\r\n");
+            WritePsPath(outline);
+            WritePsText("V G\r\n");
+            DisposeHandleAndClear(&outline);
+        });
+        const psjob::Rendered a = psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "line_stroke", kDpi);
+        const psjob::Rendered b = psjob::RunGhostscript(filled, "pgmraw", kWidth, kHeight, "line_outline", kDpi);
+        ASSERT_EQ(a.status, 0) << a.messages;
+        ASSERT_EQ(b.status, 0) << b.messages;
+        const auto near = [](const psjob::Rendered& r, int x, int y, bool inked) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    if (px >= 0 && py >= 0 && px < r.width && py < r.height && (r.At(px, py) < 128) == inked)
+                        return true;
+                }
+            return false;
+        };
+        int differing = 0, inked = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const bool ia = a.At(x, y) < 128;
+                inked += ia;
+                differing += !near(b, x, y, ia);
+            }
+        EXPECT_GT(inked, 100);
+        EXPECT_EQ(differing, 0) << "see test-output/line_stroke.ps and line_outline.ps";
+        DisposeItem(line, false);
+    }
+}
+
 // The dash array of a run: the frame's dashes lengthened and its gaps
 // shortened by twice the middle trap, the gap stroke's the other way round
 // by the gap growth; at most twelve values, an odd count folding the last
