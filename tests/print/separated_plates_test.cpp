@@ -17,9 +17,11 @@
 #include "model/line_drawing.h"
 #include "model/spread.h"
 #include "print/item_drawing.h"
+#include "print/frame_trap_output.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
 #include "tests/print/ps_drawing_port.h"
+#include "tests/program_resources.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
 
@@ -485,6 +487,52 @@ TEST_F(PsSeparatedPlates, ASolidFrameIsOneStrokeWithItsTrapsOnEachPlate) {
     EXPECT_EQ(job_.find(" o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
     Plate(items, kColorBlack, "solid_frame_black");
     EXPECT_NE(job_.find("2 o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
+}
+
+// A dash frame whose middle overprints a plate grows its gaps over it: by
+// twice the Auto Amount, 0.576 pt when the Auto Amount is Overprint.
+TEST_F(PsSeparatedPlates, GapsGrowOverAnOverprintingMiddle) {
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, indeterminate = 0x24DD;
+    const std::uint16_t flags = 0x0003;
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 240, &indeterminate, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    TextBoxRecord* cyan = TextBox(20, 20, 80, 60, "");
+    cyan->backgroundColor = kColorCyan;
+    cyan->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    cyan->frameWidth = Pt(4);
+    cyan->frameColor = kColorBlack;
+    cyan->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    cyan->frameStyle = 3;  // a dash style
+    cyan->lineFlags = 0;   // gaps in a colour
+    SetLineGapColor(cyan, kColorYellow, kFixedOne);
+    DashStyleRecord style{};
+    ASSERT_TRUE(GetItemStyleRecord(cyan, &style));
+    ASSERT_EQ(style.kind, kDashKind);
+    ASSERT_FALSE(IsDotPattern(&style, cyan->frameWidth));
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = kColorCyan;  // black has no ink here: it overprints
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    for (const Fixed amount : {Fixed{0x24DD}, kTrapOverprint}) {
+        SCOPED_TRACE(amount);
+        std::memcpy(prefs + 236, &amount, 4);
+        FrameTrapRecord record{};
+        ComputeFrameTraps(cyan, &record);
+        EXPECT_EQ(record.gapGrowth, amount == kTrapOverprint ? 2 * 0x49BA : 2 * 0x24DD);
+        EXPECT_TRUE(record.flags & kFrameOverprints);
+    }
+    // Composite output writes every stroke at its width.
+    SetOutputFlags(kPortrait);
+    GetColorPrintState() = ColorPrintState{};
+    FrameTrapRecord composite{};
+    ComputeFrameTraps(cyan, &composite);
+    EXPECT_EQ(composite.gapGrowth, 0);
+    EXPECT_EQ(composite.flags, 0);
+    PrintDeviceKind() = kDeviceScreen;
 }
 
 }  // namespace
