@@ -14,6 +14,8 @@
 #include "colour/value_encoding.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
+#include "colour/trap_record_copy.h"
+#include "colour/colour_tagged.h"
 #include "model/line_drawing.h"
 #include "model/spread.h"
 #include "print/item_drawing.h"
@@ -533,6 +535,40 @@ TEST_F(PsSeparatedPlates, GapsGrowOverAnOverprintingMiddle) {
     EXPECT_EQ(composite.gapGrowth, 0);
     EXPECT_EQ(composite.flags, 0);
     PrintDeviceKind() = kDeviceScreen;
+}
+
+// A pair specified to spread 2 pt: the frame's band on its own plate is
+// 2 pt wider towards the background it spreads into.
+TEST_F(PsSeparatedPlates, ACustomSpreadWidensTheFrameOnItsPlate) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0003;
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    const Handle list = CurrentDocument->colorList;
+    const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
+    ASSERT_NE(record, 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 0, kColorMagenta, 0), 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 1, kColorCyan, 0), 0);
+    const TrapSpecData data{kColorMagenta, kColorCyan, kTrapIndeterminate, Pt(2), 0};
+    ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+    TextBoxRecord* box = TextBox(20, 20, 120, 80, "");
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const psjob::Rendered plate = Plate(std::vector<TextBoxRecord*>{box}, kColorMagenta, "custom_spread_magenta");
+    ASSERT_EQ(plate.status, 0) << plate.messages;
+    // Across the middle of the box from the left: the magenta band.
+    const int y = 60;
+    int band = 0;
+    for (int x = 0; x < 80; ++x) band += plate.At(x, y) < 128;
+    EXPECT_NEAR(band, 6, 1) << "4 pt of frame and 2 pt of spread; see test-output/custom_spread_magenta.ps";
 }
 
 }  // namespace
