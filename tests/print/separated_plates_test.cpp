@@ -571,4 +571,33 @@ TEST_F(PsSeparatedPlates, ACustomSpreadWidensTheFrameOnItsPlate) {
     EXPECT_NEAR(band, 6, 1) << "4 pt of frame and 2 pt of spread; see test-output/custom_spread_magenta.ps";
 }
 
+// Text asks the trap engine run by run: solid black text over a cyan box
+// overprints, so the cyan plate keeps its ink under it (the run is not
+// written there), while a magenta run knocks the cyan out.
+TEST_F(PsSeparatedPlates, TextRunsOverprintOrKnockOutByTheirTrap) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0003;
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    for (const std::uint16_t colour : {kColorBlack, kColorMagenta}) {
+        SCOPED_TRACE(colour);
+        TextBoxRecord* box = TextBox(10, 10, 180, 100, "Ink", "Liberation Sans", 24, 0, colour);
+        box->backgroundColor = kColorCyan;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        ComposeBox(box);
+        const psjob::Rendered cyan = Plate(std::vector<TextBoxRecord*>{box}, kColorCyan, "text_trap_cyan");
+        ASSERT_EQ(cyan.status, 0) << cyan.messages;
+        const bool written = job_.find("(Ink)") != std::string::npos;
+        EXPECT_EQ(written, colour != kColorBlack) << job_.substr(job_.rfind("%%EndSetup"));
+        Plate(std::vector<TextBoxRecord*>{box}, colour == kColorBlack ? kColorBlack : kColorMagenta, "text_trap_own");
+        EXPECT_NE(job_.find("(Ink)"), std::string::npos) << "on its own plate";
+        DisposeItem(box, false);
+    }
+}
+
 }  // namespace
