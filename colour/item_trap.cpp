@@ -844,9 +844,16 @@ std::int32_t PartSlot(ItemRecord* item, std::uint16_t part) {
     }
 }
 
+bool HoldsCache(std::int16_t spreadIndex) {
+    return std::find(gCachedSpreads.begin(), gCachedSpreads.end(), spreadIndex) != gCachedSpreads.end();
+}
+
+// Only the spreads this job gave a cache hold one: the field means nothing
+// on any other.
 Handle CacheOfItem(const ItemRecord* item) {
     if (gCachedSpreads.empty() || item->kind == kItemModule) return kNoHandle;
-    SpreadRecord* spread = GetSpreadByIndex(GetItemSpreadIndex(item));
+    const std::int16_t index = GetItemSpreadIndex(item);
+    SpreadRecord* spread = HoldsCache(index) ? GetSpreadByIndex(index) : nullptr;
     return spread ? SpreadCacheOf(spread) : kNoHandle;
 }
 
@@ -910,7 +917,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
 }  // namespace
 
 Handle GetSpreadTrapCache(std::int16_t spreadIndex) {
-    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+    SpreadRecord* spread = HoldsCache(spreadIndex) ? GetSpreadByIndex(spreadIndex) : nullptr;
     return spread ? SpreadCacheOf(spread) : kNoHandle;
 }
 
@@ -921,7 +928,7 @@ std::uint16_t& ItemTrapCacheSlot(ItemRecord* item) {
 
 void AllocSpreadTrapCache(std::int16_t spreadIndex) {
     SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
-    if (!spread || SpreadCacheOf(spread) != kNoHandle) return;
+    if (!spread || HoldsCache(spreadIndex)) return;
     const Handle cache = AllocateHandleClear(kTrapCacheStep);
     if (cache == kNoHandle) return;  // the job prints without a cache
     const CacheHeader header{kTrapCacheHeaderSize, kTrapCacheStep - kTrapCacheHeaderSize};
