@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <compare>
-#include <map>
+#include <vector>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "colour/blends.h"
 #include "colour/builtin_models.h"
 #include "colour/colour_entries.h"
@@ -35,6 +36,10 @@
 #include "platform/transform.h"
 #include "print/postscript_stream.h"
 #include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
+#include "text/composed_lines.h"
 #include "text/story.h"
 
 namespace {
@@ -106,7 +111,11 @@ std::uint16_t ItemTrapCode(const ItemRecord* item, std::uint16_t part) {
         case kTrapPartGapOutside: return (w >> 12) & 7;
         case kTrapPartText:
             return (CurrentTextFormats.character.attributes.flags & kCharTrapCodeMask) >> kCharTrapCodeShift;
-        default: return 0;  // a picture box keeps its own
+        case kTrapPartPicture:
+            if (const PictureBoxRecord* box = AsPictureBox(const_cast<ItemRecord*>(item)))
+                return box->pictureSettings[picture_fields::kTrapCode] & 7;
+            return 0;
+        default: return 0;
     }
 }
 
@@ -250,6 +259,15 @@ public:
     void Remove(const Area& other) {
         if (!Empty() && !other.Empty() && !PathSubtract(path_, other.path_, path_)) SetEmpty();
     }
+    // Joins the other area to this one (taking it when this one is empty).
+    void Add(Area&& other) {
+        if (other.Empty()) return;
+        if (Empty()) {
+            *this = std::move(other);
+            return;
+        }
+        PathUnion(path_, other.path_, path_);
+    }
     void Keep(const Area& other) {
         if (Empty()) return;
         if (other.Empty() || !PathIntersect(path_, other.path_, path_)) SetEmpty();
@@ -289,6 +307,8 @@ Area Ring(ItemRecord* item, Fixed from, Fixed to) {
 // its edge, which a layer that reaches the edge leaves.
 constexpr Fixed kEdgeSliver = 0x400;  // 1/64 pt
 
+}  // namespace
+
 TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
     if (gState.flags & kTrapIndeterminateMet) return a;
     a = AddBackgroundColor(a, item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
@@ -299,6 +319,8 @@ TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue a) {
 }
 
 // ---- plates ------------------------------------------------------------------------
+
+namespace {
 
 // Separated colours split into this model's inks; the plates of its inks
 // are the process plates.
@@ -311,18 +333,67 @@ struct InkSplit {
     std::uint16_t inks[8] = {};
 };
 
-// The component of the plate being printed in the model; -1 when the plate
-// is none of its inks. The plate may be named by a default colour's id or by
-// the list's own process ink.
-std::int32_t PlateComponentOf(FourCharCode model) {
-    const Handle list = List();
-    const ColorId plate = static_cast<ColorId>(GetColorPrintState().plate);
-    std::int32_t k = GetPlateComponent(list, MapProcessColorId(list, plate), model);
-    if (k < 0) k = GetPlateComponent(list, plate, model);
+std::int16_t CurrentPlate() { return GetColorPrintState().plate; }
+
+// The component of a plate in the model; -1 when the plate is none of its
+// inks. The plate may be named by a default colour's id or by the list's
+// own process ink.
+std::int32_t PlateComponentOf(Handle list, FourCharCode model, std::int16_t plate) {
+    const ColorId id = static_cast<ColorId>(plate);
+    std::int32_t k = GetPlateComponent(list, MapProcessColorId(list, id), model);
+    if (k < 0) k = GetPlateComponent(list, id, model);
     return k;
 }
 
-bool IsProcessPlate() { return PlateComponentOf(GetSeparationModel(kSplitPurpose)) >= 0; }
+bool IsProcessPlate() { return PlateComponentOf(List(), GetSeparationModel(kSplitPurpose), CurrentPlate()) >= 0; }
+
+// The inks (0 to 0xFFFF) of a colour that separates into the process inks
+// alone; false for spot and Multi-Ink colours and for colours the engine
+// does not know.
+bool ProcessInks(Handle list, ColorId id, Fixed shade, InkSplit* split) {
+    *split = InkSplit{};
+    if (id == kUnknownColor || id == kOwnColorUnknown || GetColorKind(list, id) == kColorKindMultiInk) return false;
+    FourCharCode model = 0;
+    std::uint16_t c[8] = {};
+    Handle spots = AllocateHandleClear(16);
+    GetColorForOutput(list, id, shade, kSplitPurpose, kCompositePlate, &model, c, spots);
+    std::int16_t spotCount = 0;
+    if (spots != kNoHandle && GetHandleSize(spots) >= 2) std::memcpy(&spotCount, DerefHandleAs<std::uint8_t>(spots), 2);
+    DisposeHandleAndClear(&spots);
+    if (model == 0 || model != GetSeparationModel(kSplitPurpose) || spotCount != 0) return false;
+    split->model = model;
+    split->count = std::clamp<std::int32_t>(GetModelComponentCount(model), 0, 8);
+    std::copy(c, c + split->count, split->inks);
+    return split->count > 0;
+}
+
+std::uint16_t InkAmountOnPlate(Handle list, const InkSplit& split, std::int16_t plate) {
+    const std::int32_t k = PlateComponentOf(list, split.model, plate);
+    return k >= 0 && k < split.count ? split.inks[k] : 0;
+}
+
+// The key component of the output process model: Black of CMYK, the one
+// ink of grey; -1 for a model without a key ink, whose colours are never
+// rich blacks.
+std::int32_t KeyComponent(FourCharCode model) {
+    if (model == kModelCmyk) return 3;
+    if (model == kModelGray) return 0;
+    return -1;
+}
+
+bool OnPlate(Handle list, ColorId ink) {
+    if (ink == kUnknownColor) return false;
+    const ColorId plate = static_cast<ColorId>(CurrentPlate());
+    return plate == ink || MapProcessColorId(list, plate) == ink;
+}
+
+// How much ink a darkness stands for: 0 for paper to 0xFFFF for full ink.
+std::uint16_t InkFraction(Fixed darkness) {
+    const Fixed lightness = FixedDivide(FixedDivide(kFixedOne, darkness) - 0x66E, 0xF992);
+    return static_cast<std::uint16_t>(-(lightness + (lightness < 0x8000 ? 1 : 0)));
+}
+
+}  // namespace
 
 bool PartPrintsOnPlate(ItemRecord* item, std::uint16_t part) {
     if (part == kTrapPartPicture && gState.objectColor == kUnknownColor) return IsProcessPlate();
@@ -336,70 +407,40 @@ bool PartPrintsOnPlate(ItemRecord* item, std::uint16_t part) {
     return false;
 }
 
-// The inks (0 to 0xFFFF) of a colour that separates into the process inks
-// alone; false for spot and Multi-Ink colours and for colours the engine
-// does not know.
-bool ProcessInks(ColorId id, Fixed shade, InkSplit* split) {
-    *split = InkSplit{};
-    if (id == kUnknownColor || id == kOwnColorUnknown || GetColorKind(0, id) == kColorKindMultiInk) return false;
-    FourCharCode model = 0;
-    std::uint16_t c[8] = {};
-    Handle spots = AllocateHandleClear(16);
-    GetColorForOutput(0, id, shade, kSplitPurpose, kCompositePlate, &model, c, spots);
-    std::int16_t spotCount = 0;
-    if (spots != kNoHandle && GetHandleSize(spots) >= 2) std::memcpy(&spotCount, DerefHandleAs<std::uint8_t>(spots), 2);
-    DisposeHandleAndClear(&spots);
-    if (model == 0 || model != GetSeparationModel(kSplitPurpose) || spotCount != 0) return false;
-    split->model = model;
-    split->count = std::clamp<std::int32_t>(GetModelComponentCount(model), 0, 8);
-    std::copy(c, c + split->count, split->inks);
-    return split->count > 0;
+std::uint16_t GetPlateInkAmount(Handle list, ColorId color, Fixed shade, std::int16_t plate) {
+    if (!list) list = List();
+    InkSplit split;
+    if (!ProcessInks(list, color, shade, &split)) return 0;
+    return InkAmountOnPlate(list, split, plate);
 }
 
-// The share of the current plate's ink in a colour; 0 on a plate that is
-// not a process ink.
-std::uint16_t PlateInkAmount(const InkSplit& split) {
-    const std::int32_t k = PlateComponentOf(split.model);
-    return k >= 0 && k < split.count ? split.inks[k] : 0;
+// The plate's ink at the colour's amount of it (paper where it has none):
+// the ink's stored darkness when it has one, else its grey value.
+Fixed GetPlateDarkness(Handle list, ColorId color, Fixed shade, std::int16_t plate) {
+    if (!list) list = List();
+    std::uint32_t amount = GetPlateInkAmount(list, color, shade, plate);
+    if (amount == 0) return kFixedOne;
+    if (amount > 0x8000) ++amount;  // 0xFFFF stands for the full ink
+    const ColorId ink = MapProcessColorId(list, static_cast<ColorId>(plate));
+    return GetColorDarkness(list, ink, static_cast<Fixed>(amount));
 }
 
-// Process trapping stays on only between two process colours of one
-// background each.
-void CheckProcessTrapping(InkSplit* object, InkSplit* background) {
-    if (!(gState.flags & kTrapProcessTrapping)) return;
-    const bool applies = !(gState.flags & (kTrapSeveralBackgrounds | kTrapWhiteMet)) && gState.objectShade != 0 &&
-                         gState.backgroundShade != 0 && ProcessInks(gState.objectColor, gState.objectShade, object) &&
-                         ProcessInks(gState.backgroundColor, gState.backgroundShade, background);
-    if (!applies) gState.flags &= ~kTrapProcessTrapping;
-}
-
-// One colour has at least as much of every ink as the other.
-bool InksDominate(const InkSplit& a, const InkSplit& b) {
-    bool aCovers = true, bCovers = true;
-    for (std::int32_t i = 0; i < std::min(a.count, b.count); ++i)
-        aCovers &= a.inks[i] >= b.inks[i], bCovers &= b.inks[i] >= a.inks[i];
-    return aCovers || bCovers;
-}
-
-// The key component of the output process model: Black of CMYK, the one
-// ink of grey; -1 for a model without a key ink, whose colours are never
-// rich blacks.
-std::int32_t KeyComponent(FourCharCode model) {
-    if (model == kModelCmyk) return 3;
-    if (model == kModelGray) return 0;
-    return -1;
+ColorId GetKeyPlateInk(Handle list, ColorId) {
+    if (!list) list = List();
+    if (KeyComponent(GetSeparationModel(kSplitPurpose)) < 0) return kUnknownColor;
+    return MapProcessColorId(list, kColorBlack);
 }
 
 // A process colour at full shade whose key ink reaches the Overprint Limit
 // and that carries some other ink too.
-bool IsRichBlack(ColorId id, Fixed shade) {
+bool IsRichBlack(Handle list, ColorId id, Fixed shade) {
+    if (!list) list = List();
     if (id == kUnknownColor || id == kOwnColorUnknown || shade != kFixedOne) return false;
-    const Handle list = List();
     if (IsColorLight(list, id, shade, true) || GetColorAttribute(list, id, 2) == 0 ||
         GetColorKind(list, id) == kColorKindMultiInk)
         return false;
     InkSplit split;
-    if (!ProcessInks(id, shade, &split)) return false;
+    if (!ProcessInks(list, id, shade, &split)) return false;
     const std::int32_t key = KeyComponent(split.model);
     if (key < 0 || key >= split.count) return false;
     const Fixed limit = GetTrappingPreferences().overprintLimit;
@@ -410,27 +451,28 @@ bool IsRichBlack(ColorId id, Fixed shade) {
     return false;
 }
 
-// Whether the plate being printed is the key ink's.
-bool OnKeyPlate() {
-    const FourCharCode model = GetSeparationModel(kSplitPurpose);
-    const std::int32_t key = KeyComponent(model);
-    return key >= 0 && PlateComponentOf(model) == key;
+// One colour has at least as much of every ink as the other.
+bool InksDominate(Handle list, ColorId a, Fixed shadeA, ColorId b, Fixed shadeB) {
+    if (!list) list = List();
+    InkSplit x, y;
+    if (!ProcessInks(list, a, shadeA, &x) || !ProcessInks(list, b, shadeB, &y)) return false;
+    bool aCovers = true, bCovers = true;
+    for (std::int32_t i = 0; i < std::min(x.count, y.count); ++i)
+        aCovers &= x.inks[i] >= y.inks[i], bCovers &= y.inks[i] >= x.inks[i];
+    return aCovers || bCovers;
 }
 
-// The darkness of a colour's ink on the plate being printed alone: the
-// plate's ink at the colour's amount of it (paper where it has none).
-Fixed PlateDarkness(const InkSplit& split) {
-    const std::uint16_t amount = PlateInkAmount(split);
-    if (amount == 0) return kFixedOne;
-    const Handle list = List();
-    const ColorId plate = MapProcessColorId(list, static_cast<ColorId>(GetColorPrintState().plate));
-    return GetColorDarkness(list, plate, amount > 0x8000 ? amount + 1 : amount);
-}
-
-// How much ink a darkness stands for: 0 for paper to 0xFFFF for full ink.
-std::uint16_t InkFraction(Fixed darkness) {
-    const Fixed lightness = FixedDivide(FixedDivide(kFixedOne, darkness) - 0x66E, 0xF992);
-    return static_cast<std::uint16_t>(-(lightness + (lightness < 0x8000 ? 1 : 0)));
+// Process trapping stays on only between two process colours of one
+// background each.
+void CheckProcessTrapping(Handle list) {
+    if (!(gState.flags & kTrapProcessTrapping)) return;
+    if (!list) list = List();
+    InkSplit object, background;
+    const bool applies = !(gState.flags & (kTrapSeveralBackgrounds | kTrapWhiteMet)) && gState.objectShade != 0 &&
+                         gState.backgroundShade != 0 &&
+                         ProcessInks(list, gState.objectColor, gState.objectShade, &object) &&
+                         ProcessInks(list, gState.backgroundColor, gState.backgroundShade, &background);
+    if (!applies) gState.flags &= ~kTrapProcessTrapping;
 }
 
 // The value for the plate being printed, and whether the part overprints
@@ -441,26 +483,27 @@ std::uint16_t InkFraction(Fixed darkness) {
 // other inks are held back from its edge, so that they never show beyond
 // the black ink when the plates are out of register.
 TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, std::uint16_t* overprint) {
+    const Handle list = List();
     *overprint = 0;
     if (v == kTrapOverprint || v == kTrapNeutral) *overprint = 1, v = 0;
-    InkSplit objectInks, backgroundInks;
-    CheckProcessTrapping(&objectInks, &backgroundInks);
+    CheckProcessTrapping(list);
     const bool adjustable = (gState.flags & kTrapPlateAdjustable) && (gState.flags & kTrapSecondCondition);
     const bool process = adjustable && (gState.flags & kTrapProcessTrapping);
     if (process) v = std::abs(v);
     const TrapLimits limits = GetTrapLimits();
     bool objectRich = false;
     if (adjustable && limits.richBlackTrapping) {
-        objectRich = IsRichBlack(gState.objectColor, gState.objectShade);
-        if (objectRich != IsRichBlack(gState.backgroundColor, gState.backgroundShade)) gState.flags |= kTrapRichBlack;
+        objectRich = IsRichBlack(list, gState.objectColor, gState.objectShade);
+        if (objectRich != IsRichBlack(list, gState.backgroundColor, gState.backgroundShade))
+            gState.flags |= kTrapRichBlack;
     }
     if (!Separations()) return v;
     const bool prints = PartPrintsOnPlate(item, part);
     const TrappingPreferences prefs = GetTrappingPreferences();
     if (gState.flags & kTrapRichBlack) {
-        const bool key = OnKeyPlate();
         const bool autoOverprints = prefs.autoAmount == kTrapOverprint;
         if (!objectRich) {
+            const bool key = OnPlate(list, GetKeyPlateInk(list, gState.backgroundColor));
             if (*overprint == 0) {
                 if (v == 0) {
                     if (!key && !prints && !autoOverprints) v = std::abs(prefs.autoAmount);
@@ -472,7 +515,10 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
             } else if (prints) {
                 *overprint = 0;
             }
-        } else if (*overprint == 0 && v != 0) {
+            return v;
+        }
+        const bool key = OnPlate(list, GetKeyPlateInk(list, gState.objectColor));
+        if (*overprint == 0 && v != 0) {
             if ((v < 0 && key) || (v > 0 && !key)) v = 0;
         } else if (key) {
             *overprint = 0, v = 0;
@@ -482,8 +528,12 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
         return v;
     }
     if (process && *overprint == 0 && v != 0) {
-        if ((prefs.flags & kPrefAbsolute) && InksDominate(objectInks, backgroundInks)) return 0;
-        const std::uint16_t ao = PlateInkAmount(objectInks), ab = PlateInkAmount(backgroundInks);
+        if ((prefs.flags & kPrefAbsolute) &&
+            InksDominate(list, gState.objectColor, gState.objectShade, gState.backgroundColor, gState.backgroundShade))
+            return 0;
+        const std::int16_t plate = CurrentPlate();
+        const std::uint16_t ao = GetPlateInkAmount(list, gState.objectColor, gState.objectShade, plate);
+        const std::uint16_t ab = GetPlateInkAmount(list, gState.backgroundColor, gState.backgroundShade, plate);
         if (!(prefs.flags & kPrefAbsolute) && (gState.flags & kTrapAutomatic)) {
             const Fixed difference = static_cast<Fixed>((static_cast<std::int64_t>(std::abs(ao - ab)) << 16) / 0xFFFF);
             v = prefs.autoAmount == kTrapOverprint ? 0 : FixedMultiply(prefs.autoAmount, difference);
@@ -492,15 +542,16 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
         if (ab == ao) return 0;
         v = ao < ab ? -v : v;
         if ((gState.flags & kTrapSmallObject) && v != 0) {
-            const Handle list = List();
             if (v > 0) {
-                const std::uint16_t fo = InkFraction(PlateDarkness(objectInks));
+                const std::uint16_t fo =
+                    InkFraction(GetPlateDarkness(list, gState.objectColor, gState.objectShade, plate));
                 const std::uint16_t fb =
                     InkFraction(GetColorDarkness(list, gState.backgroundColor, gState.backgroundShade));
                 if (fo == 0 || fb / fo < limits.smallSpreadRatio) v = 0;
             } else {
                 const std::uint16_t fo = InkFraction(GetColorDarkness(list, gState.objectColor, gState.objectShade));
-                const std::uint16_t fb = InkFraction(PlateDarkness(backgroundInks));
+                const std::uint16_t fb =
+                    InkFraction(GetPlateDarkness(list, gState.backgroundColor, gState.backgroundShade, plate));
                 if (fb == 0 || fo / fb < limits.smallChokeRatio) v = 0;
             }
         }
@@ -519,7 +570,6 @@ TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue v, 
     return v;
 }
 
-}  // namespace
 
 TrapState& GetTrapState() { return gState; }
 
@@ -707,47 +757,236 @@ namespace {
 // kept per spread, so that the plates and pages of the spread do not repeat
 // it. Text parts are told apart by the composed line and the colour of the
 // character.
-struct TrapCacheKey {
-    const ItemRecord* item;
-    std::uint16_t part, lineIndex, color;
-    Fixed shade;
-    auto operator<=>(const TrapCacheKey&) const = default;
-};
-std::map<std::int16_t, std::map<TrapCacheKey, TrapState>> gTrapCaches;
+constexpr std::int32_t kSlotSize = static_cast<std::int32_t>(sizeof(TrapState));
 
-TrapCacheKey CacheKeyOf(const ItemRecord* item, std::uint16_t part) {
-    if (part != kTrapPartText) return {item, part, 0, 0, 0};
-    return {item, part, gState.lineIndex, gState.objectColor, gState.objectShade};
+// The spreads that hold a cache in this job.
+std::vector<std::int16_t> gCachedSpreads;
+
+Handle& SpreadCacheOf(SpreadRecord* spread) { return spread->trapCache; }
+
+struct CacheHeader {
+    std::uint32_t used;
+    std::uint32_t free;
+};
+
+struct TextKey {
+    std::uint16_t line, color;
+    Fixed shade;
+    bool operator==(const TextKey&) const = default;
+};
+
+// The distinct (line, colour, shade) of the characters a text box shows.
+std::vector<TextKey> TextKeysOf(ItemRecord* item) {
+    std::vector<TextKey> keys;
+    if (item->kind != kItemTextBox) return keys;
+    TextBoxRecord* box = static_cast<TextBoxRecord*>(item);
+    const Handle story = GetBoxStory(box);
+    const StoryRecord* record = DerefStory(story);
+    const LineRecord* lines = GetBoxLines(box);
+    if (!record || !lines) return keys;
+    const TextRunEntry* runs = GetCharRuns(story);
+    const std::int16_t document = GetStoryDocument(story);
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        if (lines[i].kind >= kLineSentinelBase) continue;
+        const std::int32_t start = box->firstCharOffset + lines[i].start;
+        std::int32_t end = record->length;
+        for (std::int32_t k = i + 1; k < box->lineCount; ++k)
+            if (lines[k].start >= 0 && lines[k].kind < kLineSentinelBase) {
+                end = box->firstCharOffset + lines[k].start;
+                break;
+            }
+        std::int32_t run = 0, runStart = 0;
+        if (FindCharRunAt(story, std::min(start, std::max(0, record->length - 1)), &run, &runStart, true) < 0) continue;
+        for (; runs && run < record->charRunCount && runStart < std::max(end, start + 1); ++run) {
+            CharFormatRecord format{};
+            if (GetCharFormatRecord(document, runs[run].format, &format)) {
+                const TextKey key{static_cast<std::uint16_t>(i), format.attributes.color, format.attributes.shade};
+                if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+            }
+            runStart += runs[run].length;
+        }
+    }
+    return keys;
 }
 
-std::map<TrapCacheKey, TrapState>* SpreadTrapCache(const ItemRecord* item) {
-    if (gTrapCaches.empty() || item->kind == kItemModule) return nullptr;
-    const auto found = gTrapCaches.find(GetItemSpreadIndex(item));
-    return found == gTrapCaches.end() ? nullptr : &found->second;
+bool IsLineItem(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
+
+// The number of slots of the item before its text slots, and the slot of a
+// part among them (-1 when the item has none for it; text: the first text
+// slot).
+std::int32_t PlainSlotCount(ItemRecord* item) {
+    if (IsLineItem(item)) return 3;
+    std::int32_t n = item->frameWidth > 0 ? 6 : 1;
+    if (PictureBoxRecord* box = AsPictureBox(item); box && box->content != kNoHandle) ++n;
+    return n;
+}
+
+std::int32_t PartSlot(ItemRecord* item, std::uint16_t part) {
+    if (part == kTrapPartText) return PlainSlotCount(item);
+    if (IsLineItem(item)) {
+        switch (part) {
+            case kTrapPartLine: return 0;
+            case kTrapPartLineMiddle: return 1;
+            case kTrapPartGap: return 2;
+            default: return -1;
+        }
+    }
+    const bool framed = item->frameWidth > 0;
+    switch (part) {
+        case kTrapPartBackground: return 0;
+        case kTrapPartFrameInside: return framed ? 1 : -1;
+        case kTrapPartFrameMiddle: return framed ? 2 : -1;
+        case kTrapPartFrameOutside: return framed ? 3 : -1;
+        case kTrapPartGapInside: return framed ? 4 : -1;
+        case kTrapPartGapOutside: return framed ? 5 : -1;
+        case kTrapPartPicture: return AsPictureBox(item) && AsPictureBox(item)->content != kNoHandle ? (framed ? 6 : 1) : -1;
+        default: return -1;
+    }
+}
+
+bool HoldsCache(std::int16_t spreadIndex) {
+    return std::find(gCachedSpreads.begin(), gCachedSpreads.end(), spreadIndex) != gCachedSpreads.end();
+}
+
+// Only the spreads this job gave a cache hold one: the field means nothing
+// on any other.
+Handle CacheOfItem(const ItemRecord* item) {
+    if (gCachedSpreads.empty() || item->kind == kItemModule) return kNoHandle;
+    const std::int16_t index = GetItemSpreadIndex(item);
+    SpreadRecord* spread = HoldsCache(index) ? GetSpreadByIndex(index) : nullptr;
+    return spread ? SpreadCacheOf(spread) : kNoHandle;
+}
+
+// The item's slots, made on first use: the text slots carry their keys.
+bool EnsureSlots(ItemRecord* item, Handle cache) {
+    std::uint16_t& first = ItemTrapCacheSlot(item);
+    if (first != 0) return true;
+    const std::vector<TextKey> keys = TextKeysOf(item);
+    const std::int32_t count = PlainSlotCount(item) + static_cast<std::int32_t>(std::max<std::size_t>(keys.size(), item->kind == kItemTextBox ? 1 : 0));
+    CacheHeader header{};
+    std::memcpy(&header, DerefHandleAs<std::uint8_t>(cache), sizeof header);
+    const std::uint32_t need = static_cast<std::uint32_t>(count * kSlotSize);
+    if (header.free < need) {
+        const std::int32_t grow = ((need - header.free + kTrapCacheStep - 1) / kTrapCacheStep) * kTrapCacheStep;
+        const std::int32_t size = GetHandleSize(cache);
+        if (!ResizeHandle(cache, size + grow)) return false;
+        std::memset(DerefHandleAs<std::uint8_t>(cache) + size, 0, static_cast<std::size_t>(grow));
+        header.free += static_cast<std::uint32_t>(grow);
+    }
+    const std::uint32_t number = (header.used - kTrapCacheHeaderSize) / kSlotSize + 1;
+    if (number > 0xFFFF) return false;  // no more slots can be named
+    std::uint8_t* base = DerefHandleAs<std::uint8_t>(cache);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        TrapState slot{};
+        slot.lineIndex = keys[k].line;
+        slot.objectColor = keys[k].color;
+        slot.objectShade = keys[k].shade;
+        std::memcpy(base + header.used + (PlainSlotCount(item) + k) * kSlotSize, &slot, sizeof slot);
+    }
+    header.used += need;
+    header.free -= need;
+    std::memcpy(base, &header, sizeof header);
+    first = static_cast<std::uint16_t>(number);
+    return true;
+}
+
+// The byte offset of the part's slot in the cache; -1 for none.
+std::int32_t SlotOffset(ItemRecord* item, std::uint16_t part, Handle cache, const TrapState& state) {
+    std::int32_t slot = PartSlot(item, part);
+    if (slot < 0) return -1;
+    const std::int32_t first = kTrapCacheHeaderSize + (ItemTrapCacheSlot(item) - 1) * kSlotSize;
+    if (part == kTrapPartText) {
+        const std::int32_t keys = std::max<std::int32_t>(1, static_cast<std::int32_t>(TextKeysOf(item).size()));
+        const std::uint8_t* base = DerefHandleAs<std::uint8_t>(cache);
+        for (std::int32_t k = 0; k < keys; ++k) {
+            TrapState held{};
+            std::memcpy(&held, base + first + (slot + k) * kSlotSize, sizeof held);
+            if (held.lineIndex == state.lineIndex && held.objectColor == state.objectColor &&
+                held.objectShade == state.objectShade) {
+                slot += k;
+                break;
+            }
+        }
+    }
+    const std::int32_t offset = first + slot * kSlotSize;
+    return offset + kSlotSize <= GetHandleSize(cache) ? offset : -1;
 }
 
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent);
 
 }  // namespace
 
-void AllocSpreadTrapCache(std::int16_t spreadIndex) { gTrapCaches.try_emplace(spreadIndex); }
+Handle GetSpreadTrapCache(std::int16_t spreadIndex) {
+    SpreadRecord* spread = HoldsCache(spreadIndex) ? GetSpreadByIndex(spreadIndex) : nullptr;
+    return spread ? SpreadCacheOf(spread) : kNoHandle;
+}
 
-// The map holds no room beyond what it uses: what was found stays, nothing
-// is to be given back.
-void TrimSpreadTrapCache(std::int16_t) {}
+std::uint16_t& ItemTrapCacheSlot(ItemRecord* item) {
+    static_assert(sizeof(ItemValueCaches) + sizeof(std::uint16_t) <= sizeof(ItemRecord::cacheWords));
+    return *reinterpret_cast<std::uint16_t*>(item->cacheWords + sizeof(ItemValueCaches));
+}
 
-void FreeTrapCaches() { gTrapCaches.clear(); }
+void AllocSpreadTrapCache(std::int16_t spreadIndex) {
+    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+    if (!spread || HoldsCache(spreadIndex)) return;
+    const Handle cache = AllocateHandleClear(kTrapCacheStep);
+    if (cache == kNoHandle) return;  // the job prints without a cache
+    const CacheHeader header{kTrapCacheHeaderSize, kTrapCacheStep - kTrapCacheHeaderSize};
+    std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
+    SpreadCacheOf(spread) = cache;
+    gCachedSpreads.push_back(spreadIndex);
+}
+
+// After a page is sent: the handle keeps only what it uses.
+void TrimSpreadTrapCache(std::int16_t spreadIndex) {
+    const Handle cache = GetSpreadTrapCache(spreadIndex);
+    if (cache == kNoHandle) return;
+    CacheHeader header{};
+    std::memcpy(&header, DerefHandleAs<std::uint8_t>(cache), sizeof header);
+    if (!ResizeHandle(cache, static_cast<std::int32_t>(header.used))) return;
+    header.free = 0;
+    std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
+}
+
+void FreeTrapCaches() {
+    for (const std::int16_t index : gCachedSpreads) {
+        SpreadRecord* spread = GetSpreadByIndex(index);
+        if (!spread) continue;
+        DisposeHandleAndClear(&SpreadCacheOf(spread));
+        for (ItemRecord* item = GetSpreadFirstItem(index, false); item; item = GetNextItem(item, false))
+            ItemTrapCacheSlot(item) = 0;
+    }
+    gCachedSpreads.clear();
+}
+
+bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {
+    const Handle cache = CacheOfItem(item);
+    if (cache == kNoHandle || !EnsureSlots(item, cache)) return false;
+    const std::int32_t offset = SlotOffset(item, part, cache, *state);
+    if (offset < 0) return false;
+    TrapState held{};
+    std::memcpy(&held, DerefHandleAs<std::uint8_t>(cache) + offset, sizeof held);
+    if (!(held.flags & kTrapCacheValid)) return false;
+    held.flags &= ~kTrapCacheValid;
+    *state = held;
+    return true;
+}
+
+bool StoreTrapCache(ItemRecord* item, std::uint16_t part, const TrapState& state) {
+    const Handle cache = CacheOfItem(item);
+    if (cache == kNoHandle || !EnsureSlots(item, cache)) return false;
+    const std::int32_t offset = SlotOffset(item, part, cache, state);
+    if (offset < 0) return false;
+    TrapState held = state;
+    held.flags |= kTrapCacheValid;
+    std::memcpy(DerefHandleAs<std::uint8_t>(cache) + offset, &held, sizeof held);
+    return true;
+}
 
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
-    std::map<TrapCacheKey, TrapState>* cache = SpreadTrapCache(item);
-    if (!cache) return SearchBackgroundColors(item, part, overridePresent);
-    const TrapCacheKey key = CacheKeyOf(item, part);
-    if (const auto slot = cache->find(key); slot != cache->end()) {
-        gState = slot->second;
-        return gState.value;
-    }
+    if (LookUpTrapCache(item, part, &gState)) return gState.value;
     const TrapValue value = SearchBackgroundColors(item, part, overridePresent);
-    (*cache)[key] = gState;
+    StoreTrapCache(item, part, gState);
     return value;
 }
 
@@ -757,6 +996,98 @@ namespace {
 bool HoldsText(ItemRecord* box) {
     std::int32_t length = 0;
     return GetStorySelection(box, nullptr, nullptr, nullptr, &length) && length > 0;
+}
+
+// A rectangle of a text box's text frame (item coordinates) on the page.
+Area TextRectArea(TextBoxRecord* box, FixedRect r) {
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    OffsetFixedRect(r, columns.frame.left, columns.frame.top);
+    Area area = RectArea(r);
+    if (!area.Empty()) {
+        if (const TransformRecord* t = GetTextContentTransform(box)) TransformPath(area.path(), t);
+    }
+    return area;
+}
+
+// The area a text box's text takes: its composed lines, from the top to the
+// bottom of each across its extent.
+Area TextLinesArea(ItemRecord* item) {
+    Area area;
+    if (item->kind != kItemTextBox || ShapeInMask(item->shape, kLineShapeMask)) return area;
+    TextBoxRecord* box = static_cast<TextBoxRecord*>(item);
+    // Lines not composed yet say nothing of where the text lies: the whole
+    // content area holds it.
+    if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
+        return ShapeAt(item, HasFrame(item) ? item->frameWidth : 0);
+    const LineRecord* lines = GetBoxLines(box);
+    for (std::int32_t i = 0; lines && i < box->lineCount; ++i) {
+        const LineRecord L = GetBoxLines(box)[i];
+        if (L.kind >= kLineSentinelBase || L.right <= L.left) continue;
+        area.Add(TextRectArea(box, {std::min(L.top, L.baseline - L.kind), L.left,
+                                    std::max(L.bottom, L.baseline + L.descent), L.right}));
+    }
+    return area;
+}
+
+bool IsCurvedShape(std::uint8_t shape) { return shape == 6 || shape == 7 || shape == 9 || shape == 11; }
+
+// The current character's cell on its composed line: from the font's ascent
+// above the baseline (moved by the baseline shift) to its descent below,
+// across the line. A paragraph rule the line overlaps adds its colour where
+// its band overlaps the cell, and cuts the cell there; the item's own frame
+// adds its colours where the cell meets it. Empty when the box holds no
+// such line (the caller then takes its content area).
+Area TextCell(ItemRecord* item, bool overridePresent, TrapValue* a) {
+    if (item->kind != kItemTextBox || ShapeInMask(item->shape, kLineShapeMask)) return Area();
+    TextBoxRecord* box = static_cast<TextBoxRecord*>(item);
+    if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid)) return Area();
+    const LineRecord* lines = GetBoxLines(box);
+    const std::int32_t index = gState.lineIndex;
+    if (!lines || index >= box->lineCount || lines[index].kind >= kLineSentinelBase) return Area();
+    const LineRecord L = lines[index];
+    const CharAttributeSet& format = CurrentTextFormats.character.attributes;
+    const FaceMetrics& face = GetFaceMetrics(format.font, format.style);
+    const std::int32_t em = face.unitsPerEm > 0 ? face.unitsPerEm : 1000;
+    const Fixed ascent = static_cast<Fixed>(static_cast<std::int64_t>(format.size) * face.ascent / em);
+    const Fixed descent = static_cast<Fixed>(static_cast<std::int64_t>(format.size) * face.descent / em);
+    // The stored shift is -(shift / size): points up, against the page's v.
+    const Fixed baseline = L.baseline + (format.baselineShift ? FixedMultiply(format.baselineShift, format.size) : 0);
+    FixedRect cell{baseline - ascent, L.left, baseline + descent, L.right};
+    const auto decided = [&] {
+        return (gState.flags & kTrapIndeterminateMet) || (IsChoke(*a) && !(gState.flags & kTrapChokeAllowed)) ||
+               (overridePresent && (gState.flags & kTrapSeveralBackgrounds));
+    };
+    const auto rule = [&](const LineRecord& r, bool above) {
+        const Fixed top = r.baseline - r.inkDepth, bottom = r.baseline + r.inkDepth;
+        if (bottom <= cell.top || top >= cell.bottom) return;
+        *a = AddBackgroundColor(*a, static_cast<ColorId>(r.dropCapScale), r.descent);
+        if (above) cell.top = std::max(cell.top, bottom);
+        else cell.bottom = std::min(cell.bottom, top);
+    };
+    if (L.flags2 & kLine2OverlapsRuleBefore) {
+        for (std::int32_t k = index - 1; k >= 0; --k)
+            if (lines[k].kind == kLineRule) {
+                rule(lines[k], !(lines[k].flags & kRuleBelow));
+                break;
+            }
+    }
+    if ((L.flags2 & kLine2OverlapsRuleAfter) && !decided() && cell.bottom > cell.top && index + 1 < box->lineCount &&
+        GetBoxLines(box)[index + 1].kind == kLineRule)
+        rule(GetBoxLines(box)[index + 1], false);
+    if (cell.bottom <= cell.top || cell.right <= cell.left) return Area();
+    if (IsCurvedShape(item->shape)) InsetFixedRect(cell, -(cell.right - cell.left) / 8, 0);
+    Area area = TextRectArea(box, cell);
+    if (area.Empty() || decided() || !HasFrame(item)) return area;
+    Area frame = Ring(item, 0, item->frameWidth);
+    if (frame.Meets(area)) {
+        if (!(item->lineFlags & kLineColorNone))
+            *a = AddBackgroundColor(*a, item->frameColor, static_cast<Fixed>(item->frameShade));
+        DashStyleRecord style{};
+        if (StyleOf(item, &style) && !GapsOpen(item, style))
+            *a = AddBackgroundColor(*a, GetLineGapColor(item), GetLineGapShade(item));
+    }
+    return area;
 }
 
 TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
@@ -889,6 +1220,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         band(-w / 2, w / 2);  // across its outer edge
     } else if (part == kTrapPartFrameMiddle) {
         band(w / 4, w - w / 4);
+    } else if (part == kTrapPartText && !(area = TextCell(item, overridePresent, &a)).Empty()) {
+        if ((gState.flags & kTrapIndeterminateMet) || (IsChoke(a) && !(gState.flags & kTrapChokeAllowed)) ||
+            (overridePresent && (gState.flags & kTrapSeveralBackgrounds)))
+            return finish(a);
     } else {
         area = ShapeAt(item, content);
         if (areaZone) core = ShapeAt(item, content + kEdgeSliver);
@@ -967,11 +1302,11 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                 if (kind != 1) area.Remove(shown);
             }
         }
-        // Text behind is of no single colour: its box's content area (a
-        // text path's bounds, which hold its text) where it meets the zone.
+        // Text behind is of no single colour: where its composed lines (a
+        // text path's bounds, which hold its text) meet the zone.
         const bool textBehind = behind->kind == kItemTextBox && HoldsText(behind);
         if (!limits.ignoreTextBehind && textBehind && part != kTrapPartText && !area.Empty()) {
-            const Area text = line ? RectArea(b) : ShapeAt(behind, HasFrame(behind) ? behind->frameWidth : 0);
+            const Area text = line ? RectArea(b) : TextLinesArea(behind);
             if (counts(text)) a = AddBackgroundColor(a, kUnknownColor, 0);
         }
         if (!line && !(behind->flags & kTransparentBackground) && !area.Empty()) {
@@ -1013,10 +1348,23 @@ TrapValue GetItemTrapOverride(ItemRecord* item, std::uint16_t part, std::uint16_
             if (slot >= 0 && ReadCustomTrapData(slot, item, &value)) return value;
             return 0;
         }
-        default:
-            // Codes 6 and 7 belong to modules; none answers them here.
-            *code = 0;
-            return 0;
+        default: {
+            // Codes 6 and 7 belong to modules: the first that takes the
+            // offer answers; without one the code stands for nothing.
+            if (IsCallbackSubscribed(kCallbackItemTrapValue) <= 0) {
+                *code = 0;
+                return 0;
+            }
+            ItemTrapCallbackRecord record{};
+            record.callbackId = kCallbackItemTrapValue;
+            record.item = item;
+            record.slot = static_cast<std::uint16_t>(CustomSlot(part));  // 0xFFFF for text
+            record.code = code;
+            record.format = &CurrentTextFormats;
+            record.result = 0;
+            DispatchModuleCallback(kTargetFirstEligible, kCallbackItemTrapValue, &record);
+            return static_cast<TrapValue>(record.result);
+        }
     }
 }
 

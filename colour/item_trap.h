@@ -123,8 +123,54 @@ TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overri
 void AllocSpreadTrapCache(std::int16_t spreadIndex);
 void TrimSpreadTrapCache(std::int16_t spreadIndex);
 void FreeTrapCaches();
+// A spread's cache holds a header {used bytes, free bytes} and slots, each
+// a copy of the trap state whose flag bit 0x1 marks it valid; an item keeps
+// the number of its first slot. LookUpTrapCache copies a valid slot of the
+// part into the state; StoreTrapCache files the state there. Both are false
+// without a cache (or without room for the item's slots).
+constexpr std::uint32_t kTrapCacheValid = 0x00000001;
+constexpr std::int32_t kTrapCacheHeaderSize = 8;
+constexpr std::int32_t kTrapCacheStep = 4096;
+bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state);
+bool StoreTrapCache(ItemRecord* item, std::uint16_t part, const TrapState& state);
+// The cache handle of a spread (kNoHandle without one) and an item's slot
+// number (0 none), for what inspects them.
+Handle GetSpreadTrapCache(std::int16_t spreadIndex);
+std::uint16_t& ItemTrapCacheSlot(ItemRecord* item);
 // Merges the object's trap against one more background colour.
 TrapValue AddBackgroundColor(TrapValue accumulated, ColorId color, Fixed shade);
+// The item's box colour and, for an active two-colour blend, its second.
+TrapValue AddItemBackgroundColors(ItemRecord* item, TrapValue accumulated);
+// Sets or clears the small object flag for a frame or line part.
+void TestSmallFramePart(ItemRecord* item, std::uint16_t part);
+
+// Callback 323: a module's value for item trap codes 6 and 7, offered to the
+// first module that takes it. The code may be changed by the module; the
+// format is the current character format state (for the text part).
+struct ItemTrapCallbackRecord {
+    std::uint32_t callbackId;
+    std::uint32_t zero;
+    ItemRecord* item;
+    std::uint16_t slot;  // the part's custom data slot
+    std::uint16_t spare;
+    std::uint16_t* code;
+    void* format;
+    std::uint32_t result;  // the TrapValue, 0 until a module answers
+};
+constexpr std::int32_t kCallbackItemTrapValue = 323;
+
+// Plates. The plate is a colour id of the separation (a default colour's id
+// or the list's own process ink).
+Fixed GetPlateDarkness(Handle list, ColorId color, Fixed shade, std::int16_t plate);
+std::uint16_t GetPlateInkAmount(Handle list, ColorId color, Fixed shade, std::int16_t plate);
+// The key ink (black) of the output process model; 0xFFFF for a model without one.
+ColorId GetKeyPlateInk(Handle list, ColorId color);
+bool IsRichBlack(Handle list, ColorId color, Fixed shade);
+bool InksDominate(Handle list, ColorId a, Fixed shadeA, ColorId b, Fixed shadeB);
+void CheckProcessTrapping(Handle list);
+bool PartPrintsOnPlate(ItemRecord* item, std::uint16_t part);
+// The value of GetItemPartTrap made the value for the plate being printed.
+TrapValue AdjustTrapForPlate(ItemRecord* item, std::uint16_t part, TrapValue value, std::uint16_t* overprint);
 
 // The pair rules. The list 0 is the current colour list.
 TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade);

@@ -147,7 +147,7 @@ struct SpreadRecord : ItemRecord {
     ItemRef firstGroup;                  // 312
     std::int16_t spreadNumber;           // 316
     std::uint16_t firstPageNumber;       // 318
-    std::uint32_t reserved2;             // 320
+    Handle trapCache;                    // 320: in memory only, while a print job holds one
 };
 static_assert(sizeof(SpreadRecord) == 324);
 

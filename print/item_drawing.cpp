@@ -25,6 +25,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
+#include "print/frame_trap_output.h"
 #include "print/picture_output.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
@@ -359,6 +360,8 @@ void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
 }
 
 void DrawLineItemForPs(ItemRecord* item) {
+    // A solid straight line is one stroke, widened or narrowed by its trap.
+    if (WriteLineWithTraps(item)) return;
     // A line of two pixels or more is an area, which the screen paints as
     // a region; PostScript fills its outline instead.
     if (FixedMultiply(item->frameWidth, ItemViewScale()) >= 2 * kFixedOne) FillLinePs(item);
@@ -540,8 +543,10 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         } else if (PrintDeviceKind() > 0 && item->frameKind == 1) {
             // Bitmap, plain and two-tone frames draw themselves.
             GetItemGeometryHooks().drawBitmapFrame(item);
+        } else if (PrintDeviceKind() > 0 && WriteFrameWithTraps(item)) {
+            // A solid frame: one stroke, widened or narrowed by its traps.
         } else if (PrintDeviceKind() > 0) {
-            // A plain frame: the ring between the shape and the shape
+            // A striped frame: the ring between the shape and the shape
             // inset by the frame's width.
             SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
             const Fixed width = item->frameWidth;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "colour/colour_helpers.h"
+#include "colour/item_trap.h"
 #include "model/document.h"
 #include "model/item_services.h"
 #include "model/text_records.h"
@@ -55,6 +56,11 @@ void ReadStrikeSettings(PsTextRun& run) {
 // composition put them; invisible marks are never printed.
 class PsLineSink final : public TextLineSink {
 public:
+    // The box and composed line the runs belong to.
+    void SetLine(ItemRecord* box, std::int32_t line) {
+        box_ = box;
+        line_ = line;
+    }
     void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
                 Fixed v) override {
         const std::int32_t n = to - from;
@@ -182,6 +188,16 @@ private:
         // settings of its own, so both take the text drawing's.
         run.underline.offset = kUnderlineOffset;
         run.underline.thickness = kUnderlineThickness;
+        // The run's trap: on a plate its colour has no ink on, a run that
+        // overprints is not written (what lies behind keeps its ink); a
+        // composite page gets its overprint state first.
+        if (box_) {
+            GetTrapState().lineIndex = static_cast<std::uint16_t>(line_);
+            std::uint16_t overprint = 0;
+            const bool separated = GetPsOutputFlags() & kPsOutputSeparations;
+            ComputeItemTrap(box_, kTrapPartText, separated ? 0 : kTrapModeWriteState, &overprint);
+            if (separated && overprint) return;
+        }
         SetOutputItemColor(colorId_, shade_);
         std::int16_t verb = kPaintVerb;
         if (BeginPsDrawing(&verb)) {
@@ -195,6 +211,8 @@ private:
     }
     // The transform of the glyphs on a path written last, still in force.
     TransformRecord pathTransform_{};
+    ItemRecord* box_ = nullptr;
+    std::int32_t line_ = 0;
     bool pathOpen_ = false;
     std::uint16_t colorId_ = 1;
     Fixed shade_ = kFixedOne;
@@ -244,6 +262,7 @@ void DrawTextBoxForPs(TextBoxRecord* box) {
         params.originH = frame.left;
         params.originV = frame.top;
         params.sink = &sink;
+        sink.SetLine(box, i);
         std::int32_t count = 0;
         WalkTextLine(params, &count, nullptr);
     }

@@ -20,9 +20,12 @@
 #include "platform/resource_manager.h"
 #include "print/item_drawing.h"
 #include "system/module/module.h"
+#include "tests/callback_subscriber.h"
 #include "tests/model/model_fixture.h"
 #include "tests/program_resources.h"
+#include "text/composed_lines.h"
 #include "text/current_format.h"
+#include "text/font_measure.h"
 #include "text/story.h"
 
 namespace {
@@ -600,6 +603,193 @@ TEST_F(ItemTrapTest, TextBehindIsOfNoSingleColour) {
     format = saved;
     CurrentTextBox = nullptr;
     ForgetPreferenceRecords();
+}
+
+// A picture keeps its own trap code only when it stands for an overprint:
+// a colour photograph has no single colour to spread or choke.
+TEST_F(ItemTrapTest, APictureKeepsItsCodeOnlyAsAnOverprint) {
+    Box(0, 0, 200, 200, kColorMagenta);
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(10), Pt(10), Pt(100), Pt(100)}));
+    ASSERT_NE(box, nullptr);
+    box->content = AllocateHandleClear(16);
+    box->pictureContentType = 4;  // direct colour
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    ASSERT_TRUE(StoreCustomTrapData(false, 5, box, Pt(0.5)) == kTaggedDone);
+    const struct {
+        std::uint8_t code;
+        std::uint16_t overprint;
+    } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        box->pictureSettings[picture_fields::kTrapCode] = c.code;
+        std::uint16_t overprint = 9;
+        EXPECT_EQ(Query(box, kTrapPartPicture, &overprint), 0);
+        EXPECT_EQ(overprint, c.overprint);
+        EXPECT_EQ(GetTrapState().objectColor, 0xFFFF);
+    }
+}
+
+// Item trap codes 6 and 7 are a module's: the first module that takes
+// callback 323 answers the value; without one the part traps as with code 0.
+TEST_F(ItemTrapTest, ModuleCodesAreAnsweredThroughTheirCallback) {
+    Box(10, 10, 100, 100, kColorMagenta);
+    ItemRecord* cyan = Box(40, 40, 140, 140, kColorCyan);
+    const TrapValue automatic = Query(cyan, kTrapPartBackground);
+    ASSERT_NE(automatic, 0);
+    cyan->trapWord = 6 << 6;
+    EXPECT_EQ(Query(cyan, kTrapPartBackground), automatic) << "nobody answers";
+
+    static ItemTrapCallbackRecord heard;
+    heard = {};
+    test_callbacks::Listen({kCallbackItemTrapValue}, [](std::int16_t, void* record) {
+        heard = *static_cast<ItemTrapCallbackRecord*>(record);
+        static_cast<ItemTrapCallbackRecord*>(record)->result = static_cast<std::uint32_t>(Pt(0.4));
+    });
+    EXPECT_EQ(Query(cyan, kTrapPartBackground), Pt(0.4));
+    EXPECT_EQ(heard.item, cyan);
+    EXPECT_EQ(heard.slot, 0);
+    ASSERT_NE(heard.code, nullptr);
+    cyan->frameWidth = Pt(2);
+    cyan->frameColor = kColorYellow;
+    cyan->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    cyan->trapWord = 7 << 12;  // gap outside
+    Query(cyan, kTrapPartGapOutside);
+    EXPECT_EQ(heard.slot, 7);
+    test_callbacks::StopHost();
+}
+
+// The spread's cache: a header, then the slots each item receives on first
+// use (a framed box six, a line three); trimmed to what it uses after a
+// page, and gone with every item's slot at the end of the job.
+TEST_F(ItemTrapTest, TheSpreadCacheHandsOutSlotsPerItem) {
+    ItemRecord* framed = Box(10, 10, 100, 100, kColorCyan);
+    framed->frameWidth = Pt(2);
+    framed->frameColor = kColorMagenta;
+    framed->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(0), Pt(0), Pt(0), Pt(0)});
+    line->shape = 1;
+    line->geometry.ends[0] = {Pt(150), Pt(10)};
+    line->geometry.ends[1] = {Pt(150), Pt(100)};
+    line->frameWidth = Pt(1);
+    line->frameColor = kColorBlack;
+    line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    InvalidateItemCaches(line, kChangeAll);
+    const std::int16_t index = GetItemSpreadIndex(framed);
+    AllocSpreadTrapCache(index);
+    const Handle cache = GetSpreadTrapCache(index);
+    ASSERT_NE(cache, kNoHandle);
+    const auto header = [&] {
+        std::uint32_t h[2];
+        std::memcpy(h, DerefHandleAs<std::uint8_t>(cache), sizeof h);
+        return std::pair<std::uint32_t, std::uint32_t>(h[0], h[1]);
+    };
+    EXPECT_EQ(header(), std::make_pair(8u, 4088u));
+    Query(framed, kTrapPartFrameOutside);
+    EXPECT_EQ(ItemTrapCacheSlot(framed), 1);
+    Query(line, kTrapPartLine);
+    EXPECT_EQ(ItemTrapCacheSlot(line), 7);
+    EXPECT_EQ(header(), std::make_pair(8u + 9 * 24, 4088u - 9 * 24));
+    TrapState held{};
+    held.flags = 0;
+    ASSERT_TRUE(LookUpTrapCache(framed, kTrapPartFrameOutside, &held));
+    EXPECT_EQ(held.objectColor, kColorMagenta);
+    EXPECT_FALSE(LookUpTrapCache(framed, kTrapPartFrameInside, &held)) << "not asked yet";
+    TrimSpreadTrapCache(index);
+    EXPECT_EQ(GetHandleSize(cache), static_cast<std::int32_t>(8 + 9 * 24));
+    EXPECT_EQ(header().second, 0u);
+    // A request beyond the trimmed size grows the handle by a step.
+    ItemRecord* more = Box(300, 300, 320, 320, kColorYellow);
+    Query(more, kTrapPartBackground);
+    EXPECT_EQ(GetHandleSize(cache), static_cast<std::int32_t>(8 + 9 * 24 + 4096));
+    FreeTrapCaches();
+    EXPECT_EQ(GetSpreadTrapCache(index), kNoHandle);
+    EXPECT_EQ(ItemTrapCacheSlot(framed), 0);
+    EXPECT_EQ(ItemTrapCacheSlot(line), 0);
+}
+
+// Text traps along the cell of its character on its composed line, not the
+// whole box: each line meets what lies behind that line. A paragraph rule
+// the line overlaps is met too. The text of a text box behind is met where
+// its lines are, not across its whole box.
+struct FixedFaces : FontMetricsSource {
+    bool Load(std::int16_t, std::uint16_t, FaceMetrics* out) override {
+        out->unitsPerEm = 1000;
+        out->ascent = 800;
+        out->descent = 200;
+        for (auto& a : out->advances) a = 500;
+        return true;
+    }
+};
+
+TEST_F(ItemTrapTest, TextMeetsWhatLiesBehindItsOwnLine) {
+    FixedFaces faces;
+    SetFontMetricsSource(&faces);
+    Box(0, 0, 45, 200, kColorMagenta);  // behind the first line only
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(10), Pt(10), Pt(100), Pt(100)});
+    ASSERT_NE(text, nullptr);
+    text->flags |= 0x0001;  // no background
+    CurrentTextBox = text;
+    ASSERT_EQ(InsertStoryText(0, 5, "words"), 0);
+    CurrentTextBox = nullptr;
+    const auto line = [](Fixed baseline) {
+        LineRecord r{};
+        r.left = 0;
+        r.right = Pt(80);
+        r.kind = Pt(10);
+        r.descent = Pt(2);
+        r.baseline = baseline;
+        r.top = baseline - Pt(10);
+        r.bottom = baseline + Pt(2);
+        return r;
+    };
+    LineRecord rule{};
+    rule.kind = kLineRule;
+    rule.advance = kLineRule;
+    rule.left = 0;
+    rule.right = Pt(80);
+    rule.baseline = Pt(48);
+    rule.inkDepth = Pt(2);
+    rule.dropCapScale = kColorYellow;
+    rule.descent = kFixedOne;
+    LineRecord records[] = {line(Pt(20)), line(Pt(70)), rule, line(Pt(50)), {}};
+    records[4].kind = kLineStoryEnd;
+    records[3].flags2 = kLine2OverlapsRuleBefore;
+    text->lineTable = AllocateHandleClear(sizeof records);
+    std::memcpy(DerefHandleAs<std::uint8_t>(text->lineTable), records, sizeof records);
+    text->lineCount = 5;
+    text->compositionFlags |= kLinesValid;
+    text->recomposeState = kStateComposed;
+
+    CharAttributeSet& format = CurrentTextFormats.character.attributes;
+    const CharAttributeSet saved = format;
+    format.color = kColorCyan;
+    format.shade = kFixedOne;
+    format.size = Pt(12);
+    format.baselineShift = 0;
+    const struct {
+        std::uint16_t line;
+        std::uint16_t recorded;
+        bool paper;
+    } cases[] = {{0, kColorMagenta, false}, {1, 0, true}, {3, kColorYellow, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        GetTrapState().lineIndex = c.line;
+        Query(text, kTrapPartText);
+        EXPECT_EQ(GetTrapState().backgroundColor, c.recorded);
+        EXPECT_EQ((GetTrapState().flags & kTrapWhiteMet) != 0, c.paper);
+    }
+    format = saved;
+
+    // Boxes in front of the text box: over its first line, and over its
+    // empty lower part.
+    ItemRecord* overText = Box(22, 30, 28, 60, kColorCyan);
+    ItemRecord* overEmpty = Box(88, 30, 95, 60, kColorCyan);
+    Query(overText, kTrapPartBackground);
+    EXPECT_TRUE(GetTrapState().flags & kTrapUnknownMet);
+    Query(overEmpty, kTrapPartBackground);
+    EXPECT_FALSE(GetTrapState().flags & kTrapUnknownMet);
+    GetTrapState().lineIndex = 0;
+    SetFontMetricsSource(nullptr);
 }
 
 }  // namespace

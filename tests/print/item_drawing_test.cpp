@@ -1,10 +1,12 @@
 // Items drawn for output: on a PostScript page the boxes, frames and lines
 // of a spread come out as the screen draws them, and the error handler
 // brackets each item with its markers.
+#include "print/frame_trap_output.h"
 #include "print/item_drawing.h"
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -538,6 +540,172 @@ TEST_F(PsItems, AFramedBackgroundMeetsItsFrameWithoutAGap) {
     }
 }
 
+// With trapping off, a solid frame written as one stroke covers what the
+// plain ring of the frame covers, for every box shape, to a device pixel at
+// 300 dpi.
+TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 300;
+    const std::uint8_t shapes[] = {kShapeRectangle, 6, 7, 8, kShapeOval};
+    for (const std::uint8_t shape : shapes) {
+        for (const double width : {0.5, 3.0, 8.0}) {
+          for (const double angle : {0.0, 30.0}) {
+            if (angle != 0 && width != 3.0) continue;
+            SCOPED_TRACE(std::to_string(shape) + " at " + std::to_string(width) + ", turned " + std::to_string(angle));
+            ItemRecord* box = Box(shape, 20, 30, 100, 170, width);
+            box->flags |= 0x0001;  // the frame alone
+            box->angle = Pt(angle);
+            InvalidateItemCaches(box, kChangeAll);
+            const std::string stroked = Printed([&] { DrawItemForOutput(box, false, 0); });
+            ASSERT_NE(stroked.find(" o\r\n"), std::string::npos) << "written as a stroke";
+            const std::string ring = Printed([&] {
+                if (PrintDeviceKind() > 0) FillItemFrameRingPs(box);
+            });
+            const psjob::Rendered a = psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "frame_stroke", kDpi);
+            const psjob::Rendered b = psjob::RunGhostscript(ring, "pgmraw", kWidth, kHeight, "frame_ring", kDpi);
+            ASSERT_EQ(a.status, 0) << a.messages;
+            ASSERT_EQ(b.status, 0) << b.messages;
+            ASSERT_EQ(a.width, b.width);
+            const auto near = [](const psjob::Rendered& r, int x, int y, bool inked) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int px = x + dx, py = y + dy;
+                        if (px < 0 || py < 0 || px >= r.width || py >= r.height) continue;
+                        if ((r.At(px, py) < 128) == inked) return true;
+                    }
+                return false;
+            };
+            int differing = 0, inked = 0;
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    const bool ia = a.At(x, y) < 128;
+                    inked += ia;
+                    differing += !near(b, x, y, ia);
+                }
+            EXPECT_GT(inked, 100);
+            EXPECT_EQ(differing, 0) << "see test-output/frame_stroke.ps and frame_ring.ps";
+            DisposeItem(box, false);
+          }
+        }
+    }
+}
+
+// With trapping off, a solid straight line written as one stroke covers
+// its own outline, to a device pixel at 300 dpi, at any width and slope.
+TEST_F(PsItems, ASolidLineStrokeCoversItsOutline) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 300;
+    const struct {
+        double width;
+        FixedPoint from, to;
+    } cases[] = {{2, {Pt(60), Pt(40)}, {Pt(60), Pt(160)}},
+                 {6, {Pt(20), Pt(30)}, {Pt(100), Pt(170)}},
+                 {0.5, {Pt(100), Pt(20)}, {Pt(15), Pt(60)}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = c.from;
+        line->geometry.ends[1] = c.to;
+        line->frameWidth = Pt(c.width);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        InvalidateItemCaches(line, kChangeAll);
+        const std::string stroked = Printed([&] { DrawItemForOutput(line, false, 0); });
+        ASSERT_NE(stroked.find("4 shp"), std::string::npos) << "written as a stroke";
+        const std::string filled = Printed([&] {
+            if (PrintDeviceKind() <= 0) return;
+            Handle outline = MakeItemOutlinePath(line, 0, kOutlineInView, 0, false);
+            ASSERT_NE(outline, kNoHandle);
+            WritePsText("g 0 H np\r\n");
+            WritePsPath(outline);
+            WritePsText("V G\r\n");
+            DisposeHandleAndClear(&outline);
+        });
+        const psjob::Rendered a = psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "line_stroke", kDpi);
+        const psjob::Rendered b = psjob::RunGhostscript(filled, "pgmraw", kWidth, kHeight, "line_outline", kDpi);
+        ASSERT_EQ(a.status, 0) << a.messages;
+        ASSERT_EQ(b.status, 0) << b.messages;
+        const auto near = [](const psjob::Rendered& r, int x, int y, bool inked) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    if (px >= 0 && py >= 0 && px < r.width && py < r.height && (r.At(px, py) < 128) == inked)
+                        return true;
+                }
+            return false;
+        };
+        int differing = 0, inked = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const bool ia = a.At(x, y) < 128;
+                inked += ia;
+                differing += !near(b, x, y, ia);
+            }
+        EXPECT_GT(inked, 100);
+        EXPECT_EQ(differing, 0) << "see test-output/line_stroke.ps and line_outline.ps";
+        DisposeItem(line, false);
+    }
+}
+
+// The dash array of a run: the frame's dashes lengthened and its gaps
+// shortened by twice the middle trap, the gap stroke's the other way round
+// by the gap growth; at most twelve values, an odd count folding the last
+// entry into the first, and a pattern of nothing visible drawn solid.
+TEST_F(PsItems, DashArraysFollowTheTrapsOfTheirParts) {
+    const auto written = [&](std::vector<double> entries, const FrameTrapRecord& record, bool gap) {
+        DashStyleRecord style{};
+        style.kind = kDashKind;
+        style.count = static_cast<std::int16_t>(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) style.segments[i] = Pt(entries[i]);
+        Take();
+        EXPECT_EQ(WriteDashPattern(style, Pt(1), record, gap), 0);
+        std::string out = Take();
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        return out;
+    };
+    FrameTrapRecord plain{};
+    FrameTrapRecord choked{};
+    choked.middleTrap = -Pt(0.25);
+    choked.doubleMiddle = -Pt(0.5);
+    choked.negDoubleMiddle = Pt(0.5);
+    FrameTrapRecord grown{};
+    grown.gapGrowth = 2 * kAutoAmountStandIn;  // 0.576 pt: the Auto Amount at Overprint
+    const struct {
+        const char* what;
+        std::vector<double> entries;
+        const FrameTrapRecord& record;
+        bool gap;
+        const char* expected;
+    } cases[] = {
+        {"nothing visible", {0.004, 0.004}, plain, false, "[]0 p"},
+        {"three entries", {3, 2, 1}, plain, false, "0 4 2 2 sd"},
+        {"thirteen entries", {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1}, plain, false,
+         "0 2 2 1 2 1 2 1 2 1 2 1 2 12 sd"},
+        {"a choked middle", {4, 2}, choked, false, "0 3.5 2.5 2 sd"},
+        {"gaps grown", {4, 2}, grown, true, "0 2.58 3.42 2 sd"},
+        {"a dash shrunk below nothing", {0.2, 4}, choked, false, "0 0 4.2 2 sd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(written(c.entries, c.record, c.gap), c.expected);
+    }
+}
+
+// A concave corner of no size has no corner angle: the shape is written as
+// a rectangle, also at a negative inset.
+TEST_F(PsItems, AConcaveBoxWithoutCornersIsWrittenAsARectangle) {
+    ItemRecord* box = Box(7, 20, 30, 100, 170, 2);
+    box->cornerRadius = Pt(4);  // less twice the frame width: nothing
+    Take();
+    WriteShapePath(kShapeStroke, box, -Pt(0.144), Pt(2.288), 0);
+    const std::string out = Take();
+    EXPECT_NE(out.find("F rc"), std::string::npos) << out;
+    EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+    EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+    DisposeItem(box, false);
+}
+
 // The overprint and trap-width state of a composite colour page is written
 // only when it changes, the width only for a device of level field 2.
 TEST_F(PsItems, TheCompositeTrapStateIsWrittenWhenItChanges) {
@@ -750,16 +918,25 @@ TEST_F(PsItems, ABlendUnderItsFrameReachesUnderItByTheTrap) {
     const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
     SetOutputFlags(kPortrait);
     GetColorPrintState() = ColorPrintState{};
-    // The blend's clip path, then the frame ring's outer edge: their left
-    // sides 3 pt apart.
+    // The blend's clip path, then the frame's stroke ("width o", its centre
+    // line "top left bottom right F rc"), narrowed by its traps on this
+    // plate: its outside overprints (half the width off the box's edge),
+    // its inside chokes by the 1 pt the blend reaches under it, so the
+    // stroke's inner edge meets the clip, 3 pt inside the frame.
     const std::size_t clip = job.find("cps np ");
     ASSERT_NE(clip, std::string::npos) << job.substr(job.rfind("%%EndSetup"));
     const std::size_t blended = job.find("blnd", clip);
     ASSERT_NE(blended, std::string::npos);
-    const std::size_t frame = job.find("g np", blended);
+    const std::size_t width = job.find(" o\r\n", blended);
+    const std::size_t frame = job.find("np\r\n", width);
     ASSERT_NE(frame, std::string::npos) << job.substr(job.rfind("%%EndSetup"));
-    const double clipLeft = std::stod(job.substr(clip + 7)), frameLeft = std::stod(job.substr(frame + 4));
-    EXPECT_DOUBLE_EQ(clipLeft - frameLeft, 3) << job.substr(job.rfind("%%EndSetup"));
+    const double stroke = std::stod(job.substr(job.rfind('\n', width) + 1));
+    std::istringstream corners(job.substr(frame + 4));
+    double top = 0, left = 0;
+    corners >> top >> left;
+    const double clipLeft = std::stod(job.substr(clip + 7));
+    EXPECT_DOUBLE_EQ(left + stroke / 2, clipLeft) << job.substr(job.rfind("%%EndSetup"));
+    EXPECT_DOUBLE_EQ(left - stroke / 2, clipLeft - 1) << "the outside overprints: 2 pt off the box's edge";
     DisposeItem(box, false);
 }
 

@@ -14,12 +14,16 @@
 #include "colour/value_encoding.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
+#include "colour/trap_record_copy.h"
+#include "colour/colour_tagged.h"
 #include "model/line_drawing.h"
 #include "model/spread.h"
 #include "print/item_drawing.h"
+#include "print/frame_trap_output.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
 #include "tests/print/ps_drawing_port.h"
+#include "tests/program_resources.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
 
@@ -200,6 +204,14 @@ TEST_F(PsSeparatedPlates, ProcessColoursTrapPlateByPlate) {
     TextBoxRecord* blue = box(30, 110, 50, 40, kColorBlue);
     GetColorPrintState().plate = kColorCyan;
     EXPECT_EQ(ComputeItemTrap(blue, kTrapPartBackground, 0, nullptr), -autoAmount);
+    // A colour's ink and darkness on one plate alone: none off its plate,
+    // and the key ink is the list's own black.
+    EXPECT_EQ(GetPlateInkAmount(list, kColorCyan, kFixedOne, kColorCyan), 0xFFFF);
+    EXPECT_EQ(GetPlateInkAmount(list, kColorCyan, kFixedOne, kColorMagenta), 0);
+    EXPECT_EQ(GetPlateInkAmount(list, kColorBlue, kFixedOne, kColorCyan), 0) << "a spot colour";
+    EXPECT_EQ(GetPlateDarkness(list, kColorCyan, kFixedOne, kColorMagenta), kFixedOne);
+    EXPECT_GT(GetPlateDarkness(list, kColorCyan, kFixedOne, kColorCyan), kFixedOne);
+    EXPECT_EQ(GetKeyPlateInk(list, kColorCyan), MapProcessColorId(list, kColorBlack));
     PrintDeviceKind() = kDeviceScreen;
 }
 
@@ -424,6 +436,167 @@ TEST_F(PsSeparatedPlates, AllInkTextIsDrawnInEachPlatesColourSetUp) {
         if (p.plate == kColorBlack) EXPECT_GT(blackInk, 100);
         else EXPECT_EQ(blackInk, 0);
         psjob::ExpectRefereed(job_, kPageWidth, kPageHeight);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A solid frame on a plate is one stroke widened by its outside trap and
+// narrowed by its inside choke (or the other way round); a frame that
+// overprints a plate it has no ink on is not written there at all.
+TEST_F(PsSeparatedPlates, ASolidFrameIsOneStrokeWithItsTrapsOnEachPlate) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0003;  // absolute, ignore white
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    const auto box = [&](double top, double left, double width, double depth, std::uint16_t colour) {
+        TextBoxRecord* b = TextBox(top, left, width, depth, "");
+        b->backgroundColor = colour;
+        b->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        return b;
+    };
+    TextBoxRecord* yellow = box(5, 5, 190, 110, kColorYellow);
+    TextBoxRecord* framed = box(20, 20, 80, 60, kColorCyan);
+    framed->frameWidth = Pt(2);
+    framed->frameColor = kColorMagenta;
+    framed->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const std::vector<TextBoxRecord*> items = {yellow, framed};
+    // The traps of the frame's two sides on the yellow plate, where the
+    // yellow behind is choked into the frame's knockout.
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = kColorYellow;
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    const TrapValue inside = ComputeItemTrap(framed, kTrapPartFrameInside, 0, nullptr);
+    const TrapValue outside = ComputeItemTrap(framed, kTrapPartFrameOutside, 0, nullptr);
+    PrintDeviceKind() = kDeviceScreen;
+    ASSERT_TRUE(inside != 0 || outside != 0) << "the frame traps on its plate";
+    const psjob::Rendered plate = Plate(items, kColorYellow, "solid_frame_yellow");
+    ASSERT_EQ(plate.status, 0) << plate.messages;
+    const std::string width = FormatPsFixed(Pt(2) + inside + outside, 3) + " o\r\n";
+    EXPECT_NE(job_.find(width), std::string::npos) << width << job_.substr(job_.rfind("%%EndSetup"));
+
+    // A black frame overprints: on the cyan plate it writes nothing.
+    framed->frameColor = kColorBlack;
+    Plate(items, kColorCyan, "solid_frame_cyan");
+    EXPECT_EQ(job_.find(" o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
+    Plate(items, kColorBlack, "solid_frame_black");
+    EXPECT_NE(job_.find("2 o\r\n"), std::string::npos) << job_.substr(job_.rfind("%%EndSetup"));
+}
+
+// A dash frame whose middle overprints a plate grows its gaps over it: by
+// twice the Auto Amount, 0.576 pt when the Auto Amount is Overprint.
+TEST_F(PsSeparatedPlates, GapsGrowOverAnOverprintingMiddle) {
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, indeterminate = 0x24DD;
+    const std::uint16_t flags = 0x0003;
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 240, &indeterminate, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    TextBoxRecord* cyan = TextBox(20, 20, 80, 60, "");
+    cyan->backgroundColor = kColorCyan;
+    cyan->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    cyan->frameWidth = Pt(4);
+    cyan->frameColor = kColorBlack;
+    cyan->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    cyan->frameStyle = 3;  // a dash style
+    cyan->lineFlags = 0;   // gaps in a colour
+    SetLineGapColor(cyan, kColorYellow, kFixedOne);
+    DashStyleRecord style{};
+    ASSERT_TRUE(GetItemStyleRecord(cyan, &style));
+    ASSERT_EQ(style.kind, kDashKind);
+    ASSERT_FALSE(IsDotPattern(&style, cyan->frameWidth));
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = kColorCyan;  // black has no ink here: it overprints
+    GetColorPrintState().printFlags |= 4u;
+    PrintDeviceKind() = kDevicePostScript;
+    for (const Fixed amount : {Fixed{0x24DD}, kTrapOverprint}) {
+        SCOPED_TRACE(amount);
+        std::memcpy(prefs + 236, &amount, 4);
+        FrameTrapRecord record{};
+        ComputeFrameTraps(cyan, &record);
+        EXPECT_EQ(record.gapGrowth, amount == kTrapOverprint ? 2 * 0x49BA : 2 * 0x24DD);
+        EXPECT_TRUE(record.flags & kFrameOverprints);
+    }
+    // Composite output writes every stroke at its width.
+    SetOutputFlags(kPortrait);
+    GetColorPrintState() = ColorPrintState{};
+    FrameTrapRecord composite{};
+    ComputeFrameTraps(cyan, &composite);
+    EXPECT_EQ(composite.gapGrowth, 0);
+    EXPECT_EQ(composite.flags, 0);
+    PrintDeviceKind() = kDeviceScreen;
+}
+
+// A pair specified to spread 2 pt: the frame's band on its own plate is
+// 2 pt wider towards the background it spreads into.
+TEST_F(PsSeparatedPlates, ACustomSpreadWidensTheFrameOnItsPlate) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0003;
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    const Handle list = CurrentDocument->colorList;
+    const std::uint16_t record = AddColorTaggedRecord(list, kColorCreatorProgram, kTrapSpecType, 2);
+    ASSERT_NE(record, 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 0, kColorMagenta, 0), 0);
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 1, kColorCyan, 0), 0);
+    const TrapSpecData data{kColorMagenta, kColorCyan, kTrapIndeterminate, Pt(2), 0};
+    ASSERT_EQ(SetTaggedRecordData(list, record, sizeof data, &data), 1);
+    TextBoxRecord* box = TextBox(20, 20, 120, 80, "");
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->frameWidth = Pt(4);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    const psjob::Rendered plate = Plate(std::vector<TextBoxRecord*>{box}, kColorMagenta, "custom_spread_magenta");
+    ASSERT_EQ(plate.status, 0) << plate.messages;
+    // Across the middle of the box from the left: the magenta band.
+    const int y = 60;
+    int band = 0;
+    for (int x = 0; x < 80; ++x) band += plate.At(x, y) < 128;
+    EXPECT_NEAR(band, 6, 1) << "4 pt of frame and 2 pt of spread; see test-output/custom_spread_magenta.ps";
+}
+
+// Text asks the trap engine run by run: solid black text over a cyan box
+// overprints, so the cyan plate keeps its ink under it (the run is not
+// written there), while a magenta run knocks the cyan out.
+TEST_F(PsSeparatedPlates, TextRunsOverprintOrKnockOutByTheirTrap) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0003;
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    for (const std::uint16_t colour : {kColorBlack, kColorMagenta}) {
+        SCOPED_TRACE(colour);
+        TextBoxRecord* box = TextBox(10, 10, 180, 100, "Ink", "Liberation Sans", 24, 0, colour);
+        box->backgroundColor = kColorCyan;
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        ComposeBox(box);
+        const psjob::Rendered cyan = Plate(std::vector<TextBoxRecord*>{box}, kColorCyan, "text_trap_cyan");
+        ASSERT_EQ(cyan.status, 0) << cyan.messages;
+        const bool written = job_.find("(Ink)") != std::string::npos;
+        EXPECT_EQ(written, colour != kColorBlack) << job_.substr(job_.rfind("%%EndSetup"));
+        Plate(std::vector<TextBoxRecord*>{box}, colour == kColorBlack ? kColorBlack : kColorMagenta, "text_trap_own");
+        EXPECT_NE(job_.find("(Ink)"), std::string::npos) << "on its own plate";
+        DisposeItem(box, false);
     }
 }
 

@@ -1,0 +1,87 @@
+// Box frames and lines on a PostScript page with their traps: the traps of
+// a frame's parts gathered in one record, the frame written as one stroke
+// widened or narrowed by them, the outline of an item's shape as a path for
+// other drawing code, and the dash arrays of dashed strokes lengthened or
+// shortened by the middle trap.
+#pragma once
+
+#include <cstdint>
+
+#include "colour/item_trap.h"
+#include "geometry/stroke/dash_stripe.h"
+#include "platform/fixed.h"
+#include "platform/memory.h"
+
+struct ItemRecord;
+
+// The traps of one frame being written; zeroed when separations are not
+// printed, so that composite output writes every stroke at its width.
+struct FrameTrapRecord {
+    Fixed insideTrap;       // 0: Frame Inside (Gap Inside for a bitmap or open striped frame)
+    Fixed outsideTrap;      // 1: Frame Outside
+    Fixed middleTrap;       // 2: Frame Middle, a line's Line Middle
+    Fixed lineTrap;         // 3: a line's Line; a box's inside + outside (solid and dash frames)
+    Fixed doubleLineTrap;   // 4
+    Fixed gapInsideTrap;    // 5: Gap Inside (a line's Gap)
+    Fixed gapOutsideTrap;   // 6
+    Fixed gapTraps;         // 7: their sum
+    Fixed startGapTrap;     // 8: a line's gap trap at its start
+    Fixed endGapTrap;       // 9: and at its end
+    Fixed doubleMiddle;     // 10
+    Fixed negDoubleMiddle;  // 11
+    Fixed gapGrowth;        // 12: how far gaps grow over a choked or overprinting middle
+    Fixed middle;           // 13
+    Fixed flags;            // 14
+};
+static_assert(sizeof(FrameTrapRecord) == 60);
+constexpr Fixed kFrameOverprints = 0x1;  // the frame (or whole line) overprints or has no colour
+constexpr Fixed kGapsOverprint = 0x2;    // the gaps overprint or have no colour (also a solid style)
+// What stands for the Auto Amount when that is Overprint: 0.288 pt.
+constexpr Fixed kAutoAmountStandIn = 0x49BA;
+
+void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* record);
+
+// The frame of a box with its traps. False when the frame is not one stroke
+// (its stripes or dash runs are the caller's to write).
+bool WriteFrameWithTraps(ItemRecord* item);
+
+// A line with its traps. False when it is not one stroke (a styled line,
+// arrowheads, a curve: the caller's to write).
+bool WriteLineWithTraps(ItemRecord* item);
+
+// Modes of WriteShapePath.
+constexpr std::int16_t kShapeStroke = 0;
+constexpr std::int16_t kShapeFill = 1;
+constexpr std::int16_t kShapeFillWhite = 2;
+constexpr std::int16_t kShapeStrokeWhite = 3;
+constexpr std::int16_t kShapeClip = 6;
+// The item's shape, inset, as a PostScript path ended by the mode; a
+// stroke's width is written when it differs from the last one written.
+void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed strokeWidth, std::uint16_t flags);
+// The sub-paths of a path record (view coordinates), points with two
+// decimals; sub-paths of one point are skipped.
+void WritePathSubPaths(Handle path, bool close);
+// The path as a clip; the line trap becomes the larger of the inside and
+// outside traps.
+void WriteClipPath(Handle path, FrameTrapRecord* record);
+// The join number (0 outside 0 to 2) and "b".
+void WriteLineJoin(std::int32_t join);
+// The dash array of a run: the frame's pattern, or with gapPattern that of
+// its gaps. A fitted style is stretched to runLength first. 1 when the run
+// is not to be stroked, else 0.
+std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTrapRecord& record, bool gapPattern,
+                              Fixed runLength = 0);
+// Forgets the stroke width last written (a new page).
+void ResetShapeStrokeWidth();
+
+// The trap extents of the frame being written, for other output code: 0
+// when no frame is being written. Selectors: 1 (two extents, the first used
+// until the stroke flag is set) and 2; stroke widths 8, 16 (a line's start)
+// and 32 (its end).
+Fixed GetFrameTrapExtent(std::int16_t selector);
+Fixed GetFrameStrokeWidth(std::int16_t selector);
+void SetFrameTrapExtent(Fixed value, std::int16_t selector, std::int16_t which);
+void SetFrameStrokeWidth(Fixed value, std::int16_t selector);
+void SetFrameStrokeFlag(bool set);
+// Whether a frame is being written (its extents exist).
+bool FrameTrapExtentsExist();
