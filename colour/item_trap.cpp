@@ -898,7 +898,10 @@ std::int32_t SlotOffset(ItemRecord* item, std::uint16_t part, Handle cache, cons
     if (part == kTrapPartText) {
         const std::int32_t keys = std::max<std::int32_t>(1, static_cast<std::int32_t>(TextKeysOf(item).size()));
         const std::uint8_t* base = DerefHandleAs<std::uint8_t>(cache);
+        const std::int32_t size = GetHandleSize(cache);
         for (std::int32_t k = 0; k < keys; ++k) {
+            // The story may have gained lines since its slots were made.
+            if (first + (slot + k + 1) * kSlotSize > size) break;
             TrapState held{};
             std::memcpy(&held, base + first + (slot + k) * kSlotSize, sizeof held);
             if (held.lineIndex == state.lineIndex && held.objectColor == state.objectColor &&
@@ -935,6 +938,10 @@ void AllocSpreadTrapCache(std::int16_t spreadIndex) {
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
     SpreadCacheOf(spread) = cache;
     gCachedSpreads.push_back(spreadIndex);
+    // A slot number left in an item (read from a file, or by a job that never
+    // ended) names nothing in the new cache.
+    for (ItemRecord* item = GetSpreadFirstItem(spreadIndex, false); item; item = GetNextItem(item, false))
+        ItemTrapCacheSlot(item) = 0;
 }
 
 // After a page is sent: the handle keeps only what it uses.

@@ -705,6 +705,14 @@ TEST_F(ItemTrapTest, TheSpreadCacheHandsOutSlotsPerItem) {
     EXPECT_EQ(GetSpreadTrapCache(index), kNoHandle);
     EXPECT_EQ(ItemTrapCacheSlot(framed), 0);
     EXPECT_EQ(ItemTrapCacheSlot(line), 0);
+    // A slot number an item brings with it (a damaged file, a job that never
+    // ended) is forgotten when a new cache is made: nothing is read past it.
+    ItemTrapCacheSlot(framed) = 0xFFFF;
+    AllocSpreadTrapCache(index);
+    EXPECT_EQ(ItemTrapCacheSlot(framed), 0);
+    Query(framed, kTrapPartFrameOutside);
+    EXPECT_EQ(ItemTrapCacheSlot(framed), 1);
+    FreeTrapCaches();
 }
 
 // Text traps along the cell of its character on its composed line, not the
