@@ -67,6 +67,10 @@ class WordTable {
 public:
     void Add(std::string_view word, int index) {
         if (Find(word)) return;  // the first of a repeated word holds
+        AddNew(word, index);
+    }
+    // A word known not to be in the table.
+    void AddNew(std::string_view word, int index) {
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
         entries_.push_back({std::string(word), index});
         Place(entries_.size() - 1);
@@ -88,11 +92,26 @@ private:
         std::string word;
         int index;
     };
+    // Loads of a fixed size (overlapping for short words), which the
+    // compiler makes single moves: a copy of a variable length would go
+    // through memory and wait for it.
     static std::size_t Hash(std::string_view word) {
-        std::uint64_t head = 0, tail = 0;
+        const char* p = word.data();
         const std::size_t n = word.size();
-        std::memcpy(&head, word.data(), std::min<std::size_t>(n, 8));
-        if (n > 8) std::memcpy(&tail, word.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+        std::uint64_t head = 0, tail = 0;
+        if (n >= 8) {
+            std::memcpy(&head, p, 8);
+            std::memcpy(&tail, p + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            head = a;
+            tail = b;
+        } else if (n > 0) {
+            head = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+                   std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+        }
         const std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
@@ -153,7 +172,7 @@ bool ParseKeywordTable(Handle table, KeywordGroups& out) {
 // ---- The information gathered from one file -----------------------------------------
 
 struct PageOption {
-    std::string name, base, text, sizeCode, regionCode;
+    std::string name, text, sizeCode, regionCode;
     bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
     int number = 0;
     std::size_t nextSameName = 0;  // 1 + the index of the next option of this name, 0 for none
@@ -244,7 +263,9 @@ int HexDigit(char c) {
 }
 
 void TrimRightInPlace(std::string& s) {
-    while (!s.empty() && IsSpace(s.back())) s.pop_back();
+    std::size_t n = s.size();
+    while (n > 0 && IsSpace(s[n - 1])) --n;
+    if (n != s.size()) s.resize(n);
 }
 
 // The characters that end a run of the statement's parts, one table each,
@@ -317,6 +338,11 @@ private:
     PageOption* PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code);
     SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
     std::string Mapped(const std::string& text) const;
+    // Whether a statement of this keyword is taken: a known one, the first
+    // time unless it takes options or includes a file.
+    bool WillApply(int index) const {
+        return index && (TakesOptions(index) || index == kInclude || !seen_[index]);
+    }
 
     void GiveBack(std::string& text) {
         if (spare_ && text.capacity() <= kSpareLimit) spare_->swap(text);
@@ -523,6 +549,18 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         s.pos = end;
     }
     if (st.keyword.size() > kTokenLimit) return kPpdTokenizerFault;
+    {
+        std::string_view keyword = st.keyword;
+        if (keyword.size() > 7 && keyword.compare(0, 7, "Default") == 0) {
+            keyword.remove_prefix(7);
+            st.isDefault = true;
+        }
+        st.index = keywords_.main.Find(keyword);
+    }
+    // The value of a statement that will be passed over (an unknown keyword,
+    // or one taken once already) is read to its end and checked as any
+    // other, but not kept.
+    const bool store = WillApply(st.index);
     if (peek() == '/') {
         ++s.pos;
         if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
@@ -546,15 +584,21 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     ++s.pos;
     while (IsSpace(peek())) ++s.pos;
     bool tooLong = false;
+    std::size_t length = 0;  // the value's bytes so far, kept or not
     auto add = [&](char c) {
-        if (st.value.size() >= kValueLimit) tooLong = true;
-        else st.value += c;
+        if (length >= kValueLimit) {
+            tooLong = true;
+        } else {
+            ++length;
+            if (store) st.value += c;
+        }
     };
     // A run of plain characters at once, held to the value's limit.
     auto addRun = [&](std::size_t end) {
-        const std::size_t room = kValueLimit - std::min<std::size_t>(st.value.size(), kValueLimit);
+        const std::size_t room = kValueLimit - std::min<std::size_t>(length, kValueLimit);
         const std::size_t taken = std::min(end - s.pos, room);
-        st.value.append(s.data, s.pos, taken);
+        if (store) st.value.append(s.data, s.pos, taken);
+        length += taken;
         s.pos += taken;
         if (taken < end - (s.pos - taken)) tooLong = true;
     };
@@ -599,12 +643,12 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     } else if (peek() == '^') {
         // A symbol: the value runs to the line end.
         addRun(RunEnd<kLineEnd>(s.data, s.pos));
-        TrimRightInPlace(st.value);
+        if (store) TrimRightInPlace(st.value);
         st.hasValue = !st.value.empty();
         if (!tooLong) SkipToNextLine(s);
     } else {
         addRun(RunEnd<kPlainValueEnd>(s.data, s.pos));
-        TrimRightInPlace(st.value);
+        if (store) TrimRightInPlace(st.value);
         st.hasValue = !st.value.empty();
         if (!tooLong && peek() == '/') {
             ++s.pos;
@@ -684,17 +728,16 @@ PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, st
     PageOption p;
     p.name = name;
     const std::size_t dot = name.find('.');
-    p.base = name.substr(0, dot);
     if (dot != std::string::npos) {
-        const std::string suffix = name.substr(dot + 1);
+        const std::string_view suffix = std::string_view(name).substr(dot + 1);
         p.flags |= 1;
         if (!suffix.empty() && std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            p.number = Integer(suffix);
+            p.number = Integer(std::string(suffix));
         else if (suffix != "Transverse")
             p.flags |= 2;
     }
     if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.Add(name, static_cast<int>(info_.pageSizes.size() + 1));
+    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1));
     // Files give tens of sizes: room for them at once rather than moves of
     // every option at each growth.
     if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
@@ -926,17 +969,11 @@ std::int16_t Reader::Parse() {
     for (;;) {
         const std::int16_t read = ReadStatement(st);
         if (read < 0) break;
-        std::string_view keyword = st.keyword;
-        if (keyword.size() > 7 && keyword.compare(0, 7, "Default") == 0) {
-            keyword.remove_prefix(7);
-            st.isDefault = true;
-        }
-        const int index = keywords_.main.Find(keyword);
+        const int index = st.index;
         if (read == kPpdValueTooLong) {
             // Only a keyword that would have been taken stops the file: one
             // taken once already is passed over like an unknown one.
-            const bool taken = index && (TakesOptions(index) || index == kInclude || !seen_[index]);
-            if (taken) return read;
+            if (WillApply(index)) return read;
             continue;
         }
         if (read) return read;
@@ -950,7 +987,6 @@ std::int16_t Reader::Parse() {
             if (seen_[index]) continue;
             seen_[index] = true;
         }
-        st.index = index;
         if (std::int16_t code = Apply(st)) return code;
     }
     return info_.hasAdobeVersion ? 0 : kPpdNotPpd;
@@ -1056,15 +1092,19 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     auto areaOf = [](const PageOption& p) {
         return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
     };
-    std::unordered_map<std::string, std::size_t> keptByName;  // names in lower case
+    WordTable keptByName;  // names in lower case -> 1 + their index in kept
+    std::string folded;
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
-        std::string folded = p.name;
+        folded = p.name;
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        const auto [same, added] = keptByName.try_emplace(folded, kept.size());
-        if (added) kept.push_back(&p);
-        else if (areaOf(p) > areaOf(*kept[same->second])) kept[same->second] = &p;
+        if (const int same = keptByName.Find(folded)) {
+            if (areaOf(p) > areaOf(*kept[static_cast<std::size_t>(same - 1)])) kept[static_cast<std::size_t>(same - 1)] = &p;
+        } else {
+            kept.push_back(&p);
+            keptByName.AddNew(folded, static_cast<int>(kept.size()));
+        }
     }
     std::uint16_t head = 0, last = 0;
     for (const PageOption* p : kept) {
