@@ -83,7 +83,7 @@ public:
             const std::int32_t slot = slots_[at];
             if (slot < 0) return 0;
             const Entry& e = entries_[static_cast<std::size_t>(slot)];
-            if (e.word.size() == word.size() && std::memcmp(e.word.data(), word.data(), word.size()) == 0) return e.index;
+            if (e.word.size() == word.size() && Equal(e.word.data(), word.data(), word.size())) return e.index;
         }
     }
 
@@ -95,6 +95,25 @@ private:
     // Loads of a fixed size (overlapping for short words), which the
     // compiler makes single moves: a copy of a variable length would go
     // through memory and wait for it.
+    // Words of up to 16 bytes (nearly all) by the same fixed-size loads.
+    static bool Equal(const char* a, const char* b, std::size_t n) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        if (n >= 8) {
+            std::uint64_t a0, a1, b0, b1;
+            std::memcpy(&a0, a, 8), std::memcpy(&a1, a + n - 8, 8);
+            std::memcpy(&b0, b, 8), std::memcpy(&b1, b + n - 8, 8);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        if (n >= 4) {
+            std::uint32_t a0, a1, b0, b1;
+            std::memcpy(&a0, a, 4), std::memcpy(&a1, a + n - 4, 4);
+            std::memcpy(&b0, b, 4), std::memcpy(&b1, b + n - 4, 4);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
     static std::size_t Hash(std::string_view word) {
         const char* p = word.data();
         const std::size_t n = word.size();
@@ -172,7 +191,10 @@ bool ParseKeywordTable(Handle table, KeywordGroups& out) {
 // ---- The information gathered from one file -----------------------------------------
 
 struct PageOption {
-    std::string name, text, sizeCode, regionCode;
+    std::string name, text;
+    // The codes, as offsets of their text in the reader's store of codes
+    // (0: none given).
+    std::size_t sizeCode = 0, regionCode = 0;
     bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
     int number = 0;
     std::size_t nextSameName = 0;  // 1 + the index of the next option of this name, 0 for none
@@ -365,6 +387,16 @@ private:
     // A name leads to its first option (1 + its index); each option to the
     // next of its name.
     WordTable pagesByName_;
+    // The page sizes' codes one after the other, each ended by a zero byte,
+    // after an empty one at 0: one growing store rather than a string of
+    // their own each.
+    std::string codes_ = std::string(1, '\0');
+    std::size_t StoreCode(const std::string& code) {
+        if (code.empty()) return 0;
+        const std::size_t at = codes_.size();
+        codes_.append(code.c_str(), code.size() + 1);
+        return at;
+    }
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
 };
 
@@ -427,9 +459,15 @@ std::int16_t Reader::TakeRecord(std::size_t bytes) {
 // The sizes of the list records the store keeps for a file.
 constexpr std::size_t kPageOptionBytes = 54, kListOptionBytes = 20, kSeparationSetBytes = 32, kScreenBytes = 26;
 
+// Bytes through the character map, in place. The bounds are held apart
+// from the string: a store of a character could change any of them.
+void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
+    for (; from != to; ++from) *from = static_cast<char>(map[static_cast<std::uint8_t>(*from)]);
+}
+
 std::string Reader::Mapped(const std::string& text) const {
     std::string out = text;
-    for (char& c : out) c = static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
+    MapInPlace(map_, out.data(), out.data() + out.size());
     return out;
 }
 
@@ -481,9 +519,7 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
             const std::size_t taken = std::min(end - s.pos, kTokenLimit + 1 - std::min(out.size(), kTokenLimit + 1));
             const std::size_t from = out.size();
             out.append(s.data, s.pos, taken);
-            if (!identityMap_)
-                for (std::size_t i = from; i < out.size(); ++i)
-                    out[i] = static_cast<char>(map_[static_cast<std::uint8_t>(out[i])]);
+            if (!identityMap_) MapInPlace(map_, out.data() + from, out.data() + out.size());
             s.pos += taken;
             if (out.size() > kTokenLimit) return kPpdTokenizerFault;
             if (s.pos >= s.data.size()) break;
@@ -865,7 +901,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             std::int16_t code = 0;
             PageOption* p = PageFor(st.option, k == kPageSize ? &PageOption::hasSize : &PageOption::hasRegion, &code);
             if (!p) return code;
-            (k == kPageSize ? p->sizeCode : p->regionCode) = v;
+            (k == kPageSize ? p->sizeCode : p->regionCode) = StoreCode(v);
             (k == kPageSize ? p->hasSize : p->hasRegion) = true;
             if (p->text.empty()) p->text = st.optionText;
             return 0;
@@ -1011,12 +1047,14 @@ std::uint16_t Append(Handle pool, const T& value, std::uint16_t& head, std::uint
     return id;
 }
 
-std::uint16_t String(Handle pool, const std::string& text, bool& failed) {
-    if (text.empty()) return 0;
-    const std::uint16_t id = PoolAddString(pool, text.c_str());
+std::uint16_t String(Handle pool, const char* text, bool& failed) {
+    if (!*text) return 0;
+    const std::uint16_t id = PoolAddString(pool, text);
     if (!id) failed = true;
     return id;
 }
+
+std::uint16_t String(Handle pool, const std::string& text, bool& failed) { return String(pool, text.c_str(), failed); }
 
 int ResolutionOf(const std::string& text) {
     const char* p = text.c_str();
@@ -1128,8 +1166,10 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
         e.turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
         // A translation went through the character map as it was read.
         e.name = String(pool, text.empty() ? Mapped(p->name) : text, failed);
-        e.regionCode = String(pool, p->regionCode, failed);
-        e.sizeCode = p->sizeCode != p->regionCode ? String(pool, p->sizeCode, failed) : 0;
+        const char* regionCode = codes_.c_str() + p->regionCode;
+        const char* sizeCode = codes_.c_str() + p->sizeCode;
+        e.regionCode = String(pool, regionCode, failed);
+        e.sizeCode = std::strcmp(sizeCode, regionCode) != 0 ? String(pool, sizeCode, failed) : 0;
         if (!Append(pool, e, head, last)) failed = true;
         ++setup.pageSizeCount;
     }
