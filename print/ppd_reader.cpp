@@ -69,6 +69,17 @@ public:
         if (Find(word)) return;  // the first of a repeated word holds
         AddNew(word, index);
     }
+    // Empties the table for the next file, keeping its room unless a file
+    // of very many words made it large.
+    void Clear() {
+        entries_.clear();
+        if (slots_.size() > 4096) {
+            std::vector<Entry>().swap(entries_);
+            std::vector<std::int32_t>().swap(slots_);
+        } else {
+            std::fill(slots_.begin(), slots_.end(), -1);
+        }
+    }
     // A word known not to be in the table.
     void AddNew(std::string_view word, int index) {
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
@@ -142,6 +153,9 @@ private:
     }
     void Grow() {
         slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), -1);
+        // Room for as many words as the slots take, so that the words are
+        // not moved at each addition of one.
+        entries_.reserve(slots_.size() / 2);
         for (std::size_t i = 0; i < entries_.size(); ++i) Place(i);
     }
     std::vector<Entry> entries_;
@@ -335,8 +349,13 @@ class Reader {
 public:
     // spare: room for the main file's text that is kept from one file to
     // the next (null: none).
-    Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare)
-        : keywords_(keywords), path_(path), spare_(spare) {
+    // pages, kept: tables of the context's, emptied here, whose room serves
+    // one file after another.
+    Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare, WordTable& pages,
+           WordTable& kept)
+        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept) {
+        pagesByName_.Clear();
+        keptByName_.Clear();
         for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
     }
     ~Reader() {
@@ -386,7 +405,8 @@ private:
     // not searched from the start for each statement.
     // A name leads to its first option (1 + its index); each option to the
     // next of its name.
-    WordTable pagesByName_;
+    WordTable& pagesByName_;
+    WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
     // The page sizes' codes one after the other, each ended by a zero byte,
     // after an empty one at 0: one growing store rather than a string of
     // their own each.
@@ -1130,7 +1150,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     auto areaOf = [](const PageOption& p) {
         return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
     };
-    WordTable keptByName;  // names in lower case -> 1 + their index in kept
+    WordTable& keptByName = keptByName_;
     std::string folded;
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
@@ -1239,6 +1259,7 @@ struct ReaderContext {
     Handle table = kNoHandle;  // the keyword table the groups were parsed from
     KeywordGroups groups;
     std::string spare;  // the room of the last main file's text
+    WordTable pages, kept;  // the readers' tables of page size names
 };
 
 ReaderContext& Context() {
@@ -1287,6 +1308,8 @@ void ReleasePpdReader() {
         c.groups = KeywordGroups{};
         c.table = kNoHandle;
         std::string().swap(c.spare);
+        c.pages = WordTable{};
+        c.kept = WordTable{};
     }
 }
 
@@ -1308,7 +1331,7 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
         }
         context.table = table;
     }
-    Reader reader(context.groups, path, &context.spare);
+    Reader reader(context.groups, path, &context.spare, context.pages, context.kept);
     std::int16_t code = reader.Parse();
     if (code == 0) code = reader.Build(&result.record, &result.name);
     result.code = code;
