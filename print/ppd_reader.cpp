@@ -73,40 +73,51 @@ public:
     // of very many words made it large.
     void Clear() {
         entries_.clear();
+        text_.clear();
         if (slots_.size() > 4096) {
             std::vector<Entry>().swap(entries_);
-            std::vector<std::int32_t>().swap(slots_);
+            std::vector<Slot>().swap(slots_);
+            std::string().swap(text_);
         } else {
-            std::fill(slots_.begin(), slots_.end(), -1);
+            std::fill(slots_.begin(), slots_.end(), Slot{});
         }
     }
     // A word known not to be in the table.
     void AddNew(std::string_view word, int index) {
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-        entries_.push_back({std::string(word), index});
-        Place(entries_.size() - 1);
+        entries_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(word.size()), index});
+        text_.append(word);
+        Place(entries_.size() - 1, Hash(word));
     }
     // The word's number, 0 when it is not in the table.
     int Find(std::string_view word) const {
         if (slots_.empty()) return 0;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = Hash(word) & mask;; at = (at + 1) & mask) {
-            const std::int32_t slot = slots_[at];
-            if (slot < 0) return 0;
-            const Entry& e = entries_[static_cast<std::size_t>(slot)];
-            if (e.word.size() == word.size() && Equal(e.word.data(), word.data(), word.size())) return e.index;
+        const std::uint64_t h = Hash(word);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+            const Slot slot = slots_[at];
+            if (slot.entry < 0) return 0;
+            if (slot.tag != tag) continue;
+            const Entry& e = entries_[static_cast<std::size_t>(slot.entry)];
+            if (e.length == word.size() && Equal(text_.data() + e.offset, word.data(), word.size())) return e.index;
         }
     }
 
 private:
+    // The words lie one after the other in text_; a slot holds the upper
+    // half of its word's hash, so that other words are passed over without
+    // a look at their entry, and the table stays small enough to be kept
+    // close at hand.
     struct Entry {
-        std::string word;
+        std::uint32_t offset, length;
         int index;
     };
-    // Loads of a fixed size (overlapping for short words), which the
-    // compiler makes single moves: a copy of a variable length would go
-    // through memory and wait for it.
-    // Words of up to 16 bytes (nearly all) by the same fixed-size loads.
+    struct Slot {
+        std::int32_t entry = -1;
+        std::uint32_t tag = 0;
+    };
+    // Words of up to 16 bytes (nearly all) by fixed-size loads.
     static bool Equal(const char* a, const char* b, std::size_t n) {
         if (n > 16) return std::memcmp(a, b, n) == 0;
         if (n >= 8) {
@@ -125,7 +136,10 @@ private:
             if (a[i] != b[i]) return false;
         return true;
     }
-    static std::size_t Hash(std::string_view word) {
+    // Loads of a fixed size (overlapping for short words), which the
+    // compiler makes single moves: a copy of a variable length would go
+    // through memory and wait for it.
+    static std::uint64_t Hash(std::string_view word) {
         const char* p = word.data();
         const std::size_t n = word.size();
         std::uint64_t head = 0, tail = 0;
@@ -143,23 +157,25 @@ private:
                    std::uint64_t(std::uint8_t(p[n - 1])) << 16;
         }
         const std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        return h ^ (h >> 29);
     }
-    void Place(std::size_t entry) {
+    void Place(std::size_t entry, std::uint64_t h) {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t at = Hash(entries_[entry].word) & mask;
-        while (slots_[at] >= 0) at = (at + 1) & mask;
-        slots_[at] = static_cast<std::int32_t>(entry);
+        std::size_t at = h & mask;
+        while (slots_[at].entry >= 0) at = (at + 1) & mask;
+        slots_[at] = Slot{static_cast<std::int32_t>(entry), static_cast<std::uint32_t>(h >> 32)};
     }
     void Grow() {
-        slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), -1);
-        // Room for as many words as the slots take, so that the words are
+        slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), Slot{});
+        // Room for as many words as the slots take, so that the entries are
         // not moved at each addition of one.
         entries_.reserve(slots_.size() / 2);
-        for (std::size_t i = 0; i < entries_.size(); ++i) Place(i);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            Place(i, Hash(std::string_view(text_).substr(entries_[i].offset, entries_[i].length)));
     }
     std::vector<Entry> entries_;
-    std::vector<std::int32_t> slots_;
+    std::vector<Slot> slots_;
+    std::string text_;
 };
 
 struct KeywordGroups {
