@@ -67,47 +67,115 @@ class WordTable {
 public:
     void Add(std::string_view word, int index) {
         if (Find(word)) return;  // the first of a repeated word holds
+        AddNew(word, index);
+    }
+    // Empties the table for the next file, keeping its room unless a file
+    // of very many words made it large.
+    void Clear() {
+        entries_.clear();
+        text_.clear();
+        if (slots_.size() > 4096) {
+            std::vector<Entry>().swap(entries_);
+            std::vector<Slot>().swap(slots_);
+            std::string().swap(text_);
+        } else {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+        }
+    }
+    // A word known not to be in the table.
+    void AddNew(std::string_view word, int index) {
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
-        entries_.push_back({std::string(word), index});
-        Place(entries_.size() - 1);
+        entries_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(word.size()), index});
+        text_.append(word);
+        Place(entries_.size() - 1, Hash(word));
     }
     // The word's number, 0 when it is not in the table.
     int Find(std::string_view word) const {
         if (slots_.empty()) return 0;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = Hash(word) & mask;; at = (at + 1) & mask) {
-            const std::int32_t slot = slots_[at];
-            if (slot < 0) return 0;
-            const Entry& e = entries_[static_cast<std::size_t>(slot)];
-            if (e.word.size() == word.size() && std::memcmp(e.word.data(), word.data(), word.size()) == 0) return e.index;
+        const std::uint64_t h = Hash(word);
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+            const Slot slot = slots_[at];
+            if (slot.entry < 0) return 0;
+            if (slot.tag != tag) continue;
+            const Entry& e = entries_[static_cast<std::size_t>(slot.entry)];
+            if (e.length == word.size() && Equal(text_.data() + e.offset, word.data(), word.size())) return e.index;
         }
     }
 
 private:
+    // The words lie one after the other in text_; a slot holds the upper
+    // half of its word's hash, so that other words are passed over without
+    // a look at their entry, and the table stays small enough to be kept
+    // close at hand.
     struct Entry {
-        std::string word;
+        std::uint32_t offset, length;
         int index;
     };
-    static std::size_t Hash(std::string_view word) {
-        std::uint64_t head = 0, tail = 0;
-        const std::size_t n = word.size();
-        std::memcpy(&head, word.data(), std::min<std::size_t>(n, 8));
-        if (n > 8) std::memcpy(&tail, word.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
-        const std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
-        return static_cast<std::size_t>(h ^ (h >> 29));
+    struct Slot {
+        std::int32_t entry = -1;
+        std::uint32_t tag = 0;
+    };
+    // Words of up to 16 bytes (nearly all) by fixed-size loads.
+    static bool Equal(const char* a, const char* b, std::size_t n) {
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        if (n >= 8) {
+            std::uint64_t a0, a1, b0, b1;
+            std::memcpy(&a0, a, 8), std::memcpy(&a1, a + n - 8, 8);
+            std::memcpy(&b0, b, 8), std::memcpy(&b1, b + n - 8, 8);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        if (n >= 4) {
+            std::uint32_t a0, a1, b0, b1;
+            std::memcpy(&a0, a, 4), std::memcpy(&a1, a + n - 4, 4);
+            std::memcpy(&b0, b, 4), std::memcpy(&b1, b + n - 4, 4);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
-    void Place(std::size_t entry) {
+    // Loads of a fixed size (overlapping for short words), which the
+    // compiler makes single moves: a copy of a variable length would go
+    // through memory and wait for it.
+    static std::uint64_t Hash(std::string_view word) {
+        const char* p = word.data();
+        const std::size_t n = word.size();
+        std::uint64_t head = 0, tail = 0;
+        if (n >= 8) {
+            std::memcpy(&head, p, 8);
+            std::memcpy(&tail, p + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            head = a;
+            tail = b;
+        } else if (n > 0) {
+            head = std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+                   std::uint64_t(std::uint8_t(p[n - 1])) << 16;
+        }
+        const std::uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
+        return h ^ (h >> 29);
+    }
+    void Place(std::size_t entry, std::uint64_t h) {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t at = Hash(entries_[entry].word) & mask;
-        while (slots_[at] >= 0) at = (at + 1) & mask;
-        slots_[at] = static_cast<std::int32_t>(entry);
+        std::size_t at = h & mask;
+        while (slots_[at].entry >= 0) at = (at + 1) & mask;
+        slots_[at] = Slot{static_cast<std::int32_t>(entry), static_cast<std::uint32_t>(h >> 32)};
     }
     void Grow() {
-        slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), -1);
-        for (std::size_t i = 0; i < entries_.size(); ++i) Place(i);
+        slots_.assign(std::max<std::size_t>(256, slots_.size() * 2), Slot{});
+        // Room for as many words as the slots take, so that the entries are
+        // not moved at each addition of one.
+        entries_.reserve(slots_.size() / 2);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            Place(i, Hash(std::string_view(text_).substr(entries_[i].offset, entries_[i].length)));
     }
     std::vector<Entry> entries_;
-    std::vector<std::int32_t> slots_;
+    std::vector<Slot> slots_;
+    std::string text_;
 };
 
 struct KeywordGroups {
@@ -153,7 +221,10 @@ bool ParseKeywordTable(Handle table, KeywordGroups& out) {
 // ---- The information gathered from one file -----------------------------------------
 
 struct PageOption {
-    std::string name, base, text, sizeCode, regionCode;
+    std::string name, text;
+    // The codes, as offsets of their text in the reader's store of codes
+    // (0: none given).
+    std::size_t sizeCode = 0, regionCode = 0;
     bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
     int number = 0;
     std::size_t nextSameName = 0;  // 1 + the index of the next option of this name, 0 for none
@@ -244,7 +315,9 @@ int HexDigit(char c) {
 }
 
 void TrimRightInPlace(std::string& s) {
-    while (!s.empty() && IsSpace(s.back())) s.pop_back();
+    std::size_t n = s.size();
+    while (n > 0 && IsSpace(s[n - 1])) --n;
+    if (n != s.size()) s.resize(n);
 }
 
 // The characters that end a run of the statement's parts, one table each,
@@ -292,8 +365,13 @@ class Reader {
 public:
     // spare: room for the main file's text that is kept from one file to
     // the next (null: none).
-    Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare)
-        : keywords_(keywords), path_(path), spare_(spare) {
+    // pages, kept: tables of the context's, emptied here, whose room serves
+    // one file after another.
+    Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare, WordTable& pages,
+           WordTable& kept)
+        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept) {
+        pagesByName_.Clear();
+        keptByName_.Clear();
         for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
     }
     ~Reader() {
@@ -317,6 +395,11 @@ private:
     PageOption* PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code);
     SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
     std::string Mapped(const std::string& text) const;
+    // Whether a statement of this keyword is taken: a known one, the first
+    // time unless it takes options or includes a file.
+    bool WillApply(int index) const {
+        return index && (TakesOptions(index) || index == kInclude || !seen_[index]);
+    }
 
     void GiveBack(std::string& text) {
         if (spare_ && text.capacity() <= kSpareLimit) spare_->swap(text);
@@ -338,7 +421,18 @@ private:
     // not searched from the start for each statement.
     // A name leads to its first option (1 + its index); each option to the
     // next of its name.
-    WordTable pagesByName_;
+    WordTable& pagesByName_;
+    WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
+    // The page sizes' codes one after the other, each ended by a zero byte,
+    // after an empty one at 0: one growing store rather than a string of
+    // their own each.
+    std::string codes_ = std::string(1, '\0');
+    std::size_t StoreCode(const std::string& code) {
+        if (code.empty()) return 0;
+        const std::size_t at = codes_.size();
+        codes_.append(code.c_str(), code.size() + 1);
+        return at;
+    }
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
 };
 
@@ -401,9 +495,15 @@ std::int16_t Reader::TakeRecord(std::size_t bytes) {
 // The sizes of the list records the store keeps for a file.
 constexpr std::size_t kPageOptionBytes = 54, kListOptionBytes = 20, kSeparationSetBytes = 32, kScreenBytes = 26;
 
+// Bytes through the character map, in place. The bounds are held apart
+// from the string: a store of a character could change any of them.
+void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
+    for (; from != to; ++from) *from = static_cast<char>(map[static_cast<std::uint8_t>(*from)]);
+}
+
 std::string Reader::Mapped(const std::string& text) const {
     std::string out = text;
-    for (char& c : out) c = static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
+    MapInPlace(map_, out.data(), out.data() + out.size());
     return out;
 }
 
@@ -455,9 +555,7 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
             const std::size_t taken = std::min(end - s.pos, kTokenLimit + 1 - std::min(out.size(), kTokenLimit + 1));
             const std::size_t from = out.size();
             out.append(s.data, s.pos, taken);
-            if (!identityMap_)
-                for (std::size_t i = from; i < out.size(); ++i)
-                    out[i] = static_cast<char>(map_[static_cast<std::uint8_t>(out[i])]);
+            if (!identityMap_) MapInPlace(map_, out.data() + from, out.data() + out.size());
             s.pos += taken;
             if (out.size() > kTokenLimit) return kPpdTokenizerFault;
             if (s.pos >= s.data.size()) break;
@@ -523,6 +621,18 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         s.pos = end;
     }
     if (st.keyword.size() > kTokenLimit) return kPpdTokenizerFault;
+    {
+        std::string_view keyword = st.keyword;
+        if (keyword.size() > 7 && keyword.compare(0, 7, "Default") == 0) {
+            keyword.remove_prefix(7);
+            st.isDefault = true;
+        }
+        st.index = keywords_.main.Find(keyword);
+    }
+    // The value of a statement that will be passed over (an unknown keyword,
+    // or one taken once already) is read to its end and checked as any
+    // other, but not kept.
+    const bool store = WillApply(st.index);
     if (peek() == '/') {
         ++s.pos;
         if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
@@ -546,15 +656,21 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     ++s.pos;
     while (IsSpace(peek())) ++s.pos;
     bool tooLong = false;
+    std::size_t length = 0;  // the value's bytes so far, kept or not
     auto add = [&](char c) {
-        if (st.value.size() >= kValueLimit) tooLong = true;
-        else st.value += c;
+        if (length >= kValueLimit) {
+            tooLong = true;
+        } else {
+            ++length;
+            if (store) st.value += c;
+        }
     };
     // A run of plain characters at once, held to the value's limit.
     auto addRun = [&](std::size_t end) {
-        const std::size_t room = kValueLimit - std::min<std::size_t>(st.value.size(), kValueLimit);
+        const std::size_t room = kValueLimit - std::min<std::size_t>(length, kValueLimit);
         const std::size_t taken = std::min(end - s.pos, room);
-        st.value.append(s.data, s.pos, taken);
+        if (store) st.value.append(s.data, s.pos, taken);
+        length += taken;
         s.pos += taken;
         if (taken < end - (s.pos - taken)) tooLong = true;
     };
@@ -599,12 +715,12 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     } else if (peek() == '^') {
         // A symbol: the value runs to the line end.
         addRun(RunEnd<kLineEnd>(s.data, s.pos));
-        TrimRightInPlace(st.value);
+        if (store) TrimRightInPlace(st.value);
         st.hasValue = !st.value.empty();
         if (!tooLong) SkipToNextLine(s);
     } else {
         addRun(RunEnd<kPlainValueEnd>(s.data, s.pos));
-        TrimRightInPlace(st.value);
+        if (store) TrimRightInPlace(st.value);
         st.hasValue = !st.value.empty();
         if (!tooLong && peek() == '/') {
             ++s.pos;
@@ -684,17 +800,16 @@ PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, st
     PageOption p;
     p.name = name;
     const std::size_t dot = name.find('.');
-    p.base = name.substr(0, dot);
     if (dot != std::string::npos) {
-        const std::string suffix = name.substr(dot + 1);
+        const std::string_view suffix = std::string_view(name).substr(dot + 1);
         p.flags |= 1;
         if (!suffix.empty() && std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            p.number = Integer(suffix);
+            p.number = Integer(std::string(suffix));
         else if (suffix != "Transverse")
             p.flags |= 2;
     }
     if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.Add(name, static_cast<int>(info_.pageSizes.size() + 1));
+    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1));
     // Files give tens of sizes: room for them at once rather than moves of
     // every option at each growth.
     if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
@@ -822,7 +937,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             std::int16_t code = 0;
             PageOption* p = PageFor(st.option, k == kPageSize ? &PageOption::hasSize : &PageOption::hasRegion, &code);
             if (!p) return code;
-            (k == kPageSize ? p->sizeCode : p->regionCode) = v;
+            (k == kPageSize ? p->sizeCode : p->regionCode) = StoreCode(v);
             (k == kPageSize ? p->hasSize : p->hasRegion) = true;
             if (p->text.empty()) p->text = st.optionText;
             return 0;
@@ -926,17 +1041,11 @@ std::int16_t Reader::Parse() {
     for (;;) {
         const std::int16_t read = ReadStatement(st);
         if (read < 0) break;
-        std::string_view keyword = st.keyword;
-        if (keyword.size() > 7 && keyword.compare(0, 7, "Default") == 0) {
-            keyword.remove_prefix(7);
-            st.isDefault = true;
-        }
-        const int index = keywords_.main.Find(keyword);
+        const int index = st.index;
         if (read == kPpdValueTooLong) {
             // Only a keyword that would have been taken stops the file: one
             // taken once already is passed over like an unknown one.
-            const bool taken = index && (TakesOptions(index) || index == kInclude || !seen_[index]);
-            if (taken) return read;
+            if (WillApply(index)) return read;
             continue;
         }
         if (read) return read;
@@ -950,7 +1059,6 @@ std::int16_t Reader::Parse() {
             if (seen_[index]) continue;
             seen_[index] = true;
         }
-        st.index = index;
         if (std::int16_t code = Apply(st)) return code;
     }
     return info_.hasAdobeVersion ? 0 : kPpdNotPpd;
@@ -975,12 +1083,14 @@ std::uint16_t Append(Handle pool, const T& value, std::uint16_t& head, std::uint
     return id;
 }
 
-std::uint16_t String(Handle pool, const std::string& text, bool& failed) {
-    if (text.empty()) return 0;
-    const std::uint16_t id = PoolAddString(pool, text.c_str());
+std::uint16_t String(Handle pool, const char* text, bool& failed) {
+    if (!*text) return 0;
+    const std::uint16_t id = PoolAddString(pool, text);
     if (!id) failed = true;
     return id;
 }
+
+std::uint16_t String(Handle pool, const std::string& text, bool& failed) { return String(pool, text.c_str(), failed); }
 
 int ResolutionOf(const std::string& text) {
     const char* p = text.c_str();
@@ -1056,15 +1166,19 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     auto areaOf = [](const PageOption& p) {
         return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
     };
-    std::unordered_map<std::string, std::size_t> keptByName;  // names in lower case
+    WordTable& keptByName = keptByName_;
+    std::string folded;
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
-        std::string folded = p.name;
+        folded = p.name;
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        const auto [same, added] = keptByName.try_emplace(folded, kept.size());
-        if (added) kept.push_back(&p);
-        else if (areaOf(p) > areaOf(*kept[same->second])) kept[same->second] = &p;
+        if (const int same = keptByName.Find(folded)) {
+            if (areaOf(p) > areaOf(*kept[static_cast<std::size_t>(same - 1)])) kept[static_cast<std::size_t>(same - 1)] = &p;
+        } else {
+            kept.push_back(&p);
+            keptByName.AddNew(folded, static_cast<int>(kept.size()));
+        }
     }
     std::uint16_t head = 0, last = 0;
     for (const PageOption* p : kept) {
@@ -1088,8 +1202,10 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
         e.turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
         // A translation went through the character map as it was read.
         e.name = String(pool, text.empty() ? Mapped(p->name) : text, failed);
-        e.regionCode = String(pool, p->regionCode, failed);
-        e.sizeCode = p->sizeCode != p->regionCode ? String(pool, p->sizeCode, failed) : 0;
+        const char* regionCode = codes_.c_str() + p->regionCode;
+        const char* sizeCode = codes_.c_str() + p->sizeCode;
+        e.regionCode = String(pool, regionCode, failed);
+        e.sizeCode = std::strcmp(sizeCode, regionCode) != 0 ? String(pool, sizeCode, failed) : 0;
         if (!Append(pool, e, head, last)) failed = true;
         ++setup.pageSizeCount;
     }
@@ -1159,6 +1275,7 @@ struct ReaderContext {
     Handle table = kNoHandle;  // the keyword table the groups were parsed from
     KeywordGroups groups;
     std::string spare;  // the room of the last main file's text
+    WordTable pages, kept;  // the readers' tables of page size names
 };
 
 ReaderContext& Context() {
@@ -1207,6 +1324,8 @@ void ReleasePpdReader() {
         c.groups = KeywordGroups{};
         c.table = kNoHandle;
         std::string().swap(c.spare);
+        c.pages = WordTable{};
+        c.kept = WordTable{};
     }
 }
 
@@ -1228,7 +1347,7 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
         }
         context.table = table;
     }
-    Reader reader(context.groups, path, &context.spare);
+    Reader reader(context.groups, path, &context.spare, context.pages, context.kept);
     std::int16_t code = reader.Parse();
     if (code == 0) code = reader.Build(&result.record, &result.name);
     result.code = code;

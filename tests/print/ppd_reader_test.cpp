@@ -95,6 +95,11 @@ TEST_F(PpdReader, EachFaultHasItsCode) {
         {"value too long, unknown keyword", std::string(kHead) + "*cupsFoo: \"" + big + "\n\n\"\n*ModelName: \"M\"\n", kPpdOk},
         // A keyword taken once is not taken again, so its long value is passed over.
         {"value too long, keyword taken before", std::string(kHead) + "*ModelName: \"M\"\n*ModelName: \"" + big + "\"\n", kPpdOk},
+        // A statement passed over is still read whole and checked.
+        {"bad hex, unknown keyword", std::string(kHead) + "*cupsFoo: \"a<4G>\"\n", kPpdBadHex},
+        {"bad hex, keyword taken before", std::string(kHead) + "*ModelName: \"M\"\n*ModelName: \"<4G>\"\n", kPpdBadHex},
+        {"long value translation, unknown keyword",
+         std::string(kHead) + "*cupsFoo: \"a\"/" + std::string(300, 't') + "\n", kPpdTokenizerFault},
         // Keywords, options and translations have 256-byte buffers.
         {"long keyword", std::string(kHead) + "*" + std::string(300, 'K') + ": \"v\"\n", kPpdTokenizerFault},
         {"long option", std::string(kHead) + "*PageSize " + std::string(300, 'o') + ": \"v\"\n", kPpdTokenizerFault},
