@@ -9,6 +9,7 @@
 #include "colour/colour_swatches.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/item_redraw.h"
+#include "editing/outline_panes.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
@@ -279,7 +280,7 @@ void Ended() {
     ModifyDialogState& s = gModify;
     DisposeItemCopy();
     DisposeShapeRegion(&s.region);
-    // Not built: TakeOutlineSnapshot and FreeOutlineSnapshot of the outline panes.
+    FreeOutlineSnapshot();
     if (s.request.command == kModifyCommand && !s.request.focusFlag) {
         std::int32_t page = 0;
         if (GetCurrentTabPage(kTabItem, &page, nullptr) == kFrameworkOk && page >= 0)
@@ -592,6 +593,7 @@ void ModifyDialogProc(DialogEventRecord* event) {
         }
         case kEventAfterCreation:
             CopyItemRecord(s.request.item);
+            TakeOutlineSnapshot();
             s.undoPrepared = false;
             s.open = true;
             return;
