@@ -105,6 +105,8 @@ std::int16_t TemplateOf(ModifyPage page) {
         case ModifyPage::kTextPath: return kTextPathPaneTemplate;
         case ModifyPage::kPicture: return kPicturePaneTemplate;
         case ModifyPage::kFrame: return kFramePaneTemplate;
+        case ModifyPage::kRunaround: return kRunaroundPaneTemplate;
+        case ModifyPage::kClipping: return kClippingPaneTemplate;
         default: return 0;
     }
 }
@@ -116,7 +118,9 @@ DialogEventCallback CallbackOf(ModifyPage page) {
         case ModifyPage::kLine: return LinePaneProc;
         case ModifyPage::kPicture: return PicturePaneProc;
         case ModifyPage::kText: return TextPaneProc;
-        default: return nullptr;  // Not built: the Text Path, Runaround and Clipping panes
+        case ModifyPage::kRunaround: return RunaroundPaneProc;
+        case ModifyPage::kClipping: return ClippingPaneProc;
+        default: return nullptr;  // Not built: the Text Path pane
     }
 }
 

@@ -134,6 +134,11 @@ void TakeOutlineSnapshot() {
 
 bool HasOutlineSnapshot() { return gSnapshot != kNoHandle; }
 
+const OutlineSettings* OutlineSnapshotSettings(bool clipping) {
+    OutlineSnapshot* s = Snapshot();
+    return s ? (clipping ? &s->clipping : &s->runaround) : nullptr;
+}
+
 void ApplyOutlineToItem(OutlinePaneState* pane) {
     ItemRecord* item = ModifyDialogItem();
     ItemRecord* work = ModifyScratchItem();

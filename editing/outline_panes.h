@@ -12,6 +12,11 @@
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "model/outline_settings.h"
+#include "platform/memory.h"
+#include "ui/framework.h"
+
+constexpr std::int16_t kRunaroundPaneTemplate = 239, kClippingPaneTemplate = 240;
+constexpr std::int16_t kEdgeFieldsTemplate = 305, kToleranceFieldsTemplate = 306;
 
 // controlMask bits: the controls the current type enables.
 constexpr std::uint16_t kMaskOutset = 0x0001, kMaskLeft = 0x0002, kMaskBottom = 0x0004, kMaskRight = 0x0008;
@@ -77,7 +82,47 @@ void OutlinePaneAccepted(OutlinePaneState* pane, bool apply);
 void OutlinePaneCancelled(OutlinePaneState* pane);
 void OutlinePaneEnded(OutlinePaneState* pane);
 
+// The snapshot's settings of a pane (null without a snapshot).
+const OutlineSettings* OutlineSnapshotSettings(bool clipping);
+
+// ---- The panes -----------------------------------------------------------------------
+// The Modify dialog's pages: each sets the clipping mode and the tracer's
+// scan state for the time of an event and runs OutlinePaneProc with its
+// own state.
+void RunaroundPaneProc(DialogEventRecord* event);
+void ClippingPaneProc(DialogEventRecord* event);
+void OutlinePaneProc(DialogEventRecord* event, OutlinePaneState* pane);
+// The pane template (239 or 240) the fields pages serve.
+std::int16_t& CurrentOutlinePaneTemplate();
+// Rows of the Type pop-up and the types they stand for.
+std::uint8_t OutlineTypeToRow(std::uint8_t type, bool clipping);
+std::uint8_t RowToOutlineType(std::int32_t row, bool clipping);
+// Selects the type's row and greys the rows the item does not allow.
+void SyncOutlineTypePopup(std::uint8_t type);
+// Whether the current window is the page the Modify dialog shows.
+bool IsOutlinePaneShown();
+// Sets a control's state unless it is hidden.
+void SetPaneControlState(std::int32_t control, std::int16_t state);
+// The Clipping pane's point count of the path (none: empty).
+void ShowPathPointCount(Handle path);
+
 // ---- The fields pages ---------------------------------------------------------------
+// Pages 305 (Top, Left, Bottom, Right) and 306 (source, Outset, Noise,
+// Smoothness, Threshold) of the panes' tab control 3.
+void EdgeFieldsPageProc(DialogEventRecord* event);
+void ToleranceFieldsPageProc(DialogEventRecord* event);
+// Shows the type's page and fills it.
+void ShowOutlineFieldsPage(std::uint32_t event, std::uint8_t type);
+// Computes the pane's control mask for its type and sets the controls of
+// the window (239, 240, 305 or 306), which is the current one.
+void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, std::int16_t window);
 // Reads the enabled fields of the pane's fields page into its settings; 1
 // when one held a new valid value.
 std::uint16_t ReadOutlineFields(OutlinePaneState* pane);
+std::uint16_t ReadOutlineField(OutlinePaneState* pane, std::int32_t field, Fixed old, std::int16_t page);
+// Fills the source pop-up (page 306) for the type; the row to select.
+std::int32_t FillOutlineSourcePopup(std::uint8_t type);
+// The pane's first state, from the scratch item's settings.
+void LoadOutlinePaneState(ItemRecord* work, OutlinePaneState* pane);
+// Whether the pane holding the calling page is the page the dialog shows.
+bool IsFieldsPaneShown();
