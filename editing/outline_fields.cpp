@@ -558,6 +558,7 @@ void FieldsPageProc(DialogEventRecord* event, bool edgePage) {
     const std::int16_t page = edgePage ? kEdgeFieldsTemplate : kToleranceFieldsTemplate;
     switch (event->event) {
         case kEventItemHit: {
+            if (pane->paneFlags & kPaneBusy) return;  // a selection the pane made itself
             pane->paneFlags |= kPaneBusy | kPaneChanged;
             pane->controlMask |= kMaskItemHit;
             const std::int32_t code = static_cast<std::int32_t>(event->data1);

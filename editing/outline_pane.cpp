@@ -240,8 +240,12 @@ void Initialise(OutlinePaneState* pane) {
     if (!clipping) InsertListRowWithText(kTypePopup, kPositionLast, -1, Text(kNoneText).c_str());
     FillFromMenu(kTypePopup, kTypeMenu);
     if (!clipping && real && real->anchorId != 0) {
-        // An anchored item runs text around its own shape only.
+        // An anchored item runs text around its own shape only; the copy
+        // the other pages apply from says so too.
         real->runaroundType = kOutlineItem;
+        if (work) work->runaroundType = kOutlineItem;
+        pane->settings.type = kOutlineItem;
+        LastAppliedSettings(false).type = kOutlineItem;
         SetControlState(kTypePopup, kControlDimmed);
     } else if (!IsPicture(work)) {
         for (std::int32_t row = RowCount(kTypePopup) - 1; row >= 2; --row) DeleteListRow(kTypePopup, row);
@@ -487,6 +491,9 @@ void RestrictHit(OutlinePaneState* pane) {
 }
 
 std::int32_t ItemHit(OutlinePaneState* pane, const DialogEventRecord* event) {
+    // The framework reports the selections the pane makes itself: they
+    // come while the pane is busy with another event.
+    if (pane->paneFlags & kPaneBusy) return kEventHandled;
     pane->paneFlags |= kPaneBusy | kPaneChanged;
     pane->controlMask |= kMaskItemHit;
     std::int32_t answer = kEventHandled;
@@ -713,7 +720,11 @@ void OutlinePaneProc(DialogEventRecord* event, OutlinePaneState* pane) {
         case kEventCreateControls: CreateControls(pane); return;
         case kEventInitialise: Initialise(pane); return;
         case kEventPageShown:
-        case kEventPageRevert: Shown(pane, event->event); return;
+        case kEventPageRevert:
+            pane->paneFlags |= kPaneBusy;
+            Shown(pane, event->event);
+            pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+            return;
         case kEventItemHit: event->result = ItemHit(pane, event); return;
         case kEventFocusIn: FocusIn(pane, event->item); return;
         case kEventTimer: Timer(pane); return;
