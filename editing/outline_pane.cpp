@@ -219,7 +219,7 @@ void CreateControls(OutlinePaneState* pane) {
     CreatePushButton(kCropToBox, 0, 0);
     CreateTabControl(kFieldsTabs, 3);
     CreateTabControl(kModuleTabs, 3);
-    // Not built: the preview control's drawing (control 1 stays blank).
+    BindOutlinePreview(Clipping());
     pane->paneFlags |= kPaneControlsCreated;
 }
 
