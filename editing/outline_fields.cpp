@@ -420,8 +420,7 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
 
 std::uint16_t ReadOutlineField(OutlinePaneState* pane, std::int32_t field, Fixed old, std::int16_t page) {
     ItemRecord* work = ModifyScratchItem();
-    std::int16_t state = 0;
-    if (GetControlState(field, &state) != kFrameworkOk || state != kControlEnabled) return 0;
+    if (OwnControlState(field) != kControlEnabled) return 0;
     std::int32_t value = kEmpty;
     std::int16_t invalid = 0;
     char text[64] = {};
@@ -506,16 +505,14 @@ void CreatePageControls(bool edgePage) {
     if (edgePage) {
         for (std::int32_t f : {kTop, kLeft, kBottom, kRight})
             CreateEditField(f, 0, 0, kInsetUnit, -kOutlineMostOutset, kOutlineMostOutset, precision);
-        for (std::int32_t l : {kTopLabel, kLeftLabel, kBottomLabel, kRightLabel}) CreateOwnerDrawStatic(l, 0);
+        // The labels stay the system's statics: the framework's own text
+        // controls draw no keyboard mnemonics.
         return;
     }
     CreateEditField(kOutset, 0, 0, kInsetUnit, -kOutlineMostOutset, kOutlineMostOutset, precision);
     CreateEditField(kNoise, 0, 0, kInsetUnit, 0, kOutlineMostOutset, precision);
     CreateEditField(kSmoothness, 0, 0, kInsetUnit, 0, 100 * kFixedOne, precision);
     CreateEditField(kThreshold, 0, 11, kUnitPercent, 0, kFixedOne, precision);
-    CreateOwnerDrawStatic(kSourceLabel, 0);
-    CreateOwnerDrawStatic(kOutsetLabel, 0);
-    for (std::int32_t l : {kNoiseLabel, kSmoothnessLabel, kThresholdLabel}) CreateOwnerDrawStatic(l, 4);
     CreatePopupControl(kSource, kSourceLabel, 1, nullptr);
     SetupDialogItemPair(kToleranceGroup, 0, 0);
 }

@@ -22,6 +22,8 @@
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "system/menu/menu.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 #include "ui/group_box_class.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
@@ -208,9 +210,9 @@ void AfterCreation(OutlinePaneState* pane) {
 void CreateControls(OutlinePaneState* pane) {
     CurrentOutlinePaneTemplate() = PaneTemplate();
     CreatePopupControl(kTypePopup, kTypeLabel, 1, nullptr);
+    // The framework's own text controls draw one line: the information
+    // area keeps the system's statics, which break at carriage returns.
     CreateOwnerDrawStatic(kInfoLabel, 0);
-    CreateOwnerDrawStatic(kInfoLabels, 1);
-    CreateOwnerDrawStatic(kInfoValues, 1);
     CreateOwnerDrawStatic(kStatus, 5);
     SetupDialogItemPair(kInfoGroup, 0, 0);
     InitProgressBarItem(kProgress);
@@ -624,9 +626,17 @@ bool IsOutlinePaneShown() {
     return found && shown == self;
 }
 
+std::int16_t OwnControlState(std::int32_t control) {
+    // The control's own state, whether or not its page is on the screen.
+    sys::WindowHandle window = 0;
+    if (GetControlWindow(control, &window) != kFrameworkOk || !window) return kControlHidden;
+    const std::uint32_t style = sys::GetWindowStyle(window);
+    if (!(style & sys::kStyleVisible)) return kControlHidden;
+    return (style & sys::kStyleDisabled) ? kControlDisabled : kControlEnabled;
+}
+
 void SetPaneControlState(std::int32_t control, std::int16_t state) {
-    std::int16_t current = 0;
-    if (GetControlState(control, &current) == kFrameworkOk && current == kControlHidden) return;
+    if (OwnControlState(control) == kControlHidden) return;
     SetControlState(control, state);
 }
 

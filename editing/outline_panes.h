@@ -101,6 +101,9 @@ std::uint8_t RowToOutlineType(std::int32_t row, bool clipping);
 void SyncOutlineTypePopup(std::uint8_t type);
 // Whether the current window is the page the Modify dialog shows.
 bool IsOutlinePaneShown();
+// A control's own state (hidden, disabled or enabled), whether or not the
+// page that holds it is on the screen.
+std::int16_t OwnControlState(std::int32_t control);
 // Sets a control's state unless it is hidden.
 void SetPaneControlState(std::int32_t control, std::int16_t state);
 // The Clipping pane's point count of the path (none: empty).

@@ -11,6 +11,7 @@
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
+#include "pictures/picture_box.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "ui/control_handlers.h"
@@ -158,11 +159,21 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
             if (transform) TransformPath(placed, transform);
         }
     }
-    const FixedRect content = (placed && !IsLine(work)) ? BoundsOf(placed) : BoundsOf(shape);
+    // The content: the placed picture's bounds, else the outline's (not of
+    // a line), else the shape's.
+    FixedRect content = (placed && !IsLine(work)) ? BoundsOf(placed) : BoundsOf(shape);
+    const bool withPicture = work->kind == kItemPictureBox && work->content != kNoHandle;
+    if (withPicture) {
+        if (Handle picture = NewRectPath(GetPictureLocalRect(static_cast<PictureBoxRecord*>(work)))) {
+            if (const TransformRecord* transform = GetPictureTransform(work)) TransformPath(picture, transform);
+            content = BoundsOf(picture);
+            DisposePathAndClear(&picture);
+        }
+    }
     ShortRect fitted{};
     // A content rectangle without width or height has no scale: the
     // erased rectangle is all there is to show.
-    if (FitPreviewContent(content, rect, false, &fitted)) {
+    if (FitPreviewContent(content, rect, withPicture, &fitted)) {
         const FixedRect to = ToFixed(fitted);
         Handle mappedShape = MappedCopy(shape, content, to);
         Handle mappedOutline = MappedCopy(placed, content, to);

@@ -27,7 +27,7 @@ namespace {
 constexpr Fixed kThresholdTolerance = 6;
 // Marks a path made from a trace that keeps its outset apart.
 constexpr std::uint16_t kTracedOutlineBits = 0x1040;
-constexpr std::int32_t kStatusControl = 12;
+constexpr std::int32_t kStatusControl = 12, kCropToBoxButton = 7;
 // The table-grid flag of the second flag word.
 constexpr std::uint16_t kItemFlagTableGrid = 0x2000;
 constexpr std::uint16_t kNoBackground = 0x0001;
@@ -389,6 +389,8 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         pane->controlMask |= kMaskCrop;
     else
         pane->controlMask &= static_cast<std::uint16_t>(~kMaskCrop);
+    if (IsPicture(work) && (pane->paneFlags & kPaneControlsCreated))
+        SetPaneControlState(kCropToBoxButton, (pane->controlMask & kMaskCrop) ? kControlEnabled : kControlDisabled);
 
     // 18.
     if (UserInterruptState() == kUserInterrupt) SetStatus(kUserInterruptedText);
