@@ -113,7 +113,7 @@ std::uint16_t ItemTrapCode(const ItemRecord* item, std::uint16_t part) {
             return (CurrentTextFormats.character.attributes.flags & kCharTrapCodeMask) >> kCharTrapCodeShift;
         case kTrapPartPicture:
             if (const PictureBoxRecord* box = AsPictureBox(const_cast<ItemRecord*>(item)))
-                return box->pictureSettings[picture_fields::kTrapCode] & 7;
+                return box->pictureTrapCode & 7;
             return 0;
         default: return 0;
     }

@@ -9,6 +9,7 @@
 #include "colour/colour_swatches.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/item_redraw.h"
+#include "editing/outline_panes.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
@@ -104,6 +105,8 @@ std::int16_t TemplateOf(ModifyPage page) {
         case ModifyPage::kTextPath: return kTextPathPaneTemplate;
         case ModifyPage::kPicture: return kPicturePaneTemplate;
         case ModifyPage::kFrame: return kFramePaneTemplate;
+        case ModifyPage::kRunaround: return kRunaroundPaneTemplate;
+        case ModifyPage::kClipping: return kClippingPaneTemplate;
         default: return 0;
     }
 }
@@ -115,7 +118,9 @@ DialogEventCallback CallbackOf(ModifyPage page) {
         case ModifyPage::kLine: return LinePaneProc;
         case ModifyPage::kPicture: return PicturePaneProc;
         case ModifyPage::kText: return TextPaneProc;
-        default: return nullptr;  // Not built: the Text Path, Runaround and Clipping panes
+        case ModifyPage::kRunaround: return RunaroundPaneProc;
+        case ModifyPage::kClipping: return ClippingPaneProc;
+        default: return nullptr;  // Not built: the Text Path pane
     }
 }
 
@@ -279,7 +284,7 @@ void Ended() {
     ModifyDialogState& s = gModify;
     DisposeItemCopy();
     DisposeShapeRegion(&s.region);
-    // Not built: TakeOutlineSnapshot and FreeOutlineSnapshot of the outline panes.
+    FreeOutlineSnapshot();
     if (s.request.command == kModifyCommand && !s.request.focusFlag) {
         std::int32_t page = 0;
         if (GetCurrentTabPage(kTabItem, &page, nullptr) == kFrameworkOk && page >= 0)
@@ -592,6 +597,7 @@ void ModifyDialogProc(DialogEventRecord* event) {
         }
         case kEventAfterCreation:
             CopyItemRecord(s.request.item);
+            TakeOutlineSnapshot();
             s.undoPrepared = false;
             s.open = true;
             return;

@@ -225,7 +225,9 @@ struct PictureBoxRecord : ItemRecord {
     // 2 greyscale, 3 indexed colour, 4 and 5 direct colour.
     std::uint8_t pictureContentType;     // 414
     std::uint8_t pictureStorageKind;     // 415: read with the colour class as one word; 0-2 kept with a file of its own, 3 and up held in the document
-    std::uint32_t reserved2;             // 416
+    // The picture's 3-bit item trap code, set from the trap palette: kept
+    // as a word so that files of the other byte order carry it unchanged.
+    std::uint32_t pictureTrapCode;       // 416
     // purge list links and the cached screen rendering
     ItemRef purgeNext;                   // 420
     ItemRef purgePrevious;               // 424

@@ -26,8 +26,8 @@ constexpr int kContrastKind = 64, kContrastModel = 65;
 // 1 line, 2 ellipse, 3 square, 4 ordered dither).
 constexpr int kHalftoneFlags = 66, kHalftoneFunction = 67;
 constexpr int kScreenAngle = 68, kScreenFrequency = 72;
-// The picture's 3-bit item trap code (a byte), set from the trap palette.
-constexpr int kTrapCode = 76;
+// The clipping's tolerances: Fixed noise, smoothness and threshold.
+constexpr int kClipNoise = 76, kClipSmoothness = 80, kClipThreshold = 84;
 }  // namespace picture_fields
 
 inline Fixed GetPictureField(const PictureBoxRecord* box, int offset) {

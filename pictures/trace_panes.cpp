@@ -81,8 +81,9 @@ std::string CountText(std::int32_t count) {
   return text;
 }
 
-// The context of the pane that is the current framework window.
-OutlinePaneContext* CurrentPaneContext(std::uint32_t* error) {
+}  // namespace
+
+OutlinePaneContext* CurrentOutlinePaneContext(std::uint32_t* error) {
   std::intptr_t entry = 0;
   DataContainer container = kNoHandle;
   void* address = nullptr;
@@ -100,6 +101,8 @@ OutlinePaneContext* CurrentPaneContext(std::uint32_t* error) {
   }
   return static_cast<OutlinePaneContext*>(address);
 }
+
+namespace {
 
 std::uint32_t AddShapeTypeHostEntry(const char* name, std::uint32_t value, std::uint16_t flags) {
   return AddShapeTypeEntry(name, value, flags);
@@ -131,7 +134,7 @@ bool GetPanePreviewRect(ShortRect* out) {
 std::uint32_t AddShapeTypeEntry(const char* name, std::uint32_t value, std::uint16_t flags) {
   if (!name) return kFrameworkBadArgument;
   std::uint32_t error = 0;
-  OutlinePaneContext* context = CurrentPaneContext(&error);
+  OutlinePaneContext* context = CurrentOutlinePaneContext(&error);
   if (!context) return error;
   std::int32_t pages = 0;
   if ((error = GetTabPageCount(kPaneFieldsTabs, &pages)) != 0) return error;
@@ -142,7 +145,7 @@ std::uint32_t AddShapeTypeEntry(const char* name, std::uint32_t value, std::uint
     const Handle list = AllocateHandleClear(size);
     if (!list) return kFrameworkMemoryShort;
     // The container may have moved while the handle was made.
-    if (!(context = CurrentPaneContext(&error))) {
+    if (!(context = CurrentOutlinePaneContext(&error))) {
       FreeHandle(list);
       return error;
     }

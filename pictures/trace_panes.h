@@ -89,6 +89,9 @@ struct OutlinePaneContext {
 };
 static_assert(sizeof(OutlinePaneContext) == 24);
 constexpr std::int32_t kPaneTypePopup = 5, kPaneFieldsTabs = 3, kPanePreview = 1;
+// The context of the pane that is the current framework window; null (with
+// the framework error) when it has none.
+OutlinePaneContext* CurrentOutlinePaneContext(std::uint32_t* error);
 // A module's own runaround or clipping type, added while its pane is the
 // current framework window: a row of the Type pop-up and an entry of the
 // pane's module types. A framework error when the pane has no context or

@@ -12,6 +12,7 @@
 #include "plugins/numbered_operations.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
+#include "editing/outline_preview.h"
 #include "print/word_group_checksum.h"
 #include "shell/language_switch.h"
 #include "typography/usage_dialog.h"
@@ -23,6 +24,7 @@ void RegisterProgramHostFunctions() {
     RegisterNumberedOperations();
     RegisterTableHostFunctions();
     RegisterTracePaneHostFunctions();
+    RegisterOutlinePreviewHostFunctions();
     RegisterErrorTextHostFunctions();
     RegisterUsageHostFunctions();
     RegisterHostStateEntries();

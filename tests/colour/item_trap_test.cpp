@@ -621,7 +621,7 @@ TEST_F(ItemTrapTest, APictureKeepsItsCodeOnlyAsAnOverprint) {
     } cases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.code));
-        box->pictureSettings[picture_fields::kTrapCode] = c.code;
+        box->pictureTrapCode = c.code;
         std::uint16_t overprint = 9;
         EXPECT_EQ(Query(box, kTrapPartPicture, &overprint), 0);
         EXPECT_EQ(overprint, c.overprint);

@@ -20,6 +20,7 @@
 #include "model/item_list.h"
 #include "model/item_outline.h"
 #include "model/line_drawing.h"
+#include "model/outline_settings.h"
 #include "model/picture_fields.h"
 #include "colour/colour_swatches.h"
 #include "platform/measurement.h"
@@ -930,3 +931,162 @@ TEST(FramePreview, PatternedStylesDrawEighteenPoints) {
 }
 
 }  // namespace
+
+// ---- The Runaround and Clipping pages ----------------------------------------------------
+
+class OutlinePagesTest : public ModifyDialogTest {
+protected:
+    // Works on the shown page's fields page (its tab control 3) as the current window.
+    static void OnFieldsPage(const std::function<void()>& work) {
+        std::int32_t index = -1;
+        std::uint32_t page = 0;
+        GetCurrentTabPage(3, &index, &page);
+        ASSERT_NE(page, 0u);
+        PushCurrentWindow(page);
+        work();
+        PopCurrentWindow();
+    }
+    static std::vector<std::string> TypeRows() {
+        std::int32_t count = 0;
+        GetListRowCount(5, &count);
+        std::vector<std::string> rows;
+        for (std::int32_t r = 0; r < count; ++r) rows.push_back(RowText(5, r));
+        return rows;
+    }
+    static std::int16_t State(std::int32_t item) {
+        std::int16_t state = 0;
+        GetControlState(item, &state);
+        return state;
+    }
+};
+
+TEST_F(OutlinePagesTest, TheTypeRowsFollowTheItemKind) {
+    using Rows = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        ItemRecord* item;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"text box", TextBox(100, 50), {"None ", "Item"}},
+        {"line", Line(), {"None ", "Item", "Manual"}},
+        {"picture box", Box(kItemPictureBox),
+         {"None ", "Item", "Auto Image", "Embedded Path", "Alpha Channel", "Non-White Areas", "Same As Clipping",
+          "Picture Bounds"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows rows;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] { rows = TypeRows(); });
+            PressOk(dialog);
+        });
+        OpenOn(c.item, kModifyRunaroundCommand);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST_F(OutlinePagesTest, APictureBoxWithoutPictureGreysThePictureRows) {
+    ItemRecord* box = Box(kItemPictureBox);
+    std::vector<bool> enabled;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            for (std::int32_t row = 0; row < 8; ++row) {
+                bool on = false;
+                IsListRowEnabled(5, row, &on);
+                enabled.push_back(on);
+            }
+        });
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false, false, false, false, false}));
+}
+
+TEST_F(OutlinePagesTest, ItemOnARectangleOffersFourEdgesAndOnALineOneOutset) {
+    struct Case {
+        const char* name;
+        ItemRecord* item;
+        std::vector<std::int16_t> states;  // fields 2, 4, 6, 8 of the edge page
+        const char* firstLabel;
+    };
+    ItemRecord* rectangle = TextBox(100, 50);
+    rectangle->runaroundType = kOutlineItem;
+    ItemRecord* line = Line();
+    line->runaroundType = kOutlineItem;
+    const Case cases[] = {
+        {"rectangle", rectangle, {kControlEnabled, kControlEnabled, kControlEnabled, kControlEnabled}, "&Top:"},
+        {"line", line, {kControlEnabled, kControlDisabled, kControlDisabled, kControlDisabled}, "Ou&tset:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int16_t> states;
+        char label[32] = {};
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] {
+                OnFieldsPage([&] {
+                    for (std::int32_t field : {2, 4, 6, 8}) states.push_back(State(field));
+                    GetDialogItemText(1, label, sizeof label);
+                });
+            });
+            PressOk(dialog);
+        });
+        OpenOn(c.item, kModifyRunaroundCommand);
+        EXPECT_EQ(states, c.states);
+        EXPECT_STREQ(label, c.firstLabel);
+    }
+}
+
+TEST_F(OutlinePagesTest, OkWithoutChangeWritesNothing) {
+    ItemRecord* box = TextBox(100, 50);
+    box->runaroundType = kOutlineItem;
+    box->runaroundOutsets[0] = Pt(1);
+    gSteps.push_back([](sys::WindowHandle dialog) { PressOk(dialog); });
+    EXPECT_TRUE(OpenOn(box, kModifyRunaroundCommand));
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+}
+
+TEST_F(OutlinePagesTest, ApplyThenCancelRestoresTheRunaroundAndTheBackground) {
+    ItemRecord* box = Box(kItemPictureBox);
+    box->runaroundType = kOutlineItem;
+    box->runaroundOutsets[0] = Pt(1);
+    box->flags &= static_cast<std::uint16_t>(~1);
+    std::uint8_t applied = 0xFF;
+    bool appliedNoBackground = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 0); });  // None
+        PressButton(dialog, 3);
+        applied = box->runaroundType;
+        appliedNoBackground = box->flags & 1;
+        EXPECT_NE(CurrentDocument->changeFlags, 0);
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyRunaroundCommand));
+    EXPECT_EQ(applied, kOutlineNone);
+    EXPECT_TRUE(appliedNoBackground) << "None shows what lies behind the box";
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    EXPECT_EQ(box->runaroundOutsets[0], Pt(1));
+    EXPECT_FALSE(box->flags & 1);
+}
+
+TEST_F(OutlinePagesTest, AnAnchoredItemShowsItemWithThePopupDisabled) {
+    ItemRecord* box = TextBox(100, 50);
+    box->anchorId = 3;
+    box->runaroundType = kOutlineNone;
+    std::int16_t state = 0;
+    std::vector<std::string> rows;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            state = State(5);
+            rows = TypeRows();
+        });
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_EQ(state, kControlDimmed);
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "None ");
+}

@@ -1,0 +1,310 @@
+#include "editing/outline_preview.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "callbacks/host_api_table.h"
+#include "editing/modify_dialog.h"
+#include "editing/outline_panes.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
+#include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
+#include "pictures/picture_box.h"
+#include "system/controls/control_support.h"
+#include "system/draw/draw.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+
+namespace {
+
+constexpr std::int32_t kPreview = 1;
+constexpr sys::ColorRef kShapeBlue = 0xFF0000;  // red 0, green 0, blue 65535
+// The outline colours (red, green, blue in the low, middle and high bytes).
+constexpr sys::ColorRef kRunaroundMagenta = 0xFF00FF, kClippingGreen = 0x009900;
+constexpr std::int32_t kRowHeight = 8, kBarTop = 3, kBarBottom = 8, kShortestBar = 4, kRunGap = 2;
+
+bool gRebuild = false;
+
+bool IsLine(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
+
+// The sub-paths of a flattened path as device points.
+std::vector<std::vector<sys::DrawPoint>> Polygons(Handle path) {
+    std::vector<std::vector<sys::DrawPoint>> polygons;
+    const PathRecord* record = path ? PathData(path) : nullptr;
+    for (std::int16_t i = 0; record && i < record->subPathCount; ++i) {
+        SubPathRecord* sub = PathSubPath(path, i);
+        const FixedPoint* p = SubPathPoints(sub);
+        std::vector<sys::DrawPoint> points;
+        for (std::int32_t k = 0; k < sub->pointCount; ++k)
+            points.push_back({FixedRoundToInt(p[k].h), FixedRoundToInt(p[k].v)});
+        if (!points.empty()) polygons.push_back(std::move(points));
+    }
+    return polygons;
+}
+
+sys::DrawObject RegionOf(const std::vector<std::vector<sys::DrawPoint>>& polygons) {
+    std::vector<sys::DrawPoint> points;
+    std::vector<int> counts;
+    for (const auto& polygon : polygons) {
+        points.insert(points.end(), polygon.begin(), polygon.end());
+        counts.push_back(static_cast<int>(polygon.size()));
+    }
+    if (counts.empty()) return sys::NewRectRegion(0, 0, 0, 0);
+    return sys::NewPolyPolygonRegion(points.data(), counts.data(), static_cast<int>(counts.size()), 1);
+}
+
+void Outline(sys::DeviceContext dc, const std::vector<std::vector<sys::DrawPoint>>& polygons, sys::ColorRef colour) {
+    const sys::DrawObject pen = sys::NewPen(0, 1, colour);
+    const sys::DrawObject previous = sys::SelectDrawingObject(dc, pen);
+    for (auto polygon : polygons) {
+        if (polygon.size() > 1 && (polygon.front().x != polygon.back().x || polygon.front().y != polygon.back().y))
+            polygon.push_back(polygon.front());
+        sys::DrawPolyline(dc, polygon.data(), static_cast<int>(polygon.size()));
+    }
+    sys::SelectDrawingObject(dc, previous);
+    sys::DeleteDrawingObject(pen);
+}
+
+// A copy of the path, flattened and mapped from the content rectangle onto
+// the fitted one.
+Handle MappedCopy(Handle path, const FixedRect& content, const FixedRect& fitted) {
+    if (!path) return kNoHandle;
+    Handle copy = NewEmptyPath();
+    if (!copy) return kNoHandle;
+    PathCopyInto(path, copy);
+    FlattenPathInPlace(copy);
+    MapPathRect(copy, content, fitted);
+    return copy;
+}
+
+FixedRect BoundsOf(Handle path) {
+    UpdatePathBounds(path);
+    return PathData(path)->bounds;
+}
+
+FixedRect ToFixed(const ShortRect& r) {
+    return {IntToFixed(r.top), IntToFixed(r.left), IntToFixed(r.bottom), IntToFixed(r.right)};
+}
+
+}  // namespace
+
+bool FitPreviewContent(const FixedRect& content, const ShortRect& preview, bool withPicture, ShortRect* out) {
+    ShortRect rect{};
+    RoundFixedRectToShort(content, rect);
+    if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0) return false;
+    rect = {0, 0, static_cast<std::int16_t>(rect.right - rect.left), static_cast<std::int16_t>(rect.bottom - rect.top)};
+    ScaleRectToFit(preview, rect, true);
+    const std::int32_t divisor = withPicture ? 8 : 4;
+    std::int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+    width -= width / divisor;
+    height -= height / divisor;
+    const std::int32_t left = preview.left + (preview.right - preview.left - width) / 2;
+    const std::int32_t top = preview.top + (preview.bottom - preview.top - height) / 2;
+    *out = {static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(left + width),
+            static_cast<std::int16_t>(top + height)};
+    return width > 0 && height > 0;
+}
+
+std::vector<sys::DrawRect> SampleTextBars(const ShortRect& rect, sys::DrawObject area) {
+    std::vector<sys::DrawRect> bars;
+    const std::int32_t rows = (rect.bottom - rect.top) / kRowHeight;
+    const auto touched = [&](std::int32_t x, std::int32_t top, std::int32_t bottom) {
+        return area && sys::RectInRegion(area, sys::DrawRect{x, top, x + 1, bottom});
+    };
+    for (std::int32_t row = 0; row < rows; ++row) {
+        const std::int32_t top = rect.top + row * kRowHeight + kBarTop;
+        const std::int32_t bottom = rect.top + row * kRowHeight + kBarBottom;
+        std::int32_t x = rect.left + 1;
+        while (x < rect.right) {
+            while (x < rect.right && touched(x, top, bottom)) ++x;
+            const std::int32_t start = x;
+            while (x < rect.right && !touched(x, top, bottom)) ++x;
+            if (x - start > kShortestBar) bars.push_back({start, top, x, bottom});
+            x += kRunGap;
+        }
+    }
+    return bars;
+}
+
+void DrawSampleTextLines(const ShortRect& rect, sys::DrawObject area, sys::DeviceContext dc) {
+    const sys::DrawObject grey = sys::GetStockDrawingObject(sys::kStockLightGrayBrush);
+    for (const sys::DrawRect& bar : SampleTextBars(rect, area)) sys::FillRectWithBrush(dc, bar, grey);
+}
+
+void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping) {
+    ItemRecord* work = ModifyScratchItem();
+    sys::FillRectWithBrush(dc, {rect.left, rect.top, rect.right, rect.bottom},
+                           sys::GetStockDrawingObject(sys::kStockWhiteBrush));
+    if (!work) return;
+    // The item's shape, in the coordinates of the outline.
+    Handle shape = kNoHandle;
+    if (IsLine(work)) {
+        shape = MakeItemOutlinePath(work, 0, kOutlineUntransformed, 0, true);
+    } else {
+        ShapeRegion region = clipping ? GetItemInnerShape(work, kShapeWantPath) : MakeItemShape(work, 0, kShapeWantPath);
+        if (ShapeRegionKind(region) == kShapeRegionPath) shape = region.handle; else DisposeShapeRegion(&region);
+    }
+    if (!shape) return;
+    ClassifyPath(shape);
+    // The outline is kept in picture coordinates: it is drawn through the
+    // picture transform, as the shape is in page coordinates.
+    Handle placed = kNoHandle;
+    if (outline) {
+        placed = NewEmptyPath();
+        if (placed) {
+            PathCopyInto(outline, placed);
+            const TransformRecord* transform = IsLine(work) ? GetItemTransform(work) : GetPictureTransform(work);
+            if (transform) TransformPath(placed, transform);
+        }
+    }
+    // The content: the placed picture's bounds, else the outline's (not of
+    // a line), else the shape's.
+    FixedRect content = (placed && !IsLine(work)) ? BoundsOf(placed) : BoundsOf(shape);
+    const bool withPicture = work->kind == kItemPictureBox && work->content != kNoHandle;
+    if (withPicture) {
+        if (Handle picture = NewRectPath(GetPictureLocalRect(static_cast<PictureBoxRecord*>(work)))) {
+            if (const TransformRecord* transform = GetPictureTransform(work)) TransformPath(picture, transform);
+            content = BoundsOf(picture);
+            DisposePathAndClear(&picture);
+        }
+    }
+    ShortRect fitted{};
+    // A content rectangle without width or height has no scale: the
+    // erased rectangle is all there is to show.
+    if (FitPreviewContent(content, rect, withPicture, &fitted)) {
+        const FixedRect to = ToFixed(fitted);
+        Handle mappedShape = MappedCopy(shape, content, to);
+        Handle mappedOutline = MappedCopy(placed, content, to);
+        const auto shapePolygons = Polygons(mappedShape);
+        const auto outlinePolygons = Polygons(mappedOutline);
+        if (!clipping) {
+            const OutlineSettings s = GetRunaroundSettings(work);
+            sys::DrawObject area = 0;
+            if (s.type == kOutlineNone) {
+                area = sys::NewRectRegion(0, 0, 0, 0);
+            } else if (!outlinePolygons.empty()) {
+                area = RegionOf(outlinePolygons);
+            } else if (s.type == kOutlineItem && work->shape == kShapeRectangle && work->kind != kItemGroup) {
+                // The box's edges moved out by the four values.
+                FixedRect grown = BoundsOf(shape);
+                grown.top -= s.outset;
+                grown.left -= s.left;
+                grown.bottom += s.bottom;
+                grown.right += s.right;
+                Handle r = NewRectPath(grown);
+                Handle mapped = MappedCopy(r, content, to);
+                area = RegionOf(Polygons(mapped));
+                DisposePathAndClear(&mapped);
+                DisposePathAndClear(&r);
+            } else {
+                area = RegionOf(shapePolygons);
+            }
+            DrawSampleTextLines(rect, area, dc);
+            if (area) sys::DeleteDrawingObject(area);
+        }
+        if (!gRebuild && !outlinePolygons.empty())
+            Outline(dc, outlinePolygons, clipping ? kClippingGreen : kRunaroundMagenta);
+        if (!OutlineTraceInProgress()) Outline(dc, shapePolygons, kShapeBlue);
+        DisposePathAndClear(&mappedShape);
+        DisposePathAndClear(&mappedOutline);
+    }
+    DisposePathAndClear(&placed);
+    DisposePathAndClear(&shape);
+}
+
+namespace {
+
+void PreviewEvent(ControlEventRecord* e, bool clipping) {
+    ItemRecord* work = ModifyScratchItem();
+    if (e->event == kControlPaint) {
+        const auto dc = static_cast<sys::DeviceContext>(e->data1);
+        sys::WindowHandle window = 0;
+        GetControlWindow(e->item, &window);
+        sys::Rect client = window ? sys::GetClientRect(window) : sys::Rect{};
+        if (!IsToolDefaultItem(work)) {
+            sys::controls::DrawEdge3d(dc, client, true, false);
+            client = {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2};
+            const ShortRect rect{static_cast<std::int16_t>(client.left), static_cast<std::int16_t>(client.top),
+                                 static_cast<std::int16_t>(client.right), static_cast<std::int16_t>(client.bottom)};
+            const OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
+            // Not built: the picture itself, the scan mask while a trace
+            // runs, and the kept images of finished previews.
+            DrawOutlinePreview(s.path, rect, dc, clipping);
+        }
+        e->result = 1;
+    } else if (e->event == kControlMouseDown) {
+        // A click brings the preview up to date at once.
+        OutlinePaneState& pane = clipping ? ClippingPaneState() : RunaroundPaneState();
+        if (pane.paneFlags & kPaneRecomputePending) {
+            std::int32_t refused = 0;
+            if (ValidateCurrentDialog(&refused) == kFrameworkOk && !refused) {
+                const std::uint8_t kept = OutlineClippingMode();
+                OutlineClippingMode() = clipping ? 1 : 0;
+                ReadOutlineFields(&pane);
+                RecomputeOutline(&pane, &LastAppliedSettings(clipping), 0, 0);
+                OutlineClippingMode() = kept;
+            }
+        }
+        e->result = 1;
+    }
+}
+
+void ClippingPreviewProc(ControlEventRecord* e) { PreviewEvent(e, true); }
+void RunaroundPreviewProc(ControlEventRecord* e) { PreviewEvent(e, false); }
+
+constexpr std::uint32_t kPreviewClassGroups = 0x48;
+
+std::uint32_t InvalidateOutlinePreviewHost(std::uint32_t redraw) {
+    InvalidateOutlinePreview(static_cast<std::uint16_t>(redraw));
+    return 0;
+}
+
+bool PreviewShown() {
+    const OutlinePaneState& pane = CurrentOutlinePane();
+    return (pane.paneFlags & kPaneControlsCreated) && IsOutlinePaneShown() &&
+           !IsToolDefaultItem(ModifyScratchItem());
+}
+
+}  // namespace
+
+std::uint32_t BindOutlinePreview(bool clipping) {
+    const ControlHandlerProc procedure = clipping ? ClippingPreviewProc : RunaroundPreviewProc;
+    if (!IsControlClassRegistered(procedure))
+        if (std::uint32_t e = RegisterControlClass(procedure, kPreviewClassGroups)) return e;
+    std::uint32_t handler = 0;
+    if (std::uint32_t e = CreateControlHandler(procedure, 0, &handler)) return e;
+    if (std::uint32_t e = BindDialogControl(handler, kPreview)) return e;
+    return CompleteControlSetup(kPreview);
+}
+
+void DiscardPreviewImages() {}
+
+void RefreshOutlinePreview(std::uint16_t keepImage) {
+    if (PreviewShown()) {
+        if (keepImage == 1) {
+            RedrawControlNow(kPreview);
+        } else {
+            gRebuild = true;
+            DiscardPreviewImages();
+            InvalidateControl(kPreview, true);
+            RedrawControlNow(kPreview);
+            DiscardPreviewImages();
+        }
+    }
+    gRebuild = false;
+}
+
+void InvalidateOutlinePreview(std::uint16_t redraw) {
+    if (PreviewShown()) {
+        DiscardPreviewImages();
+        InvalidateControl(kPreview, true);
+        if (redraw == 1) RedrawControlNow(kPreview);
+    }
+    gRebuild = false;
+}
+
+void RegisterOutlinePreviewHostFunctions() {
+    RegisterHostFunction(1171, reinterpret_cast<HostFunctionAddress>(&InvalidateOutlinePreviewHost));
+}

@@ -1,0 +1,37 @@
+// The previews of the Runaround and Clipping panes: the picture with its
+// outline, and for the runaround sample text flowing around it. Finished
+// drawings are kept as images until something shown changes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/fixed.h"
+#include "platform/memory.h"
+#include "system/draw/draw.h"
+
+// Disposes of both panes' kept preview images.
+void DiscardPreviewImages();
+// Repaints the current pane's preview: with keepImage 1 from the kept image
+// when there is one, with 0 rebuilt.
+void RefreshOutlinePreview(std::uint16_t keepImage);
+// Host function 1171: discards the kept images and invalidates the
+// current pane's preview, repainting it at once with redraw 1.
+void InvalidateOutlinePreview(std::uint16_t redraw);
+void RegisterOutlinePreviewHostFunctions();
+// Binds the preview control (item 1) of the current pane.
+std::uint32_t BindOutlinePreview(bool clipping);
+
+// Where the content rectangle is drawn in the preview: scaled to fit (larger
+// too), less an eighth (a picture) or a quarter (anything else) of its
+// size, centred. False, with nothing to draw, for content without width
+// or height.
+bool FitPreviewContent(const FixedRect& content, const ShortRect& preview, bool withPicture, ShortRect* out);
+// The bars of sample text flowing around the area (a region, 0 for none):
+// rows of 8 pixels, each bar 3 to 8 pixels below its row's top, free runs
+// of more than 4 pixels, the next run 2 pixels after a run ends.
+std::vector<sys::DrawRect> SampleTextBars(const ShortRect& rect, sys::DrawObject area);
+void DrawSampleTextLines(const ShortRect& rect, sys::DrawObject area, sys::DeviceContext dc);
+// Erases the rectangle and draws the item's shape, the outline path (or
+// none) and, for the runaround, the sample text around it.
+void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping);

@@ -1,0 +1,131 @@
+#include "model/outline_settings.h"
+
+#include <algorithm>
+
+#include "model/picture_fields.h"
+
+namespace {
+
+// The item record holds the flag bits of the settings in one byte (the
+// runaround's second byte, the clipping option byte), with Outside Edges
+// Only and, for the clipping, Invert beside them.
+constexpr std::uint8_t kStoredFlagBits = 0x1F;
+constexpr std::uint8_t kStoredOutsideEdgesOnly = 0x20;
+constexpr std::uint8_t kStoredClipInvert = 0x40;
+
+using picture_fields::kClipNoise, picture_fields::kClipSmoothness, picture_fields::kClipThreshold;
+
+bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
+
+Fixed Clamp(Fixed value, Fixed low, Fixed high) { return std::clamp(value, low, high); }
+
+std::uint8_t StoredFlags(const OutlineSettings& s) {
+    std::uint8_t bits = static_cast<std::uint8_t>(s.flags & kStoredFlagBits);
+    if (s.innerEdges == 0) bits |= kStoredOutsideEdgesOnly;
+    return bits;
+}
+
+}  // namespace
+
+bool OutlineEdgesDiffer(const OutlineSettings& a, const OutlineSettings& b) {
+    return a.outset != b.outset || a.left != b.left || a.bottom != b.bottom || a.right != b.right;
+}
+
+void ClampOutlineSettings(OutlineSettings* s) {
+    if (s->type > kOutlineLastType) s->type = kOutlineItem;
+    s->outset = Clamp(s->outset, -kOutlineMostOutset, kOutlineMostOutset);
+    s->left = Clamp(s->left, -kOutlineMostOutset, kOutlineMostOutset);
+    s->bottom = Clamp(s->bottom, -kOutlineMostOutset, kOutlineMostOutset);
+    s->right = Clamp(s->right, -kOutlineMostOutset, kOutlineMostOutset);
+    s->noise = Clamp(s->noise, 0, kOutlineMostOutset);
+    s->smoothness = Clamp(s->smoothness, 0, 100 * kFixedOne);
+    s->threshold = Clamp(s->threshold, 0, kFixedOne);
+    if (s->innerEdges > 1) s->innerEdges = 1;
+    if (s->invert > 1) s->invert = 1;
+}
+
+OutlineSettings GetRunaroundSettings(const ItemRecord* item) {
+    OutlineSettings s{};
+    if (!item) return s;
+    // A line keeps its custom style in the word that boxes give the module
+    // type's creator.
+    s.moduleTypeId = IsLine(item) ? 0 : item->frameWord;
+    s.type = item->runaroundType;
+    const std::uint8_t bits = item->runaroundBytes[0];
+    s.flags = bits & kStoredFlagBits;
+    s.innerEdges = (bits & kStoredOutsideEdgesOnly) ? 0 : 1;
+    s.invert = item->runaroundBytes[1];
+    s.sourceIndex = item->runaroundBytes[2];
+    s.noise = static_cast<Fixed>(item->runaroundWord);
+    s.outset = item->runaroundOutsets[0];
+    s.left = item->runaroundOutsets[1];
+    s.bottom = item->runaroundOutsets[2];
+    s.right = item->runaroundOutsets[3];
+    s.smoothness = static_cast<Fixed>(item->runaroundWord2);
+    s.path = item->runaroundPath;
+    // Not built: the module type index has no place in the item record
+    // while the item trap words hold bytes 100 to 103.
+    s.moduleTypeIndex = 0;
+    s.threshold = static_cast<Fixed>(item->runaroundLong);
+    s.purgeReference = item->runaroundReference;
+    ClampOutlineSettings(&s);
+    return s;
+}
+
+void SetRunaroundSettings(ItemRecord* item, const OutlineSettings& s) {
+    if (!item) return;
+    if (!IsLine(item)) item->frameWord = s.moduleTypeId;
+    item->runaroundType = s.type;
+    item->runaroundBytes[0] = StoredFlags(s);
+    item->runaroundBytes[1] = s.invert;
+    item->runaroundBytes[2] = s.sourceIndex;
+    item->runaroundWord = static_cast<std::uint32_t>(s.noise);
+    item->runaroundOutsets[0] = s.outset;
+    item->runaroundOutsets[1] = s.left;
+    item->runaroundOutsets[2] = s.bottom;
+    item->runaroundOutsets[3] = s.right;
+    item->runaroundWord2 = static_cast<std::uint32_t>(s.smoothness);
+    item->runaroundPath = s.path;
+    item->runaroundLong = static_cast<std::uint32_t>(s.threshold);
+    item->runaroundReference = s.purgeReference;
+}
+
+OutlineSettings GetClippingSettings(const ItemRecord* item) {
+    OutlineSettings s{};
+    const PictureBoxRecord* box = item && item->kind == kItemPictureBox ? static_cast<const PictureBoxRecord*>(item) : nullptr;
+    if (!box) return s;
+    s.type = box->clippingType;
+    const std::uint8_t bits = box->clipOptions;
+    s.flags = bits & kStoredFlagBits;
+    s.innerEdges = (bits & kStoredOutsideEdgesOnly) ? 0 : 1;
+    s.invert = (bits & kStoredClipInvert) ? 1 : 0;
+    s.outset = GetPictureField(box, picture_fields::kClipOutsets);
+    s.left = GetPictureField(box, picture_fields::kClipOutsets + 4);
+    s.bottom = GetPictureField(box, picture_fields::kClipOutsets + 8);
+    s.right = GetPictureField(box, picture_fields::kClipOutsets + 12);
+    s.noise = GetPictureField(box, kClipNoise);
+    s.smoothness = GetPictureField(box, kClipSmoothness);
+    s.threshold = GetPictureField(box, kClipThreshold);
+    s.path = box->clippingPath;
+    s.purgeReference = box->clippingReference;
+    // Not built: the clipping's source row and module type have no place in
+    // the picture box record; they start from 0 each time.
+    ClampOutlineSettings(&s);
+    return s;
+}
+
+void SetClippingSettings(ItemRecord* item, const OutlineSettings& s) {
+    PictureBoxRecord* box = item && item->kind == kItemPictureBox ? static_cast<PictureBoxRecord*>(item) : nullptr;
+    if (!box) return;
+    box->clippingType = s.type;
+    box->clipOptions = static_cast<std::uint8_t>(StoredFlags(s) | (s.invert ? kStoredClipInvert : 0));
+    SetPictureField(box, picture_fields::kClipOutsets, s.outset);
+    SetPictureField(box, picture_fields::kClipOutsets + 4, s.left);
+    SetPictureField(box, picture_fields::kClipOutsets + 8, s.bottom);
+    SetPictureField(box, picture_fields::kClipOutsets + 12, s.right);
+    SetPictureField(box, kClipNoise, s.noise);
+    SetPictureField(box, kClipSmoothness, s.smoothness);
+    SetPictureField(box, kClipThreshold, s.threshold);
+    box->clippingPath = s.path;
+    box->clippingReference = s.purgeReference;
+}

@@ -1,0 +1,250 @@
+// A person works on a picture box's runaround and clipping in Item >
+// Runaround and Item > Clipping of the real program on an X server of its
+// own (Xvfb) with the SDL backend, through XTEST: Control+T opens the
+// Runaround page, Control+Tab the Clipping page; Non-White Areas (traced
+// from the picture, a black disc with a hole) is chosen in the Type pop-up,
+// Apply (Alt+A) writes it, Cancel after Apply puts the item back; the
+// Clipping page takes Non-White Areas, a click on Crop To Box and OK as one
+// undo step. The screens are kept (test
+// output folder e2e_outline_panes). Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editing/outline_panes.h"
+#include "editing/undo_state.h"
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "model/undo_recording.h"
+#include "pictures/clipboard_pictures.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/controls.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
+#include "system/draw/draw.h"
+#include "system/window/window.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/tab_control.h"
+#include "xtest_session.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+// A packed 24-bit bitmap: white, with a black disc of radius 30 holding a
+// white hole of radius 10.
+std::vector<std::uint8_t> DiscWithHole() {
+    constexpr int kWidth = 100, kHeight = 80;
+    sys::BitmapInfoHeader header;
+    header.width = kWidth;
+    header.height = kHeight;
+    header.bitCount = 24;
+    const std::uint32_t row = sys::DibRowBytes(kWidth, 24);
+    std::vector<std::uint8_t> data(sizeof header + row * kHeight, 0xFF);
+    std::memcpy(data.data(), &header, sizeof header);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int dx = x - 50, dy = y - 40, d2 = dx * dx + dy * dy;
+            if (d2 <= 30 * 30 && d2 > 10 * 10) {
+                std::uint8_t* p = data.data() + sizeof header + y * row + x * 3;
+                p[0] = p[1] = p[2] = 0;
+            }
+        }
+    return data;
+}
+
+sys::WindowHandle ActiveDialog() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) ? active : 0;
+}
+
+// The Type pop-up of the page the Modify dialog shows.
+sys::WindowHandle TypePopup() {
+    const sys::WindowHandle dialog = ActiveDialog();
+    if (!dialog) return 0;
+    PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+    std::int32_t index = -1;
+    std::uint32_t page = 0;
+    GetCurrentTabPage(5, &index, &page);
+    PopCurrentWindow();
+    if (!page) return 0;
+    PushCurrentWindow(page);
+    sys::WindowHandle popup = 0;
+    GetControlWindow(5, &popup);
+    PopCurrentWindow();
+    return popup;
+}
+
+class XtestOutlinePanes : public XtestProgramTest {
+protected:
+    XtestOutlinePanes() : XtestProgramTest("e2e_outline_panes") {}
+    void SetUp() override {
+        XtestProgramTest::SetUp();
+        sys::SetIdleHook(nullptr, nullptr);
+    }
+    // Chooses a row of the shown page's Type pop-up as the framework
+    // reports a choice (the pop-up is not reached from the keyboard here).
+    static void ChooseType(std::int32_t row) {
+        const sys::WindowHandle dialog = ActiveDialog();
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::int32_t index = -1;
+        std::uint32_t page = 0;
+        GetCurrentTabPage(5, &index, &page);
+        PopCurrentWindow();
+        PushCurrentWindow(page);
+        SelectListRow(5, row);
+        PopCurrentWindow();
+    }
+    static Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }
+    static ItemRecord* AddPictureBox() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        item->kind = kItemPictureBox;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {page.top + Pt(72), page.left + Pt(72), page.top + Pt(216), page.left + Pt(288)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        const std::vector<std::uint8_t> picture = DiscWithHole();
+        PlaceClipboardPicture(static_cast<PictureBoxRecord*>(item), kPastedBitmapFormat, picture.data(),
+                              picture.size(), false);
+        return item;
+    }
+};
+
+TEST_F(XtestOutlinePanes, RunaroundAndClippingWithApplyCancelAndOk) {
+    ItemRecord* box = nullptr;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    std::uint8_t runaroundBefore = 0xFF;
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a picture box, current", [&] {
+                         box = AddPictureBox();
+                         ASSERT_NE(box->content, kNoHandle);
+                         runaroundBefore = box->runaroundType;
+                         SetCurrentItem(box);
+                         CurrentTool = kToolItem;
+                         CurrentDocument->changeFlags = 0;
+                     }, after(5)});
+    steps.push_back({"Control+T: Item > Runaround", [this] { Key(XK_t, {XK_Control_L}); },
+                     [&] { return ActiveDialog() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the Runaround page", nullptr, [&] {
+                         KeepScreen("runaround_page.png");
+                         return true;
+                     }});
+    steps.push_back({"Control+Tab to the Clipping page", [this] { Key(XK_Tab, {XK_Control_L}); }, after(20)});
+    steps.push_back({"the Clipping page", nullptr, [&] {
+                         KeepScreen("clipping_page_first.png");
+                         return true;
+                     }});
+    steps.push_back({"Escape without a change", [this] { Key(XK_Escape); }, after(30)});
+    steps.push_back({"the dialog after Escape", nullptr, [&] {
+                         KeepScreen("after_escape.png");
+                         return true;
+                     }});
+    steps.push_back({"Cancel by its button", [] {
+                         if (const sys::WindowHandle d = ActiveDialog())
+                             sys::PostWindowMessage(d, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+                     }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"nothing changed", nullptr, [&] {
+                         EXPECT_EQ(CurrentDocument->changeFlags, 0);
+                         EXPECT_EQ(UndoState.recorded, kUndoNothing);
+                         return true;
+                     }});
+    steps.push_back({"Control+T again", [this] { Key(XK_t, {XK_Control_L}); }, [&] { return ActiveDialog() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"Non-White Areas", [] { ChooseType(5); },
+                     [] { return RunaroundPaneState().settings.type == kOutlineNonWhiteAreas; }});
+    steps.push_back({"a moment for the trace", nullptr, after(20)});
+    steps.push_back({"the traced runaround", nullptr, [&] {
+                         EXPECT_NE(RunaroundPaneState().settings.path, kNoHandle);
+                         EXPECT_EQ(box->runaroundType, runaroundBefore) << "the item waits for OK or Apply";
+                         KeepScreen("runaround_non_white.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+A: Apply", [this] { Key(XK_a, {XK_Alt_L}); }, [&] {
+                         return box->runaroundType == kOutlineNonWhiteAreas;
+                     }});
+    steps.push_back({"applied", nullptr, [&] {
+                         EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         KeepScreen("runaround_applied.png");
+                         return true;
+                     }});
+    steps.push_back({"Cancel after Apply", [] {
+                         if (const sys::WindowHandle d = ActiveDialog())
+                             sys::PostWindowMessage(d, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+                     }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the item as it was", nullptr, [&] {
+                         EXPECT_EQ(box->runaroundType, runaroundBefore);
+                         KeepScreen("runaround_cancelled.png");
+                         return true;
+                     }});
+    steps.push_back({"Control+T once more", [this] { Key(XK_t, {XK_Control_L}); }, [&] { return ActiveDialog() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"Control+Tab to the Clipping page", [this] { Key(XK_Tab, {XK_Control_L}); }, after(20)});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the Clipping page", nullptr, [&] {
+                         KeepScreen("clipping_page.png");
+                         return true;
+                     }});
+    steps.push_back({"Non-White Areas", [] { ChooseType(3); },
+                     [] { return ClippingPaneState().settings.type == kOutlineNonWhiteAreas; }});
+    steps.push_back({"a moment for the trace", nullptr, after(20)});
+    steps.push_back({"the traced clipping", nullptr, [&] {
+                         EXPECT_NE(ClippingPaneState().settings.path, kNoHandle);
+                         KeepScreen("clipping_non_white.png");
+                         return true;
+                     }});
+    // The page's own mnemonics do not reach its buttons yet: Crop To Box is
+    // clicked with the mouse.
+    steps.push_back({"click Crop To Box", [this] {
+                         const sys::WindowHandle dialog = ActiveDialog();
+                         PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                         std::int32_t index = -1;
+                         std::uint32_t page = 0;
+                         GetCurrentTabPage(5, &index, &page);
+                         PopCurrentWindow();
+                         PushCurrentWindow(page);
+                         sys::WindowHandle button = 0;
+                         GetControlWindow(7, &button);
+                         PopCurrentWindow();
+                         const sys::Rect r = sys::GetWindowRect(button);
+                         Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                     }, [] {
+                         return (ClippingPaneState().settings.flags & kOutlineCropped) != 0;
+                     }});
+    steps.push_back({"cropped", nullptr, [&] {
+                         KeepScreen("clipping_cropped.png");
+                         return true;
+                     }});
+    steps.push_back({"click OK", [this] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), sys::kIdOk));
+                         Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                     }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the clipping", nullptr, [&] {
+                         EXPECT_EQ(GetClippingSettings(box).type, kOutlineNonWhiteAreas);
+                         EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+                         KeepScreen("clipped.png");
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

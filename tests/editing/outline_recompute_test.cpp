@@ -1,0 +1,226 @@
+// Recomputing a pane's outline after a change of its values: which changes
+// prune or offset the path in place and which trace the picture again, Auto
+// Image giving the clipping too, an interrupted trace, and the settings
+// record as documents bring it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../model/item_document_test.h"
+#include "editing/outline_panes.h"
+#include "geometry/paths/path_record.h"
+#include "model/geometry_snapshot.h"
+#include "model/item_shapes.h"
+#include "model/outline_settings.h"
+#include "pictures/picture_trace.h"
+#include "platform/offscreen.h"
+#include "system/draw/draw.h"
+#include "ui/progress.h"
+
+namespace {
+
+// A 60 x 40 one-bit picture with a 12 x 8 blob above a 20 x 10 one.
+Handle TwoBlobMask() {
+    constexpr int kWidth = 60, kHeight = 40;
+    Handle buffer = NewOffscreenBuffer(0x1441, PackPoint(0, 0), PackPoint(kWidth, kHeight), 0, kNoHandle, true, -1, nullptr);
+    if (!buffer) return kNoHandle;
+    const std::uint32_t rowBytes = sys::DibRowBytes(kWidth, 1);
+    std::vector<std::uint8_t> rows(std::size_t(rowBytes) * kHeight, 0xFF);
+    const auto blob = [&](int left, int top, int width, int height) {
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x) rows[y * rowBytes + x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+    };
+    blob(20, 4, 12, 8);
+    blob(15, 22, 20, 10);
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    sys::DeviceContext dc = sys::NewMemoryContext(0);
+    sys::SetDibPixels(dc, map->systemBitmap, 0, kHeight, rows.data(), rows.size(), sys::OneBitTopDownDib(kWidth, kHeight),
+                      sys::kDibRgbColors);
+    sys::DeleteContext(dc);
+    UnlockOffscreenBuffer(buffer);
+    return buffer;
+}
+
+int gRenders = 0;
+bool gInterruptWhileTracing = false;
+Handle CountingRenderer(ItemRecord*, const ShapeRegion&, std::uint16_t) {
+    ++gRenders;
+    if (gInterruptWhileTracing) UserInterruptState() = kUserInterrupt;
+    return TwoBlobMask();
+}
+
+FixedRect Bounds(Handle path) {
+    UpdatePathBounds(path);
+    return PathData(path)->bounds;
+}
+
+class OutlineRecomputeTest : public ItemDocumentTest {
+protected:
+    void SetUp() override {
+        ItemDocumentTest::SetUp();
+        box = AddBox(spread, kItemPictureBox, {Pt(0), Pt(0), Pt(40), Pt(60)});
+        ToolScratchItem = box;
+        SetPictureMaskRenderer(CountingRenderer);
+        gRenders = 0;
+        gInterruptWhileTracing = false;
+        OutlineClippingMode() = 0;
+    }
+    void TearDown() override {
+        SetPictureMaskRenderer(nullptr);
+        ToolScratchItem = nullptr;
+        for (OutlinePaneState* pane : {&RunaroundPaneState(), &ClippingPaneState()}) *pane = {};
+        ClearUserInterrupt();
+        ItemDocumentTest::TearDown();
+    }
+
+    // The Runaround pane on Non-White Areas, traced once with these values.
+    void TraceRunaround(std::uint8_t type, Fixed noise, Fixed outset) {
+        OutlinePaneState& pane = RunaroundPaneState();
+        pane.settings = GetRunaroundSettings(box);
+        pane.settings.type = type;
+        pane.settings.noise = noise;
+        pane.settings.outset = outset;
+        pane.settings.threshold = kFixedOne / 2;
+        LastAppliedSettings(false) = pane.settings;
+        LastAppliedSettings(false).type = kOutlineNone;
+        ASSERT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 0, 0), 1);
+        ASSERT_NE(pane.settings.path, kNoHandle);
+        gRenders = 0;
+    }
+    std::uint16_t Recompute() { return RecomputeOutline(&RunaroundPaneState(), &LastAppliedSettings(false), 0, 0); }
+
+    ItemRecord* box = nullptr;
+};
+
+TEST_F(OutlineRecomputeTest, NoiseRaisedPrunesWithoutTracingAndLoweredTracesAgain) {
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    OutlineSettings& s = RunaroundPaneState().settings;
+    EXPECT_EQ(PathData(s.path)->subPathCount, 2);
+
+    s.noise = Pt(9);  // the 12 x 8 blob is lower than this
+    EXPECT_EQ(Recompute(), 1);
+    EXPECT_EQ(gRenders, 0);
+    EXPECT_EQ(PathData(s.path)->subPathCount, 1);
+    // The scratch item refers to the pane's path.
+    EXPECT_EQ(GetRunaroundSettings(box).path, s.path);
+    EXPECT_EQ(LastAppliedSettings(false).noise, Pt(9));
+
+    s.noise = Pt(1);
+    EXPECT_EQ(Recompute(), 1);
+    EXPECT_EQ(gRenders, 1);
+    EXPECT_EQ(PathData(s.path)->subPathCount, 2);
+}
+
+TEST_F(OutlineRecomputeTest, SmallThresholdChangesAreNone) {
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    OutlineSettings& s = RunaroundPaneState().settings;
+    const Handle before = s.path;
+    s.threshold += 6;
+    EXPECT_EQ(Recompute(), 0);
+    EXPECT_EQ(gRenders, 0);
+    EXPECT_EQ(s.path, before);
+    s.threshold += 7;
+    EXPECT_EQ(Recompute(), 1);
+    EXPECT_EQ(gRenders, 1);
+}
+
+TEST_F(OutlineRecomputeTest, AnOutsetFromZeroReshapesAndFromAnotherRetraces) {
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    OutlineSettings& s = RunaroundPaneState().settings;
+    const FixedRect traced = Bounds(s.path);
+
+    s.outset = Pt(4);
+    EXPECT_EQ(Recompute(), 1);
+    EXPECT_EQ(gRenders, 0);
+    const FixedRect grown = Bounds(s.path);
+    EXPECT_NEAR(traced.left - grown.left, Pt(4), Pt(0.1));
+    EXPECT_NEAR(grown.bottom - traced.bottom, Pt(4), Pt(0.1));
+
+    s.outset = Pt(2);
+    EXPECT_EQ(Recompute(), 1);
+    EXPECT_EQ(gRenders, 1);
+    EXPECT_NEAR(traced.left - Bounds(s.path).left, Pt(2), Pt(0.1));
+}
+
+TEST_F(OutlineRecomputeTest, OutsideEdgesOnlyPrunesAndTurnedOffTracesAgain) {
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    OutlineSettings& s = RunaroundPaneState().settings;
+    RunaroundPaneState().paneFlags |= kPaneRecomputePending;
+    s.innerEdges = 0;
+    Recompute();
+    EXPECT_EQ(gRenders, 0);
+    EXPECT_FALSE(RunaroundPaneState().paneFlags & kPaneRecomputePending);
+    s.innerEdges = 1;
+    Recompute();
+    EXPECT_EQ(gRenders, 1);
+}
+
+TEST_F(OutlineRecomputeTest, RescanOfItemChangesOnlyTheScratchItem) {
+    OutlinePaneState& pane = RunaroundPaneState();
+    pane.settings = GetRunaroundSettings(box);
+    pane.settings.type = kOutlineItem;
+    LastAppliedSettings(false) = pane.settings;
+    EXPECT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 0, 1), 0);
+    EXPECT_EQ(gRenders, 0);
+    EXPECT_EQ(pane.settings.path, kNoHandle);
+}
+
+TEST_F(OutlineRecomputeTest, AutoImageGivesTheClippingNonWhiteAreasWithAPathOfItsOwn) {
+    TraceRunaround(kOutlineAutoImage, 0, 0);
+    const OutlineSettings clip = GetClippingSettings(box);
+    EXPECT_EQ(clip.type, kOutlineNonWhiteAreas);
+    EXPECT_EQ(ClippingPaneState().settings.type, kOutlineNonWhiteAreas);
+    ASSERT_NE(clip.path, kNoHandle);
+    EXPECT_NE(clip.path, RunaroundPaneState().settings.path);
+    EXPECT_EQ(PathData(clip.path)->subPathCount, 2);
+    // Auto Image shows what lies behind the box.
+    EXPECT_TRUE(box->flags & 0x0001);
+}
+
+TEST_F(OutlineRecomputeTest, AnInterruptedTraceLeavesTheRecomputePending) {
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    OutlinePaneState& pane = RunaroundPaneState();
+    const OutlineSettings before = LastAppliedSettings(false);
+    pane.settings.smoothness = Pt(3);
+    gInterruptWhileTracing = true;
+    Recompute();
+    EXPECT_TRUE(pane.paneFlags & kPaneRecomputePending);
+    EXPECT_STREQ(OutlineStatusText(), "User Interrupted!");
+    EXPECT_EQ(UserInterruptState(), 0);
+    EXPECT_EQ(LastAppliedSettings(false).smoothness, before.smoothness);
+    // The next recomputation sees the same change and traces again.
+    gInterruptWhileTracing = false;
+    gRenders = 0;
+    Recompute();
+    EXPECT_EQ(gRenders, 1);
+    EXPECT_FALSE(pane.paneFlags & kPaneRecomputePending);
+}
+
+TEST_F(OutlineRecomputeTest, SettingsFromDocumentsAreMadeSound) {
+    box->runaroundType = 12;
+    box->runaroundOutsets[0] = Pt(400);
+    box->runaroundOutsets[3] = -Pt(1000);
+    box->runaroundLong = 0x30000;  // a threshold above 1.0
+    const OutlineSettings s = GetRunaroundSettings(box);
+    EXPECT_EQ(s.type, kOutlineItem);
+    EXPECT_EQ(s.outset, Pt(288));
+    EXPECT_EQ(s.right, -Pt(288));
+    EXPECT_EQ(s.threshold, kFixedOne);
+    // What is written is read back.
+    OutlineSettings t = s;
+    t.innerEdges = 0;
+    t.invert = 1;
+    t.flags = kOutlineUserEdited | kOutlineNotRestricted;
+    t.noise = Pt(3);
+    SetClippingSettings(box, t);
+    SetRunaroundSettings(box, t);
+    for (const OutlineSettings& u : {GetClippingSettings(box), GetRunaroundSettings(box)}) {
+        EXPECT_EQ(u.innerEdges, 0);
+        EXPECT_EQ(u.invert, 1);
+        EXPECT_EQ(u.flags, t.flags);
+        EXPECT_EQ(u.noise, Pt(3));
+    }
+}
+
+}  // namespace
