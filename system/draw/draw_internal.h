@@ -120,6 +120,7 @@ RegionData* FindRegion(DrawObject handle);
 Palette* FindPalette(DrawObject handle);
 DrawObject AddObject(std::unique_ptr<Object> object);
 DrawObject NewRegionObject(RegionData data);
+DrawObject NewRectRegionObject(const DrawRect& rect);  // the same as NewRegionObject(RegionData::FromRect(rect))
 void AddSelection(DrawObject handle);
 void ReleaseSelection(DrawObject handle);
 
