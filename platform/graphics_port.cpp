@@ -621,8 +621,10 @@ void SetPortPenPattern(GraphicsPort* port, Handle record) {
     if (!port || !p) return;
     const sys::DrawObject oldBrush = p->brush;
     const bool rebuilt = p->brushStale == kBrushStale || !p->brush;
-    RealisePenBrush(port, p);
-    p = PatternRecordOf(record);
+    if (rebuilt) {
+        RealisePenBrush(port, p);
+        p = PatternRecordOf(record);
+    }
     const sys::DrawObject replaced = sys::SelectDrawingObject(port->dc, p->brush);
     if (rebuilt && replaced && replaced == oldBrush && replaced != p->brush) sys::DeleteDrawingObject(replaced);
     if (record != port->penPattern) {
