@@ -402,16 +402,20 @@ void DefaultRectProc(std::int16_t verb, const ShortRect* rect) {
                 sys::DrawPolyline(port->dc, pts, 5);
                 return;
             }
+            // The four sides in one call: the brush is realised once.
+            sys::DrawRect sides[4];
+            std::size_t count = 0;
             const int w = r.right - pw - r.left;
-            if (w > 0) {
-                PatternFillRect(port, r.left, r.top, w, ph);
-                PatternFillRect(port, r.left + pw, r.bottom - ph, w, ph);
+            if (w > 0 && ph > 0) {
+                sides[count++] = {r.left, r.top, r.left + w, r.top + ph};
+                sides[count++] = {r.left + pw, r.bottom - ph, r.left + pw + w, r.bottom};
             }
             const int h = r.bottom - ph - r.top;
-            if (h >= 1) {
-                PatternFillRect(port, r.right - pw, r.top, pw, h);
-                PatternFillRect(port, r.left, r.top + ph, pw, h);
+            if (h >= 1 && pw > 0) {
+                sides[count++] = {r.right - pw, r.top, r.right, r.top + h};
+                sides[count++] = {r.left, r.top + ph, r.left + pw, r.top + ph + h};
             }
+            if (count) sys::PatternFillRects(port->dc, sides, count, PenModeInfo(port->penMode).patternRop);
             return;
         }
         case kPaintVerb: {

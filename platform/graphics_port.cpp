@@ -621,8 +621,10 @@ void SetPortPenPattern(GraphicsPort* port, Handle record) {
     if (!port || !p) return;
     const sys::DrawObject oldBrush = p->brush;
     const bool rebuilt = p->brushStale == kBrushStale || !p->brush;
-    RealisePenBrush(port, p);
-    p = PatternRecordOf(record);
+    if (rebuilt) {
+        RealisePenBrush(port, p);
+        p = PatternRecordOf(record);
+    }
     const sys::DrawObject replaced = sys::SelectDrawingObject(port->dc, p->brush);
     if (rebuilt && replaced && replaced == oldBrush && replaced != p->brush) sys::DeleteDrawingObject(replaced);
     if (record != port->penPattern) {
@@ -885,9 +887,15 @@ void ScreenPointToPort(ShortPoint* point) {
 }
 
 namespace {
-void NoteClipShape(GraphicsPort* port) {
-    sys::DrawRect box;
-    const int kind = sys::GetClipBox(port->dc, &box);
+// `selected` is what selecting the clip answered: the kind of the clip the
+// context draws through, which is the clip box's kind unless it is empty
+// (a context that draws nothing answers an empty clip).
+void NoteClipShape(GraphicsPort* port, int selected = sys::kRegionNull) {
+    int kind = selected;
+    if (kind != sys::kRegionSimple && kind != sys::kRegionComplex) {
+        sys::DrawRect box;
+        kind = sys::GetClipBox(port->dc, &box);
+    }
     if (kind == sys::kRegionSimple || kind == sys::kRegionNull) port->flags |= kPortRectClip;
     else port->flags &= ~kPortRectClip;
 }
@@ -907,10 +915,11 @@ void SetClipRegion(sys::DrawObject region) {
     GraphicsPort* port = CurrentPort();
     if (!port || !region) return;
     const sys::DrawPoint o = WindowOrigin(port);
-    sys::OffsetRegion(region, -o.x, -o.y);
-    sys::SelectClipRegion(port->dc, region);
-    sys::OffsetRegion(region, o.x, o.y);
-    NoteClipShape(port);
+    const bool moved = o.x != 0 || o.y != 0;
+    if (moved) sys::OffsetRegion(region, -o.x, -o.y);
+    const int kind = sys::SelectClipRegion(port->dc, region);
+    if (moved) sys::OffsetRegion(region, o.x, o.y);
+    NoteClipShape(port, kind);
 }
 
 void GetClipRegion(sys::DrawObject region) {

@@ -16,7 +16,7 @@ bool GetWindowSurface(WindowHandle window, WindowSurface* out, Point* origin, bo
         out->pixels = top->pixels.data();
         out->width = top->surfaceWidth;
         out->height = top->surfaceHeight;
-        out->stride = top->surfaceWidth * 4;
+        out->stride = top->surfaceStride;
     }
     if (origin) {
         Point t = WindowOriginOnScreen(*top);
@@ -36,7 +36,7 @@ void MarkSurfaceChanged(WindowHandle topLevel, const Rect& rect) {
 uint32_t GetSurfacePixel(WindowHandle topLevel, int32_t x, int32_t y) {
     WindowRecord* w = Find(topLevel);
     if (!w || IsChild(*w) || x < 0 || y < 0 || x >= w->surfaceWidth || y >= w->surfaceHeight) return 0;
-    const uint8_t* p = &w->pixels[(static_cast<size_t>(y) * w->surfaceWidth + x) * 4];
+    const uint8_t* p = &w->pixels[static_cast<size_t>(y) * w->surfaceStride + static_cast<size_t>(x) * 4];
     return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
 }
 
@@ -57,7 +57,7 @@ void FillWindowRects(WindowHandle window, const std::vector<Rect>& rects, uint32
             c = OffsetRect(c, dx, dy);
             c = IntersectRects(c, Rect{0, 0, top->surfaceWidth, top->surfaceHeight});
             for (int32_t y = c.top; y < c.bottom; ++y) {
-                uint8_t* p = &top->pixels[(static_cast<size_t>(y) * top->surfaceWidth + c.left) * 4];
+                uint8_t* p = &top->pixels[static_cast<size_t>(y) * top->surfaceStride + static_cast<size_t>(c.left) * 4];
                 for (int32_t x = c.left; x < c.right; ++x, p += 4) {
                     p[0] = b;
                     p[1] = g;
@@ -74,10 +74,14 @@ bool SaveWindowAsPng(WindowHandle topLevel, const std::string& path) {
     WindowRecord* w = Find(topLevel);
     if (!w || IsChild(*w) || w->pixels.empty()) return false;
     std::vector<uint8_t> rgb(static_cast<size_t>(w->surfaceWidth) * w->surfaceHeight * 3);
-    for (size_t i = 0, n = static_cast<size_t>(w->surfaceWidth) * w->surfaceHeight; i < n; ++i) {
-        rgb[i * 3] = w->pixels[i * 4 + 2];
-        rgb[i * 3 + 1] = w->pixels[i * 4 + 1];
-        rgb[i * 3 + 2] = w->pixels[i * 4];
+    uint8_t* out = rgb.data();
+    for (int32_t y = 0; y < w->surfaceHeight; ++y) {
+        const uint8_t* p = &w->pixels[static_cast<size_t>(y) * w->surfaceStride];
+        for (int32_t x = 0; x < w->surfaceWidth; ++x, p += 4, out += 3) {
+            out[0] = p[2];
+            out[1] = p[1];
+            out[2] = p[0];
+        }
     }
     return WritePngRgb(path, rgb.data(), w->surfaceWidth, w->surfaceHeight);
 }

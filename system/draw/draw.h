@@ -602,6 +602,9 @@ bool InvertRegionPixels(DeviceContext dc, DrawObject region);
 bool PaintRegionWithBrush(DeviceContext dc, DrawObject region);  // the selected brush
 // Pattern fill with a three-operand raster operation (source-free operations only).
 bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop);
+// The same for several rectangles in turn, as that many calls would fill
+// them: the brush is realised once.
+bool PatternFillRects(DeviceContext dc, const DrawRect* rects, size_t count, uint32_t rop);
 // Block transfers: source pixels converted to the destination's depth, then
 // combined with the destination (and the brush) by the raster operation.
 bool TransferBlock(DeviceContext dest, int32_t x, int32_t y, int32_t width, int32_t height, DeviceContext source,

@@ -120,6 +120,7 @@ RegionData* FindRegion(DrawObject handle);
 Palette* FindPalette(DrawObject handle);
 DrawObject AddObject(std::unique_ptr<Object> object);
 DrawObject NewRegionObject(RegionData data);
+DrawObject NewRectRegionObject(const DrawRect& rect);  // the same as NewRegionObject(RegionData::FromRect(rect))
 void AddSelection(DrawObject handle);
 void ReleaseSelection(DrawObject handle);
 
@@ -243,6 +244,10 @@ inline bool RopUsesSource(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x
 inline bool RopUsesPattern(uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
 
 BrushPaint RealiseBrush(Context& c, DrawObject brush, const Bitmap& target);
+// The same, without copying a pattern the brush keeps from its last
+// realisation: the result is that realisation (good until the brush is
+// realised again or deleted) or `scratch`, filled in.
+const BrushPaint& RealiseBrushInPlace(Context& c, DrawObject brush, const Bitmap& target, BrushPaint& scratch);
 uint32_t ColorValueFor(Context& c, const Bitmap& target, ColorRef color);
 
 // Span painters over target pixel coordinates; the spans are clipped here.

@@ -152,7 +152,8 @@ Palette* FindPalette(DrawObject h) {
     return o ? o->palette.get() : nullptr;
 }
 
-DrawObject NewRegionObject(RegionData data) {
+namespace {
+std::unique_ptr<Object> TakeRegionObject() {
     auto& spare = Objects().spareRegions;
     std::unique_ptr<Object> o;
     if (!spare.empty()) {
@@ -163,7 +164,19 @@ DrawObject NewRegionObject(RegionData data) {
         o->kind = Kind::Region;
         o->region = std::make_unique<Region>();
     }
+    return o;
+}
+}  // namespace
+
+DrawObject NewRegionObject(RegionData data) {
+    std::unique_ptr<Object> o = TakeRegionObject();
     o->region->data = std::move(data);
+    return AddObject(std::move(o));
+}
+
+DrawObject NewRectRegionObject(const DrawRect& rect) {
+    std::unique_ptr<Object> o = TakeRegionObject();
+    o->region->data.SetRect(rect);  // in the storage a spare kept
     return AddObject(std::move(o));
 }
 
@@ -176,7 +189,10 @@ void Destroy(DrawObject handle) {
         !o->palette && t.spareRegions.size() < 64) {
         o->selections = 0;
         o->deletePending = false;
-        o->region->data = RegionData();
+        // A small region's storage stays for the next rectangle; a large
+        // one's is given back.
+        if (o->region->data.bands.size() <= 4) o->region->data.SetRect({});
+        else o->region->data = RegionData();
         t.spareRegions.push_back(std::move(o));
     }
     t.slots[index].reset();

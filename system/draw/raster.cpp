@@ -235,6 +235,35 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
     return paint;
 }
 
+const BrushPaint& RealiseBrushInPlace(Context& c, DrawObject handle, const Bitmap& target, BrushPaint& scratch) {
+    Brush* b = FindBrush(handle);
+    if (b && b->realised.valid) {
+        // The two values the realisation was made for, found as RealiseBrush
+        // finds them; a hatch also keeps the background mode.
+        uint32_t first = 0, second = 0;
+        bool transparent = false, kept = true;
+        if (b->record.style == kBrushHatched) {
+            first = ColorValueFor(c, target, b->record.color);
+            second = ColorValueFor(c, target, c.state.backColor);
+            transparent = c.state.backMode == kBackgroundTransparent;
+        } else if (b->record.style != kBrushSolid && b->record.style != kBrushHollow && b->pattern &&
+                   b->pattern->monoPlain && b->pattern->bpp == 1) {
+            first = ColorValueFor(c, target, c.state.textColor);
+            second = ColorValueFor(c, target, c.state.backColor);
+        } else {
+            kept = false;
+        }
+        if (kept && b->realised.first == first && b->realised.second == second &&
+            b->realised.transparent == transparent) {
+            const DrawPoint o = TargetOffset(c);
+            b->realised.paint.origin = {c.state.brushOrg.x + o.x, c.state.brushOrg.y + o.y};
+            return b->realised.paint;
+        }
+    }
+    scratch = RealiseBrush(c, handle, target);
+    return scratch;
+}
+
 bool& GeneralPaintingOnly() {
     static bool general = false;
     return general;
@@ -454,6 +483,41 @@ void PaintRowSpan(uint8_t* row, int32_t x0, int32_t x1, const RowBrush& b, uint3
     }
 }
 
+// The rows of a bitmap from y0 down, as Bitmap::Row finds them, with the
+// bitmap's fields read once (stores through byte pointers would otherwise
+// have them read again for every row).
+struct RowWalk {
+    uint8_t* row;
+    ptrdiff_t step;
+    RowWalk(const Bitmap& t, int32_t y0)
+        : row(t.Row(y0)), step(t.bottomUp ? -ptrdiff_t(t.stride) : ptrdiff_t(t.stride)) {}
+    uint8_t* Next() {
+        uint8_t* at = row;
+        row += step;
+        return at;
+    }
+};
+
+// A run of n pixels of one stored value from `at`, `out` holding eight
+// of them.
+template <typename Word>
+inline void StoreRun(uint8_t* at, int32_t n, const Word* out, Word v) {
+    constexpr size_t kSize = sizeof(Word), kBytes = kSize * kBlock;
+    constexpr int32_t kHalf = kBlock / 2;
+    if (n >= kBlock) {
+        const int32_t blocks = n / kBlock;
+        for (int32_t k = 0; k < blocks; ++k) std::memcpy(at + kBytes * size_t(k), out, kBytes);
+        // The rest as one block ending at the run's end: it writes some
+        // pixels twice, with the same value.
+        if (n % kBlock) std::memcpy(at + kSize * size_t(n - kBlock), out, kBytes);
+    } else if (n >= kHalf) {
+        std::memcpy(at, out, kSize * kHalf);
+        std::memcpy(at + kSize * size_t(n - kHalf), out, kSize * kHalf);
+    } else {
+        for (int32_t k = 0; k < n; ++k, at += kSize) std::memcpy(at, &v, kSize);
+    }
+}
+
 // One span over rows [y0, y1), row by row: the brush's row is found once
 // when it is one value.
 template <int Bpp, unsigned T>
@@ -463,30 +527,17 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
         if constexpr ((Bpp == 32 || Bpp == 8) && !ReadsDestination(T)) {
             // One stored value: the block is made once for all the rows.
             using Word = WordOf<Bpp>;
-            constexpr size_t kSize = sizeof(Word);
             const Word v = Word((Op2<T>(brush.null ? 0 : brush.value, 0) & mask & kWordKeep<Bpp>) | high);
             Word out[kBlock];
             std::fill(out, out + kBlock, v);
-            const int32_t n = x1 - x0, blocks = n / kBlock, tail = n % kBlock;
-            constexpr int32_t kHalf = kBlock / 2;
-            for (int32_t y = y0; y < y1; ++y) {
-                uint8_t* at = t.Row(y) + kSize * size_t(x0);
-                if (n >= kBlock) {
-                    for (int32_t k = 0; k < blocks; ++k) std::memcpy(at + sizeof out * size_t(k), out, sizeof out);
-                    // The rest as one block ending at the span's end: it writes
-                    // some pixels twice, with the same value.
-                    if (tail) std::memcpy(at + kSize * size_t(n - kBlock), out, sizeof out);
-                } else if (n >= kHalf) {
-                    std::memcpy(at, out, kSize * kHalf);
-                    std::memcpy(at + kSize * size_t(n - kHalf), out, kSize * kHalf);
-                } else {
-                    for (int32_t k = 0; k < n; ++k, at += kSize) std::memcpy(at, &v, kSize);
-                }
-            }
+            const int32_t n = x1 - x0;
+            RowWalk rows(t, y0);
+            for (int32_t y = y0; y < y1; ++y) StoreRun<Word>(rows.Next() + sizeof(Word) * size_t(x0), n, out, v);
             return;
         }
         const RowBrush b = BrushRow(brush, x0, y0);
-        for (int32_t y = y0; y < y1; ++y) PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, b, mask, high);
+        RowWalk rows(t, y0);
+        for (int32_t y = y0; y < y1; ++y) PaintRowSpan<Bpp, T>(rows.Next(), x0, x1, b, mask, high);
         return;
     }
     // A pattern: its row steps down with the rows, its column stays.
@@ -496,33 +547,71 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
         // One column (the sides of frames): one pattern value a row.
         using Px = RowPixels<Bpp>;
         const uint32_t* column = brush.values->data() + b.column;
+        const size_t w = size_t(brush.w);
+        const int32_t h = brush.h;
+        RowWalk rows(t, y0);
         for (int32_t y = y0; y < y1; ++y) {
-            uint8_t* row = t.Row(y);
-            const uint32_t p = column[size_t(py) * size_t(brush.w)];
+            uint8_t* row = rows.Next();
+            const uint32_t p = column[size_t(py) * w];
             Px::Store(row, x0, Op2<T>(p, ReadsDestination(T) ? Px::Load(row, x0) : 0) & mask, high);
-            if (++py == brush.h) py = 0;
+            if (++py == h) py = 0;
         }
         return;
     }
+    const uint32_t* values = brush.values->data();
+    const uint8_t* transparent = brush.transparent ? brush.transparent->data() : nullptr;
+    const size_t w = size_t(brush.w);
+    const int32_t h = brush.h;
+    RowWalk rows(t, y0);
     for (int32_t y = y0; y < y1; ++y) {
-        const size_t at = size_t(py) * size_t(brush.w);
-        b.values = brush.values->data() + at;
-        if (brush.transparent) b.transparent = brush.transparent->data() + at;
-        PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, b, mask, high);
-        if (++py == brush.h) py = 0;
+        const size_t at = size_t(py) * w;
+        b.values = values + at;
+        if (transparent) b.transparent = transparent + at;
+        PaintRowSpan<Bpp, T>(rows.Next(), x0, x1, b, mask, high);
+        if (++py == h) py = 0;
     }
 }
 
-using RectSpanPainter = void (*)(Bitmap&, int32_t, int32_t, int32_t, int32_t, const BrushPaint&, uint32_t, uint32_t);
+// The spans xs[0, n) of rows [y0, y1). Several spans are painted row by
+// row, left to right, so that the stores go along each row as a plain fill
+// does rather than down one column after another; the pixels are the same,
+// for no two spans share one.
+template <int Bpp, unsigned T>
+void PaintBand(Bitmap& t, int32_t y0, int32_t y1, const int32_t* xs, size_t n, const BrushPaint& brush, uint32_t mask,
+               uint32_t high) {
+    if (n <= 2 || y1 - y0 == 1) {
+        for (size_t i = 0; i + 1 < n; i += 2) PaintRectSpan<Bpp, T>(t, y0, y1, xs[i], xs[i + 1], brush, mask, high);
+        return;
+    }
+    if constexpr ((Bpp == 32 || Bpp == 8) && !ReadsDestination(T)) {
+        if (brush.null || brush.solid) {
+            using Word = WordOf<Bpp>;
+            const Word v = Word((Op2<T>(brush.null ? 0 : brush.value, 0) & mask & kWordKeep<Bpp>) | high);
+            Word out[kBlock];
+            std::fill(out, out + kBlock, v);
+            RowWalk rows(t, y0);
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* row = rows.Next();
+                for (size_t i = 0; i + 1 < n; i += 2)
+                    StoreRun<Word>(row + sizeof(Word) * size_t(xs[i]), xs[i + 1] - xs[i], out, v);
+            }
+            return;
+        }
+    }
+    for (int32_t y = y0; y < y1; ++y)
+        for (size_t i = 0; i + 1 < n; i += 2) PaintRectSpan<Bpp, T>(t, y, y + 1, xs[i], xs[i + 1], brush, mask, high);
+}
+
+using BandPainter = void (*)(Bitmap&, int32_t, int32_t, const int32_t*, size_t, const BrushPaint&, uint32_t, uint32_t);
 
 template <int Bpp, unsigned... T>
-constexpr std::array<RectSpanPainter, 16> PainterTable(std::integer_sequence<unsigned, T...>) {
-    return {&PaintRectSpan<Bpp, T>...};
+constexpr std::array<BandPainter, 16> PainterTable(std::integer_sequence<unsigned, T...>) {
+    return {&PaintBand<Bpp, T>...};
 }
 
 // The whole-row painter of a depth and function; null where only the pixel
 // by pixel path serves (depths below 8, or when the tests ask for it).
-RectSpanPainter RowPainter(const Bitmap& t, unsigned table) {
+BandPainter RowPainter(const Bitmap& t, unsigned table) {
     if (GeneralPaintingOnly()) return nullptr;
     static constexpr auto k8 = PainterTable<8>(std::make_integer_sequence<unsigned, 16>{});
     static constexpr auto k16 = PainterTable<16>(std::make_integer_sequence<unsigned, 16>{});
@@ -540,12 +629,12 @@ RectSpanPainter RowPainter(const Bitmap& t, unsigned table) {
 // Paints the clipped spans with the brush through the function `table`
 // (as Op2 numbers them); false when the depth has no whole-row painter.
 bool PaintSpanRows(Context& c, Bitmap& t, const RegionData& spans, const BrushPaint& brush, unsigned table) {
-    const RectSpanPainter paint = RowPainter(t, table);
+    const BandPainter paint = RowPainter(t, table);
     if (!paint) return false;
     const uint32_t mask = t.ValueMask();
     const uint32_t high = uint32_t(t.alpha) << 24;
     ForEachClippedPiece(c, spans, [&](int32_t y0, int32_t y1, const int32_t* xs, size_t n) {
-        for (size_t i = 0; i + 1 < n; i += 2) paint(t, y0, y1, xs[i], xs[i + 1], brush, mask, high);
+        paint(t, y0, y1, xs, n, brush, mask, high);
     });
     return true;
 }

@@ -9,8 +9,8 @@ namespace sys {
 using namespace draw;
 
 DrawObject NewRectRegion(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return NewRegionObject(RegionData::FromRect(
-        {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)}));
+    return NewRectRegionObject(
+        {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
 }
 
 DrawObject NewRectRegion(const DrawRect& r) { return NewRectRegion(r.left, r.top, r.right, r.bottom); }

@@ -233,7 +233,8 @@ void PaintOutline(Context& c, const OutlineBuilder& ob) {
 void PaintFigure(Context& c, const RegionData& interior, const RegionData& outline, const PenInfo& pen) {
     Bitmap* t = Target(c);
     if (!t) return;
-    const BrushPaint brush = RealiseBrush(c, c.state.brush, *t);
+    BrushPaint scratch;
+    const BrushPaint& brush = RealiseBrushInPlace(c, c.state.brush, *t, scratch);
     if (!brush.null) PaintSpansWithBrush(c, outline.IsEmpty() ? interior : Minus(interior, outline), brush, c.state.rop2);
     if (!pen.null) PaintSpansWithRop2(c, outline, pen.value, c.state.rop2);
 }
@@ -729,7 +730,8 @@ const RegionData& RectRegion(const DrawRect& r) {
 bool FillTargetRegion(Context& c, const RegionData& r, DrawObject brush, uint8_t rop) {
     Bitmap* t = Target(c);
     if (!t) return true;
-    const BrushPaint paint = RealiseBrush(c, brush, *t);
+    BrushPaint scratch;
+    const BrushPaint& paint = RealiseBrushInPlace(c, brush, *t, scratch);
     if (paint.null && RopUsesPattern(rop)) return true;
     PaintSpansWithRop3(c, r, paint, rop);
     return true;
@@ -803,7 +805,8 @@ bool FillRegionWithBrush(DeviceContext dc, DrawObject region, DrawObject brush) 
     if (MetaRecordRegionOp(*c, 0x0228, *r, brush)) return true;
     Bitmap* t = Target(*c);
     if (!t) return true;
-    PaintSpansWithBrush(*c, LogicalRegionToTarget(*c, *r), RealiseBrush(*c, brush, *t), kRop2CopyPen);
+    BrushPaint scratch;
+    PaintSpansWithBrush(*c, LogicalRegionToTarget(*c, *r), RealiseBrushInPlace(*c, brush, *t, scratch), kRop2CopyPen);
     return true;
 }
 
@@ -814,7 +817,9 @@ bool PaintRegionWithBrush(DeviceContext dc, DrawObject region) {
     if (MetaRecordRegionOp(*c, 0x012B, *r, 0)) return true;
     Bitmap* t = Target(*c);
     if (!t) return true;
-    PaintSpansWithBrush(*c, LogicalRegionToTarget(*c, *r), RealiseBrush(*c, c->state.brush, *t), c->state.rop2);
+    BrushPaint scratch;
+    PaintSpansWithBrush(*c, LogicalRegionToTarget(*c, *r), RealiseBrushInPlace(*c, c->state.brush, *t, scratch),
+                        c->state.rop2);
     return true;
 }
 
@@ -846,6 +851,31 @@ bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t 
     if (RopUsesSource(index)) return false;  // a pattern fill has no source
     if (MetaRecord(dc, 0x061D, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), height, width, y, x})) return true;
     return FillTargetRegion(*c, RectRegion(TargetRect(*c, x, y, x + width, y + height)), c->state.brush, index);
+}
+
+bool PatternFillRects(DeviceContext dc, const DrawRect* rects, size_t count, uint32_t rop) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const uint8_t index = RopIndex(rop);
+    if (RopUsesSource(index)) return false;
+    if (c->recorder) {
+        for (size_t i = 0; i < count; ++i) {
+            const DrawRect& r = rects[i];
+            MetaRecord(dc, 0x061D,
+                       {int32_t(rop & 0xFFFF), int32_t(rop >> 16), r.bottom - r.top, r.right - r.left, r.top, r.left});
+        }
+        return true;
+    }
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    BrushPaint scratch;
+    const BrushPaint& paint = RealiseBrushInPlace(*c, c->state.brush, *t, scratch);
+    if (paint.null && RopUsesPattern(index)) return true;
+    for (size_t i = 0; i < count; ++i) {
+        const DrawRect& r = rects[i];
+        PaintSpansWithRop3(*c, RectRegion(TargetRect(*c, r.left, r.top, r.right, r.bottom)), paint, index);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

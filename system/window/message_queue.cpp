@@ -173,8 +173,10 @@ static void FlushDrawing() {
 static void FlushDrawingWhilePolling() {
     constexpr uint64_t kFrameMs = 16;
     static uint64_t last = 0;
+    // Polled once for every item a paint draws: the coarse clock (a few
+    // milliseconds fine) is plenty for a 16 ms frame, and far cheaper.
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
     const uint64_t now = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
     if (now - last < kFrameMs) return;
     last = now;

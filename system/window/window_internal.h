@@ -63,6 +63,7 @@ struct WindowRecord {
     std::vector<uint8_t> pixels;
     int32_t surfaceWidth = 0;
     int32_t surfaceHeight = 0;
+    int32_t surfaceStride = 0;  // bytes from one row to the next
     // While BeginPaint..EndPaint: what is being painted (client coordinates).
     RectList painting;
     bool inPaint = false;

@@ -97,13 +97,20 @@ void ResizeSurface(WindowRecord& w) {
     if (IsChild(w)) return;
     int32_t nw = std::max(0, w.rect.Width()), nh = std::max(0, w.rect.Height());
     if (nw == w.surfaceWidth && nh == w.surfaceHeight) return;
-    std::vector<uint8_t> pixels(static_cast<size_t>(nw) * nh * 4, 0);
+    // Rows are a whole, odd number of 64-byte cache lines apart: at a
+    // power-of-two distance (1024 pixels wide, say) the rows of a column
+    // would all fall in the same few cache sets, and a vertical line or a
+    // narrow box would miss the cache on every row.
+    const int32_t lines = (nw * 4 + 63) / 64;
+    const int32_t stride = nw > 0 ? (lines | 1) * 64 : 0;
+    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * nh, 0);
     for (int32_t y = 0; y < std::min(nh, w.surfaceHeight); ++y)
-        std::memcpy(&pixels[static_cast<size_t>(y) * nw * 4], &w.pixels[static_cast<size_t>(y) * w.surfaceWidth * 4],
+        std::memcpy(&pixels[static_cast<size_t>(y) * stride], &w.pixels[static_cast<size_t>(y) * w.surfaceStride],
                     static_cast<size_t>(std::min(nw, w.surfaceWidth)) * 4);
     w.pixels.swap(pixels);
     w.surfaceWidth = nw;
     w.surfaceHeight = nh;
+    w.surfaceStride = stride;
 }
 
 // Marks what a window covers, and what it uncovers, for repainting: the area

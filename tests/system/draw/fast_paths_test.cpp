@@ -149,6 +149,34 @@ TEST(RowPainters, EverySourceFreeOperationMatchesThePixelPath) {
     }
 }
 
+// Several rectangles filled in one call paint what one call for each does,
+// through every clip and with every brush: the sides of a frame, and pieces
+// of one to three pixels at and over the bitmap's edges.
+TEST(RowPainters, RectanglesFilledTogetherPaintAsFilledOneByOne) {
+    Brushes brushes;
+    const DrawRect rects[] = {{2, 1, 33, 2}, {3, 11, 34, 12}, {32, 2, 33, 11}, {2, 2, 3, 11},
+                              {-2, 4, 1, 6}, {35, 0, 38, 3}, {10, 12, 12, 15}, {20, 5, 20, 9}};
+    for (uint32_t rop : {kRopPatternCopy, kRopPatternInvert, 0x000F0001u /* the brush inverted */})
+        for (size_t b = 0; b < brushes.handles.size(); ++b)
+            for (const Format& f : kFormats)
+                for (int clip = 0; clip < 4; ++clip) {
+                    auto fill = [&](bool together) {
+                        return Paint(f.bpp, clip, false, [&](DeviceContext dc) {
+                            const DrawObject old = SelectDrawingObject(dc, brushes.handles[b]);
+                            if (together) {
+                                PatternFillRects(dc, rects, std::size(rects), rop);
+                            } else {
+                                for (const DrawRect& r : rects)
+                                    PatternFill(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, rop);
+                            }
+                            SelectDrawingObject(dc, old);
+                        });
+                    };
+                    EXPECT_EQ(fill(true), fill(false)) << "operation " << (rop >> 16) << " with the " << brushes.names[b]
+                                                       << ", " << f.name << ", " << kClipNames[clip];
+                }
+}
+
 TEST(RowPainters, EveryRasterModeOfBrushesAndPensMatchesThePixelPath) {
     Brushes brushes;
     DrawObject ring = NewEllipticRegion(1, 0, 36, 13);
@@ -274,10 +302,12 @@ TEST(BrushRealisation, AKeptPatternFollowsTheColoursAndModeInForce) {
     struct Step {
         ColorRef text, back;
         int mode;
-    } steps[] = {{kRed, kWhite, kBackgroundOpaque},
-                 {kBlue, kWhite, kBackgroundOpaque},
-                 {kBlue, kRed, kBackgroundOpaque},
-                 {kBlue, kRed, kBackgroundTransparent}};
+        DrawPoint origin;  // of the brush
+    } steps[] = {{kRed, kWhite, kBackgroundOpaque, {0, 0}},
+                 {kBlue, kWhite, kBackgroundOpaque, {0, 0}},
+                 {kBlue, kWhite, kBackgroundOpaque, {3, 1}},
+                 {kBlue, kRed, kBackgroundOpaque, {3, 1}},
+                 {kBlue, kRed, kBackgroundTransparent, {0, 0}}};
     for (bool hatch : {false, true}) {
         DrawObject kept = hatch ? NewHatchBrush(kHatchCross, kRed) : NewPatternBrush(bits);
         for (const Step& step : steps) {
@@ -287,6 +317,7 @@ TEST(BrushRealisation, AKeptPatternFollowsTheColoursAndModeInForce) {
                 SetTextColor(dc, step.text);
                 SetBackgroundColor(dc, step.back);
                 SetBackgroundMode(dc, step.mode);
+                SetBrushOrigin(dc, step.origin.x, step.origin.y);
                 FillRectWithBrush(dc, {0, 0, kW, kH}, brush);
             }
             EXPECT_EQ(a.Bytes(), b.Bytes()) << (hatch ? "hatch" : "pattern") << ", text " << step.text << ", background "

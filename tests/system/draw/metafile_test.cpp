@@ -44,6 +44,8 @@ void Scene(DeviceContext dc) {
     SetTextAlign(dc, kAlignBaseline);
     DrawTextOut(dc, 4, 36, "Ab", 2);
     PatternFill(dc, 50, 30, 8, 8, kRopDestinationInvert);
+    const DrawRect sides[] = {{50, 2, 59, 3}, {50, 3, 51, 8}, {54, 4, 54, 6}};  // the last one empty
+    PatternFillRects(dc, sides, 3, kRopPatternCopy);
     SetPixelColor(dc, 59, 39, kRed);
     SelectDrawingObject(dc, GetStockDrawingObject(kStockBlackPen));
     SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));

@@ -53,8 +53,13 @@ TEST_F(WindowTest, EraseFillsTheClassBackgroundIntoTheTopLevelSurface) {
     Point origin;
     ASSERT_TRUE(GetWindowSurface(child, &s, &origin));
     EXPECT_EQ(s.width, 100);
-    EXPECT_EQ(s.stride, 400);
+    EXPECT_GE(s.stride, 400);
     EXPECT_EQ(origin, (Point{10, 10}));
+    // The surface's rows are read at its stride: the child's first pixel
+    // and the frame's pixel just before it on the same row.
+    const std::uint8_t* row = s.pixels + std::size_t(origin.y) * std::size_t(s.stride);
+    EXPECT_EQ(row[origin.x * 4], 0xFF) << "blue child";
+    EXPECT_EQ(row[(origin.x - 1) * 4 + 2], 0xFF) << "red frame";
     // Moving the child uncovers frame background.
     MoveWindow(child, 50, 50, 20, 20, true);
     Pump();
