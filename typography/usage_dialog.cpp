@@ -32,6 +32,7 @@
 #include "text/text_formats.h"
 #include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/character_dialog.h"
 #include "typography/find_change.h"
 #include "typography/font_lists.h"
 #include "typography/font_names.h"
@@ -64,7 +65,7 @@ constexpr std::uint32_t kFontPageTimerMs = 100;
 // Items of the Replace Font dialog.
 constexpr std::int32_t kReplaceCurrentName = 6;
 constexpr std::int32_t kReplaceFontPopup = 4;
-constexpr std::int32_t kReplaceHeightPopup = 7;
+constexpr std::int32_t kReplaceFontLabel = 3;
 
 // What lives while the dialog is open, and what it remembers between openings.
 struct UsageState {
@@ -841,14 +842,13 @@ std::string FieldText(std::int32_t item) {
 
 // The pop-up's entry of the name, without regard to case; empty when none.
 std::string PopupEntry(const std::string& name) {
-    sys::WindowHandle dialog = 0;
-    GetCurrentWindowHandle(&dialog);
-    const sys::WindowHandle combo = sys::GetDialogItem(dialog, kReplaceFontPopup);
-    const sys::LResult count = sys::SendWindowMessage(combo, sys::kComboGetCount, 0, 0);
-    for (sys::LResult i = 0; i < count; ++i) {
-        char entry[256] = {};
-        sys::SendWindowMessage(combo, sys::kComboGetListText, static_cast<sys::WParam>(i), reinterpret_cast<sys::LParam>(entry));
-        if (CompareSystemTextNoCase(entry, name.c_str()) == 0) return entry;
+    std::int32_t count = 0;
+    GetComboFieldRow(kReplaceFontPopup, -1, nullptr, nullptr, &count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::string entry;
+        std::int32_t number = 0;
+        if (GetComboFieldRow(kReplaceFontPopup, i, &entry, &number, nullptr) != kFrameworkOk) continue;
+        if (CompareSystemTextNoCase(entry.c_str(), name.c_str()) == 0) return entry;
     }
     return {};
 }
@@ -906,6 +906,10 @@ void ReplaceFontDialogCallback(DialogEventRecord* event) {
             event->result = kEventHandled;
             return;
         }
+        case kEventCreateControls:
+            CreateComboField(0, 0, 0, kUnitText, 0, 0, 0, kReplaceFontPopup, kReplaceFontLabel, 0, nullptr);
+            event->result = kEventHandled;
+            return;
         case kEventInitialise: {
             MoveCurrentWindowToStoredPlace(kReplaceFontTemplate);
             std::string current;
@@ -915,17 +919,9 @@ void ReplaceFontDialogCallback(DialogEventRecord* event) {
                 else if (rows.size() > 1) current = Text(kStringList, kSeveralText);
             });
             SetDialogItemText(kReplaceCurrentName, current.c_str());
-            sys::WindowHandle dialog = 0;
-            GetCurrentWindowHandle(&dialog);
-            const sys::WindowHandle combo = sys::GetDialogItem(dialog, kReplaceFontPopup);
-            // The hidden list pop-up gives the rows their height.
-            const sys::LResult height = sys::SendDialogItemMessage(dialog, kReplaceHeightPopup, sys::kComboGetItemHeight, 0);
-            if (height > 0) {
-                sys::SendWindowMessage(combo, sys::kComboSetItemHeight, static_cast<sys::WParam>(-1), height);
-                sys::SendWindowMessage(combo, sys::kComboSetItemHeight, 0, height);
-            }
-            FillFontComboBox(combo, 0, kFillFonts);
-            sys::SendWindowMessage(combo, sys::kComboSetCurSel, 0, 0);
+            // The installed fonts, numbered as the font list numbers them.
+            FillFontPopup(kReplaceFontPopup, true);
+            SetComboFieldValue(kReplaceFontPopup, nullptr, 0, 0);
             event->result = kEventHandled;
             return;
         }

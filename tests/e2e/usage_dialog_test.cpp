@@ -406,6 +406,25 @@ TEST_F(UsageDialogProgram, ReplaceSetsTheTextInTheNewFontAndMergesItsRow) {
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         ASSERT_EQ(sys::GetWindowText(dialog), "Replace Font");
         EXPECT_EQ(sys::GetDialogItemText(dialog, 6), "DejaVu Serif <P>");
+        // The pop-up is the font pop-up of the attribute dialogs: every
+        // installed font by its number, the first one shown.
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::int32_t count = 0;
+        EXPECT_EQ(GetComboFieldRow(4, -1, nullptr, nullptr, &count), kFrameworkOk);
+        EXPECT_EQ(count, CountFontFamilies());
+        for (std::int32_t row = 0; row < count; ++row) {
+            std::string text;
+            std::int32_t number = 0;
+            GetComboFieldRow(4, row, &text, &number, nullptr);
+            char name[256] = {};
+            GetFontNameByNumber(static_cast<std::int16_t>(row + 1), name);
+            EXPECT_EQ(number, row + 1) << text;
+            EXPECT_EQ(text, name);
+        }
+        PopCurrentWindow();
+        char first[256] = {};
+        GetFontNameByNumber(1, first);
+        EXPECT_EQ(sys::GetDialogItemText(dialog, 4), first);
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("replace_font.png")));
         // A name that is no installed font is refused.
         sys::SetDialogItemText(dialog, 4, "No Such Font");
