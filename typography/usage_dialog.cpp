@@ -588,8 +588,9 @@ void UpdateFontUsageButtons(std::int32_t list) {
     IdentifyFont(list, rows.empty() ? kUsageNoSelection : rows.size() > 1 ? kUsageSeveralRows : rows[0]);
 }
 
-// The row of the current text box's selection when its font and the low
-// bits of its type style are each one over the whole selection.
+// The row of the current text box's selection when its font and its type
+// style are each one over the whole selection (the row has the style's low
+// bits).
 bool SelectionKey(FontUsageKey* key) {
     TextBoxRecord* box = CurrentItem && CurrentItem->kind == kItemTextBox ? AsTextBox(CurrentItem) : nullptr;
     Handle story = box ? GetBoxStory(box) : kNoHandle;
@@ -598,9 +599,8 @@ bool SelectionKey(FontUsageKey* key) {
     const std::int32_t font = GetCharAttribute(story, 1, &set, false);
     const std::int32_t shared = GetCharAttribute(story, 2, &set, false);
     const std::int32_t either = GetCharAttribute(story, 2, &set, true);
-    if (font < 0 || font == 0xFFFF || shared < 0) return false;
-    constexpr std::int32_t kLow = kStyleBold | kStyleItalic;
-    if ((shared & kLow) != (either & kLow)) return false;
+    // The whole type style must be one, not only its bold and italic bits.
+    if (font < 0 || font == 0xFFFF || shared < 0 || shared != either) return false;
     *key = {static_cast<std::int16_t>(font), UsageFlagOfStyle(static_cast<std::uint16_t>(shared))};
     return true;
 }

@@ -381,6 +381,37 @@ TEST_F(UsageDialogProgram, ShowWalksTheOccurrencesAndAltStartsAgain) {
     RunScript(std::move(steps));
 }
 
+// The selection picks its row only when its font and its whole type style
+// are each one over the selection; otherwise the first row is selected.
+TEST_F(UsageDialogProgram, TheSelectionPicksItsRowOnlyWhenItsStyleIsOne) {
+    TextBoxRecord* sansBox = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox("serif", FontNumberOfName("DejaVu Serif"), 72);
+        sansBox = AddBox("sans words", FontNumberOfName("Liberation Sans"), 200);
+        SetStyle(sansBox, 0, 10, kStyleBold);
+        SetStyle(sansBox, 0, 4, kStyleBold | kStyleUnderline);
+        struct {
+            std::int32_t start, end;
+            const char* row;
+        } cases[] = {
+            {0, 3, "Liberation Sans <B>"},  // bold and underlined throughout
+            {2, 7, "DejaVu Serif <P>"},     // bold throughout, underlined in part: the first row
+        };
+        for (const auto& c : cases) {
+            SelectItem(sansBox);
+            CurrentTextBox = sansBox;
+            SetStorySelection(GetBoxStory(sansBox), c.start, c.end);
+            DispatchMenuCommand(kCommandUsage);
+            ASSERT_NE(UsageWindow(), 0u);
+            EXPECT_EQ(Selected(), std::vector<std::int32_t>{RowOf(c.row)}) << c.start << "-" << c.end;
+            Press(UsageWindow(), kUsageCloseButton);
+        }
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(UsageDialogProgram, ReplaceSetsTheTextInTheNewFontAndMergesItsRow) {
     TextBoxRecord* serif = nullptr;
     TextBoxRecord* sansBox = nullptr;
