@@ -697,12 +697,8 @@ void PressSearchButton(std::int32_t button) {
         if (TextBoxRecord* box = CurrentTextBox) ScrollTextRangeIntoView(box, FindState.foundStart, FindState.foundEnd);
     }
     if (button == kFindNextButton || button == kChangeThenFindButton) {
-        const bool fromStart = alt;
-        if (fromStart && !FindSettings.documentScope) {
-            if (Handle story = GetBoxStory(CurrentTextBox)) SetStorySelection(story, 0, 0);
-            FindState.found = false;
-        }
-        FindNextInStory(fromStart);
+        // Find First: from the story's start, or the first spread.
+        FindNextInStory(alt);
     }
     if (button == kChangeButton) FindState.found = false;
     SaveTriStates();
