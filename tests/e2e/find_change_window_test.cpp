@@ -213,6 +213,34 @@ TEST_F(FindChangeProgram, FindsChangesAndChangesAllFromTheKeyboardAndButtons) {
     RunScript(std::move(steps));
 }
 
+TEST_F(FindChangeProgram, FindNextWithAltStartsAgainFromTheStoryStart) {
+    TextBoxRecord* box = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        box = AddBox("one two one");
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        Focus(kFindTextField);
+        TypeKeys("ONE");
+    });
+    steps.push_back([&] {
+        Press(kFindNextButton);
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{8, 11}));
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{8, 11})) << "nothing further: the match stays";
+        sys::InjectKey(sys::kKeyMenu, true);
+    });
+    steps.push_back([&] {
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{0, 3})) << "Find First";
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back([&] { ShowFindChange(-1); });
+    RunScript(std::move(steps));
+}
+
 TEST_F(FindChangeProgram, TheFieldsTakeEscapesAndRefuseTheWildcardInChangeTo) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
