@@ -25,7 +25,9 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "text/story.h"
+#include "text/text_attributes.h"
 #include "text/text_chain.h"
+#include "text/text_formats.h"
 #include "typography/find_change.h"
 #include "typography/find_change_dialog.h"
 #include "ui/alert_answers.h"
@@ -238,6 +240,50 @@ TEST_F(FindChangeProgram, FindNextWithAltStartsAgainFromTheStoryStart) {
         sys::InjectKey(sys::kKeyMenu, false);
     });
     steps.push_back([&] { ShowFindChange(-1); });
+    RunScript(std::move(steps));
+}
+
+// Type styles found and changed through the buttons of both groups: Bold
+// set is found; Italic set with the rest clear takes Bold away.
+TEST_F(FindChangeProgram, TypeStyleButtonsFindAndChangeStyles) {
+    TextBoxRecord* box = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        box = AddBox("plain bold");
+        Handle story = GetBoxStory(box);
+        SetStorySelection(story, 6, 10);
+        DerefStory(story)->insertionChar.style = kStyleBold;
+        SetCharAttribute(story, 2, 0, nullptr, true);
+        SetStorySelection(story, 0, 0);
+        UpdateInsertionCharFormat(story);
+        FindSettings.ignoreAttributes = false;
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        EXPECT_EQ(Checked(kFindTextBox), 0) << "no text to find";
+        EXPECT_EQ(Checked(kFindFirstStyleButton), 1) << "the caret's plain text: Plain";
+        Press(kFindStyleBox);
+        Press(kFindFirstStyleButton + 1);
+        EXPECT_EQ(Checked(kFindFirstStyleButton + 1), 2) << "Bold either";
+        Press(kFindFirstStyleButton + 1);
+        EXPECT_EQ(Checked(kFindFirstStyleButton + 1), 1) << "Bold set";
+        EXPECT_EQ(Checked(kFindFirstStyleButton), 0) << "Plain off";
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{6, 10}));
+        Press(kChangeStyleBox);
+        Press(kChangeFirstStyleButton + 2);
+        Press(kChangeFirstStyleButton + 2);
+        EXPECT_EQ(Checked(kChangeFirstStyleButton + 2), 1) << "Italic set";
+        EXPECT_TRUE(Enabled(kChangeButton));
+        Press(kChangeButton);
+        CharFormatRecord format{};
+        GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, 7, nullptr, nullptr, true), &format);
+        EXPECT_EQ(format.attributes.style, kStyleItalic) << "italic set, bold cleared";
+        GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, 1, nullptr, nullptr, true), &format);
+        EXPECT_EQ(format.attributes.style, 0) << "the plain text is left alone";
+        ShowFindChange(-1);
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 
