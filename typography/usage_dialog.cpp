@@ -605,9 +605,11 @@ bool SelectionKey(FontUsageKey* key) {
     return true;
 }
 
+// Alt held: "Show First"; otherwise "Show Next" once a search has found
+// something, and the label as it is when none has.
 void ShowButtonForSearch() {
-    const bool next = !AltHeld() && gSearch.found && !gSearch.ended;
-    SetShowButtonText(next);
+    if (AltHeld()) SetShowButtonText(false);
+    else if (gSearch.found && !gSearch.ended) SetShowButtonText(true);
 }
 
 void ShowSelectedOccurrence() {

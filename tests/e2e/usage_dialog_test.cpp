@@ -354,6 +354,17 @@ TEST_F(UsageDialogProgram, ShowWalksTheOccurrencesAndAltStartsAgain) {
         Press(UsageWindow(), kUsageShowButton);
         EXPECT_EQ(CountSystemBeeps(), beeps + 1) << "nothing more to find";
         EXPECT_EQ(CurrentItem, boxes[1]);
+        // Show sets "Show Next" without Alt; a modifier change without Alt
+        // after a search that found nothing leaves the label alone.
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "Show Next");
+        SendDialogEvent(FontsPage(), kEventModifiersChanged, -1, 0, 0, nullptr);
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "Show Next");
+        ModifierWord() |= kModifierAlt;
+        SendDialogEvent(FontsPage(), kEventModifiersChanged, -1, 0, 0, nullptr);
+        ModifierWord() &= static_cast<std::uint16_t>(~kModifierAlt);
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "Show First") << "Alt held";
+        SendDialogEvent(FontsPage(), kEventModifiersChanged, -1, 0, 0, nullptr);
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "Show First") << "released: as it was";
         // Alt with Show starts from the first occurrence again.
         Press(UsageWindow(), kUsageShowButton);
         EXPECT_EQ(CountSystemBeeps(), beeps + 2) << "the search stays ended until it restarts";
