@@ -6,6 +6,7 @@
 
 #include "model/document.h"
 #include "model/selection.h"
+#include "model/spread.h"
 #include "platform/fixed.h"
 #include "platform/font_table.h"
 #include "platform/measurement.h"
@@ -21,12 +22,12 @@
 #include "text/story.h"
 #include "text/style_records.h"
 #include "text/text_attributes.h"
+#include "text/text_formats.h"
 #include "text/text_selection_display.h"
 #include "typography/character_dialog.h"
 #include "typography/find_change.h"
 #include "typography/style_sheets_dialog.h"
 #include "typography/style_tables.h"
-#include "typography/usage_dialog.h"
 #include "ui/alert_answers.h"
 #include "ui/busy_cursor.h"
 #include "ui/cell_list.h"
@@ -238,6 +239,36 @@ std::string FontName(std::int16_t font) {
     return name;
 }
 
+// The installed fonts of the text of the current view's stories, read from
+// their runs as they are (the list follows every change of the document, so
+// it leaves the format pool alone).
+std::vector<std::int16_t> FontsOfDocumentText() {
+    std::vector<std::int16_t> fonts;
+    if (!HasLayoutWindow()) return fonts;
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t i = 1; i <= spreads; i++) {
+        SpreadRecord* spread = GetSpreadByIndex(i);
+        if (!spread) continue;
+        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
+            if (ItemAt(item->spread) != spread) break;
+            TextBoxRecord* box = item->kind == kItemTextBox ? AsTextBox(item) : nullptr;
+            if (!box || ItemAt(box->previousBox)) continue;
+            Handle story = GetBoxStory(box);
+            const StoryRecord* record = DerefStory(story);
+            const TextRunEntry* runs = GetCharRuns(story);
+            for (std::int32_t r = 0; record && runs && r < record->charRunCount; r++) {
+                CharFormatRecord format{};
+                if (!GetCharFormatRecord(CurrentDocumentSlot, runs[r].format, &format)) continue;
+                const std::int16_t font = format.attributes.font;
+                if (font > 0 && std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
+                runs = GetCharRuns(story);
+                record = DerefStory(story);
+            }
+        }
+    }
+    return fonts;
+}
+
 // The Find What list: the fonts of the document's text, by name.
 void FillFindFontList() {
     char text[256] = {};
@@ -245,9 +276,7 @@ void FillFindFontList() {
     std::int16_t invalid = 0;
     ReadComboFieldValue(kFindFontPopup, text, &value, &invalid, &row);
     DeleteComboFieldRows(kFindFontPopup);
-    std::vector<std::int16_t> fonts;
-    for (const FontUsageKey& key : CollectDocumentFontUsage())
-        if (key.font > 0 && std::find(fonts.begin(), fonts.end(), key.font) == fonts.end()) fonts.push_back(key.font);
+    const std::vector<std::int16_t> fonts = FontsOfDocumentText();
     std::vector<std::string> names;
     for (std::int16_t font : fonts) names.push_back(FontName(font));
     std::sort(names.begin(), names.end(),

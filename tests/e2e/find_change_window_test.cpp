@@ -14,6 +14,7 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/selection.h"
+#include "platform/font_table.h"
 #include "model/spread.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
@@ -261,6 +262,23 @@ TEST_F(FindChangeProgram, TypeStyleButtonsFindAndChangeStyles) {
         DispatchMenuCommand(kCommandFindChange);
         ASSERT_NE(Window(), 0u);
         EXPECT_EQ(Checked(kFindTextBox), 0) << "no text to find";
+        {
+            // The Find What fonts are those of the text; Change To has every installed one.
+            CharFormatRecord format{};
+            GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, 0, nullptr, nullptr, true), &format);
+            char name[256] = {};
+            GetFontNameByNumber(format.attributes.font, name);
+            PushCurrentWindow(Window());
+            std::int32_t count = 0, all = 0;
+            std::string row;
+            GetComboFieldRow(kFindFontPopup, -1, nullptr, nullptr, &count);
+            GetComboFieldRow(kFindFontPopup, 0, &row, nullptr, nullptr);
+            GetComboFieldRow(kChangeFontPopup, -1, nullptr, nullptr, &all);
+            PopCurrentWindow();
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(row, name);
+            EXPECT_EQ(all, CountFontFamilies());
+        }
         EXPECT_EQ(Checked(kFindFirstStyleButton), 1) << "the caret's plain text: Plain";
         Press(kFindStyleBox);
         Press(kFindFirstStyleButton + 1);
