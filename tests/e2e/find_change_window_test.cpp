@@ -6,6 +6,7 @@
 // and collapsing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,9 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/selection.h"
+#include "platform/string_utils.h"
+#include "typography/style_tables.h"
+#include "ui/list_control.h"
 #include "platform/font_table.h"
 #include "model/spread.h"
 #include "scripted_program.h"
@@ -349,6 +353,27 @@ TEST_F(FindChangeProgram, AttributesShrinkAndRestoreTheWindowAndTheStateIsKept) 
         DispatchMenuCommand(kCommandFindChange);
         ASSERT_NE(Window(), 0u);
         full = Height();
+        {
+            // The style sheet pop-ups: the paragraph and character style sheets
+            // in one list by name, the current paragraph's selected.
+            PushCurrentWindow(Window());
+            std::int32_t rows = 0, selected = -1;
+            GetListRowCount(kFindSheetPopup, &rows);
+            GetListSelection(kFindSheetPopup, &selected);
+            std::vector<std::string> names;
+            for (std::int32_t r = 0; r < rows; r++) {
+                char text[80] = {};
+                GetListRowText(kFindSheetPopup, r, sizeof text, text, nullptr);
+                names.emplace_back(text);
+            }
+            PopCurrentWindow();
+            EXPECT_EQ(rows, CountStyleSheets(true) + CountStyleSheets(false));
+            EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+                return CompareSystemText(a.c_str(), b.c_str()) < 0;
+            })) << ::testing::PrintToString(names);
+            ASSERT_GE(selected, 0);
+            EXPECT_EQ(names[static_cast<std::size_t>(selected)], "Normal");
+        }
         EXPECT_TRUE(Visible(kFindFontPopup));
         EXPECT_TRUE(Visible(kFindTextBox));
         EXPECT_TRUE(Picture(OutputPath("find_change_attributes.png")));
