@@ -16,6 +16,7 @@
 #include "shell/palette_shortcuts.h"
 #include "system/clipboard/clipboard.h"
 #include "system/controls/dialog.h"
+#include "system/draw/draw.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/reflow.h"
@@ -109,6 +110,7 @@ struct OpenState {
     bool laidOut = false;
     sys::WindowProcedure previousProcedure = nullptr;
     sys::WindowHandle systemWindow = 0;
+    sys::DrawObject fieldFont = 0;
 };
 OpenState gOpen;
 
@@ -797,9 +799,26 @@ void CreateControls() {
     for (std::int32_t item : {kChangeThenFindButton, kChangeButton, kChangeAllButton}) CreatePushButton(item, 0, 0);
 }
 
+// The text fields show the system font at the height of the dialog's font.
+void GiveFieldsTheirFont() {
+    sys::LogicalFont font{}, dialog{};
+    if (!sys::GetFontRecord(sys::GetStockDrawingObject(sys::kStockSystemFont), &font) ||
+        !sys::GetFontRecord(sys::GetDialogFont(gOpen.systemWindow), &dialog))
+        return;
+    font.height = dialog.height;
+    gOpen.fieldFont = sys::NewFontFromRecord(font);
+    if (!gOpen.fieldFont) return;
+    for (std::int32_t item : {kFindTextField, kChangeTextField}) {
+        sys::WindowHandle w = 0;
+        if (GetControlWindow(item, &w) == kFrameworkOk && w)
+            sys::SendWindowMessage(w, sys::kMessageSetFont, static_cast<sys::WParam>(gOpen.fieldFont), 1);
+    }
+}
+
 void Initialise() {
     GetCurrentWindowHandle(&gOpen.systemWindow);
     MoveCurrentWindowToStoredPlace(kFindChangeTemplate);
+    GiveFieldsTheirFont();
     // The options and check boxes as they were left; the first opening
     // starts with both Text boxes on when attributes count.
     if (!gKept.opened && !FindSettings.ignoreAttributes) gKept.mask |= kMaskFindText | kMaskChangeText;
@@ -857,6 +876,13 @@ void CloseDown() {
     if (gOpen.timer) StopWindowTimer(gOpen.timer);
     if (gOpen.systemWindow && gOpen.previousProcedure)
         sys::SetWindowProcedure(gOpen.systemWindow, gOpen.previousProcedure);
+    if (gOpen.fieldFont) {
+        for (std::int32_t item : {kFindTextField, kChangeTextField}) {
+            sys::WindowHandle w = 0;
+            if (GetControlWindow(item, &w) == kFrameworkOk && w) sys::SendWindowMessage(w, sys::kMessageSetFont, 0, 0);
+        }
+        sys::DeleteDrawingObject(gOpen.fieldFont);
+    }
     gOpen = OpenState{};
 }
 
