@@ -26,6 +26,7 @@
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "typography/style_sheets_palette.h"
+#include "typography/find_change_dialog.h"
 #include "typography/usage_dialog.h"
 #include "ui/busy_cursor.h"
 #include "ui/interface_resources.h"
@@ -313,6 +314,7 @@ int RunApplication(const ApplicationArguments& arguments) {
     if (!GetShortcutWindowCallback(kShortcutToolPalette))
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
     if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
+    if (!GetShortcutWindowCallback(kShortcutFindChangeDialog)) InstallFindChangeDialog();
     if (!GetShortcutWindowCallback(kShortcutStyleSheetsPalette))
         SetShortcutWindowCallback(kShortcutStyleSheetsPalette, StyleSheetsPaletteCallback);
     sys::RegisterStandardControls();

@@ -43,12 +43,7 @@ constexpr std::int16_t kNumberFormat = 5;  // byte 9 and 10 the wildcard letters
 constexpr std::int16_t kEscapeLetterTable = 8;
 constexpr std::int16_t kEscapeCodeTable = 9;
 
-struct EscapeTables {
-    std::uint8_t escape;
-    std::uint8_t wildcards[2];
-    std::uint8_t letters[13];
-    std::uint8_t codes[13];
-};
+using EscapeTables = FindEscapeTables;
 
 EscapeTables CurrentEscapeTables() {
     EscapeTables t{kOwnEscapeChar, {kOwnWildcardLetters[0], kOwnWildcardLetters[1]}, {}, {}};
@@ -320,6 +315,8 @@ const std::uint8_t* CurrentFoldingTable() {
     EnsureFoldingTables();
     return Folding.table[(FindSettings.typographerQuotes ? 2 : 0) + (FindSettings.ignoreCase ? 1 : 0)];
 }
+
+FindEscapeTables GetFindEscapeTables() { return CurrentEscapeTables(); }
 
 void ExpandEscapes(std::uint8_t* out, const std::uint8_t* in) {
     const EscapeTables tables = CurrentEscapeTables();

@@ -94,6 +94,17 @@ void SetFoldedQuotes(const std::uint8_t quotes[4]);
 // The table the search uses for these options.
 const std::uint8_t* CurrentFoldingTable();
 
+// The escape character, the two wildcard letters, the 13 escape letters
+// and the code each stands for, of the interface language in force (the
+// program's own tables without them).
+struct FindEscapeTables {
+    std::uint8_t escape;
+    std::uint8_t wildcards[2];
+    std::uint8_t letters[13];
+    std::uint8_t codes[13];
+};
+FindEscapeTables GetFindEscapeTables();
+
 // Escape expansion of a length-prefixed string: "\" before a letter of the
 // escape table gives that letter's code, before any other character that
 // character; a "\" at the end stays.

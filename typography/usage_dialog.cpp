@@ -32,6 +32,7 @@
 #include "text/text_formats.h"
 #include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/character_dialog.h"
 #include "typography/find_change.h"
 #include "typography/font_lists.h"
 #include "typography/font_names.h"
@@ -64,7 +65,7 @@ constexpr std::uint32_t kFontPageTimerMs = 100;
 // Items of the Replace Font dialog.
 constexpr std::int32_t kReplaceCurrentName = 6;
 constexpr std::int32_t kReplaceFontPopup = 4;
-constexpr std::int32_t kReplaceHeightPopup = 7;
+constexpr std::int32_t kReplaceFontLabel = 3;
 
 // What lives while the dialog is open, and what it remembers between openings.
 struct UsageState {
@@ -587,8 +588,9 @@ void UpdateFontUsageButtons(std::int32_t list) {
     IdentifyFont(list, rows.empty() ? kUsageNoSelection : rows.size() > 1 ? kUsageSeveralRows : rows[0]);
 }
 
-// The row of the current text box's selection when its font and the low
-// bits of its type style are each one over the whole selection.
+// The row of the current text box's selection when its font and its type
+// style are each one over the whole selection (the row has the style's low
+// bits).
 bool SelectionKey(FontUsageKey* key) {
     TextBoxRecord* box = CurrentItem && CurrentItem->kind == kItemTextBox ? AsTextBox(CurrentItem) : nullptr;
     Handle story = box ? GetBoxStory(box) : kNoHandle;
@@ -597,16 +599,17 @@ bool SelectionKey(FontUsageKey* key) {
     const std::int32_t font = GetCharAttribute(story, 1, &set, false);
     const std::int32_t shared = GetCharAttribute(story, 2, &set, false);
     const std::int32_t either = GetCharAttribute(story, 2, &set, true);
-    if (font < 0 || font == 0xFFFF || shared < 0) return false;
-    constexpr std::int32_t kLow = kStyleBold | kStyleItalic;
-    if ((shared & kLow) != (either & kLow)) return false;
+    // The whole type style must be one, not only its bold and italic bits.
+    if (font < 0 || font == 0xFFFF || shared < 0 || shared != either) return false;
     *key = {static_cast<std::int16_t>(font), UsageFlagOfStyle(static_cast<std::uint16_t>(shared))};
     return true;
 }
 
+// Alt held: "Show First"; otherwise "Show Next" once a search has found
+// something, and the label as it is when none has.
 void ShowButtonForSearch() {
-    const bool next = !AltHeld() && gSearch.found && !gSearch.ended;
-    SetShowButtonText(next);
+    if (AltHeld()) SetShowButtonText(false);
+    else if (gSearch.found && !gSearch.ended) SetShowButtonText(true);
 }
 
 void ShowSelectedOccurrence() {
@@ -841,14 +844,13 @@ std::string FieldText(std::int32_t item) {
 
 // The pop-up's entry of the name, without regard to case; empty when none.
 std::string PopupEntry(const std::string& name) {
-    sys::WindowHandle dialog = 0;
-    GetCurrentWindowHandle(&dialog);
-    const sys::WindowHandle combo = sys::GetDialogItem(dialog, kReplaceFontPopup);
-    const sys::LResult count = sys::SendWindowMessage(combo, sys::kComboGetCount, 0, 0);
-    for (sys::LResult i = 0; i < count; ++i) {
-        char entry[256] = {};
-        sys::SendWindowMessage(combo, sys::kComboGetListText, static_cast<sys::WParam>(i), reinterpret_cast<sys::LParam>(entry));
-        if (CompareSystemTextNoCase(entry, name.c_str()) == 0) return entry;
+    std::int32_t count = 0;
+    GetComboFieldRow(kReplaceFontPopup, -1, nullptr, nullptr, &count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::string entry;
+        std::int32_t number = 0;
+        if (GetComboFieldRow(kReplaceFontPopup, i, &entry, &number, nullptr) != kFrameworkOk) continue;
+        if (CompareSystemTextNoCase(entry.c_str(), name.c_str()) == 0) return entry;
     }
     return {};
 }
@@ -906,6 +908,10 @@ void ReplaceFontDialogCallback(DialogEventRecord* event) {
             event->result = kEventHandled;
             return;
         }
+        case kEventCreateControls:
+            CreateComboField(0, 0, 0, kUnitText, 0, 0, 0, kReplaceFontPopup, kReplaceFontLabel, 0, nullptr);
+            event->result = kEventHandled;
+            return;
         case kEventInitialise: {
             MoveCurrentWindowToStoredPlace(kReplaceFontTemplate);
             std::string current;
@@ -915,17 +921,9 @@ void ReplaceFontDialogCallback(DialogEventRecord* event) {
                 else if (rows.size() > 1) current = Text(kStringList, kSeveralText);
             });
             SetDialogItemText(kReplaceCurrentName, current.c_str());
-            sys::WindowHandle dialog = 0;
-            GetCurrentWindowHandle(&dialog);
-            const sys::WindowHandle combo = sys::GetDialogItem(dialog, kReplaceFontPopup);
-            // The hidden list pop-up gives the rows their height.
-            const sys::LResult height = sys::SendDialogItemMessage(dialog, kReplaceHeightPopup, sys::kComboGetItemHeight, 0);
-            if (height > 0) {
-                sys::SendWindowMessage(combo, sys::kComboSetItemHeight, static_cast<sys::WParam>(-1), height);
-                sys::SendWindowMessage(combo, sys::kComboSetItemHeight, 0, height);
-            }
-            FillFontComboBox(combo, 0, kFillFonts);
-            sys::SendWindowMessage(combo, sys::kComboSetCurSel, 0, 0);
+            // The installed fonts, numbered as the font list numbers them.
+            FillFontPopup(kReplaceFontPopup, true);
+            SetComboFieldValue(kReplaceFontPopup, nullptr, 0, 0);
             event->result = kEventHandled;
             return;
         }

@@ -40,6 +40,11 @@ constexpr std::uint32_t kEventUpdate = 0x08000007;
 constexpr std::uint32_t kEventValidate = 0x10000000;
 constexpr std::uint32_t kEventModifiersChanged = 0x10000001;
 constexpr std::uint32_t kEventWindowEnds = 0x48000000;
+// A key pressed in one of the window's edit fields, before the field and the
+// dialog's keys see it: item the field, data1 the key code. Answered
+// handled, the key goes no further. Only windows whose record carries
+// kWindowFieldKeys hear it.
+constexpr std::uint32_t kEventFieldKey = 0x10000002;
 
 // Event results.
 constexpr std::int32_t kEventNotHandled = 0;
@@ -165,6 +170,7 @@ std::uint32_t WindowExists(std::uint32_t windowId, std::int32_t* outId);
 // cancel (it is destroyed with what remains). The bits of mask take those of flags.
 constexpr std::uint32_t kWindowPassOverAtStop = 0x08;
 constexpr std::uint32_t kWindowDestroyAtStop = 0x10;
+constexpr std::uint32_t kWindowFieldKeys = 0x20;
 std::uint32_t SetWindowRecordFlags(std::uint32_t windowId, std::uint32_t mask, std::uint32_t flags);
 std::uint32_t GetWindowRecordFlags(std::uint32_t windowId, std::uint32_t* outFlags);
 // The framework window of a system window (the dialog or one of its controls), 0 when none.

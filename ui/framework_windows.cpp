@@ -80,6 +80,14 @@ std::int32_t ItemUnder(FrameworkWindowRecord* record, sys::Point client) {
 
 // Keys the framework itself answers in its windows: Control+Shift+Z reverts.
 bool HandleFrameworkKey(FrameworkWindowRecord* record, const sys::QueuedMessage& m) {
+    if (m.message == sys::kMessageKeyDown && m.window != record->window && (record->flags & kWindowFieldKeys)) {
+        // The window's own edit fields: their window may take the key first.
+        const std::int32_t item = static_cast<std::int32_t>(sys::GetWindowId(m.window));
+        const FrameworkControl* control = sys::GetParentWindow(m.window) == record->window ? ControlOf(record, item) : nullptr;
+        if (control && control->kind == ControlKind::kEditField &&
+            DeliverEvent(record, kEventFieldKey, item, static_cast<std::intptr_t>(m.wParam), 0) == kEventHandled)
+            return true;
+    }
     if (m.message != sys::kMessageKeyDown || m.wParam != 'Z') return false;
     bool control = sys::GetKeyState(sys::kKeyControl) & 0x8000;
     bool shift = sys::GetKeyState(sys::kKeyShift) & 0x8000;

@@ -354,6 +354,17 @@ TEST_F(UsageDialogProgram, ShowWalksTheOccurrencesAndAltStartsAgain) {
         Press(UsageWindow(), kUsageShowButton);
         EXPECT_EQ(CountSystemBeeps(), beeps + 1) << "nothing more to find";
         EXPECT_EQ(CurrentItem, boxes[1]);
+        // Show sets "Show Next" without Alt; a modifier change without Alt
+        // after a search that found nothing leaves the label alone.
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "Show Next");
+        SendDialogEvent(FontsPage(), kEventModifiersChanged, -1, 0, 0, nullptr);
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "Show Next");
+        ModifierWord() |= kModifierAlt;
+        SendDialogEvent(FontsPage(), kEventModifiersChanged, -1, 0, 0, nullptr);
+        ModifierWord() &= static_cast<std::uint16_t>(~kModifierAlt);
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "Show First") << "Alt held";
+        SendDialogEvent(FontsPage(), kEventModifiersChanged, -1, 0, 0, nullptr);
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "Show First") << "released: as it was";
         // Alt with Show starts from the first occurrence again.
         Press(UsageWindow(), kUsageShowButton);
         EXPECT_EQ(CountSystemBeeps(), beeps + 2) << "the search stays ended until it restarts";
@@ -377,6 +388,37 @@ TEST_F(UsageDialogProgram, ShowWalksTheOccurrencesAndAltStartsAgain) {
         EXPECT_EQ(CountSystemBeeps(), beeps + 2);
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()) && sys::GetWindowText(sys::GetActiveWindow()) == "Replace Font");
         Press(UsageWindow(), kUsageCloseButton);
+    });
+    RunScript(std::move(steps));
+}
+
+// The selection picks its row only when its font and its whole type style
+// are each one over the selection; otherwise the first row is selected.
+TEST_F(UsageDialogProgram, TheSelectionPicksItsRowOnlyWhenItsStyleIsOne) {
+    TextBoxRecord* sansBox = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox("serif", FontNumberOfName("DejaVu Serif"), 72);
+        sansBox = AddBox("sans words", FontNumberOfName("Liberation Sans"), 200);
+        SetStyle(sansBox, 0, 10, kStyleBold);
+        SetStyle(sansBox, 0, 4, kStyleBold | kStyleUnderline);
+        struct {
+            std::int32_t start, end;
+            const char* row;
+        } cases[] = {
+            {0, 3, "Liberation Sans <B>"},  // bold and underlined throughout
+            {2, 7, "DejaVu Serif <P>"},     // bold throughout, underlined in part: the first row
+        };
+        for (const auto& c : cases) {
+            SelectItem(sansBox);
+            CurrentTextBox = sansBox;
+            SetStorySelection(GetBoxStory(sansBox), c.start, c.end);
+            DispatchMenuCommand(kCommandUsage);
+            ASSERT_NE(UsageWindow(), 0u);
+            EXPECT_EQ(Selected(), std::vector<std::int32_t>{RowOf(c.row)}) << c.start << "-" << c.end;
+            Press(UsageWindow(), kUsageCloseButton);
+        }
     });
     RunScript(std::move(steps));
 }
@@ -406,6 +448,25 @@ TEST_F(UsageDialogProgram, ReplaceSetsTheTextInTheNewFontAndMergesItsRow) {
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         ASSERT_EQ(sys::GetWindowText(dialog), "Replace Font");
         EXPECT_EQ(sys::GetDialogItemText(dialog, 6), "DejaVu Serif <P>");
+        // The pop-up is the font pop-up of the attribute dialogs: every
+        // installed font by its number, the first one shown.
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::int32_t count = 0;
+        EXPECT_EQ(GetComboFieldRow(4, -1, nullptr, nullptr, &count), kFrameworkOk);
+        EXPECT_EQ(count, CountFontFamilies());
+        for (std::int32_t row = 0; row < count; ++row) {
+            std::string text;
+            std::int32_t number = 0;
+            GetComboFieldRow(4, row, &text, &number, nullptr);
+            char name[256] = {};
+            GetFontNameByNumber(static_cast<std::int16_t>(row + 1), name);
+            EXPECT_EQ(number, row + 1) << text;
+            EXPECT_EQ(text, name);
+        }
+        PopCurrentWindow();
+        char first[256] = {};
+        GetFontNameByNumber(1, first);
+        EXPECT_EQ(sys::GetDialogItemText(dialog, 4), first);
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("replace_font.png")));
         // A name that is no installed font is refused.
         sys::SetDialogItemText(dialog, 4, "No Such Font");
