@@ -996,8 +996,8 @@ bool StoreTrapCache(ItemRecord* item, std::uint16_t part, const TrapState& state
 void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
     Fixed w = item->frameWidth;
     DashStyleRecord style{};
-    if (w > 0 && item->frameKind != kFrameKindBitmap && StyleOf(item, &style) && style.kind == kStripeKind &&
-        style.count >= 2) {
+    // StyleOf gives no style for a bitmap frame.
+    if (w > 0 && StyleOf(item, &style) && style.kind == kStripeKind && style.count >= 2) {
         const Fixed first = style.segments[0], last = style.segments[style.count - 1];
         switch (part) {
             case kTrapPartFrameInside: w = FixedMultiply(w, last); break;

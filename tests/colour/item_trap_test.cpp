@@ -926,6 +926,11 @@ TEST_F(ItemTrapTest, StripedFramePartsAreSmallByTheirStripes) {
         Query(box, c.part);
         EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.small);
     }
+    // A bitmap frame keeps its bitmap set's id in the style field: no stripes.
+    box->frameStyle = 5;
+    box->frameKind = 1;
+    Query(box, kTrapPartFrameInside);
+    EXPECT_FALSE(GetTrapState().flags & kTrapSmallObject);
 }
 
 // A picture box's background ends at its picture, unless the picture is a
