@@ -990,6 +990,33 @@ bool StoreTrapCache(ItemRecord* item, std::uint16_t part, const TrapState& state
     return true;
 }
 
+// A part of a striped frame is as wide as the stripes or gaps it stands
+// for: the inside part the innermost stripe, the outside part the
+// outermost, the middle and the gaps what lies between them.
+void TestSmallFramePart(ItemRecord* item, std::uint16_t part) {
+    Fixed w = item->frameWidth;
+    DashStyleRecord style{};
+    // StyleOf gives no style for a bitmap frame.
+    if (w > 0 && StyleOf(item, &style) && style.kind == kStripeKind && style.count >= 2) {
+        const Fixed first = style.segments[0], last = style.segments[style.count - 1];
+        switch (part) {
+            case kTrapPartFrameInside: w = FixedMultiply(w, last); break;
+            case kTrapPartFrameOutside:
+                w = FixedMultiply(w, first);
+                if (w == 0) w = GetTrapLimits().smallObjectSize;
+                break;
+            case kTrapPartGapOutside: break;
+            default: {
+                const Fixed between = FixedMultiply(w, kFixedOne - last - first);
+                w = between > 0 ? between : FixedMultiply(w, last);
+                break;
+            }
+        }
+    }
+    if (w > 0 && w <= GetTrapLimits().smallObjectSize) gState.flags |= kTrapSmallObject;
+    else gState.flags &= ~kTrapSmallObject;
+}
+
 TrapValue FindBackgroundColors(ItemRecord* item, std::uint16_t part, bool overridePresent) {
     if (LookUpTrapCache(item, part, &gState)) return gState.value;
     const TrapValue value = SearchBackgroundColors(item, part, overridePresent);
@@ -1111,12 +1138,7 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
     bool areaZone = true;
     FixedRect zone = BoundsOf(item);
     const TrapLimits limits = GetTrapLimits();
-    if (part >= kTrapPartFrameInside) {
-        const Fixed w = item->frameWidth;
-        if (w == 0) gState.flags &= ~kTrapSmallObject;
-        else if (w <= limits.smallObjectSize) gState.flags |= kTrapSmallObject;
-        else gState.flags &= ~kTrapSmallObject;
-    }
+    if (part >= kTrapPartFrameInside) TestSmallFramePart(item, part);
     const auto finish = [&](TrapValue v) {
         if ((part == kTrapPartFrameInside || part == kTrapPartFrameOutside) && item->frameKind == kFrameKindBitmap &&
             v != kTrapOverprint)
@@ -1137,7 +1159,11 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
                     gState.flags |= kTrapSmallObject;
             }
             break;
-        case kTrapPartText: areaZone = false; break;
+        case kTrapPartText:
+            if (CurrentTextFormats.character.attributes.size <= limits.smallTextSize)
+                gState.flags |= kTrapSmallObject;
+            areaZone = false;
+            break;
         case kTrapPartPicture: break;
         case kTrapPartFrameInside:
         case kTrapPartGapInside:
@@ -1157,6 +1183,10 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
             break;
         default: areaZone = false; break;  // the middles
     }
+    // Text meets the rules and the frame its character's cell reaches
+    // before anything of the box it stands in.
+    Area textCell;
+    if (part == kTrapPartText) textCell = TextCell(item, overridePresent, &a);
     // A middle between coloured gaps meets only the gap colour.
     if ((part == kTrapPartFrameMiddle || part == kTrapPartLineMiddle) && !GapsOpen(item, style))
         return finish(AddBackgroundColor(a, GetLineGapColor(item), GetLineGapShade(item)));
@@ -1227,13 +1257,20 @@ TrapValue SearchBackgroundColors(ItemRecord* item, std::uint16_t part, bool over
         band(-w / 2, w / 2);  // across its outer edge
     } else if (part == kTrapPartFrameMiddle) {
         band(w / 4, w - w / 4);
-    } else if (part == kTrapPartText && !(area = TextCell(item, overridePresent, &a)).Empty()) {
+    } else if (part == kTrapPartText && !textCell.Empty()) {
+        area = std::move(textCell);
         if ((gState.flags & kTrapIndeterminateMet) || (IsChoke(a) && !(gState.flags & kTrapChokeAllowed)) ||
             (overridePresent && (gState.flags & kTrapSeveralBackgrounds)))
             return finish(a);
     } else {
         area = ShapeAt(item, content);
         if (areaZone) core = ShapeAt(item, content + kEdgeSliver);
+        // A background ends where a picture that hides it begins; a one-bit
+        // picture lets it show through.
+        if (part == kTrapPartBackground && holdsPicture && PictureColorKind(item) != 1) {
+            area.Remove(RectArea(picture));
+            if (areaZone) core.Remove(RectArea(Inset(picture, -kEdgeSliver)));
+        }
         if (part == kTrapPartPicture && holdsPicture) {
             area.Keep(RectArea(picture));
             if (areaZone) core.Keep(RectArea(Inset(picture, kEdgeSliver)));

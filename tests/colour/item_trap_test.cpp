@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
@@ -786,6 +787,20 @@ TEST_F(ItemTrapTest, TextMeetsWhatLiesBehindItsOwnLine) {
         EXPECT_EQ(GetTrapState().backgroundColor, c.recorded);
         EXPECT_EQ((GetTrapState().flags & kTrapWhiteMet) != 0, c.paper);
     }
+    // With a background of its own the text meets the rule its line
+    // overlaps, then the box's colour, and nothing behind.
+    text->flags &= static_cast<std::uint8_t>(~0x0001);
+    text->backgroundColor = kColorMagenta;
+    text->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    for (const auto& [index, several] : {std::pair{0, false}, {3, true}}) {
+        SCOPED_TRACE(index);
+        GetTrapState().lineIndex = static_cast<std::uint16_t>(index);
+        Query(text, kTrapPartText);
+        if (!several) { EXPECT_EQ(GetTrapState().backgroundColor, kColorMagenta); }
+        EXPECT_EQ((GetTrapState().flags & kTrapSeveralBackgrounds) != 0, several);
+        EXPECT_FALSE(GetTrapState().flags & kTrapWhiteMet);
+    }
+    text->flags |= 0x0001;
     format = saved;
 
     // Boxes in front of the text box: over its first line, and over its
@@ -798,6 +813,153 @@ TEST_F(ItemTrapTest, TextMeetsWhatLiesBehindItsOwnLine) {
     EXPECT_FALSE(GetTrapState().flags & kTrapUnknownMet);
     GetTrapState().lineIndex = 0;
     SetFontMetricsSource(nullptr);
+}
+
+// Under the proportional method two colours of equal darkness need no trap:
+// the magnitude 0 falls under the smallest proportional trap and knocks
+// out. The absolute method gives them the whole Auto Amount, as a spread.
+TEST_F(ItemTrapTest, EqualDarknessKnocksOutOnlyUnderTheProportionalMethod) {
+    const ColorTrapRecord equal{static_cast<std::uint32_t>(Pt(2)), {}};
+    ASSERT_NE(SetColorTrapRecord(list, kColorCyan, &equal), 0);
+    ASSERT_NE(SetColorTrapRecord(list, kColorMagenta, &equal), 0);
+    ASSERT_EQ(GetColorDarkness(0, kColorCyan, kFixedOne), GetColorDarkness(0, kColorMagenta, kFixedOne));
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x0006);  // proportional
+    EXPECT_EQ(GetColorPairTrap(0, kColorCyan, kFixedOne, kColorMagenta, kFixedOne), 0);
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x0007);  // absolute
+    EXPECT_EQ(GetColorPairTrap(0, kColorCyan, kFixedOne, kColorMagenta, kFixedOne), kAuto);
+}
+
+// Text that would choke over two colours (or two shades of one) keeps no
+// choke: it knocks out and says so by its several backgrounds.
+TEST_F(ItemTrapTest, TextOverTwoColoursRefusesItsChoke) {
+    SetPreferences(0xF333, 0, kAuto, kAuto, 0x0003);  // absolute, ignore white
+    ItemRecord* under = Box(0, 0, 200, 200, kColorYellow);
+    ItemRecord* right = Box(0, 55, 200, 200, kColorYellow, 0.5);
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(10), Pt(10), Pt(100), Pt(100)});
+    ASSERT_NE(text, nullptr);
+    text->flags |= 0x0001;  // no background
+    CharAttributeSet& format = CurrentTextFormats.character.attributes;
+    const CharAttributeSet saved = format;
+    format.color = kColorBlack;
+    format.shade = Pt(0.5);
+    format.flags = 0;
+    std::uint16_t overprint = 9;
+    EXPECT_EQ(Query(text, kTrapPartText, &overprint), 0);
+    EXPECT_EQ(overprint, 0);
+    EXPECT_TRUE(GetTrapState().flags & kTrapSeveralBackgrounds);
+    EXPECT_FALSE(GetTrapState().flags & kTrapChokeAllowed);
+    // Over the one colour the choke stands.
+    right->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    EXPECT_EQ(Query(text, kTrapPartText), -kAuto);
+    format = saved;
+    (void)under;
+}
+
+// A line behind hides what lies under it once it is as wide as the
+// covering frame width (1 pt): a thinner line lets the paper show.
+TEST_F(ItemTrapTest, ALineBehindHidesWhatLiesUnderItFromTheCoveringWidth) {
+    const auto line = [&](double v, double from, double to, double width, ColorId colour) {
+        ItemRecord* l = AddBox(spread, kItemPlain, {Pt(0), Pt(0), Pt(0), Pt(0)});
+        l->shape = 1;
+        l->geometry.ends[0] = {Pt(v), Pt(from)};
+        l->geometry.ends[1] = {Pt(v), Pt(to)};
+        l->frameWidth = Pt(width);
+        l->frameColor = colour;
+        l->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        InvalidateItemCaches(l, kChangeAll);
+        return l;
+    };
+    ItemRecord* behind = line(50, 0, 200, 1, kColorMagenta);
+    ItemRecord* front = line(50, 40, 60, 0.2, kColorCyan);
+    const struct {
+        double width;
+        bool paper;
+    } cases[] = {{0.5, true}, {1, false}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        behind->frameWidth = Pt(c.width);
+        InvalidateItemCaches(behind, kChangeAll);
+        Query(front, kTrapPartLine);
+        EXPECT_EQ(GetTrapState().backgroundColor, kColorMagenta);
+        EXPECT_EQ((GetTrapState().flags & kTrapWhiteMet) != 0, c.paper);
+    }
+}
+
+// Text is a small object up to the small text size.
+TEST_F(ItemTrapTest, TextUpToTheSmallTextSizeIsASmallObject) {
+    ItemRecord* box = Box(10, 10, 100, 100, kColorYellow);
+    CharAttributeSet& format = CurrentTextFormats.character.attributes;
+    const CharAttributeSet saved = format;
+    format.color = kColorCyan;
+    format.shade = kFixedOne;
+    format.flags = 0;
+    for (const auto& [size, small] : {std::pair{12.0, true}, {24.0, true}, {24.5, false}, {48.0, false}}) {
+        SCOPED_TRACE(size);
+        format.size = Pt(size);
+        Query(box, kTrapPartText);
+        EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, small);
+    }
+    format = saved;
+}
+
+// The parts of a striped frame are as wide as what they stand for: a 15 pt
+// "Double" frame (three thirds) has 5 pt stripes and a 5 pt gap between
+// them, small objects all, while its gap outside and a solid 15 pt frame
+// are not.
+TEST_F(ItemTrapTest, StripedFramePartsAreSmallByTheirStripes) {
+    Box(0, 0, 200, 200, kColorYellow);
+    ItemRecord* box = Box(20, 20, 150, 150, kColorCyan);
+    box->frameWidth = Pt(15);
+    box->frameColor = kColorMagenta;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    box->lineFlags = 0;  // gaps coloured
+    const struct {
+        std::uint16_t style, part;
+        bool small;
+    } cases[] = {{5, kTrapPartFrameInside, true},   {5, kTrapPartFrameOutside, true},
+                 {5, kTrapPartFrameMiddle, true},   {5, kTrapPartGapInside, true},
+                 {5, kTrapPartGapOutside, false},   {0, kTrapPartFrameInside, false},
+                 {0, kTrapPartFrameOutside, false}, {0, kTrapPartFrameMiddle, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.style << "/" << c.part);
+        box->frameStyle = c.style;
+        Query(box, c.part);
+        EXPECT_EQ((GetTrapState().flags & kTrapSmallObject) != 0, c.small);
+    }
+    // A bitmap frame keeps its bitmap set's id in the style field: no stripes.
+    box->frameStyle = 5;
+    box->frameKind = 1;
+    Query(box, kTrapPartFrameInside);
+    EXPECT_FALSE(GetTrapState().flags & kTrapSmallObject);
+}
+
+// A picture box's background ends at its picture, unless the picture is a
+// one-bit picture that lets it show: what lies behind that edge is met.
+TEST_F(ItemTrapTest, ABackgroundEndsAtItsPicture) {
+    Box(40, 40, 70, 70, kColorYellow);  // behind, across the picture's edge, clear of the box's
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(10), Pt(10), Pt(100), Pt(100)}));
+    ASSERT_NE(box, nullptr);
+    box->backgroundColor = kColorCyan;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->content = AllocateHandleClear(16);
+    PictureFileRecordHead head{};
+    head.boundsBottom = head.boundsRight = Pt(45);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/t.tif");
+    ResetPictureFieldsForImport(box);
+    SetPictureField(box, picture_fields::kShade, kFixedOne);
+    const struct {
+        std::uint8_t kind;
+        std::uint16_t recorded;
+    } cases[] = {{4, kColorYellow}, {1, kColorWhite}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        box->pictureContentType = c.kind;
+        PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+        GetPictureColorClass(box);
+        InvalidateItemCaches(box, kChangeAll);
+        Query(box, kTrapPartBackground);
+        EXPECT_EQ(GetTrapState().backgroundColor, c.recorded);
+    }
 }
 
 }  // namespace
