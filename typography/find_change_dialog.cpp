@@ -29,6 +29,7 @@
 #include "typography/find_change.h"
 #include "typography/style_sheets_dialog.h"
 #include "typography/style_tables.h"
+#include "typography/usage_dialog.h"
 #include "ui/alert_answers.h"
 #include "ui/busy_cursor.h"
 #include "ui/cell_list.h"
@@ -247,27 +248,10 @@ std::string FontName(std::int16_t font) {
 std::vector<std::int16_t> FontsOfDocumentText() {
     std::vector<std::int16_t> fonts;
     if (!HasLayoutWindow()) return fonts;
-    const std::int16_t spreads = CountViewSpreads();
-    for (std::int16_t i = 1; i <= spreads; i++) {
-        SpreadRecord* spread = GetSpreadByIndex(i);
-        if (!spread) continue;
-        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
-            if (ItemAt(item->spread) != spread) break;
-            TextBoxRecord* box = item->kind == kItemTextBox ? AsTextBox(item) : nullptr;
-            if (!box || ItemAt(box->previousBox)) continue;
-            Handle story = GetBoxStory(box);
-            const StoryRecord* record = DerefStory(story);
-            const TextRunEntry* runs = GetCharRuns(story);
-            for (std::int32_t r = 0; record && runs && r < record->charRunCount; r++) {
-                CharFormatRecord format{};
-                if (!GetCharFormatRecord(CurrentDocumentSlot, runs[r].format, &format)) continue;
-                const std::int16_t font = format.attributes.font;
-                if (font > 0 && std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
-                runs = GetCharRuns(story);
-                record = DerefStory(story);
-            }
-        }
-    }
+    ForEachDocumentTextFormat([&](const CharFormatRecord& format) {
+        const std::int16_t font = format.attributes.font;
+        if (font > 0 && std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
+    });
     return fonts;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -424,14 +425,11 @@ std::int32_t FindOrInsertFontRow(std::int32_t list, FontUsageKey key, std::int32
     return low;
 }
 
-std::vector<FontUsageKey> CollectDocumentFontUsage() {
-    std::vector<FontUsageKey> keys;
-    if (!CurrentDocument || CurrentDocumentSlot < 0) return keys;
+// Every character format of the document's text, run by run, story by
+// story (a story is visited from its first box); the runs are read again
+// after each visit, which may move the story's blocks.
+void ForEachDocumentTextFormat(const std::function<void(const CharFormatRecord&)>& visit) {
     const std::int16_t spreads = CountViewSpreads();
-    for (std::int16_t i = 1; i <= spreads; i++)
-        if (SpreadRecord* spread = GetSpreadByIndex(i)) SyncEmptyStoryRuns(static_cast<ItemRecord*>(spread));
-    CompactCharFormatsIn(CurrentDocumentSlot);
-    std::map<std::int16_t, std::uint16_t> flags;
     for (std::int16_t i = 1; i <= spreads; i++) {
         SpreadRecord* spread = GetSpreadByIndex(i);
         if (!spread) continue;
@@ -445,13 +443,26 @@ std::vector<FontUsageKey> CollectDocumentFontUsage() {
             for (std::int32_t r = 0; record && runs && r < record->charRunCount; r++) {
                 CharFormatRecord format{};
                 if (!GetCharFormatRecord(CurrentDocumentSlot, runs[r].format, &format)) continue;
-                if (format.attributes.font == kNoFontId) continue;  // 65535: no font
-                flags[format.attributes.font] |= UsageFlagOfStyle(format.attributes.style);
+                visit(format);
                 runs = GetCharRuns(story);
                 record = DerefStory(story);
             }
         }
     }
+}
+
+std::vector<FontUsageKey> CollectDocumentFontUsage() {
+    std::vector<FontUsageKey> keys;
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return keys;
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t i = 1; i <= spreads; i++)
+        if (SpreadRecord* spread = GetSpreadByIndex(i)) SyncEmptyStoryRuns(static_cast<ItemRecord*>(spread));
+    CompactCharFormatsIn(CurrentDocumentSlot);
+    std::map<std::int16_t, std::uint16_t> flags;
+    ForEachDocumentTextFormat([&](const CharFormatRecord& format) {
+        if (format.attributes.font == kNoFontId) return;  // 65535: no font
+        flags[format.attributes.font] |= UsageFlagOfStyle(format.attributes.style);
+    });
     for (const auto& [font, set] : flags)
         for (std::uint16_t flag : {kUsagePlain, kUsageBold, kUsageItalic, kUsageBoldItalic})
             if (set & flag) keys.push_back({font, flag});

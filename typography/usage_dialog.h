@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/item.h"
+#include "model/text_records.h"
 #include "shell/palette_shortcuts.h"
 #include "ui/framework.h"
 
@@ -101,6 +103,8 @@ std::string FontUsageRowText(FontUsageKey key);
 std::vector<FontUsageKey> CollectDocumentFontUsage();
 // Fills the list (an item of the current window) with one row per font and
 // style used in the text of the current view.
+// Every character format of the current document's text, run by run.
+void ForEachDocumentTextFormat(const std::function<void(const CharFormatRecord&)>& visit);
 void FillFontUsageList(std::int32_t list);
 // The row of the key, inserted at its ordered place when absent; *selected
 // (may be null) moves down by one when a row is inserted at or before it.
