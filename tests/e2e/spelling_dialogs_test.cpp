@@ -26,10 +26,20 @@
 #include "typography/check_story_dialog.h"
 #include "typography/check_word_dialog.h"
 #include "typography/spelling_auxiliary.h"
+#include "typography/language_block.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
 #include "system/dialogs/file_dialog.h"
 #include "ui/command_handlers.h"
+#include "editing/current_tool.h"
+#include "geometry/items/view_scale.h"
+#include "model/group.h"
+#include "model/layout_masters.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "model/view_state.h"
+#include "platform/graphics_port.h"
+#include "shell/command_dispatch.h"
 
 namespace e2e {
 namespace {
@@ -384,6 +394,44 @@ TEST_F(SpellingDialogsTest, WithNoDocumentTheChoiceIsTheDefaultOfNewDocuments) {
     RunScript(std::move(steps));
 }
 
+TEST_F(SpellingDialogsTest, CloseWithNoDocumentClearsTheDefault) {
+    std::vector<std::function<void()>> steps;
+    const std::string words = (root / "default.zdt").string();
+    std::ofstream(words, std::ios::binary) << "gnu\r";
+    const auto open = [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandAuxiliaryDictionary, 0); };
+    steps.push_back(open);
+    steps.push_back([words] { ChooseInFileDialog(words); });
+    steps.push_back(open);
+    steps.push_back([] {
+        const sys::WindowHandle page = PageWith(1093);
+        ASSERT_NE(page, 0u);
+        EXPECT_EQ(sys::GetDialogItemText(page, 1093), "default.zdt");
+        ASSERT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(page, 1035)));
+        sys::SetFocusWindow(sys::GetDialogItem(page, 1035));
+        sys::InjectKeyStroke(sys::kKeySpace);  // Close
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(GetAuxiliaryDictionarySetting(), 0);
+    });
+    steps.push_back(open);
+    steps.push_back([] {
+        const sys::WindowHandle page = PageWith(1093);
+        ASSERT_NE(page, 0u);
+        EXPECT_EQ(sys::GetDialogItemText(page, 1093), "<None>");
+        EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(page, 1035)));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        EXPECT_TRUE(gAlerts.empty());
+        ASSERT_NE(CurrentDocument, nullptr);
+        EXPECT_EQ(CurrentDocument->auxiliaryDictionary, kNoHandle) << "no default to take over";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 // The Word Count dialog: its counts, then OK by the keyboard.
 void CountsThenOk(const char* total, const char* unique, const char* suspect, const char* screen = nullptr) {
     const sys::WindowHandle dialog = sys::GetActiveWindow();
@@ -589,6 +637,116 @@ TEST_F(SpellingDialogsTest, CheckDocumentInMasterViewChecksTheMasters) {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(CurrentItem, nullptr) << "the item current before the command";
         SetMasterPageView(0, true);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, CheckMastersShowsTheMasterOfTheSuspectWord) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_EQ(SetMasterPageView(1, true), 0);
+        ASSERT_TRUE(DuplicateMaster(1, 2));
+        ASSERT_GE(CountViewSpreads(), 2);
+        TextBoxRecord* other = nullptr;
+        for (TextBoxRecord* box = NextStoryBox(nullptr); box; box = NextStoryBox(box))
+            if (SpreadAt(box->spread) != GetSpreadByIndex(1)) other = box;
+        ASSERT_NE(other, nullptr) << "a story on the second master";
+        CurrentTextBox = other;
+        ASSERT_EQ(InsertStoryText(0, 6, "Zorbly"), 0);
+        CurrentTextBox = nullptr;
+        ASSERT_EQ(CurrentDocument->shownMasterPage, 1);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckDocument, 0);
+    });
+    steps.push_back([] { CountsThenOk("1", "1", "1"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "Zorbly");
+        ASSERT_NE(CurrentTextBox, nullptr);
+        EXPECT_EQ(GetSpreadByIndex(static_cast<std::int16_t>(CurrentDocument->shownMasterPage)),
+                  SpreadAt(CurrentTextBox->spread)) << "the view shows the master of the word";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        SetMasterPageView(0, true);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The screen pixel of a point (points from the first page's top-left corner).
+sys::Point OnFirstPage(int h, int v) {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    SetSpreadOrigin(1);
+    const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+    const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+    PortPointToScreen(&q);
+    ResetViewOrigin();
+    return {q.h, q.v};
+}
+
+TEST_F(SpellingDialogsTest, CheckDocumentWalksOnIntoTheNextStoryAfterALongerReplacement) {
+    std::vector<std::function<void()>> steps;
+    TextBoxRecord* second = nullptr;
+    // The drawn box comes first in the walk, the automatic box after it.
+    TypeThenCommand(steps, "vrrk and glorp", 0, 0);
+    steps.push_back([] {
+        DispatchMenuCommand(704);  // View > Actual Size
+        SetCurrentTool(4, 0);      // the rectangular text box tool
+        const sys::Point from = OnFirstPage(300, 400), to = OnFirstPage(500, 460);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 10, from.y + 5});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([this, &second] {
+        second = AsTextBox(CurrentItem);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, box_);
+        CurrentTextBox = second;
+        ASSERT_EQ(InsertStoryText(0, 16, "Zorbly saw glorp"), 0);
+        SetCurrentItem(reinterpret_cast<ItemRecord*>(box_));
+        CurrentTextBox = box_;
+        CurrentTool = kToolContent;
+        ASSERT_EQ(NextStoryBox(nullptr), second);
+        ASSERT_EQ(NextStoryBox(second), box_);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckDocument, 0);
+    });
+    steps.push_back([] { CountsThenOk("6", "5", "3"); });
+    steps.push_back([] { sys::InjectKeyStroke('S', 4); });  // Skip Zorbly
+    steps.push_back([&second] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "glorp");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kStoryItemInstances), "2") << "one in each story";
+        EXPECT_EQ(CurrentTextBox, second);
+        IntoField(dialog);
+        Type("glowing");
+    });
+    steps.push_back([] { sys::InjectKeyStroke('R', 4); });  // Alt+R: Replace
+    steps.push_back([this, &second] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(StoryText(second->content), "Zorbly saw glowing");
+        EXPECT_EQ(StoryText(box_->content), "vrrk and glowing");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "vrrk");
+        EXPECT_EQ(CurrentTextBox, box_) << "the walk moved on into the next story";
+        const StoryRecord* story = DerefStory(box_->content);
+        EXPECT_EQ(story->selectionStart, 0);
+        EXPECT_EQ(story->selectionEnd, 4) << "the word selected at its place in its own story";
+        const StoryRecord* left = DerefStory(second->content);
+        EXPECT_EQ(left->selectionStart, left->selectionEnd) << "the story left behind: a caret";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(CurrentItem, reinterpret_cast<ItemRecord*>(box_)) << "the item current before the command";
+        EXPECT_TRUE(gAlerts.empty());
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
