@@ -29,6 +29,7 @@
 #include "typography/language_block.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
+#include "ui/menu_utilities.h"
 #include "system/dialogs/file_dialog.h"
 #include "ui/command_handlers.h"
 #include "editing/current_tool.h"
@@ -533,6 +534,38 @@ TEST_F(SpellingDialogsTest, CheckStoryAddsWhatAddAndShiftAltCloseMarked) {
     steps.push_back([this] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_TRUE(gAlerts.empty());
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, WithEditAuxiliaryUnavailableShiftAltCloseReportsNoAuxiliary) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "Zorbly glorp", 0, 0, "apple\r");
+    steps.push_back([] {
+        EnableMenuEntry(GetMainMenuBar(), 803, false);  // Utilities > Edit Auxiliary greyed
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckStory, 0);
+    });
+    steps.push_back([] { CountsThenOk("2", "2", "2"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_FALSE(Enabled(dialog, kSpellItemAdd)) << "words cannot be added";
+        sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectKey(sys::kKeyMenu, true);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kSpellItemClose, sys::kButtonClicked),
+                               static_cast<sys::LParam>(sys::GetDialogItem(dialog, kSpellItemClose)));
+        sys::InjectKey(sys::kKeyMenu, false);
+        sys::InjectKey(sys::kKeyShift, false);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kSpellMessageNoAuxiliary});
+        EXPECT_EQ(Aux(), "apple\r");
+        AdjustMenus(0);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
