@@ -39,6 +39,8 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/view_state.h"
+#include "platform/file_manager.h"
+#include "platform/folders.h"
 #include "platform/graphics_port.h"
 #include "shell/command_dispatch.h"
 
@@ -189,6 +191,37 @@ TEST_F(SpellingDialogsTest, CheckWordReplacesTheWordAtTheCaretAndUndoBringsItBac
     RunScript(std::move(steps));
 }
 
+TEST_F(SpellingDialogsTest, InAStoryWhoseSelectionIsNotShownCheckWordLeavesTheTextAlone) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "We recieve it", 5, 0);
+    steps.push_back([this] {
+        DerefStory(box_->content)->flagsWord |= kStoryHiddenBySuppression;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckWord, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "recieve");
+        IntoField(dialog);
+        Type("receive");
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_FALSE(Enabled(dialog, kSpellItemReplace)) << "typing cannot replace";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(StoryText(box_->content), "We recieve it");
+        const StoryRecord* story = DerefStory(box_->content);
+        EXPECT_EQ(story->selectionStart, 0) << "Close puts the selection at the start";
+        EXPECT_EQ(story->selectionEnd, 0);
+        DerefStory(box_->content)->flagsWord &= ~kStoryHiddenBySuppression;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(SpellingDialogsTest, AddWritesTheWordAndAFoundWordCannotBeAdded) {
     std::vector<std::function<void()>> steps;
     TypeThenCommand(steps, "Zorbly goes", 2, kCommandCheckWord, "apple\rzebra\r");
@@ -322,6 +355,44 @@ TEST_F(SpellingDialogsTest, AuxiliaryDictionaryAttachesAndClosesTheDocumentsDict
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(CurrentDocument->auxiliaryDictionary, kNoHandle);
         EXPECT_NE(CurrentDocument->changeFlags, 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, TheDialogStartsInTheFolderOfTheAttachedDictionary) {
+    std::vector<std::function<void()>> steps;
+    const std::filesystem::path folder = root / "dictionaries";
+    std::filesystem::create_directories(folder);
+    const std::string words = (folder / "mine.zdt").string();
+    std::ofstream(words, std::ios::binary) << "gnu\r";
+    std::string before;
+    NewDocumentSteps(steps);
+    steps.push_back([words, &before] {
+        CurrentDocument->auxiliaryDictionary = NewAuxiliaryDictionaryRecord(words.c_str(), 0, 0);
+        std::int16_t volume = 0;
+        std::int32_t directory = 0;
+        ASSERT_EQ(GetCurrentDirectoryRef(&before, &volume, &directory), kFileOk);
+        ASSERT_NE(std::filesystem::path(before), std::filesystem::path(words).parent_path());
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandAuxiliaryDictionary, 0);
+    });
+    steps.push_back([folder] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        char shown[1024] = {};
+        sys::SendWindowMessage(dialog, sys::kFileDialogGetFolderPath, sizeof shown, reinterpret_cast<sys::LParam>(shown));
+        EXPECT_EQ(std::filesystem::path(shown), folder);
+        EXPECT_EQ(sys::GetDialogItemText(PageWith(1093), 1093), "mine.zdt");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&before] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        std::string after;
+        std::int16_t volume = 0;
+        std::int32_t directory = 0;
+        ASSERT_EQ(GetCurrentDirectoryRef(&after, &volume, &directory), kFileOk);
+        EXPECT_EQ(after, before) << "the folder current before the command";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0) << "nothing changed";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
