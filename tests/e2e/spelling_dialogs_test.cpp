@@ -222,6 +222,32 @@ TEST_F(SpellingDialogsTest, InAStoryWhoseSelectionIsNotShownCheckWordLeavesTheTe
     RunScript(std::move(steps));
 }
 
+TEST_F(SpellingDialogsTest, CheckWordReplacesAWordHoldingADiscretionaryHyphenWhole) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "We recieve it", 0, 0);
+    steps.push_back([this] {
+        ASSERT_EQ(InsertStoryText(7, 1, "\x1f"), 0);  // "We reci-eve it"
+        ASSERT_EQ(DerefStory(box_->content)->length, 14);
+        SetStorySelection(box_->content, 4, 4);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckWord, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "recieve");
+        IntoField(dialog);
+        Type("receive");
+    });
+    steps.push_back([] { sys::InjectKeyStroke('R', 4); });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(StoryText(box_->content), "We receive it");
+        EXPECT_EQ(DerefStory(box_->content)->selectionStart, 10);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(SpellingDialogsTest, AddWritesTheWordAndAFoundWordCannotBeAdded) {
     std::vector<std::function<void()>> steps;
     TypeThenCommand(steps, "Zorbly goes", 2, kCommandCheckWord, "apple\rzebra\r");
@@ -637,6 +663,31 @@ TEST_F(SpellingDialogsTest, WithEditAuxiliaryUnavailableShiftAltCloseReportsNoAu
         EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kSpellMessageNoAuxiliary});
         EXPECT_EQ(Aux(), "apple\r");
         AdjustMenus(0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, AWordWithARightQuoteIsAddedWithAnApostrophe) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "Zorblys saw", 0, 0, "apple\r");
+    steps.push_back([] {
+        ASSERT_EQ(InsertStoryText(6, 1, "\x92"), 0);  // "Zorbly's saw" with a right single quote
+        AdjustMenus(0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckStory, 0);
+    });
+    steps.push_back([] { CountsThenOk("2", "2", "1"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "Zorbly\x92s") << "as the text has it";
+        EXPECT_TRUE(Enabled(dialog, kSpellItemAdd)) << "letters and a right single quote";
+        sys::InjectKeyStroke('A', 4);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_TRUE(gAlerts.empty());
+        EXPECT_EQ(Aux(), "apple\rzorbly's\r");
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
