@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +33,7 @@
 #include "ui/menu_utilities.h"
 #include "system/dialogs/file_dialog.h"
 #include "ui/command_handlers.h"
+#include "callbacks/callback_registry.h"
 #include "editing/current_tool.h"
 #include "geometry/items/view_scale.h"
 #include "model/group.h"
@@ -140,6 +142,41 @@ protected:
     std::string aux_;
     AlertAnswerHook previous_ = nullptr;
 };
+
+std::vector<std::uint32_t> gTaken;
+std::uint32_t TakeSpellingCommand(void* record) {
+    auto* bytes = static_cast<std::uint8_t*>(record);
+    std::uint32_t command = 0;
+    std::memcpy(&command, bytes + 8, 4);
+    gTaken.push_back(command);
+    bytes[12] = 1;  // handled
+    return 0;
+}
+
+TEST_F(SpellingDialogsTest, AModuleThatTakesASpellingCommandStopsIt) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        ASSERT_TRUE(CallbackRegistryExists());
+        SetCurrentModuleIndex(0);
+        std::uint16_t tag = 0;
+        ASSERT_EQ(RegisterCallback(kCallbackSpellingCommand, TakeSpellingCommand, kSubscriptionActive, 100, &tag), 0u);
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+        gTaken.clear();
+        const std::int32_t beeps = CountSystemBeeps();
+        // Without a text box each of them would beep or open its dialog.
+        for (std::uint16_t command : {kCommandCheckWord, kCommandCheckStory, kCommandCheckDocument,
+                                      kCommandAuxiliaryDictionary})
+            DispatchMenuCommand(command);
+        EXPECT_EQ(gTaken, (std::vector<std::uint32_t>{kCommandCheckWord, kCommandCheckStory, kCommandCheckDocument,
+                                                      kCommandAuxiliaryDictionary}));
+        EXPECT_EQ(CountSystemBeeps(), beeps);
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        WithdrawModuleSubscriptions(0);
+        DispatchMenuCommand(kCommandCheckWord);
+        EXPECT_EQ(CountSystemBeeps(), beeps + 1) << "without the module the command runs";
+    });
+    RunScript(std::move(steps));
+}
 
 TEST_F(SpellingDialogsTest, CheckWordReplacesTheWordAtTheCaretAndUndoBringsItBack) {
     std::vector<std::function<void()>> steps;
