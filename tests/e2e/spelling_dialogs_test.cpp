@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,10 +27,24 @@
 #include "typography/check_story_dialog.h"
 #include "typography/check_word_dialog.h"
 #include "typography/spelling_auxiliary.h"
+#include "typography/language_block.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
+#include "ui/menu_utilities.h"
 #include "system/dialogs/file_dialog.h"
 #include "ui/command_handlers.h"
+#include "callbacks/callback_registry.h"
+#include "editing/current_tool.h"
+#include "geometry/items/view_scale.h"
+#include "model/group.h"
+#include "model/layout_masters.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "model/view_state.h"
+#include "platform/file_manager.h"
+#include "platform/folders.h"
+#include "platform/graphics_port.h"
+#include "shell/command_dispatch.h"
 
 namespace e2e {
 namespace {
@@ -128,6 +143,41 @@ protected:
     AlertAnswerHook previous_ = nullptr;
 };
 
+std::vector<std::uint32_t> gTaken;
+std::uint32_t TakeSpellingCommand(void* record) {
+    auto* bytes = static_cast<std::uint8_t*>(record);
+    std::uint32_t command = 0;
+    std::memcpy(&command, bytes + 8, 4);
+    gTaken.push_back(command);
+    bytes[12] = 1;  // handled
+    return 0;
+}
+
+TEST_F(SpellingDialogsTest, AModuleThatTakesASpellingCommandStopsIt) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        ASSERT_TRUE(CallbackRegistryExists());
+        SetCurrentModuleIndex(0);
+        std::uint16_t tag = 0;
+        ASSERT_EQ(RegisterCallback(kCallbackSpellingCommand, TakeSpellingCommand, kSubscriptionActive, 100, &tag), 0u);
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+        gTaken.clear();
+        const std::int32_t beeps = CountSystemBeeps();
+        // Without a text box each of them would beep or open its dialog.
+        for (std::uint16_t command : {kCommandCheckWord, kCommandCheckStory, kCommandCheckDocument,
+                                      kCommandAuxiliaryDictionary})
+            DispatchMenuCommand(command);
+        EXPECT_EQ(gTaken, (std::vector<std::uint32_t>{kCommandCheckWord, kCommandCheckStory, kCommandCheckDocument,
+                                                      kCommandAuxiliaryDictionary}));
+        EXPECT_EQ(CountSystemBeeps(), beeps);
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        WithdrawModuleSubscriptions(0);
+        DispatchMenuCommand(kCommandCheckWord);
+        EXPECT_EQ(CountSystemBeeps(), beeps + 1) << "without the module the command runs";
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(SpellingDialogsTest, CheckWordReplacesTheWordAtTheCaretAndUndoBringsItBack) {
     std::vector<std::function<void()>> steps;
     TypeThenCommand(steps, "We recieve it", 5, kCommandCheckWord);
@@ -173,6 +223,63 @@ TEST_F(SpellingDialogsTest, CheckWordReplacesTheWordAtTheCaretAndUndoBringsItBac
     });
     steps.push_back([this] {
         EXPECT_EQ(StoryText(box_->content), "We recieve it") << "Edit > Undo";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, InAStoryWhoseSelectionIsNotShownCheckWordLeavesTheTextAlone) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "We recieve it", 5, 0);
+    steps.push_back([this] {
+        DerefStory(box_->content)->flagsWord |= kStoryHiddenBySuppression;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckWord, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "recieve");
+        IntoField(dialog);
+        Type("receive");
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_FALSE(Enabled(dialog, kSpellItemReplace)) << "typing cannot replace";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(StoryText(box_->content), "We recieve it");
+        const StoryRecord* story = DerefStory(box_->content);
+        EXPECT_EQ(story->selectionStart, 0) << "Close puts the selection at the start";
+        EXPECT_EQ(story->selectionEnd, 0);
+        DerefStory(box_->content)->flagsWord &= ~kStoryHiddenBySuppression;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, CheckWordReplacesAWordHoldingADiscretionaryHyphenWhole) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "We recieve it", 0, 0);
+    steps.push_back([this] {
+        ASSERT_EQ(InsertStoryText(7, 1, "\x1f"), 0);  // "We reci-eve it"
+        ASSERT_EQ(DerefStory(box_->content)->length, 14);
+        SetStorySelection(box_->content, 4, 4);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckWord, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "recieve");
+        IntoField(dialog);
+        Type("receive");
+    });
+    steps.push_back([] { sys::InjectKeyStroke('R', 4); });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(StoryText(box_->content), "We receive it");
+        EXPECT_EQ(DerefStory(box_->content)->selectionStart, 10);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
@@ -316,6 +423,44 @@ TEST_F(SpellingDialogsTest, AuxiliaryDictionaryAttachesAndClosesTheDocumentsDict
     RunScript(std::move(steps));
 }
 
+TEST_F(SpellingDialogsTest, TheDialogStartsInTheFolderOfTheAttachedDictionary) {
+    std::vector<std::function<void()>> steps;
+    const std::filesystem::path folder = root / "dictionaries";
+    std::filesystem::create_directories(folder);
+    const std::string words = (folder / "mine.zdt").string();
+    std::ofstream(words, std::ios::binary) << "gnu\r";
+    std::string before;
+    NewDocumentSteps(steps);
+    steps.push_back([words, &before] {
+        CurrentDocument->auxiliaryDictionary = NewAuxiliaryDictionaryRecord(words.c_str(), 0, 0);
+        std::int16_t volume = 0;
+        std::int32_t directory = 0;
+        ASSERT_EQ(GetCurrentDirectoryRef(&before, &volume, &directory), kFileOk);
+        ASSERT_NE(std::filesystem::path(before), std::filesystem::path(words).parent_path());
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandAuxiliaryDictionary, 0);
+    });
+    steps.push_back([folder] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        char shown[1024] = {};
+        sys::SendWindowMessage(dialog, sys::kFileDialogGetFolderPath, sizeof shown, reinterpret_cast<sys::LParam>(shown));
+        EXPECT_EQ(std::filesystem::path(shown), folder);
+        EXPECT_EQ(sys::GetDialogItemText(PageWith(1093), 1093), "mine.zdt");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&before] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        std::string after;
+        std::int16_t volume = 0;
+        std::int32_t directory = 0;
+        ASSERT_EQ(GetCurrentDirectoryRef(&after, &volume, &directory), kFileOk);
+        EXPECT_EQ(after, before) << "the folder current before the command";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0) << "nothing changed";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(SpellingDialogsTest, NewOverAFileAsksAndADamagedFileIsRefused) {
     std::vector<std::function<void()>> steps;
     const std::string old = (root / "old.zdt").string(), damaged = (root / "bad.zdt").string();
@@ -379,6 +524,44 @@ TEST_F(SpellingDialogsTest, WithNoDocumentTheChoiceIsTheDefaultOfNewDocuments) {
         EXPECT_TRUE(gAlerts.empty());
         ASSERT_NE(CurrentDocument, nullptr);
         EXPECT_EQ(RecordPath(CurrentDocument->auxiliaryDictionary), words) << "taken over by the new document";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, CloseWithNoDocumentClearsTheDefault) {
+    std::vector<std::function<void()>> steps;
+    const std::string words = (root / "default.zdt").string();
+    std::ofstream(words, std::ios::binary) << "gnu\r";
+    const auto open = [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandAuxiliaryDictionary, 0); };
+    steps.push_back(open);
+    steps.push_back([words] { ChooseInFileDialog(words); });
+    steps.push_back(open);
+    steps.push_back([] {
+        const sys::WindowHandle page = PageWith(1093);
+        ASSERT_NE(page, 0u);
+        EXPECT_EQ(sys::GetDialogItemText(page, 1093), "default.zdt");
+        ASSERT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(page, 1035)));
+        sys::SetFocusWindow(sys::GetDialogItem(page, 1035));
+        sys::InjectKeyStroke(sys::kKeySpace);  // Close
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(GetAuxiliaryDictionarySetting(), 0);
+    });
+    steps.push_back(open);
+    steps.push_back([] {
+        const sys::WindowHandle page = PageWith(1093);
+        ASSERT_NE(page, 0u);
+        EXPECT_EQ(sys::GetDialogItemText(page, 1093), "<None>");
+        EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(page, 1035)));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        EXPECT_TRUE(gAlerts.empty());
+        ASSERT_NE(CurrentDocument, nullptr);
+        EXPECT_EQ(CurrentDocument->auxiliaryDictionary, kNoHandle) << "no default to take over";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
@@ -490,6 +673,63 @@ TEST_F(SpellingDialogsTest, CheckStoryAddsWhatAddAndShiftAltCloseMarked) {
     RunScript(std::move(steps));
 }
 
+TEST_F(SpellingDialogsTest, WithEditAuxiliaryUnavailableShiftAltCloseReportsNoAuxiliary) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "Zorbly glorp", 0, 0, "apple\r");
+    steps.push_back([] {
+        EnableMenuEntry(GetMainMenuBar(), 803, false);  // Utilities > Edit Auxiliary greyed
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckStory, 0);
+    });
+    steps.push_back([] { CountsThenOk("2", "2", "2"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_FALSE(Enabled(dialog, kSpellItemAdd)) << "words cannot be added";
+        sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectKey(sys::kKeyMenu, true);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kSpellItemClose, sys::kButtonClicked),
+                               static_cast<sys::LParam>(sys::GetDialogItem(dialog, kSpellItemClose)));
+        sys::InjectKey(sys::kKeyMenu, false);
+        sys::InjectKey(sys::kKeyShift, false);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kSpellMessageNoAuxiliary});
+        EXPECT_EQ(Aux(), "apple\r");
+        AdjustMenus(0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, AWordWithARightQuoteIsAddedWithAnApostrophe) {
+    std::vector<std::function<void()>> steps;
+    TypeThenCommand(steps, "Zorblys saw", 0, 0, "apple\r");
+    steps.push_back([] {
+        ASSERT_EQ(InsertStoryText(6, 1, "\x92"), 0);  // "Zorbly's saw" with a right single quote
+        AdjustMenus(0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckStory, 0);
+    });
+    steps.push_back([] { CountsThenOk("2", "2", "1"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "Zorbly\x92s") << "as the text has it";
+        EXPECT_TRUE(Enabled(dialog, kSpellItemAdd)) << "letters and a right single quote";
+        sys::InjectKeyStroke('A', 4);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_TRUE(gAlerts.empty());
+        EXPECT_EQ(Aux(), "apple\rzorbly's\r");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(SpellingDialogsTest, PlainCloseAddsOnlyTheWordsAdded) {
     std::vector<std::function<void()>> steps;
     TypeThenCommand(steps, "Zorbly glorp vrrk", 0, kCommandCheckStory, "apple\r");
@@ -589,6 +829,116 @@ TEST_F(SpellingDialogsTest, CheckDocumentInMasterViewChecksTheMasters) {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(CurrentItem, nullptr) << "the item current before the command";
         SetMasterPageView(0, true);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(SpellingDialogsTest, CheckMastersShowsTheMasterOfTheSuspectWord) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_EQ(SetMasterPageView(1, true), 0);
+        ASSERT_TRUE(DuplicateMaster(1, 2));
+        ASSERT_GE(CountViewSpreads(), 2);
+        TextBoxRecord* other = nullptr;
+        for (TextBoxRecord* box = NextStoryBox(nullptr); box; box = NextStoryBox(box))
+            if (SpreadAt(box->spread) != GetSpreadByIndex(1)) other = box;
+        ASSERT_NE(other, nullptr) << "a story on the second master";
+        CurrentTextBox = other;
+        ASSERT_EQ(InsertStoryText(0, 6, "Zorbly"), 0);
+        CurrentTextBox = nullptr;
+        ASSERT_EQ(CurrentDocument->shownMasterPage, 1);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckDocument, 0);
+    });
+    steps.push_back([] { CountsThenOk("1", "1", "1"); });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "Zorbly");
+        ASSERT_NE(CurrentTextBox, nullptr);
+        EXPECT_EQ(GetSpreadByIndex(static_cast<std::int16_t>(CurrentDocument->shownMasterPage)),
+                  SpreadAt(CurrentTextBox->spread)) << "the view shows the master of the word";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        SetMasterPageView(0, true);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The screen pixel of a point (points from the first page's top-left corner).
+sys::Point OnFirstPage(int h, int v) {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    SetSpreadOrigin(1);
+    const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+    const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+    PortPointToScreen(&q);
+    ResetViewOrigin();
+    return {q.h, q.v};
+}
+
+TEST_F(SpellingDialogsTest, CheckDocumentWalksOnIntoTheNextStoryAfterALongerReplacement) {
+    std::vector<std::function<void()>> steps;
+    TextBoxRecord* second = nullptr;
+    // The drawn box comes first in the walk, the automatic box after it.
+    TypeThenCommand(steps, "vrrk and glorp", 0, 0);
+    steps.push_back([] {
+        DispatchMenuCommand(704);  // View > Actual Size
+        SetCurrentTool(4, 0);      // the rectangular text box tool
+        const sys::Point from = OnFirstPage(300, 400), to = OnFirstPage(500, 460);
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 10, from.y + 5});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([this, &second] {
+        second = AsTextBox(CurrentItem);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, box_);
+        CurrentTextBox = second;
+        ASSERT_EQ(InsertStoryText(0, 16, "Zorbly saw glorp"), 0);
+        SetCurrentItem(reinterpret_cast<ItemRecord*>(box_));
+        CurrentTextBox = box_;
+        CurrentTool = kToolContent;
+        ASSERT_EQ(NextStoryBox(nullptr), second);
+        ASSERT_EQ(NextStoryBox(second), box_);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCheckDocument, 0);
+    });
+    steps.push_back([] { CountsThenOk("6", "5", "3"); });
+    steps.push_back([] { sys::InjectKeyStroke('S', 4); });  // Skip Zorbly
+    steps.push_back([&second] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "glorp");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kStoryItemInstances), "2") << "one in each story";
+        EXPECT_EQ(CurrentTextBox, second);
+        IntoField(dialog);
+        Type("glowing");
+    });
+    steps.push_back([] { sys::InjectKeyStroke('R', 4); });  // Alt+R: Replace
+    steps.push_back([this, &second] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(StoryText(second->content), "Zorbly saw glowing");
+        EXPECT_EQ(StoryText(box_->content), "vrrk and glowing");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kSpellItemSuspect), "vrrk");
+        EXPECT_EQ(CurrentTextBox, box_) << "the walk moved on into the next story";
+        const StoryRecord* story = DerefStory(box_->content);
+        EXPECT_EQ(story->selectionStart, 0);
+        EXPECT_EQ(story->selectionEnd, 4) << "the word selected at its place in its own story";
+        const StoryRecord* left = DerefStory(second->content);
+        EXPECT_EQ(left->selectionStart, left->selectionEnd) << "the story left behind: a caret";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(CurrentItem, reinterpret_cast<ItemRecord*>(box_)) << "the item current before the command";
+        EXPECT_TRUE(gAlerts.empty());
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
