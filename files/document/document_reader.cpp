@@ -229,9 +229,10 @@ std::int16_t ReadInto(DocumentTable table, std::int16_t templateId, std::int32_t
     return 0;
 }
 
-// The type size, character scale and leading of every format in use are held
-// to what the program lets a user set (2 to 720 pt; 25 % to 400 %; a
-// baseline shift within three times the size; leading
+// The type size, character scale, kerning, tracking and leading of every
+// format in use are held to what the program lets a user set (2 to 720 pt;
+// 25 % to 400 %; -500 to 500 in 1/200 em; a baseline shift within three
+// times the size; leading
 // automatic, 0 to 1,080 pt, or -1,080 to 1,080 pt when incremental), its
 // indents and space before and after within the largest spread: the
 // composer measures every line from them, and a format made by the
@@ -247,6 +248,10 @@ void LimitFormatPools() {
             f.attributes.scale = std::clamp<Fixed>(f.attributes.scale, kPoint / 4, 4 * kPoint);
             // The shift is kept as -(shift / size): within three times the size.
             f.attributes.baselineShift = std::clamp<Fixed>(f.attributes.baselineShift, -3 * kPoint, 3 * kPoint);
+            // Kerning and tracking in 1/200 em, -500 to 500 as the Character
+            // dialog takes them: every advance of the line adds them.
+            f.attributes.kern = std::clamp<Fixed>(f.attributes.kern, -500 * kPoint, 500 * kPoint);
+            f.attributes.track = std::clamp<Fixed>(f.attributes.track, -500 * kPoint, 500 * kPoint);
         }
     }
     if (const Handle pool = GetDocumentTable(R->document, kTableParaFormats)) {
