@@ -2446,6 +2446,16 @@ void RelinkChains() {
         box->contentReference = 0;
         if (box->content == kNoHandle) CreateBoxStory(box, 0);
     }
+    // A box's text starts within its story: every composition takes the
+    // line starts relative to it.
+    for (std::int32_t i = 0; i < GetHandleSize(d->spreadList) / 4; i++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            const StoryRecord* story = box ? DerefStory(box->content) : nullptr;
+            if (story) box->firstCharOffset = std::clamp(box->firstCharOffset, 0, std::max(story->length, 0));
+        }
+    }
 }
 
 // --- The document's own tables ----------------------------------------------------------

@@ -1066,6 +1066,15 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          kErrorBadFileFormat, nullptr},
         {"inset 289", [](std::int16_t s) { AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval))->textInsets[0] = Pt(289); },
          kErrorBadFileFormat, nullptr},
+        {"text start before the story", [](std::int16_t s) {
+             AsTextBox(FirstItemOf(s, kItemTextBox, kShapeRectangle))->firstCharOffset = -2147483540;
+         }, 0, [](std::int16_t s) { return AsTextBox(FirstItemOf(s, kItemTextBox, kShapeRectangle))->firstCharOffset == 0; }},
+        {"text start past the story", [](std::int16_t s) {
+             AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval))->firstCharOffset = 0x7FFFFFF0;
+         }, 0, [](std::int16_t s) {
+             const TextBoxRecord* box = AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval));
+             return box->firstCharOffset == DerefStory(box->content)->length;
+         }},
         // Picture boxes.
         {"clipping point far", [](std::int16_t s) {
              ReplacePath(&AsPictureBox(FirstItemOf(s, kItemPictureBox, kShapeRectangle))->clippingPath, PathWithPoint({Pt(1), kFar}));
