@@ -442,15 +442,30 @@ std::int16_t CheckPageGeometry(const DocumentSettings& h) {
 }
 
 // The header's typographic preferences every line is composed with, held to
-// what the Paragraph preferences let a user set: auto leading 0 % to 100 %
-// (an increment of -63 pt to 63 pt without the percent flag), the baseline
-// grid starting at 0 to 1,000 pt in steps of 1 to 144 pt.
+// what the Paragraph and Character preferences let a user set: auto leading
+// 0 % to 100 % (an increment of -63 pt to 63 pt without the percent flag),
+// the baseline grid starting at 0 to 1,000 pt in steps of 1 to 144 pt; the
+// superscript and subscript offsets 0 % to 100 %, their scales and those of
+// superiors and small caps 1 % to 100 %, the flex space 1 % to 400 % (a
+// scale or flex space of 0 is one never set: the composer takes its
+// default), auto kerning above 2 to 720 pt while it is on.
 void LimitTypographicSettings(DocumentSettings& h) {
     constexpr Fixed kPoint = 0x10000;
     h.autoLeading = (h.preferenceFlags & kAutoLeadingPercent) ? std::clamp<Fixed>(h.autoLeading, 0, kPoint)
                                                            : std::clamp<Fixed>(h.autoLeading, -63 * kPoint, 63 * kPoint);
     h.baselineGridStart = std::clamp<Fixed>(h.baselineGridStart, 0, 1000 * kPoint);
     h.baselineGridIncrement = std::clamp<Fixed>(h.baselineGridIncrement, kPoint, 144 * kPoint);
+    static constexpr Fixed kOnePercent = kPoint / 100;
+    const auto percent = [](Fixed& value, Fixed most) {
+        if (value != 0) value = std::clamp<Fixed>(value, kOnePercent, most);
+    };
+    h.superscript[0] = std::clamp<Fixed>(h.superscript[0], 0, kPoint);
+    h.subscript[0] = std::clamp<Fixed>(h.subscript[0], 0, kPoint);
+    for (Fixed* scale : {&h.superscript[1], &h.superscript[2], &h.subscript[1], &h.subscript[2], &h.superior[0],
+                         &h.superior[1], &h.smallCaps[0], &h.smallCaps[1]})
+        percent(*scale, kPoint);
+    percent(h.flexSpaceWidth, 4 * kPoint);
+    if (h.preferenceFlags & 0x0200) h.autoKernAbove = std::clamp<Fixed>(h.autoKernAbove, 2 * kPoint, 720 * kPoint);
 }
 
 // A page of a spread: its rectangle in reach, margins within the largest

@@ -1116,6 +1116,19 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          }, 0, [](std::int16_t s) { return GetDocumentRecord(s)->settings.autoLeading == -Pt(63); }},
         {"baseline grid increment 0", [](std::int16_t s) { GetDocumentRecord(s)->settings.baselineGridIncrement = 0; }, 0,
          [](std::int16_t s) { return GetDocumentRecord(s)->settings.baselineGridIncrement == Pt(1); }},
+        {"superscript scale far", [](std::int16_t s) { GetDocumentRecord(s)->settings.superscript[1] = 0x7FFFFFFF; }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.superscript[1] == kFixedOne; }},
+        {"subscript offset negative", [](std::int16_t s) { GetDocumentRecord(s)->settings.subscript[0] = -Pt(2); }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.subscript[0] == 0; }},
+        {"small caps scale unset", [](std::int16_t s) { GetDocumentRecord(s)->settings.smallCaps[1] = 0; }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.smallCaps[1] == 0; }},
+        {"flex space 1000 %", [](std::int16_t s) { GetDocumentRecord(s)->settings.flexSpaceWidth = Pt(10); }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.flexSpaceWidth == Pt(4); }},
+        {"auto kern above far", [](std::int16_t s) {
+             DocumentSettings& h = GetDocumentRecord(s)->settings;
+             h.preferenceFlags |= 0x0200;
+             h.autoKernAbove = INT32_MIN;
+         }, 0, [](std::int16_t s) { return GetDocumentRecord(s)->settings.autoKernAbove == Pt(2); }},
         // Formats in use are held to what a user can set.
         {"type size far", [](std::int16_t s) { UsedCharFormat(s).attributes.size = 0x7FFFFFFF; }, 0,
          [](std::int16_t s) { return UsedCharFormat(s).attributes.size == Pt(720); }},
