@@ -266,6 +266,11 @@ void LimitFormatPools() {
             for (Fixed* value : {&f.attributes.leftIndent, &f.attributes.firstIndent, &f.attributes.rightIndent,
                                  &f.attributes.spaceBefore, &f.attributes.spaceAfter})
                 *value = std::clamp<Fixed>(*value, -3456 * kPoint, 3456 * kPoint);
+            // A drop cap of at most 16 lines and 127 characters, as the
+            // Formats dialog takes them: the line count past 253 would run
+            // into the indent countdown's marks.
+            f.attributes.dropCapLines = std::min<std::uint8_t>(f.attributes.dropCapLines, 16);
+            f.attributes.dropCapChars = std::min<std::uint8_t>(f.attributes.dropCapChars, 127);
         }
     }
 }

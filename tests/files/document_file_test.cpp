@@ -1142,6 +1142,12 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          [](std::int16_t s) { return UsedCharFormat(s).attributes.kern == -Pt(500); }},
         {"leading far", [](std::int16_t s) { UsedParaFormat(s).attributes.leading = 0x7FFFFFFF; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leading == Pt(1080); }},
+        {"drop cap of 255 lines", [](std::int16_t s) {
+             UsedParaFormat(s).attributes.dropCapLines = 255;
+             UsedParaFormat(s).attributes.dropCapChars = 200;
+         }, 0, [](std::int16_t s) {
+             return UsedParaFormat(s).attributes.dropCapLines == 16 && UsedParaFormat(s).attributes.dropCapChars == 127;
+         }},
         {"left indent far", [](std::int16_t s) { UsedParaFormat(s).attributes.leftIndent = INT32_MIN; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leftIndent == -Pt(3456); }},
         // Print settings.
