@@ -271,6 +271,19 @@ void LimitFormatPools() {
             // into the indent countdown's marks.
             f.attributes.dropCapLines = std::min<std::uint8_t>(f.attributes.dropCapLines, 16);
             f.attributes.dropCapChars = std::min<std::uint8_t>(f.attributes.dropCapChars, 127);
+            // The rules above and below as the Rules pane sets them: 0 to
+            // 864 pt wide, 0 to 3,456 pt from either side, shaded 0 % to
+            // 100 %, offset 0 % to 100 % or within half the widest rule
+            // above the line and 1,080 pt below it.
+            for (const auto& [rule, percent] : {std::pair{&f.attributes.ruleAbove, 0x0200},
+                                                std::pair{&f.attributes.ruleBelow, 0x0400}}) {
+                rule->width = std::clamp<Fixed>(rule->width, 0, 864 * kPoint);
+                rule->shade = std::clamp<Fixed>(rule->shade, 0, kPoint);
+                rule->fromLeft = std::clamp<Fixed>(rule->fromLeft, 0, 3456 * kPoint);
+                rule->fromRight = std::clamp<Fixed>(rule->fromRight, 0, 3456 * kPoint);
+                rule->offset = (f.attributes.flags & percent) ? std::clamp<Fixed>(rule->offset, 0, kPoint)
+                                                              : std::clamp<Fixed>(rule->offset, -432 * kPoint, 1080 * kPoint);
+            }
         }
     }
 }

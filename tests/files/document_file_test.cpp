@@ -1148,6 +1148,16 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          }, 0, [](std::int16_t s) {
              return UsedParaFormat(s).attributes.dropCapLines == 16 && UsedParaFormat(s).attributes.dropCapChars == 127;
          }},
+        {"rule below far", [](std::int16_t s) {
+             UsedParaFormat(s).attributes.flags &= static_cast<std::uint16_t>(~0x0400);
+             ParaRule& rule = UsedParaFormat(s).attributes.ruleBelow;
+             rule.width = INT32_MIN;
+             rule.fromRight = 0x7FFFFFFF;
+             rule.offset = -Pt(5000);
+         }, 0, [](std::int16_t s) {
+             const ParaRule& rule = UsedParaFormat(s).attributes.ruleBelow;
+             return rule.width == 0 && rule.fromRight == Pt(3456) && rule.offset == -Pt(432);
+         }},
         {"left indent far", [](std::int16_t s) { UsedParaFormat(s).attributes.leftIndent = INT32_MIN; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leftIndent == -Pt(3456); }},
         // Print settings.
