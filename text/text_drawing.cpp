@@ -81,8 +81,8 @@ Fixed WidestAdvance() {
     std::int32_t units = 0;
     for (std::int32_t a : f.face->advances) units = std::max(units, a);
     // The largest drop caps at 400 % are wider than a Fixed holds.
-    const std::int64_t wide = (std::int64_t{f.size} * f.hScale) >> 16;
-    return static_cast<Fixed>(std::clamp<std::int64_t>(units * wide / f.face->unitsPerEm, INT32_MIN, INT32_MAX));
+    const std::int64_t wide = std::int64_t{units} * FixedMultiply(f.size, f.hScale) / f.face->unitsPerEm;
+    return static_cast<Fixed>(std::clamp<std::int64_t>(wide, INT32_MIN, INT32_MAX));
 }
 
 // The glyph drawing state for the current format on the current port.
