@@ -27,6 +27,8 @@
 
 namespace {
 
+Fixed HeldToPenRange(std::int64_t h) { return static_cast<Fixed>(std::clamp<std::int64_t>(h, INT32_MIN, INT32_MAX)); }
+
 constexpr std::uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 std::uint8_t UpperCase(std::uint8_t c) {
@@ -110,22 +112,25 @@ public:
             std::int32_t j = i + 1;
             if (!otherSpace(text[i]))
                 while (j < n && !otherSpace(text[j]) && small[std::size_t(j)] == small[std::size_t(i)]) ++j;
-            Fixed end = start;
+            // The walk keeps every advance within the pen's reach from its h.
+            std::int64_t end = start;
             bool natural = true;
             for (std::int32_t k = i; k < j; ++k) {
                 end += advances[k];
                 natural = natural && advances[k] == GetCharAdvance(text[k]);
             }
-            Write(shown.data() + i, j - i, start, end, v, false, natural && ownFace, small[std::size_t(i)]);
-            start = end;
+            const Fixed runEnd = HeldToPenRange(end);
+            Write(shown.data() + i, j - i, start, runEnd, v, false, natural && ownFace, small[std::size_t(i)]);
+            start = runEnd;
             i = j;
         }
     }
     void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool asSpace, std::int32_t, bool) override {
         if (count <= 0 || !text) return;
-        Fixed end = h;
+        // A few characters of the largest drop cap's advances measure past a Fixed.
+        std::int64_t end = h;
         for (std::int32_t i = 0; i < count; ++i) end += GetCharAdvance(text[i]);
-        Write(reinterpret_cast<const char*>(text), count, h, end, v, TextDrawing.onPath, false, false, asSpace);
+        Write(reinterpret_cast<const char*>(text), count, h, HeldToPenRange(end), v, TextDrawing.onPath, false, false, asSpace);
     }
     void SpaceMark(std::uint8_t, Fixed, Fixed, Fixed, Fixed) override {}
     void Mark(InvisibleMark, Fixed, Fixed, Fixed) override {}
@@ -183,7 +188,7 @@ private:
         // kern, which every character carries alike).
         run.extraPerSpace = SpaceExtra();
         run.extraPerChar = CharacterExtra();
-        run.tracking = f.trackingExtra + f.manualKern;
+        run.tracking = HeldToPenRange(std::int64_t{f.trackingExtra} + f.manualKern);
         // The underline the screen draws: the document keeps no underline
         // settings of its own, so both take the text drawing's.
         run.underline.offset = kUnderlineOffset;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// A run's width from its pen positions and extras: the pen of the largest
+// drop caps reaches the range's ends, so the difference is taken in 64 bits.
+Fixed HeldWidth(std::int64_t width) { return static_cast<Fixed>(std::clamp<std::int64_t>(width, INT32_MIN, INT32_MAX)); }
+
 struct TextRunState {
     bool transformWritten = false;
     bool backgroundMode = false;
@@ -126,8 +130,8 @@ void WritePsTextRun(const PsTextRun& run) {
     if (allSpaces) {
         WritePsLine("");
     } else {
-        const Fixed perChar = run.extraPerChar + run.tracking + run.outlineShadowExtra;
-        const Fixed ws = run.extraPerSpace - run.extraPerChar, cs = perChar;
+        const Fixed perChar = HeldWidth(std::int64_t{run.extraPerChar} + run.tracking + run.outlineShadowExtra);
+        const Fixed ws = HeldWidth(std::int64_t{run.extraPerSpace} - run.extraPerChar), cs = perChar;
         const int form = count == 1 ? 0 : (run.extraPerSpace != run.extraPerChar ? 1 : 0) + (cs != 0 ? 2 : 0);
         // Forms 1 to 3 draw no shadow: a shadowed run takes them never.
         const bool plain = (count == 1 || run.plainShowForms) && (!shadowOnly || form == 0);
@@ -145,12 +149,12 @@ void WritePsTextRun(const PsTextRun& run) {
             const bool spaced = shadowOnly || ws != 0 || cs != 0;
             if (spaced) Pair(ws, cs);
             WritePsInteger(count - 1);
-            Fixed natural = run.penH - run.startH;
+            std::int64_t natural = std::int64_t{run.penH} - run.startH;
             for (std::int32_t i = 0; i < count; ++i)
-                natural -= (run.characters[i] == ' ' ? run.extraPerSpace : run.extraPerChar) + run.tracking +
+                natural -= std::int64_t{run.characters[i] == ' ' ? run.extraPerSpace : run.extraPerChar} + run.tracking +
                            run.outlineShadowExtra;
             if (run.style & kOutline) natural += run.outlineShadowExtra;
-            WritePsFixed(natural, 2);
+            WritePsFixed(HeldWidth(natural), 2);
             WritePsData(text.c_str(), -count);
             if (shadowOnly) WritePsFixed(run.effectiveSize / 20, 2);
             Word(800, shadowOnly ? 23 : spaced ? 24 : 25);
@@ -161,9 +165,9 @@ void WritePsTextRun(const PsTextRun& run) {
         Pair(run.startH, run.baseline);
         Word(801, 14);
         // On a line the run is one glyph placement, its advance the width.
-        Fixed width = run.penH - run.startH;
+        std::int64_t width = std::int64_t{run.penH} - run.startH;
         if ((run.runFlags & 0x4) && !run.onLine) width += run.extra;
-        WritePsFixed(width, 2);
+        WritePsFixed(HeldWidth(width), 2);
         const PsLineSettings& u = run.underline;
         if (u.flags & 0x400) {
             Pair(u.third, -run.vSize);
@@ -187,8 +191,7 @@ void WritePsTextRun(const PsTextRun& run) {
             p1 = run.strikePosition[0], t1 = run.strikeThickness[0], absolute1 = run.strikeAbsolute[0];
             p2 = run.strikePosition[1], t2 = run.strikeThickness[1], absolute2 = run.strikeAbsolute[1];
         }
-        Fixed width = run.penH - run.startH;
-        if ((run.runFlags & 0x200) && !run.onLine) width += run.extra;
+        const Fixed width = HeldWidth(std::int64_t{run.penH} - run.startH + ((run.runFlags & 0x200) && !run.onLine ? run.extra : 0));
         const auto line = [&](Fixed position, Fixed thickness, bool absolute) {
             if (!absolute) thickness = FixedMultiply(thickness, r);
             thickness = FixedMultiply(thickness, run.viewScale);

@@ -27,11 +27,17 @@
 
 namespace {
 
-// The pen walks in 64 bits held to a Fixed: a damaged line's widths can sum
-// past the range.
-void MovePen(std::int64_t by) {
-    LineDrawing.penH = static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{LineDrawing.penH} + by, INT32_MIN, INT32_MAX));
-}
+// The pen walks in 64 bits held to a Fixed: the largest drop caps, and a
+// damaged line, measure past the range.
+Fixed Held(std::int64_t value) { return static_cast<Fixed>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+void MovePen(std::int64_t by) { LineDrawing.penH = Held(std::int64_t{LineDrawing.penH} + by); }
+
+// An advance as far as the pen can go from h: a character's h plus its
+// advance is where the pen stands after it, and a run's advances summed
+// from its first h stay in the range (the largest drop caps of the
+// deepest leading, widest scale and most tracking measure past it).
+Fixed AdvanceWithin(Fixed h, std::int64_t advance) { return Held(h + advance) - h; }
 
 constexpr Fixed kEighthPoint = 8192;
 constexpr Fixed kNoShade = static_cast<Fixed>(0x80000000u);
@@ -56,7 +62,9 @@ std::uint8_t CharAt(Handle story, std::int32_t offset) {
     return c;
 }
 
-Fixed TruncateToEighth(Fixed position) { return position - ((position % kEighthPoint) + kEighthPoint) % kEighthPoint; }
+std::int64_t TruncateToEighth(std::int64_t position) {
+    return position - ((position % kEighthPoint) + kEighthPoint) % kEighthPoint;
+}
 
 struct Walker {
     const CharacterWalkParams& p;
@@ -128,7 +136,11 @@ struct Walker {
         return inDropCap ? CurrentFont.ascent / 3 : (v - v / 4) / 3;
     }
     void Record(std::int32_t offset, std::int32_t end, Fixed h, Fixed advance) {
-        gWalked.push_back(WalkedChar{offset, end, h, advance});
+        gWalked.push_back(WalkedChar{offset, end, h, AdvanceWithin(h, advance)});
+    }
+    // Kerning after the character last walked widens it.
+    void WidenLast(Fixed k) {
+        if (!gWalked.empty()) gWalked.back().advance = AdvanceWithin(gWalked.back().h, std::int64_t{gWalked.back().advance} + k);
     }
     // Kerning with the character before, inside one run: it widens the
     // character before, so that a caret between the two stands after it.
@@ -137,7 +149,7 @@ struct Walker {
         const Fixed k = KernSpaceAfter(LineDrawing.previousChar, c);
         if (k == 0) return;
         MovePen(k);
-        if (!gWalked.empty()) gWalked.back().advance += k;
+        WidenLast(k);
     }
 
     // What the pen gains after the drop cap's last character (its format
@@ -254,11 +266,11 @@ bool Walker::Setup() {
 void Walker::DrawLeader(Fixed from, std::uint16_t fill, std::int32_t standsFor) {
     if (fill < 0x21 || !p.sink) return;
     const Fixed to = std::min(LineDrawing.penH, e);
-    const Fixed span = to - from;
+    const Fixed span = Held(std::int64_t{to} - from);
     if (span <= 0) return;
     const bool two = fill > 0xFF;
     const std::uint8_t high = static_cast<std::uint8_t>(fill >> 8), low = static_cast<std::uint8_t>(fill & 0xFF);
-    Fixed w = two ? GetCharAdvance(high) + GetCharAdvance(low) : GetCharAdvance(low);
+    Fixed w = two ? Held(std::int64_t{GetCharAdvance(high)} + GetCharAdvance(low)) : GetCharAdvance(low);
     // The tracking extra widens the fill's characters for this leader only.
     const Fixed tracking = CurrentFont.trackingExtra;
     struct RestoreTracking {
@@ -268,7 +280,8 @@ void Walker::DrawLeader(Fixed from, std::uint16_t fill, std::int32_t standsFor) 
     // A fill narrower than a point is spaced a point apart: the characters
     // are drawn that far apart, not only counted so.
     if (w < kFixedOne) {
-        CurrentFont.trackingExtra += two ? (kFixedOne - w) / 2 : kFixedOne - w;
+        const std::int64_t gap = std::int64_t{kFixedOne} - w;
+        CurrentFont.trackingExtra = Held(CurrentFont.trackingExtra + (two ? gap / 2 : gap));
         w = kFixedOne;
     }
     std::int32_t n = static_cast<std::int32_t>(span / w);
@@ -282,20 +295,20 @@ void Walker::DrawLeader(Fixed from, std::uint16_t fill, std::int32_t standsFor) 
     if (two) n *= 2;
     if (n <= 0) return;
     // Right-aligned to the tab stop: the rest stays blank at the leader's start.
-    Fixed h = from + rest;
+    Fixed h = Held(std::int64_t{from} + rest);
     const Fixed step = two ? w / 2 : w;
     std::vector<std::uint8_t> text(static_cast<std::size_t>(std::min<std::int32_t>(n, 256)));
     for (std::int32_t done = 0; done < n;) {
         const std::int32_t piece = std::min<std::int32_t>(256, n - done);
         for (std::int32_t k = 0; k < piece; k++) text[static_cast<std::size_t>(k)] = two ? ((done + k) % 2 ? low : high) : low;
         p.sink->String(text.data(), piece, h, LineDrawing.penV, true, standsFor, done + piece >= n);
-        h += piece * step;
+        h = Held(h + std::int64_t{piece} * step);
         done += piece;
     }
 }
 
 void Walker::Tab(std::int32_t i, std::int32_t* leaderStart, std::uint16_t* leaderFill, std::int32_t* leaderFrom) {
-    const Fixed pos = LineDrawing.penH - columnLeft - LineDrawing.lastExtra;
+    const Fixed pos = Held(std::int64_t{LineDrawing.penH} - columnLeft - LineDrawing.lastExtra);
     std::uint8_t alignment = 0, alignChar = 0;
     std::int16_t cursor = 0;
     const Fixed d = FindNextTabStop(pos, &alignment, &alignChar, &cursor);
@@ -320,7 +333,7 @@ void Walker::Tab(std::int32_t i, std::int32_t* leaderStart, std::uint16_t* leade
     // character before it carried, and back at the stop a tab that moves
     // the pen back reaches.
     if (p.sink && p.invisibles)
-        p.sink->Mark(InvisibleMark::Tab, LineDrawing.penH - LineDrawing.lastExtra + std::min<Fixed>(a, 0),
+        p.sink->Mark(InvisibleMark::Tab, Held(std::int64_t{LineDrawing.penH} - LineDrawing.lastExtra + std::min<Fixed>(a, 0)),
                      LineDrawing.penV, InvisiblesHeight());
     Record(i, i + 1, LineDrawing.penH, a);
     MovePen(a);
@@ -389,8 +402,8 @@ void Walker::Run() {
                 if (at > i) {
                     const Fixed k = KernSpaceAfter(LineDrawing.previousChar, ch);
                     if (k) {
-                        runAdvances.back() += k;
-                        gWalked.back().advance += k;
+                        WidenLast(k);
+                        runAdvances.back() = gWalked.back().advance;
                         MovePen(k);
                     }
                 } else {
@@ -398,8 +411,8 @@ void Walker::Run() {
                 }
                 const Fixed w = GetCharAdvance(ch);
                 runText.push_back(ch);
-                runAdvances.push_back(w);
                 Record(at, at + 1, LineDrawing.penH, w);
+                runAdvances.push_back(gWalked.back().advance);
                 MovePen(w);
                 LineDrawing.previousChar = ch;
                 LineDrawing.lastExtra = CurrentFont.trackingExtra;
@@ -441,12 +454,12 @@ void Walker::Run() {
                 record.penH = LineDrawing.penH;
                 record.penV = LineDrawing.penV;
                 if (DispatchSpecialKindCallback(kind, kCallbackTextLineDrawn, &record)) {
-                    w = record.penH - LineDrawing.penH;
+                    w = Held(std::int64_t{record.penH} - LineDrawing.penH);
                     if (w != 0 && !(kind & (kSpecialOpening | kSpecialClosing))) {
                         const std::int16_t version =
                             CurrentDocument ? static_cast<std::int16_t>(CurrentDocument->settings.documentVersion) : 10;
-                        if (justifying) w += FixedMultiply(LetterSpaceUnit(), Justification[1]);
-                        if (version >= 6) w += CurrentFont.trackingExtra;
+                        if (justifying) w = Held(std::int64_t{w} + FixedMultiply(LetterSpaceUnit(), Justification[1]));
+                        if (version >= 6) w = Held(std::int64_t{w} + CurrentFont.trackingExtra);
                     }
                     // The module drew: the next character sets its colour again.
                     LineDrawing.shade = static_cast<Fixed>(0x80000000u);
@@ -471,8 +484,8 @@ void Walker::Run() {
                 KernBefore(c);
                 const Fixed w = GetCharAdvance(c);
                 const Fixed plain = GetCharWidth(c);
-                if (LineDrawing.penH + plain / 2 <= e && p.sink && p.invisibles)
-                    p.sink->SpaceMark(c, std::min(w, e - LineDrawing.penH), LineDrawing.penH, LineDrawing.penV,
+                if (std::int64_t{LineDrawing.penH} + plain / 2 <= e && p.sink && p.invisibles)
+                    p.sink->SpaceMark(c, std::min(w, Held(std::int64_t{e} - LineDrawing.penH)), LineDrawing.penH, LineDrawing.penV,
                                       InvisiblesHeight());
                 Record(i, i + 1, LineDrawing.penH, w);
                 MovePen(w);
@@ -482,7 +495,7 @@ void Walker::Run() {
                 Record(i, i + 1, LineDrawing.penH, 0);
             }
         } else {
-            const Fixed markH = LineDrawing.penH - LineDrawing.lastExtra;
+            const Fixed markH = Held(std::int64_t{LineDrawing.penH} - LineDrawing.lastExtra);
             // A mark that would fall on the line's last pixel is pulled inside
             // it by one pixel of the view.
             const Fixed pixel = FixedDivide(kFixedOne, p.viewScale > 0 ? p.viewScale : kFixedOne);
@@ -518,8 +531,8 @@ void Walker::Run() {
             Record(i, i + 1, LineDrawing.penH, w);
             if (c == 0x1E) {
                 // The pen snaps to an eighth of a point at or beyond the line's indent.
-                const Fixed pos = LineDrawing.penH - columnLeft;
-                if (pos >= line.indent * kEighthPoint) LineDrawing.penH = columnLeft + TruncateToEighth(pos);
+                const std::int64_t pos = std::int64_t{LineDrawing.penH} - columnLeft;
+                if (pos >= line.indent * kEighthPoint) LineDrawing.penH = Held(columnLeft + TruncateToEighth(pos));
                 if (tabsLeft == 0) ApplyJustification();
             }
             MovePen(w);
@@ -530,8 +543,8 @@ void Walker::Run() {
         if (inDropCap && i >= dropEnd) {
             // The drop cap ends: the text beside it starts an eighth of a point in.
             MovePen(DropCapRightCorrection());
-            const Fixed pos = LineDrawing.penH - columnLeft;
-            LineDrawing.penH = columnLeft + TruncateToEighth(pos);
+            const std::int64_t pos = std::int64_t{LineDrawing.penH} - columnLeft;
+            LineDrawing.penH = Held(columnLeft + TruncateToEighth(pos));
             inDropCap = false;
             dropOffset = 0;
             SetDropCapScale(0);
@@ -539,7 +552,7 @@ void Walker::Run() {
             if (tabsLeft == 0 && line.indentCountdown != kIndentHereInLine) ApplyJustification();
             LineDrawing.previousChar = 0;
             skipSpace = true;
-            if (!gWalked.empty()) gWalked.back().advance = LineDrawing.penH - gWalked.back().h;
+            if (!gWalked.empty()) gWalked.back().advance = Held(std::int64_t{LineDrawing.penH} - gWalked.back().h);
         }
     }
     endLeader();

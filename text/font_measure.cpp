@@ -66,18 +66,23 @@ Fixed gMeasureWord = 0, gMeasureLetter = 0;   // SetWordSpacing
 Fixed gSpaceExtra = 0, gCharExtra = 0;        // SetJustificationSpacing
 Fixed gTabColumnWidth = 0, gTabRightIndent = 0;
 
+// A drop cap of many lines of the deepest leading enlarges a character to
+// thousands of points, and its widest glyph at 400 % with the most tracking
+// can measure past a Fixed: such measures are held at the range's ends.
+Fixed HeldToFixed(std::int64_t value) { return static_cast<Fixed>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
+
 // Design units at a size and horizontal scale, in points.
 Fixed ScaleUnits(std::int64_t units, const FormatFont& font) {
     if (!font.face || font.face->unitsPerEm <= 0) return 0;
     const std::int64_t scaled = units * font.size;
     const std::int64_t wide = (scaled * font.hScale) >> 16;
     const std::int64_t per = font.face->unitsPerEm;
-    return static_cast<Fixed>(wide >= 0 ? (wide + per / 2) / per : -((-wide + per / 2) / per));
+    return HeldToFixed(wide >= 0 ? (wide + per / 2) / per : -((-wide + per / 2) / per));
 }
 
 // 1/200 em of the size.
 Fixed TwoHundredthsEm(Fixed amount, Fixed size) {
-    return static_cast<Fixed>((static_cast<std::int64_t>(amount) * size / 200) >> 16);
+    return HeldToFixed((static_cast<std::int64_t>(amount) * size / 200) >> 16);
 }
 
 const DocumentSettings* Settings() { return CurrentDocument ? &CurrentDocument->settings : nullptr; }
@@ -251,14 +256,14 @@ Fixed GetCharWidthPlain(std::uint8_t c) {
 }
 
 Fixed GetCharAdvance(std::uint8_t c) {
-    Fixed width = GetCharWidth(c);
+    std::int64_t width = GetCharWidth(c);
     if (IsWordSpaceChar(c)) {
         width += SpaceExtra();
     } else if (c >= 0x20) {
         width += CharacterExtra();
     }
-    if (c >= 0x20) width += CurrentFont.trackingExtra + CurrentFont.manualKern;
-    return width;
+    if (c >= 0x20) width += std::int64_t{CurrentFont.trackingExtra} + CurrentFont.manualKern;
+    return HeldToFixed(width);
 }
 
 Fixed KernSpaceAfter(std::uint8_t c, std::uint8_t next) {

@@ -319,7 +319,10 @@ void DrawUpright(std::int32_t n, const std::uint8_t* chars, Fixed* positions) {
     const sys::DeviceContext dc = PortContext();
     if (!dc || !s.face || n <= 0) return;
     // The run's end: the last origin plus the widest character.
-    auto origin = [&](std::int32_t i) { return i < n ? positions[i] : positions[n - 1] + s.maxWidth; };
+    auto origin = [&](std::int32_t i) {
+        return i < n ? positions[i]
+                     : static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{positions[n - 1]} + s.maxWidth, INT32_MIN, INT32_MAX));
+    };
     const Effects e = ComputeEffects(false);
     const std::int32_t base = ViewPixel(s.penV);
     const std::int32_t x0 = ViewPixel(positions[0]);
@@ -604,7 +607,8 @@ bool DrawGlyphs(std::int32_t count, const std::uint8_t* characters, bool placed,
             }
         }
         if (from < count) DrawUpright(count - from, characters + from, positions + from);
-        positions[count] = positions[count - 1] + GlyphDrawing.maxWidth;
+        positions[count] = static_cast<Fixed>(
+            std::clamp<std::int64_t>(std::int64_t{positions[count - 1]} + GlyphDrawing.maxWidth, INT32_MIN, INT32_MAX));
         return true;
     }
     DrawTransformed(count, characters, positions);

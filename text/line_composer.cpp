@@ -290,12 +290,12 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
     if (c < 0x20) {
         u.breakAfter = c == 0x1D || c == 0x1F;
         u.hyphenAfter = c == 0x1F;
-        u.hyphenWidth = GetCharWidth('-') + CurrentFont.trackingExtra;
+        u.hyphenWidth = AddWithinFixedRange(GetCharWidth('-'), CurrentFont.trackingExtra);
         w.previous = 0;
         return;
     }
     u.kernBefore = w.previous ? KernSpaceAfter(w.previous, c) : 0;
-    u.base = GetCharWidth(c) + CurrentFont.trackingExtra + CurrentFont.manualKern;
+    u.base = AddWithinFixedRange(AddWithinFixedRange(GetCharWidth(c), CurrentFont.trackingExtra), CurrentFont.manualKern);
     if (u.space) {
         u.spaceWidth = GetCharWidth(0x20);
         u.breakAfter = !nonBreaking;
@@ -303,7 +303,7 @@ void ReadUnit(Walker& w, std::int32_t at, std::int32_t limit, Unit& u) {
         u.letterUnit = LetterSpaceUnit();
         u.breakAfter = !nonBreaking && (c == '-' || c == 0x96 || c == 0x97);
     }
-    u.hyphenWidth = GetCharWidth('-') + CurrentFont.trackingExtra;
+    u.hyphenWidth = AddWithinFixedRange(GetCharWidth('-'), CurrentFont.trackingExtra);
     w.previous = c;
     return;
 }

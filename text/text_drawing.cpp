@@ -80,7 +80,9 @@ Fixed WidestAdvance() {
     if (!f.face || f.face->unitsPerEm <= 0) return 0;
     std::int32_t units = 0;
     for (std::int32_t a : f.face->advances) units = std::max(units, a);
-    return static_cast<Fixed>(static_cast<std::int64_t>(units) * FixedMultiply(f.size, f.hScale) / f.face->unitsPerEm);
+    // The largest drop caps at 400 % are wider than a Fixed holds.
+    const std::int64_t wide = std::int64_t{units} * FixedMultiply(f.size, f.hScale) / f.face->unitsPerEm;
+    return static_cast<Fixed>(std::clamp<std::int64_t>(wide, INT32_MIN, INT32_MAX));
 }
 
 // The glyph drawing state for the current format on the current port.
@@ -171,7 +173,7 @@ public:
         Fixed pen = h;
         for (std::int32_t i = 0; i < count; ++i) {
             positions[i] = pen;
-            pen += GetCharAdvance(text[i]);
+            pen = static_cast<Fixed>(std::clamp<std::int64_t>(std::int64_t{pen} + GetCharAdvance(text[i]), INT32_MIN, INT32_MAX));
         }
         PrepareGlyphDrawing();
         GlyphDrawing.penV = v;

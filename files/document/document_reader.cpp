@@ -229,9 +229,10 @@ std::int16_t ReadInto(DocumentTable table, std::int16_t templateId, std::int32_t
     return 0;
 }
 
-// The type size, character scale and leading of every format in use are held
-// to what the program lets a user set (2 to 720 pt; 25 % to 400 %; a
-// baseline shift within three times the size; leading
+// The type size, character scale, kerning, tracking and leading of every
+// format in use are held to what the program lets a user set (2 to 720 pt;
+// 25 % to 400 %; -500 to 500 in 1/200 em; a baseline shift within three
+// times the size; leading
 // automatic, 0 to 1,080 pt, or -1,080 to 1,080 pt when incremental), its
 // indents and space before and after within the largest spread: the
 // composer measures every line from them, and a format made by the
@@ -247,6 +248,10 @@ void LimitFormatPools() {
             f.attributes.scale = std::clamp<Fixed>(f.attributes.scale, kPoint / 4, 4 * kPoint);
             // The shift is kept as -(shift / size): within three times the size.
             f.attributes.baselineShift = std::clamp<Fixed>(f.attributes.baselineShift, -3 * kPoint, 3 * kPoint);
+            // Kerning and tracking in 1/200 em, -500 to 500 as the Character
+            // dialog takes them: every advance of the line adds them.
+            f.attributes.kern = std::clamp<Fixed>(f.attributes.kern, -500 * kPoint, 500 * kPoint);
+            f.attributes.track = std::clamp<Fixed>(f.attributes.track, -500 * kPoint, 500 * kPoint);
         }
     }
     if (const Handle pool = GetDocumentTable(R->document, kTableParaFormats)) {
@@ -261,6 +266,24 @@ void LimitFormatPools() {
             for (Fixed* value : {&f.attributes.leftIndent, &f.attributes.firstIndent, &f.attributes.rightIndent,
                                  &f.attributes.spaceBefore, &f.attributes.spaceAfter})
                 *value = std::clamp<Fixed>(*value, -3456 * kPoint, 3456 * kPoint);
+            // A drop cap of at most 16 lines and 127 characters, as the
+            // Formats dialog takes them: the line count past 253 would run
+            // into the indent countdown's marks.
+            f.attributes.dropCapLines = std::min<std::uint8_t>(f.attributes.dropCapLines, 16);
+            f.attributes.dropCapChars = std::min<std::uint8_t>(f.attributes.dropCapChars, 127);
+            // The rules above and below as the Rules pane sets them: 0 to
+            // 864 pt wide, 0 to 3,456 pt from either side, shaded 0 % to
+            // 100 %, offset 0 % to 100 % or within half the widest rule
+            // above the line and 1,080 pt below it.
+            for (const auto& [rule, percent] : {std::pair{&f.attributes.ruleAbove, 0x0200},
+                                                std::pair{&f.attributes.ruleBelow, 0x0400}}) {
+                rule->width = std::clamp<Fixed>(rule->width, 0, 864 * kPoint);
+                rule->shade = std::clamp<Fixed>(rule->shade, 0, kPoint);
+                rule->fromLeft = std::clamp<Fixed>(rule->fromLeft, 0, 3456 * kPoint);
+                rule->fromRight = std::clamp<Fixed>(rule->fromRight, 0, 3456 * kPoint);
+                rule->offset = (f.attributes.flags & percent) ? std::clamp<Fixed>(rule->offset, 0, kPoint)
+                                                              : std::clamp<Fixed>(rule->offset, -432 * kPoint, 1080 * kPoint);
+            }
         }
     }
 }
@@ -437,15 +460,30 @@ std::int16_t CheckPageGeometry(const DocumentSettings& h) {
 }
 
 // The header's typographic preferences every line is composed with, held to
-// what the Paragraph preferences let a user set: auto leading 0 % to 100 %
-// (an increment of -63 pt to 63 pt without the percent flag), the baseline
-// grid starting at 0 to 1,000 pt in steps of 1 to 144 pt.
+// what the Paragraph and Character preferences let a user set: auto leading
+// 0 % to 100 % (an increment of -63 pt to 63 pt without the percent flag),
+// the baseline grid starting at 0 to 1,000 pt in steps of 1 to 144 pt; the
+// superscript and subscript offsets 0 % to 100 %, their scales and those of
+// superiors and small caps 1 % to 100 %, the flex space 1 % to 400 % (a
+// scale or flex space of 0 is one never set: the composer takes its
+// default), auto kerning above 2 to 720 pt while it is on.
 void LimitTypographicSettings(DocumentSettings& h) {
     constexpr Fixed kPoint = 0x10000;
     h.autoLeading = (h.preferenceFlags & kAutoLeadingPercent) ? std::clamp<Fixed>(h.autoLeading, 0, kPoint)
                                                            : std::clamp<Fixed>(h.autoLeading, -63 * kPoint, 63 * kPoint);
     h.baselineGridStart = std::clamp<Fixed>(h.baselineGridStart, 0, 1000 * kPoint);
     h.baselineGridIncrement = std::clamp<Fixed>(h.baselineGridIncrement, kPoint, 144 * kPoint);
+    static constexpr Fixed kOnePercent = kPoint / 100;
+    const auto percent = [](Fixed& value, Fixed most) {
+        if (value != 0) value = std::clamp<Fixed>(value, kOnePercent, most);
+    };
+    h.superscript[0] = std::clamp<Fixed>(h.superscript[0], 0, kPoint);
+    h.subscript[0] = std::clamp<Fixed>(h.subscript[0], 0, kPoint);
+    for (Fixed* scale : {&h.superscript[1], &h.superscript[2], &h.subscript[1], &h.subscript[2], &h.superior[0],
+                         &h.superior[1], &h.smallCaps[0], &h.smallCaps[1]})
+        percent(*scale, kPoint);
+    percent(h.flexSpaceWidth, 4 * kPoint);
+    if (h.preferenceFlags & 0x0200) h.autoKernAbove = std::clamp<Fixed>(h.autoKernAbove, 2 * kPoint, 720 * kPoint);
 }
 
 // A page of a spread: its rectangle in reach, margins within the largest
@@ -2440,6 +2478,16 @@ void RelinkChains() {
         box->nextBox = kNoItem;
         box->contentReference = 0;
         if (box->content == kNoHandle) CreateBoxStory(box, 0);
+    }
+    // A box's text starts within its story: every composition takes the
+    // line starts relative to it.
+    for (std::int32_t i = 0; i < GetHandleSize(d->spreadList) / 4; i++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            const StoryRecord* story = box ? DerefStory(box->content) : nullptr;
+            if (story) box->firstCharOffset = std::clamp(box->firstCharOffset, 0, std::max(story->length, 0));
+        }
     }
 }
 

@@ -1066,6 +1066,15 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          kErrorBadFileFormat, nullptr},
         {"inset 289", [](std::int16_t s) { AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval))->textInsets[0] = Pt(289); },
          kErrorBadFileFormat, nullptr},
+        {"text start before the story", [](std::int16_t s) {
+             AsTextBox(FirstItemOf(s, kItemTextBox, kShapeRectangle))->firstCharOffset = -2147483540;
+         }, 0, [](std::int16_t s) { return AsTextBox(FirstItemOf(s, kItemTextBox, kShapeRectangle))->firstCharOffset == 0; }},
+        {"text start past the story", [](std::int16_t s) {
+             AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval))->firstCharOffset = 0x7FFFFFF0;
+         }, 0, [](std::int16_t s) {
+             const TextBoxRecord* box = AsTextBox(FirstItemOf(s, kItemTextBox, kShapeOval));
+             return box->firstCharOffset == DerefStory(box->content)->length;
+         }},
         // Picture boxes.
         {"clipping point far", [](std::int16_t s) {
              ReplacePath(&AsPictureBox(FirstItemOf(s, kItemPictureBox, kShapeRectangle))->clippingPath, PathWithPoint({Pt(1), kFar}));
@@ -1107,6 +1116,19 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          }, 0, [](std::int16_t s) { return GetDocumentRecord(s)->settings.autoLeading == -Pt(63); }},
         {"baseline grid increment 0", [](std::int16_t s) { GetDocumentRecord(s)->settings.baselineGridIncrement = 0; }, 0,
          [](std::int16_t s) { return GetDocumentRecord(s)->settings.baselineGridIncrement == Pt(1); }},
+        {"superscript scale far", [](std::int16_t s) { GetDocumentRecord(s)->settings.superscript[1] = 0x7FFFFFFF; }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.superscript[1] == kFixedOne; }},
+        {"subscript offset negative", [](std::int16_t s) { GetDocumentRecord(s)->settings.subscript[0] = -Pt(2); }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.subscript[0] == 0; }},
+        {"small caps scale unset", [](std::int16_t s) { GetDocumentRecord(s)->settings.smallCaps[1] = 0; }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.smallCaps[1] == 0; }},
+        {"flex space 1000 %", [](std::int16_t s) { GetDocumentRecord(s)->settings.flexSpaceWidth = Pt(10); }, 0,
+         [](std::int16_t s) { return GetDocumentRecord(s)->settings.flexSpaceWidth == Pt(4); }},
+        {"auto kern above far", [](std::int16_t s) {
+             DocumentSettings& h = GetDocumentRecord(s)->settings;
+             h.preferenceFlags |= 0x0200;
+             h.autoKernAbove = INT32_MIN;
+         }, 0, [](std::int16_t s) { return GetDocumentRecord(s)->settings.autoKernAbove == Pt(2); }},
         // Formats in use are held to what a user can set.
         {"type size far", [](std::int16_t s) { UsedCharFormat(s).attributes.size = 0x7FFFFFFF; }, 0,
          [](std::int16_t s) { return UsedCharFormat(s).attributes.size == Pt(720); }},
@@ -1114,8 +1136,28 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          [](std::int16_t s) { return UsedCharFormat(s).attributes.scale == kFixedOne / 4; }},
         {"baseline shift far", [](std::int16_t s) { UsedCharFormat(s).attributes.baselineShift = INT32_MIN; }, 0,
          [](std::int16_t s) { return UsedCharFormat(s).attributes.baselineShift == -3 * kFixedOne; }},
+        {"tracking far", [](std::int16_t s) { UsedCharFormat(s).attributes.track = 0x7FFF0000; }, 0,
+         [](std::int16_t s) { return UsedCharFormat(s).attributes.track == Pt(500); }},
+        {"kerning far", [](std::int16_t s) { UsedCharFormat(s).attributes.kern = -Pt(501); }, 0,
+         [](std::int16_t s) { return UsedCharFormat(s).attributes.kern == -Pt(500); }},
         {"leading far", [](std::int16_t s) { UsedParaFormat(s).attributes.leading = 0x7FFFFFFF; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leading == Pt(1080); }},
+        {"drop cap of 255 lines", [](std::int16_t s) {
+             UsedParaFormat(s).attributes.dropCapLines = 255;
+             UsedParaFormat(s).attributes.dropCapChars = 200;
+         }, 0, [](std::int16_t s) {
+             return UsedParaFormat(s).attributes.dropCapLines == 16 && UsedParaFormat(s).attributes.dropCapChars == 127;
+         }},
+        {"rule below far", [](std::int16_t s) {
+             UsedParaFormat(s).attributes.flags &= static_cast<std::uint16_t>(~0x0400);
+             ParaRule& rule = UsedParaFormat(s).attributes.ruleBelow;
+             rule.width = INT32_MIN;
+             rule.fromRight = 0x7FFFFFFF;
+             rule.offset = -Pt(5000);
+         }, 0, [](std::int16_t s) {
+             const ParaRule& rule = UsedParaFormat(s).attributes.ruleBelow;
+             return rule.width == 0 && rule.fromRight == Pt(3456) && rule.offset == -Pt(432);
+         }},
         {"left indent far", [](std::int16_t s) { UsedParaFormat(s).attributes.leftIndent = INT32_MIN; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leftIndent == -Pt(3456); }},
         // Print settings.

@@ -641,3 +641,33 @@ TEST_F(PsTextBoxes, AHyphenPrintsAsTheFontsHyphen) {
 }
 
 }  // namespace
+
+// The largest drop caps the dialogs allow (16 lines of 1,080 pt leading,
+// eight characters at 400 % with tracking and kerning of 500 either way)
+// measure past a Fixed: the screen and the job hold their runs' widths at
+// the range's end, and the text after the drop cap still goes out.
+TEST_F(PsTextBoxes, TheLargestDropCapsDrawAndPrint) {
+    struct Case {
+        double size, track;
+    };
+    for (const Case c : {Case{720, -500}, Case{200, -500}, Case{2, 500}}) {
+        SCOPED_TRACE(testing::Message() << c.size << " pt, tracking " << c.track);
+        const std::string text = "WWWWWWWW story\tbeside it";
+        TextBoxRecord* box = TextBox(20, 10, 3000, 3400, text, "Liberation Sans", c.size, kStyleUnderline);
+        Format(box, 0, std::int32_t(text.size()), [&](CharAttributeSet& a) {
+            a.track = a.kern = Pt(c.track);
+            a.scale = 4 * kFixedOne;
+        });
+        Paragraphs(box, [](ParaAttributeSet& p) {
+            p.dropCapLines = 16;
+            p.dropCapChars = 8;
+            p.leading = Pt(1080);
+        });
+        box->flags |= kTransparentBackground;
+        Draw(box);
+        ASSERT_GT(box->lineCount, 0);
+        ASSERT_EQ(GetBoxLines(box)[0].dropCapChars, 8);
+        const std::string job = Printed(box);
+        EXPECT_NE(job.find("beside it)"), std::string::npos) << job.substr(job.rfind("vpbpg"));
+    }
+}

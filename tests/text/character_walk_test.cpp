@@ -498,3 +498,54 @@ TEST_F(CharacterDrawingTest, AnItalicDropCapOfAnOldDocumentIsCorrectedOnItsRight
 
 }  // namespace
 
+
+
+// The largest drop cap the dialogs allow (16 lines of 1,080 pt leading,
+// eight characters of 720 pt at 400 %, tracking and kerning of 500 either
+// way) measures past a Fixed: the pen stops at the range's end, and every
+// character still starts where the one before it ends.
+TEST_F(CharacterDrawingTest, TheLargestDropCapsWalkWithinTheRange) {
+    struct Case {
+        double size, track;
+    };
+    const Case cases[] = {{720, -500}, {200, -500}, {2, 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " pt, tracking " << c.track);
+        TextBoxRecord* box = EditBox("WWWWWWWW story\tbeside\x1E" "it and more words", 3000, 3400);
+        Chars(0, 33, [&](CharAttributeSet& a) {
+            a.size = Pt(c.size);
+            a.track = a.kern = Pt(c.track);
+            a.scale = 4 * kFixedOne;
+        });
+        Paras([](ParaAttributeSet& p) {
+            p.dropCapLines = 16;
+            p.dropCapChars = 8;
+            p.leading = Pt(1080);
+        });
+        Recompose(box);
+        const std::string text = StoryText();
+        int dropCapLines = 0;
+        for (std::int32_t i = 0; i < box->lineCount; i++) {
+            if (IsLineSentinel(GetBoxLines(box)[i].kind)) continue;
+            dropCapLines += GetBoxLines(box)[i].dropCapChars > 0;
+            Draw(box, i, true);
+            const auto chars = Walked(box, i);
+            for (std::size_t k = 0; k + 1 < chars.size(); k++) {
+                const std::int64_t end = std::int64_t{chars[k].h} + chars[k].advance;
+                EXPECT_GE(end, INT32_MIN);
+                EXPECT_LE(end, INT32_MAX);
+                // The indent-here character snaps the pen to an eighth of a
+                // point; a tab takes back the letter spacing before it.
+                if (text[static_cast<std::size_t>(chars[k].offset)] == '\x1E' ||
+                    text[static_cast<std::size_t>(chars[k + 1].offset)] == '\t')
+                    continue;
+                EXPECT_EQ(end, chars[k + 1].h) << "offset " << chars[k].offset;
+                // The drop cap goes the tracking's way until the pen meets the range's end.
+                if (chars[k].offset < 8)
+                    EXPECT_FALSE(c.track < 0 ? chars[k].advance > 0 : chars[k].advance < 0) << "offset " << chars[k].offset;
+                if (chars[k].offset == 0) EXPECT_NE(chars[k].advance, 0);
+            }
+        }
+        EXPECT_EQ(dropCapLines, 1);
+    }
+}
