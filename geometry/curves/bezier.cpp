@@ -389,15 +389,22 @@ FixedPoint NarrowWidePoint(const WidePoint& p) {
 
 namespace {
 
-void FlattenStep(const BezierCurve& c, Fixed scale, FixedPoint* out, int32_t* count) {
+// A curve is halved at most four times, so a flattening never passes
+// 16 x 32 + 1 points, whatever the curve's size against the scale: a curve
+// that would need more (one far off the screen at a large view scale) is
+// drawn coarser rather than overrunning its caller's work buffer.
+constexpr int kMaxFlattenSplits = 4;
+
+void FlattenStep(const BezierCurve& c, Fixed scale, FixedPoint* out, int32_t* count, int splits = 0) {
   int d = GetCurveSubdivisionDepth(c, scale);
-  if (d > 5) {
+  if (d > 5 && splits < kMaxFlattenSplits) {
     BezierCurve left, right;
     SplitCurveAtHalf(c, &left, &right);
-    FlattenStep(left, scale, out, count);
-    FlattenStep(right, scale, out, count);
+    FlattenStep(left, scale, out, count, splits + 1);
+    FlattenStep(right, scale, out, count, splits + 1);
     return;
   }
+  d = std::min(d, 5);
   int32_t n = 1 << d;
   struct Axis {
     int64_t y, d1, d2, d3;

@@ -70,7 +70,9 @@ FixedPoint NarrowWidePoint(const WidePoint& point);
 int16_t WidenSubPathPoints(Handle path, int16_t subPath, WidePoint** out);
 
 // Flattening: the points of a polyline from p0 to p3 within about 1/scale
-// point of the curve. Each piece contributes at most 32 points plus the start.
+// point of the curve. Each piece contributes at most 32 points plus the start,
+// and a curve gives at most 513 points: one too long for the scale to be held
+// that closely is flattened coarser.
 int16_t FlattenCurve(const BezierCurve& curve, Fixed scale, FixedPoint* out);
 
 // Length of a whole path record: polygons by their point distances, Bezier

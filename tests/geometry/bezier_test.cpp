@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -98,6 +99,17 @@ TEST(Bezier, SubdivisionDepthAndFlatteningCounts) {
   EXPECT_EQ(FlattenCurve(flat, kFixedOne, out.data()), 2);
   BezierCurve nearlyFlat = {{0, 0}, {30, 30}, {0x500000 - 30, 0x500000}, {0x500000, 0x500000}};
   EXPECT_EQ(FlattenCurve(nearlyFlat, kFixedOne, out.data()), 2);
+  // A curve across the whole coordinate range at a large scale (a damaged
+  // item drawn at a high view scale) stays within 513 points, ends on its
+  // last anchor and leaves the rest of the buffer alone.
+  const Fixed far = 0x7FFF0000;
+  const BezierCurve huge = {{-far, -far}, {-far, far}, {far, far}, {far, -far}};
+  std::fill(out.begin(), out.end(), FixedPoint{7, 7});
+  const int16_t n = FlattenCurve(huge, 64 * kFixedOne, out.data());
+  ASSERT_GT(n, 2);
+  EXPECT_LE(n, 513);
+  EXPECT_EQ(out[n - 1], huge.p3);
+  EXPECT_EQ(out[n], (FixedPoint{7, 7}));
 }
 
 TEST(Bezier, SplitAtParamsCollapsesAfterTheEnd) {
