@@ -253,10 +253,6 @@ bool HasColouredGaps(const ItemRecord* item) {
     return !(item->lineFlags & kGapColorNone) && GetItemStyleRecord(item, &style) && style.count >= 2;
 }
 
-bool HasDashedFrame(const ItemRecord* item) {
-    DashStyleRecord style{};
-    return GetItemStyleRecord(item, &style) && style.kind == kDashKind && style.count >= 2;
-}
 
 // Fills, even-odd in the current paint, the paths `writePaths` writes,
 // inside the clip of the drawing in force.
@@ -548,20 +544,10 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
         if (PrintDeviceKind() > 0 && item->frameKind == 1) {
             // Bitmap, plain and two-tone frames draw themselves.
             GetItemGeometryHooks().drawBitmapFrame(item);
-        } else if (PrintDeviceKind() > 0 && WriteFrameWithTraps(item)) {
+        } else if (PrintDeviceKind() > 0) {
             // Strokes widened or narrowed by their traps: one for a solid
             // frame, the gap band, stripes or dash runs of a styled one.
-        } else if (PrintDeviceKind() > 0 && (item->lineFlags & kLineColorNone)) {
-            // Only a frame's gaps could print, and it has none of its own.
-        } else if (PrintDeviceKind() > 0 && HasDashedFrame(item)) {
-            FillFramePiecesPs(item);
-        } else if (PrintDeviceKind() > 0) {
-            // A striped frame: the ring between the shape and the shape
-            // inset by the frame's width.
-            SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
-            const Fixed width = item->frameWidth;
-            FillItemShapePs(item, 0, &width);
-            ResetItemDrawingColor();
+            WriteFrameWithTraps(item);
         } else {
             DrawItemFrame(item);
         }
