@@ -10,7 +10,10 @@
 #include "geometry/geometry_work.h"
 #include "geometry/lines/line_arrowheads.h"
 #include "geometry/stroke/stroke_style.h"
+#include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_builder.h"
+#include "geometry/stroke/stroke_outline.h"
+#include "platform/transform.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
 #include "model/item_bounds.h"
@@ -72,6 +75,10 @@ bool gExtentsExist = false;
 // The stroke width last written with "o" on this page.
 constexpr Fixed kNoWidthWritten = static_cast<Fixed>(0x80000000u);
 Fixed gWrittenStroke = kNoWidthWritten;
+
+// The entry of each stripe of the centre lines last made, when the outline
+// builder listed them (else stripe s is entry 2s).
+std::vector<std::int16_t> gStripeEntries;
 
 // The pen width last written with "o" by the frame strokes: "n" strokes in
 // a space scaled by the pen, so dash arrays are written in its units.
@@ -584,6 +591,22 @@ Handle LineSpine(ItemRecord* item, Fixed distance) {
     return path;
 }
 
+// A line's centre path on the view: a straight line's own two points, a
+// curved line's path through the item's transform and the view scale.
+Handle ViewSpine(ItemRecord* item) {
+    if (ShapeInMask(item->shape, kStraightLineMask)) return LineSpine(item, 0);
+    Handle spine = GetLineSpinePath(item);
+    if (!spine) return kNoHandle;
+    RemoveDegenerateSegments(spine);
+    TransformRecord view;
+    MakeViewScaleTransform(ItemViewScale(), &view);
+    if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
+    TransformPath(spine, &view);
+    PathData(spine)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+    UpdatePathBounds(spine);
+    return spine;
+}
+
 // The sub-path as an open run from its first point round to its first point
 // again (a closed outline's last edge included).
 void AppendOpenRun(Handle to, Handle from, std::int16_t s) {
@@ -609,7 +632,7 @@ void AppendOpenRun(Handle to, Handle from, std::int16_t s) {
 // The frame's outline for a dash style: a box's outline inset by half the
 // width, a line's spine.
 Handle MakeDashOutline(ItemRecord* item) {
-    if (IsLine(item)) return LineSpine(item, 0);
+    if (IsLine(item)) return ViewSpine(item);
     const Fixed inset = item->frameWidth / 2;
     return MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
 }
@@ -644,7 +667,38 @@ Handle MakeDashRuns(Handle outline, std::int16_t s, const FrameTerms& t, Fixed w
 Handle MakeStripeCentres(ItemRecord* item, const FrameTerms& t, bool gaps = false) {
     Handle centres = NewEmptyPath();
     if (!centres) return kNoHandle;
+    gStripeEntries.clear();
     const Fixed w = item->frameWidth > 0 ? item->frameWidth : 0x4000;
+    if (t.line && !ShapeInMask(item->shape, kStraightLineMask)) {
+        // A curve's stripes are the builder's centre lines of its bands,
+        // each listed with its entry.
+        Handle spine = ViewSpine(item);
+        DashStyleRecord bands = t.style;
+        if (t.solid) bands.count = 1, bands.segments[0] = kFixedOne;
+        StrokeWorkState& work = StrokeWork();
+        const std::uint32_t mode = work.modeFlags;
+        work.modeFlags |= kTrapOutlineMode;
+        if (work.bandIndexList) FreeHandle(work.bandIndexList);
+        work.bandIndexList = kNoHandle;
+        work.bandIndexCount = 0;
+        if (spine) {
+            for (std::int16_t s = 0; s < PathData(spine)->subPathCount; ++s)
+                BuildStripeOutlines(spine, s, ViewLength(w), bands, static_cast<std::int16_t>(t.join), centres, kNoHandle,
+                                    false);
+        }
+        work.modeFlags = mode;
+        gStripeEntries.clear();
+        if (work.bandIndexList) {
+            const auto* entries = static_cast<const std::int16_t*>(DerefHandle(work.bandIndexList));
+            gStripeEntries.assign(entries, entries + work.bandIndexCount);
+            FreeHandle(work.bandIndexList);
+        }
+        work.bandIndexList = kNoHandle;
+        work.bandIndexCount = 0;
+        DisposeHandleAndClear(&spine);
+        UpdatePathBounds(centres);
+        return centres;
+    }
     const std::int32_t count = t.solid ? 1 : t.style.count;
     Fixed edge = 0;
     for (std::int32_t k = 0; k < count; ++k) {
@@ -728,10 +782,12 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
         // Stripes, each widened by the traps of the parts on its two sides.
         if (t.line) WriteOverprintState(item, kTrapPartLine);
         for (std::int16_t s = 0; s < count && GetPsStreamError() == 0; ++s) {
-            const std::int32_t index = t.solid ? 0 : 2 * s;
+            const bool listed = gStripeEntries.size() == static_cast<std::size_t>(count);
+            const std::int32_t index =
+                t.solid ? 0 : std::clamp<std::int32_t>(listed ? gStripeEntries[s] : 2 * s, 0, t.style.count - 1);
             const Fixed entry = t.solid ? kFixedOne : t.style.segments[index];
             const Fixed stripe = FixedMultiply(w, entry);
-            const bool first = s == 0, last = s == count - 1;
+            const bool first = index == 0, last = index >= t.style.count - 2 || t.solid;
             Fixed added = record.doubleLineTrap;
             bool skip = false;
             if (separations) {
@@ -952,8 +1008,9 @@ void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record) {
         Handle outline = kNoHandle;
         if (t.line) {
             if (t.dashed && !t.fitted && t.cap != 0 && (t.arrows == 0 || t.arrows == 2)) WriteCap(t.cap);
-            Handle spine = LineSpine(item, 0);
-            if (spine) outline = MovedEnds(spine, 0, record.startGapTrap, record.endGapTrap);
+            Handle spine = ViewSpine(item);
+            if (spine && PathData(spine)->subPathCount > 0)
+                outline = MovedEnds(spine, 0, record.startGapTrap, record.endGapTrap);
             DisposeHandleAndClear(&spine);
         } else {
             const Fixed inset = w / 2 + GetFrameTrapExtent(1);
@@ -1081,8 +1138,10 @@ bool WriteFrameWithTraps(ItemRecord* item) {
 }
 
 bool WriteLineWithTraps(ItemRecord* item) {
-    if (!item || !ShapeInMask(item->shape, kStraightLineMask)) return false;
+    if (!item || !IsLine(item)) return false;
     const FrameTerms t = TermsOf(item);
+    // A curve's gaps between stripes of no colour are the fill's to draw.
+    if (!ShapeInMask(item->shape, kStraightLineMask) && t.striped && t.lineNone) return false;
     // Arrowheads and custom styles are laid out by the screen's own pieces.
     if (t.arrows != 0 || GetLineCustomStyle(item) != 0) return false;
     if (t.lineNone && (t.solid || t.gapNone)) return true;  // nothing to ink

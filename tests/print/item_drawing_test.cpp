@@ -1508,10 +1508,24 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
     if (borrowed) ReleaseDashStyleList(list);
     ASSERT_GE(ids.size(), 5u);
     for (const std::uint16_t id : ids) {
-        for (const bool line : {false, true}) {
-            SCOPED_TRACE(std::to_string(id) + (line ? " on a line" : " on a box"));
+        for (const int kind : {0, 1, 2}) {
+            const bool line = kind != 0, curve = kind == 2;
+            SCOPED_TRACE(std::to_string(id) + (curve ? " on a curve" : line ? " on a line" : " on a box"));
             ItemRecord* item = nullptr;
-            if (line) {
+            if (curve) {
+                item = AddBox(spread, kItemPlain, {});
+                item->shape = kShapePathLine;
+                Handle path = NewEmptyPath();
+                PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+                const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
+                PathInsertPoint(path, sp, -1, 0, Pt(90), Pt(10), Pt(90), Pt(30), Pt(50), Pt(50));
+                PathInsertPoint(path, sp, -1, 0, Pt(20), Pt(150), Pt(60), Pt(170), Pt(100), Pt(190));
+                UpdatePathBounds(path);
+                SetItemPath(item, path);
+                item->frameWidth = Pt(8);
+                item->frameColor = 1;
+                item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            } else if (line) {
                 item = AddBox(spread, kItemPlain, {});
                 item->shape = kShapeLine;
                 item->geometry.ends[0] = {Pt(60), Pt(30)};
@@ -1530,6 +1544,12 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
             ASSERT_EQ(stroked.find(" V\r\n"), std::string::npos) << "no piece is filled";
             DashStyleRecord style{};
             ASSERT_TRUE(GetItemStyleRecord(item, &style));
+            if (curve && style.kind == kStripeKind) {
+                // A curve's stripe pieces are widened for the screen and
+                // have no exact bands to stand for them here.
+                DisposeItem(item, false);
+                continue;
+            }
             // A dash style against its pieces; a stripe style against its
             // bands, each at its share of the width (the pieces are widened
             // for the screen).
@@ -1568,7 +1588,7 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
                 }
                 WritePsText("V G\r\n");
             });
-            const std::string name = std::to_string(id) + (line ? "_line" : "_box");
+            const std::string name = std::to_string(id) + (curve ? "_curve" : line ? "_line" : "_box");
             const psjob::Rendered a =
                 psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "styled_stroke_" + name, kDpi);
             const psjob::Rendered b =
@@ -1580,6 +1600,7 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
             // wide.
             std::vector<FixedPoint> corners = {item->geometry.ends[0], item->geometry.ends[1]};
             if (!line) corners = {{Pt(21), Pt(21)}, {Pt(21), Pt(179)}, {Pt(99), Pt(21)}, {Pt(99), Pt(179)}};
+            if (curve) corners = {{Pt(90), Pt(30)}, {Pt(60), Pt(170)}};
             const bool dotted = IsDotPattern(&style, item->frameWidth);
             const double reach = 2 * FixedToDouble(item->frameWidth) * kDpi / 72;
             const auto compared = [&](int x, int y) {
