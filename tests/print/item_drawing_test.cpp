@@ -1544,19 +1544,16 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
             ASSERT_EQ(stroked.find(" V\r\n"), std::string::npos) << "no piece is filled";
             DashStyleRecord style{};
             ASSERT_TRUE(GetItemStyleRecord(item, &style));
-            if (curve && style.kind == kStripeKind) {
-                // A curve's stripe pieces are widened for the screen and
-                // have no exact bands to stand for them here.
-                DisposeItem(item, false);
-                continue;
-            }
+            // A curve's stripe pieces are widened for the screen: its
+            // stripes lie within them.
+            const bool within = curve && style.kind == kStripeKind;
             // A dash style against its pieces; a stripe style against its
             // bands, each at its share of the width (the pieces are widened
             // for the screen).
             const std::string filled = Printed([&] {
                 if (PrintDeviceKind() <= 0) return;
                 WritePsText("g 0 H np\r\n");
-                if (style.kind == kDashKind) {
+                if (style.kind == kDashKind || within) {
                     Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
                     ASSERT_NE(pieces, kNoHandle);
                     WritePsPath(pieces);
@@ -1612,7 +1609,21 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
                 return true;
             };
             int inked = 0;
-            const int differing = Differing(a, b, &inked, compared);
+            int differing = Differing(a, b, &inked, compared);
+            if (within) {
+                differing = 0;
+                for (int y = 0; y < a.height; ++y)
+                    for (int x = 0; x < a.width; ++x) {
+                        if (a.At(x, y) >= 128) continue;
+                        bool covered = false;
+                        for (int dy = -1; dy <= 1 && !covered; ++dy)
+                            for (int dx = -1; dx <= 1 && !covered; ++dx) {
+                                const int px = std::clamp(x + dx, 0, b.width - 1), py = std::clamp(y + dy, 0, b.height - 1);
+                                covered = b.At(px, py) < 128;
+                            }
+                        differing += !covered;
+                    }
+            }
             EXPECT_GT(inked, 1000);
             // Dots stretched to a run's length by the stroke and by the
             // pieces may round a device pixel apart at their edges.
