@@ -12,6 +12,7 @@
 #include "geometry/stroke/stroke_style.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_builder.h"
+#include "geometry/stroke/path_offset.h"
 #include "geometry/stroke/stroke_outline.h"
 #include "platform/transform.h"
 #include "geometry/paths/path_record.h"
@@ -607,6 +608,18 @@ Handle ViewSpine(ItemRecord* item) {
     return spine;
 }
 
+// A line's spine cut back for its arrowheads, which go to heads.
+Handle TrimmedSpine(ItemRecord* item, Handle heads) {
+    Handle spine = ViewSpine(item);
+    const std::int32_t arrows = (item->lineFlags >> 2) & 0xF;
+    if (!spine || arrows == 0 || PathData(spine)->subPathCount == 0) return spine;
+    const Fixed w = item->frameWidth > 0 ? item->frameWidth : 0x4000;
+    Handle trimmed = TrimLineEndsForArrowheads(spine, 0, static_cast<std::int16_t>(arrows), ViewLength(w), heads);
+    DisposeHandleAndClear(&spine);
+    if (trimmed) PathData(trimmed)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+    return trimmed;
+}
+
 // The sub-path as an open run from its first point round to its first point
 // again (a closed outline's last edge included).
 void AppendOpenRun(Handle to, Handle from, std::int16_t s) {
@@ -664,15 +677,22 @@ Handle MakeDashRuns(Handle outline, std::int16_t s, const FrameTerms& t, Fixed w
 // The centre lines of a stripe style's stripes (one for a solid style),
 // outermost (a line's first) first: one sub-path per ink entry, or with
 // gaps one per gap between them.
-Handle MakeStripeCentres(ItemRecord* item, const FrameTerms& t, bool gaps = false) {
+Handle MakeStripeCentres(ItemRecord* item, const FrameTerms& t, bool gaps = false, Handle along = kNoHandle) {
     Handle centres = NewEmptyPath();
     if (!centres) return kNoHandle;
     gStripeEntries.clear();
     const Fixed w = item->frameWidth > 0 ? item->frameWidth : 0x4000;
-    if (t.line && !ShapeInMask(item->shape, kStraightLineMask)) {
-        // A curve's stripes are the builder's centre lines of its bands,
-        // each listed with its entry.
-        Handle spine = ViewSpine(item);
+    if (t.line && (along || !ShapeInMask(item->shape, kStraightLineMask))) {
+        // A curve's stripes (or those along a spine cut back for its
+        // arrowheads) are the builder's centre lines of its bands, each
+        // listed with its entry.
+        Handle spine = kNoHandle;
+        if (along) {
+            spine = NewEmptyPath();
+            if (spine) PathCopyInto(along, spine);
+        } else {
+            spine = ViewSpine(item);
+        }
         DashStyleRecord bands = t.style;
         if (t.solid) bands.count = 1, bands.segments[0] = kFixedOne;
         StrokeWorkState& work = StrokeWork();
@@ -765,6 +785,53 @@ Handle MovedEnds(Handle path, std::int16_t s, Fixed start, Fixed end) {
 
 }  // namespace
 
+namespace {
+
+// The pieces written apart from the stripes and runs (arrowheads, a fitted
+// style's corner pieces): open ones stroked solid with their ends moved by
+// the middle trap, closed ones filled.
+void WriteSeparatePieces(ItemRecord* item, const FrameTerms& t, const FrameTrapRecord& record, Handle separate) {
+    const bool separations = Separations();
+    if (!separate) return;
+    {
+        Word801(kWordSave, kPsSpaceAfter);
+        Word801(kWordSolid);
+        std::int16_t open = 0;
+        const std::int16_t pieces = PathData(separate)->subPathCount;
+        for (std::int16_t i = 0; i < pieces && GetPsStreamError() == 0; ++i) {
+            const SubPathRecord* sub = PathSubPath(separate, i);
+            if (!sub) continue;
+            if (!IsSubPathClosed(sub)) {
+                Fixed start = record.middleTrap, end = record.middleTrap;
+                if (t.line && open == 0) start += GetFrameStrokeWidth(16);
+                if (t.line && open == 1) end += GetFrameStrokeWidth(32);
+                ++open;
+                Handle piece = MovedEnds(separate, i, start, end);
+                if (!piece) continue;
+                Word801(kWordNewPath);
+                WriteSubPath(piece, 0, false);
+                Word800(static_cast<std::int16_t>(kWordShape0 + 4));
+                DisposeHandleAndClear(&piece);
+                continue;
+            }
+            if (t.dotted && separations) {
+                // The first two pieces, one more per arrowhead, are the
+                // line's ends; the others lie on its middle.
+                const std::int32_t ends = 2 + (t.arrows == 0 ? 0 : (t.arrows <= 2 ? 1 : 2));
+                bool over = false;
+                PartTrap(item, !t.line ? kTrapPartFrameMiddle : (i < ends ? kTrapPartLine : kTrapPartLineMiddle), &over);
+                if (over) continue;
+            }
+            Word801(kWordNewPath);
+            WriteSubPath(separate, i, true);
+            Word800(static_cast<std::int16_t>(kWordShape0 + 3));
+        }
+        Word801(kWordRestore);
+    }
+}
+
+}  // namespace
+
 // ---- stripes and dash runs -----------------------------------------------------
 
 void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& record, std::int16_t pass) {
@@ -777,14 +844,26 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
     WriteLineJoin(t.join);
     WriteCap(gapPass ? t.gapCap : t.cap);
     const std::int16_t count = PathData(path)->subPathCount;
+    // A line's arrowheads are the outline's first sub-paths; outside the gap
+    // pass they are written apart, grown or shrunk by the line trap.
+    const std::int16_t heads =
+        static_cast<std::int16_t>(std::min<std::int32_t>(t.arrows == 0 ? 0 : (t.arrows <= 2 ? 1 : 2), count));
+    Handle separate = kNoHandle;
+    if (heads > 0 && !gapPass) {
+        separate = NewEmptyPath();
+        for (std::int16_t i = 0; separate && i < heads; ++i) PathAppendSubPathCopy(separate, path, i);
+        if (separate && record.lineTrap != 0) PathOffset(separate, ViewLength(-record.lineTrap), false, 0, false);
+    }
 
     if (!t.dashed) {
         // Stripes, each widened by the traps of the parts on its two sides.
         if (t.line) WriteOverprintState(item, kTrapPartLine);
-        for (std::int16_t s = 0; s < count && GetPsStreamError() == 0; ++s) {
-            const bool listed = gStripeEntries.size() == static_cast<std::size_t>(count);
+        const std::int16_t stripes = static_cast<std::int16_t>(count - heads);
+        for (std::int16_t s = heads; s < count && GetPsStreamError() == 0; ++s) {
+            const std::int16_t n = static_cast<std::int16_t>(s - heads);
+            const bool listed = gStripeEntries.size() == static_cast<std::size_t>(stripes);
             const std::int32_t index =
-                t.solid ? 0 : std::clamp<std::int32_t>(listed ? gStripeEntries[s] : 2 * s, 0, t.style.count - 1);
+                t.solid ? 0 : std::clamp<std::int32_t>(listed ? gStripeEntries[n] : 2 * n, 0, t.style.count - 1);
             const Fixed entry = t.solid ? kFixedOne : t.style.segments[index];
             const Fixed stripe = FixedMultiply(w, entry);
             const bool first = index == 0, last = index >= t.style.count - 2 || t.solid;
@@ -834,6 +913,8 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
             Word800(static_cast<std::int16_t>(kWordShape0 + 4));
             DisposeHandleAndClear(&piece);
         }
+        WriteSeparatePieces(item, t, record, separate);
+        DisposeHandleAndClear(&separate);
         gWrittenStroke = kNoWidthWritten;
         return;
     }
@@ -852,12 +933,11 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
     const Fixed firstDash = GetDashSegmentLength(t.style, 0, w);
     // A fitted style's corner pieces come first; outside the gap pass they
     // are written apart from the runs.
-    const std::int16_t corners =
-        t.fitted ? static_cast<std::int16_t>(std::clamp<std::int32_t>(StrokeWork().cornerDashCount, 0, count)) : 0;
-    Handle separate = kNoHandle;
-    if (corners > 0 && !gapPass) {
-        separate = NewEmptyPath();
-        for (std::int16_t i = 0; separate && i < corners; ++i) PathAppendSubPathCopy(separate, path, i);
+    const std::int16_t corners = static_cast<std::int16_t>(
+        heads + (t.fitted ? std::clamp<std::int32_t>(StrokeWork().cornerDashCount, 0, count - heads) : 0));
+    if (corners > heads && !gapPass) {
+        if (!separate) separate = NewEmptyPath();
+        for (std::int16_t i = heads; separate && i < corners; ++i) PathAppendSubPathCopy(separate, path, i);
     }
     for (std::int16_t s = corners; s < count && GetPsStreamError() == 0; ++s) {
         Fixed start = 0, end = 0;
@@ -916,42 +996,8 @@ void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& rec
         Word801(kWordRestore);
         DisposeHandleAndClear(&run);
     }
-    if (separate) {
-        Word801(kWordSave, kPsSpaceAfter);
-        Word801(kWordSolid);
-        std::int16_t open = 0;
-        const std::int16_t pieces = PathData(separate)->subPathCount;
-        for (std::int16_t i = 0; i < pieces && GetPsStreamError() == 0; ++i) {
-            const SubPathRecord* sub = PathSubPath(separate, i);
-            if (!sub) continue;
-            if (!IsSubPathClosed(sub)) {
-                Fixed start = record.middleTrap, end = record.middleTrap;
-                if (t.line && open == 0) start += GetFrameStrokeWidth(16);
-                if (t.line && open == 1) end += GetFrameStrokeWidth(32);
-                ++open;
-                Handle piece = MovedEnds(separate, i, start, end);
-                if (!piece) continue;
-                Word801(kWordNewPath);
-                WriteSubPath(piece, 0, false);
-                Word800(static_cast<std::int16_t>(kWordShape0 + 4));
-                DisposeHandleAndClear(&piece);
-                continue;
-            }
-            if (t.dotted && separations) {
-                // The first two pieces, one more per arrowhead, are the
-                // line's ends; the others lie on its middle.
-                const std::int32_t ends = 2 + (t.arrows == 0 ? 0 : (t.arrows <= 2 ? 1 : 2));
-                bool over = false;
-                PartTrap(item, !t.line ? kTrapPartFrameMiddle : (i < ends ? kTrapPartLine : kTrapPartLineMiddle), &over);
-                if (over) continue;
-            }
-            Word801(kWordNewPath);
-            WriteSubPath(separate, i, true);
-            Word800(static_cast<std::int16_t>(kWordShape0 + 3));
-        }
-        Word801(kWordRestore);
-        DisposeHandleAndClear(&separate);
-    }
+    WriteSeparatePieces(item, t, record, separate);
+    DisposeHandleAndClear(&separate);
     gWrittenStroke = kNoWidthWritten;
     gDashUnit = 0;
 }
@@ -1008,7 +1054,7 @@ void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record) {
         Handle outline = kNoHandle;
         if (t.line) {
             if (t.dashed && !t.fitted && t.cap != 0 && (t.arrows == 0 || t.arrows == 2)) WriteCap(t.cap);
-            Handle spine = ViewSpine(item);
+            Handle spine = TrimmedSpine(item, kNoHandle);
             if (spine && PathData(spine)->subPathCount > 0)
                 outline = MovedEnds(spine, 0, record.startGapTrap, record.endGapTrap);
             DisposeHandleAndClear(&spine);
@@ -1064,21 +1110,54 @@ void WritePieces(ItemRecord* item, const FrameTerms& t, const FrameTrapRecord& r
         }
         if (pass != 3) WriteFrameStrokes(item, pieces, record, pass == 1 ? 0 : pass);
     };
+    // A line with arrowheads: the heads first, then the pieces of its spine
+    // cut back for them.
+    Handle heads = kNoHandle, trimmed = kNoHandle;
+    if (t.arrows != 0) {
+        heads = NewEmptyPath();
+        if (!heads) return;
+        trimmed = TrimmedSpine(item, heads);
+        if (!trimmed) {
+            DisposeHandleAndClear(&heads);
+            return;
+        }
+    }
+    const auto withHeads = [&](Handle pieces) {
+        if (!heads) return pieces;
+        Handle all = NewEmptyPath();
+        if (all) {
+            PathData(all)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+            for (std::int16_t i = 0; i < PathData(heads)->subPathCount; ++i) PathAppendSubPathCopy(all, heads, i);
+            for (std::int16_t i = 0; pieces && i < PathData(pieces)->subPathCount; ++i)
+                PathAppendSubPathCopy(all, pieces, i);
+        }
+        DisposeHandleAndClear(&pieces);
+        return all;
+    };
     if (!t.dashed) {
-        Handle stripes = MakeStripeCentres(item, t);
+        Handle stripes = withHeads(MakeStripeCentres(item, t, false, trimmed));
         if (stripes) write(stripes);
         DisposeHandleAndClear(&stripes);
+        DisposeHandleAndClear(&heads);
+        DisposeHandleAndClear(&trimmed);
         return;
     }
-    Handle outline = MakeDashOutline(item);
-    if (!outline) return;
+    Handle outline = trimmed ? trimmed : MakeDashOutline(item);
+    trimmed = kNoHandle;
+    if (!outline) {
+        DisposeHandleAndClear(&heads);
+        return;
+    }
     const Fixed width = item->frameWidth > 0 ? item->frameWidth : 0x4000;
     for (std::int16_t s = 0; s < PathData(outline)->subPathCount && GetPsStreamError() == 0; ++s) {
+        // The heads go with the pieces of the first sub-path.
         Handle runs = MakeDashRuns(outline, s, t, width);
+        if (s == 0) runs = withHeads(runs);
         if (runs) write(runs);
         DisposeHandleAndClear(&runs);
     }
     DisposeHandleAndClear(&outline);
+    DisposeHandleAndClear(&heads);
 }
 
 struct ExtentsScope {
@@ -1142,8 +1221,8 @@ bool WriteLineWithTraps(ItemRecord* item) {
     const FrameTerms t = TermsOf(item);
     // A curve's gaps between stripes of no colour are the fill's to draw.
     if (!ShapeInMask(item->shape, kStraightLineMask) && t.striped && t.lineNone) return false;
-    // Arrowheads and custom styles are laid out by the screen's own pieces.
-    if (t.arrows != 0 || GetLineCustomStyle(item) != 0) return false;
+    // Custom styles are laid out by the screen's own pieces.
+    if (GetLineCustomStyle(item) != 0) return false;
     if (t.lineNone && (t.solid || t.gapNone)) return true;  // nothing to ink
     FrameTrapRecord record{};
     ExtentsScope extents(&record);

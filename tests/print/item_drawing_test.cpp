@@ -1632,3 +1632,57 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
         }
     }
 }
+
+// With trapping off, a line's arrowheads and feathers print within the
+// pieces of its outline and fill nearly all of them (the pieces widen the
+// line for the screen), for a solid and two dashed lines.
+TEST_F(PsItems, ArrowheadsPrintAsTheirPiecesFill) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 300;
+    for (const std::uint16_t style : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{3}})
+        for (const std::uint8_t arrows : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{5}}) {
+            SCOPED_TRACE("style " + std::to_string(style) + ", arrowheads " + std::to_string(arrows));
+            ItemRecord* line = AddBox(spread, kItemPlain, {});
+            line->shape = kShapeLine;
+            line->geometry.ends[0] = {Pt(60), Pt(30)};
+            line->geometry.ends[1] = {Pt(60), Pt(170)};
+            line->frameWidth = Pt(4);
+            line->frameColor = 1;
+            line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            line->frameStyle = style;
+            line->lineFlags = static_cast<std::uint8_t>(kGapColorNone | (arrows << 2));
+            InvalidateItemCaches(line, kChangeAll);
+            const std::string stroked = Printed([&] { DrawItemForOutput(line, false, 0); });
+            ASSERT_NE(stroked.find("3 shp"), std::string::npos) << "the heads are filled apart";
+            const std::string filled = Printed([&] {
+                if (PrintDeviceKind() <= 0) return;
+                Handle pieces = MakeItemFramePath(line, kOutlineInView, kNoHandle);
+                ASSERT_NE(pieces, kNoHandle);
+                WritePsText("g 0 H np\r\n");
+                WritePsPath(pieces);
+                WritePsText("v G\r\n");
+                DisposeHandleAndClear(&pieces);
+            });
+            const std::string name = std::to_string(style) + "_" + std::to_string(arrows);
+            const psjob::Rendered a = psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "arrows_" + name, kDpi);
+            const psjob::Rendered b =
+                psjob::RunGhostscript(filled, "pgmraw", kWidth, kHeight, "arrows_pieces_" + name, kDpi);
+            ASSERT_EQ(a.status, 0) << a.messages;
+            ASSERT_EQ(b.status, 0) << b.messages;
+            int inked = 0, outside = 0, pieces = 0;
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    pieces += b.At(x, y) < 128;
+                    if (a.At(x, y) >= 128) continue;
+                    ++inked;
+                    bool covered = false;
+                    for (int dy = -1; dy <= 1 && !covered; ++dy)
+                        for (int dx = -1; dx <= 1 && !covered; ++dx)
+                            covered = b.At(std::clamp(x + dx, 0, b.width - 1), std::clamp(y + dy, 0, b.height - 1)) < 128;
+                    outside += !covered;
+                }
+            EXPECT_EQ(outside, 0) << "see test-output/arrows_" << name << ".ps";
+            EXPECT_GT(inked, pieces * 3 / 5);
+            DisposeItem(line, false);
+        }
+}
