@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "colour/colour_entries.h"
 #include "geometry/items/view_scale.h"
+#include "geometry/geometry_work.h"
+#include "geometry/lines/line_arrowheads.h"
+#include "geometry/stroke/stroke_style.h"
+#include "geometry/clip/path_normalize.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/stroke/path_offset.h"
+#include "geometry/stroke/stroke_outline.h"
+#include "platform/transform.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
 #include "model/item_bounds.h"
@@ -67,6 +76,14 @@ bool gExtentsExist = false;
 // The stroke width last written with "o" on this page.
 constexpr Fixed kNoWidthWritten = static_cast<Fixed>(0x80000000u);
 Fixed gWrittenStroke = kNoWidthWritten;
+
+// The entry of each stripe of the centre lines last made, when the outline
+// builder listed them (else stripe s is entry 2s).
+std::vector<std::int16_t> gStripeEntries;
+
+// The pen width last written with "o" by the frame strokes: "n" strokes in
+// a space scaled by the pen, so dash arrays are written in its units.
+Fixed gDashUnit = 0;
 
 bool Separations() { return (GetPsOutputFlags() & kPsOutputSeparations) != 0; }
 
@@ -294,43 +311,51 @@ void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* r) {
 
 void ResetShapeStrokeWidth() { gWrittenStroke = kNoWidthWritten; }
 
+namespace {
+
+// One sub-path, points with two decimals; false when it has one point or none.
+bool WriteSubPath(Handle path, std::int16_t s, bool close) {
+    const SubPathRecord* sub = PathSubPath(path, s);
+    if (!sub) return false;
+    const FixedPoint* points = SubPathPoints(sub);
+    const std::int32_t anchors = SubPathAnchorCount(sub);
+    if (anchors <= 1) return false;
+    if (IsBezierSubPath(sub)) {
+        WritePsPoint(points[1].h, points[1].v, 2);
+        Word801(kWordMove);
+        for (std::int32_t i = 1; i < anchors; ++i) {
+            const FixedPoint& c1 = points[3 * (i - 1) + 2];
+            const FixedPoint& c2 = points[3 * i];
+            const FixedPoint& end = points[3 * i + 1];
+            const FixedPoint& start = points[3 * (i - 1) + 1];
+            // A segment whose control points lie on its ends is straight.
+            if (c1.h == start.h && c1.v == start.v && c2.h == end.h && c2.v == end.v) {
+                WritePsPoint(end.h, end.v, 2);
+                Word801(kWordLine);
+                continue;
+            }
+            WritePsPoint(c1.h, c1.v, 2);
+            WritePsPoint(c2.h, c2.v, 2);
+            WritePsPoint(end.h, end.v, 2);
+            Word801(kWordCurve);
+        }
+    } else {
+        for (std::int32_t i = 0; i < anchors; ++i) {
+            WritePsPoint(points[i].h, points[i].v, 2);
+            Word801(i == 0 ? kWordMove : kWordLine);
+        }
+    }
+    if (close) Word801(kWordClose);
+    return true;
+}
+
+}  // namespace
+
 void WritePathSubPaths(Handle path, bool close) {
     const PathRecord* record = PathData(path);
     if (!record) return;
     const std::int16_t count = record->subPathCount;
-    for (std::int16_t s = 0; s < count && GetPsStreamError() == 0; ++s) {
-        const SubPathRecord* sub = PathSubPath(path, s);
-        if (!sub) continue;
-        const FixedPoint* points = SubPathPoints(sub);
-        const std::int32_t anchors = SubPathAnchorCount(sub);
-        if (anchors <= 1) continue;
-        if (IsBezierSubPath(sub)) {
-            WritePsPoint(points[1].h, points[1].v, 2);
-            Word801(kWordMove);
-            for (std::int32_t i = 1; i < anchors; ++i) {
-                const FixedPoint& c1 = points[3 * (i - 1) + 2];
-                const FixedPoint& c2 = points[3 * i];
-                const FixedPoint& end = points[3 * i + 1];
-                const FixedPoint& start = points[3 * (i - 1) + 1];
-                // A segment whose control points lie on its ends is straight.
-                if (c1.h == start.h && c1.v == start.v && c2.h == end.h && c2.v == end.v) {
-                    WritePsPoint(end.h, end.v, 2);
-                    Word801(kWordLine);
-                    continue;
-                }
-                WritePsPoint(c1.h, c1.v, 2);
-                WritePsPoint(c2.h, c2.v, 2);
-                WritePsPoint(end.h, end.v, 2);
-                Word801(kWordCurve);
-            }
-        } else {
-            for (std::int32_t i = 0; i < anchors; ++i) {
-                WritePsPoint(points[i].h, points[i].v, 2);
-                Word801(i == 0 ? kWordMove : kWordLine);
-            }
-        }
-        if (close) Word801(kWordClose);
-    }
+    for (std::int16_t s = 0; s < count && GetPsStreamError() == 0; ++s) WriteSubPath(path, s, close);
 }
 
 void WriteClipPath(Handle path, FrameTrapRecord* record) {
@@ -434,9 +459,11 @@ std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTra
     for (std::int32_t i = 0; i < count; ++i) entries[i] = GetDashSegmentLength(style, i, width);
     if (fitted && runLength > 0) {
         std::int32_t drawn = 0;
-        FitDashStyleToLength(&style, runLength, width, 0, &drawn);
+        // A run starts after a dash (at a corner piece or an end): the
+        // pattern is fitted from its first gap, as the pattern builder does.
+        FitDashStyleToLength(&style, runLength, width, 1, &drawn);
         count = style.count;
-        for (std::int32_t i = 0; i < count; ++i) entries[i] = style.segments[i];
+        for (std::int32_t i = 0; i < count; ++i) entries[i] = GetDashSegmentLength(style, i, width);
         if (count >= 2 && entries[1] > runLength) {
             if (!gapPattern) return 1;
             Word801(kWordSolid);
@@ -476,42 +503,694 @@ std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTra
         return 0;
     }
     const bool fittedOffset = !gapPattern && fitted;
+    const Fixed unit = gDashUnit > 0 ? gDashUnit : kFixedOne;
+    const auto inPen = [unit](Fixed value) { return unit == kFixedOne ? value : FixedDivide(value, unit); };
     if (fittedOffset && offset < 0x28F) WritePsFixed(65, 3);
-    else WritePsFixed(std::max<Fixed>(0, offset), 2);
-    for (std::int32_t i = 0; i < n; ++i) WritePsFixed(std::max<Fixed>(0, values[i]), 2);
+    else WritePsFixed(std::max<Fixed>(0, inPen(offset)), 2);
+    for (std::int32_t i = 0; i < n; ++i) WritePsFixed(std::max<Fixed>(0, inPen(values[i])), 2);
     WritePsInteger(n);
     Word800(kWordDash);
     return 0;
 }
 
-// ---- the frame of a box ------------------------------------------------------------
+// ---- the terms of a frame's style --------------------------------------------------
+
+namespace {
+
+struct FrameTerms {
+    DashStyleRecord style{};
+    bool line = false;
+    bool bitmap = false;
+    bool solid = false;        // fewer than two entries (or a bitmap frame)
+    bool striped = false;      // a stripe style of two entries or more
+    bool dashed = false;       // a dash style of two entries or more
+    bool dotted = false;
+    bool fitted = false;
+    bool lineNone = false;
+    bool gapNone = false;
+    bool openStriped = false;
+    std::int32_t join = 0;     // as written
+    std::int32_t cap = 0;      // in the frame pass
+    std::int32_t gapCap = 0;   // in the gap pass
+    std::int32_t arrows = 0;   // a line's arrowhead setting
+};
+
+FrameTerms TermsOf(ItemRecord* item) {
+    FrameTerms t;
+    t.line = IsLine(item);
+    t.bitmap = !t.line && item->frameKind == kFrameKindBitmap;
+    if (!t.bitmap) GetItemStyleRecord(item, &t.style);
+    const bool multi = !t.bitmap && t.style.count >= 2;
+    t.solid = !multi;
+    t.striped = multi && t.style.kind == kStripeKind;
+    t.dashed = multi && t.style.kind == kDashKind;
+    t.dotted = t.dashed && IsDotPattern(&t.style, item->frameWidth);
+    t.fitted = t.style.stretchToCorners == 1;
+    t.lineNone = (item->lineFlags & kLineColorNone) != 0;
+    t.gapNone = (item->lineFlags & kGapColorNone) != 0;
+    t.openStriped = !t.bitmap && t.striped && (t.style.count % 2) == 0 && t.gapNone;
+    t.join = t.style.miterStyle <= 2 ? t.style.miterStyle : 0;
+    if (t.style.kind == kStripeKind) {
+        t.cap = t.gapCap = 0;
+    } else {
+        const std::int32_t stored = t.style.endcapStyle;
+        t.cap = stored == kStretchToCornersCap ? 1 : (stored >= 0 && stored <= 2 ? stored : 0);
+        t.gapCap = stored == 1 || stored == 2 ? 0 : t.cap;
+    }
+    t.arrows = t.line ? (item->lineFlags >> 2) & 0xF : 0;
+    return t;
+}
+
+Fixed ViewLength(Fixed value) { return FixedMultiply(value, ItemViewScale()); }
+
+void WriteWidth(Fixed width) {
+    gDashUnit = std::max<Fixed>(0, ViewLength(width));
+    WritePsFixed(gDashUnit, 3);
+    Word801(kWordWidth);
+}
+
+void WriteCap(std::int32_t cap) {
+    WritePsInteger(cap);
+    Word801(kWordCap);
+}
+
+// A straight line's spine on the view, offset sideways by distance (towards
+// the side of its first stripe).
+Handle LineSpine(ItemRecord* item, Fixed distance) {
+    const FixedPoint a = ScalePointToView(item->geometry.ends[0].v, item->geometry.ends[0].h);
+    const FixedPoint b = ScalePointToView(item->geometry.ends[1].v, item->geometry.ends[1].h);
+    const double dh = FixedToDouble(b.h - a.h), dv = FixedToDouble(b.v - a.v);
+    const double length = std::sqrt(dh * dh + dv * dv);
+    const double d = FixedToDouble(ViewLength(distance));
+    const double nh = length > 0 ? dv / length * d : 0, nv = length > 0 ? -dh / length * d : 0;
+    FixedPoint points[2] = {{ToFixed(FixedToDouble(a.v) + nv), ToFixed(FixedToDouble(a.h) + nh)},
+                            {ToFixed(FixedToDouble(b.v) + nv), ToFixed(FixedToDouble(b.h) + nh)}};
+    Handle path = NewEmptyPath();
+    if (path) PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+    if (path && PathAddSubPathWithPoints(path, points, 2, 2, 0, 0) != 0) DisposeHandleAndClear(&path);
+    if (path) UpdatePathBounds(path);
+    return path;
+}
+
+// A line's centre path on the view: a straight line's own two points, a
+// curved line's path through the item's transform and the view scale.
+Handle ViewSpine(ItemRecord* item) {
+    if (ShapeInMask(item->shape, kStraightLineMask)) return LineSpine(item, 0);
+    Handle spine = GetLineSpinePath(item);
+    if (!spine) return kNoHandle;
+    RemoveDegenerateSegments(spine);
+    TransformRecord view;
+    MakeViewScaleTransform(ItemViewScale(), &view);
+    if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
+    TransformPath(spine, &view);
+    PathData(spine)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+    UpdatePathBounds(spine);
+    return spine;
+}
+
+// A line's spine cut back for its arrowheads, which go to heads.
+Handle TrimmedSpine(ItemRecord* item, Handle heads) {
+    Handle spine = ViewSpine(item);
+    const std::int32_t arrows = (item->lineFlags >> 2) & 0xF;
+    if (!spine || arrows == 0 || PathData(spine)->subPathCount == 0) return spine;
+    const Fixed w = item->frameWidth > 0 ? item->frameWidth : 0x4000;
+    Handle trimmed = TrimLineEndsForArrowheads(spine, 0, static_cast<std::int16_t>(arrows), ViewLength(w), heads);
+    DisposeHandleAndClear(&spine);
+    if (trimmed) PathData(trimmed)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+    return trimmed;
+}
+
+// The sub-path as an open run from its first point round to its first point
+// again (a closed outline's last edge included).
+void AppendOpenRun(Handle to, Handle from, std::int16_t s) {
+    const SubPathRecord* sub = PathSubPath(from, s);
+    if (!sub || SubPathAnchorCount(sub) <= 1) return;
+    const std::int32_t anchors = SubPathAnchorCount(sub);
+    const FixedPoint* p = SubPathPoints(sub);
+    std::vector<FixedPoint> points;
+    if (IsBezierSubPath(sub)) {
+        points.assign(p, p + 3 * anchors);
+        const FixedPoint first = p[1], last = p[3 * (anchors - 1) + 1];
+        if (first.h != last.h || first.v != last.v) points.insert(points.end(), {last, first, first});
+        points.back() = points[points.size() - 2];
+        points.front() = points[1];
+    } else {
+        points.assign(p, p + anchors);
+        if (points.front().h != points.back().h || points.front().v != points.back().v) points.push_back(points.front());
+    }
+    const auto n = static_cast<std::int16_t>(points.size());
+    PathAddSubPathWithPoints(to, points.data(), n, n, 0, IsBezierSubPath(sub) ? kSubPathBezier : 0);
+}
+
+// The frame's outline for a dash style: a box's outline inset by half the
+// width, a line's spine.
+Handle MakeDashOutline(ItemRecord* item) {
+    if (IsLine(item)) return ViewSpine(item);
+    const Fixed inset = item->frameWidth / 2;
+    return MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
+}
+
+// One sub-path of the outline as dash runs: the sub-path itself, open; for
+// a fitted style the pattern builder's corner pieces (their count left in
+// the stroke work state) followed by the runs between them.
+Handle MakeDashRuns(Handle outline, std::int16_t s, const FrameTerms& t, Fixed width) {
+    Handle runs = NewEmptyPath();
+    if (!runs) return kNoHandle;
+    StrokeWork().cornerDashCount = 0;
+    if (!t.fitted) {
+        AppendOpenRun(runs, outline, s);
+    } else {
+        PathData(runs)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+        const std::uint8_t saved = GeometryFlags();
+        GeometryFlags() |= kGeometrySuspendNormalize;
+        PathBuilder builder;
+        PathBuilderAttach(&builder, runs);
+        const std::int16_t error = DashSubPathAtCorners(outline, s, t.style, width, false, &builder, false);
+        PathBuilderFinish(&builder);
+        GeometryFlags() = saved;
+        if (error != 0) DisposeHandleAndClear(&runs);
+    }
+    if (runs) UpdatePathBounds(runs);
+    return runs;
+}
+
+// The centre lines of a stripe style's stripes (one for a solid style),
+// outermost (a line's first) first: one sub-path per ink entry, or with
+// gaps one per gap between them.
+Handle MakeStripeCentres(ItemRecord* item, const FrameTerms& t, bool gaps = false, Handle along = kNoHandle) {
+    Handle centres = NewEmptyPath();
+    if (!centres) return kNoHandle;
+    gStripeEntries.clear();
+    const Fixed w = item->frameWidth > 0 ? item->frameWidth : 0x4000;
+    if (t.line && (along || !ShapeInMask(item->shape, kStraightLineMask))) {
+        // A curve's stripes (or those along a spine cut back for its
+        // arrowheads) are the builder's centre lines of its bands, each
+        // listed with its entry.
+        Handle spine = kNoHandle;
+        if (along) {
+            spine = NewEmptyPath();
+            if (spine) PathCopyInto(along, spine);
+        } else {
+            spine = ViewSpine(item);
+        }
+        DashStyleRecord bands = t.style;
+        if (t.solid) bands.count = 1, bands.segments[0] = kFixedOne;
+        StrokeWorkState& work = StrokeWork();
+        const std::uint32_t mode = work.modeFlags;
+        work.modeFlags |= kTrapOutlineMode;
+        if (work.bandIndexList) FreeHandle(work.bandIndexList);
+        work.bandIndexList = kNoHandle;
+        work.bandIndexCount = 0;
+        if (spine) {
+            for (std::int16_t s = 0; s < PathData(spine)->subPathCount; ++s)
+                BuildStripeOutlines(spine, s, ViewLength(w), bands, static_cast<std::int16_t>(t.join), centres, kNoHandle,
+                                    false);
+        }
+        work.modeFlags = mode;
+        gStripeEntries.clear();
+        if (work.bandIndexList) {
+            const auto* entries = static_cast<const std::int16_t*>(DerefHandle(work.bandIndexList));
+            gStripeEntries.assign(entries, entries + work.bandIndexCount);
+            FreeHandle(work.bandIndexList);
+        }
+        work.bandIndexList = kNoHandle;
+        work.bandIndexCount = 0;
+        DisposeHandleAndClear(&spine);
+        UpdatePathBounds(centres);
+        return centres;
+    }
+    const std::int32_t count = t.solid ? 1 : t.style.count;
+    Fixed edge = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const Fixed entry = t.solid ? w : FixedMultiply(t.style.segments[k], w);
+        if ((k % 2) == (gaps ? 1 : 0)) {
+            const Fixed middle = edge + entry / 2;
+            Handle piece = kNoHandle;
+            if (t.line) {
+                piece = LineSpine(item, w / 2 - middle);
+            } else {
+                piece = MakeItemOutlinePath(item, middle, kOutlineInView, ComputeCurveSegmentCount(item, middle), false);
+            }
+            if (piece && PathData(piece)->subPathCount > 0) PathAppendSubPathCopy(centres, piece, 0);
+            DisposeHandleAndClear(&piece);
+        }
+        edge += entry;
+    }
+    UpdatePathBounds(centres);
+    return centres;
+}
+
+// The length of a path's first sub-path in points.
+Fixed RunLength(Handle path) {
+    const SubPathRecord* sub = PathSubPath(path, 0);
+    if (!sub) return 0;
+    const FixedPoint* p = SubPathPoints(sub);
+    const std::int32_t anchors = SubPathAnchorCount(sub);
+    double length = 0;
+    const auto distance = [](double h0, double v0, double h1, double v1) {
+        return std::sqrt((h1 - h0) * (h1 - h0) + (v1 - v0) * (v1 - v0));
+    };
+    for (std::int32_t i = 1; i < anchors; ++i) {
+        if (!IsBezierSubPath(sub)) {
+            length += distance(FixedToDouble(p[i - 1].h), FixedToDouble(p[i - 1].v), FixedToDouble(p[i].h),
+                               FixedToDouble(p[i].v));
+            continue;
+        }
+        const FixedPoint* q = p + 3 * (i - 1) + 1;  // anchor, control, control, anchor
+        double h = FixedToDouble(q[0].h), v = FixedToDouble(q[0].v);
+        for (int k = 1; k <= 16; ++k) {
+            const double u = k / 16.0, a = (1 - u) * (1 - u) * (1 - u), b = 3 * u * (1 - u) * (1 - u),
+                         c = 3 * u * u * (1 - u), d = u * u * u;
+            const double nh = a * FixedToDouble(q[0].h) + b * FixedToDouble(q[1].h) + c * FixedToDouble(q[2].h) +
+                              d * FixedToDouble(q[3].h);
+            const double nv = a * FixedToDouble(q[0].v) + b * FixedToDouble(q[1].v) + c * FixedToDouble(q[2].v) +
+                              d * FixedToDouble(q[3].v);
+            length += distance(h, v, nh, nv);
+            h = nh, v = nv;
+        }
+    }
+    const double scale = FixedToDouble(ItemViewScale());
+    return ToFixed(scale > 0 ? length / scale : length);
+}
+
+// The sub-path with its ends moved (positive lengthens), as a new path.
+Handle MovedEnds(Handle path, std::int16_t s, Fixed start, Fixed end) {
+    if (start == 0 && end == 0) {
+        Handle copy = NewEmptyPath();
+        if (copy) PathAppendSubPathCopy(copy, path, s);
+        return copy;
+    }
+    return MakeTrimmedEndsPath(path, s, ViewLength(start), ViewLength(end), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The pieces written apart from the stripes and runs (arrowheads, a fitted
+// style's corner pieces): open ones stroked solid with their ends moved by
+// the middle trap, closed ones filled.
+void WriteSeparatePieces(ItemRecord* item, const FrameTerms& t, const FrameTrapRecord& record, Handle separate) {
+    const bool separations = Separations();
+    if (!separate) return;
+    {
+        Word801(kWordSave, kPsSpaceAfter);
+        Word801(kWordSolid);
+        std::int16_t open = 0;
+        const std::int16_t pieces = PathData(separate)->subPathCount;
+        for (std::int16_t i = 0; i < pieces && GetPsStreamError() == 0; ++i) {
+            const SubPathRecord* sub = PathSubPath(separate, i);
+            if (!sub) continue;
+            if (!IsSubPathClosed(sub)) {
+                Fixed start = record.middleTrap, end = record.middleTrap;
+                if (t.line && open == 0) start += GetFrameStrokeWidth(16);
+                if (t.line && open == 1) end += GetFrameStrokeWidth(32);
+                ++open;
+                Handle piece = MovedEnds(separate, i, start, end);
+                if (!piece) continue;
+                Word801(kWordNewPath);
+                WriteSubPath(piece, 0, false);
+                Word800(static_cast<std::int16_t>(kWordShape0 + 4));
+                DisposeHandleAndClear(&piece);
+                continue;
+            }
+            if (t.dotted && separations) {
+                // The first two pieces, one more per arrowhead, are the
+                // line's ends; the others lie on its middle.
+                const std::int32_t ends = 2 + (t.arrows == 0 ? 0 : (t.arrows <= 2 ? 1 : 2));
+                bool over = false;
+                PartTrap(item, !t.line ? kTrapPartFrameMiddle : (i < ends ? kTrapPartLine : kTrapPartLineMiddle), &over);
+                if (over) continue;
+            }
+            Word801(kWordNewPath);
+            WriteSubPath(separate, i, true);
+            Word800(static_cast<std::int16_t>(kWordShape0 + 3));
+        }
+        Word801(kWordRestore);
+    }
+}
+
+}  // namespace
+
+// ---- stripes and dash runs -----------------------------------------------------
+
+void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& record, std::int16_t pass) {
+    if (!item || !path || !PathData(path)) return;
+    if (pass == 3) pass = 1;
+    const FrameTerms t = TermsOf(item);
+    const bool gapPass = pass == 1;
+    const bool separations = Separations();
+    const Fixed w = item->frameWidth > 0 ? item->frameWidth : 0x4000;
+    WriteLineJoin(t.join);
+    WriteCap(gapPass ? t.gapCap : t.cap);
+    const std::int16_t count = PathData(path)->subPathCount;
+    // A line's arrowheads are the outline's first sub-paths; outside the gap
+    // pass they are written apart, grown or shrunk by the line trap.
+    const std::int16_t heads =
+        static_cast<std::int16_t>(std::min<std::int32_t>(t.arrows == 0 ? 0 : (t.arrows <= 2 ? 1 : 2), count));
+    Handle separate = kNoHandle;
+    if (heads > 0 && !gapPass) {
+        separate = NewEmptyPath();
+        for (std::int16_t i = 0; separate && i < heads; ++i) PathAppendSubPathCopy(separate, path, i);
+        if (separate && record.lineTrap != 0) PathOffset(separate, ViewLength(-record.lineTrap), false, 0, false);
+    }
+
+    if (!t.dashed) {
+        // Stripes, each widened by the traps of the parts on its two sides.
+        if (t.line) WriteOverprintState(item, kTrapPartLine);
+        const std::int16_t stripes = static_cast<std::int16_t>(count - heads);
+        for (std::int16_t s = heads; s < count && GetPsStreamError() == 0; ++s) {
+            const std::int16_t n = static_cast<std::int16_t>(s - heads);
+            const bool listed = gStripeEntries.size() == static_cast<std::size_t>(stripes);
+            const std::int32_t index =
+                t.solid ? 0 : std::clamp<std::int32_t>(listed ? gStripeEntries[n] : 2 * n, 0, t.style.count - 1);
+            const Fixed entry = t.solid ? kFixedOne : t.style.segments[index];
+            const Fixed stripe = FixedMultiply(w, entry);
+            const bool first = index == 0, last = index >= t.style.count - 2 || t.solid;
+            Fixed added = record.doubleLineTrap;
+            bool skip = false;
+            if (separations) {
+                bool over = false, otherOver = false;
+                if (!t.line) {
+                    const bool plainOther = t.solid || (t.style.count == 2 && t.openStriped);
+                    if (first || last) {
+                        const std::uint16_t part = first ? kTrapPartFrameOutside : kTrapPartFrameInside;
+                        PartTrap(item, part, &over);
+                        const std::uint16_t other = plainOther ? (first ? kTrapPartFrameInside : kTrapPartFrameOutside)
+                                                               : kTrapPartFrameMiddle;
+                        if (over) PartTrap(item, other, &otherOver);
+                        const Fixed own = first ? record.outsideTrap : record.insideTrap;
+                        const Fixed across = t.solid ? (first ? record.insideTrap : record.outsideTrap) : record.middleTrap;
+                        added = own + across;
+                    } else {
+                        PartTrap(item, kTrapPartFrameMiddle, &over);
+                        otherOver = over;
+                        added = 2 * record.middleTrap;
+                    }
+                } else if (first || last) {
+                    Fixed line = PartTrap(item, kTrapPartLine, &over);
+                    if (over) line = -stripe / 2;
+                    const bool asksMiddle = !t.solid && !(t.style.count == 2 && t.openStriped);
+                    bool middleOver = false;
+                    Fixed middle = 0;
+                    if (asksMiddle) middle = PartTrap(item, kTrapPartLineMiddle, &middleOver);
+                    otherOver = asksMiddle ? middleOver : true;
+                    added = middleOver ? line - stripe / 2 : middle + line;
+                } else {
+                    PartTrap(item, kTrapPartLineMiddle, &over);
+                    otherOver = over;
+                    added = 2 * record.middleTrap;
+                }
+                skip = over && otherOver;
+            }
+            if (skip) continue;
+            Handle piece = t.line ? MovedEnds(path, s, GetFrameStrokeWidth(16), GetFrameStrokeWidth(32))
+                                  : MovedEnds(path, s, 0, 0);
+            if (!piece) continue;
+            WriteWidth(stripe + added);
+            Word801(kWordNewPath);
+            WriteSubPath(piece, 0, !t.line);
+            Word800(static_cast<std::int16_t>(kWordShape0 + 4));
+            DisposeHandleAndClear(&piece);
+        }
+        WriteSeparatePieces(item, t, record, separate);
+        DisposeHandleAndClear(&separate);
+        gWrittenStroke = kNoWidthWritten;
+        return;
+    }
+
+    // Dash runs: one width for all of them, the dash array per run.
+    Fixed width = 0;
+    const Fixed chokedMiddle = record.middleTrap < 0 ? 2 * record.middleTrap : 0;
+    if (t.line) {
+        WriteOverprintState(item, kTrapPartLineMiddle);
+        width = gapPass ? w + 2 * record.gapTraps : (t.dotted && t.fitted ? w + chokedMiddle : w + record.doubleLineTrap);
+    } else {
+        width = gapPass ? w + record.gapTraps : (t.dotted && t.fitted ? w + chokedMiddle : w + record.lineTrap);
+    }
+    WriteWidth(width);
+    const Fixed gapWidth = t.line ? w + 2 * record.gapTraps : w + record.gapTraps;
+    const Fixed firstDash = GetDashSegmentLength(t.style, 0, w);
+    // A fitted style's corner pieces come first; outside the gap pass they
+    // are written apart from the runs.
+    const std::int16_t corners = static_cast<std::int16_t>(
+        heads + (t.fitted ? std::clamp<std::int32_t>(StrokeWork().cornerDashCount, 0, count - heads) : 0));
+    if (corners > heads && !gapPass) {
+        if (!separate) separate = NewEmptyPath();
+        for (std::int16_t i = heads; separate && i < corners; ++i) PathAppendSubPathCopy(separate, path, i);
+    }
+    for (std::int16_t s = corners; s < count && GetPsStreamError() == 0; ++s) {
+        Fixed start = 0, end = 0;
+        if (t.dotted && t.fitted) {
+            end = -w;
+        } else if (!t.fitted && (t.line || gapPass)) {
+            if (gapPass) {
+                Fixed by = firstDash;
+                if (record.gapGrowth != 0) by += record.gapGrowth / 2;
+                else if (record.doubleMiddle < 0) by -= -record.doubleMiddle / 2;
+                start = -by;
+                end = record.endGapTrap;
+            } else {
+                start = GetFrameStrokeWidth(16);
+                end = GetFrameStrokeWidth(32);
+            }
+        } else if (t.fitted && gapPass) {
+            const Fixed c = record.gapGrowth != 0 ? record.gapGrowth
+                                                  : (record.doubleMiddle < 0 ? -record.doubleMiddle : 0);
+            start = end = c / 2;
+        }
+        Handle run = MovedEnds(path, s, start, end);
+        if (!run || PathData(run)->subPathCount == 0) {
+            DisposeHandleAndClear(&run);
+            continue;
+        }
+        // A dotted fitted run is fitted over its whole length: the dot its
+        // shortened end leaves out is the corner's own.
+        Fixed runLength = RunLength(run);
+        if (t.dotted && t.fitted) {
+            Handle whole = MovedEnds(path, s, 0, 0);
+            if (whole) runLength = RunLength(whole);
+            DisposeHandleAndClear(&whole);
+        }
+        if (t.line) WriteOverprintState(item, kTrapPartLine);
+        Word801(kWordSave, kPsSpaceAfter);
+        Word801(kWordNewPath);
+        WriteSubPath(run, 0, false);
+        if (pass == 2) {
+            SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+            Word801(kWordSave);
+            if (t.line) WriteOverprintState(item, kTrapPartGap);
+            // The pen is no part of the saved state: the gap stroke's width
+            // goes first (its dash array is in its units) and the frame's
+            // comes back after it.
+            if (gapWidth != width) WriteWidth(gapWidth);
+            WriteDashPattern(t.style, w, record, true, runLength);
+            if (t.cap != 0) WriteCap(0);
+            Word800(static_cast<std::int16_t>(kWordShape0 + 4));
+            Word801(kWordRestore);
+            if (gapWidth != width) WriteWidth(width);
+            SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+        }
+        const std::int32_t stroke = WriteDashPattern(t.style, w, record, gapPass, runLength);
+        if (stroke == 0) Word800(static_cast<std::int16_t>(kWordShape0 + 4));
+        Word801(kWordRestore);
+        DisposeHandleAndClear(&run);
+    }
+    WriteSeparatePieces(item, t, record, separate);
+    DisposeHandleAndClear(&separate);
+    gWrittenStroke = kNoWidthWritten;
+    gDashUnit = 0;
+}
+
+// ---- the band under a frame's gaps -------------------------------------------------
+
+void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record) {
+    if (!item) return;
+    const FrameTerms t = TermsOf(item);
+    if (t.solid || t.gapNone) return;
+    const Fixed w = item->frameWidth > 0 ? item->frameWidth : 0x4000;
+    if (w + record.gapTraps <= 0) return;
+    if (t.line) WriteOverprintState(item, kTrapPartGap);
+    SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+    Word801(kWordSave);
+    const bool polygon = item->shape == 10 || item->shape == 11;
+    const bool curved = item->shape == 3 || item->shape == 4;
+    if (t.striped && t.lineNone) {
+        // Stripes of no colour leave the paper between the gaps: each gap
+        // is a band of its own, widened by the gap traps.
+        Handle gaps = MakeStripeCentres(item, t, true);
+        const std::int16_t count = gaps ? PathData(gaps)->subPathCount : 0;
+        WriteLineJoin(t.join);
+        WriteCap(0);
+        for (std::int16_t s = 0; s < count && GetPsStreamError() == 0; ++s) {
+            const Fixed entry = FixedMultiply(w, t.style.segments[2 * s + 1]);
+            WriteWidth(entry + (t.line ? 2 * record.gapTraps : record.gapTraps));
+            Word801(kWordNewPath);
+            WriteSubPath(gaps, s, !t.line);
+            Word800(static_cast<std::int16_t>(kWordShape0 + 4));
+        }
+        DisposeHandleAndClear(&gaps);
+        gWrittenStroke = kNoWidthWritten;
+    } else if (t.striped && (polygon || curved || t.join != 0) && !t.line) {
+        // Rings from offsets of the outline, filled even-odd; an offset
+        // beyond half the outline's smaller side is not made.
+        Handle outer = MakeItemOutlinePath(item, -record.gapOutsideTrap, kOutlineInView,
+                                           ComputeCurveSegmentCount(item, -record.gapOutsideTrap), false);
+        const Fixed innerInset = w + record.gapInsideTrap;
+        FixedRect bounds{};
+        if (outer) GetPathBounds(outer, &bounds);
+        const Fixed half = std::min(bounds.right - bounds.left, bounds.bottom - bounds.top) / 2;
+        Handle inner = ViewLength(innerInset) <= half
+                           ? MakeItemOutlinePath(item, innerInset, kOutlineInView,
+                                                 ComputeCurveSegmentCount(item, innerInset), false)
+                           : kNoHandle;
+        Word801(kWordNewPath);
+        if (outer) WritePathSubPaths(outer, true);
+        if (inner) WritePathSubPaths(inner, true);
+        Word801(kWordEvenOddFill);
+        DisposeHandleAndClear(&outer);
+        DisposeHandleAndClear(&inner);
+    } else {
+        Handle outline = kNoHandle;
+        if (t.line) {
+            if (t.dashed && !t.fitted && t.cap != 0 && (t.arrows == 0 || t.arrows == 2)) WriteCap(t.cap);
+            Handle spine = TrimmedSpine(item, kNoHandle);
+            if (spine && PathData(spine)->subPathCount > 0)
+                outline = MovedEnds(spine, 0, record.startGapTrap, record.endGapTrap);
+            DisposeHandleAndClear(&spine);
+        } else {
+            const Fixed inset = w / 2 + GetFrameTrapExtent(1);
+            outline = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
+        }
+        WriteLineJoin(t.join);
+        WriteWidth(t.line ? w + 2 * record.gapTraps : w + record.gapTraps);
+        Word801(kWordNewPath);
+        if (outline) WritePathSubPaths(outline, !t.line);
+        Word800(static_cast<std::int16_t>(kWordShape0 + 4));
+        DisposeHandleAndClear(&outline);
+        gWrittenStroke = kNoWidthWritten;
+    }
+    Word801(kWordRestore);
+    if (!t.lineNone) SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+}
+
+// ---- frames and lines ------------------------------------------------------------
+
+namespace {
+
+// The pass a frame's pieces are written in, and whether its gap band goes
+// under them; false when nothing at all is written.
+bool ChoosePass(const FrameTerms& t, const FrameTrapRecord& record, std::int16_t* pass, bool* band) {
+    const bool gapsPrint = !t.solid && !t.gapNone && !(record.flags & kGapsOverprint);
+    *band = gapsPrint && (t.striped || t.dotted);
+    if (record.flags & kFrameOverprints) {
+        *pass = 3;
+        if (t.gapNone || t.solid) return false;
+    } else if (t.dashed && gapsPrint) {
+        const bool equalExtents = gExtents.selector1[0] == gExtents.selector1[1];
+        *pass = t.fitted && equalExtents && record.middleTrap >= 0 ? 2 : 1;
+    } else {
+        *pass = 0;
+    }
+    if (*band && *pass != 3) *pass = 0;
+    return true;
+}
+
+// The pieces of a frame in the chosen pass: the gaps first in pass 1.
+void WritePieces(ItemRecord* item, const FrameTerms& t, const FrameTrapRecord& record, std::int16_t pass,
+                 bool band) {
+    if (band && pass == 3) return;  // the band was all there is
+    const auto write = [&](Handle pieces) {
+        if (pass == 1 || pass == 3) {
+            SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+            Word801(kWordSave);
+            WriteFrameStrokes(item, pieces, record, pass);
+            Word801(kWordRestore);
+            if (!t.lineNone) SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+        }
+        if (pass != 3) WriteFrameStrokes(item, pieces, record, pass == 1 ? 0 : pass);
+    };
+    // A line with arrowheads: the heads first, then the pieces of its spine
+    // cut back for them.
+    Handle heads = kNoHandle, trimmed = kNoHandle;
+    if (t.arrows != 0) {
+        heads = NewEmptyPath();
+        if (!heads) return;
+        trimmed = TrimmedSpine(item, heads);
+        if (!trimmed) {
+            DisposeHandleAndClear(&heads);
+            return;
+        }
+    }
+    const auto withHeads = [&](Handle pieces) {
+        if (!heads) return pieces;
+        Handle all = NewEmptyPath();
+        if (all) {
+            PathData(all)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+            for (std::int16_t i = 0; i < PathData(heads)->subPathCount; ++i) PathAppendSubPathCopy(all, heads, i);
+            for (std::int16_t i = 0; pieces && i < PathData(pieces)->subPathCount; ++i)
+                PathAppendSubPathCopy(all, pieces, i);
+        }
+        DisposeHandleAndClear(&pieces);
+        return all;
+    };
+    if (!t.dashed) {
+        Handle stripes = withHeads(MakeStripeCentres(item, t, false, trimmed));
+        if (stripes) write(stripes);
+        DisposeHandleAndClear(&stripes);
+        DisposeHandleAndClear(&heads);
+        DisposeHandleAndClear(&trimmed);
+        return;
+    }
+    Handle outline = trimmed ? trimmed : MakeDashOutline(item);
+    trimmed = kNoHandle;
+    if (!outline) {
+        DisposeHandleAndClear(&heads);
+        return;
+    }
+    const Fixed width = item->frameWidth > 0 ? item->frameWidth : 0x4000;
+    for (std::int16_t s = 0; s < PathData(outline)->subPathCount && GetPsStreamError() == 0; ++s) {
+        // The heads go with the pieces of the first sub-path.
+        Handle runs = MakeDashRuns(outline, s, t, width);
+        if (s == 0) runs = withHeads(runs);
+        if (runs) write(runs);
+        DisposeHandleAndClear(&runs);
+    }
+    DisposeHandleAndClear(&outline);
+    DisposeHandleAndClear(&heads);
+}
+
+struct ExtentsScope {
+    explicit ExtentsScope(const FrameTrapRecord* record) {
+        gExtents = TrapExtents{};
+        gExtents.record = record;
+        gExtentsExist = true;
+    }
+    ~ExtentsScope() {
+        gExtentsExist = false;
+        gDashUnit = 0;
+    }
+};
+
+}  // namespace
 
 bool WriteFrameWithTraps(ItemRecord* item) {
     if (!item || IsLine(item) || item->frameWidth <= 0) return false;
-    DashStyleRecord style{};
-    const bool bitmap = item->frameKind == kFrameKindBitmap;
-    if (!bitmap) GetItemStyleRecord(item, &style);
-    const bool solid = !bitmap && style.count < 2;
-    // Only one stroke is written here: a solid frame.
-    if (!solid) return false;
+    const FrameTerms t = TermsOf(item);
+    if (t.bitmap) return false;  // bitmap frames draw themselves
     FrameTrapRecord record{};
-    gExtents = TrapExtents{};
-    gExtentsExist = true;
-    gExtents.record = &record;
+    ExtentsScope extents(&record);
     ComputeFrameTraps(item, &record);
+    // Everything overprints on this plate: nothing is written.
+    if ((record.flags & (kFrameOverprints | kGapsOverprint)) == (kFrameOverprints | kGapsOverprint)) return true;
     const bool polygon = item->shape == 10 || item->shape == 11;
-    const bool oneStroke = !(record.flags & kFrameOverprints) &&
+    const bool oneStroke = t.solid && !(record.flags & kFrameOverprints) &&
                            (!Separations() || !polygon || (record.insideTrap == 0 && record.outsideTrap == 0));
-    if (record.flags & kFrameOverprints) {
-        // Everything overprints on this plate: nothing is written.
-        gExtentsExist = false;
-        return true;
-    }
-    if (!oneStroke) {
-        gExtentsExist = false;
-        return false;
-    }
-    SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    std::int16_t pass = 0;
+    bool band = false;
+    if (!oneStroke && !ChoosePass(t, record, &pass, &band)) return true;
+    if (t.lineNone) SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+    else SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
     std::int16_t verb = kPaintVerb;
     if (BeginPsDrawing(&verb)) {
         if (!PsSurveyDrawing()) {
@@ -519,79 +1198,55 @@ bool WriteFrameWithTraps(ItemRecord* item) {
             const bool clip = WritePsClipForDrawing();
             if (!Separations()) WriteOverprintState(item, kTrapPartFrameOutside);
             Word801(kWordSave);
-            if (style.miterStyle != 0) WriteLineJoin(style.miterStyle);
             gWrittenStroke = kNoWidthWritten;
-            WriteShapePath(kShapeStroke, item, -record.outsideTrap,
-                           item->frameWidth + record.insideTrap + record.outsideTrap, 0);
+            if (oneStroke) {
+                if (t.style.miterStyle != 0) WriteLineJoin(t.style.miterStyle);
+                WriteShapePath(kShapeStroke, item, -record.outsideTrap,
+                               item->frameWidth + record.insideTrap + record.outsideTrap, 0);
+            } else {
+                if (band) WriteFrameGapBand(item, record);
+                WritePieces(item, t, record, pass, band);
+            }
             Word801(kWordRestore);
             if (clip) Word801(kWordRestore);
         }
         EndPsDrawing();
     }
     ResetItemDrawingColor();
-    gExtentsExist = false;
     return true;
 }
 
-// ---- lines -------------------------------------------------------------------------
-
 bool WriteLineWithTraps(ItemRecord* item) {
-    if (!item || !ShapeInMask(item->shape, kStraightLineMask) || item->frameWidth <= 0) return false;
-    if ((item->lineFlags >> 2) & 0xF) return false;  // arrowheads: their pieces are not written here
-    DashStyleRecord style{};
-    GetItemStyleRecord(item, &style);
-    if (style.count >= 2 || GetLineCustomStyle(item) != 0) return false;
-    if (item->lineFlags & kLineColorNone) return true;  // a solid line of no colour: nothing
+    if (!item || !IsLine(item)) return false;
+    const FrameTerms t = TermsOf(item);
+    // A curve's gaps between stripes of no colour are the fill's to draw.
+    if (!ShapeInMask(item->shape, kStraightLineMask) && t.striped && t.lineNone) return false;
+    // Custom styles are laid out by the screen's own pieces.
+    if (GetLineCustomStyle(item) != 0) return false;
+    if (t.lineNone && (t.solid || t.gapNone)) return true;  // nothing to ink
     FrameTrapRecord record{};
-    gExtents = TrapExtents{};
-    gExtentsExist = true;
-    gExtents.record = &record;
+    ExtentsScope extents(&record);
     ComputeFrameTraps(item, &record);
-    if (record.flags & kFrameOverprints) {
-        gExtentsExist = false;
-        return true;
-    }
-    // The ends move by the start and end stroke widths, along the line.
-    const FixedPoint a = item->geometry.ends[0], b = item->geometry.ends[1];
-    const double dh = FixedToDouble(b.h - a.h), dv = FixedToDouble(b.v - a.v);
-    const double length = std::sqrt(dh * dh + dv * dv);
-    const double startBy = FixedToDouble(GetFrameStrokeWidth(16)), endBy = FixedToDouble(GetFrameStrokeWidth(32));
-    FixedPoint from = a, to = b;
-    if (length > 0) {
-        from.h = ToFixed(FixedToDouble(a.h) - dh / length * startBy), from.v = ToFixed(FixedToDouble(a.v) - dv / length * startBy);
-        to.h = ToFixed(FixedToDouble(b.h) + dh / length * endBy), to.v = ToFixed(FixedToDouble(b.v) + dv / length * endBy);
-    }
-    const FixedPoint p = ScalePointToView(from.v, from.h), q = ScalePointToView(to.v, to.h);
-    // A stored cap 3 is drawn round; anything outside 0 to 2 butt.
-    std::int32_t cap = style.endcapStyle == kStretchToCornersCap ? 1 : style.endcapStyle;
-    if (cap < 0 || cap > 2) cap = 0;
-    SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    if ((record.flags & (kFrameOverprints | kGapsOverprint)) == (kFrameOverprints | kGapsOverprint)) return true;
+    std::int16_t pass = 0;
+    bool band = false;
+    if (!ChoosePass(t, record, &pass, &band)) return true;
+    if (t.lineNone) SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+    else SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
     std::int16_t verb = kPaintVerb;
     if (BeginPsDrawing(&verb)) {
         if (!PsSurveyDrawing()) {
             SetPsPenAndPaint(kPaintVerb, nullptr);
             const bool clip = WritePsClipForDrawing();
-            if (!Separations()) WriteOverprintState(item, kTrapPartLine);
             Word801(kWordSave);
-            WriteLineJoin(style.miterStyle);
-            WritePsInteger(cap);
-            Word801(kWordCap);
-            const Fixed width = std::max<Fixed>(0, item->frameWidth + record.doubleLineTrap);
-            WritePsFixed(FixedMultiply(width, ItemViewScale()), 3);
-            Word801(kWordWidth);
             gWrittenStroke = kNoWidthWritten;
-            Word801(kWordNewPath);
-            WritePsPoint(p.h, p.v, 2);
-            Word801(kWordMove);
-            WritePsPoint(q.h, q.v, 2);
-            Word801(kWordLine);
-            Word800(static_cast<std::int16_t>(kWordShape0 + 4));
+            if (band) WriteFrameGapBand(item, record);
+            WritePieces(item, t, record, pass, band);
             Word801(kWordRestore);
             if (clip) Word801(kWordRestore);
         }
         EndPsDrawing();
     }
     ResetItemDrawingColor();
-    gExtentsExist = false;
     return true;
 }

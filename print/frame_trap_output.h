@@ -41,13 +41,21 @@ constexpr Fixed kAutoAmountStandIn = 0x49BA;
 
 void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* record);
 
-// The frame of a box with its traps. False when the frame is not one stroke
-// (its stripes or dash runs are the caller's to write).
+// The frame of a box with its traps: one stroke, or its gap band, stripes
+// and dash runs. False when the caller draws it (a bitmap frame, a fitted
+// dash style).
 bool WriteFrameWithTraps(ItemRecord* item);
 
-// A line with its traps. False when it is not one stroke (a styled line,
-// arrowheads, a curve: the caller's to write).
+// A straight line with its traps. False when its pieces are the caller's
+// to write (arrowheads, a curve, a custom or fitted dash style).
 bool WriteLineWithTraps(ItemRecord* item);
+
+// The band under a striped or dotted frame's gaps, in the gap colour.
+void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record);
+// The stripes (one sub-path per ink entry, the outermost or a line's first
+// first) or the dash runs of a frame in a pass: 0 the frame, 1 its gaps
+// (3 is taken as 1), 2 gaps and frame run by run.
+void WriteFrameStrokes(ItemRecord* item, Handle path, const FrameTrapRecord& record, std::int16_t pass);
 
 // Modes of WriteShapePath.
 constexpr std::int16_t kShapeStroke = 0;

@@ -248,10 +248,11 @@ void DrawThinLinePs(ItemRecord* item) {
     ResetItemDrawingColor();
 }
 
-bool HasDashedFrame(const ItemRecord* item) {
+bool HasColouredGaps(const ItemRecord* item) {
     DashStyleRecord style{};
-    return GetItemStyleRecord(item, &style) && style.kind == kDashKind && style.count >= 2;
+    return !(item->lineFlags & kGapColorNone) && GetItemStyleRecord(item, &style) && style.count >= 2;
 }
+
 
 // Fills, even-odd in the current paint, the paths `writePaths` writes,
 // inside the clip of the drawing in force.
@@ -360,7 +361,7 @@ void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
 }
 
 void DrawLineItemForPs(ItemRecord* item) {
-    // A solid straight line is one stroke, widened or narrowed by its trap.
+    // A straight line is written as strokes widened or narrowed by its traps.
     if (WriteLineWithTraps(item)) return;
     // A line of two pixels or more is an area, which the screen paints as
     // a region; PostScript fills its outline instead.
@@ -535,23 +536,18 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
     }
     if (!outlineOnly) DrawItemContent(item);
     if (!outlineOnly && !IsLineItem(item) && IsLaterGridMember(item)) DrawCellGridLines(item);
-    const bool frameHasColour = !(item->lineFlags & kLineColorNone) || item->frameKind == 2;
+    // On PostScript the gaps of a styled frame of no colour still print.
+    const bool frameHasColour = !(item->lineFlags & kLineColorNone) || item->frameKind == 2 ||
+                                (PrintDeviceKind() > 0 && item->frameKind != 1 && HasColouredGaps(item));
     if (!framedFirst && item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) &&
         item->frameWidth > 0 && frameHasColour) {
-        if (PrintDeviceKind() > 0 && HasDashedFrame(item)) {
-            FillFramePiecesPs(item);
-        } else if (PrintDeviceKind() > 0 && item->frameKind == 1) {
+        if (PrintDeviceKind() > 0 && item->frameKind == 1) {
             // Bitmap, plain and two-tone frames draw themselves.
             GetItemGeometryHooks().drawBitmapFrame(item);
-        } else if (PrintDeviceKind() > 0 && WriteFrameWithTraps(item)) {
-            // A solid frame: one stroke, widened or narrowed by its traps.
         } else if (PrintDeviceKind() > 0) {
-            // A striped frame: the ring between the shape and the shape
-            // inset by the frame's width.
-            SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
-            const Fixed width = item->frameWidth;
-            FillItemShapePs(item, 0, &width);
-            ResetItemDrawingColor();
+            // Strokes widened or narrowed by their traps: one for a solid
+            // frame, the gap band, stripes or dash runs of a styled one.
+            WriteFrameWithTraps(item);
         } else {
             DrawItemFrame(item);
         }

@@ -246,8 +246,10 @@ int16_t DashSubPathAtCorners(Handle path, int16_t subPath, const DashStyleRecord
         if (r != 0) error = kMemoryFull;
       }
     }
-    StrokeWork().cornerDashCount = static_cast<int16_t>(NormalisationOn() ? 0 : dashes.size());
     cornerPieces = PathData(pieces)->subPathCount;
+    // The pieces of the corner layout: one per dash, two dots per dash in
+    // dot mode.
+    StrokeWork().cornerDashCount = static_cast<int16_t>(NormalisationOn() ? 0 : cornerPieces);
 
     // Between the dashes the pattern is fitted to whole repeats, starting
     // with a gap since a dash has just ended.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <set>
 #include <string>
@@ -409,7 +410,13 @@ TEST_F(PsItems, LinesPrintAtTheirWidthAndOnlyThemselves) {
             }
         EXPECT_GE(inked, int(120 * width * c.inkedShare)) << "see test-output/first_line.ps";
         EXPECT_LE(inked, int(120 * (width + 2)));
-        if (c.style != 0) { EXPECT_LT(inked, int(120 * width * 0.8)) << "the dashes leave gaps"; }
+        if (c.style != 0) {
+            // Along its middle: a stroke touches one more row of pixels
+            // than a fill.
+            int middle = 0;
+            for (int x = 0; x < kWidth; ++x) middle += r.At(x, 60) < 128;
+            EXPECT_LT(middle, int(120 * 0.8)) << "the dashes leave gaps";
+        }
         // A hairline covers every pixel it touches in Ghostscript, one row on the screen.
         if (width >= 2) { EXPECT_LT(std::abs(inked - screen), inked / 5 + 20) << "as the screen inks it: " << screen; }
         EXPECT_EQ(outside, 0) << "nothing but the line, not the page's clip rectangle";
@@ -420,6 +427,7 @@ TEST_F(PsItems, LinesPrintAtTheirWidthAndOnlyThemselves) {
 // line of no colour, alone, thin or wide, as the screen shows them.
 TEST_F(PsItems, ADashedLinePrintsItsGapsInTheGapColour) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    psjob::Rendered withDashes;
     for (const double width : {1.5, 4.0})
         for (const bool dashesColoured : {true, false}) {
             SCOPED_TRACE(std::to_string(width) + " pt, dashes " + (dashesColoured ? "black" : "of no colour"));
@@ -435,23 +443,32 @@ TEST_F(PsItems, ADashedLinePrintsItsGapsInTheGapColour) {
             SetLineGapColor(line, 1, Pt(0.4));  // a 40 % grey
             surface->Fill(0xFFFFFF);
             const std::string job = Printed([&] { DrawItemForOutput(line, false, 0); });
-            const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "gapped_line");
+            const psjob::Rendered r = psjob::RunGhostscript(
+                job, "pgmraw", kWidth, kHeight, "gapped_line" + std::string(dashesColoured ? "" : "_alone") + (width < 2 ? "_thin" : ""));
             ASSERT_EQ(r.status, 0) << r.messages;
             EXPECT_EQ(r.messages, "");
             int dashes = 0, gaps = 0, differing = 0;
             const auto grey = [](std::uint32_t p) { return int(p & 0xFF); };
+            // A thin line's screen draws its gaps under its dashes too; in
+            // print the gaps of a line of no colour are its gaps alone,
+            // where the line with black dashes shows grey.
+            const bool againstDashes = !dashesColoured && width < 2;
             for (int x = 45; x < 155; ++x) {
-                const int screen = grey(surface->Pixel(x, 60));
+                int screen = grey(surface->Pixel(x, 60));
+                if (againstDashes) screen = withDashes.At(x, 60) < 64 ? 255 : withDashes.At(x, 60);
                 dashes += screen < 64;
                 gaps += screen > 100 && screen < 200;
                 bool near = false;
                 for (int dx = -1; dx <= 1; ++dx) near |= std::abs(screen - r.At(x + dx, 60)) <= 48;
                 differing += !near;
             }
+            if (dashesColoured) withDashes = r;
             EXPECT_GT(gaps, 20) << "the screen shows grey gaps";
             if (dashesColoured) EXPECT_GT(dashes, 20) << "and black dashes";
             else EXPECT_EQ(dashes, 0) << "and no dashes";
-            EXPECT_LE(differing, 4) << "see test-output/gapped_line.ps";
+            // A gap stroke touches the pixel where a dash begins; a dash
+            // over it takes that pixel.
+            EXPECT_LE(differing, againstDashes ? 8 : 4) << "see test-output/gapped_line*.ps";
             // Nothing above or below the line.
             int stray = 0;
             for (int y = 0; y < kHeight; ++y)
@@ -1444,4 +1461,228 @@ TEST_F(PsItems, DrawItemOnAPostScriptPageDrawsTheOutputForm) {
     const std::string viaOutput = Printed([&] { DrawItemForOutput(box, false, 1); });
     const std::string viaDrawItem = Printed([&] { DrawItem(box, false, 1); });
     EXPECT_EQ(viaDrawItem, viaOutput);
+}
+
+namespace {
+
+// Pixels of a that have no pixel of the same inking within one device pixel
+// in b.
+int Differing(const psjob::Rendered& a, const psjob::Rendered& b, int* inked,
+              const std::function<bool(int, int)>& compared = nullptr) {
+    const auto near = [](const psjob::Rendered& r, int x, int y, bool ink) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px >= 0 && py >= 0 && px < r.width && py < r.height && (r.At(px, py) < 128) == ink) return true;
+            }
+        return false;
+    };
+    int differing = 0;
+    *inked = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (compared && !compared(x, y)) continue;
+            const bool ink = a.At(x, y) < 128;
+            *inked += ink;
+            differing += !near(b, x, y, ink) + (ink != (b.At(x, y) < 128) && !near(a, x, y, b.At(x, y) < 128));
+        }
+    return differing;
+}
+
+}  // namespace
+
+// With trapping off, every style of the default list on a box frame and on
+// a straight line, written as stripes and dash runs, inks what the style's
+// pieces fill, to a device pixel at 300 dpi.
+TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 300;
+    Handle list = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&list);
+    const std::int16_t styles = CountDashStyles(list);
+    std::vector<std::uint16_t> ids;
+    for (std::int16_t i = 0; i < styles; ++i) {
+        DashStyleRecord style{};
+        if (GetDashStyleAt(i, &style, list) && style.count >= 2) ids.push_back(style.id);
+    }
+    if (borrowed) ReleaseDashStyleList(list);
+    ASSERT_GE(ids.size(), 5u);
+    for (const std::uint16_t id : ids) {
+        for (const int kind : {0, 1, 2}) {
+            const bool line = kind != 0, curve = kind == 2;
+            SCOPED_TRACE(std::to_string(id) + (curve ? " on a curve" : line ? " on a line" : " on a box"));
+            ItemRecord* item = nullptr;
+            if (curve) {
+                item = AddBox(spread, kItemPlain, {});
+                item->shape = kShapePathLine;
+                Handle path = NewEmptyPath();
+                PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+                const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
+                PathInsertPoint(path, sp, -1, 0, Pt(90), Pt(10), Pt(90), Pt(30), Pt(50), Pt(50));
+                PathInsertPoint(path, sp, -1, 0, Pt(20), Pt(150), Pt(60), Pt(170), Pt(100), Pt(190));
+                UpdatePathBounds(path);
+                SetItemPath(item, path);
+                item->frameWidth = Pt(8);
+                item->frameColor = 1;
+                item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            } else if (line) {
+                item = AddBox(spread, kItemPlain, {});
+                item->shape = kShapeLine;
+                item->geometry.ends[0] = {Pt(60), Pt(30)};
+                item->geometry.ends[1] = {Pt(60), Pt(170)};
+                item->frameWidth = Pt(8);
+                item->frameColor = 1;
+                item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            } else {
+                item = Box(kShapeRectangle, 20, 20, 100, 180, 6);
+                item->flags |= 0x0001;  // the frame alone
+            }
+            item->frameStyle = id;
+            item->lineFlags |= kGapColorNone;
+            InvalidateItemCaches(item, kChangeAll);
+            const std::string stroked = Printed([&] { DrawItemForOutput(item, false, 0); });
+            ASSERT_EQ(stroked.find(" V\r\n"), std::string::npos) << "no piece is filled";
+            DashStyleRecord style{};
+            ASSERT_TRUE(GetItemStyleRecord(item, &style));
+            // A curve's stripe pieces are widened for the screen: its
+            // stripes lie within them.
+            const bool within = curve && style.kind == kStripeKind;
+            // A dash style against its pieces; a stripe style against its
+            // bands, each at its share of the width (the pieces are widened
+            // for the screen).
+            const std::string filled = Printed([&] {
+                if (PrintDeviceKind() <= 0) return;
+                WritePsText("g 0 H np\r\n");
+                if (style.kind == kDashKind || within) {
+                    Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
+                    ASSERT_NE(pieces, kNoHandle);
+                    WritePsPath(pieces);
+                    WritePsText("v G\r\n");
+                    DisposeHandleAndClear(&pieces);
+                    return;
+                }
+                Fixed edge = 0;
+                for (std::int16_t k = 0; k < style.count; ++k) {
+                    const Fixed band = FixedMultiply(style.segments[k], item->frameWidth);
+                    if (k % 2 == 0 && line) {
+                        const Fixed top = Pt(60) - item->frameWidth / 2 + edge;
+                        const FixedPoint corners[4] = {{top, Pt(30)}, {top, Pt(170)}, {top + band, Pt(170)},
+                                                       {top + band, Pt(30)}};
+                        for (int c = 0; c < 4; ++c) {
+                            WritePsPoint(corners[c].h, corners[c].v, 2);
+                            WritePsText(c == 0 ? " m\r\n" : " l\r\n");
+                        }
+                        WritePsText("cp\r\n");
+                    } else if (k % 2 == 0) {
+                        for (const Fixed inset : {edge, edge + band}) {
+                            Handle ring = MakeItemOutlinePath(item, inset, kOutlineInView, 0, false);
+                            ASSERT_NE(ring, kNoHandle);
+                            WritePsPath(ring);
+                            DisposeHandleAndClear(&ring);
+                        }
+                    }
+                    edge += band;
+                }
+                WritePsText("V G\r\n");
+            });
+            const std::string name = std::to_string(id) + (curve ? "_curve" : line ? "_line" : "_box");
+            const psjob::Rendered a =
+                psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "styled_stroke_" + name, kDpi);
+            const psjob::Rendered b =
+                psjob::RunGhostscript(filled, "pgmraw", kWidth, kHeight, "styled_pieces_" + name, kDpi);
+            ASSERT_EQ(a.status, 0) << a.messages;
+            ASSERT_EQ(b.status, 0) << b.messages;
+            // The dots a dotted style puts on corners and ends are filled
+            // at the width of its other dots; the pieces make them twice as
+            // wide.
+            std::vector<FixedPoint> corners = {item->geometry.ends[0], item->geometry.ends[1]};
+            if (!line) corners = {{Pt(21), Pt(21)}, {Pt(21), Pt(179)}, {Pt(99), Pt(21)}, {Pt(99), Pt(179)}};
+            if (curve) corners = {{Pt(90), Pt(30)}, {Pt(60), Pt(170)}};
+            const bool dotted = IsDotPattern(&style, item->frameWidth);
+            const double reach = 2 * FixedToDouble(item->frameWidth) * kDpi / 72;
+            const auto compared = [&](int x, int y) {
+                if (!dotted) return true;
+                for (const FixedPoint& c : corners)
+                    if (std::abs(x - FixedToDouble(c.h) * kDpi / 72) < reach &&
+                        std::abs(y - FixedToDouble(c.v) * kDpi / 72) < reach)
+                        return false;
+                return true;
+            };
+            int inked = 0;
+            int differing = Differing(a, b, &inked, compared);
+            if (within) {
+                differing = 0;
+                for (int y = 0; y < a.height; ++y)
+                    for (int x = 0; x < a.width; ++x) {
+                        if (a.At(x, y) >= 128) continue;
+                        bool covered = false;
+                        for (int dy = -1; dy <= 1 && !covered; ++dy)
+                            for (int dx = -1; dx <= 1 && !covered; ++dx) {
+                                const int px = std::clamp(x + dx, 0, b.width - 1), py = std::clamp(y + dy, 0, b.height - 1);
+                                covered = b.At(px, py) < 128;
+                            }
+                        differing += !covered;
+                    }
+            }
+            EXPECT_GT(inked, 1000);
+            // Dots stretched to a run's length by the stroke and by the
+            // pieces may round a device pixel apart at their edges.
+            EXPECT_LE(differing, dotted ? 20 : 0) << "see test-output/styled_stroke_" << name << ".ps";
+            DisposeItem(item, false);
+        }
+    }
+}
+
+// With trapping off, a line's arrowheads and feathers print within the
+// pieces of its outline and fill nearly all of them (the pieces widen the
+// line for the screen), for a solid and two dashed lines.
+TEST_F(PsItems, ArrowheadsPrintAsTheirPiecesFill) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 300;
+    for (const std::uint16_t style : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{3}})
+        for (const std::uint8_t arrows : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}, std::uint8_t{5}}) {
+            SCOPED_TRACE("style " + std::to_string(style) + ", arrowheads " + std::to_string(arrows));
+            ItemRecord* line = AddBox(spread, kItemPlain, {});
+            line->shape = kShapeLine;
+            line->geometry.ends[0] = {Pt(60), Pt(30)};
+            line->geometry.ends[1] = {Pt(60), Pt(170)};
+            line->frameWidth = Pt(4);
+            line->frameColor = 1;
+            line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            line->frameStyle = style;
+            line->lineFlags = static_cast<std::uint8_t>(kGapColorNone | (arrows << 2));
+            InvalidateItemCaches(line, kChangeAll);
+            const std::string stroked = Printed([&] { DrawItemForOutput(line, false, 0); });
+            ASSERT_NE(stroked.find("3 shp"), std::string::npos) << "the heads are filled apart";
+            const std::string filled = Printed([&] {
+                if (PrintDeviceKind() <= 0) return;
+                Handle pieces = MakeItemFramePath(line, kOutlineInView, kNoHandle);
+                ASSERT_NE(pieces, kNoHandle);
+                WritePsText("g 0 H np\r\n");
+                WritePsPath(pieces);
+                WritePsText("v G\r\n");
+                DisposeHandleAndClear(&pieces);
+            });
+            const std::string name = std::to_string(style) + "_" + std::to_string(arrows);
+            const psjob::Rendered a = psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "arrows_" + name, kDpi);
+            const psjob::Rendered b =
+                psjob::RunGhostscript(filled, "pgmraw", kWidth, kHeight, "arrows_pieces_" + name, kDpi);
+            ASSERT_EQ(a.status, 0) << a.messages;
+            ASSERT_EQ(b.status, 0) << b.messages;
+            int inked = 0, outside = 0, pieces = 0;
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x) {
+                    pieces += b.At(x, y) < 128;
+                    if (a.At(x, y) >= 128) continue;
+                    ++inked;
+                    bool covered = false;
+                    for (int dy = -1; dy <= 1 && !covered; ++dy)
+                        for (int dx = -1; dx <= 1 && !covered; ++dx)
+                            covered = b.At(std::clamp(x + dx, 0, b.width - 1), std::clamp(y + dy, 0, b.height - 1)) < 128;
+                    outside += !covered;
+                }
+            EXPECT_EQ(outside, 0) << "see test-output/arrows_" << name << ".ps";
+            EXPECT_GT(inked, pieces * 3 / 5);
+            DisposeItem(line, false);
+        }
 }

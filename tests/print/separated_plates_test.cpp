@@ -600,4 +600,56 @@ TEST_F(PsSeparatedPlates, TextRunsOverprintOrKnockOutByTheirTrap) {
     }
 }
 
+// A dashed frame's dashes and gaps go to their own plates and share none of
+// the frame between them beyond a trap; a frame of no colour puts its gaps
+// alone on their plate.
+TEST_F(PsSeparatedPlates, DashesAndGapsOfAFrameFollowTheirPlates) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0003;
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    for (const bool dashesColoured : {true, false}) {
+        SCOPED_TRACE(dashesColoured ? "magenta dashes" : "dashes of no colour");
+        TextBoxRecord* box = TextBox(20, 20, 160, 80, "");
+        box->flags |= kTransparentBackground;
+        box->frameWidth = Pt(6);
+        box->frameColor = kColorMagenta;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        box->frameStyle = 1;
+        box->lineFlags = dashesColoured ? 0 : kLineColorNone;
+        SetLineGapColor(box, kColorCyan, kFixedOne);
+        DashStyleRecord style{};
+        ASSERT_TRUE(GetItemStyleRecord(box, &style));
+        ASSERT_EQ(style.kind, kDashKind);
+        const std::vector<TextBoxRecord*> items = {box};
+        const psjob::Rendered magenta = Plate(items, kColorMagenta, "frame_dashes_magenta");
+        ASSERT_EQ(magenta.status, 0) << magenta.messages;
+        const psjob::Rendered cyan = Plate(items, kColorCyan, "frame_gaps_cyan");
+        ASSERT_EQ(cyan.status, 0) << cyan.messages;
+        // Along the middle of the top side.
+        const int y = 23;
+        int dashes = 0, gaps = 0, both = 0, neither = 0;
+        for (int x = 40; x < 160; ++x) {
+            const bool m = magenta.At(x, y) < 128, c = cyan.At(x, y) < 128;
+            dashes += m, gaps += c, both += m && c, neither += !m && !c;
+        }
+        EXPECT_GT(gaps, 20) << "see test-output/frame_gaps_cyan.ps";
+        if (dashesColoured) {
+            EXPECT_GT(dashes, 20) << "see test-output/frame_dashes_magenta.ps";
+            EXPECT_LE(both, 8) << "no more than a trap's pixel at each end of a dash";
+            EXPECT_LE(neither, 8) << "nothing of the frame is left blank";
+        } else {
+            EXPECT_EQ(dashes, 0) << "dashes of no colour ink nowhere";
+            EXPECT_GT(neither, 20) << "their places stay blank on the gaps' plate too";
+        }
+        DisposeItem(box, false);
+    }
+}
+
 }  // namespace
