@@ -24,6 +24,7 @@
 #include "typography/style_sheets_dialog.h"
 #include "typography/style_tables.h"
 #include "ui/control_handlers.h"
+#include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
@@ -665,6 +666,7 @@ void AcceptSelection(DialogState& d) {
     if (!d.needsReflow || !d.box) return;
     d.needsReflow = false;
     CurrentTextBox = d.box;
+    MarkDocumentModified();
     ReflowChangedText(0);
 }
 
@@ -728,7 +730,7 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
         case kEventItemHit:
             if (event->item == kApply && gDialog && !gDialog->styleMode) {
                 // With Alt the button turns continuous apply on or off.
-                if (EventModifiers & kModifierAlt) {
+                if ((GetCurrentEvent().modifiers | EventModifiers) & kModifierAlt) {
                     gContinuousApply = !gContinuousApply;
                     SetButtonPressedLook(kApply, gContinuousApply);
                     if (!gContinuousApply) return;
