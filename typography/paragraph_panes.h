@@ -10,6 +10,7 @@
 #include "system/menu/menu.h"
 #include "text/style_records.h"
 #include "text/text_attributes.h"  // kMixedByte, kMixedValue
+#include "ui/list_control.h"
 
 struct DialogEventRecord;
 
@@ -102,10 +103,14 @@ struct FixedBounds {
 FixedBounds FirstLineBounds(Fixed left, Fixed smallestLeft, Fixed largestLeft, Fixed largest);
 
 // Filled by the shell at start-up: the leading's text and the Story Language
-// entries, which its menus own.
+// entries, which its menus own, and the line samples of the dash and stripe
+// styles, which item editing draws.
 struct ParagraphPaneHooks {
     std::string (*formatLeading)(Fixed leading, std::int16_t incremental) = nullptr;
     int (*buildLanguagePopup)(sys::MenuHandle menu, std::int16_t* codes, bool findCurrent) = nullptr;
+    // A Style row of the Rules pane (its value a dash/stripe id) drawn as
+    // the style's line sample.
+    ListDrawProc drawLineStyleRow = nullptr;
 };
 void SetParagraphPaneHooks(const ParagraphPaneHooks& hooks);
 const ParagraphPaneHooks& GetParagraphPaneHooks();

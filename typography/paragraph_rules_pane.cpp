@@ -192,8 +192,7 @@ void FillStylePopup(std::int32_t item) {
         const DashStyleRecord& style = DerefHandleAs<DashStyleRecord>(list)[i];
         char name[68] = {};
         std::memcpy(name, style.name, sizeof name - 1);
-        // Not built: the line sample drawn in each row; the row shows the
-        // style's name.
+        // The name stays the row's text, for typing ahead.
         InsertListRowWithText(item, kPositionLast, -1, name);
         SetListRowValue(item, RowCount(item) - 1, style.id);
     }
@@ -374,7 +373,7 @@ void ParaRulesPane(DialogEventRecord* event) {
                 CreateEditField(At(rule, kFromRight), 0, 0, kUnitDocumentHorizontal, 0, 0, 0);
                 CreateEditField(At(rule, kOffset), 0, 0, kUnitDocumentVertical, 0, kMostRuleOffset, 0);
                 CreatePopupControl(At(rule, kLength), At(rule, kLengthLabel), 0, nullptr);
-                CreatePopupControl(At(rule, kStyle), At(rule, kStyleLabel), 0, nullptr);
+                CreatePopupControl(At(rule, kStyle), At(rule, kStyleLabel), 0, GetParagraphPaneHooks().drawLineStyleRow);
                 CreatePopupControl(At(rule, kColour), At(rule, kColourLabel), 0, nullptr);
                 CreateComboField(0, 0, 0, kWidthUnit, 0, kMostRuleWidth, 0, At(rule, kWidth), At(rule, kWidthLabel), 0, nullptr);
                 CreateComboField(0, 0, 0, kUnitPercent, 0, kFixedOne, 0, At(rule, kShade), At(rule, kShadeLabel), 0, nullptr);

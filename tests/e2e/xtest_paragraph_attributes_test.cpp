@@ -71,14 +71,20 @@ bool PageShowsLabel(const char* label) {
     return search(dialog);
 }
 
-// The Formats page's Left Indent field.
-sys::WindowHandle LeftIndentField() {
+// An item of the page shown; a second item tells the pages apart.
+sys::WindowHandle PageItem(std::uint32_t item, std::uint32_t alsoThere) {
     const sys::WindowHandle dialog = ActiveDialog();
     if (!dialog) return 0;
     for (sys::WindowHandle page : sys::GetChildWindows(dialog))
-        if (sys::IsWindowVisible(page) && sys::GetDialogItem(page, 4) && sys::GetDialogItem(page, 30))
-            return sys::GetDialogItem(page, 4);
+        if (sys::IsWindowVisible(page) && sys::GetDialogItem(page, item) && sys::GetDialogItem(page, alsoThere))
+            return sys::GetDialogItem(page, item);
     return 0;
+}
+// The Formats page's Left Indent field (its label is item 30).
+sys::WindowHandle LeftIndentField() { return PageItem(4, 30); }
+sys::Point Middle(sys::WindowHandle w) {
+    const sys::Rect r = sys::GetWindowRect(w);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 class XtestParagraphAttributes : public XtestProgramTest {
@@ -151,6 +157,15 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
                          KeepScreen("rules.png");
                          return true;
                      }});
+    // Rule Above is item 4, its Style pop-up item 10 (Rule Below's 26 and 32).
+    steps.push_back({"Rule Above turned on", [this] { Click(Middle(PageItem(4, 26))); },
+                     [] { return sys::IsWindowEnabled(PageItem(10, 32)); }});
+    steps.push_back({"its Style pop-up opened", [this] { Click(Middle(PageItem(10, 32))); }, After(15)});
+    steps.push_back({"the line samples", nullptr, [this] {
+                         KeepScreen("rule_styles.png");
+                         return true;
+                     }});
+    steps.push_back({"Escape closes the list", [this] { Key(XK_Escape); }, After(10)});
     steps.push_back({"Style > Tabs... shows the Tabs page", [] {
                          sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 316, 0);
                      },
