@@ -388,6 +388,8 @@ ParaDialogWork* TakeParagraphSnapshot(DialogState& d) {
     return snapshot;
 }
 
+TextBoxRecord* SelectedTextBox();
+
 void RestoreParagraphSnapshot(DialogState& d, ParaDialogWork* snapshot) {
     if (!snapshot) {
         SetFrameworkError(kFrameworkBadArgument);
@@ -396,7 +398,7 @@ void RestoreParagraphSnapshot(DialogState& d, ParaDialogWork* snapshot) {
     d.restoring = true;
     if (d.styleMode) {
         SetDialogItemText(kName, snapshot->record.header.name);
-    } else if (d.applied) {
+    } else if (d.applied && d.box && SelectedTextBox() == d.box) {
         // The text goes back to what it was before the Apply.
         if (gDialogHooks.undoLastChange) gDialogHooks.undoLastChange();
         EndToolState();
