@@ -1315,6 +1315,9 @@ bool DrawPopupMenuRow(const void* drawRecord) {
     if (!d || d->controlType != sys::kOwnerDrawMenu || !gDrawnPopup.draw || d->itemData == 0) return false;
     const sys::Rect cell = d->rect;
     gDrawnPopup.draw(gDrawnPopup.item, static_cast<std::int32_t>(d->itemData - 1), static_cast<std::uintptr_t>(d->dc), &cell);
+    // The procedure shows the chosen row; the row under the mouse or the
+    // arrow keys is framed, so that the keyboard's place shows too.
+    if (d->itemState & sys::kOwnerDrawStateSelected) sys::controls::DrawFocusRectangle(d->dc, cell);
     return true;
 }
 

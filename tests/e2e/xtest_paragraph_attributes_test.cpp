@@ -165,6 +165,14 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
                          KeepScreen("rule_styles.png");
                          return true;
                      }});
+    steps.push_back({"Down twice moves past the first row", [this] {
+                         Key(XK_Down);
+                         Key(XK_Down);
+                     }, After(10)});
+    steps.push_back({"the row the keys reached is framed", nullptr, [this] {
+                         KeepScreen("rule_styles_down.png");
+                         return true;
+                     }});
     steps.push_back({"Escape closes the list", [this] { Key(XK_Escape); }, After(10)});
     steps.push_back({"Style > Tabs... shows the Tabs page", [] {
                          sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 316, 0);
