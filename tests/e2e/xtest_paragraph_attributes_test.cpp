@@ -4,7 +4,8 @@
 // focused, a typed "+2" is applied to the paragraph as an incremental
 // leading, Control+Shift+Z shows the values from before that Apply, Cancel
 // takes every Apply back in one step (continuous apply's changes among
-// them), and Rules... and Tabs... show their pages. Each stage is kept as a picture (test output folder
+// them), and Rules... and Tabs... show their pages; paragraphs that differ
+// keep their own values through OK. Each stage is kept as a picture (test output folder
 // e2e_paragraph_attributes). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
@@ -216,6 +217,55 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
                          EXPECT_EQ(GetParaAttribute(story(), 3, nullptr), 0);
                          EXPECT_EQ(GetParaAttribute(story(), 26, nullptr), 0) << "the continuous change too";
                          KeepScreen("cancelled.png");
+                         return true;
+                     }});
+    Play(steps);
+}
+
+// Paragraphs that differ open as mixed; OK without touching those values
+// leaves each paragraph its own, while a value typed is set on all.
+TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
+    TextBoxRecord* box = nullptr;
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    auto alignmentAt = [&](std::int32_t offset) {
+        SetStorySelection(story(), offset, offset);
+        return GetParaAttribute(story(), 18, nullptr);
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"two paragraphs", [&] { Type("One\rTwo"); }, [&] { return StoryText(story()).size() >= 7; }});
+    steps.push_back({"the second centred", [] {
+                         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 1102, 0);
+                     },
+                     [&] { return GetParaAttribute(story(), 18, nullptr) == 1; }});
+    steps.push_back({"both selected, Style > Formats...", [&] {
+                         SetStorySelection(story(), 0, 7);
+                         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 315, 0);
+                     },
+                     [] { return IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"Mixed Alignments shown (the picture)", nullptr, [this] {
+                         KeepScreen("mixed.png");
+                         return true;
+                     }});
+    steps.push_back({"a space before typed", [this] {
+                         Click(Middle(PageItem(8, 30)));
+                         Key(XK_a, {XK_Control_L});
+                         Type("3");
+                     }, After(5)});
+    steps.push_back({"OK", [this] { ClickItem(1); }, [] { return !IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"each keeps its alignment, both get the space", nullptr, [&] {
+                         EXPECT_EQ(GetParaAttribute(story(), 30, nullptr) != kMixedValue, true) << "one space for both";
+                         EXPECT_GT(GetParaAttribute(story(), 30, nullptr), 0);
+                         EXPECT_EQ(alignmentAt(0), 0);
+                         EXPECT_EQ(alignmentAt(5), 1);
                          return true;
                      }});
     Play(steps);
