@@ -406,7 +406,7 @@ namespace {
 // A style sheet edit that ends rebuilds these menus.
 const bool gStyleEditHooksInstalled = [] {
     SetStyleEditHooks({RebuildStyleSheetMenus});
-    SetParagraphPaneHooks({FormatLeadingText, BuildLanguagePopup});
+    SetParagraphPaneHooks({FormatLeadingText, BuildLanguagePopup, DrawStylePopupCell});
     return true;
 }();
 

@@ -1,6 +1,7 @@
 #include "shell/style_commands.h"
 
 #include "colour/colour_helpers.h"
+#include "editing/clipboard_document.h"
 #include "editing/measurements.h"
 #include "editing/text_to_box_command.h"
 #include "editing/text_undo.h"
@@ -26,6 +27,7 @@
 #include "text/text_attributes.h"
 #include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/paragraph_dialog.h"
 #include "ui/event_polling.h"
 
 namespace {
@@ -176,6 +178,20 @@ void TextToBoxCommand(std::uint16_t, CommandOutcome*) {
     TextToBezierBox((EventModifiers & kModifierAlt) != 0);
 }
 
+// Leading..., Formats..., Tabs... and Rules...: the Paragraph Attributes
+// dialog on the Formats page (Leading with the focus in its leading field),
+// the Tabs page or the Rules page.
+void ParagraphDialogCommand(std::uint16_t command, CommandOutcome*) {
+    constexpr std::int32_t kLeadingField = 7;
+    if (!EditedTextBox()) return;
+    switch (command) {
+        case kCommandLeading: OpenParagraphAttributesDialog(0, kLeadingField); break;
+        case kCommandFormats: OpenParagraphAttributesDialog(0, 0); break;
+        case kCommandTabs: OpenParagraphAttributesDialog(1, 0); break;
+        default: OpenParagraphAttributesDialog(2, 0); break;
+    }
+}
+
 }  // namespace
 
 std::uint16_t TypeStyleBitOf(std::uint16_t command) {
@@ -183,6 +199,7 @@ std::uint16_t TypeStyleBitOf(std::uint16_t command) {
 }
 
 void RegisterStyleCommands() {
+    SetParagraphDialogHooks({UndoLastOperation, ClearParagraphScratchBox});
     RegisterShellCommand(kCommandFirstSize, kCommandLastSize, SizeCommand, false, false);
     RegisterShellCommand(kCommandPlain, kCommandSuperior, TypeStyleCommand, false, false);
     RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
@@ -192,6 +209,7 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandFlipTextHorizontal, kCommandFlipTextVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandFlipPictureHorizontal, kCommandFlipPictureVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandNegative, kCommandNegative, NegativeCommand, false, false);
+    RegisterShellCommand(kCommandLeading, kCommandRules, ParagraphDialogCommand, false, false);
     RegisterShellCommand(kCommandFirstLineStyle, kCommandLastLineStyle, LineStyleCommand, false, true);
     RegisterShellCommand(kCommandFirstParagraphStyleSheet, kCommandLastCharacterStyleSheet, StyleSheetCommand, false,
                          true);

@@ -3,7 +3,19 @@
 #include <cstring>
 #include <string>
 
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/item.h"
+#include "model/page_dialogs.h"
+#include "model/selection.h"
+#include "model/undo_recording.h"
 #include "platform/resource_manager.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
 #include "typography/character_dialog.h"
 #include "typography/edit_char_style_dialog.h"
 #include "typography/paragraph_panes.h"
@@ -12,6 +24,8 @@
 #include "typography/style_sheets_dialog.h"
 #include "typography/style_tables.h"
 #include "ui/control_handlers.h"
+#include "ui/current_event.h"
+#include "ui/event_polling.h"
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
 #include "ui/list_control.h"
@@ -21,7 +35,7 @@
 namespace {
 
 // The dialog.
-constexpr std::int32_t kOk = 1, kTabs = 4, kName = 5;
+constexpr std::int32_t kOk = 1, kCancel = 2, kApply = 3, kTabs = 4, kName = 5;
 constexpr std::int16_t kNameMissing = 150, kNameInUse = 151, kKeyInUse = 75;
 constexpr std::int16_t kParagraphStyleSheetText = 236;
 constexpr std::uint32_t kEventReload = 0x20000003;
@@ -43,11 +57,32 @@ bool gOpen = false;
 // put aside).
 constexpr Fixed kLargestStyleIndent = 0xD800000;
 struct DialogState {
+    bool styleMode = true;
+    std::uint32_t window = 0;
+    std::uint16_t initialPage = 0;
+    std::int32_t focusItem = 0;  // 0: none
+    bool applied = false;        // text changed since opening: Cancel takes it back
+    bool needsReflow = false;
+    bool continuousPress = false;  // the Apply that continuous apply pressed
+    Fixed largest = kLargestStyleIndent;
+    TextBoxRecord* box = nullptr;
+    ParaFoundValues found{};
     ParaDialogWork work{};
     ParaDialogWork* snapshots[3] = {};
     std::int16_t undoToggle = 0;
     bool restoring = false;  // the panes' controls change under them
 };
+struct OpenParameters {
+    std::uint16_t initialPage = 0;
+    std::uint8_t styleMode = 1;
+    std::uint8_t focusGiven = 0;
+    std::int32_t focusItem = 0;
+};
+OpenParameters gOpenParameters;
+ParagraphDialogHooks gDialogHooks;
+// Program-wide: every Paragraph Attributes dialog applies each change at once.
+bool gContinuousApply = false;
+bool gSavedContinuousApply = false;
 constexpr int kSnapshotBefore = 0, kSnapshotApplied = 1, kSnapshotEdited = 2;
 DialogState* gDialog = nullptr;
 bool gAccepted = false;
@@ -269,12 +304,66 @@ void AcceptStyle() {
 
 Handle CopyTabsOrNone(Handle tabs) { return tabs == kNoHandle ? kNoHandle : CopyTabs(tabs); }
 
-void LoadParagraphDialogValues(DialogState& d) {
-    // Style sheet mode: the style record's attributes, switches and tabs.
+void RememberFoundValues(DialogState& d) {
+    const ParaAttributeSet& a = d.work.record.paragraph;
+    d.found.left = a.leftIndent;
+    d.found.first = a.firstIndent;
+    d.found.right = a.rightIndent;
+    DisposeHandleAndClear(&d.found.tabs);
+    d.found.tabs = CopyTabsOrNone(d.work.record.tabs);
+    d.found.tabCount = d.work.record.tabCount;
+}
+
+std::uint16_t SwitchOf(std::int32_t value) { return value < 0 ? kSwitchMixed : static_cast<std::uint16_t>(value != 0); }
+
+// The paragraphs of the selection: every attribute as GetParaAttribute
+// combines them, mixed where they differ.
+void LoadSelectionValues(DialogState& d) {
+    const Handle story = GetBoxStory(d.box);
+    ParaAttributeSet whole{};
+    GetParaAttribute(story, 0, &whole);
     DisposeHandleAndClear(&d.work.record.tabs);
-    d.work.record = gCurrent;
-    d.work.record.tabs = CopyTabsOrNone(gCurrent.tabs);
-    DeriveParaSwitches(&d.work);
+    d.work.record = ParaStyleRecord{};
+    d.work.record.paragraph = whole;
+    std::uint16_t* s = d.work.switches;
+    s[kSwitchKeepWithNext] = SwitchOf(GetParaAttribute(story, 1, nullptr));
+    s[kSwitchLockToGrid] = SwitchOf(GetParaAttribute(story, 2, nullptr));
+    constexpr int kRest[] = {4, 5, 6, 7, 8, 9, 10, 11};
+    for (int i = 0; i < 8; i++) s[kSwitchKeepTogether + i] = SwitchOf(GetParaAttribute(story, static_cast<std::int16_t>(kRest[i]), nullptr));
+    if (whole.dropCapChars == kMixedByte && whole.dropCapLines == kMixedByte) s[kSwitchDropCaps] = kSwitchMixed;
+    else s[kSwitchDropCaps] = whole.dropCapChars != 0 ? 1 : 0;
+    const std::int32_t leading = GetParaAttribute(story, 29, nullptr), incremental = GetParaAttribute(story, 3, nullptr);
+    d.work.record.paragraph.leading = leading == kMixedValue || incremental < 0 ? kMixedValue : (leading & ~1) | (incremental & 1);
+    // A mixed list is kept as mixed; the first paragraph's list is shown.
+    std::int32_t list = GetParaAttribute(story, 54, nullptr);
+    d.found.mixedTabs = list < -1;
+    d.found.tabsApplied = false;
+    if (list < -1) list = -2 - list;
+    d.work.record.tabs = AllocateEmptyHandle();
+    if (const TabListEntry* entry = list >= 0 ? GetTabListEntry(GetStoryDocument(story), static_cast<std::int16_t>(list)) : nullptr) {
+        if (entry->stops != kNoHandle && entry->stopCount > 0) {
+            DisposeHandleAndClear(&d.work.record.tabs);
+            d.work.record.tabs = CopyTabs(entry->stops);
+            d.work.record.tabCount = entry->stopCount;
+        }
+    }
+    TextColumns columns{};
+    SetupTextColumns(d.box, &columns);
+    d.largest = columns.width;
+}
+
+void LoadParagraphDialogValues(DialogState& d) {
+    if (!d.styleMode) {
+        LoadSelectionValues(d);
+    } else {
+        // Style sheet mode: the style record's attributes, switches and tabs.
+        DisposeHandleAndClear(&d.work.record.tabs);
+        d.work.record = gCurrent;
+        d.work.record.tabs = CopyTabsOrNone(gCurrent.tabs);
+        DeriveParaSwitches(&d.work);
+        d.largest = kLargestStyleIndent;
+    }
+    RememberFoundValues(d);
 }
 
 void ReleaseParagraphSnapshot(DialogState& d, int which) {
@@ -293,19 +382,31 @@ void ReleaseParagraphSnapshot(DialogState& d, int which) {
 ParaDialogWork* TakeParagraphSnapshot(DialogState& d) {
     auto* snapshot = new ParaDialogWork(d.work);
     snapshot->record.tabs = CopyTabsOrNone(d.work.record.tabs);
-    std::strncpy(snapshot->record.header.name, FieldText(kName).c_str(), kStyleNameBytes - 1);
+    if (d.styleMode) std::strncpy(snapshot->record.header.name, FieldText(kName).c_str(), kStyleNameBytes - 1);
     std::int32_t answer = 0;
     SendEventToTabPages(kTabs, kAllTabPages, kEventPageStore, 0, reinterpret_cast<std::intptr_t>(snapshot), 0, &answer);
     return snapshot;
 }
 
+TextBoxRecord* SelectedTextBox();
+
 void RestoreParagraphSnapshot(DialogState& d, ParaDialogWork* snapshot) {
-    if (!snapshot) return;
+    if (!snapshot) {
+        SetFrameworkError(kFrameworkBadArgument);
+        return;
+    }
     d.restoring = true;
-    SetDialogItemText(kName, snapshot->record.header.name);
+    if (d.styleMode) {
+        SetDialogItemText(kName, snapshot->record.header.name);
+    } else if (d.applied && d.box && SelectedTextBox() == d.box) {
+        // The text goes back to what it was before the Apply.
+        if (gDialogHooks.undoLastChange) gDialogHooks.undoLastChange();
+        EndToolState();
+    }
     std::int32_t answer = 0;
     SendEventToTabPages(kTabs, kAllTabPages, kEventPageLoad, 0, reinterpret_cast<std::intptr_t>(snapshot), 0, &answer);
     d.restoring = false;
+    if (!d.styleMode) return;
     std::int32_t page = -1;
     std::uint32_t window = 0;
     if (GetCurrentTabPage(kTabs, &page, &window) == kFrameworkOk && page == 0 && window)
@@ -322,14 +423,72 @@ void ToggleParagraphUndo(DialogState& d) {
         RestoreParagraphSnapshot(d, d.snapshots[kSnapshotEdited]);
         d.undoToggle = 0;
     }
+    // The values shown are the text's again.
+    if (!d.styleMode && d.applied && d.snapshots[kSnapshotApplied]) AcceptWithoutClosing();
+}
+
+// The box whose text the Content tool edits in the current document.
+TextBoxRecord* SelectedTextBox() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return nullptr;
+    if (CurrentTool != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return nullptr;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    return box && GetBoxStory(box) != kNoHandle ? box : nullptr;
+}
+
+// Apply: the snapshots shift (before takes the last applied one) and the
+// values now applied become the applied snapshot.
+void ShiftSnapshotsAfterApply(DialogState& d) {
+    if (d.snapshots[kSnapshotApplied]) {
+        if (d.snapshots[kSnapshotBefore]) ReleaseParagraphSnapshot(d, kSnapshotBefore);
+        d.snapshots[kSnapshotBefore] = d.snapshots[kSnapshotApplied];
+        d.snapshots[kSnapshotApplied] = nullptr;
+    }
+    d.snapshots[kSnapshotApplied] = TakeParagraphSnapshot(d);
+}
+
+void FocusGivenItem(const DialogState& d) {
+    if (d.focusItem == 0) return;
+    std::int32_t page = -1;
+    std::uint32_t window = 0;
+    if (GetCurrentTabPage(kTabs, &page, &window) != kFrameworkOk || !window) return;
+    PushCurrentWindow(window);
+    SetControlFocus(d.focusItem, 0);
+    PopCurrentWindow();
 }
 
 }  // namespace
 
 ParaDialogWork* GetParagraphDialogWork() { return gDialog ? &gDialog->work : nullptr; }
-bool IsParagraphDialogStyleMode() { return gDialog != nullptr; }
-Fixed GetLargestParagraphIndent() { return kLargestStyleIndent; }
-void MarkParagraphDialogChanged() {}
+bool IsParagraphDialogStyleMode() { return !gDialog || gDialog->styleMode; }
+Fixed GetLargestParagraphIndent() { return gDialog ? gDialog->largest : kLargestStyleIndent; }
+void MarkParagraphDialogChanged() {
+    if (gDialog) gDialog->needsReflow = true;
+}
+ParaFoundValues* GetParagraphFoundValues() { return gDialog ? &gDialog->found : nullptr; }
+Handle GetParagraphDialogStory() {
+    // Only while the box it was opened over is still the one being edited.
+    if (!gDialog || gDialog->styleMode || !gDialog->box || SelectedTextBox() != gDialog->box) return kNoHandle;
+    return GetBoxStory(gDialog->box);
+}
+bool PrepareParagraphTextChange() {
+    if (!gDialog || gDialog->styleMode || !gDialog->box) return false;
+    CurrentTextBox = gDialog->box;
+    return PrepareTextUndo(kUndoFormatChange);
+}
+bool ParagraphPaneApplies() {
+    if (!gDialog || !gDialog->continuousPress) return true;
+    // The Apply that continuous apply pressed is the current page's alone.
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    std::int32_t page = -1;
+    std::uint32_t current = 0;
+    PushCurrentWindow(gDialog->window);
+    GetCurrentTabPage(kTabs, &page, &current);
+    PopCurrentWindow();
+    return current == pane;
+}
+bool IsContinuousApplyOn() { return gContinuousApply; }
+void SetParagraphDialogHooks(const ParagraphDialogHooks& hooks) { gDialogHooks = hooks; }
 
 void NoteParagraphDialogChange() {
     if (!gDialog || gDialog->restoring) return;
@@ -343,6 +502,13 @@ void NoteParagraphDialogChange() {
         }
     }
     d.undoToggle = 0;
+    if (gContinuousApply && !d.styleMode && d.window) {
+        d.continuousPress = true;
+        PushCurrentWindow(d.window);
+        PressApplyButton();
+        PopCurrentWindow();
+        if (gDialog) gDialog->continuousPress = false;
+    }
 }
 
 ParaStyleRecord* GetCurrentStyleRecord() { return gOpen ? &gCurrent : nullptr; }
@@ -442,47 +608,117 @@ void GeneralPaneCallback(DialogEventRecord* event) {
     }
 }
 
+namespace {
+
+void CreateDialogState() {
+    gDialog = new DialogState;
+    DialogState& d = *gDialog;
+    d.styleMode = gOpenParameters.styleMode != 0;
+    d.initialPage = gOpenParameters.initialPage;
+    d.focusItem = gOpenParameters.focusGiven ? gOpenParameters.focusItem : 0;
+    GetCurrentWindowId(&d.window);
+    if (d.styleMode) {
+        gCurrent = Work();
+        gCurrent.tabs = CopyTabs(Work().tabs);
+        gOpen = true;
+    } else {
+        d.box = SelectedTextBox();
+    }
+    LoadParagraphDialogValues(d);
+}
+
+void FreeDialogState() {
+    if (!gDialog) return;
+    for (int i = 0; i < 3; i++)
+        if (gDialog->snapshots[i]) ReleaseParagraphSnapshot(*gDialog, i);
+    DisposeHandleAndClear(&gDialog->work.record.tabs);
+    DisposeHandleAndClear(&gDialog->found.tabs);
+    delete gDialog;
+    gDialog = nullptr;
+}
+
+void InitialiseDialog() {
+    DialogState& d = *gDialog;
+    const std::int16_t templateId = d.styleMode ? kEditParagraphStyleTemplate : kParagraphAttributesTemplate;
+    MoveCurrentWindowToStoredPlace(templateId);
+    if (d.styleMode) AddTabPage(kTabs, GeneralPaneCallback, kPositionLast, kGeneralPaneTemplate, 0);
+    AddTabPage(kTabs, ParaFormatsPane, kPositionLast, kFormatsPaneTemplate, 0);
+    AddTabPage(kTabs, ParaTabsPane, kPositionLast, kTabsPaneTemplate, 0);
+    AddTabPage(kTabs, ParaRulesPane, kPositionLast, kRulesPaneTemplate, 0);
+    // The Tabs page first, so that it exists whenever the ruler is used.
+    const std::int32_t first = d.styleMode ? 1 : 0;
+    SelectTabPage(kTabs, first + 1);
+    SelectTabPage(kTabs, d.styleMode ? 0 : first + std::min<std::int32_t>(d.initialPage, 2));
+    if (d.styleMode) {
+        SetFieldMaxLength(kName, kStyleNameBytes - 1);
+        SetDialogItemText(kName, gCurrent.header.name);
+        if (IsStyleNameLocked()) SetControlState(kName, kControlDisabled);
+        else SelectFieldText(kName, 0, 255);
+        // The snapshots hold the header and the character style too.
+        d.work.record.header = gCurrent.header;
+        d.work.record.charStyle = gCurrent.charStyle;
+    } else if (gContinuousApply) {
+        SetButtonPressedLook(kApply, true);
+    }
+    d.snapshots[kSnapshotBefore] = TakeParagraphSnapshot(d);
+    FocusGivenItem(d);
+}
+
+void AcceptSelection(DialogState& d) {
+    if (!d.needsReflow || !d.box) return;
+    d.needsReflow = false;
+    CurrentTextBox = d.box;
+    MarkDocumentModified();
+    ReflowChangedText(0);
+}
+
+void DialogClosed() {
+    DialogState* d = gDialog;
+    const bool styleMode = !d || d->styleMode;
+    sys::Rect r{};
+    if (GetWindowScreenRect(&r) == kFrameworkOk)
+        StoreWindowData(styleMode ? kEditParagraphStyleTemplate : kParagraphAttributesTemplate,
+                        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.top)) << 16) | static_cast<std::uint16_t>(r.left));
+    if (styleMode) {
+        gContinuousApply = gSavedContinuousApply;
+        DisposeHandleAndClear(&gCurrent.tabs);
+        gCurrent = ParaStyleRecord{};
+        gOpen = false;
+    } else if (gDialogHooks.resetTextUndoScratch) {
+        gDialogHooks.resetTextUndoScratch();
+    }
+    FreeDialogState();
+}
+
+}  // namespace
+
 void ParagraphAttributesDialog(DialogEventRecord* event) {
     event->result = kEventHandled;
     switch (event->event) {
         case kEventTemplateQuery: {
             auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
-            answer->templateId = kEditParagraphStyleTemplate;
-            answer->kind = kWindowModal;
+            const bool styleMode = gOpenParameters.styleMode != 0;
+            answer->templateId = styleMode ? kEditParagraphStyleTemplate : kParagraphAttributesTemplate;
+            answer->kind = styleMode ? kWindowModal : kWindowModeless;
             return;
         }
         case kEventAfterCreation:
-            gCurrent = Work();
-            gCurrent.tabs = CopyTabs(Work().tabs);
-            gOpen = true;
-            gDialog = new DialogState;
-            LoadParagraphDialogValues(*gDialog);
+            CreateDialogState();
+            if (gDialog->styleMode) {
+                // Each change of a style sheet waits for OK.
+                gSavedContinuousApply = gContinuousApply;
+                gContinuousApply = false;
+            }
             return;
         case kEventCreateControls:
-            CreateEditField(kName, 0, 0, kUnitText, 0, 0, 0);
+            if (gDialog && gDialog->styleMode) CreateEditField(kName, 0, 0, kUnitText, 0, 0, 0);
+            else CreatePushButton(kApply, 0, 0);
             CreateTabControl(kTabs, 0);
             CreatePushButton(kOk, 0, kPushButtonDefault);
-            CreatePushButton(2, 0, 0);
+            CreatePushButton(kCancel, 0, 0);
             return;
         case kEventInitialise:
-            MoveCurrentWindowToStoredPlace(kEditParagraphStyleTemplate);
-            AddTabPage(kTabs, GeneralPaneCallback, kPositionLast, kGeneralPaneTemplate, 0);
-            AddTabPage(kTabs, ParaFormatsPane, kPositionLast, kFormatsPaneTemplate, 0);
-            AddTabPage(kTabs, ParaTabsPane, kPositionLast, kTabsPaneTemplate, 0);
-            AddTabPage(kTabs, ParaRulesPane, kPositionLast, kRulesPaneTemplate, 0);
-            // The Tabs page first, so that it exists whenever the ruler is used.
-            SelectTabPage(kTabs, 2);
-            SelectTabPage(kTabs, 0);
-            SetFieldMaxLength(kName, kStyleNameBytes - 1);
-            SetDialogItemText(kName, gCurrent.header.name);
-            if (IsStyleNameLocked()) SetControlState(kName, kControlDisabled);
-            else SelectFieldText(kName, 0, 255);
-            if (gDialog) {
-                // The snapshots hold the header and the character style too.
-                gDialog->work.record.header = gCurrent.header;
-                gDialog->work.record.charStyle = gCurrent.charStyle;
-                gDialog->snapshots[kSnapshotBefore] = TakeParagraphSnapshot(*gDialog);
-            }
+            if (gDialog) InitialiseDialog();
             return;
         case kEventReload: {
             if (gDialog) LoadParagraphDialogValues(*gDialog);
@@ -493,6 +729,19 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
         case kEventRevert:
             if (gDialog) ToggleParagraphUndo(*gDialog);
             return;
+        case kEventItemHit:
+            if (event->item == kApply && gDialog && !gDialog->styleMode) {
+                // With Alt the button turns continuous apply on or off.
+                if ((GetCurrentEvent().modifiers | EventModifiers) & kModifierAlt) {
+                    gContinuousApply = !gContinuousApply;
+                    SetButtonPressedLook(kApply, gContinuousApply);
+                    if (!gContinuousApply) return;
+                }
+                PressApplyButton();
+                return;
+            }
+            event->result = kEventNotHandled;
+            return;
         case 4:
             // Typing into the name drops the edited values of the undo toggle.
             if (event->item == kName) {
@@ -502,35 +751,71 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
             event->result = kEventNotHandled;
             return;
         case kEventValidate:
-            if (!ValidateName()) event->result = kEventRefused;
+            if (gDialog && gDialog->styleMode && !ValidateName()) event->result = kEventRefused;
             return;
-        case kEventAccept:
-        case kEventApply: AcceptStyle(); return;
-        case kEventCancel: return;
-        case kEventWindowEnds: {
-            sys::Rect r{};
-            if (GetWindowScreenRect(&r) == kFrameworkOk)
-                StoreWindowData(kEditParagraphStyleTemplate, (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.top)) << 16) |
-                                                                 static_cast<std::uint16_t>(r.left));
-            DisposeHandleAndClear(&gCurrent.tabs);
-            gCurrent = ParaStyleRecord{};
-            gOpen = false;
-            if (gDialog) {
-                for (int i = 0; i < 3; i++)
-                    if (gDialog->snapshots[i]) ReleaseParagraphSnapshot(*gDialog, i);
-                DisposeHandleAndClear(&gDialog->work.record.tabs);
-                delete gDialog;
-                gDialog = nullptr;
+        case kEventBeforeAccept:
+            if (gDialog && !gDialog->styleMode) {
+                // The text may have gone (its document closed, another item chosen).
+                if (!gDialog->box || SelectedTextBox() != gDialog->box) {
+                    event->result = kEventRefused;
+                    return;
+                }
+                // The first change ends what was under way, so that every
+                // Apply of this dialog is one step for Undo and Cancel.
+                if (!gDialog->applied) EndToolState();
+                gDialog->applied = true;
+                CurrentTextBox = gDialog->box;
             }
             return;
-        }
+        case kEventAccept:
+        case kEventApply:
+            if (!gDialog) return;
+            if (gDialog->styleMode) {
+                AcceptStyle();
+            } else {
+                AcceptSelection(*gDialog);
+            }
+            if (event->event == kEventApply) {
+                ShiftSnapshotsAfterApply(*gDialog);
+                std::int32_t answer = 0;
+                SendEventToTabPages(kTabs, kAllTabPages, kEventPageRefresh, 0, 0, 0, &answer);
+            }
+            return;
+        case kEventCancel:
+            if (gDialog && !gDialog->styleMode && gDialog->applied && gDialog->box && SelectedTextBox() == gDialog->box) {
+                if (gDialogHooks.undoLastChange) gDialogHooks.undoLastChange();
+                EndToolState();
+            }
+            return;
+        case kEventWindowEnds: DialogClosed(); return;
         default: event->result = kEventNotHandled; return;
     }
 }
 
+bool OpenParagraphAttributesDialog(std::uint16_t page, std::int32_t focusItem) {
+    if (gDialog) {
+        // One at a time: the open one shows the page asked for.
+        if (gDialog->styleMode) return false;
+        PushCurrentWindow(gDialog->window);
+        SelectTabPage(kTabs, std::min<std::int32_t>(page, 2));
+        gDialog->focusItem = focusItem;
+        FocusGivenItem(*gDialog);
+        PopCurrentWindow();
+        return true;
+    }
+    if (!SelectedTextBox()) return false;
+    gOpenParameters = OpenParameters{page, 0, static_cast<std::uint8_t>(focusItem != 0), focusItem};
+    std::uint32_t id = 0;
+    const bool opened = OpenDialogFromCallback(ParagraphAttributesDialog, 0, &id) == kFrameworkOk;
+    gOpenParameters = OpenParameters{};
+    return opened;
+}
+
 bool RunEditParagraphStyleDialog() {
     if (GetStyleEditState().paraWork == kNoHandle) return false;
+    if (gDialog) return false;
     gAccepted = false;
+    gOpenParameters = OpenParameters{};
     SetParagraphDialogRecordSource([]() -> const void* { return GetCurrentStyleRecord(); });
     std::uint32_t id = 0;
     const bool opened = OpenDialogFromCallback(ParagraphAttributesDialog, 0, &id) == kFrameworkOk;

@@ -10,6 +10,7 @@
 
 struct DialogEventRecord;
 
+constexpr std::int16_t kParagraphAttributesTemplate = 174;
 constexpr std::int16_t kEditParagraphStyleTemplate = 244;
 constexpr std::int16_t kGeneralPaneTemplate = 245;
 
@@ -19,3 +20,21 @@ void GeneralPaneCallback(DialogEventRecord* event);
 ParaStyleRecord* GetCurrentStyleRecord();
 // True when it ended with OK.
 bool RunEditParagraphStyleDialog();
+
+// The Paragraph Attributes dialog (template 174, modeless) over the
+// paragraphs of the text that the Content tool edits: page 0 Formats, 1 Tabs,
+// 2 Rules; focusItem, when not 0, is the item of that page given the
+// keyboard focus. False when no text is being edited. An open one shows
+// the page asked for.
+bool OpenParagraphAttributesDialog(std::uint16_t page, std::int32_t focusItem);
+// Continuous apply: every change is applied at once (Alt+Apply switches it).
+bool IsContinuousApplyOn();
+
+// Filled by the item editing layer at start-up: Undo of the last text
+// change (Cancel after Apply, the undo toggle) and the emptying of the
+// scratch box that text undo records into.
+struct ParagraphDialogHooks {
+    void (*undoLastChange)() = nullptr;
+    void (*resetTextUndoScratch)() = nullptr;
+};
+void SetParagraphDialogHooks(const ParagraphDialogHooks& hooks);

@@ -10,6 +10,7 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "system/menu/menu.h"
+#include "text/text_attributes.h"
 #include "typography/paragraph_dialog.h"
 #include "typography/paragraph_panes.h"
 #include "ui/control_handlers.h"
@@ -377,7 +378,80 @@ bool Validate(ParaDialogWork* work) {
         PostControlError(kImproperNumber, -249, kLeading, &posted);
         good = false;
     }
+    if (!IsParagraphDialogStyleMode()) {
+        // Counts left empty where the selection's paragraphs are to get them.
+        bool posted = false;
+        const std::uint16_t* s = work->switches;
+        auto empty = [](std::int32_t item) {
+            char text[64] = {};
+            GetDialogItemText(item, text, sizeof text);
+            return Blank(text);
+        };
+        std::int32_t radio = 0;
+        GetRadioGroupValue(kAllLines, &radio);
+        if (s[kSwitchKeepTogether] == 1 && radio == kStartRadio) {
+            for (std::int32_t item : {kStart, kEnd})
+                if (empty(item)) {
+                    PostControlError(kImproperNumber, static_cast<std::int16_t>(item), item, &posted);
+                    good = false;
+                }
+        }
+        if (s[kSwitchDropCaps] == 1) {
+            for (std::int32_t item : {kCharCount, kLineCount})
+                if (empty(item)) {
+                    PostControlError(kImproperNumber, static_cast<std::int16_t>(item), item, &posted);
+                    good = false;
+                }
+        }
+    }
     return good;
+}
+
+// Selection mode: each value that differs from the selection's and is not
+// mixed is set, in this order.
+void ApplyFormatsToSelection(const ParaDialogWork& work) {
+    const Handle story = GetParagraphDialogStory();
+    if (story == kNoHandle) return;
+    const ParaAttributeSet& a = work.record.paragraph;
+    const std::uint16_t* s = work.switches;
+    bool changed = false;
+    auto current = [&](std::int16_t n) { return GetParaAttribute(story, n, nullptr); };
+    auto set = [&](std::int16_t n, std::int32_t value) {
+        SetParaAttribute(story, n, value, nullptr);
+        changed = true;
+    };
+    auto setFixed = [&](std::int16_t n, Fixed value) {
+        if (!Mixed32(value) && value != current(n)) set(n, value);
+    };
+    auto setSwitch = [&](std::int16_t n, std::uint16_t value) {
+        if (value != kSwitchMixed && static_cast<std::int32_t>(value) != current(n)) set(n, value);
+    };
+    auto setByte = [&](std::int16_t n, std::int32_t value) {
+        if (value != kMixedByte && value != current(n)) set(n, value);
+    };
+    setFixed(26, a.leftIndent);
+    setFixed(27, a.firstIndent);
+    setFixed(28, a.rightIndent);
+    setFixed(30, a.spaceBefore);
+    setFixed(31, a.spaceAfter);
+    if (!Mixed32(a.leading)) {
+        const std::int32_t leading = current(29);
+        if (Mixed32(leading) || (leading & ~1) != (a.leading & ~1)) set(29, a.leading & ~1);
+        const std::int32_t incremental = current(3);
+        if (incremental != (a.leading & 1) || Mixed32(gPane.leadingShownValue)) set(3, a.leading & 1);
+    }
+    setSwitch(2, s[kSwitchLockToGrid]);
+    setSwitch(1, s[kSwitchKeepWithNext]);
+    setSwitch(4, s[kSwitchKeepTogether]);
+    setSwitch(5, s[kSwitchAllLines]);
+    setByte(21, a.keepStartLines);
+    setByte(22, a.keepEndLines);
+    setByte(24, a.hjIndex);
+    setByte(18, a.alignment);
+    setByte(19, a.dropCapLines);
+    setByte(20, a.dropCapChars);
+    setByte(25, static_cast<std::uint8_t>(a.language));
+    if (changed) MarkParagraphDialogChanged();
 }
 
 void NoteTypedChange() {
@@ -589,10 +663,13 @@ void ParaFormatsPane(DialogEventRecord* event) {
             return;
         case kEventAccept:
         case kEventApply:
-            if (!work) return;
+            if (!work || !ParagraphPaneApplies()) return;
+            if (!IsParagraphDialogStyleMode() && !PrepareParagraphTextChange()) return;
             ReadParaFormatsControls(work);
             if (IsParagraphDialogStyleMode()) {
                 if (ParaStyleRecord* style = GetCurrentStyleRecord()) StoreFormatsIntoStyle(*work, style);
+            } else {
+                ApplyFormatsToSelection(*work);
             }
             return;
         case kEventPageStore:

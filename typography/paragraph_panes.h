@@ -9,6 +9,8 @@
 #include "platform/fixed.h"
 #include "system/menu/menu.h"
 #include "text/style_records.h"
+#include "text/text_attributes.h"  // kMixedByte, kMixedValue
+#include "ui/list_control.h"
 
 struct DialogEventRecord;
 
@@ -38,7 +40,6 @@ enum ParaSwitch : int {
     kParaSwitchCount
 };
 constexpr std::uint16_t kSwitchMixed = 0xFFFF;
-constexpr std::uint8_t kMixedByte = 255;
 
 // Paragraph attribute flag bits: attribute n is bit n - 1.
 constexpr std::uint16_t ParaFlagBit(int attribute) { return static_cast<std::uint16_t>(1u << (attribute - 1)); }
@@ -57,6 +58,24 @@ Fixed GetLargestParagraphIndent();
 void NoteParagraphDialogChange();
 // A pane changed text attributes: the text is reflowed after the apply.
 void MarkParagraphDialogChanged();
+// Selection mode: the story whose selected paragraphs the dialog edits
+// (none in style sheet mode, or once that text is no longer edited).
+Handle GetParagraphDialogStory();
+// Before a pane changes the selected paragraphs: records the format change
+// for Undo; false (no scratch room) means nothing is to be applied.
+bool PrepareParagraphTextChange();
+// False for the pages other than the current one during an Apply that
+// continuous apply pressed.
+bool ParagraphPaneApplies();
+// The indents and tab list as the dialog found them (selection mode).
+struct ParaFoundValues {
+    Fixed left = 0, first = 0, right = 0;
+    std::uint16_t tabCount = 0;
+    Handle tabs = kNoHandle;  // a copy of the stops
+    bool mixedTabs = false;   // the paragraphs had different lists
+    bool tabsApplied = false; // the list was set since
+};
+ParaFoundValues* GetParagraphFoundValues();
 
 // The switches of a style sheet's attributes: flags 1, 2, 4-11 and drop caps
 // on when either count is not 0. Its leading gets attribute 3 in the low bit.
@@ -84,10 +103,14 @@ struct FixedBounds {
 FixedBounds FirstLineBounds(Fixed left, Fixed smallestLeft, Fixed largestLeft, Fixed largest);
 
 // Filled by the shell at start-up: the leading's text and the Story Language
-// entries, which its menus own.
+// entries, which its menus own, and the line samples of the dash and stripe
+// styles, which item editing draws.
 struct ParagraphPaneHooks {
     std::string (*formatLeading)(Fixed leading, std::int16_t incremental) = nullptr;
     int (*buildLanguagePopup)(sys::MenuHandle menu, std::int16_t* codes, bool findCurrent) = nullptr;
+    // A Style row of the Rules pane (its value a dash/stripe id) drawn as
+    // the style's line sample.
+    ListDrawProc drawLineStyleRow = nullptr;
 };
 void SetParagraphPaneHooks(const ParagraphPaneHooks& hooks);
 const ParagraphPaneHooks& GetParagraphPaneHooks();
@@ -121,6 +144,11 @@ char AlignOnFromText(const std::string& text, char defaultCharacter);
 // The tab list of the working record into a style record: its count and a
 // copy of the stops (the style's handle made, resized or freed to fit).
 bool StoreTabsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style);
+
+// Unless asked for the indents only, takes the working record's tab list as
+// the found one when it differs; then the three indents likewise. True
+// when anything differed.
+bool TabsOrIndentsChanged(bool indentsOnly);
 
 void ParaTabsPane(DialogEventRecord* event);
 

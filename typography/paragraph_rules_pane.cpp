@@ -13,6 +13,7 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "system/menu/menu.h"
+#include "text/text_attributes.h"
 #include "typography/paragraph_dialog.h"
 #include "typography/paragraph_panes.h"
 #include "ui/control_handlers.h"
@@ -191,8 +192,7 @@ void FillStylePopup(std::int32_t item) {
         const DashStyleRecord& style = DerefHandleAs<DashStyleRecord>(list)[i];
         char name[68] = {};
         std::memcpy(name, style.name, sizeof name - 1);
-        // Not built: the line sample drawn in each row; the row shows the
-        // style's name.
+        // The name stays the row's text, for typing ahead.
         InsertListRowWithText(item, kPositionLast, -1, name);
         SetListRowValue(item, RowCount(item) - 1, style.id);
     }
@@ -298,6 +298,38 @@ void StoreRulesIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style) {
     }
 }
 
+// Selection mode: each rule value that differs from the selection's is set
+// (the length, percent and values only for a rule that is on).
+bool ApplyRuleChanges(const ParaDialogWork& work) {
+    const Handle story = GetParagraphDialogStory();
+    if (story == kNoHandle) return false;
+    bool changed = false;
+    auto set = [&](std::int16_t n, std::int32_t value, std::int32_t mixed) {
+        if (value == mixed || value == GetParaAttribute(story, n, nullptr)) return;
+        SetParaAttribute(story, n, value, nullptr);
+        changed = true;
+    };
+    auto flag = [](std::uint16_t v) { return v == kSwitchMixed ? -1 : static_cast<std::int32_t>(v); };
+    for (int rule = 0; rule < 2; rule++) {
+        const std::uint16_t* s = work.switches;
+        const std::uint16_t on = s[kSwitchRuleAbove + rule];
+        set(static_cast<std::int16_t>(6 + rule), flag(on), -1);
+        if (on != 1) continue;
+        set(static_cast<std::int16_t>(8 + rule), flag(s[kSwitchRuleAboveText + rule]), -1);
+        set(static_cast<std::int16_t>(10 + rule), flag(s[kSwitchRuleAbovePercent + rule]), -1);
+        const ParaRule& r = rule ? work.record.paragraph.ruleBelow : work.record.paragraph.ruleAbove;
+        const std::int16_t base = rule ? 39 : 32;
+        set(base, r.width, kMixedValue);
+        set(static_cast<std::int16_t>(base + 1), r.style, kMixedByte);
+        set(static_cast<std::int16_t>(base + 2), r.color, kMixedColour);
+        set(static_cast<std::int16_t>(base + 3), r.shade, kMixedValue);
+        set(static_cast<std::int16_t>(base + 4), r.fromLeft, kMixedValue);
+        set(static_cast<std::int16_t>(base + 5), r.fromRight, kMixedValue);
+        set(static_cast<std::int16_t>(base + 6), r.offset, kMixedValue);
+    }
+    return changed;
+}
+
 void Initialise(ParaDialogWork* work) {
     gRules = RulesState{};
     for (int rule = 0; rule < 2; rule++) {
@@ -341,7 +373,7 @@ void ParaRulesPane(DialogEventRecord* event) {
                 CreateEditField(At(rule, kFromRight), 0, 0, kUnitDocumentHorizontal, 0, 0, 0);
                 CreateEditField(At(rule, kOffset), 0, 0, kUnitDocumentVertical, 0, kMostRuleOffset, 0);
                 CreatePopupControl(At(rule, kLength), At(rule, kLengthLabel), 0, nullptr);
-                CreatePopupControl(At(rule, kStyle), At(rule, kStyleLabel), 0, nullptr);
+                CreatePopupControl(At(rule, kStyle), At(rule, kStyleLabel), 0, GetParagraphPaneHooks().drawLineStyleRow);
                 CreatePopupControl(At(rule, kColour), At(rule, kColourLabel), 0, nullptr);
                 CreateComboField(0, 0, 0, kWidthUnit, 0, kMostRuleWidth, 0, At(rule, kWidth), At(rule, kWidthLabel), 0, nullptr);
                 CreateComboField(0, 0, 0, kUnitPercent, 0, kFixedOne, 0, At(rule, kShade), At(rule, kShadeLabel), 0, nullptr);
@@ -423,7 +455,16 @@ void ParaRulesPane(DialogEventRecord* event) {
             return;
         }
         case kEventPageShown:
-            if (work) SetFromLeftAndRightRanges(work);
+            if (!work) return;
+            if (const Handle story = GetParagraphDialogStory(); story != kNoHandle) {
+                // The ranges follow the selection's indents; the edited ones stay in the record.
+                ParaDialogWork indents = *work;
+                indents.record.paragraph.leftIndent = GetParaAttribute(story, 26, nullptr);
+                indents.record.paragraph.rightIndent = GetParaAttribute(story, 28, nullptr);
+                SetFromLeftAndRightRanges(&indents);
+            } else {
+                SetFromLeftAndRightRanges(work);
+            }
             return;
         case kEventPageHidden:
             if (work && IsParagraphDialogStyleMode())
@@ -445,10 +486,14 @@ void ParaRulesPane(DialogEventRecord* event) {
         }
         case kEventAccept:
         case kEventApply:
-            if (!work) return;
+            if (!work || !ParagraphPaneApplies()) return;
+            if (!IsParagraphDialogStyleMode() && !PrepareParagraphTextChange()) return;
             for (int rule = 0; rule < 2; rule++) ReadRuleControls(work, rule, true);
-            if (IsParagraphDialogStyleMode())
+            if (IsParagraphDialogStyleMode()) {
                 if (ParaStyleRecord* style = GetCurrentStyleRecord()) StoreRulesIntoStyle(*work, style);
+            } else if (ApplyRuleChanges(*work)) {
+                MarkParagraphDialogChanged();
+            }
             return;
         case kEventPageStore:
             if (event->data1) {

@@ -8,6 +8,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/window.h"
+#include "text/text_attributes.h"
 #include "typography/paragraph_dialog.h"
 #include "typography/paragraph_panes.h"
 #include "ui/control_handlers.h"
@@ -152,7 +153,64 @@ void Initialise() {
     ShowPendingTab();
 }
 
+bool SameTabs(const ParaDialogWork& work, std::uint16_t count, Handle stops) {
+    if (work.record.tabCount != count) return false;
+    if (count == 0) return true;
+    return std::memcmp(DerefHandle(work.record.tabs), DerefHandle(stops), count * sizeof(TabStop)) == 0;
+}
+
+// Selection mode: the tab list when it differs from the list found (or was
+// mixed and is set for the first time), and the indents that ruler drags
+// changed.
+void ApplyTabsToSelection(ParaDialogWork* work) {
+    const Handle story = GetParagraphDialogStory();
+    ParaFoundValues* found = GetParagraphFoundValues();
+    if (story == kNoHandle || !found) return;
+    bool changed = false;
+    if ((found->mixedTabs && !found->tabsApplied) || !SameTabs(*work, found->tabCount, found->tabs)) {
+        SetParaAttribute(story, 54, work->record.tabCount ? static_cast<std::int32_t>(work->record.tabs) : 0, nullptr);
+        found->tabsApplied = true;
+        changed = true;
+    }
+    const ParaAttributeSet& a = work->record.paragraph;
+    const std::pair<std::int16_t, Fixed> indents[] = {{26, a.leftIndent}, {27, a.firstIndent}, {28, a.rightIndent}};
+    const Fixed was[] = {found->left, found->first, found->right};
+    for (int i = 0; i < 3; i++)
+        if (indents[i].second != kMixedValue && indents[i].second != was[i]) {
+            SetParaAttribute(story, indents[i].first, indents[i].second, nullptr);
+            changed = true;
+        }
+    if (TabsOrIndentsChanged(false) || changed) MarkParagraphDialogChanged();
+}
+
 }  // namespace
+
+bool TabsOrIndentsChanged(bool indentsOnly) {
+    ParaDialogWork* work = GetParagraphDialogWork();
+    ParaFoundValues* found = GetParagraphFoundValues();
+    if (!work || !found) return false;
+    bool changed = false;
+    if (!indentsOnly && !SameTabs(*work, found->tabCount, found->tabs)) {
+        changed = true;
+        DisposeHandleAndClear(&found->tabs);
+        found->tabs = AllocateEmptyHandle();
+        const std::int32_t bytes = work->record.tabCount * static_cast<std::int32_t>(sizeof(TabStop));
+        if (bytes > 0 && found->tabs != kNoHandle && SizeTabList(found->tabs, bytes)) {
+            std::memcpy(DerefHandle(found->tabs), DerefHandle(work->record.tabs), static_cast<std::size_t>(bytes));
+            found->tabCount = work->record.tabCount;
+        } else {
+            found->tabCount = 0;
+        }
+    }
+    const ParaAttributeSet& a = work->record.paragraph;
+    if (a.leftIndent != found->left || a.firstIndent != found->first || a.rightIndent != found->right) {
+        changed = true;
+        found->left = a.leftIndent;
+        found->first = a.firstIndent;
+        found->right = a.rightIndent;
+    }
+    return changed;
+}
 
 bool InsertTabStop(ParaDialogWork* work, std::uint8_t kind, std::uint16_t fill, std::uint8_t alignOn, Fixed position) {
     if (work->record.tabs == kNoHandle) work->record.tabs = AllocateEmptyHandle();
@@ -314,10 +372,13 @@ void ParaTabsPane(DialogEventRecord* event) {
             return;
         case kEventAccept:
         case kEventApply:
-            if (!work) return;
+            if (!work || !ParagraphPaneApplies()) return;
             SetTypedTab(work, false);
-            if (IsParagraphDialogStyleMode())
+            if (IsParagraphDialogStyleMode()) {
                 if (ParaStyleRecord* style = GetCurrentStyleRecord()) StoreTabsIntoStyle(*work, style);
+            } else if (PrepareParagraphTextChange()) {
+                ApplyTabsToSelection(work);
+            }
             return;
         case kEventPageStore:
             if (event->data1 && work) {

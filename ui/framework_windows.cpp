@@ -9,6 +9,7 @@
 #include "system/controls/dialog_template.h"
 #include "ui/tab_control.h"
 #include "ui/framework_internal.h"
+#include "ui/list_control.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 
@@ -155,7 +156,9 @@ intptr_t FrameworkDialogProc(sys::WindowHandle w, std::uint32_t m, sys::WParam w
                                        static_cast<sys::WindowHandle>(lp))
                        ? 1
                        : 0;
+        case sys::kMessageMeasureItem: return MeasurePopupMenuRow(reinterpret_cast<void*>(lp)) ? 1 : 0;
         case sys::kMessageDrawItem: {
+            if (DrawPopupMenuRow(reinterpret_cast<const void*>(lp))) return 1;
             return HandleControlDrawItem(record, static_cast<std::int32_t>(wp), reinterpret_cast<const void*>(lp)) ? 1 : 0;
         }
         case sys::kMessageMouseMove:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/menus.h"
+#include "system/controls/control_messages.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
@@ -1291,6 +1292,35 @@ std::uint32_t CreatePopupMenuControl(std::int32_t* inOutItem, std::uint32_t flag
     return kFrameworkOk;
 }
 
+namespace {
+// The pop-up whose rows its drawing procedure draws in the menu being tracked.
+struct DrawnPopup {
+    std::int32_t item = 0;
+    ListDrawProc draw = nullptr;
+    std::int32_t width = 0;
+};
+DrawnPopup gDrawnPopup;
+}  // namespace
+
+bool MeasurePopupMenuRow(void* measureRecord) {
+    auto* m = static_cast<sys::MeasureItemRecord*>(measureRecord);
+    if (!m || m->controlType != sys::kOwnerDrawMenu || !gDrawnPopup.draw || m->itemData == 0) return false;
+    m->itemWidth = static_cast<std::uint32_t>(std::max(gDrawnPopup.width, 40));
+    m->itemHeight = kListRowHeight;
+    return true;
+}
+
+bool DrawPopupMenuRow(const void* drawRecord) {
+    const auto* d = static_cast<const sys::DrawItemRecord*>(drawRecord);
+    if (!d || d->controlType != sys::kOwnerDrawMenu || !gDrawnPopup.draw || d->itemData == 0) return false;
+    const sys::Rect cell = d->rect;
+    gDrawnPopup.draw(gDrawnPopup.item, static_cast<std::int32_t>(d->itemData - 1), static_cast<std::uintptr_t>(d->dc), &cell);
+    // The procedure shows the chosen row; the row under the mouse or the
+    // arrow keys is framed, so that the keyboard's place shows too.
+    if (d->itemState & sys::kOwnerDrawStateSelected) sys::controls::DrawFocusRectangle(d->dc, cell);
+    return true;
+}
+
 std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::int32_t* outRow) {
     ClearFrameworkError();
     if (outRow == nullptr) return Fail(kFrameworkBadArgument);
@@ -1308,11 +1338,20 @@ std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::in
         std::uint32_t entryFlags = 0;
         if (!list->rows[r].enabled) entryFlags |= sys::kMenuGrayed;
         if (static_cast<std::int32_t>(r) == selected) entryFlags |= sys::kMenuChecked;
-        sys::AppendMenuItem(menu, entryFlags, r + 1, ConvertMenuAmpersands(text, false));
+        // Rows with a drawing procedure are drawn by it in the menu too.
+        if (list->columns[0].draw) sys::AppendMenuItem(menu, entryFlags | sys::kMenuOwnerDraw, r + 1, "", r + 1);
+        else sys::AppendMenuItem(menu, entryFlags, r + 1, ConvertMenuAmpersands(text, false));
     }
     FrameworkWindowRecord* record = CurrentRecord();
+    const DrawnPopup saved = gDrawnPopup;
+    if (list->columns[0].draw) {
+        std::int32_t width = 0;
+        if (const sys::WindowHandle w = CurrentItemWindow(item)) width = sys::GetWindowRect(w).Width();
+        gDrawnPopup = {item, list->columns[0].draw, width};
+    }
     const std::int32_t chosen =
         sys::TrackPopupMenu(menu, sys::kTrackReturnCommand | sys::kTrackNoNotify, screen.x, screen.y, record->window);
+    gDrawnPopup = saved;
     sys::DestroyMenu(menu);
     ClearFrameworkError();
     if (chosen <= 0) return kFrameworkOk;

@@ -29,6 +29,11 @@ using ListDrawProc = void (*)(std::int32_t item, std::int32_t row, std::uintptr_
 std::uint32_t CreateListBoxControl(std::int32_t item, std::uint32_t flags, ListDrawProc draw);
 std::uint32_t CreateListControl(std::int32_t item, std::uint32_t flags);
 std::uint32_t CreatePopupControl(std::int32_t item, std::int32_t labelItem, std::uint32_t flags, ListDrawProc draw);
+// While a pop-up with a drawing procedure is dropped, its menu rows are
+// measured and drawn by it: the window that owns the menu hands on its
+// measure and draw requests (false when they are not such a row's).
+bool MeasurePopupMenuRow(void* measureRecord);
+bool DrawPopupMenuRow(const void* drawRecord);
 // A free-standing pop-up menu: rows kept by a hidden control of its own.
 // *inOutItem names the control: a free item id, or 0 (or a taken one) for a
 // new one; it is then set to the control's item id.
