@@ -85,23 +85,12 @@ std::int32_t StoryLength(Handle story) {
     return record ? record->length : 0;
 }
 
-bool Suppressed(Handle story) { return story != kNoHandle && IsSelectionDisplaySuppressed(story); }
-
-void SelectAndRedraw(Handle story, std::int32_t start, std::int32_t end) {
-    TextBoxRecord* box = CurrentTextBox;
-    const StoryRecord* record = DerefStory(story);
-    const bool shown = box != nullptr && record != nullptr && record->selectionDisplayCount > 0;
-    if (shown) HideTextSelection(box);
-    SetStorySelection(story, start, end);
-    if (shown) ShowTextSelection(box);
-}
-
 // The caret at the end of the story's selection, or at its start when the
 // selection is not shown.
 void CollapseSelection(Handle story) {
     const StoryRecord* record = DerefStory(story);
     if (record == nullptr) return;
-    const std::int32_t at = Suppressed(story) ? 0 : record->selectionEnd;
+    const std::int32_t at = SelectionSuppressed(story) ? 0 : record->selectionEnd;
     SelectAndRedraw(story, at, at);
 }
 
@@ -316,7 +305,7 @@ void ClosePressed(sys::WindowHandle dialog) {
                 gStory.addBytes += (node->size & 0x7F) + 1;
         gStory.keepUnvisited = true;
     }
-    if (Suppressed(CurrentStory())) SelectAndRedraw(CurrentStory(), 0, 0);
+    if (SelectionSuppressed(CurrentStory())) SelectAndRedraw(CurrentStory(), 0, 0);
     EndCheckStory(dialog);
 }
 
@@ -518,7 +507,7 @@ intptr_t CheckStoryDialogProc(sys::WindowHandle dialog, std::uint32_t message, s
                     const std::string field = sys::GetDialogItemText(dialog, kSpellItemField);
                     CheckStory.replacement = field;
                     Enable(dialog, kSpellItemReplace,
-                           !field.empty() && !Suppressed(CurrentStory()) &&
+                           !field.empty() && !SelectionSuppressed(CurrentStory()) &&
                                field != sys::GetDialogItemText(dialog, kSpellItemSuspect));
                     FollowTypedText(dialog, field);
                 }

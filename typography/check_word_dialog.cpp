@@ -83,20 +83,6 @@ void SetField(sys::WindowHandle dialog, const std::string& text) {
     gWord.settingField = false;
 }
 
-bool SelectionSuppressed(Handle story) {
-    return story != kNoHandle && IsSelectionDisplaySuppressed(story);
-}
-
-// Sets a story's selection with the highlight moved along.
-void SelectAndRedraw(Handle story, std::int32_t start, std::int32_t end) {
-    TextBoxRecord* box = CurrentTextBox;
-    const StoryRecord* record = DerefStory(story);
-    const bool shown = box != nullptr && record != nullptr && record->selectionDisplayCount > 0;
-    if (shown) HideTextSelection(box);
-    SetStorySelection(story, start, end);
-    if (shown) ShowTextSelection(box);
-}
-
 void FollowTypedText(sys::WindowHandle dialog, const std::string& typed) {
     if (ListCount(dialog) <= 0) return;
     std::vector<std::string> entries;
@@ -212,6 +198,19 @@ void Opened(sys::WindowHandle dialog) {
 }
 
 }  // namespace
+
+bool SelectionSuppressed(Handle story) {
+    return story != kNoHandle && IsSelectionDisplaySuppressed(story);
+}
+
+void SelectAndRedraw(Handle story, std::int32_t start, std::int32_t end) {
+    TextBoxRecord* box = CurrentTextBox;
+    const StoryRecord* record = DerefStory(story);
+    const bool shown = box != nullptr && record != nullptr && record->selectionDisplayCount > 0;
+    if (shown) HideTextSelection(box);
+    SetStorySelection(story, start, end);
+    if (shown) ShowTextSelection(box);
+}
 
 std::int32_t SuggestionFollowingText(const std::vector<std::string>& entries, const std::string& typed) {
     if (entries.empty()) return -1;

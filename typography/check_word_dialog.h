@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "system/window/window.h"
 
 constexpr std::int16_t kCheckWordDialog = 137;
@@ -33,6 +34,12 @@ constexpr std::int32_t kSpellDialogWordLimit = 128;
 // one when it shares at least as long a beginning, else that one; the last
 // entry when none sorts after. -1 for an empty list.
 std::int32_t SuggestionFollowingText(const std::vector<std::string>& entries, const std::string& typed);
+
+// Whether a story's selection is kept from view, as the spelling dialogs
+// see it (their caret then goes to the story's start).
+bool SelectionSuppressed(Handle story);
+// Sets a story's selection with the highlight moved along.
+void SelectAndRedraw(Handle story, std::int32_t start, std::int32_t end);
 
 // Whether the Edit Auxiliary menu entry is available: without it words
 // cannot be added.
