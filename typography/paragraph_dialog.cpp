@@ -322,6 +322,7 @@ void LoadSelectionValues(DialogState& d) {
     const Handle story = GetBoxStory(d.box);
     ParaAttributeSet whole{};
     GetParaAttribute(story, 0, &whole);
+    d.found.extremes = GetParaIndentExtremes();
     DisposeHandleAndClear(&d.work.record.tabs);
     d.work.record = ParaStyleRecord{};
     d.work.record.paragraph = whole;
@@ -361,6 +362,8 @@ void LoadParagraphDialogValues(DialogState& d) {
         d.work.record = gCurrent;
         d.work.record.tabs = CopyTabsOrNone(gCurrent.tabs);
         DeriveParaSwitches(&d.work);
+        const ParaAttributeSet& own = gCurrent.paragraph;
+        d.found.extremes = {own.leftIndent, own.leftIndent, own.firstIndent, own.firstIndent, own.rightIndent, own.rightIndent};
         d.largest = kLargestStyleIndent;
     }
     RememberFoundValues(d);

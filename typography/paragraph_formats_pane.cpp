@@ -355,19 +355,11 @@ bool Validate(ParaDialogWork* work) {
     const ParaAttributeSet& a = work->record.paragraph;
     const Fixed largest = GetLargestParagraphIndent();
     bool good = true;
-    if (!Mixed32(a.leftIndent)) {
-        // Narrowed by the first line only when the left indent alone changed.
-        Fixed low = 0, high = largest;
-        if (!Mixed32(a.firstIndent) && a.firstIndent == gPane.foundFirst && a.leftIndent != gPane.foundLeft) {
-            if (a.firstIndent < 0) low = -a.firstIndent;
-            if (a.firstIndent > 0) high = largest - a.firstIndent;
-        }
-        good = PostRange(kLeft, low, high, static_cast<std::int16_t>(kLeft)) && good;
-    }
-    if (!Mixed32(a.firstIndent) && !Mixed32(a.leftIndent)) {
-        const FixedBounds b = FirstLineBounds(a.leftIndent, a.leftIndent, a.leftIndent, largest);
-        good = PostRange(kFirst, b.low, b.high, static_cast<std::int16_t>(kFirst)) && good;
-    }
+    const ParaFoundValues* found = GetParagraphFoundValues();
+    const ParaIndentExtremes extremes = found ? found->extremes : ParaIndentExtremes{};
+    const ParaIndentRanges r = GetParaIndentRanges(a.leftIndent, a.firstIndent, gPane.foundLeft, gPane.foundFirst, extremes, largest);
+    if (r.checkLeft) good = PostRange(kLeft, r.left.low, r.left.high, static_cast<std::int16_t>(kLeft)) && good;
+    if (r.checkFirst) good = PostRange(kFirst, r.first.low, r.first.high, static_cast<std::int16_t>(kFirst)) && good;
     // An absolute leading may not be negative; an increment may.
     const bool absolute = !Mixed32(a.leading) && !(a.leading & 1);
     good = LeadingInRange(absolute ? 0 : IntToFixed(-1080), IntToFixed(1080)) && good;
@@ -521,6 +513,25 @@ std::uint16_t NextCheckBoxValue(std::uint16_t value, bool mixedOnLoading) {
 FixedBounds FirstLineBounds(Fixed left, Fixed smallestLeft, Fixed largestLeft, Fixed largest) {
     if (Mixed32(left)) return {-smallestLeft, largest - largestLeft};
     return {-left, largest - left};
+}
+
+ParaIndentRanges GetParaIndentRanges(Fixed left, Fixed first, Fixed foundLeft, Fixed foundFirst,
+                                     const ParaIndentExtremes& extremes, Fixed largest) {
+    ParaIndentRanges r;
+    r.checkLeft = !Mixed32(left);
+    r.left = {0, largest};
+    Fixed smallestFirst = 0, largestFirst = 0;
+    if (Mixed32(foundLeft) && Mixed32(foundFirst) && Mixed32(first)) {
+        smallestFirst = extremes.smallestFirst;
+        largestFirst = extremes.largestFirst;
+    } else if (!Mixed32(first) && first == foundFirst && left != foundLeft) {
+        smallestFirst = largestFirst = first;
+    }
+    if (smallestFirst < 0) r.left.low = -smallestFirst;
+    if (largestFirst > 0) r.left.high = largest - largestFirst;
+    r.checkFirst = !Mixed32(first);
+    r.first = FirstLineBounds(left, extremes.smallestLeft, extremes.largestLeft, largest);
+    return r;
 }
 
 void ParaFormatsPane(DialogEventRecord* event) {
