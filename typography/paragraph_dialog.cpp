@@ -478,18 +478,23 @@ bool PrepareParagraphTextChange() {
     CurrentTextBox = gDialog->box;
     return PrepareTextUndo(kUndoFormatChange);
 }
-bool ParagraphPaneApplies() {
-    if (!gDialog || !gDialog->continuousPress) return true;
-    // The Apply that continuous apply pressed is the current page's alone.
-    std::uint32_t pane = 0;
-    GetCurrentWindowId(&pane);
+bool IsCurrentTabPage(std::uint32_t pane) {
+    if (!gDialog || !gDialog->window) return false;
     std::int32_t page = -1;
     std::uint32_t current = 0;
     PushCurrentWindow(gDialog->window);
     GetCurrentTabPage(kTabs, &page, &current);
     PopCurrentWindow();
-    return current == pane;
+    return current != 0 && current == pane;
 }
+bool ParagraphPaneApplies() {
+    if (!gDialog || !gDialog->continuousPress) return true;
+    // The Apply that continuous apply pressed is the current page's alone.
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    return IsCurrentTabPage(pane);
+}
+std::int32_t GetParagraphDialogFocusItem() { return gDialog ? gDialog->focusItem : 0; }
 bool IsContinuousApplyOn() { return gContinuousApply; }
 void SetParagraphDialogHooks(const ParagraphDialogHooks& hooks) { gDialogHooks = hooks; }
 

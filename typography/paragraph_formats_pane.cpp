@@ -534,6 +534,16 @@ ParaIndentRanges GetParaIndentRanges(Fixed left, Fixed first, Fixed foundLeft, F
     return r;
 }
 
+// After a load or a refresh the focus goes back to the field the dialog was
+// opened for (Leading...'s leading) while this page is shown.
+static void FocusGivenItem() {
+    const std::int32_t item = GetParagraphDialogFocusItem();
+    if (item == 0) return;
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    if (IsCurrentTabPage(pane)) SetControlFocus(item, 0);
+}
+
 void ParaFormatsPane(DialogEventRecord* event) {
     event->result = kEventHandled;
     ParaDialogWork* work = GetParagraphDialogWork();
@@ -690,10 +700,14 @@ void ParaFormatsPane(DialogEventRecord* event) {
             if (event->data1 && work) {
                 FillParaFormatsControls(*reinterpret_cast<ParaDialogWork*>(event->data1));
                 ReadParaFormatsControls(work);
+                FocusGivenItem();
             }
             return;
         case kEventPageRefresh:
-            if (work) FillParaFormatsControls(*work);
+            if (work) {
+                FillParaFormatsControls(*work);
+                FocusGivenItem();
+            }
             return;
         case kEventWindowEnds:
             RemoveTemporaryLanguage();

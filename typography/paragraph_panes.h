@@ -67,6 +67,10 @@ bool PrepareParagraphTextChange();
 // False for the pages other than the current one during an Apply that
 // continuous apply pressed.
 bool ParagraphPaneApplies();
+// True when the pane window is the dialog's current tab page.
+bool IsCurrentTabPage(std::uint32_t pane);
+// The item the dialog was opened to focus (0 none).
+std::int32_t GetParagraphDialogFocusItem();
 // The indents and tab list as the dialog found them (selection mode).
 struct ParaFoundValues {
     Fixed left = 0, first = 0, right = 0;

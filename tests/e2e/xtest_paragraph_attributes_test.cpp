@@ -138,6 +138,7 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
     steps.push_back({"the paragraph's leading is 2 points more", nullptr, [&] {
                          EXPECT_EQ(GetParaAttribute(story(), 3, nullptr), 1) << "incremental";
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+                         EXPECT_EQ(FocusedItem(), 7u) << "the refresh after Apply focuses the leading again";
                          KeepScreen("applied.png");
                          return true;
                      }});
@@ -145,6 +146,7 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
     steps.push_back({"the values from before the Apply", nullptr, [&] {
                          KeepScreen("undo_toggle.png");
                          EXPECT_EQ(GetParaAttribute(story(), 29, nullptr), 0) << "the text follows the toggle";
+                         EXPECT_EQ(FocusedItem(), 7u) << "and the leading keeps the focus";
                          return true;
                      }});
     steps.push_back({"Control+Shift+Z again", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
