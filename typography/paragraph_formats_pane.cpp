@@ -48,6 +48,7 @@ struct FormatsState {
     bool loaded = false;
     bool filling = false;  // the fields' own changes are not typing
     Fixed foundLeft = 0, foundFirst = 0;
+    std::uint16_t foundDropCaps = 0, foundKeepTogether = 0, foundAllLines = 0;
 };
 FormatsState gPane;
 
@@ -165,6 +166,9 @@ void FillParaFormatsControlsNow(const ParaDialogWork& work) {
         gPane.loaded = true;
         gPane.foundLeft = a.leftIndent;
         gPane.foundFirst = a.firstIndent;
+        gPane.foundDropCaps = s[kSwitchDropCaps];
+        gPane.foundKeepTogether = s[kSwitchKeepTogether];
+        gPane.foundAllLines = s[kSwitchAllLines];
         std::uint16_t& m = gPane.mixed;
         m = 0;
         if (gPane.hasAlignmentRow) m |= kMixedAlignment;
@@ -381,14 +385,17 @@ bool Validate(ParaDialogWork* work) {
         };
         std::int32_t radio = 0;
         GetRadioGroupValue(kAllLines, &radio);
-        if (s[kSwitchKeepTogether] == 1 && radio == kStartRadio) {
+        // Only where this dialog turns them on: an empty count of paragraphs
+        // that had them already leaves each its own.
+        const bool startWasOn = gPane.foundKeepTogether == 1 && gPane.foundAllLines == 0;
+        if (s[kSwitchKeepTogether] == 1 && radio == kStartRadio && !startWasOn) {
             for (std::int32_t item : {kStart, kEnd})
                 if (empty(item)) {
                     PostControlError(kImproperNumber, static_cast<std::int16_t>(item), item, &posted);
                     good = false;
                 }
         }
-        if (s[kSwitchDropCaps] == 1) {
+        if (s[kSwitchDropCaps] == 1 && gPane.foundDropCaps != 1) {
             for (std::int32_t item : {kCharCount, kLineCount})
                 if (empty(item)) {
                     PostControlError(kImproperNumber, static_cast<std::int16_t>(item), item, &posted);

@@ -225,7 +225,8 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
 }
 
 // Paragraphs that differ open as mixed; OK without touching those values
-// leaves each paragraph its own, while a value typed is set on all.
+// leaves each paragraph its own (an empty drop cap count among them), while
+// a value typed is set on all.
 TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
     TextBoxRecord* box = nullptr;
     auto story = [&] { return box ? box->content : kNoHandle; };
@@ -247,6 +248,15 @@ TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
                          sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 1102, 0);
                      },
                      [&] { return GetParaAttribute(story(), 18, nullptr) == 1; }});
+    steps.push_back({"drop caps of 1 and 2 characters", [&] {
+                         SetStorySelection(story(), 0, 0);
+                         SetParaAttribute(story(), 20, 1, nullptr);
+                         SetParaAttribute(story(), 19, 3, nullptr);
+                         SetStorySelection(story(), 5, 5);
+                         SetParaAttribute(story(), 20, 2, nullptr);
+                         SetParaAttribute(story(), 19, 3, nullptr);
+                     },
+                     [&] { return GetParaAttribute(story(), 20, nullptr) == 2; }});
     steps.push_back({"both selected, Style > Formats...", [&] {
                          SetStorySelection(story(), 0, 7);
                          sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 315, 0);
@@ -268,6 +278,10 @@ TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
                          EXPECT_GT(GetParaAttribute(story(), 30, nullptr), 0);
                          EXPECT_EQ(alignmentAt(0), 0);
                          EXPECT_EQ(alignmentAt(5), 1);
+                         // The empty character count of drop caps already on was no error.
+                         EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 2);
+                         SetStorySelection(story(), 0, 0);
+                         EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 1);
                          return true;
                      }});
     Play(steps);
