@@ -19,6 +19,7 @@ bool SomeRunHasNoStyle = false;
 namespace {
 
 constexpr std::uint16_t kTypeStyleAttribute = 2;
+ParaIndentExtremes gIndentExtremes;
 
 std::int32_t CharValue(const CharFormatRecord& r, std::int16_t n) {
     const CharAttributeSet& a = r.attributes;
@@ -461,6 +462,8 @@ void SyncEmptyStoryRuns(Handle story) {
 
 // --- Paragraphs ----------------------------------------------------------------
 
+const ParaIndentExtremes& GetParaIndentExtremes() { return gIndentExtremes; }
+
 std::int32_t GetParaAttribute(Handle story, std::int16_t attribute, ParaAttributeSet* out) {
     StoryRecord* s = DerefStory(story);
     if (!s) return 0;
@@ -481,6 +484,20 @@ std::int32_t GetParaAttribute(Handle story, std::int16_t attribute, ParaAttribut
         }
         return value;
     };
+    if (attribute == 0 || (attribute >= 26 && attribute <= 28)) {
+        ParaIndentExtremes& e = gIndentExtremes;
+        const ParaAttributeSet& a0 = formats[0].attributes;
+        e = {a0.leftIndent, a0.leftIndent, a0.firstIndent, a0.firstIndent, a0.rightIndent, a0.rightIndent};
+        for (const ParaFormatRecord& f : formats) {
+            const ParaAttributeSet& a = f.attributes;
+            e.smallestLeft = std::min(e.smallestLeft, a.leftIndent);
+            e.largestLeft = std::max(e.largestLeft, a.leftIndent);
+            e.smallestFirst = std::min(e.smallestFirst, a.firstIndent);
+            e.largestFirst = std::max(e.largestFirst, a.firstIndent);
+            e.smallestRight = std::min(e.smallestRight, a.rightIndent);
+            e.largestRight = std::max(e.largestRight, a.rightIndent);
+        }
+    }
     if (attribute != 0) return combine(attribute);
     ParaFormatRecord whole = formats[0];
     for (std::int16_t n = 12; n <= 45; n++) {

@@ -36,6 +36,15 @@ void SetBaselineShift(Handle story, Fixed points);
 Fixed GetSelectionBaselineShift(Handle story);
 
 std::int32_t GetParaAttribute(Handle story, std::int16_t attribute, ParaAttributeSet* out);
+// The smallest and largest left, first-line and right indents over the
+// selection, left by the last GetParaAttribute of 0, 26, 27 or 28 for the
+// range checks of mixed indents.
+struct ParaIndentExtremes {
+    Fixed smallestLeft = 0, largestLeft = 0;
+    Fixed smallestFirst = 0, largestFirst = 0;
+    Fixed smallestRight = 0, largestRight = 0;
+};
+const ParaIndentExtremes& GetParaIndentExtremes();
 // value of 54 is a TabStop array handle (0 none); whole replaces the set
 // and, with attribute 55 as the value's meaning, the style index.
 void SetParaAttribute(Handle story, std::int16_t attribute, std::int32_t value, const ParaFormatRecord* whole);

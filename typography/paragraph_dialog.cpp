@@ -322,6 +322,7 @@ void LoadSelectionValues(DialogState& d) {
     const Handle story = GetBoxStory(d.box);
     ParaAttributeSet whole{};
     GetParaAttribute(story, 0, &whole);
+    d.found.extremes = GetParaIndentExtremes();
     DisposeHandleAndClear(&d.work.record.tabs);
     d.work.record = ParaStyleRecord{};
     d.work.record.paragraph = whole;
@@ -361,6 +362,8 @@ void LoadParagraphDialogValues(DialogState& d) {
         d.work.record = gCurrent;
         d.work.record.tabs = CopyTabsOrNone(gCurrent.tabs);
         DeriveParaSwitches(&d.work);
+        const ParaAttributeSet& own = gCurrent.paragraph;
+        d.found.extremes = {own.leftIndent, own.leftIndent, own.firstIndent, own.firstIndent, own.rightIndent, own.rightIndent};
         d.largest = kLargestStyleIndent;
     }
     RememberFoundValues(d);
@@ -475,18 +478,23 @@ bool PrepareParagraphTextChange() {
     CurrentTextBox = gDialog->box;
     return PrepareTextUndo(kUndoFormatChange);
 }
-bool ParagraphPaneApplies() {
-    if (!gDialog || !gDialog->continuousPress) return true;
-    // The Apply that continuous apply pressed is the current page's alone.
-    std::uint32_t pane = 0;
-    GetCurrentWindowId(&pane);
+bool IsCurrentTabPage(std::uint32_t pane) {
+    if (!gDialog || !gDialog->window) return false;
     std::int32_t page = -1;
     std::uint32_t current = 0;
     PushCurrentWindow(gDialog->window);
     GetCurrentTabPage(kTabs, &page, &current);
     PopCurrentWindow();
-    return current == pane;
+    return current != 0 && current == pane;
 }
+bool ParagraphPaneApplies() {
+    if (!gDialog || !gDialog->continuousPress) return true;
+    // The Apply that continuous apply pressed is the current page's alone.
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    return IsCurrentTabPage(pane);
+}
+std::int32_t GetParagraphDialogFocusItem() { return gDialog ? gDialog->focusItem : 0; }
 bool IsContinuousApplyOn() { return gContinuousApply; }
 void SetParagraphDialogHooks(const ParagraphDialogHooks& hooks) { gDialogHooks = hooks; }
 

@@ -48,6 +48,7 @@ struct FormatsState {
     bool loaded = false;
     bool filling = false;  // the fields' own changes are not typing
     Fixed foundLeft = 0, foundFirst = 0;
+    std::uint16_t foundDropCaps = 0, foundKeepTogether = 0, foundAllLines = 0;
 };
 FormatsState gPane;
 
@@ -165,6 +166,9 @@ void FillParaFormatsControlsNow(const ParaDialogWork& work) {
         gPane.loaded = true;
         gPane.foundLeft = a.leftIndent;
         gPane.foundFirst = a.firstIndent;
+        gPane.foundDropCaps = s[kSwitchDropCaps];
+        gPane.foundKeepTogether = s[kSwitchKeepTogether];
+        gPane.foundAllLines = s[kSwitchAllLines];
         std::uint16_t& m = gPane.mixed;
         m = 0;
         if (gPane.hasAlignmentRow) m |= kMixedAlignment;
@@ -355,19 +359,11 @@ bool Validate(ParaDialogWork* work) {
     const ParaAttributeSet& a = work->record.paragraph;
     const Fixed largest = GetLargestParagraphIndent();
     bool good = true;
-    if (!Mixed32(a.leftIndent)) {
-        // Narrowed by the first line only when the left indent alone changed.
-        Fixed low = 0, high = largest;
-        if (!Mixed32(a.firstIndent) && a.firstIndent == gPane.foundFirst && a.leftIndent != gPane.foundLeft) {
-            if (a.firstIndent < 0) low = -a.firstIndent;
-            if (a.firstIndent > 0) high = largest - a.firstIndent;
-        }
-        good = PostRange(kLeft, low, high, static_cast<std::int16_t>(kLeft)) && good;
-    }
-    if (!Mixed32(a.firstIndent) && !Mixed32(a.leftIndent)) {
-        const FixedBounds b = FirstLineBounds(a.leftIndent, a.leftIndent, a.leftIndent, largest);
-        good = PostRange(kFirst, b.low, b.high, static_cast<std::int16_t>(kFirst)) && good;
-    }
+    const ParaFoundValues* found = GetParagraphFoundValues();
+    const ParaIndentExtremes extremes = found ? found->extremes : ParaIndentExtremes{};
+    const ParaIndentRanges r = GetParaIndentRanges(a.leftIndent, a.firstIndent, gPane.foundLeft, gPane.foundFirst, extremes, largest);
+    if (r.checkLeft) good = PostRange(kLeft, r.left.low, r.left.high, static_cast<std::int16_t>(kLeft)) && good;
+    if (r.checkFirst) good = PostRange(kFirst, r.first.low, r.first.high, static_cast<std::int16_t>(kFirst)) && good;
     // An absolute leading may not be negative; an increment may.
     const bool absolute = !Mixed32(a.leading) && !(a.leading & 1);
     good = LeadingInRange(absolute ? 0 : IntToFixed(-1080), IntToFixed(1080)) && good;
@@ -389,14 +385,17 @@ bool Validate(ParaDialogWork* work) {
         };
         std::int32_t radio = 0;
         GetRadioGroupValue(kAllLines, &radio);
-        if (s[kSwitchKeepTogether] == 1 && radio == kStartRadio) {
+        // Only where this dialog turns them on: an empty count of paragraphs
+        // that had them already leaves each its own.
+        const bool startWasOn = gPane.foundKeepTogether == 1 && gPane.foundAllLines == 0;
+        if (s[kSwitchKeepTogether] == 1 && radio == kStartRadio && !startWasOn) {
             for (std::int32_t item : {kStart, kEnd})
                 if (empty(item)) {
                     PostControlError(kImproperNumber, static_cast<std::int16_t>(item), item, &posted);
                     good = false;
                 }
         }
-        if (s[kSwitchDropCaps] == 1) {
+        if (s[kSwitchDropCaps] == 1 && gPane.foundDropCaps != 1) {
             for (std::int32_t item : {kCharCount, kLineCount})
                 if (empty(item)) {
                     PostControlError(kImproperNumber, static_cast<std::int16_t>(item), item, &posted);
@@ -521,6 +520,35 @@ std::uint16_t NextCheckBoxValue(std::uint16_t value, bool mixedOnLoading) {
 FixedBounds FirstLineBounds(Fixed left, Fixed smallestLeft, Fixed largestLeft, Fixed largest) {
     if (Mixed32(left)) return {-smallestLeft, largest - largestLeft};
     return {-left, largest - left};
+}
+
+ParaIndentRanges GetParaIndentRanges(Fixed left, Fixed first, Fixed foundLeft, Fixed foundFirst,
+                                     const ParaIndentExtremes& extremes, Fixed largest) {
+    ParaIndentRanges r;
+    r.checkLeft = !Mixed32(left);
+    r.left = {0, largest};
+    Fixed smallestFirst = 0, largestFirst = 0;
+    if (Mixed32(foundLeft) && Mixed32(foundFirst) && Mixed32(first)) {
+        smallestFirst = extremes.smallestFirst;
+        largestFirst = extremes.largestFirst;
+    } else if (!Mixed32(first) && first == foundFirst && left != foundLeft) {
+        smallestFirst = largestFirst = first;
+    }
+    if (smallestFirst < 0) r.left.low = -smallestFirst;
+    if (largestFirst > 0) r.left.high = largest - largestFirst;
+    r.checkFirst = !Mixed32(first);
+    r.first = FirstLineBounds(left, extremes.smallestLeft, extremes.largestLeft, largest);
+    return r;
+}
+
+// After a load or a refresh the focus goes back to the field the dialog was
+// opened for (Leading...'s leading) while this page is shown.
+static void FocusGivenItem() {
+    const std::int32_t item = GetParagraphDialogFocusItem();
+    if (item == 0) return;
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    if (IsCurrentTabPage(pane)) SetControlFocus(item, 0);
 }
 
 void ParaFormatsPane(DialogEventRecord* event) {
@@ -679,10 +707,14 @@ void ParaFormatsPane(DialogEventRecord* event) {
             if (event->data1 && work) {
                 FillParaFormatsControls(*reinterpret_cast<ParaDialogWork*>(event->data1));
                 ReadParaFormatsControls(work);
+                FocusGivenItem();
             }
             return;
         case kEventPageRefresh:
-            if (work) FillParaFormatsControls(*work);
+            if (work) {
+                FillParaFormatsControls(*work);
+                FocusGivenItem();
+            }
             return;
         case kEventWindowEnds:
             RemoveTemporaryLanguage();

@@ -67,6 +67,10 @@ bool PrepareParagraphTextChange();
 // False for the pages other than the current one during an Apply that
 // continuous apply pressed.
 bool ParagraphPaneApplies();
+// True when the pane window is the dialog's current tab page.
+bool IsCurrentTabPage(std::uint32_t pane);
+// The item the dialog was opened to focus (0 none).
+std::int32_t GetParagraphDialogFocusItem();
 // The indents and tab list as the dialog found them (selection mode).
 struct ParaFoundValues {
     Fixed left = 0, first = 0, right = 0;
@@ -74,6 +78,7 @@ struct ParaFoundValues {
     Handle tabs = kNoHandle;  // a copy of the stops
     bool mixedTabs = false;   // the paragraphs had different lists
     bool tabsApplied = false; // the list was set since
+    ParaIndentExtremes extremes;  // over the selection, or the style's own
 };
 ParaFoundValues* GetParagraphFoundValues();
 
@@ -101,6 +106,17 @@ struct FixedBounds {
 // The first-line indent's range for a left indent; a mixed left indent uses
 // the selection's smallest and largest left indents.
 FixedBounds FirstLineBounds(Fixed left, Fixed smallestLeft, Fixed largestLeft, Fixed largest);
+// The ranges that validation checks the indents against (each only when
+// its value is not mixed). The left indent is narrowed by the first line
+// when that is unchanged under a changed left indent, or, both mixed on
+// loading and the first line still mixed, by the selection's first-line
+// extremes; the first line follows the left indent or, mixed, its extremes.
+struct ParaIndentRanges {
+    bool checkLeft = false, checkFirst = false;
+    FixedBounds left{0, 0}, first{0, 0};
+};
+ParaIndentRanges GetParaIndentRanges(Fixed left, Fixed first, Fixed foundLeft, Fixed foundFirst,
+                                     const ParaIndentExtremes& extremes, Fixed largest);
 
 // Filled by the shell at start-up: the leading's text and the Story Language
 // entries, which its menus own, and the line samples of the dash and stripe

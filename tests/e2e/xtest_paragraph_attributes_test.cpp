@@ -138,6 +138,7 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
     steps.push_back({"the paragraph's leading is 2 points more", nullptr, [&] {
                          EXPECT_EQ(GetParaAttribute(story(), 3, nullptr), 1) << "incremental";
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+                         EXPECT_EQ(FocusedItem(), 7u) << "the refresh after Apply focuses the leading again";
                          KeepScreen("applied.png");
                          return true;
                      }});
@@ -145,6 +146,7 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
     steps.push_back({"the values from before the Apply", nullptr, [&] {
                          KeepScreen("undo_toggle.png");
                          EXPECT_EQ(GetParaAttribute(story(), 29, nullptr), 0) << "the text follows the toggle";
+                         EXPECT_EQ(FocusedItem(), 7u) << "and the leading keeps the focus";
                          return true;
                      }});
     steps.push_back({"Control+Shift+Z again", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
@@ -223,7 +225,8 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
 }
 
 // Paragraphs that differ open as mixed; OK without touching those values
-// leaves each paragraph its own, while a value typed is set on all.
+// leaves each paragraph its own (an empty drop cap count among them), while
+// a value typed is set on all.
 TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
     TextBoxRecord* box = nullptr;
     auto story = [&] { return box ? box->content : kNoHandle; };
@@ -245,6 +248,15 @@ TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
                          sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 1102, 0);
                      },
                      [&] { return GetParaAttribute(story(), 18, nullptr) == 1; }});
+    steps.push_back({"drop caps of 1 and 2 characters", [&] {
+                         SetStorySelection(story(), 0, 0);
+                         SetParaAttribute(story(), 20, 1, nullptr);
+                         SetParaAttribute(story(), 19, 3, nullptr);
+                         SetStorySelection(story(), 5, 5);
+                         SetParaAttribute(story(), 20, 2, nullptr);
+                         SetParaAttribute(story(), 19, 3, nullptr);
+                     },
+                     [&] { return GetParaAttribute(story(), 20, nullptr) == 2; }});
     steps.push_back({"both selected, Style > Formats...", [&] {
                          SetStorySelection(story(), 0, 7);
                          sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 315, 0);
@@ -266,6 +278,10 @@ TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
                          EXPECT_GT(GetParaAttribute(story(), 30, nullptr), 0);
                          EXPECT_EQ(alignmentAt(0), 0);
                          EXPECT_EQ(alignmentAt(5), 1);
+                         // The empty character count of drop caps already on was no error.
+                         EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 2);
+                         SetStorySelection(story(), 0, 0);
+                         EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 1);
                          return true;
                      }});
     Play(steps);

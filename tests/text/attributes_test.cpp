@@ -168,6 +168,13 @@ TEST_F(AttributesTest, ParagraphAttributesOverSelectedParagraphs) {
     SetStorySelection(story, 0, 13);
     EXPECT_EQ(GetParaAttribute(story, 18, nullptr), kMixedByte);
     EXPECT_EQ(GetParaAttribute(story, 26, nullptr), kMixedValue);
+    // Mixed indents leave their extremes for the range checks.
+    EXPECT_EQ(GetParaIndentExtremes().smallestLeft, 0);
+    EXPECT_EQ(GetParaIndentExtremes().largestLeft, Pt(9));
+    SetStorySelection(story, 0, 3);
+    GetParaAttribute(story, 0, nullptr);
+    EXPECT_EQ(GetParaIndentExtremes().largestLeft, 0) << "one paragraph: its own";
+    SetStorySelection(story, 0, 13);
     EXPECT_EQ(GetParaAttribute(story, 34, nullptr), 1);
     SetStorySelection(story, 4, 13);
     EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 2);

@@ -54,6 +54,38 @@ TEST(ParagraphFormats, FirstLineBoundsFollowTheLeftIndent) {
     EXPECT_EQ(m.high, Pt(280));
 }
 
+// Which indents validation checks, and against what, over a selection whose
+// left indents run from 4 to 20 points and first lines from -6 to 8.
+TEST(ParagraphFormats, IndentRangesOverMixedSelections) {
+    constexpr Fixed kMixed = static_cast<Fixed>(0x80000000);
+    const ParaIndentExtremes e{Pt(4), Pt(20), Pt(-6), Pt(8), 0, 0};
+    struct {
+        const char* what;
+        Fixed left, first, foundLeft, foundFirst;
+        bool checkLeft, checkFirst;
+        Fixed leftLow, leftHigh, firstLow, firstHigh;
+    } cases[] = {
+        {"a first line typed under mixed left indents", kMixed, Pt(-10), kMixed, kMixed, false, true, 0, 0, Pt(-4), Pt(280)},
+        {"both mixed and left so", kMixed, kMixed, kMixed, kMixed, false, false, 0, 0, 0, 0},
+        {"a left indent typed, first lines still mixed", Pt(30), kMixed, kMixed, kMixed, true, false, Pt(6), Pt(292), 0, 0},
+        {"the left indent alone changed", Pt(30), Pt(-5), Pt(10), Pt(-5), true, true, Pt(5), Pt(300), Pt(-30), Pt(270)},
+        {"both changed", Pt(30), Pt(12), Pt(10), Pt(-5), true, true, 0, Pt(300), Pt(-30), Pt(270)},
+    };
+    for (const auto& c : cases) {
+        const ParaIndentRanges r = GetParaIndentRanges(c.left, c.first, c.foundLeft, c.foundFirst, e, Pt(300));
+        EXPECT_EQ(r.checkLeft, c.checkLeft) << c.what;
+        EXPECT_EQ(r.checkFirst, c.checkFirst) << c.what;
+        if (c.checkLeft) {
+            EXPECT_EQ(r.left.low, c.leftLow) << c.what;
+            EXPECT_EQ(r.left.high, c.leftHigh) << c.what;
+        }
+        if (c.checkFirst) {
+            EXPECT_EQ(r.first.low, c.firstLow) << c.what;
+            EXPECT_EQ(r.first.high, c.firstHigh) << c.what;
+        }
+    }
+}
+
 TEST(ParagraphFormats, AStyleSheetsFlagsTravelThroughTheSwitches) {
     ParaDialogWork work{};
     ParaAttributeSet& a = work.record.paragraph;
