@@ -1,7 +1,9 @@
 #include "typography/spelling_check.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "model/document.h"
 #include "model/spread.h"
@@ -100,6 +102,17 @@ struct Scan {
     std::uint32_t spacing = 30;
     bool flags[26] = {};
     std::int32_t lastShownSuspect = -2;
+    // Each bucket's nodes in list order, so that a word finds its place by
+    // a binary search rather than by walking the list node by node.
+    std::vector<std::vector<SpellNodeRef>> order = std::vector<std::vector<SpellNodeRef>>(kSpellBucketCount);
+    // The node blocks are locked: their bytes stay put for the whole scan.
+    std::vector<std::uint8_t*> blockBytes;
+
+    UniqueWordNode* Node(SpellNodeRef ref) {
+        const auto block = static_cast<std::size_t>(ref >> 12) - 1;
+        while (blockBytes.size() <= block) blockBytes.push_back(BlockBytes(static_cast<std::int32_t>(blockBytes.size())));
+        return reinterpret_cast<UniqueWordNode*>(blockBytes[block] + (ref & 0xFFF));
+    }
 
     void ShowIfDue(bool force = false) {
         const std::uint32_t now = GetTickCount60();
@@ -127,24 +140,18 @@ std::int16_t EndWord(Scan& scan, std::uint8_t* word, std::int32_t n, bool overfl
     }
     const std::int32_t bucket = BucketOf(word);
     const std::uint8_t* key = bucket == kSpellOtherBucket ? word : word + 2;
-    // The link to follow: a bucket of the table or a node's next field,
-    // which nodes packed one after the other hold at any byte.
-    std::uint8_t* link = reinterpret_cast<std::uint8_t*>(&Table()[bucket]);
-    const auto linkValue = [&link] {
-        SpellNodeRef ref;
-        std::memcpy(&ref, link, sizeof ref);
-        return ref;
-    };
-    while (linkValue() != kNoSpellNode) {
-        UniqueWordNode* node = DerefSpellNode(linkValue());
-        const std::int16_t order = CompareKeyStrings(node->key, key);
-        if (order == 0) {
+    std::vector<SpellNodeRef>& nodes = scan.order[static_cast<std::size_t>(bucket)];
+    const auto place = std::lower_bound(nodes.begin(), nodes.end(), key, [&scan](SpellNodeRef ref, const std::uint8_t* k) {
+        return CompareKeyStrings(scan.Node(ref)->key, k) < 0;
+    });
+    if (place != nodes.end()) {
+        UniqueWordNode* node = scan.Node(*place);
+        if (CompareKeyStrings(node->key, key) == 0) {
             if (node->count < 0xFFFF) node->count++;
             return 0;
         }
-        if (order > 0) break;
-        link = reinterpret_cast<std::uint8_t*>(node) + offsetof(UniqueWordNode, next);
     }
+    const std::size_t index = static_cast<std::size_t>(place - nodes.begin());
     const std::size_t keyLength = std::strlen(reinterpret_cast<const char*>(key));
     const std::uint8_t size = KeySize(keyLength);
     if (size > 0x7F) {
@@ -160,12 +167,17 @@ std::int16_t EndWord(Scan& scan, std::uint8_t* word, std::int32_t n, bool overfl
     const SpellNodeRef ref = static_cast<SpellNodeRef>((block + 1) << 12 | gFill);
     UniqueWordNode* node = DerefSpellNode(ref);
     std::memset(node, 0, static_cast<std::size_t>(kSpellNodeHeader + size));
-    node->next = linkValue();
+    // The link to the new node: the bucket's own or the previous node's
+    // next field, which nodes packed one after the other hold at any byte.
+    std::uint8_t* link = index == 0 ? reinterpret_cast<std::uint8_t*>(&Table()[bucket])
+                                    : reinterpret_cast<std::uint8_t*>(scan.Node(nodes[index - 1])) + offsetof(UniqueWordNode, next);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(node) + offsetof(UniqueWordNode, next), link, sizeof ref);
     node->offset = start;
     node->count = 1;
     node->size = size;
     std::memcpy(node->key, key, keyLength);
     std::memcpy(link, &ref, sizeof ref);
+    nodes.insert(nodes.begin() + static_cast<std::ptrdiff_t>(index), ref);
     gFill += kSpellNodeHeader + size;
     return 0;
 }

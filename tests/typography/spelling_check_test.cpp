@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "spelling_fixture.h"
@@ -221,6 +222,32 @@ TEST_F(SpellingCheckTest, ManyWordsFillSeveralNodeBlocksInOrder) {
         offsets.push_back(std::int32_t{DerefSpellNode(n)->offset});
     EXPECT_EQ(offsets, expected);
     EXPECT_EQ(SpellCheck.counts.suspect, 2000);
+}
+
+// Words of one bucket arriving in scrambled order, again and again, with
+// keys that are prefixes of one another and letters above "z": the walk
+// gives each once, in byte order, with its first offset and its count.
+TEST_F(SpellingCheckTest, ScrambledWordsOfOneBucketWalkInOrderWithTheirCounts) {
+    ASSERT_EQ(OpenWords({"cot"}), 0);
+    const std::vector<std::string> stems = {"cot", "cotta", "cott", "co\xE9l", "cob", "coz", "cozz", "coa", "co'd", "coat"};
+    std::map<std::string, std::pair<std::int32_t, int>> expected;
+    std::string text;
+    std::uint32_t mix = 7;
+    for (int i = 0; i < 3000; ++i) {
+        mix = mix * 1103515245u + 12345u;
+        std::string word = stems[(mix >> 16) % stems.size()];
+        for (std::uint32_t k = 0, n = mix >> 4; k < (mix >> 24) % 3; ++k, n /= 7) word += static_cast<char>('a' + n % 7);
+        const auto [at, fresh] = expected.try_emplace(word, static_cast<std::int32_t>(text.size()), 0);
+        at->second.second++;
+        text += word + ' ';
+    }
+    CurrentStory(text);
+    ASSERT_EQ(ScanAndCheckWords(nullptr), 0);
+    std::vector<Word> want;
+    for (const auto& [word, seen] : expected) want.push_back({word, seen.first, seen.second, word != "cot"});
+    EXPECT_EQ(Words(), want);
+    EXPECT_EQ(SpellCheck.counts.total, 3000);
+    EXPECT_EQ(SpellCheck.counts.unique, static_cast<std::int32_t>(expected.size()));
 }
 
 // Every word of each list through the dictionary the build made from it:
