@@ -304,6 +304,10 @@ void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* r) {
         *r = FrameTrapRecord{};
         if (item->lineFlags & kLineColorNone) r->flags |= kFrameOverprints;
         if (!multi || gapNone) r->flags |= kGapsOverprint;
+        // Gaps painted under the frame reach a point under its dashes, so
+        // no seam shows where the two meet; with no dashes over them they
+        // keep their lengths.
+        else if (!(item->lineFlags & kLineColorNone)) r->gapGrowth = kFixedOne;
     }
 }
 
@@ -476,7 +480,9 @@ std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTra
     Fixed values[12] = {};
     Fixed offset = 0;
     if (gapPattern) {
-        const Fixed c = record.gapGrowth != 0 ? record.gapGrowth : (record.negDoubleMiddle < 0 ? -record.negDoubleMiddle : 0);
+        // A choked middle shrinks the frame's dashes, so its gaps grow by as
+        // much; a spread middle leaves them to the dashes.
+        const Fixed c = record.gapGrowth != 0 ? record.gapGrowth : (record.doubleMiddle < 0 ? -record.doubleMiddle : 0);
         // Each gap of the frame grows by c: the gap stroke's dashes are the
         // frame's gaps, its gaps the frame's dashes.
         for (std::int32_t i = 0; i + 1 < n; ++i) values[i] = entries[i + 1] + ((i % 2) == 0 ? c : -c);

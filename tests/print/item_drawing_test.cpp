@@ -686,6 +686,10 @@ TEST_F(PsItems, DashArraysFollowTheTrapsOfTheirParts) {
     choked.middleTrap = -Pt(0.25);
     choked.doubleMiddle = -Pt(0.5);
     choked.negDoubleMiddle = Pt(0.5);
+    FrameTrapRecord spread{};
+    spread.middleTrap = Pt(0.25);
+    spread.doubleMiddle = Pt(0.5);
+    spread.negDoubleMiddle = -Pt(0.5);
     FrameTrapRecord grown{};
     grown.gapGrowth = 2 * kAutoAmountStandIn;  // 0.576 pt: the Auto Amount at Overprint
     const struct {
@@ -701,6 +705,8 @@ TEST_F(PsItems, DashArraysFollowTheTrapsOfTheirParts) {
          "0 2 2 1 2 1 2 1 2 1 2 1 2 12 sd"},
         {"a choked middle", {4, 2}, choked, false, "0 3.5 2.5 2 sd"},
         {"gaps grown", {4, 2}, grown, true, "0 2.58 3.42 2 sd"},
+        {"gaps grown over a choked middle", {4, 2}, choked, true, "0 2.5 3.5 2 sd"},
+        {"gaps kept beside a spread middle", {4, 2}, spread, true, "0 2 4 2 sd"},
         {"a dash shrunk below nothing", {0.2, 4}, choked, false, "0 0 4.2 2 sd"},
     };
     for (const auto& c : cases) {

@@ -527,12 +527,13 @@ TEST_F(PsSeparatedPlates, GapsGrowOverAnOverprintingMiddle) {
         EXPECT_EQ(record.gapGrowth, amount == kTrapOverprint ? 2 * 0x49BA : 2 * 0x24DD);
         EXPECT_TRUE(record.flags & kFrameOverprints);
     }
-    // Composite output writes every stroke at its width.
+    // Composite output writes every stroke at its width; its gaps grow by
+    // 1 pt under the dashes.
     SetOutputFlags(kPortrait);
     GetColorPrintState() = ColorPrintState{};
     FrameTrapRecord composite{};
     ComputeFrameTraps(cyan, &composite);
-    EXPECT_EQ(composite.gapGrowth, 0);
+    EXPECT_EQ(composite.gapGrowth, kFixedOne);
     EXPECT_EQ(composite.flags, 0);
     PrintDeviceKind() = kDeviceScreen;
 }
