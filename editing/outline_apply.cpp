@@ -93,8 +93,9 @@ void RedrawWrap(OutlinePaneState* pane, ItemRecord* item, bool reflow) {
 }  // namespace
 
 void FreeOutlineSnapshot() {
-    ItemRecord* item = ModifyDialogItem();
-    if (gSnapshot && !(item && item->kind == kItemGroup)) {
+    // The item is not asked: a group never takes a snapshot, and at quit the
+    // item may be gone before the dialog closes.
+    if (gSnapshot) {
         OutlineSnapshot* s = Snapshot();
         DisposePathAndClear(&s->clipping.path);
         DisposePathAndClear(&s->runaround.path);

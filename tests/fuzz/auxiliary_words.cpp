@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A suspect word made of the first bytes.
         std::uint8_t suspect[16] = {0};
         suspect[0] = static_cast<std::uint8_t>(size < 12 ? size : 12);
-        std::memcpy(suspect + 1, data, suspect[0]);
+        if (suspect[0] > 0) std::memcpy(suspect + 1, data, suspect[0]);
         FindAuxiliarySuggestions(suspect);
         if (valid == 0) AddWordsToAuxiliaryDictionary(GetAuxiliaryDictionaryFile(), {"zzqx"});
     }

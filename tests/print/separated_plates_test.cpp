@@ -597,6 +597,8 @@ TEST_F(PsSeparatedPlates, TextRunsOverprintOrKnockOutByTheirTrap) {
         EXPECT_EQ(written, colour != kColorBlack) << job_.substr(job_.rfind("%%EndSetup"));
         Plate(std::vector<TextBoxRecord*>{box}, colour == kColorBlack ? kColorBlack : kColorMagenta, "text_trap_own");
         EXPECT_NE(job_.find("(Ink)"), std::string::npos) << "on its own plate";
+        // The fixture frees its boxes at the end: this one goes now.
+        std::erase(chainBoxes_, box);
         DisposeItem(box, false);
     }
 }
@@ -649,6 +651,8 @@ TEST_F(PsSeparatedPlates, DashesAndGapsOfAFrameFollowTheirPlates) {
             EXPECT_EQ(dashes, 0) << "dashes of no colour ink nowhere";
             EXPECT_GT(neither, 20) << "their places stay blank on the gaps' plate too";
         }
+        // The fixture frees its boxes at the end: this one goes now.
+        std::erase(chainBoxes_, box);
         DisposeItem(box, false);
     }
 }
