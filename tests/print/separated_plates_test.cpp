@@ -599,6 +599,9 @@ TEST_F(PsSeparatedPlates, TextRunsOverprintOrKnockOutByTheirTrap) {
         EXPECT_NE(job_.find("(Ink)"), std::string::npos) << "on its own plate";
         // The fixture frees its boxes at the end: this one goes now.
         std::erase(chainBoxes_, box);
+        std::erase(boxes_, box);
+        DisposeStory(box->content);
+        box->content = kNoHandle;
         DisposeItem(box, false);
     }
 }
@@ -653,6 +656,9 @@ TEST_F(PsSeparatedPlates, DashesAndGapsOfAFrameFollowTheirPlates) {
         }
         // The fixture frees its boxes at the end: this one goes now.
         std::erase(chainBoxes_, box);
+        std::erase(boxes_, box);
+        DisposeStory(box->content);
+        box->content = kNoHandle;
         DisposeItem(box, false);
     }
 }
