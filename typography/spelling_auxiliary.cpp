@@ -279,8 +279,12 @@ std::int16_t AddWordsToAuxiliaryDictionary(std::int16_t file, const std::vector<
         error = ReadWholeFolded(file, length, &text);
         std::size_t at = 0, next = 0;
         while (error == 0 && next < words.size()) {
-            const std::size_t n = WordLength(text.data() + at, text.data() + text.size());
-            if (at >= text.size() - kAuxiliaryMarkerSize || CompareWord(text.data() + at, n, words[next]) > 0) {
+            // A damaged file shorter than its end marker takes its words at its end.
+            at = std::min(at, text.size());
+            const std::size_t end = text.size() > kAuxiliaryMarkerSize ? text.size() - kAuxiliaryMarkerSize : 0;
+            const std::size_t n = at < text.size() ? WordLength(text.data() + at, text.data() + text.size()) : 0;
+            if (at >= end || CompareWord(text.data() + at, n, words[next]) > 0) {
+                at = std::min(at, end);
                 std::vector<std::uint8_t> insert(words[next].begin(), words[next].end());
                 insert.push_back(kReturn);
                 text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), insert.begin(), insert.end());
