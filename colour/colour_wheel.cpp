@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "colour/colour_conversion.h"
+#include "colour/colour_swatches.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "system/window/messages.h"
@@ -30,11 +31,7 @@ struct WheelControlData {
     Handle image;
 };
 
-struct WheelPaletteState {
-    std::uint8_t active = 0;
-    sys::DrawObject palette = 0;
-};
-WheelPaletteState gPalette;
+Handle gPalette = kNoHandle;
 
 // 16.16 tangents of 2.5, 5, ... 87.5 degrees and "90".
 const std::array<std::int64_t, kQuadrantSectors>& SectorTangents() {
@@ -147,6 +144,24 @@ void RenderTrueColour(Handle image, std::uint16_t brightness) {
             }
             row[x] = pixel;
         }
+    }
+}
+
+// The image's colour table: each wheel entry's index in the program palette.
+// An entry the palette edit had no room for takes the program palette's
+// nearest colour to its base colour.
+void FillColourTable(WheelImage* image) {
+    const std::uint16_t* base = GetWheelBaseColors();
+    for (std::int32_t i = 0; i < kWheelPaletteSize; ++i) {
+        std::uint16_t index = GetSwatchPaletteIndex(gPalette, i);
+        if (index == kNoPaletteEntry) {
+            const sys::DrawObject program = GetProgramPalette();
+            const int nearest = program ? sys::GetNearestPaletteIndex(program, sys::MakeColorRef(base[i * 3] >> 8, base[i * 3 + 1] >> 8,
+                                                                                                   base[i * 3 + 2] >> 8))
+                                        : 0;
+            index = static_cast<std::uint16_t>(nearest < 0 ? 0 : nearest);
+        }
+        image->colourTable[i] = index;
     }
 }
 
@@ -336,23 +351,23 @@ const std::uint16_t* GetWheelBaseColors() {
     return current.data();
 }
 
-void SetWheelPalette(sys::DrawObject palette) { gPalette = WheelPaletteState{static_cast<std::uint8_t>(palette != 0), palette}; }
-sys::DrawObject GetWheelPalette() { return gPalette.palette; }
-bool IsWheelPaletteActive() { return gPalette.active != 0; }
+void SetWheelPalette(Handle palette) { gPalette = palette; }
+Handle GetWheelPalette() { return gPalette; }
+// The palette's first byte is its installed flag.
+bool IsWheelPaletteActive() { return gPalette != kNoHandle && DerefHandle(gPalette) && *DerefHandleAs<std::uint8_t>(gPalette) != 0; }
 
-void ScaleWheelPalette(sys::DrawObject palette, std::uint16_t brightness) {
-    if (!palette) return;
+void ScaleWheelPalette(Handle palette, std::uint16_t brightness) {
+    if (palette == kNoHandle) return;
     const std::uint16_t* base = GetWheelBaseColors();
     const std::uint32_t scale = ScaleFactor(brightness);
-    sys::PaletteEntry entries[kWheelPaletteSize];
     for (int i = 0; i < kWheelPaletteSize; ++i) {
         const std::uint32_t s = i == kWheelFaceIndex ? 65536u : scale;
-        entries[i].red = static_cast<std::uint8_t>(((base[i * 3] * s) >> 16) >> 8);
-        entries[i].green = static_cast<std::uint8_t>(((base[i * 3 + 1] * s) >> 16) >> 8);
-        entries[i].blue = static_cast<std::uint8_t>(((base[i * 3 + 2] * s) >> 16) >> 8);
-        entries[i].flags = 0;
+        const std::uint16_t rgb[3] = {static_cast<std::uint16_t>((base[i * 3] * s) >> 16),
+                                      static_cast<std::uint16_t>((base[i * 3 + 1] * s) >> 16),
+                                      static_cast<std::uint16_t>((base[i * 3 + 2] * s) >> 16)};
+        SetSwatchPaletteColor(palette, i, rgb);
     }
-    sys::SetPaletteEntries(palette, 0, kWheelPaletteSize, entries);
+    AnimateSwatchPalette(palette);
 }
 
 void DisposeWheelImage(Handle image) {
@@ -384,7 +399,7 @@ Handle DrawColorWheel(std::int32_t, Handle image, std::int32_t width, std::int32
         fresh.header.xPelsPerMeter = fresh.header.yPelsPerMeter = kPixelsPerMetre;
         fresh.header.clrUsed = palette ? kWheelPaletteSize : 0;
         fresh.paletteMode = palette ? 1 : 0;
-        for (std::uint16_t i = 0; i < kWheelPaletteSize; ++i) fresh.colourTable[i] = i;
+        if (palette) FillColourTable(&fresh);
         fresh.bits = AllocateHandleClear(static_cast<std::int32_t>(sys::DibRowBytes(width, fresh.header.bitCount)) * height);
         fresh.cache = palette ? kNoHandle : AllocateHandleClear(width * height * 6);
         std::memcpy(DerefHandle(image), &fresh, sizeof fresh);
@@ -424,8 +439,8 @@ void PaintColorWheel(std::int32_t item, sys::DeviceContext dc) {
     sys::DrawObject previous = 0;
     const bool palette = record->paletteMode != 0;
     if (palette) {
-        ScaleWheelPalette(gPalette.palette, data->colour.brightness);
-        previous = sys::SelectContextPalette(dc, gPalette.palette, false);
+        ScaleWheelPalette(gPalette, data->colour.brightness);
+        previous = sys::SelectContextPalette(dc, GetProgramPalette(), false);
         sys::RealizeContextPalette(dc);
     }
     sys::DibDescription dib;
@@ -472,7 +487,7 @@ void SetColorWheelColor(std::int32_t item, const HsbValue* colour) {
     if (colour) data->colour = *colour;
     const HsbValue now = data->colour;
     if (IsWheelPaletteActive() && PaletteDisplay()) {
-        ScaleWheelPalette(gPalette.palette, now.brightness);
+        ScaleWheelPalette(gPalette, now.brightness);
         if (!colour) DrawPaletteMarker(item, *data);
         else InvalidateControl(item, false);
     } else {

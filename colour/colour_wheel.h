@@ -43,12 +43,15 @@ bool ColorWheelPointColor(std::int32_t dx, std::int32_t dy, std::int32_t radius,
 
 // The 146 base colours of the palette display (16-bit RGB each).
 const std::uint16_t* GetWheelBaseColors();
-// The logical palette the colour editor made for the wheel (0: none).
-void SetWheelPalette(sys::DrawObject palette);
-sys::DrawObject GetWheelPalette();
+// The swatch palette (kWheelPaletteSize entries) the colour editor made for
+// the wheel (kNoHandle: none); the wheel is drawn through it while it is
+// installed in the palette edit.
+void SetWheelPalette(Handle palette);
+Handle GetWheelPalette();
 bool IsWheelPaletteActive();
-// The base colours at the brightness into the palette (button face unscaled).
-void ScaleWheelPalette(sys::DrawObject palette, std::uint16_t brightness);
+// The base colours at the brightness into the palette (button face
+// unscaled), animated into the program palette.
+void ScaleWheelPalette(Handle palette, std::uint16_t brightness);
 
 // Builds or updates the image for the size and colour; kNoHandle when the
 // control is too small. The handle passed in may be disposed of and replaced.

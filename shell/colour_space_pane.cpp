@@ -245,20 +245,21 @@ void ColorSpacePaneProc(DialogEventRecord* event) {
             event->result = static_cast<std::int32_t>(kColorSpacePaneCode);
             return;
         case kEventAfterCreation: {
-            // The wheel's own palette: its base colours, rescaled to each brightness.
-            sys::PaletteEntry entries[kWheelPaletteSize] = {};
+            // The wheel's own swatch palette, its base colours (rescaled to
+            // each brightness as drawn), installed into the palette edit.
+            const Handle palette = NewSwatchPalette(kWheelPaletteSize);
+            if (palette == kNoHandle) return;
             const std::uint16_t* base = GetWheelBaseColors();
-            for (std::int32_t i = 0; i < kWheelPaletteSize; ++i)
-                entries[i] = sys::PaletteEntry{static_cast<std::uint8_t>(base[i * 3] >> 8),
-                                               static_cast<std::uint8_t>(base[i * 3 + 1] >> 8),
-                                               static_cast<std::uint8_t>(base[i * 3 + 2] >> 8), 0};
-            SetWheelPalette(sys::NewPalette(entries, kWheelPaletteSize));
+            for (std::int32_t i = 0; i < kWheelPaletteSize; ++i) SetSwatchPaletteColor(palette, i, base + i * 3);
+            SetWheelPalette(palette);
+            InstallSwatchPalette(palette);
             return;
         }
         case kEventWindowEnds:
-            if (const sys::DrawObject palette = GetWheelPalette()) {
-                SetWheelPalette(0);
-                sys::DeleteDrawingObject(palette);
+            if (const Handle palette = GetWheelPalette(); palette != kNoHandle) {
+                if (IsWheelPaletteActive()) RemoveSwatchPalette(palette);
+                SetWheelPalette(kNoHandle);
+                DisposeSwatchPalette(palette);
             }
             return;
         case kEventCreateControls:

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "colour/colour_conversion.h"
+#include "colour/colour_swatches.h"
 #include "platform/graphics_device.h"
 #include "system/window/messages.h"
 #include "tests/ui/framework_support.h"
@@ -22,10 +23,12 @@ struct ColourWheelTest : FrameworkTest {
     }
     void TearDown() override {
         if (image != kNoHandle) DisposeWheelImage(image);
-        if (sys::DrawObject palette = GetWheelPalette()) {
-            SetWheelPalette(0);
-            sys::DeleteDrawingObject(palette);
+        if (const Handle palette = GetWheelPalette(); palette != kNoHandle) {
+            SetWheelPalette(kNoHandle);
+            RemoveSwatchPalette(palette);
+            DisposeSwatchPalette(palette);
         }
+        EndPaletteEdit();
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
         // Other tests of the program run without the curves.
@@ -33,6 +36,20 @@ struct ColourWheelTest : FrameworkTest {
         FrameworkTest::TearDown();
     }
     std::uint32_t Pixel(std::int32_t x, std::int32_t y) { return GetWheelImagePixel(image, x, y); }
+    // A palette screen with the wheel's swatch palette installed, as the
+    // colour editor sets it up.
+    void UsePaletteScreen() {
+        SetSimulatedScreenFormat(8, true);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        BeginPaletteEdit();
+        const Handle palette = NewSwatchPalette(kWheelPaletteSize);
+        ASSERT_NE(palette, kNoHandle);
+        for (std::int32_t i = 0; i < kWheelPaletteSize; ++i) SetSwatchPaletteColor(palette, i, GetWheelBaseColors() + i * 3);
+        SetWheelPalette(palette);
+        ASSERT_FALSE(IsWheelPaletteActive());  // made, not yet installed
+        ASSERT_EQ(InstallSwatchPalette(palette), kWheelPaletteSize);
+        ASSERT_TRUE(IsWheelPaletteActive());
+    }
     Handle image = kNoHandle;
     bool loadedCurves = false;
 };
@@ -157,10 +174,7 @@ TEST_F(ColourWheelTest, PixelsAgreeWithImageMagickHsb) {
 }
 
 TEST_F(ColourWheelTest, APaletteDisplayGetsRingAndSectorIndices) {
-    SetSimulatedScreenFormat(8, true);
-    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-    sys::PaletteEntry entries[kWheelPaletteSize] = {};
-    SetWheelPalette(sys::NewPalette(entries, kWheelPaletteSize));
+    UsePaletteScreen();
     image = DrawColorWheel(0, kNoHandle, 100, 100, HsbValue{0, 0, 0xFFFF});
     ASSERT_NE(image, kNoHandle);
     struct Case {
@@ -179,11 +193,21 @@ TEST_F(ColourWheelTest, APaletteDisplayGetsRingAndSectorIndices) {
     HsbToRgb(hsb, rgb);
     EXPECT_EQ(Rgb8(base), Rgb8(rgb));
     EXPECT_EQ(base[kWheelWhiteIndex * 3], 0xFFFF);
+    // The image's colour table names the program palette's entries the
+    // swatch palette took.
+    const WheelImage* record = DerefHandleAs<WheelImage>(image);
+    for (std::int32_t i = 0; i < kWheelPaletteSize; ++i)
+        EXPECT_EQ(record->colourTable[i], GetSwatchPaletteIndex(GetWheelPalette(), i)) << i;
     ScaleWheelPalette(GetWheelPalette(), 0x8000);
-    sys::PaletteEntry scaled[kWheelPaletteSize];
-    ASSERT_EQ(sys::GetPaletteEntries(GetWheelPalette(), 0, kWheelPaletteSize, scaled), kWheelPaletteSize);
-    EXPECT_EQ(scaled[kWheelWhiteIndex].red, 0x80);
-    EXPECT_EQ(scaled[kWheelFaceIndex].red, base[kWheelFaceIndex * 3] >> 8);
+    std::uint16_t white[3], face[3];
+    CopySwatchPaletteColors(GetWheelPalette(), kWheelWhiteIndex, 1, white);
+    CopySwatchPaletteColors(GetWheelPalette(), kWheelFaceIndex, 1, face);
+    EXPECT_EQ(white[0] >> 8, 0x80);
+    EXPECT_EQ(face[0], base[kWheelFaceIndex * 3]);
+    // ... and are animated into the program palette.
+    sys::PaletteEntry program[256];
+    ASSERT_EQ(sys::GetPaletteEntries(GetProgramPalette(), 0, 256, program), 256);
+    EXPECT_EQ(program[GetSwatchPaletteIndex(GetWheelPalette(), kWheelWhiteIndex)].red, 0x80);
 }
 
 // The control in a dialog: a drag picks the colour (an item hit), the
@@ -229,10 +253,7 @@ TEST_F(ColourWheelTest, TheControlTracksThePointerAndNotifiesTheDialog) {
 }
 
 TEST_F(ColourWheelTest, APaletteWheelsMarkerIsBlackOnBrightAndWhiteOnDark) {
-    SetSimulatedScreenFormat(8, true);
-    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-    sys::PaletteEntry entries[kWheelPaletteSize] = {};
-    SetWheelPalette(sys::NewPalette(entries, kWheelPaletteSize));
+    UsePaletteScreen();
     Rec().answer = [](DialogEventRecord* e) {
         if (e->event == kEventCreateControls) EXPECT_EQ(CreateColorWheelControl(20), 0u);
         return -1;
@@ -255,6 +276,10 @@ TEST_F(ColourWheelTest, APaletteWheelsMarkerIsBlackOnBrightAndWhiteOnDark) {
         ASSERT_EQ(GetControlDrawingDC(20, &dc), 0u);
         EXPECT_EQ(sys::GetPixelColor(dc, cx, cy) & 0xFFFFFFu, colour) << std::hex << brightness;
         EXPECT_EQ(sys::GetPixelColor(dc, cx + 2, cy - 2) & 0xFFFFFFu, colour) << std::hex << brightness;
+        // Beside the marker, the wheel's white centre at the brightness, through the program palette.
+        const std::uint32_t scale = brightness > 0x7FFF ? brightness + 1u : static_cast<std::uint32_t>(brightness);
+        const std::uint32_t grey = (0xFFFFu * scale) >> 24;
+        EXPECT_EQ(sys::GetPixelColor(dc, cx + 3, cy) & 0xFFFFFFu, grey << 16 | grey << 8 | grey) << std::hex << brightness;
         EndControlDrawing(20);
     }
     PopCurrentWindow();

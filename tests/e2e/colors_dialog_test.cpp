@@ -15,11 +15,13 @@
 #include "colour/colour_list.h"
 #include "colour/colour_swatches.h"
 #include "colour/colour_tagged.h"
+#include "colour/colour_wheel.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "platform/graphics_device.h"
 #include "scripted_program.h"
 #include "shell/colors_dialog.h"
 #include "shell/colors_palette.h"
@@ -412,6 +414,51 @@ TEST_F(ColorsDialogTest, TheColourSpacePaneEditsTheValueAtOnce) {
         EXPECT_EQ(GetColorsDialogState()->editWindow, 0u);
         Press(Dialog(), kColorsCancelButton);
         SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// On a screen that works through a palette the wheel is drawn through its own
+// swatch palette, installed while the colour space page exists and given
+// back with the dialog.
+TEST_F(ColorsDialogTest, APaletteScreenDrawsTheWheelThroughItsInstalledPalette) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    steps.push_back([] {
+        SetSimulatedScreenFormat(8, true);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        sage = Named("Sage");
+        const std::uint16_t green[3] = {0x8000, 0xC000, 0x8000};
+        char value[kColorValueSize] = {};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, value));
+        SetColorValue(CurrentDocument->colorList, sage, 1, MakeFourCharCode("ZRGB"), value);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        const Handle palette = GetWheelPalette();
+        ASSERT_NE(palette, kNoHandle);
+        EXPECT_TRUE(IsWheelPaletteActive()) << "installed into the palette edit";
+        for (std::int32_t i : {std::int32_t{0}, std::int32_t{kWheelWhiteIndex}, std::int32_t{kWheelFaceIndex}})
+            EXPECT_NE(GetSwatchPaletteIndex(palette, i), kNoPaletteEntry) << i;
+        SavePicture(edit, "edit_color_space_palette_screen.png");
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(GetWheelPalette(), kNoHandle) << "the palette ends with the dialog";
+        Press(Dialog(), kColorsCancelButton);
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
