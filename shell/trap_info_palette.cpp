@@ -18,11 +18,13 @@
 #include "model/line_drawing.h"
 #include "pictures/picture_box.h"
 #include "platform/measurement.h"
+#include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "shell/palette_shortcuts.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "system/menu/menu.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/composed_lines.h"
@@ -445,8 +447,10 @@ void SetPopupRowIfDifferent(std::int32_t itemId, std::int32_t row) {
 void SetControlStateIfDifferent(std::int32_t itemId, std::int16_t state) {
     sys::WindowHandle window = 0;
     GetControlWindow(itemId, &window);
-    const bool visible = window && sys::IsWindowVisible(window);
-    const bool enabled = window && sys::IsWindowEnabled(window);
+    // The control's own flags: the palette may not be shown yet.
+    const std::uint32_t style = window ? sys::GetWindowStyle(window) : 0;
+    const bool visible = (style & sys::kStyleVisible) != 0;
+    const bool enabled = (style & sys::kStyleDisabled) == 0;
     const bool same = (state == kControlHidden && !visible) || (state == kControlEnabled && visible && enabled) ||
                       ((state == kControlDimmed || state == kControlDisabled) && visible && !enabled);
     if (!same) SetControlState(itemId, state);
@@ -903,7 +907,12 @@ void TrapInfoPaletteProc(DialogEventRecord* event) {
         case kEventInitialise:
             if (!gPalette) return;
             for (std::int32_t k = 0; k < kTrapRowCount; k++) {
-                FillPopupFromMenu(kTrapRowPopup + k, 0, kTrapRowMenu);
+                // The menu's rows are those of its one pop-up.
+                if (const sys::MenuHandle menu = LoadMenuResource(kTrapRowMenu)) {
+                    const sys::MenuHandle inner = sys::GetSubMenu(menu, 0);
+                    FillPopupFromMenu(kTrapRowPopup + k, inner ? inner : menu, 0);
+                    sys::DestroyMenu(menu);
+                }
                 SelectListRow(kTrapRowPopup + k, kRowDefault);
                 sys::WindowHandle button = 0;
                 GetControlWindow(kTrapRowHelp + k, &button);
