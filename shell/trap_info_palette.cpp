@@ -864,6 +864,7 @@ void TrapExplanationProc(DialogEventRecord* event) {
             if (window) gExplanationProcedure = sys::SetWindowProcedure(window, ExplanationWindowProc);
             return;
         }
+        case kEventCreateControls: CreateOwnerDrawStatic(1, 8); return;  // the heading, in bold
         case kEventInitialise: InitialiseExplanation(); return;
         case kEventWindowEnds: {
             std::uint32_t id = 0;
