@@ -905,8 +905,17 @@ void TrapInfoPaletteProc(DialogEventRecord* event) {
                 CreatePushButton(kTrapRowHelp + k, 0, 0);
             }
             return;
-        case kEventInitialise:
+        case kEventInitialise: {
             if (!gPalette) return;
+            // Opened for the first time, the palette stands at the screen's
+            // right edge, clear of the tool palette and the menu bar; later
+            // it opens where it was left.
+            std::uint32_t saved = 0;
+            if (auto* initial = reinterpret_cast<InitialRectangle*>(event->data1);
+                initial && !LookupWindowData(0x10000u | static_cast<std::uint16_t>(kTrapInfoTemplate), &saved)) {
+                initial->left = std::max(0, sys::GetSystemMetric(sys::kMetricScreenWidth) - initial->width - 8);
+                initial->top = 64;
+            }
             for (std::int32_t k = 0; k < kTrapRowCount; k++) {
                 // The menu's rows are those of its one pop-up.
                 if (const sys::MenuHandle menu = LoadMenuResource(kTrapRowMenu)) {
@@ -921,6 +930,7 @@ void TrapInfoPaletteProc(DialogEventRecord* event) {
             }
             Refresh();
             return;
+        }
         case kEventUpdate:
             if (gPalette && gPalette->follow) Refresh();
             return;

@@ -232,6 +232,26 @@ TEST_F(TrapInfoPaletteTest, RowsFollowTheItemsParts) {
         Update();
         EXPECT_EQ(PopupStates(), "eddhhhh") << "a solid line: its Line row";
         SavePicture("line.png");
+
+        // Two lines with different Line settings, grouped: the pop-up says so.
+        ItemRecord* other = AddItem(kItemPlain, kShapeLine, 360);
+        other->frameWidth = Pt(1);
+        other->trapWord = 1 << 6;  // Overprint
+        GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+        AddItemToGroup(line, false);
+        AddItemToGroup(other, false);
+        SetCurrentItem(group);
+        Update();
+        EXPECT_EQ(PopupStates(), "eddhhhh");
+        EXPECT_EQ(PopupRow(0), 0);
+        EXPECT_EQ(PopupText(0, 0), "Multiple");
+        EXPECT_EQ(StateOf(kTrapRowHelp + 0), 'h') << "no help for a mixed row";
+        SavePicture("group_of_lines.png");
+        Choose(0, 3);  // Knockout, below the mixed row
+        EXPECT_EQ((line->trapWord >> 6) & 7, 2) << "every member takes the choice";
+        EXPECT_EQ((other->trapWord >> 6) & 7, 2);
+        EXPECT_EQ(PopupText(0, 0), "Default") << "the members agree again";
+        EXPECT_EQ(PopupRow(0), 2);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
