@@ -499,6 +499,7 @@ TrapValue TextTrapOverRange(ItemRecord* item, std::int32_t start, std::int32_t e
     const TextRunEntry* runs = GetCharRuns(story);
     const LineRecord* lines = GetBoxLines(box);
     for (std::int32_t at = runStart; runs && at < end; runIndex++) {
+        if (GetCharRunStart(story, runIndex) < 0) break;
         const std::int32_t length = std::max<std::int32_t>(1, runs[runIndex].length);
         LoadCharFormatOfRun(story, runIndex);
         // The engine finds the character's cell on the line that holds the run.
@@ -803,8 +804,10 @@ constexpr sys::WindowProcedure kHelpProcedures[kTrapRowCount] = {HelpButtonProc<
 // A click on the explanation or its deactivation closes it.
 sys::LResult ExplanationWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                                    sys::LParam lParam) {
+    // A window being closed by the palette hears its deactivation too.
+    const bool closing = !gPalette || gPalette->explanationId == 0;
     const bool deactivated = message == sys::kMessageActivate && (wParam & 0xFFFF) == 0;
-    if (deactivated || message == sys::kMessageLeftButtonDown)
+    if (!closing && (deactivated || message == sys::kMessageLeftButtonDown))
         sys::PostWindowMessage(window, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
     return sys::CallWindowProcedure(gExplanationProcedure, window, message, wParam, lParam);
 }
