@@ -18,6 +18,7 @@
 #include "model/custom_trap_data.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
@@ -354,6 +355,22 @@ TEST_F(TrapInfoPaletteTest, TheTextRowSetsTheSelectedText) {
         EXPECT_NE(CurrentDocument->changeFlags, 0);
         Undo();
         EXPECT_EQ(GetCharAttribute(box->content, 6, nullptr, false), 0) << "Undo takes it back";
+
+        // The box made a text path: the line rows, and the text's below them
+        // while the Content tool edits it.
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        box->shape = kShapeLine;
+        box->geometry.ends[0] = {page.top + Pt(300), page.left + Pt(100)};
+        box->geometry.ends[1] = {page.top + Pt(100), page.left + Pt(400)};
+        box->frameWidth = Pt(1);
+        InvalidateItemCaches(box, kChangeAll);
+        SetStorySelection(box->content, 0, 5);
+        Update();
+        EXPECT_EQ(PopupStates(), "eddehhh");
+        EXPECT_EQ(Label(3), "Text:");
+        CurrentTool = kToolItem;
+        Update();
+        EXPECT_EQ(PopupStates(), "eddhhhh") << "with the Item tool the text is not edited";
         Unmodified();
     });
     RunScript(steps);
