@@ -471,7 +471,7 @@ void SetFieldText(std::int32_t fieldId, const std::string& text) {
 
 }  // namespace
 
-// ---- Shared helpers -----------------------------------------------------------------------
+// ---- Shared operations--------------------------------------------------------------------
 
 TrapValue CombineTrapValues(TrapValue accumulated, TrapValue value) {
     if (accumulated == kTrapNothingYet) return value;
