@@ -15,6 +15,7 @@
 #include "shell/main_initialisation.h"
 #include "shell/message_loop.h"
 #include "shell/palette_shortcuts.h"
+#include "shell/trap_info_palette.h"
 #include "shell/quit_cleanup.h"
 #include "shell/splash_window.h"
 #include "shell/startup_tables.h"
@@ -315,6 +316,7 @@ int RunApplication(const ApplicationArguments& arguments) {
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
     if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
     if (!GetShortcutWindowCallback(kShortcutFindChangeDialog)) InstallFindChangeDialog();
+    if (!GetShortcutWindowCallback(kShortcutTrapInfoPalette)) InstallTrapInfoPalette();
     if (!GetShortcutWindowCallback(kShortcutStyleSheetsPalette))
         SetShortcutWindowCallback(kShortcutStyleSheetsPalette, StyleSheetsPaletteCallback);
     sys::RegisterStandardControls();
