@@ -1,5 +1,8 @@
 #include "model/item_shapes.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "geometry/paths/path_conversions.h"
@@ -20,6 +23,10 @@
 namespace {
 
 constexpr Fixed kOneOutside = -kFixedOne;
+
+constexpr std::int32_t kThinPathTile = 256;
+std::int32_t thinPathTile = kThinPathTile;
+ThinPathMaskWork thinPathWork;
 
 sys::DrawObject EmptyRegion() { return sys::NewRectRegion(0, 0, 0, 0); }
 
@@ -70,10 +77,111 @@ sys::DrawObject Ring(sys::DrawObject region, std::int16_t inset) {
   return ring;
 }
 
+// The tiles of a mask over `b` that a thin path's pixels may fall in, each
+// with the segments to draw in it (segment k runs from point k - 1 to point
+// k; the index of the last point stands for its own pixel). A one-pixel line
+// strays less than a pixel from the straight line between its ends, so
+// each piece of a segment no longer than a tile marks the tiles its box,
+// grown by two pixels, meets.
+std::map<std::int64_t, std::vector<std::int32_t>> ThinPathTiles(const std::vector<sys::DrawPoint>& points,
+                                                                const ShortRect& b, std::int32_t side) {
+  std::map<std::int64_t, std::vector<std::int32_t>> tiles;
+  const std::int64_t columns = (std::int64_t{b.right} - b.left + side - 1) / side;
+  const auto mark = [&](std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, std::int32_t k) {
+    left = std::max<std::int64_t>(left, b.left), top = std::max<std::int64_t>(top, b.top);
+    right = std::min<std::int64_t>(right, b.right - 1), bottom = std::min<std::int64_t>(bottom, b.bottom - 1);
+    if (left > right || top > bottom) return;
+    for (std::int64_t row = (top - b.top) / side; row <= (bottom - b.top) / side; ++row)
+      for (std::int64_t column = (left - b.left) / side; column <= (right - b.left) / side; ++column) {
+        std::vector<std::int32_t>& list = tiles[row * columns + column];
+        if (list.empty() || list.back() != k) list.push_back(k);
+      }
+  };
+  const auto last = static_cast<std::int32_t>(points.size() - 1);
+  for (std::int32_t k = 1; k <= last; ++k) {
+    const std::int64_t x0 = points[k - 1].x, y0 = points[k - 1].y;
+    const std::int64_t dx = points[k].x - x0, dy = points[k].y - y0;
+    const std::int64_t pieces = std::max<std::int64_t>(1, (std::max(std::abs(dx), std::abs(dy)) + side - 1) / side);
+    for (std::int64_t i = 0; i < pieces; ++i) {
+      const std::int64_t ax = x0 + dx * i / pieces, ay = y0 + dy * i / pieces;
+      const std::int64_t bx = x0 + dx * (i + 1) / pieces, by = y0 + dy * (i + 1) / pieces;
+      mark(std::min(ax, bx) - 2, std::min(ay, by) - 2, std::max(ax, bx) + 2, std::max(ay, by) + 2, k);
+    }
+  }
+  mark(points.back().x, points.back().y, points.back().x, points.back().y, last);
+  return tiles;
+}
+
+// The pixels of the path's segments listed that fall in one tile, traced
+// from a mask of the tile into *out; false when the mask cannot be made.
+bool TraceThinPathTile(const std::vector<sys::DrawPoint>& points, const std::vector<std::int32_t>& segments,
+                       const ShortRect& tile, sys::DrawObject* out) {
+  thinPathWork.masks++;
+  thinPathWork.pixels += std::int64_t{tile.right - tile.left} * (tile.bottom - tile.top);
+  Handle mask = NewOffscreenBuffer(0x1041, PackPoint(tile.left, tile.top), PackPoint(tile.right, tile.bottom), 3,
+                                   kNoHandle, false, -1, nullptr);
+  PixelMapRecord* map = mask ? LockOffscreenBuffer(mask) : nullptr;
+  bool made = false;
+  if (map) {
+    const sys::DeviceContext dc = sys::NewMemoryContext(0);
+    const sys::DrawObject old = sys::SelectDrawingObject(dc, map->systemBitmap);
+    sys::PatternFill(dc, 0, 0, tile.right - tile.left, tile.bottom - tile.top, sys::kRopWhiteness);
+    sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockBlackPen));
+    sys::SetWindowOrigin(dc, tile.left, tile.top);
+    const auto last = static_cast<std::int32_t>(points.size() - 1);
+    // Segments that follow each other are drawn as one polyline.
+    for (std::size_t i = 0; i < segments.size();) {
+      std::size_t j = i + 1;
+      while (j < segments.size() && segments[j] == segments[j - 1] + 1) ++j;
+      const std::int32_t first = segments[i] - 1;
+      sys::DrawPolyline(dc, points.data() + first, segments[j - 1] - first + 1);
+      i = j;
+    }
+    // The end point itself, which a line leaves out.
+    if (!segments.empty() && segments.back() == last) {
+      sys::MoveTo(dc, points.back().x, points.back().y);
+      sys::LineTo(dc, points.back().x + 1, points.back().y);
+    }
+    sys::SelectDrawingObject(dc, old);
+    sys::DeleteContext(dc);
+    *out = EmptyRegion();
+    made = *out && BitMapToRegion(*out, map) == 0;
+    if (!made && *out) sys::DeleteDrawingObject(*out);
+    UnlockOffscreenBuffer(mask);
+  }
+  if (mask) DisposeOffscreenBuffer(mask);
+  return made;
+}
+
+// The union of regions, merged in pairs so that each pixel row is copied
+// a logarithmic number of times; the regions are deleted; 0 on failure.
+sys::DrawObject MergeRegions(std::vector<sys::DrawObject> regions) {
+  bool failed = false;
+  while (regions.size() > 1) {
+    std::vector<sys::DrawObject> merged;
+    for (std::size_t i = 0; i + 1 < regions.size(); i += 2) {
+      if (!failed && sys::CombineRegions(regions[i], regions[i], regions[i + 1], sys::kCombineOr) == sys::kRegionError)
+        failed = true;
+      sys::DeleteDrawingObject(regions[i + 1]);
+      merged.push_back(regions[i]);
+    }
+    if (regions.size() % 2) merged.push_back(regions.back());
+    regions.swap(merged);
+  }
+  if (failed && !regions.empty()) {
+    sys::DeleteDrawingObject(regions.front());
+    return 0;
+  }
+  return regions.empty() ? EmptyRegion() : regions.front();
+}
+
 // The first sub-path of a path item's own path drawn as one-pixel lines at
 // the view scale, as a region grown by one pixel: a stroke thinner than a
-// pixel has no area of its own to fill. Without a buffer to draw in, the
-// path's pixel bounds stand for it.
+// pixel has no area of its own to fill. The lines are drawn into masks of
+// the tiles they run through, not one of the path's bounds: a long line
+// across the pasteboard at a large scale would otherwise take a mask of
+// a billion pixels. Without a buffer to draw in, the path's pixel bounds
+// stand for it.
 sys::DrawObject ThinPathRegion(ItemRecord* item) {
   Handle work = GetItemPath(item);
   if (!work || PathData(work)->subPathCount == 0 || PathSubPath(work, 0)->pointCount == 0) return EmptyRegion();
@@ -92,34 +200,36 @@ sys::DrawObject ThinPathRegion(ItemRecord* item) {
     RoundFixedRectToShort(fixedBounds, b);
     InsetShortRect(&b, -2, -2);
     region = sys::NewRectRegion(b.left, b.top, b.right, b.bottom);
-    Handle mask = NewOffscreenBuffer(0x1041, PackPoint(b.left, b.top), PackPoint(b.right, b.bottom), 3, kNoHandle,
-                                     false, -1, nullptr);
-    PixelMapRecord* map = mask ? LockOffscreenBuffer(mask) : nullptr;
-    if (region && map) {
-      std::vector<sys::DrawPoint> points;
-      const FixedPoint* p = SubPathPoints(sp);
-      for (std::int16_t k = 0; k < sp->pointCount; ++k)
-        points.push_back({static_cast<std::int32_t>((static_cast<std::int64_t>(p[k].h) + 0x8000) >> 16),
-                          static_cast<std::int32_t>((static_cast<std::int64_t>(p[k].v) + 0x8000) >> 16)});
-      if (points.size() == 1) points.push_back(points.front());
-      const sys::DeviceContext dc = sys::NewMemoryContext(0);
-      const sys::DrawObject old = sys::SelectDrawingObject(dc, map->systemBitmap);
-      sys::PatternFill(dc, 0, 0, b.right - b.left, b.bottom - b.top, sys::kRopWhiteness);
-      sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockBlackPen));
-      sys::SetWindowOrigin(dc, b.left, b.top);
-      sys::DrawPolyline(dc, points.data(), static_cast<int>(points.size()));
-      // The end point itself, which a line leaves out.
-      sys::MoveTo(dc, points.back().x, points.back().y);
-      sys::LineTo(dc, points.back().x + 1, points.back().y);
-      sys::SelectDrawingObject(dc, old);
-      sys::DeleteContext(dc);
-      sys::DrawObject traced = EmptyRegion();
-      if (traced && BitMapToRegion(traced, map) == 0 && !IsRegionEmpty(traced))
-        sys::CombineRegions(region, traced, 0, sys::kCombineCopy);
-      if (traced) sys::DeleteDrawingObject(traced);
+    std::vector<sys::DrawPoint> points;
+    const FixedPoint* p = SubPathPoints(sp);
+    for (std::int16_t k = 0; k < sp->pointCount; ++k)
+      points.push_back({static_cast<std::int32_t>((static_cast<std::int64_t>(p[k].h) + 0x8000) >> 16),
+                        static_cast<std::int32_t>((static_cast<std::int64_t>(p[k].v) + 0x8000) >> 16)});
+    if (points.size() == 1) points.push_back(points.front());
+    const std::int32_t side = thinPathTile;
+    const std::int64_t columns = (std::int64_t{b.right} - b.left + side - 1) / side;
+    std::vector<sys::DrawObject> traced;
+    bool drawn = region != 0;
+    if (drawn) {
+      for (const auto& [at, segments] : ThinPathTiles(points, b, side)) {
+        const std::int64_t left = b.left + at % columns * side, top = b.top + at / columns * side;
+        const ShortRect tile{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                             static_cast<std::int16_t>(std::min<std::int64_t>(left + side, b.right)),
+                             static_cast<std::int16_t>(std::min<std::int64_t>(top + side, b.bottom))};
+        sys::DrawObject piece = 0;
+        if (!TraceThinPathTile(points, segments, tile, &piece)) {
+          drawn = false;
+          break;
+        }
+        traced.push_back(piece);
+      }
     }
-    if (map) UnlockOffscreenBuffer(mask);
-    if (mask) DisposeOffscreenBuffer(mask);
+    if (!drawn) {
+      for (sys::DrawObject piece : traced) sys::DeleteDrawingObject(piece);
+    } else if (sys::DrawObject all = MergeRegions(std::move(traced))) {
+      if (!IsRegionEmpty(all)) sys::CombineRegions(region, all, 0, sys::kCombineCopy);
+      sys::DeleteDrawingObject(all);
+    }
     if (region) InsetRegion(region, -1, -1);
   } else {
     region = EmptyRegion();
@@ -140,6 +250,9 @@ void ApplyRegionVerb(std::int16_t verb, sys::DrawObject region) {
 }
 
 }  // namespace
+
+ThinPathMaskWork& ThinPathMaskCounts() { return thinPathWork; }
+void SetThinPathMaskTile(std::int32_t side) { thinPathTile = side > 0 ? side : kThinPathTile; }
 
 sys::DrawObject MakeItemViewRegion(ItemRecord* item, Fixed inset, std::uint16_t flags) {
   if (!item) return 0;

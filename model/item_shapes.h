@@ -35,3 +35,14 @@ void DrawItemFrameOutline(ItemRecord* item);
 // The frame's ring painted in the frame colour and shade; the region is
 // kept in the item's frame caches.
 void PaintItemFrameRing(ItemRecord* item);
+
+// The work of tracing thin paths' regions: their one-pixel lines are drawn
+// into one-bit masks no larger than a tile, and only where the path runs.
+// The masks made and their pixels are counted; a test may read and reset
+// the counts and set the tile's side (0 restores the default, 256).
+struct ThinPathMaskWork {
+  std::int32_t masks = 0;
+  std::int64_t pixels = 0;
+};
+ThinPathMaskWork& ThinPathMaskCounts();
+void SetThinPathMaskTile(std::int32_t side);

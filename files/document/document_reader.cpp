@@ -65,6 +65,7 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/story_conversion.h"
+#include "text/style_records.h"
 #include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
@@ -285,6 +286,43 @@ void LimitFormatPools() {
                                                               : std::clamp<Fixed>(rule->offset, -432 * kPoint, 1080 * kPoint);
             }
         }
+    }
+}
+
+// Tab stops at 0 to 3,456 pt from the column's edge, as the Tabs pane sets
+// them: the composer steps from stop to stop along the line.
+void LimitTabStops(Handle stops) {
+    if (stops == kNoHandle) return;
+    const std::int32_t count = GetHandleSize(stops) / static_cast<std::int32_t>(sizeof(TabStop));
+    for (std::int32_t i = 0; i < count; i++) {
+        TabStop& stop = DerefHandleAs<TabStop>(stops)[i];
+        stop.position = std::clamp<Fixed>(stop.position, 0, 3456 * kFixedOne);
+    }
+}
+
+// Every H&J held to what the Edit H&J dialog lets a user set: a smallest
+// word of 3 to 20 letters, 1 to 6 before a hyphen and 2 to 8 after it, at
+// most 7 hyphens in a row, zones of 0 to 3,456 pt; word spaces 0 % to
+// 500 % (kept less 100 %) and letter spaces -50 % to 100 %, each optimum
+// between its minimum and maximum and each maximum at least the minimum.
+void LimitHJRecords() {
+    const Handle list = GetDocumentTable(R->document, kTableHJs);
+    if (list == kNoHandle) return;
+    const std::int32_t count = GetHandleSize(list) / static_cast<std::int32_t>(sizeof(HJRecord));
+    for (std::int32_t i = 0; i < count; i++) {
+        HJRecord& h = DerefHandleAs<HJRecord>(list)[i];
+        h.smallestWord = std::clamp<std::uint8_t>(h.smallestWord, 3, 20);
+        h.minBefore = std::clamp<std::uint8_t>(h.minBefore, 1, 6);
+        h.minAfter = std::clamp<std::uint8_t>(h.minAfter, 2, 8);
+        h.hyphensInRow = std::min<std::uint8_t>(h.hyphensInRow, 7);
+        h.zone = std::clamp<Fixed>(h.zone, 0, 3456 * kFixedOne);
+        h.flushZone = std::clamp<Fixed>(h.flushZone, 0, 3456 * kFixedOne);
+        h.spaceMinimum = std::clamp<Fixed>(h.spaceMinimum, -kFixedOne, 4 * kFixedOne);
+        h.spaceMaximum = std::clamp<Fixed>(h.spaceMaximum, h.spaceMinimum, 4 * kFixedOne);
+        h.spaceOptimum = std::clamp<Fixed>(h.spaceOptimum, h.spaceMinimum, h.spaceMaximum);
+        h.charMinimum = std::clamp<Fixed>(h.charMinimum, -kFixedOne / 2, kFixedOne);
+        h.charMaximum = std::clamp<Fixed>(h.charMaximum, h.charMinimum, kFixedOne);
+        h.charOptimum = std::clamp<Fixed>(h.charOptimum, h.charMinimum, h.charMaximum);
     }
 }
 
@@ -790,6 +828,8 @@ std::int16_t ReadOldStyleSheets() {
         if (tabs) FreeHandle(tabs);
     }
     Replace(kTableParaStyles, list);
+    for (std::int32_t r = 0; r < GetHandleSize(list) / kParaStyleRecordSize; r++)
+        LimitTabStops(static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(list), r * kParaStyleRecordSize + 92)));
     for (std::int32_t r = 0; characters && r < GetHandleSize(characters) / kCharStyleRecordSize; r++)
         DerefHandleAs<std::uint8_t>(characters)[r * kCharStyleRecordSize + 71] |= 0x20;
     Replace(kTableCharStyles, characters);
@@ -836,6 +876,7 @@ std::int16_t ReadStyleSheetSection() {
             if (tabs) FreeHandle(tabs);
             break;
         }
+        LimitTabStops(tabs);
         SetLong(DerefHandleAs<std::uint8_t>(styles) + r * kParaStyleRecordSize, 92, static_cast<std::int32_t>(tabs));
     }
     if (error) {
@@ -945,6 +986,7 @@ std::int16_t ReadVariantHJs() {
 std::int16_t ReadHJSection() {
     std::int16_t error = R->version < 64 ? ReadOldHJs() : IsVariantFile() ? ReadVariantHJs() : ReadInto(kTableHJs, 48, 112);
     if (error) return error;
+    LimitHJRecords();
     UpdateHjUseFlag(R->document);
     return 0;
 }
@@ -1080,6 +1122,7 @@ std::int16_t ReadSharedDataBlocks() {
         std::uint16_t stopCount = 0;
         std::memcpy(&stopCount, DerefHandleAs<std::uint8_t>(table) + e * 8 + 2, 2);
         if (!error && std::int64_t{stopCount} * 8 > (stops ? GetHandleSize(stops) : 0)) error = Bad();
+        if (!error) LimitTabStops(stops);
         if (!error) SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, static_cast<std::int32_t>(stops));
         else if (stops) FreeHandle(stops);
     }

@@ -986,6 +986,45 @@ Fixed& PictureSetting(std::int16_t slot, int index) {
     return reinterpret_cast<Fixed*>(box->pictureSettings)[index];
 }
 
+// The document's first H&J.
+HJRecord& FirstHJ(std::int16_t slot) { return DerefHandleAs<HJRecord>(GetDocumentTable(GetDocumentRecord(slot), kTableHJs))[0]; }
+
+// The stops of the document's last tab list, after adding one of two
+// stops at 36 and 72 pt when asked.
+TabStop* LastTabStops(std::int16_t slot, bool add = false) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    const std::int32_t size = GetHandleSize(d->tabLists);
+    if (add) {
+        EXPECT_TRUE(ResizeHandle(d->tabLists, size + 8));
+        const TabStop stops[] = {{0, 0, 0, Pt(36)}, {2, 0, 0, Pt(72)}};
+        Handle list = kNoHandle;
+        CopyBytesToNewHandle(stops, &list, sizeof stops);
+        const TabListEntry entry{1, 2, list};
+        std::memcpy(DerefHandleAs<std::uint8_t>(d->tabLists) + size, &entry, sizeof entry);
+        return DerefHandleAs<TabStop>(list);
+    }
+    TabListEntry entry;
+    std::memcpy(&entry, DerefHandleAs<std::uint8_t>(d->tabLists) + size - 8, sizeof entry);
+    return DerefHandleAs<TabStop>(entry.stops);
+}
+
+// The tab stops of the document's first paragraph style sheet, after
+// giving it one stop at 18 pt when asked.
+TabStop* StyleTabStops(std::int16_t slot, bool add = false) {
+    const Handle styles = GetDocumentTable(GetDocumentRecord(slot), kTableParaStyles);
+    Handle tabs = kNoHandle;
+    if (add) {
+        const TabStop stop{1, 0, 0, Pt(18)};
+        CopyBytesToNewHandle(&stop, &tabs, sizeof stop);
+        Handle old;
+        std::memcpy(&old, DerefHandleAs<std::uint8_t>(styles) + offsetof(ParaStyleRecord, tabs), sizeof old);
+        if (old != kNoHandle) FreeHandle(old);
+        std::memcpy(DerefHandleAs<std::uint8_t>(styles) + offsetof(ParaStyleRecord, tabs), &tabs, sizeof tabs);
+    }
+    std::memcpy(&tabs, DerefHandleAs<std::uint8_t>(styles) + offsetof(ParaStyleRecord, tabs), sizeof tabs);
+    return DerefHandleAs<TabStop>(tabs);
+}
+
 TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
     using Damage = void (*)(std::int16_t slot);
     using Check = bool (*)(std::int16_t slot);
@@ -1160,6 +1199,51 @@ TEST_F(DocumentFileTest, RecordValuesBeyondTheirRangesAreRefusedOrLimited) {
          }},
         {"left indent far", [](std::int16_t s) { UsedParaFormat(s).attributes.leftIndent = INT32_MIN; }, 0,
          [](std::int16_t s) { return UsedParaFormat(s).attributes.leftIndent == -Pt(3456); }},
+        // H&Js as the Edit H&J dialog sets them: word spaces 0 % to 500 %
+        // (kept less 100 %), letter spaces -50 % to 100 %, each optimum
+        // within its minimum and maximum; the hyphenation counts and zones.
+        {"word space minimum -200 %", [](std::int16_t s) { FirstHJ(s).spaceMinimum = -3 * kFixedOne; }, 0,
+         [](std::int16_t s) { return FirstHJ(s).spaceMinimum == -kFixedOne; }},
+        {"word spaces far", [](std::int16_t s) {
+             FirstHJ(s).spaceMaximum = 0x7FFFFFFF;
+             FirstHJ(s).spaceOptimum = 0x7FFF0000;
+         }, 0, [](std::int16_t s) { return FirstHJ(s).spaceMaximum == 4 * kFixedOne && FirstHJ(s).spaceOptimum == 4 * kFixedOne; }},
+        {"word space maximum below its minimum", [](std::int16_t s) {
+             FirstHJ(s).spaceMinimum = kFixedOne / 2;
+             FirstHJ(s).spaceOptimum = 0;
+             FirstHJ(s).spaceMaximum = -kFixedOne / 4;
+         }, 0, [](std::int16_t s) {
+             const HJRecord& h = FirstHJ(s);
+             return h.spaceMinimum == kFixedOne / 2 && h.spaceOptimum == kFixedOne / 2 && h.spaceMaximum == kFixedOne / 2;
+         }},
+        {"letter spaces far", [](std::int16_t s) {
+             FirstHJ(s).charMinimum = INT32_MIN;
+             FirstHJ(s).charOptimum = INT32_MIN;
+             FirstHJ(s).charMaximum = 2 * kFixedOne;
+         }, 0, [](std::int16_t s) {
+             const HJRecord& h = FirstHJ(s);
+             return h.charMinimum == -kFixedOne / 2 && h.charOptimum == -kFixedOne / 2 && h.charMaximum == kFixedOne;
+         }},
+        {"hyphenation counts and zones far", [](std::int16_t s) {
+             HJRecord& h = FirstHJ(s);
+             h.smallestWord = 0, h.minBefore = 200, h.minAfter = 1, h.hyphensInRow = 255;
+             h.zone = -1, h.flushZone = 0x7FFFFFFF;
+         }, 0, [](std::int16_t s) {
+             const HJRecord& h = FirstHJ(s);
+             return h.smallestWord == 3 && h.minBefore == 6 && h.minAfter == 2 && h.hyphensInRow == 7 && h.zone == 0 &&
+                    h.flushZone == Pt(3456);
+         }},
+        // Tab stops from 0 to 3,456 pt, in the document's lists and its style sheets.
+        {"tab stops far", [](std::int16_t s) {
+             TabStop* stops = LastTabStops(s, true);
+             stops[0].position = -Pt(5);
+             stops[1].position = 0x7FFF0000;
+         }, 0, [](std::int16_t s) {
+             const TabStop* stops = LastTabStops(s);
+             return stops[0].position == 0 && stops[1].position == Pt(3456) && stops[1].kind == 2;
+         }},
+        {"style sheet tab far", [](std::int16_t s) { StyleTabStops(s, true)[0].position = INT32_MIN; }, 0,
+         [](std::int16_t s) { return StyleTabStops(s)[0].position == 0 && StyleTabStops(s)[0].kind == 1; }},
         // Print settings.
         {"bleed far", [](std::int16_t s) { PrintField(s, 24) = INT32_MIN; }, 0,
          [](std::int16_t s) { return PrintField(s, 24) == 0; }},

@@ -72,7 +72,7 @@ TEST_F(DocumentRecordTemplates, RecordsOfTheOtherByteOrderReadIntoTheNativeRecor
             const std::size_t base = stride * static_cast<std::size_t>(r);
             for (std::size_t f = 0; f < m.fields.size(); f++) {
                 const fields::Field& field = m.fields[f];
-                EXPECT_EQ(Native(table, base + field.at, field.width), fields::ValueOf(f, r, field.width))
+                EXPECT_EQ(Native(table, base + field.at, field.width), fields::ValueOf(field, f, r))
                     << "record " << r << " offset " << field.at;
             }
             for (const std::size_t at : {m.nameAt, m.secondNameAt}) {

@@ -306,6 +306,11 @@ TEST_F(OlderDocumentTest, AnOlderOwnExceptionTableOfTheOtherByteOrderIsTranslate
 // records; a name running past the list is refused.
 TEST_F(OlderDocumentTest, OlderHJsOfTheOtherByteOrderKeepTheirSettingsAndNames) {
     const Layout big(true, 2);
+    // The spaces and the flush zone within their ranges (each optimum
+    // between its minimum and maximum), the bytes of each word apart; the
+    // carried word.
+    const std::uint32_t words[8] = {0x00011234, 0xFFFF9ABC, 0x00021345, 0x00001357,
+                                    0x00031456, 0x00002468, 0x00241357, 0x01020304};
     const std::string names[2] = {"Standard", "Caf\x8A Tight"};
     Bytes hjs;
     for (std::uint32_t r = 0; r < 2; r++) {
@@ -317,7 +322,7 @@ TEST_F(OlderDocumentTest, OlderHJsOfTheOtherByteOrderKeepTheirSettingsAndNames) 
         for (int i = 0; i < 4; i++) record[4 + i] = static_cast<std::uint8_t>(6 - i + r);
         big.Set32(record, 8, Pt(18) + r);
         big.Set16(record, 12, static_cast<std::uint16_t>(0x0080 + r));
-        for (std::uint32_t i = 0; i < 8; i++) big.Set32(record, 16 + 4 * i, 0x01020304u * (i + 1) + r);
+        for (std::uint32_t i = 0; i < 8; i++) big.Set32(record, 16 + 4 * i, words[i] + r);
         record.push_back(static_cast<std::uint8_t>(names[r].size()));
         record.insert(record.end(), names[r].begin(), names[r].end());
         if (record.size() % 2) record.push_back(0);
@@ -339,8 +344,8 @@ TEST_F(OlderDocumentTest, OlderHJsOfTheOtherByteOrderKeepTheirSettingsAndNames) 
         EXPECT_EQ(static_cast<std::uint32_t>(h.zone), Pt(18) + r);
         EXPECT_EQ(+h.singleWord, 0x0080 + r);
         const Fixed* values = &h.spaceMinimum;
-        for (std::uint32_t i = 0; i < 7; i++) EXPECT_EQ(static_cast<std::uint32_t>(values[i]), 0x01020304u * (i + 1) + r) << i;
-        EXPECT_EQ(+h.carried, 0x01020304u * 8 + r);
+        for (std::uint32_t i = 0; i < 7; i++) EXPECT_EQ(static_cast<std::uint32_t>(values[i]), words[i] + r) << i;
+        EXPECT_EQ(+h.carried, words[7] + r);
     }
     EXPECT_EQ(std::string(DerefHandleAs<HJRecord>(table)[1].name), "Caf\xE4 Tight");
 

@@ -88,6 +88,14 @@ protected:
 // common part whose item code and 32-bit field at 6 are masked by the
 // running key, an optional tagged-data block of 16-bit entry lengths, then
 // the kind part or, for picture boxes, a 108-byte old box record.
+// Byte `at` of the variant's stored H&J: its own offset, except the high
+// words of the spaces and the flush zone (in 16-23, 36-43, 56-63 and 76-79
+// of the stored record), which are 0 to keep them within their ranges.
+std::uint8_t VariantHJByte(int at) {
+    const bool ranged = (at >= 16 && at < 24) || (at >= 36 && at < 44) || (at >= 56 && at < 64) || (at >= 76 && at < 80);
+    return ranged && at % 4 >= 2 ? 0 : static_cast<std::uint8_t>(at);
+}
+
 struct OldDocument {
     static constexpr std::uint16_t kSeed = 0x2345, kStep = 0x0107;
     explicit OldDocument(int linkWidth = 4, bool big = false, std::uint16_t fileVersion = 60)
@@ -147,11 +155,13 @@ struct OldDocument {
             l.Block();           // style sheets
         }
         if (variant) {
-            // One H&J of 84 fixed bytes: the others' 48 and three unused stretches.
+            // One H&J of 84 fixed bytes: the others' 48 and three unused
+            // stretches. Each byte holds its place, but the high words of the
+            // spaces and the flush zone are 0 (within their ranges).
             Bytes hj(84, 0xEE);
-            for (int i = 0; i < 24; i++) hj[i] = static_cast<std::uint8_t>(i);
+            for (int i = 0; i < 24; i++) hj[i] = VariantHJByte(i);
             for (int from : {36, 56, 76})
-                for (int i = 0; i < 8; i++) hj[from + i] = static_cast<std::uint8_t>(from + i);
+                for (int i = 0; i < 8; i++) hj[from + i] = VariantHJByte(from + i);
             for (char c : std::string("Std")) hj.push_back(static_cast<std::uint8_t>(c));
             hj.push_back(0);
             l.Block(hj);
@@ -953,9 +963,9 @@ TEST_F(OlderItemsTest, OlderRecordsOfTheVariantTypeAreRepacked) {
     const Handle hjs = GetDocumentTable(GetDocumentRecord(slot), kTableHJs);
     ASSERT_EQ(GetHandleSize(hjs), 112);
     const std::uint8_t* hj = DerefHandleAs<std::uint8_t>(hjs);
-    for (int i = 16; i < 24; i++) EXPECT_EQ(hj[i], i);
+    for (int i = 16; i < 24; i++) EXPECT_EQ(hj[i], VariantHJByte(i)) << i;
     for (int piece = 0; piece < 3; piece++)
-        for (int i = 0; i < 8; i++) EXPECT_EQ(hj[24 + 8 * piece + i], 36 + 20 * piece + i) << piece;
+        for (int i = 0; i < 8; i++) EXPECT_EQ(hj[24 + 8 * piece + i], VariantHJByte(36 + 20 * piece + i)) << piece;
     EXPECT_STREQ(reinterpret_cast<const char*>(hj + 48), "Std");
 
     const Handle pool = GetDocumentTable(GetDocumentRecord(slot), kTableCharFormats);

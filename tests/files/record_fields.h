@@ -21,13 +21,17 @@
 
 namespace fields {
 
+// A field's value is a pattern of its place in the map, unless the reader
+// holds the field to a range: then it is the value given (plus the record's
+// number), whose bytes still differ from one another where they can.
 struct Field {
     std::size_t at;
     int width;  // 1, 2 or 4
+    std::int64_t inRange = -1;
 };
 
 inline void Add(std::vector<Field>& to, std::size_t base, std::initializer_list<Field> list) {
-    for (const Field& f : list) to.push_back({base + f.at, f.width});
+    for (const Field& f : list) to.push_back({base + f.at, f.width, f.inRange});
 }
 
 inline void CharSet(std::vector<Field>& to, std::size_t base, bool whole = true) {
@@ -102,20 +106,24 @@ inline std::vector<RecordMap> CurrentRecords() {
     {
         using H = HJRecord;
         RecordMap m{"H&J set", 48, kHJBytes, offsetof(H, name), {}};
+        // The counts, zones and spaces within what the Edit H&J dialog sets,
+        // each optimum between its minimum and maximum.
         Add(m.fields, 0,
-            {{offsetof(H, workingNumber), 2}, {offsetof(H, flags), 2}, {offsetof(H, smallestWord), 1},
-             {offsetof(H, minBefore), 1}, {offsetof(H, minAfter), 1}, {offsetof(H, hyphensInRow), 1},
-             {offsetof(H, zone), 4}, {offsetof(H, singleWord), 2}, {offsetof(H, autoHyphenate), 1},
-             {offsetof(H, noCapitals), 1}, {offsetof(H, spaceMinimum), 4}, {offsetof(H, charMinimum), 4},
-             {offsetof(H, spaceOptimum), 4}, {offsetof(H, charOptimum), 4}, {offsetof(H, spaceMaximum), 4},
-             {offsetof(H, charMaximum), 4}, {offsetof(H, flushZone), 4}, {offsetof(H, carried), 4}});
+            {{offsetof(H, workingNumber), 2}, {offsetof(H, flags), 2}, {offsetof(H, smallestWord), 1, 6},
+             {offsetof(H, minBefore), 1, 2}, {offsetof(H, minAfter), 1, 3}, {offsetof(H, hyphensInRow), 1, 4},
+             {offsetof(H, zone), 4, 0x00481234}, {offsetof(H, singleWord), 2}, {offsetof(H, autoHyphenate), 1},
+             {offsetof(H, noCapitals), 1}, {offsetof(H, spaceMinimum), 4, 0x00011234},
+             {offsetof(H, charMinimum), 4, 0xFFFF9ABC}, {offsetof(H, spaceOptimum), 4, 0x00021345},
+             {offsetof(H, charOptimum), 4, 0x00001357}, {offsetof(H, spaceMaximum), 4, 0x00031456},
+             {offsetof(H, charMaximum), 4, 0x00002468}, {offsetof(H, flushZone), 4, 0x00241357},
+             {offsetof(H, carried), 4}});
         maps.push_back(m);
     }
     {
         RecordMap m{"tab stop", 62, sizeof(TabStop), sizeof(TabStop), {}};
         Add(m.fields, 0,
             {{offsetof(TabStop, kind), 1}, {offsetof(TabStop, alignOn), 1}, {offsetof(TabStop, fill), 2},
-             {offsetof(TabStop, position), 4}});
+             {offsetof(TabStop, position), 4, 0x00481234}});  // 72.07 pt
         maps.push_back(m);
     }
     {
@@ -260,9 +268,11 @@ inline std::vector<RecordMap> OlderRecords() {
 }
 
 // A value for field f of record r that no other field holds in any byte.
-inline std::uint32_t ValueOf(std::size_t f, int r, int width) {
+// The value of field f of record r.
+inline std::uint32_t ValueOf(const Field& field, std::size_t f, int r) {
+    if (field.inRange >= 0) return static_cast<std::uint32_t>(field.inRange) + static_cast<std::uint32_t>(r);
     const std::uint32_t v = 0x11223344u + static_cast<std::uint32_t>(f) * 0x01030507u + static_cast<std::uint32_t>(r) * 0x5Bu;
-    return width == 4 ? v : width == 2 ? (v & 0xFFFF) : (v & 0xFF);
+    return field.width == 4 ? v : field.width == 2 ? (v & 0xFFFF) : (v & 0xFF);
 }
 
 // A record as the layout stores it: every field of the map with its value,
@@ -271,7 +281,7 @@ inline stored::Bytes Record(const stored::Layout& l, bool big, const RecordMap& 
     stored::Bytes b(m.size, 0);
     for (std::size_t f = 0; f < m.fields.size(); f++) {
         const Field& field = m.fields[f];
-        const std::uint32_t v = ValueOf(f, r, field.width);
+        const std::uint32_t v = ValueOf(field, f, r);
         if (field.width == 4) l.Set32(b, field.at, v);
         else if (field.width == 2) l.Set16(b, field.at, static_cast<std::uint16_t>(v));
         else b[field.at] = static_cast<std::uint8_t>(v);

@@ -146,6 +146,67 @@ TEST_F(ItemShapesTest, ThinPathLinesAreTheirPolylinesOnScreen) {
   }
 }
 
+// A thin open path line through the points (v, h in points).
+ItemRecord* ThinPathLine(SpreadRecord* spread, const std::vector<FixedPoint>& points) {
+  ItemRecord* line = AddBox(spread, kItemPlain, {});
+  line->shape = kShapePathLine;
+  Handle path = NewEmptyPath();
+  const auto count = static_cast<std::int16_t>(points.size());
+  EXPECT_EQ(PathAddSubPathWithPoints(path, points.data(), count, count, 0, 0), 0);
+  PathData(path)->flags &= ~kPathClosed;
+  UpdatePathBounds(path);
+  SetItemPath(line, path);
+  return line;
+}
+
+// Drawn a tile at a time, a thin path's region is the one a single mask
+// over its whole bounds gives: segments across tile edges, along them,
+// level, upright, steep and doubling back, and a path of one point.
+TEST_F(ItemShapesTest, ThinPathRegionsDrawnInTilesAreThoseOfOneMask) {
+  const std::vector<std::vector<FixedPoint>> paths = {
+      {{Pt(10), Pt(10)}, {Pt(600), Pt(700)}, {Pt(20), Pt(900)}, {Pt(20), Pt(300)}, {Pt(800), Pt(300)},
+       {Pt(801), Pt(1200)}, {Pt(5), Pt(1190)}},
+      {{Pt(265), Pt(40)}, {Pt(265), Pt(1000)}, {Pt(266), Pt(40)}},  // along a tile's edge, back and forth
+      {{Pt(300.4), Pt(299.6)}},
+  };
+  for (const auto& points : paths) {
+    ItemRecord* line = ThinPathLine(spread, points);
+    SCOPED_TRACE(points.size());
+    SetThinPathMaskTile(1 << 15);
+    sys::DrawObject whole = MakeItemRegion(line, 0, kShapeWantRegion | kShapeAtViewScale);
+    ASSERT_NE(whole, 0u);
+    for (std::int32_t side : {0, 7}) {
+      SetThinPathMaskTile(side);
+      sys::DrawObject tiled = MakeItemRegion(line, 0, kShapeWantRegion | kShapeAtViewScale);
+      ASSERT_NE(tiled, 0u);
+      EXPECT_TRUE(sys::RegionsEqual(tiled, whole)) << "tile " << side;
+      sys::DeleteDrawingObject(tiled);
+    }
+    sys::DeleteDrawingObject(whole);
+  }
+  SetThinPathMaskTile(0);
+}
+
+// A hairline across the whole pasteboard at three times its size is
+// 27,000 pixels square: only the tiles along it are drawn, not a mask of
+// its bounds (some 730 million pixels).
+TEST_F(ItemShapesTest, ALongThinPathDrawsOnlyTheMasksAlongIt) {
+  ItemRecord* line = ThinPathLine(spread, {{-Pt(3000), -Pt(3000)}, {Pt(6000), Pt(6000)}});
+  ScopedItemViewScale three(3 * kFixedOne);
+  ThinPathMaskCounts() = {};
+  sys::DrawObject region = MakeItemRegion(line, 0, kShapeWantRegion | kShapeAtViewScale);
+  ASSERT_NE(region, 0u);
+  EXPECT_EQ(Bounds(region), (sys::DrawRect{-9003, -9003, 18000, 18000}));
+  for (std::int32_t at : {-9002, 0, 4567, 17998}) EXPECT_TRUE(sys::PointInRegion(region, at, at)) << at;
+  EXPECT_FALSE(sys::PointInRegion(region, 0, 10));
+  EXPECT_FALSE(sys::PointInRegion(region, 17000, 1000));
+  const ThinPathMaskWork work = ThinPathMaskCounts();
+  EXPECT_GT(work.masks, 0);
+  // At most four tiles of 256 pixels for every 256 pixels of the line.
+  EXPECT_LT(work.pixels, std::int64_t{4} * 256 * 27000);
+  sys::DeleteDrawingObject(region);
+}
+
 TEST_F(ItemShapesTest, CapsFoldIntoDashesAndGapsTooSmallMergeThem) {
   struct Case {
     std::uint16_t cap;
