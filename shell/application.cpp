@@ -27,6 +27,7 @@
 #include "system/window/messages.h"
 #include "typography/style_sheets_palette.h"
 #include "typography/find_change_dialog.h"
+#include "typography/lists_palette.h"
 #include "typography/usage_dialog.h"
 #include "ui/busy_cursor.h"
 #include "ui/interface_resources.h"
@@ -315,6 +316,7 @@ int RunApplication(const ApplicationArguments& arguments) {
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
     if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
     if (!GetShortcutWindowCallback(kShortcutFindChangeDialog)) InstallFindChangeDialog();
+    if (!GetShortcutWindowCallback(kShortcutListsPalette)) InstallListsPalette();
     if (!GetShortcutWindowCallback(kShortcutStyleSheetsPalette))
         SetShortcutWindowCallback(kShortcutStyleSheetsPalette, StyleSheetsPaletteCallback);
     sys::RegisterStandardControls();
