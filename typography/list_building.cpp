@@ -20,6 +20,7 @@
 #include "text/text_selection_display.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/check_story_dialog.h"
+#include "text/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/busy_cursor.h"
 #include "ui/framework_errors.h"
@@ -151,8 +152,9 @@ std::string EntryText(Handle story, std::int32_t start, std::int32_t end) {
 
 bool AppendBookRecord(Handle entries, const ListEntryRow& row, std::int16_t listIndex) {
     constexpr std::int32_t kRecordBytes = sizeof(BookListEntryRecord);
-    const std::int32_t size = GetHandleSize(entries);
-    if (size < 0 || !ResizeHandle(entries, size + kRecordBytes)) return false;
+    const std::int32_t size = std::max<std::int32_t>(0, GetHandleSize(entries));
+    Handle grown = entries;
+    if (!SetTableSize(&grown, size + kRecordBytes)) return false;
     BookListEntryRecord record{};
     record.listIndex = listIndex;
     record.level = row.data.level;
@@ -330,7 +332,7 @@ std::vector<ListEntryRow> CollectListEntryRows(const ListDefinition& definition,
                     // A run may hold several paragraphs of one format.
                     std::int32_t from = at;
                     for (std::int32_t c = at; c < end; c++) {
-                        if (CharAt(story, c) != 13) continue;
+                        if (!EndsParagraph(CharAt(story, c))) continue;
                         paragraphs.emplace_back(from, c);
                         styles.push_back(style);
                         from = c + 1;
