@@ -443,8 +443,13 @@ void UpdateEditButtons() {
 
 void FillEditList() {
     MoveCurrentWindowToStoredPlace(kEditListTemplate);
-    FillPopupFromMenu(kLevelPopup, 0, kLevelMenu);
-    FillPopupFromMenu(kNumberingPopup, 0, kNumberingMenu);
+    for (const auto& [popup, menuId] : {std::pair{kLevelPopup, kLevelMenu}, std::pair{kNumberingPopup, kNumberingMenu}}) {
+        if (sys::MenuHandle menu = LoadMenuResource(menuId)) {
+            const sys::MenuHandle rows = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+            FillPopupFromMenu(popup, rows, 0);
+            sys::DestroyMenu(menu);
+        }
+    }
     SetFieldMaxLength(kEditListName, kNameLimit);
     const ListDefinition& definition = gEdit.definition;
     SetFieldValue(kEditListName, DefinitionName(definition).c_str(), 0);
@@ -804,6 +809,12 @@ void EditListDialogProc(DialogEventRecord* event) {
                 case kEditListChosen:
                     if (event->data1 == kHitSelectionChanged) {
                         UpdateEditButtons();
+                    } else if (event->data1 == kHitCellClick && event->item == kEditListChosen) {
+                        // A click on a Level, Numbering or Format As cell opens that column's menu.
+                        const auto* click = reinterpret_cast<const ListCellClick*>(event->data2);
+                        constexpr std::int32_t kHeaders[] = {kEditListLevelHeader, kEditListNumberingHeader,
+                                                             kEditListFormatHeader};
+                        if (click && click->column >= 1 && click->column <= 3) OpenColumnMenu(kHeaders[click->column - 1]);
                     } else if (event->data1 == kHitDoubleClick) {
                         std::uint16_t keys = 0;
                         GetModifierKeys(&keys);

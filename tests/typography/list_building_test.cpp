@@ -224,7 +224,7 @@ TEST_F(ListBuilding, BuildWritesMarkedEntriesInTheirOwnParagraphs) {
 }
 
 TEST_F(ListBuilding, InsertTwiceThenReplaceRebuildsBoth) {
-    Write(story_, {{"Alpha", heading_}});
+    Write(story_, {{"Alpha", heading_}, {"Gamma", heading_}});
     std::vector<ListEntryRow> rows = CollectListEntryRows(Definition("Contents", {{heading_, 0, 2, 0, 1}}), 0, 0, kNoHandle);
     const std::int32_t end = DerefStory(story_)->length;
     SetStorySelection(story_, end, end);
