@@ -316,7 +316,8 @@ int RunApplication(const ApplicationArguments& arguments) {
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
     if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
     if (!GetShortcutWindowCallback(kShortcutFindChangeDialog)) InstallFindChangeDialog();
-    if (!GetShortcutWindowCallback(kShortcutListsPalette)) InstallListsPalette();
+    if (!GetShortcutWindowCallback(kShortcutListsPalette))
+        SetShortcutWindowCallback(kShortcutListsPalette, ListsPaletteProc);
     if (!GetShortcutWindowCallback(kShortcutStyleSheetsPalette))
         SetShortcutWindowCallback(kShortcutStyleSheetsPalette, StyleSheetsPaletteCallback);
     sys::RegisterStandardControls();

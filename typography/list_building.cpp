@@ -507,6 +507,7 @@ bool BuildListIntoStory(const std::vector<ListEntryRow>& rows, const char* name)
         }
     }
     UpdateInsertionCharFormat(GetBoxStory(box));
+    MarkDocumentModified();
     ReflowChangedText(0);
     ShowTextSelection(box);
     SetCursorById(kCursorIdArrow);

@@ -11,7 +11,6 @@
 #include "model/text_records.h"
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
-#include "shell/palette_shortcuts.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/story.h"
@@ -332,8 +331,7 @@ std::int32_t SnapEntriesHeight(std::int32_t available, std::int32_t rowHeight) {
 }
 
 void RefreshListsPaletteNames() {
-    const std::uint32_t id = GetShortcutWindowId(kShortcutListsPalette);
-    if (!gState || id == 0 || PushCurrentWindow(id) != kFrameworkOk) return;
+    if (!gState || gState->windowId == 0 || PushCurrentWindow(gState->windowId) != kFrameworkOk) return;
     if (gState->shownDocument == (HasDocument() ? CurrentDocumentSlot : kNone)) {
         const std::string former = RowText(kListsPaletteNames, Selected(kListsPaletteNames));
         const bool any = FillNames(former);
@@ -406,5 +404,3 @@ void ListsPaletteProc(DialogEventRecord* event) {
         default: event->result = kEventNotHandled; return;
     }
 }
-
-void InstallListsPalette() { SetShortcutWindowCallback(kShortcutListsPalette, ListsPaletteProc); }

@@ -1,8 +1,8 @@
 // The Lists palette (View > Show Lists): the entries of a list definition
 // of the current document with their page numbers, a search by the start
-// of their text, a jump to an entry's text, Update and Build. Installed at
-// start-up as the palette toggles' window; the Lists dialog refills it
-// after Save.
+// of their text, a jump to an entry's text, Update and Build. The shell
+// installs ListsPaletteProc as the palette toggles' window at start-up;
+// the Lists dialog refills it after Save.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,6 @@ constexpr std::int32_t kListsPaletteMinWidth = 284, kListsPaletteMinHeight = 260
 constexpr std::int32_t kListsPaletteMaxWidth = 600, kListsPaletteMaxHeight = 900;
 
 void ListsPaletteProc(DialogEventRecord* event);
-void InstallListsPalette();
 
 // After the Lists dialog saved: when the palette is open and shows the
 // current document, its list pop-up is refilled and its former list

@@ -204,8 +204,10 @@ TEST_F(ListBuilding, BuildWritesMarkedEntriesInTheirOwnParagraphs) {
         CollectListEntryRows(Definition("Contents", {{heading_, 0, 1, 0, sub_}}), 0, 0, kNoHandle);
     ASSERT_EQ(rows.size(), 1u);
     SetStorySelection(story_, 12, 12);  // inside "Body text"
+    document_->changeFlags = 0;
     ASSERT_TRUE(BuildListIntoStory(rows, "Contents"));
     EXPECT_EQ(gAsked, 0);
+    EXPECT_NE(document_->changeFlags, 0) << "the document is marked changed";
     // Chapter \r Body[\r list \r] text: the list has a paragraph of its own.
     std::string plain;
     for (char c : Text(story_))

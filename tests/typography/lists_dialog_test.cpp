@@ -1,5 +1,6 @@
 // The names and entries the Edit List dialog makes for a definition.
 #include "typography/lists_dialog.h"
+#include "typography/lists_palette.h"
 
 #include "typography_fixture.h"
 
@@ -50,6 +51,14 @@ TEST_F(ListNames, TheEntriesFollowTheRowsAndTheRestAreEndMarked) {
         EXPECT_EQ(definition.entries[i].style, -1);
         EXPECT_EQ(definition.entries[i].formatAs, -1);
     }
+}
+
+// The palette's entries list takes whole rows of the room below its top.
+TEST(ListsPaletteSize, TheEntriesListSnapsToWholeRows) {
+    struct {
+        std::int32_t available, rowHeight, expected;
+    } cases[] = {{100, 16, 100}, {99, 16, 84}, {10, 16, 20}, {300, 0, 300}};
+    for (const auto& c : cases) EXPECT_EQ(SnapEntriesHeight(c.available, c.rowHeight), c.expected) << c.available;
 }
 
 }  // namespace
