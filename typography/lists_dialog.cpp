@@ -645,7 +645,8 @@ std::int16_t StoreListRows(std::int32_t list, Handle* table, bool allocate) {
     bool made = false;
     if (*table == kNoHandle) {
         if (!allocate) return -108;
-        *table = AllocateEmptyHandle();
+        // With a data block even when empty: the tables it goes to grow in place.
+        *table = AllocateHandle(0);
         if (*table == kNoHandle) return -108;
         made = true;
     }

@@ -694,9 +694,11 @@ void CompareStyleSheets(const char* name1, const char* name2, Handle description
     ShowCompareItemsDialog(name1, name2, description1, description2, kindSingular, kindPlural, "");
 }
 
+}  // namespace
+
 // ---- The Lists dialog's Append --------------------------------------------------------
 
-constexpr std::uint16_t kAppendedKinds =
+static constexpr std::uint16_t kAppendedKinds =
     kAppendedColours | kAppendedCharStyles | kAppendedParaStyles | kAppendedDashes | kAppendedLists | kAppendedHJs;
 
 // Lists appended into the dialog's rows; the request stays pending with the
@@ -753,8 +755,6 @@ void DiscardListsAppend(void* pending) {
     CommitTableEdits(record, false);
     delete record;
 }
-
-}  // namespace
 
 void RunAppendDialog(TableEditRecord* record) {
     TableEditRecord* outer = gRecord;
