@@ -28,6 +28,7 @@
 #include "system/window/messages.h"
 #include "typography/style_sheets_palette.h"
 #include "typography/find_change_dialog.h"
+#include "typography/lists_palette.h"
 #include "typography/usage_dialog.h"
 #include "ui/busy_cursor.h"
 #include "ui/interface_resources.h"
@@ -317,6 +318,8 @@ int RunApplication(const ApplicationArguments& arguments) {
     if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
     if (!GetShortcutWindowCallback(kShortcutFindChangeDialog)) InstallFindChangeDialog();
     if (!GetShortcutWindowCallback(kShortcutTrapInfoPalette)) InstallTrapInfoPalette();
+    if (!GetShortcutWindowCallback(kShortcutListsPalette))
+        SetShortcutWindowCallback(kShortcutListsPalette, ListsPaletteProc);
     if (!GetShortcutWindowCallback(kShortcutStyleSheetsPalette))
         SetShortcutWindowCallback(kShortcutStyleSheetsPalette, StyleSheetsPaletteCallback);
     sys::RegisterStandardControls();

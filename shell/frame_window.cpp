@@ -74,6 +74,7 @@
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
 #include "typography/hjs_dialog.h"
+#include "typography/lists_dialog.h"
 #include "typography/style_sheets_dialog.h"
 
 bool FrameClosing = false;
@@ -626,6 +627,7 @@ void InstallFrameWindow() {
     RegisterStyleSheetCommands();
     RegisterHjCommands();
     SetHjAppendHook(&AppendIntoHjTable);
+    RegisterListsCommand();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();

@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/window/window.h"
+#include "typography/lists_dialog.h"
 #include "typography/style_sheets_dialog.h"
 #include "ui/control_handlers.h"
 #include "ui/document_windows.h"
@@ -695,6 +696,66 @@ void CompareStyleSheets(const char* name1, const char* name2, Handle description
 
 }  // namespace
 
+// ---- The Lists dialog's Append --------------------------------------------------------
+
+static constexpr std::uint16_t kAppendedKinds =
+    kAppendedColours | kAppendedCharStyles | kAppendedParaStyles | kAppendedDashes | kAppendedLists | kAppendedHJs;
+
+// Lists appended into the dialog's rows; the request stays pending with the
+// tables the lists need until the dialog's Save or Cancel. A second Append
+// goes on in the same request, so that the style sheets of both arrive.
+bool AppendListsInto(void** pending, Handle table, Handle* lists, Handle* styles) {
+    auto* record = static_cast<TableEditRecord*>(*pending);
+    const bool fresh = record == nullptr;
+    if (fresh) {
+        record = new TableEditRecord;
+    } else {
+        FreeAppendMaps(record);
+        FreeTableSet(&record->source, false);
+        if (record->target.lists) FreeHandle(record->target.lists);
+    }
+    record->target.lists = table;
+    if (fresh) InitAppendRequest(record, kAppendLists);
+    const std::uint16_t before = record->flags & kAppendedKinds;
+    record->flags = static_cast<std::uint16_t>(record->flags & ~(kAppendedKinds | kAppendClosedWithOk));
+    RunAppendCommand(record);
+    const bool appended = (record->flags & kAppendedLists) != 0 && (record->flags & kAppendClosedWithOk) != 0;
+    record->flags = static_cast<std::uint16_t>(record->flags | before);
+    if (!appended) {
+        if (fresh) {
+            CommitTableEdits(record, false);
+            delete record;
+        }
+        return false;
+    }
+    *pending = record;
+    const auto copy = [](Handle h) {
+        const std::int32_t size = h ? GetHandleSize(h) : 0;
+        Handle out = AllocateHandle(size > 0 ? size : 0);
+        if (out && size > 0) std::memcpy(DerefHandle(out), DerefHandle(h), static_cast<std::size_t>(size));
+        return out;
+    };
+    *lists = copy(record->target.lists);
+    *styles = copy(record->target.paraStyles);
+    return true;
+}
+
+// Save: what came with the lists is installed; the lists are the dialog's.
+void CommitListsAppend(void* pending) {
+    auto* record = static_cast<TableEditRecord*>(pending);
+    if (!record) return;
+    record->flags = static_cast<std::uint16_t>(record->flags & ~kAppendedLists);
+    CommitTableEdits(record, true);
+    delete record;
+}
+
+void DiscardListsAppend(void* pending) {
+    auto* record = static_cast<TableEditRecord*>(pending);
+    if (!record) return;
+    CommitTableEdits(record, false);
+    delete record;
+}
+
 void RunAppendDialog(TableEditRecord* record) {
     TableEditRecord* outer = gRecord;
     gRecord = record;
@@ -747,4 +808,5 @@ void InstallAppendDialogs() {
     SetAppendDialogRunner(&RunAppendDialog);
     SetAppendConflictDialogs({&RunAppendConflictDialog, &RunAppendRenameDialog});
     SetStyleSheetsAppendHooks({&AppendStyleSheetsInto, &CompareStyleSheets});
+    SetListsAppendHooks({&AppendListsInto, &CommitListsAppend, &DiscardListsAppend, &CompareStyleSheets});
 }

@@ -29,6 +29,16 @@ std::int16_t RunAppendRenameDialog(TableEditRecord* record, const char* kindName
 void ShowCompareItemsDialog(const char* name1, const char* name2, Handle description1, Handle description2,
                             const char* kindSingular, const char* kindPlural, const char* otherDifferences);
 
+// The Lists dialog's Append: lists appended into the given table (the
+// request takes it) through a request that stays pending, with the tables
+// the lists need, until the dialog's Save commits it (the lists excepted:
+// they are the dialog's) or its Cancel discards it. A second Append goes on
+// in the pending request. True when lists were appended: *lists and
+// *styles are then copies of the lists and paragraph style tables.
+bool AppendListsInto(void** pending, Handle table, Handle* lists, Handle* styles);
+void CommitListsAppend(void* pending);
+void DiscardListsAppend(void* pending);
+
 // Draws a dash or stripe row of the Append dialog as a sample of its
 // 252-byte record; installed by the layer that draws dashes (none: the
 // rows show their names).

@@ -113,14 +113,14 @@ TEST_F(XtestMenus, AnEntryThatCannotRunYetBeepsWithAToneOnTheSoundDevice) {
     };
     std::vector<Step> steps = {
         {"click Edit", [&] { Click(BarEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
-        // Edit > Lists... has no dialog yet. Sixteen entries and four
-        // separators stand above it.
-        {"rest on Lists...", [&] { Move(PopupEntry(16, 4)); }, nullptr},
-        {"the entry is highlighted", [&] { KeepScreen("edit_lists_highlighted.png"); }, nullptr},
-        {"choose Lists...",
+        // Edit > Print Styles... has no dialog yet. Eighteen entries and
+        // five separators stand above it.
+        {"rest on Print Styles...", [&] { Move(PopupEntry(18, 5)); }, nullptr},
+        {"the entry is highlighted", [&] { KeepScreen("edit_print_styles_highlighted.png"); }, nullptr},
+        {"choose Print Styles...",
          [&] {
              chosen = std::chrono::steady_clock::now();
-             Click(PopupEntry(16, 4));
+             Click(PopupEntry(18, 5));
          },
          [] { return OpenMenuLevels() == 0; }},
         {"the program went on at once", nullptr,
@@ -151,7 +151,7 @@ TEST_F(XtestMenus, WithoutASoundDeviceTheBeepRingsTheXBell) {
     };
     std::vector<Step> steps = {
         {"click Edit", [&] { Click(BarEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
-        {"choose Lists...", [&] { Click(PopupEntry(16, 4)); }, [] { return OpenMenuLevels() == 0; }},
+        {"choose Print Styles...", [&] { Click(PopupEntry(18, 5)); }, [] { return OpenMenuLevels() == 0; }},
         {"the X server's bell rings", nullptr, rang},
     };
     Play(std::move(steps));

@@ -13,6 +13,7 @@
 #include "../program_documents.h"
 #include "append_fixtures.h"
 #include "files/append/append_commit.h"
+#include "files/append/append_dialogs.h"
 #include "files/append/append_merge.h"
 #include "files/append/append_request.h"
 #include "platform/resource_manager.h"
@@ -187,6 +188,35 @@ TEST_F(AppendCommandTest, TheHjsDialogsAppendFillsItsOwnTable) {
         EXPECT_EQ(after.size() > before.size(), ok);
         FreeHandle(table);
     }
+}
+
+// The Lists dialog's Append: the lists come back as the dialog's, a second
+// Append goes on in the pending request, Save installs what came with them
+// and the document's own list table waits for the dialog; an Append that
+// is cancelled leaves no request.
+TEST_F(AppendCommandTest, TheListsDialogsAppendKeepsOneRequestUntilSave) {
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    ASSERT_GE(program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1), 0);
+    Panes = {kAppendLists};
+    void* pending = nullptr;
+    Handle lists = kNoHandle, styles = kNoHandle;
+    PressOk = false;
+    EXPECT_FALSE(AppendListsInto(&pending, AllocateHandle(0), &lists, &styles));
+    EXPECT_EQ(pending, nullptr) << "a cancelled Append leaves no request";
+    PressOk = true;
+    ASSERT_TRUE(AppendListsInto(&pending, AllocateHandle(0), &lists, &styles));
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(Names(lists, 324, 0), std::vector<std::string>{"Figures"});
+    EXPECT_GE(GetHandleSize(styles), 244) << "the paragraph style sheets with the appended ones";
+    void* first = pending;
+    FreeHandle(lists);
+    FreeHandle(styles);
+    PressOk = false;
+    EXPECT_FALSE(AppendListsInto(&pending, AllocateHandle(0), &lists, &styles));
+    EXPECT_EQ(pending, first) << "a second Append that appends nothing keeps the first";
+    CommitListsAppend(pending);
+    EXPECT_LE(GetHandleSize(CurrentDocument->listStyles), 0) << "the lists are stored by the dialog's Save";
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
 }
 
 std::int16_t UseNew(TableEditRecord*, const char*, const char*, Handle, Handle, const char*, bool*) {

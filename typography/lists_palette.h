@@ -1,0 +1,35 @@
+// The Lists palette (View > Show Lists): the entries of a list definition
+// of the current document with their page numbers, a search by the start
+// of their text, a jump to an entry's text, Update and Build. The shell
+// installs ListsPaletteProc as the palette toggles' window at start-up;
+// the Lists dialog refills it after Save.
+#pragma once
+
+#include <cstdint>
+
+struct DialogEventRecord;
+
+constexpr std::int16_t kListsPaletteTemplate = 262;
+
+// Items of template 262.
+constexpr std::int32_t kListsPaletteNames = 1;
+constexpr std::int32_t kListsPaletteEntries = 2;
+constexpr std::int32_t kListsPaletteUpdate = 3;
+constexpr std::int32_t kListsPaletteBuild = 4;
+constexpr std::int32_t kListsPaletteSource = 8;
+constexpr std::int32_t kListsPaletteFind = 9;
+
+// The palette's least and greatest size in pixels.
+constexpr std::int32_t kListsPaletteMinWidth = 284, kListsPaletteMinHeight = 260;
+constexpr std::int32_t kListsPaletteMaxWidth = 600, kListsPaletteMaxHeight = 900;
+
+void ListsPaletteProc(DialogEventRecord* event);
+
+// After the Lists dialog saved: when the palette is open and shows the
+// current document, its list pop-up is refilled and its former list
+// selected again (else the first, with its entries cleared).
+void RefreshListsPaletteNames();
+
+// The height the entries list takes in a client area of that height: whole
+// rows below its top, and the list's border.
+std::int32_t SnapEntriesHeight(std::int32_t available, std::int32_t rowHeight);
