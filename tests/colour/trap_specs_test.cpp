@@ -320,7 +320,16 @@ TEST_F(TrapSpecsTest, AListInTheOtherByteOrderKeepsItsTrapRecords) {
     ASSERT_TRUE(ReadTrapRecord(list, triple, &read));
     EXPECT_EQ(read.third, spot);
     EXPECT_EQ(read.value, kTrapAutoPlus);
+
+    // Written in the other order, the record's bytes are that order's: read
+    // back without the handler they are no longer this order's values.
+    ASSERT_TRUE(ConvertColorListToOtherByteOrder(list));
     test_callbacks::StopHost();
+    ASSERT_TRUE(PrepareLoadedColorList(list));
+    TrapSpecData raw{};
+    ASSERT_EQ(GetTaggedRecordData(list, pair, sizeof raw, &raw), 14);
+    EXPECT_EQ(raw.flags, 0x01000000u);
+    EXPECT_EQ(raw.object, kColorCyan << 8);
 }
 
 }  // namespace
