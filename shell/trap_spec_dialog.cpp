@@ -156,16 +156,34 @@ void DrawDependencyCell(std::int32_t item, std::int32_t row, std::uintptr_t devi
                             rect->left + (rect->right - rect->left - 16) / 2, IconTop(rect));
 }
 
-// The rows of the dependency pop-up: the icon, then the text.
+// The rows of the dependency pop-up: a check before the row the selection
+// has, the icon, then the text.
+constexpr std::int32_t kDependencyMenuWidth = 150;
+
 void DrawDependencyRow(std::int32_t item, std::int32_t row, std::uintptr_t deviceContext, const sys::Rect* rect) {
     const auto dc = static_cast<sys::DeviceContext>(deviceContext);
+    const std::int32_t middle = (rect->top + rect->bottom) / 2;
+    std::int32_t chosen = -1;
+    GetListSelection(item, &chosen);
+    if (chosen == row) {
+        sys::MoveTo(dc, rect->left + 3, middle);
+        sys::LineTo(dc, rect->left + 5, middle + 3);
+        sys::LineTo(dc, rect->left + 10, middle - 3);
+    }
     if (const sys::IconHandle icon = DependencyIcon(row == kTrapRowIndependent))
-        sys::DrawIconHandle(dc, icon, rect->left + 2, IconTop(rect));
+        sys::DrawIconHandle(dc, icon, rect->left + 13, IconTop(rect));
     char text[kListCellTextSize] = {};
     GetListCellText(item, row, 0, text);
     sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
-    sys::DrawTextOut(dc, rect->left + 22, rect->top + (rect->bottom - rect->top - 13) / 2, text,
-                     static_cast<int>(std::strlen(text)));
+    sys::DrawTextOut(dc, rect->left + 33, middle - 7, text, static_cast<int>(std::strlen(text)));
+}
+
+// The pop-up's menu is as wide as its (hidden) control.
+void SizeDependencyPopup() {
+    sys::WindowHandle window = 0;
+    if (GetControlWindow(kTrapDependencyPopup, &window) != kFrameworkOk || !window) return;
+    const sys::Rect r = sys::GetWindowRect(window);
+    sys::MoveWindow(window, 0, 0, kDependencyMenuWidth, std::max<std::int32_t>(r.bottom - r.top, kListRowHeight), false);
 }
 
 void SetHeaderIcon(std::int32_t item, std::int16_t iconId) {
@@ -396,6 +414,7 @@ void TrapSpecDialogProc(DialogEventRecord* event) {
             AddListColumn(kTrapList, 0, kTrapReverseHeader, reverse, nullptr, &column);
             LayoutListColumns(kTrapList);
             SetHeaderIcon(kTrapDependencyHeader, kDependencyHeaderIcon);
+            SizeDependencyPopup();
             event->result = kEventHandled;
             return;
         }

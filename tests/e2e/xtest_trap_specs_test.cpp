@@ -143,9 +143,16 @@ TEST_F(XtestTrapSpecs, EditTrapSetsADependentPairByKeys) {
                          EXPECT_EQ(Stored(Edited(), kColorMagenta, kColorCyan), 0x8000);
                          return true;
                      }});
-    steps.push_back({"Tab to the dependency header, Space, Down to Independent, Return", [&] {
+    steps.push_back({"Tab to the dependency header, Space", [&] {
                          Key(XK_Tab);
                          Key(XK_space);
+                     },
+                     [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"look at the dependency menu", nullptr, [&] {
+                         KeepScreen("dependency_menu.png");
+                         return true;
+                     }});
+    steps.push_back({"Down to Independent, Return", [&] {
                          Key(XK_Down);
                          Key(XK_Down);
                          Key(XK_Return);
