@@ -13,6 +13,7 @@
 #include "colour/colour_tagged.h"
 #include "colour/colour_validation.h"
 #include "colour/item_trap.h"
+#include "model/preference_records.h"
 #include "platform/measurement.h"
 #include "tests/callback_subscriber.h"
 #include "tests/colour/colour_fixture.h"
@@ -22,17 +23,19 @@ namespace {
 constexpr Fixed kAuto = 0x24DD;  // the default Auto Amount, 0.144 pt
 constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0 + (points < 0 ? -0.5 : 0.5)); }
 
+MeasurementSettings PointsReader() {
+    MeasurementSettings settings{kUnitInches, kUnitInches, kFixedOne, kFixedOne, kFixedOne, {}, false};
+    for (auto& unit : settings.fieldUnits) unit = kUnitInches;
+    settings.fieldUnits[112 - kUnitFieldFirst] = kUnitPoints;
+    return settings;
+}
+
 struct TrapSpecsTest : ColourTest {
     void SetUp() override {
         ColourTest::SetUp();
         spot = NewNamed("Spot");
         // Trap values are shown in the unit of their field kind, points here.
-        SetMeasurementSettingsReader([] {
-            MeasurementSettings settings{kUnitInches, kUnitInches, kFixedOne, kFixedOne, kFixedOne, {}, false};
-            for (auto& unit : settings.fieldUnits) unit = kUnitInches;
-            settings.fieldUnits[112 - kUnitFieldFirst] = kUnitPoints;
-            return settings;
-        });
+        SetMeasurementSettingsReader(PointsReader);
     }
     void TearDown() override {
         SetMeasurementSettingsReader(nullptr);
@@ -257,6 +260,23 @@ TEST_F(TrapSpecsTest, PairsWithoutARecordTakeTheAutomaticTrap) {
     GetTrapState().flags = 0x5A;
     EXPECT_EQ(ComputeDefaultTrap(list, kColorYellow, kFixedOne, kColorBlue, kFixedOne), spread);
     EXPECT_EQ(GetTrapState().flags, 0x5Au);
+}
+
+// The preferences' amounts are shown as they are; one past 36 points is no
+// distance the texts show.
+TEST_F(TrapSpecsTest, AnAmountPast36PointsShowsNoText) {
+    ASSERT_TRUE(LoadDefaultDocumentPreferences());
+    SetMeasurementSettingsReader(PointsReader);
+    auto* record = reinterpret_cast<std::uint8_t*>(GetDefaultDocumentPreferences());
+    ASSERT_NE(record, nullptr);
+    Fixed kept = 0;
+    std::memcpy(&kept, record + 240, 4);
+    for (const auto& [amount, text] : {std::pair<Fixed, const char*>{0x240000, "36 pt"}, {0x240001, ""}}) {
+        std::memcpy(record + 240, &amount, 4);
+        EXPECT_EQ(Text(kColorCyan, kTrapIndeterminate), text);
+    }
+    std::memcpy(record + 240, &kept, 4);
+    ForgetPreferenceRecords();
 }
 
 TEST_F(TrapSpecsTest, ATextIsCutToTheRoomGiven) {
