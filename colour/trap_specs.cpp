@@ -62,9 +62,8 @@ bool ReadChecked(Handle list, std::uint16_t record, TrapSpecData* out) {
     const TrapSpecData keys = Keys(list, record, type);
     *out = keys;
     TrapSpecData data{};
-    if (GetTaggedRecordData(list, record, 0, nullptr) != static_cast<std::int32_t>(sizeof data) ||
-        GetTaggedRecordData(list, record, sizeof data, &data) != static_cast<std::int32_t>(sizeof data))
-        return true;
+    // The size answered is the data's whole size, whatever was copied.
+    if (GetTaggedRecordData(list, record, sizeof data, &data) != static_cast<std::int32_t>(sizeof data)) return true;
     if (!SameKeys(data, keys) || !IsStoredTrapValue(data.value)) return true;
     *out = data;
     return true;
@@ -134,8 +133,7 @@ std::int32_t UpdateTrapRecord(Handle list, std::uint16_t record, const TrapSpecD
     if (third != IsColour(update.third) || !SameKeys(Keys(list, record, type), update))
         return SetTrapError(kTrapErrorKeys), 0;
     TrapSpecData current{};
-    if (GetTaggedRecordData(list, record, 0, nullptr) == static_cast<std::int32_t>(sizeof current) &&
-        GetTaggedRecordData(list, record, sizeof current, &current) == static_cast<std::int32_t>(sizeof current) &&
+    if (GetTaggedRecordData(list, record, sizeof current, &current) == static_cast<std::int32_t>(sizeof current) &&
         (current.object != update.object || current.background != update.background || current.third != update.third))
         return SetTrapError(kTrapErrorKeys), 0;
     return SetTaggedRecordData(list, record, sizeof update, &update);
