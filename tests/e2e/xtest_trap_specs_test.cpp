@@ -17,6 +17,7 @@
 #include "colour/trap_specs.h"
 #include "shell/colors_dialog.h"
 #include "shell/trap_spec_dialog.h"
+#include "ui/control_handlers.h"
 #include "ui/list_control.h"
 #include "xtest_session.h"
 
@@ -62,6 +63,26 @@ protected:
         });
     }
     static std::int32_t FocusId() { return static_cast<std::int32_t>(sys::GetWindowId(sys::GetFocusWindow())); }
+    // Screen points of the active dialog: the middle of an item, of a list cell.
+    static sys::Point ItemPoint(std::int32_t item) {
+        return InActive([item] {
+            sys::WindowHandle w = 0;
+            GetControlWindow(item, &w);
+            const sys::Rect r = w ? sys::GetWindowRect(w) : sys::Rect{};
+            return sys::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        });
+    }
+    static sys::Point CellPoint(std::int32_t row, std::int32_t column) {
+        return InActive([=] {
+            sys::Rect rowRect{}, columnRect{};
+            GetListRowRect(kTrapList, row, &rowRect);
+            GetListColumnRect(kTrapList, column, &columnRect);
+            sys::WindowHandle w = 0;
+            GetControlWindow(kTrapList, &w);
+            return sys::ClientToScreen(w, sys::Point{(columnRect.left + columnRect.right) / 2,
+                                                     (rowRect.top + rowRect.bottom) / 2});
+        });
+    }
     static std::string Cell(std::int32_t row, std::int32_t column) {
         return InActive([=] {
             char text[kListCellTextSize] = {};
@@ -207,6 +228,49 @@ TEST_F(XtestTrapSpecs, EditTrapSetsADependentPairByKeys) {
     steps.push_back({"cancelled", nullptr, [] {
                          EXPECT_EQ(Stored(CurrentDocument->colorList, kColorCyan, kColorMagenta), -0x8000);
                          EXPECT_EQ(CurrentDocument->changeFlags, 0) << "Escape changes nothing";
+                         return true;
+                     }});
+    Play(steps);
+}
+
+// The same by the mouse: a click on a row selects it, a click on the Trap
+// header opens its menu, a click in the dependency column toggles the pair.
+TEST_F(XtestTrapSpecs, RowsHeadersAndTheDependencyColumnTakeClicks) {
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"Shift+F12", [&] { Key(XK_F12, {XK_Shift_L}); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"Tab to the list", [&] { Key(XK_Tab); }, [] { return FocusId() == kColorsListItem; }});
+    steps.push_back({"Down twice to Cyan", [&] {
+                         Key(XK_Down);
+                         Key(XK_Down);
+                     },
+                     [] { return SelectedRow(kColorsListItem) == 2; }});
+    steps.push_back({"a click on Edit Trap", [&] { Click(ItemPoint(kColorsEditTrapButton)); },
+                     [] { return IsActiveDialogTitled("Trap Specifications for Cyan"); }});
+    steps.push_back({"a click on Magenta's row", [&] { Click(CellPoint(kMagentaRow, kTrapColumnBackground)); },
+                     [] { return SelectedRow(kTrapList) == kMagentaRow; }});
+    steps.push_back({"a click on the Trap header", [&] { Click(ItemPoint(kTrapForwardHeader)); },
+                     [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Knockout by the keys", [&] {
+                         for (int i = 0; i < 3; ++i) Key(XK_Down);
+                         Key(XK_Return);
+                     },
+                     [] { return !sys::IsTrackingMenu() && Stored(Edited(), kColorCyan, kColorMagenta) == kTrapKnockoutSpec; }});
+    steps.push_back({"a click in the dependency column", [&] { Click(CellPoint(kMagentaRow, kTrapColumnDependency)); },
+                     [] {
+                         std::uint32_t flags = 0;
+                         Stored(Edited(), kColorCyan, kColorMagenta, &flags);
+                         return flags == kTrapSpecIndependent;
+                     }});
+    steps.push_back({"look at it", nullptr, [&] {
+                         EXPECT_EQ(Stored(Edited(), kColorMagenta, kColorCyan), kTrapKnockoutSpec);
+                         KeepScreen("clicked.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on Cancel", [&] { Click(ItemPoint(kTrapCancelButton)); },
+                     [] { return IsActiveDialogTitled("Colors for Document1"); }});
+    steps.push_back({"nothing kept", nullptr, [] {
+                         EXPECT_EQ(Stored(Edited(), kColorCyan, kColorMagenta), kTrapDefault);
                          return true;
                      }});
     Play(steps);
