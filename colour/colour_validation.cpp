@@ -324,6 +324,8 @@ std::int32_t SwapColorListRecord(const PoolRecordConversion& record) {
             offer.args[0] = tagged.creator;
             offer.args[1] = tagged.type;
             offer.args[2] = ColorRequestPointer(Base(record.pool) + payloadOffset);
+            // The payload's size too, so that a handler swaps only what is there.
+            offer.args[3] = static_cast<std::uint32_t>(payloadSize);
             DispatchColorCallback(&offer);
             PoolUnlock(record.pool);
         }

@@ -15,7 +15,7 @@
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "colour/print_settings.h"
-#include "colour/trap_record_copy.h"
+#include "colour/trap_specs.h"
 #include "colour/value_conversion.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
@@ -611,11 +611,12 @@ TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, Color
     TrapValue value = kTrapDefault;
     if (list) {
         // An indeterminate background has the record that names no background.
+        // A damaged record (wrong size, keys unlike its data, no trap value)
+        // reads as the default.
         const std::uint16_t record =
-            FindTrapSpecRecord(list, object, background == kUnknownColor ? kTrapIndeterminate : background);
+            FindTrapRecord(list, object, background == kUnknownColor ? kTrapIndeterminate : background);
         TrapSpecData data{};
-        if (record != 0 && GetTaggedRecordData(list, record, sizeof data, &data) == static_cast<std::int32_t>(sizeof data))
-            value = data.value;
+        if (record != 0 && ReadTrapRecord(list, record, &data)) value = data.value;
     }
     if (value == kTrapOverprint && objectShade < prefs.overprintLimit) {
         value = kTrapDefault;
@@ -671,11 +672,15 @@ TrapValue MergeTrapValues(TrapValue a, TrapValue n) {
     return std::max(a, n);  // of two chokes the one nearer zero
 }
 
-TrapValue GetColorPairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade) {
+namespace {
+
+TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
+                   bool withSpecification) {
     if (!list) list = List();
     const TrappingPreferences prefs = GetTrappingPreferences();
-    const TrapValue specified = object == kUnknownColor ? kTrapDefault
-                                                        : GetSpecifiedTrap(list, object, objectShade, background, backgroundShade);
+    const TrapValue specified = object == kUnknownColor || !withSpecification
+                                    ? kTrapDefault
+                                    : GetSpecifiedTrap(list, object, objectShade, background, backgroundShade);
     if (object == kUnknownColor) return 0;
     const bool paper = IsColorLight(list, background, backgroundShade, false);
     if (IsColorLight(list, object, objectShade, true)) {
@@ -704,6 +709,22 @@ TrapValue GetColorPairTrap(Handle list, ColorId object, Fixed objectShade, Color
         if (magnitude < GetTrapLimits().smallestProportionalTrap) magnitude = 0;
     }
     return darkBackground < darkObject ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+TrapValue GetColorPairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade) {
+    return PairTrap(list, object, objectShade, background, backgroundShade, true);
+}
+
+std::int32_t ComputeDefaultTrap(Handle list, ColorId object, Fixed objectShade, ColorId background,
+                                Fixed backgroundShade) {
+    const TrapState kept = gState;
+    TrapValue value = PairTrap(list, object, objectShade, background, backgroundShade, false);
+    gState = kept;
+    // What merges as no trap still prints as an overprint between two colours.
+    if (value == kTrapNeutral) value = kTrapOverprint;
+    return value;
 }
 
 // ---- backgrounds -------------------------------------------------------------------

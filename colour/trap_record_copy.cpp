@@ -32,9 +32,17 @@ bool OtherInTarget(std::uint16_t other, const TrapColorPair* pairs, std::int32_t
 
 bool IsThirdColour(ColorId id) { return !(id & kColorIdEndBit); }
 
+// The record of exactly these colours (no fallback to the pair's own).
+std::uint16_t FindExactRecord(Handle list, ColorId object, ColorId background, ColorId third) {
+    const std::uint16_t record = FindTrapRecord(list, object, background, third);
+    TrapSpecData data{};
+    if (record == 0 || !ReadSpec(list, record, &data)) return 0;
+    return IsThirdColour(third) == IsThirdColour(data.third) ? record : 0;
+}
+
 bool SetSpec(Handle target, const TrapSpecData& data) {
     const bool third = IsThirdColour(data.third);
-    std::uint16_t record = FindTrapSpecRecord(target, data.object, data.background, data.third);
+    std::uint16_t record = FindExactRecord(target, data.object, data.background, data.third);
     const bool made = record == 0;
     if (made) {
         record = AddColorTaggedRecord(target, kColorCreatorProgram, third ? kTrapSpecThirdType : kTrapSpecType,
@@ -53,19 +61,6 @@ bool SetSpec(Handle target, const TrapSpecData& data) {
 }
 
 }  // namespace
-
-std::uint16_t FindTrapSpecRecord(Handle list, ColorId object, ColorId background, ColorId third) {
-    const bool withThird = IsThirdColour(third);
-    const FourCharCode type = withThird ? kTrapSpecThirdType : kTrapSpecType;
-    std::int16_t index = -1;
-    for (std::uint16_t record = FirstTaggedRecordOfColor(list, object, kColorCreatorProgram, type, 0, &index);
-         record != 0; record = NextTaggedRecordOfColor(list, record, index, kColorCreatorProgram, type, 0, &index)) {
-        TrapSpecData data{};
-        if (ReadSpec(list, record, &data) && data.background == background && (!withThird || data.third == third))
-            return record;
-    }
-    return 0;
-}
 
 std::int32_t CopyTrapSpecsForColors(const TrapColorPair* pairs, std::int32_t count, Handle source, Handle target) {
     if (!pairs || count <= 0 || source == kNoHandle || target == kNoHandle) return 0;
@@ -147,8 +142,3 @@ std::int16_t ImportOldTrapSpecs(Handle list, Handle colourTable, Handle trapEntr
     }
     return 1;
 }
-
-// Not built: the colour list's reading in the other byte order, which sends
-// callback 340 with the trap records' payload; until it is, there is nothing
-// to swap.
-std::uint32_t SwapTrapRecordCallback(void*) { return 0; }

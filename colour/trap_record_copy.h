@@ -11,25 +11,7 @@
 #include <cstdint>
 
 #include "colour/colour_list.h"
-
-constexpr FourCharCode kTrapSpecType = MakeFourCharCode("TRPD");
-constexpr FourCharCode kTrapSpecThirdType = MakeFourCharCode("TRPX");
-constexpr std::uint16_t kTrapIndeterminate = 0xFFFC;
-
-#pragma pack(push, 2)
-struct TrapSpecData {
-    std::uint16_t object;
-    std::uint16_t background;
-    std::uint16_t third;
-    std::int32_t value;
-    std::uint32_t flags;
-};
-#pragma pack(pop)
-static_assert(sizeof(TrapSpecData) == 14);
-
-// The handler of callback 340 (a colour's own data in the other byte
-// order) that the host subscribes for the trap records; answers 0.
-std::uint32_t SwapTrapRecordCallback(void* record);
+#include "colour/trap_specs.h"
 
 // One colour brought over: its id in the source list and in the target.
 struct TrapColorPair {
@@ -38,9 +20,6 @@ struct TrapColorPair {
     std::uint16_t kind;  // 4
 };
 
-// The TRPD record of the pair in the list, or 0; with a valid third
-// colour, the TRPX record of the three, or 0.
-std::uint16_t FindTrapSpecRecord(Handle list, ColorId object, ColorId background, ColorId third = kTrapIndeterminate);
 // For each pair, every trap record the source holds on the source colour
 // (as the object, the background or the third colour) is set in the target
 // with the target colour in its place and the record's other colours: each

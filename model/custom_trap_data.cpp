@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::int16_t kContentSlot = 5;
+constexpr Fixed kCustomTrapLimit = 0x240000;
 
 void Place(std::int16_t slot, std::int16_t* kind, std::uint32_t* tag) {
     *tag = MakeTag("VPT1");
@@ -36,6 +37,8 @@ bool ReadCustomTrapData(std::int16_t slot, ItemRecord* item, Fixed* outValue) {
     Place(slot, &kind, &tag);
     Fixed value = 0;
     if (ReadTaggedData(TaggedItem(item), kind, tag, &value, sizeof value) != sizeof value) return false;
+    // Data of another size or a distance past 36 points is no custom trap.
+    if (value < -kCustomTrapLimit || value > kCustomTrapLimit) return false;
     if (outValue) *outValue = value;
     return true;
 }

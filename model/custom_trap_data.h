@@ -13,5 +13,6 @@
 // Stores the 16.16 value (points), or removes it when remove is set; answers
 // the tagged-data result (kTaggedDone, kTaggedNoObject, kTaggedNothing).
 std::int16_t StoreCustomTrapData(bool remove, std::int16_t slot, ItemRecord* item, Fixed value);
-// Reads a stored value; false when the item has none for the slot.
+// Reads a stored value; false when the item has none for the slot, or
+// what it has is not a 4-byte distance within 36 points.
 bool ReadCustomTrapData(std::int16_t slot, ItemRecord* item, Fixed* outValue);

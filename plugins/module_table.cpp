@@ -10,7 +10,7 @@
 
 #include "callbacks/callback_registry.h"
 #include "colour/colour_models.h"
-#include "colour/trap_record_copy.h"
+#include "colour/trap_specs.h"
 #include "files/document_opening.h"
 #include "files/file_kinds.h"
 #include "files/host_function_tables.h"
@@ -34,7 +34,6 @@ namespace {
 constexpr std::int32_t kCallbackTableCellChanged = 328;
 constexpr std::int32_t kCallbackBeforeDocumentSave = 55;
 constexpr std::int32_t kCallbackAfterDocumentSave = 56;
-constexpr std::int32_t kCallbackColourDataByteOrder = 340;
 
 constexpr FourCharCode kModuleInfoType = MakeFourCharCode("VTZZ");
 constexpr std::int16_t kModuleInfoId = 100;
@@ -197,7 +196,7 @@ std::uint32_t HostSetup(void*) {
         {kCallbackDocumentClosing, BookDocumentCallback, 900},
         {kCallbackBeforeDocumentSave, BookDocumentCallback, 900},
         {kCallbackAfterDocumentSave, BookDocumentCallback, 900},
-        {kCallbackColourDataByteOrder, SwapTrapRecordCallback, 200},
+        {kCallbackSwapTaggedData, SwapTrapRecord, kSwapTrapRecordOrder},
     };
     for (const Own& o : own) RegisterCallback(o.id, o.handler, kSubscriptionActive, o.order, nullptr);
     if (ColorModelRegistryExists()) {

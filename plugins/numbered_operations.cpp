@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "callbacks/host_api_table.h"
+#include "colour/trap_record_copy.h"
+#include "colour/trap_specs.h"
 #include "editing/system_clipboard.h"
 #include "plugins/numbered_operations_includes.inc"
 #include "typography/list_definitions.h"
@@ -56,6 +58,21 @@ void RegisterNumberedOperations() {
         {1007, Address(&HostGetList)},
         {1008, Address(&HostSetList)},
         {1009, Address(&HostDeleteList)},
+        // Trapping: the trap specifications of colour pairs, and (2010,
+        // listed as BlendColors, whose slot passes the list 0) the trap
+        // engine's default trap between two colours.
+        {1999, Address(&SubscribeTrapByteOrderHandler)},
+        {2000, Address(&TrapServicesPresent)},
+        {2001, Address(&FindTrapRecord)},
+        {2002, Address(&ReadTrapRecord)},
+        {2003, Address(&TrapValueText)},
+        {2004, Address(&UpdateTrapRecord)},
+        {2005, Address(&CreateTrapRecord)},
+        {2006, Address(&DeleteTrapRecord)},
+        {2007, Address(&SetTrapSpec)},
+        {2008, Address(&ImportOldTrapSpecs)},
+        {2009, Address(&TrapThirdArgumentSet)},
+        {2010, Address(&ComputeDefaultTrap)},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }

@@ -27,6 +27,7 @@
 #include "shell/colour_library_pane.h"
 #include "shell/colour_space_pane.h"
 #include "shell/multi_ink_pane.h"
+#include "shell/trap_spec_dialog.h"
 #include "shell/colour_usage.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
@@ -548,10 +549,14 @@ bool CompareColorsCommand() {
     if (textTwo) FreeHandle(textTwo);
     return true;
 }
-// Not built: the Trap Specifications dialog.
 bool EditTrapCommand() {
-    SystemBeep();
-    return false;
+    ColorsDialogState* s = State();
+    if (!s) return false;
+    const std::vector<ColorId> ids = SelectedColors(kColorsListItem);
+    if (ids.size() != 1 || GetColorAttribute(s->editList, ids[0], 103) == 0) return false;
+    s->colorId = ids[0];
+    s->customTrap = s->customReverseTrap = static_cast<std::int32_t>(0x80000000u);
+    return InNestedEdit([](ColorsDialogState*) { return RunTrapSpecDialog(); });
 }
 
 void ReplaceColorDialogProc(DialogEventRecord* event) {

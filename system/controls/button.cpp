@@ -81,7 +81,10 @@ void DrawImage(DeviceContext dc, const ButtonData& d, const Rect& r) {
         SelectDrawingObject(mem, old);
         DeleteContext(mem);
     } else if (d.imageType == kImageIcon) {
-        DrawIconHandle(dc, d.image, r.left + (r.Width() - 32) / 2, r.top + (r.Height() - 32) / 2);
+        // Centred at its own size (an icon that cannot say is taken as 32 x 32).
+        int32_t width = 32, height = 32;
+        if (!GetIconSize(d.image, &width, &height)) width = height = 32;
+        DrawIconHandle(dc, d.image, r.left + (r.Width() - width) / 2, r.top + (r.Height() - height) / 2);
     }
 }
 

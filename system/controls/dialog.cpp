@@ -105,8 +105,10 @@ void UpdateDefaultLook(WindowHandle dialog, WindowHandle focus) {
         uint32_t type = GetWindowStyle(c) & kButtonTypeMask;
         if (type == kButtonOwnerDraw) continue;
         bool want = c == target;
+        // Only the type changes: an icon or bitmap button keeps its image.
+        const uint32_t kept = GetWindowStyle(c) & 0xFFFFu & ~kButtonTypeMask;
         if (want != (type == kButtonDefaultPush))
-            SendWindowMessage(c, kButtonSetStyle, want ? kButtonDefaultPush : kButtonPush, 1);
+            SendWindowMessage(c, kButtonSetStyle, kept | (want ? kButtonDefaultPush : kButtonPush), 1);
     }
 }
 

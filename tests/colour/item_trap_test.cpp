@@ -630,6 +630,37 @@ TEST_F(ItemTrapTest, APictureKeepsItsCodeOnlyAsAnOverprint) {
     }
 }
 
+// A custom code whose data is not a 4-byte distance within 36 points reads
+// as one without data: a knockout, the item's code left as it is.
+TEST_F(ItemTrapTest, DamagedCustomTrapDataIsNoOverride) {
+    Box(10, 10, 100, 100, kColorMagenta);
+    ItemRecord* cyan = Box(40, 40, 140, 140, kColorCyan);
+    ASSERT_NE(Query(cyan, kTrapPartBackground), 0);
+    cyan->trapWord = 5 << 6;
+    const Fixed beyond = Pt(37), custom = Pt(1);
+    const std::uint8_t two[2] = {0x00, 0x01};
+    const struct {
+        const char* what;
+        const void* data;
+        std::int32_t size;
+        TrapValue expected;
+    } cases[] = {
+        {"no data", nullptr, 0, 0},
+        {"two bytes", two, sizeof two, 0},
+        {"37 points", &beyond, sizeof beyond, 0},
+        {"1 point", &custom, sizeof custom, custom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Handle data = kNoHandle;
+        if (c.data) ASSERT_EQ(CopyBytesToNewHandle(c.data, &data, c.size), 0);
+        SetTaggedData(TaggedItem(cyan), kTaggedItem, MakeTag("VPT1"), data);
+        if (data) FreeHandle(data);
+        EXPECT_EQ(Query(cyan, kTrapPartBackground), c.expected);
+        EXPECT_EQ(cyan->trapWord, 5 << 6) << "the item's code stays";
+    }
+}
+
 // Item trap codes 6 and 7 are a module's: the first module that takes
 // callback 323 answers the value; without one the part traps as with code 0.
 TEST_F(ItemTrapTest, ModuleCodesAreAnsweredThroughTheirCallback) {

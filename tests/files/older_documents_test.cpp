@@ -1662,7 +1662,7 @@ TEST_F(OlderDocumentTest, AnOldColourTablesTrappingBecomesTheListsTrapRecords) {
         };
         for (const Expected e : {Expected{9, 10, Pt(0.5)}, Expected{9, kTrapIndeterminate, 0x6FFFFFFF},
                                  Expected{10, 9, -0x10000}}) {
-            const std::uint16_t record = FindTrapSpecRecord(list, e.object, e.background);
+            const std::uint16_t record = FindTrapRecord(list, e.object, e.background);
             ASSERT_NE(record, 0) << e.object << " on " << e.background;
             TrapSpecData data{};
             ASSERT_EQ(GetTaggedRecordData(list, record, sizeof data, &data), 14);
@@ -1670,7 +1670,7 @@ TEST_F(OlderDocumentTest, AnOldColourTablesTrappingBecomesTheListsTrapRecords) {
             EXPECT_EQ(+data.flags, 1u);
             EXPECT_EQ(+data.third, kTrapIndeterminate);
         }
-        EXPECT_EQ(FindTrapSpecRecord(list, 10, 10), 0) << "an entry no colour links to";
+        EXPECT_EQ(FindTrapRecord(list, 10, 10), 0) << "an entry no colour links to";
     }
 }
 

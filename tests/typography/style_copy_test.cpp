@@ -193,7 +193,7 @@ TEST_F(StyleCopy, AddedColoursTakeTheirTrapRecordsAlong) {
     };
     auto value = [](Handle list, ColorId object, ColorId background) -> std::int32_t {
         TrapSpecData data{};
-        const std::uint16_t record = FindTrapSpecRecord(list, object, background);
+        const std::uint16_t record = FindTrapRecord(list, object, background);
         if (record == 0 || GetTaggedRecordData(list, record, sizeof data, &data) != sizeof data) return 0;
         EXPECT_EQ(data.object, object);
         EXPECT_EQ(data.background, background);
@@ -259,7 +259,7 @@ TEST_F(StyleCopy, AddedColoursTakeTheirThirdColourTrapRecordsAlong) {
     };
     auto value = [](Handle list, ColorId object, ColorId background, ColorId third) -> std::int32_t {
         TrapSpecData data{};
-        const std::uint16_t record = FindTrapSpecRecord(list, object, background, third);
+        const std::uint16_t record = FindTrapRecord(list, object, background, third);
         if (record == 0 || GetTaggedRecordData(list, record, sizeof data, &data) != sizeof data) return 0;
         EXPECT_EQ(data.third, third);
         return data.value;
@@ -289,7 +289,7 @@ TEST_F(StyleCopy, AddedColoursTakeTheirThirdColourTrapRecordsAlong) {
     EXPECT_EQ(value(to, teal, rust, olive), 0x10000);
     EXPECT_EQ(value(to, rust, teal, olive), 0x20000);
     EXPECT_EQ(value(to, rust, olive, teal), 0x30000);
-    EXPECT_EQ(FindTrapSpecRecord(to, teal, rust), 0) << "no two-colour record of the pair was made";
+    EXPECT_EQ(FindTrapRecord(to, teal, rust), 0) << "no two-colour record of the pair was made";
     EXPECT_EQ(count(to, teal), 3) << "the record naming Plum stays behind";
     EXPECT_EQ(ValidateColorList(to, false), 0);
     EXPECT_EQ(CopyTrapSpecsForColors(std::vector<TrapColorPair>{{kTeal, teal, 4}}.data(), 1, from, to), 3);

@@ -349,3 +349,26 @@ TEST_F(DialogTest, AControlAddedLaterComesLastInTheTabOrder) {
     EXPECT_EQ(GetNextDialogTabItem(d, GetDialogItem(d, kIdOk), false), added);
     EXPECT_EQ(GetNextDialogTabItem(d, added, false), GetDialogItem(d, 31));
 }
+
+// The default look follows the focus by the button's type alone: an icon
+// button that takes the focus and gives it up keeps showing its icon.
+TEST_F(DialogTest, AFocusedIconButtonKeepsItsIconStyle) {
+    DialogTemplate t = FramedTemplate();
+    DialogItemTemplate icon = t.items.back();
+    icon.id = 32;
+    icon.x = 10;
+    icon.style = kStyleChild | kStyleVisible | kStyleTabStop | kButtonPush | kButtonIcon;
+    t.items.push_back(icon);
+    WindowHandle d = CreateDialogFromTemplate(t, 0, RecordingDialogProc, 0);
+    ASSERT_NE(d, 0u);
+    SetActiveWindow(d);
+    WindowHandle button = GetDialogItem(d, 32);
+    MoveDialogFocus(d, button);
+    Pump(d);
+    EXPECT_EQ(GetWindowStyle(button) & kButtonTypeMask, kButtonDefaultPush);
+    EXPECT_TRUE(GetWindowStyle(button) & kButtonIcon);
+    MoveDialogFocus(d, GetDialogItem(d, 31));
+    Pump(d);
+    EXPECT_EQ(GetWindowStyle(button) & kButtonTypeMask, kButtonPush);
+    EXPECT_TRUE(GetWindowStyle(button) & kButtonIcon);
+}
