@@ -5,6 +5,7 @@
 #include "print/item_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -567,9 +568,17 @@ TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
     for (const std::uint8_t shape : shapes) {
         for (const double width : {0.5, 3.0, 8.0}) {
           for (const double angle : {0.0, 30.0}) {
-            if (angle != 0 && width != 3.0) continue;
-            SCOPED_TRACE(std::to_string(shape) + " at " + std::to_string(width) + ", turned " + std::to_string(angle));
+           // Large corners, the round ones meeting across the short side.
+           for (const double radius : {10.0, 40.0, 90.0}) {
+            if ((angle != 0 || radius != 10) && width != 3.0) continue;
+            if (radius != 10 && (shape < 6 || shape > 8)) continue;
+            // Concave and bevelled corners that meet across a side end in a
+            // point, which one stroke along the middle cannot follow.
+            if (radius == 90 && shape != 6) continue;
+            SCOPED_TRACE(std::to_string(shape) + " at " + std::to_string(width) + ", turned " + std::to_string(angle) +
+                         ", corners " + std::to_string(radius));
             ItemRecord* box = Box(shape, 20, 30, 100, 170, width);
+            box->cornerRadius = Pt(radius);
             box->flags |= 0x0001;  // the frame alone
             box->angle = Pt(angle);
             InvalidateItemCaches(box, kChangeAll);
@@ -602,6 +611,7 @@ TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
             EXPECT_GT(inked, 100);
             EXPECT_EQ(differing, 0) << "see test-output/frame_stroke.ps and frame_ring.ps";
             DisposeItem(box, false);
+           }
           }
         }
     }
@@ -727,6 +737,83 @@ TEST_F(PsItems, AConcaveBoxWithoutCornersIsWrittenAsARectangle) {
     EXPECT_EQ(out.find("nan"), std::string::npos) << out;
     EXPECT_EQ(out.find("inf"), std::string::npos) << out;
     DisposeItem(box, false);
+}
+
+// Box shapes go out as the prolog's shape words with their sizes: round
+// corners by their radius, concave corners by the shape's own rectangle, the
+// size along the edges and the angle, bevels by their cut; corners that the
+// inset leaves no room for, or that have no size, as a rectangle. A
+// transformed shape is written under its matrix: saved with "R1" and put
+// back with "mx0 z", or inside the white fill's own saved state with "R0".
+TEST_F(PsItems, BoxShapesAreWrittenWithTheirPrologWords) {
+    const auto words = [](const std::string& out) {
+        std::vector<std::string> w;
+        std::istringstream in(out);
+        for (std::string word; in >> word;) w.push_back(word);
+        return w;
+    };
+    const struct {
+        const char* what;
+        std::uint8_t shape;
+        double radius, inset;
+        std::int16_t mode;
+        const char* word;  // the shape word ("F rc" as "rc")
+        int arguments;     // the numbers before it
+    } cases[] = {
+        {"rectangle", kShapeRectangle, 10, 1, kShapeFill, "rc", 4},
+        {"round corners", 6, 10, 1, kShapeFill, "rr1", 5},
+        {"round corners of no size", 6, 0, 4, kShapeFill, "rc", 4},
+        {"concave corners", 7, 10, 1, kShapeFill, "rv", 10},
+        {"concave corners spread outwards", 7, 10, -1, kShapeFill, "rv", 10},
+        {"concave corners of no size", 7, 4, 1, kShapeFill, "rc", 4},
+        {"concave corners of no size spread outwards", 7, 4, -1, kShapeFill, "rc", 4},
+        {"concave corners the inset passes", 7, 4.5, 3, kShapeFill, "rc", 4},
+        {"bevelled corners", 8, 10, 1, kShapeClip, "rs", 5},
+        {"oval", kShapeOval, 10, 1, kShapeFill, "ov", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRecord* box = Box(c.shape, 20, 30, 100, 170, 2);
+        box->cornerRadius = Pt(c.radius);
+        Take();
+        WriteShapePath(c.mode, box, Pt(c.inset), 0, 0);
+        const std::string out = Take();
+        EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+        EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+        const std::vector<std::string> w = words(out);
+        const auto at = std::find(w.begin(), w.end(), c.word);
+        ASSERT_NE(at, w.end()) << out;
+        const auto index = at - w.begin();
+        const bool plain = std::string(c.word) == "rc" || std::string(c.word) == "ov";
+        const auto first = index - (plain ? 1 : 0) - c.arguments;  // "F rc", "F ov"
+        ASSERT_GE(first, 1) << out;
+        if (plain) EXPECT_EQ(w[index - 1], "F") << out;
+        EXPECT_EQ(w[first - 1], "np") << out;
+        EXPECT_EQ(w.back(), c.mode == kShapeClip ? "U" : "V") << out;
+        if (c.shape == 7 && std::string(c.word) == "rv") {
+            // The angle is that of the arc where it meets the inset edges.
+            const double size = std::stod(w[index - 2]), angle = std::stod(w[index - 1]);
+            const double d = std::max(0.0, c.inset), rho = d + (c.radius - 4) / 2;
+            EXPECT_NEAR(size, std::sqrt(rho * rho - d * d), 0.01) << out;
+            EXPECT_NEAR(angle, std::atan2(d, size) * 180 / M_PI, 0.02) << out;
+        }
+        DisposeItem(box, false);
+    }
+    ItemRecord* turned = Box(6, 20, 30, 100, 170, 2);
+    turned->angle = Pt(30);
+    InvalidateItemCaches(turned, kChangeAll);
+    Take();
+    WriteShapePath(kShapeFill, turned, 0, 0, 0);
+    std::string out = Take();
+    EXPECT_NE(out.find("R1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("R0"), std::string::npos) << out;
+    EXPECT_NE(out.find("mx0 z"), std::string::npos) << out;
+    WriteShapePath(kShapeFillWhite, turned, 0, 0, 0);
+    out = Take();
+    EXPECT_EQ(out.find("R1"), std::string::npos) << out;
+    EXPECT_LT(out.find("1 H"), out.find("R0")) << out;
+    EXPECT_EQ(out.find("mx0 z"), std::string::npos) << out;
+    DisposeItem(turned, false);
 }
 
 // The overprint and trap-width state of a composite colour page is written
