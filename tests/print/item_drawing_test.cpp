@@ -1601,9 +1601,12 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
     if (borrowed) ReleaseDashStyleList(list);
     ASSERT_GE(ids.size(), 5u);
     for (const std::uint16_t id : ids) {
-        for (const int kind : {0, 1, 2}) {
-            const bool line = kind != 0, curve = kind == 2;
-            SCOPED_TRACE(std::to_string(id) + (curve ? " on a curve" : line ? " on a line" : " on a box"));
+        for (const int kind : {0, 1, 2, 3}) {
+            const bool line = kind == 1 || kind == 2, curve = kind == 2, turned = kind == 3;
+            SCOPED_TRACE(std::to_string(id) + (curve    ? " on a curve"
+                                               : line   ? " on a line"
+                                               : turned ? " on a turned box"
+                                                        : " on a box"));
             ItemRecord* item = nullptr;
             if (curve) {
                 item = AddBox(spread, kItemPlain, {});
@@ -1626,6 +1629,11 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
                 item->frameWidth = Pt(8);
                 item->frameColor = 1;
                 item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            } else if (turned) {
+                // Written under the box's matrix in its own coordinates.
+                item = Box(kShapeRectangle, 30, 50, 90, 150, 6);
+                item->flags |= 0x0001;
+                item->angle = Pt(30);
             } else {
                 item = Box(kShapeRectangle, 20, 20, 100, 180, 6);
                 item->flags |= 0x0001;  // the frame alone
@@ -1633,10 +1641,16 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
             item->frameStyle = id;
             item->lineFlags |= kGapColorNone;
             InvalidateItemCaches(item, kChangeAll);
-            const std::string stroked = Printed([&] { DrawItemForOutput(item, false, 0); });
-            ASSERT_EQ(stroked.find(" V\r\n"), std::string::npos) << "no piece is filled";
             DashStyleRecord style{};
             ASSERT_TRUE(GetItemStyleRecord(item, &style));
+            // The dots on a turned box's corners are left to the box.
+            if (turned && IsDotPattern(&style, item->frameWidth)) {
+                DisposeItem(item, false);
+                continue;
+            }
+            const std::string stroked = Printed([&] { DrawItemForOutput(item, false, 0); });
+            ASSERT_EQ(stroked.find(" V\r\n"), std::string::npos) << "no piece is filled";
+            if (turned) EXPECT_NE(stroked.find(" R0\r\n"), std::string::npos) << "under the box's matrix";
             // A curve's stripe pieces are widened for the screen: its
             // stripes lie within them.
             const bool within = curve && style.kind == kStripeKind;
@@ -1678,7 +1692,8 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
                 }
                 WritePsText("V G\r\n");
             });
-            const std::string name = std::to_string(id) + (curve ? "_curve" : line ? "_line" : "_box");
+            const std::string name =
+                std::to_string(id) + (curve ? "_curve" : line ? "_line" : turned ? "_turned_box" : "_box");
             const psjob::Rendered a =
                 psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "styled_stroke_" + name, kDpi);
             const psjob::Rendered b =
