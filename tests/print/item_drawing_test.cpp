@@ -480,6 +480,56 @@ TEST_F(PsItems, ADashedLinePrintsItsGapsInTheGapColour) {
         }
 }
 
+// A line of no colour writes only what of it has a colour: nothing for a
+// solid line or one whose gaps have none either, and for coloured gaps the
+// gap pass alone, one stroke with the gaps' dash array per run.
+TEST_F(PsItems, ALineOfNoColourWritesOnlyItsColouredGaps) {
+    const auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const struct {
+        const char* what;
+        std::uint16_t style;
+        bool gapsColoured;
+        int strokes;
+    } cases[] = {
+        {"solid", 0, true, 0},
+        {"dashed, gaps of no colour", 3, false, 0},
+        {"dashed, gaps coloured", 3, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = {Pt(60), Pt(40)};
+        line->geometry.ends[1] = {Pt(60), Pt(160)};
+        line->frameWidth = Pt(4);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = c.style;
+        line->lineFlags = kLineColorNone | (c.gapsColoured ? 0 : kGapColorNone);
+        SetLineGapColor(line, 1, Pt(0.4));
+        const std::string job = Printed([&] {
+            if (PrintDeviceKind() > 0) EXPECT_TRUE(WriteLineWithTraps(line));
+        });
+        const std::string page = job.substr(job.rfind("%%EndSetup"));
+        EXPECT_EQ(count(page, "4 shp"), c.strokes) << page;
+        EXPECT_EQ(count(page, " sd"), c.strokes) << page;
+        if (c.strokes > 0) {
+            // The gaps' array is laid from the run's start, in the gaps'
+            // 40 % grey; the line's own black is never set.
+            const std::size_t at = page.rfind(" sd");
+            const std::size_t from = page.rfind('\n', at) + 1;
+            EXPECT_EQ(page.substr(from, 2), "0 ") << page;
+            EXPECT_NE(page.find("\n.6 H"), std::string::npos) << page;
+            EXPECT_EQ(page.find("\n0 H"), std::string::npos) << page;
+        }
+        DisposeItem(line, false);
+    }
+}
+
 // A striped line's gap between its stripes prints in the gap colour too.
 TEST_F(PsItems, AStripedLinePrintsTheGapBetweenItsStripes) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
