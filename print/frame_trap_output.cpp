@@ -1327,10 +1327,30 @@ bool GetFrameClipPath(ItemRecord* item, Handle* clip) {
 bool WriteFrameWithTraps(ItemRecord* item) {
     if (!item || IsLine(item) || item->frameWidth <= 0) return false;
     const FrameTerms t = TermsOf(item);
-    if (t.bitmap) return false;  // bitmap frames draw themselves
     FrameTrapRecord record{};
     ExtentsScope extents(&record);
     ComputeFrameTraps(item, &record);
+    if (t.bitmap) {
+        // A bitmap frame draws its design itself: what overprints on this
+        // plate is left out, and a picture over it clips it.
+        if (record.flags & kFrameOverprints) return true;
+        Handle clip = kNoHandle;
+        if (!GetFrameClipPath(item, &clip)) return true;
+        if (!Separations()) WriteOverprintState(item, kTrapPartFrameOutside);
+        if (clip) {
+            Word801(kWordSave);
+            Word801(kWordNewPath);
+            WritePathSubPaths(clip, true);
+            Word800(static_cast<std::int16_t>(kWordShape0 + 1));
+        }
+        if (const auto draw = GetItemGeometryHooks().drawBitmapFrame) draw(item);
+        if (clip) {
+            Word801(kWordRestore);
+            ForgetPsDrawingState();
+        }
+        DisposeHandleAndClear(&clip);
+        return true;
+    }
     // Everything overprints on this plate: nothing is written.
     if ((record.flags & (kFrameOverprints | kGapsOverprint)) == (kFrameOverprints | kGapsOverprint)) return true;
     const bool polygon = item->shape == 10 || item->shape == 11;

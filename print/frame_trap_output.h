@@ -42,8 +42,8 @@ constexpr Fixed kAutoAmountStandIn = 0x49BA;
 void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* record);
 
 // The frame of a box with its traps: one stroke, or its gap band, stripes
-// and dash runs. False when the caller draws it (a bitmap frame, a fitted
-// dash style).
+// and dash runs; a bitmap frame's design where it does not overprint.
+// False for a line or a frame of no width.
 bool WriteFrameWithTraps(ItemRecord* item);
 
 // A straight line with its traps. False when its pieces are the caller's
