@@ -1531,6 +1531,111 @@ TEST_F(PsItems, AnOpaquePictureHidesItsBoxBackgroundOnThePage) {
     DisposeItem(box, false);
 }
 
+// A picture not kept within its box lies over the frame: the frame is
+// clipped to its band less the picture's visible area, and not written at
+// all when the picture covers the band. A picture kept to the box (clipping
+// Item) leaves the frame whole.
+TEST_F(PsItems, APictureOverItsFrameHidesWhatOfTheFrameLiesUnderIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const int width = 60, height = 140;
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(rowBytes * height), 0xC0);  // light grey
+    std::fill(dib.begin(), dib.begin() + 40, std::uint8_t(0));
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)}));
+    ASSERT_NE(box, nullptr);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = IntToFixed(height);
+    head.boundsRight = IntToFixed(width);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/strip.bmp");
+    ResetPictureFieldsForImport(box);
+    LoadPictureData(box, 0);
+    box->pictureContentType = 5;
+    RefreshPictureColorClass(box);
+    box->flags |= 0x0001;  // no background
+    box->frameWidth = Pt(6);
+    box->frameColor = kColorBlack;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    // A clipping path round the whole picture, in its own coordinates.
+    const auto clipAround = [&](double right, double bottom) {
+        DisposeHandleAndClear(&box->clippingPath);
+        box->clippingPath = MakeRectOutlinePath(0, 0, Pt(bottom), Pt(right), 0);
+    };
+    clipAround(width, height);
+    const auto place = [&](std::uint8_t clipping, double offset) {
+        box->clippingType = clipping;
+        box->clipOptions = 0x04;  // not kept within the box
+        SetPictureField(box, picture_fields::kOffsetH, Pt(offset));
+        SetPictureField(box, picture_fields::kOffsetV, -Pt(20));
+        InvalidatePictureCaches(box, kPictureChangeOffset);
+    };
+    // The picture's strip, 60 pt wide and taller than the box, from the
+    // offset, which moves it over the frame's left side or away from it.
+    const struct {
+        const char* what;
+        std::uint8_t clipping;
+        double offset;
+        bool leftSide, rightSide;  // frame ink at the middle of each side
+        bool clipped;
+    } cases[] = {
+        {"the picture over the left side", 3, -10, false, true, true},
+        {"the picture away from the frame", 3, 60, true, true, true},
+        {"the picture kept to the box", 1, -10, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(c.clipping, c.offset);
+        std::string frame;
+        const std::string job = Printed([&] {
+            if (PrintDeviceKind() <= 0) return;
+            const std::string before = Take();
+            EXPECT_TRUE(WriteFrameWithTraps(box));
+            frame = Take();
+            WritePsText((before + frame).c_str());
+        });
+        EXPECT_EQ(frame.find(" 1 shp") != std::string::npos || frame.find("\n1 shp") != std::string::npos, c.clipped)
+            << frame;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "frame_under_picture");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.At(13, 60) < 128, c.leftSide) << "see test-output/frame_under_picture.ps";
+        EXPECT_EQ(r.At(186, 60) < 128, c.rightSide);
+        EXPECT_LT(r.At(150, 13), 128) << "the top side beside the picture";
+    }
+    // A picture over the whole frame leaves nothing of it to write.
+    const int wide = 260, tall = 160;
+    std::vector<std::uint8_t> cover(40 + static_cast<std::size_t>((wide * 3 + 3) / 4 * 4 * tall), 0xC0);
+    std::fill(cover.begin(), cover.begin() + 40, std::uint8_t(0));
+    const std::int32_t coverFields[] = {40, wide, tall};
+    std::memcpy(cover.data(), coverFields, sizeof coverFields);
+    std::memcpy(cover.data() + 12, planesBits, sizeof planesBits);
+    DisposeHandleAndClear(&box->content);
+    box->content = MakePictureDataFromPackedDib(cover.data(), cover.size());
+    head.boundsBottom = IntToFixed(tall);
+    head.boundsRight = IntToFixed(wide);
+    DisposeHandleAndClear(&box->pictureRecord);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/cover.bmp");
+    LoadPictureData(box, 0);
+    clipAround(wide, tall);
+    place(3, -30);
+    SetPictureField(box, picture_fields::kOffsetV, -Pt(30));
+    InvalidatePictureCaches(box, kPictureChangeOffset);
+    std::string frame = "unset";
+    Printed([&] {
+        if (PrintDeviceKind() <= 0) return;
+        Take();
+        EXPECT_TRUE(WriteFrameWithTraps(box));
+        frame = Take();
+    });
+    EXPECT_EQ(frame, "") << "nothing of the frame shows";
+    DisposeItem(box, false);
+}
+
 }  // namespace
 
 namespace {
