@@ -7,7 +7,8 @@
 // composite page's ("best_ratio" the same of their best times), and should
 // stay at 2.5 or below. Only the writing of the PostScript is timed; each
 // job keeps the spread's trap cache from its first plate to its end, as the
-// print job does.
+// print job does: "first_plate_ms" is the plate that fills it, and
+// "later_plates_ratio" one of the other plates over the composite page.
 #include <benchmark/benchmark.h>
 
 #include "bench_program.h"
@@ -190,14 +191,19 @@ void BM_FourPlatesWithTrapsBesideCompositeWithout(benchmark::State& state) {
         state.SkipWithError("document, items or PostScript set-up failed");
         return;
     }
-    std::vector<double> plates, composite;
+    std::vector<double> plates, composite, firstPlate;
     std::size_t plateBytes = 0, compositeBytes = 0;
     for (auto _ : state) {
         gBytes = 0;
         double start = ThreadSeconds();
-        for (const std::int16_t plate : {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}) program.Print(plate);
+        double first = 0;
+        for (const std::int16_t plate : {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}) {
+            program.Print(plate);
+            if (first == 0) first = ThreadSeconds() - start;
+        }
         FreeTrapCaches();  // the job ends
         plates.push_back(ThreadSeconds() - start);
+        firstPlate.push_back(first);
         plateBytes = gBytes;
         gBytes = 0;
         start = ThreadSeconds();
@@ -209,6 +215,9 @@ void BM_FourPlatesWithTrapsBesideCompositeWithout(benchmark::State& state) {
     if (plates.empty() || Median(composite) <= 0) return;
     state.counters["plates_ms"] = Median(plates) * 1000;
     state.counters["composite_ms"] = Median(composite) * 1000;
+    // The first plate fills the spread's trap cache; the other three read it.
+    state.counters["first_plate_ms"] = Median(firstPlate) * 1000;
+    state.counters["later_plates_ratio"] = (Median(plates) - Median(firstPlate)) / 3 / Median(composite);
     state.counters["ratio"] = Median(plates) / Median(composite);
     state.counters["best_ratio"] =
         *std::min_element(plates.begin(), plates.end()) / *std::min_element(composite.begin(), composite.end());

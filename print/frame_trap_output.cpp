@@ -118,12 +118,31 @@ Fixed AutoStandIn() {
     return amount == kTrapOverprint ? kAutoAmountStandIn : amount;
 }
 
+// The answers of the trap engine for the parts of the frame being written:
+// a frame asks for the same part from several places, and the answer does
+// not change while it is written.
+struct PartAnswer {
+    const ItemRecord* item = nullptr;
+    TrapValue value = 0;
+    bool overprints = false;
+};
+PartAnswer gPartAnswers[16];
+void ForgetPartAnswers() {
+    for (PartAnswer& a : gPartAnswers) a.item = nullptr;
+}
+
 // The part's trap on the plate being printed and whether it overprints.
 Fixed PartTrap(ItemRecord* item, std::uint16_t part, bool* overprints) {
+    PartAnswer* known = gExtentsExist && part < 16 ? &gPartAnswers[part] : nullptr;
+    if (known && known->item == item) {
+        *overprints = known->overprints;
+        return known->value;
+    }
     std::uint16_t over = 0;
     const std::uint16_t mode = Separations() ? 0 : kTrapModeCompositeValue;
     const TrapValue v = ComputeItemTrap(item, part, mode, &over);
     *overprints = over != 0;
+    if (known) *known = PartAnswer{item, v, *overprints};
     return v;
 }
 
@@ -1239,10 +1258,12 @@ struct ExtentsScope {
         gExtents = TrapExtents{};
         gExtents.record = record;
         gExtentsExist = true;
+        ForgetPartAnswers();
     }
     ~ExtentsScope() {
         gExtentsExist = false;
         gDashUnit = 0;
+        ForgetPartAnswers();
     }
 };
 
