@@ -489,7 +489,7 @@ void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed stro
     const bool given = (flags & kShapeMatrixWritten) != 0;
     double m[6];
     const bool matrix = !path && !given && ViewMatrix(item, m);
-    const bool unscaled = matrix || (given && !path);
+    const bool unscaled = matrix || given;
     if (stroke) {
         // Under the item's matrix the width is scaled with the shape.
         if (strokeWidth != gWrittenStroke) {
@@ -521,8 +521,8 @@ void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed stro
             WritePsFixed(length(w.size), 2);
         }
         Word800(w.word);
-        // The corner shapes leave a path; the rectangle and the oval do
-        // nothing more with "F".
+        // Each shape word ("F" asks rectangle and oval for the path alone)
+        // leaves the path, which the mode's own word ends.
         switch (mode) {
             case kShapeStroke:
             case kShapeStrokeWhite: Word801(kWordStroke); break;
@@ -530,9 +530,8 @@ void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed stro
             default: Word801(kWordEvenOddFill); break;
         }
     } else {
-        Handle outline = given ? BoxOutline(item, inset)
-                               : MakeItemOutlinePath(item, inset, kOutlineInView,
-                                                     ComputeCurveSegmentCount(item, inset), false);
+        Handle outline = MakeItemOutlinePath(item, inset, given ? kOutlineUntransformed : kOutlineInView,
+                                             ComputeCurveSegmentCount(item, inset), false);
         Word801(kWordNewPath);
         if (outline) WritePathSubPaths(outline, true);
         DisposeHandleAndClear(&outline);
