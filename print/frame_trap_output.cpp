@@ -20,7 +20,10 @@
 #include "model/item_bounds.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
+#include "model/item_services.h"
 #include "model/line_drawing.h"
+#include "geometry/paths/path_set_operations.h"
+#include "pictures/picture_clip.h"
 #include "platform/graphics_port.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
@@ -36,6 +39,9 @@ void Word801(std::int16_t index, std::int16_t flags = kPsLineAfter) { WritePsOpe
 enum : std::int16_t {
     kWordRectangle = 70,  // "F rc"
     kWordOval = 71,       // "F ov"
+    kWordRoundCorners = 54,    // "rr1"
+    kWordConcaveCorners = 55,  // "rv"
+    kWordBevelCorners = 56,    // "rs"
     kWordRestoreMatrix = 132,  // "mx0 z"
     kWordMatrix = 140,         // "R0"
     kWordSaveMatrix = 141,     // "R1"
@@ -85,6 +91,20 @@ std::vector<std::int16_t> gStripeEntries;
 // a space scaled by the pen, so dash arrays are written in its units.
 Fixed gDashUnit = 0;
 
+// While a transformed box's frame is written under its matrix ("R0"), its
+// paths and lengths are in the item's own coordinates, which the matrix
+// maps to the page.
+bool gInMatrix = false;
+
+Fixed ViewLength(Fixed value) { return gInMatrix ? value : FixedMultiply(value, ItemViewScale()); }
+
+// The box's outline at the inset, on the view or, under the matrix, in the
+// item's own coordinates.
+Handle BoxOutline(ItemRecord* item, Fixed inset) {
+    return MakeItemOutlinePath(item, inset, gInMatrix ? kOutlineUntransformed : kOutlineInView,
+                               ComputeCurveSegmentCount(item, inset), false);
+}
+
 bool Separations() { return (GetPsOutputFlags() & kPsOutputSeparations) != 0; }
 
 bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
@@ -98,12 +118,31 @@ Fixed AutoStandIn() {
     return amount == kTrapOverprint ? kAutoAmountStandIn : amount;
 }
 
+// The answers of the trap engine for the parts of the frame being written:
+// a frame asks for the same part from several places, and the answer does
+// not change while it is written.
+struct PartAnswer {
+    const ItemRecord* item = nullptr;
+    TrapValue value = 0;
+    bool overprints = false;
+};
+PartAnswer gPartAnswers[16];
+void ForgetPartAnswers() {
+    for (PartAnswer& a : gPartAnswers) a.item = nullptr;
+}
+
 // The part's trap on the plate being printed and whether it overprints.
 Fixed PartTrap(ItemRecord* item, std::uint16_t part, bool* overprints) {
+    PartAnswer* known = gExtentsExist && part < 16 ? &gPartAnswers[part] : nullptr;
+    if (known && known->item == item) {
+        *overprints = known->overprints;
+        return known->value;
+    }
     std::uint16_t over = 0;
     const std::uint16_t mode = Separations() ? 0 : kTrapModeCompositeValue;
     const TrapValue v = ComputeItemTrap(item, part, mode, &over);
     *overprints = over != 0;
+    if (known) *known = PartAnswer{item, v, *overprints};
     return v;
 }
 
@@ -375,25 +414,86 @@ void WriteLineJoin(std::int32_t join) {
     Word801(kWordJoin);
 }
 
-void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed strokeWidth, std::uint16_t) {
-    const bool stroke = mode == kShapeStroke || mode == kShapeStrokeWhite;
-    const bool path = item->shape >= 10 || IsLine(item);
-    bool rectangle = item->shape == 5;
-    bool oval = item->shape == 9;
-    if (item->shape == 7) {
-        // A concave corner needs a corner larger than the inset (and than
-        // nothing: a corner of no size has no angle); else it is a rectangle.
-        const FixedRect& g = item->geometry.box;
-        const Fixed size =
-            std::min({item->cornerRadius - 2 * item->frameWidth, g.right - g.left, g.bottom - g.top});
-        if (size <= inset + (stroke ? strokeWidth / 2 : 0) || size <= 0) rectangle = true;
+namespace {
+
+// How a box shape goes out at an inset: its corners, the shape word and its
+// size arguments. A corner shape too small for its corners is a rectangle.
+struct ShapeWords {
+    std::int16_t word = kWordRectangle;
+    FixedRect corners{};  // the shape's rectangle at the inset
+    FixedRect own{};      // a concave box's own rectangle, the centres of its corners
+    Fixed size = 0;
+    Fixed angle = 0;      // a concave corner's angle, Fixed degrees
+};
+
+ShapeWords ShapeWordsAt(ItemRecord* item, Fixed inset) {
+    ShapeWords w;
+    FixedRect r{};
+    GetItemShapeRect(item, &r, false);
+    Fixed i = inset;
+    const std::uint8_t shape = item->shape;
+    // Corner shapes grown outwards keep their corners' size on the grown
+    // rectangle, as their outlines do.
+    if (shape >= 6 && shape <= 8 && ItemFileVersion() >= 6 && i < 0) InsetFixedRect(r, i, i), i = 0;
+    const Fixed width = r.right - r.left, height = r.bottom - r.top;
+    w.own = r;
+    w.corners = r;
+    InsetFixedRect(w.corners, i, i);
+    if (w.corners.right < w.corners.left) w.corners.left = w.corners.right = (w.corners.left + w.corners.right) / 2;
+    if (w.corners.bottom < w.corners.top) w.corners.top = w.corners.bottom = (w.corners.top + w.corners.bottom) / 2;
+    if (shape == 9) {
+        w.word = kWordOval;
+    } else if (shape == 6) {
+        const Fixed m = std::min({height, width, item->cornerRadius + 2 * item->frameWidth});
+        w.size = (m - 2 * i) / 2;
+        if (w.size > 0) w.word = kWordRoundCorners;
+    } else if (shape == 7) {
+        // Each concave corner is an arc about the shape's own corner that
+        // meets the inset edges size along them, at the angle. A corner of
+        // no size, or one that the inset passes, leaves a rectangle: its
+        // angle would divide by nothing.
+        const Fixed m = std::min({item->cornerRadius - 2 * item->frameWidth, width, height});
+        const double rho = FixedToDouble(i) + FixedToDouble(m) / 2, d = FixedToDouble(i);
+        const double along = m > 0 && rho * rho > d * d ? std::sqrt(rho * rho - d * d) : 0;
+        w.size = ToFixed(along);
+        if (m > 0 && w.size > 0 && w.size > i) {
+            const double degrees = std::atan(d / along) * 57.29578;
+            w.angle = std::min<Fixed>(ToFixed(degrees), 0x2D0000);
+            w.word = kWordConcaveCorners;
+        }
+    } else if (shape == 8) {
+        w.size = std::max<Fixed>(0, std::min({height - 2 * i, width - 2 * i,
+                                              item->cornerRadius + FixedMultiply(2 * item->frameWidth, 0x9E08) -
+                                                  FixedMultiply(2 * i, 0x9E08)}));
+        w.word = kWordBevelCorners;
     }
+    return w;
+}
+
+void WriteRect(const FixedRect& r, bool inView) {
+    FixedRect at = r;
+    if (inView) {
+        const FixedPoint a = ScalePointToView(r.top, r.left), b = ScalePointToView(r.bottom, r.right);
+        at = {a.v, a.h, b.v, b.h};
+    }
+    WritePsPoint(at.top, at.left, 2);
+    WritePsPoint(at.bottom, at.right, 2);
+}
+
+}  // namespace
+
+void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed strokeWidth, std::uint16_t flags) {
+    const bool stroke = mode == kShapeStroke || mode == kShapeStrokeWhite;
+    const bool path = item->shape < 5 || item->shape > 9 || IsLine(item);
+    // The matrix is in force already when the caller wrote it.
+    const bool given = (flags & kShapeMatrixWritten) != 0;
     double m[6];
-    const bool matrix = !path && (rectangle || oval) && ViewMatrix(item, m);
+    const bool matrix = !path && !given && ViewMatrix(item, m);
+    const bool unscaled = matrix || given;
     if (stroke) {
         // Under the item's matrix the width is scaled with the shape.
         if (strokeWidth != gWrittenStroke) {
-            WritePsFixed(std::max<Fixed>(0, matrix ? strokeWidth : FixedMultiply(strokeWidth, ItemViewScale())), 3);
+            WritePsFixed(std::max<Fixed>(0, unscaled ? strokeWidth : FixedMultiply(strokeWidth, ItemViewScale())), 3);
             Word801(kWordWidth);
             gWrittenStroke = strokeWidth;
         }
@@ -405,48 +505,41 @@ void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed stro
         Word801(kWordWhite);
     }
     if (matrix) {
-        if (!saved) Word801(kWordSave);
         for (const double f : m) WritePsFixed(ToFixed(f), 4);
-        Word800(kWordMatrix);
+        Word800(saved ? kWordMatrix : kWordSaveMatrix);
     }
-    if (rectangle || oval) {
-        FixedRect r{};
-        GetItemShapeRect(item, &r, false);
-        InsetFixedRect(r, inset, inset);
-        if (r.right < r.left) r.left = r.right = (r.left + r.right) / 2;
-        if (r.bottom < r.top) r.top = r.bottom = (r.top + r.bottom) / 2;
-        if (!matrix) {
-            const FixedPoint a = ScalePointToView(r.top, r.left), b = ScalePointToView(r.bottom, r.right);
-            r = {a.v, a.h, b.v, b.h};
-        }
+    if (!path) {
+        const ShapeWords w = ShapeWordsAt(item, inset);
+        const auto length = [&](Fixed v) { return unscaled ? v : FixedMultiply(v, ItemViewScale()); };
         Word801(kWordNewPath);
-        WritePsPoint(r.top, r.left, 2);
-        WritePsPoint(r.bottom, r.right, 2);
-        Word800(rectangle ? kWordRectangle : kWordOval);
+        WriteRect(w.corners, !unscaled);
+        if (w.word == kWordConcaveCorners) {
+            WriteRect(w.own, !unscaled);
+            WritePsFixed(length(w.size), 2);
+            WritePsFixed(w.angle, 2);
+        } else if (w.word == kWordRoundCorners || w.word == kWordBevelCorners) {
+            WritePsFixed(length(w.size), 2);
+        }
+        Word800(w.word);
+        // Each shape word ("F" asks rectangle and oval for the path alone)
+        // leaves the path, which the mode's own word ends.
+        switch (mode) {
+            case kShapeStroke:
+            case kShapeStrokeWhite: Word801(kWordStroke); break;
+            case kShapeClip: Word801(kWordEvenOddClip); break;
+            default: Word801(kWordEvenOddFill); break;
+        }
     } else {
-        Handle outline =
-            MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
+        Handle outline = MakeItemOutlinePath(item, inset, given ? kOutlineUntransformed : kOutlineInView,
+                                             ComputeCurveSegmentCount(item, inset), false);
         Word801(kWordNewPath);
         if (outline) WritePathSubPaths(outline, true);
         DisposeHandleAndClear(&outline);
+        const std::int16_t op = mode == kShapeStroke || mode == kShapeStrokeWhite ? 4 : mode == kShapeClip ? 1 : 3;
+        Word800(static_cast<std::int16_t>(kWordShape0 + op));
     }
-    const bool pathEnding = !(rectangle || oval);
-    switch (mode) {
-        case kShapeStroke:
-        case kShapeStrokeWhite:
-            if (pathEnding) Word800(static_cast<std::int16_t>(kWordShape0 + 4));
-            else Word801(kWordStroke);
-            break;
-        case kShapeClip:
-            if (pathEnding) Word800(static_cast<std::int16_t>(kWordShape0 + 1));
-            else Word801(kWordEvenOddClip);
-            break;
-        default:
-            if (pathEnding) Word800(static_cast<std::int16_t>(kWordShape0 + 3));
-            else Word801(kWordEvenOddFill);
-            break;
-    }
-    if (saved || matrix) Word801(kWordRestore);
+    if (saved) Word801(kWordRestore);
+    else if (matrix) Word800(kWordRestoreMatrix);
 }
 
 // ---- dash arrays -------------------------------------------------------------------
@@ -567,8 +660,6 @@ FrameTerms TermsOf(ItemRecord* item) {
     return t;
 }
 
-Fixed ViewLength(Fixed value) { return FixedMultiply(value, ItemViewScale()); }
-
 void WriteWidth(Fixed width) {
     gDashUnit = std::max<Fixed>(0, ViewLength(width));
     WritePsFixed(gDashUnit, 3);
@@ -652,8 +743,7 @@ void AppendOpenRun(Handle to, Handle from, std::int16_t s) {
 // width, a line's spine.
 Handle MakeDashOutline(ItemRecord* item) {
     if (IsLine(item)) return ViewSpine(item);
-    const Fixed inset = item->frameWidth / 2;
-    return MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
+    return BoxOutline(item, item->frameWidth / 2);
 }
 
 // One sub-path of the outline as dash runs: the sub-path itself, open; for
@@ -735,7 +825,7 @@ Handle MakeStripeCentres(ItemRecord* item, const FrameTerms& t, bool gaps = fals
             if (t.line) {
                 piece = LineSpine(item, w / 2 - middle);
             } else {
-                piece = MakeItemOutlinePath(item, middle, kOutlineInView, ComputeCurveSegmentCount(item, middle), false);
+                piece = BoxOutline(item, middle);
             }
             if (piece && PathData(piece)->subPathCount > 0) PathAppendSubPathCopy(centres, piece, 0);
             DisposeHandleAndClear(&piece);
@@ -775,7 +865,7 @@ Fixed RunLength(Handle path) {
             h = nh, v = nv;
         }
     }
-    const double scale = FixedToDouble(ItemViewScale());
+    const double scale = gInMatrix ? 1.0 : FixedToDouble(ItemViewScale());
     return ToFixed(scale > 0 ? length / scale : length);
 }
 
@@ -1040,16 +1130,12 @@ void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record) {
     } else if (t.striped && (polygon || curved || t.join != 0) && !t.line) {
         // Rings from offsets of the outline, filled even-odd; an offset
         // beyond half the outline's smaller side is not made.
-        Handle outer = MakeItemOutlinePath(item, -record.gapOutsideTrap, kOutlineInView,
-                                           ComputeCurveSegmentCount(item, -record.gapOutsideTrap), false);
+        Handle outer = BoxOutline(item, -record.gapOutsideTrap);
         const Fixed innerInset = w + record.gapInsideTrap;
         FixedRect bounds{};
         if (outer) GetPathBounds(outer, &bounds);
         const Fixed half = std::min(bounds.right - bounds.left, bounds.bottom - bounds.top) / 2;
-        Handle inner = ViewLength(innerInset) <= half
-                           ? MakeItemOutlinePath(item, innerInset, kOutlineInView,
-                                                 ComputeCurveSegmentCount(item, innerInset), false)
-                           : kNoHandle;
+        Handle inner = ViewLength(innerInset) <= half ? BoxOutline(item, innerInset) : kNoHandle;
         Word801(kWordNewPath);
         if (outer) WritePathSubPaths(outer, true);
         if (inner) WritePathSubPaths(inner, true);
@@ -1066,7 +1152,7 @@ void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record) {
             DisposeHandleAndClear(&spine);
         } else {
             const Fixed inset = w / 2 + GetFrameTrapExtent(1);
-            outline = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
+            outline = BoxOutline(item, inset);
         }
         WriteLineJoin(t.join);
         WriteWidth(t.line ? w + 2 * record.gapTraps : w + record.gapTraps);
@@ -1171,22 +1257,120 @@ struct ExtentsScope {
         gExtents = TrapExtents{};
         gExtents.record = record;
         gExtentsExist = true;
+        ForgetPartAnswers();
     }
     ~ExtentsScope() {
         gExtentsExist = false;
         gDashUnit = 0;
+        ForgetPartAnswers();
     }
 };
 
+
+// The drawing a frame or line is written in: the colour it starts in, the
+// drawing's own clip, the clip that keeps the frame off a picture over it,
+// the saved state and, for a transformed box, the item's matrix; what
+// `body` writes goes inside.
+template <typename Body>
+void WriteFrameDrawing(ItemRecord* item, const FrameTerms& t, Handle clipPath, Body body) {
+    if (t.lineNone) SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+    else SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    std::int16_t verb = kPaintVerb;
+    if (BeginPsDrawing(&verb)) {
+        if (!PsSurveyDrawing()) {
+            SetPsPenAndPaint(kPaintVerb, nullptr);
+            const bool clip = WritePsClipForDrawing();
+            if (clipPath) {
+                Word801(kWordSave);
+                Word801(kWordNewPath);
+                WritePathSubPaths(clipPath, true);
+                Word800(static_cast<std::int16_t>(kWordShape0 + 1));
+            }
+            if (!t.line && !Separations()) WriteOverprintState(item, kTrapPartFrameOutside);
+            Word801(kWordSave);
+            gWrittenStroke = kNoWidthWritten;
+            double m[6];
+            gInMatrix = !t.line && IsItemTransformed(item) && ViewMatrix(item, m);
+            if (gInMatrix) {
+                for (const double f : m) WritePsFixed(ToFixed(f), 4);
+                Word800(kWordMatrix);
+            }
+            body();
+            gInMatrix = false;
+            Word801(kWordRestore);
+            if (clipPath) Word801(kWordRestore);
+            if (clip) Word801(kWordRestore);
+        }
+        EndPsDrawing();
+    }
+    ResetItemDrawingColor();
+}
+
 }  // namespace
+
+bool GetFrameClipPath(ItemRecord* item, Handle* clip) {
+    *clip = kNoHandle;
+    const FrameTrapRecord none{};
+    const FrameTrapRecord& record = gExtents.record && gExtentsExist ? *gExtents.record : none;
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (!box || IsLine(item) || item->frameWidth <= 0 || box->pictureRecord == kNoHandle) return true;
+    // A picture kept to the item, or to a clipping path of its own within
+    // the box, never reaches over the frame.
+    if (box->clippingType == 1) return true;
+    if (box->clippingType >= 2 && (box->clippingPath || box->clippingReference) && !(box->clipOptions & 0x04))
+        return true;
+    const ShapeRegion visible = GetPictureClipArea(box, 2);
+    // Without an area of its own the picture keeps to the box's inside.
+    if (visible.kind != kShapeRegionPath || visible.handle == kNoHandle) return true;
+    const bool bitmap = item->frameKind == kFrameKindBitmap;
+    const Fixed outward = Separations() && !bitmap ? std::max({Fixed{0}, record.outsideTrap, record.gapOutsideTrap}) : 0;
+    const Fixed inward = std::max({Fixed{0}, record.insideTrap, record.gapInsideTrap});
+    Handle band = MakeItemOutlinePath(item, -outward, kOutlineInView, ComputeCurveSegmentCount(item, -outward), false);
+    const Fixed innerInset = item->frameWidth + inward;
+    Handle inner =
+        MakeItemOutlinePath(item, innerInset, kOutlineInView, ComputeCurveSegmentCount(item, innerInset), false);
+    if (!band) {
+        DisposeHandleAndClear(&inner);
+        return true;
+    }
+    if (inner) PathSubtract(band, inner, band);
+    DisposeHandleAndClear(&inner);
+    const bool remains = PathSubtract(band, visible.handle, band);
+    if (!remains || PathData(band)->subPathCount == 0) {
+        DisposeHandleAndClear(&band);
+        return false;
+    }
+    *clip = band;
+    return true;
+}
 
 bool WriteFrameWithTraps(ItemRecord* item) {
     if (!item || IsLine(item) || item->frameWidth <= 0) return false;
     const FrameTerms t = TermsOf(item);
-    if (t.bitmap) return false;  // bitmap frames draw themselves
     FrameTrapRecord record{};
     ExtentsScope extents(&record);
     ComputeFrameTraps(item, &record);
+    if (t.bitmap) {
+        // A bitmap frame draws its design itself: what overprints on this
+        // plate is left out, and a picture over it clips it.
+        if (record.flags & kFrameOverprints) return true;
+        Handle clip = kNoHandle;
+        if (!GetFrameClipPath(item, &clip)) return true;
+        if (!Separations()) WriteOverprintState(item, kTrapPartFrameOutside);
+        if (clip) {
+            Word801(kWordSave);
+            Word801(kWordNewPath);
+            WritePathSubPaths(clip, true);
+            Word800(static_cast<std::int16_t>(kWordShape0 + 1));
+        }
+        if (const auto draw = GetItemGeometryHooks().drawBitmapFrame) draw(item);
+        if (clip) {
+            Word801(kWordRestore);
+            ForgetPsDrawingState();
+        }
+        DisposeHandleAndClear(&clip);
+        return true;
+    }
     // Everything overprints on this plate: nothing is written.
     if ((record.flags & (kFrameOverprints | kGapsOverprint)) == (kFrameOverprints | kGapsOverprint)) return true;
     const bool polygon = item->shape == 10 || item->shape == 11;
@@ -1195,30 +1379,21 @@ bool WriteFrameWithTraps(ItemRecord* item) {
     std::int16_t pass = 0;
     bool band = false;
     if (!oneStroke && !ChoosePass(t, record, &pass, &band)) return true;
-    if (t.lineNone) SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
-    else SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
-    std::int16_t verb = kPaintVerb;
-    if (BeginPsDrawing(&verb)) {
-        if (!PsSurveyDrawing()) {
-            SetPsPenAndPaint(kPaintVerb, nullptr);
-            const bool clip = WritePsClipForDrawing();
-            if (!Separations()) WriteOverprintState(item, kTrapPartFrameOutside);
-            Word801(kWordSave);
-            gWrittenStroke = kNoWidthWritten;
-            if (oneStroke) {
-                if (t.style.miterStyle != 0) WriteLineJoin(t.style.miterStyle);
-                WriteShapePath(kShapeStroke, item, -record.outsideTrap,
-                               item->frameWidth + record.insideTrap + record.outsideTrap, 0);
-            } else {
-                if (band) WriteFrameGapBand(item, record);
-                WritePieces(item, t, record, pass, band);
-            }
-            Word801(kWordRestore);
-            if (clip) Word801(kWordRestore);
+    // A picture over the frame hides what of it lies under the picture.
+    Handle clip = kNoHandle;
+    if (!GetFrameClipPath(item, &clip)) return true;
+    WriteFrameDrawing(item, t, clip, [&] {
+        if (oneStroke) {
+            if (t.style.miterStyle != 0) WriteLineJoin(t.style.miterStyle);
+            WriteShapePath(kShapeStroke, item, -record.outsideTrap,
+                           item->frameWidth + record.insideTrap + record.outsideTrap,
+                           gInMatrix ? kShapeMatrixWritten : 0);
+        } else {
+            if (band) WriteFrameGapBand(item, record);
+            WritePieces(item, t, record, pass, band);
         }
-        EndPsDrawing();
-    }
-    ResetItemDrawingColor();
+    });
+    DisposeHandleAndClear(&clip);
     return true;
 }
 
@@ -1237,22 +1412,9 @@ bool WriteLineWithTraps(ItemRecord* item) {
     std::int16_t pass = 0;
     bool band = false;
     if (!ChoosePass(t, record, &pass, &band)) return true;
-    if (t.lineNone) SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
-    else SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
-    std::int16_t verb = kPaintVerb;
-    if (BeginPsDrawing(&verb)) {
-        if (!PsSurveyDrawing()) {
-            SetPsPenAndPaint(kPaintVerb, nullptr);
-            const bool clip = WritePsClipForDrawing();
-            Word801(kWordSave);
-            gWrittenStroke = kNoWidthWritten;
-            if (band) WriteFrameGapBand(item, record);
-            WritePieces(item, t, record, pass, band);
-            Word801(kWordRestore);
-            if (clip) Word801(kWordRestore);
-        }
-        EndPsDrawing();
-    }
-    ResetItemDrawingColor();
+    WriteFrameDrawing(item, t, kNoHandle, [&] {
+        if (band) WriteFrameGapBand(item, record);
+        WritePieces(item, t, record, pass, band);
+    });
     return true;
 }

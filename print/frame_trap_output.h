@@ -42,13 +42,18 @@ constexpr Fixed kAutoAmountStandIn = 0x49BA;
 void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* record);
 
 // The frame of a box with its traps: one stroke, or its gap band, stripes
-// and dash runs. False when the caller draws it (a bitmap frame, a fitted
-// dash style).
+// and dash runs; a bitmap frame's design where it does not overprint.
+// False for a line or a frame of no width.
 bool WriteFrameWithTraps(ItemRecord* item);
 
 // A straight line with its traps. False when its pieces are the caller's
 // to write (arrowheads, a curve, a custom or fitted dash style).
 bool WriteLineWithTraps(ItemRecord* item);
+
+// Whether the frame of a box is written at all, and the clip that keeps it
+// off the visible area of a picture lying over it (null for none; the
+// caller owns it). Reads the traps of the frame being written.
+bool GetFrameClipPath(ItemRecord* item, Handle* clip);
 
 // The band under a striped or dotted frame's gaps, in the gap colour.
 void WriteFrameGapBand(ItemRecord* item, const FrameTrapRecord& record);
@@ -63,6 +68,9 @@ constexpr std::int16_t kShapeFill = 1;
 constexpr std::int16_t kShapeFillWhite = 2;
 constexpr std::int16_t kShapeStrokeWhite = 3;
 constexpr std::int16_t kShapeClip = 6;
+// Flag of WriteShapePath: the caller has written the item's matrix, so the
+// shape goes out in the item's own coordinates.
+constexpr std::uint16_t kShapeMatrixWritten = 0x1;
 // The item's shape, inset, as a PostScript path ended by the mode; a
 // stroke's width is written when it differs from the last one written.
 void WriteShapePath(std::int16_t mode, ItemRecord* item, Fixed inset, Fixed strokeWidth, std::uint16_t flags);

@@ -541,12 +541,10 @@ void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
                                 (PrintDeviceKind() > 0 && item->frameKind != 1 && HasColouredGaps(item));
     if (!framedFirst && item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) &&
         item->frameWidth > 0 && frameHasColour) {
-        if (PrintDeviceKind() > 0 && item->frameKind == 1) {
-            // Bitmap, plain and two-tone frames draw themselves.
-            GetItemGeometryHooks().drawBitmapFrame(item);
-        } else if (PrintDeviceKind() > 0) {
+        if (PrintDeviceKind() > 0) {
             // Strokes widened or narrowed by their traps: one for a solid
-            // frame, the gap band, stripes or dash runs of a styled one.
+            // frame, the gap band, stripes or dash runs of a styled one; a
+            // bitmap frame's own design where it does not overprint.
             WriteFrameWithTraps(item);
         } else {
             DrawItemFrame(item);

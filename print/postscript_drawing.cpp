@@ -371,6 +371,13 @@ void ResetPsDrawingState(const GraphicsPort* port) {
     ForgetPsFont();
 }
 
+void ForgetPsDrawingState() {
+    PsLastGreyLevel() = -2;  // no level: a grey, colour or pattern is written again
+    gState.lastPenSize = ShortPoint{-1, -1};
+    gItemColor = false;
+    InvalidatePsColorCache();
+}
+
 void InstallPsDrawingProcs(DrawingProcs* table) {
     table->text = PsNothingText;
     table->line = PsLineProc;

@@ -31,6 +31,10 @@ std::int16_t& PsLastGreyLevel();
 // The page start forgets what the stream holds: solid pattern, black on
 // white, grey 0, plain colour, the port's pen size.
 void ResetPsDrawingState(const GraphicsPort* port);
+// After a graphics state written around drawings is restored: the paint,
+// pen and item colour last written are no longer in force, so the next
+// drawing writes its own again.
+void ForgetPsDrawingState();
 
 // Program-wide values that other parts of printing set:
 // the resource survey draws only to learn which plates a page needs;

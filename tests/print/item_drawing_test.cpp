@@ -5,6 +5,7 @@
 #include "print/item_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -479,6 +480,56 @@ TEST_F(PsItems, ADashedLinePrintsItsGapsInTheGapColour) {
         }
 }
 
+// A line of no colour writes only what of it has a colour: nothing for a
+// solid line or one whose gaps have none either, and for coloured gaps the
+// gap pass alone, one stroke with the gaps' dash array per run.
+TEST_F(PsItems, ALineOfNoColourWritesOnlyItsColouredGaps) {
+    const auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const struct {
+        const char* what;
+        std::uint16_t style;
+        bool gapsColoured;
+        int strokes;
+    } cases[] = {
+        {"solid", 0, true, 0},
+        {"dashed, gaps of no colour", 3, false, 0},
+        {"dashed, gaps coloured", 3, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        line->shape = kShapeLine;
+        line->geometry.ends[0] = {Pt(60), Pt(40)};
+        line->geometry.ends[1] = {Pt(60), Pt(160)};
+        line->frameWidth = Pt(4);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = c.style;
+        line->lineFlags = kLineColorNone | (c.gapsColoured ? 0 : kGapColorNone);
+        SetLineGapColor(line, 1, Pt(0.4));
+        const std::string job = Printed([&] {
+            if (PrintDeviceKind() > 0) EXPECT_TRUE(WriteLineWithTraps(line));
+        });
+        const std::string page = job.substr(job.rfind("%%EndSetup"));
+        EXPECT_EQ(count(page, "4 shp"), c.strokes) << page;
+        EXPECT_EQ(count(page, " sd"), c.strokes) << page;
+        if (c.strokes > 0) {
+            // The gaps' array is laid from the run's start, in the gaps'
+            // 40 % grey; the line's own black is never set.
+            const std::size_t at = page.rfind(" sd");
+            const std::size_t from = page.rfind('\n', at) + 1;
+            EXPECT_EQ(page.substr(from, 2), "0 ") << page;
+            EXPECT_NE(page.find("\n.6 H"), std::string::npos) << page;
+            EXPECT_EQ(page.find("\n0 H"), std::string::npos) << page;
+        }
+        DisposeItem(line, false);
+    }
+}
+
 // A striped line's gap between its stripes prints in the gap colour too.
 TEST_F(PsItems, AStripedLinePrintsTheGapBetweenItsStripes) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
@@ -567,9 +618,17 @@ TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
     for (const std::uint8_t shape : shapes) {
         for (const double width : {0.5, 3.0, 8.0}) {
           for (const double angle : {0.0, 30.0}) {
-            if (angle != 0 && width != 3.0) continue;
-            SCOPED_TRACE(std::to_string(shape) + " at " + std::to_string(width) + ", turned " + std::to_string(angle));
+           // Large corners, the round ones meeting across the short side.
+           for (const double radius : {10.0, 40.0, 90.0}) {
+            if ((angle != 0 || radius != 10) && width != 3.0) continue;
+            if (radius != 10 && (shape < 6 || shape > 8)) continue;
+            // Concave and bevelled corners that meet across a side end in a
+            // point, which one stroke along the middle cannot follow.
+            if (radius == 90 && shape != 6) continue;
+            SCOPED_TRACE(std::to_string(shape) + " at " + std::to_string(width) + ", turned " + std::to_string(angle) +
+                         ", corners " + std::to_string(radius));
             ItemRecord* box = Box(shape, 20, 30, 100, 170, width);
+            box->cornerRadius = Pt(radius);
             box->flags |= 0x0001;  // the frame alone
             box->angle = Pt(angle);
             InvalidateItemCaches(box, kChangeAll);
@@ -602,6 +661,7 @@ TEST_F(PsItems, ASolidFrameStrokeCoversItsRing) {
             EXPECT_GT(inked, 100);
             EXPECT_EQ(differing, 0) << "see test-output/frame_stroke.ps and frame_ring.ps";
             DisposeItem(box, false);
+           }
           }
         }
     }
@@ -727,6 +787,83 @@ TEST_F(PsItems, AConcaveBoxWithoutCornersIsWrittenAsARectangle) {
     EXPECT_EQ(out.find("nan"), std::string::npos) << out;
     EXPECT_EQ(out.find("inf"), std::string::npos) << out;
     DisposeItem(box, false);
+}
+
+// Box shapes go out as the prolog's shape words with their sizes: round
+// corners by their radius, concave corners by the shape's own rectangle, the
+// size along the edges and the angle, bevels by their cut; corners that the
+// inset leaves no room for, or that have no size, as a rectangle. A
+// transformed shape is written under its matrix: saved with "R1" and put
+// back with "mx0 z", or inside the white fill's own saved state with "R0".
+TEST_F(PsItems, BoxShapesAreWrittenWithTheirPrologWords) {
+    const auto words = [](const std::string& out) {
+        std::vector<std::string> w;
+        std::istringstream in(out);
+        for (std::string word; in >> word;) w.push_back(word);
+        return w;
+    };
+    const struct {
+        const char* what;
+        std::uint8_t shape;
+        double radius, inset;
+        std::int16_t mode;
+        const char* word;  // the shape word ("F rc" as "rc")
+        int arguments;     // the numbers before it
+    } cases[] = {
+        {"rectangle", kShapeRectangle, 10, 1, kShapeFill, "rc", 4},
+        {"round corners", 6, 10, 1, kShapeFill, "rr1", 5},
+        {"round corners of no size", 6, 0, 4, kShapeFill, "rc", 4},
+        {"concave corners", 7, 10, 1, kShapeFill, "rv", 10},
+        {"concave corners spread outwards", 7, 10, -1, kShapeFill, "rv", 10},
+        {"concave corners of no size", 7, 4, 1, kShapeFill, "rc", 4},
+        {"concave corners of no size spread outwards", 7, 4, -1, kShapeFill, "rc", 4},
+        {"concave corners the inset passes", 7, 4.5, 3, kShapeFill, "rc", 4},
+        {"bevelled corners", 8, 10, 1, kShapeClip, "rs", 5},
+        {"oval", kShapeOval, 10, 1, kShapeFill, "ov", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRecord* box = Box(c.shape, 20, 30, 100, 170, 2);
+        box->cornerRadius = Pt(c.radius);
+        Take();
+        WriteShapePath(c.mode, box, Pt(c.inset), 0, 0);
+        const std::string out = Take();
+        EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+        EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+        const std::vector<std::string> w = words(out);
+        const auto at = std::find(w.begin(), w.end(), c.word);
+        ASSERT_NE(at, w.end()) << out;
+        const auto index = at - w.begin();
+        const bool plain = std::string(c.word) == "rc" || std::string(c.word) == "ov";
+        const auto first = index - (plain ? 1 : 0) - c.arguments;  // "F rc", "F ov"
+        ASSERT_GE(first, 1) << out;
+        if (plain) EXPECT_EQ(w[index - 1], "F") << out;
+        EXPECT_EQ(w[first - 1], "np") << out;
+        EXPECT_EQ(w.back(), c.mode == kShapeClip ? "U" : "V") << out;
+        if (c.shape == 7 && std::string(c.word) == "rv") {
+            // The angle is that of the arc where it meets the inset edges.
+            const double size = std::stod(w[index - 2]), angle = std::stod(w[index - 1]);
+            const double d = std::max(0.0, c.inset), rho = d + (c.radius - 4) / 2;
+            EXPECT_NEAR(size, std::sqrt(rho * rho - d * d), 0.01) << out;
+            EXPECT_NEAR(angle, std::atan2(d, size) * 180 / M_PI, 0.02) << out;
+        }
+        DisposeItem(box, false);
+    }
+    ItemRecord* turned = Box(6, 20, 30, 100, 170, 2);
+    turned->angle = Pt(30);
+    InvalidateItemCaches(turned, kChangeAll);
+    Take();
+    WriteShapePath(kShapeFill, turned, 0, 0, 0);
+    std::string out = Take();
+    EXPECT_NE(out.find("R1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("R0"), std::string::npos) << out;
+    EXPECT_NE(out.find("mx0 z"), std::string::npos) << out;
+    WriteShapePath(kShapeFillWhite, turned, 0, 0, 0);
+    out = Take();
+    EXPECT_EQ(out.find("R1"), std::string::npos) << out;
+    EXPECT_LT(out.find("1 H"), out.find("R0")) << out;
+    EXPECT_EQ(out.find("mx0 z"), std::string::npos) << out;
+    DisposeItem(turned, false);
 }
 
 // The overprint and trap-width state of a composite colour page is written
@@ -1394,6 +1531,111 @@ TEST_F(PsItems, AnOpaquePictureHidesItsBoxBackgroundOnThePage) {
     DisposeItem(box, false);
 }
 
+// A picture not kept within its box lies over the frame: the frame is
+// clipped to its band less the picture's visible area, and not written at
+// all when the picture covers the band. A picture kept to the box (clipping
+// Item) leaves the frame whole.
+TEST_F(PsItems, APictureOverItsFrameHidesWhatOfTheFrameLiesUnderIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const int width = 60, height = 140;
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(rowBytes * height), 0xC0);  // light grey
+    std::fill(dib.begin(), dib.begin() + 40, std::uint8_t(0));
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(190)}));
+    ASSERT_NE(box, nullptr);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = IntToFixed(height);
+    head.boundsRight = IntToFixed(width);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/strip.bmp");
+    ResetPictureFieldsForImport(box);
+    LoadPictureData(box, 0);
+    box->pictureContentType = 5;
+    RefreshPictureColorClass(box);
+    box->flags |= 0x0001;  // no background
+    box->frameWidth = Pt(6);
+    box->frameColor = kColorBlack;
+    box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    // A clipping path round the whole picture, in its own coordinates.
+    const auto clipAround = [&](double right, double bottom) {
+        DisposeHandleAndClear(&box->clippingPath);
+        box->clippingPath = MakeRectOutlinePath(0, 0, Pt(bottom), Pt(right), 0);
+    };
+    clipAround(width, height);
+    const auto place = [&](std::uint8_t clipping, double offset) {
+        box->clippingType = clipping;
+        box->clipOptions = 0x04;  // not kept within the box
+        SetPictureField(box, picture_fields::kOffsetH, Pt(offset));
+        SetPictureField(box, picture_fields::kOffsetV, -Pt(20));
+        InvalidatePictureCaches(box, kPictureChangeOffset);
+    };
+    // The picture's strip, 60 pt wide and taller than the box, from the
+    // offset, which moves it over the frame's left side or away from it.
+    const struct {
+        const char* what;
+        std::uint8_t clipping;
+        double offset;
+        bool leftSide, rightSide;  // frame ink at the middle of each side
+        bool clipped;
+    } cases[] = {
+        {"the picture over the left side", 3, -10, false, true, true},
+        {"the picture away from the frame", 3, 60, true, true, true},
+        {"the picture kept to the box", 1, -10, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(c.clipping, c.offset);
+        std::string frame;
+        const std::string job = Printed([&] {
+            if (PrintDeviceKind() <= 0) return;
+            const std::string before = Take();
+            EXPECT_TRUE(WriteFrameWithTraps(box));
+            frame = Take();
+            WritePsText((before + frame).c_str());
+        });
+        EXPECT_EQ(frame.find(" 1 shp") != std::string::npos || frame.find("\n1 shp") != std::string::npos, c.clipped)
+            << frame;
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "frame_under_picture");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.At(13, 60) < 128, c.leftSide) << "see test-output/frame_under_picture.ps";
+        EXPECT_EQ(r.At(186, 60) < 128, c.rightSide);
+        EXPECT_LT(r.At(150, 13), 128) << "the top side beside the picture";
+    }
+    // A picture over the whole frame leaves nothing of it to write.
+    const int wide = 260, tall = 160;
+    std::vector<std::uint8_t> cover(40 + static_cast<std::size_t>((wide * 3 + 3) / 4 * 4 * tall), 0xC0);
+    std::fill(cover.begin(), cover.begin() + 40, std::uint8_t(0));
+    const std::int32_t coverFields[] = {40, wide, tall};
+    std::memcpy(cover.data(), coverFields, sizeof coverFields);
+    std::memcpy(cover.data() + 12, planesBits, sizeof planesBits);
+    DisposeHandleAndClear(&box->content);
+    box->content = MakePictureDataFromPackedDib(cover.data(), cover.size());
+    head.boundsBottom = IntToFixed(tall);
+    head.boundsRight = IntToFixed(wide);
+    DisposeHandleAndClear(&box->pictureRecord);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/cover.bmp");
+    LoadPictureData(box, 0);
+    clipAround(wide, tall);
+    place(3, -30);
+    SetPictureField(box, picture_fields::kOffsetV, -Pt(30));
+    InvalidatePictureCaches(box, kPictureChangeOffset);
+    std::string frame = "unset";
+    Printed([&] {
+        if (PrintDeviceKind() <= 0) return;
+        Take();
+        EXPECT_TRUE(WriteFrameWithTraps(box));
+        frame = Take();
+    });
+    EXPECT_EQ(frame, "") << "nothing of the frame shows";
+    DisposeItem(box, false);
+}
+
 }  // namespace
 
 namespace {
@@ -1514,9 +1756,12 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
     if (borrowed) ReleaseDashStyleList(list);
     ASSERT_GE(ids.size(), 5u);
     for (const std::uint16_t id : ids) {
-        for (const int kind : {0, 1, 2}) {
-            const bool line = kind != 0, curve = kind == 2;
-            SCOPED_TRACE(std::to_string(id) + (curve ? " on a curve" : line ? " on a line" : " on a box"));
+        for (const int kind : {0, 1, 2, 3}) {
+            const bool line = kind == 1 || kind == 2, curve = kind == 2, turned = kind == 3;
+            SCOPED_TRACE(std::to_string(id) + (curve    ? " on a curve"
+                                               : line   ? " on a line"
+                                               : turned ? " on a turned box"
+                                                        : " on a box"));
             ItemRecord* item = nullptr;
             if (curve) {
                 item = AddBox(spread, kItemPlain, {});
@@ -1539,6 +1784,11 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
                 item->frameWidth = Pt(8);
                 item->frameColor = 1;
                 item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            } else if (turned) {
+                // Written under the box's matrix in its own coordinates.
+                item = Box(kShapeRectangle, 30, 50, 90, 150, 6);
+                item->flags |= 0x0001;
+                item->angle = Pt(30);
             } else {
                 item = Box(kShapeRectangle, 20, 20, 100, 180, 6);
                 item->flags |= 0x0001;  // the frame alone
@@ -1546,10 +1796,16 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
             item->frameStyle = id;
             item->lineFlags |= kGapColorNone;
             InvalidateItemCaches(item, kChangeAll);
-            const std::string stroked = Printed([&] { DrawItemForOutput(item, false, 0); });
-            ASSERT_EQ(stroked.find(" V\r\n"), std::string::npos) << "no piece is filled";
             DashStyleRecord style{};
             ASSERT_TRUE(GetItemStyleRecord(item, &style));
+            // The dots on a turned box's corners are left to the box.
+            if (turned && IsDotPattern(&style, item->frameWidth)) {
+                DisposeItem(item, false);
+                continue;
+            }
+            const std::string stroked = Printed([&] { DrawItemForOutput(item, false, 0); });
+            ASSERT_EQ(stroked.find(" V\r\n"), std::string::npos) << "no piece is filled";
+            if (turned) EXPECT_NE(stroked.find(" R0\r\n"), std::string::npos) << "under the box's matrix";
             // A curve's stripe pieces are widened for the screen: its
             // stripes lie within them.
             const bool within = curve && style.kind == kStripeKind;
@@ -1591,7 +1847,8 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
                 }
                 WritePsText("V G\r\n");
             });
-            const std::string name = std::to_string(id) + (curve ? "_curve" : line ? "_line" : "_box");
+            const std::string name =
+                std::to_string(id) + (curve ? "_curve" : line ? "_line" : turned ? "_turned_box" : "_box");
             const psjob::Rendered a =
                 psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, "styled_stroke_" + name, kDpi);
             const psjob::Rendered b =

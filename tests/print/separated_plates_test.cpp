@@ -1,6 +1,7 @@
 // A separated page: each plate Ghostscript renders carries exactly the inks
 // of its own process colour, text and boxes alike, at their tints.
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -536,6 +537,77 @@ TEST_F(PsSeparatedPlates, GapsGrowOverAnOverprintingMiddle) {
     EXPECT_EQ(composite.gapGrowth, kFixedOne);
     EXPECT_EQ(composite.flags, 0);
     PrintDeviceKind() = kDeviceScreen;
+}
+
+// One composite colour page, separated by Ghostscript's tiffsep device: a
+// solid black frame overprints, so the cyan plate keeps the cyan box's ink
+// under it; a magenta frame knocks the cyan out.
+TEST_F(PsSeparatedPlates, CompositeFramesOverprintOrKnockOutInTheSeparations) {
+    if (!psjob::HaveGhostscript() || std::system("tifftopnm -version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Ghostscript or tifftopnm";
+    auto* prefs = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings);
+    const Fixed overprintLimit = 0xF333, knockoutLimit = 0, autoAmount = 0x24DD;
+    const std::uint16_t flags = 0x0003;
+    std::memcpy(prefs + 228, &overprintLimit, 4);
+    std::memcpy(prefs + 232, &knockoutLimit, 4);
+    std::memcpy(prefs + 236, &autoAmount, 4);
+    std::memcpy(prefs + 240, &autoAmount, 4);
+    std::memcpy(prefs + 244, &flags, 2);
+    TextBoxRecord* cyan = TextBox(10, 10, 180, 100, "");
+    cyan->backgroundColor = kColorCyan;
+    cyan->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    const auto framed = [&](double left, std::uint16_t colour) {
+        TextBoxRecord* b = TextBox(20, left, 70, 60, "");
+        b->flags |= kTransparentBackground;
+        b->frameWidth = Pt(8);
+        b->frameColor = colour;
+        b->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        return b;
+    };
+    const std::vector<TextBoxRecord*> items = {cyan, framed(20, kColorBlack), framed(110, kColorMagenta)};
+    InstallPostScriptColorHooks();
+    Take();
+    ForgetPsFont();
+    SetOutputFlags(kPortrait);
+    Store<std::uint32_t>(0, 1u | (2u << 3));  // composite colour, a device with the trap operators
+    PrintOnPage(items);
+    Store<std::uint32_t>(0, 0);
+    const std::string job = Take();
+    EXPECT_NE(job.find("T stovp"), std::string::npos) << "the black frame's overprint";
+    const std::string dir = VENNAR_TEST_OUTPUT_DIR;
+    const std::string ps = dir + "/composite_frames.ps";
+    // The device leaves the inks a process colour does not use alone where
+    // it overprints (overprint mode 1), as separating devices do.
+    std::ofstream(ps, std::ios::binary) << psjob::kStackCheck << "/.setoverprintmode where{pop 1 .setoverprintmode}if\n" << job;
+    const std::string gs = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=tiffsep -r72 -g" + std::to_string(kPageWidth) + "x" +
+                           std::to_string(kPageHeight) + " -sOutputFile=" + dir + "/composite_frames.tif " + ps +
+                           " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(gs.c_str()), 0) << "see test-output/composite_frames.ps";
+    const auto plate = [&](const std::string& ink) {
+        const std::string pgm = dir + "/composite_frames_" + ink + ".pgm";
+        const std::string convert =
+            "tifftopnm '" + dir + "/composite_frames(" + ink + ").tif' > " + pgm + " 2>/dev/null";
+        psjob::Rendered r;
+        r.status = std::system(convert.c_str());
+        std::ifstream in(pgm, std::ios::binary);
+        std::string magic;
+        int maxValue = 0;
+        in >> magic >> r.width >> r.height >> maxValue;
+        in.get();
+        r.pixels.resize(static_cast<std::size_t>(r.width) * r.height);
+        in.read(reinterpret_cast<char*>(r.pixels.data()), static_cast<std::streamsize>(r.pixels.size()));
+        return r;
+    };
+    // tiffsep's plates are ink amounts: dark where the plate carries ink.
+    const psjob::Rendered c = plate("Cyan"), m = plate("Magenta"), k = plate("Black");
+    ASSERT_EQ(c.status, 0);
+    ASSERT_EQ(c.width, kPageWidth);
+    const int y = 50;  // across the middle of the frames' left sides
+    EXPECT_LT(c.At(23, y), 128) << "cyan kept under the overprinting black; see test-output/composite_frames.ps";
+    EXPECT_LT(k.At(23, y), 128) << "the black frame";
+    EXPECT_GT(c.At(113, y), 128) << "cyan gone under the magenta frame";
+    EXPECT_LT(m.At(113, y), 128) << "the magenta frame";
+    EXPECT_LT(c.At(60, y), 128) << "the cyan box inside the frames";
 }
 
 // A pair specified to spread 2 pt: the frame's band on its own plate is
