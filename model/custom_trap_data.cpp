@@ -37,8 +37,9 @@ bool ReadCustomTrapData(std::int16_t slot, ItemRecord* item, Fixed* outValue) {
     Place(slot, &kind, &tag);
     Fixed value = 0;
     if (ReadTaggedData(TaggedItem(item), kind, tag, &value, sizeof value) != sizeof value) return false;
-    // Data of another size or a distance past 36 points is no custom trap.
-    if (value < -kCustomTrapLimit || value > kCustomTrapLimit) return false;
+    // Data of another size or a distance past 36 points is no custom trap;
+    // an overprint typed as the part's value is kept as its code.
+    if (value != kCustomTrapOverprint && (value < -kCustomTrapLimit || value > kCustomTrapLimit)) return false;
     if (outValue) *outValue = value;
     return true;
 }

@@ -637,18 +637,20 @@ TEST_F(ItemTrapTest, DamagedCustomTrapDataIsNoOverride) {
     ItemRecord* cyan = Box(40, 40, 140, 140, kColorCyan);
     ASSERT_NE(Query(cyan, kTrapPartBackground), 0);
     cyan->trapWord = 5 << 6;
-    const Fixed beyond = Pt(37), custom = Pt(1);
+    const Fixed beyond = Pt(37), custom = Pt(1), overprint = kTrapOverprint;
     const std::uint8_t two[2] = {0x00, 0x01};
     const struct {
         const char* what;
         const void* data;
         std::int32_t size;
         TrapValue expected;
+        std::uint16_t overprints;
     } cases[] = {
-        {"no data", nullptr, 0, 0},
-        {"two bytes", two, sizeof two, 0},
-        {"37 points", &beyond, sizeof beyond, 0},
-        {"1 point", &custom, sizeof custom, custom},
+        {"no data", nullptr, 0, 0, 0},
+        {"two bytes", two, sizeof two, 0, 0},
+        {"37 points", &beyond, sizeof beyond, 0, 0},
+        {"1 point", &custom, sizeof custom, custom, 0},
+        {"the overprint code", &overprint, sizeof overprint, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -656,7 +658,9 @@ TEST_F(ItemTrapTest, DamagedCustomTrapDataIsNoOverride) {
         if (c.data) ASSERT_EQ(CopyBytesToNewHandle(c.data, &data, c.size), 0);
         SetTaggedData(TaggedItem(cyan), kTaggedItem, MakeTag("VPT1"), data);
         if (data) FreeHandle(data);
-        EXPECT_EQ(Query(cyan, kTrapPartBackground), c.expected);
+        std::uint16_t overprints = 0;
+        EXPECT_EQ(Query(cyan, kTrapPartBackground, &overprints), c.expected);
+        EXPECT_EQ(overprints, c.overprints);
         EXPECT_EQ(cyan->trapWord, 5 << 6) << "the item's code stays";
     }
 }
