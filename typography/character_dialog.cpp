@@ -309,11 +309,7 @@ void UndoAppliedText(Panel& p) {
     const Handle story = PanelStory(p);
     if (!p.applied || story == kNoHandle || !gHooks.undoLastChange) return;
     CurrentTextBox = p.box;
-    // A caret's kern was recorded over the character before it.
-    KernSelection k = CaretKernSelection(p, story);
-    k.Select();
     gHooks.undoLastChange();
-    k.Restore();
     EndToolState();
 }
 
