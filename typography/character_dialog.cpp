@@ -14,6 +14,7 @@
 #include "model/page_dialogs.h"
 #include "model/selection.h"
 #include "model/undo_recording.h"
+#include "model/view_state.h"
 #include "text/current_format.h"
 #include "text/reflow.h"
 #include "text/special_text.h"
@@ -21,6 +22,8 @@
 #include "text/text_attributes.h"
 #include "text/text_chain.h"
 #include "text/text_formats.h"
+#include "text/text_keys.h"
+#include "text/text_selection_display.h"
 #include "colour/colour_swatches.h"
 #include "platform/fixed.h"
 #include "platform/font_cache.h"
@@ -309,6 +312,7 @@ void UndoAppliedText(Panel& p) {
     const Handle story = PanelStory(p);
     if (!p.applied || story == kNoHandle || !gHooks.undoLastChange) return;
     CurrentTextBox = p.box;
+    UseCurrentDocumentPort();
     gHooks.undoLastChange();
     EndToolState();
 }
@@ -413,6 +417,8 @@ void ApplyToSelection(Panel& p) {
     const Handle story = PanelStory(p);
     if (story == kNoHandle) return;
     CurrentTextBox = p.box;
+    // The text is set and drawn in its window, whatever port the dialog left.
+    UseCurrentDocumentPort();
     const CharAttributeSet& a = p.edit;
     const CharAttributeSet& now = p.text.edit;
     const bool caret = IsSelectionEmpty(story);
@@ -464,7 +470,11 @@ void ApplyToSelection(Panel& p) {
     if (!changed) return;
     if (!caret || kern) {
         MarkDocumentModified();
-        ReflowChangedText(0);
+        // The lines are set again and drawn, the highlight off around them.
+        const bool highlight = DerefStory(story)->selectionDisplayCount != 0;
+        if (highlight) HideTextSelection(p.box);
+        ReflowAndRedrawText(story);
+        if (highlight) ShowTextSelection(p.box);
         if (!caret) UpdateInsertionCharFormat(story);
     }
     ReadSelectionValues(p, story);
