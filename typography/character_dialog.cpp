@@ -391,6 +391,12 @@ bool CheckBaselineShift(Panel& p) {
 }
 
 bool Validate(Panel& p) {
+    // A field that does not read, or reads out of its range, posts its message.
+    SetFieldRange(kKern, IntToFixed(-500), IntToFixed(500));
+    for (std::int32_t item : {kSize, kShade, kScale, kKern, kBaseline}) {
+        std::int16_t valid = 1;
+        if (ValidateField(item, &valid) == kFrameworkOk && !valid) return false;
+    }
     if (!ReadCharControls(p)) return false;
     if (!CheckBaselineShift(p)) return false;
     char text[256] = {};
@@ -424,13 +430,12 @@ void ApplyToSelection(Panel& p) {
     const bool caret = IsSelectionEmpty(story);
     KernSelection k = CaretKernSelection(p, story);
     const bool kern = k.caret > 0 && Differs(a.kern, now.kern, kMixedFixed);
-    // The kern of a caret changes the character before it: Undo keeps that one too.
-    if (kern) k.Select();
-    if (!PrepareTextUndo(kUndoStyleChange)) {
-        if (kern) k.Restore();
-        return;
-    }
-    if (kern) k.Restore();
+    // The kern of a caret changes the character before it: Undo keeps that
+    // one too, whichever Apply of the dialog sets it.
+    k.Select();
+    const bool prepared = PrepareTextUndo(kUndoStyleChange);
+    k.Restore();
+    if (!prepared) return;
     bool changed = false;
     auto set = [&](std::int16_t attribute, std::int32_t value) {
         SetSelectionCharAttribute(static_cast<std::int16_t>(-(100 + attribute)), value);

@@ -224,6 +224,52 @@ TEST_F(CharacterDialogTest, ACaretKernsThePairBeforeItAndAnUnknownFontIsRefused)
     RunScript(std::move(steps));
 }
 
+// Inside a drop cap the size is a share of the text's size after it, within
+// 10% and 400%; White leaves no shade to choose.
+TEST_F(CharacterDialogTest, ADropCapsSizeIsAShareAndWhiteTakesTheShadeAway) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([this] {
+        SetStorySelection(box_->content, 0, 0);
+        SetParaAttribute(box_->content, 20, 1, nullptr);
+        SetParaAttribute(box_->content, 19, 3, nullptr);
+        SetStorySelection(box_->content, 0, 1);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 6), "100%") << "the drop cap is as large as the text";
+        sys::SetDialogItemText(Dialog(), 6, "500%");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown()) << "refused";
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("400%"), std::string::npos) << gAlerts[0];
+        sys::SetDialogItemText(Dialog(), 6, "200%");
+        // The colour pop-up by the keyboard: Home, then Down until White.
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 35));
+        sys::InjectKeyStroke(sys::kKeyHome);
+    });
+    for (int row = 0; row < 12; row++)
+        steps.push_back([] {
+            if (sys::IsWindowEnabled(sys::GetDialogItem(Dialog(), 8))) sys::InjectKeyStroke(sys::kKeyDown);
+        });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(Dialog(), 8))) << "White chosen, Shade disabled";
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 12));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        EXPECT_EQ(At(box_->content, 0).size, Pt(24)) << "twice the 12 points after it";
+        EXPECT_EQ(At(box_->content, 0).color, 0) << "White";
+        EXPECT_EQ(At(box_->content, 1).size, Pt(12));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 // The undo toggle of Edit Character Style Sheet stores what was changed
 // while the opening values were shown; Cancel afterwards leaves the style
 // sheets as they were before the dialog.
