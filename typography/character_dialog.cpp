@@ -547,7 +547,17 @@ void Initialise(Panel& p) {
     }
     LoadCharDialogValues(p);
     if (p.parameters.titled) {
+        // OK and Cancel share the room of the three buttons, centred in it.
+        sys::Rect apply{}, ok{}, cancel{};
+        GetControlBounds(kApply, &apply);
+        GetControlBounds(kOk, &ok);
+        GetControlBounds(kCancel, &cancel);
         SetControlState(kApply, kControlHidden);
+        const std::int32_t gap = cancel.left - ok.right;
+        const std::int32_t width = (ok.right - ok.left) + gap + (cancel.right - cancel.left);
+        const std::int32_t left = apply.left + ((cancel.right - apply.left) - width) / 2;
+        MoveControlTo(kOk, left, ok.top, true);
+        MoveControlTo(kCancel, left + (ok.right - ok.left) + gap, cancel.top, true);
     } else if (p.parameters.embedded) {
         SetControlState(kApply, kControlHidden);
         if (p.parameters.mode == 1) {

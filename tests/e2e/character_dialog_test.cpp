@@ -6,6 +6,7 @@
 // dialog cancelled after its undo toggle stored a new style sheet.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text_steps.h"
+#include "typography/character_dialog.h"
 #include "typography/style_edit.h"
 #include "typography/edit_char_style_dialog.h"
 #include "text/style_records.h"
@@ -265,6 +267,48 @@ TEST_F(CharacterDialogTest, ADropCapsSizeIsAShareAndWhiteTakesTheShadeAway) {
         EXPECT_EQ(At(box_->content, 0).size, Pt(24)) << "twice the 12 points after it";
         EXPECT_EQ(At(box_->content, 0).color, 0) << "White";
         EXPECT_EQ(At(box_->content, 1).size, Pt(12));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A style sheet's own attributes in the titled dialog: its caption names
+// the style sheet, OK and Cancel stand centred where the three buttons were,
+// and OK writes the set it was given.
+TEST_F(CharacterDialogTest, TheTitledDialogEditsTheSetItIsGiven) {
+    CharAttributeSet set{};
+    set.font = 1;
+    set.size = Pt(10);
+    set.scale = kFixedOne;
+    set.shade = kFixedOne;
+    set.color = 1;
+    bool accepted = false;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        CharDialogParameters parameters;
+        parameters.target = &set;
+        parameters.titled = 1;
+        std::strncpy(parameters.name, "Caption", sizeof parameters.name - 1);
+        accepted = RunCharacterAttributesDialog(parameters);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(Dialog());
+        EXPECT_EQ(sys::GetWindowText(Dialog()), "Character Attributes of Caption");
+        EXPECT_TRUE(sys::SaveWindowAsPng(Dialog(), Png("titled.png")));
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Dialog(), 3))) << "no Apply";
+        const sys::Rect ok = sys::GetWindowRect(sys::GetDialogItem(Dialog(), 1));
+        const sys::Rect apply = sys::GetWindowRect(sys::GetDialogItem(Dialog(), 3));
+        EXPECT_GT(ok.left, apply.left) << "OK moved into the room Apply leaves, centred";
+        EXPECT_LT(ok.left, apply.right);
+        sys::SetDialogItemText(Dialog(), 6, "14");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(set.size, Pt(14));
+        EXPECT_EQ(set.font, 1);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
