@@ -602,6 +602,34 @@ bool RedoTextDrag(Handle story, std::int16_t kind) {
 
 void FreeTextRedoData() { ForgetRedoParagraph(); }
 
+namespace {
+
+// A kern set at a caret changes the character before it and is recorded
+// over that character: while its formats are taken back or set again, that
+// range is the selection, and the caret comes back after.
+class PairBeforeCaret {
+public:
+    explicit PairBeforeCaret(Handle story) : story_(story) {
+        const StoryRecord* s = DerefStory(story);
+        if (s && s->selectionStart == s->selectionEnd && UndoState.story == story &&
+            UndoState.selectionStart < UndoState.selectionEnd && UndoState.selectionEnd == s->selectionStart) {
+            caret_ = s->selectionStart;
+            SetStorySelection(story, UndoState.selectionStart, UndoState.selectionEnd);
+        }
+    }
+    ~PairBeforeCaret() {
+        if (caret_ >= 0) SetStorySelection(story_, caret_, caret_);
+    }
+    PairBeforeCaret(const PairBeforeCaret&) = delete;
+    PairBeforeCaret& operator=(const PairBeforeCaret&) = delete;
+
+private:
+    Handle story_;
+    std::int32_t caret_ = -1;
+};
+
+}  // namespace
+
 bool UndoTextOperation(std::int16_t kind) {
     const Handle story = CurrentStory();
     if (!DerefStory(story)) return false;
@@ -616,6 +644,7 @@ bool UndoTextOperation(std::int16_t kind) {
         case kUndoFontChange:
         case kUndoStyleChange:
         case kUndoFormatChange: {
+            const PairBeforeCaret pair(story);
             const StoryRecord* s = DerefStory(story);
             const std::int16_t mode = FormatMode(kind);
             if (mode == 2 && s->selectionStart == s->selectionEnd) {
@@ -647,6 +676,7 @@ bool RedoTextOperation(std::int16_t kind) {
         case kUndoFontChange:
         case kUndoStyleChange:
         case kUndoFormatChange: {
+            const PairBeforeCaret pair(story);
             const StoryRecord* s = DerefStory(story);
             const std::int16_t mode = FormatMode(kind);
             if (mode != 2 || s->selectionStart != s->selectionEnd) {

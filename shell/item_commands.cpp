@@ -1,5 +1,7 @@
 #include "shell/item_commands.h"
 
+#include "shell/style_commands.h"
+
 #include "callbacks/callback_registry.h"
 #include "editing/item_undo.h"
 #include "editing/modify_dialog.h"
@@ -74,8 +76,8 @@ void ModifyCommand(std::uint16_t command, CommandOutcome*) {
 void ShadeOtherCommand(std::uint16_t command, CommandOutcome*) {
     if (!HaveDocument() || !CurrentItem) return;
     if (CurrentItem->kind == kItemTextBox && !ShapeInMask(CurrentItem->shape, kLineShapeMask)) {
-        // Not built: the character attributes dialog, which takes Shade Other for text.
-        NotAvailable(command, nullptr);
+        // The text's shade is the Character Attributes dialog's.
+        if (!OpenCharacterDialogOnShade()) NotAvailable(command, nullptr);
         return;
     }
     const bool line = ShapeInMask(CurrentItem->shape, kLineShapeMask);

@@ -26,7 +26,9 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_selection_display.h"
+#include "text/drop_cap_size.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/character_dialog.h"
 #include "typography/paragraph_dialog.h"
 #include "ui/event_polling.h"
 
@@ -192,7 +194,34 @@ void ParagraphDialogCommand(std::uint16_t command, CommandOutcome*) {
     }
 }
 
+// The Character Attributes dialog: Horizontal/Vertical Scale... with the
+// focus in the scale field, Kern/Track... in the kern or track field,
+// Baseline Shift... in the baseline shift field, Size > Other... in the
+// size field; Character... without a focus.
+void CharacterDialogCommand(std::uint16_t command, CommandOutcome*) {
+    constexpr std::int32_t kSizeField = 6, kScaleField = 10, kKernField = 11, kShiftField = 12;
+    if (!EditedTextBox()) return;
+    switch (command) {
+        case kCommandScale: OpenCharacterAttributesDialog(kScaleField); break;
+        case kCommandKernTrack: OpenCharacterAttributesDialog(kKernField); break;
+        case kCommandBaselineShift: OpenCharacterAttributesDialog(kShiftField); break;
+        case kCommandSizeOther: OpenCharacterAttributesDialog(kSizeField); break;
+        default: OpenCharacterAttributesDialog(0); break;
+    }
+    RefreshTextMeasurements();
+}
+
 }  // namespace
+
+bool OpenCharacterDialogOnShade() {
+    constexpr std::int32_t kShadeField = 8;
+    if (!EditedTextBox()) return false;
+    OpenCharacterAttributesDialog(kShadeField);
+    RefreshTextMeasurements();
+    return true;
+}
+
+Fixed GetDropCapReferenceSize(Handle story) { return GetDropCapSize(story); }
 
 std::uint16_t TypeStyleBitOf(std::uint16_t command) {
     return command >= kCommandPlain && command <= kCommandSuperior ? kStyleBits[command - kCommandPlain] : 0;
@@ -200,6 +229,7 @@ std::uint16_t TypeStyleBitOf(std::uint16_t command) {
 
 void RegisterStyleCommands() {
     SetParagraphDialogHooks({UndoLastOperation, ClearParagraphScratchBox});
+    SetCharacterDialogHooks({UndoLastOperation, ClearParagraphScratchBox, GetDropCapReferenceSize});
     RegisterShellCommand(kCommandFirstSize, kCommandLastSize, SizeCommand, false, false);
     RegisterShellCommand(kCommandPlain, kCommandSuperior, TypeStyleCommand, false, false);
     RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
@@ -210,6 +240,8 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandFlipPictureHorizontal, kCommandFlipPictureVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandNegative, kCommandNegative, NegativeCommand, false, false);
     RegisterShellCommand(kCommandLeading, kCommandRules, ParagraphDialogCommand, false, false);
+    RegisterShellCommand(kCommandScale, kCommandCharacter, CharacterDialogCommand, false, false);
+    RegisterShellCommand(kCommandSizeOther, kCommandSizeOther, CharacterDialogCommand, false, false);
     RegisterShellCommand(kCommandFirstLineStyle, kCommandLastLineStyle, LineStyleCommand, false, true);
     RegisterShellCommand(kCommandFirstParagraphStyleSheet, kCommandLastCharacterStyleSheet, StyleSheetCommand, false,
                          true);

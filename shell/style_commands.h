@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "platform/fixed.h"
+#include "platform/memory.h"
+
 constexpr std::uint16_t kCommandFirstSize = 2202;
 constexpr std::uint16_t kCommandLastSize = 2212;
 constexpr std::uint16_t kCommandPlain = 1001;
@@ -22,6 +25,13 @@ constexpr std::uint16_t kCommandLastColor = 9000;
 constexpr std::uint16_t kCommandFirstShade = 2102;
 constexpr std::uint16_t kCommandLastShade = 2112;
 constexpr std::uint16_t kCommandTextToBox = 311;
+// Horizontal/Vertical Scale..., Kern/Track..., Baseline Shift... and
+// Character..., and Size > Other...: the Character Attributes dialog.
+constexpr std::uint16_t kCommandScale = 306;
+constexpr std::uint16_t kCommandKernTrack = 307;
+constexpr std::uint16_t kCommandBaselineShift = 308;
+constexpr std::uint16_t kCommandCharacter = 309;
+constexpr std::uint16_t kCommandSizeOther = 2201;
 constexpr std::uint16_t kCommandLeading = 314;
 constexpr std::uint16_t kCommandFormats = 315;
 constexpr std::uint16_t kCommandTabs = 316;
@@ -38,3 +48,12 @@ constexpr std::uint16_t kCommandLastLineStyle = 11100;
 std::uint16_t TypeStyleBitOf(std::uint16_t command);
 
 void RegisterStyleCommands();
+
+// Shade > Other... over text: the Character Attributes dialog with the
+// focus in its shade field; false when no text is being edited.
+bool OpenCharacterDialogOnShade();
+
+// The size drop cap characters are shown against in the Character
+// Attributes dialog: the size of the text after the drop cap, when the
+// selection lies within a paragraph's drop cap characters; 0 otherwise.
+Fixed GetDropCapReferenceSize(Handle story);

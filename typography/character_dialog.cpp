@@ -1,10 +1,29 @@
 #include "typography/character_dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "colour/colour_list.h"
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/item.h"
+#include "model/page_dialogs.h"
+#include "model/selection.h"
+#include "model/undo_recording.h"
+#include "model/view_state.h"
+#include "text/current_format.h"
+#include "text/reflow.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
+#include "text/text_keys.h"
+#include "text/text_selection_display.h"
 #include "colour/colour_swatches.h"
 #include "platform/fixed.h"
 #include "platform/font_cache.h"
@@ -15,8 +34,10 @@
 #include "system/menu/menu.h"
 #include "system/window/window.h"
 #include "ui/control_handlers.h"
+#include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/framework.h"
+#include "ui/framework_errors.h"
 #include "ui/list_control.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
@@ -33,6 +54,7 @@ constexpr std::int16_t kMixedColours = 308;
 constexpr std::int16_t kTrackLabelText = 56;
 constexpr std::int16_t kKernLabelText = 57;
 constexpr std::int16_t kScaleKindMenu = 96;
+constexpr std::int16_t kDropCapSizeMenu = 170;
 constexpr std::int16_t kNoSuchFont = 61;
 constexpr std::int16_t kSizeUnit = 109;
 constexpr std::int16_t kShiftUnit = 4117;
@@ -43,6 +65,14 @@ constexpr Fixed kMixedFixed = static_cast<Fixed>(0x80000000);
 // All Caps/Small Caps, Superscript/Subscript.
 constexpr std::int32_t kPartners[kTypeStyleCount] = {-1, -1, -1, 4, 3, -1, -1, -1, 9, 8, 11, 10, -1};
 
+// The edit buffer: the set, the baseline shift in points and the type style states.
+struct CharSnapshot {
+    CharAttributeSet edit{};
+    Fixed shiftPoints = 0;
+    std::uint8_t styles[kTypeStyleCount] = {};
+};
+constexpr int kSnapshotBefore = 0, kSnapshotApplied = 1, kSnapshotEdited = 2;
+
 struct Panel {
     CharDialogParameters parameters;
     CharAttributeSet edit{};
@@ -52,10 +82,37 @@ struct Panel {
     bool kernAtCaret = false;
     bool accepted = false;
     CharAttributeSet before{};
+    // Over the selected text: the box, and the text's values as they are
+    // now, which each Apply compares the edit buffer with.
+    bool selection = false;
+    TextBoxRecord* box = nullptr;
+    bool kernImpossible = false;
+    Fixed reference = 0;  // the drop cap's size; 0: sizes are absolute
+    CharSnapshot text{};
+    bool applied = false;     // Cancel takes every change back
+    bool continuous = false;  // each change is applied at once
+    bool pressing = false;    // continuous apply's own Apply is running
+    bool restoring = false;
+    std::int16_t undoToggle = 0;
+    CharSnapshot* snapshots[3] = {};
 };
 Panel* gPanel = nullptr;
 bool gLastAccepted = false;
 const CharDialogParameters* gOpening = nullptr;
+CharacterDialogHooks gHooks;
+
+// The box whose text the Content tool edits in the current document.
+TextBoxRecord* EditedTextBox() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return nullptr;
+    if (CurrentTool != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return nullptr;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    return box && GetBoxStory(box) != kNoHandle ? box : nullptr;
+}
+
+// The dialog's text, while its box is still the one being edited.
+Handle PanelStory(const Panel& p) {
+    return p.selection && p.box && EditedTextBox() == p.box ? GetBoxStory(p.box) : kNoHandle;
+}
 
 std::string Text(std::int16_t list, std::int16_t index) { return GetIndexedString(list, index); }
 
@@ -79,7 +136,9 @@ void FillCharControls(Panel& p) {
     char name[256] = {};
     if (a.font != -1) GetFontNameByNumber(a.font, name);
     SetComboFieldValue(kFont, name, 0, -1);
-    SetComboFieldValue(kSize, nullptr, a.size, -1);
+    // Inside a drop cap the size is a share of the drop cap's.
+    const Fixed size = p.reference > 0 && a.size != kMixedFixed ? FixedDivide(a.size, p.reference) : a.size;
+    SetComboFieldValue(kSize, nullptr, size, -1);
     // The mixed row is there only while the colours are mixed.
     std::int32_t count = 0;
     GetListRowCount(kColour, &count);
@@ -93,7 +152,7 @@ void FillCharControls(Panel& p) {
     SelectListRow(kColour, ColourRow(a.color));
     SetComboFieldValue(kShade, nullptr, a.shade, -1);
     SetControlState(kShade, a.color == 0 ? kControlDisabled : kControlEnabled);
-    SelectListRow(kScaleKind, (a.flags & 1) ? 1 : 0);
+    SelectListRow(kScaleKind, a.flags == 0xFFFF ? -1 : (a.flags & 1) ? 1 : 0);
     SetFieldValue(kScale, nullptr, a.scale);
     SetFieldValue(kKern, nullptr, p.kernAtCaret ? a.kern : a.track);
     SetFieldValue(kBaseline, nullptr, p.shiftPoints);
@@ -114,7 +173,7 @@ bool ReadCharControls(Panel& p) {
     }
     ReadComboFieldValue(kSize, nullptr, &value, &invalid, &row);
     if (invalid) return false;
-    a.size = value;
+    a.size = p.reference > 0 && value != kMixedFixed ? FixedMultiply(value, p.reference) : value;
     std::int32_t colourRow = -1;
     GetListSelection(kColour, &colourRow);
     ColorId colour = a.color;
@@ -124,7 +183,7 @@ bool ReadCharControls(Panel& p) {
     a.shade = value;
     std::int32_t kind = 0;
     GetListSelection(kScaleKind, &kind);
-    a.flags = static_cast<std::uint16_t>((a.flags & ~1u) | (kind == 1 ? 1u : 0u));
+    if (kind >= 0) a.flags = static_cast<std::uint16_t>((a.flags == 0xFFFF ? 0 : a.flags & ~1u) | (kind == 1 ? 1u : 0u));
     ReadFieldValue(kScale, nullptr, &value, &invalid);
     if (invalid) return false;
     a.scale = value;
@@ -142,9 +201,35 @@ bool ReadCharControls(Panel& p) {
     return true;
 }
 
+// The selection's values: the runs' attributes combined (a caret: the
+// insertion format, with the kern of the pair at the caret), mixed where
+// they differ.
+void ReadSelectionValues(Panel& p, Handle story) {
+    const bool caret = IsSelectionEmpty(story);
+    CharAttributeSet whole{};
+    GetCharAttribute(story, 0, &whole, caret);
+    if (caret) whole.kern = GetCharAttribute(story, 8, nullptr, false);
+    // The scale kind of runs that differ in it shows neither kind.
+    const std::int32_t horizontal = GetCharAttribute(story, 4, nullptr, caret);
+    const std::int32_t vertical = GetCharAttribute(story, 13, nullptr, caret);
+    if (horizontal == kMixedFixed && vertical == kMixedFixed) whole.flags = 0xFFFF;
+    else if (whole.flags & kCharScaleVertical) whole.scale = vertical;
+    else whole.scale = horizontal;
+    p.text.edit = whole;
+    p.text.shiftPoints = GetSelectionBaselineShift(story);
+    SelectionTypeStyleStates(story, p.text.styles);
+    p.text.edit.style = TypeStyleWord(p.text.styles);
+}
+
 void LoadCharDialogValues(Panel& p) {
-    p.shiftPoints = p.edit.baselineShift == kMixedFixed ? kMixedFixed : -FixedMultiply(p.edit.baselineShift, p.edit.size);
-    TypeStyleStates(p.edit.style, p.styles);
+    if (p.selection) {
+        p.edit = p.text.edit;
+        p.shiftPoints = p.text.shiftPoints;
+        std::memcpy(p.styles, p.text.styles, sizeof p.styles);
+    } else {
+        p.shiftPoints = p.edit.baselineShift == kMixedFixed ? kMixedFixed : -FixedMultiply(p.edit.baselineShift, p.edit.size);
+        TypeStyleStates(p.edit.style, p.styles);
+    }
     std::memcpy(p.found, p.styles, sizeof p.found);
     FillCharControls(p);
 }
@@ -166,26 +251,154 @@ void FillShadePopup() {
     if (frame) sys::DestroyMenu(frame);
 }
 
+// The sizes inside a drop cap: menu 170's shares, 25% to 400%.
+void FillDropCapSizePopup() {
+    const sys::MenuHandle menu = LoadMenuResource(kDropCapSizeMenu);
+    const sys::MenuHandle rows = menu && sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+    for (int i = 0; rows && i < sys::GetMenuItemCount(rows); i++) {
+        const std::string label = sys::GetMenuString(rows, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+        AddComboFieldRow(kSize, label.c_str(), FixedRatio(std::atoi(label.c_str()), 100));
+    }
+    if (menu) sys::DestroyMenu(menu);
+}
+
+CharSnapshot* TakeCharSnapshot(Panel& p) {
+    auto* snapshot = new (std::nothrow) CharSnapshot;
+    if (!snapshot) {
+        SetFrameworkError(kFrameworkMemoryShort);
+        return nullptr;
+    }
+    ReadCharControls(p);
+    snapshot->edit = p.edit;
+    snapshot->shiftPoints = p.shiftPoints;
+    std::memcpy(snapshot->styles, p.styles, sizeof p.styles);
+    return snapshot;
+}
+
+void ReleaseCharSnapshot(Panel& p, int which) {
+    CharSnapshot*& slot = p.snapshots[which];
+    if (!slot) return;
+    bool shared = false;
+    for (int i = 0; i < 3; i++) shared = shared || (i != which && p.snapshots[i] == slot);
+    if (!shared) delete slot;
+    slot = nullptr;
+}
+
+// The selection around a caret's kern: the character (or special group)
+// before the caret, which carries the kern of the pair.
+struct KernSelection {
+    Handle story = kNoHandle;
+    std::int32_t caret = -1;
+    void Select() {
+        if (caret > 0) SetStorySelection(story, GetSpecialGroupStart(story, caret), caret);
+    }
+    void Restore() {
+        if (caret >= 0) SetStorySelection(story, caret, caret);
+    }
+};
+
+KernSelection CaretKernSelection(const Panel& p, Handle story) {
+    KernSelection k;
+    const StoryRecord* s = DerefStory(story);
+    if (p.kernAtCaret && !p.kernImpossible && s && s->selectionStart == s->selectionEnd) {
+        k.story = story;
+        k.caret = s->selectionStart;
+    }
+    return k;
+}
+
+// Takes back what the dialog applied: the text edit's one undo step.
+void UndoAppliedText(Panel& p) {
+    const Handle story = PanelStory(p);
+    if (!p.applied || story == kNoHandle || !gHooks.undoLastChange) return;
+    CurrentTextBox = p.box;
+    UseCurrentDocumentPort();
+    gHooks.undoLastChange();
+    EndToolState();
+}
+
+void RestoreCharSnapshot(Panel& p, const CharSnapshot* snapshot) {
+    if (!snapshot) {
+        SetFrameworkError(kFrameworkBadArgument);
+        return;
+    }
+    p.restoring = true;
+    if (p.selection) UndoAppliedText(p);
+    if (const Handle story = PanelStory(p); story != kNoHandle) ReadSelectionValues(p, story);
+    p.edit = snapshot->edit;
+    p.shiftPoints = snapshot->shiftPoints;
+    std::memcpy(p.styles, snapshot->styles, sizeof p.styles);
+    FillCharControls(p);
+    p.restoring = false;
+}
+
+// Control+Shift+Z: between the values before the last Apply and the edited ones.
+void ToggleCharUndo(Panel& p) {
+    if (p.undoToggle == 0) {
+        if (!p.snapshots[kSnapshotEdited]) p.snapshots[kSnapshotEdited] = TakeCharSnapshot(p);
+        RestoreCharSnapshot(p, p.snapshots[kSnapshotBefore]);
+        p.undoToggle = 1;
+    } else {
+        RestoreCharSnapshot(p, p.snapshots[kSnapshotEdited]);
+        p.undoToggle = 0;
+    }
+    // The text shows the values shown again.
+    if (p.applied && p.snapshots[kSnapshotApplied]) AcceptWithoutClosing();
+}
+
+void PressApply(Panel& p) {
+    p.pressing = true;
+    PressApplyButton();
+    p.pressing = false;
+}
+
 void NoteCharDialogChange(Panel& p) {
+    if (p.restoring) return;
+    if (p.snapshots[kSnapshotEdited]) {
+        ReleaseCharSnapshot(p, kSnapshotEdited);
+        if (p.undoToggle && p.snapshots[kSnapshotApplied]) {
+            ReleaseCharSnapshot(p, kSnapshotBefore);
+            p.snapshots[kSnapshotBefore] = p.snapshots[kSnapshotApplied];
+            p.snapshots[kSnapshotApplied] = nullptr;
+        }
+    }
+    p.undoToggle = 0;
     std::uint32_t owner = 0, self = 0;
     GetCurrentWindowId(&self);
     if (GetParentWindowId(self, &owner) == kFrameworkOk && owner != 0) {
         std::int32_t result = 0;
         SendDialogEvent(owner, kEventAttributesChanged, 0, 0, 0, &result);
+        if (p.parameters.mode == 2) {
+            PushCurrentWindow(owner);
+            PressApplyButton();
+            PopCurrentWindow();
+        }
     }
-    (void)p;
+    if (p.continuous && p.selection && !p.pressing) PressApply(p);
+}
+
+// The baseline shift within three times the size (the selection's smallest
+// when its sizes differ); out of range posts message 27 for the field.
+bool CheckBaselineShift(Panel& p) {
+    const Handle story = p.selection ? PanelStory(p) : kNoHandle;
+    const Fixed limit = story != kNoHandle ? LargestBaselineShift(p.edit.size, story) : LargestBaselineShift(p.edit.size);
+    if (p.shiftPoints == kMixedFixed || (p.shiftPoints >= -limit && p.shiftPoints <= limit)) return true;
+    const std::int32_t low = -limit, high = limit;
+    std::int16_t outside = 0;
+    bool posted = false;
+    CheckFieldRange(kBaseline, &low, &high, kBaseline, &outside, &posted);
+    return false;
 }
 
 bool Validate(Panel& p) {
-    if (!ReadCharControls(p)) return false;
-    const Fixed limit = LargestBaselineShift(p.edit.size);
-    if (p.shiftPoints != kMixedFixed && (p.shiftPoints < -limit || p.shiftPoints > limit)) {
-        const std::int32_t low = -limit, high = limit;
-        std::int16_t outside = 0;
-        bool posted = false;
-        CheckFieldRange(kBaseline, &low, &high, kBaseline, &outside, &posted);
-        return false;
+    // A field that does not read, or reads out of its range, posts its message.
+    SetFieldRange(kKern, IntToFixed(-500), IntToFixed(500));
+    for (std::int32_t item : {kSize, kShade, kScale, kKern, kBaseline}) {
+        std::int16_t valid = 1;
+        if (ValidateField(item, &valid) == kFrameworkOk && !valid) return false;
     }
+    if (!ReadCharControls(p)) return false;
+    if (!CheckBaselineShift(p)) return false;
     char text[256] = {};
     std::int32_t value = 0, row = -1;
     std::int16_t invalid = 0;
@@ -201,9 +414,82 @@ bool Validate(Panel& p) {
     return true;
 }
 
+bool Differs(std::int32_t edited, std::int32_t now, std::int32_t mixed) { return edited != mixed && edited != now; }
+
+// Each value of the edit buffer that differs from the text's is set on the
+// selection (a caret: its insertion format, and the kern of the pair), as
+// part of the dialog's one undo step; the text is reflowed after.
+void ApplyToSelection(Panel& p) {
+    const Handle story = PanelStory(p);
+    if (story == kNoHandle) return;
+    CurrentTextBox = p.box;
+    // The text is set and drawn in its window, whatever port the dialog left.
+    UseCurrentDocumentPort();
+    const CharAttributeSet& a = p.edit;
+    const CharAttributeSet& now = p.text.edit;
+    const bool caret = IsSelectionEmpty(story);
+    KernSelection k = CaretKernSelection(p, story);
+    const bool kern = k.caret > 0 && Differs(a.kern, now.kern, kMixedFixed);
+    // The kern of a caret changes the character before it: Undo keeps that
+    // one too, whichever Apply of the dialog sets it.
+    k.Select();
+    const bool prepared = PrepareTextUndo(kUndoStyleChange);
+    k.Restore();
+    if (!prepared) return;
+    bool changed = false;
+    auto set = [&](std::int16_t attribute, std::int32_t value) {
+        SetSelectionCharAttribute(static_cast<std::int16_t>(-(100 + attribute)), value);
+        changed = true;
+    };
+    if (a.font > 0 && a.font != now.font) set(1, a.font);
+    if (Differs(a.size, now.size, kMixedFixed) && a.size > 0) set(3, a.size);
+    if (Differs(a.shade, now.shade, kMixedFixed)) set(7, a.shade);
+    if (Differs(a.color, now.color, kMixedColour)) set(5, a.color);
+    if (kern) {
+        k.Select();
+        set(8, a.kern);
+        k.Restore();
+    }
+    if (!caret && Differs(a.track, now.track, kMixedFixed)) set(9, a.track);
+    const bool kindKnown = a.flags != 0xFFFF;
+    const bool vertical = kindKnown && (a.flags & kCharScaleVertical);
+    if (kindKnown && a.scale != kMixedFixed &&
+        (a.scale != now.scale || now.flags == 0xFFFF || vertical != ((now.flags & kCharScaleVertical) != 0)))
+        set(vertical ? 13 : 4, a.scale);
+    if (Differs(p.shiftPoints, p.text.shiftPoints, kMixedFixed)) {
+        SetBaselineShift(story, p.shiftPoints);
+        changed = true;
+    }
+    if (std::memcmp(p.styles, p.text.styles, sizeof p.styles) != 0) {
+        // The styles on are set, those off cleared, the mixed ones left to each run.
+        std::uint16_t on = 0, mixed = 0, shown = 0;
+        for (std::int32_t i = 1; i < kTypeStyleCount; i++) {
+            shown |= kTypeStyleBits[i];
+            if (p.styles[i] == 1) on |= kTypeStyleBits[i];
+            if (p.styles[i] == 2) mixed |= kTypeStyleBits[i];
+        }
+        StoryRecord* s = DerefStory(story);
+        s->insertionChar.style = static_cast<std::uint16_t>((s->insertionChar.style & ~shown & ~kStyleInternal) | on);
+        set(402 - 100, static_cast<std::uint16_t>(mixed | ~shown));
+    }
+    if (!changed) return;
+    if (!caret || kern) {
+        MarkDocumentModified();
+        // The lines are set again and drawn, the highlight off around them.
+        const bool highlight = DerefStory(story)->selectionDisplayCount != 0;
+        if (highlight) HideTextSelection(p.box);
+        ReflowAndRedrawText(story);
+        if (highlight) ShowTextSelection(p.box);
+        if (!caret) UpdateInsertionCharFormat(story);
+    }
+    ReadSelectionValues(p, story);
+}
+
 void Accept(Panel& p) {
     if (!ReadCharControls(p)) return;
-    if (p.parameters.target) {
+    if (p.selection) {
+        ApplyToSelection(p);
+    } else if (p.parameters.target) {
         *p.parameters.target = p.edit;
         if (p.edit.font > 0) p.parameters.target->script = static_cast<std::uint8_t>(GetFontScriptCode(p.edit.font));
     }
@@ -211,14 +497,41 @@ void Accept(Panel& p) {
     gLastAccepted = true;
 }
 
+// Apply: the snapshots shift (before takes the last applied one) and the
+// values now applied become the applied snapshot.
+void ShiftSnapshotsAfterApply(Panel& p) {
+    if (p.snapshots[kSnapshotApplied]) {
+        ReleaseCharSnapshot(p, kSnapshotBefore);
+        p.snapshots[kSnapshotBefore] = p.snapshots[kSnapshotApplied];
+        p.snapshots[kSnapshotApplied] = nullptr;
+    }
+    p.snapshots[kSnapshotApplied] = TakeCharSnapshot(p);
+}
+
+// Kerning at a caret needs a character before it.
+bool CaretCannotKern(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s || s->selectionStart <= 0) return true;
+    const std::uint8_t before = GetCharBeforeSpecialGroup(story, s->selectionStart);
+    const bool anchored = before == kCharSpecial && (CurrentTextFormats.character.attributes.specialKind & 0xFF) == kSpecialAnchor;
+    ResetCurrentFormats();
+    return before < 0x20 && !anchored;
+}
+
 void Initialise(Panel& p) {
     if (!p.parameters.embedded) MoveCurrentWindowToStoredPlace(kCharacterAttributesTemplate);
     if (p.parameters.target) p.edit = *p.parameters.target;
     p.before = p.edit;
     FillFontPopup(kFont, false);
-    for (std::int16_t points : kStandardFontSizes) {
-        const std::string label = std::to_string(points) + " pt";
-        AddComboFieldRow(kSize, label.c_str(), IntToFixed(points));
+    if (p.reference > 0) {
+        SetFieldRange(kSize, std::max<Fixed>(0x1999, FixedDivide(IntToFixed(2), p.reference)),
+                      std::min<Fixed>(IntToFixed(4), FixedDivide(IntToFixed(720), p.reference)));
+        FillDropCapSizePopup();
+    } else {
+        for (std::int16_t points : kStandardFontSizes) {
+            const std::string label = std::to_string(points) + " pt";
+            AddComboFieldRow(kSize, label.c_str(), IntToFixed(points));
+        }
     }
     FillColorPopup(kColour, GetCurrentColorList());
     FillShadePopup();
@@ -228,9 +541,23 @@ void Initialise(Panel& p) {
         sys::DestroyMenu(kinds);
     }
     SetDialogItemText(kKernLabel, Text(kTexts, p.kernAtCaret ? kKernLabelText : kTrackLabelText).c_str());
+    if (p.kernImpossible) {
+        SetControlState(kKern, kControlDisabled);
+        SetControlState(kKernLabel, kControlDisabled);
+    }
     LoadCharDialogValues(p);
     if (p.parameters.titled) {
+        // OK and Cancel share the room of the three buttons, centred in it.
+        sys::Rect apply{}, ok{}, cancel{};
+        GetControlBounds(kApply, &apply);
+        GetControlBounds(kOk, &ok);
+        GetControlBounds(kCancel, &cancel);
         SetControlState(kApply, kControlHidden);
+        const std::int32_t gap = cancel.left - ok.right;
+        const std::int32_t width = (ok.right - ok.left) + gap + (cancel.right - cancel.left);
+        const std::int32_t left = apply.left + ((cancel.right - apply.left) - width) / 2;
+        MoveControlTo(kOk, left, ok.top, true);
+        MoveControlTo(kCancel, left + (ok.right - ok.left) + gap, cancel.top, true);
     } else if (p.parameters.embedded) {
         SetControlState(kApply, kControlHidden);
         if (p.parameters.mode == 1) {
@@ -244,7 +571,17 @@ void Initialise(Panel& p) {
             SetControlState(kCancel, kControlHidden);
         }
     }
-    if (p.parameters.focusGiven) SetControlFocus(p.parameters.focusItem, 0);
+    if (p.parameters.focusGiven) {
+        SetControlFocus(p.parameters.focusItem, 0);
+        SelectFieldText(p.parameters.focusItem, 0, 255);
+    }
+    if (p.selection) p.snapshots[kSnapshotBefore] = TakeCharSnapshot(p);
+}
+
+void FreePanel(Panel* p) {
+    if (!p) return;
+    for (int i = 0; i < 3; i++) ReleaseCharSnapshot(*p, i);
+    delete p;
 }
 
 }  // namespace
@@ -316,6 +653,64 @@ void ClickTypeStyle(std::uint8_t states[kTypeStyleCount], const std::uint8_t fou
 
 Fixed LargestBaselineShift(Fixed size) { return size == kMixedFixed ? IntToFixed(135) : 3 * size; }
 
+Fixed LargestBaselineShift(Fixed size, Handle story) {
+    if (size != kMixedFixed) return LargestBaselineShift(size);
+    const StoryRecord* s = DerefStory(story);
+    const TextRunEntry* runs = s ? GetCharRuns(story) : nullptr;
+    if (!runs || s->selectionStart == s->selectionEnd) return LargestBaselineShift(size);
+    Fixed smallest = 0;
+    std::int32_t at = 0;
+    for (std::int32_t i = 0; i < s->charRunCount && at < s->selectionEnd; i++) {
+        const std::int32_t end = at + runs[i].length;
+        CharFormatRecord record{};
+        if (end > s->selectionStart && GetCharFormatRecord(GetStoryDocument(story), runs[i].format, &record) &&
+            record.attributes.specialKind != kSpecialContinuation && record.attributes.size > 0 &&
+            (smallest == 0 || record.attributes.size < smallest))
+            smallest = record.attributes.size;
+        at = end;
+        runs = GetCharRuns(story);
+        s = DerefStory(story);
+    }
+    return smallest > 0 ? 3 * smallest : LargestBaselineShift(size);
+}
+
+void SelectionTypeStyleStates(Handle story, std::uint8_t states[kTypeStyleCount]) {
+    const StoryRecord* s = DerefStory(story);
+    std::uint16_t any = 0, all = 0xFFFF;
+    bool plain = false, seen = false;
+    const TextRunEntry* runs = s ? GetCharRuns(story) : nullptr;
+    if (s && runs && s->selectionStart != s->selectionEnd) {
+        std::int32_t at = 0;
+        for (std::int32_t i = 0; i < s->charRunCount && at < s->selectionEnd; i++) {
+            const std::int32_t end = at + runs[i].length;
+            CharFormatRecord record{};
+            // The markers and continuations of special characters do not count.
+            if (end > s->selectionStart && GetCharFormatRecord(GetStoryDocument(story), runs[i].format, &record) &&
+                !(record.attributes.specialKind & kSpecialFlagsMask)) {
+                const auto bits = static_cast<std::uint16_t>(record.attributes.style & ~kStyleInternal);
+                any |= bits;
+                all &= bits;
+                plain = plain || bits == 0;
+                seen = true;
+            }
+            at = end;
+            runs = GetCharRuns(story);
+            s = DerefStory(story);
+        }
+    }
+    if (!seen) {
+        all = any = s ? static_cast<std::uint16_t>(s->insertionChar.style & ~kStyleInternal) : 0;
+        plain = any == 0;
+    }
+    for (std::int32_t i = 1; i < kTypeStyleCount; i++)
+        states[i] = (all & kTypeStyleBits[i]) ? 1 : (any & kTypeStyleBits[i]) ? 2 : 0;
+    bool on = false;
+    for (std::int32_t i = 1; i < kTypeStyleCount; i++) on = on || states[i] == 1;
+    states[0] = !plain ? 0 : (any == 0 ? 1 : (on ? 0 : 2));
+}
+
+void SetCharacterDialogHooks(const CharacterDialogHooks& hooks) { gHooks = hooks; }
+
 void CharacterAttributesPanel(DialogEventRecord* event) {
     event->result = kEventHandled;
     Panel* p = gPanel;
@@ -329,9 +724,23 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
             return;
         }
         case kEventAfterCreation: {
-            auto* panel = new Panel;
+            auto* panel = new (std::nothrow) Panel;
+            if (!panel) {
+                AlertErrorCode(-108);
+                event->result = kEventRefused;
+                return;
+            }
             if (gOpening) panel->parameters = *gOpening;
-            panel->kernAtCaret = false;
+            panel->selection = !panel->parameters.target;
+            if (panel->selection) {
+                panel->box = EditedTextBox();
+                const Handle story = GetBoxStory(panel->box);
+                panel->kernAtCaret = IsSelectionEmpty(story);
+                panel->kernImpossible = panel->kernAtCaret && CaretCannotKern(story);
+                if (panel->parameters.mode == 0 && !panel->parameters.titled && gHooks.dropCapReferenceSize)
+                    panel->reference = gHooks.dropCapReferenceSize(story);
+                ReadSelectionValues(*panel, story);
+            }
             gPanel = panel;
             SetWindowUserData(reinterpret_cast<std::intptr_t>(panel));
             if (panel->parameters.titled) {
@@ -345,9 +754,11 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
             }
             return;
         }
-        case kEventCreateControls:
+        case kEventCreateControls: {
+            const bool share = p && p->reference > 0;
             CreateComboField(0, 0, 0, kUnitText, 0, 0, 0, kFont, kFontLabel, 0, nullptr);
-            CreateComboField(0, 0, 0, kSizeUnit, IntToFixed(2), IntToFixed(720), 0, kSize, kSizeLabel, 0, nullptr);
+            CreateComboField(0, 0, 0, share ? kUnitPercent : kSizeUnit, share ? 0x1999 : IntToFixed(2),
+                             share ? IntToFixed(4) : IntToFixed(720), 0, kSize, kSizeLabel, 0, nullptr);
             CreatePopupControl(kColour, kColourLabel, 0, nullptr);
             CreateComboField(0, 0, 0, kUnitPercent, 0, kFixedOne, 0, kShade, kShadeLabel, 0, nullptr);
             CreatePopupControl(kScaleKind, 0, 0, nullptr);
@@ -359,6 +770,7 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
             CreatePushButton(kCancel, 0, 0);
             CreatePushButton(kApply, 0, 0);
             return;
+        }
         case kEventInitialise:
             if (p) Initialise(*p);
             return;
@@ -389,7 +801,10 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                         NoteCharDialogChange(*p);
                     }
                     return;
-                case kFont: case kSize: case kShade: case kScaleKind: NoteCharDialogChange(*p); return;
+                case kFont: case kSize: case kShade: case kScaleKind:
+                    // A row chosen; typing is reported when the field is left.
+                    if (event->data1 == kHitSelectionChanged) NoteCharDialogChange(*p);
+                    return;
                 case kOk: case kCancel: {
                     // Embedded, they close the owner window.
                     std::uint32_t self = 0, owner = 0;
@@ -402,14 +817,27 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                     return;
                 }
                 case kApply: {
+                    if (p->selection) {
+                        // With Alt the button turns continuous apply on or off.
+                        if ((GetCurrentEvent().modifiers | EventModifiers) & kModifierAlt) {
+                            p->continuous = !p->continuous;
+                            SetButtonPressedLook(kApply, p->continuous);
+                            if (!p->continuous) return;
+                        }
+                        PressApply(*p);
+                        return;
+                    }
                     std::int32_t refused = 0;
                     if (ValidateCurrentDialog(&refused) == kFrameworkOk && !refused) Accept(*p);
                     return;
                 }
                 default: event->result = kEventNotHandled; return;
             }
+        case 4:  // typing: a change once the field is left
+            return;
         case kEventFieldLeft:
-            if (p && event->item == kFont) {
+            if (!p) return;
+            if (event->item == kFont) {
                 char text[256] = {};
                 std::int32_t value = 0, row = -1;
                 std::int16_t invalid = 0;
@@ -419,16 +847,56 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                 if (text[0] && number <= 0) {
                     { bool posted = false; PostControlError(kNoSuchFont, kFont, kFont, &posted); }
                     event->result = kEventRefused;
+                    return;
                 }
             }
+            if (event->item == kBaseline && p->continuous) {
+                if (!ReadCharControls(*p) || !CheckBaselineShift(*p)) {
+                    event->result = kEventRefused;
+                    return;
+                }
+            }
+            if (event->item == kFont || event->item == kSize || event->item == kShade || event->item == kScale ||
+                event->item == kKern || event->item == kBaseline)
+                NoteCharDialogChange(*p);
             return;
         case kEventValidate:
             if (p && !Validate(*p)) event->result = kEventRefused;
             return;
-        case kEventAccept:
-            if (p) Accept(*p);
+        case kEventBeforeAccept:
+            if (p && p->selection) {
+                // The text may have gone (its document closed, another item chosen).
+                if (PanelStory(*p) == kNoHandle) {
+                    event->result = kEventRefused;
+                    return;
+                }
+                // The first change ends what was under way, so that every
+                // Apply of this dialog is one step for Undo and Cancel.
+                if (!p->applied) EndToolState();
+                p->applied = true;
+                CurrentTextBox = p->box;
+            }
             return;
-        case kEventCancel: return;
+        case kEventAccept:
+        case kEventApply:
+            if (!p) return;
+            Accept(*p);
+            if (event->event == kEventApply && p->selection) {
+                ShiftSnapshotsAfterApply(*p);
+                FillCharControls(*p);
+            }
+            return;
+        case kEventRevert:
+            // Embedded, the dialog around the page has its own.
+            if (!p || !p->selection) {
+                event->result = kEventNotHandled;
+                return;
+            }
+            ToggleCharUndo(*p);
+            return;
+        case kEventCancel:
+            if (p && p->selection) UndoAppliedText(*p);
+            return;
         case kEventWindowEnds:
             if (p && !p->parameters.embedded) {
                 sys::Rect r{};
@@ -437,8 +905,9 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                                     (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.top)) << 16) |
                                         static_cast<std::uint16_t>(r.left));
             }
+            if (p && p->selection && gHooks.resetTextUndoScratch) gHooks.resetTextUndoScratch();
             if (gPanel == p) gPanel = nullptr;
-            delete p;
+            FreePanel(p);
             return;
         default: event->result = kEventNotHandled; return;
     }
@@ -452,4 +921,13 @@ bool RunCharacterAttributesDialog(const CharDialogParameters& parameters) {
                         kFrameworkOk;
     gPanel = outer;
     return opened && gLastAccepted;
+}
+
+bool OpenCharacterAttributesDialog(std::int32_t focusItem) {
+    if (!EditedTextBox()) return false;
+    CharDialogParameters parameters;
+    parameters.focusItem = focusItem;
+    parameters.focusGiven = focusItem != 0;
+    RunCharacterAttributesDialog(parameters);
+    return true;
 }

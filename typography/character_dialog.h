@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "model/text_records.h"
+#include "platform/fixed.h"
+#include "platform/memory.h"
 
 struct DialogEventRecord;
 
@@ -33,6 +35,23 @@ void CharacterAttributesPanel(DialogEventRecord* event);
 // Runs the dialog modally on its own; true when it ended with OK.
 bool RunCharacterAttributesDialog(const CharDialogParameters& parameters);
 
+// The dialog over the selected text of the text box that the Content tool
+// edits (its insertion format at a caret); focusItem, when not 0, takes the
+// keyboard focus (10 scale, 11 kern or track, 12 baseline shift, 6 size,
+// 8 shade). False when no text is being edited.
+bool OpenCharacterAttributesDialog(std::int32_t focusItem);
+
+// Filled by the layers above at start-up: Undo of the last text change
+// (Cancel after Apply, the undo toggle), the emptying of the scratch box
+// that text undo records into, and the size drop cap characters are shown
+// against (0 outside a drop cap).
+struct CharacterDialogHooks {
+    void (*undoLastChange)() = nullptr;
+    void (*resetTextUndoScratch)() = nullptr;
+    Fixed (*dropCapReferenceSize)(Handle story) = nullptr;
+};
+void SetCharacterDialogHooks(const CharacterDialogHooks& hooks);
+
 // One row per installed font, numbered 1 to the font count.
 void FillFontPopup(std::int32_t item, bool withIcons);
 
@@ -46,5 +65,12 @@ void ClickTypeStyle(std::uint8_t states[kTypeStyleCount], const std::uint8_t fou
 void TypeStyleStates(std::uint16_t style, std::uint8_t states[kTypeStyleCount]);
 // The style word of the states: 0xFFFF when any is mixed.
 std::uint16_t TypeStyleWord(const std::uint8_t states[kTypeStyleCount]);
-// Three times the size: the largest baseline shift either way.
+// Three times the size: the largest baseline shift either way. A mixed size
+// with a story: three times the smallest size among its selected runs
+// (continuation runs of special characters skipped).
 Fixed LargestBaselineShift(Fixed size);
+Fixed LargestBaselineShift(Fixed size, Handle story);
+// The type style states of a story's selection: a bit every run has is on,
+// one some runs have is mixed; Plain is on when no run has a style, mixed
+// when some have none. At a caret, the insertion format's.
+void SelectionTypeStyleStates(Handle story, std::uint8_t states[kTypeStyleCount]);

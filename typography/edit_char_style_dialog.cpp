@@ -1,7 +1,9 @@
 #include "typography/edit_char_style_dialog.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/text_records.h"
 #include "platform/resource_manager.h"
@@ -36,6 +38,27 @@ struct Snapshot {
     std::int16_t basedOn;
 };
 
+// The edit copies as they were before the undo toggle first stored the
+// dialog's values, so that Cancel can put them back.
+struct StoredTables {
+    bool taken = false;
+    std::vector<std::uint8_t> table, basedOnUse, nextUse, styleUse, keys, work;
+    std::int16_t charCount = 0, keyCount = 0;
+};
+
+std::vector<std::uint8_t> BytesOf(Handle h) {
+    const std::int32_t size = GetHandleSize(h);
+    if (h == kNoHandle || size <= 0) return {};
+    const auto* bytes = DerefHandleAs<std::uint8_t>(h);
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+void PutBytes(Handle* h, const std::vector<std::uint8_t>& bytes) {
+    if (*h == kNoHandle && bytes.empty()) return;
+    if (!SetTableSize(h, static_cast<std::int32_t>(bytes.size()))) return;
+    if (!bytes.empty()) std::memcpy(DerefHandle(*h), bytes.data(), bytes.size());
+}
+
 struct CharDialog {
     CharStyleRecord record{};
     Snapshot opening{};
@@ -47,6 +70,7 @@ struct CharDialog {
     CharDialogParameters page{};
     bool accepted = false;
     std::int32_t storedAt = -1;  // where a new style sheet was appended
+    StoredTables beforeStore;
 };
 CharDialog* gDialog = nullptr;
 bool gAccepted = false;
@@ -209,10 +233,46 @@ void Accept(CharDialog& d) {
     gAccepted = true;
 }
 
+void KeepTablesBeforeStore(CharDialog& d) {
+    StoredTables& b = d.beforeStore;
+    if (b.taken) return;
+    const StyleEditState& state = State();
+    b.table = BytesOf(state.charTable);
+    b.basedOnUse = BytesOf(state.charBasedOnUse);
+    b.nextUse = BytesOf(state.charNextUse);
+    b.styleUse = BytesOf(state.charStyleUse);
+    b.keys = BytesOf(state.keyList);
+    b.work = BytesOf(state.charWork);
+    b.charCount = state.charCount;
+    b.keyCount = state.keyCount;
+    b.taken = true;
+}
+
+// Cancel after the undo toggle stored: the style sheets, their counters,
+// the keyboard equivalents and the work record as the dialog found them.
+void PutTablesBack(CharDialog& d) {
+    StoredTables& b = d.beforeStore;
+    if (!b.taken) return;
+    StyleEditState& state = State();
+    PutBytes(&state.charTable, b.table);
+    PutBytes(&state.charBasedOnUse, b.basedOnUse);
+    PutBytes(&state.charNextUse, b.nextUse);
+    PutBytes(&state.charStyleUse, b.styleUse);
+    PutBytes(&state.keyList, b.keys);
+    PutBytes(&state.charWork, b.work);
+    state.charCount = b.charCount;
+    state.keyCount = b.keyCount;
+    b.taken = false;
+    d.storedAt = -1;
+    d.accepted = false;
+    gAccepted = false;
+}
+
 void Swap(CharDialog& d) {
     // Values changed while the opening ones were shown are stored first.
     if (d.changedAfterSwap) {
         d.changedAfterSwap = false;
+        KeepTablesBeforeStore(d);
         AcceptWithoutClosing();
     }
     if (!d.swapped) {
@@ -302,6 +362,7 @@ void EditCharStyleDialog(DialogEventRecord* event) {
             if (d) Accept(*d);
             return;
         case kEventCancel: {
+            if (d) PutTablesBack(*d);
             // Backspace freed the equivalent at once; the style sheet keeps it,
             // so it stays taken.
             const StyleSheetHeader& work = Work().header;

@@ -188,7 +188,8 @@ std::uint32_t CheckFieldRange(std::int32_t item, const std::int32_t* minimum, co
 // Sets a text field from the text in a handle (description fields).
 std::uint32_t SetFieldTextFromHandle(std::int32_t item, Handle text);
 std::uint32_t SelectFieldText(std::int32_t item, std::int32_t start, std::int32_t end);
-// Validates a field now (posting its error); *outValid 1 when it holds a good value.
+// Validates a field or an editable pop-up now (posting its error); *outValid
+// 1 when it holds a good value (for a pop-up, also the text of one of its rows).
 std::uint32_t ValidateField(std::int32_t item, std::int16_t* outValid);
 
 // An editable pop-up: a combo box item whose edit part reads like an edit

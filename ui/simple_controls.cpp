@@ -651,6 +651,25 @@ std::uint32_t ValidateField(std::int32_t item, std::int16_t* outValid) {
     ClearFrameworkError();
     if (outValid) *outValid = 0;
     std::uint32_t error = 0;
+    FrameworkControl* combo = CurrentRecord() ? CurrentControl(item) : nullptr;
+    if (combo && combo->kind == ControlKind::kComboField) {
+        // An editable pop-up: a row's own text is good; typed text reads as
+        // the field part does, with the same messages.
+        const std::string text = sys::GetWindowText(Window(item));
+        bool valid = !IsNumeric(*combo);
+        for (const auto& row : combo->rows) valid = valid || row.first == text;
+        std::int32_t value = 0;
+        if (!valid) switch (ParseField(*combo, text, &value)) {
+                case 1: PostFieldUnreadable(static_cast<std::int16_t>(item & 0xFF), item); break;
+                case 2:
+                    PostFieldRangeError(combo->rangeMessage, static_cast<std::int16_t>(item & 0xFF), item, combo->unit,
+                                        combo->minimum, combo->maximum);
+                    break;
+                default: valid = true; break;
+            }
+        if (outValid) *outValid = valid ? 1 : 0;
+        return 0;
+    }
     FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
     if (!c) return error;
     bool valid = ValidateFrameworkField(CurrentRecord(), *c);

@@ -1,0 +1,354 @@
+// Style > Character... and its kin over the selected text of the running
+// program: a selection whose runs differ opens with mixed values, the
+// baseline shift is bounded by the smallest size, each Apply sets only what
+// changed, Cancel takes every Apply back, a caret kerns the pair before it,
+// and an unknown font is refused. Also the Edit Character Style Sheet
+// dialog cancelled after its undo toggle stored a new style sheet.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/undo_state.h"
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "page_points.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "text_steps.h"
+#include "typography/character_dialog.h"
+#include "typography/style_edit.h"
+#include "typography/edit_char_style_dialog.h"
+#include "text/style_records.h"
+#include "ui/alert_answers.h"
+
+namespace e2e {
+namespace {
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+constexpr std::uint16_t kCharacterCommand = 309, kKernTrackCommand = 307;
+
+std::vector<std::string> gAlerts;
+std::int16_t RecordAlert(const AlertQuestion& question) {
+    gAlerts.emplace_back(question.text ? question.text : "");
+    return 1;
+}
+
+sys::WindowHandle Dialog() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) ? active : 0;
+}
+bool CharacterDialogShown() { return Dialog() && sys::GetWindowText(Dialog()) == "Character Attributes"; }
+
+std::intptr_t CheckOf(std::uint32_t item) { return sys::SendDialogItemMessage(Dialog(), item, sys::kButtonGetCheck, 0, 0); }
+
+// Apply by the keyboard: the button focused, Space pressed.
+void PressApplyByKeys() {
+    sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 3));
+    sys::InjectKeyStroke(' ');
+}
+
+CharAttributeSet At(Handle story, std::int32_t offset) {
+    std::int32_t index = 0, start = 0;
+    CharFormatRecord format{};
+    GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, offset, &index, &start, true), &format);
+    return format.attributes;
+}
+
+std::string Png(const char* name) {
+    const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "character_dialog_e2e";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+class CharacterDialogTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        gAlerts.clear();
+        previous_ = SetAlertAnswerHook(RecordAlert);
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous_);
+        ScriptedProgramTest::TearDown();
+    }
+    // "abcdef" in the automatic box: "abc" bold at 12 points, "def" plain at 9.
+    void MixedTextSteps(std::vector<std::function<void()>>& steps) {
+        NewDocumentSteps(steps);
+        steps.push_back([this] {
+            box_ = FirstAutomaticBox();
+            ASSERT_NE(box_, nullptr);
+            CurrentTool = kToolContent;
+            SetCurrentItem(box_);
+            CurrentTextBox = box_;
+            SetStorySelection(box_->content, 0, 0);
+            InsertStoryText(0, 6, "abcdef");
+            SetStorySelection(box_->content, 0, 3);
+            SetSelectionCharAttribute(2, 0x0001);  // Bold
+            SetSelectionCharAttribute(3, Pt(12));
+            SetStorySelection(box_->content, 3, 6);
+            SetSelectionCharAttribute(3, Pt(9));
+            SetStorySelection(box_->content, 0, 6);
+            ASSERT_EQ(StoryText(box_->content), "abcdef");
+            ASSERT_EQ(At(box_->content, 0).style & 1, 1);
+            ASSERT_EQ(At(box_->content, 4).size, Pt(9));
+            CurrentDocument->changeFlags = 0;
+        });
+    }
+    TextBoxRecord* box_ = nullptr;
+    AlertAnswerHook previous_ = nullptr;
+};
+
+TEST_F(CharacterDialogTest, AMixedSelectionIsShownMixedAppliedByChangeAndCancelledAtOnce) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0); });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_TRUE(sys::SaveWindowAsPng(Dialog(), Png("mixed.png")));
+        EXPECT_EQ(CheckOf(14), sys::kCheckIndeterminate) << "Bold in some runs";
+        EXPECT_EQ(CheckOf(13), sys::kCheckIndeterminate) << "Plain in the others";
+        EXPECT_EQ(CheckOf(15), sys::kCheckUnchecked) << "Italic in none";
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 6), "") << "sizes 12 and 9";
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 33), "Track A&mount:");
+        // Three times the smallest size, 9 points: 28 is too far.
+        sys::SetDialogItemText(Dialog(), 12, "28");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown()) << "refused";
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+        EXPECT_NE(gAlerts[0].find("27"), std::string::npos) << gAlerts[0];
+        EXPECT_EQ(At(box_->content, 0).baselineShift, 0) << "nothing applied";
+        sys::SetDialogItemText(Dialog(), 12, "6");
+        PressApplyByKeys();
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        const Handle story = box_->content;
+        EXPECT_EQ(GetSelectionBaselineShift(story), Pt(6)) << "every run shifted";
+        EXPECT_EQ(At(story, 0).style & 1, 1) << "the mixed Bold untouched";
+        EXPECT_EQ(At(story, 4).style & 1, 0);
+        EXPECT_EQ(At(story, 0).size, Pt(12)) << "the mixed sizes untouched";
+        EXPECT_EQ(At(story, 4).size, Pt(9));
+        EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+        // Bold: mixed, then on for every run.
+        sys::SendDialogItemMessage(Dialog(), 14, sys::kButtonClick, 0, 0);
+        EXPECT_EQ(CheckOf(14), sys::kCheckChecked);
+        EXPECT_EQ(CheckOf(13), sys::kCheckUnchecked);
+        PressApplyByKeys();
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(At(box_->content, 4).style & 1, 1) << "Bold on everywhere";
+        EXPECT_EQ(GetSelectionBaselineShift(box_->content), Pt(6));
+        // The undo toggle: the values (and the text) from before that Apply.
+        sys::InjectKeyStroke('Z', 3);
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(CheckOf(14), sys::kCheckIndeterminate);
+        EXPECT_EQ(At(box_->content, 4).style & 1, 0) << "the text follows the toggle";
+        EXPECT_EQ(GetSelectionBaselineShift(box_->content), Pt(6)) << "the Apply before stays";
+        sys::InjectKeyStroke('Z', 3);
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(CheckOf(14), sys::kCheckChecked);
+        EXPECT_EQ(At(box_->content, 4).style & 1, 1);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        const Handle story = box_->content;
+        EXPECT_EQ(At(story, 0).baselineShift, 0) << "every Apply taken back";
+        EXPECT_EQ(At(story, 4).baselineShift, 0);
+        EXPECT_EQ(At(story, 0).style & 1, 1);
+        EXPECT_EQ(At(story, 4).style & 1, 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(CharacterDialogTest, ACaretKernsThePairBeforeItAndAnUnknownFontIsRefused) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([this] {
+        SetStorySelection(box_->content, 2, 2);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kKernTrackCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 33), "Kern A&mount:");
+        EXPECT_EQ(sys::GetWindowId(sys::GetFocusWindow()), 11u) << "Kern/Track focuses the field";
+        sys::SetDialogItemText(Dialog(), 11, "-20");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        const Handle story = box_->content;
+        EXPECT_EQ(At(story, 1).kern, Pt(-20)) << "the character before the caret";
+        EXPECT_EQ(At(story, 2).kern, 0);
+        EXPECT_EQ(DerefStory(story)->selectionStart, 2) << "the caret stays";
+        EXPECT_EQ(DerefStory(story)->selectionEnd, 2);
+        UndoLastOperation();
+        EXPECT_EQ(At(story, 1).kern, 0) << "one step for Undo";
+        // At the start of the story there is no pair to kern.
+        SetStorySelection(story, 0, 0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(Dialog(), 11)));
+        sys::SetDialogItemText(Dialog(), 4, "No Such Face");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown()) << "refused";
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "This font does not exist.");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(CharacterDialogShown());
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Inside a drop cap the size is a share of the text's size after it, within
+// 10% and 400%; White leaves no shade to choose.
+TEST_F(CharacterDialogTest, ADropCapsSizeIsAShareAndWhiteTakesTheShadeAway) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([this] {
+        SetStorySelection(box_->content, 0, 0);
+        SetParaAttribute(box_->content, 20, 1, nullptr);
+        SetParaAttribute(box_->content, 19, 3, nullptr);
+        SetStorySelection(box_->content, 0, 1);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 6), "100%") << "the drop cap is as large as the text";
+        sys::SetDialogItemText(Dialog(), 6, "500%");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown()) << "refused";
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("400%"), std::string::npos) << gAlerts[0];
+        sys::SetDialogItemText(Dialog(), 6, "200%");
+        // The colour pop-up by the keyboard: Home, then Down until White.
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 35));
+        sys::InjectKeyStroke(sys::kKeyHome);
+    });
+    for (int row = 0; row < 12; row++)
+        steps.push_back([] {
+            if (sys::IsWindowEnabled(sys::GetDialogItem(Dialog(), 8))) sys::InjectKeyStroke(sys::kKeyDown);
+        });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(Dialog(), 8))) << "White chosen, Shade disabled";
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 12));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        EXPECT_EQ(At(box_->content, 0).size, Pt(24)) << "twice the 12 points after it";
+        EXPECT_EQ(At(box_->content, 0).color, 0) << "White";
+        EXPECT_EQ(At(box_->content, 1).size, Pt(12));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A style sheet's own attributes in the titled dialog: its caption names
+// the style sheet, OK and Cancel stand centred where the three buttons were,
+// and OK writes the set it was given.
+TEST_F(CharacterDialogTest, TheTitledDialogEditsTheSetItIsGiven) {
+    CharAttributeSet set{};
+    set.font = 1;
+    set.size = Pt(10);
+    set.scale = kFixedOne;
+    set.shade = kFixedOne;
+    set.color = 1;
+    bool accepted = false;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        CharDialogParameters parameters;
+        parameters.target = &set;
+        parameters.titled = 1;
+        std::strncpy(parameters.name, "Caption", sizeof parameters.name - 1);
+        accepted = RunCharacterAttributesDialog(parameters);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(Dialog());
+        EXPECT_EQ(sys::GetWindowText(Dialog()), "Character Attributes of Caption");
+        EXPECT_TRUE(sys::SaveWindowAsPng(Dialog(), Png("titled.png")));
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Dialog(), 3))) << "no Apply";
+        const sys::Rect ok = sys::GetWindowRect(sys::GetDialogItem(Dialog(), 1));
+        const sys::Rect apply = sys::GetWindowRect(sys::GetDialogItem(Dialog(), 3));
+        EXPECT_GT(ok.left, apply.left) << "OK moved into the room Apply leaves, centred";
+        EXPECT_LT(ok.left, apply.right);
+        sys::SetDialogItemText(Dialog(), 6, "14");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(set.size, Pt(14));
+        EXPECT_EQ(set.font, 1);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The undo toggle of Edit Character Style Sheet stores what was changed
+// while the opening values were shown; Cancel afterwards leaves the style
+// sheets as they were before the dialog.
+TEST_F(CharacterDialogTest, CancelAfterTheToggleStoredANewStyleSheetLeavesNone) {
+    std::int32_t before = -1, after = -1;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        BeginStyleEdit();
+        before = GetHandleSize(GetStyleEditState().charTable);
+        PrepareStyleWorkRecord(kPrepareNew, "", true);
+        // Runs until the dialog ends; the next steps act in it.
+        EXPECT_FALSE(RunEditCharStyleDialog());
+        after = GetHandleSize(GetStyleEditState().charTable);
+        EXPECT_EQ(GetStyleEditState().charCount, before / kCharStyleBytes);
+        EndStyleEdit();
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(Dialog());
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 5), "New Style Sheet");
+        sys::InjectKeyStroke('Z', 3);  // the opening values
+    });
+    steps.push_back([] {
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 5));
+        sys::InjectKeyStroke('X');  // a change while they are shown
+    });
+    steps.push_back([] { sys::InjectKeyStroke('Z', 3); });  // stored, the opening values again
+    steps.push_back([] { sys::InjectKeyStroke(sys::kKeyEscape); });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(after, before) << "no style sheet left behind";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,182 @@
+// A person works the Character Attributes dialog of the real program by the
+// keyboard on an X server of its own (Xvfb, SDL backend, XTEST input):
+// typed text, its first word made bold, all of it selected, Control+Shift+D
+// opens the dialog with Bold and Plain mixed; a size and a baseline shift
+// are typed, Apply sets them and leaves Bold mixed, Space on Bold makes it
+// bold everywhere, Control+Shift+Z takes that back, and OK keeps the rest.
+// Each stage is kept as a picture (test output folder
+// e2e_character_attributes). Skipped where Xvfb is missing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/selection.h"
+#include "page_points.h"
+#include "shell/frame_window.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "text_steps.h"
+#include "xtest_session.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace e2e {
+namespace {
+
+using Step = XtestStep;
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+
+sys::WindowHandle ActiveDialog() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    return active && sys::IsDialogWindow(active) ? active : 0;
+}
+
+std::function<bool()> After(int ticks) {
+    auto left = std::make_shared<int>(ticks);
+    return [left] { return --*left <= 0; };
+}
+
+std::uint32_t FocusedItem() {
+    sys::WindowHandle w = sys::GetFocusWindow();
+    for (int up = 0; w && up < 2; up++, w = sys::GetParentWindow(w))
+        if (sys::GetWindowId(w) >= 1 && sys::GetWindowId(w) < 100) return sys::GetWindowId(w);
+    return 0;
+}
+
+std::intptr_t CheckOf(std::uint32_t item) {
+    return sys::SendDialogItemMessage(ActiveDialog(), item, sys::kButtonGetCheck, 0, 0);
+}
+
+CharAttributeSet At(Handle story, std::int32_t offset) {
+    std::int32_t index = 0, start = 0;
+    CharFormatRecord format{};
+    GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, offset, &index, &start, true), &format);
+    return format.attributes;
+}
+
+class XtestCharacterAttributes : public XtestProgramTest {
+protected:
+    XtestCharacterAttributes() : XtestProgramTest("e2e_character_attributes") {}
+    void SetUp() override {
+        XtestProgramTest::SetUp();
+        sys::SetIdleHook(nullptr, nullptr);
+    }
+    // Tab, a moment for it to arrive, again, until the item has the focus.
+    Step TabTo(std::uint32_t item) {
+        auto wait = std::make_shared<int>(0);
+        return {"Tab to item " + std::to_string(item), nullptr, [this, item, wait] {
+                    if (FocusedItem() == item) return true;
+                    if (--*wait <= 0) {
+                        Key(XK_Tab);
+                        *wait = 8;
+                    }
+                    return false;
+                }};
+    }
+};
+
+TEST_F(XtestCharacterAttributes, AMixedSelectionIsEditedByTheKeyboard) {
+    TextBoxRecord* box = nullptr;
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"two words typed", [&] { Type("Bold plain"); }, [&] { return StoryText(story()).size() >= 10; }});
+    steps.push_back({"the first made bold, Control+Shift+B", [&] {
+                         SetStorySelection(story(), 0, 4);
+                         Key(XK_b, {XK_Control_L, XK_Shift_L});
+                     },
+                     [&] { return (At(story(), 0).style & 1) == 1; }});
+    steps.push_back({"all selected, Control+Shift+D", [&] {
+                         SetStorySelection(story(), 0, 10);
+                         CurrentDocument->changeFlags = 0;
+                         Key(XK_d, {XK_Control_L, XK_Shift_L});
+                     },
+                     [] { return IsActiveDialogTitled("Character Attributes"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"Bold and Plain mixed", nullptr, [this] {
+                         KeepScreen("mixed.png");
+                         EXPECT_EQ(CheckOf(14), sys::kCheckIndeterminate);
+                         EXPECT_EQ(CheckOf(13), sys::kCheckIndeterminate);
+                         EXPECT_EQ(sys::GetDialogItemText(ActiveDialog(), 33), "Track A&mount:");
+                         return true;
+                     }});
+    steps.push_back({"Alt+Z: 18 typed as the size", [this] {
+                         Key(XK_z, {XK_Alt_L});
+                         Key(XK_a, {XK_Control_L});
+                         Type("18");
+                     },
+                     [] { return FocusedItem() == 6; }});
+    steps.push_back(TabTo(12));
+    steps.push_back({"4 typed as the baseline shift", [this] {
+                         Key(XK_a, {XK_Control_L});
+                         Type("4");
+                     }, After(5)});
+    steps.push_back(TabTo(3));
+    steps.push_back({"Space on Apply", [this] { Key(XK_space); }, [&] { return At(story(), 6).size == Pt(18); }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"applied: the size and shift set, Bold still each word's", nullptr, [&] {
+                         KeepScreen("applied.png");
+                         EXPECT_NEAR(GetSelectionBaselineShift(story()), Pt(4), 0x100);
+                         EXPECT_EQ(At(story(), 0).style & 1, 1);
+                         EXPECT_EQ(At(story(), 6).style & 1, 0);
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+                         return true;
+                     }});
+    steps.push_back(TabTo(14));
+    steps.push_back({"Space on Bold", [this] { Key(XK_space); }, [] { return CheckOf(14) == sys::kCheckChecked; }});
+    steps.push_back(TabTo(3));
+    steps.push_back({"Space on Apply", [this] { Key(XK_space); }, [&] { return (At(story(), 6).style & 1) == 1; }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"all bold", nullptr, [this] {
+                         KeepScreen("bold.png");
+                         EXPECT_EQ(CheckOf(14), sys::kCheckChecked);
+                         return true;
+                     }});
+    steps.push_back({"Control+Shift+Z", [this] { Key(XK_z, {XK_Control_L, XK_Shift_L}); },
+                     [&] { return (At(story(), 6).style & 1) == 0; }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"the values from before that Apply", nullptr, [&] {
+                         KeepScreen("undo_toggle.png");
+                         EXPECT_EQ(CheckOf(14), sys::kCheckIndeterminate);
+                         EXPECT_EQ(At(story(), 6).size, Pt(18)) << "the first Apply stays";
+                         return true;
+                     }});
+    steps.push_back({"Alt+Z back to the size", [this] { Key(XK_z, {XK_Alt_L}); }, [] { return FocusedItem() == 6; }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); },
+                     [] { return !IsActiveDialogTitled("Character Attributes"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"the text keeps the size and shift, each word its Bold", nullptr, [&] {
+                         KeepScreen("closed.png");
+                         EXPECT_EQ(At(story(), 0).size, Pt(18));
+                         EXPECT_NEAR(GetSelectionBaselineShift(story()), Pt(4), 0x100);
+                         EXPECT_EQ(At(story(), 0).style & 1, 1);
+                         EXPECT_EQ(At(story(), 6).style & 1, 0);
+                         return true;
+                     }});
+    Play(steps);
+}
+
+}  // namespace
+}  // namespace e2e
