@@ -2,7 +2,8 @@
 // on 1,000 selected boxes against 100, a new shade typed into the Box page
 // and OK pressed, so that the page loads every member's fill, validates
 // into the scratch copy and applies to every member as one undo step.
-// Target: at most 12 times the 100-box run.
+// Target: at most 12 times the 100-box run, in processor time (the wall
+// time includes the dialog's wait for its next idle turn).
 //
 // Space/Align's ordering and spacing of the members along an axis: 2,000
 // boxes distributed evenly against 200. The members are ordered by a sort,
@@ -15,6 +16,7 @@
 #include "bench_program.h"
 #include "editing/modify_dialog.h"
 #include "editing/space_align.h"
+#include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
@@ -88,11 +90,18 @@ void BoxPageOnSelection(benchmark::State& state) {
         return;
     }
     sys::SetIdleHook(PressOkWithShade, nullptr);
+    ItemRecord* last = GetGroupMember(static_cast<GroupRecord*>(selection), static_cast<std::int16_t>(state.range(0) - 1));
     for (auto _ : state) {
         gShade = gShade[0] == '4' ? "60%" : "40%";
         ModifyDialogRequest request;
         request.item = selection;
         benchmark::DoNotOptimize(RunModifyDialog(request));
+        // Every member took the shade: the run did the work it is timed for.
+        const Fixed wanted = gShade[0] == '4' ? FixedRatio(40, 100) : FixedRatio(60, 100);
+        if (!last || static_cast<Fixed>(last->backgroundShade) != wanted) {
+            state.SkipWithError("the shade was not applied");
+            break;
+        }
     }
     sys::SetIdleHook(nullptr, nullptr);
     state.SetComplexityN(state.range(0));
