@@ -39,7 +39,6 @@ constexpr std::uint16_t kBoxNone = 0x0001;       // flag word: no box colour
 constexpr std::uint16_t kSuppressPrint = 0x0010;  // flag word: left out of printing
 constexpr std::uint8_t kLineNone = 0x01;          // a line's flag byte: no line colour
 constexpr std::uint8_t kPlacementTypedCheck = 3, kPlacementTurnCheck = 2;
-constexpr Fixed kPasteboardReach = IntToFixed(6912);
 
 bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
 bool IsCornered(const ItemRecord* item) { return item->shape >= kShapeRectangle && item->shape <= kShapeBevelledRect; }
@@ -132,10 +131,9 @@ void CreateControls() {
     const bool toolDefault = IsToolDefaultItem(item) || IsToolDefaultItem(ModifyDialogItem());
     if (!toolDefault && CurrentDocument) {
         const Fixed pageHeight = CurrentDocument->settings.pageSize[1];
-        // Not built: the document's pasteboard bounds; the placement check
-        // refuses what lies off the pasteboard.
-        CreateEditField(kAcross, 0, 0, kUnitDocumentHorizontal, -kPasteboardReach, kPasteboardReach, 0);
-        CreateEditField(kDown, 0, 0, kUnitDocumentVertical, -kPasteboardReach, kPasteboardReach, 0);
+        const PanePositionRanges range = GetPanePositionRanges();
+        CreateEditField(kAcross, 0, 0, kUnitDocumentHorizontal, range.acrossMinimum, range.acrossMaximum, 0);
+        CreateEditField(kDown, 0, 0, kUnitDocumentVertical, range.downMinimum, range.downMaximum, 0);
         CreateEditField(kWidth, 0, 0, kUnitDocumentHorizontal, 0, IntToFixed(3456), 0);
         CreateEditField(kHeight, 0, 0, kUnitDocumentVertical, 0, pageHeight, 0);
     }
@@ -324,8 +322,11 @@ std::int16_t ApplyBoxGeometry(ItemRecord* item, std::int32_t* outControl) {
         const std::uint16_t result = CheckPlacement(item, kPlacementTypedCheck);
         if (result != 0) {
             *outControl = ControlForPlacement(result, group);
-            // Not built: the "at least" message's parameter, 0 in the field's measure.
-            return PlacementMessage(result);
+            const std::uint8_t code = PlacementMessage(result);
+            // "Value must be at least ^." names 0 in the measure of the field it goes to.
+            if (code == kMessageAtLeast)
+                SetMessageParams(*outControl == kHeight ? kUnitDocumentVertical : kUnitDocumentHorizontal, 0, 0, 0, 0);
+            return code;
         }
         if (!group) {
             InvalidateItemCaches(item, 0x1FF);

@@ -407,6 +407,10 @@ MemberAttributeRecord GetMemberAttributes(const ItemRecord* item) {
         record.text.boxFlags = static_cast<std::uint16_t>(box->boxFlags & 0xD8);
         record.text.columnCount = box->columnCount;
         record.text.verticalAlignment = box->verticalAlignment;
+        record.text.settings[0] = box->textPathOrientation[0];
+        record.text.settings[1] = box->textPathOrientation[1];
+        record.text.settings[2] = box->textPathTextAlignment;
+        record.text.settings[3] = box->textPathLineAlignment;
     } else if (const PictureBoxRecord* picture = AsPictureBox(const_cast<ItemRecord*>(item))) {
         std::memcpy(record.picture.values, picture->pictureSettings, sizeof record.picture.values);
         record.picture.suppressPrintout = (picture->pictureFlags & kPictureNoPrint) ? 1 : 0;
@@ -445,6 +449,10 @@ void ApplyGroupMemberAttributes(ItemRecord* item, const MemberAttributeRecord& r
         box->boxFlags = static_cast<std::uint16_t>((box->boxFlags & ~0xD8) | (record.text.boxFlags & 0xD8));
         box->columnCount = record.text.columnCount;
         box->verticalAlignment = record.text.verticalAlignment;
+        box->textPathOrientation[0] = record.text.settings[0];
+        box->textPathOrientation[1] = record.text.settings[1];
+        box->textPathTextAlignment = record.text.settings[2];
+        box->textPathLineAlignment = record.text.settings[3];
         MarkTextBoxForRecompose(box);
     } else if (PictureBoxRecord* picture = AsPictureBox(item)) {
         if (std::memcmp(picture->pictureSettings, record.picture.values, 8) != 0)

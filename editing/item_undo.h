@@ -49,6 +49,8 @@ struct MemberAttributeRecord {
             std::uint16_t boxFlags;  // bits 3, 4, 6 and 7 of the text box flags
             std::uint8_t columnCount;
             std::uint8_t verticalAlignment;
+            // A text path's orientation (two bytes), text alignment and
+            // alignment with the line.
             std::uint8_t settings[4];
         } text;
         struct {

@@ -2,6 +2,8 @@
 // shades, Suppress Printout, and the geometry: four values by line mode for
 // a straight line, origin and size for a Bezier line or a group of lines,
 // the alignment and offset of a line anchored in text.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "model/item_caches.h"
 #include "model/item_placement.h"
 #include "model/line_drawing.h"
+#include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
@@ -24,6 +27,7 @@
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -36,16 +40,12 @@ constexpr std::int32_t kStyleLabel = 4, kStyle = 5, kWidthLabel = 6, kWidth = 7,
 constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26;
 constexpr std::int16_t kTexts = 500, kHairlineText = 327, kNoneText = 58;
 constexpr std::int16_t kUnitLineWidth = 108;
-constexpr std::int16_t kModeMenu = 85;
+constexpr std::int16_t kModeMenu = 85, kArrowMenu = 502;
 constexpr std::int16_t kMessageLineTooShort = 78;
 constexpr std::uint8_t kPlacementMoveCheck = 0, kPlacementTypedCheck = 3;
 constexpr std::uint16_t kSuppressPrint = 0x0010;
 constexpr std::uint8_t kArrowMask = 0x3C;
 constexpr std::uint8_t kMixedStyle = 255;
-// How far from the ruler's zero a position may be typed (Not built: the
-// document's pasteboard bounds; the placement check refuses what lies off
-// the pasteboard).
-constexpr Fixed kPasteboardReach = IntToFixed(6912);
 // The labels of the four slots by mode (entries of list 500).
 constexpr std::int16_t kModeLabels[4][4] = {{83, 84, 87, 88}, {83, 84, 91, 92}, {85, 86, 91, 92}, {87, 88, 91, 92}};
 
@@ -142,11 +142,12 @@ LineShown Shown(ItemRecord* item) {
 // (vertical) in Endpoints and the Length (horizontal) otherwise; the third
 // Last Across in Endpoints and the Angle otherwise.
 void FormatModeFields(std::int16_t mode) {
+    const PanePositionRanges range = GetPanePositionRanges();
     if (mode == 0) {
         SetFieldUnits(kThird, kUnitDocumentHorizontal, 0);
-        SetFieldRange(kThird, -kPasteboardReach, kPasteboardReach);
+        SetFieldRange(kThird, range.acrossMinimum, range.acrossMaximum);
         SetFieldUnits(kFourth, kUnitDocumentVertical, 0);
-        SetFieldRange(kFourth, -kPasteboardReach, kPasteboardReach);
+        SetFieldRange(kFourth, range.downMinimum, range.downMaximum);
     } else {
         SetFieldUnits(kThird, kUnitDegrees, 11);
         SetFieldRange(kThird, IntToFixed(-360), IntToFixed(360));
@@ -170,19 +171,45 @@ void ShowMode(std::int16_t mode) {
 
 std::int16_t CurrentMode(ItemRecord* item) { return item->anchorId != 0 ? 1 : GetLineMode(); }
 
+// An arrowhead row: the picture its text names, black on the row's
+// background (the highlight for the chosen row).
+void DrawArrowheadCell(std::int32_t item, std::int32_t row, std::uintptr_t deviceContext, const sys::Rect* rect) {
+    if (!deviceContext || !rect) return;
+    const auto dc = static_cast<sys::DeviceContext>(deviceContext);
+    std::int32_t selected = -1;
+    GetListSelection(item, &selected);
+    const sys::DrawObject back = sys::NewSolidBrush(
+        sys::GetSystemColor(row == selected && row >= 0 ? sys::kColorHighlight : sys::kColorWindow));
+    sys::FillRectWithBrush(dc, {rect->left, rect->top, rect->right, rect->bottom}, back);
+    sys::DeleteDrawingObject(back);
+    char text[32] = {};
+    if (row < 0 || GetListRowText(item, row, sizeof text, text, nullptr) != kFrameworkOk) return;
+    const sys::DrawObject picture = LoadBitmapFromResource(static_cast<std::int16_t>(std::atoi(text)));
+    if (!picture) return;
+    sys::BitmapInfo info;
+    sys::GetBitmapInfo(picture, &info);
+    const sys::DeviceContext memory = sys::NewMemoryContext(dc);
+    const sys::DrawObject old = sys::SelectDrawingObject(memory, picture);
+    const std::int32_t top = rect->top + ((rect->bottom - rect->top) - info.height) / 2;
+    const std::int32_t width = std::min<std::int32_t>(info.width, rect->right - rect->left - 4);
+    sys::TransferBlock(dc, rect->left + 2, top, width, info.height, memory, 0, 0, sys::kRopSourceAnd);
+    sys::SelectDrawingObject(memory, old);
+    sys::DeleteContext(memory);
+    sys::DeleteDrawingObject(picture);
+}
+
 void CreateControls() {
     CreatePopupControl(kStyle, kStyleLabel, 0, DrawStylePopupCell);
     CreateComboField(0, 0, 0, kUnitLineWidth, 0, IntToFixed(864), 0, kWidth, kWidthLabel, 0, nullptr);
-    CreatePopupControl(kArrows, kArrowLabel, 0, nullptr);
+    CreatePopupControl(kArrows, kArrowLabel, 0, DrawArrowheadCell);
     CreatePopupControl(kMode, kModeLabel, 0, nullptr);
     CreateRadioGroup(kAscent, kBaseline, 0);
-    // The page's limits stand for the pasteboard's (Not built: the
-    // document's pasteboard bounds and margins).
-    CreateEditField(kOffset, 0, 0, kUnitDocumentVertical, -kPasteboardReach, kPasteboardReach, 0);
-    CreateEditField(kAcross, 0, 0, kUnitDocumentHorizontal, -kPasteboardReach, kPasteboardReach, 0);
-    CreateEditField(kDown, 0, 0, kUnitDocumentVertical, -kPasteboardReach, kPasteboardReach, 0);
-    CreateEditField(kFirst, 0, 0, kUnitDocumentHorizontal, -kPasteboardReach, kPasteboardReach, 0);
-    CreateEditField(kSecond, 0, 0, kUnitDocumentVertical, -kPasteboardReach, kPasteboardReach, 0);
+    const PanePositionRanges range = GetPanePositionRanges();
+    CreateEditField(kOffset, 0, 0, kUnitDocumentVertical, range.downMinimum, range.downMaximum, 0);
+    CreateEditField(kAcross, 0, 0, kUnitDocumentHorizontal, range.acrossMinimum, range.acrossMaximum, 0);
+    CreateEditField(kDown, 0, 0, kUnitDocumentVertical, range.downMinimum, range.downMaximum, 0);
+    CreateEditField(kFirst, 0, 0, kUnitDocumentHorizontal, range.acrossMinimum, range.acrossMaximum, 0);
+    CreateEditField(kSecond, 0, 0, kUnitDocumentVertical, range.downMinimum, range.downMaximum, 0);
     CreateEditField(kThird, 0, 11, kUnitDegrees, IntToFixed(-360), IntToFixed(360), 0);
     ItemRecord* item = ModifyScratchItem();
     if (item && (item->kind == kItemGroup || !IsStraight(item)))
@@ -204,11 +231,11 @@ void InitialiseLists() {
     }
     FillPaneShadePopup(kGapShade);
     FillPaneShadePopup(kShade);
-    // Not built: the arrowhead pictures of menu 502; the rows show their numbers.
-    for (int i = 0; i < 6; ++i) {
-        std::int32_t row = 0;
-        InsertListRow(kArrows, kPositionLast, &row);
-        SetListRowText(kArrows, row, -1, std::to_string(i + 1).c_str());
+    // The six arrowheads of menu 502, each row named by the picture it shows.
+    if (const sys::MenuHandle arrows = LoadMenuResource(kArrowMenu)) {
+        const sys::MenuHandle inner = sys::GetSubMenu(arrows, 0);
+        FillPopupFromMenu(kArrows, inner ? inner : arrows, 0);
+        sys::DestroyMenu(arrows);
     }
     for (int i = 0; i < kLineWidthListSize; ++i) {
         const Fixed width = GetLineWidthListEntry(i);
@@ -361,8 +388,13 @@ std::int16_t CheckLinePlacement(ItemRecord* item, std::int32_t lengthControl, st
     const std::uint16_t result = static_cast<std::uint16_t>(CheckPlacement(item, kPlacementMoveCheck));
     if (result == 0) return 0;
     const std::uint8_t code = PlacementMessage(result);
-    // Not built: the message's parameter, 1 pt in the horizontal measure.
-    *outControl = code == kMessageLineTooShort && GetLineMode() != 0 ? lengthControl : widthControl;
+    if (code == kMessageLineTooShort && GetLineMode() != 0) {
+        // "Line must be at least ^ long." names 1 pt in the horizontal measure.
+        SetMessageParams(kUnitDocumentHorizontal, 0, kFixedOne, 0, 0);
+        *outControl = lengthControl;
+    } else {
+        *outControl = widthControl;
+    }
     return code;
 }
 

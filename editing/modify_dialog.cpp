@@ -118,10 +118,53 @@ DialogEventCallback CallbackOf(ModifyPage page) {
         case ModifyPage::kLine: return LinePaneProc;
         case ModifyPage::kPicture: return PicturePaneProc;
         case ModifyPage::kText: return TextPaneProc;
+        case ModifyPage::kTextPath: return TextPathPaneProc;
         case ModifyPage::kRunaround: return RunaroundPaneProc;
         case ModifyPage::kClipping: return ClippingPaneProc;
-        default: return nullptr;  // Not built: the Text Path pane
+        default: return nullptr;
     }
+}
+
+// The scratch copy of the dialog's item. A group's copy gets copies of its
+// members, so that a page validated into it changes no member of the real
+// group before OK or Apply (and the undo step records them as they were).
+Handle gSourceMemberTable = kNoHandle;
+
+void CopyScratchItem(ItemRecord* item) {
+    gSourceMemberTable = kNoHandle;
+    ItemRecord* scratch = CopyItemRecord(item);
+    GroupRecord* group = AsGroup(scratch);
+    if (!group) return;
+    auto* copy = static_cast<GroupRecord*>(AllocItemRecord(kItemGroup, true));
+    if (!copy) return;
+    CopyItemRecord(item, copy);
+    if (copy->content != kNoHandle) {
+        gSourceMemberTable = group->content;
+        group->content = copy->content;
+        copy->content = kNoHandle;
+        const GroupMembers members(group);
+        for (std::int16_t i = 0; i < members.Count(); ++i)
+            if (members[i]) members[i]->group = RefOf(group);
+    }
+    DisposeItemCopy(copy);
+    FreeItemRecord(copy);
+}
+
+void DisposeScratchItem() {
+    GroupRecord* group = AsGroup(ToolScratchItem);
+    if (group && gSourceMemberTable != kNoHandle) {
+        const GroupMembers members(group);
+        for (std::int16_t i = 0; i < members.Count(); ++i) {
+            if (!members[i]) continue;
+            ItemRecord* member = members[i];
+            DisposeItemCopy(member);
+            FreeItemRecord(member);
+        }
+        DisposeHandleAndClear(&group->content);
+        group->content = gSourceMemberTable;
+    }
+    gSourceMemberTable = kNoHandle;
+    DisposeItemCopy();
 }
 
 void SendToPages(std::uint32_t event) {
@@ -272,8 +315,8 @@ void Cancelled() {
 }
 
 void Revert() {
-    DisposeItemCopy();
-    CopyItemRecord(gModify.request.item);
+    DisposeScratchItem();
+    CopyScratchItem(gModify.request.item);
     // What the pages had validated is gone with the old copy: OK after a
     // revert must not count it as a change.
     NoteModifyChange(0xFFFF);
@@ -282,7 +325,7 @@ void Revert() {
 
 void Ended() {
     ModifyDialogState& s = gModify;
-    DisposeItemCopy();
+    DisposeScratchItem();
     DisposeShapeRegion(&s.region);
     FreeOutlineSnapshot();
     if (s.request.command == kModifyCommand && !s.request.focusFlag) {
@@ -525,6 +568,23 @@ void FillPaneShadePopup(std::int32_t popup) {
     }
 }
 
+PanePositionRanges GetPanePositionRanges() {
+    PanePositionRanges r;
+    if (!CurrentDocument) return r;
+    const DocumentSettings& s = CurrentDocument->settings;
+    // The page offsets are the pasteboard margins.
+    const Fixed pageWidth = s.pageSize[0], pageHeight = s.pageSize[1];
+    const Fixed marginH = s.pageOffset[0], marginV = s.pageOffset[1];
+    // Not built: the document's two further signed pasteboard bounds, which
+    // move the lower limits; the document keeps none, so they count as 0.
+    const Fixed boundH = 0, boundV = 0;
+    r.acrossMinimum = boundH - pageWidth - marginH;
+    r.acrossMaximum = marginH + pageWidth;
+    r.downMinimum = boundV - marginV;
+    r.downMaximum = pageHeight + marginV;
+    return r;
+}
+
 namespace {
 
 std::pair<std::uint32_t, std::int32_t> KeyOf(std::int32_t field) {
@@ -596,7 +656,7 @@ void ModifyDialogProc(DialogEventRecord* event) {
             return;
         }
         case kEventAfterCreation:
-            CopyItemRecord(s.request.item);
+            CopyScratchItem(s.request.item);
             TakeOutlineSnapshot();
             s.undoPrepared = false;
             s.open = true;

@@ -115,6 +115,14 @@ std::int32_t ReadPaneComboValue(std::int32_t field);
 bool AllowsNoneColor(ItemRecord* item);
 // Fills an editable pop-up with the Style menu's shades (0 % to 100 %).
 void FillPaneShadePopup(std::int32_t popup);
+// The ranges of the pages' position fields, in ruler coordinates from the
+// current document: across from a page width and the pasteboard margin left
+// of the page to the margin right of it, down from the margin above the
+// page to the margin below it.
+struct PanePositionRanges {
+    Fixed acrossMinimum = 0, acrossMaximum = 0, downMinimum = 0, downMaximum = 0;
+};
+PanePositionRanges GetPanePositionRanges();
 
 // ---- The dialog ---------------------------------------------------------------------
 void ModifyDialogProc(DialogEventRecord* event);
@@ -196,3 +204,9 @@ Fixed StoredPictureScale(const PictureBoxRecord* box, bool vertical, Fixed displ
 void TextPaneProc(DialogEventRecord* event);
 std::int16_t ApplyTextColumns(ItemRecord* item, std::int32_t* outControl);
 void ApplyTextAttributes(ItemRecord* item);
+
+// ---- The Text Path pane -------------------------------------------------------------------
+void TextPathPaneProc(DialogEventRecord* event);
+void ApplyTextPath(ItemRecord* item);
+// The orientation bytes of the checked radio button; 255 and 255 when none is.
+void GetTextPathOrientation(std::uint8_t* outFirst, std::uint8_t* outSecond);

@@ -185,7 +185,13 @@ struct TextBoxRecord : ItemRecord {
     Fixed firstBaselineOffset;           // 348
     std::uint16_t anchoredCount;         // 352
     std::uint16_t autoTextFlags;         // 354: bit 0 odd page, 1 master, 2 document spread
-    Fixed anchorOffsetH;                 // 356
+    // A text path's values, kept with the stored record: how its letters
+    // follow the path (two bytes: 1 1 rotate, 0 1 skew, 1 0 ribbon, 0 0
+    // stair step), its text alignment (0 ascent, 1 centre, 2 baseline,
+    // 3 descent) and its alignment with the line (0 top, 1 centre, 2 bottom).
+    std::uint8_t textPathOrientation[2]; // 356
+    std::uint8_t textPathTextAlignment;  // 358
+    std::uint8_t textPathLineAlignment;  // 359
     Fixed anchorOffsetV;                 // 360
     // caches, rebuilt on demand
     Handle lineTable;                    // 364

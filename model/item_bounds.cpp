@@ -482,10 +482,9 @@ void GetTextPathContentRect(ItemRecord* box, FixedRect* out) {
 
 Fixed GetTextPathBaselineOffset(ItemRecord* box) {
   const Fixed m = GetItemGeometryHooks().firstLineLargestSize(box);
-  // The text path's text and line alignments are held in its text cache word.
   const TextBoxRecord* text = AsTextBox(box);
-  const std::uint8_t textAlignment = text ? static_cast<std::uint8_t>(text->textCache & 0xFF) : 0;
-  const std::uint8_t lineAlignment = text ? static_cast<std::uint8_t>((text->textCache >> 8) & 0xFF) : 0;
+  const std::uint8_t textAlignment = text ? text->textPathTextAlignment : 0;
+  const std::uint8_t lineAlignment = text ? text->textPathLineAlignment : 0;
   Fixed offset = textAlignment == 0 ? -(m >> 1) : textAlignment == 1 ? 0 : (m >> 1);
   if (lineAlignment == 0) offset += box->frameWidth >> 1;
   else if (lineAlignment == 2) offset -= box->frameWidth >> 1;

@@ -499,22 +499,64 @@ void AdjustToolButtons() {
 }
 
 // The Modify dialog edits the chosen tool's default item in place, marked
-// as a prototype while the dialog runs.
+// as a prototype while the dialog runs; for several tools it edits a group
+// made of copies of their defaults, which go back into the rows after it.
 void ModifyToolDefaults() {
     const std::vector<std::int32_t> rows = SelectedToolRows();
     if (rows.empty() || std::find(rows.begin(), rows.end(), 0) != rows.end()) return;
-    if (rows.size() > 1) {
-        SystemBeep();  // Not built: a group of the defaults of several tools
+    for (std::int32_t row : rows)
+        if (static_cast<std::size_t>(row) >= gTool.records.size() ||
+            gTool.records[static_cast<std::size_t>(row)].size() < sizeof(ItemRecord))
+            return;
+    if (rows.size() == 1) {
+        auto* item = reinterpret_cast<ItemRecord*>(gTool.records[static_cast<std::size_t>(rows[0])].data());
+        item->flags |= kItemFlagToolDefault;
+        ModifyDialogRequest request;
+        request.item = item;
+        RunModifyDialog(request);
+        item->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
         return;
     }
-    const auto row = static_cast<std::size_t>(rows[0]);
-    if (row >= gTool.records.size() || gTool.records[row].size() < sizeof(ItemRecord)) return;
-    auto* item = reinterpret_cast<ItemRecord*>(gTool.records[row].data());
-    item->flags |= kItemFlagToolDefault;
-    ModifyDialogRequest request;
-    request.item = item;
-    RunModifyDialog(request);
-    item->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
+    auto* group = static_cast<GroupRecord*>(AllocItemRecord(kItemGroup, true));
+    if (!group) return;
+    group->kind = kItemGroup;
+    group->flags = kItemFlagToolDefault;
+    group->content = AllocateHandleClear(static_cast<std::int32_t>(rows.size() * sizeof(ItemRef)));
+    std::vector<ItemRecord*> members;
+    bool made = group->content != kNoHandle;
+    for (std::size_t i = 0; made && i < rows.size(); ++i) {
+        const std::vector<std::uint8_t>& record = gTool.records[static_cast<std::size_t>(rows[i])];
+        const std::uint8_t kind = reinterpret_cast<const ItemRecord*>(record.data())->kind;
+        ItemRecord* member = kind < kItemKindCount && kind != kItemGroup && kind != kItemSpread
+                                 ? AllocItemRecord(kind, true)
+                                 : nullptr;
+        if (!member) {
+            made = false;
+            break;
+        }
+        std::memcpy(static_cast<void*>(member), record.data(),
+                    std::min<std::size_t>(record.size(), static_cast<std::size_t>(kItemRecordSize[kind])));
+        member->flags |= kItemFlagToolDefault;
+        member->group = RefOf(group);
+        DerefHandleAs<ItemRef>(group->content)[i] = RefOf(member);
+        members.push_back(member);
+    }
+    if (made) {
+        group->memberCount = static_cast<std::int16_t>(members.size());
+        ModifyDialogRequest request;
+        request.item = group;
+        RunModifyDialog(request);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            std::vector<std::uint8_t>& record = gTool.records[static_cast<std::size_t>(rows[i])];
+            members[i]->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
+            members[i]->group = kNoItem;
+            std::memcpy(record.data(), static_cast<const void*>(members[i]),
+                        std::min<std::size_t>(record.size(), static_cast<std::size_t>(kItemRecordSize[members[i]->kind])));
+        }
+    }
+    for (ItemRecord* member : members) FreeItemRecord(member);
+    if (group->content != kNoHandle) FreeHandle(group->content);
+    FreeItemRecord(group);
 }
 
 void SelectSimilar(const std::vector<std::vector<std::int16_t>>& groups) {

@@ -67,6 +67,13 @@ bool FrameworkHookProc(int code, sys::QueuedMessage& m) {
     if (code == sys::kFilterDialog && gTabTable) {
         if (std::uint32_t id = FindWindowIdForSystemWindow(m.window)) {
             sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+            // A tab page's control: the page commands go to the window that holds the pages.
+            while (dialog && (sys::GetWindowStyle(dialog) & sys::kStyleChild)) {
+                const std::uint32_t holder = FindWindowIdForSystemWindow(sys::GetParentWindow(dialog));
+                const sys::WindowHandle up = holder ? GetFrameworkSystemWindow(holder) : 0;
+                if (!up || up == dialog) break;
+                dialog = up;
+            }
             if (dialog && sys::TranslateAcceleratorMessage(dialog, gTabTable, m)) return true;
         }
     }

@@ -163,6 +163,10 @@ bool CreatePage(Tabs& tabs, std::size_t index) {
     it->second.pages[index].window = window;
     // Laid over the page area below the row of tabs, above the strip.
     const sys::WindowHandle pane = GetFrameworkSystemWindow(window);
+    // The dialog's Tab and Alt letters reach the page's controls as its own.
+    if (pane)
+        sys::SetWindowLongValue(pane, sys::kLongExStyle,
+                                static_cast<std::int32_t>(sys::GetWindowExStyle(pane) | sys::kExStyleControlParent));
     const sys::Rect area = PageArea(tabs);
     if (pane && !area.IsEmpty()) {
         sys::MoveWindow(pane, area.left, area.top, area.Width(), area.Height(), true);

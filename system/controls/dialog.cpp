@@ -16,8 +16,6 @@ using namespace controls;
 
 namespace {
 
-constexpr uint32_t kExStyleControlParent = 0x00010000;
-
 struct DialogData {
     DialogProcedure procedure = nullptr;
     DrawObject font = 0;

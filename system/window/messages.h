@@ -159,6 +159,8 @@ constexpr uint32_t kExStyleToolWindow = 0x00000080;
 constexpr uint32_t kExStyleWindowEdge = 0x00000100;
 constexpr uint32_t kExStyleClientEdge = 0x00000200;
 constexpr uint32_t kExStyleContextHelp = 0x00000400;
+// A window whose controls the dialog's keyboard (Tab, mnemonics) reaches as its own.
+constexpr uint32_t kExStyleControlParent = 0x00010000;
 
 // ---- Class styles ---------------------------------------------------------
 constexpr uint32_t kClassStyleVRedraw = 0x0001;

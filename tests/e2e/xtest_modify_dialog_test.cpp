@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/modify_dialog.h"
 #include "editing/undo_state.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
@@ -19,8 +20,15 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/undo_recording.h"
+#include "model/item_caches.h"
+#include "shell/command_dispatch.h"
 #include "system/controls/dialog.h"
+#include "system/menu/menu.h"
 #include "system/window/window.h"
+#include "text/text_chain.h"
+#include "ui/control_handlers.h"
+#include "ui/menu_utilities.h"
+#include "ui/tab_control.h"
 #include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -48,6 +56,24 @@ protected:
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
         RelinkItemAfter(item, spread);
         return item;
+    }
+    // A straight text path across the page, with an empty story.
+    static TextBoxRecord* AddTextPath() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        auto* path = static_cast<TextBoxRecord*>(AllocItemRecord(kItemTextBox, true));
+        path->kind = kItemTextBox;
+        path->shape = kShapeLine;
+        path->frameWidth = Pt(1);
+        path->frameColor = 1;
+        path->frameShade = static_cast<std::uint32_t>(Pt(1));
+        path->textPathOrientation[0] = path->textPathOrientation[1] = 1;
+        path->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(path, spread);
+        SetItemBoundPoints(path, {page.top + Pt(144), page.left + Pt(72)}, {page.top + Pt(144), page.left + Pt(360)},
+                           true);
+        CreateBoxStory(path, 0);
+        return path;
     }
 };
 
@@ -108,6 +134,92 @@ TEST_F(XtestModifyDialog, TheFramePageGivesTheBoxAFrameAsOneUndoStep) {
                          EXPECT_NE(CurrentDocument->changeFlags, 0);
                          EXPECT_EQ(UndoState.recorded, kUndoItemChange);
                          KeepScreen("framed.png");
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// A text path in Item > Modify: the Line page shows the arrowheads as
+// pictures and takes one by the keyboard, and Apply gives it the line;
+// Control+Tab reaches the Text Path page, where a click on the ribbon's picture checks its button, Alt+T and
+// the arrow keys choose Align Text and Alt+F checks Flip Text; Return
+// applies it all, with what Apply gave, as one undo step the Edit menu
+// names.
+TEST_F(XtestModifyDialog, TheTextPathPageTakesTheOrientationAlignmentAndFlip) {
+    TextBoxRecord* path = nullptr;
+    sys::WindowHandle dialog = 0;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a text path, current", [&] {
+                         path = AddTextPath();
+                         SetCurrentItem(path);
+                         RememberedModifyPage() = 0;
+                         CurrentTool = kToolItem;
+                         CurrentDocument->changeFlags = 0;
+                     }, after(5)});
+    steps.push_back({"Alt+I", [this] { Key(XK_i, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"M for Modify", [this] { Key(XK_m); }, [&] {
+                         dialog = ActiveDialog();
+                         return dialog && sys::GetWindowText(dialog) == "Modify";
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the Line page", nullptr, [&] {
+                         KeepScreen("text_path_line_page.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+R to Arrowheads", [this] { Key(XK_r, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"Down: the next arrowhead", [this] { Key(XK_Down); }, after(5)});
+    steps.push_back({"F4 opens the list", [this] { Key(XK_F4); }, after(15)});
+    steps.push_back({"the arrowhead pictures", nullptr, [&] {
+                         KeepScreen("arrowheads.png");
+                         return true;
+                     }});
+    steps.push_back({"F4 closes it", [this] { Key(XK_F4); }, after(10)});
+    steps.push_back({"the dialog stays", nullptr, [&] { return ActiveDialog() == dialog; }});
+    steps.push_back({"Alt+A: Apply", [this] { Key(XK_a, {XK_Alt_L}); }, after(20)});
+    steps.push_back({"applied", nullptr, [&] { return ((path->lineFlags >> 2) & 0x0F) == 1; }});
+    steps.push_back({"Control+Tab to the Text Path page", [this] { Key(XK_Tab, {XK_Control_L}); }, after(20)});
+    steps.push_back({"the Text Path page", nullptr, [&] {
+                         KeepScreen("text_path_page.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on the ribbon's picture", [&] {
+                         std::uint32_t page = 0;
+                         PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                         std::int32_t index = -1;
+                         GetCurrentTabPage(5, &index, &page);
+                         PopCurrentWindow();
+                         PushCurrentWindow(page);
+                         sys::WindowHandle picture = 0;
+                         GetControlWindow(10, &picture);
+                         PopCurrentWindow();
+                         const sys::Rect r = sys::GetWindowRect(picture);
+                         Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                     }, after(10)});
+    steps.push_back({"Alt+T to Align Text", [this] { Key(XK_t, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"Down twice: Baseline", [this] {
+                         Key(XK_Down);
+                         Key(XK_Down);
+                     }, after(5)});
+    steps.push_back({"Alt+F: Flip Text", [this] { Key(XK_f, {XK_Alt_L}); }, after(10)});
+    steps.push_back({"the choices", nullptr, [&] {
+                         KeepScreen("text_path_chosen.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the text path", nullptr, [&] {
+                         EXPECT_EQ(path->textPathOrientation[0], 1) << "the ribbon";
+                         EXPECT_EQ(path->textPathOrientation[1], 0);
+                         EXPECT_EQ(path->textPathTextAlignment, 2);
+                         EXPECT_NE(path->itemFlags & kItemFlipHorizontal, 0);
+                         EXPECT_EQ((path->lineFlags >> 2) & 0x0F, 1) << "the second arrowhead";
+                         EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         AdjustMenus(0);
+                         EXPECT_EQ(sys::GetMenuString(GetMainMenuBar(), kCommandUndo, 0), "&Undo Item Change\bCtrl+Z");
+                         KeepScreen("text_path_applied.png");
                          return true;
                      }});
     Play(std::move(steps));

@@ -210,8 +210,7 @@ TEST_F(XtestOutlinePanes, RunaroundAndClippingWithApplyCancelAndOk) {
                          KeepScreen("clipping_non_white.png");
                          return true;
                      }});
-    // The page's own mnemonics do not reach its buttons yet: Crop To Box is
-    // clicked with the mouse.
+    // Crop To Box is clicked with the mouse.
     steps.push_back({"click Crop To Box", [this] {
                          const sys::WindowHandle dialog = ActiveDialog();
                          PushCurrentWindow(FindWindowIdForSystemWindow(dialog));

@@ -391,13 +391,26 @@ TEST_F(ModifyDialogTest, ACornerRadiusTypedOnTheBoxPageIsAppliedFromAnotherPage)
 // A box typed off the pasteboard is refused on the field that goes with
 // the side the check names: past the left edge its right side (Width),
 // past the right edge its left side (Origin Across); nothing moves.
+// The position fields take the pasteboard's range: across from a page
+// width and the pasteboard margin (612 pt each) left of the page to the
+// margin right of it, down from the 36-pt margin above it to below it.
+// Inside the range a move off the pasteboard is refused on the offending
+// side's field.
 TEST_F(ModifyDialogTest, AMoveOffThePasteboardIsRefusedOnTheOffendingSidesField) {
     struct Case {
         std::int32_t field;
         const char* text;
+        const char* message;
         const char* focus;
     };
-    const Case cases[] = {{9, "-3000 pt", "14"}, {12, "-3000 pt", "12"}, {9, "3000 pt", "9"}};
+    const char* kOff = "The item cannot be positioned off the pasteboard.";
+    const Case cases[] = {
+        {9, "-1224 pt", kOff, "14"},
+        {9, "1220 pt", kOff, "9"},
+        {9, "-1225 pt", "Value must be between -431.8 mm and 431.8 mm.", "9"},
+        {12, "-37 pt", "Value must be between -12.7 mm and 292.1 mm.", "12"},
+        {12, "829 pt", "Value must be between -12.7 mm and 292.1 mm.", "12"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "field " << c.field << " " << c.text);
         ItemRecord* box = Box();
@@ -415,13 +428,48 @@ TEST_F(ModifyDialogTest, AMoveOffThePasteboardIsRefusedOnTheOffendingSidesField)
         });
         EXPECT_FALSE(Open(box));
         ASSERT_EQ(gAlerts.size(), 1u);
-        EXPECT_EQ(gAlerts[0], "The item cannot be positioned off the pasteboard.");
+        EXPECT_EQ(gAlerts[0], c.message);
         EXPECT_EQ(focus, c.focus);
         FixedRect after{};
         GetItemShapeRect(box, &after, false);
         EXPECT_EQ(after.left, before.left);
         EXPECT_EQ(after.top, before.top);
     }
+}
+
+// A page validated into a group's scratch copy leaves the real members
+// alone: Cancel after a page switch keeps their shade, and OK records the
+// shade they had in its undo step.
+TEST_F(ModifyDialogTest, AGroupsMembersChangeOnlyWhenThePagesApply) {
+    ItemRecord* first = Box();
+    ItemRecord* second = Box(kItemPlain, 60, 40);
+    first->backgroundColor = second->backgroundColor = 1;
+    first->backgroundShade = second->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    SelectItem(first);
+    AddToSelection(second);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        RememberedModifyPage() = 0;
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnBoxPage(dialog, [] { SetText(28, "30%"); });
+            PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+            SelectTabPage(5, 1);  // leaving the Box page validates it
+            PopCurrentWindow();
+            EXPECT_EQ(first->backgroundShade, static_cast<std::uint32_t>(kFixedOne)) << "validated, not applied";
+            PressButton(dialog, ok ? sys::kIdOk : sys::kIdCancel);
+        });
+        EXPECT_EQ(Open(group), ok);
+        const std::uint32_t wanted = static_cast<std::uint32_t>(ok ? FixedRatio(30, 100) : kFixedOne);
+        EXPECT_EQ(first->backgroundShade, wanted);
+        EXPECT_EQ(second->backgroundShade, wanted);
+    }
+    UndoLastOperation();
+    EXPECT_EQ(first->backgroundShade, static_cast<std::uint32_t>(kFixedOne)) << "the undo step had the old shade";
+    EXPECT_EQ(second->backgroundShade, static_cast<std::uint32_t>(kFixedOne));
 }
 
 // Boxes with different blends show "Mixed Fills"; OK leaves each its own.
@@ -725,7 +773,9 @@ TEST_F(ModifyDialogTest, AModeSwitchRefusesAPointOffThePasteboardAndKeepsTheMode
     std::int32_t modeRow = -1;
     gSteps.push_back([&](sys::WindowHandle dialog) {
         OnShownPage(dialog, [&] {
-            SetText(kSlots[2], "-5000 pt");  // Last Across: wider than a spread
+            // Both ends past the pasteboard's left, within the fields' range.
+            SetText(kSlots[0], "-1224 pt");
+            SetText(kSlots[2], "-1220 pt");
             Choose(12, 1);
             alertsAtSwitch = gAlerts.size();
             GetListSelection(12, &modeRow);
@@ -740,6 +790,26 @@ TEST_F(ModifyDialogTest, AModeSwitchRefusesAPointOffThePasteboardAndKeepsTheMode
     EXPECT_EQ(GetLineMode(), 0);
     GetLineValuesByMode(line, 0, after);
     EXPECT_EQ(after[2], before[2]) << "the line kept its last point";
+}
+
+// A line made shorter than a point is refused on Length, the message naming 1 pt.
+TEST_F(ModifyDialogTest, ALineTooShortIsRefusedOnLengthWithItsLeastLength) {
+    ItemRecord* line = Line();
+    SetLineMode(1);
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { SetText(kSlots[3], "0 pt"); });
+        PressOk(dialog);
+        const sys::WindowHandle f = sys::GetFocusWindow();
+        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+    });
+    EXPECT_FALSE(Open(line));
+    ASSERT_FALSE(gAlerts.empty());
+    char least[64] = {};
+    MeasurementToText(kUnitDocumentHorizontal, kFixedOne, least);
+    EXPECT_EQ(gAlerts[0], std::string("Line must be at least ") + least + " long.");
+    EXPECT_EQ(focus, "30");
+    SetLineMode(0);
 }
 
 TEST_F(ModifyDialogTest, ADashedStyleTakesNoneAwayAndTheLineBecomesBlack) {
@@ -917,6 +987,107 @@ TEST_F(ModifyDialogTest, ColumnsOutOfRangeAreReportedAsANumber) {
     ASSERT_FALSE(gAlerts.empty());
     EXPECT_EQ(gAlerts[0], "Number must be between 1 and 30.");
     EXPECT_EQ(box->columnCount, 1);
+}
+
+// The Text Path page: radio buttons 4 to 7 with their pictures 8 to 11,
+// Align Text (15), Align with Line (17) and Flip Text (20).
+constexpr std::int32_t kPathRotate = 4, kPathRibbonPicture = 10, kPathTextAlign = 15, kPathLineAlign = 17,
+                       kPathFlip = 20;
+
+struct PathPageRun {
+    std::int32_t checked = 0;
+    std::int32_t textAlign = -2, lineAlign = -2;
+    std::int16_t flip = -1;
+};
+
+TEST_F(ModifyDialogTest, ATextPathGetsTheLineAndTextPathPages) {
+    auto* path = static_cast<TextBoxRecord*>(Box(kItemTextBox));
+    path->shape = kShapeLine;
+    const Fixed left = GetPageEntry(spread, 0)->rect.left;
+    SetItemBoundPoints(path, {Pt(300), left + Pt(72)}, {Pt(300), left + Pt(272)}, true);
+    EXPECT_EQ(Pages(path), (std::vector<P>{P::kLine, P::kTextPath, P::kRunaround}));
+}
+
+// Paths that differ show no orientation checked, no alignment row and Flip
+// Text mixed; OK untouched keeps each its own, and the values chosen then
+// go to every path as one undo step.
+TEST_F(ModifyDialogTest, TextPathsThatDifferShowNothingChosenAndTakeWhatIsChosen) {
+    const Fixed left = GetPageEntry(spread, 0)->rect.left;
+    const auto makePath = [&](double down, std::uint8_t first, std::uint8_t second, std::uint8_t textAlign, bool flip) {
+        auto* path = static_cast<TextBoxRecord*>(Box(kItemTextBox));
+        path->shape = kShapeLine;
+        SetItemBoundPoints(path, {Pt(down), left + Pt(72)}, {Pt(down), left + Pt(272)}, true);
+        path->textPathOrientation[0] = first;
+        path->textPathOrientation[1] = second;
+        path->textPathTextAlignment = textAlign;
+        path->textPathLineAlignment = 1;
+        if (flip) path->itemFlags |= kItemFlipHorizontal;
+        return path;
+    };
+    TextBoxRecord* rotated = makePath(300, 1, 1, 0, false);
+    TextBoxRecord* stepped = makePath(400, 0, 0, 2, true);
+    SelectItem(rotated);
+    AddToSelection(stepped);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    const auto showPathPage = [](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 1);
+        PopCurrentWindow();
+    };
+    PathPageRun run;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        showPathPage(dialog);
+        OnShownPage(dialog, [&] {
+            GetRadioGroupValue(kPathRotate, &run.checked);
+            GetListSelection(kPathTextAlign, &run.textAlign);
+            GetListSelection(kPathLineAlign, &run.lineAlign);
+            GetCheckBoxValue(kPathFlip, &run.flip);
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(group));
+    EXPECT_EQ(run.checked, -1) << "no orientation checked";
+    EXPECT_EQ(run.textAlign, -1);
+    EXPECT_EQ(run.lineAlign, 1) << "the line alignment they share";
+    EXPECT_EQ(run.flip, 2);
+    EXPECT_EQ(rotated->textPathOrientation[0], 1);
+    EXPECT_EQ(stepped->textPathOrientation[0], 0);
+    EXPECT_EQ(stepped->textPathTextAlignment, 2);
+    EXPECT_EQ(rotated->itemFlags & kItemFlipHorizontal, 0);
+    EXPECT_NE(stepped->itemFlags & kItemFlipHorizontal, 0);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0) << "nothing changed";
+
+    // A click on the ribbon picture checks its radio button.
+    gSteps.clear();
+    gNextStep = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        showPathPage(dialog);
+        OnShownPage(dialog, [&] {
+            sys::WindowHandle picture = 0;
+            GetControlWindow(kPathRibbonPicture, &picture);
+            sys::SendWindowMessage(picture, sys::kMessageLeftButtonDown, 1, sys::MakeLong(4, 4));
+            sys::SendWindowMessage(picture, sys::kMessageLeftButtonUp, 0, sys::MakeLong(4, 4));
+            GetRadioGroupValue(kPathRotate, &run.checked);
+            Choose(kPathTextAlign, 3);
+            SetCheckBoxValue(kPathFlip, 1);
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(group));
+    EXPECT_EQ(run.checked, 6) << "the ribbon's radio button";
+    for (TextBoxRecord* path : {rotated, stepped}) {
+        EXPECT_EQ(path->textPathOrientation[0], 1);
+        EXPECT_EQ(path->textPathOrientation[1], 0);
+        EXPECT_EQ(path->textPathTextAlignment, 3);
+        EXPECT_EQ(path->textPathLineAlignment, 1);
+        EXPECT_NE(path->itemFlags & kItemFlipHorizontal, 0);
+    }
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+    UndoLastOperation();
+    EXPECT_EQ(rotated->textPathOrientation[1], 1) << "one undo step takes every path back";
+    EXPECT_EQ(stepped->textPathOrientation[0], 0);
+    EXPECT_EQ(stepped->textPathTextAlignment, 2);
 }
 
 TEST(FramePreview, PatternedStylesDrawEighteenPoints) {

@@ -436,7 +436,8 @@ TEST_F(ItemBoundsTest, TheBaselineOfTextOnAPathFollowsItsFirstLinesLargestSize) 
   EXPECT_EQ(GetFirstLineLargestSize(box), Pt(12));
   // Centred text (1) hanging below a 2-pt line (line alignment 2).
   box->frameWidth = Pt(2);
-  box->textCache = 1 | (2 << 8);
+  box->textPathTextAlignment = 1;
+  box->textPathLineAlignment = 2;
   EXPECT_EQ(GetTextPathBaselineOffset(box), -Pt(1));
   box->firstCharOffset = 100;
   EXPECT_EQ(GetFirstLineLargestSize(box), 0);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../model/dialog_driver.h"
+#include "editing/modify_dialog.h"
 #include "model/document.h"
 #include "model/preference_records.h"
 #include "model/view_state.h"
@@ -512,6 +513,41 @@ TEST_F(PreferencesDialogsTest, InteractiveChoicesAreStoredAndANarrowerPasteboard
     EXPECT_LT(s.pageOffset[0], offsetBefore) << "the pasteboard beside the pages is narrower";
     EXPECT_EQ(s.zeroPoint[1], s.pageOffset[0]) << "the zero point stays at the first page column";
     ExpectConsistent();
+}
+
+// Modify with two tools chosen edits their defaults together: a shade
+// typed on the Box page reaches both, and the Apply button is off.
+TEST_F(PreferencesDialogsTest, ModifyOnTwoToolsGivesBothDefaultsTheShade) {
+    std::int16_t applyState = kControlEnabled;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane tool = ShowPane(dialog, kToolTab);
+        OnPane(tool, [&] {
+            SelectListRow(4, 1);                  // the rectangle text box
+            SelectListRowRange(4, 8, 1, true);    // and the rectangle picture box
+        });
+        PressButton(tool.window, 5);
+        PressOk(dialog);
+    });
+    gSteps.push_back([&](sys::WindowHandle modify) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(modify));
+        GetControlState(3, &applyState);
+        std::uint32_t page = 0;
+        GetTabPageWindow(5, 0, &page);
+        PopCurrentWindow();
+        sys::SetDialogItemText(GetFrameworkSystemWindow(page), 28, "30%");
+        PressOk(modify);
+    });
+    EXPECT_TRUE(RunDocumentPreferencesDialog(nullptr));
+    EXPECT_NE(applyState, kControlEnabled) << "no Apply for tool defaults";
+    for (const std::int16_t toolNumber : {std::int16_t{4}, std::int16_t{21}}) {
+        SCOPED_TRACE(toolNumber);
+        void* block = ReadToolDefaultItem(toolNumber, kToolDefaultsFromPreferences);
+        ASSERT_NE(block, nullptr);
+        const auto* item = static_cast<const ItemRecord*>(block);
+        EXPECT_EQ(static_cast<Fixed>(item->backgroundShade), FixedRatio(30, 100));
+        EXPECT_EQ(item->flags & kItemFlagToolDefault, 0) << "the mark goes with the dialog";
+        FreePointer(block);
+    }
 }
 
 TEST_F(PreferencesDialogsTest, SimilarToolsAreSelectedAndDefaultToolPaletteDropsTheStoredLayouts) {

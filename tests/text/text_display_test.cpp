@@ -425,7 +425,7 @@ TEST_F(TextDisplayTest, TextOnACurvedPathRestsOnItsBaseline) {
         SCOPED_TRACE(static_cast<int>(alignment));
         TextBoxRecord* box = TextBox(0, 0, 10, 10, "ALONG THE ARC", "Liberation Sans", 20);
         box->shape = kShapePathLine;
-        box->textCache = (box->textCache & ~0xFFu) | alignment;
+        box->textPathTextAlignment = alignment;
         Handle path = NewEmptyPath();
         PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
         const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
