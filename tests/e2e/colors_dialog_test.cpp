@@ -464,6 +464,71 @@ TEST_F(ColorsDialogTest, APaletteScreenDrawsTheWheelThroughItsInstalledPalette) 
     RunScript(steps);
 }
 
+// Duplicate opens Edit Color on "Copy of ..." with the source's value; a
+// revert there keeps the copy as it was made; OK puts it into the edit copy
+// of the list, and Save into the document.
+TEST_F(ColorsDialogTest, DuplicateMakesACopyThatSaveKeeps) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    static Handle editList;
+    static char sageValue[kColorValueSize];
+    steps.push_back([] {
+        sage = Named("Sage");
+        const std::uint16_t green[3] = {0x2000, 0xC000, 0x4000};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, sageValue));
+        SetColorValue(CurrentDocument->colorList, sage, 1, MakeFourCharCode("ZRGB"), sageValue);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        editList = GetColorsDialogState()->editList;
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsDuplicateButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        char name[256] = {};
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "Copy of Sage");
+        SetFieldValue(3, "Moss", 0);
+        NotifyItemHit(6, 1, 0, nullptr);  // the original half
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "Copy of Sage") << "a revert keeps the copy as it was made";
+        const ColorsDialogState* s = GetColorsDialogState();
+        EXPECT_EQ(FindColorByName(s->editList, "Copy of Sage", 0), s->colorId);
+        PopCurrentWindow();
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ColorsDialogState* s = GetColorsDialogState();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->editWindow, 0u);
+        EXPECT_EQ(s->editList, editList) << "the dialog works on its own edit copy again";
+        const ColorId copy = FindColorByName(s->editList, "Copy of Sage", 0);
+        ASSERT_EQ(copy & 0x8000, 0);
+        FourCharCode model = 0;
+        char value[kColorValueSize] = {};
+        GetColorValue(s->editList, copy, 1, &model, value);
+        EXPECT_EQ(model, MakeFourCharCode("ZRGB"));
+        EXPECT_STREQ(value, sageValue);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        EXPECT_GE(RowOfColor(copy), 0) << "the list shows the copy";
+        PopCurrentWindow();
+        Press(Dialog(), kColorsSaveButton);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Dialog(), 0u);
+        EXPECT_EQ(FindColorByName(CurrentDocument->colorList, "Copy of Sage", 0) & 0x8000, 0);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // A multi-ink colour made of one spot ink at full shade shows that ink's value.
 TEST_F(ColorsDialogTest, AMultiInkColourShowsTheValueItResolvesTo) {
     std::vector<std::function<void()>> steps;
