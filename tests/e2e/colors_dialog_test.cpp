@@ -419,6 +419,63 @@ TEST_F(ColorsDialogTest, TheColourSpacePaneEditsTheValueAtOnce) {
     RunScript(steps);
 }
 
+// Looking at a colour in other models of the pane converts it from the value
+// last set in full, so that coming back to that model finds it unchanged.
+TEST_F(ColorsDialogTest, BrowsingModelsLeavesTheValueAsItWasSet) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    static char sageValue[kColorValueSize];
+    steps.push_back([] {
+        sage = Named("Sage");
+        const std::uint16_t green[3] = {0x2345, 0xC123, 0x4567};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, sageValue));
+        SetColorValue(CurrentDocument->colorList, sage, 1, MakeFourCharCode("ZRGB"), sageValue);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        auto choose = [](FourCharCode code) {
+            std::int32_t rows = 0;
+            GetListRowCount(4, &rows);
+            for (std::int32_t r = 0; r < rows; ++r) {
+                std::int32_t value = 0;
+                GetListRowValue(4, r, &value);
+                if (static_cast<FourCharCode>(value) == code) {
+                    SelectListRow(4, r);
+                    NotifyItemHit(4, 0, 0, nullptr);
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (FourCharCode code : {MakeFourCharCode("ZCMK"), MakeFourCharCode("ZLAB"), MakeFourCharCode("ZHSB"),
+                                  MakeFourCharCode("ZRGB")}) {
+            ASSERT_TRUE(choose(code)) << FourCharCodeToString(code);
+            EXPECT_EQ(GetColorsDialogState()->paneModel, code);
+        }
+        FourCharCode model = 0;
+        char value[kColorValueSize] = {};
+        GetColorValue(GetColorsDialogState()->editList, sage, 1, &model, value);
+        EXPECT_EQ(model, MakeFourCharCode("ZRGB"));
+        EXPECT_STREQ(value, sageValue) << "back in RGB, the value it was given";
+        PopCurrentWindow();
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // On a screen that works through a palette the wheel is drawn through its own
 // swatch palette, installed while the colour space page exists and given
 // back with the dialog.
