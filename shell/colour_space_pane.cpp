@@ -290,7 +290,13 @@ void ColorSpacePaneProc(DialogEventRecord* event) {
             event->result = kEventHandled;
             return;
         case kEventReload:
-            if (ColorsDialogState* s = GetColorsDialogState()) ShowModelInSpacePane(s->paneModel);
+            // Only a colour of one of this pane's models is shown again: the
+            // value of a Multi-Ink or library colour is not this pane's to
+            // store (storing it would make a mix a colour of one model).
+            if (ColorsDialogState* s = GetColorsDialogState();
+                s && GetColorKind(s->editList, s->colorId) == kColorKindModel &&
+                static_cast<FourCharCode>(SendModelOperation(s->paneModel, 6, 0, 0)) == kColorSpacePaneCode)
+                ShowModelInSpacePane(s->paneModel);
             event->result = kEventHandled;
             return;
         case kEventValidate: {

@@ -630,6 +630,67 @@ TEST_F(ColorsDialogTest, AMultiInkColourShowsTheValueItResolvesTo) {
     RunScript(steps);
 }
 
+// The original half of a Multi-Ink colour's swatch takes back its edits and
+// asks nothing: the colour stays a mix of its inks.
+TEST_F(ColorsDialogTest, ARevertedMultiInkColourStaysAMix) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId ink, mix;
+    static AlertAnswerHook previous;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook(&Answer);
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        ink = Named("Sage");
+        const std::uint16_t green[3] = {0, 40000, 0};
+        char value[kColorValueSize] = {};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, value));
+        SetColorValue(list, ink, 1, MakeFourCharCode("ZRGB"), value);
+        SetColorAttribute(list, ink, 1, 1);
+        mix = Named("Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = ink;
+        component.shade = 0x8000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(mix);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        EXPECT_TRUE(gAlerts.empty());
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        SetFieldValue(3, "Blend", 0);
+        NotifyItemHit(6, 1, 0, nullptr);  // the original half
+        EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0]);
+        const ColorsDialogState* s = GetColorsDialogState();
+        EXPECT_EQ(GetColorKind(s->editList, mix), kColorKindMultiInk);
+        EXPECT_EQ(CountMultiInkComponents(s->editList, mix), 1);
+        std::int32_t row = -1, value = -1, page = -1;
+        GetListSelection(4, &row);
+        GetListRowValue(4, row, &value);
+        EXPECT_EQ(value, 0) << "the Model pop-up stays on Multi-Ink";
+        GetCurrentTabPage(14, &page, nullptr);
+        EXPECT_EQ(page, 0);
+        PopCurrentWindow();
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // An EPS picture whose file has gone may use any colour: deleting one asks
 // first (message 74), and Cancel there deletes nothing.
 TEST_F(ColorsDialogTest, AMovedEpsFileWarnsBeforeAColourIsDeleted) {
