@@ -168,6 +168,44 @@ TEST_F(ColorsDialogTest, ReplacementsResolveAtSaveAlongTheirChains) {
     RunScript(steps);
 }
 
+// Without a document the dialog edits the default colours: its title says
+// so, and a colour made and saved there joins the default list.
+TEST_F(ColorsDialogTest, WithoutADocumentTheDefaultColoursAreEdited) {
+    std::vector<std::function<void()>> steps;
+    static Handle defaults;
+    steps.push_back([] {
+        defaults = GetCurrentColorList();
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(sys::GetWindowText(GetFrameworkSystemWindow(Dialog())), "Default Colors");
+        Press(Dialog(), kColorsNewButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        SetFieldValue(3, "Umber", 0);
+        PopCurrentWindow();
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(FindColorByName(defaults, "Umber", 0) & 0x8000, 0x8000) << "nothing before Save";
+        Press(Dialog(), kColorsSaveButton);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Dialog(), 0u);
+        const ColorId umber = FindColorByName(GetCurrentColorList(), "Umber", 0);
+        ASSERT_EQ(umber & 0x8000, 0) << "saved into the defaults";
+        // Back as they were for the tests that follow.
+        DeleteColor(GetCurrentColorList(), umber);
+        PurgeColor(GetCurrentColorList(), umber);
+    });
+    RunScript(steps);
+}
+
 TEST_F(ColorsDialogTest, CancelLeavesTheListByteForByte) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
