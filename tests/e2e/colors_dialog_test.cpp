@@ -206,6 +206,58 @@ TEST_F(ColorsDialogTest, WithoutADocumentTheDefaultColoursAreEdited) {
     RunScript(steps);
 }
 
+// The Show pop-up filters the list by separation, kind and use, and keeps
+// the selected colour selected where it is still listed.
+TEST_F(ColorsDialogTest, TheShowFilterListsEachKindOfColour) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId spot, process, mix;
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        spot = Named("Spotty");
+        SetColorAttribute(list, spot, 1, 1);
+        process = Named("Proc");
+        SetColorAttribute(list, process, 1, 0);
+        mix = Named("Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = spot;
+        component.shade = 0x8000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        AddBox(spot);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(spot);
+        struct Case {
+            std::int32_t filter;
+            bool spot, process, mix;
+        };
+        // In this order the selected colour is listed by the first three.
+        const Case cases[] = {
+            {kFilterSpot, true, false, false},    {kFilterInUse, true, false, false},   {kFilterAll, true, true, true},
+            {kFilterProcess, false, true, false}, {kFilterMultiInk, false, false, true}, {kFilterNotUsed, false, true, true},
+        };
+        for (const Case& c : cases) {
+            SelectListRow(kColorsFilterPopup, c.filter);
+            NotifyItemChanged(kColorsFilterPopup, kHitSelectionChanged, 0, nullptr);
+            EXPECT_EQ(RowOfColor(spot) >= 0, c.spot) << c.filter;
+            EXPECT_EQ(RowOfColor(process) >= 0, c.process) << c.filter;
+            EXPECT_EQ(RowOfColor(mix) >= 0, c.mix) << c.filter;
+            std::int32_t selected = -1;
+            GetListSelection(kColorsListItem, &selected);
+            if (c.spot) EXPECT_EQ(selected, RowOfColor(spot)) << c.filter << ": the selection stays";
+        }
+        PopCurrentWindow();
+        Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 TEST_F(ColorsDialogTest, CancelLeavesTheListByteForByte) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
