@@ -32,6 +32,7 @@
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
 #include "ui/control_handlers.h"
+#include "ui/event_polling.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
 #include "colour/colour_models.h"
@@ -251,6 +252,43 @@ TEST_F(ColorsDialogTest, TheShowFilterListsEachKindOfColour) {
             GetListSelection(kColorsListItem, &selected);
             if (c.spot) EXPECT_EQ(selected, RowOfColor(spot)) << c.filter << ": the selection stays";
         }
+        PopCurrentWindow();
+        Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Two colours selected with the compare modifier held turn Append into
+// Compare; releasing it turns it back.
+TEST_F(ColorsDialogTest, TheCompareModifierTurnsAppendIntoCompare) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage, teal;
+    steps.push_back([] {
+        sage = Named("Sage");
+        teal = Named("Teal");
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        SelectListRowRange(kColorsListItem, RowOfColor(teal), 1, true);
+        const std::uint16_t saved = ModifierWord();
+        auto shown = [] {
+            char text[64] = {};
+            GetControlText(kColorsAppendButton, text, sizeof text);
+            return std::string(text);
+        };
+        for (auto [modifiers, text] : {std::pair<std::uint16_t, const char*>{kModifierAlt, "Compare"},
+                                      std::pair<std::uint16_t, const char*>{0, "&Append..."}}) {
+            ModifierWord() = modifiers;
+            std::int32_t answer = 0;
+            SendDialogEvent(Dialog(), kEventModifiersChanged, 0, 0, 0, &answer);
+            EXPECT_EQ(shown(), text);
+        }
+        ModifierWord() = saved;
         PopCurrentWindow();
         Press(Dialog(), kColorsCancelButton);
     });
