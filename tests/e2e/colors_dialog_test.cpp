@@ -819,6 +819,63 @@ TEST_F(ColorsDialogTest, ARevertedMultiInkColourStaysAMix) {
     RunScript(steps);
 }
 
+// Two used colours deleted at once ask one question in the plural; OK
+// gives both the replacement chosen, Black unless another is picked.
+TEST_F(ColorsDialogTest, DeletingTwoUsedColoursAsksOnceForTheirReplacement) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage, teal;
+    static ItemRecord *first, *second;
+    steps.push_back([] {
+        sage = Named("Sage");
+        teal = Named("Teal");
+        first = AddBox(sage);
+        second = AddBox(teal);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        SelectListRowRange(kColorsListItem, RowOfColor(teal), 1, true);
+        NotifyItemHit(kColorsListItem, kHitSelectionChanged, 0, nullptr);
+        EXPECT_EQ(ControlState(kColorsDeleteButton), kControlEnabled);
+        EXPECT_EQ(ControlState(kColorsEditButton), kControlDisabled);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsDeleteButton);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle question = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(question));
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(question, 2)),
+                  "OK to delete these colors and replace them with another color wherever they are used?");
+        const std::uint32_t id = FindWindowIdForSystemWindow(question);
+        ASSERT_EQ(PushCurrentWindow(id), kFrameworkOk);
+        std::int32_t count = 0, red = -1;
+        GetListRowCount(4, &count);
+        for (std::int32_t r = 0; r < count; ++r) {
+            ColorRowKey key{};
+            GetListRowData(4, r, sizeof key, &key, nullptr);
+            if (key.colorId == kColorRed) red = r;
+        }
+        ASSERT_GE(red, 0);
+        SelectListRow(4, red);
+        NotifyItemHit(4, kHitSelectionChanged, 0, nullptr);
+        PopCurrentWindow();
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        Press(Dialog(), kColorsSaveButton);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(first->backgroundColor, kColorRed);
+        EXPECT_EQ(second->backgroundColor, kColorRed);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // An EPS picture whose file has gone may use any colour: deleting one asks
 // first (message 74), and Cancel there deletes nothing.
 TEST_F(ColorsDialogTest, AMovedEpsFileWarnsBeforeAColourIsDeleted) {
