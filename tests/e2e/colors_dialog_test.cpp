@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -611,6 +612,7 @@ TEST_F(ColorsDialogTest, APaletteScreenDrawsTheWheelThroughItsInstalledPalette) 
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     static ColorId sage;
+    static std::uint16_t firstWheelEntry;
     steps.push_back([] {
         SetSimulatedScreenFormat(8, true);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -634,13 +636,28 @@ TEST_F(ColorsDialogTest, APaletteScreenDrawsTheWheelThroughItsInstalledPalette) 
         const Handle palette = GetWheelPalette();
         ASSERT_NE(palette, kNoHandle);
         EXPECT_TRUE(IsWheelPaletteActive()) << "installed into the palette edit";
-        for (std::int32_t i : {std::int32_t{0}, std::int32_t{kWheelWhiteIndex}, std::int32_t{kWheelFaceIndex}})
-            EXPECT_NE(GetSwatchPaletteIndex(palette, i), kNoPaletteEntry) << i;
+        // Every entry of the wheel, the list's swatches and the two-colour
+        // swatch has a program palette entry of its own.
+        std::set<std::uint16_t> taken;
+        for (std::int32_t i = 0; i < kWheelPaletteSize; ++i) taken.insert(GetSwatchPaletteIndex(palette, i));
+        for (std::int32_t i = 0; i < 10; ++i) taken.insert(GetSwatchPaletteIndex(GetColorListSwatchPalette(), i));
+        for (std::int32_t i = 0; i < 2; ++i) taken.insert(GetSwatchPaletteIndex(GetDialogSwatchPalette(), i));
+        EXPECT_EQ(taken.count(kNoPaletteEntry), 0u);
+        EXPECT_EQ(taken.size(), static_cast<std::size_t>(kWheelPaletteSize + 10 + 2));
+        firstWheelEntry = GetSwatchPaletteIndex(palette, 0);
         SavePicture(edit, "edit_color_space_palette_screen.png");
         Press(edit, 2);
     });
     steps.push_back([] {
         EXPECT_EQ(GetWheelPalette(), kNoHandle) << "the palette ends with the dialog";
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        ASSERT_NE(GetColorsDialogState()->editWindow, 0u);
+        EXPECT_EQ(GetSwatchPaletteIndex(GetWheelPalette(), 0), firstWheelEntry) << "its entries were given back";
+        Press(GetColorsDialogState()->editWindow, 2);
+    });
+    steps.push_back([] {
         Press(Dialog(), kColorsCancelButton);
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
