@@ -411,6 +411,38 @@ TEST_F(ColorsDialogTest, EditColorChecksTheNameAndRevertsByTheOriginalHalf) {
     RunScript(steps);
 }
 
+// Registration is edited for its value only: its name, model, spot and
+// halftone controls are disabled.
+TEST_F(ColorsDialogTest, RegistrationKeepsItsNameModelAndSeparation) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(kCommandColorsDialog); });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(kColorRegistration);
+        EXPECT_EQ(ControlState(kColorsEditButton), kControlEnabled);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        for (std::int32_t item : {3, 4, 5, 12}) EXPECT_EQ(ControlState(item), kControlDisabled) << item;
+        PopCurrentWindow();
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u) << "OK closes it";
+        EXPECT_EQ(FindColorByName(GetColorsDialogState()->editList, "Registration", 0), kColorRegistration);
+        Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // The colour space pane: RGB shows three components; a slider, a typed value
 // and the brightness slider each go straight into the colour; a value out of
 // the field's range changes nothing; the brightness keeps the wheel's hue.
