@@ -443,6 +443,58 @@ TEST_F(ColorsDialogTest, RegistrationKeepsItsNameModelAndSeparation) {
     RunScript(steps);
 }
 
+// A colour given in a model no module registers opens with its second
+// value, which becomes its first; without a second, with its third.
+TEST_F(ColorsDialogTest, AValueOfAnUnknownModelOpensWithTheSecondOrThird) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage, ghost;
+    static char rgb[kColorValueSize], third[kColorValueSize];
+    static FourCharCode rgbModel = MakeFourCharCode("ZRGB"), thirdModel;
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        ghost = Named("Ghost");
+        ASSERT_EQ(SetColorValue(list, ghost, 1, MakeFourCharCode("Qzzz"), "NAM=7"), 1);
+        GetColorValue(list, ghost, 3, &thirdModel, third);
+        ASSERT_NE(thirdModel, 0u);
+        sage = Named("Sage");
+        const std::uint16_t green[3] = {0x1000, 0x9000, 0x3000};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, rgb));
+        ASSERT_EQ(SetColorValue(list, sage, 1, MakeFourCharCode("Qzzz"), "NAM=7"), 1);
+        ASSERT_EQ(SetColorValue(list, sage, 2, MakeFourCharCode("ZRGB"), rgb), 1);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    struct Case {
+        ColorId* color;
+        FourCharCode* model;
+        const char* value;
+    };
+    for (Case c : {Case{&sage, &rgbModel, rgb}, Case{&ghost, &thirdModel, third}}) {
+        steps.push_back([c] {
+            ASSERT_NE(Dialog(), 0u);
+            ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+            Select(*c.color);
+            PopCurrentWindow();
+            Press(Dialog(), kColorsEditButton);
+        });
+        steps.push_back([c] {
+            const ColorsDialogState* s = GetColorsDialogState();
+            ASSERT_NE(s->editWindow, 0u);
+            EXPECT_EQ(s->committedModel, *c.model);
+            EXPECT_STREQ(s->committedValue, c.value);
+            FourCharCode model = 0;
+            char value[kColorValueSize] = {};
+            GetColorValue(s->editList, *c.color, 1, &model, value);
+            EXPECT_EQ(model, *c.model);
+            EXPECT_STREQ(value, c.value);
+            Press(s->editWindow, 2);
+        });
+    }
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // The colour space pane: RGB shows three components; a slider, a typed value
 // and the brightness slider each go straight into the colour; a value out of
 // the field's range changes nothing; the brightness keeps the wheel's hue.
