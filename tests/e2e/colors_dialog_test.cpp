@@ -495,6 +495,70 @@ TEST_F(ColorsDialogTest, AValueOfAnUnknownModelOpensWithTheSecondOrThird) {
     RunScript(steps);
 }
 
+// Spot turned off for an ink of one mix asks first, naming the mix: Cancel
+// keeps it spot and in the mix, OK makes it process and takes it out.
+TEST_F(ColorsDialogTest, SpotOffForAnInkOfAMixAsksFirst) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId ink, mix;
+    static AlertAnswerHook previous;
+    static std::int16_t answer;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook([](const AlertQuestion& question) -> std::int16_t {
+        gAlerts.emplace_back(question.text ? question.text : "");
+        return answer;
+    });
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        ink = Named("Sage");
+        SetColorAttribute(list, ink, 1, 1);
+        mix = Named("Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = ink;
+        component.shade = 0x8000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(ink);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        for (std::int16_t a : {kAlertButtonCancel, kAlertButtonOk}) {
+            answer = a;
+            SetCheckBoxValue(5, 0);
+            NotifyItemHit(5, 1, 0, nullptr);
+            const Handle list = GetColorsDialogState()->editList;
+            const bool kept = a == kAlertButtonCancel;
+            std::int16_t box = -1;
+            GetCheckBoxValue(5, &box);
+            EXPECT_EQ(box, kept ? 1 : 0) << a;
+            EXPECT_EQ(GetColorAttribute(list, ink, 1) != 0, kept) << a;
+            EXPECT_EQ(CountMultiInkComponents(list, mix), kept ? 1 : 0) << a;
+            EXPECT_EQ(ControlState(12), kept ? kControlEnabled : kControlDisabled) << a << ": the halftone";
+        }
+        ASSERT_EQ(gAlerts.size(), 2u);
+        EXPECT_EQ(gAlerts[0], "This color is part of the Multi-Ink definition of 'Mix'. This change requires that this "
+                              "relationship be removed. OK to proceed?");
+        PopCurrentWindow();
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // The colour space pane: RGB shows three components; a slider, a typed value
 // and the brightness slider each go straight into the colour; a value out of
 // the field's range changes nothing; the brightness keeps the wheel's hue.
