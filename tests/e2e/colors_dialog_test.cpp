@@ -559,6 +559,63 @@ TEST_F(ColorsDialogTest, SpotOffForAnInkOfAMixAsksFirst) {
     RunScript(steps);
 }
 
+// A new colour starts where the last accepted one ended: its model, and
+// process when that was process.
+TEST_F(ColorsDialogTest, ANewColourStartsFromTheLastAcceptedOne) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::int32_t cmykRow = -1;
+    steps.push_back([] { DispatchMenuCommand(kCommandColorsDialog); });
+    steps.push_back([] { Press(Dialog(), kColorsNewButton); });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        std::int32_t rows = 0;
+        GetListRowCount(4, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::int32_t code = 0;
+            GetListRowValue(4, r, &code);
+            if (static_cast<FourCharCode>(code) == MakeFourCharCode("ZCMK")) cmykRow = r;
+        }
+        ASSERT_GE(cmykRow, 0);
+        SelectListRow(4, cmykRow);
+        NotifyItemHit(4, kHitSelectionChanged, 0, nullptr);
+        SetCheckBoxValue(5, 0);
+        NotifyItemHit(5, 1, 0, nullptr);
+        PopCurrentWindow();
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(GetColorsDialogState()->editWindow, 0u);
+        EXPECT_EQ(FindColorByName(GetColorsDialogState()->editList, "New Color", 0) & 0x8000, 0);
+        Press(Dialog(), kColorsNewButton);
+    });
+    steps.push_back([] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        ASSERT_NE(s->editWindow, 0u);
+        ASSERT_EQ(PushCurrentWindow(s->editWindow), kFrameworkOk);
+        char name[256] = {};
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "New Color 2");
+        std::int32_t row = -1;
+        std::int16_t spot = -1;
+        GetListSelection(4, &row);
+        GetCheckBoxValue(5, &spot);
+        EXPECT_EQ(row, cmykRow);
+        EXPECT_EQ(spot, 0);
+        FourCharCode model = 0;
+        char value[kColorValueSize] = {};
+        GetColorValue(s->editList, s->colorId, 1, &model, value);
+        EXPECT_EQ(model, MakeFourCharCode("ZCMK")) << "white given in CMYK";
+        PopCurrentWindow();
+        Press(s->editWindow, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // The colour space pane: RGB shows three components; a slider, a typed value
 // and the brightness slider each go straight into the colour; a value out of
 // the field's range changes nothing; the brightness keeps the wheel's hue.
