@@ -136,9 +136,13 @@ template <typename Work>
 bool InNestedEdit(Work work) {
     ColorsDialogState* s = State();
     if (!s) return false;
-    const Handle nested = BeginColorListEdit(s->editList);
+    // The lists this edit replaces come back when it ends: a work that
+    // nests an edit of its own (Duplicate) leaves its parent list behind.
+    const Handle outer = s->editList;
+    const std::uint32_t outerParent = s->parentList;
+    const Handle nested = BeginColorListEdit(outer);
     if (nested == kNoHandle) return false;
-    s->parentList = s->editList;
+    s->parentList = static_cast<std::uint32_t>(outer);
     s->editList = nested;
     s->accepted = 0;
     const bool accepted = work(State());
@@ -148,7 +152,8 @@ bool InNestedEdit(Work work) {
     else CancelColorListEdit(s->editList);
     s = State();  // the commit may have moved the state's block
     if (!s) return accepted;
-    s->editList = static_cast<Handle>(s->parentList);
+    s->editList = outer;
+    s->parentList = outerParent;
     return accepted;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
@@ -159,8 +160,16 @@ void ShowModelInSpacePane(FourCharCode model) {
     ColorsDialogState* s = GetColorsDialogState();
     if (!s) return;
     const std::int32_t n = std::min(GetModelComponentCount(model), kComponents);
+    // The value last set in full, in this model: looking at a colour in
+    // other models changes nothing of it, coming back finds it as it was.
     char text[kColorValueSize] = {};
-    GetPaneValueInModel(model, text);
+    const std::string committed(s->committedValue);
+    const FourCharCode from = s->committedModel;
+    if (from == model && !committed.empty())
+        std::snprintf(text, sizeof text, "%s", committed.c_str());
+    else if (from == 0 || committed.empty() ||
+             ConvertColorValue(from, committed.c_str(), 0, 65535, 0, model, 0, text) == 0)
+        GetPaneValueInModel(model, text);
     Store(model, text, false, kFromModel);
     for (std::int32_t i = 0; i < kComponents; ++i) {
         const std::int16_t state = i < n ? kControlEnabled : kControlHidden;
@@ -281,7 +290,13 @@ void ColorSpacePaneProc(DialogEventRecord* event) {
             event->result = kEventHandled;
             return;
         case kEventReload:
-            if (ColorsDialogState* s = GetColorsDialogState()) ShowModelInSpacePane(s->paneModel);
+            // Only a colour of one of this pane's models is shown again: the
+            // value of a Multi-Ink or library colour is not this pane's to
+            // store (storing it would make a mix a colour of one model).
+            if (ColorsDialogState* s = GetColorsDialogState();
+                s && GetColorKind(s->editList, s->colorId) == kColorKindModel &&
+                static_cast<FourCharCode>(SendModelOperation(s->paneModel, 6, 0, 0)) == kColorSpacePaneCode)
+                ShowModelInSpacePane(s->paneModel);
             event->result = kEventHandled;
             return;
         case kEventValidate: {

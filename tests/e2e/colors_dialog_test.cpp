@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
 #include "ui/control_handlers.h"
+#include "ui/event_polling.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
 #include "colour/colour_models.h"
@@ -168,6 +170,133 @@ TEST_F(ColorsDialogTest, ReplacementsResolveAtSaveAlongTheirChains) {
     RunScript(steps);
 }
 
+// Without a document the dialog edits the default colours: its title says
+// so, and a colour made and saved there joins the default list.
+TEST_F(ColorsDialogTest, WithoutADocumentTheDefaultColoursAreEdited) {
+    std::vector<std::function<void()>> steps;
+    static Handle defaults;
+    steps.push_back([] {
+        defaults = GetCurrentColorList();
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(sys::GetWindowText(GetFrameworkSystemWindow(Dialog())), "Default Colors");
+        Press(Dialog(), kColorsNewButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        SetFieldValue(3, "Umber", 0);
+        PopCurrentWindow();
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(FindColorByName(defaults, "Umber", 0) & 0x8000, 0x8000) << "nothing before Save";
+        Press(Dialog(), kColorsSaveButton);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Dialog(), 0u);
+        const ColorId umber = FindColorByName(GetCurrentColorList(), "Umber", 0);
+        ASSERT_EQ(umber & 0x8000, 0) << "saved into the defaults";
+        // Back as they were for the tests that follow.
+        DeleteColor(GetCurrentColorList(), umber);
+        PurgeColor(GetCurrentColorList(), umber);
+    });
+    RunScript(steps);
+}
+
+// The Show pop-up filters the list by separation, kind and use, and keeps
+// the selected colour selected where it is still listed.
+TEST_F(ColorsDialogTest, TheShowFilterListsEachKindOfColour) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId spot, process, mix;
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        spot = Named("Spotty");
+        SetColorAttribute(list, spot, 1, 1);
+        process = Named("Proc");
+        SetColorAttribute(list, process, 1, 0);
+        mix = Named("Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = spot;
+        component.shade = 0x8000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        AddBox(spot);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(spot);
+        struct Case {
+            std::int32_t filter;
+            bool spot, process, mix;
+        };
+        // In this order the selected colour is listed by the first three.
+        const Case cases[] = {
+            {kFilterSpot, true, false, false},    {kFilterInUse, true, false, false},   {kFilterAll, true, true, true},
+            {kFilterProcess, false, true, false}, {kFilterMultiInk, false, false, true}, {kFilterNotUsed, false, true, true},
+        };
+        for (const Case& c : cases) {
+            SelectListRow(kColorsFilterPopup, c.filter);
+            NotifyItemChanged(kColorsFilterPopup, kHitSelectionChanged, 0, nullptr);
+            EXPECT_EQ(RowOfColor(spot) >= 0, c.spot) << c.filter;
+            EXPECT_EQ(RowOfColor(process) >= 0, c.process) << c.filter;
+            EXPECT_EQ(RowOfColor(mix) >= 0, c.mix) << c.filter;
+            std::int32_t selected = -1;
+            GetListSelection(kColorsListItem, &selected);
+            if (c.spot) EXPECT_EQ(selected, RowOfColor(spot)) << c.filter << ": the selection stays";
+        }
+        PopCurrentWindow();
+        Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Two colours selected with the compare modifier held turn Append into
+// Compare; releasing it turns it back.
+TEST_F(ColorsDialogTest, TheCompareModifierTurnsAppendIntoCompare) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage, teal;
+    steps.push_back([] {
+        sage = Named("Sage");
+        teal = Named("Teal");
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        SelectListRowRange(kColorsListItem, RowOfColor(teal), 1, true);
+        const std::uint16_t saved = ModifierWord();
+        auto shown = [] {
+            char text[64] = {};
+            GetControlText(kColorsAppendButton, text, sizeof text);
+            return std::string(text);
+        };
+        for (auto [modifiers, text] : {std::pair<std::uint16_t, const char*>{kModifierAlt, "Compare"},
+                                      std::pair<std::uint16_t, const char*>{0, "&Append..."}}) {
+            ModifierWord() = modifiers;
+            std::int32_t answer = 0;
+            SendDialogEvent(Dialog(), kEventModifiersChanged, 0, 0, 0, &answer);
+            EXPECT_EQ(shown(), text);
+        }
+        ModifierWord() = saved;
+        PopCurrentWindow();
+        Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 TEST_F(ColorsDialogTest, CancelLeavesTheListByteForByte) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -278,6 +407,211 @@ TEST_F(ColorsDialogTest, EditColorChecksTheNameAndRevertsByTheOriginalHalf) {
         Press(Dialog(), kColorsCancelButton);
         SetAlertAnswerHook(previous);
     });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Registration is edited for its value only: its name, model, spot and
+// halftone controls are disabled.
+TEST_F(ColorsDialogTest, RegistrationKeepsItsNameModelAndSeparation) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(kCommandColorsDialog); });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(kColorRegistration);
+        EXPECT_EQ(ControlState(kColorsEditButton), kControlEnabled);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        for (std::int32_t item : {3, 4, 5, 12}) EXPECT_EQ(ControlState(item), kControlDisabled) << item;
+        PopCurrentWindow();
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        EXPECT_EQ(GetColorsDialogState()->editWindow, 0u) << "OK closes it";
+        EXPECT_EQ(FindColorByName(GetColorsDialogState()->editList, "Registration", 0), kColorRegistration);
+        Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A colour given in a model no module registers opens with its second
+// value, which becomes its first; without a second, with its third.
+TEST_F(ColorsDialogTest, AValueOfAnUnknownModelOpensWithTheSecondOrThird) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage, ghost;
+    static char rgb[kColorValueSize], third[kColorValueSize];
+    static FourCharCode rgbModel = MakeFourCharCode("ZRGB"), thirdModel;
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        ghost = Named("Ghost");
+        ASSERT_EQ(SetColorValue(list, ghost, 1, MakeFourCharCode("Qzzz"), "NAM=7"), 1);
+        GetColorValue(list, ghost, 3, &thirdModel, third);
+        ASSERT_NE(thirdModel, 0u);
+        sage = Named("Sage");
+        const std::uint16_t green[3] = {0x1000, 0x9000, 0x3000};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, rgb));
+        ASSERT_EQ(SetColorValue(list, sage, 1, MakeFourCharCode("Qzzz"), "NAM=7"), 1);
+        ASSERT_EQ(SetColorValue(list, sage, 2, MakeFourCharCode("ZRGB"), rgb), 1);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    struct Case {
+        ColorId* color;
+        FourCharCode* model;
+        const char* value;
+    };
+    for (Case c : {Case{&sage, &rgbModel, rgb}, Case{&ghost, &thirdModel, third}}) {
+        steps.push_back([c] {
+            ASSERT_NE(Dialog(), 0u);
+            ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+            Select(*c.color);
+            PopCurrentWindow();
+            Press(Dialog(), kColorsEditButton);
+        });
+        steps.push_back([c] {
+            const ColorsDialogState* s = GetColorsDialogState();
+            ASSERT_NE(s->editWindow, 0u);
+            EXPECT_EQ(s->committedModel, *c.model);
+            EXPECT_STREQ(s->committedValue, c.value);
+            FourCharCode model = 0;
+            char value[kColorValueSize] = {};
+            GetColorValue(s->editList, *c.color, 1, &model, value);
+            EXPECT_EQ(model, *c.model);
+            EXPECT_STREQ(value, c.value);
+            Press(s->editWindow, 2);
+        });
+    }
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Spot turned off for an ink of one mix asks first, naming the mix: Cancel
+// keeps it spot and in the mix, OK makes it process and takes it out.
+TEST_F(ColorsDialogTest, SpotOffForAnInkOfAMixAsksFirst) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId ink, mix;
+    static AlertAnswerHook previous;
+    static std::int16_t answer;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook([](const AlertQuestion& question) -> std::int16_t {
+        gAlerts.emplace_back(question.text ? question.text : "");
+        return answer;
+    });
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        ink = Named("Sage");
+        SetColorAttribute(list, ink, 1, 1);
+        mix = Named("Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = ink;
+        component.shade = 0x8000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(ink);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        for (std::int16_t a : {kAlertButtonCancel, kAlertButtonOk}) {
+            answer = a;
+            SetCheckBoxValue(5, 0);
+            NotifyItemHit(5, 1, 0, nullptr);
+            const Handle list = GetColorsDialogState()->editList;
+            const bool kept = a == kAlertButtonCancel;
+            std::int16_t box = -1;
+            GetCheckBoxValue(5, &box);
+            EXPECT_EQ(box, kept ? 1 : 0) << a;
+            EXPECT_EQ(GetColorAttribute(list, ink, 1) != 0, kept) << a;
+            EXPECT_EQ(CountMultiInkComponents(list, mix), kept ? 1 : 0) << a;
+            EXPECT_EQ(ControlState(12), kept ? kControlEnabled : kControlDisabled) << a << ": the halftone";
+        }
+        ASSERT_EQ(gAlerts.size(), 2u);
+        EXPECT_EQ(gAlerts[0], "This color is part of the Multi-Ink definition of 'Mix'. This change requires that this "
+                              "relationship be removed. OK to proceed?");
+        PopCurrentWindow();
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// A new colour starts where the last accepted one ended: its model, and
+// process when that was process.
+TEST_F(ColorsDialogTest, ANewColourStartsFromTheLastAcceptedOne) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::int32_t cmykRow = -1;
+    steps.push_back([] { DispatchMenuCommand(kCommandColorsDialog); });
+    steps.push_back([] { Press(Dialog(), kColorsNewButton); });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        std::int32_t rows = 0;
+        GetListRowCount(4, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::int32_t code = 0;
+            GetListRowValue(4, r, &code);
+            if (static_cast<FourCharCode>(code) == MakeFourCharCode("ZCMK")) cmykRow = r;
+        }
+        ASSERT_GE(cmykRow, 0);
+        SelectListRow(4, cmykRow);
+        NotifyItemHit(4, kHitSelectionChanged, 0, nullptr);
+        SetCheckBoxValue(5, 0);
+        NotifyItemHit(5, 1, 0, nullptr);
+        PopCurrentWindow();
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(GetColorsDialogState()->editWindow, 0u);
+        EXPECT_EQ(FindColorByName(GetColorsDialogState()->editList, "New Color", 0) & 0x8000, 0);
+        Press(Dialog(), kColorsNewButton);
+    });
+    steps.push_back([] {
+        const ColorsDialogState* s = GetColorsDialogState();
+        ASSERT_NE(s->editWindow, 0u);
+        ASSERT_EQ(PushCurrentWindow(s->editWindow), kFrameworkOk);
+        char name[256] = {};
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "New Color 2");
+        std::int32_t row = -1;
+        std::int16_t spot = -1;
+        GetListSelection(4, &row);
+        GetCheckBoxValue(5, &spot);
+        EXPECT_EQ(row, cmykRow);
+        EXPECT_EQ(spot, 0);
+        FourCharCode model = 0;
+        char value[kColorValueSize] = {};
+        GetColorValue(s->editList, s->colorId, 1, &model, value);
+        EXPECT_EQ(model, MakeFourCharCode("ZCMK")) << "white given in CMYK";
+        PopCurrentWindow();
+        Press(s->editWindow, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
     steps.push_back(Unmodified);
     RunScript(steps);
 }
@@ -419,6 +753,63 @@ TEST_F(ColorsDialogTest, TheColourSpacePaneEditsTheValueAtOnce) {
     RunScript(steps);
 }
 
+// Looking at a colour in other models of the pane converts it from the value
+// last set in full, so that coming back to that model finds it unchanged.
+TEST_F(ColorsDialogTest, BrowsingModelsLeavesTheValueAsItWasSet) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    static char sageValue[kColorValueSize];
+    steps.push_back([] {
+        sage = Named("Sage");
+        const std::uint16_t green[3] = {0x2345, 0xC123, 0x4567};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, sageValue));
+        SetColorValue(CurrentDocument->colorList, sage, 1, MakeFourCharCode("ZRGB"), sageValue);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        auto choose = [](FourCharCode code) {
+            std::int32_t rows = 0;
+            GetListRowCount(4, &rows);
+            for (std::int32_t r = 0; r < rows; ++r) {
+                std::int32_t value = 0;
+                GetListRowValue(4, r, &value);
+                if (static_cast<FourCharCode>(value) == code) {
+                    SelectListRow(4, r);
+                    NotifyItemHit(4, 0, 0, nullptr);
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (FourCharCode code : {MakeFourCharCode("ZCMK"), MakeFourCharCode("ZLAB"), MakeFourCharCode("ZHSB"),
+                                  MakeFourCharCode("ZRGB")}) {
+            ASSERT_TRUE(choose(code)) << FourCharCodeToString(code);
+            EXPECT_EQ(GetColorsDialogState()->paneModel, code);
+        }
+        FourCharCode model = 0;
+        char value[kColorValueSize] = {};
+        GetColorValue(GetColorsDialogState()->editList, sage, 1, &model, value);
+        EXPECT_EQ(model, MakeFourCharCode("ZRGB"));
+        EXPECT_STREQ(value, sageValue) << "back in RGB, the value it was given";
+        PopCurrentWindow();
+        Press(edit, 2);
+    });
+    steps.push_back([] { Press(Dialog(), kColorsCancelButton); });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 // On a screen that works through a palette the wheel is drawn through its own
 // swatch palette, installed while the colour space page exists and given
 // back with the dialog.
@@ -426,6 +817,7 @@ TEST_F(ColorsDialogTest, APaletteScreenDrawsTheWheelThroughItsInstalledPalette) 
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     static ColorId sage;
+    static std::uint16_t firstWheelEntry;
     steps.push_back([] {
         SetSimulatedScreenFormat(8, true);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -449,16 +841,96 @@ TEST_F(ColorsDialogTest, APaletteScreenDrawsTheWheelThroughItsInstalledPalette) 
         const Handle palette = GetWheelPalette();
         ASSERT_NE(palette, kNoHandle);
         EXPECT_TRUE(IsWheelPaletteActive()) << "installed into the palette edit";
-        for (std::int32_t i : {std::int32_t{0}, std::int32_t{kWheelWhiteIndex}, std::int32_t{kWheelFaceIndex}})
-            EXPECT_NE(GetSwatchPaletteIndex(palette, i), kNoPaletteEntry) << i;
+        // Every entry of the wheel, the list's swatches and the two-colour
+        // swatch has a program palette entry of its own.
+        std::set<std::uint16_t> taken;
+        for (std::int32_t i = 0; i < kWheelPaletteSize; ++i) taken.insert(GetSwatchPaletteIndex(palette, i));
+        for (std::int32_t i = 0; i < 10; ++i) taken.insert(GetSwatchPaletteIndex(GetColorListSwatchPalette(), i));
+        for (std::int32_t i = 0; i < 2; ++i) taken.insert(GetSwatchPaletteIndex(GetDialogSwatchPalette(), i));
+        EXPECT_EQ(taken.count(kNoPaletteEntry), 0u);
+        EXPECT_EQ(taken.size(), static_cast<std::size_t>(kWheelPaletteSize + 10 + 2));
+        firstWheelEntry = GetSwatchPaletteIndex(palette, 0);
         SavePicture(edit, "edit_color_space_palette_screen.png");
         Press(edit, 2);
     });
     steps.push_back([] {
         EXPECT_EQ(GetWheelPalette(), kNoHandle) << "the palette ends with the dialog";
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        ASSERT_NE(GetColorsDialogState()->editWindow, 0u);
+        EXPECT_EQ(GetSwatchPaletteIndex(GetWheelPalette(), 0), firstWheelEntry) << "its entries were given back";
+        Press(GetColorsDialogState()->editWindow, 2);
+    });
+    steps.push_back([] {
         Press(Dialog(), kColorsCancelButton);
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Duplicate opens Edit Color on "Copy of ..." with the source's value; a
+// revert there keeps the copy as it was made; OK puts it into the edit copy
+// of the list, and Save into the document.
+TEST_F(ColorsDialogTest, DuplicateMakesACopyThatSaveKeeps) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage;
+    static Handle editList;
+    static char sageValue[kColorValueSize];
+    steps.push_back([] {
+        sage = Named("Sage");
+        const std::uint16_t green[3] = {0x2000, 0xC000, 0x4000};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, sageValue));
+        SetColorValue(CurrentDocument->colorList, sage, 1, MakeFourCharCode("ZRGB"), sageValue);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        editList = GetColorsDialogState()->editList;
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsDuplicateButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        char name[256] = {};
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "Copy of Sage");
+        SetFieldValue(3, "Moss", 0);
+        NotifyItemHit(6, 1, 0, nullptr);  // the original half
+        GetDialogItemText(3, name, sizeof name);
+        EXPECT_STREQ(name, "Copy of Sage") << "a revert keeps the copy as it was made";
+        const ColorsDialogState* s = GetColorsDialogState();
+        EXPECT_EQ(FindColorByName(s->editList, "Copy of Sage", 0), s->colorId);
+        PopCurrentWindow();
+        Press(edit, 1);
+    });
+    steps.push_back([] {
+        ColorsDialogState* s = GetColorsDialogState();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->editWindow, 0u);
+        EXPECT_EQ(s->editList, editList) << "the dialog works on its own edit copy again";
+        const ColorId copy = FindColorByName(s->editList, "Copy of Sage", 0);
+        ASSERT_EQ(copy & 0x8000, 0);
+        FourCharCode model = 0;
+        char value[kColorValueSize] = {};
+        GetColorValue(s->editList, copy, 1, &model, value);
+        EXPECT_EQ(model, MakeFourCharCode("ZRGB"));
+        EXPECT_STREQ(value, sageValue);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        EXPECT_GE(RowOfColor(copy), 0) << "the list shows the copy";
+        PopCurrentWindow();
+        Press(Dialog(), kColorsSaveButton);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Dialog(), 0u);
+        EXPECT_EQ(FindColorByName(CurrentDocument->colorList, "Copy of Sage", 0) & 0x8000, 0);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
@@ -503,6 +975,124 @@ TEST_F(ColorsDialogTest, AMultiInkColourShowsTheValueItResolvesTo) {
     });
     steps.push_back([] {
         Press(Dialog(), kColorsCancelButton);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// The original half of a Multi-Ink colour's swatch takes back its edits and
+// asks nothing: the colour stays a mix of its inks.
+TEST_F(ColorsDialogTest, ARevertedMultiInkColourStaysAMix) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId ink, mix;
+    static AlertAnswerHook previous;
+    gAlerts.clear();
+    previous = SetAlertAnswerHook(&Answer);
+    steps.push_back([] {
+        const Handle list = CurrentDocument->colorList;
+        ink = Named("Sage");
+        const std::uint16_t green[3] = {0, 40000, 0};
+        char value[kColorValueSize] = {};
+        ASSERT_TRUE(EncodeModelValueString(MakeFourCharCode("ZRGB"), green, value));
+        SetColorValue(list, ink, 1, MakeFourCharCode("ZRGB"), value);
+        SetColorAttribute(list, ink, 1, 1);
+        mix = Named("Mix");
+        SetColorKind(list, mix, kColorKindMultiInk);
+        MultiInkComponent component{};
+        component.color = mix;
+        component.ink = ink;
+        component.shade = 0x8000;
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(mix);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsEditButton);
+    });
+    steps.push_back([] {
+        const std::uint32_t edit = GetColorsDialogState()->editWindow;
+        ASSERT_NE(edit, 0u);
+        EXPECT_TRUE(gAlerts.empty());
+        ASSERT_EQ(PushCurrentWindow(edit), kFrameworkOk);
+        SetFieldValue(3, "Blend", 0);
+        NotifyItemHit(6, 1, 0, nullptr);  // the original half
+        EXPECT_TRUE(gAlerts.empty()) << (gAlerts.empty() ? "" : gAlerts[0]);
+        const ColorsDialogState* s = GetColorsDialogState();
+        EXPECT_EQ(GetColorKind(s->editList, mix), kColorKindMultiInk);
+        EXPECT_EQ(CountMultiInkComponents(s->editList, mix), 1);
+        std::int32_t row = -1, value = -1, page = -1;
+        GetListSelection(4, &row);
+        GetListRowValue(4, row, &value);
+        EXPECT_EQ(value, 0) << "the Model pop-up stays on Multi-Ink";
+        GetCurrentTabPage(14, &page, nullptr);
+        EXPECT_EQ(page, 0);
+        PopCurrentWindow();
+        Press(edit, 2);
+    });
+    steps.push_back([] {
+        Press(Dialog(), kColorsCancelButton);
+        SetAlertAnswerHook(previous);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// Two used colours deleted at once ask one question in the plural; OK
+// gives both the replacement chosen, Black unless another is picked.
+TEST_F(ColorsDialogTest, DeletingTwoUsedColoursAsksOnceForTheirReplacement) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ColorId sage, teal;
+    static ItemRecord *first, *second;
+    steps.push_back([] {
+        sage = Named("Sage");
+        teal = Named("Teal");
+        first = AddBox(sage);
+        second = AddBox(teal);
+        DispatchMenuCommand(kCommandColorsDialog);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        ASSERT_EQ(PushCurrentWindow(Dialog()), kFrameworkOk);
+        Select(sage);
+        SelectListRowRange(kColorsListItem, RowOfColor(teal), 1, true);
+        NotifyItemHit(kColorsListItem, kHitSelectionChanged, 0, nullptr);
+        EXPECT_EQ(ControlState(kColorsDeleteButton), kControlEnabled);
+        EXPECT_EQ(ControlState(kColorsEditButton), kControlDisabled);
+        PopCurrentWindow();
+        Press(Dialog(), kColorsDeleteButton);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle question = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(question));
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(question, 2)),
+                  "OK to delete these colors and replace them with another color wherever they are used?");
+        const std::uint32_t id = FindWindowIdForSystemWindow(question);
+        ASSERT_EQ(PushCurrentWindow(id), kFrameworkOk);
+        std::int32_t count = 0, red = -1;
+        GetListRowCount(4, &count);
+        for (std::int32_t r = 0; r < count; ++r) {
+            ColorRowKey key{};
+            GetListRowData(4, r, sizeof key, &key, nullptr);
+            if (key.colorId == kColorRed) red = r;
+        }
+        ASSERT_GE(red, 0);
+        SelectListRow(4, red);
+        NotifyItemHit(4, kHitSelectionChanged, 0, nullptr);
+        PopCurrentWindow();
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Dialog(), 0u);
+        Press(Dialog(), kColorsSaveButton);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(first->backgroundColor, kColorRed);
+        EXPECT_EQ(second->backgroundColor, kColorRed);
     });
     steps.push_back(Unmodified);
     RunScript(steps);
