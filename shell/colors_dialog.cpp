@@ -687,7 +687,15 @@ void ColorsDialogProc(DialogEventRecord* event) {
             event->result = kEventHandled;
             return;
         }
-        case kEventTimer:
+        case kEventTimer: {
+            // The tick follows the modifier keys only while the keyboard is
+            // the dialog's (not while Edit Colour or an alert has it).
+            std::uint32_t id = 0;
+            GetCurrentWindowId(&id);
+            const sys::WindowHandle window = GetFrameworkSystemWindow(id), focus = sys::GetFocusWindow();
+            if (window && focus && (focus == window || sys::IsChildWindow(window, focus))) UpdateAppendButton();
+            return;
+        }
         case kEventModifiersChanged:
             UpdateAppendButton();
             return;

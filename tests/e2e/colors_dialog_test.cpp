@@ -289,6 +289,17 @@ TEST_F(ColorsDialogTest, TheCompareModifierTurnsAppendIntoCompare) {
             SendDialogEvent(Dialog(), kEventModifiersChanged, 0, 0, 0, &answer);
             EXPECT_EQ(shown(), text);
         }
+        // The timer's tick follows the keys only while the dialog has the keyboard.
+        ModifierWord() = kModifierAlt;
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        sys::SetFocusWindow(0);
+        std::int32_t answer = 0;
+        SendDialogEvent(Dialog(), kEventTimer, 0, 0, 0, &answer);
+        EXPECT_EQ(shown(), "&Append...") << "the keyboard is elsewhere";
+        sys::SetFocusWindow(sys::GetDialogItem(GetFrameworkSystemWindow(Dialog()), kColorsListItem));
+        SendDialogEvent(Dialog(), kEventTimer, 0, 0, 0, &answer);
+        EXPECT_EQ(shown(), "Compare");
+        sys::SetFocusWindow(focus);
         ModifierWord() = saved;
         PopCurrentWindow();
         Press(Dialog(), kColorsCancelButton);
