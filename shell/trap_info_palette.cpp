@@ -647,6 +647,13 @@ bool ShownItemIsCurrent() {
     return p.item && HaveDocument() && p.item == CurrentItem && IsItemRecordInUse(p.item);
 }
 
+// An item change; on a group it keeps every member's settings, which the
+// choice changes.
+void PrepareItemUndo() {
+    if (gPalette->item && gPalette->item->kind == kItemGroup) ItemChangeSubKind = -kItemChangeMemberAttributes;
+    PrepareUndo(kUndoItemChange);
+}
+
 // The text row's changes go to the selected text, after a text undo.
 bool ApplyToText(std::int16_t attribute, std::int32_t value) {
     if (!CurrentTextBox || !PrepareTextUndo(kUndoStyleChange)) return false;
@@ -674,7 +681,7 @@ void PopupChosen(std::int32_t k) {
         if (!ApplyToText(6, chosen)) return;
         ApplyToText(12, 0);
     } else {
-        PrepareUndo(kUndoItemChange);
+        PrepareItemUndo();
         MarkDocumentModified();
         const bool line = IsLineKind(p.kind);
         struct Choice {
@@ -746,7 +753,7 @@ void FieldEntered(std::int32_t k) {
     if (row.slot < 0) {
         ApplyToText(12, value);
     } else {
-        PrepareUndo(kUndoItemChange);
+        PrepareItemUndo();
         MarkDocumentModified();
         SetItemCustomTrap(false, row.slot, p.item, value);
     }

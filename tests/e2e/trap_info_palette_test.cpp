@@ -166,6 +166,7 @@ protected:
         sys::UpdateWindow(Palette());
         EXPECT_TRUE(sys::SaveWindowAsPng(Palette(), OutputPath(name)));
     }
+    static std::uint32_t OptionOfPicture(ItemRecord* item) { return AsPictureBox(item)->pictureTrapCode & 7; }
     static void Unmodified() {
         if (CurrentDocument) CurrentDocument->changeFlags = 0;
     }
@@ -324,6 +325,75 @@ TEST_F(TrapInfoPaletteTest, AChoiceIsOneUndoableChange) {
         ReadCustomTrapData(0, box, &value);
         EXPECT_EQ(value, Pt(2)) << "50 pt is refused";
         EXPECT_EQ(sys::GetFocusWindow(), Control(kTrapRowField + 0)) << "the field keeps the focus";
+        Unmodified();
+    });
+    RunScript(steps);
+}
+
+// Undo of what lies outside the item's own record: the members' settings
+// after a choice on a group of lines, and a picture's custom value, which
+// its content keeps.
+TEST_F(TrapInfoPaletteTest, UndoTakesBackMembersAndThePicturesValue) {
+    std::vector<std::function<void()>> steps;
+    ItemRecord* line = nullptr;
+    ItemRecord* other = nullptr;
+    ItemRecord* picture = nullptr;
+    auto value = [](ItemRecord* item, std::int16_t slot) {
+        Fixed v = -1;
+        return ReadCustomTrapData(slot, item, &v) ? v : Fixed{-1};
+    };
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        line = AddItem(kItemPlain, kShapeLine, 320);
+        line->frameWidth = Pt(1);
+        other = AddItem(kItemPlain, kShapeLine, 360);
+        other->frameWidth = Pt(1);
+        other->trapWord = 1 << 6;  // Overprint
+        GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+        AddItemToGroup(line, false);
+        AddItemToGroup(other, false);
+        SetCurrentItem(group);
+        Show();
+        Choose(0, 3);  // Knockout, below the mixed row
+        ASSERT_EQ((line->trapWord >> 6) & 7, 2);
+        Undo();
+        EXPECT_EQ((line->trapWord >> 6) & 7, 0) << "each member gets its own setting back";
+        EXPECT_EQ((other->trapWord >> 6) & 7, 1);
+        Undo();
+        EXPECT_EQ((line->trapWord >> 6) & 7, 2) << "and Redo makes the choice again";
+        EXPECT_EQ((other->trapWord >> 6) & 7, 2);
+        Update();
+        Choose(0, 5);  // Custom
+        EXPECT_EQ(value(line, 0), 0);
+        EXPECT_EQ(value(other, 0), 0);
+    });
+    steps.push_back([&] { Enter(0, "1 pt"); });
+    steps.push_back([&] {
+        EXPECT_EQ(value(line, 0), Pt(1));
+        EXPECT_EQ(value(other, 0), Pt(1));
+        Undo();
+        EXPECT_EQ(value(line, 0), 0) << "the members' typed value is taken back";
+        EXPECT_EQ(value(other, 0), 0);
+        Undo();
+        EXPECT_EQ(value(other, 0), Pt(1));
+
+        picture = AddPicture(kPictureTypeTiff, 72);
+        Update();
+        Choose(6, 5);  // Custom
+        EXPECT_EQ(value(picture, 5), 0);
+    });
+    steps.push_back([&] { Enter(6, "2 pt"); });
+    steps.push_back([&] {
+        EXPECT_EQ(value(picture, 5), Pt(2));
+        Undo();
+        EXPECT_EQ(value(picture, 5), 0) << "the picture's typed value is taken back";
+        Undo();
+        EXPECT_EQ(value(picture, 5), Pt(2)) << "and comes again";
+        Choose(6, 1);  // Overprint removes it
+        EXPECT_EQ(value(picture, 5), -1);
+        Undo();
+        EXPECT_EQ(value(picture, 5), Pt(2)) << "Undo of a choice puts it back";
+        EXPECT_EQ(OptionOfPicture(picture), 5);
         Unmodified();
     });
     RunScript(steps);
