@@ -52,6 +52,7 @@ constexpr std::uint16_t kTrappingOff = 0x10;  // of the document's trapping pref
 constexpr std::uint16_t kBackgroundNone = 0x0001;
 constexpr std::uint8_t kFrameKindBitmap = 1;
 constexpr std::uint32_t kEventFieldTyped = 4;
+constexpr std::uint32_t kEventReloadControls = 26;
 constexpr std::uint32_t kKeyReturn = 0x0D;
 
 // Pop-up rows (menu 88).
@@ -389,7 +390,7 @@ void PlanRows(bool off) {
             bool optionsDiffer = false, any = false;
             for (std::int16_t i = 0; i < group->memberCount; i++) {
                 ItemRecord* member = GetGroupMember(group, i);
-                if (!member || member->frameWidth == 0) continue;
+                if (!member) continue;
                 if (k == 0 && (member->lineFlags & kLineColorNone)) continue;
                 bool over = false;
                 const TrapValue v = TrapOf(member, row.part, &over);
@@ -987,6 +988,16 @@ void TrapInfoPaletteProc(DialogEventRecord* event) {
                 Fixed value = 0;
                 if (TextToMeasurement(kTrapUnit, 0, &value, text)) gPalette->typed = value;
             }
+            return;
+        case kEventReloadControls:
+            // The value typed last comes back, selected.
+            if (gPalette && event->item >= kTrapRowField && event->item < kTrapRowField + kTrapRowCount) {
+                const std::int32_t k = event->item - kTrapRowField;
+                SetFieldValue(event->item, FieldTextOf(gPalette->typed, false, gPalette->rowState[k]).c_str(), 0);
+                SelectFieldText(event->item, 0, -1);
+                return;
+            }
+            event->result = kEventNotHandled;
             return;
         case kEventCloseRequest:
             CloseExplanation();

@@ -254,6 +254,12 @@ TEST_F(TrapInfoPaletteTest, RowsFollowTheItemsParts) {
         EXPECT_EQ((other->trapWord >> 6) & 7, 2);
         EXPECT_EQ(PopupText(0, 0), "Default") << "the members agree again";
         EXPECT_EQ(PopupRow(0), 2);
+
+        // A member of no width counts with the others.
+        line->frameWidth = 0;
+        line->trapWord = 1 << 6;  // Overprint
+        Update();
+        EXPECT_EQ(PopupText(0, 0), "Multiple") << "its Overprint differs from the other's Knockout";
     });
     steps.push_back(Unmodified);
     RunScript(steps);
@@ -394,6 +400,29 @@ TEST_F(TrapInfoPaletteTest, UndoTakesBackMembersAndThePicturesValue) {
         Undo();
         EXPECT_EQ(value(picture, 5), Pt(2)) << "Undo of a choice puts it back";
         EXPECT_EQ(OptionOfPicture(picture), 5);
+        Unmodified();
+    });
+    RunScript(steps);
+}
+
+// The value typed last is shown again, selected, when the field is asked
+// to reload.
+TEST_F(TrapInfoPaletteTest, AFieldShowsTheValueTypedLastAgain) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        AddItem(kItemPictureBox, kShapeRectangle, 72);
+        Show();
+        Choose(0, 5);  // Custom
+        const sys::WindowHandle field = Control(kTrapRowField + 0);
+        sys::SetFocusWindow(field);
+        sys::SetWindowText(field, "3 pt");
+        sys::SetWindowText(field, "3 p?");  // not a value: the last one stays remembered
+        SendDialogEvent(GetShortcutWindowId(kShortcutTrapInfoPalette), 26, kTrapRowField + 0, 0, 0, nullptr);
+        EXPECT_EQ(Field(0), "3 pt");
+        const auto selection = static_cast<std::uint32_t>(sys::SendWindowMessage(field, sys::kEditGetSel, 0, 0));
+        EXPECT_EQ(selection & 0xFFFF, 0u);
+        EXPECT_EQ(selection >> 16, 4u) << "the text is selected";
         Unmodified();
     });
     RunScript(steps);
