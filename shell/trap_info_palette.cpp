@@ -91,8 +91,10 @@ struct PaletteData {
 };
 PaletteData* gPalette = nullptr;
 
-// The explanation's copy of the row's state while it is open.
+// The explanation's copy of the row's state while it is open, and the
+// help button it stands beside (screen pixels).
 TrapState gExplained{};
+sys::Rect gExplainedButton{};
 sys::WindowProcedure gExplanationProcedure = nullptr;
 
 std::string Text(std::int16_t list, std::int16_t index) { return GetIndexedString(list, index); }
@@ -784,6 +786,8 @@ void OpenExplanation(std::int32_t k, bool byPress) {
     sys::Rect client{};
     GetClientScreenRect(&client);
     const sys::Point at{client.left + button.right + 2, client.top + button.top};
+    gExplainedButton = {client.left + button.left, client.top + button.top, client.left + button.right,
+                        client.top + button.bottom};
     PopCurrentWindow();
     p.explanationByPress = byPress;
     p.explanationRow = k;
@@ -876,7 +880,18 @@ void TrapExplanationProc(DialogEventRecord* event) {
             return;
         }
         case kEventCreateControls: CreateOwnerDrawStatic(1, 8); return;  // the heading, in bold
-        case kEventInitialise: InitialiseExplanation(); return;
+        case kEventInitialise:
+            // Beside the button on its right, or on its left when the screen
+            // ends first (the palette usually stands at its right edge).
+            if (auto* initial = reinterpret_cast<InitialRectangle*>(event->data1)) {
+                const std::int32_t width = sys::GetSystemMetric(sys::kMetricScreenWidth);
+                const std::int32_t height = sys::GetSystemMetric(sys::kMetricScreenHeight);
+                if (initial->left + initial->width > width)
+                    initial->left = std::max(0, gExplainedButton.left - 2 - initial->width);
+                if (initial->top + initial->height > height) initial->top = std::max(0, height - initial->height);
+            }
+            InitialiseExplanation();
+            return;
         case kEventWindowEnds: {
             std::uint32_t id = 0;
             GetCurrentWindowId(&id);
