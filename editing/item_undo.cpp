@@ -468,7 +468,9 @@ ItemTrapSettings GetItemTrapSettings(const ItemRecord* item) {
     return settings;
 }
 
-void ApplyItemTrapSettings(ItemRecord* item, const ItemTrapSettings& settings) {
+void ApplyItemTrapSettings(ItemRecord* item, const ItemTrapSettings& kept) {
+    // The record may lie in a handle that storing tagged data moves.
+    const ItemTrapSettings settings = kept;
     item->trapWord = settings.trapWord;
     item->secondTrapWord = settings.secondTrapWord;
     if (PictureBoxRecord* picture = AsPictureBox(item)) picture->pictureTrapCode = settings.pictureTrapCode;
@@ -563,10 +565,13 @@ void ExchangeContentTrap(ItemRecord* item) {
     } else {
         std::swap(lists[0], lists[1]);
     }
-    const ItemTrapSettings& settings = *DerefHandleAs<ItemTrapSettings>(lists[0]);
-    if (settings.present & (1u << kPictureTrapSlot))
-        StoreCustomTrapData(false, kPictureTrapSlot, item, settings.values[kPictureTrapSlot]);
-    else
+    const ItemTrapSettings settings = *DerefHandleAs<ItemTrapSettings>(lists[0]);
+    Fixed now = 0;
+    const bool had = ReadCustomTrapData(kPictureTrapSlot, item, &now);
+    const Fixed value = settings.values[kPictureTrapSlot];
+    if ((settings.present & (1u << kPictureTrapSlot)) && (!had || now != value))
+        StoreCustomTrapData(false, kPictureTrapSlot, item, value);
+    else if (!(settings.present & (1u << kPictureTrapSlot)) && had)
         StoreCustomTrapData(true, kPictureTrapSlot, item, 0);
 }
 
