@@ -1001,7 +1001,10 @@ void TrapInfoPaletteProc(DialogEventRecord* event) {
                 char text[256] = {};
                 GetControlText(event->item, text, sizeof text);
                 Fixed value = 0;
-                if (TextToMeasurement(kTrapUnit, 0, &value, text)) gPalette->typed = value;
+                if (EqualIgnoringCase(text, Text(kRowTexts, kWordOverprint).c_str())) gPalette->typed = kTrapOverprint;
+                else if (EqualIgnoringCase(text, Text(kRowTexts, kWordKnockout).c_str())) gPalette->typed = 0;
+                else if (TextToMeasurement(kTrapUnit, 0, &value, text) && value >= -kTrapLimit && value <= kTrapLimit)
+                    gPalette->typed = value;
             }
             return;
         case kEventReloadControls:

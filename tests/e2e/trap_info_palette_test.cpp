@@ -423,6 +423,10 @@ TEST_F(TrapInfoPaletteTest, AFieldShowsTheValueTypedLastAgain) {
         const auto selection = static_cast<std::uint32_t>(sys::SendWindowMessage(field, sys::kEditGetSel, 0, 0));
         EXPECT_EQ(selection & 0xFFFF, 0u);
         EXPECT_EQ(selection >> 16, 4u) << "the text is selected";
+        sys::SetWindowText(field, "overprint");
+        sys::SetWindowText(field, "40 pt");  // beyond the range: not a value either
+        SendDialogEvent(GetShortcutWindowId(kShortcutTrapInfoPalette), 26, kTrapRowField + 0, 0, 0, nullptr);
+        EXPECT_EQ(Field(0), "Overprint") << "a word typed is remembered too";
         Unmodified();
     });
     RunScript(steps);
