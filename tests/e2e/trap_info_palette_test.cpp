@@ -459,6 +459,24 @@ TEST_F(TrapInfoPaletteTest, TheTextRowSetsTheSelectedText) {
         Undo();
         EXPECT_EQ(GetCharAttribute(box->content, 6, nullptr, false), 0) << "Undo takes it back";
 
+        // Text of two colours: the row says so and takes no choice nor value.
+        SetStorySelection(box->content, 0, 2);
+        SetSelectionCharAttribute(5, kColorCyan);
+        SetStorySelection(box->content, 0, 5);
+        Update();
+        EXPECT_EQ(PopupRow(6), 0);
+        EXPECT_EQ(PopupText(6, 0), "Multi-color range");
+        EXPECT_EQ(StateOf(kTrapRowPopup + 6), 'd');
+        EXPECT_EQ(StateOf(kTrapRowField + 6), 'd');
+        EXPECT_EQ(Field(6), "");
+        EXPECT_EQ(StateOf(kTrapRowHelp + 6), 'h');
+        SetStorySelection(box->content, 2, 5);
+        Update();
+        EXPECT_EQ(PopupText(6, 0), "Default") << "one colour again: the extra row goes";
+        EXPECT_EQ(StateOf(kTrapRowPopup + 6), 'e');
+        SetStorySelection(box->content, 0, 2);
+        SetSelectionCharAttribute(5, kColorBlack);  // the text is of one colour again
+
         // The box made a text path: the line rows, and the text's below them
         // while the Content tool edits it.
         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
