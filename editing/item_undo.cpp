@@ -18,6 +18,7 @@
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "geometry/tool_state.h"
+#include "model/custom_trap_data.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -464,6 +465,32 @@ void ApplyGroupMemberAttributes(ItemRecord* item, const MemberAttributeRecord& r
     }
 }
 
+ItemTrapSettings GetItemTrapSettings(const ItemRecord* item) {
+    ItemTrapSettings settings{};
+    auto* it = const_cast<ItemRecord*>(item);
+    settings.trapWord = item->trapWord;
+    settings.secondTrapWord = item->secondTrapWord;
+    if (const PictureBoxRecord* picture = AsPictureBox(it)) settings.pictureTrapCode = picture->pictureTrapCode;
+    for (std::int16_t slot = 0; slot < 10; slot++)
+        if (ReadCustomTrapData(slot, it, &settings.values[slot])) settings.present |= static_cast<std::uint16_t>(1u << slot);
+    return settings;
+}
+
+void ApplyItemTrapSettings(ItemRecord* item, const ItemTrapSettings& kept) {
+    // The record may lie in a handle that storing tagged data moves.
+    const ItemTrapSettings settings = kept;
+    item->trapWord = settings.trapWord;
+    item->secondTrapWord = settings.secondTrapWord;
+    if (PictureBoxRecord* picture = AsPictureBox(item)) picture->pictureTrapCode = settings.pictureTrapCode;
+    for (std::int16_t slot = 0; slot < 10; slot++) {
+        const bool present = (settings.present >> slot) & 1;
+        Fixed now = 0;
+        const bool had = ReadCustomTrapData(slot, item, &now);
+        if (present && (!had || now != settings.values[slot])) StoreCustomTrapData(false, slot, item, settings.values[slot]);
+        else if (!present && had) StoreCustomTrapData(true, slot, item, 0);
+    }
+}
+
 void SetFrameWidthKeepingContent(ItemRecord* item, Fixed width) {
     const Fixed change = width - item->frameWidth;
     const bool inside = CurrentDocument && CurrentDocument->settings.framing == 1 && item->group == kNoItem;
@@ -519,6 +546,45 @@ void SaveGroupMemberAttributes(bool save, Handle* out) {
     SaveMemberList<MemberAttributeRecord>(save, out, UndoState.memberAttributes, GetMemberAttributes);
 }
 
+namespace {
+
+constexpr std::int16_t kPictureTrapSlot = 5;
+
+// A picture box's custom trap value lives on its content, which the
+// exchange leaves in place: it is kept and exchanged on its own.
+void SaveContentTrap(ItemRecord* item, Handle* out) {
+    DisposeHandleAndClear(out);
+    if (!AsPictureBox(item)) return;
+    ItemTrapSettings settings{};
+    if (ReadCustomTrapData(kPictureTrapSlot, item, &settings.values[kPictureTrapSlot]))
+        settings.present = 1u << kPictureTrapSlot;
+    Handle list = AllocateHandleClear(static_cast<std::int32_t>(sizeof settings));
+    if (list == kNoHandle) return;
+    *DerefHandleAs<ItemTrapSettings>(list) = settings;
+    *out = list;
+}
+
+void ExchangeContentTrap(ItemRecord* item) {
+    Handle (&lists)[2] = UndoState.contentTrap;
+    if (lists[0] == kNoHandle || !AsPictureBox(item)) return;
+    if (lists[1] == kNoHandle) {
+        SaveContentTrap(item, &lists[1]);
+        if (lists[1] == kNoHandle) return;
+    } else {
+        std::swap(lists[0], lists[1]);
+    }
+    const ItemTrapSettings settings = *DerefHandleAs<ItemTrapSettings>(lists[0]);
+    Fixed now = 0;
+    const bool had = ReadCustomTrapData(kPictureTrapSlot, item, &now);
+    const Fixed value = settings.values[kPictureTrapSlot];
+    if ((settings.present & (1u << kPictureTrapSlot)) && (!had || now != value))
+        StoreCustomTrapData(false, kPictureTrapSlot, item, value);
+    else if (!(settings.present & (1u << kPictureTrapSlot)) && had)
+        StoreCustomTrapData(true, kPictureTrapSlot, item, 0);
+}
+
+}  // namespace
+
 // --- Recording ------------------------------------------------------------------------
 
 bool RecordItemUndo(std::int16_t kind) {
@@ -540,8 +606,12 @@ bool RecordItemUndo(std::int16_t kind) {
                 CopyOf()->content = story;
             }
             if (ItemChangeSubKind == kItemChangeMemberFrames) SaveGroupMemberFrames(true, &UndoState.memberFrames[0]);
-            if (ItemChangeSubKind == kItemChangeMemberAttributes)
+            if (ItemChangeSubKind == kItemChangeMemberAttributes) {
                 SaveGroupMemberAttributes(true, &UndoState.memberAttributes[0]);
+                SaveMemberList<ItemTrapSettings>(true, &UndoState.memberTraps[0], UndoState.memberTraps,
+                                                 GetItemTrapSettings);
+            }
+            SaveContentTrap(item, &UndoState.contentTrap[0]);
             break;
         case kUndoSplitBox:
             // The split item keeps its picture; Undo gives it this copy back.
@@ -570,6 +640,8 @@ void FreeItemUndoData() {
     KeepGeometrySnapshotForUndo(false);
     SaveGroupMemberFrames(false, nullptr);
     SaveGroupMemberAttributes(false, nullptr);
+    SaveMemberList<ItemTrapSettings>(false, nullptr, UndoState.memberTraps, GetItemTrapSettings);
+    for (Handle& h : UndoState.contentTrap) DisposeHandleAndClear(&h);
     ItemChangeSubKind = ItemChangeSubKind < 0 ? static_cast<std::int16_t>(-ItemChangeSubKind) : 0;
     if (ItemRecord* copy = CopyOf()) {
         DisposeCopyData(copy);
@@ -644,9 +716,13 @@ bool ExchangeItemChange(bool) {
     auto* afterRecord = DerefHandleAs<ItemRecord>(after);
     std::memcpy(afterRecord, item, static_cast<std::size_t>(size));
     ClearCopyCaches(afterRecord);
-    if (ItemChangeSubKind == kItemChangeMemberAttributes)
+    if (ItemChangeSubKind == kItemChangeMemberAttributes) {
         ExchangeMemberLists<MemberAttributeRecord>(changedGroup, UndoState.memberAttributes, GetMemberAttributes,
                                                    ApplyGroupMemberAttributes);
+        if (UndoState.memberTraps[0] != kNoHandle)
+            ExchangeMemberLists<ItemTrapSettings>(changedGroup, UndoState.memberTraps, GetItemTrapSettings,
+                                                  ApplyItemTrapSettings);
+    }
     // What is not exchanged: the place in the stacking order, the content
     // (story, picture, members) and what the content computed.
     copy->next = item->next;
@@ -673,6 +749,7 @@ bool ExchangeItemChange(bool) {
         copied = kTextBoxKeptSize;
     }
     std::memcpy(item, copy, copied);
+    ExchangeContentTrap(item);
     // An anchored item stands in its line, never at a master page's left edge.
     if (item->anchorId != 0) item->flags = static_cast<std::uint16_t>(item->flags & ~kItemFlagMasterLeftEdge);
     if (textSwapped) {

@@ -63,6 +63,20 @@ struct MemberAttributeRecord {
 static_assert(sizeof(MemberAttributeRecord) == 68);
 #pragma pack(pop)
 
+// An item's trap settings: its option words, a picture box's picture
+// option, and its custom values (bit n of present: slot n holds one), which
+// live as tagged data on the item and on its content. A group-wide trap
+// change keeps one per member beside the member attribute records.
+struct ItemTrapSettings {
+    std::uint16_t trapWord;
+    std::uint16_t secondTrapWord;
+    std::uint32_t pictureTrapCode;
+    std::uint16_t present;
+    Fixed values[10];
+};
+ItemTrapSettings GetItemTrapSettings(const ItemRecord* item);
+void ApplyItemTrapSettings(ItemRecord* item, const ItemTrapSettings& settings);
+
 constexpr Fixed kFrameUnchanged = static_cast<Fixed>(0x80000000u);
 constexpr std::int16_t kColourUnchanged = -2;
 constexpr std::int16_t kStyleUnchanged = 255;

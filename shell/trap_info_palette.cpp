@@ -52,6 +52,7 @@ constexpr std::uint16_t kTrappingOff = 0x10;  // of the document's trapping pref
 constexpr std::uint16_t kBackgroundNone = 0x0001;
 constexpr std::uint8_t kFrameKindBitmap = 1;
 constexpr std::uint32_t kEventFieldTyped = 4;
+constexpr std::uint32_t kEventReloadControls = 26;
 constexpr std::uint32_t kKeyReturn = 0x0D;
 
 // Pop-up rows (menu 88).
@@ -90,8 +91,10 @@ struct PaletteData {
 };
 PaletteData* gPalette = nullptr;
 
-// The explanation's copy of the row's state while it is open.
+// The explanation's copy of the row's state while it is open, and the
+// help button it stands beside (screen pixels).
 TrapState gExplained{};
+sys::Rect gExplainedButton{};
 sys::WindowProcedure gExplanationProcedure = nullptr;
 
 std::string Text(std::int16_t list, std::int16_t index) { return GetIndexedString(list, index); }
@@ -389,7 +392,7 @@ void PlanRows(bool off) {
             bool optionsDiffer = false, any = false;
             for (std::int16_t i = 0; i < group->memberCount; i++) {
                 ItemRecord* member = GetGroupMember(group, i);
-                if (!member || member->frameWidth == 0) continue;
+                if (!member) continue;
                 if (k == 0 && (member->lineFlags & kLineColorNone)) continue;
                 bool over = false;
                 const TrapValue v = TrapOf(member, row.part, &over);
@@ -647,6 +650,13 @@ bool ShownItemIsCurrent() {
     return p.item && HaveDocument() && p.item == CurrentItem && IsItemRecordInUse(p.item);
 }
 
+// An item change; on a group it keeps every member's settings, which the
+// choice changes.
+void PrepareItemUndo() {
+    if (gPalette->item && gPalette->item->kind == kItemGroup) ItemChangeSubKind = -kItemChangeMemberAttributes;
+    PrepareUndo(kUndoItemChange);
+}
+
 // The text row's changes go to the selected text, after a text undo.
 bool ApplyToText(std::int16_t attribute, std::int32_t value) {
     if (!CurrentTextBox || !PrepareTextUndo(kUndoStyleChange)) return false;
@@ -674,7 +684,7 @@ void PopupChosen(std::int32_t k) {
         if (!ApplyToText(6, chosen)) return;
         ApplyToText(12, 0);
     } else {
-        PrepareUndo(kUndoItemChange);
+        PrepareItemUndo();
         MarkDocumentModified();
         const bool line = IsLineKind(p.kind);
         struct Choice {
@@ -746,7 +756,7 @@ void FieldEntered(std::int32_t k) {
     if (row.slot < 0) {
         ApplyToText(12, value);
     } else {
-        PrepareUndo(kUndoItemChange);
+        PrepareItemUndo();
         MarkDocumentModified();
         SetItemCustomTrap(false, row.slot, p.item, value);
     }
@@ -776,6 +786,8 @@ void OpenExplanation(std::int32_t k, bool byPress) {
     sys::Rect client{};
     GetClientScreenRect(&client);
     const sys::Point at{client.left + button.right + 2, client.top + button.top};
+    gExplainedButton = {client.left + button.left, client.top + button.top, client.left + button.right,
+                        client.top + button.bottom};
     PopCurrentWindow();
     p.explanationByPress = byPress;
     p.explanationRow = k;
@@ -868,7 +880,18 @@ void TrapExplanationProc(DialogEventRecord* event) {
             return;
         }
         case kEventCreateControls: CreateOwnerDrawStatic(1, 8); return;  // the heading, in bold
-        case kEventInitialise: InitialiseExplanation(); return;
+        case kEventInitialise:
+            // Beside the button on its right, or on its left when the screen
+            // ends first (the palette usually stands at its right edge).
+            if (auto* initial = reinterpret_cast<InitialRectangle*>(event->data1)) {
+                const std::int32_t width = sys::GetSystemMetric(sys::kMetricScreenWidth);
+                const std::int32_t height = sys::GetSystemMetric(sys::kMetricScreenHeight);
+                if (initial->left + initial->width > width)
+                    initial->left = std::max(0, gExplainedButton.left - 2 - initial->width);
+                if (initial->top + initial->height > height) initial->top = std::max(0, height - initial->height);
+            }
+            InitialiseExplanation();
+            return;
         case kEventWindowEnds: {
             std::uint32_t id = 0;
             GetCurrentWindowId(&id);
@@ -978,8 +1001,21 @@ void TrapInfoPaletteProc(DialogEventRecord* event) {
                 char text[256] = {};
                 GetControlText(event->item, text, sizeof text);
                 Fixed value = 0;
-                if (TextToMeasurement(kTrapUnit, 0, &value, text)) gPalette->typed = value;
+                if (EqualIgnoringCase(text, Text(kRowTexts, kWordOverprint).c_str())) gPalette->typed = kTrapOverprint;
+                else if (EqualIgnoringCase(text, Text(kRowTexts, kWordKnockout).c_str())) gPalette->typed = 0;
+                else if (TextToMeasurement(kTrapUnit, 0, &value, text) && value >= -kTrapLimit && value <= kTrapLimit)
+                    gPalette->typed = value;
             }
+            return;
+        case kEventReloadControls:
+            // The value typed last comes back, selected.
+            if (gPalette && event->item >= kTrapRowField && event->item < kTrapRowField + kTrapRowCount) {
+                const std::int32_t k = event->item - kTrapRowField;
+                SetFieldValue(event->item, FieldTextOf(gPalette->typed, false, gPalette->rowState[k]).c_str(), 0);
+                SelectFieldText(event->item, 0, -1);
+                return;
+            }
+            event->result = kEventNotHandled;
             return;
         case kEventCloseRequest:
             CloseExplanation();

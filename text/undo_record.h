@@ -103,6 +103,11 @@ struct UndoStateRecord {
     std::int16_t keptParameter;       // Merge, Split Box
     Handle memberFrames[2];           // sub-kind 1: before and after
     Handle memberAttributes[2];       // sub-kind 2: before and after
+    // The trap settings kept outside the record that the exchange swaps:
+    // sub-kind 2, each member's (ItemTrapSettings in member order); a picture
+    // box, the custom value its content keeps. Before and after.
+    Handle memberTraps[2];
+    Handle contentTrap[2];
     Handle splitPieces;               // Split Box: the ItemRefs of the pieces, the split item first
     // Merge: a copy of the target as it was (its own path duplicated; its
     // group field names the target) and the kMergeUndo flags.

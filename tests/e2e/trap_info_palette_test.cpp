@@ -166,6 +166,7 @@ protected:
         sys::UpdateWindow(Palette());
         EXPECT_TRUE(sys::SaveWindowAsPng(Palette(), OutputPath(name)));
     }
+    static std::uint32_t OptionOfPicture(ItemRecord* item) { return AsPictureBox(item)->pictureTrapCode & 7; }
     static void Unmodified() {
         if (CurrentDocument) CurrentDocument->changeFlags = 0;
     }
@@ -253,6 +254,12 @@ TEST_F(TrapInfoPaletteTest, RowsFollowTheItemsParts) {
         EXPECT_EQ((other->trapWord >> 6) & 7, 2);
         EXPECT_EQ(PopupText(0, 0), "Default") << "the members agree again";
         EXPECT_EQ(PopupRow(0), 2);
+
+        // A member of no width counts with the others.
+        line->frameWidth = 0;
+        line->trapWord = 1 << 6;  // Overprint
+        Update();
+        EXPECT_EQ(PopupText(0, 0), "Multiple") << "its Overprint differs from the other's Knockout";
     });
     steps.push_back(Unmodified);
     RunScript(steps);
@@ -329,6 +336,102 @@ TEST_F(TrapInfoPaletteTest, AChoiceIsOneUndoableChange) {
     RunScript(steps);
 }
 
+// Undo of what lies outside the item's own record: the members' settings
+// after a choice on a group of lines, and a picture's custom value, which
+// its content keeps.
+TEST_F(TrapInfoPaletteTest, UndoTakesBackMembersAndThePicturesValue) {
+    std::vector<std::function<void()>> steps;
+    ItemRecord* line = nullptr;
+    ItemRecord* other = nullptr;
+    ItemRecord* picture = nullptr;
+    auto value = [](ItemRecord* item, std::int16_t slot) {
+        Fixed v = -1;
+        return ReadCustomTrapData(slot, item, &v) ? v : Fixed{-1};
+    };
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        line = AddItem(kItemPlain, kShapeLine, 320);
+        line->frameWidth = Pt(1);
+        other = AddItem(kItemPlain, kShapeLine, 360);
+        other->frameWidth = Pt(1);
+        other->trapWord = 1 << 6;  // Overprint
+        GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+        AddItemToGroup(line, false);
+        AddItemToGroup(other, false);
+        SetCurrentItem(group);
+        Show();
+        Choose(0, 3);  // Knockout, below the mixed row
+        ASSERT_EQ((line->trapWord >> 6) & 7, 2);
+        Undo();
+        EXPECT_EQ((line->trapWord >> 6) & 7, 0) << "each member gets its own setting back";
+        EXPECT_EQ((other->trapWord >> 6) & 7, 1);
+        Undo();
+        EXPECT_EQ((line->trapWord >> 6) & 7, 2) << "and Redo makes the choice again";
+        EXPECT_EQ((other->trapWord >> 6) & 7, 2);
+        Update();
+        Choose(0, 5);  // Custom
+        EXPECT_EQ(value(line, 0), 0);
+        EXPECT_EQ(value(other, 0), 0);
+    });
+    steps.push_back([&] { Enter(0, "1 pt"); });
+    steps.push_back([&] {
+        EXPECT_EQ(value(line, 0), Pt(1));
+        EXPECT_EQ(value(other, 0), Pt(1));
+        Undo();
+        EXPECT_EQ(value(line, 0), 0) << "the members' typed value is taken back";
+        EXPECT_EQ(value(other, 0), 0);
+        Undo();
+        EXPECT_EQ(value(other, 0), Pt(1));
+
+        picture = AddPicture(kPictureTypeTiff, 72);
+        Update();
+        Choose(6, 5);  // Custom
+        EXPECT_EQ(value(picture, 5), 0);
+    });
+    steps.push_back([&] { Enter(6, "2 pt"); });
+    steps.push_back([&] {
+        EXPECT_EQ(value(picture, 5), Pt(2));
+        Undo();
+        EXPECT_EQ(value(picture, 5), 0) << "the picture's typed value is taken back";
+        Undo();
+        EXPECT_EQ(value(picture, 5), Pt(2)) << "and comes again";
+        Choose(6, 1);  // Overprint removes it
+        EXPECT_EQ(value(picture, 5), -1);
+        Undo();
+        EXPECT_EQ(value(picture, 5), Pt(2)) << "Undo of a choice puts it back";
+        EXPECT_EQ(OptionOfPicture(picture), 5);
+        Unmodified();
+    });
+    RunScript(steps);
+}
+
+// The value typed last is shown again, selected, when the field is asked
+// to reload.
+TEST_F(TrapInfoPaletteTest, AFieldShowsTheValueTypedLastAgain) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        AddItem(kItemPictureBox, kShapeRectangle, 72);
+        Show();
+        Choose(0, 5);  // Custom
+        const sys::WindowHandle field = Control(kTrapRowField + 0);
+        sys::SetFocusWindow(field);
+        sys::SetWindowText(field, "3 pt");
+        sys::SetWindowText(field, "3 p?");  // not a value: the last one stays remembered
+        SendDialogEvent(GetShortcutWindowId(kShortcutTrapInfoPalette), 26, kTrapRowField + 0, 0, 0, nullptr);
+        EXPECT_EQ(Field(0), "3 pt");
+        const auto selection = static_cast<std::uint32_t>(sys::SendWindowMessage(field, sys::kEditGetSel, 0, 0));
+        EXPECT_EQ(selection & 0xFFFF, 0u);
+        EXPECT_EQ(selection >> 16, 4u) << "the text is selected";
+        sys::SetWindowText(field, "overprint");
+        sys::SetWindowText(field, "40 pt");  // beyond the range: not a value either
+        SendDialogEvent(GetShortcutWindowId(kShortcutTrapInfoPalette), 26, kTrapRowField + 0, 0, 0, nullptr);
+        EXPECT_EQ(Field(0), "Overprint") << "a word typed is remembered too";
+        Unmodified();
+    });
+    RunScript(steps);
+}
+
 // The Text row of a text box: the selected text's trap, set through the
 // text's attributes and taken back by Undo.
 TEST_F(TrapInfoPaletteTest, TheTextRowSetsTheSelectedText) {
@@ -355,6 +458,24 @@ TEST_F(TrapInfoPaletteTest, TheTextRowSetsTheSelectedText) {
         EXPECT_NE(CurrentDocument->changeFlags, 0);
         Undo();
         EXPECT_EQ(GetCharAttribute(box->content, 6, nullptr, false), 0) << "Undo takes it back";
+
+        // Text of two colours: the row says so and takes no choice nor value.
+        SetStorySelection(box->content, 0, 2);
+        SetSelectionCharAttribute(5, kColorCyan);
+        SetStorySelection(box->content, 0, 5);
+        Update();
+        EXPECT_EQ(PopupRow(6), 0);
+        EXPECT_EQ(PopupText(6, 0), "Multi-color range");
+        EXPECT_EQ(StateOf(kTrapRowPopup + 6), 'd');
+        EXPECT_EQ(StateOf(kTrapRowField + 6), 'd');
+        EXPECT_EQ(Field(6), "");
+        EXPECT_EQ(StateOf(kTrapRowHelp + 6), 'h');
+        SetStorySelection(box->content, 2, 5);
+        Update();
+        EXPECT_EQ(PopupText(6, 0), "Default") << "one colour again: the extra row goes";
+        EXPECT_EQ(StateOf(kTrapRowPopup + 6), 'e');
+        SetStorySelection(box->content, 0, 2);
+        SetSelectionCharAttribute(5, kColorBlack);  // the text is of one colour again
 
         // The box made a text path: the line rows, and the text's below them
         // while the Content tool edits it.

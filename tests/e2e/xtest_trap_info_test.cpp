@@ -151,6 +151,11 @@ TEST_F(XtestTrapInfo, EveryControlWorksByKeysAndTheHelpButtonByTheMouse) {
     steps.push_back({"the explanation while held", nullptr, [&] {
                          KeepPalette("explanation_held.png");
                          EXPECT_EQ(sys::GetDialogItemText(Explanation(), kTrapObjectColorItem), "Black");
+                         // The palette stands at the screen's right edge: the window opens on its left.
+                         const sys::Rect shown = sys::GetWindowRect(Explanation());
+                         EXPECT_GE(shown.left, 0);
+                         EXPECT_LE(shown.right, sys::GetSystemMetric(sys::kMetricScreenWidth)) << "wholly on the screen";
+                         EXPECT_LE(shown.bottom, sys::GetSystemMetric(sys::kMetricScreenHeight));
                          return true;
                      }});
     steps.push_back({"released, it closes",

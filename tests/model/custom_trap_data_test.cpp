@@ -35,4 +35,16 @@ TEST_F(CustomTrapDataTest, SlotsHaveTheirOwnTagsAndPlaces) {
     EXPECT_EQ(value, Pt(0.25));
 }
 
+// Data too short for a value is no custom value: the part stays at its default.
+TEST_F(CustomTrapDataTest, ShortDataReadsAsNone) {
+    const std::uint16_t half = 0x0001;
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&half, &data, sizeof half), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, MakeTag("VPT2"), data), kTaggedDone);
+    FreeHandle(data);
+    Fixed value = 7;
+    EXPECT_FALSE(ReadCustomTrapData(1, box, &value));
+    EXPECT_EQ(value, 7) << "nothing is read";
+}
+
 }  // namespace
