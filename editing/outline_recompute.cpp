@@ -401,6 +401,9 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         pane->paneFlags |= kPaneChanged;
     else
         pane->paneFlags &= static_cast<std::uint16_t>(~kPaneRecomputePending);
+    // 20. The Clipping pane's point count follows the path.
+    if (clipping && IsPicture(work))
+        ShowPathPointCount((S.path && (pane->paneFlags & kPanePathCurrent)) ? S.path : kNoHandle);
     if (!error) *lastApplied = S;
     pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
 

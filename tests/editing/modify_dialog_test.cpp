@@ -29,6 +29,7 @@
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
 #include "platform/memory.h"
+#include "system/window/input.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
@@ -1089,4 +1090,84 @@ TEST_F(OutlinePagesTest, AnAnchoredItemShowsItemWithThePopupDisabled) {
     EXPECT_EQ(box->runaroundType, kOutlineItem);
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0], "None ");
+}
+
+TEST_F(OutlinePagesTest, EscapeAndAltKeysInAFieldsPageReachTheDialog) {
+    // Escape in the Top field cancels the dialog.
+    ItemRecord* box = TextBox(100, 50);
+    box->runaroundType = kOutlineItem;
+    bool stillOpen = false;
+    const auto focusTop = [](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] {
+            OnFieldsPage([] {
+                sys::WindowHandle field = 0;
+                GetControlWindow(2, &field);
+                sys::SetFocusWindow(field);
+            });
+        });
+    };
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        focusTop(dialog);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        stillOpen = true;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyRunaroundCommand));
+    EXPECT_FALSE(stillOpen) << "Escape did not reach the dialog";
+
+    // Alt+A in the Top field presses Apply; Alt+Y goes to the Type pop-up.
+    gSteps.clear();
+    gNextStep = 0;
+    box->runaroundOutsets[0] = Pt(1);
+    std::uint32_t focusId = 0;
+    Fixed applied = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        focusTop(dialog);
+        OnShownPage(dialog, [] { OnFieldsPage([] { SetText(2, "5 pt"); }); });
+        sys::InjectKeyStroke('A', 4);
+        sys::InjectKeyStroke('Y', 4);
+    });
+    std::uint32_t backId = 0;
+    gSteps.push_back([&](sys::WindowHandle) {
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        focusId = focus ? sys::GetWindowId(focus) : 0;
+        applied = box->runaroundOutsets[0];
+        sys::InjectKeyStroke('T', 4);  // "&Top:" on the fields page
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        backId = focus ? sys::GetWindowId(focus) : 0;
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyRunaroundCommand));
+    EXPECT_EQ(applied, Pt(5)) << "Alt+A did not press Apply";
+    EXPECT_EQ(box->runaroundOutsets[0], Pt(5));
+    EXPECT_EQ(focusId, 5u) << "Alt+Y did not reach the pane's Type pop-up";
+    EXPECT_EQ(backId, 2u) << "Alt+T did not reach the Top field from the pane";
+}
+
+TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;  // a picture in the box, 40 by 30 pixels
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    std::string before, after;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[256] = {};
+            GetDialogItemText(11, text, sizeof text);
+            before = text;
+            Choose(5, 4);  // Picture Bounds: a path of four corners
+            GetDialogItemText(11, text, sizeof text);
+            after = text;
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyClippingCommand);
+    box->contentReference = 0;
+    const auto lastLine = [](const std::string& s) { return s.substr(s.rfind('\r') + 1); };
+    EXPECT_EQ(lastLine(before), "") << "Item has no path";
+    EXPECT_EQ(lastLine(after), "4") << "the four corners of the picture's bounds";
 }
