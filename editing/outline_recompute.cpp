@@ -20,6 +20,7 @@
 #include "ui/framework.h"
 #include "ui/pending_error.h"
 #include "ui/progress.h"
+#include "ui/tab_control.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ namespace {
 constexpr Fixed kThresholdTolerance = 6;
 // Marks a path made from a trace that keeps its outset apart.
 constexpr std::uint16_t kTracedOutlineBits = 0x1040;
-constexpr std::int32_t kStatusControl = 12, kCropToBoxButton = 7;
+constexpr std::int32_t kStatusControl = 12, kCropToBoxButton = 7, kModuleAreaTabs = 17;
+constexpr std::uint32_t kEventPageShown = 22;
 // The table-grid flag of the second flag word.
 constexpr std::uint16_t kItemFlagTableGrid = 0x2000;
 constexpr std::uint16_t kNoBackground = 0x0001;
@@ -407,7 +409,9 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
     if (!error) *lastApplied = S;
     pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
 
-    // 23.
+    // 23. The preview, and the pages a module put in the pane's module area.
     RefreshOutlinePreview(1);
+    std::int32_t answer = 0;
+    SendEventToTabPages(kModuleAreaTabs, 0, kEventPageShown, -1, 0, (t > kOutlineItem && S.path) ? 1 : 0, &answer);
     return changed ? 1 : 0;
 }

@@ -1171,3 +1171,33 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
     EXPECT_EQ(lastLine(before), "") << "Item has no path";
     EXPECT_EQ(lastLine(after), "4") << "the four corners of the picture's bounds";
 }
+
+// A page a module might add to the pane's module area (tab control 17).
+std::vector<std::intptr_t> gModuleAreaShown;  // the second datum of each event 22
+void ModuleAreaPage(DialogEventRecord* event) {
+    if (event->event == 22) gModuleAreaShown.push_back(event->data2);
+    event->result = event->event == kEventTemplateQuery ? kEventNotHandled : kEventHandled;
+}
+
+TEST_F(OutlinePagesTest, TheModuleAreaHearsOfEveryRecomputation) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    gModuleAreaShown.clear();
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            ASSERT_EQ(AddTabPage(17, ModuleAreaPage, kPositionLast, 305, 0), 0u);
+            ASSERT_EQ(SelectTabPage(17, 0), 0u);
+            gModuleAreaShown.clear();
+            Choose(5, 4);  // Picture Bounds: a path
+            Choose(5, 0);  // Item: none
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyClippingCommand);
+    box->contentReference = 0;
+    ASSERT_FALSE(gModuleAreaShown.empty());
+    EXPECT_EQ(gModuleAreaShown.front(), 1) << "a type above Item with a path";
+    EXPECT_EQ(gModuleAreaShown.back(), 0);
+}
