@@ -56,9 +56,26 @@ void PruneByNoise(Handle* path, const OutlineSettings& s) {
     if (s.innerEdges == 0) PruneSubPaths(path, 0, true);
 }
 
+// The pane's status control: its line 12, or the small progress window's
+// text while a pane that is not shown traces there.
+const OutlinePaneContext* PaneContext() {
+    std::uint32_t error = 0;
+    return (CurrentOutlinePane().paneFlags & kPaneControlsCreated) ? CurrentOutlinePaneContext(&error) : nullptr;
+}
+bool ProgressWindowInUse() {
+    const OutlinePaneContext* context = PaneContext();
+    return context && context->progressWindow != 0;
+}
 void SetStatus(const char* text) {
     gStatusText = text;
-    if (CurrentOutlinePane().paneFlags & kPaneControlsCreated) SetDialogItemText(kStatusControl, text);
+    if (!(CurrentOutlinePane().paneFlags & kPaneControlsCreated)) return;
+    const OutlinePaneContext* context = PaneContext();
+    if (context && context->progressWindow && PushCurrentWindow(context->progressWindow) == kFrameworkOk) {
+        SetDialogItemText(context->statusControl, text);
+        PopCurrentWindow();
+    } else {
+        SetDialogItemText(context ? context->statusControl : kStatusControl, text);
+    }
 }
 
 // An error of the path operations: the recompute stays pending, the path
@@ -74,7 +91,9 @@ void PathOperationFailed(OutlinePaneState* pane, std::int16_t code, bool* error)
 // showing the message while it runs.
 void OffsetOutline(OutlinePaneState* pane, Fixed distance, bool* error) {
     OutlineSettings& s = pane->settings;
-    ShowProgressMessage(distance > 0 ? "Insetting Path..." : "Outsetting Path...");
+    const char* message = distance > 0 ? "Insetting Path..." : "Outsetting Path...";
+    ShowProgressMessage(message);
+    SetStatus(message);
     SetCursorById(-1);
     const std::int16_t code = PathOffset(s.path, distance, false, 3, s.innerEdges == 0);
     if (code != 0)
@@ -83,6 +102,7 @@ void OffsetOutline(OutlinePaneState* pane, Fixed distance, bool* error) {
         PruneByNoise(&s.path, s);
     UpdateProgressBar(100, 0);
     ShowProgressMessage("");
+    SetStatus("");
     SetCursorById(kCursorIdArrow);
 }
 
@@ -395,7 +415,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         SetPaneControlState(kCropToBoxButton, (pane->controlMask & kMaskCrop) ? kControlEnabled : kControlDisabled);
 
     // 18.
-    if (UserInterruptState() == kUserInterrupt) SetStatus(kUserInterruptedText);
+    if (UserInterruptState() == kUserInterrupt && !ProgressWindowInUse()) SetStatus(kUserInterruptedText);
     ClearUserInterrupt();
 
     // 19, 21.

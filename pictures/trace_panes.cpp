@@ -167,26 +167,26 @@ void RegisterTracePaneHostFunctions() {
     RegisterHostFunction(number, reinterpret_cast<HostFunctionAddress>(&AddShapeTypeHostEntry));
 }
 
-void RescanDialogCallback(DialogEventRecord* event) {
+void OutlineProgressDialogProc(DialogEventRecord* event) {
   if (!event) return;
   switch (event->event) {
     case kEventTemplateQuery: {
       auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
       if (answer) {
-        answer->templateId = kRescanTemplate;
+        answer->templateId = kOutlineProgressTemplate;
         answer->kind = kWindowModeless;
       }
       event->result = kEventNotHandled;
       return;
     }
     case kEventCreateControls:
-      CreateOwnerDrawStatic(kRescanStatus, 0);
-      InitProgressBarItem(kRescanProgress);
+      CreateOwnerDrawStatic(kOutlineProgressStatus, 0);
+      InitProgressBarItem(kOutlineProgressBar);
       event->result = kEventNotHandled;
       return;
     case kEventInitialise:
-      SetDialogItemText(kRescanStatus, "");
-      SetProgressBarItem(kRescanProgress, 0, 0);
+      SetDialogItemText(kOutlineProgressStatus, "");
+      SetProgressBarItem(kOutlineProgressBar, 0, 0);
       event->result = kEventNotHandled;
       return;
     case kEventCancel:

@@ -103,6 +103,6 @@ void RegisterTracePaneHostFunctions();
 // The small progress window the panes open while they trace a pane that is
 // not shown: status text 1, progress bar 2; Escape makes -27 (user
 // cancelled) the pending error.
-constexpr std::int16_t kRescanTemplate = 255;
-constexpr std::int32_t kRescanStatus = 1, kRescanProgress = 2;
-void RescanDialogCallback(DialogEventRecord* event);
+constexpr std::int16_t kOutlineProgressTemplate = 255;
+constexpr std::int32_t kOutlineProgressStatus = 1, kOutlineProgressBar = 2;
+void OutlineProgressDialogProc(DialogEventRecord* event);

@@ -28,12 +28,17 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
+#include "pictures/picture_trace.h"
+#include "pictures/trace_panes.h"
 #include "platform/memory.h"
+#include "platform/offscreen.h"
+#include "system/draw/draw.h"
 #include "system/window/input.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
+#include "editing/outline_panes.h"
 
 namespace {
 
@@ -1200,4 +1205,58 @@ TEST_F(OutlinePagesTest, TheModuleAreaHearsOfEveryRecomputation) {
     ASSERT_FALSE(gModuleAreaShown.empty());
     EXPECT_EQ(gModuleAreaShown.front(), 1) << "a type above Item with a path";
     EXPECT_EQ(gModuleAreaShown.back(), 0);
+}
+
+// The picture's non-white mask for the tracer: one 20 x 10 blob in 40 x 30
+// pixels. Each trace notes whether the pane traced in the small progress
+// window.
+std::vector<bool> gTracedInProgressWindow;
+Handle BlobMask(ItemRecord*, const ShapeRegion&, std::uint16_t) {
+    std::uint32_t error = 0;
+    const OutlinePaneContext* context = CurrentOutlinePaneContext(&error);
+    gTracedInProgressWindow.push_back(context && context->progressWindow != 0 && context->statusControl == 1);
+    constexpr int kWidth = 40, kHeight = 30;
+    Handle buffer = NewOffscreenBuffer(0x1441, PackPoint(0, 0), PackPoint(kWidth, kHeight), 0, kNoHandle, true, -1, nullptr);
+    const std::uint32_t rowBytes = sys::DibRowBytes(kWidth, 1);
+    std::vector<std::uint8_t> rows(std::size_t(rowBytes) * kHeight, 0xFF);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 30; ++x) rows[y * rowBytes + x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    sys::DeviceContext dc = sys::NewMemoryContext(0);
+    sys::SetDibPixels(dc, map->systemBitmap, 0, kHeight, rows.data(), rows.size(), sys::OneBitTopDownDib(kWidth, kHeight),
+                      sys::kDibRgbColors);
+    sys::DeleteContext(dc);
+    UnlockOffscreenBuffer(buffer);
+    return buffer;
+}
+
+TEST_F(OutlinePagesTest, OkTracesAPaneNotShownInTheProgressWindow) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    SetPictureMaskRenderer(BlobMask);
+    gTracedInProgressWindow.clear();
+    std::int16_t templateAfter = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            Choose(5, 3);  // Non-White Areas
+            OnFieldsPage([] { SetText(10, "2"); });  // a smoothness not yet traced
+        });
+        // Another page is shown; the Clipping pane keeps its typed value.
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 0);
+        PopCurrentWindow();
+        gTracedInProgressWindow.clear();
+        PressOk(dialog);
+        templateAfter = CurrentOutlinePaneTemplate();
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyClippingCommand));
+    SetPictureMaskRenderer(nullptr);
+    box->contentReference = 0;
+    EXPECT_EQ(gTracedInProgressWindow, std::vector<bool>{true});
+    EXPECT_EQ(templateAfter, kRunaroundPaneTemplate) << "the other pane's template after the Clipping pane";
+    EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+    EXPECT_EQ(GetClippingSettings(box).smoothness, IntToFixed(2));
+    EXPECT_NE(box->clippingPath, kNoHandle);
 }

@@ -312,13 +312,13 @@ TEST_F(PaneServicesTest, ThePreviewRectangleIsThePreviewControlsWhileThePaneShow
 // The progress window of a trace: it opens from its template with its
 // status text and progress bar, Escape leaves -27 pending, and it takes
 // only its creation, acceptance and end as handled.
-TEST_F(PaneServicesTest, TheRescanWindowShowsProgressAndACancelLeavesUserCancelledPending) {
+TEST_F(PaneServicesTest, TheProgressWindowShowsProgressAndACancelLeavesUserCancelledPending) {
   std::uint32_t id = 0;
-  ASSERT_EQ(OpenDialogFromCallback(RescanDialogCallback, 0, &id), 0u);
+  ASSERT_EQ(OpenDialogFromCallback(OutlineProgressDialogProc, 0, &id), 0u);
   ASSERT_NE(id, 0u);
   ASSERT_EQ(PushCurrentWindow(id), 0u);
-  EXPECT_EQ(SetProgressBarItem(kRescanProgress, 10, 4), 0u) << "item 2 is a progress bar";
-  EXPECT_EQ(SetDialogItemText(kRescanStatus, "Scanning"), 0u);
+  EXPECT_EQ(SetProgressBarItem(kOutlineProgressBar, 10, 4), 0u) << "item 2 is a progress bar";
+  EXPECT_EQ(SetDialogItemText(kOutlineProgressStatus, "Scanning"), 0u);
   struct Case {
     std::uint32_t event;
     std::int32_t result;
