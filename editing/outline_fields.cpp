@@ -49,11 +49,11 @@ public:
     PaneOfPage() : kept_(OutlineClippingMode()) {
         const bool clipping = CurrentOutlinePaneTemplate() == kClippingPaneTemplate;
         OutlineClippingMode() = clipping ? 1 : 0;
-        if (clipping) SelectClippingPane(); else SelectRunaroundPane();
+        if (clipping) SelectClippingScan(); else SelectRunaroundScan();
     }
     ~PaneOfPage() {
         OutlineClippingMode() = kept_;
-        if (kept_) SelectClippingPane(); else SelectRunaroundPane();
+        if (kept_) SelectClippingScan(); else SelectRunaroundScan();
     }
     OutlinePaneState& pane() { return CurrentOutlinePane(); }
 

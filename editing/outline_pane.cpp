@@ -264,7 +264,7 @@ void Initialise(OutlinePaneState* pane) {
     if (IsPicture(work)) {
         const std::string labels = std::string("Alpha Channels:\rEmbedded Paths:") + (clipping ? "\rPoints:" : "");
         SetDialogItemText(kInfoLabels, labels.c_str());
-        SetClippingInfoText(kInfoValues);
+        ShowOutlineSourceCounts(kInfoValues);
         struct {
             std::uint32_t header[2];
             std::int16_t tabItem;
@@ -717,7 +717,7 @@ void ShowPathPointCount(Handle path) {
         MeasurementToText(2100, IntToFixed(n), digits);
         text = digits;
     }
-    SetClippingInfoText(kInfoValues);
+    ShowOutlineSourceCounts(kInfoValues);
     char current[256] = {};
     GetDialogItemText(kInfoValues, current, sizeof current);
     SetDialogItemText(kInfoValues, (std::string(current) + "\r" + text).c_str());
@@ -759,11 +759,11 @@ void RunPane(DialogEventRecord* event, bool clipping) {
     }
     const std::uint8_t kept = OutlineClippingMode();
     OutlineClippingMode() = clipping ? 1 : 0;
-    if (clipping) SelectClippingPane(); else SelectRunaroundPane();
+    if (clipping) SelectClippingScan(); else SelectRunaroundScan();
     OutlinePaneProc(event, clipping ? &ClippingPaneState() : &RunaroundPaneState());
     if (kept != OutlineClippingMode()) {
         OutlineClippingMode() = kept;
-        if (kept) SelectClippingPane(); else SelectRunaroundPane();
+        if (kept) SelectClippingScan(); else SelectRunaroundScan();
     }
 }
 

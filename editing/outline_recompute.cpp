@@ -128,24 +128,11 @@ void ApplyNoBackgroundRule(ItemRecord* work, std::uint8_t type) {
 
 }  // namespace
 
-OutlinePaneState& RunaroundPaneState() {
-    static OutlinePaneState state{0, 0, 0, 0xFFFF, {}, {}};
-    return state;
-}
-OutlinePaneState& ClippingPaneState() {
-    static OutlinePaneState state{0, 0, 0, 0xFFFF, {}, {}};
-    return state;
-}
 OutlineSettings& LastAppliedSettings(bool clipping) {
     static OutlineSettings last[2]{};
     return last[clipping ? 1 : 0];
 }
-std::uint8_t& OutlineClippingMode() {
-    static std::uint8_t mode = 0;
-    return mode;
-}
 bool OutlineTraceInProgress() { return gTraceInProgress; }
-OutlinePaneState& CurrentOutlinePane() { return OutlineClippingMode() ? ClippingPaneState() : RunaroundPaneState(); }
 const char* OutlineStatusText() { return gStatusText; }
 
 std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastApplied, std::uint16_t final,
@@ -163,9 +150,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
     pane->paneFlags |= kPaneBusy;
     if (IsPicture(work)) {
         // A path pruned to nothing becomes the picture's rectangle.
-        TracePanes& scan = CurrentTracePanes();
-        scan.pictureBounds = GetPictureLocalRect(static_cast<PictureBoxRecord*>(work));
-        scan.outset = S.outset;
+        CurrentTracePanes().pictureBounds = GetPictureLocalRect(static_cast<PictureBoxRecord*>(work));
     }
     if (pane->timerId) {
         StopWindowTimer(static_cast<std::uint32_t>(pane->timerId));
@@ -322,7 +307,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         if (S.path) {
             SetWorkSettings(work, clipping, S);
             pane->paneFlags |= kPanePathCurrent;
-            if (final == 0 && t >= kOutlineAlphaChannel && !CheckPaneType())
+            if (final == 0 && t >= kOutlineAlphaChannel && !IsOutlinePathFinal())
                 pane->paneFlags &= static_cast<std::uint16_t>(~kPanePathCurrent);
             PruneByNoise(&S.path, S);
         }

@@ -1260,3 +1260,22 @@ TEST_F(OutlinePagesTest, OkTracesAPaneNotShownInTheProgressWindow) {
     EXPECT_EQ(GetClippingSettings(box).smoothness, IntToFixed(2));
     EXPECT_NE(box->clippingPath, kNoHandle);
 }
+
+TEST_F(OutlinePagesTest, AFullTraceIsNotRepeatedOnOk) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    SetPictureMaskRenderer(BlobMask);
+    gTracedInProgressWindow.clear();
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 5); });  // Non-White Areas
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyRunaroundCommand));
+    SetPictureMaskRenderer(nullptr);
+    box->contentReference = 0;
+    EXPECT_EQ(box->runaroundType, kOutlineNonWhiteAreas);
+    EXPECT_NE(box->runaroundPath, kNoHandle);
+    EXPECT_EQ(gTracedInProgressWindow.size(), 1u) << "the tracer traces at full resolution: once is enough";
+}
