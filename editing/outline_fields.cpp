@@ -102,6 +102,17 @@ void LoadOutlinePaneState(ItemRecord* work, OutlinePaneState* pane) {
             SetClippingSettings(work, clip);
         }
     }
+    if (work) {
+        // A document's source row that the picture does not have is the first.
+        OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
+        const std::int32_t sources = s.type == kOutlineEmbeddedPath  ? CurrentTracePanes().embeddedPathCount
+                                     : s.type == kOutlineAlphaChannel ? GetPictureAlphaChannelCount()
+                                                                      : 0;
+        if ((s.type == kOutlineEmbeddedPath || s.type == kOutlineAlphaChannel) && s.sourceIndex >= sources) {
+            s.sourceIndex = 0;
+            if (clipping) SetClippingSettings(work, s); else SetRunaroundSettings(work, s);
+        }
+    }
     pane->paneFlags &= static_cast<std::uint16_t>(~kPaneControlsCreated);
     pane->settings = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
     std::uint16_t mask = pane->settings.type > kOutlineItem ? kMaskRescan : 0;

@@ -1279,3 +1279,17 @@ TEST_F(OutlinePagesTest, AFullTraceIsNotRepeatedOnOk) {
     EXPECT_NE(box->runaroundPath, kNoHandle);
     EXPECT_EQ(gTracedInProgressWindow.size(), 1u) << "the tracer traces at full resolution: once is enough";
 }
+
+TEST_F(OutlinePagesTest, ASourceRowBeyondThePicturesPathsLoadsAsTheFirst) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->runaroundType = kOutlineEmbeddedPath;
+    box->runaroundBytes[2] = 7;  // the eighth path of a picture that has none
+    std::uint8_t loaded = 0xFF;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        loaded = RunaroundPaneState().settings.sourceIndex;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_EQ(loaded, 0);
+}
