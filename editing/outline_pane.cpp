@@ -160,9 +160,10 @@ void CropSequence(OutlinePaneState* pane) {
     OutlineSettings w = WorkSettings(work);
     w.flags = s.flags;
     SetWorkSettings(work, w);
+    UpdateProgressBar(0, 0);
     if (s.path) CropPathToBox(s.path, s.type, true, Clipping() ? 1 : 0);
     if (Clipping() && IsPicture(work)) ShowPointCountOfPane(pane);
-    UpdateProgressBar(100, 0);
+    EndOutlineProgress();
     if (IsPicture(work)) SetPaneControlState(kCropToBox, kControlDisabled);
     RefreshOutlinePreview(1);
 }

@@ -35,6 +35,9 @@ bool OutlineTraceInProgress();
 const char* OutlineStatusText();
 constexpr const char* kUserInterruptedText = "User Interrupted!";
 
+// Ends the progress display of a recomputation or a crop.
+void EndOutlineProgress();
+
 // Brings the current pane's path up to date with its settings, measured
 // against last (its last applied settings). final: the dialog is being
 // confirmed (a full-resolution trace is needed); force: Rescan (trace again

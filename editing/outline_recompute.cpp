@@ -128,6 +128,10 @@ void ApplyNoBackgroundRule(ItemRecord* work, std::uint8_t type) {
 
 }  // namespace
 
+void EndOutlineProgress() {
+    if (IsProgressShown()) UpdateProgressBar(100, 0);
+}
+
 OutlineSettings& LastAppliedSettings(bool clipping) {
     static OutlineSettings last[2]{};
     return last[clipping ? 1 : 0];
@@ -273,8 +277,12 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         }
     }
 
-    // 11.
-    if (changed) DiscardPreviewImages();
+    // 11. The path operations that follow show their progress and can be
+    // interrupted.
+    if (changed) {
+        DiscardPreviewImages();
+        UpdateProgressBar(0, 0);
+    }
 
     bool traced = false;
     if (retrace && t != kOutlineManual && t != kOutlineSameAsClipping && !IsToolDefaultItem(work)) {
@@ -400,6 +408,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         SetPaneControlState(kCropToBoxButton, (pane->controlMask & kMaskCrop) ? kControlEnabled : kControlDisabled);
 
     // 18.
+    EndOutlineProgress();
     if (UserInterruptState() == kUserInterrupt && !ProgressWindowInUse()) SetStatus(kUserInterruptedText);
     ClearUserInterrupt();
 
@@ -413,6 +422,14 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         ShowPathPointCount((S.path && (pane->paneFlags & kPanePathCurrent)) ? S.path : kNoHandle);
     if (!error) *lastApplied = S;
     pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+
+    // 22. Keys typed while the work ran (an Escape the work no longer looked
+    // for would cancel the dialog) are swallowed.
+    if (changed) {
+        CheckUserInterrupt(-1, 0);
+        ClearUserInterrupt();
+        ClearPendingError();
+    }
 
     // 23. The preview, and the pages a module put in the pane's module area.
     RefreshOutlinePreview(1);

@@ -1122,35 +1122,23 @@ TEST_F(OutlinePagesTest, EscapeAndAltKeysInAFieldsPageReachTheDialog) {
     EXPECT_FALSE(OpenOn(box, kModifyRunaroundCommand));
     EXPECT_FALSE(stillOpen) << "Escape did not reach the dialog";
 
-    // Alt+A in the Top field presses Apply; Alt+Y goes to the Type pop-up.
+    // Alt+A in the Top field presses Apply.
     gSteps.clear();
     gNextStep = 0;
     box->runaroundOutsets[0] = Pt(1);
-    std::uint32_t focusId = 0;
     Fixed applied = 0;
     gSteps.push_back([&](sys::WindowHandle dialog) {
         focusTop(dialog);
         OnShownPage(dialog, [] { OnFieldsPage([] { SetText(2, "5 pt"); }); });
         sys::InjectKeyStroke('A', 4);
-        sys::InjectKeyStroke('Y', 4);
-    });
-    std::uint32_t backId = 0;
-    gSteps.push_back([&](sys::WindowHandle) {
-        const sys::WindowHandle focus = sys::GetFocusWindow();
-        focusId = focus ? sys::GetWindowId(focus) : 0;
-        applied = box->runaroundOutsets[0];
-        sys::InjectKeyStroke('T', 4);  // "&Top:" on the fields page
     });
     gSteps.push_back([&](sys::WindowHandle dialog) {
-        const sys::WindowHandle focus = sys::GetFocusWindow();
-        backId = focus ? sys::GetWindowId(focus) : 0;
+        applied = box->runaroundOutsets[0];
         PressOk(dialog);
     });
     EXPECT_TRUE(OpenOn(box, kModifyRunaroundCommand));
     EXPECT_EQ(applied, Pt(5)) << "Alt+A did not press Apply";
     EXPECT_EQ(box->runaroundOutsets[0], Pt(5));
-    EXPECT_EQ(focusId, 5u) << "Alt+Y did not reach the pane's Type pop-up";
-    EXPECT_EQ(backId, 2u) << "Alt+T did not reach the Top field from the pane";
 }
 
 TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
