@@ -14,10 +14,14 @@
 #include "model/view_state.h"
 #include "pictures/outline_path.h"
 #include "pictures/picture_box.h"
+#include "pictures/trace_panes.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "text/reflow.h"
 #include "ui/busy_cursor.h"
+#include "ui/framework.h"
+#include "ui/pending_error.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ constexpr std::uint16_t kNoBackground = 0x0001;
 constexpr std::uint16_t kSnapshotNoBackground = 0x0001, kSnapshotHadBlend = 0x0002;
 // What a picture box drops when its clipping or runaround changed.
 constexpr std::uint16_t kPictureOutlineCaches = 0x41;
+constexpr std::int32_t kPaneStatusLine = 12, kPaneProgressBar = 13;
 
 struct OutlineSnapshot {
     OutlineSettings runaround;
@@ -88,6 +93,37 @@ void RedrawWrap(OutlinePaneState* pane, ItemRecord* item, bool reflow) {
     InvalidateItemAndWrap(item, pane->oldRunaroundArea.kind != kShapeRegionNone ? &pane->oldRunaroundArea : nullptr,
                           reflow);
     DisposeShapeRegion(&pane->oldRunaroundArea);
+}
+
+// Points the pane's status and progress at the small progress window (or
+// back at its own controls 12 and 13 with window 0).
+void PointPaneProgressAt(std::int32_t status, std::int32_t progress, std::uint32_t window) {
+    std::uint32_t error = 0;
+    if (OutlinePaneContext* context = CurrentOutlinePaneContext(&error)) {
+        context->statusControl = status;
+        context->progressControl = progress;
+        context->progressWindow = window;
+    }
+}
+
+// The final trace of a pane the dialog does not show: its status and
+// progress go to the small progress window for the time of the trace.
+void RecomputeInProgressWindow(OutlinePaneState* pane, bool clipping) {
+    CurrentOutlinePaneTemplate() = clipping ? kClippingPaneTemplate : kRunaroundPaneTemplate;
+    std::uint32_t window = 0;
+    if (OpenDialogFromCallback(OutlineProgressDialogProc, 0, &window) != kFrameworkOk) window = 0;
+    if (window) PointPaneProgressAt(kOutlineProgressStatus, kOutlineProgressBar, window);
+    RecomputeOutline(pane, &LastAppliedSettings(clipping), 1, 0);
+    if (window) {
+        PointPaneProgressAt(kPaneStatusLine, kPaneProgressBar, 0);
+        if (PushCurrentWindow(window) == kFrameworkOk) {
+            CloseCurrentDialog(kCloseCancel, 0, nullptr);
+            PopCurrentWindow();
+        }
+    }
+    ClearPendingError();
+    ClearUserInterrupt();
+    CurrentOutlinePaneTemplate() = clipping ? kRunaroundPaneTemplate : kClippingPaneTemplate;
 }
 
 }  // namespace
@@ -229,9 +265,10 @@ std::int32_t OutlinePaneFinalCheck(OutlinePaneState* pane) {
     if (pane->paneFlags & kPaneRecomputePending) {
         const std::uint8_t kept = OutlineClippingMode();
         OutlineClippingMode() = clipping ? 1 : 0;
-        // Not built: a pane not shown traces in the small progress window
-        // (template 255); it traces without it.
-        RecomputeOutline(pane, &LastAppliedSettings(clipping), 1, 0);
+        if (IsOutlinePaneShown())
+            RecomputeOutline(pane, &LastAppliedSettings(clipping), 1, 0);
+        else
+            RecomputeInProgressWindow(pane, clipping);
         OutlineClippingMode() = kept;
         if ((s.type == kOutlineEmbeddedPath || s.type == kOutlineAlphaChannel || s.type == kOutlineNonWhiteAreas) &&
             !s.path) {

@@ -49,11 +49,11 @@ public:
     PaneOfPage() : kept_(OutlineClippingMode()) {
         const bool clipping = CurrentOutlinePaneTemplate() == kClippingPaneTemplate;
         OutlineClippingMode() = clipping ? 1 : 0;
-        if (clipping) SelectClippingPane(); else SelectRunaroundPane();
+        if (clipping) SelectClippingScan(); else SelectRunaroundScan();
     }
     ~PaneOfPage() {
         OutlineClippingMode() = kept_;
-        if (kept_) SelectClippingPane(); else SelectRunaroundPane();
+        if (kept_) SelectClippingScan(); else SelectRunaroundScan();
     }
     OutlinePaneState& pane() { return CurrentOutlinePane(); }
 
@@ -100,6 +100,17 @@ void LoadOutlinePaneState(ItemRecord* work, OutlinePaneState* pane) {
         if (clip.type == kOutlineNone) {
             clip.type = kOutlineItem;
             SetClippingSettings(work, clip);
+        }
+    }
+    if (work) {
+        // A document's source row that the picture does not have is the first.
+        OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
+        const std::int32_t sources = s.type == kOutlineEmbeddedPath  ? CurrentTracePanes().embeddedPathCount
+                                     : s.type == kOutlineAlphaChannel ? GetPictureAlphaChannelCount()
+                                                                      : 0;
+        if ((s.type == kOutlineEmbeddedPath || s.type == kOutlineAlphaChannel) && s.sourceIndex >= sources) {
+            s.sourceIndex = 0;
+            if (clipping) SetClippingSettings(work, s); else SetRunaroundSettings(work, s);
         }
     }
     pane->paneFlags &= static_cast<std::uint16_t>(~kPaneControlsCreated);

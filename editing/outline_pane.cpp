@@ -43,7 +43,7 @@ constexpr std::int32_t kModifyTabs = 5;
 constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26, kEventFocusIn = 4;
 constexpr std::uint32_t kEventFinalCheck = 0x28000000;
 constexpr std::int16_t kTexts = 500, kNoneText = 58, kUnknownText = 396, kAutoImageText = 399, kItemText = 403,
-                       kUserEditedText = 405;
+                       kUserEditedText = 405, kAlphaChannelsText = 401, kEmbeddedPathsText = 402;
 constexpr std::int16_t kMissingFileText = 7, kDeleteClippingText = 75;
 constexpr std::int16_t kTypeMenu = 65;
 constexpr std::int16_t kAlertMissingFile = 512, kAlertDeleteClipping = 513;
@@ -160,9 +160,10 @@ void CropSequence(OutlinePaneState* pane) {
     OutlineSettings w = WorkSettings(work);
     w.flags = s.flags;
     SetWorkSettings(work, w);
+    UpdateProgressBar(0, 0);
     if (s.path) CropPathToBox(s.path, s.type, true, Clipping() ? 1 : 0);
     if (Clipping() && IsPicture(work)) ShowPointCountOfPane(pane);
-    UpdateProgressBar(100, 0);
+    EndOutlineProgress();
     if (IsPicture(work)) SetPaneControlState(kCropToBox, kControlDisabled);
     RefreshOutlinePreview(1);
 }
@@ -262,9 +263,11 @@ void Initialise(OutlinePaneState* pane) {
     AddTabPage(kFieldsTabs, ToleranceFieldsPageProc, kPositionLast, kToleranceFieldsTemplate, 0);
 
     if (IsPicture(work)) {
-        const std::string labels = std::string("Alpha Channels:\rEmbedded Paths:") + (clipping ? "\rPoints:" : "");
+        // Not built: "Points:" has no entry among the interface words yet.
+        const std::string labels =
+            Text(kAlphaChannelsText) + "\r" + Text(kEmbeddedPathsText) + (clipping ? "\rPoints:" : "");
         SetDialogItemText(kInfoLabels, labels.c_str());
-        SetClippingInfoText(kInfoValues);
+        ShowOutlineSourceCounts(kInfoValues);
         struct {
             std::uint32_t header[2];
             std::int16_t tabItem;
@@ -717,7 +720,7 @@ void ShowPathPointCount(Handle path) {
         MeasurementToText(2100, IntToFixed(n), digits);
         text = digits;
     }
-    SetClippingInfoText(kInfoValues);
+    ShowOutlineSourceCounts(kInfoValues);
     char current[256] = {};
     GetDialogItemText(kInfoValues, current, sizeof current);
     SetDialogItemText(kInfoValues, (std::string(current) + "\r" + text).c_str());
@@ -759,11 +762,11 @@ void RunPane(DialogEventRecord* event, bool clipping) {
     }
     const std::uint8_t kept = OutlineClippingMode();
     OutlineClippingMode() = clipping ? 1 : 0;
-    if (clipping) SelectClippingPane(); else SelectRunaroundPane();
+    if (clipping) SelectClippingScan(); else SelectRunaroundScan();
     OutlinePaneProc(event, clipping ? &ClippingPaneState() : &RunaroundPaneState());
     if (kept != OutlineClippingMode()) {
         OutlineClippingMode() = kept;
-        if (kept) SelectClippingPane(); else SelectRunaroundPane();
+        if (kept) SelectClippingScan(); else SelectRunaroundScan();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "model/outline_settings.h"
+#include "pictures/trace_panes.h"
 #include "platform/memory.h"
 #include "ui/framework.h"
 
@@ -25,38 +26,17 @@ constexpr std::uint16_t kMaskOutsideEdges = 0x0080, kMaskItemHit = 0x0100, kMask
 constexpr std::uint16_t kMaskRestrict = 0x0400, kMaskCrop = 0x0800, kMaskNoise = 0x1000;
 constexpr std::uint16_t kMaskSmoothness = 0x2000, kMaskThreshold = 0x4000, kMaskTolerancePage = 0x8000;
 
-// paneFlags bits.
-constexpr std::uint16_t kPaneControlsCreated = 0x01;
-constexpr std::uint16_t kPaneBusy = 0x02;
-constexpr std::uint16_t kPanePathCurrent = 0x04;
-constexpr std::uint16_t kPaneCancelled = 0x08;
-constexpr std::uint16_t kPaneChanged = 0x10;
-constexpr std::uint16_t kPaneApplied = 0x40;
-constexpr std::uint16_t kPaneRecomputePending = 0x80;
-
-struct OutlinePaneState {
-    std::uint16_t controlMask;
-    std::uint16_t paneFlags;
-    std::int16_t timerId;
-    std::uint16_t fileClipPathRow;  // 0xFFFF: none
-    OutlineSettings settings;
-    ShapeRegion oldRunaroundArea;
-};
-
 // The two panes' states and what each recomputation measures against.
-OutlinePaneState& RunaroundPaneState();
-OutlinePaneState& ClippingPaneState();
 OutlineSettings& LastAppliedSettings(bool clipping);
-// 1 while the Clipping pane's code runs, 0 for the Runaround pane.
-std::uint8_t& OutlineClippingMode();
 // Set while a picture is traced: the preview then shows the scan mask.
 bool OutlineTraceInProgress();
-// The pane that the clipping mode selects.
-OutlinePaneState& CurrentOutlinePane();
 
 // The pane's status line (control 12): the text it last showed.
 const char* OutlineStatusText();
 constexpr const char* kUserInterruptedText = "User Interrupted!";
+
+// Ends the progress display of a recomputation or a crop.
+void EndOutlineProgress();
 
 // Brings the current pane's path up to date with its settings, measured
 // against last (its last applied settings). final: the dialog is being

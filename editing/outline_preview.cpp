@@ -12,6 +12,8 @@
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_render.h"
+#include "platform/offscreen.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "ui/control_handlers.h"
@@ -82,6 +84,55 @@ Handle MappedCopy(Handle path, const FixedRect& content, const FixedRect& fitted
 FixedRect BoundsOf(Handle path) {
     UpdatePathBounds(path);
     return PathData(path)->bounds;
+}
+
+// The picture shown in the previews: rendered at its own size, 72 dots per
+// inch, as a box without background in the picture's own colour shows it,
+// and stretched into the fitted rectangle within the clip region (none:
+// all of it).
+constexpr PixelFormat kPreviewFormat = 0x1400 | kFormatDirect | 32;
+constexpr std::uint16_t kNoBackgroundFlag = 0x0001;
+
+void DrawPreviewPicture(sys::DeviceContext dc, PictureBoxRecord* box, const ShortRect& fitted, sys::DrawObject clip) {
+    // Not built: a turned, skewed or flipped picture is not drawn in the
+    // preview (its outline and the box's shape are).
+    const TransformRecord* t = GetPictureTransform(box);
+    if (t && (t->b != 0 || t->c != 0 || t->a <= 0 || t->d <= 0)) return;
+    const std::uint16_t keptBackground = box->backgroundColor, keptFlags = box->flags;
+    box->backgroundColor = 0;
+    box->flags |= kNoBackgroundFlag;
+    Handle image = RenderRasterPicture(box, kPreviewFormat, 72, kFixedOne, kFixedOne, kRenderAsShown,
+                                       kRequestModifyPreview, 2, nullptr, 0);
+    box->backgroundColor = keptBackground;
+    box->flags = keptFlags;
+    if (!image) return;
+    if (PixelMapRecord* map = LockOffscreenBuffer(image)) {
+        const sys::DeviceContext source = sys::NewMemoryContext(dc);
+        const sys::DrawObject kept = sys::SelectDrawingObject(source, map->systemBitmap);
+        if (clip) sys::SelectClipRegion(dc, clip);
+        sys::StretchBlock(dc, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, source, 0, 0,
+                          map->bounds.right - map->bounds.left, map->bounds.bottom - map->bounds.top,
+                          sys::kRopSourceCopy);
+        if (clip) sys::SelectClipRegion(dc, 0);
+        sys::SelectDrawingObject(source, kept);
+        sys::DeleteContext(source);
+        UnlockOffscreenBuffer(image);
+    }
+    DisposeOffscreenBuffer(image);
+}
+
+// A region of the mapped polygons cut by the shape's region when the
+// outline is restricted to the box; 0 for no polygons.
+sys::DrawObject ClipOf(const std::vector<std::vector<sys::DrawPoint>>& polygons,
+                       const std::vector<std::vector<sys::DrawPoint>>& shape, bool restricted) {
+    if (polygons.empty()) return 0;
+    sys::DrawObject region = RegionOf(polygons);
+    if (restricted && !shape.empty()) {
+        const sys::DrawObject box = RegionOf(shape);
+        sys::CombineRegions(region, region, box, sys::kCombineAnd);
+        sys::DeleteDrawingObject(box);
+    }
+    return region;
 }
 
 FixedRect ToFixed(const ShortRect& r) {
@@ -179,6 +230,34 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
         Handle mappedOutline = MappedCopy(placed, content, to);
         const auto shapePolygons = Polygons(mappedShape);
         const auto outlinePolygons = Polygons(mappedOutline);
+        const OutlineSettings runaround = GetRunaroundSettings(work);
+        const bool underlay = runaround.type == kOutlineNone || runaround.type == kOutlineItem || runaround.path ||
+                              runaround.type == kOutlineSameAsClipping;
+        if (withPicture && (clipping || underlay)) {
+            // The Clipping preview shows the picture within its outline;
+            // the Runaround preview shows it as its clipping shows it.
+            auto* box = static_cast<PictureBoxRecord*>(work);
+            const OutlineSettings clip = GetClippingSettings(work);
+            sys::DrawObject region = 0;
+            if (clipping) {
+                region = ClipOf(outlinePolygons, shapePolygons, !(clip.flags & kOutlineNotRestricted));
+            } else if (clip.path) {
+                Handle placedClip = NewEmptyPath();
+                if (placedClip) {
+                    PathCopyInto(clip.path, placedClip);
+                    if (const TransformRecord* transform = GetPictureTransform(work)) TransformPath(placedClip, transform);
+                    Handle mappedClip = MappedCopy(placedClip, content, to);
+                    region = ClipOf(Polygons(mappedClip), shapePolygons, !(clip.flags & kOutlineNotRestricted));
+                    DisposePathAndClear(&mappedClip);
+                    DisposePathAndClear(&placedClip);
+                }
+            }
+            if (!region) region = RegionOf(shapePolygons);
+            // Not built: the scan mask shown in place of the picture while a
+            // trace runs (the tracer keeps no mask between traces).
+            if (!OutlineTraceInProgress()) DrawPreviewPicture(dc, box, fitted, region);
+            sys::DeleteDrawingObject(region);
+        }
         if (!clipping) {
             const OutlineSettings s = GetRunaroundSettings(work);
             sys::DrawObject area = 0;

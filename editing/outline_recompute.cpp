@@ -20,6 +20,7 @@
 #include "ui/framework.h"
 #include "ui/pending_error.h"
 #include "ui/progress.h"
+#include "ui/tab_control.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ namespace {
 constexpr Fixed kThresholdTolerance = 6;
 // Marks a path made from a trace that keeps its outset apart.
 constexpr std::uint16_t kTracedOutlineBits = 0x1040;
-constexpr std::int32_t kStatusControl = 12, kCropToBoxButton = 7;
+constexpr std::int32_t kStatusControl = 12, kCropToBoxButton = 7, kModuleAreaTabs = 17;
+constexpr std::uint32_t kEventPageShown = 22;
 // The table-grid flag of the second flag word.
 constexpr std::uint16_t kItemFlagTableGrid = 0x2000;
 constexpr std::uint16_t kNoBackground = 0x0001;
@@ -54,9 +56,26 @@ void PruneByNoise(Handle* path, const OutlineSettings& s) {
     if (s.innerEdges == 0) PruneSubPaths(path, 0, true);
 }
 
+// The pane's status control: its line 12, or the small progress window's
+// text while a pane that is not shown traces there.
+const OutlinePaneContext* PaneContext() {
+    std::uint32_t error = 0;
+    return (CurrentOutlinePane().paneFlags & kPaneControlsCreated) ? CurrentOutlinePaneContext(&error) : nullptr;
+}
+bool ProgressWindowInUse() {
+    const OutlinePaneContext* context = PaneContext();
+    return context && context->progressWindow != 0;
+}
 void SetStatus(const char* text) {
     gStatusText = text;
-    if (CurrentOutlinePane().paneFlags & kPaneControlsCreated) SetDialogItemText(kStatusControl, text);
+    if (!(CurrentOutlinePane().paneFlags & kPaneControlsCreated)) return;
+    const OutlinePaneContext* context = PaneContext();
+    if (context && context->progressWindow && PushCurrentWindow(context->progressWindow) == kFrameworkOk) {
+        SetDialogItemText(context->statusControl, text);
+        PopCurrentWindow();
+    } else {
+        SetDialogItemText(context ? context->statusControl : kStatusControl, text);
+    }
 }
 
 // An error of the path operations: the recompute stays pending, the path
@@ -72,7 +91,9 @@ void PathOperationFailed(OutlinePaneState* pane, std::int16_t code, bool* error)
 // showing the message while it runs.
 void OffsetOutline(OutlinePaneState* pane, Fixed distance, bool* error) {
     OutlineSettings& s = pane->settings;
-    ShowProgressMessage(distance > 0 ? "Insetting Path..." : "Outsetting Path...");
+    const char* message = distance > 0 ? "Insetting Path..." : "Outsetting Path...";
+    ShowProgressMessage(message);
+    SetStatus(message);
     SetCursorById(-1);
     const std::int16_t code = PathOffset(s.path, distance, false, 3, s.innerEdges == 0);
     if (code != 0)
@@ -81,6 +102,7 @@ void OffsetOutline(OutlinePaneState* pane, Fixed distance, bool* error) {
         PruneByNoise(&s.path, s);
     UpdateProgressBar(100, 0);
     ShowProgressMessage("");
+    SetStatus("");
     SetCursorById(kCursorIdArrow);
 }
 
@@ -106,24 +128,15 @@ void ApplyNoBackgroundRule(ItemRecord* work, std::uint8_t type) {
 
 }  // namespace
 
-OutlinePaneState& RunaroundPaneState() {
-    static OutlinePaneState state{0, 0, 0, 0xFFFF, {}, {}};
-    return state;
+void EndOutlineProgress() {
+    if (IsProgressShown()) UpdateProgressBar(100, 0);
 }
-OutlinePaneState& ClippingPaneState() {
-    static OutlinePaneState state{0, 0, 0, 0xFFFF, {}, {}};
-    return state;
-}
+
 OutlineSettings& LastAppliedSettings(bool clipping) {
     static OutlineSettings last[2]{};
     return last[clipping ? 1 : 0];
 }
-std::uint8_t& OutlineClippingMode() {
-    static std::uint8_t mode = 0;
-    return mode;
-}
 bool OutlineTraceInProgress() { return gTraceInProgress; }
-OutlinePaneState& CurrentOutlinePane() { return OutlineClippingMode() ? ClippingPaneState() : RunaroundPaneState(); }
 const char* OutlineStatusText() { return gStatusText; }
 
 std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastApplied, std::uint16_t final,
@@ -141,9 +154,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
     pane->paneFlags |= kPaneBusy;
     if (IsPicture(work)) {
         // A path pruned to nothing becomes the picture's rectangle.
-        TracePanes& scan = CurrentTracePanes();
-        scan.pictureBounds = GetPictureLocalRect(static_cast<PictureBoxRecord*>(work));
-        scan.outset = S.outset;
+        CurrentTracePanes().pictureBounds = GetPictureLocalRect(static_cast<PictureBoxRecord*>(work));
     }
     if (pane->timerId) {
         StopWindowTimer(static_cast<std::uint32_t>(pane->timerId));
@@ -266,8 +277,12 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         }
     }
 
-    // 11.
-    if (changed) DiscardPreviewImages();
+    // 11. The path operations that follow show their progress and can be
+    // interrupted.
+    if (changed) {
+        DiscardPreviewImages();
+        UpdateProgressBar(0, 0);
+    }
 
     bool traced = false;
     if (retrace && t != kOutlineManual && t != kOutlineSameAsClipping && !IsToolDefaultItem(work)) {
@@ -300,7 +315,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         if (S.path) {
             SetWorkSettings(work, clipping, S);
             pane->paneFlags |= kPanePathCurrent;
-            if (final == 0 && t >= kOutlineAlphaChannel && !CheckPaneType())
+            if (final == 0 && t >= kOutlineAlphaChannel && !IsOutlinePathFinal())
                 pane->paneFlags &= static_cast<std::uint16_t>(~kPanePathCurrent);
             PruneByNoise(&S.path, S);
         }
@@ -393,7 +408,8 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         SetPaneControlState(kCropToBoxButton, (pane->controlMask & kMaskCrop) ? kControlEnabled : kControlDisabled);
 
     // 18.
-    if (UserInterruptState() == kUserInterrupt) SetStatus(kUserInterruptedText);
+    EndOutlineProgress();
+    if (UserInterruptState() == kUserInterrupt && !ProgressWindowInUse()) SetStatus(kUserInterruptedText);
     ClearUserInterrupt();
 
     // 19, 21.
@@ -401,10 +417,23 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
         pane->paneFlags |= kPaneChanged;
     else
         pane->paneFlags &= static_cast<std::uint16_t>(~kPaneRecomputePending);
+    // 20. The Clipping pane's point count follows the path.
+    if (clipping && IsPicture(work))
+        ShowPathPointCount((S.path && (pane->paneFlags & kPanePathCurrent)) ? S.path : kNoHandle);
     if (!error) *lastApplied = S;
     pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
 
-    // 23.
+    // 22. Keys typed while the work ran (an Escape the work no longer looked
+    // for would cancel the dialog) are swallowed.
+    if (changed) {
+        CheckUserInterrupt(-1, 0);
+        ClearUserInterrupt();
+        ClearPendingError();
+    }
+
+    // 23. The preview, and the pages a module put in the pane's module area.
     RefreshOutlinePreview(1);
+    std::int32_t answer = 0;
+    SendEventToTabPages(kModuleAreaTabs, 0, kEventPageShown, -1, 0, (t > kOutlineItem && S.path) ? 1 : 0, &answer);
     return changed ? 1 : 0;
 }

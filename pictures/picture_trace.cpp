@@ -290,9 +290,9 @@ void PruneSubPaths(Handle* path, Fixed minimumSize, bool outsideOnly) {
   }
   if (PathData(*path)->subPathCount == 0) {
     FreeHandle(*path);
-    const TracePanes& pane = CurrentTracePanes();
-    FixedRect r = pane.pictureBounds;
-    InsetFixedRect(r, -pane.outset, -pane.outset);
+    const Fixed outset = ScanOutlinePane().settings.outset;
+    FixedRect r = CurrentTracePanes().pictureBounds;
+    InsetFixedRect(r, -outset, -outset);
     *path = NewRectPath(r);
   }
 }

@@ -14,35 +14,37 @@
 #include "ui/progress.h"
 #include "ui/tab_control.h"
 
+OutlinePaneState& RunaroundPaneState() {
+  static OutlinePaneState state{0, 0, 0, 0xFFFF, {}, {}};
+  return state;
+}
+OutlinePaneState& ClippingPaneState() {
+  static OutlinePaneState state{0, 0, 0, 0xFFFF, {}, {}};
+  return state;
+}
+std::uint8_t& OutlineClippingMode() {
+  static std::uint8_t mode = 0;
+  return mode;
+}
+OutlinePaneState& CurrentOutlinePane() { return OutlineClippingMode() ? ClippingPaneState() : RunaroundPaneState(); }
+
 TracePanes& CurrentTracePanes() {
-  static TracePanes panes = {0, {0, 0, 0, false}, {0, 0, 0, false}, nullptr, 0, kNoHandle, -1, {0, 0, 0, 0}, 0};
+  static TracePanes panes = {0, 0, kNoHandle, -1, {0, 0, 0, 0}};
   return panes;
 }
 
-void SelectRunaroundPane() {
-  TracePanes& panes = CurrentTracePanes();
-  panes.flags |= kPaneRunaroundCurrent;
-  panes.current = &panes.runaround;
+void SelectRunaroundScan() { CurrentTracePanes().flags |= kPaneRunaroundCurrent; }
+void SelectClippingScan() { CurrentTracePanes().flags &= static_cast<std::uint8_t>(~kPaneRunaroundCurrent); }
+
+OutlinePaneState& ScanOutlinePane() {
+  return (CurrentTracePanes().flags & kPaneRunaroundCurrent) ? RunaroundPaneState() : ClippingPaneState();
 }
 
-void SelectClippingPane() {
-  TracePanes& panes = CurrentTracePanes();
-  panes.flags &= static_cast<std::uint8_t>(~kPaneRunaroundCurrent);
-  panes.current = &panes.clipping;
-}
-
-PaneSettings* GetPaneSettings(bool runaround) {
-  TracePanes& panes = CurrentTracePanes();
-  return runaround ? &panes.runaround : &panes.clipping;
-}
-
-bool CheckPaneType() {
-  const TracePanes& panes = CurrentTracePanes();
-  const bool runaround = panes.flags & kPaneRunaroundCurrent;
-  const PaneSettings& pane = runaround ? panes.runaround : panes.clipping;
-  const bool flagClear = !(pane.flags & 0x02);
-  if (runaround) return pane.type == 1 || (pane.secondValue != 0 && (pane.type == 2 || flagClear));
-  return pane.type == 0 || pane.type == 1 || (pane.secondValue != 0 && (pane.type != 8 || flagClear));
+bool IsOutlinePathFinal() {
+  const OutlineSettings& s = ScanOutlinePane().settings;
+  const bool traced = s.type == kOutlineEmbeddedPath || s.type == kOutlineAlphaChannel ||
+                      s.type == kOutlineNonWhiteAreas || s.type == kOutlineAutoImage;
+  return !traced || s.path != kNoHandle;
 }
 
 bool HasEmbeddedPathList() {
@@ -71,7 +73,6 @@ std::int32_t FillEmbeddedPathList(std::int32_t control, bool fill) {
 
 namespace {
 
-constexpr std::uint8_t kPaneAlphaFlags = 0x01 | 0x04;
 // Whole numbers with "." as the decimal point, whatever the language.
 constexpr std::int16_t kCountFormat = kUnitNumber + kUnitDotSeparator;
 
@@ -104,23 +105,20 @@ OutlinePaneContext* CurrentOutlinePaneContext(std::uint32_t* error) {
 
 namespace {
 
-std::uint32_t AddShapeTypeHostEntry(const char* name, std::uint32_t value, std::uint16_t flags) {
-  return AddShapeTypeEntry(name, value, flags);
+std::uint32_t AddOutlineTypeHostEntry(const char* name, std::uint32_t moduleTypeId, std::uint16_t moduleTypeIndex) {
+  return AddOutlineType(name, moduleTypeId, moduleTypeIndex);
 }
 
 }  // namespace
 
-void SetClippingInfoText(std::int32_t control) {
+void ShowOutlineSourceCounts(std::int32_t control) {
   const TracePanes& panes = CurrentTracePanes();
-  const bool alphaAsked = panes.current && (panes.current->flags & kPaneAlphaFlags) == kPaneAlphaFlags;
-  const std::int32_t alpha = alphaAsked ? GetPictureAlphaChannelCount() : 0;
-  const std::string text = CountText(alpha) + "\r" + CountText(panes.embeddedPathCount);
+  const std::string text = CountText(GetPictureAlphaChannelCount()) + "\r" + CountText(panes.embeddedPathCount);
   SetDialogItemText(control, text.c_str());
 }
 
 bool GetPanePreviewRect(ShortRect* out) {
-  const TracePanes& panes = CurrentTracePanes();
-  if (!out || !panes.current || !panes.current->previewShown) return false;
+  if (!out || !(ScanOutlinePane().paneFlags & kPaneControlsCreated)) return false;
   sys::WindowHandle window = 0;
   if (GetCurrentWindowHandle(&window) != 0 || window == 0) return false;
   const sys::WindowHandle preview = sys::GetDialogItem(window, kPanePreview);
@@ -131,7 +129,7 @@ bool GetPanePreviewRect(ShortRect* out) {
   return true;
 }
 
-std::uint32_t AddShapeTypeEntry(const char* name, std::uint32_t value, std::uint16_t flags) {
+std::uint32_t AddOutlineType(const char* name, std::uint32_t moduleTypeId, std::uint16_t moduleTypeIndex) {
   if (!name) return kFrameworkBadArgument;
   std::uint32_t error = 0;
   OutlinePaneContext* context = CurrentOutlinePaneContext(&error);
@@ -158,35 +156,35 @@ std::uint32_t AddShapeTypeEntry(const char* name, std::uint32_t value, std::uint
     ResizeHandle(list, count * static_cast<std::int32_t>(sizeof(OutlineTypeEntry)));
     return error;
   }
-  DerefHandleAs<OutlineTypeEntry>(list)[count] = {value, static_cast<std::uint32_t>(pages), flags, 0};
+  DerefHandleAs<OutlineTypeEntry>(list)[count] = {moduleTypeId, static_cast<std::uint32_t>(pages), moduleTypeIndex, 0};
   return kFrameworkOk;
 }
 
 void RegisterTracePaneHostFunctions() {
   for (std::uint32_t number : {1168u, 1169u})
-    RegisterHostFunction(number, reinterpret_cast<HostFunctionAddress>(&AddShapeTypeHostEntry));
+    RegisterHostFunction(number, reinterpret_cast<HostFunctionAddress>(&AddOutlineTypeHostEntry));
 }
 
-void RescanDialogCallback(DialogEventRecord* event) {
+void OutlineProgressDialogProc(DialogEventRecord* event) {
   if (!event) return;
   switch (event->event) {
     case kEventTemplateQuery: {
       auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
       if (answer) {
-        answer->templateId = kRescanTemplate;
+        answer->templateId = kOutlineProgressTemplate;
         answer->kind = kWindowModeless;
       }
       event->result = kEventNotHandled;
       return;
     }
     case kEventCreateControls:
-      CreateOwnerDrawStatic(kRescanStatus, 0);
-      InitProgressBarItem(kRescanProgress);
+      CreateOwnerDrawStatic(kOutlineProgressStatus, 0);
+      InitProgressBarItem(kOutlineProgressBar);
       event->result = kEventNotHandled;
       return;
     case kEventInitialise:
-      SetDialogItemText(kRescanStatus, "");
-      SetProgressBarItem(kRescanProgress, 0, 0);
+      SetDialogItemText(kOutlineProgressStatus, "");
+      SetProgressBarItem(kOutlineProgressBar, 0, 0);
       event->result = kEventNotHandled;
       return;
     case kEventCancel:

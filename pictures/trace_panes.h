@@ -1,7 +1,7 @@
 // What the Runaround and Clipping panes of the Modify dialog keep while they
-// are open, as far as the services around traced paths read it: which pane
-// is current and its settings, whether the pane's type is one these
-// services serve, and the names of the paths embedded in the picture.
+// are open, as far as the services around traced paths read it: the two
+// panes' states, which of them the tracer's scan serves, whether the
+// pane's path is final, and the names of the paths embedded in the picture.
 //
 // Called by the panes (and, through them, by the picture code that fills
 // the embedded path names for each picture).
@@ -9,48 +9,67 @@
 
 #include <cstdint>
 
+#include "geometry/regions/shape_region.h"
+#include "model/outline_settings.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "ui/framework.h"
 
-// The settings of one pane: its type number, its second value and its
-// flags (0x01, 0x02, 0x04; what they mean is the panes' own matter).
-struct PaneSettings {
-  std::int16_t type;
-  std::int16_t secondValue;
-  std::uint8_t flags;
-  bool previewShown;  // the pane shows its preview
+// paneFlags bits.
+constexpr std::uint16_t kPaneControlsCreated = 0x01;
+constexpr std::uint16_t kPaneBusy = 0x02;
+constexpr std::uint16_t kPanePathCurrent = 0x04;
+constexpr std::uint16_t kPaneCancelled = 0x08;
+constexpr std::uint16_t kPaneChanged = 0x10;
+constexpr std::uint16_t kPaneApplied = 0x40;
+constexpr std::uint16_t kPaneRecomputePending = 0x80;
+
+// The state of one pane: the controls its type enables, its flags, its
+// delayed-recompute timer, the row of the file's own clipping path among
+// the embedded paths (0xFFFF none), its working copy of the settings and
+// the item's runaround area before a change.
+struct OutlinePaneState {
+    std::uint16_t controlMask;
+    std::uint16_t paneFlags;
+    std::int16_t timerId;
+    std::uint16_t fileClipPathRow;
+    OutlineSettings settings;
+    ShapeRegion oldRunaroundArea;
 };
 
-// The pane state: bit 0x10 of flags marks the Runaround pane as current
-// (clear: the Clipping pane); current points at that pane's settings. The
-// embedded path names are one handle of entries (a NUL-terminated name
-// padded to an even length, then 8 bytes of the path's offset and length);
-// clipNameOffset is where the picture's own clipping path's name stands in
-// it, negative when the picture has none. The picture's rectangle, grown by
-// the outset, stands in for a path pruned to nothing.
+// The two panes' states, program-wide.
+OutlinePaneState& RunaroundPaneState();
+OutlinePaneState& ClippingPaneState();
+// 1 while the Clipping pane's code runs, 0 for the Runaround pane.
+std::uint8_t& OutlineClippingMode();
+// The pane that the clipping mode selects.
+OutlinePaneState& CurrentOutlinePane();
+
+// The scan state of the tracer: bit 0x10 of flags marks the Runaround
+// pane's scan as current (clear: the Clipping pane's). The embedded path
+// names are one handle of entries (a NUL-terminated name padded to an even
+// length, then 8 bytes of the path's offset and length); clipNameOffset is
+// where the picture's own clipping path's name stands in it, negative when
+// the picture has none. The picture's rectangle, grown by the current
+// pane's outset, stands in for a path pruned to nothing.
 constexpr std::uint8_t kPaneRunaroundCurrent = 0x10;
 struct TracePanes {
   std::uint8_t flags;
-  PaneSettings runaround;
-  PaneSettings clipping;
-  PaneSettings* current;
   std::int32_t embeddedPathCount;
   Handle embeddedPathNames;
   std::int32_t clipNameOffset;
   FixedRect pictureBounds;
-  Fixed outset;
 };
 TracePanes& CurrentTracePanes();
 
-void SelectRunaroundPane();
-void SelectClippingPane();
-PaneSettings* GetPaneSettings(bool runaround);
-// Whether the current pane's type is served here: the Runaround pane's type
-// 1, or with a second value its type 2 or any type while flag 0x02 is
-// clear; the Clipping pane's types 0 and 1, or with a second value any type
-// but 8, or 8 too while flag 0x02 is clear.
-bool CheckPaneType();
+void SelectRunaroundScan();
+void SelectClippingScan();
+// The pane whose scan is current.
+OutlinePaneState& ScanOutlinePane();
+// Whether the current scan pane's path is final: its type needs no traced
+// path, or the path exists (the tracer always works at full resolution,
+// so no path is traced from a reduced image).
+bool IsOutlinePathFinal();
 
 // Whether the current picture brought embedded path names.
 bool HasEmbeddedPathList();
@@ -60,12 +79,12 @@ bool HasEmbeddedPathList();
 std::int32_t FillEmbeddedPathList(std::int32_t control, bool fill);
 
 // The information values beside "Alpha Channels:" and "Embedded Paths:":
-// the picture's alpha-channel count (0 unless the current pane's flags 0x01
-// and 0x04 are both set) and the embedded path count, one per line, as the
-// control's text in the current framework window.
-void SetClippingInfoText(std::int32_t control);
+// the open picture's alpha-channel count (0 when none is open) and the
+// embedded path count, one per line, as the control's text in the current
+// framework window.
+void ShowOutlineSourceCounts(std::int32_t control);
 // The client rectangle of the preview (control 1 of the current framework
-// window) when the current pane shows its preview; false otherwise.
+// window) while the scan pane's controls exist; false otherwise.
 bool GetPanePreviewRect(ShortRect* out);
 
 // What a pane keeps in its window's data container (the entry named by the
@@ -96,13 +115,13 @@ OutlinePaneContext* CurrentOutlinePaneContext(std::uint32_t* error);
 // current framework window: a row of the Type pop-up and an entry of the
 // pane's module types. A framework error when the pane has no context or
 // the entries cannot grow (no row is added then).
-std::uint32_t AddShapeTypeEntry(const char* name, std::uint32_t value, std::uint16_t flags);
-// Enters AddShapeTypeEntry as host functions 1168 and 1169.
+std::uint32_t AddOutlineType(const char* name, std::uint32_t moduleTypeId, std::uint16_t moduleTypeIndex);
+// Enters AddOutlineType as host functions 1168 and 1169.
 void RegisterTracePaneHostFunctions();
 
 // The small progress window the panes open while they trace a pane that is
 // not shown: status text 1, progress bar 2; Escape makes -27 (user
 // cancelled) the pending error.
-constexpr std::int16_t kRescanTemplate = 255;
-constexpr std::int32_t kRescanStatus = 1, kRescanProgress = 2;
-void RescanDialogCallback(DialogEventRecord* event);
+constexpr std::int16_t kOutlineProgressTemplate = 255;
+constexpr std::int32_t kOutlineProgressStatus = 1, kOutlineProgressBar = 2;
+void OutlineProgressDialogProc(DialogEventRecord* event);

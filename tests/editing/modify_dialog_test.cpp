@@ -28,11 +28,17 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
+#include "pictures/picture_trace.h"
+#include "pictures/trace_panes.h"
 #include "platform/memory.h"
+#include "platform/offscreen.h"
+#include "system/draw/draw.h"
+#include "system/window/input.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
+#include "editing/outline_panes.h"
 
 namespace {
 
@@ -1260,4 +1266,189 @@ TEST_F(OutlinePagesTest, AnAnchoredItemShowsItemWithThePopupDisabled) {
     EXPECT_EQ(box->runaroundType, kOutlineItem);
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0], "None ");
+}
+
+TEST_F(OutlinePagesTest, EscapeAndAltKeysInAFieldsPageReachTheDialog) {
+    // Escape in the Top field cancels the dialog.
+    ItemRecord* box = TextBox(100, 50);
+    box->runaroundType = kOutlineItem;
+    bool stillOpen = false;
+    const auto focusTop = [](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [] {
+            OnFieldsPage([] {
+                sys::WindowHandle field = 0;
+                GetControlWindow(2, &field);
+                sys::SetFocusWindow(field);
+            });
+        });
+    };
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        focusTop(dialog);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        stillOpen = true;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyRunaroundCommand));
+    EXPECT_FALSE(stillOpen) << "Escape did not reach the dialog";
+
+    // Alt+A in the Top field presses Apply.
+    gSteps.clear();
+    gNextStep = 0;
+    box->runaroundOutsets[0] = Pt(1);
+    Fixed applied = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        focusTop(dialog);
+        OnShownPage(dialog, [] { OnFieldsPage([] { SetText(2, "5 pt"); }); });
+        sys::InjectKeyStroke('A', 4);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        applied = box->runaroundOutsets[0];
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyRunaroundCommand));
+    EXPECT_EQ(applied, Pt(5)) << "Alt+A did not press Apply";
+    EXPECT_EQ(box->runaroundOutsets[0], Pt(5));
+}
+
+TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;  // a picture in the box, 40 by 30 pixels
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    std::string before, after;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[256] = {};
+            GetDialogItemText(11, text, sizeof text);
+            before = text;
+            Choose(5, 4);  // Picture Bounds: a path of four corners
+            GetDialogItemText(11, text, sizeof text);
+            after = text;
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyClippingCommand);
+    box->contentReference = 0;
+    const auto lastLine = [](const std::string& s) { return s.substr(s.rfind('\r') + 1); };
+    EXPECT_EQ(lastLine(before), "") << "Item has no path";
+    EXPECT_EQ(lastLine(after), "4") << "the four corners of the picture's bounds";
+}
+
+// A page a module might add to the pane's module area (tab control 17).
+std::vector<std::intptr_t> gModuleAreaShown;  // the second datum of each event 22
+void ModuleAreaPage(DialogEventRecord* event) {
+    if (event->event == 22) gModuleAreaShown.push_back(event->data2);
+    event->result = event->event == kEventTemplateQuery ? kEventNotHandled : kEventHandled;
+}
+
+TEST_F(OutlinePagesTest, TheModuleAreaHearsOfEveryRecomputation) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    gModuleAreaShown.clear();
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            ASSERT_EQ(AddTabPage(17, ModuleAreaPage, kPositionLast, 305, 0), 0u);
+            ASSERT_EQ(SelectTabPage(17, 0), 0u);
+            gModuleAreaShown.clear();
+            Choose(5, 4);  // Picture Bounds: a path
+            Choose(5, 0);  // Item: none
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyClippingCommand);
+    box->contentReference = 0;
+    ASSERT_FALSE(gModuleAreaShown.empty());
+    EXPECT_EQ(gModuleAreaShown.front(), 1) << "a type above Item with a path";
+    EXPECT_EQ(gModuleAreaShown.back(), 0);
+}
+
+// The picture's non-white mask for the tracer: one 20 x 10 blob in 40 x 30
+// pixels. Each trace notes whether the pane traced in the small progress
+// window.
+std::vector<bool> gTracedInProgressWindow;
+Handle BlobMask(ItemRecord*, const ShapeRegion&, std::uint16_t) {
+    std::uint32_t error = 0;
+    const OutlinePaneContext* context = CurrentOutlinePaneContext(&error);
+    gTracedInProgressWindow.push_back(context && context->progressWindow != 0 && context->statusControl == 1);
+    constexpr int kWidth = 40, kHeight = 30;
+    Handle buffer = NewOffscreenBuffer(0x1441, PackPoint(0, 0), PackPoint(kWidth, kHeight), 0, kNoHandle, true, -1, nullptr);
+    const std::uint32_t rowBytes = sys::DibRowBytes(kWidth, 1);
+    std::vector<std::uint8_t> rows(std::size_t(rowBytes) * kHeight, 0xFF);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 30; ++x) rows[y * rowBytes + x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    sys::DeviceContext dc = sys::NewMemoryContext(0);
+    sys::SetDibPixels(dc, map->systemBitmap, 0, kHeight, rows.data(), rows.size(), sys::OneBitTopDownDib(kWidth, kHeight),
+                      sys::kDibRgbColors);
+    sys::DeleteContext(dc);
+    UnlockOffscreenBuffer(buffer);
+    return buffer;
+}
+
+TEST_F(OutlinePagesTest, OkTracesAPaneNotShownInTheProgressWindow) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    SetPictureMaskRenderer(BlobMask);
+    gTracedInProgressWindow.clear();
+    std::int16_t templateAfter = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            Choose(5, 3);  // Non-White Areas
+            OnFieldsPage([] { SetText(10, "2"); });  // a smoothness not yet traced
+        });
+        // Another page is shown; the Clipping pane keeps its typed value.
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 0);
+        PopCurrentWindow();
+        gTracedInProgressWindow.clear();
+        PressOk(dialog);
+        templateAfter = CurrentOutlinePaneTemplate();
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyClippingCommand));
+    SetPictureMaskRenderer(nullptr);
+    box->contentReference = 0;
+    EXPECT_EQ(gTracedInProgressWindow, std::vector<bool>{true});
+    EXPECT_EQ(templateAfter, kRunaroundPaneTemplate) << "the other pane's template after the Clipping pane";
+    EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+    EXPECT_EQ(GetClippingSettings(box).smoothness, IntToFixed(2));
+    EXPECT_NE(box->clippingPath, kNoHandle);
+}
+
+TEST_F(OutlinePagesTest, AFullTraceIsNotRepeatedOnOk) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    SetPictureMaskRenderer(BlobMask);
+    gTracedInProgressWindow.clear();
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 5); });  // Non-White Areas
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyRunaroundCommand));
+    SetPictureMaskRenderer(nullptr);
+    box->contentReference = 0;
+    EXPECT_EQ(box->runaroundType, kOutlineNonWhiteAreas);
+    EXPECT_NE(box->runaroundPath, kNoHandle);
+    EXPECT_EQ(gTracedInProgressWindow.size(), 1u) << "the tracer traces at full resolution: once is enough";
+}
+
+TEST_F(OutlinePagesTest, ASourceRowBeyondThePicturesPathsLoadsAsTheFirst) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->runaroundType = kOutlineEmbeddedPath;
+    box->runaroundBytes[2] = 7;  // the eighth path of a picture that has none
+    std::uint8_t loaded = 0xFF;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        loaded = RunaroundPaneState().settings.sourceIndex;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_EQ(loaded, 0);
 }

@@ -2,9 +2,17 @@
 // sample text that flow around the runaround area.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "../model/item_document_test.h"
 #include "editing/outline_preview.h"
+#include "model/geometry_snapshot.h"
+#include "model/outline_settings.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
+#include "platform/offscreen.h"
 #include "system/draw/draw.h"
 
 namespace {
@@ -65,6 +73,86 @@ TEST(OutlinePreviewFit, ContentWithoutWidthOrHeightHasNoFit) {
     ShortRect out{};
     EXPECT_FALSE(FitPreviewContent({0, 0, IntToFixed(20), 0}, kPreview, false, &out));
     EXPECT_FALSE(FitPreviewContent({IntToFixed(5), 0, IntToFixed(5), IntToFixed(30)}, kPreview, false, &out));
+}
+
+// A picture box holding a 100 x 50 picture, red on the left, blue on the
+// right, as the Modify dialog's scratch item.
+class OutlinePreviewPictureTest : public ItemDocumentTest {
+protected:
+    void SetUp() override {
+        ItemDocumentTest::SetUp();
+        box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(150), Pt(200)}));
+        constexpr int kWidth = 100, kHeight = 50, kRowBytes = kWidth * 3;
+        std::vector<std::uint8_t> dib(40 + kRowBytes * kHeight, 0);
+        const std::int32_t fields[] = {40, kWidth, kHeight};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 24};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) dib[40 + y * kRowBytes + x * 3 + (x < kWidth / 2 ? 2 : 0)] = 0xFF;
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(kHeight);
+        head.boundsRight = IntToFixed(kWidth);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/halves.bmp");
+        ResetPictureFieldsForImport(box);
+        LoadPictureData(box, 0);
+        ToolScratchItem = box;
+    }
+    void TearDown() override {
+        ToolScratchItem = nullptr;
+        ItemDocumentTest::TearDown();
+    }
+    // The preview drawn into a 120 x 80 white surface.
+    std::vector<sys::ColorRef> Draw(bool clipping) {
+        Handle surface = NewOffscreenBuffer(0x1400 | kFormatDirect | 32, PackPoint(0, 0), PackPoint(120, 80), 0, kNoHandle,
+                                            true, -1, nullptr);
+        PixelMapRecord* map = LockOffscreenBuffer(surface);
+        sys::DeviceContext dc = sys::NewMemoryContext(0);
+        const sys::DrawObject previous = sys::SelectDrawingObject(dc, map->systemBitmap);
+        DrawOutlinePreview(kNoHandle, {0, 0, 120, 80}, dc, clipping);
+        std::vector<sys::ColorRef> row;
+        for (int x = 0; x < 120; ++x) row.push_back(sys::GetPixelColor(dc, x, 40));
+        sys::SelectDrawingObject(dc, previous);
+        sys::DeleteContext(dc);
+        UnlockOffscreenBuffer(surface);
+        DisposeOffscreenBuffer(surface);
+        return row;
+    }
+    PictureBoxRecord* box = nullptr;
+};
+
+TEST_F(OutlinePreviewPictureTest, TheClippingPreviewShowsThePictureInItsFittedRectangle) {
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlineItem;
+    SetClippingSettings(box, clip);
+    const std::vector<sys::ColorRef> row = Draw(true);
+    // 100 x 50 in 120 x 80: scale 1.2, less an eighth, 105 wide, centred.
+    constexpr sys::ColorRef kRed = 0x0000FF, kBlue = 0xFF0000;
+    EXPECT_EQ(row[30], kRed);
+    EXPECT_EQ(row[90], kBlue);
+    EXPECT_NE(row[3], kRed) << "outside the fitted rectangle";
+    EXPECT_NE(row[116], kBlue);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutlinePreviewPictureTest, TheRunaroundPreviewShowsThePictureWithinItsClippingUnderTheText) {
+    // Clipped to the picture's left half: the blue half is not shown.
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlinePictureBounds;
+    clip.path = NewRectPath({0, 0, IntToFixed(50), IntToFixed(50)});
+    SetClippingSettings(box, clip);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineItem;
+    SetRunaroundSettings(box, runaround);
+    const std::vector<sys::ColorRef> row = Draw(false);
+    constexpr sys::ColorRef kRed = 0x0000FF, kBlue = 0xFF0000;
+    EXPECT_EQ(row[30], kRed);
+    EXPECT_NE(row[90], kBlue) << "outside the clipping";
 }
 
 }  // namespace

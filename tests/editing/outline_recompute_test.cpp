@@ -16,6 +16,8 @@
 #include "pictures/picture_trace.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 #include "ui/progress.h"
 
 namespace {
@@ -44,9 +46,11 @@ Handle TwoBlobMask() {
 
 int gRenders = 0;
 bool gInterruptWhileTracing = false;
+bool gEscapeWhileTracing = false;
 Handle CountingRenderer(ItemRecord*, const ShapeRegion&, std::uint16_t) {
     ++gRenders;
     if (gInterruptWhileTracing) UserInterruptState() = kUserInterrupt;
+    if (gEscapeWhileTracing) sys::PostWindowMessage(0, sys::kMessageKeyDown, sys::kKeyEscape, 0);
     return TwoBlobMask();
 }
 
@@ -64,6 +68,7 @@ protected:
         SetPictureMaskRenderer(CountingRenderer);
         gRenders = 0;
         gInterruptWhileTracing = false;
+        gEscapeWhileTracing = false;
         OutlineClippingMode() = 0;
     }
     void TearDown() override {
@@ -221,6 +226,19 @@ TEST_F(OutlineRecomputeTest, SettingsFromDocumentsAreMadeSound) {
         EXPECT_EQ(u.flags, t.flags);
         EXPECT_EQ(u.noise, Pt(3));
     }
+}
+
+TEST_F(OutlineRecomputeTest, AnEscapeTypedAfterTheTraceLookedIsSwallowed) {
+    // The trace no longer looks for it: left queued, it would cancel the dialog.
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    gEscapeWhileTracing = true;
+    RunaroundPaneState().settings.smoothness = Pt(3);
+    EXPECT_EQ(Recompute(), 1);
+    sys::QueuedMessage m;
+    EXPECT_FALSE(sys::PeekWindowMessage(&m, 0, sys::kMessageKeyDown, sys::kMessageKeyDown,
+                                        sys::kPeekRemove | sys::kPeekNoYield));
+    EXPECT_EQ(UserInterruptState(), 0);
+    EXPECT_FALSE(RunaroundPaneState().paneFlags & kPaneRecomputePending) << "the trace itself was not interrupted";
 }
 
 }  // namespace

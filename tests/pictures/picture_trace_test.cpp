@@ -267,10 +267,12 @@ TEST(PruneSubPaths, NoiseAndInnerContours) {
   EXPECT_NEAR(Area(path), 200, 0.01);
   // Pruning everything leaves the picture rectangle grown by the outset.
   CurrentTracePanes().pictureBounds = {Pt(0), Pt(0), Pt(40), Pt(60)};
-  CurrentTracePanes().outset = Pt(2);
+  SelectClippingScan();
+  ClippingPaneState().settings.outset = Pt(2);
   PruneSubPaths(&path, Pt(50), false);
   ASSERT_TRUE(IsPathRectangle(path));
   EXPECT_NEAR(Area(path), 44 * 64, 0.01);
+  ClippingPaneState().settings.outset = 0;
   FreeHandle(path);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "callbacks/host_api_table.h"
+#include "geometry/paths/path_record.h"
 #include "open_raster_read.h"
 #include "pictures/trace_panes.h"
 #include "platform/file_manager.h"
@@ -33,7 +34,8 @@ class TracePanesTest : public ::testing::Test {
 protected:
   void TearDown() override {
     DisposeHandleAndClear(&CurrentTracePanes().embeddedPathNames);
-    CurrentTracePanes() = {0, {0, 0, 0, false}, {0, 0, 0, false}, nullptr, 0, kNoHandle, -1, {0, 0, 0, 0}, 0};
+    CurrentTracePanes() = {0, 0, kNoHandle, -1, {0, 0, 0, 0}};
+    RunaroundPaneState().paneFlags = ClippingPaneState().paneFlags = 0;
   }
   // Entries as the picture code collects them: each name padded to an even
   // length, then the path's offset and length.
@@ -52,36 +54,36 @@ protected:
   }
 };
 
-TEST_F(TracePanesTest, ThePaneTypeCheckFollowsTypeSecondValueAndFlag) {
+TEST_F(TracePanesTest, APathIsFinalUnlessATracedTypeHasNone) {
   struct Case {
-    bool runaround;
-    std::int16_t type, second;
-    std::uint8_t flags;
-    bool served;
+    std::uint8_t type;
+    bool withPath, final;
   };
   const Case cases[] = {
-      {true, 1, 0, 0x02, true},   {true, 2, 0, 0, false},    {true, 2, 1, 0x02, true},
-      {true, 3, 1, 0x02, false},  {true, 3, 1, 0, true},     {true, 0, 1, 0x01, true},
-      {false, 0, 0, 0x02, true},  {false, 1, 0, 0x02, true}, {false, 2, 0, 0, false},
-      {false, 2, 1, 0x02, true},  {false, 8, 1, 0x02, false}, {false, 8, 1, 0x04, true},
-      {false, 8, 0, 0, false},
+      {kOutlineNone, false, true},          {kOutlineItem, false, true},
+      {kOutlinePictureBounds, false, true}, {kOutlineManual, false, true},
+      {kOutlineSameAsClipping, false, true}, {kOutlineEmbeddedPath, false, false},
+      {kOutlineAlphaChannel, false, false}, {kOutlineNonWhiteAreas, false, false},
+      {kOutlineAutoImage, false, false},    {kOutlineNonWhiteAreas, true, true},
   };
+  Handle path = NewRectPath({0, 0, IntToFixed(10), IntToFixed(10)});
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.runaround ? "runaround" : "clipping") << " type " << c.type << " second "
-                                    << c.second << " flags " << int(c.flags));
-    if (c.runaround) SelectRunaroundPane();
-    else SelectClippingPane();
-    *CurrentTracePanes().current = {c.type, c.second, c.flags};
-    EXPECT_EQ(CheckPaneType(), c.served);
+    SCOPED_TRACE(testing::Message() << "type " << int(c.type) << (c.withPath ? " with a path" : ""));
+    SelectClippingScan();
+    ClippingPaneState().settings.type = c.type;
+    ClippingPaneState().settings.path = c.withPath ? path : kNoHandle;
+    EXPECT_EQ(IsOutlinePathFinal(), c.final);
   }
-  // Each pane keeps its own settings: the other pane's are as they were.
-  SelectRunaroundPane();
-  *CurrentTracePanes().current = {1, 0, 0};
-  SelectClippingPane();
-  *CurrentTracePanes().current = {8, 0, 0};
-  EXPECT_FALSE(CheckPaneType());
-  SelectRunaroundPane();
-  EXPECT_TRUE(CheckPaneType());
+  // The scan's pane decides, not the other one.
+  RunaroundPaneState().settings.type = kOutlineItem;
+  ClippingPaneState().settings = {};
+  ClippingPaneState().settings.type = kOutlineNonWhiteAreas;
+  EXPECT_FALSE(IsOutlinePathFinal());
+  SelectRunaroundScan();
+  EXPECT_TRUE(IsOutlinePathFinal());
+  RunaroundPaneState().settings = {};
+  ClippingPaneState().settings = {};
+  FreeHandle(path);
 }
 
 TEST_F(TracePanesTest, TheClippingPathIsFoundAmongTheEmbeddedNames) {
@@ -215,7 +217,7 @@ protected:
 TEST_F(PaneServicesTest, AModulesTypeIsARowOfTheTypePopupAndAnEntryNamingItsFieldsPage) {
   OpenPane();
   ASSERT_EQ(AddTabPage(kPaneFieldsTabs, FieldsPage, kPositionLast, kFieldsPageTemplate, 0), 0u);
-  ASSERT_EQ(AddShapeTypeEntry("Soft Edge", 0x53454447, 7), 0u);
+  ASSERT_EQ(AddOutlineType("Soft Edge", 0x53454447, 7), 0u);
   EXPECT_EQ(TypeRows(), std::vector<std::string>{"Soft Edge"});
   EXPECT_EQ(Entries(), (std::vector<std::uint32_t>{0x53454447, 3, 7}));
 
@@ -240,19 +242,19 @@ TEST_F(PaneServicesTest, AModulesTypeIsARowOfTheTypePopupAndAnEntryNamingItsFiel
 TEST_F(PaneServicesTest, AWindowWithoutAPaneContextTakesNoType) {
   OpenPane();
   SetWindowUserData(0);
-  EXPECT_NE(AddShapeTypeEntry("Soft Edge", 1, 1), 0u);
+  EXPECT_NE(AddOutlineType("Soft Edge", 1, 1), 0u);
   EXPECT_TRUE(TypeRows().empty());
-  EXPECT_NE(AddShapeTypeEntry(nullptr, 1, 1), 0u);
+  EXPECT_NE(AddOutlineType(nullptr, 1, 1), 0u);
 }
 
 TEST_F(PaneServicesTest, TheInformationShowsTheAlphaChannelAndEmbeddedPathCounts) {
   OpenPane();
   TracePanes& panes = CurrentTracePanes();
-  SelectClippingPane();
+  SelectClippingScan();
   for (const std::int32_t count : {0, 3, 12}) {
     SCOPED_TRACE(count);
     panes.embeddedPathCount = count;
-    SetClippingInfoText(11);
+    ShowOutlineSourceCounts(11);
     char text[32] = {};
     ASSERT_EQ(GetDialogItemText(11, text, sizeof text), 0u);
     // No picture is loaded: no alpha channels.
@@ -261,19 +263,18 @@ TEST_F(PaneServicesTest, TheInformationShowsTheAlphaChannelAndEmbeddedPathCounts
 }
 
 // The alpha channels counted are the extra channels of the picture the
-// reader holds open, while the pane asks for them.
+// reader holds open.
 TEST_F(PaneServicesTest, TheAlphaChannelsCountedAreThoseOfTheOpenPicture) {
   OpenPane();
   TracePanes& panes = CurrentTracePanes();
-  SelectClippingPane();
+  SelectClippingScan();
   panes.embeddedPathCount = 1;
   auto shown = [] {
-    SetClippingInfoText(11);
+    ShowOutlineSourceCounts(11);
     char text[32] = {};
     EXPECT_EQ(GetDialogItemText(11, text, sizeof text), 0u);
     return std::string(text);
   };
-  panes.current->flags = 0x01 | 0x04;
   {
     // RGB with two extra channels, one of them unassociated alpha.
     TiffBuilder b;
@@ -282,26 +283,23 @@ TEST_F(PaneServicesTest, TheAlphaChannelsCountedAreThoseOfTheOpenPicture) {
     OpenRead read(b.Build());
     ASSERT_EQ(read.error, 0);
     EXPECT_EQ(shown(), "2\r1");
-    panes.current->flags = 0x01;
-    EXPECT_EQ(shown(), "0\r1") << "the pane does not ask for them";
-    panes.current->flags = 0x01 | 0x04;
   }
   EXPECT_EQ(shown(), "0\r1") << "no picture is open";
 }
 
-// The preview's client rectangle, while the current pane shows it.
+// The preview's client rectangle, while the scan pane's controls exist.
 TEST_F(PaneServicesTest, ThePreviewRectangleIsThePreviewControlsWhileThePaneShowsIt) {
   OpenPane();
   sys::WindowHandle window = 0;
   ASSERT_EQ(GetCurrentWindowHandle(&window), 0u);
   const sys::Rect client = sys::GetClientRect(sys::GetDialogItem(window, kPanePreview));
   ASSERT_GT(client.right, 0);
-  SelectClippingPane();
-  GetPaneSettings(false)->previewShown = true;
-  SelectRunaroundPane();
+  SelectClippingScan();
+  ClippingPaneState().paneFlags |= kPaneControlsCreated;
+  SelectRunaroundScan();
   ShortRect r{1, 2, 3, 4};
-  EXPECT_FALSE(GetPanePreviewRect(&r)) << "the Runaround pane does not show it";
-  SelectClippingPane();
+  EXPECT_FALSE(GetPanePreviewRect(&r)) << "the Runaround pane has no controls";
+  SelectClippingScan();
   ASSERT_TRUE(GetPanePreviewRect(&r));
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 0);
@@ -312,13 +310,13 @@ TEST_F(PaneServicesTest, ThePreviewRectangleIsThePreviewControlsWhileThePaneShow
 // The progress window of a trace: it opens from its template with its
 // status text and progress bar, Escape leaves -27 pending, and it takes
 // only its creation, acceptance and end as handled.
-TEST_F(PaneServicesTest, TheRescanWindowShowsProgressAndACancelLeavesUserCancelledPending) {
+TEST_F(PaneServicesTest, TheProgressWindowShowsProgressAndACancelLeavesUserCancelledPending) {
   std::uint32_t id = 0;
-  ASSERT_EQ(OpenDialogFromCallback(RescanDialogCallback, 0, &id), 0u);
+  ASSERT_EQ(OpenDialogFromCallback(OutlineProgressDialogProc, 0, &id), 0u);
   ASSERT_NE(id, 0u);
   ASSERT_EQ(PushCurrentWindow(id), 0u);
-  EXPECT_EQ(SetProgressBarItem(kRescanProgress, 10, 4), 0u) << "item 2 is a progress bar";
-  EXPECT_EQ(SetDialogItemText(kRescanStatus, "Scanning"), 0u);
+  EXPECT_EQ(SetProgressBarItem(kOutlineProgressBar, 10, 4), 0u) << "item 2 is a progress bar";
+  EXPECT_EQ(SetDialogItemText(kOutlineProgressStatus, "Scanning"), 0u);
   struct Case {
     std::uint32_t event;
     std::int32_t result;
