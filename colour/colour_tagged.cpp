@@ -258,9 +258,15 @@ std::uint16_t FindColorDataSlot(Handle list, ColorId id, std::uint16_t startReco
         record = item->nextRecord;
         index = item->nextIndex;
     }
-    // A chain read from a file may loop; it cannot honestly pass more items than exist.
-    std::int64_t limit = CountAllTaggedItems(list);
-    for (std::int64_t steps = 0; record != 0 && steps <= limit; ++steps) {
+    // A chain read from a file may loop; it cannot honestly pass more items
+    // than exist. Counting them walks every record, so it is done only once
+    // a walk has run long: a looping chain repeats items it has passed, so
+    // what the walk answers is the same.
+    constexpr std::int64_t kCountAfter = 4096;
+    std::int64_t limit = -1;
+    for (std::int64_t steps = 0; record != 0; ++steps) {
+        if (steps == kCountAfter) limit = CountAllTaggedItems(list);
+        if (limit >= 0 && steps > limit) break;
         ColorTaggedRecord* tagged = GetTaggedRecord(list, record);
         ColorTaggedItem* item = GetTaggedItem(list, record, index);
         if (!tagged || !item) return 0;

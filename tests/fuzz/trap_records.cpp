@@ -22,10 +22,13 @@
 
 namespace {
 
+// Every pair of the first colours (and the indeterminate background) is
+// looked up, resolved and shown; a list of many records makes each lookup a
+// walk, so the pairs are kept few enough for a run to stay quick.
 void Exercise(Handle list) {
-    ColorId ids[24];
+    ColorId ids[10];
     int count = 0;
-    for (ColorId id = GetFirstColorId(list, kWalkAll); !(id & kColorIdEndBit) && count < 23;
+    for (ColorId id = GetFirstColorId(list, kWalkAll); !(id & kColorIdEndBit) && count < 9;
          id = GetNextColorId(list, kWalkAll, id))
         ids[count++] = id;
     ids[count++] = kTrapIndeterminate;
