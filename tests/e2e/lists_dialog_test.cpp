@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/selection.h"
+#include "text/story.h"
 #include "scripted_program.h"
+#include "text_steps.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/frame_window.h"
 #include "system/controls/dialog.h"
@@ -22,6 +25,7 @@
 #include "typography/lists_dialog.h"
 #include "typography/lists_palette.h"
 #include "ui/alert_answers.h"
+#include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 
@@ -301,6 +305,64 @@ TEST_F(ListsDialogE2eTest, EntriesAreSavedInNameOrderAndDeletingEveryListLeavesN
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_EQ(GetHandleSize(CurrentDocument->listStyles), 0);
         EXPECT_EQ(PaletteNames(), std::vector<std::string>{"No Lists"});
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A double click on a row of the palette's entries list, by the mouse.
+void DoubleClickEntry(std::int32_t row) {
+    const std::uint32_t id = GetShortcutWindowId(kShortcutListsPalette);
+    ASSERT_EQ(PushCurrentWindow(id), kFrameworkOk);
+    sys::Rect r{};
+    sys::WindowHandle list = 0;
+    GetListRowRect(kListsPaletteEntries, row, &r);
+    GetControlWindow(kListsPaletteEntries, &list);
+    PopCurrentWindow();
+    ASSERT_NE(list, 0u);
+    const sys::Point at = sys::ClientToScreen(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    for (int k = 0; k < 2; k++) {
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    }
+}
+
+TEST_F(ListsDialogE2eTest, ADoubleClickedEntryIsSelectedInItsBoxAndShownOnce) {
+    static TextBoxRecord* box = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { PressIntoAutomaticBox(&box); });
+    steps.push_back([] {
+        ASSERT_EQ(CurrentTextBox, box);
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, "First\rSecond", 12), 0);
+        ListDefinition list{};
+        std::strcpy(list.name, "Contents");
+        for (ListEntry& entry : list.entries) entry = {-1, 0, 0, 0, -1};
+        list.entries[0] = {1, 0, 0, 0, 1};  // Normal
+        ASSERT_TRUE(SetTableSize(&CurrentDocument->listStyles, kListDefinitionSize));
+        DerefHandleAs<ListDefinition>(CurrentDocument->listStyles)[0] = list;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 720, 0);  // View > Show Lists
+    });
+    steps.push_back([] {
+        const sys::WindowHandle palette = GetFrameworkSystemWindow(GetShortcutWindowId(kShortcutListsPalette));
+        ASSERT_NE(palette, 0u);
+        ASSERT_EQ(Rows(palette, kListsPaletteEntries), (std::vector<std::string>{"First", "Second"}));
+        DoubleClickEntry(1);
+    });
+    steps.push_back([] {
+        const StoryRecord* story = DerefStory(box->content);
+        EXPECT_EQ(CurrentTextBox, box);
+        EXPECT_EQ(CurrentItem, reinterpret_cast<ItemRecord*>(box));
+        EXPECT_EQ(story->selectionStart, 6);
+        EXPECT_EQ(story->selectionEnd, 12);
+        EXPECT_EQ(story->selectionDisplayCount, 1) << "the selection is shown once";
+        DoubleClickEntry(0);
+    });
+    steps.push_back([] {
+        const StoryRecord* story = DerefStory(box->content);
+        EXPECT_EQ(story->selectionStart, 0);
+        EXPECT_EQ(story->selectionEnd, 5);
+        EXPECT_EQ(story->selectionDisplayCount, 1) << "the selection is shown once";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
