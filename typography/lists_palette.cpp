@@ -203,14 +203,20 @@ void GoToEntry(std::int32_t row) {
     }
     const Handle story = GetBoxStory(head);
     const StoryRecord* s = DerefStory(story);
-    if (CurrentTextBox && CurrentTextBox != head) HideTextSelection(CurrentTextBox);
-    SelectStoryBox(head);
-    if (!s || data.storyOffset > s->length) return;
-    std::int32_t end = data.storyOffset;
-    for (std::uint8_t c = 0; end < s->length && ReadStoryText(story, end, 1, &c) == 1 && c != 13;) end++;
-    ScrollTextRangeIntoView(head, data.storyOffset, end);
-    if (TextBoxRecord* shown = FindChainBoxAtOffset(head, data.storyOffset, false)) CurrentTextBox = shown;
-    SetStorySelection(story, data.storyOffset, end);
+    // The selection shown goes with the entry: hidden where it was (the
+    // same story too) and shown again once the entry's text is selected.
+    if (CurrentTextBox) HideTextSelection(CurrentTextBox);
+    const bool within = s && data.storyOffset <= s->length;
+    // The box that shows the entry's text becomes the current item and
+    // the current text box both, so Build and typing go to it.
+    TextBoxRecord* shown = within ? FindChainBoxAtOffset(head, data.storyOffset, false) : nullptr;
+    SelectStoryBox(shown ? shown : head);
+    if (within) {
+        std::int32_t end = data.storyOffset;
+        for (std::uint8_t c = 0; end < s->length && ReadStoryText(story, end, 1, &c) == 1 && c != 13;) end++;
+        ScrollTextRangeIntoView(CurrentTextBox, data.storyOffset, end);
+        SetStorySelection(story, data.storyOffset, end);
+    }
     ShowTextSelection(CurrentTextBox);
     UpdateBuildButton();
 }

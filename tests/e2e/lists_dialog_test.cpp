@@ -12,14 +12,20 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/selection.h"
+#include "text/story.h"
 #include "scripted_program.h"
+#include "text_steps.h"
+#include "shell/palette_shortcuts.h"
 #include "shell/frame_window.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "text/style_records.h"
 #include "typography/lists_dialog.h"
+#include "typography/lists_palette.h"
 #include "ui/alert_answers.h"
+#include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 
@@ -204,6 +210,162 @@ TEST_F(ListsDialogE2eTest, TheTwoThousandthListDisablesNewAndARenameInOtherCaseI
     });
     RunScript(std::move(steps));
     SetAlertAnswerHook(previous);
+}
+
+std::int16_t gAlpha = 0, gZeta = 0;
+
+// Selects the row of that name in a list of the active dialog.
+void SelectNamed(sys::WindowHandle dialog, std::int32_t list, const char* name) {
+    const std::vector<std::string> rows = Rows(dialog, list);
+    ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(dialog)), kFrameworkOk);
+    SelectListRow(list, -1);
+    for (std::size_t r = 0; r < rows.size(); r++)
+        if (rows[r] == name) SelectListRow(list, static_cast<std::int32_t>(r));
+    PopCurrentWindow();
+}
+
+std::vector<std::string> PaletteNames() {
+    const sys::WindowHandle palette = GetFrameworkSystemWindow(GetShortcutWindowId(kShortcutListsPalette));
+    return palette ? Rows(palette, kListsPaletteNames) : std::vector<std::string>{};
+}
+
+TEST_F(ListsDialogE2eTest, EntriesAreSavedInNameOrderAndDeletingEveryListLeavesNoLists) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_NE(CurrentDocument, nullptr);
+        const ParaStyleRecord normal = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[0];
+        const std::int32_t count = GetHandleSize(CurrentDocument->paragraphStyles) / kParaStyleBytes;
+        ASSERT_TRUE(SetTableSize(&CurrentDocument->paragraphStyles, (count + 2) * kParaStyleBytes));
+        const char* names[] = {"Zeta", "Alpha"};
+        for (int k = 0; k < 2; k++) {
+            ParaStyleRecord record = normal;
+            std::memset(record.header.name, 0, sizeof record.header.name);
+            std::strcpy(record.header.name, names[k]);
+            record.header.flags = 0;
+            record.tabs = kNoHandle;
+            DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[count + k] = record;
+        }
+        gZeta = static_cast<std::int16_t>(count + 1);
+        gAlpha = static_cast<std::int16_t>(count + 2);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 720, 0);  // View > Show Lists
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandLists, 0);
+    });
+    steps.push_back([] {
+        ASSERT_NE(GetShortcutWindowId(kShortcutListsPalette), 0u);
+        EXPECT_EQ(PaletteNames(), std::vector<std::string>{"No Lists"});
+        sys::InjectKeyStroke('N', 4);  // Alt+N: New
+    });
+    // Zeta moved in first, then Alpha.
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_EQ(sys::GetWindowText(dialog), "Edit List");
+        SelectNamed(dialog, kEditListAvailable, "Zeta");
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kEditListMoveIn, sys::kButtonClicked), 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        SelectNamed(dialog, kEditListAvailable, "Alpha");
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kEditListMoveIn, sys::kButtonClicked), 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_EQ(Rows(dialog, kEditListChosen), (std::vector<std::string>{"Alpha", "Zeta"}));
+        sys::InjectKeyStroke(sys::kKeyReturn);  // OK
+    });
+    steps.push_back([] {
+        ASSERT_EQ(sys::GetWindowText(sys::GetActiveWindow()).rfind("Lists for ", 0), 0u);
+        sys::InjectKeyStroke('S', 4);  // Alt+S: Save
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        ASSERT_EQ(GetHandleSize(CurrentDocument->listStyles), kListDefinitionSize);
+        const ListDefinition saved = DerefHandleAs<ListDefinition>(CurrentDocument->listStyles)[0];
+        EXPECT_STREQ(saved.name, "New List");
+        EXPECT_EQ(saved.entries[0].style, gAlpha);
+        EXPECT_EQ(saved.entries[1].style, gZeta);
+        EXPECT_EQ(saved.entries[2].style, -1);
+        EXPECT_EQ(PaletteNames(), std::vector<std::string>{"New List"});
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandLists, 0);
+    });
+    // Every definition deleted, then Save.
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_EQ(sys::GetWindowText(dialog).rfind("Lists for ", 0), 0u);
+        SelectNamed(dialog, kListsRows, "New List");
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kListsDelete, sys::kButtonClicked), 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        EXPECT_TRUE(Rows(dialog, kListsRows).empty());
+        EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(dialog, kListsEdit)));
+        sys::InjectKeyStroke('S', 4);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_EQ(GetHandleSize(CurrentDocument->listStyles), 0);
+        EXPECT_EQ(PaletteNames(), std::vector<std::string>{"No Lists"});
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A double click on a row of the palette's entries list, by the mouse.
+void DoubleClickEntry(std::int32_t row) {
+    const std::uint32_t id = GetShortcutWindowId(kShortcutListsPalette);
+    ASSERT_EQ(PushCurrentWindow(id), kFrameworkOk);
+    sys::Rect r{};
+    sys::WindowHandle list = 0;
+    GetListRowRect(kListsPaletteEntries, row, &r);
+    GetControlWindow(kListsPaletteEntries, &list);
+    PopCurrentWindow();
+    ASSERT_NE(list, 0u);
+    const sys::Point at = sys::ClientToScreen(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    for (int k = 0; k < 2; k++) {
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    }
+}
+
+TEST_F(ListsDialogE2eTest, ADoubleClickedEntryIsSelectedInItsBoxAndShownOnce) {
+    static TextBoxRecord* box = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { PressIntoAutomaticBox(&box); });
+    steps.push_back([] {
+        ASSERT_EQ(CurrentTextBox, box);
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, "First\rSecond", 12), 0);
+        ListDefinition list{};
+        std::strcpy(list.name, "Contents");
+        for (ListEntry& entry : list.entries) entry = {-1, 0, 0, 0, -1};
+        list.entries[0] = {1, 0, 0, 0, 1};  // Normal
+        ASSERT_TRUE(SetTableSize(&CurrentDocument->listStyles, kListDefinitionSize));
+        DerefHandleAs<ListDefinition>(CurrentDocument->listStyles)[0] = list;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 720, 0);  // View > Show Lists
+    });
+    steps.push_back([] {
+        const sys::WindowHandle palette = GetFrameworkSystemWindow(GetShortcutWindowId(kShortcutListsPalette));
+        ASSERT_NE(palette, 0u);
+        ASSERT_EQ(Rows(palette, kListsPaletteEntries), (std::vector<std::string>{"First", "Second"}));
+        DoubleClickEntry(1);
+    });
+    steps.push_back([] {
+        const StoryRecord* story = DerefStory(box->content);
+        EXPECT_EQ(CurrentTextBox, box);
+        EXPECT_EQ(CurrentItem, reinterpret_cast<ItemRecord*>(box));
+        EXPECT_EQ(story->selectionStart, 6);
+        EXPECT_EQ(story->selectionEnd, 12);
+        EXPECT_EQ(story->selectionDisplayCount, 1) << "the selection is shown once";
+        DoubleClickEntry(0);
+    });
+    steps.push_back([] {
+        const StoryRecord* story = DerefStory(box->content);
+        EXPECT_EQ(story->selectionStart, 0);
+        EXPECT_EQ(story->selectionEnd, 5);
+        EXPECT_EQ(story->selectionDisplayCount, 1) << "the selection is shown once";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
 }
 
 }  // namespace

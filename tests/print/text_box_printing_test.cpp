@@ -27,6 +27,9 @@
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_text.h"
+#include "model/selection.h"
+#include "text/story.h"
+#include "typography/list_building.h"
 #include "system/draw/metafile.h"
 #include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_drawing_port.h"
@@ -671,3 +674,42 @@ TEST_F(PsTextBoxes, TheLargestDropCapsDrawAndPrint) {
         EXPECT_NE(job.find("beside it)"), std::string::npos) << job.substr(job.rfind("vpbpg"));
     }
 }
+
+namespace {
+
+// A list built into a box prints its entries as text, and its markers
+// print nothing: Ghostscript reads each collected paragraph back twice.
+TEST_F(PsTextBoxes, ABuiltListPrintsItsEntries) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    TextBoxRecord* box = TextBox(20, 10, 400, 300, "Intro\rChapter One", "Liberation Sans", 18);
+    box->flags |= kTransparentBackground;
+    ListDefinition list{};
+    std::strcpy(list.name, "Contents");
+    for (ListEntry& entry : list.entries) entry = {-1, 0, 0, 0, -1};
+    list.entries[0] = {1, 0, 0, 0, 1};
+    const std::vector<ListEntryRow> rows = CollectListEntryRows(list, 0, 0, kNoHandle);
+    ASSERT_EQ(rows.size(), 2u);
+    SetCurrentItem(box);
+    CurrentTextBox = box;
+    const std::int32_t end = DerefStory(box->content)->length;
+    SetStorySelection(box->content, end, end);
+    ASSERT_TRUE(BuildListIntoStory(rows, "Contents"));
+    const std::string job = Printed(box);
+    SetCurrentItem(nullptr);
+    CurrentTextBox = nullptr;
+    const psjob::Rendered r = psjob::RunGhostscript(job, "nullpage", kPageWidth, kPageHeight, "text_box_built_list");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    const std::string ps = std::string(VENNAR_TEST_OUTPUT_DIR) + "/text_box_built_list.ps";
+    const std::string txt = std::string(VENNAR_TEST_OUTPUT_DIR) + "/text_box_built_list.txt";
+    ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=" + txt + " " + ps +
+                           " > /dev/null 2>&1").c_str()),
+              0);
+    std::ifstream in(txt);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t first = text.find("Chapter One");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("Chapter One", first + 1), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << "four lines and no marker glyphs: " << text;
+}
+
+}  // namespace

@@ -276,6 +276,44 @@ TEST_F(ListBuilding, TheNameOfABuiltListIsBoundedByItsDataAndAStartWithoutEndIsN
     EXPECT_EQ(CountLists(std::string(63, 'n').c_str()), 1);
 }
 
+TEST_F(ListBuilding, ReplaceRebuildsTheListInEveryStoryAndPassesAStartWithoutEnd) {
+    Write(story_, {{"Alpha", heading_}});
+    other_ = AddTextBox(slot_);
+    other_->geometry.box = {page_.top + Pt(320), page_.left + Pt(36), page_.top + Pt(500), page_.left + Pt(300)};
+    other_->content = NewStory(slot_);
+    Write(other_->content, {{"Other", 1}});
+    std::vector<ListEntryRow> rows = CollectListEntryRows(Definition("Contents", {{heading_, 0, 1, 0, 1}}), 0, 0, kNoHandle);
+    ASSERT_EQ(rows.size(), 1u);
+    // A stray start marker ends the first story; the list itself stands in the second.
+    ASSERT_EQ(InsertSpecialRun(story_, DerefStory(story_)->length, kBuiltListStart, 0, nullptr, nullptr), 0);
+    CurrentTextBox = other_;
+    SetCurrentItem(other_);
+    SetStorySelection(other_->content, 0, 0);
+    ASSERT_TRUE(BuildListIntoStory(rows, "Contents"));
+    EXPECT_EQ(CountLists("Contents"), 1);
+    // A second list in the first story, then Replace with new rows from the first box.
+    CurrentTextBox = box_;
+    SetCurrentItem(box_);
+    SetStorySelection(story_, 0, 0);
+    ASSERT_TRUE(BuildListIntoStory(rows, "Contents"));
+    EXPECT_EQ(gAsked, 1);
+    EXPECT_EQ(CountLists("Contents"), 2);
+    rows[0].text = "Omega";
+    gAnswer = kBuildReplace;
+    CurrentTextBox = box_;
+    SetCurrentItem(box_);
+    ASSERT_TRUE(BuildListIntoStory(rows, "Contents"));
+    EXPECT_EQ(CountLists("Contents"), 2);
+    for (Handle story : {story_, other_->content}) {
+        const std::string text = Text(story);
+        EXPECT_NE(text.find("Omega\t1"), std::string::npos) << ::testing::PrintToString(text);
+        EXPECT_EQ(text.find("Alpha\t1"), std::string::npos) << ::testing::PrintToString(text);
+        ExpectSound(story);
+    }
+    DisposeStory(other_->content);
+    other_->content = kNoHandle;
+}
+
 TEST_F(ListBuilding, NothingIsBuiltWithoutACurrentTextBox) {
     Write(story_, {{"Alpha", heading_}});
     const std::vector<ListEntryRow> rows = CollectListEntryRows(Definition("Contents", {{heading_, 0, 0, 0, 1}}), 0, 0, kNoHandle);
