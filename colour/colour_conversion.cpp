@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -46,6 +47,49 @@ Fixed Lookup(Fixed value, const CurveTableHeader* table, bool inverse) {
     const Fixed span = in(high) - in(low);
     if (span == 0) return out(low);
     return out(low) + FixedMultiply(value - in(low), FixedDivide(out(high) - out(low), span));
+}
+
+// Lookups of the loaded curves are remembered per curve and direction for
+// the inputs 0 to kMemoLimit - 1 (the conversions pass 16-bit components and
+// their doubles), each computed once by Lookup itself, so a remembered
+// answer is the same number. Loading or freeing the curves forgets them.
+constexpr std::int32_t kMemoLimit = 0x20001;
+
+struct CurveMemo {
+    std::vector<Fixed> values;
+    std::vector<std::uint64_t> known;  // one bit per input
+    std::int32_t size = -1;            // inputs below it are remembered; -1 until first use
+};
+
+CurveMemo gMemos[3][2];
+
+void ForgetLookups() {
+    for (auto& pair : gMemos)
+        for (CurveMemo& memo : pair) memo = CurveMemo{};
+}
+
+Fixed RememberedLookup(Fixed value, const CurveTableHeader* table, bool inverse) {
+    int slot = 0;
+    while (slot < 3 && gCurves[slot] != table) ++slot;
+    if (slot == 3 || table == nullptr || value < 0) return Lookup(value, table, inverse);
+    CurveMemo& memo = gMemos[slot][inverse ? 1 : 0];
+    if (memo.size < 0) {
+        // Inputs at or past the last point answer its output at once.
+        const CurvePoint last = Points(table)[table->pointCount - 1];
+        const Fixed end = inverse ? last.y : last.x;
+        memo.size = std::clamp<std::int32_t>(end, 0, kMemoLimit - 1) + 1;
+        memo.values.assign(static_cast<std::size_t>(memo.size), 0);
+        memo.known.assign(static_cast<std::size_t>(memo.size + 63) / 64, 0);
+    }
+    if (value >= memo.size) return Lookup(value, table, inverse);
+    const auto index = static_cast<std::size_t>(value);
+    std::uint64_t& word = memo.known[index / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if ((word & bit) == 0) {
+        memo.values[index] = Lookup(value, table, inverse);
+        word |= bit;
+    }
+    return memo.values[index];
 }
 
 const CurveTableHeader* Curve(std::int16_t id) { return GetColorCurve(id); }
@@ -93,10 +137,12 @@ std::int16_t LoadColorCurves() {
         ReleaseResourceHandle(resource);
         gCurves[i] = static_cast<CurveTableHeader*>(block);
     }
+    ForgetLookups();
     return 0;
 }
 
 void FreeColorCurves() {
+    ForgetLookups();
     for (auto*& curve : gCurves) {
         if (curve != nullptr) FreePointer(curve);
         curve = nullptr;
@@ -110,8 +156,9 @@ const CurveTableHeader* GetColorCurve(std::int16_t id) {
     return gCurves[id - kLightnessCurveId];
 }
 
-Fixed CurveLookup(Fixed value, const CurveTableHeader* table) { return Lookup(value, table, false); }
-Fixed CurveLookupInverse(Fixed value, const CurveTableHeader* table) { return Lookup(value, table, true); }
+Fixed CurveLookup(Fixed value, const CurveTableHeader* table) { return RememberedLookup(value, table, false); }
+Fixed CurveLookupInverse(Fixed value, const CurveTableHeader* table) { return RememberedLookup(value, table, true); }
+Fixed PlainCurveLookup(Fixed value, const CurveTableHeader* table, bool inverse) { return Lookup(value, table, inverse); }
 
 void CmykToRgb(const std::uint16_t* cmyk, std::uint16_t* rgb) {
     const Fixed c = cmyk[0], m = cmyk[1], y = cmyk[2];

@@ -50,6 +50,9 @@ const CurveTableHeader* GetColorCurve(std::int16_t id);
 // table answers the value unchanged.
 Fixed CurveLookup(Fixed value, const CurveTableHeader* table);
 Fixed CurveLookupInverse(Fixed value, const CurveTableHeader* table);
+// The same lookups without the remembered answers of the loaded curves
+// (every answer of those must equal this one).
+Fixed PlainCurveLookup(Fixed value, const CurveTableHeader* table, bool inverse);
 
 void CmykToRgb(const std::uint16_t* cmyk, std::uint16_t* rgb);
 void RgbToCmyk(const std::uint16_t* rgb, std::uint16_t* cmyk);

@@ -769,6 +769,8 @@ Handle OpenColorLibrary(std::int16_t libraryId) {
     auto& recent = gTable.recent;
     if (entry->block != kNoHandle) {
         ++entry->useCount;
+        // Already the most recent: the order and the places stay as they are.
+        if (!recent.empty() && recent.front() == static_cast<std::uint8_t>(libraryId)) return entry->block;
         recent.erase(std::remove(recent.begin(), recent.end(), static_cast<std::uint8_t>(libraryId)), recent.end());
         recent.insert(recent.begin(), static_cast<std::uint8_t>(libraryId));
         RenumberRecent();

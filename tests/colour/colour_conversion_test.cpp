@@ -173,6 +173,30 @@ TEST_F(ColourConversionTest, CurveTablesHoldTheirRulesAndFixedPoints) {
     EXPECT_NEAR(mid, std::cbrt(1.5) * 65536, 300);
 }
 
+// The loaded curves' lookups are remembered; each answer, the first (which
+// computes it) and the second (which reads it back), equals the search's,
+// over every input the conversions pass and past both ends, both
+// directions, and again after the curves were loaded anew.
+TEST_F(ColourConversionTest, RememberedCurveLookupsEqualTheSearch) {
+    for (int load = 0; load < 2; ++load) {
+        for (std::int16_t id = kLightnessCurveId; id <= kGammaCurveId; ++id) {
+            const CurveTableHeader* curve = GetColorCurve(id);
+            ASSERT_NE(curve, nullptr);
+            for (bool inverse : {false, true}) {
+                auto remembered = [&](Fixed v) { return inverse ? CurveLookupInverse(v, curve) : CurveLookup(v, curve); };
+                int wrong = 0;
+                for (int pass = 0; pass < 2; ++pass)
+                    for (Fixed v = -1200; v <= 0x20010; ++v)
+                        if (remembered(v) != PlainCurveLookup(v, curve, inverse) && ++wrong <= 3)
+                            ADD_FAILURE() << id << (inverse ? " inverse " : " ") << v << " pass " << pass;
+                EXPECT_EQ(wrong, 0) << id << (inverse ? " inverse" : "");
+            }
+        }
+        FreeColorCurves();
+        ASSERT_EQ(LoadColorCurves(), 0);
+    }
+}
+
 TEST_F(ColourConversionTest, SeparationTableKeepsThePublishedEntriesAndConvertsBack) {
     const std::uint8_t* table = SeparationTable();
     ASSERT_NE(table, nullptr);
