@@ -225,6 +225,9 @@ TEST_F(ModifyDialogTest, ThePagesFollowTheItemAndTheCommand) {
     EXPECT_EQ(Pages(line), (std::vector<P>{P::kLine, P::kRunaround}));
     picture->embeddedObject = 1;  // a picture in the box: Clipping too
     EXPECT_EQ(Pages(picture).back(), P::kClipping);
+    picture->flags |= kItemFlagToolDefault;  // a tool's default never gets Clipping
+    EXPECT_EQ(Pages(picture).back(), P::kRunaround);
+    picture->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
 
     std::int32_t first = -1;
     Pages(text, kModifyFrameCommand, 0, 0, &first);
