@@ -209,13 +209,28 @@ void CreateControls() {
     CreateEditField(kAcross, 0, 0, kUnitDocumentHorizontal, range.acrossMinimum, range.acrossMaximum, 0);
     CreateEditField(kDown, 0, 0, kUnitDocumentVertical, range.downMinimum, range.downMaximum, 0);
     CreateEditField(kFirst, 0, 0, kUnitDocumentHorizontal, range.acrossMinimum, range.acrossMaximum, 0);
-    CreateEditField(kSecond, 0, 0, kUnitDocumentVertical, range.downMinimum, range.downMaximum, 0);
-    CreateEditField(kThird, 0, 11, kUnitDegrees, IntToFixed(-360), IntToFixed(360), 0);
     ItemRecord* item = ModifyScratchItem();
-    if (item && (item->kind == kItemGroup || !IsStraight(item)))
-        CreateEditField(kFourth, 0, 3, kUnitDegrees, IntToFixed(-75), IntToFixed(75), 0);
-    else
-        CreateEditField(kFourth, 0, 0, kUnitDocumentHorizontal, static_cast<std::int32_t>(0x80000001), 0x7FFFFFFF, 0);
+    if (item && item->kind != kItemGroup && item->anchorId != 0 && !IsStraight(item)) {
+        // An anchored line that is not straight has no origin: its Width,
+        // Height and Angle move one slot down, labels, units and ranges.
+        CreateEditField(kSecond, 0, 0, kUnitDocumentHorizontal, range.acrossMinimum, range.acrossMaximum, 0);
+        CreateEditField(kThird, 0, 0, kUnitDocumentVertical, range.downMinimum, range.downMaximum, 0);
+        CreateEditField(kFourth, 0, 11, kUnitDegrees, IntToFixed(-360), IntToFixed(360), 0);
+        char text[256] = {};
+        for (const auto& [to, from] : {std::pair{kFourthLabel, kThirdLabel}, std::pair{kThirdLabel, kSecondLabel},
+                                       std::pair{kSecondLabel, kFirstLabel}}) {
+            GetDialogItemText(from, text, sizeof text);
+            SetDialogItemText(to, text);
+        }
+    } else {
+        CreateEditField(kSecond, 0, 0, kUnitDocumentVertical, range.downMinimum, range.downMaximum, 0);
+        CreateEditField(kThird, 0, 11, kUnitDegrees, IntToFixed(-360), IntToFixed(360), 0);
+        if (item && (item->kind == kItemGroup || !IsStraight(item)))
+            CreateEditField(kFourth, 0, 3, kUnitDegrees, IntToFixed(-75), IntToFixed(75), 0);
+        else
+            CreateEditField(kFourth, 0, 0, kUnitDocumentHorizontal, static_cast<std::int32_t>(0x80000001), 0x7FFFFFFF,
+                            0);
+    }
     CreatePopupControl(kColour, kColourLabel, 0, nullptr);
     CreatePopupControl(kGapColour, kGapColourLabel, 0, nullptr);
     CreateComboField(0, 0, 11, kUnitPercent, 0, kFixedOne, 0, kShade, kShadeLabel, 0, nullptr);
@@ -335,7 +350,14 @@ void Load() {
                 ChooseModeRow(1);
                 ShowMode(1);
             }
-            // Not built: an anchored Bezier line's width, height and angle one slot down.
+            if (!IsStraight(item)) {
+                FixedRect rect{};
+                FixedPoint origin{};
+                GetItemRulerOrigin(item, &rect, &origin);
+                ShowPaneValue(kSecond, rect.right - rect.left);
+                ShowPaneValue(kThird, rect.bottom - rect.top);
+                ShowPaneValue(kFourth, GetItemEffectiveAngle(item));
+            }
         }
     }
     ShowPaneComboValue(kGapShade, v.gapShade);

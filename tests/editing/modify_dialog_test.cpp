@@ -13,6 +13,8 @@
 #include "colour/blends.h"
 #include "editing/measurements.h"
 #include "editing/undo_state.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
@@ -223,6 +225,9 @@ TEST_F(ModifyDialogTest, ThePagesFollowTheItemAndTheCommand) {
     EXPECT_EQ(Pages(line), (std::vector<P>{P::kLine, P::kRunaround}));
     picture->embeddedObject = 1;  // a picture in the box: Clipping too
     EXPECT_EQ(Pages(picture).back(), P::kClipping);
+    picture->flags |= kItemFlagToolDefault;  // a tool's default never gets Clipping
+    EXPECT_EQ(Pages(picture).back(), P::kRunaround);
+    picture->flags &= static_cast<std::uint16_t>(~kItemFlagToolDefault);
 
     std::int32_t first = -1;
     Pages(text, kModifyFrameCommand, 0, 0, &first);
@@ -767,6 +772,100 @@ TEST_F(ModifyDialogTest, LastDownInEndpointsMovesTheLastPointDown) {
     EXPECT_NEAR(after[3], before[3] + Pt(36), 66) << "Last Down moved by half an inch";
 }
 
+// A straight line's position fields in Endpoints take the pasteboard's
+// ranges: Last Across the across range, Last Down the down range.
+TEST_F(ModifyDialogTest, EndpointFieldsTakeThePasteboardRanges) {
+    struct Case {
+        std::int32_t field;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {24, "1225 pt", "Value must be between -431.8 mm and 431.8 mm."},
+        {26, "-37 pt", "Value must be between -12.7 mm and 292.1 mm."},
+        {28, "-1225 pt", "Value must be between -431.8 mm and 431.8 mm."},
+        {30, "829 pt", "Value must be between -12.7 mm and 292.1 mm."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << " " << c.text);
+        ItemRecord* line = Line();
+        SetLineMode(0);
+        gAlerts.clear();
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] { SetText(c.field, c.text); });
+            PressOk(dialog);
+        });
+        EXPECT_FALSE(Open(line));
+        ASSERT_FALSE(gAlerts.empty());
+        EXPECT_EQ(gAlerts[0], c.message);
+    }
+}
+
+// A line anchored in text that is not straight has no origin: Width,
+// Height and Angle move one slot down with their labels, units and ranges,
+// and show the line's values there.
+TEST_F(ModifyDialogTest, AnAnchoredPathLineShowsItsSizeOneSlotDown) {
+    ItemRecord* line = AddBox(spread, kItemPlain, {});
+    line->shape = kShapePathLine;
+    Handle path = NewEmptyPath();
+    const Fixed left = GetPageEntry(spread, 0)->rect.left;
+    const FixedPoint points[] = {{Pt(100), left + Pt(100)}, {Pt(130), left + Pt(200)}, {Pt(100), left + Pt(300)}};
+    ASSERT_EQ(PathAddSubPathWithPoints(path, points, 3, 3, 0, 0), 0);
+    PathData(path)->flags &= ~kPathClosed;
+    UpdatePathBounds(path);
+    SetItemPath(line, path);
+    line->anchorId = 3;
+    std::vector<std::string> labels, values;
+    std::int16_t units[3] = {};
+    std::int32_t widthMaximum = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[256] = {};
+            for (std::int32_t label : {25, 27, 29}) {
+                GetDialogItemText(label, text, sizeof text);
+                labels.push_back(text);
+            }
+            std::int32_t style = 0, minimum = 0;
+            for (int i = 0; i < 3; ++i) {
+                GetFieldUnits(kSlots[i + 1], &units[i], &style);
+                GetDialogItemText(kSlots[i + 1], text, sizeof text);
+                values.push_back(text);
+            }
+            GetFieldRange(kSlots[1], &minimum, &widthMaximum);
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(Open(line));
+    EXPECT_EQ(labels, (std::vector<std::string>{"&Width:", "&Height:", "An&gle:"}));
+    EXPECT_EQ(units[0], kUnitDocumentHorizontal);
+    EXPECT_EQ(units[1], kUnitDocumentVertical);
+    EXPECT_EQ(units[2], kUnitDegrees);
+    EXPECT_EQ(widthMaximum, Pt(1224)) << "the across range";
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_FALSE(values[0].empty()) << "the width";
+    EXPECT_FALSE(values[1].empty()) << "the height";
+    EXPECT_FALSE(values[2].empty()) << "the angle";
+
+    // The width typed in its slot sizes the line.
+    gSteps.clear();
+    gNextStep = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[64] = {};
+            MeasurementToText(kUnitDocumentHorizontal, Pt(144), text);
+            SetText(kSlots[1], text);
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(line));
+    FixedRect rect{};
+    FixedPoint origin{};
+    GetItemRulerOrigin(line, &rect, &origin);
+    EXPECT_NEAR(rect.right - rect.left, Pt(144), kFixedOne / 10) << "within a tenth of a point";
+}
+
 // Switching the line mode first checks the page as OK would: a point
 // typed off the pasteboard is refused there, the old mode stays and the
 // line is not moved by a later OK.
@@ -1094,6 +1193,8 @@ TEST_F(ModifyDialogTest, TextPathsThatDifferShowNothingChosenAndTakeWhatIsChosen
     EXPECT_EQ(rotated->textPathOrientation[1], 1) << "one undo step takes every path back";
     EXPECT_EQ(stepped->textPathOrientation[0], 0);
     EXPECT_EQ(stepped->textPathTextAlignment, 2);
+    EXPECT_EQ(rotated->itemFlags & kItemFlipHorizontal, 0) << "Flip Text taken back too";
+    EXPECT_NE(stepped->itemFlags & kItemFlipHorizontal, 0);
 }
 
 TEST(FramePreview, PatternedStylesDrawEighteenPoints) {

@@ -550,6 +550,40 @@ TEST_F(PreferencesDialogsTest, ModifyOnTwoToolsGivesBothDefaultsTheShade) {
     }
 }
 
+// Modify on a text-path tool shows its Text Path page; the orientation
+// chosen there goes into the tool's default, with no undo step.
+TEST_F(PreferencesDialogsTest, ModifyOnATextPathToolSetsItsOrientation) {
+    bool undoPrepared = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane tool = ShowPane(dialog, kToolTab);
+        OnPane(tool, [&] { SelectListRow(4, 19); });  // the straight text path
+        PressButton(tool.window, 5);
+        PressOk(dialog);
+    });
+    gSteps.push_back([&](sys::WindowHandle modify) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(modify));
+        SelectTabPage(5, 1);
+        std::uint32_t page = 0;
+        GetTabPageWindow(5, 1, &page);
+        PushCurrentWindow(page);
+        SetRadioGroupValue(6);  // the ribbon
+        SetCheckBoxValue(20, 1);
+        PopCurrentWindow();
+        PopCurrentWindow();
+        PressOk(modify);
+        undoPrepared = ModifyUndoPrepared();
+    });
+    EXPECT_TRUE(RunDocumentPreferencesDialog(nullptr));
+    EXPECT_FALSE(undoPrepared);
+    void* block = ReadToolDefaultItem(53, kToolDefaultsFromPreferences);
+    ASSERT_NE(block, nullptr);
+    const auto* path = static_cast<const TextBoxRecord*>(block);
+    EXPECT_EQ(path->textPathOrientation[0], 1);
+    EXPECT_EQ(path->textPathOrientation[1], 0);
+    EXPECT_NE(path->itemFlags & kItemFlipHorizontal, 0);
+    FreePointer(block);
+}
+
 TEST_F(PreferencesDialogsTest, SimilarToolsAreSelectedAndDefaultToolPaletteDropsTheStoredLayouts) {
     // A stored palette layout in the preferences file.
     const std::int16_t previous = GetCurrentResourceFile();
