@@ -146,6 +146,24 @@ TEST_F(TrapSpecDialogTest, RowsSetTheirPairsAndCancelKeepsNothing) {
         NotifyItemHit(kTrapList, kHitCellClick, reinterpret_cast<std::intptr_t>(&click), nullptr);
         Stored(kColorCyan, kColorRed, &forward);
         EXPECT_EQ(forward, 0u);
+
+        // Only the reverse record, independent (as an older document's
+        // trapping leaves a pair): the row shows independent, and the click
+        // makes it dependent rather than leaving it as it shows.
+        const TrapSpecData onlyReverse{kColorGreen, kColorCyan, kTrapIndeterminate, kTrapOverprint, kTrapSpecIndependent};
+        ASSERT_NE(CreateTrapRecord(Edited(), &onlyReverse), 0);
+        BuildTrapRow(kTrapList, kGreenRow, kColorGreen);
+        TrapRowData row{};
+        ASSERT_EQ(GetListRowData(kTrapList, kGreenRow, sizeof row, &row, nullptr), kFrameworkOk);
+        EXPECT_EQ(row.independent, 1);
+        click.row = kGreenRow;
+        NotifyItemHit(kTrapList, kHitCellClick, reinterpret_cast<std::intptr_t>(&click), nullptr);
+        Stored(kColorGreen, kColorCyan, &reverse);
+        EXPECT_EQ(reverse, 0u) << "the click toggles the state the row shows";
+        EXPECT_EQ(Record(kColorCyan, kColorGreen), 0) << "no record is made to become dependent";
+        EXPECT_EQ(Stored(kColorGreen, kColorCyan), kTrapOverprint) << "the value stays";
+        ASSERT_EQ(GetListRowData(kTrapList, kGreenRow, sizeof row, &row, nullptr), kFrameworkOk);
+        EXPECT_EQ(row.independent, 0);
         PopCurrentWindow();
         const sys::WindowHandle w = GetFrameworkSystemWindow(trapWindow);
         sys::UpdateWindow(w);
