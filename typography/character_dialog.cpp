@@ -522,7 +522,7 @@ void Initialise(Panel& p) {
     if (!p.parameters.embedded) MoveCurrentWindowToStoredPlace(kCharacterAttributesTemplate);
     if (p.parameters.target) p.edit = *p.parameters.target;
     p.before = p.edit;
-    FillFontPopup(kFont, false);
+    FillFontPopup(kFont, true);
     if (p.reference > 0) {
         SetFieldRange(kSize, std::max<Fixed>(0x1999, FixedDivide(IntToFixed(2), p.reference)),
                       std::min<Fixed>(IntToFixed(4), FixedDivide(IntToFixed(720), p.reference)));
