@@ -522,7 +522,7 @@ void Initialise(Panel& p) {
     if (!p.parameters.embedded) MoveCurrentWindowToStoredPlace(kCharacterAttributesTemplate);
     if (p.parameters.target) p.edit = *p.parameters.target;
     p.before = p.edit;
-    FillFontPopup(kFont, false);
+    FillFontPopup(kFont, true);
     if (p.reference > 0) {
         SetFieldRange(kSize, std::max<Fixed>(0x1999, FixedDivide(IntToFixed(2), p.reference)),
                       std::min<Fixed>(IntToFixed(4), FixedDivide(IntToFixed(720), p.reference)));
@@ -642,7 +642,8 @@ void ClickTypeStyle(std::uint8_t states[kTypeStyleCount], const std::uint8_t fou
     else if (s == 1) s = 0;
     else s = found[index] == 2 ? 2 : 1;
     const std::int32_t partner = kPartners[index];
-    if (partner >= 0 && states[partner] == 1 && (s == 1 || s == 2)) states[partner] = 0;
+    // A style turned on takes its partner off; a mixed one only an on partner.
+    if (partner >= 0 && (s == 1 || (s == 2 && states[partner] == 1))) states[partner] = 0;
     bool on = false, mixed = false;
     for (std::int32_t i = 1; i < kTypeStyleCount; i++) {
         on = on || states[i] == 1;
@@ -819,7 +820,12 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                 case kApply: {
                     if (p->selection) {
                         // With Alt the button turns continuous apply on or off.
-                        if ((GetCurrentEvent().modifiers | EventModifiers) & kModifierAlt) {
+                        // The key as it is now: the dialog's own loop leaves
+                        // the current event as it was when the dialog opened.
+                        std::uint16_t keys = 0;
+                        ReadModifierKeys();
+                        GetModifierKeys(&keys);
+                        if (keys & kModifierAlt) {
                             p->continuous = !p->continuous;
                             SetButtonPressedLook(kApply, p->continuous);
                             if (!p->continuous) return;
@@ -835,8 +841,12 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
             }
         case 4:  // typing: a change once the field is left
             return;
-        case kEventFieldLeft:
+        case kEventFieldLeft: {
             if (!p) return;
+            // A value refused as the field is left is said at once, and the
+            // field keeps the focus.
+            ClearPendingError();
+            bool refused = false;
             if (event->item == kFont) {
                 char text[256] = {};
                 std::int32_t value = 0, row = -1;
@@ -845,21 +855,23 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                 std::int16_t number = 0;
                 if (text[0]) FindFontNumberByName(text, &number);
                 if (text[0] && number <= 0) {
-                    { bool posted = false; PostControlError(kNoSuchFont, kFont, kFont, &posted); }
-                    event->result = kEventRefused;
-                    return;
+                    bool posted = false;
+                    PostControlError(kNoSuchFont, kFont, kFont, &posted);
+                    refused = true;
                 }
             }
-            if (event->item == kBaseline && p->continuous) {
-                if (!ReadCharControls(*p) || !CheckBaselineShift(*p)) {
-                    event->result = kEventRefused;
-                    return;
-                }
+            if (!refused && event->item == kBaseline && p->continuous)
+                refused = !ReadCharControls(*p) || !CheckBaselineShift(*p);
+            if (refused) {
+                AlertPendingError();
+                event->result = kEventRefused;
+                return;
             }
             if (event->item == kFont || event->item == kSize || event->item == kShade || event->item == kScale ||
                 event->item == kKern || event->item == kBaseline)
                 NoteCharDialogChange(*p);
             return;
+        }
         case kEventValidate:
             if (p && !Validate(*p)) event->result = kEventRefused;
             return;

@@ -53,6 +53,12 @@ bool CharacterDialogShown() { return Dialog() && sys::GetWindowText(Dialog()) ==
 
 std::intptr_t CheckOf(std::uint32_t item) { return sys::SendDialogItemMessage(Dialog(), item, sys::kButtonGetCheck, 0, 0); }
 
+// A field's text as if typed: leaving it then reports the change.
+void TypeInto(std::uint32_t item, const char* text) {
+    sys::SetDialogItemText(Dialog(), item, text);
+    sys::SendDialogItemMessage(Dialog(), item, sys::kEditSetModify, 1, 0);
+}
+
 // Apply by the keyboard: the button focused, Space pressed.
 void PressApplyByKeys() {
     sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 3));
@@ -175,6 +181,85 @@ TEST_F(CharacterDialogTest, AMixedSelectionIsShownMixedAppliedByChangeAndCancell
         EXPECT_EQ(At(story, 4).baselineShift, 0);
         EXPECT_EQ(At(story, 0).style & 1, 1);
         EXPECT_EQ(At(story, 4).style & 1, 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Italic set over runs that differ in Bold leaves each run's Bold as it
+// was; Alt+Apply turns continuous apply on, so that a field left changes the
+// text at once (a baseline shift out of bounds refused first); Cancel takes
+// all of it back.
+TEST_F(CharacterDialogTest, ContinuousApplyOverMixedStylesAndCancel) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0); });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        sys::SendDialogItemMessage(Dialog(), 15, sys::kButtonClick, 0, 0);  // Italic
+        EXPECT_EQ(CheckOf(15), sys::kCheckChecked);
+        EXPECT_EQ(CheckOf(14), sys::kCheckIndeterminate) << "Bold still mixed";
+        sys::InjectKeyStroke('A', 4);  // Alt+A: Apply with Alt held
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        const Handle story = box_->content;
+        EXPECT_EQ(At(story, 0).style & 3, 3) << "bold and now italic";
+        EXPECT_EQ(At(story, 4).style & 3, 2) << "italic, still not bold";
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 12));
+        TypeInto(12, "30");
+        sys::InjectKeyStroke(sys::kKeyTab);
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        ASSERT_EQ(gAlerts.size(), 1u) << "three times 9 points at most";
+        EXPECT_NE(gAlerts[0].find("27"), std::string::npos) << gAlerts[0];
+        EXPECT_EQ(GetSelectionBaselineShift(box_->content), 0) << "refused, not applied";
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 12));
+        TypeInto(12, "3");
+        sys::InjectKeyStroke(sys::kKeyTab);
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(GetSelectionBaselineShift(box_->content), Pt(3)) << "applied as the field was left";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        const Handle story = box_->content;
+        EXPECT_EQ(At(story, 0).style & 3, 1) << "Italic taken back";
+        EXPECT_EQ(At(story, 4).style & 3, 0);
+        EXPECT_EQ(At(story, 0).baselineShift, 0) << "the continuous change too";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// At a caret the dialog sets the insertion format; Cancel after Apply puts
+// it back.
+TEST_F(CharacterDialogTest, CancelAfterApplyAtACaretRestoresTheInsertionFormat) {
+    Fixed before = 0;
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([&, this] {
+        SetStorySelection(box_->content, 2, 2);
+        before = DerefStory(box_->content)->insertionChar.size;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        sys::SetDialogItemText(Dialog(), 6, "20");
+        PressApplyByKeys();
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(DerefStory(box_->content)->insertionChar.size, Pt(20));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&, this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        EXPECT_EQ(DerefStory(box_->content)->insertionChar.size, before);
+        EXPECT_EQ(StoryText(box_->content), "abcdef");
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

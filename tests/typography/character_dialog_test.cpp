@@ -38,6 +38,10 @@ TEST(TypeStyleBoxes, ClicksFollowTheStatesFoundAndThePairs) {
         {"-----------x-", "-----------x-", kSuperscript, "----------x--"},
         {"---x---------", "---x---------", kWordUnderline, "----x--------"},
         {"----x--------", "----x--------", kUnderline, "---x---------"},
+        // On, the partner goes off even when it was mixed; mixed, only an
+        // on partner goes off.
+        {"?---------??-", "?---------??-", kSuperscript, "----------x--"},
+        {"?---------?--", "-----------x-", kSuperscript, "?---------?--"},
         // Plain turns every other style off.
         {"-xx----------", "-xx----------", kPlain, "x------------"},
         // Plain found mixed with styles on: Plain mixed, the styles off.
