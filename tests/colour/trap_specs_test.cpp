@@ -197,9 +197,9 @@ TEST_F(TrapSpecsTest, DamagedRecordsReadAsDefault) {
         EXPECT_EQ(FindTrapRecord(list, kColorCyan, kColorMagenta), record);
         TrapSpecData read{};
         ASSERT_TRUE(ReadTrapRecord(list, record, &read));
-        EXPECT_EQ(read.value, kTrapDefault);
-        EXPECT_EQ(read.object, kColorCyan);
-        EXPECT_EQ(read.background, kColorMagenta);
+        EXPECT_EQ(+read.value, kTrapDefault);
+        EXPECT_EQ(+read.object, kColorCyan);
+        EXPECT_EQ(+read.background, kColorMagenta);
         bool specified = true;
         EXPECT_EQ(ResolveTrap(list, kColorCyan, kColorMagenta, kTrapIndeterminate, kResolveNumeric, &specified), automatic);
         EXPECT_FALSE(specified);
@@ -335,11 +335,11 @@ TEST_F(TrapSpecsTest, AListInTheOtherByteOrderKeepsItsTrapRecords) {
     ASSERT_TRUE(PrepareLoadedColorList(list));
     TrapSpecData read{};
     ASSERT_TRUE(ReadTrapRecord(list, pair, &read));
-    EXPECT_EQ(read.value, -Pt(0.5));
-    EXPECT_EQ(read.flags, kTrapSpecIndependent);
+    EXPECT_EQ(+read.value, -Pt(0.5));
+    EXPECT_EQ(+read.flags, kTrapSpecIndependent);
     ASSERT_TRUE(ReadTrapRecord(list, triple, &read));
-    EXPECT_EQ(read.third, spot);
-    EXPECT_EQ(read.value, kTrapAutoPlus);
+    EXPECT_EQ(+read.third, spot);
+    EXPECT_EQ(+read.value, kTrapAutoPlus);
 
     // Written in the other order, the record's bytes are that order's: read
     // back without the handler they are no longer this order's values.
@@ -348,8 +348,8 @@ TEST_F(TrapSpecsTest, AListInTheOtherByteOrderKeepsItsTrapRecords) {
     ASSERT_TRUE(PrepareLoadedColorList(list));
     TrapSpecData raw{};
     ASSERT_EQ(GetTaggedRecordData(list, pair, sizeof raw, &raw), 14);
-    EXPECT_EQ(raw.flags, 0x01000000u);
-    EXPECT_EQ(raw.object, kColorCyan << 8);
+    EXPECT_EQ(+raw.flags, 0x01000000u);
+    EXPECT_EQ(+raw.object, kColorCyan << 8);
 }
 
 }  // namespace
