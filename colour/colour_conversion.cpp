@@ -71,7 +71,7 @@ void ForgetLookups() {
 Fixed RememberedLookup(Fixed value, const CurveTableHeader* table, bool inverse) {
     int slot = 0;
     while (slot < 3 && gCurves[slot] != table) ++slot;
-    if (slot == 3 || table == nullptr || value < 0) return Lookup(value, table, inverse);
+    if (slot == 3 || table == nullptr || table->pointCount <= 0 || value < 0) return Lookup(value, table, inverse);
     CurveMemo& memo = gMemos[slot][inverse ? 1 : 0];
     if (memo.size < 0) {
         // Inputs at or past the last point answer its output at once.

@@ -675,10 +675,10 @@ TrapValue MergeTrapValues(TrapValue a, TrapValue n) {
 namespace {
 
 TrapValue PairTrap(Handle list, ColorId object, Fixed objectShade, ColorId background, Fixed backgroundShade,
-                   bool withSpecification) {
+                   bool withPairRecords) {
     if (!list) list = List();
     const TrappingPreferences prefs = GetTrappingPreferences();
-    const TrapValue specified = object == kUnknownColor || !withSpecification
+    const TrapValue specified = object == kUnknownColor || !withPairRecords
                                     ? kTrapDefault
                                     : GetSpecifiedTrap(list, object, objectShade, background, backgroundShade);
     if (object == kUnknownColor) return 0;

@@ -187,7 +187,7 @@ std::uint16_t SetTrapSpec(Handle list, const TrapSpecData* data) {
     const std::uint16_t found = FindTrapRecord(list, spec.object, spec.background, spec.third);
     const bool foundThird = found != 0 && TrapRecordType(list, found) == kTrapSpecThirdType;
     if (spec.value == kTrapDefault && !(spec.flags & kTrapSpecIndependent)) {
-        // Only the specification asked for goes: the pair's own record stays
+        // Only the record of the kind asked for goes: the pair's own record stays
         // when a third colour was named and only the pair had one.
         if (found != 0 && foundThird == IsColour(spec.third)) DeleteTrapRecord(list, found);
         return found;
@@ -262,7 +262,7 @@ std::uint32_t SwapTrapRecord(void* request) {
     if (!offer || offer->handled != 0 || offer->args[0] != kColorCreatorProgram) return 0;
     if (offer->args[1] != kTrapSpecType && offer->args[1] != kTrapSpecThirdType) return 0;
     // A payload of another size is no trap record of this form: reading
-    // takes it as no specification, so it is left as it came.
+    // takes it as no pair trap, so it is left as it came.
     if (offer->args[3] != sizeof(TrapSpecData)) return 0;
     auto* p = static_cast<std::uint8_t*>(ColorRequestAddress(offer->args[2]));
     if (!p) return 0;

@@ -1,10 +1,10 @@
-// Trap specifications: how an object of one colour traps against a
+// Colour pair traps: how an object of one colour traps against a
 // background of another, kept per colour pair as tagged records of the
 // object colour (creator ZVKI, type TRPD; TRPX when a third colour is named
 // too): item 0 the object colour, item 1 the background (no colour for an
 // indeterminate background), item 2 the third colour of a TRPX, and 14
 // bytes of data. Pairs without a record take the trap engine's default.
-// Asked by the trap engine, the Trap Specifications dialog, the Trap
+// Asked by the trap engine, Edit Trap's Traps dialog, the Trap
 // Information palette and, through the host functions, by modules.
 #pragma once
 
@@ -71,7 +71,7 @@ std::int32_t UpdateTrapRecord(Handle list, std::uint16_t record, const TrapSpecD
 // ids and holding it; 0 and error 5 when it cannot be made.
 std::uint16_t CreateTrapRecord(Handle list, const TrapSpecData* data);
 std::int32_t DeleteTrapRecord(Handle list, std::uint16_t record);
-// Sets the specification of the data's colours: Default without
+// Sets the trap of the data's colours: Default without
 // independence removes it; otherwise the record is updated or made. The
 // record id, or 0 (errors 8, 10, 12).
 std::uint16_t SetTrapSpec(Handle list, const TrapSpecData* data);

@@ -58,7 +58,7 @@ void RegisterNumberedOperations() {
         {1007, Address(&HostGetList)},
         {1008, Address(&HostSetList)},
         {1009, Address(&HostDeleteList)},
-        // Trapping: the trap specifications of colour pairs, and (2010,
+        // Trapping: the traps of colour pairs, and (2010,
         // listed as BlendColors, whose slot passes the list 0) the trap
         // engine's default trap between two colours.
         {1999, Address(&SubscribeTrapByteOrderHandler)},

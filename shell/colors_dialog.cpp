@@ -27,7 +27,7 @@
 #include "shell/colour_library_pane.h"
 #include "shell/colour_space_pane.h"
 #include "shell/multi_ink_pane.h"
-#include "shell/trap_spec_dialog.h"
+#include "shell/pair_traps_dialog.h"
 #include "shell/colour_usage.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"

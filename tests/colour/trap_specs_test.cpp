@@ -1,4 +1,4 @@
-// Trap specifications of colour pairs: finding, setting and removing the
+// Traps of colour pairs: finding, setting and removing the
 // records, what damaged records read as, the resolution of the codes
 // against the trapping preferences, the texts shown, and the records in
 // the other byte order.
@@ -87,7 +87,7 @@ TEST_F(TrapSpecsTest, AThreeColourRecordAnswersOnlyForItsThirdColour) {
     EXPECT_EQ(ResolveTrap(list, kColorCyan, kColorMagenta, spot, kResolveStored, nullptr), Pt(2));
     EXPECT_EQ(ResolveTrap(list, kColorCyan, kColorMagenta, kColorRed, kResolveStored, nullptr), Pt(1));
 
-    // Removing the three-colour specification leaves the pair's.
+    // Removing the three-colour record leaves the pair's.
     EXPECT_EQ(Set(kColorCyan, kColorMagenta, kTrapDefault, 0, spot), triple);
     EXPECT_EQ(FindTrapRecord(list, kColorCyan, kColorMagenta, spot), pair);
     EXPECT_EQ(Stored(pair), Pt(1));
@@ -171,7 +171,7 @@ TEST_F(TrapSpecsTest, UpdateWritesOnlyARecordWhoseColoursAreTheData) {
     EXPECT_EQ(CountMultiInkComponents(list, multi), 1);
 }
 
-// A damaged record is no specification: it reads as Default and the pair
+// A damaged record is no pair trap: it reads as Default and the pair
 // takes the automatic trap.
 TEST_F(TrapSpecsTest, DamagedRecordsReadAsDefault) {
     const TrapSpecData good = Data(kColorCyan, kColorMagenta, Pt(1));

@@ -1,6 +1,6 @@
 // Edit Trap of the Colors dialog in the real program, by the keyboard, on an
-// X server of its own (Xvfb), SDL display, XTEST input: Cyan's Trap
-// Specifications list its backgrounds; Overprint chosen for Magenta in the
+// X server of its own (Xvfb), SDL display, XTEST input: Cyan's traps
+// dialog lists its backgrounds; Overprint chosen for Magenta in the
 // Trap column sets the dependent reverse to Auto (+); a custom -0.5 pt sets
 // the reverse to +0.5 pt; Independent Traps unlinks the pair; OK and Save
 // put the records into the document and mark it changed; Escape leaves a
@@ -16,7 +16,7 @@
 #include "colour/item_trap.h"
 #include "colour/trap_specs.h"
 #include "shell/colors_dialog.h"
-#include "shell/trap_spec_dialog.h"
+#include "shell/pair_traps_dialog.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
 #include "xtest_session.h"

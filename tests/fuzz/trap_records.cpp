@@ -1,4 +1,4 @@
-// Trap specifications as files and modules bring them. The first byte
+// Colour pair traps as files and modules bring them. The first byte
 // chooses the source: 0 a stored colour list (either byte order, its trap
 // records swapped by the byte-order handler), 1 the trap tables of an older
 // document (a 16-bit length, the colour table, then the trap entries), 2 a

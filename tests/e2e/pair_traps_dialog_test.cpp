@@ -15,7 +15,7 @@
 #include "scripted_program.h"
 #include "shell/colors_dialog.h"
 #include "shell/colors_palette.h"
-#include "shell/trap_spec_dialog.h"
+#include "shell/pair_traps_dialog.h"
 #include "system/controls/control_messages.h"
 #include "system/display/png_writer.h"
 #include "ui/control_handlers.h"
@@ -167,7 +167,7 @@ TEST_F(TrapSpecDialogTest, RowsSetTheirPairsAndCancelKeepsNothing) {
         PopCurrentWindow();
         const sys::WindowHandle w = GetFrameworkSystemWindow(trapWindow);
         sys::UpdateWindow(w);
-        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "trap_spec_dialog";
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "pair_traps_dialog";
         fs::create_directories(folder);
         EXPECT_TRUE(sys::SaveWindowAsPng(w, (folder / "rows.png").string()));
         Press(trapWindow, kTrapCancelButton);

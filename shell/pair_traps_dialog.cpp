@@ -1,4 +1,4 @@
-#include "shell/trap_spec_dialog.h"
+#include "shell/pair_traps_dialog.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-// The Trap Specifications dialog (template 299), opened by Edit Trap in the
+// The Traps dialog (template 299), opened by Edit Trap in the
 // Colors dialog for one colour, the object colour: one row per possible
 // background (the indeterminate background first) with how the object traps
 // against it ("Trap"), how the background traps against the object
