@@ -49,47 +49,115 @@ Fixed Lookup(Fixed value, const CurveTableHeader* table, bool inverse) {
     return out(low) + FixedMultiply(value - in(low), FixedDivide(out(high) - out(low), span));
 }
 
-// Lookups of the loaded curves are remembered per curve and direction for
-// the inputs 0 to kMemoLimit - 1 (the conversions pass 16-bit components and
-// their doubles), each computed once by Lookup itself, so a remembered
-// answer is the same number. Loading or freeing the curves forgets them.
-constexpr std::int32_t kMemoLimit = 0x20001;
+// The loaded curves are looked up through tables made at the first lookup
+// of each curve and direction: every point's input, output and answer, the
+// slope of the segment to the next point, and for every run of four to
+// sixteen inputs the last point at or below the run's first input. An input
+// on a point answers what Lookup answers for it; between two points it is
+// Lookup's interpolation on the same segment, so the answers are Lookup's to
+// the bit. A curve whose inputs go back, or of more points than the runs can
+// name, is looked up plainly. Loading or freeing the curves forgets the tables.
+constexpr std::int32_t kMostRuns = 16384;
 
-struct CurveMemo {
-    std::vector<Fixed> values;
-    std::vector<std::uint64_t> known;  // one bit per input
-    std::int32_t size = -1;            // inputs below it are remembered; -1 until first use
+struct SegmentPoint {
+    Fixed in, out, exact, slope;
 };
 
-CurveMemo gMemos[3][2];
+struct CurveSegments {
+    bool made = false;
+    bool usable = false;
+    std::int32_t shift = 0;
+    Fixed first = 0, last = 0;
+    std::vector<SegmentPoint> points;
+    std::vector<std::uint8_t> runStart;
+};
+
+CurveSegments gSegments[3][2];
 
 void ForgetLookups() {
-    for (auto& pair : gMemos)
-        for (CurveMemo& memo : pair) memo = CurveMemo{};
+    for (auto& pair : gSegments)
+        for (CurveSegments& segments : pair) segments = CurveSegments{};
+}
+
+[[gnu::noinline, gnu::cold]] void MakeSegments(CurveSegments& s, const CurveTableHeader* table, bool inverse) {
+    s.made = true;
+    const CurvePoint* p = Points(table);
+    const std::int32_t n = table->pointCount;
+    if (n > 256) return;
+    s.points.resize(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        SegmentPoint& point = s.points[static_cast<std::size_t>(i)];
+        point.in = inverse ? p[i].y : p[i].x;
+        point.out = inverse ? p[i].x : p[i].y;
+        if (i > 0 && point.in < s.points[static_cast<std::size_t>(i - 1)].in) return;
+    }
+    s.first = s.points.front().in;
+    s.last = s.points.back().in;
+    const std::int64_t range = static_cast<std::int64_t>(s.last) - s.first;
+    while ((range >> s.shift) >= kMostRuns) ++s.shift;
+    for (std::int32_t i = 0; i < n; ++i) {
+        SegmentPoint& point = s.points[static_cast<std::size_t>(i)];
+        point.exact = Lookup(point.in, table, inverse);
+        if (i + 1 < n) {
+            const SegmentPoint& next = s.points[static_cast<std::size_t>(i + 1)];
+            if (next.in > point.in) point.slope = FixedDivide(next.out - point.out, next.in - point.in);
+        }
+    }
+    const auto runs = static_cast<std::int32_t>(range >> s.shift) + 1;
+    s.runStart.resize(static_cast<std::size_t>(runs));
+    std::int32_t at = 0;
+    for (std::int32_t r = 0; r < runs; ++r) {
+        const std::int64_t start = s.first + (static_cast<std::int64_t>(r) << s.shift);
+        while (at + 1 < n && s.points[static_cast<std::size_t>(at + 1)].in <= start) ++at;
+        s.runStart[static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(at);
+    }
+    s.usable = true;
+}
+
+// FixedMultiply for products that cannot saturate, the same rounding inline.
+inline Fixed Multiply(Fixed a, Fixed b) {
+    const std::int64_t product = static_cast<std::int64_t>(a) * b;
+    const std::int64_t top = product >> 47;
+    if (top != 0 && top != -1) return FixedMultiply(a, b);
+    if (product >= 0) return static_cast<Fixed>((product + 0x8000) >> 16);
+    return static_cast<Fixed>((product >> 16) + ((product & 0xFFFF) >= 0x8001 ? 1 : 0));
+}
+
+// The lookup of loaded curve `slot` (0 lightness, 1 cube root, 2 gamma).
+[[gnu::always_inline]] inline Fixed Remembered(int slot, bool inverse, Fixed value) {
+    CurveSegments& s = gSegments[slot][inverse ? 1 : 0];
+    if (!s.usable) {
+        const CurveTableHeader* table = gCurves[slot];
+        if (table == nullptr || table->pointCount <= 0) return Lookup(value, table, inverse);
+        if (!s.made) MakeSegments(s, table, inverse);
+        if (!s.usable) return Lookup(value, table, inverse);
+    }
+    const SegmentPoint* points = s.points.data();
+    if (value <= s.first) return points[0].out;
+    if (value >= s.last) return points[s.points.size() - 1].out;
+    // points[i].in <= value < points[i + 1].in
+    const SegmentPoint* at =
+        points + s.runStart[static_cast<std::size_t>((static_cast<std::int64_t>(value) - s.first) >> s.shift)];
+    while (at[1].in <= value) ++at;
+    if (at->in == value) return at->exact;
+    return at->out + Multiply(value - at->in, at->slope);
 }
 
 Fixed RememberedLookup(Fixed value, const CurveTableHeader* table, bool inverse) {
     int slot = 0;
     while (slot < 3 && gCurves[slot] != table) ++slot;
-    if (slot == 3 || table == nullptr || table->pointCount <= 0 || value < 0) return Lookup(value, table, inverse);
-    CurveMemo& memo = gMemos[slot][inverse ? 1 : 0];
-    if (memo.size < 0) {
-        // Inputs at or past the last point answer its output at once.
-        const CurvePoint last = Points(table)[table->pointCount - 1];
-        const Fixed end = inverse ? last.y : last.x;
-        memo.size = std::clamp<std::int32_t>(end, 0, kMemoLimit - 1) + 1;
-        memo.values.assign(static_cast<std::size_t>(memo.size), 0);
-        memo.known.assign(static_cast<std::size_t>(memo.size + 63) / 64, 0);
-    }
-    if (value >= memo.size) return Lookup(value, table, inverse);
-    const auto index = static_cast<std::size_t>(value);
-    std::uint64_t& word = memo.known[index / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    if ((word & bit) == 0) {
-        memo.values[index] = Lookup(value, table, inverse);
-        word |= bit;
-    }
-    return memo.values[index];
+    if (slot == 3 || table == nullptr) return Lookup(value, table, inverse);
+    return Remembered(slot, inverse, value);
+}
+
+constexpr int kLightnessSlot = kLightnessCurveId - kLightnessCurveId;
+constexpr int kCubeRootSlot = kCubeRootCurveId - kLightnessCurveId;
+constexpr int kGammaSlot = kGammaCurveId - kLightnessCurveId;
+
+// FixedDivide of a 17-bit non-negative value by a white point component
+// (between 0.5 and 1.0), the same rounding inline.
+Fixed DivideByWhite(std::int32_t n, Fixed white) {
+    return static_cast<Fixed>((static_cast<std::int64_t>(n) * 65536 + white / 2) / white);
 }
 
 const CurveTableHeader* Curve(std::int16_t id) { return GetColorCurve(id); }
@@ -301,19 +369,19 @@ void XyzToRgb(const std::uint16_t* xyz, std::uint16_t* rgb) {
                                   1073 * x - 3567 * y + 22932 * z};
     for (int i = 0; i < 3; ++i)
         rgb[i] = static_cast<std::uint16_t>(
-            Clamp(CurveLookupInverse(Clamp(sums[i] >> 13, 0, 65535), Curve(kGammaCurveId)), 0, 65535));
+            Clamp(Remembered(kGammaSlot, true, Clamp(sums[i] >> 13, 0, 65535)), 0, 65535));
 }
 
 void XyzToLab(const std::uint16_t* xyz, std::uint16_t* lab) {
     if (!HaveCurves()) return;
-    const Fixed fx = F(FixedDivide(2 * xyz[0], kWhiteX));
-    const Fixed fy = F(2 * xyz[1]);
-    const Fixed fz = F(FixedDivide(2 * xyz[2], kWhiteZ));
-    const Fixed l = std::clamp<Fixed>(CurveLookup(2 * xyz[1], Curve(kLightnessCurveId)), 0, kFixedOne);
+    const Fixed fx = Remembered(kCubeRootSlot, false, DivideByWhite(2 * xyz[0], kWhiteX));
+    const Fixed fy = Remembered(kCubeRootSlot, false, 2 * xyz[1]);
+    const Fixed fz = Remembered(kCubeRootSlot, false, DivideByWhite(2 * xyz[2], kWhiteZ));
+    const Fixed l = std::clamp<Fixed>(Remembered(kLightnessSlot, false, 2 * xyz[1]), 0, kFixedOne);
     lab[0] = static_cast<std::uint16_t>((static_cast<std::int64_t>(l) * 65535 + 32768) >> 16);
     const Fixed limit = IntToFixed(120);
-    const Fixed a = std::clamp(FixedMultiply(IntToFixed(500), fx - fy), -limit, limit);
-    const Fixed b = std::clamp(FixedMultiply(IntToFixed(200), fy - fz), -limit, limit);
+    const Fixed a = std::clamp(Multiply(IntToFixed(500), fx - fy), -limit, limit);
+    const Fixed b = std::clamp(Multiply(IntToFixed(200), fy - fz), -limit, limit);
     lab[1] = static_cast<std::uint16_t>((a >> 8) + 32768);
     lab[2] = static_cast<std::uint16_t>((b >> 8) + 32768);
 }

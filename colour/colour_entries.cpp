@@ -1,10 +1,13 @@
 #include "colour/colour_entries.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "callbacks/callback_registry.h"
 #include "colour/colour_callbacks.h"
+#include "colour/colour_conversion.h"
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/colour_tagged.h"
@@ -732,4 +735,52 @@ bool AddDefaultColor(Handle list, std::int32_t index) {
     char value[kColorValueSize];
     if (!EncodeValue(model, components, value)) return false;
     return SetColorValue(list, id, 1, model, value) == 1;
+}
+
+void ForEachDisplayColor(Handle list, std::uint32_t filter, DisplayColorVisitor visit, void* context) {
+    ClearColorError();
+    list = ResolveColorList(list);
+    if (list == kNoHandle || visit == nullptr) return;
+    char name[65] = {};
+    std::uint16_t rgb[3] = {};
+    if (IsCallbackSubscribed(kCallbackStepColors) > 0 || IsCallbackSubscribed(kCbGetName) > 0) {
+        for (ColorId id = GetFirstColorId(list, filter); (id & 0x8000) == 0; id = GetNextColorId(list, filter, id)) {
+            GetColorDisplayRgb(list, id, kFixedOne, rgb);
+            name[0] = 0;
+            GetColorName(list, id, 0, sizeof name, name);
+            visit(context, id, rgb, name);
+        }
+        return;
+    }
+    const ColorListHeader* header = GetColorListHeader(list);
+    if (!header) return;
+    const std::uint32_t count = header->count;
+    std::uint16_t record = header->first;
+    // The walk follows the name chain once; a damaged chain ends after as
+    // many steps as the list has colours.
+    for (std::uint32_t steps = 0; record != 0 && steps <= count; ++steps) {
+        const ColorEntry* entry = GetColorEntryRecord(list, record);
+        if (!entry) break;
+        const std::uint16_t next = entry->nextByName;
+        if (ColorPassesFilter(*entry, filter)) {
+            const ColorId id = entry->colorId;
+            if (id & 0x8000) break;
+            if (CachedEntryDisplayRgb(list, *entry, rgb)) {
+                ShadeRgb(rgb, kFixedOne);
+            } else {
+                // Working the colour out stores it, which may move the block.
+                GetColorDisplayRgb(list, id, kFixedOne, rgb);
+                entry = GetColorEntryRecord(list, record);
+                if (!entry) break;
+            }
+            std::int32_t size = 0;
+            const auto* text =
+                reinterpret_cast<const char*>(PoolGetTypedRecordData(list, entry->nameId, kPoolStringType, 1, &size));
+            const std::size_t length = text ? strnlen(text, std::min<std::size_t>(static_cast<std::size_t>(size), 64)) : 0;
+            std::memcpy(name, text ? text : "", length);
+            name[length] = 0;
+            visit(context, id, rgb, name);
+        }
+        record = next;
+    }
 }

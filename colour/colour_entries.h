@@ -20,6 +20,13 @@ ColorId GetNextColorId(Handle list, std::uint32_t filter, ColorId id);
 ColorId GetLastColorId(Handle list, std::uint32_t filter);
 ColorId GetPreviousColorId(Handle list, std::uint32_t filter, ColorId id);
 ColorId GetHighestColorId(Handle list);
+// Each colour that passes the filter, in name order, with its display colour
+// at full shade and its name (form 0, at most 64 characters): what the walk
+// with GetFirstColorId and GetNextColorId, GetColorDisplayRgb and GetColorName
+// give, without looking every colour up again. A module answering the walk or
+// the names is asked the usual way.
+using DisplayColorVisitor = void (*)(void* context, ColorId id, const std::uint16_t* rgb, const char* name);
+void ForEachDisplayColor(Handle list, std::uint32_t filter, DisplayColorVisitor visit, void* context);
 constexpr std::uint32_t kFindNameExactCase = 8;
 ColorId FindColorByName(Handle list, const char* name, std::uint32_t flags);
 ColorId AddNewColor(Handle list);

@@ -26,19 +26,13 @@ std::uint16_t ClearColorError() { return SetColorError(0); }
 
 ColorListHeader* GetColorListHeader(Handle list) {
     if (list == kNoHandle) return nullptr;
-    std::int32_t offset = 0;
-    if (PoolGetTypedRecordSize(list, kColorListHeaderId, kColorHeaderType, &offset) <
-        static_cast<std::int32_t>(sizeof(ColorListHeader)))
-        return nullptr;
-    return reinterpret_cast<ColorListHeader*>(static_cast<std::uint8_t*>(DerefHandle(list)) + offset);
+    return reinterpret_cast<ColorListHeader*>(
+        PoolGetTypedRecordData(list, kColorListHeaderId, kColorHeaderType, sizeof(ColorListHeader)));
 }
 
 ColorEntry* GetColorEntryRecord(Handle list, std::uint16_t recordId) {
     if (list == kNoHandle || recordId == 0) return nullptr;
-    std::int32_t offset = 0;
-    if (PoolGetTypedRecordSize(list, recordId, kColorEntryType, &offset) < static_cast<std::int32_t>(sizeof(ColorEntry)))
-        return nullptr;
-    return reinterpret_cast<ColorEntry*>(static_cast<std::uint8_t*>(DerefHandle(list)) + offset);
+    return reinterpret_cast<ColorEntry*>(PoolGetTypedRecordData(list, recordId, kColorEntryType, sizeof(ColorEntry)));
 }
 
 Handle NewColorList() {

@@ -42,17 +42,8 @@ bool IsProcessInk(Handle list, ColorId id) { return GetColorAttribute(list, id, 
 // The cached screen colour of an entry when it is still fresh.
 bool CachedDisplay(Handle list, ColorId id, std::uint16_t* rgb) {
     ColorEntry* entry = nullptr;
-    if (LookupColorEntry(list, id, &entry) == 0 || entry == nullptr || entry->displayId == 0) return false;
-    std::int32_t offset = 0;
-    if (PoolGetTypedRecordSize(list, entry->displayId, kColorDisplayType, &offset) < 36) return false;
-    const ColorListHeader* header = GetColorListHeader(list);
-    DisplayCacheRecord record;
-    std::memcpy(&record, static_cast<const std::uint8_t*>(DerefHandle(list)) + offset, sizeof record);
-    if (header == nullptr || record.stamp == 0 || record.stamp != header->changeCounter || record.three != 3 ||
-        record.model != kModelRgb)
-        return false;
-    std::copy(record.rgb, record.rgb + 3, rgb);
-    return true;
+    if (LookupColorEntry(list, id, &entry) == 0 || entry == nullptr) return false;
+    return CachedEntryDisplayRgb(list, *entry, rgb);
 }
 
 // The display colours remembered while a memo scope is open: a few slots,
@@ -330,6 +321,20 @@ std::int32_t GetSeparationValue(Handle list, ColorId id, std::int32_t shade, std
     if (ResolveColorForOutput(list, id, &description))
         return GetSimpleColorPlateValues(list, description, shade, purpose, plate, model, components, extra);
     return GetMultiInkPlateValues(list, id, shade, purpose, plate, model, components, extra);
+}
+
+bool CachedEntryDisplayRgb(Handle list, const ColorEntry& entry, std::uint16_t* rgb) {
+    if (entry.displayId == 0) return false;
+    const std::uint8_t* data = PoolGetTypedRecordData(list, entry.displayId, kColorDisplayType, 36);
+    const ColorListHeader* header = GetColorListHeader(list);
+    if (data == nullptr) return false;
+    DisplayCacheRecord record;
+    std::memcpy(&record, data, sizeof record);
+    if (header == nullptr || record.stamp == 0 || record.stamp != header->changeCounter || record.three != 3 ||
+        record.model != kModelRgb)
+        return false;
+    std::copy(record.rgb, record.rgb + 3, rgb);
+    return true;
 }
 
 std::int32_t GetColorDisplayRgb(Handle list, ColorId id, std::int32_t shade, std::uint16_t* rgb) {

@@ -60,6 +60,9 @@ void ForgetRememberedDisplayColors();
 
 // The screen colour at a shade; a null output sets colour error 8.
 std::int32_t GetColorDisplayRgb(Handle list, ColorId id, std::int32_t shade, std::uint16_t* rgb);
+// The entry's screen colour (unshaded) from its cache record while that is
+// fresh; false when it must be worked out.
+bool CachedEntryDisplayRgb(Handle list, const ColorEntry& entry, std::uint16_t* rgb);
 std::uint16_t GetColorGreyValue(Handle list, ColorId id, std::int32_t shade, std::uint32_t purpose);
 
 // After a change: the colour's measured value (LAB, or its own XYZ or LAB)

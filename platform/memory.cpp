@@ -373,6 +373,18 @@ std::int32_t GetHandleSize(Handle handle) {
     return static_cast<std::int32_t>(HeaderOf(*record)->size);
 }
 
+void* DerefHandleWithSize(Handle handle, std::int32_t* size) {
+    MasterRecord* record = FindRecord(handle);
+    if (!record || !record->data) {
+        gMemoryError = kNilHandle;
+        *size = 0;
+        return record ? record->data : nullptr;
+    }
+    gMemoryError = kMemoryOk;
+    *size = static_cast<std::int32_t>(HeaderOf(*record)->size);
+    return record->data;
+}
+
 bool ResizeHandle(Handle handle, std::int32_t size) {
     MasterRecord* record = FindRecord(handle);
     if (!record || !record->data) {

@@ -82,6 +82,10 @@ T* DerefHandleAs(Handle handle) {
 }
 
 std::int32_t GetHandleSize(Handle handle);  // 0 and -109 when empty
+// DerefHandle and GetHandleSize in one look-up: the data address, with its
+// size in *size (0 for an empty or unknown handle); sets the error word as
+// GetHandleSize does.
+void* DerefHandleWithSize(Handle handle, std::int32_t* size);
 // Grows or shrinks in place where the 128-byte rounding allows; a locked
 // handle that would need a larger block fails with -108 and is unchanged.
 bool ResizeHandle(Handle handle, std::int32_t size);

@@ -215,20 +215,56 @@ void PoolDeleteRecord(Handle pool, std::uint16_t id) {
     slot |= kPoolSlotFreeBit;
 }
 
-std::int32_t PoolGetTypedRecordOffset(Handle pool, std::uint16_t id, std::uint16_t type) {
-    std::int32_t offset;
-    if (!LiveRecord(pool, id, &offset)) return 0;
-    if (type != 0 && Read16(Base(pool) + offset + 2) != type) return 0;
+namespace {
+
+// The typed look-up on one dereference of the block: the record's data
+// offset (0 when the id is no live record of the type) and its data size.
+std::int32_t TypedRecord(Handle pool, std::uint16_t id, std::uint16_t type, std::int32_t* dataSize,
+                         std::uint8_t** block = nullptr) {
+    if (id == 0) return 0;
+    std::int32_t blockSize = 0;
+    auto* base = static_cast<std::uint8_t*>(DerefHandleWithSize(pool, &blockSize));
+    if (blockSize < static_cast<std::int32_t>(sizeof(PoolHeader))) return 0;
+    const auto* header = reinterpret_cast<const PoolHeader*>(base);
+    if (id > header->highestId || id > header->capacity) return 0;
+    const auto* slots = reinterpret_cast<const std::uint32_t*>(base + kSlotsStart);
+    const std::uint32_t slot = slots[id - 1];
+    if (slot == 0 || (slot & kPoolSlotFreeBit)) return 0;
+    const std::int32_t offset = SlotOffset(slot);
+    if (type != 0 && Read16(base + offset + 2) != type) return 0;
+    if (dataSize) {
+        const std::int32_t end =
+            id >= header->highestId ? static_cast<std::int32_t>(header->usedSize) : SlotOffset(slots[id]);
+        *dataSize = end - SlotPadding(slot) - (offset + kRecordHeader);
+    }
+    if (block) *block = base;
     return offset + kRecordHeader;
+}
+
+}  // namespace
+
+std::int32_t PoolGetTypedRecordOffset(Handle pool, std::uint16_t id, std::uint16_t type) {
+    return TypedRecord(pool, id, type, nullptr);
 }
 
 std::int32_t PoolGetRecordOffset(Handle pool, std::uint16_t id) { return PoolGetTypedRecordOffset(pool, id, 0); }
 
 std::int32_t PoolGetTypedRecordSize(Handle pool, std::uint16_t id, std::uint16_t type, std::int32_t* dataOffset) {
-    std::int32_t offset = PoolGetTypedRecordOffset(pool, id, type);
+    std::int32_t size = 0;
+    const std::int32_t offset = TypedRecord(pool, id, type, &size);
     if (dataOffset) *dataOffset = offset;
     if (offset == 0) return -1;
-    return DataSize(pool, id);
+    return size;
+}
+
+std::uint8_t* PoolGetTypedRecordData(Handle pool, std::uint16_t id, std::uint16_t type, std::int32_t least,
+                                     std::int32_t* size) {
+    std::int32_t length = 0;
+    std::uint8_t* base = nullptr;
+    const std::int32_t offset = TypedRecord(pool, id, type, &length, &base);
+    if (offset == 0 || length < least) return nullptr;
+    if (size) *size = length;
+    return base + offset;
 }
 
 std::int32_t PoolGetRecordSize(Handle pool, std::uint16_t id, std::int32_t* dataOffset) {

@@ -64,6 +64,10 @@ std::int32_t PoolGetRecordOffset(Handle pool, std::uint16_t id);
 // Data size, -1 when invalid (and *dataOffset 0).
 std::int32_t PoolGetTypedRecordSize(Handle pool, std::uint16_t id, std::uint16_t type, std::int32_t* dataOffset);
 std::int32_t PoolGetRecordSize(Handle pool, std::uint16_t id, std::int32_t* dataOffset);
+// The record's data address when it is a live record of the type at least
+// `least` bytes long (its size in *size), else null; valid until the block moves.
+std::uint8_t* PoolGetTypedRecordData(Handle pool, std::uint16_t id, std::uint16_t type, std::int32_t least,
+                                     std::int32_t* size = nullptr);
 std::int32_t PoolGetRecordType(Handle pool, std::uint16_t id);  // 0 for id 0, -1 when invalid
 std::int32_t PoolSetRecordType(Handle pool, std::uint16_t id, std::uint16_t type);  // previous, or -1
 

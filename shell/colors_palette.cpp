@@ -111,18 +111,6 @@ bool HaveDocument() {
 
 std::uint32_t Fold(std::uint32_t h, std::uint8_t byte) { return (h + byte) * 0x14F1u; }
 
-std::uint32_t FoldColor(std::uint32_t h, Handle list, ColorId id) {
-    std::uint16_t rgb[3] = {};
-    GetColorDisplayRgb(list, id, kFixedOne, rgb);
-    std::uint8_t bytes[6];
-    std::memcpy(bytes, rgb, sizeof bytes);
-    for (std::uint8_t b : bytes) h = Fold(h, b);
-    char name[65] = {};
-    GetColorName(list, id, 0, sizeof name, name);
-    for (std::size_t i = 0; i < 64 && name[i]; ++i) h = Fold(h, static_cast<std::uint8_t>(name[i]));
-    return h;
-}
-
 std::uint32_t RowData(ColorId id) {
     return static_cast<std::uint32_t>(id) | (static_cast<std::uint32_t>(CurrentDocumentSlot + 1) << 16);
 }
@@ -358,8 +346,16 @@ ColorId ShownRowColor() {
 
 std::uint32_t ColorsListSignature(Handle list) {
     std::uint32_t h = 0;
-    for (ColorId id = GetFirstColorId(list, 0); (id & 0x8000) == 0; id = GetNextColorId(list, 0, id))
-        h = FoldColor(h, list, id);
+    ForEachDisplayColor(
+        list, 0,
+        [](void* context, ColorId, const std::uint16_t* rgb, const char* name) {
+            auto& sum = *static_cast<std::uint32_t*>(context);
+            std::uint8_t bytes[6];
+            std::memcpy(bytes, rgb, sizeof bytes);
+            for (std::uint8_t b : bytes) sum = Fold(sum, b);
+            for (std::size_t i = 0; i < 64 && name[i]; ++i) sum = Fold(sum, static_cast<std::uint8_t>(name[i]));
+        },
+        &h);
     return h;
 }
 

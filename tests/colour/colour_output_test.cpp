@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <algorithm>
 #include <vector>
 
 #include "colour/colour_copy.h"
@@ -233,6 +235,76 @@ TEST_F(ColourOutputTest, TheDisplayCacheHoldsUntilTheChangeCounterMoves) {
     EXPECT_EQ(rgb[0], 0);
     EXPECT_EQ(GetColorDisplayRgb(list, id, 65535, nullptr), 0);
     EXPECT_EQ(GetColorError(), kColorErrNullOutput);
+}
+
+// The walk over a list's display colours gives, colour by colour, what the
+// walk by id with GetColorDisplayRgb and GetColorName gives: fresh and stale
+// display caches, long names, process inks, hidden and deleted colours, and a
+// module listening for names (then every name is asked for).
+struct ShownColour {
+    ColorId id;
+    std::uint16_t rgb[3];
+    std::string name;
+    bool operator==(const ShownColour& o) const {
+        return id == o.id && std::equal(rgb, rgb + 3, o.rgb) && name == o.name;
+    }
+};
+std::int32_t gNamesAsked = 0;
+std::uint32_t CountNameRequest(void*) {
+    ++gNamesAsked;
+    return 0;
+}
+
+TEST_F(ColourOutputTest, TheDisplayWalkGivesWhatTheWalkByIdGives) {
+    auto byId = [&](std::uint32_t filter) {
+        std::vector<ShownColour> out;
+        for (ColorId id = GetFirstColorId(list, filter); (id & 0x8000) == 0; id = GetNextColorId(list, filter, id)) {
+            ShownColour c{id, {}, {}};
+            GetColorDisplayRgb(list, id, kFixedOne, c.rgb);
+            char name[65] = {};
+            GetColorName(list, id, 0, sizeof name, name);
+            c.name = name;
+            out.push_back(c);
+        }
+        return out;
+    };
+    auto walked = [&](std::uint32_t filter) {
+        std::vector<ShownColour> out;
+        ForEachDisplayColor(
+            list, filter,
+            [](void* context, ColorId id, const std::uint16_t* rgb, const char* name) {
+                ShownColour c{id, {rgb[0], rgb[1], rgb[2]}, name};
+                static_cast<std::vector<ShownColour>*>(context)->push_back(c);
+            },
+            &out);
+        return out;
+    };
+    const ColorId teal = NewColor("Teal", kModelRgb, {0, 40000, 40000}, false);
+    NewColor(std::string(70, 'L').c_str(), kModelRgb, {9000, 8000, 7000}, false);
+    ProcessInk("Process Cyan", 0);
+    const ColorId hidden = NewColor("Hidden", kModelRgb, {1, 2, 3}, false);
+    GetColorEntryRecord(list, LookupColorEntry(list, hidden))->flags |= kColorFlagHidden;
+    const ColorId gone = NewColor("Gone", kModelRgb, {4, 5, 6}, false);
+    GetColorEntryRecord(list, LookupColorEntry(list, gone))->stateFlags |= kColorStateDeleted;
+    std::uint16_t rgb[3];
+    GetColorDisplayRgb(list, teal, kFixedOne, rgb);  // one cache filled, the rest worked out on the way
+
+    const std::vector<ShownColour> first = walked(0);
+    EXPECT_EQ(first.size(), static_cast<std::size_t>(CountColors(list, 0)));
+    EXPECT_EQ(first, byId(0));
+    const auto longName = std::find_if(first.begin(), first.end(), [](const ShownColour& c) { return c.name[0] == 'L'; });
+    ASSERT_NE(longName, first.end());
+    EXPECT_EQ(longName->name, std::string(64, 'L')) << "names are cut at 64 characters";
+    EXPECT_EQ(walked(0), first) << "now from the caches";
+    for (std::uint32_t filter : {kWalkHidden, kWalkDeleted | kWalkHidden, kWalkAll}) EXPECT_EQ(walked(filter), byId(filter));
+    IncrementColorListChangeCount(list);
+    EXPECT_EQ(walked(0), byId(0)) << "stale caches";
+
+    test_callbacks::Subscribe(250, CountNameRequest);
+    gNamesAsked = 0;
+    EXPECT_EQ(walked(0), first);
+    EXPECT_EQ(gNamesAsked, static_cast<std::int32_t>(first.size())) << "a listening module is asked every name";
+    test_callbacks::StopHost();
 }
 
 // While a memo is open a colour's screen value is found once; what would
