@@ -236,7 +236,19 @@ std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint1
     return 0;
 }
 
-// No library holds a colour.
-// Not built: the colour-matching-system libraries.
-bool GetLibraryColorInfo(const char*, Handle, ColorInfoRecord*) { return false; }
-bool GetLibraryColorInfoAt(const char*, Handle, ColorInfoRecord*, std::uint16_t*) { return false; }
+bool GetLibraryColorInfoAt(const char* name, std::int16_t libraryId, LibrarySwatchRecord* out, std::uint16_t* location) {
+    if (!name || !out) return false;
+    const std::uint16_t swatch = FindLibrarySwatch(libraryId, name, kFindValueTemplates);
+    if (swatch == 0 || !GetSwatchInfo(libraryId, swatch, out)) return false;
+    if (location) {
+        std::int32_t position = 0, index = 0;
+        if (!GetSwatchPosition(libraryId, swatch, &position, &index)) return false;
+        location[0] = static_cast<std::uint16_t>(position);
+        location[1] = static_cast<std::uint16_t>(index);
+    }
+    return true;
+}
+
+bool GetLibraryColorInfo(const char* name, std::int16_t libraryId, LibrarySwatchRecord* out) {
+    return GetLibraryColorInfoAt(name, libraryId, out, nullptr);
+}

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/colour_libraries.h"
 #include "colour/colour_list.h"
 #include "platform/fixed.h"
 
@@ -59,7 +60,9 @@ void KeepColorListChange();
 // a list or an output. Returns 0.
 std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint16_t* out4);
 
-// A colour of a colour-matching-system library by name; false while no
-// library is loaded.
-bool GetLibraryColorInfo(const char* name, Handle library, ColorInfoRecord* out);
-bool GetLibraryColorInfoAt(const char* name, Handle library, ColorInfoRecord* out, std::uint16_t* location);
+// A colour of a colour-matching-system library by name (its value templates
+// tried too): its swatch record up to the name (GetSwatchInfo) in *out and,
+// for the second form, its position and index in the library as two 16-bit
+// words. False when the library has no such colour or the output is null.
+bool GetLibraryColorInfo(const char* name, std::int16_t libraryId, LibrarySwatchRecord* out);
+bool GetLibraryColorInfoAt(const char* name, std::int16_t libraryId, LibrarySwatchRecord* out, std::uint16_t* location);

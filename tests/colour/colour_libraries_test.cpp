@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "colour/colour_info.h"
 #include "colour/value_encoding.h"
 #include "platform/file_manager.h"
 #include "platform/record_pool.h"
@@ -137,6 +138,32 @@ TEST_F(ColourLibraryTest, PrefixLookUpFindsTypedBeginnings) {
         const std::uint16_t found = FindLibrarySwatch(3, c.text, c.flags);
         EXPECT_EQ(found ? GetSwatchShortName(3, found) : "", c.expected) << c.text;
     }
+}
+
+// What modules ask of a library colour by name: its record up to the name
+// and its place, found through the value templates only.
+TEST_F(ColourLibraryTest, ALibraryColourByNameGivesItsRecordAndPlace) {
+    library_fixtures::AddLegacyLibrary(3, 3, 7, true);
+    ScanColorLibraries();
+    const std::uint16_t swatch = FindLibrarySwatch(3, "185", kFindAsGiven);
+    ASSERT_NE(swatch, 0);
+    std::int32_t position = -1, index = -1;
+    ASSERT_TRUE(GetSwatchPosition(3, swatch, &position, &index));
+    LibrarySwatchRecord expected{}, record{};
+    ASSERT_TRUE(GetSwatchInfo(3, swatch, &expected));
+    std::memset(&record, 0x5A, sizeof record);
+    std::uint16_t place[2] = {0xFFFF, 0xFFFF};
+    ASSERT_TRUE(GetLibraryColorInfoAt("185", 3, &record, place));
+    EXPECT_EQ(std::memcmp(&record, &expected, sizeof record), 0);
+    EXPECT_EQ(record.name[0], 0);
+    EXPECT_EQ(place[0], position);
+    EXPECT_EQ(place[1], index);
+    EXPECT_TRUE(GetLibraryColorInfo("185", 3, &record));
+    EXPECT_FALSE(GetLibraryColorInfo("ink 185 c", 3, &record)) << "display names are not tried";
+    EXPECT_FALSE(GetLibraryColorInfo("999", 3, &record));
+    EXPECT_FALSE(GetLibraryColorInfo("185", 4, &record)) << "a library that is not there";
+    EXPECT_FALSE(GetLibraryColorInfo("185", 3, nullptr));
+    EXPECT_FALSE(GetLibraryColorInfoAt(nullptr, 3, &record, place));
 }
 
 TEST_F(ColourLibraryTest, UnusedLibrariesMakeRoomForTheNextOne) {
