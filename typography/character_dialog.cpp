@@ -234,22 +234,11 @@ void LoadCharDialogValues(Panel& p) {
     FillCharControls(p);
 }
 
-void FillShadePopup() {
-    const sys::MenuHandle frame = LoadMenuResource(1);
-    sys::MenuHandle style = frame ? sys::GetSubMenu(frame, 2) : 0;
-    sys::MenuHandle shade = 0;
-    for (int i = 0; style && i < sys::GetMenuItemCount(style); i++) {
-        const std::string label = sys::GetMenuString(style, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
-        if (label == "Sha&de") shade = sys::GetSubMenu(style, i);
-    }
-    for (int i = 1; shade && i < sys::GetMenuItemCount(shade); i++) {
-        std::string label;
-        sys::SplitMenuText(sys::GetMenuString(shade, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label, nullptr);
-        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-        AddComboFieldRow(kShade, label.c_str(), FixedRatio((i - 1) * 10, 100));
-    }
-    if (frame) sys::DestroyMenu(frame);
+void FillFromStyleSubmenu(std::int32_t item, std::int32_t firstCommand) {
+    for (const auto& [label, value] : StyleMenuRows(firstCommand)) AddComboFieldRow(item, label.c_str(), value);
 }
+
+void FillShadePopup() { FillFromStyleSubmenu(kShade, kShadeOtherCommand); }
 
 // The sizes inside a drop cap: menu 170's shares, 25% to 400%.
 void FillDropCapSizePopup() {
@@ -528,10 +517,7 @@ void Initialise(Panel& p) {
                       std::min<Fixed>(IntToFixed(4), FixedDivide(IntToFixed(720), p.reference)));
         FillDropCapSizePopup();
     } else {
-        for (std::int16_t points : kStandardFontSizes) {
-            const std::string label = std::to_string(points) + " pt";
-            AddComboFieldRow(kSize, label.c_str(), IntToFixed(points));
-        }
+        FillFromStyleSubmenu(kSize, kSizeOtherCommand);
     }
     FillColorPopup(kColour, GetCurrentColorList());
     FillShadePopup();
@@ -942,4 +928,40 @@ bool OpenCharacterAttributesDialog(std::int32_t focusItem) {
     parameters.focusGiven = focusItem != 0;
     RunCharacterAttributesDialog(parameters);
     return true;
+}
+
+namespace {
+
+// The Style menu's submenu whose first row is the command (its "Other..."
+// row): found by command, so that every interface language finds it.
+sys::MenuHandle StyleSubmenuOf(sys::MenuHandle frame, std::int32_t firstCommand) {
+    const sys::MenuHandle style = frame ? sys::GetSubMenu(frame, 2) : 0;
+    for (int i = 0; style && i < sys::GetMenuItemCount(style); i++) {
+        const sys::MenuHandle sub = sys::GetSubMenu(style, i);
+        if (sub && sys::GetMenuItemId(sub, 0) == firstCommand) return sub;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, Fixed>> StyleMenuRows(std::int32_t firstCommand) {
+    std::vector<std::pair<std::string, Fixed>> rows;
+    const sys::MenuHandle frame = LoadMenuResource(1);
+    const sys::MenuHandle menu = StyleSubmenuOf(frame, firstCommand);
+    for (int i = 1; menu && i < sys::GetMenuItemCount(menu); i++) {
+        std::string label;
+        sys::SplitMenuText(sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label, nullptr);
+        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+        // The rows' values by place: the standard sizes, or shades in steps of 10%.
+        const auto at = static_cast<std::size_t>(i - 1);
+        Fixed value = 0;
+        if (firstCommand == kSizeOtherCommand)
+            value = at < std::size(kStandardFontSizes) ? IntToFixed(kStandardFontSizes[at]) : 0;
+        else
+            value = FixedRatio((i - 1) * 10, 100);
+        rows.emplace_back(label, value);
+    }
+    if (frame) sys::DestroyMenu(frame);
+    return rows;
 }

@@ -3,8 +3,16 @@
 #include "typography/character_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "platform/file_manager.h"
+#include "tests/program_resources.h"
 
 namespace {
 
@@ -67,6 +75,66 @@ TEST(TypeStyleBoxes, WordsAndLimits) {
     EXPECT_EQ(TypeStyleWord(states), 0xFFFF);
     // 12-point text: at most 36 points either way.
     EXPECT_EQ(LargestBaselineShift(12 << 16), 36 << 16);
+}
+
+// The Size and Shade pop-ups take their rows from the Style menu of the
+// interface language, whatever its submenus are called there.
+TEST(CharacterPopups, RowsComeFromTheStyleMenuOfTheLanguage) {
+    ASSERT_TRUE(test_resources::ReopenProgramResources());
+    auto labels = [](std::int32_t command) {
+        std::string text;
+        for (const auto& [label, value] : StyleMenuRows(command)) text += label + "=" + std::to_string(value >> 10) + " ";
+        return text;
+    };
+    EXPECT_EQ(labels(kSizeOtherCommand),
+              "7 pt=448 9 pt=576 10 pt=640 12 pt=768 14 pt=896 18 pt=1152 24 pt=1536 36 pt=2304 48 pt=3072 "
+              "60 pt=3840 72 pt=4608 ");
+    EXPECT_EQ(StyleMenuRows(kShadeOtherCommand).size(), 11u);
+    EXPECT_EQ(StyleMenuRows(kShadeOtherCommand).back(), std::make_pair(std::string("100%"), kFixedOne));
+
+    // The same menu as another language would name it, on top of the program's.
+    constexpr FourCharCode kMenuType = 4;
+    Handle menu = LoadResourceByType(kMenuType, 1);
+    ASSERT_NE(menu, kNoHandle);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(menu);
+    std::vector<std::uint8_t> translated(bytes, bytes + GetHandleSize(menu));
+    ReleaseResourceHandle(menu);
+    auto rename = [&](const std::string& from, const std::string& to) {
+        ASSERT_EQ(from.size(), to.size());
+        // Texts are stored in 8 or 16 bits a character.
+        for (int width : {1, 2}) {
+            std::vector<std::uint8_t> pattern, replacement;
+            for (std::size_t i = 0; i < from.size(); i++) {
+                pattern.push_back(static_cast<std::uint8_t>(from[i]));
+                replacement.push_back(static_cast<std::uint8_t>(to[i]));
+                if (width == 2) pattern.push_back(0), replacement.push_back(0);
+            }
+            auto at = std::search(translated.begin(), translated.end(), pattern.begin(), pattern.end());
+            if (at != translated.end()) {
+                std::copy(replacement.begin(), replacement.end(), at);
+                return;
+            }
+        }
+        FAIL() << from << " not in the menu";
+    };
+    rename("Sha&de", "Ton&us");
+    rename("&Size", "&Grad");
+    rename("&7 pt", "&7 Pk");
+    char folder[] = "/tmp/vennar-style-menu-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/language.rsrc";
+    ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+    std::int16_t file = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+    Handle copy = AllocateHandle(static_cast<std::int32_t>(translated.size()));
+    std::memcpy(DerefHandle(copy), translated.data(), translated.size());
+    AddResource(copy, kMenuType, 1, nullptr);
+    const auto rows = StyleMenuRows(kSizeOtherCommand);
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows.front().first, "7 Pk") << "the language's own labels";
+    EXPECT_EQ(StyleMenuRows(kShadeOtherCommand).size(), 11u) << "found under another name";
+    CloseResourceFile(file);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
