@@ -208,7 +208,7 @@ TEST_F(MenuBar, EveryEntryStandsInItsPlaceWithItsCommandTextAndShortcut) {
         {"&Page/Displa&y",
          {"11200 Document"}},
         {"&View",
-         {"701 &Fit in Window\bCtrl+0", "702 &50%", "703 &75%", "704 &Actual Size\bCtrl+1", "705 &200%", "706 T&humbnails", "-", "708 Hide &Guides", "709 Show &Baseline Grid", "710 &Snap to Guides", "711 Hide &Rulers\bCtrl+R", "712 Show &Invisibles\bCtrl+I", "-", "714 Show &Tools", "715 Show &Measurements", "716 Show &Document Layout", "717 Show &Style Sheets", "718 Show &Colors", "719 Show Tra&p Information", "720 Show &Lists"}},
+         {"701 &Fit in Window\bCtrl+0", "702 &50%", "703 &75%", "704 &Actual Size\bCtrl+1", "705 &200%", "706 T&humbnails", "-", "708 Hide &Guides", "709 Show &Baseline Grid", "710 &Snap to Guides", "711 Hide &Rulers\bCtrl+R", "712 Show &Invisibles\bCtrl+I", "-", "714 Show &Tools", "715 Show &Measurements", "716 Show &Document Layout", "717 Show St&yle Sheets", "718 Show &Colors", "719 Show Tra&p Information", "720 Show &Lists"}},
         {"&Utilities",
          {"> &Check Spelling", "802 &Auxiliary Dictionary...", "803 &Edit Auxiliary...", "-", "805 Suggested &Hyphenation...\bCtrl+H", "806 Hyphenation E&xceptions...", "-", "808 &Usage...", "-", "810 &Vennmods Manager...", "811 &PPD Manager..."}},
         {"&Utilities/&Check Spelling",
