@@ -637,7 +637,15 @@ void ColorsDialogProc(DialogEventRecord* event) {
         }
         case kEventAfterCreation: {
             BeginPaletteEdit();
-            if (!InitColorsDialogState()) return;
+            if (!InitColorsDialogState()) {
+                // Without its state the dialog can do nothing: the palette
+                // is given back and the dialog closes with the memory error.
+                EndPaletteEdit();
+                AlertErrorCode(kMemoryFull);
+                bool closed = false;
+                CloseCurrentDialog(kCloseAtOnce, 0, &closed);
+                return;
+            }
             ColorsDialogState* s = State();
             s->swatchPalette = NewSwatchPalette(kSwatchEntries);
             if (s->swatchPalette != kNoHandle) InstallSwatchPalette(s->swatchPalette);
@@ -756,7 +764,10 @@ void ColorsDialogProc(DialogEventRecord* event) {
             return;
         case kEventWindowEnds: {
             ColorsDialogState* s = State();
-            if (!s) return;
+            if (!s) {
+                EndPaletteEdit();
+                return;
+            }
             const bool accepted = s->accepted != 0;
             if (s->swatchPalette != kNoHandle) {
                 RemoveSwatchPalette(s->swatchPalette);

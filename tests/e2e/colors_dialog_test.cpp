@@ -32,6 +32,8 @@
 #include "system/display/png_writer.h"
 #include "ui/alert_answers.h"
 #include "ui/pending_error.h"
+#include "ui/framework.h"
+#include "platform/memory.h"
 #include "ui/control_handlers.h"
 #include "ui/event_polling.h"
 #include "ui/list_control.h"
@@ -352,6 +354,30 @@ std::vector<std::string> gAlerts;
 std::int16_t Answer(const AlertQuestion& question) {
     gAlerts.emplace_back(question.text ? question.text : "");
     return 1;
+}
+
+// When the heap cannot hold the dialog's state the dialog says so and gives
+// the screen palette back rather than staying open with nothing to edit.
+TEST_F(ColorsDialogTest, WithoutMemoryForItsStateTheDialogGivesThePaletteBack) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        gAlerts.clear();
+        const AlertAnswerHook previous = SetAlertAnswerHook(&Answer);
+        DialogEventRecord event{kEventAfterCreation, -1, 0, 0, 0};
+        FailAllocationsAfter(0);
+        ColorsDialogProc(&event);
+        StopFailingAllocations();
+        SetAlertAnswerHook(previous);
+        EXPECT_EQ(GetColorsDialogState(), nullptr);
+        EXPECT_FALSE(IsPaletteEditOpen()) << "the palette is given back";
+        EXPECT_EQ(gAlerts.size(), 1u) << "the memory error is shown";
+        event = DialogEventRecord{kEventWindowEnds, -1, 0, 0, 0};
+        ColorsDialogProc(&event);
+        EXPECT_FALSE(IsPaletteEditOpen());
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
 }
 
 // Edit Color refuses an empty name and another colour's; the original half
