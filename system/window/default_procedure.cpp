@@ -106,10 +106,9 @@ LResult DefaultWindowProcedure(WindowHandle window, uint32_t message, WParam wPa
         case kMessageSetText: {
             const char* text = reinterpret_cast<const char*>(lParam);
             w->title = text ? text : "";
-            if (IsChild(*w))
-                w->frameDirty = true;
-            else
-                CurrentDisplay().WindowChanged(window);
+            // Captions we draw ourselves show the new title at the next paint.
+            if (IsChild(*w) || HasOwnCaption(*w)) w->frameDirty = true;
+            if (!IsChild(*w)) CurrentDisplay().WindowChanged(window);
             return 1;
         }
         case kMessageGetText: {

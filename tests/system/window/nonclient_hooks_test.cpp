@@ -31,6 +31,9 @@ void InstallRecordingHooks() {
     hooks.clickScrollBar = [](WindowHandle w, bool vertical, Point) {
         Calls().push_back({vertical ? "click vertical" : "click horizontal", w, 0, 0, {}});
     };
+    hooks.paintCaption = [](WindowHandle w, const Rect& caption, bool) {
+        Calls().push_back({"paint caption " + GetWindowText(w), w, 0, 0, caption});
+    };
     SetNonClientHooks(hooks);
 }
 
@@ -74,6 +77,20 @@ TEST_F(NonClientHooksTest, MenuBarAndScrollBarsArePaintedByTheirOwners) {
     EXPECT_TRUE(menu);
     EXPECT_TRUE(vertical);
     EXPECT_TRUE(horizontal);
+}
+
+// A dialog that draws its own frame and caption (one over another window)
+// shows a title given after it opened.
+TEST_F(NonClientHooksTest, ARetitledDialogRedrawsItsOwnCaption) {
+    WindowHandle dialog = CreateWindowWithClass(kExStyleDialogModalFrame, "Recorder", "Before",
+                                                kStylePopup | kStyleCaption | kStyleVisible, 40, 40, 200, 120, 0, 0, 0,
+                                                nullptr);
+    ASSERT_NE(dialog, 0u);
+    Pump();
+    Calls().clear();
+    ASSERT_TRUE(SetWindowText(dialog, "After"));
+    Pump();
+    EXPECT_EQ(Seen(), std::vector<std::string>{"paint caption After"});
 }
 
 TEST_F(NonClientHooksTest, ClicksAndKeysOpenTheMenuBar) {
