@@ -1,4 +1,5 @@
 #include "editing/modify_dialog.h"
+#include "ui/menu_utilities.h"
 
 #include <cstring>
 #include <map>
@@ -562,10 +563,10 @@ bool AllowsNoneColor(ItemRecord* item) {
 }
 
 void FillPaneShadePopup(std::int32_t popup) {
-    for (int step = 0; step <= 10; ++step) {
-        const std::string label = std::to_string(step * 10) + "%";
-        AddComboFieldRow(popup, label.c_str(), FixedRatio(step * 10, 100));
-    }
+    // The Style menu's Shade rows after "Other...": 0% to 100% in tens.
+    const std::vector<std::string> labels = StyleSubmenuLabels(kShadeOtherCommand);
+    for (std::size_t step = 0; step < labels.size(); ++step)
+        AddComboFieldRow(popup, labels[step].c_str(), FixedRatio(static_cast<std::int32_t>(step) * 10, 100));
 }
 
 PanePositionRanges GetPanePositionRanges() {

@@ -930,38 +930,15 @@ bool OpenCharacterAttributesDialog(std::int32_t focusItem) {
     return true;
 }
 
-namespace {
-
-// The Style menu's submenu whose first row is the command (its "Other..."
-// row): found by command, so that every interface language finds it.
-sys::MenuHandle StyleSubmenuOf(sys::MenuHandle frame, std::int32_t firstCommand) {
-    const sys::MenuHandle style = frame ? sys::GetSubMenu(frame, 2) : 0;
-    for (int i = 0; style && i < sys::GetMenuItemCount(style); i++) {
-        const sys::MenuHandle sub = sys::GetSubMenu(style, i);
-        if (sub && sys::GetMenuItemId(sub, 0) == firstCommand) return sub;
-    }
-    return 0;
-}
-
-}  // namespace
-
 std::vector<std::pair<std::string, Fixed>> StyleMenuRows(std::int32_t firstCommand) {
     std::vector<std::pair<std::string, Fixed>> rows;
-    const sys::MenuHandle frame = LoadMenuResource(1);
-    const sys::MenuHandle menu = StyleSubmenuOf(frame, firstCommand);
-    for (int i = 1; menu && i < sys::GetMenuItemCount(menu); i++) {
-        std::string label;
-        sys::SplitMenuText(sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label, nullptr);
-        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-        // The rows' values by place: the standard sizes, or shades in steps of 10%.
-        const auto at = static_cast<std::size_t>(i - 1);
-        Fixed value = 0;
+    const std::vector<std::string> labels = StyleSubmenuLabels(firstCommand);
+    for (std::size_t at = 0; at < labels.size(); at++) {
+        // By place: the standard sizes, or shades in steps of 10%.
+        Fixed value = FixedRatio(static_cast<std::int32_t>(at) * 10, 100);
         if (firstCommand == kSizeOtherCommand)
             value = at < std::size(kStandardFontSizes) ? IntToFixed(kStandardFontSizes[at]) : 0;
-        else
-            value = FixedRatio((i - 1) * 10, 100);
-        rows.emplace_back(label, value);
+        rows.emplace_back(labels[at], value);
     }
-    if (frame) sys::DestroyMenu(frame);
     return rows;
 }

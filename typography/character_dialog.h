@@ -13,6 +13,7 @@
 #include "model/text_records.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
+#include "ui/menu_utilities.h"
 
 struct DialogEventRecord;
 
@@ -61,8 +62,6 @@ void FillFontPopup(std::int32_t item, bool withIcons);
 // The rows of the Size and Shade pop-ups: the Style menu's Size or Shade
 // submenu (named by the command of its first, "Other...", row) without that
 // row, each label without its mnemonic marks, with its size or shade.
-constexpr std::int32_t kShadeOtherCommand = 2101;
-constexpr std::int32_t kSizeOtherCommand = 2201;
 std::vector<std::pair<std::string, Fixed>> StyleMenuRows(std::int32_t firstCommand);
 
 // The 13 type style check boxes (items 13 to 25): their bits, and the

@@ -159,3 +159,22 @@ bool FillComboBoxFromMenu(sys::WindowHandle dialog, std::int32_t comboId, std::u
     if (!isHandle) sys::DestroyMenu(menu);
     return ok;
 }
+
+std::vector<std::string> StyleSubmenuLabels(std::int32_t firstCommand) {
+    std::vector<std::string> labels;
+    const sys::MenuHandle frame = LoadMenuResource(1);
+    const sys::MenuHandle style = frame ? sys::GetSubMenu(frame, 2) : 0;
+    sys::MenuHandle menu = 0;
+    for (int i = 0; style && !menu && i < sys::GetMenuItemCount(style); i++) {
+        const sys::MenuHandle sub = sys::GetSubMenu(style, i);
+        if (sub && sys::GetMenuItemId(sub, 0) == firstCommand) menu = sub;
+    }
+    for (int i = 1; menu && i < sys::GetMenuItemCount(menu); i++) {
+        std::string label;
+        sys::SplitMenuText(sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label, nullptr);
+        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+        labels.push_back(label);
+    }
+    if (frame) sys::DestroyMenu(frame);
+    return labels;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "system/menu/menu.h"
 #include "system/window/window.h"
@@ -57,3 +58,11 @@ std::string ConvertMenuAmpersands(const std::string& text, bool strip);
 // be added (the rows added before it stay).
 bool FillComboBoxFromMenu(sys::WindowHandle dialog, std::int32_t comboId, std::uint32_t menu, std::int32_t first,
                           std::int32_t last, bool isHandle);
+
+// The rows of a submenu of the Style menu (the Size or the Shade menu, named
+// by the command of its first, "Other...", row, so that every interface
+// language finds it) without that row, each label without its mnemonic
+// marks.
+constexpr std::int32_t kShadeOtherCommand = 2101;
+constexpr std::int32_t kSizeOtherCommand = 2201;
+std::vector<std::string> StyleSubmenuLabels(std::int32_t firstCommand);
