@@ -564,7 +564,7 @@ bool AllowsNoneColor(ItemRecord* item) {
 
 void FillPaneShadePopup(std::int32_t popup) {
     // The Style menu's Shade rows after "Other...": 0% to 100% in tens.
-    const std::vector<std::string> labels = StyleSubmenuLabels(kShadeOtherCommand);
+    const std::vector<std::string> labels = SubmenuLabelsAfter(kShadeOtherCommand);
     for (std::size_t step = 0; step < labels.size(); ++step)
         AddComboFieldRow(popup, labels[step].c_str(), FixedRatio(static_cast<std::int32_t>(step) * 10, 100));
 }

@@ -932,7 +932,7 @@ bool OpenCharacterAttributesDialog(std::int32_t focusItem) {
 
 std::vector<std::pair<std::string, Fixed>> StyleMenuRows(std::int32_t firstCommand) {
     std::vector<std::pair<std::string, Fixed>> rows;
-    const std::vector<std::string> labels = StyleSubmenuLabels(firstCommand);
+    const std::vector<std::string> labels = SubmenuLabelsAfter(firstCommand);
     for (std::size_t at = 0; at < labels.size(); at++) {
         // By place: the standard sizes, or shades in steps of 10%.
         Fixed value = FixedRatio(static_cast<std::int32_t>(at) * 10, 100);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "colour/colour_list.h"
+#include "ui/menu_utilities.h"
 #include "colour/colour_swatches.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
@@ -199,30 +200,15 @@ void FillStylePopup(std::int32_t item) {
     if (!document && list != kNoHandle) ReleaseResourceHandle(list);
 }
 
-void FillFromFrameMenu(std::int32_t item, const char* title, bool dropFirst, bool hairlineZero) {
-    const sys::MenuHandle frame = LoadMenuResource(1);
-    sys::MenuHandle style = frame ? sys::GetSubMenu(frame, 2) : 0;
-    sys::MenuHandle sub = 0;
-    for (int i = 0; style && i < sys::GetMenuItemCount(style); i++)
-        if (sys::GetMenuString(style, static_cast<std::uint32_t>(i), sys::kMenuByPosition) == title) sub = sys::GetSubMenu(style, i);
-    if (!sub && frame) {
-        // The Width menu sits in the Item menu's line style entries.
-        for (int m = 0; !sub && m < sys::GetMenuItemCount(frame); m++) {
-            const sys::MenuHandle top = sys::GetSubMenu(frame, m);
-            for (int i = 0; top && i < sys::GetMenuItemCount(top); i++)
-                if (sys::GetMenuString(top, static_cast<std::uint32_t>(i), sys::kMenuByPosition) == title) sub = sys::GetSubMenu(top, i);
-        }
-    }
-    for (int i = dropFirst ? 1 : 0; sub && i < sys::GetMenuItemCount(sub); i++) {
-        std::string label;
-        sys::SplitMenuText(sys::GetMenuString(sub, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label, nullptr);
-        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+// A pop-up's rows from the Width or Shade submenu without its "Other..."
+// row; the first width row is Hairline, 0.
+void FillFromFrameMenu(std::int32_t item, std::int32_t firstCommand, bool hairlineZero) {
+    const std::vector<std::string> labels = SubmenuLabelsAfter(firstCommand);
+    for (std::size_t i = 0; i < labels.size(); i++) {
         Fixed value = 0;
-        if (hairlineZero && i == 1) value = 0;
-        else TextToMeasurement(hairlineZero ? kWidthUnit : kUnitPercent, 0, &value, label.c_str());
-        AddComboFieldRow(item, label.c_str(), value);
+        if (!(hairlineZero && i == 0)) TextToMeasurement(hairlineZero ? kWidthUnit : kUnitPercent, 0, &value, labels[i].c_str());
+        AddComboFieldRow(item, labels[i].c_str(), value);
     }
-    if (frame) sys::DestroyMenu(frame);
 }
 
 void SetFromLeftAndRightRanges(ParaDialogWork* work) {
@@ -340,8 +326,8 @@ void Initialise(ParaDialogWork* work) {
         }
         FillColorPopup(At(rule, kColour), GetCurrentColorList());
         FillStylePopup(At(rule, kStyle));
-        FillFromFrameMenu(At(rule, kWidth), "&Width", true, true);
-        FillFromFrameMenu(At(rule, kShade), "Sha&de", true, false);
+        FillFromFrameMenu(At(rule, kWidth), kWidthOtherCommand, true);
+        FillFromFrameMenu(At(rule, kShade), kShadeOtherCommand, false);
         ShowRuleControls(work, rule, true);
     }
 }

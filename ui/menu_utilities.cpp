@@ -160,21 +160,36 @@ bool FillComboBoxFromMenu(sys::WindowHandle dialog, std::int32_t comboId, std::u
     return ok;
 }
 
-std::vector<std::string> StyleSubmenuLabels(std::int32_t firstCommand) {
+namespace {
+
+sys::MenuHandle SubmenuStartingWith(sys::MenuHandle menu, std::int32_t firstCommand, int depth) {
+    for (int i = 0; menu && depth < 4 && i < sys::GetMenuItemCount(menu); i++) {
+        const sys::MenuHandle sub = sys::GetSubMenu(menu, i);
+        if (!sub) continue;
+        if (sys::GetMenuItemId(sub, 0) == firstCommand) return sub;
+        if (const sys::MenuHandle inner = SubmenuStartingWith(sub, firstCommand, depth + 1)) return inner;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> SubmenuLabelsAfter(std::int32_t firstCommand) {
     std::vector<std::string> labels;
-    const sys::MenuHandle frame = LoadMenuResource(1);
-    const sys::MenuHandle style = frame ? sys::GetSubMenu(frame, 2) : 0;
-    sys::MenuHandle menu = 0;
-    for (int i = 0; style && !menu && i < sys::GetMenuItemCount(style); i++) {
-        const sys::MenuHandle sub = sys::GetSubMenu(style, i);
-        if (sub && sys::GetMenuItemId(sub, 0) == firstCommand) menu = sub;
+    // The frame's menus, then the Style menus of pictures and lines (menu 2),
+    // which hold the Width menu.
+    for (std::int16_t id : {1, 2}) {
+        const sys::MenuHandle frame = LoadMenuResource(id);
+        const sys::MenuHandle menu = SubmenuStartingWith(frame, firstCommand, 0);
+        for (int i = 1; menu && i < sys::GetMenuItemCount(menu); i++) {
+            std::string label;
+            sys::SplitMenuText(sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label,
+                               nullptr);
+            label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+            labels.push_back(label);
+        }
+        if (frame) sys::DestroyMenu(frame);
+        if (menu) break;
     }
-    for (int i = 1; menu && i < sys::GetMenuItemCount(menu); i++) {
-        std::string label;
-        sys::SplitMenuText(sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label, nullptr);
-        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-        labels.push_back(label);
-    }
-    if (frame) sys::DestroyMenu(frame);
     return labels;
 }

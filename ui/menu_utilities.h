@@ -59,10 +59,11 @@ std::string ConvertMenuAmpersands(const std::string& text, bool strip);
 bool FillComboBoxFromMenu(sys::WindowHandle dialog, std::int32_t comboId, std::uint32_t menu, std::int32_t first,
                           std::int32_t last, bool isHandle);
 
-// The rows of a submenu of the Style menu (the Size or the Shade menu, named
-// by the command of its first, "Other...", row, so that every interface
-// language finds it) without that row, each label without its mnemonic
-// marks.
+// The rows of the frame menus' submenu whose first row is the command (the
+// Size, Shade or Width menu's "Other...", found by command so that every
+// interface language finds it) without that row, each label without its
+// mnemonic marks.
 constexpr std::int32_t kShadeOtherCommand = 2101;
 constexpr std::int32_t kSizeOtherCommand = 2201;
-std::vector<std::string> StyleSubmenuLabels(std::int32_t firstCommand);
+constexpr std::int32_t kWidthOtherCommand = 1201;
+std::vector<std::string> SubmenuLabelsAfter(std::int32_t firstCommand);

@@ -413,8 +413,11 @@ TEST_F(XtestStyleSheets, NormalTakesIndentLeadingAndDropCapsFromTheFormatsPane) 
                          Type("50");
                          Key(XK_5, {XK_Shift_L});
                      }, After(5)});
-    steps.push_back({"the Rules pane", nullptr, [this] {
+    steps.push_back({"the Rules pane", nullptr, [this, rulesPane] {
                          KeepScreen("rules_pane.png");
+                         // The Width and Shade rows of Rule Above: the menus' without "Other...".
+                         EXPECT_EQ(sys::SendDialogItemMessage(rulesPane(), 11, sys::kComboGetCount, 0, 0), 7);
+                         EXPECT_EQ(sys::SendDialogItemMessage(rulesPane(), 13, sys::kComboGetCount, 0, 0), 11);
                          return true;
                      }});
     steps.push_back({"OK stores Normal", [this] { ClickItem(1); }, StyleSheetsShown});

@@ -77,7 +77,7 @@ TEST(TypeStyleBoxes, WordsAndLimits) {
     EXPECT_EQ(LargestBaselineShift(12 << 16), 36 << 16);
 }
 
-// The Size and Shade pop-ups take their rows from the Style menu of the
+// The Size, Shade and Width pop-ups take their rows from the menus of the
 // interface language, whatever its submenus are called there.
 TEST(CharacterPopups, RowsComeFromTheStyleMenuOfTheLanguage) {
     ASSERT_TRUE(test_resources::ReopenProgramResources());
@@ -133,6 +133,9 @@ TEST(CharacterPopups, RowsComeFromTheStyleMenuOfTheLanguage) {
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows.front().first, "7 Pk") << "the language's own labels";
     EXPECT_EQ(StyleMenuRows(kShadeOtherCommand).size(), 11u) << "found under another name";
+    const std::vector<std::string> widths = SubmenuLabelsAfter(kWidthOtherCommand);
+    ASSERT_EQ(widths.size(), 7u) << "the Width menu of the lines' Style menu";
+    EXPECT_EQ(widths.front(), "Hairline");
     CloseResourceFile(file);
     std::filesystem::remove_all(folder);
 }
