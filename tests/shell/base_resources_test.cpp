@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system/menu/menu.h"
+#include "system/controls/dialog_template.h"
 #include "system/module/module.h"
 
 namespace {
@@ -236,6 +237,43 @@ TEST_F(BaseResources, TheModulesMenuBarMatchesTheProgramsEntryForEntry) {
                                                    "Show &Colors / Show &Colours"}));
     sys::DestroyMenu(a);
     sys::DestroyMenu(b);
+}
+
+// No label of a dialog lies over a field beside it: the label would paint
+// over the start of the field's text. The Measurements palette is left out:
+// its modes show other fields at the same places.
+TEST_F(BaseResources, NoLabelCoversAFieldInAnyDialog) {
+    using sys::kClassAtomComboBox, sys::kClassAtomEdit, sys::kClassAtomStatic;
+    const std::uint16_t kAlternateLayouts[] = {175};
+    for (const Module* module : {&program, &lexopak}) {
+        int checked = 0;
+        for (const sys::ModuleResourceEntry& entry : module->table.entries) {
+            if (!entry.type.Matches(sys::ResourceKey::Id(sys::kResourceTypeDialog)) || entry.name.isName) continue;
+            const auto id = static_cast<std::uint16_t>(entry.name.id);
+            if (std::find(std::begin(kAlternateLayouts), std::end(kAlternateLayouts), id) != std::end(kAlternateLayouts))
+                continue;
+            std::vector<std::uint8_t> data;
+            ASSERT_TRUE(sys::LoadModuleResource(module->table, entry, data));
+            sys::DialogTemplate dialog;
+            if (sys::ParseDialogTemplate(data.data(), data.size(), dialog) != sys::DialogTemplateError::kNone) continue;
+            ++checked;
+            auto atom = [](const sys::DialogItemTemplate& item) {
+                return item.windowClass.IsOrdinal() ? item.windowClass.ordinal : 0;
+            };
+            for (const auto& label : dialog.items) {
+                if (atom(label) != kClassAtomStatic) continue;
+                for (const auto& field : dialog.items) {
+                    if (atom(field) != kClassAtomEdit && atom(field) != kClassAtomComboBox) continue;
+                    // A combo box's height holds its drop-down list: its field is 12 units high.
+                    const int fieldHeight = atom(field) == kClassAtomComboBox ? std::min<int>(field.cy, 12) : field.cy;
+                    const bool overlap = label.x < field.x + field.cx && field.x < label.x + label.cx &&
+                                         label.y < field.y + fieldHeight && field.y < label.y + label.cy;
+                    EXPECT_FALSE(overlap) << "dialog " << id << ": label " << label.id << " over field " << field.id;
+                }
+            }
+        }
+        EXPECT_GT(checked, 100);
+    }
 }
 
 }  // namespace
