@@ -352,6 +352,10 @@ TabRulerMarks RulerMarksOf(const ParaDialogWork& work, const RulerPendingTab& pe
     if (pending.held) {
         marks.dragKind = pending.kind;
         marks.dragPosition = pending.position;
+        // A held marker is shown where it goes, the first line following the left indent.
+        if (pending.kind == kRulerLeftIndent) marks.leftIndent = pending.position;
+        else if (pending.kind == kRulerFirstLine) marks.firstLine = pending.position - marks.leftIndent;
+        else if (pending.kind == kRulerRightIndent) marks.rightIndent = pending.position;
     } else if (pending.positionTyped) {
         marks.dragKind = pending.kind;
         marks.dragPosition = pending.position;

@@ -39,7 +39,7 @@ void StopMark(sys::DeviceContext dc, std::int32_t x, std::int32_t top, std::int3
               sys::ColorRef colour) {
     FillBox(dc, x, top, x + 1, bottom, colour);
     const bool leftFoot = kind != 0, rightFoot = kind != 2;
-    FillBox(dc, leftFoot ? x - 4 : x, bottom - 1, rightFoot ? x + 5 : x + 1, bottom, colour);
+    FillBox(dc, leftFoot ? x - 4 : x, bottom - 2, rightFoot ? x + 5 : x + 1, bottom, colour);
     if (kind == 3) FillBox(dc, x + 2, top + 1, x + 4, top + 3, colour);
 }
 

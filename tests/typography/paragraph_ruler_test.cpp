@@ -218,6 +218,15 @@ TEST(ParagraphRuler, TheMarksShowTheRecordAndTheHeldItem) {
     EXPECT_EQ(marks.rightIndent, Pt(300)) << "a mixed right indent counts as 0";
     EXPECT_EQ(marks.dragKind, 2);
     EXPECT_EQ(marks.dragPosition, Pt(150));
+
+    // A held left-indent marker moves on the ruler, taking the first line along.
+    Ruler m;
+    ASSERT_TRUE(m.Press(Pt(20)));
+    DragOnRuler(&m.pending, Pt(40), m.setting);
+    const TabRulerMarks held = RulerMarksOf(m.work, m.pending, m.setting);
+    EXPECT_EQ(held.leftIndent, Pt(40));
+    EXPECT_EQ(held.firstLine, Pt(10));
+    EXPECT_EQ(m.work.record.paragraph.leftIndent, Pt(20)) << "the record changes on release only";
 }
 
 }  // namespace
