@@ -466,7 +466,7 @@ bool HandleParagraphRulerHit(DialogEventRecord* event, ParaDialogWork* work, boo
             if (!gPending.held) return true;
             const bool inRange = DragOnRuler(&gPending, point, setting);
             ShowHeldValue(work, formatsPane, inRange, setting);
-            ScrollToFollow(static_cast<std::int32_t>(event->data2), formatsPane);
+            if (event->data2 != kRulerOffRuler) ScrollToFollow(static_cast<std::int32_t>(event->data2), formatsPane);
             RefreshParagraphRuler();
             return true;
         }
@@ -632,6 +632,8 @@ void ParaTabsPane(DialogEventRecord* event) {
             CreatePushButton(kSet, 0, 0);
             CreatePushButton(kClearAll, 0, 0);
             CreateTabRuler(kRuler);
+            // A kind dragged from its button onto the ruler places a stop there.
+            for (std::int32_t kind = kFirstKind; kind <= kLastKind; kind++) MakeTabRulerDragSource(kind, kRuler);
             for (std::int32_t arrow : {kArrowLeft, kArrowRight}) {
                 CreatePushButton(arrow, 0, 0);
                 MakeTabRulerArrow(arrow);
@@ -676,6 +678,13 @@ void ParaTabsPane(DialogEventRecord* event) {
             if (HandleParagraphRulerHit(event, work, false)) return;
             if (event->item == kArrowLeft || event->item == kArrowRight) {
                 ArrowHit(event->item, event->data1);
+            } else if (event->item >= kFirstKind && event->item <= kLastKind && event->data1 == kRulerSourceDragged) {
+                gPending.picked = false;
+                SetPendingTabKind(event->item);
+                gPending.held = true;
+                gPending.fromList = false;
+                gPending.dragOffset = 0;
+                gPending.position = RulerPixelsToPoints(kRulerOffRuler, 0x10000);
             } else if (event->item >= kFirstKind && event->item <= kLastKind) {
                 SetPendingTabKind(event->item);
             } else if (event->item == kSet) {

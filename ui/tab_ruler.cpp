@@ -2,6 +2,7 @@
 #include "ui/tab_ruler.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -136,6 +137,10 @@ struct RulerControl {
     bool dragging = false;
     std::int32_t lastPixel = 0;
     bool arrow = false;  // a scroll arrow rather than the ruler
+    // A drag source: a button whose drags end on the ruler item.
+    std::int32_t sourceOf = 0;
+    sys::Point pressed{};
+    bool pressing = false;
 };
 
 std::map<Key, RulerControl> gRulers;
@@ -175,6 +180,69 @@ void EndDrag(const Key& key, RulerControl& ruler) {
     Report(key, kRulerDropped, ruler.lastPixel);
 }
 
+// The mouse over the ruler item, in its pixels from the origin; kRulerOffRuler elsewhere.
+std::int32_t PixelOverRuler(std::uint32_t windowId, std::int32_t rulerItem, sys::Point screen) {
+    FrameworkWindowRecord* window = FindRecord(windowId);
+    auto it = gRulers.find({windowId, rulerItem});
+    if (!window || it == gRulers.end()) return kRulerOffRuler;
+    const sys::WindowHandle ruler = sys::GetDialogItem(window->window, static_cast<std::uint32_t>(rulerItem));
+    if (!ruler || !sys::IsWindowVisible(ruler)) return kRulerOffRuler;
+    const sys::Rect r = sys::GetWindowRect(ruler);
+    if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom) return kRulerOffRuler;
+    return screen.x - r.left - kTabRulerMargin + it->second.offset;
+}
+
+sys::LResult SourceProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp, const Key& key,
+                        RulerControl& source) {
+    const sys::WindowProcedure previous = source.previous;
+    const std::int32_t rulerItem = source.sourceOf;
+    auto pass = [&] {
+        return previous ? sys::CallWindowProcedure(previous, w, m, wp, lp) : sys::DefaultWindowProcedure(w, m, wp, lp);
+    };
+    auto screenOf = [&](sys::LParam l) { return sys::ClientToScreen(w, {sys::PointXOf(l), sys::PointYOf(l)}); };
+    switch (m) {
+        case sys::kMessageLeftButtonDown:
+            source.pressing = sys::IsWindowEnabled(w);
+            source.dragging = false;
+            source.pressed = screenOf(lp);
+            return pass();
+        case sys::kMessageMouseMove: {
+            if (!source.pressing || !(wp & sys::kMouseKeyLeft)) return pass();
+            const sys::Point at = screenOf(lp);
+            if (!source.dragging) {
+                if (std::abs(at.x - source.pressed.x) < 3 && std::abs(at.y - source.pressed.y) < 3) return pass();
+                source.dragging = true;
+                // The button lets go of its pressed look; the drag goes on under this capture.
+                pass();
+                sys::SendWindowMessage(w, sys::kButtonSetState, 0);
+                if (sys::GetCaptureWindow() != w) sys::SetCaptureWindow(w);
+                Report(key, kRulerSourceDragged, 0);
+            }
+            const std::int32_t pixel = PixelOverRuler(key.first, rulerItem, at);
+            source.lastPixel = pixel;
+            Report({key.first, rulerItem}, kRulerDragged, pixel);
+            return 0;
+        }
+        case sys::kMessageLeftButtonUp: {
+            source.pressing = false;
+            if (!source.dragging) return pass();
+            source.dragging = false;
+            const std::int32_t pixel = PixelOverRuler(key.first, rulerItem, screenOf(lp));
+            sys::ReleaseCaptureWindow();
+            Report({key.first, rulerItem}, kRulerDropped, pixel);
+            return 0;
+        }
+        case sys::kMessageCaptureChanged:
+            if (source.dragging && static_cast<sys::WindowHandle>(lp) != w) {
+                source.dragging = source.pressing = false;
+                Report({key.first, rulerItem}, kRulerDropped, kRulerOffRuler);
+                return 0;
+            }
+            return pass();
+    }
+    return pass();
+}
+
 sys::LResult RulerProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
     auto found = gRulerWindows.find(w);
     auto it = found == gRulerWindows.end() ? gRulers.end() : gRulers.find(found->second);
@@ -189,6 +257,7 @@ sys::LResult RulerProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys
         gRulers.erase(key);
         return previous ? sys::CallWindowProcedure(previous, w, m, wp, lp) : sys::DefaultWindowProcedure(w, m, wp, lp);
     }
+    if (it->second.sourceOf) return SourceProc(w, m, wp, lp, key, it->second);
     if (it->second.arrow) {
         // A scroll arrow reports its press at once; the button's own
         // handling (pressed look, capture, the click) goes on as usual.
@@ -287,6 +356,12 @@ std::uint32_t Attach(std::int32_t item, bool arrow) {
 }  // namespace
 
 std::uint32_t CreateTabRuler(std::int32_t item) { return Attach(item, false); }
+
+std::uint32_t MakeTabRulerDragSource(std::int32_t item, std::int32_t ruler) {
+    if (std::uint32_t e = Attach(item, true)) return e;
+    gRulers[{CurrentRecord()->id, item}].sourceOf = ruler;
+    return 0;
+}
 std::uint32_t MakeTabRulerArrow(std::int32_t item) { return Attach(item, true); }
 
 std::uint32_t SetTabRulerMarks(std::int32_t item, const TabRulerMarks& marks) {

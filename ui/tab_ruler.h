@@ -25,6 +25,13 @@ constexpr std::int32_t kRulerKey = 43;  // data2 the virtual key code
 // ordinary click that follows it is not a second scroll.
 constexpr std::int32_t kRulerArrowPressed = 44;
 
+// A button made a drag source of the ruler (MakeTabRulerDragSource) reports
+// kRulerSourceDragged on itself once the mouse moves away from it with the
+// button down; then the ruler's item hears kRulerDragged and kRulerDropped as
+// for its own drags, with kRulerOffRuler pixels while the mouse is not over it.
+constexpr std::int32_t kRulerSourceDragged = 45;
+constexpr std::int32_t kRulerOffRuler = -20000;
+
 // Markers the ruler can show for the item being dragged, beside the stop kinds 0-3.
 constexpr std::uint8_t kRulerLeftIndent = 100;
 constexpr std::uint8_t kRulerFirstLine = 101;
@@ -81,6 +88,9 @@ std::uint32_t GetTabRulerAlternatePick(std::int32_t item, bool* outAlternate);
 // Makes a push button one of a ruler's scroll arrows: its press reports
 // kRulerArrowPressed at once (the ordinary click still follows on release).
 std::uint32_t MakeTabRulerArrow(std::int32_t item);
+// Makes a button a drag source of the ruler item (below the press, a
+// drag starts after 3 pixels of movement).
+std::uint32_t MakeTabRulerDragSource(std::int32_t item, std::int32_t ruler);
 // Whether the left button is still down over the item (the arrow's repeat goes on only then).
 bool IsMouseDownOverItem(std::int32_t item, bool* outButtonDown);
 bool IsMouseOverItem(std::int32_t item);

@@ -1,7 +1,8 @@
 // A person works the tab ruler of the Paragraph Attributes dialog in the
 // real program on an X server of its own (Xvfb, SDL backend, XTEST input):
 // a click sets a stop, a drag moves it, a kind button changes it, a drag off
-// the ruler deletes it, Space on the ruler clears every stop, the scroll
+// the ruler deletes it, Space on the ruler clears every stop, a kind button
+// dragged onto the ruler places a stop of its kind, the scroll
 // arrows scroll by a click and while held; on the Formats page the indent
 // markers are dragged (Alt taking the first-line marker where both lie
 // together), and OK sets the indents and the stop on the paragraph. Each
@@ -178,6 +179,36 @@ TEST_F(XtestTabRuler, StopsAndIndentMarkersByMouseAndKeys) {
                      [] { return Stops() == "2@50 2@150 "; }});
     steps.push_back({"Space on the ruler clears them", [this] { Key(XK_space); }, [] { return Stops().empty(); }});
     steps.push_back({"a stop set again", [this] { Click(OnRuler(TabsRuler(), 72)); }, [] { return Stops() == "2@72 "; }});
+    // A kind dragged from its button: onto the ruler it places a stop, elsewhere nothing.
+    auto fromButton = [this, &steps](const std::string& what, std::uint32_t button, std::function<sys::Point()> to,
+                                     std::function<bool()> done) {
+        steps.push_back({what + ": pressed", [=, this] {
+                             Move(Middle(PageItem(button, 25)));
+                             Button(true);
+                         },
+                         After(4)});
+        steps.push_back({what + ": away from the button", [=, this] {
+                             const sys::Point p = Middle(PageItem(button, 25));
+                             Move({p.x + 6, p.y - 6});
+                         },
+                         After(4)});
+        steps.push_back({what + ": moved", [=, this] { Move(to()); }, After(4)});
+        steps.push_back({what + ": let go", [=, this] { Button(false); }, done});
+    };
+    fromButton("Center dragged onto the ruler", 13, [] { return OnRuler(TabsRuler(), 200); },
+               [] { return Stops() == "2@72 1@200 "; });
+    steps.push_back({"the new centred stop", nullptr, [this] {
+                         KeepScreen("from_button.png");
+                         return true;
+                     }});
+    fromButton("Decimal dragged elsewhere", 15, [] {
+        const sys::Rect r = sys::GetWindowRect(TabsRuler());
+        return sys::Point{(r.left + r.right) / 2, r.bottom + 120};
+    }, After(10));
+    steps.push_back({"nothing placed", nullptr, [] {
+                         EXPECT_EQ(Stops(), "2@72 1@200 ");
+                         return true;
+                     }});
     steps.push_back({"the right arrow", [this] {
                          EXPECT_GT(GetLargestParagraphIndent(), Pt(sys::GetWindowRect(TabsRuler()).Width()))
                              << "the column is wider than the ruler";
@@ -222,7 +253,7 @@ TEST_F(XtestTabRuler, StopsAndIndentMarkersByMouseAndKeys) {
                      }});
     steps.push_back({"the left arrow is off at the start", nullptr, [] {
                          EXPECT_FALSE(sys::IsWindowEnabled(PageItem(2, 25)));
-                         EXPECT_EQ(Stops(), "2@72 ") << "the stops are untouched by the scrolling";
+                         EXPECT_EQ(Stops(), "2@72 1@200 ") << "the stops are untouched by the scrolling";
                          return true;
                      }});
 
@@ -264,11 +295,13 @@ TEST_F(XtestTabRuler, StopsAndIndentMarkersByMouseAndKeys) {
                          const TabListEntry* entry =
                              list >= 0 ? GetTabListEntry(CurrentDocumentSlot, static_cast<std::int16_t>(list)) : nullptr;
                          EXPECT_NE(entry, nullptr);
-                         EXPECT_EQ(entry ? entry->stopCount : 0, 1);
-                         if (entry && entry->stopCount == 1) {
-                             const TabStop stop = DerefHandleAs<TabStop>(entry->stops)[0];
-                             EXPECT_EQ(stop.kind, 2);
-                             EXPECT_EQ(stop.position, Pt(72));
+                         EXPECT_EQ(entry ? entry->stopCount : 0, 2);
+                         if (entry && entry->stopCount == 2) {
+                             const TabStop* stops = DerefHandleAs<TabStop>(entry->stops);
+                             EXPECT_EQ(stops[0].kind, 2);
+                             EXPECT_EQ(stops[0].position, Pt(72));
+                             EXPECT_EQ(stops[1].kind, 1);
+                             EXPECT_EQ(stops[1].position, Pt(200));
                          }
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
                          KeepScreen("applied.png");
