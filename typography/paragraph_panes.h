@@ -185,6 +185,7 @@ struct RulerPendingTab {
     bool fromList = false;       // the held stop was taken out of the list
     bool picked = false;         // a stop was picked and dropped: the kind buttons change it
     Fixed dragOffset = 0;        // from the stop or marker to the mouse
+    Fixed origin = 0;            // where the held stop was taken from
 };
 RulerPendingTab& GetRulerPendingTab();
 
@@ -210,7 +211,8 @@ bool PickFromRuler(ParaDialogWork* work, RulerPendingTab* pending, const Fixed* 
 bool DragOnRuler(RulerPendingTab* pending, Fixed point, const RulerSetting& setting);
 // The held item let go: a stop in the range is set where it lies (replacing a
 // stop within 1 point), one outside is gone; a marker is stored by
-// FinishIndentDrag. True when the working record changed.
+// FinishIndentDrag. True when the working record changed (a stop put back
+// where it was taken from is no change).
 bool DropOnRuler(ParaDialogWork* work, RulerPendingTab* pending, const RulerSetting& setting);
 // Stores a dragged marker: left indent = position (a mixed first line becomes
 // 0); first line = position minus the left indent (a mixed one counts as 0);

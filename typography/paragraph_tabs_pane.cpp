@@ -257,7 +257,7 @@ bool PickFromRuler(ParaDialogWork* work, RulerPendingTab* pending, const Fixed* 
         pending->kind = pending->tabKind = stop.kind;
         pending->fill = stop.fill;
         pending->alignOn = stop.alignOn;
-        pending->position = stop.position;
+        pending->position = pending->origin = stop.position;
         pending->dragOffset = *point - stop.position;
         pending->held = pending->fromList = true;
         RemoveTabStop(work, kMixedValue, i);
@@ -287,6 +287,16 @@ bool PickFromRuler(ParaDialogWork* work, RulerPendingTab* pending, const Fixed* 
     return true;
 }
 
+namespace {
+// Whether a stop lies within 1 point of the position.
+bool FindTabStop(const ParaDialogWork& work, Fixed position) {
+    const TabStop* stops = work.record.tabs != kNoHandle ? DerefHandleAs<TabStop>(work.record.tabs) : nullptr;
+    for (std::int32_t i = 0; stops && i < work.record.tabCount; i++)
+        if (Distance(stops[i].position, position) < kSameTabDistance) return true;
+    return false;
+}
+}  // namespace
+
 bool DragOnRuler(RulerPendingTab* pending, Fixed point, const RulerSetting& setting) {
     if (!pending->held) return false;
     Fixed at = point - pending->dragOffset;
@@ -307,9 +317,10 @@ bool DropOnRuler(ParaDialogWork* work, RulerPendingTab* pending, const RulerSett
         return changed;
     }
     if (pending->position < 0 || pending->position > setting.largest) return pending->fromList;  // dragged off
+    const bool replaces = FindTabStop(*work, pending->position);
     SetTabStop(work, pending->kind, pending->fill, pending->alignOn, pending->position);
     pending->picked = true;
-    return true;
+    return !pending->fromList || pending->position != pending->origin || replaces;
 }
 
 Fixed IndentValueAt(const ParaDialogWork& work, std::uint8_t marker, Fixed position, Fixed largest) {

@@ -110,6 +110,11 @@ TEST(ParagraphRuler, DraggedStopsMoveReplaceOrGoOffTheRuler) {
         EXPECT_TRUE(r.pending.picked) << "the kind buttons now change that stop";
     }
     {
+        Ruler r;  // put back where it was: no change to report
+        EXPECT_FALSE(r.DragTo(Pt(74), Pt(74)));
+        EXPECT_EQ(r.Stops(), "0@72 2@144 ");
+    }
+    {
         Ruler r;  // dropped on another stop: that stop takes the dragged one's kind
         EXPECT_TRUE(r.DragTo(Pt(72), Pt(144) + 0x8000));
         EXPECT_EQ(r.Stops(), "0@144 ");
