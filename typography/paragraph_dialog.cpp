@@ -351,6 +351,10 @@ void LoadSelectionValues(DialogState& d) {
     TextColumns columns{};
     SetupTextColumns(d.box, &columns);
     d.largest = columns.width;
+    // Not built: the tab ruler as a window of its own over the text box (at
+    // the view scale, through ConvertRulerPoint and RulerPointToScreen, with
+    // the dialog moved out of its way); the ruler stays in the Formats and
+    // Tabs panes.
 }
 
 void LoadParagraphDialogValues(DialogState& d) {

@@ -23,7 +23,7 @@ namespace {
 constexpr std::int32_t kLeft = 4, kFirst = 5, kRight = 6, kLeading = 7, kBefore = 8, kAfter = 9, kCharCount = 10,
                        kLineCount = 11, kStart = 12, kEnd = 13, kLockGrid = 14, kDropCaps = 15, kKeepNext = 16,
                        kKeepTogether = 17, kAllLines = 18, kStartRadio = 19, kDropGroup = 20, kKeepGroup = 21,
-                       kAlignment = 22, kHj = 23, kLanguage = 24;
+                       kAlignment = 22, kHj = 23, kLanguage = 24, kRuler = 1;
 // Labels of the template.
 constexpr std::int32_t kLeadingLabel = 33, kAlignmentLabel = 36, kHjLabel = 37, kLanguageLabel = 38,
                        kCharCountLabel = 39, kLineCountLabel = 40, kEndLabel = 41;
@@ -326,6 +326,7 @@ void Initialise(const ParaDialogWork& work) {
     FillAlignmentPopup();
     FillLanguagePopup();
     FillParaFormatsControls(work);
+    RefreshParagraphRuler();
 }
 
 // The framework checks edit fields only: the leading's text (other than the
@@ -578,8 +579,7 @@ void ParaFormatsPane(DialogEventRecord* event) {
             for (std::int32_t item : {kLockGrid, kKeepNext, kKeepTogether, kDropCaps}) CreateCheckBox(item, 0);
             (void)kDropGroup;
             (void)kKeepGroup;
-            // Not built: the tab ruler control (item 1) with its indent
-            // markers; the indents are edited in their fields only.
+            CreateTabRuler(kRuler);
             return;
         }
         case kEventInitialise:
@@ -613,6 +613,14 @@ void ParaFormatsPane(DialogEventRecord* event) {
         case kEventFieldLeft: NoteTypedChange(); return;
         case kEventItemHit: {
             if (!work || gPane.filling) return;
+            if (event->item == kRuler) {
+                // Indents typed but not yet read count before a marker moves.
+                if (event->data1 == kRulerMouseDown) ReadParaFormatsControls(work);
+                gPane.filling = true;
+                HandleParagraphRulerHit(event, work, true);
+                gPane.filling = false;
+                return;
+            }
             std::uint16_t* s = work->switches;
             switch (event->item) {
                 case kLockGrid:
@@ -679,6 +687,7 @@ void ParaFormatsPane(DialogEventRecord* event) {
                 SetFieldValue(kFirst, nullptr, work->record.paragraph.firstIndent);
                 SetFieldValue(kRight, nullptr, work->record.paragraph.rightIndent);
             }
+            RefreshParagraphRuler();
             return;
         case kEventPageHidden:
             if (work && IsParagraphDialogStyleMode()) {
@@ -707,12 +716,14 @@ void ParaFormatsPane(DialogEventRecord* event) {
             if (event->data1 && work) {
                 FillParaFormatsControls(*reinterpret_cast<ParaDialogWork*>(event->data1));
                 ReadParaFormatsControls(work);
+                RefreshParagraphRuler();
                 FocusGivenItem();
             }
             return;
         case kEventPageRefresh:
             if (work) {
                 FillParaFormatsControls(*work);
+                RefreshParagraphRuler();
                 FocusGivenItem();
             }
             return;

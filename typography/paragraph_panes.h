@@ -11,6 +11,7 @@
 #include "text/style_records.h"
 #include "text/text_attributes.h"  // kMixedByte, kMixedValue
 #include "ui/list_control.h"
+#include "ui/tab_ruler.h"
 
 struct DialogEventRecord;
 
@@ -167,6 +168,71 @@ bool StoreTabsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style);
 bool TabsOrIndentsChanged(bool indentsOnly);
 
 void ParaTabsPane(DialogEventRecord* event);
+
+// ---- The tab ruler of the Formats and Tabs panes -------------------------------------
+
+// The tab being edited on the ruler or in the Tabs pane's fields. While an
+// indent marker is held its kind is kRulerLeftIndent, kRulerFirstLine or
+// kRulerRightIndent and the kind chosen with the buttons waits in tabKind.
+struct RulerPendingTab {
+    Fixed position = 0;
+    std::uint16_t fill = 0x20;
+    std::uint8_t kind = 0;
+    std::uint8_t alignOn = '.';
+    std::uint8_t tabKind = 0;
+    bool positionTyped = false;  // the Position field holds a value not yet set
+    bool held = false;           // a stop or marker follows the mouse
+    bool fromList = false;       // the held stop was taken out of the list
+    bool picked = false;         // a stop was picked and dropped: the kind buttons change it
+    Fixed dragOffset = 0;        // from the stop or marker to the mouse
+    Fixed origin = 0;            // where the held stop was taken from
+};
+RulerPendingTab& GetRulerPendingTab();
+
+struct RulerSetting {
+    Fixed largest;  // the largest indent: the ruler's range
+    Fixed scale;    // pixels per point
+    bool styleMode; // indent markers are not picked up
+    bool alternate; // the ruler's alternate-pick flag
+};
+// Points from the pixels that the ruler reports.
+Fixed RulerPixelsToPoints(std::int32_t pixels, Fixed scale);
+// The mouse pressed on the ruler at the point (null: only the typed tab is
+// set). A typed position is set first (replacing a stop more than 4 points
+// from the click, else inserted); then the first stop within 4 points is
+// taken out of the list and held; else, outside style sheet mode, the
+// left-indent, first-line and right-indent markers within 5 points (both
+// tolerances divided by the scale; the first-line marker instead of the
+// left one when they lie together and the alternate flag is set); else a
+// new stop of the pending kind is held at the click. True when something is held.
+bool PickFromRuler(ParaDialogWork* work, RulerPendingTab* pending, const Fixed* point, const RulerSetting& setting);
+// The held item follows the mouse; a marker stays within the range. False
+// while a stop lies outside the range (below 0 or past the largest indent).
+bool DragOnRuler(RulerPendingTab* pending, Fixed point, const RulerSetting& setting);
+// The held item let go: a stop in the range is set where it lies (replacing a
+// stop within 1 point), one outside is gone; a marker is stored by
+// FinishIndentDrag. True when the working record changed (a stop put back
+// where it was taken from is no change).
+bool DropOnRuler(ParaDialogWork* work, RulerPendingTab* pending, const RulerSetting& setting);
+// Stores a dragged marker: left indent = position (a mixed first line becomes
+// 0); first line = position minus the left indent (a mixed one counts as 0);
+// right indent = largest minus position. True when a value changed.
+bool FinishIndentDrag(ParaDialogWork* work, std::uint8_t marker, Fixed position, Fixed largest);
+// What an indent field shows for a marker at the position.
+Fixed IndentValueAt(const ParaDialogWork& work, std::uint8_t marker, Fixed position, Fixed largest);
+// The ruler's picture of the working record: its stops, the indent markers
+// (mixed indents at 0) and the held or typed tab.
+TabRulerMarks RulerMarksOf(const ParaDialogWork& work, const RulerPendingTab& pending, const RulerSetting& setting);
+// The ruler setting of the open dialog (the pane's scale; the alternate flag from the ruler item).
+RulerSetting CurrentRulerSetting(std::int32_t rulerItem);
+// The ruler's item hits and keys for both panes: the Formats pane shows a
+// held marker's value in its indent field, the Tabs pane a held stop in its
+// position field. Answers whether the event was the ruler's.
+bool HandleParagraphRulerHit(DialogEventRecord* event, ParaDialogWork* work, bool formatsPane);
+// Shows the working record on the current pane's ruler.
+void RefreshParagraphRuler();
+// Enables each scroll arrow only while the ruler can scroll further its way.
+void UpdateRulerArrows(std::int32_t ruler, std::int32_t leftArrow, std::int32_t rightArrow);
 
 // ---- The Rules pane -------------------------------------------------------------------
 

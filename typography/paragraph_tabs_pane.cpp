@@ -21,15 +21,11 @@ constexpr std::int32_t kRuler = 1, kArrowLeft = 2, kArrowRight = 3, kAlignOn = 7
                        kClearAll = 11, kFirstKind = 12, kLastKind = 17, kFirstKindLabel = 18, kAlignOnLabel = 24;
 constexpr std::int32_t kClearAllKey = 32;
 
-struct PendingTab {
-    Fixed position = 0;
-    std::uint16_t fill = 0x20;
-    std::uint8_t kind = 0;
-    std::uint8_t alignOn = '.';
-    bool positionTyped = false;
-    std::int32_t button = kFirstKind;
-};
-PendingTab gPending;
+RulerPendingTab gPending;
+std::int32_t gButton = 12;  // the kind button shown pressed
+// The scroll arrow held down (its press scrolled; its click does not again) and its repeat timer.
+std::int32_t gArrowHeld = 0;
+std::uint32_t gArrowTimer = 0;
 bool gFilling = false;
 
 TabStop* Stops(ParaDialogWork* work) {
@@ -61,7 +57,7 @@ bool SizeTabList(Handle tabs, std::int32_t size) {
 
 void SetKindButton(std::int32_t button) {
     SetRadioGroupValue(button);
-    gPending.button = button;
+    gButton = button;
     const bool alignOn = button == kLastKind;
     SetControlState(kAlignOn, alignOn ? kControlEnabled : kControlDisabled);
     SetControlState(kAlignOnLabel, alignOn ? kControlEnabled : kControlDisabled);
@@ -110,6 +106,14 @@ void SetPendingTabKind(std::int32_t button) {
         }
     }
     SetKindButton(button);
+    gPending.tabKind = gPending.kind;
+    // A stop picked on the ruler takes the new kind at once.
+    ParaDialogWork* work = GetParagraphDialogWork();
+    if (gPending.picked && work) {
+        SetTabStop(work, gPending.kind, gPending.fill, gPending.alignOn, gPending.position);
+        RefreshParagraphRuler();
+        NoteParagraphDialogChange();
+    }
 }
 
 void SetTypedTab(ParaDialogWork* work, bool report) {
@@ -117,7 +121,7 @@ void SetTypedTab(ParaDialogWork* work, bool report) {
     SetTabStop(work, gPending.kind, gPending.fill, gPending.alignOn, gPending.position);
     gPending.positionTyped = false;
     SetControlState(kSet, kControlDisabled);
-    InvalidateControl(kRuler, true);
+    RefreshParagraphRuler();
     if (report) NoteParagraphDialogChange();
 }
 
@@ -130,22 +134,41 @@ void PositionTyped() {
     if (empty) {
         SetControlState(kSet, kControlDisabled);
         gPending.positionTyped = false;
+        RefreshParagraphRuler();
     } else if (invalid) {
         SetControlState(kSet, kControlDisabled);
     } else {
         SetControlState(kSet, kControlEnabled);
         gPending.positionTyped = true;
         gPending.position = value;
-        InvalidateControl(kRuler, true);
+        gPending.picked = false;
+        RefreshParagraphRuler();
     }
 }
 
+// Both ends of the ruler's range in sight: the ruler is no wider than it,
+// and the right arrow sits under the ruler's right end.
+void LayOutRuler() {
+    sys::Rect ruler{}, arrow{};
+    if (GetControlBounds(kRuler, &ruler) != 0 || GetControlBounds(kArrowRight, &arrow) != 0) return;
+    TabRulerMarks marks;
+    marks.range = GetLargestParagraphIndent();
+    const std::int32_t wanted = TabRulerPixels(marks, marks.range) + 1 + 2 * kTabRulerMargin;
+    if (wanted < ruler.Width()) {
+        ruler.right = ruler.left + wanted;
+        SetControlBounds(kRuler, ruler, true);
+    }
+    MoveControlTo(kArrowRight, ruler.right - arrow.Width(), arrow.top, true);
+}
+
+void UpdateArrows() { UpdateRulerArrows(kRuler, kArrowLeft, kArrowRight); }
+
 void Initialise() {
-    gPending = PendingTab{};
+    gPending = RulerPendingTab{};
     gPending.alignOn = static_cast<std::uint8_t>(DefaultAlignOn());
-    // Not built: the tab ruler (item 1) and its scroll arrows; stops are set
-    // by position, and the ruler's place stays empty.
-    for (std::int32_t item : {kRuler, kArrowLeft, kArrowRight}) SetControlState(item, kControlHidden);
+    LayOutRuler();
+    RefreshParagraphRuler();
+    UpdateArrows();
     gFilling = true;
     SetFieldValue(kPosition, nullptr, kMixedValue);
     gFilling = false;
@@ -184,6 +207,316 @@ void ApplyTabsToSelection(ParaDialogWork* work) {
 }
 
 }  // namespace
+
+// ---- The ruler ----------------------------------------------------------------------
+
+namespace {
+
+constexpr Fixed kTabTolerance = 0x40000;     // 4 points
+constexpr Fixed kMarkerTolerance = 0x50000;  // 5 points
+
+Fixed Distance(Fixed a, Fixed b) { return a > b ? a - b : b - a; }
+Fixed Known(Fixed value) { return value == kMixedValue ? 0 : value; }
+
+// The markers' positions on the ruler, mixed indents counting as 0.
+Fixed MarkerPosition(const ParaAttributeSet& a, std::uint8_t marker, Fixed largest) {
+    switch (marker) {
+        case kRulerLeftIndent: return Known(a.leftIndent);
+        case kRulerFirstLine: return Known(a.leftIndent) + Known(a.firstIndent);
+        default: return largest - Known(a.rightIndent);
+    }
+}
+
+}  // namespace
+
+RulerPendingTab& GetRulerPendingTab() { return gPending; }
+
+Fixed RulerPixelsToPoints(std::int32_t pixels, Fixed scale) {
+    const Fixed points = IntToFixed(pixels);
+    return scale == 0x10000 || scale <= 0 ? points : FixedDivide(points, scale);
+}
+
+bool PickFromRuler(ParaDialogWork* work, RulerPendingTab* pending, const Fixed* point, const RulerSetting& setting) {
+    if (pending->positionTyped) {
+        // The typed position is set first; a click on it inserts it so that it is picked up below.
+        if (point && Distance(*point, pending->position) <= kTabTolerance)
+            InsertTabStop(work, pending->kind, pending->fill, pending->alignOn, pending->position);
+        else
+            SetTabStop(work, pending->kind, pending->fill, pending->alignOn, pending->position);
+        pending->positionTyped = false;
+    }
+    pending->held = pending->fromList = pending->picked = false;
+    if (!point) return false;
+    const Fixed scale = setting.scale > 0 ? setting.scale : 0x10000;
+    const Fixed tabTolerance = scale == 0x10000 ? kTabTolerance : FixedDivide(kTabTolerance, scale);
+    const Fixed markerTolerance = scale == 0x10000 ? kMarkerTolerance : FixedDivide(kMarkerTolerance, scale);
+    const TabStop* stops = work->record.tabs != kNoHandle ? DerefHandleAs<TabStop>(work->record.tabs) : nullptr;
+    for (std::int32_t i = 0; stops && i < work->record.tabCount; i++) {
+        const TabStop stop = stops[i];
+        if (Distance(stop.position, *point) > tabTolerance) continue;
+        pending->kind = pending->tabKind = stop.kind;
+        pending->fill = stop.fill;
+        pending->alignOn = stop.alignOn;
+        pending->position = pending->origin = stop.position;
+        pending->dragOffset = *point - stop.position;
+        pending->held = pending->fromList = true;
+        RemoveTabStop(work, kMixedValue, i);
+        return true;
+    }
+    if (pending->kind < kRulerLeftIndent) pending->tabKind = pending->kind;
+    if (!setting.styleMode) {
+        const ParaAttributeSet& a = work->record.paragraph;
+        for (std::uint8_t marker : {kRulerLeftIndent, kRulerFirstLine, kRulerRightIndent}) {
+            const Fixed at = MarkerPosition(a, marker, setting.largest);
+            if (Distance(at, *point) > markerTolerance) continue;
+            // Both left markers in one place: the alternate pick takes the first-line one.
+            if (marker == kRulerLeftIndent && setting.alternate && Distance(Known(a.firstIndent), 0) <= markerTolerance)
+                marker = kRulerFirstLine;
+            pending->kind = marker;
+            pending->position = MarkerPosition(a, marker, setting.largest);
+            pending->dragOffset = *point - pending->position;
+            pending->held = true;
+            return true;
+        }
+    }
+    // An empty place: a new stop of the pending kind.
+    pending->kind = pending->tabKind;
+    pending->position = *point;
+    pending->dragOffset = 0;
+    pending->held = true;
+    return true;
+}
+
+namespace {
+// Whether a stop lies within 1 point of the position.
+bool FindTabStop(const ParaDialogWork& work, Fixed position) {
+    const TabStop* stops = work.record.tabs != kNoHandle ? DerefHandleAs<TabStop>(work.record.tabs) : nullptr;
+    for (std::int32_t i = 0; stops && i < work.record.tabCount; i++)
+        if (Distance(stops[i].position, position) < kSameTabDistance) return true;
+    return false;
+}
+}  // namespace
+
+bool DragOnRuler(RulerPendingTab* pending, Fixed point, const RulerSetting& setting) {
+    if (!pending->held) return false;
+    Fixed at = point - pending->dragOffset;
+    if (pending->kind >= kRulerLeftIndent) {
+        pending->position = std::clamp<Fixed>(at, 0, setting.largest);
+        return true;
+    }
+    pending->position = at;
+    return at >= 0 && at <= setting.largest;
+}
+
+bool DropOnRuler(ParaDialogWork* work, RulerPendingTab* pending, const RulerSetting& setting) {
+    if (!pending->held) return false;
+    pending->held = false;
+    if (pending->kind >= kRulerLeftIndent) {
+        const bool changed = FinishIndentDrag(work, pending->kind, pending->position, setting.largest);
+        pending->kind = pending->tabKind;
+        return changed;
+    }
+    if (pending->position < 0 || pending->position > setting.largest) return pending->fromList;  // dragged off
+    const bool replaces = FindTabStop(*work, pending->position);
+    SetTabStop(work, pending->kind, pending->fill, pending->alignOn, pending->position);
+    pending->picked = true;
+    return !pending->fromList || pending->position != pending->origin || replaces;
+}
+
+Fixed IndentValueAt(const ParaDialogWork& work, std::uint8_t marker, Fixed position, Fixed largest) {
+    switch (marker) {
+        case kRulerLeftIndent: return position;
+        case kRulerFirstLine: return position - Known(work.record.paragraph.leftIndent);
+        default: return largest - position;
+    }
+}
+
+bool FinishIndentDrag(ParaDialogWork* work, std::uint8_t marker, Fixed position, Fixed largest) {
+    ParaAttributeSet& a = work->record.paragraph;
+    const Fixed left = a.leftIndent, first = a.firstIndent, right = a.rightIndent;
+    const Fixed value = IndentValueAt(*work, marker, position, largest);
+    if (marker == kRulerLeftIndent) {
+        a.leftIndent = value;
+        if (a.firstIndent == kMixedValue) a.firstIndent = 0;
+    } else if (marker == kRulerFirstLine) {
+        a.firstIndent = value;
+    } else if (marker == kRulerRightIndent) {
+        a.rightIndent = value;
+    }
+    return a.leftIndent != left || a.firstIndent != first || a.rightIndent != right;
+}
+
+TabRulerMarks RulerMarksOf(const ParaDialogWork& work, const RulerPendingTab& pending, const RulerSetting& setting) {
+    TabRulerMarks marks;
+    marks.range = setting.largest;
+    marks.scale = setting.scale;
+    const TabStop* stops = work.record.tabs != kNoHandle ? DerefHandleAs<TabStop>(work.record.tabs) : nullptr;
+    for (std::int32_t i = 0; stops && i < work.record.tabCount; i++) {
+        const TabStop stop = stops[i];
+        marks.stops.push_back({stop.position, stop.kind});
+    }
+    const ParaAttributeSet& a = work.record.paragraph;
+    marks.indents = true;
+    marks.leftIndent = Known(a.leftIndent);
+    marks.firstLine = Known(a.firstIndent);
+    marks.rightIndent = setting.largest - Known(a.rightIndent);
+    if (pending.held) {
+        marks.dragKind = pending.kind;
+        marks.dragPosition = pending.position;
+        // A held marker is shown where it goes, the first line following the left indent.
+        if (pending.kind == kRulerLeftIndent) marks.leftIndent = pending.position;
+        else if (pending.kind == kRulerFirstLine) marks.firstLine = pending.position - marks.leftIndent;
+        else if (pending.kind == kRulerRightIndent) marks.rightIndent = pending.position;
+    } else if (pending.positionTyped) {
+        marks.dragKind = pending.kind;
+        marks.dragPosition = pending.position;
+    }
+    return marks;
+}
+
+RulerSetting CurrentRulerSetting(std::int32_t rulerItem) {
+    RulerSetting setting{GetLargestParagraphIndent(), 0x10000, IsParagraphDialogStyleMode(), false};
+    GetTabRulerAlternatePick(rulerItem, &setting.alternate);
+    return setting;
+}
+
+void RefreshParagraphRuler() {
+    ParaDialogWork* work = GetParagraphDialogWork();
+    if (!work) return;
+    SetTabRulerMarks(kRuler, RulerMarksOf(*work, gPending, CurrentRulerSetting(kRuler)));
+}
+
+void UpdateRulerArrows(std::int32_t ruler, std::int32_t leftArrow, std::int32_t rightArrow) {
+    std::int32_t offset = 0, most = 0;
+    if (GetTabRulerScroll(ruler, &offset, &most) != 0) return;
+    SetControlState(leftArrow, offset > 0 ? kControlEnabled : kControlDisabled);
+    SetControlState(rightArrow, offset < most ? kControlEnabled : kControlDisabled);
+}
+
+namespace {
+
+constexpr std::int32_t kFormatsLeft = 4, kFormatsFirst = 5, kFormatsRight = 6;
+
+void ShowHeldValue(ParaDialogWork* work, bool formatsPane, bool inRange, const RulerSetting& setting) {
+    gFilling = true;
+    if (gPending.kind >= kRulerLeftIndent) {
+        if (formatsPane)
+            SetFieldValue(kFormatsLeft + (gPending.kind - kRulerLeftIndent), nullptr,
+                          IndentValueAt(*work, gPending.kind, gPending.position, setting.largest));
+    } else if (!formatsPane) {
+        SetFieldValue(kPosition, nullptr, inRange ? gPending.position : kMixedValue);
+    }
+    gFilling = false;
+}
+
+// A drag past the visible part scrolls the ruler by the overshoot.
+void ScrollToFollow(std::int32_t pixels, bool formatsPane) {
+    std::int32_t offset = 0;
+    sys::Rect bounds{};
+    if (GetTabRulerScroll(kRuler, &offset, nullptr) != 0 || GetControlBounds(kRuler, &bounds) != 0) return;
+    const std::int32_t x = pixels - offset + kTabRulerMargin;
+    const std::int32_t overshoot = x < 0 ? x : x > bounds.Width() ? x - bounds.Width() : 0;
+    if (overshoot == 0) return;
+    ScrollTabRuler(kRuler, overshoot, nullptr);
+    if (!formatsPane) UpdateArrows();
+}
+
+void ClearAllFromRuler(ParaDialogWork* work, std::int32_t key, bool* handled) {
+    ClearAllTabStops(work, key, handled);
+    if (!*handled) return;
+    gPending.picked = gPending.held = false;
+    gFilling = true;
+    SetFieldValue(kPosition, nullptr, kMixedValue);
+    gFilling = false;
+    SetControlState(kSet, kControlDisabled);
+    RefreshParagraphRuler();
+    NoteParagraphDialogChange();
+}
+
+void ScrollByArrow(std::int32_t arrow) {
+    ScrollTabRuler(kRuler, arrow == kArrowLeft ? -kTabRulerArrowStep : kTabRulerArrowStep, nullptr);
+    UpdateArrows();
+}
+
+// A press scrolls and starts the repeat; the click that ends it does not
+// scroll again. A click from the keyboard scrolls once.
+void ArrowHit(std::int32_t arrow, std::intptr_t code) {
+    if (code == kRulerArrowPressed) {
+        ScrollByArrow(arrow);
+        if (gArrowTimer) StopWindowTimer(gArrowTimer);
+        gArrowHeld = arrow;
+        StartWindowTimer(kTabRulerRepeatMs, arrow, &gArrowTimer);
+        return;
+    }
+    if (gArrowHeld == arrow) {
+        if (gArrowTimer) StopWindowTimer(gArrowTimer);
+        gArrowHeld = 0, gArrowTimer = 0;
+        return;
+    }
+    ScrollByArrow(arrow);
+}
+
+}  // namespace
+
+bool HandleParagraphRulerHit(DialogEventRecord* event, ParaDialogWork* work, bool formatsPane) {
+    if (event->item != kRuler || !work) return false;
+    const RulerSetting setting = CurrentRulerSetting(kRuler);
+    const Fixed point = RulerPixelsToPoints(static_cast<std::int32_t>(event->data2), setting.scale);
+    switch (event->data1) {
+        case kRulerMouseDown: {
+            const bool typed = gPending.positionTyped;
+            if (PickFromRuler(work, &gPending, &point, setting)) {
+                if (!formatsPane && gPending.kind < kRulerLeftIndent) ShowPendingTab();
+                ShowHeldValue(work, formatsPane, DragOnRuler(&gPending, point, setting), setting);
+            }
+            if (typed && !formatsPane) SetControlState(kSet, kControlDisabled);
+            RefreshParagraphRuler();
+            return true;
+        }
+        case kRulerDragged: {
+            if (!gPending.held) return true;
+            const bool inRange = DragOnRuler(&gPending, point, setting);
+            ShowHeldValue(work, formatsPane, inRange, setting);
+            if (event->data2 != kRulerOffRuler) ScrollToFollow(static_cast<std::int32_t>(event->data2), formatsPane);
+            RefreshParagraphRuler();
+            return true;
+        }
+        case kRulerDropped: {
+            if (!gPending.held) return true;
+            DragOnRuler(&gPending, point, setting);
+            const std::uint8_t kind = gPending.kind;
+            const bool inRange = gPending.position >= 0 && gPending.position <= setting.largest;
+            const bool changed = DropOnRuler(work, &gPending, setting);
+            if (kind >= kRulerLeftIndent) {
+                if (formatsPane) {
+                    const std::int32_t field = kFormatsLeft + (kind - kRulerLeftIndent);
+                    gFilling = true;
+                    const ParaAttributeSet& a = work->record.paragraph;
+                    SetFieldValue(kFormatsLeft, nullptr, a.leftIndent);
+                    SetFieldValue(kFormatsFirst, nullptr, a.firstIndent);
+                    SetFieldValue(kFormatsRight, nullptr, a.rightIndent);
+                    gFilling = false;
+                    SelectFieldText(field, 0, 255);
+                }
+            } else if (!formatsPane) {
+                gFilling = true;
+                SetFieldValue(kPosition, nullptr, inRange ? gPending.position : kMixedValue);
+                gFilling = false;
+                if (inRange) SelectFieldText(kPosition, 0, 255);
+            }
+            RefreshParagraphRuler();
+            if (changed) NoteParagraphDialogChange();
+            return true;
+        }
+        case kRulerKey: {
+            bool handled = false;
+            ClearAllFromRuler(work, static_cast<std::int32_t>(event->data2), &handled);
+            event->result = handled ? kEventHandled : kEventNotHandled;
+            return true;
+        }
+        default: return false;
+    }
+}
 
 bool TabsOrIndentsChanged(bool indentsOnly) {
     ParaDialogWork* work = GetParagraphDialogWork();
@@ -309,6 +642,13 @@ void ParaTabsPane(DialogEventRecord* event) {
             CreateEditField(kFill, 0, 0, kUnitText, 0, 0, 0);
             CreatePushButton(kSet, 0, 0);
             CreatePushButton(kClearAll, 0, 0);
+            CreateTabRuler(kRuler);
+            // A kind dragged from its button onto the ruler places a stop there.
+            for (std::int32_t kind = kFirstKind; kind <= kLastKind; kind++) MakeTabRulerDragSource(kind, kRuler);
+            for (std::int32_t arrow : {kArrowLeft, kArrowRight}) {
+                CreatePushButton(arrow, 0, 0);
+                MakeTabRulerArrow(arrow);
+            }
             (void)kFirstKindLabel;
             return;
         case kEventInitialise: Initialise(); return;
@@ -346,20 +686,24 @@ void ParaTabsPane(DialogEventRecord* event) {
             return;
         case kEventItemHit:
             if (!work || gFilling) return;
-            if (event->item >= kFirstKind && event->item <= kLastKind) {
+            if (HandleParagraphRulerHit(event, work, false)) return;
+            if (event->item == kArrowLeft || event->item == kArrowRight) {
+                ArrowHit(event->item, event->data1);
+            } else if (event->item >= kFirstKind && event->item <= kLastKind && event->data1 == kRulerSourceDragged) {
+                gPending.picked = false;
+                SetPendingTabKind(event->item);
+                gPending.held = true;
+                gPending.fromList = false;
+                gPending.dragOffset = 0;
+                gPending.position = RulerPixelsToPoints(kRulerOffRuler, 0x10000);
+            } else if (event->item >= kFirstKind && event->item <= kLastKind) {
                 SetPendingTabKind(event->item);
             } else if (event->item == kSet) {
                 SetTypedTab(work, true);
                 SelectFieldText(kPosition, 0, 255);
             } else if (event->item == kClearAll) {
                 bool handled = false;
-                ClearAllTabStops(work, kClearAllKey, &handled);
-                gFilling = true;
-                SetFieldValue(kPosition, nullptr, kMixedValue);
-                gFilling = false;
-                SetControlState(kSet, kControlDisabled);
-                InvalidateControl(kRuler, true);
-                NoteParagraphDialogChange();
+                ClearAllFromRuler(work, kClearAllKey, &handled);
             } else {
                 event->result = kEventNotHandled;
             }
@@ -393,14 +737,39 @@ void ParaTabsPane(DialogEventRecord* event) {
                 gFilling = true;
                 SetFieldValue(kPosition, nullptr, kMixedValue);
                 gFilling = false;
-                gPending.positionTyped = false;
+                gPending.positionTyped = gPending.picked = gPending.held = false;
                 SetControlState(kSet, kControlDisabled);
-                InvalidateControl(kRuler, true);
+                RefreshParagraphRuler();
                 if (IsParagraphDialogStyleMode())
                     if (ParaStyleRecord* style = GetCurrentStyleRecord()) StoreTabsIntoStyle(*work, style);
             }
             return;
-        case kEventWindowEnds: gPending = PendingTab{}; return;
+        case kEventTimer: {
+            auto* timer = reinterpret_cast<TimerEventData*>(event->data1);
+            if (timer && timer->data == gArrowHeld && gArrowHeld != 0) {
+                bool down = false;
+                // Repeats while the button is held over the arrow, pauses off it, ends on release.
+                if (IsMouseDownOverItem(gArrowHeld, &down)) ScrollByArrow(gArrowHeld);
+                if (down) {
+                    timer->rearm = kTabRulerRepeatMs;
+                } else {
+                    // Released over the arrow, its click still follows and ends the hold.
+                    gArrowTimer = 0;
+                    if (!IsMouseOverItem(gArrowHeld)) gArrowHeld = 0;
+                }
+            }
+            return;
+        }
+        case kEventPageShown:
+        case kEventPageRefresh:
+            RefreshParagraphRuler();
+            UpdateArrows();
+            return;
+        case kEventWindowEnds:
+            if (gArrowTimer) StopWindowTimer(gArrowTimer);
+            gArrowHeld = 0, gArrowTimer = 0;
+            gPending = RulerPendingTab{};
+            return;
         default: event->result = kEventNotHandled; return;
     }
 }

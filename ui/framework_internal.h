@@ -52,6 +52,10 @@ struct FrameworkControl {
     std::int16_t rangeMessage = 27;
     std::int32_t maxLength = 255;
     std::int32_t value = 0;  // the value last set or read (Fixed, or an integer for 107)
+    // The text a value was shown with, read back as that exact value rather
+    // than as what its rounded digits parse to.
+    std::string shownText;
+    std::int32_t shownValue = 0;
     std::int32_t labelItem = 0;
     std::vector<std::pair<std::string, std::int32_t>> rows;  // editable pop-up rows and values
     // Check boxes, buttons, radio groups.

@@ -83,7 +83,8 @@ int ParseField(const FrameworkControl& c, const std::string& text, std::int32_t*
         return c.value == kMixedValue ? 0 : 1;
     }
     std::int32_t parsed = 0;
-    if (!TextToMeasurement(c.unit, (c.style & 1) ? kMeasureVertical : 0, &parsed, text.c_str())) return 1;
+    if (!c.shownText.empty() && text == c.shownText) parsed = c.shownValue;
+    else if (!TextToMeasurement(c.unit, (c.style & 1) ? kMeasureVertical : 0, &parsed, text.c_str())) return 1;
     *value = parsed;
     return parsed < c.minimum || parsed > c.maximum ? 2 : 0;
 }
@@ -95,6 +96,8 @@ void ShowFieldValue(FrameworkWindowRecord* window, FrameworkControl& c) {
         MeasurementToText(c.unit, c.value, buffer);
         text = buffer;
     }
+    c.shownText = text;
+    c.shownValue = c.value;
     sys::SetDialogItemText(window->window, static_cast<std::uint32_t>(c.item), text);
 }
 

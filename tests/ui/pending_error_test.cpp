@@ -194,6 +194,16 @@ TEST_F(FrameworkTest, MeasurementFieldsReadTypedTextInTheirUnits) {
     sys::SetDialogItemText(dialog, 10, "");
     ReadFieldValue(10, nullptr, &value, &invalid);
     EXPECT_EQ(invalid, 1);
+    // A value shown in rounded digits reads back exactly while its text stands;
+    // digits typed over it are read as typed.
+    CreateEditField(10, 0, 0, kUnitInches, 0, 100 << 16, 27);
+    SetFieldValue(10, nullptr, 10 << 16);
+    const std::string shown = sys::GetDialogItemText(dialog, 10);
+    ReadFieldValue(10, nullptr, &value, &invalid);
+    EXPECT_EQ(value, 10 << 16) << shown;
+    sys::SetDialogItemText(dialog, 10, "1\"");
+    ReadFieldValue(10, nullptr, &value, &invalid);
+    EXPECT_EQ(value, 72 << 16);
     PopCurrentWindow();
 }
 

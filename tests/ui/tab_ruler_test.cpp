@@ -1,0 +1,121 @@
+// The tab ruler's pixels: where points land, how far it scrolls, and what it
+// draws for each stop kind, the indent markers and the item being dragged.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "system/draw/draw.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/tab_ruler.h"
+
+namespace {
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+
+TEST(TabRuler, PointsToPixelsAndTheScrollRange) {
+    TabRulerMarks marks;
+    EXPECT_EQ(TabRulerPixels(marks, Pt(10) + 0x8000), 11) << "halves round up";
+    marks.scale = Pt(2);
+    EXPECT_EQ(TabRulerPixels(marks, Pt(10) + 0x8000), 21);
+    EXPECT_EQ(TabRulerClientX(marks, 7, Pt(20)), kTabRulerMargin + 40 - 7);
+    marks.scale = Pt(1);
+    marks.range = Pt(300);
+    // 301 pixels (0 to 300 inclusive) in an item of 200 less its margins.
+    EXPECT_EQ(TabRulerMaxOffset(marks, 200), 301 - (200 - 2 * kTabRulerMargin));
+    EXPECT_EQ(TabRulerMaxOffset(marks, 400), 0) << "it all fits";
+}
+
+class TabRulerPixels : public ::testing::Test {
+protected:
+    static constexpr int kW = 130, kH = 24;
+    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kW * kH, 0);
+    sys::DeviceContext dc = 0;
+    TabRulerMarks marks;
+    std::uint32_t ink = sys::GetSystemColor(sys::kColorWindowText);
+    std::uint32_t paper = sys::GetSystemColor(sys::kColorWindow);
+    std::uint32_t face = sys::GetSystemColor(sys::kColorButtonFace);
+
+    void SetUp() override {
+        dc = sys::NewSurfaceContext(sys::PixelSurface{reinterpret_cast<std::uint8_t*>(pixels.data()), kW, kH, kW * 4});
+        marks.range = Pt(100);
+        marks.stops = {{Pt(20), 0}, {Pt(40), 2}, {Pt(60), 1}, {Pt(80), 3}};
+    }
+    void TearDown() override { sys::DeleteContext(dc); }
+    void Draw(std::int32_t offset = 0) { DrawTabRuler(dc, marks, offset, sys::DrawRect{0, 0, kW, kH}, false); }
+    std::uint32_t At(int x, int y) { return sys::GetPixelColor(dc, x, y); }
+    // The column of a position with no scroll.
+    static int X(int points) { return kTabRulerMargin + points; }
+};
+
+// 24 pixels high: the stops stand from row 8 to row 15 with their foot on row 15.
+TEST_F(TabRulerPixels, EachStopKindShowsItsFoot) {
+    Draw();
+    struct {
+        int points;
+        bool stem, leftFoot, rightFoot, dot;
+    } cases[] = {
+        {20, true, false, true, false},  // left: the foot points right
+        {40, true, true, false, false},  // right: left
+        {60, true, true, true, false},   // centred: both
+        {80, true, true, true, true},    // aligned on a character: both and a dot
+    };
+    for (const auto& c : cases) {
+        const int x = X(c.points);
+        EXPECT_EQ(At(x, 10), ink) << c.points;
+        EXPECT_EQ(At(x - 3, 15) == ink, c.leftFoot) << c.points;
+        EXPECT_EQ(At(x + 3, 15) == ink, c.rightFoot) << c.points;
+        EXPECT_EQ(At(x + 2, 10) == ink, c.dot) << c.points;
+    }
+    EXPECT_EQ(At(X(30), 10), paper) << "the range is paper";
+    EXPECT_EQ(At(X(104), 10), face) << "past the range is the face";
+    EXPECT_EQ(At(X(10), 3), face) << "no markers unless asked";
+}
+
+TEST_F(TabRulerPixels, IndentMarkersPointAtTheirPlaces) {
+    marks.stops.clear();
+    marks.indents = true;
+    marks.leftIndent = Pt(10);
+    marks.firstLine = Pt(15);  // relative: drawn at 25
+    marks.rightIndent = Pt(90);
+    Draw();
+    // Left and right indents: triangles pointing up from the bottom edge.
+    for (int points : {10, 90}) {
+        EXPECT_EQ(At(X(points), 18), ink) << points << " apex";
+        EXPECT_EQ(At(X(points) - 5, 23), ink) << points << " base";
+        EXPECT_EQ(At(X(points) - 5, 19), face) << points << " beside the apex";
+    }
+    // The first line: pointing down from the top edge.
+    EXPECT_EQ(At(X(25), 6), ink);
+    EXPECT_EQ(At(X(25) - 5, 1), ink);
+    EXPECT_EQ(At(X(25) - 5, 5), face);
+    EXPECT_EQ(At(X(10), 6), face) << "nothing at the left indent's top";
+}
+
+TEST_F(TabRulerPixels, TheHeldItemIsDrawnWithAnInvertedLineOnlyWithinTheRange) {
+    marks.dragKind = 0;
+    marks.dragPosition = Pt(50);
+    Draw();
+    EXPECT_EQ(At(X(50), 10), ink) << "the held stop";
+    EXPECT_EQ(At(X(50) + 3, 15), ink);
+    EXPECT_EQ(At(X(50), 2), ~face & 0xFFFFFFu) << "the feedback line across the face";
+    marks.dragPosition = Pt(103);  // past the range: it would go on release
+    Draw();
+    EXPECT_EQ(At(X(103), 10), face);
+    EXPECT_EQ(At(X(103), 2), face);
+    marks.dragKind = kRulerFirstLine;
+    marks.dragPosition = Pt(30);
+    Draw();
+    EXPECT_EQ(At(X(30), 6), ink) << "a held marker";
+    EXPECT_EQ(At(X(30), 10), ~paper & 0xFFFFFFu) << "its line across the paper";
+}
+
+TEST_F(TabRulerPixels, ScrollingMovesEverythingLeft) {
+    Draw(12);
+    EXPECT_EQ(At(X(20) - 12, 10), ink);
+    EXPECT_EQ(At(X(20), 10), paper);
+    // Scrolled so far that 0 is off the item: the paper starts at its edge.
+    EXPECT_EQ(At(0, 10), paper);
+}
+
+}  // namespace
