@@ -13,6 +13,7 @@
 #include "text/text_attributes.h"
 #include "typography/paragraph_dialog.h"
 #include "typography/paragraph_panes.h"
+#include "ui/menu_utilities.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
@@ -278,16 +279,16 @@ void ReadParaFormatsControls(ParaDialogWork* work) {
         a.leading = ReadLeadingText(text, gPane.leadingShown, gPane.leadingShownValue, value, Text(kAutoWord));
 }
 
+// The Style menu's Alignment rows, found by the command of their first row
+// (Left) so that every interface language finds them.
 void FillAlignmentPopup() {
-    const sys::MenuHandle frame = LoadMenuResource(1);
-    const sys::MenuHandle style = frame ? sys::GetSubMenu(frame, 2) : 0;
-    for (int i = 0; style && i < sys::GetMenuItemCount(style); i++) {
-        if (sys::GetMenuString(style, static_cast<std::uint32_t>(i), sys::kMenuByPosition) != "&Alignment") continue;
-        const sys::MenuHandle alignments = sys::GetSubMenu(style, i);
+    constexpr std::int32_t kAlignLeftCommand = 1101;
+    sys::MenuHandle root = 0;
+    if (const sys::MenuHandle alignments = LoadSubmenuStartingWith(kAlignLeftCommand, &root)) {
         FillPopupFromMenu(kAlignment, alignments, 0);
         for (std::int32_t row = 0; row < RowCount(kAlignment); row++) SetListRowValue(kAlignment, row, row);
     }
-    if (frame) sys::DestroyMenu(frame);
+    if (root) sys::DestroyMenu(root);
 }
 
 void FillHjPopup() {

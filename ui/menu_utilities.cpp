@@ -174,22 +174,31 @@ sys::MenuHandle SubmenuStartingWith(sys::MenuHandle menu, std::int32_t firstComm
 
 }  // namespace
 
-std::vector<std::string> SubmenuLabelsAfter(std::int32_t firstCommand) {
-    std::vector<std::string> labels;
+sys::MenuHandle LoadSubmenuStartingWith(std::int32_t firstCommand, sys::MenuHandle* root) {
+    *root = 0;
     // The frame's menus, then the Style menus of pictures and lines (menu 2),
     // which hold the Width menu.
     for (std::int16_t id : {1, 2}) {
         const sys::MenuHandle frame = LoadMenuResource(id);
-        const sys::MenuHandle menu = SubmenuStartingWith(frame, firstCommand, 0);
-        for (int i = 1; menu && i < sys::GetMenuItemCount(menu); i++) {
-            std::string label;
-            sys::SplitMenuText(sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label,
-                               nullptr);
-            label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-            labels.push_back(label);
+        if (const sys::MenuHandle menu = SubmenuStartingWith(frame, firstCommand, 0)) {
+            *root = frame;
+            return menu;
         }
         if (frame) sys::DestroyMenu(frame);
-        if (menu) break;
     }
+    return 0;
+}
+
+std::vector<std::string> SubmenuLabelsAfter(std::int32_t firstCommand) {
+    std::vector<std::string> labels;
+    sys::MenuHandle root = 0;
+    const sys::MenuHandle menu = LoadSubmenuStartingWith(firstCommand, &root);
+    for (int i = 1; menu && i < sys::GetMenuItemCount(menu); i++) {
+        std::string label;
+        sys::SplitMenuText(sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition), &label, nullptr);
+        label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+        labels.push_back(label);
+    }
+    if (root) sys::DestroyMenu(root);
     return labels;
 }

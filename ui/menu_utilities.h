@@ -67,3 +67,6 @@ constexpr std::int32_t kShadeOtherCommand = 2101;
 constexpr std::int32_t kSizeOtherCommand = 2201;
 constexpr std::int32_t kWidthOtherCommand = 1201;
 std::vector<std::string> SubmenuLabelsAfter(std::int32_t firstCommand);
+// That submenu itself, loaded with its menu (menu 1, else 2) into *root,
+// which the caller destroys; 0 when no submenu starts with the command.
+sys::MenuHandle LoadSubmenuStartingWith(std::int32_t firstCommand, sys::MenuHandle* root);
