@@ -91,7 +91,7 @@ std::vector<std::int16_t> gStripeEntries;
 // a space scaled by the pen, so dash arrays are written in its units.
 Fixed gDashUnit = 0;
 
-// While a transformed box's frame is written under its matrix ("R0"), its
+// While a transformed item's frame or line is written under its matrix ("R0"), its
 // paths and lengths are in the item's own coordinates, which the matrix
 // maps to the page.
 bool gInMatrix = false;
@@ -671,11 +671,14 @@ void WriteCap(std::int32_t cap) {
     Word801(kWordCap);
 }
 
-// A straight line's spine on the view, offset sideways by distance (towards
-// the side of its first stripe).
+// A straight line's spine on the view (under its matrix, in its own
+// coordinates), offset sideways by distance (towards the side of its first
+// stripe).
 Handle LineSpine(ItemRecord* item, Fixed distance) {
-    const FixedPoint a = ScalePointToView(item->geometry.ends[0].v, item->geometry.ends[0].h);
-    const FixedPoint b = ScalePointToView(item->geometry.ends[1].v, item->geometry.ends[1].h);
+    const FixedPoint a =
+        gInMatrix ? item->geometry.ends[0] : ScalePointToView(item->geometry.ends[0].v, item->geometry.ends[0].h);
+    const FixedPoint b =
+        gInMatrix ? item->geometry.ends[1] : ScalePointToView(item->geometry.ends[1].v, item->geometry.ends[1].h);
     const double dh = FixedToDouble(b.h - a.h), dv = FixedToDouble(b.v - a.v);
     const double length = std::sqrt(dh * dh + dv * dv);
     const double d = FixedToDouble(ViewLength(distance));
@@ -689,17 +692,20 @@ Handle LineSpine(ItemRecord* item, Fixed distance) {
     return path;
 }
 
-// A line's centre path on the view: a straight line's own two points, a
-// curved line's path through the item's transform and the view scale.
+// A line's centre path: a straight line's own two points, a curved line's
+// path; on the view through the view scale, or in the line's own
+// coordinates while its matrix is in force.
 Handle ViewSpine(ItemRecord* item) {
     if (ShapeInMask(item->shape, kStraightLineMask)) return LineSpine(item, 0);
     Handle spine = GetLineSpinePath(item);
     if (!spine) return kNoHandle;
     RemoveDegenerateSegments(spine);
-    TransformRecord view;
-    MakeViewScaleTransform(ItemViewScale(), &view);
-    if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
-    TransformPath(spine, &view);
+    if (!gInMatrix) {
+        TransformRecord view;
+        MakeViewScaleTransform(ItemViewScale(), &view);
+        if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
+        TransformPath(spine, &view);
+    }
     PathData(spine)->flags &= static_cast<std::uint16_t>(~kPathClosed);
     UpdatePathBounds(spine);
     return spine;
@@ -1290,7 +1296,10 @@ void WriteFrameDrawing(ItemRecord* item, const FrameTerms& t, Handle clipPath, B
             Word801(kWordSave);
             gWrittenStroke = kNoWidthWritten;
             double m[6];
-            gInMatrix = !t.line && IsItemTransformed(item) && ViewMatrix(item, m);
+            // A transformed box or line is written in its own coordinates
+            // under its matrix, so that its widths turn and slant with it
+            // as its outline does on the screen.
+            gInMatrix = IsItemTransformed(item) && ViewMatrix(item, m);
             if (gInMatrix) {
                 for (const double f : m) WritePsFixed(ToFixed(f), 4);
                 Word800(kWordMatrix);

@@ -1949,3 +1949,111 @@ TEST_F(PsItems, ArrowheadsPrintAsTheirPiecesFill) {
             DisposeItem(line, false);
         }
 }
+
+// A turned or slanted line is written under its own matrix, in its own
+// coordinates, as the screen strokes it there and maps the stroke to the
+// page: its width slants with it. Solid, dashed and striped, straight and
+// curved, with trapping off, it inks what its pieces fill.
+TEST_F(PsItems, ATransformedLinePrintsUnderItsOwnMatrix) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 300;
+    Handle list = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&list);
+    std::uint16_t dashed = 0, striped = 0;
+    for (std::int16_t i = 0; i < CountDashStyles(list); ++i) {
+        DashStyleRecord style{};
+        if (!GetDashStyleAt(i, &style, list) || style.count < 2) continue;
+        if (style.kind == kDashKind && !dashed && !IsDotPattern(&style, Pt(8))) dashed = style.id;
+        if (style.kind == kStripeKind && !striped) striped = style.id;
+    }
+    if (borrowed) ReleaseDashStyleList(list);
+    ASSERT_NE(dashed, 0);
+    ASSERT_NE(striped, 0);
+    const struct {
+        const char* what;
+        bool curve;
+        std::uint16_t style;
+        double angle, skew;
+    } cases[] = {
+        {"a slanted solid line", false, 0, 0, 30},
+        {"a turned and slanted solid line", false, 0, 20, 25},
+        {"a slanted dashed line", false, dashed, 0, 30},
+        {"a slanted striped line", false, striped, 10, 30},
+        {"a slanted dashed curve", true, dashed, 0, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        if (c.curve) {
+            line->shape = kShapePathLine;
+            Handle path = NewEmptyPath();
+            PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+            const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
+            PathInsertPoint(path, sp, -1, 0, Pt(90), Pt(40), Pt(90), Pt(60), Pt(50), Pt(70));
+            PathInsertPoint(path, sp, -1, 0, Pt(20), Pt(130), Pt(60), Pt(150), Pt(100), Pt(170));
+            UpdatePathBounds(path);
+            SetItemPath(line, path);
+        } else {
+            // Vertical: a horizontal slant narrows it across its length.
+            line->shape = kShapeLine;
+            line->geometry.ends[0] = {Pt(20), Pt(100)};
+            line->geometry.ends[1] = {Pt(110), Pt(100)};
+        }
+        line->frameWidth = Pt(8);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = c.style;
+        line->lineFlags = kGapColorNone;
+        line->angle = Pt(c.angle);
+        line->skew = Pt(c.skew);
+        InvalidateItemCaches(line, kChangeAll);
+        ASSERT_TRUE(IsItemTransformed(line));
+        const std::string stroked = Printed([&] { DrawItemForOutput(line, false, 0); });
+        EXPECT_NE(stroked.find(" R0\r\n"), std::string::npos) << "under the line's matrix";
+        const std::string filled = Printed([&] {
+            if (PrintDeviceKind() <= 0) return;
+            WritePsText("g 0 H np\r\n");
+            DashStyleRecord style{};
+            GetItemStyleRecord(line, &style);
+            if (style.kind == kStripeKind && !c.curve) {
+                // Each stripe a band along the line in its own coordinates,
+                // the first on the right, mapped to the page.
+                TransformRecord view;
+                MakeViewScaleTransform(ItemViewScale(), &view);
+                ConcatTransforms(GetItemTransform(line), &view, &view);
+                const Fixed w = line->frameWidth;
+                Fixed edge = 0;
+                for (std::int16_t k = 0; k < style.count; ++k) {
+                    const Fixed band = FixedMultiply(style.segments[k], w);
+                    if (k % 2 == 0) {
+                        const Fixed right = Pt(100) + w / 2 - edge;
+                        Handle rect = NewRectPath({Pt(20), right - band, Pt(110), right});
+                        ASSERT_NE(rect, kNoHandle);
+                        TransformPath(rect, &view);
+                        WritePsPath(rect);
+                        DisposeHandleAndClear(&rect);
+                    }
+                    edge += band;
+                }
+                WritePsText("V G\r\n");
+                return;
+            }
+            Handle pieces = c.style == 0 ? MakeItemOutlinePath(line, 0, kOutlineInView, 0, false)
+                                         : MakeItemFramePath(line, kOutlineInView, kNoHandle);
+            ASSERT_NE(pieces, kNoHandle);
+            WritePsPath(pieces);
+            WritePsText("v G\r\n");
+            DisposeHandleAndClear(&pieces);
+        });
+        const std::string name = std::string("turned_line_") + std::to_string(&c - cases);
+        const psjob::Rendered a = psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, name, kDpi);
+        const psjob::Rendered b = psjob::RunGhostscript(filled, "pgmraw", kWidth, kHeight, name + "_pieces", kDpi);
+        ASSERT_EQ(a.status, 0) << a.messages;
+        ASSERT_EQ(b.status, 0) << b.messages;
+        int inked = 0;
+        const int differing = Differing(a, b, &inked);
+        EXPECT_GT(inked, 1000);
+        EXPECT_EQ(differing, 0) << "see test-output/" << name << ".ps";
+        DisposeItem(line, false);
+    }
+}
