@@ -604,9 +604,12 @@ std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTra
     const bool fittedOffset = !gapPattern && fitted;
     const Fixed unit = gDashUnit > 0 ? gDashUnit : kFixedOne;
     const auto inPen = [unit](Fixed value) { return unit == kFixedOne ? value : FixedDivide(value, unit); };
+    // Lengths are kept to a hundredth of a point: in units of a wider pen
+    // that takes more places, or the pattern drifts along a long path.
+    const int places = unit <= kFixedOne ? 2 : unit < IntToFixed(10) ? 3 : 4;
     if (fittedOffset && offset < 0x28F) WritePsFixed(65, 3);
-    else WritePsFixed(std::max<Fixed>(0, inPen(offset)), 2);
-    for (std::int32_t i = 0; i < n; ++i) WritePsFixed(std::max<Fixed>(0, inPen(values[i])), 2);
+    else WritePsFixed(std::max<Fixed>(0, inPen(offset)), places);
+    for (std::int32_t i = 0; i < n; ++i) WritePsFixed(std::max<Fixed>(0, inPen(values[i])), places);
     WritePsInteger(n);
     Word800(kWordDash);
     return 0;
@@ -723,23 +726,26 @@ Handle TrimmedSpine(ItemRecord* item, Handle heads) {
     return trimmed;
 }
 
-// The sub-path as an open run from its first point round to its first point
-// again (a closed outline's last edge included).
+// The sub-path as an open run: a closed outline's from its first point round
+// to its first point again (its last edge included), a line's spine as it is.
 void AppendOpenRun(Handle to, Handle from, std::int16_t s) {
     const SubPathRecord* sub = PathSubPath(from, s);
     if (!sub || SubPathAnchorCount(sub) <= 1) return;
     const std::int32_t anchors = SubPathAnchorCount(sub);
     const FixedPoint* p = SubPathPoints(sub);
+    // A spine run back to its start would lay a second pattern over the first.
+    const bool closed = (PathData(from)->flags & kPathClosed) != 0;
     std::vector<FixedPoint> points;
     if (IsBezierSubPath(sub)) {
         points.assign(p, p + 3 * anchors);
         const FixedPoint first = p[1], last = p[3 * (anchors - 1) + 1];
-        if (first.h != last.h || first.v != last.v) points.insert(points.end(), {last, first, first});
+        if (closed && (first.h != last.h || first.v != last.v)) points.insert(points.end(), {last, first, first});
         points.back() = points[points.size() - 2];
         points.front() = points[1];
     } else {
         points.assign(p, p + anchors);
-        if (points.front().h != points.back().h || points.front().v != points.back().v) points.push_back(points.front());
+        if (closed && (points.front().h != points.back().h || points.front().v != points.back().v))
+            points.push_back(points.front());
     }
     const auto n = static_cast<std::int16_t>(points.size());
     PathAddSubPathWithPoints(to, points.data(), n, n, 0, IsBezierSubPath(sub) ? kSubPathBezier : 0);
