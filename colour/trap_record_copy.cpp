@@ -106,24 +106,30 @@ std::int16_t ImportOldTrapSpecs(Handle list, Handle colourTable, Handle trapEntr
     if (trapEntries == kNoHandle) return 0;
     constexpr std::int32_t kHead = 34, kFixed = 50, kEntry = 10;
     constexpr std::uint8_t kOldIndeterminate = 255;
-    const std::int32_t size = GetHandleSize(colourTable);
+    const std::int32_t size = colourTable != kNoHandle ? GetHandleSize(colourTable) : 0;
     const std::int32_t trapCount = GetHandleSize(trapEntries) / kEntry;
     if (size < kHead || trapCount <= 0) return 1;
+    // The table holds one entry per colour of the list it was converted
+    // into; an entry running past the table's bytes ends the walk.
+    const std::int32_t colours = CountColors(list, kWalkAll);
     // Copies: making trap records may move memory.
     const std::vector<std::uint8_t> table(DerefHandleAs<std::uint8_t>(colourTable),
                                           DerefHandleAs<std::uint8_t>(colourTable) + size);
     const std::vector<std::uint8_t> traps(DerefHandleAs<std::uint8_t>(trapEntries),
                                           DerefHandleAs<std::uint8_t>(trapEntries) + trapCount * kEntry);
+    std::vector<bool> visited(static_cast<std::size_t>(trapCount));
     std::int32_t at = kHead;
-    for (std::int32_t c = 0; c < table[1] && size - at > kFixed; c++) {
+    for (std::int32_t c = 0; c < colours && size - at > kFixed; c++) {
         const std::uint8_t* entry = table.data() + at;
         const void* end = std::memchr(entry + kFixed, 0, static_cast<std::size_t>(size - at - kFixed));
         if (!end) break;
         const std::int32_t nameLength = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(end) - (entry + kFixed));
         std::int16_t index;
         std::memcpy(&index, entry + 48, 2);
-        // A chain visits each entry at most once: a loop ends it.
-        for (std::int32_t steps = 0; index >= 0 && index < trapCount && steps < trapCount; steps++) {
+        // Each trap entry is read once: a chain looping back, or into
+        // another colour's chain, ends there.
+        while (index >= 0 && index < trapCount && !visited[static_cast<std::size_t>(index)]) {
+            visited[static_cast<std::size_t>(index)] = true;
             const std::uint8_t* trap = traps.data() + index * kEntry;
             std::uint16_t flags;
             std::int32_t value;
@@ -134,8 +140,11 @@ std::int16_t ImportOldTrapSpecs(Handle list, Handle colourTable, Handle trapEntr
             data.background = trap[6] == kOldIndeterminate ? kTrapIndeterminate : trap[6];
             data.third = kTrapIndeterminate;
             data.value = (flags & 0x2) ? kTrapOverprint : value;
-            data.flags = 1;  // independent
-            SetSpec(list, data);
+            data.flags = kTrapSpecIndependent;
+            // Every entry is a record of its own, a pair named twice
+            // included; one that cannot be stored (a colour the list
+            // lacks, a value that is no trap) is left out.
+            CreateTrapRecord(list, &data);
             std::memcpy(&index, trap + 8, 2);
         }
         at += kFixed + ((nameLength + 2) & ~1);

@@ -30,13 +30,15 @@ struct TrapColorPair {
 std::int32_t CopyTrapSpecsForColors(const TrapColorPair* pairs, std::int32_t count, Handle source, Handle target);
 
 // The trap settings of an older document: its old colour table (a 34-byte
-// header whose byte 1 counts the colours, then per colour its id at byte 0,
-// the index of its first trap entry at bytes 48-49, negative for none, and
-// its NUL-terminated name from byte 50, padded to even) and its table of
-// 10-byte trap entries (16-bit flags, bit 1 overprint; the 32-bit trap
-// value; the background colour id, 255 indeterminate; a spare byte; the
-// 16-bit index of the colour's next entry, negative at the end). Every
-// entry of a colour's chain becomes an independent trap record of the pair
-// in the list. A table or chain running past its bytes ends the walk there.
+// header, then one entry per colour of the list: its id at byte 0, the index
+// of its first trap entry at bytes 48-49, negative for none, and its
+// NUL-terminated name from byte 50, padded to even) and its table of 10-byte
+// trap entries (16-bit flags, bit 1 overprint; the 32-bit trap value; the
+// background colour id, 255 indeterminate; a spare byte; the 16-bit index of
+// the colour's next entry, negative at the end). Every entry of a colour's
+// chain becomes a new independent trap record of the pair, a pair named
+// twice getting two; an entry the list cannot hold (an unknown colour, a
+// value that is no trap) is left out. A table running past its bytes ends
+// the walk there, and a chain ends at an entry already read.
 // 1, or 0 when there are no trap entries.
 std::int16_t ImportOldTrapSpecs(Handle list, Handle colourTable, Handle trapEntries);

@@ -71,6 +71,12 @@ bool ReadChecked(Handle list, std::uint16_t record, TrapSpecData* out) {
 
 std::string Text(std::int16_t index) { return GetIndexedString(kTrapTexts, index); }
 
+// Points a record's item at a colour. The item call answers 0 either way and
+// reports an unknown colour or record through the colour error word.
+bool PointItem(Handle list, std::uint16_t record, std::int16_t index, ColorId id) {
+    return SetTaggedRecordItem(list, record, index, id, 0) == 0 && GetColorError() == kColorErrNone;
+}
+
 }  // namespace
 
 bool IsStoredTrapValue(std::int32_t value) {
@@ -152,9 +158,8 @@ std::uint16_t CreateTrapRecord(Handle list, const TrapSpecData* data) {
         AddColorTaggedRecord(list, kColorCreatorProgram, third ? kTrapSpecThirdType : kTrapSpecType, third ? 3 : 2);
     if (record == 0) return SetTrapError(kTrapErrorCreate), 0;
     // An indeterminate background is kept in the data only; its item points at no colour.
-    if (SetTaggedRecordItem(list, record, 0, made.object, 0) != 0 ||
-        (IsColour(made.background) && SetTaggedRecordItem(list, record, 1, made.background, 0) != 0) ||
-        (third && SetTaggedRecordItem(list, record, 2, made.third, 0) != 0) ||
+    if (!PointItem(list, record, 0, made.object) || (IsColour(made.background) && !PointItem(list, record, 1, made.background)) ||
+        (third && !PointItem(list, record, 2, made.third)) ||
         SetTaggedRecordData(list, record, sizeof made, &made) != 1) {
         DeleteTaggedRecord(list, record);
         return SetTrapError(kTrapErrorCreate), 0;

@@ -91,7 +91,7 @@ std::vector<std::int16_t> gStripeEntries;
 // a space scaled by the pen, so dash arrays are written in its units.
 Fixed gDashUnit = 0;
 
-// While a transformed box's frame is written under its matrix ("R0"), its
+// While a transformed item's frame or line is written under its matrix ("R0"), its
 // paths and lengths are in the item's own coordinates, which the matrix
 // maps to the page.
 bool gInMatrix = false;
@@ -604,9 +604,12 @@ std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTra
     const bool fittedOffset = !gapPattern && fitted;
     const Fixed unit = gDashUnit > 0 ? gDashUnit : kFixedOne;
     const auto inPen = [unit](Fixed value) { return unit == kFixedOne ? value : FixedDivide(value, unit); };
+    // Lengths are kept to a hundredth of a point: in units of a wider pen
+    // that takes more places, or the pattern drifts along a long path.
+    const int places = unit <= kFixedOne ? 2 : unit < IntToFixed(10) ? 3 : 4;
     if (fittedOffset && offset < 0x28F) WritePsFixed(65, 3);
-    else WritePsFixed(std::max<Fixed>(0, inPen(offset)), 2);
-    for (std::int32_t i = 0; i < n; ++i) WritePsFixed(std::max<Fixed>(0, inPen(values[i])), 2);
+    else WritePsFixed(std::max<Fixed>(0, inPen(offset)), places);
+    for (std::int32_t i = 0; i < n; ++i) WritePsFixed(std::max<Fixed>(0, inPen(values[i])), places);
     WritePsInteger(n);
     Word800(kWordDash);
     return 0;
@@ -671,11 +674,14 @@ void WriteCap(std::int32_t cap) {
     Word801(kWordCap);
 }
 
-// A straight line's spine on the view, offset sideways by distance (towards
-// the side of its first stripe).
+// A straight line's spine on the view (under its matrix, in its own
+// coordinates), offset sideways by distance (towards the side of its first
+// stripe).
 Handle LineSpine(ItemRecord* item, Fixed distance) {
-    const FixedPoint a = ScalePointToView(item->geometry.ends[0].v, item->geometry.ends[0].h);
-    const FixedPoint b = ScalePointToView(item->geometry.ends[1].v, item->geometry.ends[1].h);
+    const FixedPoint a =
+        gInMatrix ? item->geometry.ends[0] : ScalePointToView(item->geometry.ends[0].v, item->geometry.ends[0].h);
+    const FixedPoint b =
+        gInMatrix ? item->geometry.ends[1] : ScalePointToView(item->geometry.ends[1].v, item->geometry.ends[1].h);
     const double dh = FixedToDouble(b.h - a.h), dv = FixedToDouble(b.v - a.v);
     const double length = std::sqrt(dh * dh + dv * dv);
     const double d = FixedToDouble(ViewLength(distance));
@@ -689,17 +695,20 @@ Handle LineSpine(ItemRecord* item, Fixed distance) {
     return path;
 }
 
-// A line's centre path on the view: a straight line's own two points, a
-// curved line's path through the item's transform and the view scale.
+// A line's centre path: a straight line's own two points, a curved line's
+// path; on the view through the view scale, or in the line's own
+// coordinates while its matrix is in force.
 Handle ViewSpine(ItemRecord* item) {
     if (ShapeInMask(item->shape, kStraightLineMask)) return LineSpine(item, 0);
     Handle spine = GetLineSpinePath(item);
     if (!spine) return kNoHandle;
     RemoveDegenerateSegments(spine);
-    TransformRecord view;
-    MakeViewScaleTransform(ItemViewScale(), &view);
-    if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
-    TransformPath(spine, &view);
+    if (!gInMatrix) {
+        TransformRecord view;
+        MakeViewScaleTransform(ItemViewScale(), &view);
+        if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
+        TransformPath(spine, &view);
+    }
     PathData(spine)->flags &= static_cast<std::uint16_t>(~kPathClosed);
     UpdatePathBounds(spine);
     return spine;
@@ -717,23 +726,26 @@ Handle TrimmedSpine(ItemRecord* item, Handle heads) {
     return trimmed;
 }
 
-// The sub-path as an open run from its first point round to its first point
-// again (a closed outline's last edge included).
+// The sub-path as an open run: a closed outline's from its first point round
+// to its first point again (its last edge included), a line's spine as it is.
 void AppendOpenRun(Handle to, Handle from, std::int16_t s) {
     const SubPathRecord* sub = PathSubPath(from, s);
     if (!sub || SubPathAnchorCount(sub) <= 1) return;
     const std::int32_t anchors = SubPathAnchorCount(sub);
     const FixedPoint* p = SubPathPoints(sub);
+    // A spine run back to its start would lay a second pattern over the first.
+    const bool closed = (PathData(from)->flags & kPathClosed) != 0;
     std::vector<FixedPoint> points;
     if (IsBezierSubPath(sub)) {
         points.assign(p, p + 3 * anchors);
         const FixedPoint first = p[1], last = p[3 * (anchors - 1) + 1];
-        if (first.h != last.h || first.v != last.v) points.insert(points.end(), {last, first, first});
+        if (closed && (first.h != last.h || first.v != last.v)) points.insert(points.end(), {last, first, first});
         points.back() = points[points.size() - 2];
         points.front() = points[1];
     } else {
         points.assign(p, p + anchors);
-        if (points.front().h != points.back().h || points.front().v != points.back().v) points.push_back(points.front());
+        if (closed && (points.front().h != points.back().h || points.front().v != points.back().v))
+            points.push_back(points.front());
     }
     const auto n = static_cast<std::int16_t>(points.size());
     PathAddSubPathWithPoints(to, points.data(), n, n, 0, IsBezierSubPath(sub) ? kSubPathBezier : 0);
@@ -1290,7 +1302,10 @@ void WriteFrameDrawing(ItemRecord* item, const FrameTerms& t, Handle clipPath, B
             Word801(kWordSave);
             gWrittenStroke = kNoWidthWritten;
             double m[6];
-            gInMatrix = !t.line && IsItemTransformed(item) && ViewMatrix(item, m);
+            // A transformed box or line is written in its own coordinates
+            // under its matrix, so that its widths turn and slant with it
+            // as its outline does on the screen.
+            gInMatrix = IsItemTransformed(item) && ViewMatrix(item, m);
             if (gInMatrix) {
                 for (const double f : m) WritePsFixed(ToFixed(f), 4);
                 Word800(kWordMatrix);

@@ -46,8 +46,10 @@ void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* record);
 // False for a line or a frame of no width.
 bool WriteFrameWithTraps(ItemRecord* item);
 
-// A straight line with its traps. False when its pieces are the caller's
-// to write (arrowheads, a curve, a custom or fitted dash style).
+// A line, straight or curved, with its traps, arrowheads and dash or
+// stripe style, under its own matrix when it is transformed. False when its
+// pieces are the caller's to write: a custom-style byte that names no
+// record of the document's list, or a curve whose stripes have no colour.
 bool WriteLineWithTraps(ItemRecord* item);
 
 // Whether the frame of a box is written at all, and the clip that keeps it

@@ -361,7 +361,7 @@ void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
 }
 
 void DrawLineItemForPs(ItemRecord* item) {
-    // A straight line is written as strokes widened or narrowed by its traps.
+    // A line is written as strokes widened or narrowed by its traps.
     if (WriteLineWithTraps(item)) return;
     // A line of two pixels or more is an area, which the screen paints as
     // a region; PostScript fills its outline instead.

@@ -4,6 +4,8 @@
 // the other byte order.
 #include "colour/trap_specs.h"
 
+#include <gmock/gmock.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "colour/colour_tagged.h"
 #include "colour/colour_validation.h"
 #include "colour/item_trap.h"
+#include "colour/trap_record_copy.h"
 #include "model/preference_records.h"
 #include "platform/measurement.h"
 #include "tests/callback_subscriber.h"
@@ -130,6 +133,13 @@ TEST_F(TrapSpecsTest, SetTrapSpecRefusesWhatItCannotStore) {
         EXPECT_EQ(GetTrapError(), c.error);
         EXPECT_EQ(FindTrapRecord(list, c.data.object, c.data.background, c.data.third), 0);
     }
+    // Made directly, a record naming a colour the list lacks is not kept.
+    const std::int64_t items = CountAllTaggedItems(list);
+    for (const TrapSpecData& data : {Data(77, kColorCyan, Pt(1)), Data(kColorCyan, 77, Pt(1))}) {
+        EXPECT_EQ(CreateTrapRecord(list, &data), 0);
+        EXPECT_EQ(GetTrapError(), kTrapErrorCreate);
+    }
+    EXPECT_EQ(CountAllTaggedItems(list), items);
     // An indeterminate background is a pair of its own, its item no colour.
     const std::uint16_t record = Set(kColorCyan, kTrapIndeterminate, Pt(0.5));
     ASSERT_NE(record, 0);
@@ -350,6 +360,143 @@ TEST_F(TrapSpecsTest, AListInTheOtherByteOrderKeepsItsTrapRecords) {
     ASSERT_EQ(GetTaggedRecordData(list, pair, sizeof raw, &raw), 14);
     EXPECT_EQ(+raw.flags, 0x01000000u);
     EXPECT_EQ(+raw.object, kColorCyan << 8);
+}
+
+// The trap tables of an older document: a colour table (a 34-byte header,
+// then per colour its id, the index of its first trap entry at bytes 48-49
+// and its name from byte 50) and 10-byte trap entries chained by index.
+struct OldTrapTables {
+    struct Trap {
+        std::uint16_t flags;
+        std::int32_t value;
+        std::uint8_t background;
+        std::int16_t next;
+    };
+    std::vector<std::uint8_t> table = std::vector<std::uint8_t>(34, 0);
+    std::vector<std::uint8_t> traps;
+    void Colour(std::uint8_t id, std::int16_t firstTrap, const std::string& name) {
+        std::vector<std::uint8_t> entry(50, 0);
+        entry[0] = id;
+        std::memcpy(entry.data() + 48, &firstTrap, 2);
+        entry.insert(entry.end(), name.begin(), name.end());
+        entry.resize(50 + ((name.size() + 2) & ~std::size_t{1}), 0);
+        table.insert(table.end(), entry.begin(), entry.end());
+    }
+    void Add(const Trap& trap) {
+        std::uint8_t bytes[10] = {};
+        std::memcpy(bytes, &trap.flags, 2);
+        std::memcpy(bytes + 2, &trap.value, 4);
+        bytes[6] = trap.background;
+        std::memcpy(bytes + 8, &trap.next, 2);
+        traps.insert(traps.end(), bytes, bytes + 10);
+    }
+    std::int16_t Import(Handle list) {
+        Handle colours = kNoHandle, entries = kNoHandle;
+        EXPECT_EQ(CopyBytesToNewHandle(table.data(), &colours, static_cast<std::int32_t>(table.size())), 0);
+        EXPECT_EQ(CopyBytesToNewHandle(traps.data(), &entries, static_cast<std::int32_t>(traps.size())), 0);
+        const std::int16_t result = ImportOldTrapSpecs(list, colours, entries);
+        FreeHandle(colours);
+        FreeHandle(entries);
+        return result;
+    }
+};
+
+struct OldTrapTablesTest : TrapSpecsTest {
+    // The data of every pair record of the object colour.
+    std::vector<TrapSpecData> Records(ColorId object) {
+        std::vector<TrapSpecData> found;
+        std::int16_t index = -1;
+        for (std::uint16_t record =
+                 FirstTaggedRecordOfColor(list, object, kColorCreatorProgram, kTrapSpecType, 0, &index);
+             record != 0;
+             record = NextTaggedRecordOfColor(list, record, index, kColorCreatorProgram, kTrapSpecType, 0, &index)) {
+            TrapSpecData data{};
+            EXPECT_TRUE(ReadTrapRecord(list, record, &data));
+            found.push_back(data);
+        }
+        return found;
+    }
+};
+
+TEST_F(OldTrapTablesTest, EveryTrapEntryBecomesAnIndependentRecord) {
+    OldTrapTables old;
+    // The header's byte 1 counts one colour; the list's colours decide.
+    old.table[1] = 1;
+    old.Colour(kColorCyan, 0, "Cyan");
+    old.Colour(kColorYellow, 3, "Yellow");
+    old.Colour(kColorRed, -1, "Red");
+    old.Add({0, Pt(1), kColorMagenta, 1});
+    old.Add({0x2, Pt(3), 255, 2});  // bit 1: overprint, whatever the value
+    // The same background again: a record of its own beside the first.
+    old.Add({0, Pt(2), kColorMagenta, -1});
+    old.Add({0, -Pt(0.5), kColorBlack, -1});
+    ASSERT_EQ(old.Import(list), 1);
+
+    const std::vector<TrapSpecData> cyan = Records(kColorCyan);
+    ASSERT_EQ(cyan.size(), 3u);
+    std::vector<std::int32_t> onMagenta;
+    for (const TrapSpecData& data : cyan) {
+        EXPECT_EQ(+data.object, kColorCyan);
+        EXPECT_EQ(+data.third, kTrapIndeterminate);
+        EXPECT_EQ(+data.flags, kTrapSpecIndependent);
+        if (data.background == kColorMagenta) onMagenta.push_back(data.value);
+        else {
+            EXPECT_EQ(+data.background, kTrapIndeterminate) << "255 is the indeterminate background";
+            EXPECT_EQ(+data.value, kTrapOverprint);
+        }
+    }
+    EXPECT_THAT(onMagenta, ::testing::UnorderedElementsAre(Pt(1), Pt(2)));
+
+    const std::vector<TrapSpecData> yellow = Records(kColorYellow);
+    ASSERT_EQ(yellow.size(), 1u) << "the second colour of the table is read too";
+    EXPECT_EQ(+yellow[0].background, kColorBlack);
+    EXPECT_EQ(+yellow[0].value, -Pt(0.5));
+    EXPECT_EQ(+yellow[0].flags, kTrapSpecIndependent);
+    EXPECT_TRUE(Records(kColorRed).empty());
+}
+
+TEST_F(OldTrapTablesTest, TheTableIsReadForAsManyColoursAsTheListHas) {
+    const std::int32_t colours = CountColors(list, kWalkAll);
+    ASSERT_GT(colours, 2);
+    OldTrapTables old;
+    old.table[1] = 200;
+    old.Add({0, Pt(1), kColorMagenta, -1});
+    // Entries past the list's count are not read, though the header counts them.
+    for (std::int32_t i = 0; i < colours; ++i) old.Colour(kColorRed, -1, "Red");
+    old.Colour(kColorCyan, 0, "Cyan");
+    ASSERT_EQ(old.Import(list), 1);
+    EXPECT_TRUE(Records(kColorCyan).empty());
+
+    // A table shorter than the list ends the walk at its last whole entry.
+    OldTrapTables shortTable;
+    shortTable.Add({0, Pt(1), kColorMagenta, -1});
+    shortTable.Colour(kColorCyan, 0, "Cyan");
+    shortTable.Colour(kColorYellow, 0, "Yel");
+    shortTable.table.resize(shortTable.table.size() - 3);  // the second name loses its end
+    ASSERT_EQ(shortTable.Import(list), 1);
+    EXPECT_EQ(Records(kColorCyan).size(), 1u);
+    EXPECT_TRUE(Records(kColorYellow).empty());
+}
+
+TEST_F(OldTrapTablesTest, BadEntriesAreLeftOutAndTheRestKept) {
+    OldTrapTables old;
+    old.Colour(kColorCyan, 0, "Cyan");
+    old.Colour(200, 1, "Gone");  // no such colour in the list
+    old.Add({0, Pt(2), kColorBlack, 2});
+    old.Add({0, Pt(1), kColorMagenta, -1});
+    old.Add({0, Pt(40), kColorMagenta, 3});  // past 36 points and no code
+    old.Add({0, Pt(1), 201, 0});   // a background the list lacks; loops back to the start
+    ASSERT_EQ(old.Import(list), 1);
+    const std::vector<TrapSpecData> cyan = Records(kColorCyan);
+    ASSERT_EQ(cyan.size(), 1u) << "a chain's loop ends it: no entry is read twice";
+    EXPECT_EQ(+cyan[0].background, kColorBlack);
+    EXPECT_EQ(+cyan[0].value, Pt(2));
+    EXPECT_EQ(FindTrapRecord(list, kColorCyan, kColorMagenta), 0);
+
+    Handle table = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(old.table.data(), &table, static_cast<std::int32_t>(old.table.size())), 0);
+    EXPECT_EQ(ImportOldTrapSpecs(list, table, kNoHandle), 0) << "no trap entries";
+    FreeHandle(table);
 }
 
 }  // namespace

@@ -1745,20 +1745,50 @@ int Differing(const psjob::Rendered& a, const psjob::Rendered& b, int* inked,
 TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     constexpr int kDpi = 300;
-    Handle list = kNoHandle;
-    const bool borrowed = AcquireDashStyleList(&list);
+    // The document's list: the default styles and some a user has made: a
+    // pattern of absolute lengths, a fitted one and seven stripes.
+    struct DocumentStyles {
+        explicit DocumentStyles(Handle list) : saved(CurrentDocument->dashStyles) { CurrentDocument->dashStyles = list; }
+        ~DocumentStyles() {
+            FreeHandle(CurrentDocument->dashStyles);
+            CurrentDocument->dashStyles = saved;
+        }
+        Handle saved;
+    };
+    Handle list = NewDashStyleList(true);
+    ASSERT_NE(list, kNoHandle);
+    const DocumentStyles installed(list);
+    const std::int16_t defaults = CountDashStyles(list);
+    const auto made = [&](const char* name, std::uint8_t kind, std::vector<double> segments, bool proportional,
+                          double pattern, std::uint16_t cap, std::uint8_t fitted) {
+        DashStyleRecord style{};
+        std::strcpy(style.name, name);
+        style.kind = kind;
+        style.count = static_cast<std::int16_t>(segments.size());
+        for (std::size_t i = 0; i < segments.size(); ++i) style.segments[i] = Pt(segments[i]);
+        style.proportional = proportional;
+        style.patternLength = Pt(pattern);
+        style.endcapStyle = cap;
+        style.stretchToCorners = fitted;
+        ASSERT_EQ(AddDashStyle(&style, list), 0) << name;
+    };
+    made("Absolute", kDashKind, {9, 3, 2, 3}, false, 17, kButtedCap, 0);
+    made("Fitted", kDashKind, {0.6, 0.4}, true, 4, kButtedCap, 1);
+    made("Seven stripes", kStripeKind, {0.1, 0.1, 0.3, 0.05, 0.2, 0.05, 0.2}, true, 1, kButtedCap, 0);
+    ASSERT_EQ(CountDashStyles(list), defaults + 3);
     const std::int16_t styles = CountDashStyles(list);
     std::vector<std::uint16_t> ids;
     for (std::int16_t i = 0; i < styles; ++i) {
         DashStyleRecord style{};
         if (GetDashStyleAt(i, &style, list) && style.count >= 2) ids.push_back(style.id);
     }
-    if (borrowed) ReleaseDashStyleList(list);
-    ASSERT_GE(ids.size(), 5u);
+    ASSERT_GE(ids.size(), 8u);
     for (const std::uint16_t id : ids) {
         for (const int kind : {0, 1, 2, 3}) {
             const bool line = kind == 1 || kind == 2, curve = kind == 2, turned = kind == 3;
-            SCOPED_TRACE(std::to_string(id) + (curve    ? " on a curve"
+            DashStyleRecord named{};
+            GetDashStyle(id, &named, list);
+            SCOPED_TRACE(std::string(named.name) + (curve    ? " on a curve"
                                                : line   ? " on a line"
                                                : turned ? " on a turned box"
                                                         : " on a box"));
@@ -1798,8 +1828,12 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
             InvalidateItemCaches(item, kChangeAll);
             DashStyleRecord style{};
             ASSERT_TRUE(GetItemStyleRecord(item, &style));
-            // The dots on a turned box's corners are left to the box.
-            if (turned && IsDotPattern(&style, item->frameWidth)) {
+            // The dots on a turned box's corners are left to the box. A
+            // pattern that is not fitted goes along a curve or round a
+            // turned box's corners unstretched, where the screen's pieces
+            // are stretched to the curve and bent round the corners.
+            const bool plainDashes = style.kind == kDashKind && style.stretchToCorners != 1;
+            if ((turned && IsDotPattern(&style, item->frameWidth)) || (plainDashes && (curve || turned))) {
                 DisposeItem(item, false);
                 continue;
             }
@@ -1815,6 +1849,24 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
             const std::string filled = Printed([&] {
                 if (PrintDeviceKind() <= 0) return;
                 WritePsText("g 0 H np\r\n");
+                if (plainDashes && line) {
+                    // The pattern laid along the line from its start, each
+                    // dash a band of the line's width.
+                    const Fixed half = item->frameWidth / 2;
+                    Fixed at = Pt(30);
+                    for (std::int32_t k = 0; at < Pt(170); k = (k + 1) % style.count) {
+                        const Fixed next = std::min(at + GetDashSegmentLength(style, k, item->frameWidth), Pt(170));
+                        if (k % 2 == 0) {
+                            Handle dash = NewRectPath({Pt(60) - half, at, Pt(60) + half, next});
+                            ASSERT_NE(dash, kNoHandle);
+                            WritePsPath(dash);
+                            DisposeHandleAndClear(&dash);
+                        }
+                        at = next;
+                    }
+                    WritePsText("V G\r\n");
+                    return;
+                }
                 if (style.kind == kDashKind || within) {
                     Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
                     ASSERT_NE(pieces, kNoHandle);
@@ -1889,8 +1941,9 @@ TEST_F(PsItems, StyledFramesAndLinesStrokeWhatTheirPiecesFill) {
             }
             EXPECT_GT(inked, 1000);
             // Dots stretched to a run's length by the stroke and by the
-            // pieces may round a device pixel apart at their edges.
-            EXPECT_LE(differing, dotted ? 20 : 0) << "see test-output/styled_stroke_" << name << ".ps";
+            // pieces may round a device pixel apart at their edges, and so
+            // may a stroke's edge and the flattened pieces along a curve.
+            EXPECT_LE(differing, dotted ? 20 : curve ? 2 : 0) << "see test-output/styled_stroke_" << name << ".ps";
             DisposeItem(item, false);
         }
     }
@@ -1948,4 +2001,112 @@ TEST_F(PsItems, ArrowheadsPrintAsTheirPiecesFill) {
             EXPECT_GT(inked, pieces * 3 / 5);
             DisposeItem(line, false);
         }
+}
+
+// A turned or slanted line is written under its own matrix, in its own
+// coordinates, as the screen strokes it there and maps the stroke to the
+// page: its width slants with it. Solid, dashed and striped, straight and
+// curved, with trapping off, it inks what its pieces fill.
+TEST_F(PsItems, ATransformedLinePrintsUnderItsOwnMatrix) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr int kDpi = 300;
+    Handle list = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&list);
+    std::uint16_t dashed = 0, striped = 0;
+    for (std::int16_t i = 0; i < CountDashStyles(list); ++i) {
+        DashStyleRecord style{};
+        if (!GetDashStyleAt(i, &style, list) || style.count < 2) continue;
+        if (style.kind == kDashKind && !dashed && !IsDotPattern(&style, Pt(8))) dashed = style.id;
+        if (style.kind == kStripeKind && !striped) striped = style.id;
+    }
+    if (borrowed) ReleaseDashStyleList(list);
+    ASSERT_NE(dashed, 0);
+    ASSERT_NE(striped, 0);
+    const struct {
+        const char* what;
+        bool curve;
+        std::uint16_t style;
+        double angle, skew;
+    } cases[] = {
+        {"a slanted solid line", false, 0, 0, 30},
+        {"a turned and slanted solid line", false, 0, 20, 25},
+        {"a slanted dashed line", false, dashed, 0, 30},
+        {"a slanted striped line", false, striped, 10, 30},
+        {"a slanted dashed curve", true, dashed, 0, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRecord* line = AddBox(spread, kItemPlain, {});
+        if (c.curve) {
+            line->shape = kShapePathLine;
+            Handle path = NewEmptyPath();
+            PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+            const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
+            PathInsertPoint(path, sp, -1, 0, Pt(90), Pt(40), Pt(90), Pt(60), Pt(50), Pt(70));
+            PathInsertPoint(path, sp, -1, 0, Pt(20), Pt(130), Pt(60), Pt(150), Pt(100), Pt(170));
+            UpdatePathBounds(path);
+            SetItemPath(line, path);
+        } else {
+            // Vertical: a horizontal slant narrows it across its length.
+            line->shape = kShapeLine;
+            line->geometry.ends[0] = {Pt(20), Pt(100)};
+            line->geometry.ends[1] = {Pt(110), Pt(100)};
+        }
+        line->frameWidth = Pt(8);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = c.style;
+        line->lineFlags = kGapColorNone;
+        line->angle = Pt(c.angle);
+        line->skew = Pt(c.skew);
+        InvalidateItemCaches(line, kChangeAll);
+        ASSERT_TRUE(IsItemTransformed(line));
+        const std::string stroked = Printed([&] { DrawItemForOutput(line, false, 0); });
+        EXPECT_NE(stroked.find(" R0\r\n"), std::string::npos) << "under the line's matrix";
+        const std::string filled = Printed([&] {
+            if (PrintDeviceKind() <= 0) return;
+            WritePsText("g 0 H np\r\n");
+            DashStyleRecord style{};
+            GetItemStyleRecord(line, &style);
+            if (style.kind == kStripeKind && !c.curve) {
+                // Each stripe a band along the line in its own coordinates,
+                // the first on the right, mapped to the page.
+                TransformRecord view;
+                MakeViewScaleTransform(ItemViewScale(), &view);
+                ConcatTransforms(GetItemTransform(line), &view, &view);
+                const Fixed w = line->frameWidth;
+                Fixed edge = 0;
+                for (std::int16_t k = 0; k < style.count; ++k) {
+                    const Fixed band = FixedMultiply(style.segments[k], w);
+                    if (k % 2 == 0) {
+                        const Fixed right = Pt(100) + w / 2 - edge;
+                        Handle rect = NewRectPath({Pt(20), right - band, Pt(110), right});
+                        ASSERT_NE(rect, kNoHandle);
+                        TransformPath(rect, &view);
+                        WritePsPath(rect);
+                        DisposeHandleAndClear(&rect);
+                    }
+                    edge += band;
+                }
+                WritePsText("V G\r\n");
+                return;
+            }
+            Handle pieces = c.style == 0 ? MakeItemOutlinePath(line, 0, kOutlineInView, 0, false)
+                                         : MakeItemFramePath(line, kOutlineInView, kNoHandle);
+            ASSERT_NE(pieces, kNoHandle);
+            WritePsPath(pieces);
+            WritePsText("v G\r\n");
+            DisposeHandleAndClear(&pieces);
+        });
+        const std::string name = std::string("turned_line_") + std::to_string(&c - cases);
+        const psjob::Rendered a = psjob::RunGhostscript(stroked, "pgmraw", kWidth, kHeight, name, kDpi);
+        const psjob::Rendered b = psjob::RunGhostscript(filled, "pgmraw", kWidth, kHeight, name + "_pieces", kDpi);
+        ASSERT_EQ(a.status, 0) << a.messages;
+        ASSERT_EQ(b.status, 0) << b.messages;
+        int inked = 0;
+        const int differing = Differing(a, b, &inked);
+        EXPECT_GT(inked, 1000);
+        EXPECT_EQ(differing, 0) << "see test-output/" << name << ".ps";
+        DisposeItem(line, false);
+    }
 }
