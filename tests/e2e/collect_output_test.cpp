@@ -76,6 +76,14 @@ TEST_F(CollectOutputTest, TheDocumentIsCopiedBesideItsReportOrReportOnlyWritesTh
         EXPECT_EQ(sys::GetWindowText(dialog), "Collect for Output");
         EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kFileNameEditId), "story.vtg");
         EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kFileNameLabelId), "Report Name:");
+        // The system's dialog makes no folders: New Folder stays, in the
+        // column of the dialog's own buttons.
+        const sys::WindowHandle newFolder = PageItem(dialog, kCollectNewFolder);
+        ASSERT_NE(newFolder, 0u);
+        EXPECT_TRUE(sys::IsWindowVisible(newFolder));
+        const sys::Rect ok = sys::GetWindowRect(sys::GetDialogItem(dialog, sys::kIdOk));
+        EXPECT_EQ(sys::GetWindowRect(newFolder).left, ok.left);
+        EXPECT_EQ(sys::GetWindowRect(newFolder).Width(), ok.Width());
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("save_dialog.png")));
         sys::SetDialogItemText(dialog, sys::kFileNameEditId, (root / "out" / "story.vtg").string());
         sys::InjectKeyStroke(sys::kKeyReturn);
@@ -85,6 +93,23 @@ TEST_F(CollectOutputTest, TheDocumentIsCopiedBesideItsReportOrReportOnlyWritesTh
         const std::string report = ReadAll(root / "out" / "story.vtg");
         EXPECT_EQ(report.rfind("<v1.60><e1>\r", 0), 0u);
         EXPECT_NE(report.find("Destination Pathname:\t" + (root / "out").string() + "\r"), std::string::npos);
+        EXPECT_NE(report.find("@doc info:Source Pathname:\t" + (root / "job" / "story.zvd").string() + "\r"),
+                  std::string::npos);
+        // The document information's module lists, then the sections in order.
+        EXPECT_NE(report.find("\r@header:Required Vennmods: \r@VT info:\tNone\r@header:Active Vennmods: \r@VT info:"),
+                  std::string::npos);
+        std::size_t at = 0;
+        for (const char* part : {"@header:DOCUMENT\r", "\r\r@header:DOCUMENT FONTS\r", "\r\r@header:GRAPHICS\r@picture items:\tNone\r",
+                                 "\r\r@header:PARAGRAPH STYLE SHEETS\r@style sheet:\tNormal\r",
+                                 "\r\r@header:CHARACTER STYLE SHEETS\r", "\r\r@header:H&Js\r@h and j:\tStandard\r",
+                                 "\r\r@header:COLORS\r@color info:",
+                                 "\r\r@header:TRAPPING (Unless noted, colors are trapped automatically)\r",
+                                 "\r\r@header:COLOR PLATES\r@color plate:1: "}) {
+            const std::size_t found = report.find(part, at);
+            EXPECT_NE(found, std::string::npos) << part;
+            if (found != std::string::npos) at = found;
+        }
+        EXPECT_EQ(report.find('\n'), std::string::npos);
         EXPECT_TRUE(fs::exists(root / "out" / "story.zvd")) << "the document copied";
         EXPECT_EQ(ReadAll(root / "out" / "story.zvd"), ReadAll(root / "job" / "story.zvd"));
         fs::remove_all(root / "out");
