@@ -10,6 +10,12 @@
 
 #include "files/document_saving.h"
 #include "model/document.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
+#include "platform/four_char_code.h"
 #include "print/collect_output.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
@@ -17,7 +23,10 @@
 #include "system/dialogs/file_dialog.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
+#include "typography/usage_dialog.h"
 #include "ui/alert_answers.h"
+#include "ui/file_dialogs.h"
+#include "ui/framework.h"
 
 namespace e2e {
 namespace {
@@ -144,6 +153,79 @@ TEST_F(CollectOutputTest, TheDocumentIsCopiedBesideItsReportOrReportOnlyWritesTh
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow())) << "no dialog for an unsaved document";
         CurrentDocument->changeFlags = 0;
     });
+    RunScript(std::move(steps));
+}
+
+// The missing-pictures question: Yes runs the Usage check, whose dialog
+// has no continuing choice yet, so the collect ends; No goes to the save
+// dialog. Under shell dialogs New Folder gives way to the dialog's own.
+std::int16_t gMissingAnswer = 1;
+std::int16_t gMissingAsked = 0;
+std::int16_t AnswerMissing(const AlertQuestion& question) {
+    if (question.alertId != kAlertMissingPictures) return 1;
+    ++gMissingAsked;
+    return gMissingAnswer;
+}
+
+TEST_F(CollectOutputTest, AMissingPictureAsksAndNoGoesOnToTheSaveDialog) {
+    SetAlertAnswerHook(AnswerMissing);
+    gMissingAsked = 0;
+    gMissingAnswer = 1;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPictureBox;
+        item->shape = kShapeRectangle;
+        item->geometry.box = FixedRect{100 << 16, 100 << 16, 200 << 16, 200 << 16};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, GetSpreadByIndex(1));
+        PictureFileRecordHead head{};
+        head.fileType = MakeFourCharCode("TIFF");
+        AsPictureBox(item)->pictureRecord = NewPictureFileRecord(head, (root / "job" / "gone.tif").c_str());
+        ASSERT_EQ(SaveDocumentToPath((root / "job" / "story.zvd").string()), 0);
+        ASSERT_TRUE(HasMissingPictures());
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(gMissingAsked, 1);
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()) &&
+                     sys::GetWindowText(sys::GetActiveWindow()) == "Collect for Output")
+            << "Yes without the continuing choice ends the command";
+        EXPECT_FALSE(CollectState() & kCollectInProgress) << "the check restores the in-progress bit";
+        if (const std::uint32_t usage = GetShortcutWindowId(kShortcutUsageDialog)) {
+            const sys::WindowHandle w = GetFrameworkSystemWindow(usage);
+            sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(kUsageCloseButton, sys::kButtonClicked),
+                                   sys::GetDialogItem(w, kUsageCloseButton));
+        }
+        gMissingAnswer = 3;  // No
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(gMissingAsked, 2);
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Collect for Output");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        PlatformFlags() = static_cast<std::uint8_t>(PlatformFlags() | kPlatformFlagNewShell);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
+    });
+    steps.push_back([] {
+        PlatformFlags() = static_cast<std::uint8_t>(PlatformFlags() & ~kPlatformFlagNewShell);
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        const sys::WindowHandle newFolder = PageItem(dialog, kCollectNewFolder);
+        ASSERT_NE(newFolder, 0u);
+        EXPECT_FALSE(sys::IsWindowVisible(newFolder)) << "shell dialogs make folders themselves";
+        EXPECT_TRUE(sys::IsWindowVisible(PageItem(dialog, kCollectReportOnlyBox)));
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("shell_dialogs.png")));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] { EXPECT_FALSE(fs::exists(root / "out" / "story.vtg")); });
     RunScript(std::move(steps));
 }
 
