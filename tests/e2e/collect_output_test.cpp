@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "files/document_saving.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -74,6 +76,7 @@ protected:
         });
     }
     AlertAnswerHook previous_ = nullptr;
+    std::string newFolder_;
 };
 
 TEST_F(CollectOutputTest, TheDocumentIsCopiedBesideItsReportOrReportOnlyWritesTheReport) {
@@ -94,7 +97,31 @@ TEST_F(CollectOutputTest, TheDocumentIsCopiedBesideItsReportOrReportOnlyWritesTh
         EXPECT_EQ(sys::GetWindowRect(newFolder).left, ok.left);
         EXPECT_EQ(sys::GetWindowRect(newFolder).Width(), ok.Width());
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("save_dialog.png")));
+        sys::PostWindowMessage(sys::GetParentWindow(newFolder), sys::kMessageCommand,
+                               sys::MakeLong(kCollectNewFolder, sys::kButtonClicked), newFolder);
+    });
+    // New Folder asks for a name and makes the folder in the dialog's folder.
+    steps.push_back([this] {
+        const sys::WindowHandle named = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(named));
+        EXPECT_EQ(sys::GetWindowText(named), "New Directory");
+        EXPECT_TRUE(sys::SaveWindowAsPng(named, OutputPath("new_directory.png")));
+        newFolder_ = "collect-folder-" + std::to_string(::getpid());
+        sys::SetDialogItemText(named, kNewDirectoryName, newFolder_);
+        sys::SetFocusWindow(sys::GetDialogItem(named, kNewDirectoryName));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Collect for Output") << "back in the save dialog";
+        char folder[1024] = {};
+        sys::SendWindowMessage(dialog, sys::kFileDialogGetFolderPath, sizeof folder, reinterpret_cast<sys::LParam>(folder));
+        const fs::path made = fs::path(folder[0] ? folder : ".") / newFolder_;
+        EXPECT_TRUE(fs::is_directory(made)) << made;
+        fs::remove(made);
         sys::SetDialogItemText(dialog, sys::kFileNameEditId, (root / "out" / "story.vtg").string());
+        sys::SetFocusWindow(sys::GetDialogItem(dialog, sys::kFileNameEditId));
         sys::InjectKeyStroke(sys::kKeyReturn);
     });
     steps.push_back([this] {
