@@ -75,3 +75,16 @@ std::string GetPageNumberText(std::int16_t pageNumber) {
     GetPageNumberText(pageNumber, text, sizeof text);
     return text;
 }
+
+namespace {
+// Not built: the document record's page-number display flag and what it
+// changes in page labels. The flag is kept here for each document slot, so
+// that callers can clear and restore it; labels do not read it yet.
+bool gPageNumberDisplay[kDocumentSlotCount] = {};
+bool InSlot() { return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kDocumentSlotCount; }
+}  // namespace
+
+bool GetPageNumberDisplayFlag() { return InSlot() && gPageNumberDisplay[CurrentDocumentSlot]; }
+void SetPageNumberDisplayFlag(bool on) {
+    if (InSlot()) gPageNumberDisplay[CurrentDocumentSlot] = on;
+}

@@ -16,3 +16,8 @@ void RenumberPagesFrom(std::int32_t listIndex);
 // The label of an absolute page number (prefix and number in its format).
 void GetPageNumberText(std::int16_t pageNumber, char* out, std::size_t outSize);
 std::string GetPageNumberText(std::int16_t pageNumber);
+
+// The current document's page-number display flag (false without a
+// document); writers of page lists clear it while they work and restore it.
+bool GetPageNumberDisplayFlag();
+void SetPageNumberDisplayFlag(bool on);

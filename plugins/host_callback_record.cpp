@@ -355,6 +355,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"AlertErrorCode", Routine(&AlertErrorCodeSlot)},
         {"AlertPendingError", Routine(&AlertPendingErrorSlot)},
         {"CollectForOutput", Routine(&CollectForOutputSlot)},
+        {"RunUsageCheck", Routine(&RunUsageCheck)},
         {"CountFontSlots", Routine(&ChecksumWordGroupsSlot)},
         {"AppendPascalString", Routine(&AppendPascalStringSlot)},
         {"CopyBytes", Routine(&CopyBytesSlot)},

@@ -265,9 +265,42 @@ void NewFolder(sys::WindowHandle page) {
     if (error) AlertErrorCode(kErrorIO);
 }
 
+// New Folder takes the left edge and width of the dialog's OK button.
+void AlignNewFolderButton(sys::WindowHandle dialog, sys::WindowHandle page) {
+    const sys::WindowHandle ok = sys::GetDialogItem(dialog, sys::kIdOk);
+    const sys::WindowHandle button = sys::GetDialogItem(page, kCollectNewFolder);
+    if (!ok || !button) return;
+    const sys::Rect okRect = sys::GetWindowRect(ok);
+    const sys::Rect own = sys::GetWindowRect(button);
+    const sys::Point at = sys::ScreenToClient(page, sys::Point{okRect.left, own.top});
+    sys::MoveWindow(button, at.x, at.y, okRect.Width(), own.Height(), true);
+}
+
+// The selected file becomes the reply's path (empty for a folder) with its type.
+void NoteSelection(sys::WindowHandle dialog) {
+    char path[261] = {};
+    if (sys::SendWindowMessage(dialog, sys::kFileDialogGetFilePath, sizeof path, reinterpret_cast<sys::LParam>(path)) < 0)
+        path[0] = 0;
+    std::error_code error;
+    if (path[0] && fs::is_directory(path, error)) path[0] = 0;
+    FileDialogReply& reply = LastFileDialogReply();
+    if (!FillFileDialogReply(&reply, path, nullptr)) reply.path[0] = 0;
+}
+
 }  // namespace
 
 std::uint16_t& CollectState() { return gState; }
+
+std::uint32_t RunUsageCheck() {
+    const std::uint16_t inProgress = gState & kCollectInProgress;
+    gState = static_cast<std::uint16_t>((gState | kCollectInProgress) & ~kCollectContinue);
+    // Not built: the Usage dialog's checking mode, run modally, whose
+    // continuing choice sets the continue bit. The dialog opens on its
+    // Pictures page and the check answers what the bit then holds.
+    OpenUsageDialog({-1, kUsagePictureCheckFlags});
+    gState = static_cast<std::uint16_t>((gState & ~kCollectInProgress) | inProgress);
+    return (gState & kCollectContinue) ? 1u : 0u;
+}
 
 // ---- The registration list ------------------------------------------------------------
 
@@ -383,6 +416,14 @@ intptr_t CollectSaveDialogHook(sys::WindowHandle page, std::uint32_t message, sy
             sys::SendWindowMessage(dialog, sys::kFileDialogSetControlText, sys::kFileNameLabelId,
                                    reinterpret_cast<sys::LParam>(
                                        GetIndexedString(kReportTexts, report_text::kReportNameLabel).c_str()));
+            // Shell dialogs make folders themselves; else New Folder stands
+            // in the column of the dialog's own buttons.
+            if (PlatformFlags() & kPlatformFlagNewShell) {
+                if (const sys::WindowHandle button = sys::GetDialogItem(page, kCollectNewFolder))
+                    sys::ShowWindow(button, sys::kShowHide);
+            } else {
+                AlignNewFolderButton(dialog, page);
+            }
             sys::CheckDialogButton(page, kCollectReportOnlyBox,
                                    (gState & kCollectReportOnly) ? sys::kCheckChecked : sys::kCheckUnchecked);
             return 1;
@@ -400,6 +441,7 @@ intptr_t CollectSaveDialogHook(sys::WindowHandle page, std::uint32_t message, sy
             const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
             if (notify->header.code == sys::kFileNotifyInitDone) CenterWindowOverParent(dialog);
             if (notify->header.code == sys::kFileNotifyTypeChange) SetDefaultExtFromFilter(notify);
+            if (notify->header.code == sys::kFileNotifySelChange) NoteSelection(dialog);
             return 0;
         }
         default: return 0;
@@ -418,16 +460,8 @@ std::int16_t CollectForOutput() {
         if (record.taken) return kCollectNothingDone;
     }
     if (HasMissingPictures()) {
-        if (AlertWithWarningIcon(kAlertMissingPictures, nullptr) == kAlertButtonOk) {
-            // Not built: the Usage check of the programming interface. The
-            // Usage dialog opens on its Pictures page with the collect
-            // marked; the collect goes on only when it sets the continuing choice.
-            gState = static_cast<std::uint16_t>((gState | kCollectInProgress) & ~kCollectContinue);
-            OpenUsageDialog({-1, kUsagePictureCheckFlags});
-            const bool goOn = (gState & kCollectContinue) != 0;
-            gState = static_cast<std::uint16_t>(gState & ~(kCollectInProgress | kCollectContinue));
-            if (!goOn) return kCollectNothingDone;
-        }
+        if (AlertWithWarningIcon(kAlertMissingPictures, nullptr) == kAlertButtonOk && RunUsageCheck() == 0)
+            return kCollectNothingDone;
     }
     // Only the saved file is collected.
     if ((document->changeFlags & kChangedPrompt) == kChangedPrompt || (document->documentFlags & kDocumentFlagNoFile))

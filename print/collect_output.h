@@ -39,6 +39,10 @@ constexpr std::uint16_t kCollectRenamed = 0x4;
 constexpr std::uint16_t kCollectReportOnly = 0x8;
 std::uint16_t& CollectState();
 
+// The Usage dialog in its checking mode (the in-progress bit set while it
+// runs, as it was afterwards); 1 when the user chose to continue, else 0.
+std::uint32_t RunUsageCheck();
+
 struct CollectedPicture {
     PictureBoxRecord* item = nullptr;
     std::uint32_t fileType = 0;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_info.h"
 #include "colour/item_trap.h"
+#include "files/document/required_modules.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_bounds.h"
@@ -30,6 +32,7 @@
 #include "pictures/picture_links.h"
 #include "print/page_survey.h"
 #include "print/report_file_data.h"
+#include "ui/pending_error.h"
 #include "text/style_records.h"
 #include "typography/font_lists.h"
 #include "typography/style_tables.h"
@@ -82,6 +85,7 @@ constexpr std::int16_t kInterfaceTexts = 500, kStyleLabels = 96, kUnknownFont = 
 }  // namespace t
 
 constexpr char kReturn = '\r';
+constexpr std::int16_t kReportMemoryFull = -108;
 constexpr char kTab = '\t';
 constexpr std::uint8_t kEdgeFromBox = 1, kEdgeFromPageTop = 2, kEdgeFromPageBottom = 3;
 
@@ -225,6 +229,32 @@ std::int32_t PageCountOf(SpreadRecord* spread) {
     return DerefHandleAs<PageArrayHeader>(spread->pageArray)->pageCount;
 }
 
+std::string NameOfPath(const std::string& path);
+
+// A loaded module's name in the report: the name of its VSLT resource 4
+// (or 12), else its file name without suffix; empty for a slot that holds
+// no loaded module or one without a resource file.
+std::string ModuleDisplayName(std::int16_t slot) {
+    const ModuleRecord* record = GetModuleRecord(slot);
+    if (!record || record->order == 0 || record->resourceFile == kNoResourceFile || record->resourceFile == 0) return {};
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(static_cast<std::int16_t>(record->resourceFile));
+    std::string name;
+    for (const std::int16_t id : {4, 12}) {
+        const Handle resource = LoadResourceFromCurrentFile(MakeFourCharCode("VSLT"), id);
+        if (resource == kNoHandle) continue;
+        std::int16_t found = 0;
+        FourCharCode type = 0;
+        GetResourceInfo(resource, &found, &type, &name);
+        if (!name.empty()) break;
+    }
+    SetCurrentResourceFile(current);
+    if (!name.empty()) return name;
+    name = NameOfPath(GetModulePath(slot));
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
 void DocumentInformation() {
     Pair(t::kHeader, t::kDocument);
     const std::string path = DocumentPath();
@@ -259,19 +289,17 @@ void DocumentInformation() {
         Line(t::kPageWidth, Measure(CurrentDocument->settings.pageSize[0], false));
         Line(t::kPageHeight, Measure(CurrentDocument->settings.pageSize[1], true));
     }
-    // Not built: the document's required-module list (tagged data VZRZ) is
-    // not kept yet, so none is ever listed.
     Pair(t::kHeader, t::kRequiredModules);
-    Line(t::kModuleInfo, std::string(1, kTab) + Text(t::kNone));
+    std::string required;
+    for (const std::string& name : GetRequiredModuleNames())
+        required += (required.empty() ? std::string() : std::string("; ")) + kTab + name;
+    Line(t::kModuleInfo, required.empty() ? std::string(1, kTab) + Text(t::kNone) : required);
     Pair(t::kHeader, t::kActiveModules);
     std::string active;
     for (std::int16_t m = 1; m < GetModuleCount(); ++m) {
-        std::string name = GetModulePath(m);
+        const std::string name = ModuleDisplayName(m);
         if (name.empty()) continue;
-        name = name.substr(name.find_last_of('/') + 1);
-        name = name.substr(0, name.rfind('.'));
-        if (!active.empty()) active += "; ";
-        active += std::string(1, kTab) + name;
+        active += (active.empty() ? std::string() : std::string("; ")) + kTab + name;
     }
     Line(t::kModuleInfo, active);
 }
@@ -949,14 +977,22 @@ std::vector<std::string> GroupPlateLines(const std::vector<PagePlates>& pages, P
 
 std::int16_t CollectReportWrite(std::uint16_t options) {
     Writer& w = gWriter;
-    w.buffer.assign(kReportBufferSize, 0);
+    try {
+        w.buffer.assign(kReportBufferSize, 0);
+        if (options & kReportOtherCaller) w.ownScratch.assign(kReportScratchSize, 0);
+    } catch (const std::bad_alloc&) {
+        w.buffer.clear();
+        w.ownScratch.clear();
+        AlertErrorCode(kReportMemoryFull);
+        return kReportMemoryFull;
+    }
     w.fill = 0;
     w.lastError = 0;
-    if (options & kReportOtherCaller) {
-        w.ownScratch.assign(kReportScratchSize, 0);
-        w.scratch = w.ownScratch.data();
-    }
+    if (options & kReportOtherCaller) w.scratch = w.ownScratch.data();
     WriteReportLine(0, kReportTexts, report_text::kVersionTag, "", kReturn, 0);
+    // Page names in the report are written without the page-number display.
+    const bool pageNumberDisplay = GetPageNumberDisplayFlag();
+    SetPageNumberDisplayFlag(false);
     WriteModuleReportText(1);
     if (options & kReportDocumentInfo) DocumentInformation();
     FlushReportBuffer();
@@ -980,6 +1016,7 @@ std::int16_t CollectReportWrite(std::uint16_t options) {
     FlushReportBuffer();
     WriteModuleReportText(9);
     FlushReportBuffer();
+    SetPageNumberDisplayFlag(pageNumberDisplay);
     const std::int16_t result = w.lastError;
     w.buffer.clear();
     w.ownScratch.clear();

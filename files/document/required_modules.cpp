@@ -75,6 +75,16 @@ std::int16_t CheckDocumentRequiredModules() {
     return 0;
 }
 
+std::vector<std::string> GetRequiredModuleNames() {
+    const std::vector<std::uint8_t> entries = CurrentList();
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at + kRequiredModuleEntrySize <= entries.size(); at += kRequiredModuleEntrySize) {
+        const char* name = reinterpret_cast<const char*>(entries.data() + at + 4);
+        names.emplace_back(name, strnlen(name, 32));
+    }
+    return names;
+}
+
 bool AddRequiredModule(std::uint32_t creator, std::uint16_t value, std::uint8_t need, const char* name) {
     std::vector<std::uint8_t> entries = CurrentList();
     std::uint8_t* found = nullptr;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr std::int32_t kRequiredModuleEntrySize = 40;
 
@@ -20,6 +22,10 @@ void SetModuleCreatorLookup(ModuleCreatorLookup lookup);
 // module's name is the message parameter.
 std::int16_t CheckDocumentRequiredModules();
 const char* GetRequiredModuleMessageName();
+
+// The names of the current document's list, in list order (each entry's
+// name from its byte 4, at most 32 bytes).
+std::vector<std::string> GetRequiredModuleNames();
 
 // Host functions: a module notes that the current document needs it (an
 // entry of the same creator is updated), or no longer does.

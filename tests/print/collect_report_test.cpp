@@ -21,7 +21,9 @@
 #include "colour/colour_tagged.h"
 #include "colour/item_trap.h"
 #include "colour/trap_record_copy.h"
+#include "files/document/required_modules.h"
 #include "files/document_saving.h"
+#include "model/page_numbering.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "model/spread.h"
@@ -29,6 +31,7 @@
 #include "text/style_records.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
+#include "platform/resource_manager.h"
 #include "print/collect_output.h"
 #include "tests/model/model_fixture.h"
 #include "text/text_formats.h"
@@ -569,6 +572,101 @@ TEST_F(CollectReport, AModuleTextAtPointThreeIsWrittenOnce) {
     for (const std::string& l : lines) count += l.find("MODULE TEXT") != std::string::npos;
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(lines.back(), "LAST WORD");
+}
+
+// A module resource file holding, when id is not 0, a VSLT resource of
+// that id and name.
+std::int16_t ModuleResourceFile(const fs::path& path, std::int16_t id, const char* name) {
+    fs::remove(path);
+    EXPECT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+    std::int16_t reference = 0;
+    EXPECT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &reference), kResourceOk);
+    if (id != 0) {
+        Handle data = kNoHandle;
+        const std::uint8_t bytes[4] = {0, 1, 0, 0};
+        EXPECT_EQ(CopyBytesToNewHandle(bytes, &data, 4), 0);
+        AddResource(data, MakeFourCharCode("VSLT"), id, name);
+        EXPECT_EQ(GetResourceError(), kResourceOk);
+    }
+    return reference;
+}
+
+ModuleRecord gListed[6] = {};
+std::int16_t ListedCount() { return 6; }
+ModuleRecord* ListedRecord(std::int16_t i) { return i >= 0 && i < 6 ? &gListed[i] : nullptr; }
+std::string ListedPath(std::int16_t i) { return "/modules/slot" + std::to_string(i) + ".vxt"; }
+
+bool gDisplayFlagAtPointThree = true;
+std::uint32_t NoteDisplayFlag(void* record) {
+    if (static_cast<ModuleReportTextRecord*>(record)->point == 3) gDisplayFlagAtPointThree = GetPageNumberDisplayFlag();
+    return 0;
+}
+
+// The document information names the modules the document needs from its
+// list and every loaded module with a resource file by its VSLT name; the
+// page-number display flag is off while the report is written.
+TEST_F(CollectReport, RequiredAndActiveModulesAreListedByName) {
+    const std::int16_t program = GetCurrentResourceFile();
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("collect_modules_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (ModuleRecord& m : gListed) m = ModuleRecord{};
+    const std::int16_t withFour = ModuleResourceFile(folder / "four", 4, "Kern Tool");
+    const std::int16_t withTwelve = ModuleResourceFile(folder / "twelve", 12, "Shadow Maker");
+    const std::int16_t withNone = ModuleResourceFile(folder / "none", 0, nullptr);
+    const std::int16_t unnamed = ModuleResourceFile(folder / "unnamed", 4, "");
+    SetCurrentResourceFile(program);
+    const struct {
+        std::uint16_t order;
+        std::uint16_t file;
+    } slots[] = {{0, 0},
+                 {200, static_cast<std::uint16_t>(withFour)},
+                 {201, static_cast<std::uint16_t>(withTwelve)},
+                 {202, static_cast<std::uint16_t>(withNone)},
+                 {203, kNoResourceFile},                        // no resource file: not listed
+                 {204, static_cast<std::uint16_t>(unnamed)}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        gListed[i].order = slots[i].order;
+        gListed[i].resourceFile = slots[i].file;
+        gListed[i].kind = kModuleKindCurrent;
+    }
+    ModuleTableHooks hooks;
+    hooks.moduleCount = ListedCount;
+    hooks.moduleRecord = ListedRecord;
+    hooks.modulePath = ListedPath;
+    SetModuleTableHooks(hooks);
+    ASSERT_TRUE(CreateCallbackRegistry());
+    SetCurrentModuleIndex(1);
+    std::uint16_t tag = 0;
+    ASSERT_EQ(RegisterCallback(kCallbackModuleReportText, NoteDisplayFlag, kSubscriptionActive, 200, &tag), 0u);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+
+    std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
+    const std::size_t required = IndexOf(lines, "@header:Required Vennmods: ");
+    ASSERT_NE(required, std::string::npos);
+    EXPECT_EQ(lines[required + 1], "@VT info:\tNone") << "a document without the list";
+
+    ASSERT_TRUE(AddRequiredModule(MakeFourCharCode("KERN"), 1, 2, "Kern Tool"));
+    ASSERT_TRUE(AddRequiredModule(MakeFourCharCode("TBLS"), 1, 0, "Tables"));
+    SetPageNumberDisplayFlag(true);
+    gDisplayFlagAtPointThree = true;
+    lines = Paragraphs(Write(kCollectReportOptions));
+    EXPECT_EQ(GetCurrentResourceFile(), program) << "the modules' files are looked into and left";
+    DisposeCallbackRegistry();
+    SetModuleTableHooks({});
+    EXPECT_FALSE(gDisplayFlagAtPointThree) << "cleared while the report is written";
+    EXPECT_TRUE(GetPageNumberDisplayFlag()) << "and restored at its end";
+    SetPageNumberDisplayFlag(false);
+    for (const std::int16_t file : {withFour, withTwelve, withNone, unnamed}) CloseResourceFile(file);
+    SetCurrentResourceFile(program);
+    fs::remove_all(folder);
+
+    const std::size_t at = IndexOf(lines, "@header:Required Vennmods: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(lines[at + 1], "@VT info:\tKern Tool; \tTables");
+    EXPECT_EQ(lines[at + 2], "@header:Active Vennmods: ");
+    // A module whose VSLT resource has no name, or that has none, is named
+    // by its file.
+    EXPECT_EQ(lines[at + 3], "@VT info:\tKern Tool; \tShadow Maker; \tslot3; \tslot5");
 }
 
 // A piece longer than the buffer is written whole, in its place.
