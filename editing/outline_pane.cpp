@@ -161,6 +161,7 @@ void CropSequence(OutlinePaneState* pane) {
     OutlineSettings w = WorkSettings(work);
     w.flags = s.flags;
     SetWorkSettings(work, w);
+    const PaneProgressDisplay progress;
     UpdateProgressBar(0, 0);
     if (s.path) CropPathToBox(s.path, s.type, true, Clipping() ? 1 : 0);
     if (Clipping() && IsPicture(work)) ShowPointCountOfPane(pane);
