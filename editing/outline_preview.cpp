@@ -153,10 +153,22 @@ void DrawPreviewImage(sys::DeviceContext dc, Handle image, const ShortRect& fitt
     if (!map) return;
     const sys::DeviceContext source = sys::NewMemoryContext(dc);
     const sys::DrawObject kept = sys::SelectDrawingObject(source, map->systemBitmap);
-    if (clip) sys::SelectClipRegion(dc, clip);
+    // The clip region is cut for the picture and put back after it.
+    sys::DrawObject keptClip = 0;
+    if (clip) {
+        keptClip = sys::NewRectRegion(0, 0, 0, 0);
+        if (sys::GetClipRegion(dc, keptClip) != 1) {
+            sys::DeleteDrawingObject(keptClip);
+            keptClip = 0;
+        }
+        sys::ExtSelectClipRegion(dc, clip, sys::kCombineAnd);
+    }
     sys::StretchBlock(dc, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, source, 0, 0,
                       map->bounds.right - map->bounds.left, map->bounds.bottom - map->bounds.top, sys::kRopSourceCopy);
-    if (clip) sys::SelectClipRegion(dc, 0);
+    if (clip) {
+        sys::SelectClipRegion(dc, keptClip);
+        if (keptClip) sys::DeleteDrawingObject(keptClip);
+    }
     sys::SelectDrawingObject(source, kept);
     sys::DeleteContext(source);
     UnlockOffscreenBuffer(image);
@@ -349,12 +361,16 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
 
 namespace {
 
-Handle CapturePreviewImage(const ShortRect& rect, sys::DeviceContext dc) {
-    // Only a preview shown whole is kept: a covered part holds no pixels of it.
+// Whether the whole rectangle can be drawn: a covered part holds no pixels
+// of the preview.
+bool ShownWhole(const ShortRect& rect, sys::DeviceContext dc) {
     sys::DrawRect visible{};
-    if (sys::GetClipBox(dc, &visible) <= sys::kRegionNull) return kNoHandle;
-    if (visible.left > rect.left || visible.top > rect.top || visible.right < rect.right || visible.bottom < rect.bottom)
-        return kNoHandle;
+    if (sys::GetClipBox(dc, &visible) <= sys::kRegionNull) return false;
+    return visible.left <= rect.left && visible.top <= rect.top && visible.right >= rect.right &&
+           visible.bottom >= rect.bottom;
+}
+
+Handle CapturePreviewImage(const ShortRect& rect, sys::DeviceContext dc) {
     Handle image = NewOffscreenBuffer(kKeptImageFormat, PackPoint(rect.left, rect.top), PackPoint(rect.right, rect.bottom),
                                       0, kNoHandle, false, -1, nullptr);
     PixelMapRecord* map = image ? LockOffscreenBuffer(image) : nullptr;
@@ -394,9 +410,10 @@ void PaintOutlinePreview(const ShortRect& rect, sys::DeviceContext dc, bool clip
         return;
     }
     const OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
-    DrawOutlinePreview(s.path, rect, dc, clipping);
     // A trace or a rebuild draws what is about to change.
-    if (!OutlineTraceInProgress() && !gRebuild) kept = CapturePreviewImage(rect, dc);
+    const bool keep = !OutlineTraceInProgress() && !gRebuild && ShownWhole(rect, dc);
+    DrawOutlinePreview(s.path, rect, dc, clipping);
+    if (keep) kept = CapturePreviewImage(rect, dc);
 }
 
 namespace {
