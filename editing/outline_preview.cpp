@@ -11,6 +11,7 @@
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
+#include "model/picture_fields.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_render.h"
 #include "pictures/picture_trace.h"
@@ -98,6 +99,7 @@ FixedRect BoundsOf(Handle path) {
 constexpr PixelFormat kPreviewFormat = 0x1400 | kFormatDirect | 32;
 constexpr PixelFormat kKeptImageFormat = 0x1000;
 constexpr std::uint16_t kNoBackgroundFlag = 0x0001;
+constexpr std::uint16_t kPreviewPictureColor = 1;
 
 struct PreviewImage {
     Handle image = kNoHandle;
@@ -113,9 +115,14 @@ bool PictureTurned(ItemRecord* work) {
 
 PreviewImage RenderPreviewPicture(PictureBoxRecord* box) {
     PreviewImage out;
+    // Drawn in black at full shade on no background, whatever the box sets.
     const std::uint16_t keptBackground = box->backgroundColor, keptFlags = box->flags;
+    const std::uint16_t keptColor = GetPictureColor(box);
+    const Fixed keptShade = GetPictureField(box, picture_fields::kShade);
     box->backgroundColor = 0;
     box->flags |= kNoBackgroundFlag;
+    SetPictureColor(box, kPreviewPictureColor);
+    SetPictureField(box, picture_fields::kShade, kFixedOne);
     if (PictureTurned(box)) {
         out.image = BuildPreviewAtScale(box, kPreviewFormat, kFixedOne, 72, kRenderAsShown, kRequestModifyPreview, 0, 0,
                                         2);
@@ -134,6 +141,8 @@ PreviewImage RenderPreviewPicture(PictureBoxRecord* box) {
     }
     box->backgroundColor = keptBackground;
     box->flags = keptFlags;
+    SetPictureColor(box, keptColor);
+    SetPictureField(box, picture_fields::kShade, keptShade);
     return out;
 }
 

@@ -151,7 +151,17 @@ TEST_F(OutlinePreviewPictureTest, TheClippingPreviewShowsThePictureInItsFittedRe
     OutlineSettings clip = GetClippingSettings(box);
     clip.type = kOutlineItem;
     SetClippingSettings(box, clip);
+    // The preview draws the picture as plain black at full shade on no
+    // background; the box keeps its own settings.
+    box->backgroundColor = 3;
+    SetPictureColor(box, 4);
+    SetPictureField(box, picture_fields::kShade, kFixedOne / 2);
+    const std::uint16_t flags = box->flags;
     const std::vector<sys::ColorRef> row = Draw(true);
+    EXPECT_EQ(box->backgroundColor, 3);
+    EXPECT_EQ(GetPictureColor(box), 4);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kShade), kFixedOne / 2);
+    EXPECT_EQ(box->flags, flags);
     // 100 x 50 in 120 x 80: scale 1.2, less an eighth, 105 wide, centred.
     constexpr sys::ColorRef kRed = 0x0000FF, kBlue = 0xFF0000;
     EXPECT_EQ(row[30], kRed);
