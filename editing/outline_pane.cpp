@@ -43,7 +43,8 @@ constexpr std::int32_t kModifyTabs = 5;
 constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26, kEventFocusIn = 4;
 constexpr std::uint32_t kEventFinalCheck = 0x28000000;
 constexpr std::int16_t kTexts = 500, kNoneText = 58, kUnknownText = 396, kAutoImageText = 399, kItemText = 403,
-                       kUserEditedText = 405, kAlphaChannelsText = 401, kEmbeddedPathsText = 402;
+                       kUserEditedText = 405, kAlphaChannelsText = 401, kEmbeddedPathsText = 402,
+                       kPointsText = 407;
 constexpr std::int16_t kMissingFileText = 7, kDeleteClippingText = 75;
 constexpr std::int16_t kTypeMenu = 65;
 constexpr std::int16_t kAlertMissingFile = 512, kAlertDeleteClipping = 513;
@@ -160,6 +161,7 @@ void CropSequence(OutlinePaneState* pane) {
     OutlineSettings w = WorkSettings(work);
     w.flags = s.flags;
     SetWorkSettings(work, w);
+    const PaneProgressDisplay progress;
     UpdateProgressBar(0, 0);
     if (s.path) CropPathToBox(s.path, s.type, true, Clipping() ? 1 : 0);
     if (Clipping() && IsPicture(work)) ShowPointCountOfPane(pane);
@@ -263,9 +265,8 @@ void Initialise(OutlinePaneState* pane) {
     AddTabPage(kFieldsTabs, ToleranceFieldsPageProc, kPositionLast, kToleranceFieldsTemplate, 0);
 
     if (IsPicture(work)) {
-        // Not built: "Points:" has no entry among the interface words yet.
-        const std::string labels =
-            Text(kAlphaChannelsText) + "\r" + Text(kEmbeddedPathsText) + (clipping ? "\rPoints:" : "");
+        const std::string labels = Text(kAlphaChannelsText) + "\r" + Text(kEmbeddedPathsText) +
+                                   (clipping ? "\r" + Text(kPointsText) : std::string());
         SetDialogItemText(kInfoLabels, labels.c_str());
         ShowOutlineSourceCounts(kInfoValues);
         struct {

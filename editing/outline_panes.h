@@ -15,6 +15,7 @@
 #include "pictures/trace_panes.h"
 #include "platform/memory.h"
 #include "ui/framework.h"
+#include "ui/progress.h"
 
 constexpr std::int16_t kRunaroundPaneTemplate = 239, kClippingPaneTemplate = 240;
 constexpr std::int16_t kEdgeFieldsTemplate = 305, kToleranceFieldsTemplate = 306;
@@ -37,6 +38,20 @@ constexpr const char* kUserInterruptedText = "User Interrupted!";
 
 // Ends the progress display of a recomputation or a crop.
 void EndOutlineProgress();
+// For its lifetime the progress display paints on the current pane's
+// progress control (in the small progress window while a pane that is not
+// shown traces there): the pane's bar appears with the progress and is
+// hidden again when the progress ends. Recomputations and crops open one.
+class PaneProgressDisplay {
+public:
+    PaneProgressDisplay();
+    ~PaneProgressDisplay();
+    PaneProgressDisplay(const PaneProgressDisplay&) = delete;
+    PaneProgressDisplay& operator=(const PaneProgressDisplay&) = delete;
+
+private:
+    ProgressPaintProc previous_;
+};
 
 // Brings the current pane's path up to date with its settings, measured
 // against last (its last applied settings). final: the dialog is being

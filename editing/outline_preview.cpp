@@ -11,8 +11,10 @@
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
+#include "model/picture_fields.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_render.h"
+#include "pictures/picture_trace.h"
 #include "platform/offscreen.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
@@ -28,6 +30,9 @@ constexpr sys::ColorRef kRunaroundMagenta = 0xFF00FF, kClippingGreen = 0x009900;
 constexpr std::int32_t kRowHeight = 8, kBarTop = 3, kBarBottom = 8, kShortestBar = 4, kRunGap = 2;
 
 bool gRebuild = false;
+// The finished previews kept as images: [0] the Runaround pane's, [1] the
+// Clipping pane's.
+Handle gKeptImages[2] = {kNoHandle, kNoHandle};
 
 bool IsLine(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
 
@@ -86,39 +91,96 @@ FixedRect BoundsOf(Handle path) {
     return PathData(path)->bounds;
 }
 
-// The picture shown in the previews: rendered at its own size, 72 dots per
-// inch, as a box without background in the picture's own colour shows it,
-// and stretched into the fitted rectangle within the clip region (none:
-// all of it).
+// The picture shown in the previews: rendered at 72 dots per inch, as a
+// box without background shows it; an upright picture at its own size,
+// a turned, skewed or flipped one through its own transform. where is the
+// page rectangle a placed image covers: the transformed rendering's, or the
+// scan mask's (which stays the tracer's).
 constexpr PixelFormat kPreviewFormat = 0x1400 | kFormatDirect | 32;
+constexpr PixelFormat kKeptImageFormat = 0x1000;
 constexpr std::uint16_t kNoBackgroundFlag = 0x0001;
+constexpr std::uint16_t kPreviewPictureColor = 1;
 
-void DrawPreviewPicture(sys::DeviceContext dc, PictureBoxRecord* box, const ShortRect& fitted, sys::DrawObject clip) {
-    // Not built: a turned, skewed or flipped picture is not drawn in the
-    // preview (its outline and the box's shape are).
-    const TransformRecord* t = GetPictureTransform(box);
-    if (t && (t->b != 0 || t->c != 0 || t->a <= 0 || t->d <= 0)) return;
+struct PreviewImage {
+    Handle image = kNoHandle;
+    bool placed = false;
+    bool scanMask = false;
+    ShortRect where{};
+};
+
+bool PictureTurned(ItemRecord* work) {
+    const TransformRecord* t = GetPictureTransform(work);
+    return t && (t->b != 0 || t->c != 0 || t->a <= 0 || t->d <= 0);
+}
+
+PreviewImage RenderPreviewPicture(PictureBoxRecord* box) {
+    PreviewImage out;
+    // Drawn in black at full shade on no background, whatever the box sets.
     const std::uint16_t keptBackground = box->backgroundColor, keptFlags = box->flags;
+    const std::uint16_t keptColor = GetPictureColor(box);
+    const Fixed keptShade = GetPictureField(box, picture_fields::kShade);
     box->backgroundColor = 0;
     box->flags |= kNoBackgroundFlag;
-    Handle image = RenderRasterPicture(box, kPreviewFormat, 72, kFixedOne, kFixedOne, kRenderAsShown,
-                                       kRequestModifyPreview, 2, nullptr, 0);
+    SetPictureColor(box, kPreviewPictureColor);
+    SetPictureField(box, picture_fields::kShade, kFixedOne);
+    if (PictureTurned(box)) {
+        out.image = BuildPreviewAtScale(box, kPreviewFormat, kFixedOne, 72, kRenderAsShown, kRequestModifyPreview, 0, 0,
+                                        2);
+        if (out.image) {
+            // Measured from the picture's transformed origin: moved to its
+            // place on the page.
+            const ShortPoint o = TransformedRenderingOrigin(box, kFixedOne);
+            const ShortRect b = DerefHandleAs<OffscreenBuffer>(out.image)->map.bounds;
+            out.where = {static_cast<std::int16_t>(b.left + o.h), static_cast<std::int16_t>(b.top + o.v),
+                         static_cast<std::int16_t>(b.right + o.h), static_cast<std::int16_t>(b.bottom + o.v)};
+            out.placed = true;
+        }
+    } else {
+        out.image = RenderRasterPicture(box, kPreviewFormat, 72, kFixedOne, kFixedOne, kRenderAsShown,
+                                        kRequestModifyPreview, 2, nullptr, 0);
+    }
     box->backgroundColor = keptBackground;
     box->flags = keptFlags;
-    if (!image) return;
-    if (PixelMapRecord* map = LockOffscreenBuffer(image)) {
-        const sys::DeviceContext source = sys::NewMemoryContext(dc);
-        const sys::DrawObject kept = sys::SelectDrawingObject(source, map->systemBitmap);
-        if (clip) sys::SelectClipRegion(dc, clip);
-        sys::StretchBlock(dc, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, source, 0, 0,
-                          map->bounds.right - map->bounds.left, map->bounds.bottom - map->bounds.top,
-                          sys::kRopSourceCopy);
-        if (clip) sys::SelectClipRegion(dc, 0);
-        sys::SelectDrawingObject(source, kept);
-        sys::DeleteContext(source);
-        UnlockOffscreenBuffer(image);
+    SetPictureColor(box, keptColor);
+    SetPictureField(box, picture_fields::kShade, keptShade);
+    return out;
+}
+
+PreviewImage ScanMaskImage(bool clipping) {
+    PreviewImage out;
+    out.image = GetScanMask(clipping);
+    if (!out.image) return out;
+    out.where = DerefHandleAs<OffscreenBuffer>(out.image)->map.bounds;
+    out.placed = out.scanMask = true;
+    return out;
+}
+
+// The image stretched into the fitted rectangle within the clip region
+// (none: all of it).
+void DrawPreviewImage(sys::DeviceContext dc, Handle image, const ShortRect& fitted, sys::DrawObject clip) {
+    PixelMapRecord* map = image ? LockOffscreenBuffer(image) : nullptr;
+    if (!map) return;
+    const sys::DeviceContext source = sys::NewMemoryContext(dc);
+    const sys::DrawObject kept = sys::SelectDrawingObject(source, map->systemBitmap);
+    // The clip region is cut for the picture and put back after it.
+    sys::DrawObject keptClip = 0;
+    if (clip) {
+        keptClip = sys::NewRectRegion(0, 0, 0, 0);
+        if (sys::GetClipRegion(dc, keptClip) != 1) {
+            sys::DeleteDrawingObject(keptClip);
+            keptClip = 0;
+        }
+        sys::ExtSelectClipRegion(dc, clip, sys::kCombineAnd);
     }
-    DisposeOffscreenBuffer(image);
+    sys::StretchBlock(dc, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, source, 0, 0,
+                      map->bounds.right - map->bounds.left, map->bounds.bottom - map->bounds.top, sys::kRopSourceCopy);
+    if (clip) {
+        sys::SelectClipRegion(dc, keptClip);
+        if (keptClip) sys::DeleteDrawingObject(keptClip);
+    }
+    sys::SelectDrawingObject(source, kept);
+    sys::DeleteContext(source);
+    UnlockOffscreenBuffer(image);
 }
 
 // A region of the mapped polygons cut by the shape's region when the
@@ -221,6 +283,22 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
             DisposePathAndClear(&picture);
         }
     }
+    const OutlineSettings runaround = GetRunaroundSettings(work);
+    const bool underlay = runaround.type == kOutlineNone || runaround.type == kOutlineItem || runaround.path ||
+                          runaround.type == kOutlineSameAsClipping;
+    // While a trace runs without an outline yet, its scan mask stands in
+    // for the picture (never for the runaround's Same As Clipping, which
+    // traces nothing of its own).
+    const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : runaround.type;
+    const bool tracing = OutlineTraceInProgress();
+    PreviewImage picture;
+    if (withPicture && tracing && !outline && paneType > kOutlineItem && (clipping || paneType != kOutlineSameAsClipping))
+        picture = ScanMaskImage(clipping);
+    else if (withPicture && (clipping || underlay) && (outline || paneType <= kOutlineItem || !tracing))
+        picture = RenderPreviewPicture(static_cast<PictureBoxRecord*>(work));
+    // A placed image is the content itself: the outline and the shape are
+    // mapped with it.
+    if (picture.placed) content = ToFixed(picture.where);
     ShortRect fitted{};
     // A content rectangle without width or height has no scale: the
     // erased rectangle is all there is to show.
@@ -230,13 +308,11 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
         Handle mappedOutline = MappedCopy(placed, content, to);
         const auto shapePolygons = Polygons(mappedShape);
         const auto outlinePolygons = Polygons(mappedOutline);
-        const OutlineSettings runaround = GetRunaroundSettings(work);
-        const bool underlay = runaround.type == kOutlineNone || runaround.type == kOutlineItem || runaround.path ||
-                              runaround.type == kOutlineSameAsClipping;
-        if (withPicture && (clipping || underlay)) {
+        if (picture.scanMask) {
+            DrawPreviewImage(dc, picture.image, fitted, 0);
+        } else if (picture.image) {
             // The Clipping preview shows the picture within its outline;
             // the Runaround preview shows it as its clipping shows it.
-            auto* box = static_cast<PictureBoxRecord*>(work);
             const OutlineSettings clip = GetClippingSettings(work);
             sys::DrawObject region = 0;
             if (clipping) {
@@ -253,9 +329,7 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
                 }
             }
             if (!region) region = RegionOf(shapePolygons);
-            // Not built: the scan mask shown in place of the picture while a
-            // trace runs (the tracer keeps no mask between traces).
-            if (!OutlineTraceInProgress()) DrawPreviewPicture(dc, box, fitted, region);
+            DrawPreviewImage(dc, picture.image, fitted, region);
             sys::DeleteDrawingObject(region);
         }
         if (!clipping) {
@@ -289,8 +363,66 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
         DisposePathAndClear(&mappedShape);
         DisposePathAndClear(&mappedOutline);
     }
+    if (!picture.scanMask && picture.image) DisposeOffscreenBuffer(picture.image);
     DisposePathAndClear(&placed);
     DisposePathAndClear(&shape);
+}
+
+namespace {
+
+// Whether the whole rectangle can be drawn: a covered part holds no pixels
+// of the preview.
+bool ShownWhole(const ShortRect& rect, sys::DeviceContext dc) {
+    sys::DrawRect visible{};
+    if (sys::GetClipBox(dc, &visible) <= sys::kRegionNull) return false;
+    return visible.left <= rect.left && visible.top <= rect.top && visible.right >= rect.right &&
+           visible.bottom >= rect.bottom;
+}
+
+Handle CapturePreviewImage(const ShortRect& rect, sys::DeviceContext dc) {
+    Handle image = NewOffscreenBuffer(kKeptImageFormat, PackPoint(rect.left, rect.top), PackPoint(rect.right, rect.bottom),
+                                      0, kNoHandle, false, -1, nullptr);
+    PixelMapRecord* map = image ? LockOffscreenBuffer(image) : nullptr;
+    if (!map) {
+        if (image) DisposeOffscreenBuffer(image);
+        return kNoHandle;
+    }
+    const sys::DeviceContext target = sys::NewMemoryContext(dc);
+    const sys::DrawObject kept = sys::SelectDrawingObject(target, map->systemBitmap);
+    sys::TransferBlock(target, 0, 0, rect.right - rect.left, rect.bottom - rect.top, dc, rect.left, rect.top,
+                       sys::kRopSourceCopy);
+    sys::SelectDrawingObject(target, kept);
+    sys::DeleteContext(target);
+    UnlockOffscreenBuffer(image);
+    return image;
+}
+
+void BlitPreviewImage(Handle image, sys::DeviceContext dc, const ShortRect& rect) {
+    PixelMapRecord* map = LockOffscreenBuffer(image);
+    if (!map) return;
+    const sys::DeviceContext source = sys::NewMemoryContext(dc);
+    const sys::DrawObject kept = sys::SelectDrawingObject(source, map->systemBitmap);
+    sys::TransferBlock(dc, rect.left, rect.top, map->bounds.right - map->bounds.left,
+                       map->bounds.bottom - map->bounds.top, source, 0, 0, sys::kRopSourceCopy);
+    sys::SelectDrawingObject(source, kept);
+    sys::DeleteContext(source);
+    UnlockOffscreenBuffer(image);
+}
+
+}  // namespace
+
+void PaintOutlinePreview(const ShortRect& rect, sys::DeviceContext dc, bool clipping) {
+    ItemRecord* work = ModifyScratchItem();
+    Handle& kept = gKeptImages[clipping ? 1 : 0];
+    if (kept) {
+        BlitPreviewImage(kept, dc, rect);
+        return;
+    }
+    const OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
+    // A trace or a rebuild draws what is about to change.
+    const bool keep = !OutlineTraceInProgress() && !gRebuild && ShownWhole(rect, dc);
+    DrawOutlinePreview(s.path, rect, dc, clipping);
+    if (keep) kept = CapturePreviewImage(rect, dc);
 }
 
 namespace {
@@ -307,10 +439,7 @@ void PreviewEvent(ControlEventRecord* e, bool clipping) {
             client = {client.left + 2, client.top + 2, client.right - 2, client.bottom - 2};
             const ShortRect rect{static_cast<std::int16_t>(client.left), static_cast<std::int16_t>(client.top),
                                  static_cast<std::int16_t>(client.right), static_cast<std::int16_t>(client.bottom)};
-            const OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
-            // Not built: the picture itself, the scan mask while a trace
-            // runs, and the kept images of finished previews.
-            DrawOutlinePreview(s.path, rect, dc, clipping);
+            PaintOutlinePreview(rect, dc, clipping);
         }
         e->result = 1;
     } else if (e->event == kControlMouseDown) {
@@ -349,6 +478,8 @@ bool PreviewShown() {
 }  // namespace
 
 std::uint32_t BindOutlinePreview(bool clipping) {
+    // The tracer shows its scan mask in the preview of the pane it serves.
+    SetScanShownProc([] { RefreshOutlinePreview(1); });
     const ControlHandlerProc procedure = clipping ? ClippingPreviewProc : RunaroundPreviewProc;
     if (!IsControlClassRegistered(procedure))
         if (std::uint32_t e = RegisterControlClass(procedure, kPreviewClassGroups)) return e;
@@ -358,7 +489,12 @@ std::uint32_t BindOutlinePreview(bool clipping) {
     return CompleteControlSetup(kPreview);
 }
 
-void DiscardPreviewImages() {}
+void DiscardPreviewImages() {
+    for (Handle& image : gKeptImages) {
+        if (image) DisposeOffscreenBuffer(image);
+        image = kNoHandle;
+    }
+}
 
 void RefreshOutlinePreview(std::uint16_t keepImage) {
     if (PreviewShown()) {

@@ -32,6 +32,12 @@ bool FitPreviewContent(const FixedRect& content, const ShortRect& preview, bool 
 // of more than 4 pixels, the next run 2 pixels after a run ends.
 std::vector<sys::DrawRect> SampleTextBars(const ShortRect& rect, sys::DrawObject area);
 void DrawSampleTextLines(const ShortRect& rect, sys::DrawObject area, sys::DeviceContext dc);
+// Paints the current pane's preview into the rectangle: from the kept image
+// when there is one, else drawn afresh and, when it was shown whole and no
+// trace or rebuild runs, kept.
+void PaintOutlinePreview(const ShortRect& rect, sys::DeviceContext dc, bool clipping);
 // Erases the rectangle and draws the item's shape, the outline path (or
-// none) and, for the runaround, the sample text around it.
+// none) and, for the runaround, the sample text around it. The picture is
+// drawn through its own transform; while a trace runs without an outline,
+// the scan mask shows in its place.
 void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping);

@@ -126,7 +126,25 @@ void ApplyNoBackgroundRule(ItemRecord* work, std::uint8_t type) {
     work->flags |= kNoBackground;
 }
 
+// The progress on the pane's bar, or on the small progress window's.
+void PaintPaneProgress(const ProgressDisplay& display) {
+    const OutlinePaneContext* context = PaneContext();
+    if (!context) return;
+    const bool inWindow = context->progressWindow != 0;
+    if (inWindow && PushCurrentWindow(context->progressWindow) != kFrameworkOk) return;
+    const std::int32_t bar = context->progressControl;
+    SetProgressBarItem(bar, 100, display.shown ? display.percent : 0);
+    // The pane's bar is there only while a recomputation shows progress.
+    if (!inWindow) SetControlState(bar, display.shown ? kControlEnabled : kControlHidden);
+    // The work runs on: the bar is painted at once.
+    RedrawControlNow(bar);
+    if (inWindow) PopCurrentWindow();
+}
+
 }  // namespace
+
+PaneProgressDisplay::PaneProgressDisplay() : previous_(SetProgressPaintProc(PaintPaneProgress)) {}
+PaneProgressDisplay::~PaneProgressDisplay() { SetProgressPaintProc(previous_); }
 
 void EndOutlineProgress() {
     if (IsProgressShown()) UpdateProgressBar(100, 0);
@@ -149,6 +167,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
     const std::uint8_t t = S.type;
     const bool autoImageRunaround = !clipping && t == kOutlineAutoImage;
     bool error = false;
+    const PaneProgressDisplay progress;
 
     // 1, 2, 3.
     pane->paneFlags |= kPaneBusy;

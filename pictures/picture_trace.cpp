@@ -21,6 +21,9 @@
 namespace {
 
 PictureMaskRenderer g_renderer = nullptr;
+ScanShownProc g_scanShown = nullptr;
+// The masks being scanned: [0] the clipping scan's, [1] the runaround's.
+Handle g_scanMasks[2] = {kNoHandle, kNoHandle};
 Fixed g_progressSpan = 0;
 
 // The buffer's rows top-down, one bit a pixel, 1 for white.
@@ -238,13 +241,11 @@ Handle RowSpansToPath(Handle list) {
 
 void SetPictureMaskRenderer(PictureMaskRenderer renderer) { g_renderer = renderer; }
 
-ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags) {
-  ShapeRegion result = GetItemInnerShape(box, flags);
-  if (!g_renderer) return result;
-  ShapeRegion clip = (flags & 0x0002) ? GetItemInnerShape(box, 1) : result;
-  Handle mask = g_renderer(box, clip, flags);
-  if (flags & 0x0002) DisposeShapeRegion(&clip);
-  if (!mask) return result;
+namespace {
+
+// The outline of the non-white pixels of the mask within the box's
+// content, or the shape given when there is none.
+ShapeRegion TraceFromMask(ItemRecord* box, Handle mask, ShapeRegion result) {
   FixedRect content;
   GetItemContentBounds(box, &content, false);
   ShortRect pixels = {int16_t(FixedRoundToInt(content.left)), int16_t(FixedRoundToInt(content.top)),
@@ -261,6 +262,25 @@ ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags) {
     }
     FreeHandle(list);
   }
+  return result;
+}
+
+ShapeRegion TraceClipShape(ItemRecord* box, uint16_t flags, bool showScan) {
+  ShapeRegion result = GetItemInnerShape(box, flags);
+  if (!g_renderer) return result;
+  ShapeRegion clip = (flags & 0x0002) ? GetItemInnerShape(box, 1) : result;
+  Handle mask = g_renderer(box, clip, flags);
+  if (flags & 0x0002) DisposeShapeRegion(&clip);
+  if (!mask) return result;
+  // The pane's trace holds the mask as its scan's for the time of the scan
+  // and lets the preview show it.
+  const int slot = (CurrentTracePanes().flags & kPaneRunaroundCurrent) ? 1 : 0;
+  if (showScan) {
+    g_scanMasks[slot] = mask;
+    if (g_scanShown) g_scanShown();
+  }
+  result = TraceFromMask(box, mask, result);
+  if (showScan) g_scanMasks[slot] = kNoHandle;
   DisposeOffscreenBuffer(mask);
   if (ShapeRegionKind(result) == kShapeRegionPath && result.handle) {
     Handle path = result.handle;
@@ -272,7 +292,14 @@ ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags) {
   return result;
 }
 
-Handle TraceNonWhiteOutline(ItemRecord* box) { return TracePictureClipShape(box, 2).handle; }
+}  // namespace
+
+Handle GetScanMask(bool clipping) { return g_scanMasks[clipping ? 0 : 1]; }
+void SetScanShownProc(ScanShownProc procedure) { g_scanShown = procedure; }
+
+ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags) { return TraceClipShape(box, flags, false); }
+
+Handle TraceNonWhiteOutline(ItemRecord* box) { return TraceClipShape(box, 2, true).handle; }
 
 void PruneSubPaths(Handle* path, Fixed minimumSize, bool outsideOnly) {
   if (!path || !*path || (minimumSize == 0 && !outsideOnly)) return;

@@ -51,7 +51,19 @@ void SetPictureMaskRenderer(PictureMaskRenderer renderer);
 // shape when there is none to trace. flags bit 1: clip to the inner shape
 // with flags 1 instead of the result's own.
 ShapeRegion TracePictureClipShape(ItemRecord* box, uint16_t flags);
+// The outline pane's trace: as TracePictureClipShape with flags 2, its mask
+// held as the current scan's mask (GetScanMask) while its rows are scanned,
+// and the scan-shown routine told once the mask is there.
 Handle TraceNonWhiteOutline(ItemRecord* box);
+
+// The one-bit mask, in page pixels, that the clipping (or the runaround)
+// scan is tracing: only while TraceNonWhiteOutline runs, 0 otherwise. The
+// buffer stays the tracer's.
+Handle GetScanMask(bool clipping);
+// Called while a scan runs, once its mask exists, so that the outline
+// pane's preview can show it (the panes install it; none: nothing).
+using ScanShownProc = void (*)();
+void SetScanShownProc(ScanShownProc procedure);
 
 // Removes noise (contours narrower or lower than minimumSize) and, with
 // outsideOnly, holes and inner contours while more than one is left. A path

@@ -162,7 +162,11 @@ void ShowProgressMessage(const char* text) {
 bool IsProgressShown() { return gProgress.shown; }
 std::int32_t GetProgressPercent() { return gProgress.percent; }
 std::string GetProgressMessage() { return gProgress.message; }
-void SetProgressPaintProc(ProgressPaintProc procedure) { gProgress.paint = procedure; }
+ProgressPaintProc SetProgressPaintProc(ProgressPaintProc procedure) {
+    const ProgressPaintProc previous = gProgress.paint;
+    gProgress.paint = procedure;
+    return previous;
+}
 
 void InstallProgressHooks() {
     SetGeometryProgressHooks(GeometryShown, CheckUserInterrupt);

@@ -45,7 +45,8 @@ struct ProgressDisplay {
     const char* message;
 };
 using ProgressPaintProc = void (*)(const ProgressDisplay& display);
-void SetProgressPaintProc(ProgressPaintProc procedure);
+// Answers the routine it replaces.
+ProgressPaintProc SetProgressPaintProc(ProgressPaintProc procedure);
 
 // Progress and cancellation of long path operations. InstallProgressHooks
 // gives them the progress display's test and the interrupt check (done,

@@ -817,6 +817,11 @@ std::uint32_t InitProgressBarItem(std::int32_t item) {
     c->rangeMin = 0;
     c->rangeMax = 100;
     c->position = 0;
+    // The system's bar shows the same range and position.
+    if (sys::WindowHandle w = Window(item)) {
+        sys::SendWindowMessage(w, sys::kProgressSetRange32, 0, 100);
+        sys::SendWindowMessage(w, sys::kProgressSetPos, 0);
+    }
     return 0;
 }
 
@@ -832,7 +837,7 @@ std::uint32_t SetProgressBarItem(std::int32_t item, std::int32_t total, std::int
     }
     if (percent != c->position) {
         c->position = percent;
-        sys::InvalidateWindowRect(Window(item), nullptr, true);
+        if (sys::WindowHandle w = Window(item)) sys::SendWindowMessage(w, sys::kProgressSetPos, static_cast<sys::WParam>(percent));
     }
     return 0;
 }

@@ -5,8 +5,10 @@
 // from the picture, a black disc with a hole) is chosen in the Type pop-up,
 // Apply (Alt+A) writes it, Cancel after Apply puts the item back; the
 // Clipping page takes Non-White Areas, a click on Crop To Box and OK as one
-// undo step. The screens are kept (test
-// output folder e2e_outline_panes). Skipped where Xvfb is missing.
+// undo step. A turned picture shows turned in both previews, and the
+// Clipping preview shows the scan mask and the progress bar while the
+// picture is traced. The screens are kept (test output folder
+// e2e_outline_panes). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,15 +17,19 @@
 #include <vector>
 
 #include "editing/outline_panes.h"
+#include "editing/outline_preview.h"
 #include "editing/undo_state.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
+#include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/undo_recording.h"
 #include "pictures/clipboard_pictures.h"
+#include "pictures/picture_trace.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/controls.h"
 #include "system/controls/dialog.h"
@@ -45,7 +51,7 @@ namespace {
 
 // A packed 24-bit bitmap: white, with a black disc of radius 30 holding a
 // white hole of radius 10.
-std::vector<std::uint8_t> DiscWithHole() {
+std::vector<std::uint8_t> DiscWithHole(bool withBar = false) {
     constexpr int kWidth = 100, kHeight = 80;
     sys::BitmapInfoHeader header;
     header.width = kWidth;
@@ -57,7 +63,9 @@ std::vector<std::uint8_t> DiscWithHole() {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int dx = x - 50, dy = y - 40, d2 = dx * dx + dy * dy;
-            if (d2 <= 30 * 30 && d2 > 10 * 10) {
+            // A bar along the top, where asked, shows which way the picture turned.
+            const bool bar = withBar && x >= 10 && x < 90 && y >= kHeight - 8;
+            if ((d2 <= 30 * 30 && d2 > 10 * 10) || bar) {
                 std::uint8_t* p = data.data() + sizeof header + y * row + x * 3;
                 p[0] = p[1] = p[2] = 0;
             }
@@ -88,6 +96,10 @@ sys::WindowHandle TypePopup() {
 }
 
 class XtestOutlinePanes : public XtestProgramTest {
+public:
+    // The screen kept from within the program's own work (a trace).
+    void KeepScreenWhileBusy(const std::string& name) { KeepScreen(name); }
+
 protected:
     XtestOutlinePanes() : XtestProgramTest("e2e_outline_panes") {}
     void SetUp() override {
@@ -108,7 +120,7 @@ protected:
         PopCurrentWindow();
     }
     static Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }
-    static ItemRecord* AddPictureBox() {
+    static ItemRecord* AddPictureBox(bool withBar = false) {
         SpreadRecord* spread = GetSpreadByIndex(1);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
         ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
@@ -117,7 +129,7 @@ protected:
         item->geometry.box = {page.top + Pt(72), page.left + Pt(72), page.top + Pt(216), page.left + Pt(288)};
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
         RelinkItemAfter(item, spread);
-        const std::vector<std::uint8_t> picture = DiscWithHole();
+        const std::vector<std::uint8_t> picture = DiscWithHole(withBar);
         PlaceClipboardPicture(static_cast<PictureBoxRecord*>(item), kPastedBitmapFormat, picture.data(),
                               picture.size(), false);
         return item;
@@ -242,6 +254,89 @@ TEST_F(XtestOutlinePanes, RunaroundAndClippingWithApplyCancelAndOk) {
                          KeepScreen("clipped.png");
                          return true;
                      }});
+    Play(std::move(steps));
+}
+
+// The control of the page the Modify dialog shows.
+sys::WindowHandle PageControl(std::int32_t control) {
+    const sys::WindowHandle dialog = ActiveDialog();
+    if (!dialog) return 0;
+    PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+    std::int32_t index = -1;
+    std::uint32_t page = 0;
+    GetCurrentTabPage(5, &index, &page);
+    PopCurrentWindow();
+    if (!page) return 0;
+    PushCurrentWindow(page);
+    sys::WindowHandle window = 0;
+    GetControlWindow(control, &window);
+    PopCurrentWindow();
+    return window;
+}
+
+// What the Clipping page showed while its picture was traced.
+struct WhileScanned {
+    XtestOutlinePanes* test = nullptr;
+    bool scanned = false;
+    bool barShown = false;
+};
+WhileScanned gWhileScanned;
+
+TEST_F(XtestOutlinePanes, ATurnedPictureAndItsTraceInThePreviews) {
+    ItemRecord* box = nullptr;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    gWhileScanned = {this, false, false};
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a picture box with its picture turned, current", [&] {
+                         box = AddPictureBox(true);
+                         ASSERT_NE(box->content, kNoHandle);
+                         auto* picture = static_cast<PictureBoxRecord*>(box);
+                         SetPictureField(picture, picture_fields::kAngle, Pt(30));
+                         SetPictureField(picture, picture_fields::kOffsetH, Pt(40));
+                         SetPictureField(picture, picture_fields::kOffsetV, Pt(50));
+                         InvalidateItemCaches(box, kChangeAll);
+                         SetCurrentItem(box);
+                         CurrentTool = kToolItem;
+                     }, after(5)});
+    steps.push_back({"Control+T: Item > Runaround", [this] { Key(XK_t, {XK_Control_L}); },
+                     [&] { return ActiveDialog() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the turned picture in the Runaround preview", nullptr, [&] {
+                         KeepScreen("turned_runaround.png");
+                         return true;
+                     }});
+    steps.push_back({"Control+Tab to the Clipping page", [this] { Key(XK_Tab, {XK_Control_L}); }, after(20)});
+    steps.push_back({"the turned picture in the Clipping preview", nullptr, [&] {
+                         KeepScreen("turned_clipping.png");
+                         EXPECT_FALSE(sys::IsWindowVisible(PageControl(13))) << "no progress bar before a trace";
+                         return true;
+                     }});
+    steps.push_back({"Non-White Areas, watched while it traces", [] {
+                         SetScanShownProc([] {
+                             RefreshOutlinePreview(1);
+                             gWhileScanned.scanned = GetScanMask(true) != kNoHandle;
+                             gWhileScanned.barShown = sys::IsWindowVisible(PageControl(13));
+                             gWhileScanned.test->KeepScreenWhileBusy("turned_clipping_scanning.png");
+                         });
+                         ChooseType(3);
+                     }, [] { return ClippingPaneState().settings.type == kOutlineNonWhiteAreas; }});
+    steps.push_back({"a moment for the trace", nullptr, after(20)});
+    steps.push_back({"the traced clipping of the turned picture", nullptr, [&] {
+                         SetScanShownProc([] { RefreshOutlinePreview(1); });
+                         EXPECT_TRUE(gWhileScanned.scanned);
+                         EXPECT_TRUE(gWhileScanned.barShown) << "the pane's bar shows during the trace";
+                         EXPECT_FALSE(sys::IsWindowVisible(PageControl(13))) << "and goes after it";
+                         EXPECT_NE(ClippingPaneState().settings.path, kNoHandle);
+                         KeepScreen("turned_clipping_traced.png");
+                         return true;
+                     }});
+    steps.push_back({"Cancel", [] {
+                         if (const sys::WindowHandle d = ActiveDialog())
+                             sys::PostWindowMessage(d, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+                     }, [] { return ActiveDialog() == 0; }});
     Play(std::move(steps));
 }
 

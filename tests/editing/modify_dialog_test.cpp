@@ -38,6 +38,8 @@
 #include "system/window/input.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
+#include "ui/progress.h"
+#include "system/controls/control_messages.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
 #include "editing/outline_panes.h"
@@ -1418,10 +1420,12 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
     box->embeddedObject = 1;  // a picture in the box, 40 by 30 pixels
     box->contentReference = 5;
     SetPictureFrameField(box, {0, 0, 40, 30});
-    std::string before, after;
+    std::string labels, before, after;
     gSteps.push_back([&](sys::WindowHandle dialog) {
         OnShownPage(dialog, [&] {
             char text[256] = {};
+            GetDialogItemText(10, text, sizeof text);
+            labels = text;
             GetDialogItemText(11, text, sizeof text);
             before = text;
             Choose(5, 4);  // Picture Bounds: a path of four corners
@@ -1433,6 +1437,7 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
     OpenOn(box, kModifyClippingCommand);
     box->contentReference = 0;
     const auto lastLine = [](const std::string& s) { return s.substr(s.rfind('\r') + 1); };
+    EXPECT_EQ(labels, "Alpha Channels:\rEmbedded Paths:\rPoints:");
     EXPECT_EQ(lastLine(before), "") << "Item has no path";
     EXPECT_EQ(lastLine(after), "4") << "the four corners of the picture's bounds";
 }
@@ -1519,6 +1524,51 @@ TEST_F(OutlinePagesTest, OkTracesAPaneNotShownInTheProgressWindow) {
     EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
     EXPECT_EQ(GetClippingSettings(box).smoothness, IntToFixed(2));
     EXPECT_NE(box->clippingPath, kNoHandle);
+}
+
+// What the pane's progress bar (control 13) showed while the picture was
+// traced, with the tracer's progress at 40 percent (a message paints it at
+// once; a bare update waits out the repaint interval).
+struct BarSeen {
+    std::int16_t state = 0;
+    std::intptr_t position = -1;
+};
+std::vector<BarSeen> gBarWhileTracing;
+Handle MaskNotingTheBar(ItemRecord* box, const ShapeRegion& clip, std::uint16_t flags) {
+    UpdateProgressBar(40, 0);
+    ShowProgressMessage("");
+    BarSeen seen;
+    GetControlState(13, &seen.state);
+    sys::WindowHandle bar = 0;
+    if (GetControlWindow(13, &bar) == 0 && bar) seen.position = sys::SendWindowMessage(bar, sys::kProgressGetPos, 0, 0);
+    gBarWhileTracing.push_back(seen);
+    return BlobMask(box, clip, flags);
+}
+
+TEST_F(OutlinePagesTest, ThePanesProgressBarShowsWhileATraceRuns) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    SetPictureMaskRenderer(MaskNotingTheBar);
+    gBarWhileTracing.clear();
+    std::int16_t stateAfter = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            GetControlState(13, &stateAfter);
+            EXPECT_EQ(stateAfter, kControlHidden) << "no progress before a trace";
+            Choose(5, 5);  // Non-White Areas
+            GetControlState(13, &stateAfter);
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    SetPictureMaskRenderer(nullptr);
+    box->contentReference = 0;
+    ASSERT_FALSE(gBarWhileTracing.empty());
+    EXPECT_EQ(gBarWhileTracing.front().state, kControlEnabled);
+    EXPECT_EQ(gBarWhileTracing.front().position, 40);
+    EXPECT_EQ(stateAfter, kControlHidden) << "the bar goes when the recomputation ends";
 }
 
 TEST_F(OutlinePagesTest, AFullTraceIsNotRepeatedOnOk) {

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "../model/item_document_test.h"
+#include "editing/outline_panes.h"
 #include "editing/outline_preview.h"
+#include "model/item_caches.h"
+#include "model/picture_fields.h"
 #include "model/geometry_snapshot.h"
 #include "model/outline_settings.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
+#include "pictures/picture_trace.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
 
@@ -78,7 +82,7 @@ TEST(OutlinePreviewFit, ContentWithoutWidthOrHeightHasNoFit) {
 // A picture box holding a 100 x 50 picture, red on the left, blue on the
 // right, as the Modify dialog's scratch item.
 class OutlinePreviewPictureTest : public ItemDocumentTest {
-protected:
+public:
     void SetUp() override {
         ItemDocumentTest::SetUp();
         box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(150), Pt(200)}));
@@ -101,17 +105,31 @@ protected:
         ToolScratchItem = box;
     }
     void TearDown() override {
+        DiscardPreviewImages();
         ToolScratchItem = nullptr;
         ItemDocumentTest::TearDown();
     }
-    // The preview drawn into a 120 x 80 white surface.
-    std::vector<sys::ColorRef> Draw(bool clipping) {
+    enum class Paint { kDrawn, kKept };
+    // The preview's middle row drawn into a 120 x 80 surface: drawn afresh,
+    // or painted as the control paints it (from the kept image when there
+    // is one), only the visible part (none: all) shown.
+    std::vector<sys::ColorRef> Draw(bool clipping, Paint paint = Paint::kDrawn, const sys::DrawRect* visible = nullptr) {
         Handle surface = NewOffscreenBuffer(0x1400 | kFormatDirect | 32, PackPoint(0, 0), PackPoint(120, 80), 0, kNoHandle,
                                             true, -1, nullptr);
         PixelMapRecord* map = LockOffscreenBuffer(surface);
         sys::DeviceContext dc = sys::NewMemoryContext(0);
         const sys::DrawObject previous = sys::SelectDrawingObject(dc, map->systemBitmap);
-        DrawOutlinePreview(kNoHandle, {0, 0, 120, 80}, dc, clipping);
+        sys::FillRectWithBrush(dc, {0, 0, 120, 80}, sys::GetStockDrawingObject(sys::kStockBlackBrush));
+        if (visible) {
+            const sys::DrawObject clip = sys::NewRectRegion(visible->left, visible->top, visible->right, visible->bottom);
+            sys::SelectClipRegion(dc, clip);
+            sys::DeleteDrawingObject(clip);
+        }
+        if (paint == Paint::kKept)
+            PaintOutlinePreview({0, 0, 120, 80}, dc, clipping);
+        else
+            DrawOutlinePreview(kNoHandle, {0, 0, 120, 80}, dc, clipping);
+        sys::SelectClipRegion(dc, 0);
         std::vector<sys::ColorRef> row;
         for (int x = 0; x < 120; ++x) row.push_back(sys::GetPixelColor(dc, x, 40));
         sys::SelectDrawingObject(dc, previous);
@@ -120,6 +138,12 @@ protected:
         DisposeOffscreenBuffer(surface);
         return row;
     }
+    void SetClippingType(std::uint8_t type, Handle path = kNoHandle) {
+        OutlineSettings clip = GetClippingSettings(box);
+        clip.type = type;
+        clip.path = path;
+        SetClippingSettings(box, clip);
+    }
     PictureBoxRecord* box = nullptr;
 };
 
@@ -127,7 +151,17 @@ TEST_F(OutlinePreviewPictureTest, TheClippingPreviewShowsThePictureInItsFittedRe
     OutlineSettings clip = GetClippingSettings(box);
     clip.type = kOutlineItem;
     SetClippingSettings(box, clip);
+    // The preview draws the picture as plain black at full shade on no
+    // background; the box keeps its own settings.
+    box->backgroundColor = 3;
+    SetPictureColor(box, 4);
+    SetPictureField(box, picture_fields::kShade, kFixedOne / 2);
+    const std::uint16_t flags = box->flags;
     const std::vector<sys::ColorRef> row = Draw(true);
+    EXPECT_EQ(box->backgroundColor, 3);
+    EXPECT_EQ(GetPictureColor(box), 4);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kShade), kFixedOne / 2);
+    EXPECT_EQ(box->flags, flags);
     // 100 x 50 in 120 x 80: scale 1.2, less an eighth, 105 wide, centred.
     constexpr sys::ColorRef kRed = 0x0000FF, kBlue = 0xFF0000;
     EXPECT_EQ(row[30], kRed);
@@ -153,6 +187,149 @@ TEST_F(OutlinePreviewPictureTest, TheRunaroundPreviewShowsThePictureWithinItsCli
     constexpr sys::ColorRef kRed = 0x0000FF, kBlue = 0xFF0000;
     EXPECT_EQ(row[30], kRed);
     EXPECT_NE(row[90], kBlue) << "outside the clipping";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr sys::ColorRef kRed = 0x0000FF, kBlue = 0xFF0000, kBlack = 0x000000;
+
+TEST_F(OutlinePreviewPictureTest, ATurnedOrFlippedPictureIsDrawnThroughItsOwnTransform) {
+    struct Case {
+        const char* name;
+        Fixed angle;
+        std::uint16_t flips;
+        Fixed offsetH, offsetV;  // moved back into the box
+    };
+    // Either way the blue half comes to the left and the red to the right.
+    const Case cases[] = {
+        {"turned half round", IntToFixed(180), 0, IntToFixed(100), IntToFixed(50)},
+        {"flipped across", 0, kItemFlipHorizontal, IntToFixed(100), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetClippingType(kOutlineItem);
+        SetPictureField(box, picture_fields::kAngle, c.angle);
+        SetPictureField(box, picture_fields::kOffsetH, c.offsetH);
+        SetPictureField(box, picture_fields::kOffsetV, c.offsetV);
+        box->itemFlags = static_cast<std::uint16_t>((box->itemFlags & ~kItemFlipHorizontal) | c.flips);
+        InvalidateItemCaches(box, kChangeAll);
+        const std::vector<sys::ColorRef> row = Draw(true);
+        EXPECT_EQ(row[30], kBlue);
+        EXPECT_EQ(row[90], kRed);
+    }
+}
+
+// The tracer's mask of the picture: its left half non-white, placed where
+// the picture lies on the page.
+Handle LeftHalfMask(ItemRecord*, const ShapeRegion&, std::uint16_t) {
+    Handle buffer = NewOffscreenBuffer(0x1441, PackPoint(100, 100), PackPoint(200, 150), 0, kNoHandle, true, -1, nullptr);
+    const std::uint32_t rowBytes = sys::DibRowBytes(100, 1);
+    std::vector<std::uint8_t> rows(std::size_t(rowBytes) * 50, 0xFF);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x) rows[y * rowBytes + x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+    PixelMapRecord* map = LockOffscreenBuffer(buffer);
+    sys::DeviceContext dc = sys::NewMemoryContext(0);
+    sys::SetDibPixels(dc, map->systemBitmap, 0, 50, rows.data(), rows.size(), sys::OneBitTopDownDib(100, 50),
+                      sys::kDibRgbColors);
+    sys::DeleteContext(dc);
+    UnlockOffscreenBuffer(buffer);
+    return buffer;
+}
+
+class OutlinePreviewTraceTest : public OutlinePreviewPictureTest {
+public:
+    void SetUp() override {
+        OutlinePreviewPictureTest::SetUp();
+        SetPictureMaskRenderer(LeftHalfMask);
+        OutlineClippingMode() = 1;
+        SelectClippingScan();
+        gTest = this;
+    }
+    void TearDown() override {
+        SetScanShownProc(nullptr);
+        SetPictureMaskRenderer(nullptr);
+        OutlinePaneState& pane = ClippingPaneState();
+        DisposePathAndClear(&pane.settings.path);
+        pane = {};
+        SetClippingType(kOutlineItem);
+        OutlineClippingMode() = 0;
+        gTest = nullptr;
+        OutlinePreviewPictureTest::TearDown();
+    }
+    // The Clipping pane turned to Non-White Areas and traced.
+    void Trace() {
+        OutlinePaneState& pane = ClippingPaneState();
+        pane.settings = GetClippingSettings(box);
+        pane.settings.type = kOutlineNonWhiteAreas;
+        pane.settings.path = kNoHandle;
+        pane.settings.innerEdges = 1;
+        LastAppliedSettings(true) = pane.settings;
+        LastAppliedSettings(true).type = kOutlineItem;
+        ASSERT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(true), 0, 0), 1);
+        ASSERT_NE(pane.settings.path, kNoHandle);
+    }
+    static OutlinePreviewTraceTest* gTest;
+    std::vector<sys::ColorRef> whileScanned;
+    bool maskWhileScanned = false;
+};
+OutlinePreviewTraceTest* OutlinePreviewTraceTest::gTest = nullptr;
+
+TEST_F(OutlinePreviewTraceTest, TheScanMaskStandsInForThePictureWhileATraceRuns) {
+    SetScanShownProc([] {
+        gTest->maskWhileScanned = GetScanMask(true) != kNoHandle;
+        gTest->whileScanned = gTest->Draw(true);
+    });
+    Trace();
+    ASSERT_TRUE(maskWhileScanned);
+    ASSERT_EQ(whileScanned.size(), 120u);
+    EXPECT_EQ(whileScanned[30], kBlack) << "the mask's non-white half";
+    EXPECT_EQ(whileScanned[90], 0xFFFFFFu) << "its white half, not the blue picture";
+    EXPECT_EQ(GetScanMask(true), kNoHandle) << "the mask goes with the trace";
+    // Traced, the picture shows within the outline of its left half.
+    const std::vector<sys::ColorRef> row = Draw(true, Paint::kKept);
+    EXPECT_EQ(row[30], kRed);
+    EXPECT_NE(row[90], kBlue);
+}
+
+TEST_F(OutlinePreviewTraceTest, APreviewPaintedDuringATraceIsNotKept) {
+    DiscardPreviewImages();
+    SetScanShownProc([] { gTest->whileScanned = gTest->Draw(true, Paint::kKept); });
+    Trace();
+    ASSERT_EQ(whileScanned.size(), 120u);
+    EXPECT_EQ(whileScanned[30], kBlack);
+    EXPECT_EQ(Draw(true, Paint::kKept)[30], kRed) << "the mask drawn during the trace was not kept";
+}
+
+TEST_F(OutlinePreviewPictureTest, AFinishedPreviewIsKeptUntilTheImagesAreDiscarded) {
+    SetClippingType(kOutlineItem);
+    DiscardPreviewImages();
+    EXPECT_EQ(Draw(true, Paint::kKept)[90], kBlue);
+    // The clipping now shows only the left half; the kept image still the whole.
+    SetClippingType(kOutlinePictureBounds, NewRectPath({0, 0, IntToFixed(50), IntToFixed(50)}));
+    EXPECT_EQ(Draw(true, Paint::kKept)[90], kBlue) << "painted from the kept image";
+    DiscardPreviewImages();
+    std::vector<sys::ColorRef> row = Draw(true, Paint::kKept);
+    EXPECT_EQ(row[30], kRed);
+    EXPECT_NE(row[90], kBlue) << "drawn afresh once discarded";
+    // Each pane keeps its own.
+    EXPECT_NE(Draw(false, Paint::kKept)[90], kBlue) << "the runaround shows the picture as its clipping does";
+    Handle path = GetClippingSettings(box).path;
+    DisposePathAndClear(&path);
+    SetClippingType(kOutlineItem);
+}
+
+TEST_F(OutlinePreviewPictureTest, APreviewPartlyCoveredIsNotKept) {
+    SetClippingType(kOutlineItem);
+    DiscardPreviewImages();
+    const sys::DrawRect leftPart{0, 0, 60, 80};
+    EXPECT_EQ(Draw(true, Paint::kKept, &leftPart)[30], kRed);
+    SetClippingType(kOutlinePictureBounds, NewRectPath({0, 0, IntToFixed(50), IntToFixed(50)}));
+    EXPECT_NE(Draw(true, Paint::kKept)[90], kBlue) << "nothing was kept of the covered preview";
+    Handle path = GetClippingSettings(box).path;
+    DisposePathAndClear(&path);
+    SetClippingType(kOutlineItem);
 }
 
 }  // namespace
