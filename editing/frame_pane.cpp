@@ -22,7 +22,6 @@
 #include "model/line_drawing.h"
 #include "platform/graphics_port.h"
 #include "platform/measurement.h"
-#include "platform/offscreen.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "ui/control_handlers.h"
@@ -261,17 +260,23 @@ void DrawPreviewBox(const sys::Rect& rect) {
     InvalidateItemCaches(&box, kChangeAll);
 }
 
-// The edge, the background and the box, into the device context of the
-// current port.
+// The edge, the background and the box, through a port of their own on
+// the device context.
 void DrawPreviewInto(sys::DeviceContext dc, const sys::Rect& client) {
+    GraphicsPort* saved = CurrentPort();
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    AttachPortToDeviceContext(&port, dc);
+    SetCurrentPort(&port);
     sys::controls::DrawEdge3d(dc, client, true, true);
     const sys::Rect inside{client.left + kPreviewEdge, client.top + kPreviewEdge, client.right - kPreviewEdge,
                            client.bottom - kPreviewEdge};
     sys::controls::FillSolid(dc, inside, sys::GetSystemColor(sys::kColorWindow));
-    if (gPreview.updating) return;
     const sys::Rect rect{inside.left + kPreviewBoxInset, inside.top + kPreviewBoxInset,
                          inside.right - kPreviewBoxInset, inside.bottom - kPreviewBoxInset};
-    if (rect.right > rect.left && rect.bottom > rect.top) DrawPreviewBox(rect);
+    if (!gPreview.updating && rect.right > rect.left && rect.bottom > rect.top) DrawPreviewBox(rect);
+    SetCurrentPort(saved);
+    CloseGraphicsPort(&port);
 }
 
 }  // namespace
@@ -284,36 +289,24 @@ void DrawFramePreview(ControlEventRecord* e) {
     GetControlWindow(e->item, &window);
     if (!dc || !window) return;
     const sys::Rect client = sys::GetClientRect(window);
-    if (client.right <= client.left || client.bottom <= client.top) return;
-    Handle buffer = BeginOffscreenPort(0, kNoHandle, PackPoint(static_cast<std::int16_t>(client.left),
-                                                               static_cast<std::int16_t>(client.top)),
-                                       PackPoint(static_cast<std::int16_t>(client.right),
-                                                 static_cast<std::int16_t>(client.bottom)),
-                                       1, nullptr);
-    if (buffer && SelectOffscreenBuffer(buffer)) {
-        const sys::DeviceContext offscreen = CurrentPort()->dc;
-        DrawPreviewInto(offscreen, client);
-        sys::TransferBlock(dc, client.left, client.top, client.right - client.left, client.bottom - client.top,
-                           offscreen, client.left, client.top, sys::kRopSourceCopy);
-        EndOffscreenPort();
-        UnlockOffscreenBuffer(buffer);
-        DisposeOffscreenBuffer(buffer);
-        return;
+    const std::int32_t width = client.right - client.left, height = client.bottom - client.top;
+    if (width <= 0 || height <= 0) return;
+    // Offscreen, in a bitmap of its own: the item drawing may itself need
+    // the program's offscreen port.
+    const sys::DeviceContext memory = sys::NewMemoryContext(dc);
+    const sys::DrawObject bitmap = memory ? sys::NewCompatibleBitmap(dc, width, height) : 0;
+    if (bitmap) {
+        const sys::DrawObject kept = sys::SelectDrawingObject(memory, bitmap);
+        sys::SetWindowOrigin(memory, client.left, client.top);
+        DrawPreviewInto(memory, client);
+        sys::TransferBlock(dc, client.left, client.top, width, height, memory, client.left, client.top,
+                           sys::kRopSourceCopy);
+        sys::SelectDrawingObject(memory, kept);
+        sys::DeleteDrawingObject(bitmap);
+    } else {
+        DrawPreviewInto(dc, client);
     }
-    if (buffer) {
-        EndOffscreenPort();
-        DisposeOffscreenBuffer(buffer);
-    }
-    // No offscreen buffer (one is in use, or memory is short): straight
-    // into the control through a port of its own.
-    GraphicsPort* saved = CurrentPort();
-    GraphicsPort port{};
-    OpenGraphicsPort(&port);
-    AttachPortToDeviceContext(&port, dc);
-    SetCurrentPort(&port);
-    DrawPreviewInto(dc, client);
-    SetCurrentPort(saved);
-    CloseGraphicsPort(&port);
+    if (memory) sys::DeleteContext(memory);
 }
 
 void RebuildFrameWidthList(std::int32_t widthCombo, std::int32_t stylePopup) {
