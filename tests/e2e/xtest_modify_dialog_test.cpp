@@ -2,7 +2,8 @@
 // of its own (Xvfb) with the SDL backend, through XTEST: the dialog opens on
 // the Box page, Control+Tab reaches the Frame page, a width typed there and
 // Return give the box its frame as one undo step that the Edit menu names,
-// and Escape after nothing changed leaves the document unmarked. The
+// and Escape after nothing changed leaves the document unmarked; the
+// Frame page's preview follows the style and colour chosen there. The
 // screens are kept (test output folder e2e_modify_dialog). Skipped where
 // Xvfb is missing.
 #include <gtest/gtest.h>
