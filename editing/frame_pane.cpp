@@ -39,7 +39,7 @@ constexpr std::int16_t kMessageTooSmall = 43, kMessageFrameTooLarge = 65, kMessa
 constexpr std::uint8_t kPlacementTypedCheck = 3;
 constexpr std::uint8_t kMixedStyle = 255;
 constexpr std::int32_t kBitmapFrameLargest = 42;
-// The preview control's class: paint and mouse events.
+// The class bits the Modify dialog's preview controls register with.
 constexpr std::uint32_t kPreviewClassGroups = 0x48;
 // The sunken edge is two pixels; the box stands 3 pixels within it.
 constexpr std::int32_t kPreviewEdge = 2, kPreviewBoxInset = 3;
@@ -87,7 +87,8 @@ void CreateControls() {
     gPreview = FramePreview{};
     if (!IsControlClassRegistered(DrawFramePreview)) RegisterControlClass(DrawFramePreview, kPreviewClassGroups);
     std::uint32_t handler = 0;
-    if (CreateControlHandler(DrawFramePreview, 0, &handler) == kFrameworkOk && BindDialogControl(handler, kPreview) == kFrameworkOk)
+    if (CreateControlHandler(DrawFramePreview, 0, &handler) == kFrameworkOk &&
+        BindDialogControl(handler, kPreview) == kFrameworkOk)
         CompleteControlSetup(kPreview);
 }
 

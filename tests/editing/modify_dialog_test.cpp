@@ -741,7 +741,9 @@ protected:
     struct Pixels {
         std::int32_t width = 0, height = 0;
         std::vector<std::uint32_t> rgb;
-        std::uint32_t At(std::int32_t x, std::int32_t y) const { return rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+        std::uint32_t At(std::int32_t x, std::int32_t y) const {
+            return rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        }
         bool operator==(const Pixels&) const = default;
     };
     static Pixels Preview(bool repaint) {
@@ -838,11 +840,13 @@ TEST_F(FramePreviewTest, PatternedAndBitmapStylesAndTheColourShowAsTheyAreChosen
         };
         choose("dashed", 10, StyleRow([](std::int32_t code, std::uint8_t simple) {
                    DashStyleRecord r{};
-                   return code < 8000 && !simple && GetDashStyle(std::uint16_t(code), &r, kNoHandle) && r.kind == kDashKind;
+                   return code < 8000 && !simple && GetDashStyle(std::uint16_t(code), &r, kNoHandle) &&
+                          r.kind == kDashKind;
                }));
         choose("striped", 10, StyleRow([](std::int32_t code, std::uint8_t simple) {
                    DashStyleRecord r{};
-                   return code < 8000 && !simple && GetDashStyle(std::uint16_t(code), &r, kNoHandle) && r.kind == kStripeKind;
+                   return code < 8000 && !simple && GetDashStyle(std::uint16_t(code), &r, kNoHandle) &&
+                          r.kind == kStripeKind;
                }));
         choose("bitmap", 10, StyleRow([](std::int32_t code, std::uint8_t) { return code >= 8000 && code < 16000; }));
         choose("solid again", 10, StyleRow([](std::int32_t code, std::uint8_t) { return code == 0; }));
