@@ -17,8 +17,13 @@
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_placement.h"
+#include "model/item_painting.h"
+#include "model/item_services.h"
 #include "model/line_drawing.h"
+#include "platform/graphics_port.h"
 #include "platform/measurement.h"
+#include "system/controls/control_support.h"
+#include "system/draw/draw.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
 
@@ -34,6 +39,10 @@ constexpr std::int16_t kMessageTooSmall = 43, kMessageFrameTooLarge = 65, kMessa
 constexpr std::uint8_t kPlacementTypedCheck = 3;
 constexpr std::uint8_t kMixedStyle = 255;
 constexpr std::int32_t kBitmapFrameLargest = 42;
+// The class bits the Modify dialog's preview controls register with.
+constexpr std::uint32_t kPreviewClassGroups = 0x48;
+// The sunken edge is two pixels; the box stands 3 pixels within it.
+constexpr std::int32_t kPreviewEdge = 2, kPreviewBoxInset = 3;
 
 // The preview's record; not loaded until the page first showed the item.
 FramePreview gPreview;
@@ -75,9 +84,12 @@ void CreateControls() {
     CreateComboField(0, 0, 0, kUnitPercent, 0, kFixedOne, 0, kShade, kShadeLabel, 0, nullptr);
     CreateComboField(0, 0, 0, kUnitPercent, 0, kFixedOne, 0, kGapShade, kGapShadeLabel, 0, nullptr);
     CreateOwnerDrawStatic(kPreviewLabel, 0);
-    // Not built: DrawFramePreview, the preview control's drawing of a
-    // picture box framed by the preview's record (FramePreviewWidth wide).
     gPreview = FramePreview{};
+    if (!IsControlClassRegistered(DrawFramePreview)) RegisterControlClass(DrawFramePreview, kPreviewClassGroups);
+    std::uint32_t handler = 0;
+    if (CreateControlHandler(DrawFramePreview, 0, &handler) == kFrameworkOk &&
+        BindDialogControl(handler, kPreview) == kFrameworkOk)
+        CompleteControlSetup(kPreview);
 }
 
 void InitialiseLists() {
@@ -125,10 +137,15 @@ void GapControlsFollowStyle() {
     Enable(kGapShade, shadeOn);
 }
 
+// The preview's record brought up to date with the page: redrawn at once
+// when it changed, and drawn once more when the refresh ends. A mixed gap
+// colour leaves the record as it was.
 void RefreshPreview() {
     if (!gPreview.loaded) return;
-    FrameRecord copy = gPreview.record;
+    const bool setHere = !gPreview.updating;
     gPreview.updating = true;
+    FrameRecord copy = gPreview.record;
+    bool stop = false;
     const std::int32_t code = ChosenStyleCode();
     if (code >= 0) {
         std::uint16_t number = 0;
@@ -144,26 +161,29 @@ void RefreshPreview() {
                                                                     : copy.flags & ~kLineColorNone);
     }
     const std::int32_t shade = ReadPaneComboValue(kShade);
-    bool stop = false;
     if (shade != kMixedValue) copy.shade = shade;
     if (shade != kMixedValue && Enabled(kGapColour)) {
         const std::uint16_t gap = ChosenColour(kGapColour);
         if (gap == kColorMixed) {
             stop = true;
-        } else if (gap != 0xFFFF) {
-            copy.gapColour = static_cast<std::int16_t>(gap == kColorNone ? 0 : gap);
-            copy.flags = static_cast<std::uint8_t>(gap == kColorNone ? copy.flags | kGapColorNone
-                                                                     : copy.flags & ~kGapColorNone);
+        } else {
+            if (gap != 0xFFFF) {
+                copy.gapColour = static_cast<std::int16_t>(gap == kColorNone ? 0 : gap);
+                copy.flags = static_cast<std::uint8_t>(gap == kColorNone ? copy.flags | kGapColorNone
+                                                                         : copy.flags & ~kGapColorNone);
+            }
+            const std::int32_t gapShade = ReadPaneComboValue(kGapShade);
+            if (Enabled(kGapShade) && gapShade != kMixedValue) copy.gapShade = gapShade;
         }
-        const std::int32_t gapShade = ReadPaneComboValue(kGapShade);
-        if (!stop && Enabled(kGapShade) && gapShade != kMixedValue) copy.gapShade = gapShade;
     }
-    if (std::memcmp(&copy, &gPreview.record, sizeof copy) != 0) {
+    if (!stop && std::memcmp(&copy, &gPreview.record, sizeof copy) != 0) {
         gPreview.record = copy;
         RedrawControlNow(kPreview);
     }
-    gPreview.updating = false;
-    InvalidateControl(kPreview, false);
+    if (setHere) {
+        gPreview.updating = false;
+        InvalidateControl(kPreview, false);
+    }
 }
 
 void Load() {
@@ -184,6 +204,7 @@ void Load() {
     RebuildFrameWidthList(kWidth, kStyle);
     UpdateShadeForColor(kColour, kShade);
     GapControlsFollowStyle();
+    InvalidateControl(kPreview, false);
 }
 
 std::int16_t PlacementError(std::uint16_t result) {
@@ -208,6 +229,86 @@ Fixed FramePreviewWidth(const FrameRecord& record) {
 }
 
 const FramePreview& CurrentFramePreview() { return gPreview; }
+
+namespace {
+
+// The preview's box: a picture box over the rectangle (pixels of the
+// control, which are points at 100 %) framed by the preview's record.
+void DrawPreviewBox(const sys::Rect& rect) {
+    PictureBoxRecord box{};
+    box.kind = kItemPictureBox;
+    box.shape = kShapeRectangle;
+    SetItemBoxRect(&box, {IntToFixed(rect.top), IntToFixed(rect.left), IntToFixed(rect.bottom), IntToFixed(rect.right)},
+                   false);
+    const FrameRecord& f = gPreview.record;
+    box.frameWidth = FramePreviewWidth(f);
+    box.frameShade = static_cast<std::uint32_t>(f.shade);
+    box.frameColor = static_cast<std::uint16_t>(f.colour);
+    std::memcpy(&box.frameExtra[0], &f.gapColour, sizeof f.gapColour);
+    std::memcpy(&box.frameExtra[2], &f.gapShade, sizeof f.gapShade);
+    box.lineFlags = f.flags;
+    box.frameKind = f.styleClass;
+    box.frameStyle = static_cast<std::uint16_t>(f.styleId);
+    const std::int16_t mode = GetOutputMode();
+    {
+        const ScopedItemViewScale actualSize(kFixedOne);
+        SetOutputMode(kOutputOffscreen);
+        ResetPen();
+        PaintItem(&box, false, 0);
+        SetOutputMode(mode);
+    }
+    // The box's region, path and picture caches go with it.
+    InvalidateItemCaches(&box, kChangeAll);
+}
+
+// The edge, the background and the box, through a port of their own on
+// the device context.
+void DrawPreviewInto(sys::DeviceContext dc, const sys::Rect& client) {
+    GraphicsPort* saved = CurrentPort();
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    AttachPortToDeviceContext(&port, dc);
+    SetCurrentPort(&port);
+    sys::controls::DrawEdge3d(dc, client, true, true);
+    const sys::Rect inside{client.left + kPreviewEdge, client.top + kPreviewEdge, client.right - kPreviewEdge,
+                           client.bottom - kPreviewEdge};
+    sys::controls::FillSolid(dc, inside, sys::GetSystemColor(sys::kColorWindow));
+    const sys::Rect rect{inside.left + kPreviewBoxInset, inside.top + kPreviewBoxInset,
+                         inside.right - kPreviewBoxInset, inside.bottom - kPreviewBoxInset};
+    if (!gPreview.updating && rect.right > rect.left && rect.bottom > rect.top) DrawPreviewBox(rect);
+    SetCurrentPort(saved);
+    CloseGraphicsPort(&port);
+}
+
+}  // namespace
+
+void DrawFramePreview(ControlEventRecord* e) {
+    if (e->event != kControlPaint) return;
+    e->result = 1;
+    const auto dc = static_cast<sys::DeviceContext>(e->data1);
+    sys::WindowHandle window = 0;
+    GetControlWindow(e->item, &window);
+    if (!dc || !window) return;
+    const sys::Rect client = sys::GetClientRect(window);
+    const std::int32_t width = client.right - client.left, height = client.bottom - client.top;
+    if (width <= 0 || height <= 0) return;
+    // Offscreen, in a bitmap of its own: the item drawing may itself need
+    // the program's offscreen port.
+    const sys::DeviceContext memory = sys::NewMemoryContext(dc);
+    const sys::DrawObject bitmap = memory ? sys::NewCompatibleBitmap(dc, width, height) : 0;
+    if (bitmap) {
+        const sys::DrawObject kept = sys::SelectDrawingObject(memory, bitmap);
+        sys::SetWindowOrigin(memory, client.left, client.top);
+        DrawPreviewInto(memory, client);
+        sys::TransferBlock(dc, client.left, client.top, width, height, memory, client.left, client.top,
+                           sys::kRopSourceCopy);
+        sys::SelectDrawingObject(memory, kept);
+        sys::DeleteDrawingObject(bitmap);
+    } else {
+        DrawPreviewInto(dc, client);
+    }
+    if (memory) sys::DeleteContext(memory);
+}
 
 void RebuildFrameWidthList(std::int32_t widthCombo, std::int32_t stylePopup) {
     const std::int32_t kept = ReadPaneComboValue(widthCombo);

@@ -181,6 +181,13 @@ const FramePreview& CurrentFramePreview();
 // The width the preview draws the record with: a bitmap frame (below 128)
 // its element for 42 points when that is at most 42, else 18 points.
 Fixed FramePreviewWidth(const FrameRecord& record);
+// The preview control's procedure. On its paint event it draws, offscreen
+// when it can: a sunken edge, the window background inside it and, unless
+// the record is being rebuilt, a picture box 3 pixels within the edge
+// framed by the preview's record at FramePreviewWidth, drawn as items are
+// drawn at 100 % in the output mode of samples.
+struct ControlEventRecord;
+void DrawFramePreview(ControlEventRecord* event);
 
 // ---- The Line pane --------------------------------------------------------------------
 void LinePaneProc(DialogEventRecord* event);

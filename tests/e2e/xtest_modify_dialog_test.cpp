@@ -2,7 +2,8 @@
 // of its own (Xvfb) with the SDL backend, through XTEST: the dialog opens on
 // the Box page, Control+Tab reaches the Frame page, a width typed there and
 // Return give the box its frame as one undo step that the Edit menu names,
-// and Escape after nothing changed leaves the document unmarked. The
+// and Escape after nothing changed leaves the document unmarked; the
+// Frame page's preview follows the style and colour chosen there. The
 // screens are kept (test output folder e2e_modify_dialog). Skipped where
 // Xvfb is missing.
 #include <gtest/gtest.h>
@@ -134,6 +135,104 @@ TEST_F(XtestModifyDialog, TheFramePageGivesTheBoxAFrameAsOneUndoStep) {
                          EXPECT_NE(CurrentDocument->changeFlags, 0);
                          EXPECT_EQ(UndoState.recorded, kUndoItemChange);
                          KeepScreen("framed.png");
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The dialog's window of the class with the id, among its pages' controls.
+sys::WindowHandle FindControl(sys::WindowHandle parent, const std::string& className, std::uint32_t id) {
+    for (sys::WindowHandle child : sys::GetChildWindows(parent)) {
+        if (sys::GetWindowId(child) == id && sys::GetWindowClassName(child) == className && sys::IsWindowVisible(child))
+            return child;
+        if (sys::WindowHandle found = FindControl(child, className, id)) return found;
+    }
+    return 0;
+}
+
+// Item > Frame on a box with a thin black frame: the preview shows it 18
+// points wide; a dashed style chosen by the keyboard, another colour and
+// then a bitmap frame show in it at once; Escape leaves the box as it
+// was. The preview's screens are kept.
+TEST_F(XtestModifyDialog, TheFramePreviewFollowsTheStyleAndTheColour) {
+    ItemRecord* box = nullptr;
+    sys::WindowHandle dialog = 0;
+    sys::Rect preview{};
+    ScreenPixels solid, dashed;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    // The black pixels, or the others, of the frame's top edge (the band
+    // 18 pixels deep 5 within the control, where the empty box's cross
+    // does not reach).
+    auto count = [&](const ScreenPixels& s, bool black) {
+        int n = 0;
+        for (int y = preview.top + 5; y < preview.top + 23; ++y)
+            for (int x = preview.left + 5; x < preview.right - 5; ++x) n += (s.At(x, y) == 0) == black;
+        return n;
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a framed box, current", [&] {
+                         box = AddBox();
+                         box->frameWidth = Pt(1);
+                         box->frameColor = 1;  // Black
+                         box->frameShade = static_cast<std::uint32_t>(Pt(1));
+                         box->lineFlags = 0x02;  // no gap colour
+                         SetCurrentItem(box);
+                         CurrentTool = kToolItem;
+                     }, after(5)});
+    steps.push_back({"Alt+I", [this] { Key(XK_i, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    // Bring to Front shares the F: it reaches Frame first, Return takes it.
+    steps.push_back({"F to Frame", [this] { Key(XK_f); }, after(5)});
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [&] {
+                         dialog = ActiveDialog();
+                         return dialog && (preview = sys::GetWindowRect(FindControl(dialog, "ZVKXDCC", 5))).right > 0;
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the solid frame", nullptr, [&] {
+                         solid = Look();
+                         Keep(solid, "preview_solid.png", preview);
+                         KeepScreen("frame_preview_page.png");
+                         // An 18-pt ring round a 1-pt-wide field's box.
+                         const int middle = (preview.top + preview.bottom) / 2;
+                         EXPECT_EQ(solid.At(preview.left + 5, middle), 0u);
+                         EXPECT_EQ(solid.At(preview.left + 22, middle), 0u);
+                         EXPECT_NE(solid.At(preview.left + 23, middle), 0u);
+                         return true;
+                     }});
+    steps.push_back({"Alt+Y to Style", [this] { Key(XK_y, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"Down to the next style", [this] { Key(XK_Down); }, after(20)});
+    steps.push_back({"a dashed frame", nullptr, [&] {
+                         dashed = Look();
+                         Keep(dashed, "preview_dashed.png", preview);
+                         EXPECT_LT(count(dashed, true), count(solid, true)) << "gaps between the dashes";
+                         EXPECT_GT(count(dashed, true), 0);
+                         return true;
+                     }});
+    steps.push_back({"Alt+C to Color", [this] { Key(XK_c, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"Down to the next colour", [this] { Key(XK_Down); }, after(20)});
+    steps.push_back({"a dashed frame in that colour", nullptr, [&] {
+                         const ScreenPixels coloured = Look();
+                         Keep(coloured, "preview_coloured.png", preview);
+                         EXPECT_EQ(count(coloured, true), 0) << "no black dash is left";
+                         EXPECT_GT(coloured.Differences(dashed, preview), 0);
+                         return true;
+                     }});
+    steps.push_back({"Alt+Y to Style again", [this] { Key(XK_y, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"End: the last style, a bitmap frame", [this] { Key(XK_End); }, after(20)});
+    steps.push_back({"the bitmap frame", nullptr, [&] {
+                         const ScreenPixels bitmap = Look();
+                         Keep(bitmap, "preview_bitmap.png", preview);
+                         EXPECT_GT(bitmap.Differences(dashed, preview), 0);
+                         EXPECT_GT(bitmap.Differences(solid, preview), 0);
+                         return true;
+                     }});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the box unchanged", nullptr, [&] {
+                         EXPECT_EQ(box->frameWidth, Pt(1));
+                         EXPECT_EQ(box->frameStyle, 0);
+                         EXPECT_EQ(box->frameColor, 1);
                          return true;
                      }});
     Play(std::move(steps));

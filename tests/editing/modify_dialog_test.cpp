@@ -43,6 +43,11 @@
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
 #include "editing/outline_panes.h"
+#include "editing/bitmap_frames.h"
+#include "model/item_painting.h"
+#include "model/item_services.h"
+#include "shell/spread_painting.h"
+#include "system/display/surface.h"
 
 namespace {
 
@@ -709,6 +714,171 @@ TEST_F(ModifyDialogTest, AFrameTooWideForItsBoxIsRefusedOnWidth) {
         << gAlerts[0];
     EXPECT_EQ(focus, "7");
     EXPECT_EQ(box->frameWidth, 0);
+}
+
+// The preview, as the page paints it: a picture box 5 pixels within the
+// control (a 2-pixel sunken edge, then 3 pixels of window background)
+// framed 18 points wide at 100 %, one pixel a point.
+class FramePreviewTest : public ModifyDialogTest {
+protected:
+    void SetUp() override {
+        ModifyDialogTest::SetUp();
+        kept = GetItemPaintingHooks();
+        keptGeometry = GetItemGeometryHooks();
+        InstallItemPaintingHooks();
+        InstallBitmapFrameDrawing();
+        box = Box(kItemPictureBox, 200, 100);
+        box->frameWidth = Pt(1);
+        box->frameColor = kColorBlack;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        box->lineFlags = kGapColorNone;
+    }
+    void TearDown() override {
+        SetItemPaintingHooks(kept);
+        GetItemGeometryHooks() = keptGeometry;
+        ModifyDialogTest::TearDown();
+    }
+    // The control's pixels (0x00RRGGBB), rows top first; painted afresh
+    // when asked, else as the page's own paints left them.
+    struct Pixels {
+        std::int32_t width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        std::uint32_t At(std::int32_t x, std::int32_t y) const {
+            return rgb[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+        }
+        bool operator==(const Pixels&) const = default;
+    };
+    static Pixels Preview(bool repaint) {
+        sys::WindowHandle window = 0;
+        GetControlWindow(5, &window);
+        Pixels p;
+        if (!window) return p;
+        if (repaint) RedrawControlNow(5);
+        else sys::UpdateWindow(window);
+        sys::WindowSurface surface;
+        sys::Point origin{};
+        if (!sys::GetWindowSurface(window, &surface, &origin)) return p;
+        const sys::Rect client = sys::GetClientRect(window);
+        p.width = client.right - client.left;
+        p.height = client.bottom - client.top;
+        for (std::int32_t y = 0; y < p.height; ++y)
+            for (std::int32_t x = 0; x < p.width; ++x) {
+                const std::uint8_t* b = surface.pixels + std::size_t(origin.y + y) * std::size_t(surface.stride) +
+                                        std::size_t(origin.x + x) * 4;
+                p.rgb.push_back(std::uint32_t(b[2]) << 16 | std::uint32_t(b[1]) << 8 | b[0]);
+            }
+        return p;
+    }
+    static std::int32_t StyleRow(const std::function<bool(std::int32_t code, std::uint8_t simple)>& wanted) {
+        std::int32_t rows = 0;
+        GetListRowCount(10, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            std::int32_t code = 0, length = 0;
+            std::uint8_t simple = 0;
+            GetListRowValue(10, r, &code);
+            GetListRowData(10, r, 1, &simple, &length);
+            if (wanted(code, simple)) return r;
+        }
+        return -1;
+    }
+    static std::int32_t ColourRow(std::int32_t popup, ColorId colour) {
+        std::int32_t rows = 0;
+        GetListRowCount(popup, &rows);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            ColorId id = 0;
+            if (GetColorPopupItemId(popup, r, &id) == kFrameworkOk && id == colour) return r;
+        }
+        return -1;
+    }
+    // Runs the work on the Frame page of the box's dialog, then cancels.
+    void OnFramePage(const std::function<void()>& work) {
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, work);
+            PressButton(dialog, sys::kIdCancel);
+        });
+        EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+    }
+    static constexpr std::int32_t kEdge = 5, kFrame = 18;
+    static constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000;
+    ItemPaintingHooks kept;
+    ItemGeometryHooks keptGeometry;
+    ItemRecord* box = nullptr;
+};
+
+TEST_F(FramePreviewTest, APlainFrameIsEighteenPointsWideWhateverTheWidthField) {
+    Pixels p;
+    std::uint32_t window = 0;
+    OnFramePage([&] {
+        p = Preview(true);
+        window = sys::GetSystemColor(sys::kColorWindow);
+    });
+    ASSERT_GT(p.width, 2 * (kEdge + kFrame) + 20);
+    const std::uint32_t background = (window & 0xFF) << 16 | (window & 0xFF00) | (window >> 16 & 0xFF);
+    const std::int32_t middle = p.height / 2;
+    EXPECT_EQ(p.At(kEdge - 1, middle), background) << "the window background between the edge and the box";
+    EXPECT_NE(p.At(0, middle), background) << "the sunken edge";
+    for (std::int32_t x : {kEdge, kEdge + kFrame - 1, p.width - kEdge - 1, p.width - kEdge - kFrame})
+        EXPECT_EQ(p.At(x, middle), kBlack) << "frame at x " << x;
+    for (std::int32_t y : {kEdge, kEdge + kFrame - 1, p.height - kEdge - 1})
+        EXPECT_EQ(p.At(p.width / 3, y), kBlack) << "frame at y " << y;
+    EXPECT_EQ(p.At(kEdge + kFrame, middle), kWhite) << "the 1-pt width is not what the preview draws";
+    EXPECT_EQ(p.At(kEdge + kFrame + 10, middle), kWhite) << "the box inside";
+    EXPECT_EQ(box->frameWidth, Pt(1)) << "drawing the preview leaves the item alone";
+}
+
+TEST_F(FramePreviewTest, PatternedAndBitmapStylesAndTheColourShowAsTheyAreChosen) {
+    struct Shown {
+        std::string what;
+        Pixels pixels;
+    };
+    std::vector<Shown> shown;
+    OnFramePage([&] {
+        shown.push_back({"solid", Preview(true)});
+        // Each choice shows without a repaint asked of the control.
+        const auto choose = [&](const char* what, std::int32_t popup, std::int32_t row) {
+            ASSERT_GE(row, 0) << what;
+            Choose(popup, row);
+            shown.push_back({what, Preview(false)});
+        };
+        choose("dashed", 10, StyleRow([](std::int32_t code, std::uint8_t simple) {
+                   DashStyleRecord r{};
+                   return code < 8000 && !simple && GetDashStyle(std::uint16_t(code), &r, kNoHandle) &&
+                          r.kind == kDashKind;
+               }));
+        choose("striped", 10, StyleRow([](std::int32_t code, std::uint8_t simple) {
+                   DashStyleRecord r{};
+                   return code < 8000 && !simple && GetDashStyle(std::uint16_t(code), &r, kNoHandle) &&
+                          r.kind == kStripeKind;
+               }));
+        choose("bitmap", 10, StyleRow([](std::int32_t code, std::uint8_t) { return code >= 8000 && code < 16000; }));
+        choose("solid again", 10, StyleRow([](std::int32_t code, std::uint8_t) { return code == 0; }));
+        choose("red", 14, ColourRow(14, kColorRed));
+    });
+    ASSERT_EQ(shown.size(), 6u);
+    const auto row = [](const Pixels& p, std::int32_t y) {
+        std::vector<std::uint32_t> r;
+        for (std::int32_t x = kEdge + kFrame; x < p.width - kEdge - kFrame; ++x) r.push_back(p.At(x, y));
+        return r;
+    };
+    const auto column = [](const Pixels& p, std::int32_t x) {
+        std::vector<std::uint32_t> c;
+        for (std::int32_t y = kEdge; y < kEdge + kFrame; ++y) c.push_back(p.At(x, y));
+        return c;
+    };
+    const auto changes = [](const std::vector<std::uint32_t>& v) {
+        int n = 0;
+        for (std::size_t i = 1; i < v.size(); ++i) n += v[i] != v[i - 1];
+        return n;
+    };
+    const Pixels& solid = shown[0].pixels;
+    const std::int32_t across = solid.width / 2, down = kEdge + kFrame / 2;
+    EXPECT_EQ(changes(row(solid, down)), 0) << "a solid frame's top edge is one colour";
+    EXPECT_EQ(changes(column(solid, across)), 0);
+    EXPECT_GE(changes(row(shown[1].pixels, down)), 4) << "dashes and gaps along the top edge";
+    EXPECT_GE(changes(column(shown[2].pixels, across)), 2) << "stripes across the top edge";
+    EXPECT_NE(shown[3].pixels, solid) << "a bitmap frame draws its own design";
+    EXPECT_EQ(shown[4].pixels, solid) << "back to solid";
+    EXPECT_EQ(shown[5].pixels.At(kEdge + 2, solid.height / 2), kRed) << "the frame's colour";
 }
 
 // ---- The Line page ---------------------------------------------------------------------
