@@ -7,6 +7,7 @@
 #include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/colour_tagged.h"
 #include "colour/trap_record_copy.h"
 #include "colour/default_colours.h"
 #include "files/document/document_header.h"
@@ -17,6 +18,7 @@
 #include "platform/resource_manager.h"
 #include "typography/default_para_styles.h"
 #include "typography/list_definitions.h"
+#include "typography/style_copy.h"
 #include "typography/style_descriptions.h"
 #include "typography/style_tables.h"
 #include "ui/pending_error.h"
@@ -187,9 +189,10 @@ MapRef MapOf(TableEditRecord* r, Kind kind) {
 bool DocumentOpen() { return AppendDocumentOpen(); }
 
 // Whether the byte at 86 of paragraph styles takes part in the comparison:
-// a document's preference flag (offset 6 bit 4), else the defaults'.
+// never when the open document's preference flags (offset 6) have bit 4
+// clear; otherwise as the same bit of the default preferences says.
 bool CompareParaByte86() {
-    if (DocumentOpen()) return (HeaderWord(CurrentDocument->settings, 6) & 0x10) != 0;
+    if (DocumentOpen() && (HeaderWord(CurrentDocument->settings, 6) & 0x10) == 0) return false;
     DocumentSettings defaults;
     GetDefaultDocumentSettings(&defaults);
     return (HeaderWord(defaults, 6) & 0x10) != 0;
@@ -314,14 +317,19 @@ public:
             if (choice == kChoiceUseExisting) {
                 result = status == kMapUseExisting ? entry.targetId : existing;
             } else {
-                CopyColorToList(source, id, target, choice == kChoiceUseNew ? kCopyMayReplace : 0, kNoHandle, &result);
                 const bool renamed = choice == kChoiceRename || choice == kChoiceAutoRename;
-                if (result != kNoColorId) SetColorAttribute(target, result, 3, renamed ? 0 : GetColorAttribute(source, id, 3));
+                // A renamed colour is a new one: the source's default-colour
+                // mark would match it to the target's colour of its id.
+                const std::uint32_t mark = GetColorAttribute(source, id, 3);
+                if (renamed && mark) SetColorAttribute(source, id, 3, 0);
+                CopyColorToList(source, id, target, (choice == kChoiceUseNew ? kCopyMayReplace : 0) | kCopyNoComponents,
+                                kNoHandle, &result);
+                if (renamed && mark) SetColorAttribute(source, id, 3, mark);
+                if (result != kNoColorId) SetColorAttribute(target, result, 3, renamed ? 0 : mark);
             }
             entry = {id, result, static_cast<std::uint16_t>(choice)};
         }
-        // Not built: the components of multi-ink colours walked again for
-        // inks the colour list does not show.
+        CopyMultiInkComponents();
         r_->colourCount = static_cast<std::int16_t>(map.size());
         CopyTrapSpecs(map.data(), static_cast<std::int32_t>(map.size()), source, target);
         const auto mapId = [&](std::uint16_t colour) {
@@ -345,6 +353,44 @@ public:
 
 private:
     TableEditRecord* r_;
+
+    // The target id of a source ink: through the extra colour map for an
+    // ink the colour list does not show, else through the colour map; an
+    // ink of neither stays as it is.
+    ColorId TargetInk(ColorId ink) const {
+        const bool hidden = GetColorAttribute(r_->source.colours, ink, 107) != 0;
+        for (const LongMapEntry& e : hidden ? r_->extraColourMap : r_->colourMap)
+            if (e.sourceId == ink && e.status != kMapUndecided && e.targetId != kNoColorId) return e.targetId;
+        return ink;
+    }
+
+    // The components of every appended Multi-Ink colour (not those mapped
+    // onto an existing colour), owned by its target colour and naming the
+    // target's inks; an ink that is Multi-Ink itself, or that the colour
+    // layer does not take as an ink, is left out.
+    void CopyMultiInkComponents() {
+        const Handle source = r_->source.colours, target = r_->target.colours;
+        for (const LongMapEntry& e : std::vector<LongMapEntry>(r_->colourMap)) {
+            if (e.status == kMapUndecided || e.status == kMapUseExisting || e.targetId == kNoColorId) continue;
+            if (GetColorKind(source, e.sourceId) != kColorKindMultiInk) continue;
+            if (GetColorKind(target, e.targetId) != kColorKindMultiInk) continue;
+            const std::int64_t limit = CountAllTaggedItems(source);
+            std::int64_t steps = 0;
+            for (std::uint16_t c = FirstMultiInkComponent(source, e.sourceId); c != 0 && steps++ <= limit;
+                 c = NextMultiInkComponent(source, c)) {
+                MultiInkComponent component;
+                if (!GetMultiInkComponent(source, c, &component)) continue;
+                component.color = e.targetId;
+                component.ink = TargetInk(component.ink);
+                if (!IsColorInList(target, component.ink) ||
+                    GetColorKind(target, component.ink) == kColorKindMultiInk ||
+                    !GetColorAttribute(target, component.ink, 110) ||
+                    FindMultiInkComponent(target, e.targetId, component.ink) != 0)
+                    continue;
+                AddMultiInkComponent(target, &component);
+            }
+        }
+    }
 
     static bool ColourNameFree(Handle list, const char* name) {
         return (FindColorByName(list, name, 0) & kColorIdEndBit) != 0;
@@ -459,10 +505,10 @@ private:
     }
 
     // The target position of an entry placed at the end.
-    std::uint16_t PlaceAtEnd(const KindInfo& info, std::vector<std::uint8_t>& entry) {
+    std::uint16_t PlaceAtEnd(const KindInfo& info, std::int32_t row, std::vector<std::uint8_t>& entry) {
         Handle* table = &(r_->target.*info.table);
         const std::int32_t count = Count(*table, info.size);
-        PrepareCopy(info, entry, -1);
+        PrepareCopy(info, row, entry, -1);
         if (*table == kNoHandle) *table = AllocateHandle(0);
         if (!ResizeHandle(*table, (count + 1) * info.size)) return kNoMapIndex;
         std::memcpy(At(*table, info.size, count), entry.data(), static_cast<std::size_t>(info.size));
@@ -470,7 +516,7 @@ private:
     }
 
     // Use New: the entry takes the existing one's place.
-    std::uint16_t PlaceOver(const KindInfo& info, std::vector<std::uint8_t>& entry, std::int32_t index) {
+    std::uint16_t PlaceOver(const KindInfo& info, std::int32_t row, std::vector<std::uint8_t>& entry, std::int32_t index) {
         Handle table = r_->target.*info.table;
         std::uint8_t* old = At(table, info.size, index);
         if (info.kind == Kind::kDash) Set16(entry.data(), 168, Get16(old, 168));
@@ -478,14 +524,31 @@ private:
             if (Handle tabs = static_cast<Handle>(Get32(old, 92))) FreeHandle(tabs);
             Set32(old, 92, 0);
         }
-        PrepareCopy(info, entry, index);
+        PrepareCopy(info, row, entry, index);
         std::memcpy(At(table, info.size, index), entry.data(), static_cast<std::size_t>(info.size));
         return info.kind == Kind::kDash ? Get16(entry.data(), 168) : static_cast<std::uint16_t>(index);
     }
 
+    // A font number still unresolved (negative) in a style's character
+    // attributes, resolved against the source's and the target's font
+    // lists (the target's may gain the font) and written back into the
+    // source record as well.
+    void ResolveFont(const KindInfo& info, std::int32_t row, std::uint8_t* e) {
+        const std::int32_t fontAt = info.kind == Kind::kPara ? 188 : 84;
+        std::int16_t font = static_cast<std::int16_t>(Get16(e, fontAt));
+        if (font >= 0) return;
+        MapFontIdBetweenLists(r_->source.fontList1, r_->source.fontList2, &r_->target.fontList1, &r_->target.fontList2,
+                              &font);
+        Set16(e, fontAt, static_cast<std::uint16_t>(font));
+        Set16(At(r_->source.*info.table, info.size, row), fontAt, static_cast<std::uint16_t>(font));
+    }
+
     // What copying does to an entry of each kind (index: its place, -1 at the end).
-    void PrepareCopy(const KindInfo& info, std::vector<std::uint8_t>& entry, std::int32_t index) {
+    void PrepareCopy(const KindInfo& info, std::int32_t row, std::vector<std::uint8_t>& entry, std::int32_t index) {
         std::uint8_t* e = entry.data();
+        // Every character style; a paragraph style unless its position
+        // field is 1 (its characters are the first character style's).
+        if (info.kind == Kind::kChar || (info.kind == Kind::kPara && Get16(e, 68) != 1)) ResolveFont(info, row, e);
         switch (info.kind) {
         case Kind::kDash:
             if (index < 0) {
@@ -610,7 +673,7 @@ private:
         const std::int32_t found = FindByName(target, info.size, info.nameAt, name.c_str());
         if (found < 0) {
             if (status != kMapUndecided) return Repeat(info, row, map, entry, status);
-            const std::uint16_t at = PlaceAtEnd(info, entry);
+            const std::uint16_t at = PlaceAtEnd(info, row, entry);
             Record(info, map, row, at, kMapCopied);
             return true;
         }
@@ -646,7 +709,7 @@ private:
                 continue;
             drop();
             if (choice == kChoiceUseNew) {
-                const std::uint16_t at = PlaceOver(info, entry, found);
+                const std::uint16_t at = PlaceOver(info, row, entry, found);
                 Record(info, map, row, at, kMapUseNew);
             } else if (choice == kChoiceUseExisting) {
                 Record(info, map, row, info.kind == Kind::kDash ? Get16(At(target, info.size, found), 168)
@@ -655,7 +718,7 @@ private:
             } else {
                 WriteSourceName(info, row, newName);
                 AfterRename(info, entry, newName);
-                const std::uint16_t at = PlaceAtEnd(info, entry);
+                const std::uint16_t at = PlaceAtEnd(info, row, entry);
                 Record(info, map, row, at, static_cast<std::uint16_t>(choice));
             }
             return true;
@@ -679,11 +742,11 @@ private:
                     if (Get16(At(target, info.size, i), 168) == at) index = i;
             }
             if (index >= 0 && index < Count(target, info.size)) {
-                Record(info, map, row, PlaceOver(info, entry, index), status);
+                Record(info, map, row, PlaceOver(info, row, entry, index), status);
                 return true;
             }
         }
-        Record(info, map, row, PlaceAtEnd(info, entry), status == kMapUseNew ? kMapCopied : status);
+        Record(info, map, row, PlaceAtEnd(info, row, entry), status == kMapUseNew ? kMapCopied : status);
         return true;
     }
 
@@ -867,8 +930,19 @@ bool PerformAppend(TableEditRecord* record) {
         DropBackup(&sourceBackup);
         return false;
     }
-    // Names typed for entries stay on the source entries.
-    for (const KindInfo* info : {&kHJInfo, &kDashInfo, &kParaInfo, &kCharInfo, &kListInfo}) {
+    // Names typed for entries stay on the source entries, in the order
+    // the kinds are appended.
+    for (const KindInfo* info : std::initializer_list<const KindInfo*>{&kHJInfo, &kDashInfo, nullptr, &kParaInfo, &kCharInfo, &kListInfo}) {
+        if (!info) {
+            for (const LongMapEntry& e : record->colourMap) {
+                if (e.status != kMapRenamed && e.status != kMapAutoRenamed) continue;
+                if (!sourceBackup.colours || !IsColorInList(sourceBackup.colours, e.sourceId)) continue;
+                char name[256] = {};
+                GetColorName(record->source.colours, e.sourceId, 0, sizeof name, name);
+                SetColorName(sourceBackup.colours, e.sourceId, 0, name);
+            }
+            continue;
+        }
         const MapRef map = MapOf(record, info->kind);
         Handle working = record->source.*info->table, backup = sourceBackup.*info->table;
         for (std::int32_t i = 0; i < static_cast<std::int32_t>(map.Size()) && i < Count(backup, info->size); i++) {
