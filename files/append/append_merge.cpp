@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "colour/colour_copy.h"
@@ -219,7 +220,13 @@ public:
         const std::int32_t sourceCount = Count(source, info.size);
         const MapRef map = MapOf(r_, info.kind);
         if (map.Size() != static_cast<std::size_t>(sourceCount)) {
-            map.Make(sourceCount);
+            try {
+                map.Make(sourceCount);
+            } catch (const std::bad_alloc&) {
+                // Without its map the kind appends nothing.
+                AlertErrorCode(kMemoryFull);
+                return true;
+            }
         } else {
             for (std::int32_t i = 0; i < sourceCount; i++)
                 if (std::find(rows.begin(), rows.end(), i) == rows.end()) map.Reset(i);
@@ -332,9 +339,12 @@ public:
         CopyMultiInkComponents();
         r_->colourCount = static_cast<std::int16_t>(map.size());
         CopyTrapSpecs(map.data(), static_cast<std::int32_t>(map.size()), source, target);
+        // A style may name an ink the colour list does not show: it came
+        // through the extra colour map.
         const auto mapId = [&](std::uint16_t colour) {
-            for (const LongMapEntry& e : map)
-                if (e.sourceId == colour && e.status != kMapUndecided && e.targetId != kNoColorId) return e.targetId;
+            for (const std::vector<LongMapEntry>* m : {&map, &r_->extraColourMap})
+                for (const LongMapEntry& e : *m)
+                    if (e.sourceId == colour && e.status != kMapUndecided && e.targetId != kNoColorId) return e.targetId;
             return colour;
         };
         for (std::int32_t i = 0; i < Count(r_->source.paraStyles, 244); i++) {

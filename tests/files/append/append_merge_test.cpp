@@ -384,7 +384,8 @@ std::string ColourName(Handle list, ColorId id) {
 // A Multi-Ink colour brings its inks: a spot ink as a row of its own, a
 // process ink (one the colour list does not show) through the extra colour
 // map. After the colour rows the copy's components name the target's inks,
-// also an ink renamed at its clash.
+// also an ink renamed at its clash; a style's rule in the process ink
+// names the target's.
 TEST_F(AppendMergeTest, MultiInkColoursComeWithTheTargetsInks) {
     ASSERT_EQ(InitColorModelRegistry(), 1);
     record_.target.colours = BuildDefaultColorList();
@@ -402,8 +403,12 @@ TEST_F(AppendMergeTest, MultiInkColoursComeWithTheTargetsInks) {
     ASSERT_NE(AddMultiInkComponent(source, &first), 0);
     ASSERT_NE(AddMultiInkComponent(source, &second), 0);
 
+    record_.target.paraStyles = Records(244, 0, {"Normal"});
+    record_.source.paraStyles = Records(244, 0, {"Rule"});
+    for (const std::int32_t at : {142, 166, 200}) Put16(record_.source.paraStyles, 244, 0, at, cyan);
+    record_.included[kAppendStyleSheets] = {{0, 0}};
     record_.included[kAppendColours] = {{0, static_cast<std::int16_t>(duo)}};
-    EXPECT_EQ(IncludeAppendDependencies(&record_), 2) << "both inks count";
+    EXPECT_EQ(IncludeAppendDependencies(&record_), 5) << "both inks and the style's three colours count";
     ASSERT_EQ(record_.included[kAppendColours].size(), 2u) << "the spot ink, not the process ink";
     EXPECT_EQ(record_.included[kAppendColours][1].index, static_cast<std::int16_t>(spot)) << "Duo, then Spot";
     ASSERT_EQ(record_.extraColourMap.size(), 1u);
@@ -433,6 +438,7 @@ TEST_F(AppendMergeTest, MultiInkColoursComeWithTheTargetsInks) {
     std::vector<ColorId> expected = {renamed, targetCyan};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(inks, expected) << "not the target's own Spot " << oldSpot;
+    for (const std::int32_t at : {142, 166, 200}) EXPECT_EQ(Get16(record_.target.paraStyles, 244, 1, at), targetCyan) << at;
 }
 
 // A cancel at a later clash keeps a colour's typed name on the source
