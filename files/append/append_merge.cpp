@@ -10,6 +10,7 @@
 #include "colour/colour_list.h"
 #include "colour/colour_tagged.h"
 #include "colour/trap_record_copy.h"
+#include "colour/trap_specs.h"
 #include "colour/default_colours.h"
 #include "files/document/document_header.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -294,7 +295,7 @@ public:
             if (status == kMapUndecided) {
                 if (existing == kNoColorId) {
                     choice = kMapCopied;
-                } else if (ColorsEqual(source, id, target, existing)) {
+                } else if (ColorsEqual(source, id, target, existing) && TrapSpecsMatch(source, id, target, existing)) {
                     choice = kChoiceUseExisting;
                 } else {
                     char newName[256] = {};
@@ -400,6 +401,38 @@ private:
                 AddMultiInkComponent(target, &component);
             }
         }
+    }
+
+    // Every trap specification the source colour holds is in the target
+    // too: its other colour found by name there, the same pair in the same
+    // direction holding an equal value.
+    static bool TrapSpecsMatch(Handle source, ColorId id, Handle target, ColorId existing) {
+        const std::int64_t limit = CountAllTaggedItems(source);
+        std::int64_t steps = 0;
+        std::int16_t slot = 0;
+        for (std::uint16_t record = FirstTaggedRecordOfColor(source, id, kColorCreatorProgram, kTrapSpecType, -1, &slot);
+             record != 0 && steps++ <= limit;
+             record = NextTaggedRecordOfColor(source, record, slot, kColorCreatorProgram, kTrapSpecType, -1, &slot)) {
+            TrapSpecData spec{};
+            if (!ReadTrapRecord(source, record, &spec)) continue;
+            const bool isObject = spec.object == id;
+            const std::uint16_t other = isObject ? spec.background : spec.object;
+            std::uint16_t otherTarget = kTrapIndeterminate;
+            if (other == id) {
+                otherTarget = existing;
+            } else if (other != kTrapIndeterminate && !(other & kColorIdEndBit)) {
+                char name[256] = {};
+                GetColorName(source, other, 0, sizeof name, name);
+                const ColorId found = FindColorByName(target, name, 0);
+                if (found & kColorIdEndBit) return false;
+                otherTarget = found;
+            }
+            const std::uint16_t pair = isObject ? FindTrapRecord(target, existing, otherTarget)
+                                                : FindTrapRecord(target, otherTarget, existing);
+            TrapSpecData theirs{};
+            if (pair == 0 || !ReadTrapRecord(target, pair, &theirs) || theirs.value != spec.value) return false;
+        }
+        return true;
     }
 
     static bool ColourNameFree(Handle list, const char* name) {

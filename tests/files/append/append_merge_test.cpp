@@ -543,3 +543,49 @@ TEST_F(AppendMergeTest, TheByteAt86CountsOnlyWhereThePreferencesSay) {
         EXPECT_EQ(script_.asked, c.asked);
     }
 }
+
+#include "colour/trap_specs.h"
+
+// Colours of equal definitions are equal only when every trap
+// specification of the source colour is in the target as well, against
+// the colour of the same name and with the same value.
+TEST_F(AppendMergeTest, AColoursTrapSpecificationsTakePartInItsComparison) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    const struct {
+        const char* name;
+        std::int32_t sourceTrap;  // 0: none
+        std::int32_t targetTrap;
+        int asked;
+    } cases[] = {
+        {"no specifications", 0, 0, 0},
+        {"equal specifications", 0x10000, 0x10000, 0},
+        {"the target has none", 0x10000, 0, 1},
+        {"values differ", 0x10000, 0x20000, 1},
+        {"only the target has one", 0, 0x10000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        record_ = TableEditRecord{};
+        script_ = Script{};
+        SetUp();
+        record_.target.colours = BuildDefaultColorList();
+        record_.source.colours = BuildDefaultColorList();
+        // The two lists give the colours different ids.
+        RgbColour(record_.target.colours, "Filler", 1);
+        const ColorId sky = RgbColour(record_.source.colours, "Sky", 1000);
+        const ColorId sea = RgbColour(record_.source.colours, "Sea", 2000);
+        const ColorId targetSky = RgbColour(record_.target.colours, "Sky", 1000);
+        const ColorId targetSea = RgbColour(record_.target.colours, "Sea", 2000);
+        const auto trap = [](Handle list, ColorId object, ColorId background, std::int32_t value) {
+            TrapSpecData data{object, background, kTrapIndeterminate, value, kTrapSpecIndependent};
+            ASSERT_NE(SetTrapSpec(list, &data), 0);
+        };
+        if (c.sourceTrap) trap(record_.source.colours, sky, sea, c.sourceTrap);
+        if (c.targetTrap) trap(record_.target.colours, targetSky, targetSea, c.targetTrap);
+        record_.included[kAppendColours] = {{0, static_cast<std::int16_t>(sky)}};
+        script_.conflicts = {{kChoiceUseExisting, false}};
+        EXPECT_FALSE(PerformAppend(&record_));
+        EXPECT_EQ(script_.asked, c.asked);
+    }
+}
