@@ -243,6 +243,7 @@ public:
             }
             if (!AppendEntry(info, row, map)) return false;
         }
+        if (info.kind == Kind::kDash) r_->dashCount = sourceCount;
         RewriteReferences(info);
         r_->flags = static_cast<std::uint16_t>(r_->flags | info.appendedFlag);
         return true;
@@ -338,7 +339,9 @@ public:
             entry = {id, result, static_cast<std::uint16_t>(choice)};
         }
         CopyMultiInkComponents();
-        r_->colourCount = static_cast<std::int16_t>(map.size());
+        // The map holds the appended colours only (found by source id); the
+        // count is that of the source's colours.
+        r_->colourCount = static_cast<std::int16_t>(CountColors(source, 0));
         CopyTrapSpecs(map.data(), static_cast<std::int32_t>(map.size()), source, target);
         // A style may name an ink the colour list does not show: it came
         // through the extra colour map.

@@ -263,6 +263,7 @@ TEST_F(AppendMergeTest, DashesTakeFreshIdsButUseNewKeepsOne) {
     EXPECT_EQ(record_.dashMap[0].sourceId, 1);
     EXPECT_EQ(record_.dashMap[0].targetId, dots);
     EXPECT_EQ(record_.dashMap[1].targetId, 1);
+    EXPECT_EQ(record_.dashCount, 2) << "the source's dashes";
 }
 
 }  // namespace
@@ -296,6 +297,7 @@ TEST_F(AppendMergeTest, ColoursAreCopiedOrMappedByName) {
     EXPECT_EQ(record_.colourMap[1].status, kMapUseExisting);
     EXPECT_EQ(record_.colourMap[1].targetId, FindColorByName(record_.target.colours, "Red", 0));
     EXPECT_TRUE(record_.flags & kAppendedColours);
+    EXPECT_EQ(record_.colourCount, CountColors(record_.source.colours, 0)) << "the source's colours";
 }
 
 }  // namespace
