@@ -472,7 +472,7 @@ void AppendDialogProc(DialogEventRecord* event) {
         CreatePushButton(kCancelItem, 0, 0);
         return;
     case kEventInitialise:
-        MoveCurrentWindowToStoredPlace(DialogTemplate());
+        MoveCurrentWindowToStoredPlace(kAppendTemplate);  // both templates keep one place
         SetTopWindowTitle(DialogTitle().c_str());
         AddPanes();
         return;
@@ -487,7 +487,7 @@ void AppendDialogProc(DialogEventRecord* event) {
         if (!CallingDialog()) CommitTableEdits(gRecord, true);
         return;
     case kEventCancel: CancelAppend(); return;
-    case kEventWindowEnds: RememberPlace(DialogTemplate()); return;
+    case kEventWindowEnds: RememberPlace(kAppendTemplate); return;
     default: event->result = kEventNotHandled; return;
     }
 }

@@ -275,6 +275,8 @@ TEST_F(XtestAppend, CompareItemsNamesBothEntriesAndClosesByReturn) {
                          dialog = sys::GetActiveWindow();
                          return shown || ActiveTitle() == "Compare H&Js";
                      }});
+    int ticks = 0;
+    steps.push_back({"a moment", nullptr, [&] { return ++ticks > 20; }});
     steps.push_back({"look at the labels", nullptr, [&] {
                          if (shown) return true;
                          EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, 4)), "H&J \"Standard\":");
