@@ -736,11 +736,18 @@ void MapFontIdToDocument(std::int16_t source, std::int16_t destination, std::int
     DocumentRecord* from = GetDocumentRecord(source);
     DocumentRecord* to = GetDocumentRecord(destination);
     if (!from || !to || !fontId) return;
+    MapFontIdBetweenLists(from->fontNameTables[0], from->fontNameTables[1], &to->fontNameTables[0],
+                          &to->fontNameTables[1], fontId);
+}
+
+void MapFontIdBetweenLists(Handle fromNames, Handle fromFaces, Handle* toNames, Handle* toFaces,
+                           std::int16_t* fontId) {
+    if (!toNames || !toFaces || !fontId) return;
     FontNameEntry wanted;
     FontFaceRecord wantedFaces;
-    if (!FindFontEntry(from->fontNameTables[0], from->fontNameTables[1], *fontId, &wanted, &wantedFaces)) return;
-    Handle& names = to->fontNameTables[0];
-    Handle& faces = to->fontNameTables[1];
+    if (!FindFontEntry(fromNames, fromFaces, *fontId, &wanted, &wantedFaces)) return;
+    Handle& names = *toNames;
+    Handle& faces = *toFaces;
     // Made here when the destination has no lists yet; given up when the entry cannot be added.
     Handle newNames = kNoHandle, newFaces = kNoHandle;
     std::int16_t lowest = 0;

@@ -64,6 +64,9 @@ void CopyParaStyleToDocument(std::int16_t source, std::int16_t destination, std:
 // destination's lists under a new negative id when it has none. When memory
 // runs out the id and the destination's lists stay as they were.
 void MapFontIdToDocument(std::int16_t source, std::int16_t destination, std::int16_t* fontId);
+// The same between two pairs of font lists (names and faces) that belong to
+// no open document; the destination's lists may be replaced.
+void MapFontIdBetweenLists(Handle fromNames, Handle fromFaces, Handle* toNames, Handle* toFaces, std::int16_t* fontId);
 
 // Story copying: the destination's numbers through the maps of a move under
 // way for the pair, or through maps made for the call. A style sheet that

@@ -237,7 +237,7 @@ bool AppendIntoHjTable(Handle* table) {
     record.target.hjs = *table;
     InitAppendRequest(&record, kAppendHJs);
     RunAppendCommand(&record);
-    const bool appended = (record.flags & kAppendedHJs) != 0;
+    const bool appended = (record.flags & kAppendedHJs) && (record.flags & kAppendClosedWithOk);
     // The table stays the dialog's; only the record's own copies go.
     *table = record.target.hjs;
     record.target.hjs = kNoHandle;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_tagged.h"
 #include "files/append/append_merge.h"
 #include "typography/warning_dialog.h"
 #include "ui/application_preferences.h"
@@ -36,6 +38,8 @@ public:
     std::int32_t Run() {
         IncludeListStyles();
         IncludeStyleReferences();
+        IncludeInks();
+        r_->extraColourCount = static_cast<std::int16_t>(r_->extraColourMap.size());
         return met_;
     }
 
@@ -80,12 +84,48 @@ private:
         SortAdded(kAppendStyleSheets, 0);
     }
 
-    void Colour(std::int16_t id) {
-        if (!r_->source.colours) return;
+    // A colour a definition names: a colour of the source's list goes to
+    // its place in row order (at the end while inks are worked through);
+    // an ink the list does not show goes into the extra colour map.
+    void Colour(std::int16_t id, bool atEnd = false) {
+        const Handle colours = r_->source.colours;
+        if (!colours) return;
         met_++;
-        // Not built: inks the colour list does not show (the extra colour
-        // map) and the components of multi-ink colours.
-        Include(kAppendColours, {0, id}, false);
+        const ColorId colour = static_cast<ColorId>(id);
+        if (!IsColorInList(colours, colour)) return;
+        if (GetColorAttribute(colours, colour, 107)) {
+            std::vector<LongMapEntry>& extra = r_->extraColourMap;
+            if (std::any_of(extra.begin(), extra.end(), [&](const LongMapEntry& e) { return e.sourceId == colour; }))
+                return;
+            // Room for ten entries more at a time.
+            if (extra.size() == extra.capacity()) extra.reserve(extra.size() + 10);
+            extra.push_back({colour, kNoMapIndex, kMapCopied});
+            return;
+        }
+        Include(kAppendColours, {0, id}, atEnd);
+    }
+
+    // The inks of every included Multi-Ink colour, and theirs in turn;
+    // the rows added are put in row order afterwards.
+    void IncludeInks() {
+        const Handle colours = r_->source.colours;
+        if (!colours) return;
+        std::vector<AppendRow>& rows = r_->included[kAppendColours];
+        const std::size_t start = rows.size();
+        for (std::size_t n = 0; n < rows.size(); n++) {
+            const ColorId id = static_cast<ColorId>(rows[n].index);
+            if (GetColorKind(colours, id) != kColorKindMultiInk) continue;
+            std::vector<ColorId> inks;
+            const std::int64_t limit = CountAllTaggedItems(colours);
+            std::int64_t steps = 0;
+            for (std::uint16_t c = FirstMultiInkComponent(colours, id); c != 0 && steps++ <= limit;
+                 c = NextMultiInkComponent(colours, c)) {
+                MultiInkComponent component;
+                if (GetMultiInkComponent(colours, c, &component)) inks.push_back(component.ink);
+            }
+            for (const ColorId ink : inks) Colour(static_cast<std::int16_t>(ink), true);
+        }
+        if (rows.size() > start) SortAdded(kAppendColours, start);
     }
 
     void IncludeStyleReferences() {
@@ -160,7 +200,14 @@ bool AppendRowBefore(const TableEditRecord& record, int pane, const AppendRow& a
     }
     case kAppendHJs: return strncasecmp(Name(s.hjs, 112, a.index, 48), Name(s.hjs, 112, b.index, 48), 64) < 0;
     case kAppendLists: return strncasecmp(Name(s.lists, 324, a.index, 0), Name(s.lists, 324, b.index, 0), 64) < 0;
-    default: return false;  // colours keep the order they came in
+    case kAppendColours: {
+        if (!s.colours) return false;
+        char na[256] = {}, nb[256] = {};
+        GetColorName(s.colours, static_cast<ColorId>(a.index), 0, sizeof na, na);
+        GetColorName(s.colours, static_cast<ColorId>(b.index), 0, sizeof nb, nb);
+        return strcasecmp(na, nb) < 0;
+    }
+    default: return false;
     }
 }
 

@@ -472,7 +472,7 @@ void AppendDialogProc(DialogEventRecord* event) {
         CreatePushButton(kCancelItem, 0, 0);
         return;
     case kEventInitialise:
-        MoveCurrentWindowToStoredPlace(DialogTemplate());
+        MoveCurrentWindowToStoredPlace(kAppendTemplate);  // both templates keep one place
         SetTopWindowTitle(DialogTitle().c_str());
         AddPanes();
         return;
@@ -487,7 +487,7 @@ void AppendDialogProc(DialogEventRecord* event) {
         if (!CallingDialog()) CommitTableEdits(gRecord, true);
         return;
     case kEventCancel: CancelAppend(); return;
-    case kEventWindowEnds: RememberPlace(DialogTemplate()); return;
+    case kEventWindowEnds: RememberPlace(kAppendTemplate); return;
     default: event->result = kEventNotHandled; return;
     }
 }
@@ -647,8 +647,9 @@ void CompareDialogProc(DialogEventRecord* event) {
     case kEventInitialise: {
         MoveCurrentWindowToStoredPlace(kCompareTemplate);
         SetTopWindowTitle(Replace(Text(kCompareTitle), "^", gCompare.plural).c_str());
+        // The labels show their text as it is ("&" is no mnemonic there).
         const std::string label = ItemText(kFirstLabel);
-        const std::string singular = Doubled(gCompare.singular);
+        const std::string& singular = gCompare.singular;
         SetDialogItemText(kFirstLabel, Replace(Replace(label, "^0", singular), "^1", gCompare.name1).c_str());
         SetDialogItemText(kSecondLabel, Replace(Replace(ItemText(kSecondLabel), "^0", singular), "^1", gCompare.name2).c_str());
         FillComparePanes(kFirstPane, kSecondPane, gCompare.first, gCompare.second, gCompare.other);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/colour_tagged.h"
 #include "colour/trap_record_copy.h"
+#include "colour/trap_specs.h"
 #include "colour/default_colours.h"
 #include "files/document/document_header.h"
 #include "geometry/stroke/dash_stripe.h"
@@ -17,6 +20,7 @@
 #include "platform/resource_manager.h"
 #include "typography/default_para_styles.h"
 #include "typography/list_definitions.h"
+#include "typography/style_copy.h"
 #include "typography/style_descriptions.h"
 #include "typography/style_tables.h"
 #include "ui/pending_error.h"
@@ -187,9 +191,10 @@ MapRef MapOf(TableEditRecord* r, Kind kind) {
 bool DocumentOpen() { return AppendDocumentOpen(); }
 
 // Whether the byte at 86 of paragraph styles takes part in the comparison:
-// a document's preference flag (offset 6 bit 4), else the defaults'.
+// never when the open document's preference flags (offset 6) have bit 4
+// clear; otherwise as the same bit of the default preferences says.
 bool CompareParaByte86() {
-    if (DocumentOpen()) return (HeaderWord(CurrentDocument->settings, 6) & 0x10) != 0;
+    if (DocumentOpen() && (HeaderWord(CurrentDocument->settings, 6) & 0x10) == 0) return false;
     DocumentSettings defaults;
     GetDefaultDocumentSettings(&defaults);
     return (HeaderWord(defaults, 6) & 0x10) != 0;
@@ -216,7 +221,13 @@ public:
         const std::int32_t sourceCount = Count(source, info.size);
         const MapRef map = MapOf(r_, info.kind);
         if (map.Size() != static_cast<std::size_t>(sourceCount)) {
-            map.Make(sourceCount);
+            try {
+                map.Make(sourceCount);
+            } catch (const std::bad_alloc&) {
+                // Without its map the kind appends nothing.
+                AlertErrorCode(kMemoryFull);
+                return true;
+            }
         } else {
             for (std::int32_t i = 0; i < sourceCount; i++)
                 if (std::find(rows.begin(), rows.end(), i) == rows.end()) map.Reset(i);
@@ -232,6 +243,7 @@ public:
             }
             if (!AppendEntry(info, row, map)) return false;
         }
+        if (info.kind == Kind::kDash) r_->dashCount = sourceCount;
         RewriteReferences(info);
         r_->flags = static_cast<std::uint16_t>(r_->flags | info.appendedFlag);
         return true;
@@ -284,7 +296,7 @@ public:
             if (status == kMapUndecided) {
                 if (existing == kNoColorId) {
                     choice = kMapCopied;
-                } else if (ColorsEqual(source, id, target, existing)) {
+                } else if (ColorsEqual(source, id, target, existing) && TrapSpecsMatch(source, id, target, existing)) {
                     choice = kChoiceUseExisting;
                 } else {
                     char newName[256] = {};
@@ -314,19 +326,29 @@ public:
             if (choice == kChoiceUseExisting) {
                 result = status == kMapUseExisting ? entry.targetId : existing;
             } else {
-                CopyColorToList(source, id, target, choice == kChoiceUseNew ? kCopyMayReplace : 0, kNoHandle, &result);
                 const bool renamed = choice == kChoiceRename || choice == kChoiceAutoRename;
-                if (result != kNoColorId) SetColorAttribute(target, result, 3, renamed ? 0 : GetColorAttribute(source, id, 3));
+                // A renamed colour is a new one: the source's default-colour
+                // mark would match it to the target's colour of its id.
+                const std::uint32_t mark = GetColorAttribute(source, id, 3);
+                if (renamed && mark) SetColorAttribute(source, id, 3, 0);
+                CopyColorToList(source, id, target, (choice == kChoiceUseNew ? kCopyMayReplace : 0) | kCopyNoComponents,
+                                kNoHandle, &result);
+                if (renamed && mark) SetColorAttribute(source, id, 3, mark);
+                if (result != kNoColorId) SetColorAttribute(target, result, 3, renamed ? 0 : mark);
             }
             entry = {id, result, static_cast<std::uint16_t>(choice)};
         }
-        // Not built: the components of multi-ink colours walked again for
-        // inks the colour list does not show.
-        r_->colourCount = static_cast<std::int16_t>(map.size());
+        CopyMultiInkComponents();
+        // The map holds the appended colours only (found by source id); the
+        // count is that of the source's colours.
+        r_->colourCount = static_cast<std::int16_t>(CountColors(source, 0));
         CopyTrapSpecs(map.data(), static_cast<std::int32_t>(map.size()), source, target);
+        // A style may name an ink the colour list does not show: it came
+        // through the extra colour map.
         const auto mapId = [&](std::uint16_t colour) {
-            for (const LongMapEntry& e : map)
-                if (e.sourceId == colour && e.status != kMapUndecided && e.targetId != kNoColorId) return e.targetId;
+            for (const std::vector<LongMapEntry>* m : {&map, &r_->extraColourMap})
+                for (const LongMapEntry& e : *m)
+                    if (e.sourceId == colour && e.status != kMapUndecided && e.targetId != kNoColorId) return e.targetId;
             return colour;
         };
         for (std::int32_t i = 0; i < Count(r_->source.paraStyles, 244); i++) {
@@ -345,6 +367,76 @@ public:
 
 private:
     TableEditRecord* r_;
+
+    // The target id of a source ink: through the extra colour map for an
+    // ink the colour list does not show, else through the colour map; an
+    // ink of neither stays as it is.
+    ColorId TargetInk(ColorId ink) const {
+        const bool hidden = GetColorAttribute(r_->source.colours, ink, 107) != 0;
+        for (const LongMapEntry& e : hidden ? r_->extraColourMap : r_->colourMap)
+            if (e.sourceId == ink && e.status != kMapUndecided && e.targetId != kNoColorId) return e.targetId;
+        return ink;
+    }
+
+    // The components of every appended Multi-Ink colour (not those mapped
+    // onto an existing colour), owned by its target colour and naming the
+    // target's inks; an ink that is Multi-Ink itself, or that the colour
+    // layer does not take as an ink, is left out.
+    void CopyMultiInkComponents() {
+        const Handle source = r_->source.colours, target = r_->target.colours;
+        for (const LongMapEntry& e : std::vector<LongMapEntry>(r_->colourMap)) {
+            if (e.status == kMapUndecided || e.status == kMapUseExisting || e.targetId == kNoColorId) continue;
+            if (GetColorKind(source, e.sourceId) != kColorKindMultiInk) continue;
+            if (GetColorKind(target, e.targetId) != kColorKindMultiInk) continue;
+            const std::int64_t limit = CountAllTaggedItems(source);
+            std::int64_t steps = 0;
+            for (std::uint16_t c = FirstMultiInkComponent(source, e.sourceId); c != 0 && steps++ <= limit;
+                 c = NextMultiInkComponent(source, c)) {
+                MultiInkComponent component;
+                if (!GetMultiInkComponent(source, c, &component)) continue;
+                component.color = e.targetId;
+                component.ink = TargetInk(component.ink);
+                if (!IsColorInList(target, component.ink) ||
+                    GetColorKind(target, component.ink) == kColorKindMultiInk ||
+                    !GetColorAttribute(target, component.ink, 110) ||
+                    FindMultiInkComponent(target, e.targetId, component.ink) != 0)
+                    continue;
+                AddMultiInkComponent(target, &component);
+            }
+        }
+    }
+
+    // Every trap specification the source colour holds is in the target
+    // too: its other colour found by name there, the same pair in the same
+    // direction holding an equal value.
+    static bool TrapSpecsMatch(Handle source, ColorId id, Handle target, ColorId existing) {
+        const std::int64_t limit = CountAllTaggedItems(source);
+        std::int64_t steps = 0;
+        std::int16_t slot = 0;
+        for (std::uint16_t record = FirstTaggedRecordOfColor(source, id, kColorCreatorProgram, kTrapSpecType, -1, &slot);
+             record != 0 && steps++ <= limit;
+             record = NextTaggedRecordOfColor(source, record, slot, kColorCreatorProgram, kTrapSpecType, -1, &slot)) {
+            TrapSpecData spec{};
+            if (!ReadTrapRecord(source, record, &spec)) continue;
+            const bool isObject = spec.object == id;
+            const std::uint16_t other = isObject ? spec.background : spec.object;
+            std::uint16_t otherTarget = kTrapIndeterminate;
+            if (other == id) {
+                otherTarget = existing;
+            } else if (other != kTrapIndeterminate && !(other & kColorIdEndBit)) {
+                char name[256] = {};
+                GetColorName(source, other, 0, sizeof name, name);
+                const ColorId found = FindColorByName(target, name, 0);
+                if (found & kColorIdEndBit) return false;
+                otherTarget = found;
+            }
+            const std::uint16_t pair = isObject ? FindTrapRecord(target, existing, otherTarget)
+                                                : FindTrapRecord(target, otherTarget, existing);
+            TrapSpecData theirs{};
+            if (pair == 0 || !ReadTrapRecord(target, pair, &theirs) || theirs.value != spec.value) return false;
+        }
+        return true;
+    }
 
     static bool ColourNameFree(Handle list, const char* name) {
         return (FindColorByName(list, name, 0) & kColorIdEndBit) != 0;
@@ -459,10 +551,10 @@ private:
     }
 
     // The target position of an entry placed at the end.
-    std::uint16_t PlaceAtEnd(const KindInfo& info, std::vector<std::uint8_t>& entry) {
+    std::uint16_t PlaceAtEnd(const KindInfo& info, std::int32_t row, std::vector<std::uint8_t>& entry) {
         Handle* table = &(r_->target.*info.table);
         const std::int32_t count = Count(*table, info.size);
-        PrepareCopy(info, entry, -1);
+        PrepareCopy(info, row, entry, -1);
         if (*table == kNoHandle) *table = AllocateHandle(0);
         if (!ResizeHandle(*table, (count + 1) * info.size)) return kNoMapIndex;
         std::memcpy(At(*table, info.size, count), entry.data(), static_cast<std::size_t>(info.size));
@@ -470,7 +562,7 @@ private:
     }
 
     // Use New: the entry takes the existing one's place.
-    std::uint16_t PlaceOver(const KindInfo& info, std::vector<std::uint8_t>& entry, std::int32_t index) {
+    std::uint16_t PlaceOver(const KindInfo& info, std::int32_t row, std::vector<std::uint8_t>& entry, std::int32_t index) {
         Handle table = r_->target.*info.table;
         std::uint8_t* old = At(table, info.size, index);
         if (info.kind == Kind::kDash) Set16(entry.data(), 168, Get16(old, 168));
@@ -478,14 +570,31 @@ private:
             if (Handle tabs = static_cast<Handle>(Get32(old, 92))) FreeHandle(tabs);
             Set32(old, 92, 0);
         }
-        PrepareCopy(info, entry, index);
+        PrepareCopy(info, row, entry, index);
         std::memcpy(At(table, info.size, index), entry.data(), static_cast<std::size_t>(info.size));
         return info.kind == Kind::kDash ? Get16(entry.data(), 168) : static_cast<std::uint16_t>(index);
     }
 
+    // A font number still unresolved (negative) in a style's character
+    // attributes, resolved against the source's and the target's font
+    // lists (the target's may gain the font) and written back into the
+    // source record as well.
+    void ResolveFont(const KindInfo& info, std::int32_t row, std::uint8_t* e) {
+        const std::int32_t fontAt = info.kind == Kind::kPara ? 188 : 84;
+        std::int16_t font = static_cast<std::int16_t>(Get16(e, fontAt));
+        if (font >= 0) return;
+        MapFontIdBetweenLists(r_->source.fontList1, r_->source.fontList2, &r_->target.fontList1, &r_->target.fontList2,
+                              &font);
+        Set16(e, fontAt, static_cast<std::uint16_t>(font));
+        Set16(At(r_->source.*info.table, info.size, row), fontAt, static_cast<std::uint16_t>(font));
+    }
+
     // What copying does to an entry of each kind (index: its place, -1 at the end).
-    void PrepareCopy(const KindInfo& info, std::vector<std::uint8_t>& entry, std::int32_t index) {
+    void PrepareCopy(const KindInfo& info, std::int32_t row, std::vector<std::uint8_t>& entry, std::int32_t index) {
         std::uint8_t* e = entry.data();
+        // Every character style; a paragraph style unless its position
+        // field is 1 (its characters are the first character style's).
+        if (info.kind == Kind::kChar || (info.kind == Kind::kPara && Get16(e, 68) != 1)) ResolveFont(info, row, e);
         switch (info.kind) {
         case Kind::kDash:
             if (index < 0) {
@@ -610,7 +719,7 @@ private:
         const std::int32_t found = FindByName(target, info.size, info.nameAt, name.c_str());
         if (found < 0) {
             if (status != kMapUndecided) return Repeat(info, row, map, entry, status);
-            const std::uint16_t at = PlaceAtEnd(info, entry);
+            const std::uint16_t at = PlaceAtEnd(info, row, entry);
             Record(info, map, row, at, kMapCopied);
             return true;
         }
@@ -646,7 +755,7 @@ private:
                 continue;
             drop();
             if (choice == kChoiceUseNew) {
-                const std::uint16_t at = PlaceOver(info, entry, found);
+                const std::uint16_t at = PlaceOver(info, row, entry, found);
                 Record(info, map, row, at, kMapUseNew);
             } else if (choice == kChoiceUseExisting) {
                 Record(info, map, row, info.kind == Kind::kDash ? Get16(At(target, info.size, found), 168)
@@ -655,7 +764,7 @@ private:
             } else {
                 WriteSourceName(info, row, newName);
                 AfterRename(info, entry, newName);
-                const std::uint16_t at = PlaceAtEnd(info, entry);
+                const std::uint16_t at = PlaceAtEnd(info, row, entry);
                 Record(info, map, row, at, static_cast<std::uint16_t>(choice));
             }
             return true;
@@ -679,11 +788,11 @@ private:
                     if (Get16(At(target, info.size, i), 168) == at) index = i;
             }
             if (index >= 0 && index < Count(target, info.size)) {
-                Record(info, map, row, PlaceOver(info, entry, index), status);
+                Record(info, map, row, PlaceOver(info, row, entry, index), status);
                 return true;
             }
         }
-        Record(info, map, row, PlaceAtEnd(info, entry), status == kMapUseNew ? kMapCopied : status);
+        Record(info, map, row, PlaceAtEnd(info, row, entry), status == kMapUseNew ? kMapCopied : status);
         return true;
     }
 
@@ -867,8 +976,19 @@ bool PerformAppend(TableEditRecord* record) {
         DropBackup(&sourceBackup);
         return false;
     }
-    // Names typed for entries stay on the source entries.
-    for (const KindInfo* info : {&kHJInfo, &kDashInfo, &kParaInfo, &kCharInfo, &kListInfo}) {
+    // Names typed for entries stay on the source entries, in the order
+    // the kinds are appended.
+    for (const KindInfo* info : std::initializer_list<const KindInfo*>{&kHJInfo, &kDashInfo, nullptr, &kParaInfo, &kCharInfo, &kListInfo}) {
+        if (!info) {
+            for (const LongMapEntry& e : record->colourMap) {
+                if (e.status != kMapRenamed && e.status != kMapAutoRenamed) continue;
+                if (!sourceBackup.colours || !IsColorInList(sourceBackup.colours, e.sourceId)) continue;
+                char name[256] = {};
+                GetColorName(record->source.colours, e.sourceId, 0, sizeof name, name);
+                SetColorName(sourceBackup.colours, e.sourceId, 0, name);
+            }
+            continue;
+        }
         const MapRef map = MapOf(record, info->kind);
         Handle working = record->source.*info->table, backup = sourceBackup.*info->table;
         for (std::int32_t i = 0; i < static_cast<std::int32_t>(map.Size()) && i < Count(backup, info->size); i++) {

@@ -332,7 +332,9 @@ std::int16_t RunAppendCommand(TableEditRecord* given) {
                                                             : record->flags & ~kAppendModuleSupplied);
         const std::int16_t matched = MatchSourceFonts(&record->source);
         if (matched) {
+            // Nothing is appended: the record's tables go as on Cancel.
             FreeTableSet(&record->source, false);
+            if (!given) FreeTableSet(&record->target, releaseDefaults);
             AlertErrorCode(matched);
         } else if (DialogRunner) {
             DialogRunner(record);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "files/append/append_dialogs.h"
 #include "files/append/append_request.h"
 #include "files/document_saving.h"
 #include "model/document.h"
@@ -252,6 +253,40 @@ TEST_F(XtestAppend, RowsMoveByDoubleClickAndArrowsAndCancelChangesNothing) {
                      },
                      nullptr});
     Play(steps);
+}
+
+// Compare Items as a definition dialog opens it for two H&Js: the title
+// names the kind, the labels show "H&J" as it is written, Return closes.
+TEST_F(XtestAppend, CompareItemsNamesBothEntriesAndClosesByReturn) {
+    sys::WindowHandle dialog = 0;
+    bool shown = false;
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"Compare Items for two H&Js", [&] {
+                         Handle a = kNoHandle, b = kNoHandle;
+                         const char first[] = "Hyphenation: on;Justified", second[] = "Hyphenation: off;Justified";
+                         CopyBytesToNewHandle(first, &a, sizeof first - 1);
+                         CopyBytesToNewHandle(second, &b, sizeof second - 1);
+                         ShowCompareItemsDialog("Standard", "Tight", a, b, "H&J", "H&Js", "");
+                         FreeHandle(a);
+                         FreeHandle(b);
+                         shown = true;
+                     },
+                     [&] {
+                         dialog = sys::GetActiveWindow();
+                         return shown || ActiveTitle() == "Compare H&Js";
+                     }});
+    int ticks = 0;
+    steps.push_back({"a moment", nullptr, [&] { return ++ticks > 20; }});
+    steps.push_back({"look at the labels", nullptr, [&] {
+                         if (shown) return true;
+                         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, 4)), "H&J \"Standard\":");
+                         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, 5)), "H&J \"Tight\":");
+                         KeepScreen("compare_items.png");
+                         return true;
+                     }});
+    steps.push_back({"Return", [&] { if (!shown) Key(XK_Return); }, [&] { return shown; }});
+    Play(steps);
+    EXPECT_TRUE(shown) << "the dialog closed by Return";
 }
 
 }  // namespace

@@ -263,6 +263,7 @@ TEST_F(AppendMergeTest, DashesTakeFreshIdsButUseNewKeepsOne) {
     EXPECT_EQ(record_.dashMap[0].sourceId, 1);
     EXPECT_EQ(record_.dashMap[0].targetId, dots);
     EXPECT_EQ(record_.dashMap[1].targetId, 1);
+    EXPECT_EQ(record_.dashCount, 2) << "the source's dashes";
 }
 
 }  // namespace
@@ -296,6 +297,7 @@ TEST_F(AppendMergeTest, ColoursAreCopiedOrMappedByName) {
     EXPECT_EQ(record_.colourMap[1].status, kMapUseExisting);
     EXPECT_EQ(record_.colourMap[1].targetId, FindColorByName(record_.target.colours, "Red", 0));
     EXPECT_TRUE(record_.flags & kAppendedColours);
+    EXPECT_EQ(record_.colourCount, CountColors(record_.source.colours, 0)) << "the source's colours";
 }
 
 }  // namespace
@@ -351,4 +353,241 @@ TEST_F(AppendMergeTest, TheDialogsSeeTheTargetOfAClash) {
     EXPECT_EQ(Text(DescribeAppendRow(&record_, kAppendHJs, {0, 0})), "value 0") << "kept: the target's";
     EXPECT_EQ(Text(DescribeAppendRow(&record_, kAppendHJs, {0, 1})), "value 5") << "copied: the source's";
     SetAppendDescriptionHooks({});
+}
+
+#include "colour/builtin_models.h"
+#include "colour/colour_copy.h"
+#include "colour/colour_tagged.h"
+#include "files/append/append_dependencies.h"
+#include "files/document/document_header.h"
+#include "model/document.h"
+#include "typography/font_lists.h"
+
+namespace {
+
+ColorId RgbColour(Handle list, const char* name, std::uint16_t red) {
+    const ColorId id = AddNewColor(list);
+    SetColorName(list, id, 0, name);
+    std::uint16_t rgb[3] = {red, 0, 0};
+    char value[kColorValueSize] = {};
+    EncodeModelValueString(kModelRgb, rgb, value);
+    SetColorValue(list, id, 1, kModelRgb, value);
+    return id;
+}
+
+std::string ColourName(Handle list, ColorId id) {
+    char name[256] = {};
+    GetColorName(list, id, 0, sizeof name, name);
+    return name;
+}
+
+}  // namespace
+
+// A Multi-Ink colour brings its inks: a spot ink as a row of its own, a
+// process ink (one the colour list does not show) through the extra colour
+// map. After the colour rows the copy's components name the target's inks,
+// also an ink renamed at its clash; a style's rule in the process ink
+// names the target's.
+TEST_F(AppendMergeTest, MultiInkColoursComeWithTheTargetsInks) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    record_.target.colours = BuildDefaultColorList();
+    record_.source.colours = BuildDefaultColorList();
+    const Handle source = record_.source.colours, target = record_.target.colours;
+    const ColorId spot = RgbColour(source, "Spot", 1000);
+    const ColorId oldSpot = RgbColour(target, "Spot", 50000);  // differs
+    const ColorId cyan = FindProcessInkColor(source, kModelCmyk, 0, kFindProcessInkCreate);
+    ASSERT_FALSE(cyan & kColorIdEndBit);
+    ASSERT_TRUE(GetColorAttribute(source, cyan, 107));
+    const ColorId duo = AddNewColor(source);
+    SetColorName(source, duo, 0, "Duo");
+    ASSERT_EQ(SetColorKind(source, duo, kColorKindMultiInk), 1);
+    MultiInkComponent first{duo, spot, 0x8000, {}}, second{duo, cyan, 0x4000, {}};
+    ASSERT_NE(AddMultiInkComponent(source, &first), 0);
+    ASSERT_NE(AddMultiInkComponent(source, &second), 0);
+
+    record_.target.paraStyles = Records(244, 0, {"Normal"});
+    record_.source.paraStyles = Records(244, 0, {"Rule"});
+    for (const std::int32_t at : {142, 166, 200}) Put16(record_.source.paraStyles, 244, 0, at, cyan);
+    record_.included[kAppendStyleSheets] = {{0, 0}};
+    record_.included[kAppendColours] = {{0, static_cast<std::int16_t>(duo)}};
+    EXPECT_EQ(IncludeAppendDependencies(&record_), 5) << "both inks and the style's three colours count";
+    ASSERT_EQ(record_.included[kAppendColours].size(), 2u) << "the spot ink, not the process ink";
+    EXPECT_EQ(record_.included[kAppendColours][1].index, static_cast<std::int16_t>(spot)) << "Duo, then Spot";
+    ASSERT_EQ(record_.extraColourMap.size(), 1u);
+    EXPECT_EQ(record_.extraColourMap[0].sourceId, cyan);
+    EXPECT_EQ(record_.extraColourMap[0].targetId, kNoMapIndex);
+    EXPECT_EQ(record_.extraColourMap[0].status, kMapCopied);
+    EXPECT_EQ(record_.extraColourCount, 1);
+    EXPECT_GE(record_.extraColourMap.capacity(), 10u);
+
+    script_.conflicts = {{kChoiceAutoRename, false}};
+    EXPECT_FALSE(PerformAppend(&record_));
+    const ColorId copied = FindColorByName(target, "Duo", 0);
+    const ColorId renamed = FindColorByName(target, "*Spot", 0);
+    ASSERT_FALSE(copied & kColorIdEndBit);
+    ASSERT_FALSE(renamed & kColorIdEndBit);
+    const ColorId targetCyan = record_.extraColourMap[0].targetId;
+    ASSERT_TRUE(IsColorInList(target, targetCyan));
+    std::vector<ColorId> inks;
+    for (std::uint16_t c = FirstMultiInkComponent(target, copied); c != 0 && inks.size() < 10;
+         c = NextMultiInkComponent(target, c)) {
+        MultiInkComponent component;
+        ASSERT_TRUE(GetMultiInkComponent(target, c, &component));
+        EXPECT_EQ(component.color, copied);
+        inks.push_back(component.ink);
+    }
+    std::sort(inks.begin(), inks.end());
+    std::vector<ColorId> expected = {renamed, targetCyan};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(inks, expected) << "not the target's own Spot " << oldSpot;
+    for (const std::int32_t at : {142, 166, 200}) EXPECT_EQ(Get16(record_.target.paraStyles, 244, 1, at), targetCyan) << at;
+}
+
+// A cancel at a later clash keeps a colour's typed name on the source
+// colour, as for the other kinds, and takes the renamed copy back out.
+TEST_F(AppendMergeTest, ACancelKeepsTheNameTypedForAColour) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    record_.flags = kAppendCallingDialog | (kAppendStyleSheets << kAppendKindShift);
+    record_.target.colours = BuildDefaultColorList();
+    record_.source.colours = BuildDefaultColorList();
+    const ColorId sky = RgbColour(record_.source.colours, "Sky", 1000);
+    RgbColour(record_.target.colours, "Sky", 40000);
+    record_.target.paraStyles = Records(244, 0, {"Body"});
+    record_.source.paraStyles = Records(244, 0, {"Body"});
+    Put16(record_.source.paraStyles, 244, 0, 104, 3);  // differs
+    record_.included[kAppendColours] = {{0, static_cast<std::int16_t>(sky)}};
+    record_.included[kAppendStyleSheets] = {{0, 0}};
+    script_.conflicts = {{kChoiceRename, false}, {kChoiceCancel, false}};
+    script_.renames = {"Azure"};
+    EXPECT_TRUE(PerformAppend(&record_));
+    EXPECT_EQ(ColourName(record_.source.colours, sky), "Azure");
+    EXPECT_TRUE(FindColorByName(record_.target.colours, "Azure", 0) & kColorIdEndBit);
+    EXPECT_TRUE(record_.colourMap.empty());
+}
+
+// Font numbers still unresolved (negative) in appended styles are resolved
+// against both font lists and written back to the source; a paragraph
+// style whose position field is 1 keeps its number.
+TEST_F(AppendMergeTest, UnresolvedFontsOfAppendedStylesTakeTheTargetsNumbers) {
+    record_.flags = kAppendCallingDialog | (kAppendStyleSheets << kAppendKindShift);
+    const auto fonts = [](std::initializer_list<std::pair<std::int16_t, const char*>> entries) {
+        Handle names = NewFontNameList();
+        for (const auto& [id, family] : entries) {
+            FontNameEntry entry;
+            entry.id = id;
+            std::strcpy(entry.familyName, family);
+            EXPECT_EQ(AppendFontEntry(names, entry), 0);
+        }
+        SetFontListCount(names, static_cast<std::int16_t>(entries.size()));
+        return names;
+    };
+    record_.source.fontList1 = fonts({{-2, "Gill"}, {-3, "Futura"}});
+    record_.target.fontList1 = fonts({{5, "Gill"}});
+    record_.target.paraStyles = Records(244, 0, {"Normal"});
+    record_.target.charStyles = Records(140, 0, {"Normal"});
+    record_.source.paraStyles = Records(244, 0, {"Lead", "First", "Aside"});
+    record_.source.charStyles = Records(140, 0, {"Note"});
+    Put16(record_.source.paraStyles, 244, 0, 188, static_cast<std::uint16_t>(-2));
+    Put16(record_.source.paraStyles, 244, 1, 188, static_cast<std::uint16_t>(-2));
+    Put16(record_.source.paraStyles, 244, 1, 68, 1);
+    Put16(record_.source.paraStyles, 244, 2, 188, static_cast<std::uint16_t>(-3));
+    Put16(record_.source.charStyles, 140, 0, 84, static_cast<std::uint16_t>(-2));
+    IncludeAll(kAppendStyleSheets, record_.source.paraStyles, 244, 0);
+    IncludeAll(kAppendStyleSheets, record_.source.charStyles, 140, 1);
+    EXPECT_FALSE(PerformAppend(&record_));
+    EXPECT_EQ(Get16(record_.target.paraStyles, 244, 1, 188), 5);
+    EXPECT_EQ(Get16(record_.source.paraStyles, 244, 0, 188), 5) << "written back";
+    EXPECT_EQ(static_cast<std::int16_t>(Get16(record_.target.paraStyles, 244, 2, 188)), -2) << "position 1";
+    EXPECT_EQ(Get16(record_.target.charStyles, 140, 1, 84), 5);
+    // A font the target lacks joins its list under a number of its own.
+    ASSERT_EQ(GetFontListCount(record_.target.fontList1), 2);
+    FontNameEntry added;
+    FontFaceRecord faces;
+    const std::int16_t futura = static_cast<std::int16_t>(Get16(record_.target.paraStyles, 244, 3, 188));
+    ASSERT_TRUE(FindFontEntry(record_.target.fontList1, record_.target.fontList2, futura, &added, &faces));
+    EXPECT_STREQ(added.familyName, "Futura");
+}
+
+// The byte at 86 of paragraph styles counts only when the defaults'
+// preference bit says so, and never while the open document's bit 4 of
+// its flags at 6 is clear (the defaults here have it clear).
+TEST_F(AppendMergeTest, TheByteAt86CountsOnlyWhereThePreferencesSay) {
+    const struct {
+        const char* name;
+        bool document;
+        std::uint16_t documentFlags;
+        int asked;
+    } cases[] = {
+        {"no document, defaults clear", false, 0, 0},
+        {"document bit clear", true, 0x0000, 0},
+        {"document bit set, defaults clear", true, 0x0010, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        record_ = TableEditRecord{};
+        script_ = Script{};
+        SetUp();
+        record_.flags = kAppendCallingDialog | (kAppendStyleSheets << kAppendKindShift);
+        auto document = std::make_unique<DocumentRecord>();
+        SetHeaderWord(document->settings, 6, c.documentFlags);
+        DocumentRecord* const previous = CurrentDocument;
+        const std::int16_t previousSlot = CurrentDocumentSlot;
+        if (c.document) CurrentDocument = document.get(), CurrentDocumentSlot = 0;
+        record_.target.paraStyles = Records(244, 0, {"Body"});
+        record_.source.paraStyles = Records(244, 0, {"Body"});
+        Rec(record_.source.paraStyles, 244, 0)[86] = 1;
+        record_.included[kAppendStyleSheets] = {{0, 0}};
+        script_.conflicts = {{kChoiceUseExisting, false}};
+        EXPECT_FALSE(PerformAppend(&record_));
+        CurrentDocument = previous;
+        CurrentDocumentSlot = previousSlot;
+        EXPECT_EQ(script_.asked, c.asked);
+    }
+}
+
+#include "colour/trap_specs.h"
+
+// Colours of equal definitions are equal only when every trap
+// specification of the source colour is in the target as well, against
+// the colour of the same name and with the same value.
+TEST_F(AppendMergeTest, AColoursTrapSpecificationsTakePartInItsComparison) {
+    ASSERT_EQ(InitColorModelRegistry(), 1);
+    const struct {
+        const char* name;
+        std::int32_t sourceTrap;  // 0: none
+        std::int32_t targetTrap;
+        int asked;
+    } cases[] = {
+        {"no specifications", 0, 0, 0},
+        {"equal specifications", 0x10000, 0x10000, 0},
+        {"the target has none", 0x10000, 0, 1},
+        {"values differ", 0x10000, 0x20000, 1},
+        {"only the target has one", 0, 0x10000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        record_ = TableEditRecord{};
+        script_ = Script{};
+        SetUp();
+        record_.target.colours = BuildDefaultColorList();
+        record_.source.colours = BuildDefaultColorList();
+        // The two lists give the colours different ids.
+        RgbColour(record_.target.colours, "Filler", 1);
+        const ColorId sky = RgbColour(record_.source.colours, "Sky", 1000);
+        const ColorId sea = RgbColour(record_.source.colours, "Sea", 2000);
+        const ColorId targetSky = RgbColour(record_.target.colours, "Sky", 1000);
+        const ColorId targetSea = RgbColour(record_.target.colours, "Sea", 2000);
+        const auto trap = [](Handle list, ColorId object, ColorId background, std::int32_t value) {
+            TrapSpecData data{object, background, kTrapIndeterminate, value, kTrapSpecIndependent};
+            ASSERT_NE(SetTrapSpec(list, &data), 0);
+        };
+        if (c.sourceTrap) trap(record_.source.colours, sky, sea, c.sourceTrap);
+        if (c.targetTrap) trap(record_.target.colours, targetSky, targetSea, c.targetTrap);
+        record_.included[kAppendColours] = {{0, static_cast<std::int16_t>(sky)}};
+        script_.conflicts = {{kChoiceUseExisting, false}};
+        EXPECT_FALSE(PerformAppend(&record_));
+        EXPECT_EQ(script_.asked, c.asked);
+    }
 }
