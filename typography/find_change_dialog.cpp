@@ -7,6 +7,7 @@
 #include "model/document.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "platform/control_resources.h"
 #include "platform/fixed.h"
 #include "platform/font_table.h"
 #include "platform/measurement.h"
@@ -112,8 +113,30 @@ struct OpenState {
     sys::WindowProcedure previousProcedure = nullptr;
     sys::WindowHandle systemWindow = 0;
     sys::DrawObject fieldFont = 0;
+    // The labels of the type style buttons: each style's face, and the grey
+    // face of a style that may be either (Plain never is).
+    CellList faces[2][kFindStyleCount] = {};
+    CellList eitherFaces[2][kFindStyleCount] = {};
 };
 OpenState gOpen;
+
+constexpr std::int16_t kFirstStyleIcon = 8500;        // Plain to Superior
+constexpr std::int16_t kFirstEitherStyleIcon = 8512;  // + 1 Bold to + 12 Superior
+
+std::int32_t StyleButton(std::int32_t group, std::int32_t index) {
+    return (group == 0 ? kFindFirstStyleButton : kChangeFirstStyleButton) + index;
+}
+
+CellList IconLabel(std::int16_t icon) {
+    CellList cells = kNoHandle;
+    if (NewControlList(&cells) != kFrameworkOk) return kNoHandle;
+    const Handle image = LoadIconGroupImage(icon);
+    if (image == kNoHandle || AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16) != kFrameworkOk) {
+        DisposeCellList(cells);
+        return kNoHandle;
+    }
+    return cells;
+}
 
 std::string Text(std::int16_t index) { return GetIndexedString(kStringList, index); }
 
@@ -313,11 +336,17 @@ Fixed ChosenSize(std::int32_t popup) {
 
 // ---- Type style buttons ----------------------------------------------------------------
 
+// Each button shows its state: set sunken, either with the grey face, clear raised.
 void ShowStyleButtons() {
-    for (std::int32_t i = 0; i < kFindStyleCount; i++) {
-        SetCheckBoxValue(kFindFirstStyleButton + i, gOpen.styles[0][i]);
-        SetCheckBoxValue(kChangeFirstStyleButton + i, gOpen.styles[1][i]);
-    }
+    for (std::int32_t group = 0; group < 2; group++)
+        for (std::int32_t i = 0; i < kFindStyleCount; i++) {
+            const std::uint8_t state = gOpen.styles[group][i];
+            const std::int32_t item = StyleButton(group, i);
+            const CellList either = gOpen.eitherFaces[group][i];
+            const CellList face = state == 2 && either ? either : gOpen.faces[group][i];
+            if (face) SetButtonCellList(item, face);
+            SetButtonTriState(item, state);
+        }
 }
 
 void SetFindStylesFromSelection() {
@@ -773,12 +802,13 @@ void CreateControls() {
     }
     CreatePopupControl(kFindSheetPopup, kFindSheetBox, 0, nullptr);
     CreatePopupControl(kChangeSheetPopup, kChangeSheetBox, 0, nullptr);
-    // Not built: the type style icons (CICN 8500-8524); the buttons are
-    // three-state boxes labelled from the template.
-    for (std::int32_t i = 0; i < kFindStyleCount; i++) {
-        CreateCheckBox(kFindFirstStyleButton + i, 0);
-        CreateCheckBox(kChangeFirstStyleButton + i, 0);
-    }
+    // The type style buttons show their icons; without them, the template's letters.
+    for (std::int32_t group = 0; group < 2; group++)
+        for (std::int32_t i = 0; i < kFindStyleCount; i++) {
+            gOpen.faces[group][i] = IconLabel(static_cast<std::int16_t>(kFirstStyleIcon + i));
+            if (i > 0) gOpen.eitherFaces[group][i] = IconLabel(static_cast<std::int16_t>(kFirstEitherStyleIcon + i));
+            CreateButtonControl(StyleButton(group, i), gOpen.faces[group][i], 0, 0);
+        }
     CreatePushButton(kFindNextButton, 0, kPushButtonDefault);
     for (std::int32_t item : {kChangeThenFindButton, kChangeButton, kChangeAllButton}) CreatePushButton(item, 0, 0);
 }
@@ -867,6 +897,11 @@ void CloseDown() {
         }
         sys::DeleteDrawingObject(gOpen.fieldFont);
     }
+    for (std::int32_t group = 0; group < 2; group++)
+        for (std::int32_t i = 0; i < kFindStyleCount; i++) {
+            if (gOpen.faces[group][i]) DisposeCellList(gOpen.faces[group][i]);
+            if (gOpen.eitherFaces[group][i]) DisposeCellList(gOpen.eitherFaces[group][i]);
+        }
     gOpen = OpenState{};
 }
 

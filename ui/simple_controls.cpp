@@ -298,6 +298,16 @@ std::uint32_t SetButtonTriState(std::int32_t item, std::int16_t state) {
     return 0;
 }
 
+std::uint32_t GetButtonTriState(std::int32_t item, std::int16_t* outState) {
+    ClearFrameworkError();
+    if (!outState) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kButton, &error);
+    if (!c) return error;
+    *outState = static_cast<std::int16_t>(c->value);
+    return 0;
+}
+
 std::uint32_t CreateCheckBox(std::int32_t item, std::uint32_t flags) {
     ClearFrameworkError();
     std::uint32_t error = 0;

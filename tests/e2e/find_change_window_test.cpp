@@ -27,6 +27,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"
+#include "system/window/window.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "text/story.h"
@@ -126,6 +127,15 @@ std::int16_t State(std::int32_t item) {
 }
 
 bool Enabled(std::int32_t item) { return State(item) == kControlEnabled; }
+
+// A type style button's state: 0 clear, 1 set, 2 either.
+std::int16_t StyleState(std::int32_t item) {
+    std::int16_t value = -1;
+    PushCurrentWindow(Window());
+    GetButtonTriState(item, &value);
+    PopCurrentWindow();
+    return value;
+}
 
 bool Visible(std::int32_t item) { return sys::IsWindowVisible(sys::GetDialogItem(SystemWindow(), item)); }
 
@@ -283,19 +293,19 @@ TEST_F(FindChangeProgram, TypeStyleButtonsFindAndChangeStyles) {
             EXPECT_EQ(row, name);
             EXPECT_EQ(all, CountFontFamilies());
         }
-        EXPECT_EQ(Checked(kFindFirstStyleButton), 1) << "the caret's plain text: Plain";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton), 1) << "the caret's plain text: Plain";
         Press(kFindStyleBox);
         Press(kFindFirstStyleButton + 1);
-        EXPECT_EQ(Checked(kFindFirstStyleButton + 1), 2) << "Bold either";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton + 1), 2) << "Bold either";
         Press(kFindFirstStyleButton + 1);
-        EXPECT_EQ(Checked(kFindFirstStyleButton + 1), 1) << "Bold set";
-        EXPECT_EQ(Checked(kFindFirstStyleButton), 0) << "Plain off";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton + 1), 1) << "Bold set";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton), 0) << "Plain off";
         Press(kFindNextButton);
         EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{6, 10}));
         Press(kChangeStyleBox);
         Press(kChangeFirstStyleButton + 2);
         Press(kChangeFirstStyleButton + 2);
-        EXPECT_EQ(Checked(kChangeFirstStyleButton + 2), 1) << "Italic set";
+        EXPECT_EQ(StyleState(kChangeFirstStyleButton + 2), 1) << "Italic set";
         EXPECT_TRUE(Enabled(kChangeButton));
         Press(kChangeButton);
         CharFormatRecord format{};
@@ -303,6 +313,116 @@ TEST_F(FindChangeProgram, TypeStyleButtonsFindAndChangeStyles) {
         EXPECT_EQ(format.attributes.style, kStyleItalic) << "italic set, bold cleared";
         GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, 1, nullptr, nullptr, true), &format);
         EXPECT_EQ(format.attributes.style, 0) << "the plain text is left alone";
+        ShowFindChange(-1);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The black pixels inside a control's bevel as the window shows it: all of
+// them, those with a black right neighbour (a solid stroke; a dotted glyph
+// has none) and the longest run of black in one row.
+struct Ink {
+    int black = 0, solid = 0, longestBlackRow = 0;
+};
+Ink InkOf(std::int32_t item) {
+    const sys::WindowHandle control = sys::GetDialogItem(SystemWindow(), item);
+    sys::UpdateWindow(SystemWindow());
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    Ink ink;
+    if (!control || !sys::GetWindowSurface(control, &surface, &origin)) return ink;
+    const sys::Rect r = sys::GetClientRect(control);
+    const auto black = [&](int x, int y) {
+        return (sys::GetSurfacePixel(sys::GetTopLevelWindow(control), origin.x + x, origin.y + y) & 0xFFFFFF) == 0;
+    };
+    for (int y = r.top + 3; y < r.bottom - 3; y++) {
+        int run = 0;
+        for (int x = r.left + 3; x < r.right - 3; x++) {
+            if (!black(x, y)) {
+                run = 0;
+                continue;
+            }
+            ink.black++;
+            if (black(x + 1, y)) ink.solid++;
+            ink.longestBlackRow = std::max(ink.longestBlackRow, ++run);
+        }
+    }
+    return ink;
+}
+
+sys::Point CentreOnScreen(std::int32_t item) {
+    const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(SystemWindow(), item));
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(FindChangeProgram, TypeStyleButtonsShowTheirStateAsIconsByMouseAndKeyboard) {
+    TextBoxRecord* box = nullptr;
+    const std::int32_t bold = kFindFirstStyleButton + 1, underline = kFindFirstStyleButton + 3;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        box = AddBox("plain bold plain bold");
+        Handle story = GetBoxStory(box);
+        for (std::int32_t start : {6, 17}) {
+            SetStorySelection(story, start, start + 4);
+            DerefStory(story)->insertionChar.style = kStyleBold;
+            SetCharAttribute(story, 2, 0, nullptr, true);
+        }
+        SetStorySelection(story, 0, 0);
+        UpdateInsertionCharFormat(story);
+        FindSettings.ignoreAttributes = false;
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        if (Checked(kFindStyleBox) != 1) Press(kFindStyleBox);
+        ASSERT_TRUE(Enabled(bold));
+        const Ink face = InkOf(bold);
+        EXPECT_GT(face.solid, 30) << "a solid black B";
+        EXPECT_GE(InkOf(underline).longestBlackRow, 10) << "the U stands on its line";
+        PushCurrentWindow(Window());
+        SetControlState(kChangeFirstStyleButton + 1, kControlDisabled);
+        PopCurrentWindow();
+        EXPECT_EQ(InkOf(kChangeFirstStyleButton + 1).black, 0) << "a disabled button's B is grey";
+        // A click of the mouse: clear goes to either, the B dotted.
+        sys::InjectMouseMove(CentreOnScreen(bold));
+    });
+    steps.push_back([&] { sys::InjectMouseButton(sys::MouseButton::kLeft, true, CentreOnScreen(bold)); });
+    steps.push_back([&] { sys::InjectMouseButton(sys::MouseButton::kLeft, false, CentreOnScreen(bold)); });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(StyleState(bold), 2) << "either";
+        const Ink either = InkOf(bold);
+        EXPECT_GT(either.black, 15);
+        EXPECT_EQ(either.solid, 0) << "the B dotted";
+        EXPECT_TRUE(Picture(OutputPath("style_either.png")));
+        // Space on the focused button: either goes to set.
+        Focus(bold);
+        sys::InjectKeyStroke(sys::kKeySpace);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(StyleState(bold), 1) << "set";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton), 0) << "Plain off";
+        EXPECT_GT(InkOf(bold).black, 30) << "black again, the button sunk";
+        EXPECT_TRUE(Picture(OutputPath("style_set.png")));
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{6, 10})) << "the first bold word";
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{17, 21})) << "then the second";
+        // Set goes to clear by Space, and Plain comes back: the plain text is found.
+        Focus(bold);
+        sys::InjectKeyStroke(sys::kKeySpace);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(StyleState(bold), 0);
+        EXPECT_EQ(StyleState(kFindFirstStyleButton), 1) << "Plain on again";
+        SetStorySelection(GetBoxStory(box), 0, 0);
+        Press(kFindNextButton);
+        const auto found = Selection(box);
+        EXPECT_EQ(found.first, 0) << "plain text from the start";
+        EXPECT_LE(found.second, 6);
+        EXPECT_GT(found.second, found.first);
         ShowFindChange(-1);
         CurrentDocument->changeFlags = 0;
     });
