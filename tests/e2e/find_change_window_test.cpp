@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "model/document.h"
+#include "typography/character_dialog.h"
+#include "ui/cell_list.h"
+#include "platform/control_resources.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "platform/string_utils.h"
@@ -423,6 +426,81 @@ TEST_F(FindChangeProgram, TypeStyleButtonsShowTheirStateAsIconsByMouseAndKeyboar
         EXPECT_EQ(found.first, 0) << "plain text from the start";
         EXPECT_LE(found.second, 6);
         EXPECT_GT(found.second, found.first);
+        ShowFindChange(-1);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The bytes of an icon resource, and of the image a cell list's first cell shows.
+std::vector<std::uint8_t> IconBytes(std::int16_t icon) {
+    const Handle h = LoadIconGroupImage(icon);
+    if (h == kNoHandle) return {};
+    const auto* p = DerefHandleAs<const std::uint8_t>(h);
+    return {p, p + GetHandleSize(h)};
+}
+std::vector<std::uint8_t> FirstCellImage(CellList cells) {
+    std::uint32_t offset = 0;
+    if (!cells || GetCellOffset(cells, 0, &offset)) return {};
+    const auto* cell = reinterpret_cast<const CellRecord*>(DerefHandleAs<std::uint8_t>(cells) + offset);
+    const Handle image = GetCellImageData(cell->image);
+    if (image == kNoHandle) return {};
+    const auto* p = DerefHandleAs<const std::uint8_t>(image);
+    return {p, p + GetHandleSize(image)};
+}
+
+TEST_F(FindChangeProgram, ChangeToFontsShowEachFontsTechnologyIcon) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox("text");
+        FindSettings.ignoreAttributes = false;
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        const std::vector<std::uint8_t> type1 = IconBytes(kType1FontIcon), other = IconBytes(kOtherFontIcon);
+        ASSERT_FALSE(type1.empty());
+        ASSERT_FALSE(other.empty());
+        ASSERT_NE(type1, other);
+        PushCurrentWindow(Window());
+        std::int32_t rows = 0;
+        GetComboFieldRow(kChangeFontPopup, -1, nullptr, nullptr, &rows);
+        EXPECT_EQ(rows, CountFontFamilies());
+        for (std::int32_t row = 0; row < rows; row++) {
+            std::string name;
+            std::int32_t number = 0;
+            GetComboFieldRow(kChangeFontPopup, row, &name, &number, nullptr);
+            CellList cells = kNoHandle;
+            ASSERT_EQ(GetListRowCellList(kChangeFontPopup, row, &cells), kFrameworkOk);
+            ASSERT_NE(cells, kNoHandle) << name;
+            const bool isType1 = GetFontTechnology(static_cast<std::uint16_t>(number)) == kFontTechnologyType1;
+            EXPECT_EQ(FirstCellImage(cells), isType1 ? type1 : other) << name;
+            char text[256] = {};
+            GetCellListText(cells, text, sizeof text);
+            EXPECT_EQ(std::string(text), name);
+        }
+        PopCurrentWindow();
+        // The dropped list draws the icons.
+        const sys::WindowHandle combo = sys::GetDialogItem(SystemWindow(), kChangeFontPopup);
+        sys::SendWindowMessage(combo, sys::kComboShowDropDown, 1, 0);
+    });
+    steps.push_back([&] {
+        const sys::WindowHandle combo = sys::GetDialogItem(SystemWindow(), kChangeFontPopup);
+        sys::WindowHandle list = 0;
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == "ComboLBox") list = w;
+        ASSERT_NE(list, 0u) << "the list is down";
+        sys::UpdateWindow(list);
+        int blue = 0, red = 0;
+        const sys::Rect r = sys::GetClientRect(list);
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.left + 24; x++) {
+                const std::uint32_t p = Pixel(list, x, y) & 0xFFFFFF;
+                blue += p == 0x0000A0;
+                red += p == 0xC00000;
+            }
+        EXPECT_GT(blue + red, 20) << "technology icons before the names";
+        EXPECT_TRUE(sys::SaveWindowAsPng(list, OutputPath("change_to_fonts.png")));
+        sys::SendWindowMessage(combo, sys::kComboShowDropDown, 0, 0);
         ShowFindChange(-1);
         CurrentDocument->changeFlags = 0;
     });
