@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "model/document.h"
@@ -18,6 +19,7 @@
 #include "system/clipboard/clipboard.h"
 #include "system/controls/dialog.h"
 #include "system/draw/draw.h"
+#include "system/menu/accelerator.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/reflow.h"
@@ -829,9 +831,25 @@ void GiveFieldsTheirFont() {
     }
 }
 
+// The window's own keys: the typographer's characters of the text keys
+// (commands 29007 to 29017, typed into the focused field) and Escape, which
+// closes the window rather than pressing button 2.
+void InstallWindowKeys() {
+    constexpr std::uint16_t alt = sys::kAcceleratorVirtualKey | sys::kAcceleratorAlt;
+    constexpr std::uint16_t shiftAlt = alt | sys::kAcceleratorShift;
+    static const WindowKeyEntry keys[] = {
+        {alt, 0xDB, 29007},      {alt, 0xDD, 29008},      {shiftAlt, 0xDB, 29009}, {shiftAlt, 0xDD, 29010},
+        {shiftAlt, '8', 29011},  {shiftAlt, '7', 29012},  {shiftAlt, '6', 29013},  {shiftAlt, '2', 29014},
+        {shiftAlt, 'T', 29015},  {shiftAlt, 'R', 29016},  {shiftAlt, 'C', 29017},
+        {sys::kAcceleratorVirtualKey, sys::kKeyEscape, kCommandCloseWindow},
+    };
+    SetWindowKeys(0, keys, static_cast<std::int32_t>(std::size(keys)));
+}
+
 void Initialise() {
     GetCurrentWindowHandle(&gOpen.systemWindow);
     MoveCurrentWindowToStoredPlace(kFindChangeTemplate);
+    InstallWindowKeys();
     GiveFieldsTheirFont();
     // The options and check boxes as they were left; the first opening
     // starts with both Text boxes on when attributes count.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/controls/dialog.h"
+#include "system/menu/accelerator.h"
 #include "ui/cell_list.h"
 #include "ui/framework.h"
 
@@ -127,6 +128,7 @@ struct FrameworkWindowRecord {
     int busy = 0;  // callbacks running; the record outlives its window until they return
     std::vector<FrameworkTimer> timers;
     std::map<std::int32_t, FrameworkControl> controls;
+    std::vector<sys::AcceleratorEntry> keys;  // SetWindowKeys
 };
 
 constexpr std::uint32_t kRecordPassOverAtStop = kWindowPassOverAtStop;

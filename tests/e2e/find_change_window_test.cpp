@@ -541,6 +541,42 @@ TEST_F(FindChangeProgram, TheFieldsTakeEscapesAndRefuseTheWildcardInChangeTo) {
     RunScript(std::move(steps));
 }
 
+// The typographer's characters of the text keys go into the focused field;
+// Escape closes the window, pressing no button (button 2 is Change, then Find).
+TEST_F(FindChangeProgram, TextKeysTypeTheirCharactersAndEscapeCloses) {
+    TextBoxRecord* box = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        box = AddBox("one two one");
+        FindSettings.ignoreAttributes = true;
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        Focus(kFindTextField);
+        sys::InjectKeyStroke(0xDB, 4);  // Alt+[: left single quote
+        sys::InjectKeyStroke(0xDD, 5);  // Shift+Alt+]: right double quote
+        sys::InjectKeyStroke('C', 5);   // Shift+Alt+C: circled C
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(ItemText(kFindTextField), "\x91\x94\xA9");
+        PushCurrentWindow(Window());
+        SetControlText(kFindTextField, "one");
+        SetControlText(kChangeTextField, "six");
+        PopCurrentWindow();
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{0, 3}));
+        Focus(kChangeButton);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Window(), 0u) << "Escape closes the window";
+        EXPECT_EQ(StoryText(box), "one two one") << "and changes nothing";
+        FindSettings.ignoreAttributes = false;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(FindChangeProgram, AttributesShrinkAndRestoreTheWindowAndTheStateIsKept) {
     int full = 0, shrunk = 0;
     std::vector<std::function<void()>> steps;
