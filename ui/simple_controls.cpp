@@ -240,7 +240,7 @@ namespace {
 bool DrawComboFieldRow(FrameworkWindowRecord* window, std::int32_t item, const sys::DrawItemRecord& draw) {
     FrameworkControl* c = ControlOf(window, item);
     if (!c || c->kind != ControlKind::kComboField) return false;
-    if (draw.itemId >= c->rows.size()) return true;  // an empty list: nothing to show
+    if (draw.itemId == static_cast<std::uint32_t>(-1)) return true;  // an empty list: nothing to show
     const bool chosen = (draw.itemState & sys::kOwnerDrawStateSelected) != 0;
     const bool disabled = (draw.itemState & sys::kOwnerDrawStateDisabled) != 0;
     sys::DrawObject brush = sys::NewSolidBrush(sys::GetSystemColor(chosen ? sys::kColorHighlight : sys::kColorWindow));
@@ -254,7 +254,21 @@ bool DrawComboFieldRow(FrameworkWindowRecord* window, std::int32_t item, const s
         DrawCellList(cells, static_cast<std::uintptr_t>(draw.dc), draw.rect.left + 2, draw.rect.top, draw.rect.right,
                      draw.rect.bottom);
     } else {
-        const std::string& text = c->rows[draw.itemId].first;
+        // The framework's own row, or one put into the system's list directly.
+        std::string text;
+        if (draw.itemId < c->rows.size()) {
+            text = c->rows[draw.itemId].first;
+        } else {
+            // The closed field of a drop-down list asks its combo box, a row its list.
+            const bool field = (draw.itemState & sys::kOwnerDrawStateComboBoxEdit) != 0;
+            char buffer[256] = {};
+            const sys::LResult length = sys::SendWindowMessage(
+                draw.item, field ? sys::kComboGetListTextLength : sys::kListGetTextLength, draw.itemId, 0);
+            if (length > 0 && length < static_cast<sys::LResult>(sizeof buffer))
+                sys::SendWindowMessage(draw.item, field ? sys::kComboGetListText : sys::kListGetText, draw.itemId,
+                                       reinterpret_cast<sys::LParam>(buffer));
+            text = buffer;
+        }
         sys::DrawSize size;
         sys::GetTextExtentOf(draw.dc, text.c_str(), static_cast<int>(text.size()), &size);
         sys::DrawTextOut(draw.dc, draw.rect.left + 2, draw.rect.top + (draw.rect.Height() - size.cy) / 2, text.c_str(),
