@@ -57,7 +57,10 @@ public:
         }
         return *this;
     }
-    ~ComboRowCells() { Clear(); }
+    // Records that outlive the framework (at the program's exit) leave their lists.
+    ~ComboRowCells() {
+        if (IsDialogFrameworkStarted()) Clear();
+    }
     void Clear();
     // Keeps the count in step with the rows: a new row at index has none.
     void Insert(std::size_t index);

@@ -1012,7 +1012,7 @@ std::uint32_t GetComboFieldRowCells(std::int32_t item, std::int32_t row, CellLis
 
 void ComboRowCells::Clear() {
     for (CellList cells : cells_)
-        if (cells != kNoHandle && CellListsStarted()) DisposeCellList(cells);
+        if (cells != kNoHandle) DisposeCellList(cells);
     cells_.clear();
 }
 
@@ -1022,7 +1022,7 @@ void ComboRowCells::Insert(std::size_t index) {
 
 void ComboRowCells::Set(std::size_t index, CellList cells) {
     if (index >= cells_.size()) cells_.resize(index + 1, kNoHandle);
-    if (cells_[index] != kNoHandle && cells_[index] != cells && CellListsStarted()) DisposeCellList(cells_[index]);
+    if (cells_[index] != kNoHandle && cells_[index] != cells) DisposeCellList(cells_[index]);
     cells_[index] = cells;
 }
 
