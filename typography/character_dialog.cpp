@@ -25,6 +25,7 @@
 #include "text/text_keys.h"
 #include "text/text_selection_display.h"
 #include "colour/colour_swatches.h"
+#include "platform/control_resources.h"
 #include "platform/fixed.h"
 #include "platform/font_cache.h"
 #include "platform/font_table.h"
@@ -33,6 +34,7 @@
 #include "platform/resource_manager.h"
 #include "system/menu/menu.h"
 #include "system/window/window.h"
+#include "ui/cell_list.h"
 #include "ui/control_handlers.h"
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
@@ -573,13 +575,26 @@ void FreePanel(Panel* p) {
 }  // namespace
 
 void FillFontPopup(std::int32_t item, bool withIcons) {
+    // The two technology icons, loaded once for the whole list.
+    const Handle type1 = withIcons ? LoadIconGroupImage(kType1FontIcon) : kNoHandle;
+    const Handle other = withIcons ? LoadIconGroupImage(kOtherFontIcon) : kNoHandle;
     const std::int16_t count = CountFontFamilies();
     for (std::int16_t number = 1; number <= count; number++) {
         char name[256] = {};
         GetFontNameByNumber(number, name);
         AddComboFieldRow(item, name, number);
-        // Not built: the technology icons (CICN 178 and 179) of the rows.
-        (void)withIcons;
+        if (!withIcons) continue;
+        // The row: the icon of the font's technology, then its family name.
+        const Handle icon = GetFontTechnology(static_cast<std::uint16_t>(number)) == kFontTechnologyType1 ? type1 : other;
+        CellList cells = kNoHandle;
+        if (NewControlList(&cells) != kFrameworkOk) continue;
+        if (icon == kNoHandle || AddIconHandleCell(cells, kPositionLast, 0, icon, 16, 16) != kFrameworkOk)
+            AddSpaceCell(cells, kPositionLast, 0, 16, 16);
+        AddSpaceCell(cells, kPositionLast, 0, 4, 1);
+        AddTextCell(cells, kPositionLast, 0, 0, 0, name);
+        std::int32_t rows = 0;
+        GetComboFieldRow(item, -1, nullptr, nullptr, &rows);
+        if (SetListRowCellList(item, rows - 1, cells) != kFrameworkOk) DisposeCellList(cells);
     }
 }
 

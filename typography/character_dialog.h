@@ -56,7 +56,10 @@ struct CharacterDialogHooks {
 };
 void SetCharacterDialogHooks(const CharacterDialogHooks& hooks);
 
-// One row per installed font, numbered 1 to the font count.
+// One row per installed font, numbered 1 to the font count. With icons each
+// row shows its font's technology before the name: icon 178 for a font the
+// Type 1 rasteriser serves, 179 for any other (the pop-up draws its rows).
+constexpr std::int16_t kType1FontIcon = 178, kOtherFontIcon = 179;
 void FillFontPopup(std::int32_t item, bool withIcons);
 
 // The rows of the Size and Shade pop-ups: the Style menu's Size or Shade

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "model/document.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "platform/control_resources.h"
 #include "platform/fixed.h"
 #include "platform/font_table.h"
 #include "platform/measurement.h"
@@ -17,6 +19,7 @@
 #include "system/clipboard/clipboard.h"
 #include "system/controls/dialog.h"
 #include "system/draw/draw.h"
+#include "system/menu/accelerator.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/reflow.h"
@@ -112,8 +115,30 @@ struct OpenState {
     sys::WindowProcedure previousProcedure = nullptr;
     sys::WindowHandle systemWindow = 0;
     sys::DrawObject fieldFont = 0;
+    // The labels of the type style buttons: each style's face, and the grey
+    // face of a style that may be either (Plain never is).
+    CellList faces[2][kFindStyleCount] = {};
+    CellList eitherFaces[2][kFindStyleCount] = {};
 };
 OpenState gOpen;
+
+constexpr std::int16_t kFirstStyleIcon = 8500;        // Plain to Superior
+constexpr std::int16_t kFirstEitherStyleIcon = 8512;  // + 1 Bold to + 12 Superior
+
+std::int32_t StyleButton(std::int32_t group, std::int32_t index) {
+    return (group == 0 ? kFindFirstStyleButton : kChangeFirstStyleButton) + index;
+}
+
+CellList IconLabel(std::int16_t icon) {
+    CellList cells = kNoHandle;
+    if (NewControlList(&cells) != kFrameworkOk) return kNoHandle;
+    const Handle image = LoadIconGroupImage(icon);
+    if (image == kNoHandle || AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16) != kFrameworkOk) {
+        DisposeCellList(cells);
+        return kNoHandle;
+    }
+    return cells;
+}
 
 std::string Text(std::int16_t index) { return GetIndexedString(kStringList, index); }
 
@@ -313,11 +338,17 @@ Fixed ChosenSize(std::int32_t popup) {
 
 // ---- Type style buttons ----------------------------------------------------------------
 
+// Each button shows its state: set sunken, either with the grey face, clear raised.
 void ShowStyleButtons() {
-    for (std::int32_t i = 0; i < kFindStyleCount; i++) {
-        SetCheckBoxValue(kFindFirstStyleButton + i, gOpen.styles[0][i]);
-        SetCheckBoxValue(kChangeFirstStyleButton + i, gOpen.styles[1][i]);
-    }
+    for (std::int32_t group = 0; group < 2; group++)
+        for (std::int32_t i = 0; i < kFindStyleCount; i++) {
+            const std::uint8_t state = gOpen.styles[group][i];
+            const std::int32_t item = StyleButton(group, i);
+            const CellList either = gOpen.eitherFaces[group][i];
+            const CellList face = state == 2 && either ? either : gOpen.faces[group][i];
+            if (face) SetButtonCellList(item, face);
+            SetButtonTriState(item, state);
+        }
 }
 
 void SetFindStylesFromSelection() {
@@ -773,12 +804,13 @@ void CreateControls() {
     }
     CreatePopupControl(kFindSheetPopup, kFindSheetBox, 0, nullptr);
     CreatePopupControl(kChangeSheetPopup, kChangeSheetBox, 0, nullptr);
-    // Not built: the type style icons (CICN 8500-8524); the buttons are
-    // three-state boxes labelled from the template.
-    for (std::int32_t i = 0; i < kFindStyleCount; i++) {
-        CreateCheckBox(kFindFirstStyleButton + i, 0);
-        CreateCheckBox(kChangeFirstStyleButton + i, 0);
-    }
+    // The type style buttons show their icons; without them, the template's letters.
+    for (std::int32_t group = 0; group < 2; group++)
+        for (std::int32_t i = 0; i < kFindStyleCount; i++) {
+            gOpen.faces[group][i] = IconLabel(static_cast<std::int16_t>(kFirstStyleIcon + i));
+            if (i > 0) gOpen.eitherFaces[group][i] = IconLabel(static_cast<std::int16_t>(kFirstEitherStyleIcon + i));
+            CreateButtonControl(StyleButton(group, i), gOpen.faces[group][i], 0, 0);
+        }
     CreatePushButton(kFindNextButton, 0, kPushButtonDefault);
     for (std::int32_t item : {kChangeThenFindButton, kChangeButton, kChangeAllButton}) CreatePushButton(item, 0, 0);
 }
@@ -799,9 +831,25 @@ void GiveFieldsTheirFont() {
     }
 }
 
+// The window's own keys: the typographer's characters of the text keys
+// (commands 29007 to 29017, typed into the focused field) and Escape, which
+// closes the window rather than pressing button 2.
+void InstallWindowKeys() {
+    constexpr std::uint16_t alt = sys::kAcceleratorVirtualKey | sys::kAcceleratorAlt;
+    constexpr std::uint16_t shiftAlt = alt | sys::kAcceleratorShift;
+    static const WindowKeyEntry keys[] = {
+        {alt, 0xDB, 29007},      {alt, 0xDD, 29008},      {shiftAlt, 0xDB, 29009}, {shiftAlt, 0xDD, 29010},
+        {shiftAlt, '8', 29011},  {shiftAlt, '7', 29012},  {shiftAlt, '6', 29013},  {shiftAlt, '2', 29014},
+        {shiftAlt, 'T', 29015},  {shiftAlt, 'R', 29016},  {shiftAlt, 'C', 29017},
+        {sys::kAcceleratorVirtualKey, sys::kKeyEscape, kCommandCloseWindow},
+    };
+    SetWindowKeys(0, keys, static_cast<std::int32_t>(std::size(keys)));
+}
+
 void Initialise() {
     GetCurrentWindowHandle(&gOpen.systemWindow);
     MoveCurrentWindowToStoredPlace(kFindChangeTemplate);
+    InstallWindowKeys();
     GiveFieldsTheirFont();
     // The options and check boxes as they were left; the first opening
     // starts with both Text boxes on when attributes count.
@@ -867,6 +915,11 @@ void CloseDown() {
         }
         sys::DeleteDrawingObject(gOpen.fieldFont);
     }
+    for (std::int32_t group = 0; group < 2; group++)
+        for (std::int32_t i = 0; i < kFindStyleCount; i++) {
+            if (gOpen.faces[group][i]) DisposeCellList(gOpen.faces[group][i]);
+            if (gOpen.eitherFaces[group][i]) DisposeCellList(gOpen.eitherFaces[group][i]);
+        }
     gOpen = OpenState{};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "system/window/messages.h"
@@ -254,6 +255,19 @@ std::uint32_t GetControlCellList(std::int32_t item, CellList* outCells, std::uin
     return 0;
 }
 
+std::uint32_t SetButtonCellList(std::int32_t item, CellList cells) {
+    ClearFrameworkError();
+    if (!CurrentRecord()) return Fail(kFrameworkNoWindow);
+    sys::WindowHandle w = CurrentItemWindow(item);
+    if (!w) return Fail(kFrameworkNoControl);
+    CellControlData* data = ItemData(item);
+    if (!data || !data->button) return Fail(kFrameworkNoCellList);
+    if (data->cells == cells) return 0;
+    data->cells = cells;
+    sys::InvalidateWindowRect(w, nullptr, true);
+    return 0;
+}
+
 std::uint32_t FlashButton(std::int32_t item) {
     ClearFrameworkError();
     FrameworkWindowRecord* window = CurrentRecord();
@@ -289,17 +303,43 @@ void RunButtonFlashes() {
                 sys::SendWindowMessage(w, sys::kButtonSetState, 0);
 }
 
+// A disabled button's label: every pixel darker than the face is drawn in
+// the grey of disabled text, so the glyph reads as unavailable whatever its colours.
+static void GreyLabel(sys::DeviceContext dc, const sys::DrawRect& r) {
+    const sys::ColorRef face = sys::GetSystemColor(sys::kColorButtonFace);
+    const sys::ColorRef grey = sys::GetSystemColor(sys::kColorGrayText);
+    const auto level = [](sys::ColorRef c) { return sys::ColorRed(c) + sys::ColorGreen(c) + sys::ColorBlue(c); };
+    for (std::int32_t y = r.top; y < r.bottom; ++y)
+        for (std::int32_t x = r.left; x < r.right; ++x) {
+            const sys::ColorRef c = sys::GetPixelColor(dc, x, y);
+            if (c != sys::kInvalidColor && level(c) + 48 < level(face)) sys::SetPixelColor(dc, x, y, grey);
+        }
+}
+
 bool DrawFrameworkButtonItem(FrameworkWindowRecord* window, std::int32_t item, const sys::DrawItemRecord& draw) {
     if (draw.controlType != sys::kOwnerDrawButton) return false;
     FrameworkControl* control = ControlOf(window, item);
     CellControlData* data = control && control->handler ? DataOf(control->handler) : nullptr;
     if (!data || !data->button) return false;
-    bool pressed = (draw.itemState & sys::kOwnerDrawStateSelected) != 0;
+    // A button with a check state (SetButtonTriState) shows it: on sunken,
+    // mixed raised on a lighter face; the press of the mouse or Space sinks it too.
+    const std::int32_t check = control->value;
+    bool pressed = (draw.itemState & sys::kOwnerDrawStateSelected) != 0 || check == 1;
     DrawButtonFace(draw.item, draw.dc, draw.rect, pressed, 0);
+    if (check == 1 || check == 2) {
+        const sys::DrawRect inside{draw.rect.left + 2, draw.rect.top + 2, draw.rect.right - 2, draw.rect.bottom - 2};
+        FillEdge(draw.dc, inside.left, inside.top, inside.right, inside.bottom,
+                 check == 1 ? sys::kColor3dLight : sys::kColorButtonHighlight);
+    }
     sys::DrawRect label{draw.rect.left + 2, draw.rect.top + 2, draw.rect.right - 2, draw.rect.bottom - 2};
     if (pressed) label = {label.left + 1, label.top + 1, label.right + 1, label.bottom + 1};
     if (data->cells) {
         DrawCells(data->cells, draw.dc, label);
+        if (draw.itemState & sys::kOwnerDrawStateDisabled) GreyLabel(draw.dc, label);
+        if (draw.itemState & sys::kOwnerDrawStateFocus) {
+            const sys::Rect focus{draw.rect.left + 3, draw.rect.top + 3, draw.rect.right - 3, draw.rect.bottom - 3};
+            sys::controls::DrawFocusRectangle(draw.dc, focus);
+        }
         return true;
     }
     // Without a cell list the button shows its own text.

@@ -125,7 +125,9 @@ std::uint32_t StartControlAutoRepeat(std::int32_t item, std::int32_t reserved);
 constexpr std::int16_t kPushButtonDefault = 2;
 std::uint32_t CreatePushButton(std::int32_t item, std::uint32_t flags, std::int16_t kind);
 std::uint32_t SetButtonPressedLook(std::int32_t item, bool pressed);
+// A framework button's check state: 0 off, 1 on (drawn sunken), 2 mixed.
 std::uint32_t SetButtonTriState(std::int32_t item, std::int16_t state);
+std::uint32_t GetButtonTriState(std::int32_t item, std::int16_t* outState);
 std::uint32_t CreateCheckBox(std::int32_t item, std::uint32_t flags);
 std::uint32_t GetCheckBoxValue(std::int32_t item, std::int16_t* outValue);
 std::uint32_t SetCheckBoxValue(std::int32_t item, std::int16_t value);
@@ -149,6 +151,9 @@ std::uint32_t CreateCustomControl(std::int32_t item, CellList cells, std::int32_
 // The cell list a framework button or custom control shows, with its flags;
 // 0x5A000C05 when the control has none.
 std::uint32_t GetControlCellList(std::int32_t item, CellList* outCells, std::uint32_t* outFlags);
+// Gives a framework button another label (still the caller's list) and
+// repaints it; 0x5A000C05 for a control that is not such a button.
+std::uint32_t SetButtonCellList(std::int32_t item, CellList cells);
 // Shows a button pressed for a moment; a button that is not shown enabled is left alone.
 std::uint32_t FlashButton(std::int32_t item);
 // Paints a push-button face, raised or sunken when pressed, in the colours

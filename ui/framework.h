@@ -173,6 +173,16 @@ constexpr std::uint32_t kWindowDestroyAtStop = 0x10;
 constexpr std::uint32_t kWindowFieldKeys = 0x20;
 std::uint32_t SetWindowRecordFlags(std::uint32_t windowId, std::uint32_t mask, std::uint32_t flags);
 std::uint32_t GetWindowRecordFlags(std::uint32_t windowId, std::uint32_t* outFlags);
+// A window's own keys: while it is the active modeless window, a key down
+// (or system key down) that matches an entry arrives as an item hit of the
+// entry's command, before the dialog's own key handling (Escape, Return).
+// Each entry: accelerator flags (virtual key, Shift, Control, Alt), key, command.
+struct WindowKeyEntry {
+    std::uint16_t flags;
+    std::uint16_t key;
+    std::uint16_t command;
+};
+std::uint32_t SetWindowKeys(std::uint32_t windowId, const WindowKeyEntry* entries, std::int32_t count);
 // The framework window of a system window (the dialog or one of its controls), 0 when none.
 std::uint32_t FindWindowIdForSystemWindow(sys::WindowHandle window);
 sys::WindowHandle GetFrameworkSystemWindow(std::uint32_t windowId);

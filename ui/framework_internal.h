@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "system/controls/dialog.h"
+#include "system/menu/accelerator.h"
+#include "ui/cell_list.h"
 #include "ui/framework.h"
 
 struct FrameworkTimer {
@@ -32,6 +34,43 @@ enum class ControlKind : std::uint8_t {
     kSplitterBar,
     kProgressBar,
     kCustom,
+};
+
+// The cell lists an editable pop-up shows before its rows' texts, one per
+// row (kNoHandle: the text alone). They belong to the control and go with
+// their rows or with it; a copy of the control (a probe of its settings)
+// owns none and shows none.
+class ComboRowCells {
+public:
+    ComboRowCells() = default;
+    ComboRowCells(const ComboRowCells&) {}
+    ComboRowCells& operator=(const ComboRowCells& other) {
+        if (this != &other) Clear();
+        return *this;
+    }
+    ComboRowCells(ComboRowCells&& other) noexcept : cells_(std::move(other.cells_)) { other.cells_.clear(); }
+    ComboRowCells& operator=(ComboRowCells&& other) noexcept {
+        if (this != &other) {
+            Clear();
+            cells_ = std::move(other.cells_);
+            other.cells_.clear();
+        }
+        return *this;
+    }
+    // Records that outlive the framework (at the program's exit) leave their lists.
+    ~ComboRowCells() {
+        if (IsDialogFrameworkStarted()) Clear();
+    }
+    void Clear();
+    // Keeps the count in step with the rows: a new row at index has none.
+    void Insert(std::size_t index);
+    // Takes the list for the row, disposing the one it replaces.
+    void Set(std::size_t index, CellList cells);
+    CellList At(std::size_t index) const { return index < cells_.size() ? cells_[index] : kNoHandle; }
+    bool Any() const;
+
+private:
+    std::vector<CellList> cells_;
 };
 
 // A control of a framework window: one dialog item bound to a handler or
@@ -58,6 +97,7 @@ struct FrameworkControl {
     std::int32_t shownValue = 0;
     std::int32_t labelItem = 0;
     std::vector<std::pair<std::string, std::int32_t>> rows;  // editable pop-up rows and values
+    ComboRowCells rowCells;                                  // ... and what they show before the text
     // Check boxes, buttons, radio groups.
     std::int32_t groupFirst = 0;
     std::int32_t groupLast = 0;
@@ -95,6 +135,7 @@ struct FrameworkWindowRecord {
     int busy = 0;  // callbacks running; the record outlives its window until they return
     std::vector<FrameworkTimer> timers;
     std::map<std::int32_t, FrameworkControl> controls;
+    std::vector<sys::AcceleratorEntry> keys;  // SetWindowKeys
 };
 
 constexpr std::uint32_t kRecordPassOverAtStop = kWindowPassOverAtStop;
@@ -120,6 +161,10 @@ bool HandleControlCommand(FrameworkWindowRecord* record, std::int32_t item, std:
 bool HandleControlScroll(FrameworkWindowRecord* record, std::uint32_t message, std::uint16_t code,
                          std::int32_t thumb, sys::WindowHandle control);
 bool HandleControlDrawItem(FrameworkWindowRecord* record, std::int32_t item, const void* drawRecord);
+// The cell list of an editable pop-up's row (the current window's item);
+// the row lists' SetListRowCellList and GetListRowCellList come here for them.
+std::uint32_t SetComboFieldRowCells(std::int32_t item, std::int32_t row, CellList cells);
+std::uint32_t GetComboFieldRowCells(std::int32_t item, std::int32_t row, CellList* outCells);
 // Validates the framework fields of a window (posting pending errors); the focused one first.
 void ValidateFrameworkFields(FrameworkWindowRecord* record);
 // Validates one field (posting its pending error); true when valid.

@@ -101,6 +101,19 @@ bool HandleFrameworkKey(FrameworkWindowRecord* record, const sys::QueuedMessage&
     return true;
 }
 
+// The window's own keys (SetWindowKeys): a match is the entry's command as an item hit.
+bool OfferWindowKey(FrameworkWindowRecord* record, const sys::QueuedMessage& m) {
+    if (record->keys.empty() || (m.message != sys::kMessageKeyDown && m.message != sys::kMessageSysKeyDown)) return false;
+    const int modifiers = ((sys::GetKeyState(sys::kKeyShift) & 0x8000) ? 1 : 0) |
+                          ((sys::GetKeyState(sys::kKeyControl) & 0x8000) ? 2 : 0) |
+                          ((sys::GetKeyState(sys::kKeyMenu) & 0x8000) ? 4 : 0);
+    const sys::AcceleratorEntry* entry = sys::MatchAccelerator(record->keys, m.message, m.wParam, modifiers);
+    if (!entry) return false;
+    const std::int32_t command = entry->command;
+    DeliverEvent(record, kEventItemHit, command, 0, 0);
+    return true;
+}
+
 sys::LParam PackClientPoint(sys::Point p) {
     return static_cast<sys::LParam>(sys::MakeLong(static_cast<std::uint32_t>(p.x), static_cast<std::uint32_t>(p.y)));
 }
@@ -578,6 +591,17 @@ std::uint32_t SetWindowRecordFlags(std::uint32_t windowId, std::uint32_t mask, s
     return 0;
 }
 
+std::uint32_t SetWindowKeys(std::uint32_t windowId, const WindowKeyEntry* entries, std::int32_t count) {
+    ClearFrameworkError();
+    if (count < 0 || (count > 0 && !entries)) return Fail(kFrameworkBadArgument);
+    FrameworkWindowRecord* record = RecordOrCurrent(windowId);
+    if (!record || record->ended) return Fail(kFrameworkNoWindow);
+    record->keys.clear();
+    for (std::int32_t i = 0; i < count; i++)
+        record->keys.push_back({entries[i].flags, entries[i].key, entries[i].command, 0});
+    return 0;
+}
+
 std::uint32_t GetWindowRecordFlags(std::uint32_t windowId, std::uint32_t* outFlags) {
     ClearFrameworkError();
     if (!outFlags) return Fail(kFrameworkBadArgument);
@@ -808,6 +832,9 @@ bool RouteFrameworkWindowMessage(const sys::QueuedMessage& m) { return RouteMode
 bool HandleFrameworkWindowMessage(const sys::QueuedMessage& m) {
     FrameworkWindowRecord* record = RecordForSystemWindow(m.window);
     if (!record) return false;
+    const std::uint32_t id = record->id;
     if (HandleFrameworkKey(record, m)) return true;
+    if (!(record = FindRecord(id))) return true;
+    if (OfferWindowKey(record, m)) return true;
     return sys::HandleDialogMessage(DialogForSystemWindow(m.window)->window, m);
 }

@@ -750,6 +750,9 @@ std::uint32_t GetListRowText(std::int32_t item, std::int32_t row, std::int32_t s
 
 std::uint32_t SetListRowCellList(std::int32_t item, std::int32_t row, CellList list) {
     ClearFrameworkError();
+    // An editable pop-up keeps its rows' cell lists with its own rows.
+    if (const FrameworkControl* control = CurrentRecord() ? CurrentControl(item) : nullptr)
+        if (control->kind == ControlKind::kComboField) return SetComboFieldRowCells(item, row, list);
     return SetColumnCells(item, row, 0, list);
 }
 
@@ -769,6 +772,8 @@ std::uint32_t GetListColumnCellList(std::int32_t item, std::int32_t row, std::in
 }
 
 std::uint32_t GetListRowCellList(std::int32_t item, std::int32_t row, CellList* outList) {
+    if (const FrameworkControl* control = CurrentRecord() ? CurrentControl(item) : nullptr)
+        if (control->kind == ControlKind::kComboField) return GetComboFieldRowCells(item, row, outList);
     return GetListColumnCellList(item, row, 0, outList);
 }
 

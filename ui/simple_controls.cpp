@@ -9,7 +9,9 @@
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "system/controls/control_messages.h"
+#include "system/controls/control_support.h"
 #include "system/controls/dialog.h"
+#include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "system/window/cursor.h"
 #include "ui/button_face.h"
@@ -24,6 +26,8 @@ void PostFieldRangeError(std::int16_t code, std::int16_t priority, std::int32_t 
 namespace {
 
 std::uint32_t Fail(std::uint32_t code) { return SetFrameworkError(code); }
+
+constexpr sys::LParam kComboIconRowHeight = 18;
 
 // Makes the current window's item a framework control of the kind.
 FrameworkControl* Make(std::int32_t item, ControlKind kind, std::uint32_t* error) {
@@ -232,8 +236,56 @@ void DrawOwnerDrawnStatic(FrameworkWindowRecord* window, const FrameworkControl&
                           const sys::DrawItemRecord& draw);
 }  // namespace
 
+namespace {
+
+// An owner-drawn editable pop-up's row: its cell list (or its text) on the
+// window's colour, or on the highlight when it is the chosen one.
+bool DrawComboFieldRow(FrameworkWindowRecord* window, std::int32_t item, const sys::DrawItemRecord& draw) {
+    FrameworkControl* c = ControlOf(window, item);
+    if (!c || c->kind != ControlKind::kComboField) return false;
+    if (draw.itemId == static_cast<std::uint32_t>(-1)) return true;  // an empty list: nothing to show
+    const bool chosen = (draw.itemState & sys::kOwnerDrawStateSelected) != 0;
+    const bool disabled = (draw.itemState & sys::kOwnerDrawStateDisabled) != 0;
+    sys::DrawObject brush = sys::NewSolidBrush(sys::GetSystemColor(chosen ? sys::kColorHighlight : sys::kColorWindow));
+    sys::FillRectWithBrush(draw.dc, {draw.rect.left, draw.rect.top, draw.rect.right, draw.rect.bottom}, brush);
+    sys::DeleteDrawingObject(brush);
+    sys::SetBackgroundMode(draw.dc, sys::kBackgroundTransparent);
+    sys::SetTextColor(draw.dc, sys::GetSystemColor(disabled ? sys::kColorGrayText
+                                                   : chosen ? sys::kColorHighlightText
+                                                            : sys::kColorWindowText));
+    if (const CellList cells = c->rowCells.At(draw.itemId)) {
+        DrawCellList(cells, static_cast<std::uintptr_t>(draw.dc), draw.rect.left + 2, draw.rect.top, draw.rect.right,
+                     draw.rect.bottom);
+    } else {
+        // The framework's own row, or one put into the system's list directly.
+        std::string text;
+        if (draw.itemId < c->rows.size()) {
+            text = c->rows[draw.itemId].first;
+        } else {
+            // The closed field of a drop-down list asks its combo box, a row its list.
+            const bool field = (draw.itemState & sys::kOwnerDrawStateComboBoxEdit) != 0;
+            char buffer[256] = {};
+            const sys::LResult length = sys::SendWindowMessage(
+                draw.item, field ? sys::kComboGetListTextLength : sys::kListGetTextLength, draw.itemId, 0);
+            if (length > 0 && length < static_cast<sys::LResult>(sizeof buffer))
+                sys::SendWindowMessage(draw.item, field ? sys::kComboGetListText : sys::kListGetText, draw.itemId,
+                                       reinterpret_cast<sys::LParam>(buffer));
+            text = buffer;
+        }
+        sys::DrawSize size;
+        sys::GetTextExtentOf(draw.dc, text.c_str(), static_cast<int>(text.size()), &size);
+        sys::DrawTextOut(draw.dc, draw.rect.left + 2, draw.rect.top + (draw.rect.Height() - size.cy) / 2, text.c_str(),
+                         static_cast<int>(text.size()));
+    }
+    if (draw.itemState & sys::kOwnerDrawStateFocus) sys::controls::DrawFocusRectangle(draw.dc, draw.rect);
+    return true;
+}
+
+}  // namespace
+
 bool HandleControlDrawItem(FrameworkWindowRecord* window, std::int32_t item, const void* drawRecord) {
     const auto& draw = *static_cast<const sys::DrawItemRecord*>(drawRecord);
+    if (draw.controlType == sys::kOwnerDrawComboBox) return DrawComboFieldRow(window, item, draw);
     if (draw.controlType == sys::kOwnerDrawStatic) {
         FrameworkControl* control = ControlOf(window, item);
         if (!control || control->kind != ControlKind::kStatic) return false;
@@ -298,6 +350,16 @@ std::uint32_t SetButtonTriState(std::int32_t item, std::int16_t state) {
     c->value = state;
     sys::SendWindowMessage(Window(item), sys::kButtonSetCheck, static_cast<sys::WParam>(state));
     sys::InvalidateWindowRect(Window(item), nullptr, true);
+    return 0;
+}
+
+std::uint32_t GetButtonTriState(std::int32_t item, std::int16_t* outState) {
+    ClearFrameworkError();
+    if (!outState) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kButton, &error);
+    if (!c) return error;
+    *outState = static_cast<std::int16_t>(c->value);
     return 0;
 }
 
@@ -870,8 +932,15 @@ std::uint32_t CreateComboField(std::uint32_t fieldFlags, std::int32_t, std::int3
     c->rangeMessage = unit == kUnitInteger ? kMessageNumberRange : kMessageValueRange;
     c->labelItem = labelItem;
     c->rows.clear();
+    c->rowCells.Clear();
     c->value = 0;
-    sys::SendWindowMessage(Window(item), sys::kComboResetContent);
+    sys::WindowHandle w = Window(item);
+    sys::SendWindowMessage(w, sys::kComboResetContent);
+    // Rows drawn by the framework are tall enough for their 16-pixel icons.
+    if (sys::GetWindowStyle(w) & sys::kComboOwnerDrawFixed) {
+        const sys::LResult height = sys::SendWindowMessage(w, sys::kComboGetItemHeight, 0, 0);
+        if (height < kComboIconRowHeight) sys::SendWindowMessage(w, sys::kComboSetItemHeight, 0, kComboIconRowHeight);
+    }
     return 0;
 }
 
@@ -882,6 +951,7 @@ std::uint32_t AddComboFieldRow(std::int32_t item, const char* text, std::int32_t
     if (!c) return error;
     std::string t = text ? text : "";
     c->rows.push_back({t, value});
+    c->rowCells.Insert(c->rows.size() - 1);
     sys::SendWindowMessage(Window(item), sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(t.c_str()));
     return 0;
 }
@@ -895,6 +965,7 @@ std::uint32_t InsertComboFieldRow(std::int32_t item, std::int32_t row, const cha
     if (row < 0 || row > count) row = count;
     std::string t = text ? text : "";
     c->rows.insert(c->rows.begin() + row, {t, value});
+    c->rowCells.Insert(static_cast<std::size_t>(row));
     sys::SendWindowMessage(Window(item), sys::kComboInsertString, static_cast<sys::WParam>(row),
                            reinterpret_cast<sys::LParam>(t.c_str()));
     return 0;
@@ -906,6 +977,7 @@ std::uint32_t DeleteComboFieldRows(std::int32_t item) {
     FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
     if (!c) return error;
     c->rows.clear();
+    c->rowCells.Clear();
     sys::SendWindowMessage(Window(item), sys::kComboResetContent, 0, 0);
     return 0;
 }
@@ -922,6 +994,44 @@ std::uint32_t GetComboFieldRow(std::int32_t item, std::int32_t row, std::string*
     if (outText) *outText = c->rows[static_cast<std::size_t>(row)].first;
     if (outValue) *outValue = c->rows[static_cast<std::size_t>(row)].second;
     return 0;
+}
+
+std::uint32_t SetComboFieldRowCells(std::int32_t item, std::int32_t row, CellList cells) {
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    if (row < 0 || row >= static_cast<std::int32_t>(c->rows.size())) return Fail(kFrameworkRowOutOfRange);
+    c->rowCells.Set(static_cast<std::size_t>(row), cells);
+    if (sys::WindowHandle w = Window(item)) sys::InvalidateWindowRect(w, nullptr, false);
+    return 0;
+}
+
+std::uint32_t GetComboFieldRowCells(std::int32_t item, std::int32_t row, CellList* outCells) {
+    ClearFrameworkError();
+    if (!outCells) return Fail(kFrameworkBadArgument);
+    *outCells = kNoHandle;
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    if (row < 0 || row >= static_cast<std::int32_t>(c->rows.size())) return Fail(kFrameworkRowOutOfRange);
+    *outCells = c->rowCells.At(static_cast<std::size_t>(row));
+    return 0;
+}
+
+void ComboRowCells::Clear() {
+    for (CellList cells : cells_)
+        if (cells != kNoHandle) DisposeCellList(cells);
+    cells_.clear();
+}
+
+void ComboRowCells::Insert(std::size_t index) {
+    cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(std::min(index, cells_.size())), kNoHandle);
+}
+
+void ComboRowCells::Set(std::size_t index, CellList cells) {
+    if (index >= cells_.size()) cells_.resize(index + 1, kNoHandle);
+    if (cells_[index] != kNoHandle && cells_[index] != cells) DisposeCellList(cells_[index]);
+    cells_[index] = cells;
 }
 
 std::uint32_t SetListRowLong(std::int32_t item, std::int32_t row, std::int32_t value) {

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "model/document.h"
+#include "typography/character_dialog.h"
+#include "ui/cell_list.h"
+#include "platform/control_resources.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "platform/string_utils.h"
@@ -27,6 +30,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"
+#include "system/window/window.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "text/story.h"
@@ -126,6 +130,15 @@ std::int16_t State(std::int32_t item) {
 }
 
 bool Enabled(std::int32_t item) { return State(item) == kControlEnabled; }
+
+// A type style button's state: 0 clear, 1 set, 2 either.
+std::int16_t StyleState(std::int32_t item) {
+    std::int16_t value = -1;
+    PushCurrentWindow(Window());
+    GetButtonTriState(item, &value);
+    PopCurrentWindow();
+    return value;
+}
 
 bool Visible(std::int32_t item) { return sys::IsWindowVisible(sys::GetDialogItem(SystemWindow(), item)); }
 
@@ -283,19 +296,19 @@ TEST_F(FindChangeProgram, TypeStyleButtonsFindAndChangeStyles) {
             EXPECT_EQ(row, name);
             EXPECT_EQ(all, CountFontFamilies());
         }
-        EXPECT_EQ(Checked(kFindFirstStyleButton), 1) << "the caret's plain text: Plain";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton), 1) << "the caret's plain text: Plain";
         Press(kFindStyleBox);
         Press(kFindFirstStyleButton + 1);
-        EXPECT_EQ(Checked(kFindFirstStyleButton + 1), 2) << "Bold either";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton + 1), 2) << "Bold either";
         Press(kFindFirstStyleButton + 1);
-        EXPECT_EQ(Checked(kFindFirstStyleButton + 1), 1) << "Bold set";
-        EXPECT_EQ(Checked(kFindFirstStyleButton), 0) << "Plain off";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton + 1), 1) << "Bold set";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton), 0) << "Plain off";
         Press(kFindNextButton);
         EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{6, 10}));
         Press(kChangeStyleBox);
         Press(kChangeFirstStyleButton + 2);
         Press(kChangeFirstStyleButton + 2);
-        EXPECT_EQ(Checked(kChangeFirstStyleButton + 2), 1) << "Italic set";
+        EXPECT_EQ(StyleState(kChangeFirstStyleButton + 2), 1) << "Italic set";
         EXPECT_TRUE(Enabled(kChangeButton));
         Press(kChangeButton);
         CharFormatRecord format{};
@@ -303,6 +316,191 @@ TEST_F(FindChangeProgram, TypeStyleButtonsFindAndChangeStyles) {
         EXPECT_EQ(format.attributes.style, kStyleItalic) << "italic set, bold cleared";
         GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, 1, nullptr, nullptr, true), &format);
         EXPECT_EQ(format.attributes.style, 0) << "the plain text is left alone";
+        ShowFindChange(-1);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The black pixels inside a control's bevel as the window shows it: all of
+// them, those with a black right neighbour (a solid stroke; a dotted glyph
+// has none) and the longest run of black in one row.
+struct Ink {
+    int black = 0, solid = 0, longestBlackRow = 0;
+};
+Ink InkOf(std::int32_t item) {
+    const sys::WindowHandle control = sys::GetDialogItem(SystemWindow(), item);
+    sys::UpdateWindow(SystemWindow());
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    Ink ink;
+    if (!control || !sys::GetWindowSurface(control, &surface, &origin)) return ink;
+    const sys::Rect r = sys::GetClientRect(control);
+    const auto black = [&](int x, int y) {
+        return (sys::GetSurfacePixel(sys::GetTopLevelWindow(control), origin.x + x, origin.y + y) & 0xFFFFFF) == 0;
+    };
+    for (int y = r.top + 3; y < r.bottom - 3; y++) {
+        int run = 0;
+        for (int x = r.left + 3; x < r.right - 3; x++) {
+            if (!black(x, y)) {
+                run = 0;
+                continue;
+            }
+            ink.black++;
+            if (black(x + 1, y)) ink.solid++;
+            ink.longestBlackRow = std::max(ink.longestBlackRow, ++run);
+        }
+    }
+    return ink;
+}
+
+sys::Point CentreOnScreen(std::int32_t item) {
+    const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(SystemWindow(), item));
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(FindChangeProgram, TypeStyleButtonsShowTheirStateAsIconsByMouseAndKeyboard) {
+    TextBoxRecord* box = nullptr;
+    const std::int32_t bold = kFindFirstStyleButton + 1, underline = kFindFirstStyleButton + 3;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        box = AddBox("plain bold plain bold");
+        Handle story = GetBoxStory(box);
+        for (std::int32_t start : {6, 17}) {
+            SetStorySelection(story, start, start + 4);
+            DerefStory(story)->insertionChar.style = kStyleBold;
+            SetCharAttribute(story, 2, 0, nullptr, true);
+        }
+        SetStorySelection(story, 0, 0);
+        UpdateInsertionCharFormat(story);
+        FindSettings.ignoreAttributes = false;
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        if (Checked(kFindStyleBox) != 1) Press(kFindStyleBox);
+        ASSERT_TRUE(Enabled(bold));
+        const Ink face = InkOf(bold);
+        EXPECT_GT(face.solid, 30) << "a solid black B";
+        EXPECT_GE(InkOf(underline).longestBlackRow, 10) << "the U stands on its line";
+        PushCurrentWindow(Window());
+        SetControlState(kChangeFirstStyleButton + 1, kControlDisabled);
+        PopCurrentWindow();
+        EXPECT_EQ(InkOf(kChangeFirstStyleButton + 1).black, 0) << "a disabled button's B is grey";
+        // A click of the mouse: clear goes to either, the B dotted.
+        sys::InjectMouseMove(CentreOnScreen(bold));
+    });
+    steps.push_back([&] { sys::InjectMouseButton(sys::MouseButton::kLeft, true, CentreOnScreen(bold)); });
+    steps.push_back([&] { sys::InjectMouseButton(sys::MouseButton::kLeft, false, CentreOnScreen(bold)); });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(StyleState(bold), 2) << "either";
+        const Ink either = InkOf(bold);
+        EXPECT_GT(either.black, 15);
+        EXPECT_EQ(either.solid, 0) << "the B dotted";
+        EXPECT_TRUE(Picture(OutputPath("style_either.png")));
+        // Space on the focused button: either goes to set.
+        Focus(bold);
+        sys::InjectKeyStroke(sys::kKeySpace);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(StyleState(bold), 1) << "set";
+        EXPECT_EQ(StyleState(kFindFirstStyleButton), 0) << "Plain off";
+        EXPECT_GT(InkOf(bold).black, 30) << "black again, the button sunk";
+        EXPECT_TRUE(Picture(OutputPath("style_set.png")));
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{6, 10})) << "the first bold word";
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{17, 21})) << "then the second";
+        // Set goes to clear by Space, and Plain comes back: the plain text is found.
+        Focus(bold);
+        sys::InjectKeyStroke(sys::kKeySpace);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(StyleState(bold), 0);
+        EXPECT_EQ(StyleState(kFindFirstStyleButton), 1) << "Plain on again";
+        SetStorySelection(GetBoxStory(box), 0, 0);
+        Press(kFindNextButton);
+        const auto found = Selection(box);
+        EXPECT_EQ(found.first, 0) << "plain text from the start";
+        EXPECT_LE(found.second, 6);
+        EXPECT_GT(found.second, found.first);
+        ShowFindChange(-1);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The bytes of an icon resource, and of the image a cell list's first cell shows.
+std::vector<std::uint8_t> IconBytes(std::int16_t icon) {
+    const Handle h = LoadIconGroupImage(icon);
+    if (h == kNoHandle) return {};
+    const auto* p = DerefHandleAs<const std::uint8_t>(h);
+    return {p, p + GetHandleSize(h)};
+}
+std::vector<std::uint8_t> FirstCellImage(CellList cells) {
+    std::uint32_t offset = 0;
+    if (!cells || GetCellOffset(cells, 0, &offset)) return {};
+    const auto* cell = reinterpret_cast<const CellRecord*>(DerefHandleAs<std::uint8_t>(cells) + offset);
+    const Handle image = GetCellImageData(cell->image);
+    if (image == kNoHandle) return {};
+    const auto* p = DerefHandleAs<const std::uint8_t>(image);
+    return {p, p + GetHandleSize(image)};
+}
+
+TEST_F(FindChangeProgram, ChangeToFontsShowEachFontsTechnologyIcon) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox("text");
+        FindSettings.ignoreAttributes = false;
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        const std::vector<std::uint8_t> type1 = IconBytes(kType1FontIcon), other = IconBytes(kOtherFontIcon);
+        ASSERT_FALSE(type1.empty());
+        ASSERT_FALSE(other.empty());
+        ASSERT_NE(type1, other);
+        PushCurrentWindow(Window());
+        std::int32_t rows = 0;
+        GetComboFieldRow(kChangeFontPopup, -1, nullptr, nullptr, &rows);
+        EXPECT_EQ(rows, CountFontFamilies());
+        for (std::int32_t row = 0; row < rows; row++) {
+            std::string name;
+            std::int32_t number = 0;
+            GetComboFieldRow(kChangeFontPopup, row, &name, &number, nullptr);
+            CellList cells = kNoHandle;
+            ASSERT_EQ(GetListRowCellList(kChangeFontPopup, row, &cells), kFrameworkOk);
+            ASSERT_NE(cells, kNoHandle) << name;
+            const bool isType1 = GetFontTechnology(static_cast<std::uint16_t>(number)) == kFontTechnologyType1;
+            EXPECT_EQ(FirstCellImage(cells), isType1 ? type1 : other) << name;
+            char text[256] = {};
+            GetCellListText(cells, text, sizeof text);
+            EXPECT_EQ(std::string(text), name);
+        }
+        PopCurrentWindow();
+        // The dropped list draws the icons.
+        const sys::WindowHandle combo = sys::GetDialogItem(SystemWindow(), kChangeFontPopup);
+        sys::SendWindowMessage(combo, sys::kComboShowDropDown, 1, 0);
+    });
+    steps.push_back([&] {
+        const sys::WindowHandle combo = sys::GetDialogItem(SystemWindow(), kChangeFontPopup);
+        sys::WindowHandle list = 0;
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == "ComboLBox") list = w;
+        ASSERT_NE(list, 0u) << "the list is down";
+        sys::UpdateWindow(list);
+        int blue = 0, red = 0;
+        const sys::Rect r = sys::GetClientRect(list);
+        for (int y = r.top; y < r.bottom; y++)
+            for (int x = r.left; x < r.left + 24; x++) {
+                const std::uint32_t p = Pixel(list, x, y) & 0xFFFFFF;
+                blue += p == 0x0000A0;
+                red += p == 0xC00000;
+            }
+        EXPECT_GT(blue + red, 20) << "technology icons before the names";
+        EXPECT_TRUE(sys::SaveWindowAsPng(list, OutputPath("change_to_fonts.png")));
+        sys::SendWindowMessage(combo, sys::kComboShowDropDown, 0, 0);
         ShowFindChange(-1);
         CurrentDocument->changeFlags = 0;
     });
@@ -339,6 +537,42 @@ TEST_F(FindChangeProgram, TheFieldsTakeEscapesAndRefuseTheWildcardInChangeTo) {
         EXPECT_EQ(gAlerts, std::vector<std::string>{"You cannot enter the wild card character in the \"Change to\" field."});
         EXPECT_EQ(ItemText(kChangeTextField), "z") << "the wildcard is taken out";
         ShowFindChange(-1);
+    });
+    RunScript(std::move(steps));
+}
+
+// The typographer's characters of the text keys go into the focused field;
+// Escape closes the window, pressing no button (button 2 is Change, then Find).
+TEST_F(FindChangeProgram, TextKeysTypeTheirCharactersAndEscapeCloses) {
+    TextBoxRecord* box = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        box = AddBox("one two one");
+        FindSettings.ignoreAttributes = true;
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        Focus(kFindTextField);
+        sys::InjectKeyStroke(0xDB, 4);  // Alt+[: left single quote
+        sys::InjectKeyStroke(0xDD, 5);  // Shift+Alt+]: right double quote
+        sys::InjectKeyStroke('C', 5);   // Shift+Alt+C: circled C
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(ItemText(kFindTextField), "\x91\x94\xA9");
+        PushCurrentWindow(Window());
+        SetControlText(kFindTextField, "one");
+        SetControlText(kChangeTextField, "six");
+        PopCurrentWindow();
+        Press(kFindNextButton);
+        EXPECT_EQ(Selection(box), (std::pair<std::int32_t, std::int32_t>{0, 3}));
+        Focus(kChangeButton);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Window(), 0u) << "Escape closes the window";
+        EXPECT_EQ(StoryText(box), "one two one") << "and changes nothing";
+        FindSettings.ignoreAttributes = false;
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "platform/measurement.h"
+#include "ui/cell_list.h"
+#include "ui/framework_errors.h"
+#include "ui/list_control.h"
 #include "ui/plain_dialogs.h"
 
 namespace {
@@ -266,6 +269,39 @@ TEST_F(FrameworkTest, ASplitterBarReportsItsStartStepsAndEnd) {
     // Steps of 10 pixels, stopped by the lower limit 20 pixels down.
     std::vector<std::int32_t> expected{kHitDragStart, kHitPressed, kHitPressed, kHitDragEnd};
     EXPECT_EQ(codes, expected);
+}
+
+// The rows' cell lists follow their rows through an insertion, a replaced
+// one goes at once and the rest with the rows.
+TEST_F(FrameworkTest, AnEditablePopupsRowsKeepTheirCellListsUntilTheRowsGo) {
+    std::uint32_t id = OpenModeless();
+    PushCurrentWindow(id);
+    ASSERT_EQ(CreateComboField(0, 0, 0, kUnitText, 0, 0, 0, 23, 16, 0, nullptr), 0u);
+    const auto cellsNamed = [](const char* text) {
+        CellList cells = kNoHandle;
+        NewControlList(&cells);
+        AddTextCell(cells, kPositionLast, 0, 0, 0, text);
+        return cells;
+    };
+    AddComboFieldRow(23, "one", 1);
+    AddComboFieldRow(23, "two", 2);
+    const CellList one = cellsNamed("one"), two = cellsNamed("two"), again = cellsNamed("two again");
+    ASSERT_EQ(SetListRowCellList(23, 0, one), kFrameworkOk);
+    ASSERT_EQ(SetListRowCellList(23, 1, two), kFrameworkOk);
+    EXPECT_EQ(SetListRowCellList(23, 2, one), kFrameworkRowOutOfRange);
+    InsertComboFieldRow(23, 0, "zero", 0);
+    CellList at = 1;
+    EXPECT_EQ(GetListRowCellList(23, 0, &at), kFrameworkOk);
+    EXPECT_EQ(at, kNoHandle) << "the new row has none";
+    GetListRowCellList(23, 2, &at);
+    EXPECT_EQ(at, two) << "the others moved with their rows";
+    ASSERT_EQ(SetListRowCellList(23, 2, again), kFrameworkOk);
+    EXPECT_EQ(GetHandleSize(two), 0) << "the replaced list is gone";
+    EXPECT_GT(GetHandleSize(again), 0);
+    ASSERT_EQ(DeleteComboFieldRows(23), 0u);
+    EXPECT_EQ(GetHandleSize(one), 0);
+    EXPECT_EQ(GetHandleSize(again), 0);
+    PopCurrentWindow();
 }
 
 TEST_F(FrameworkTest, AnEditablePopupReadsRowsAndTypedValues) {
