@@ -1,6 +1,7 @@
 // The Box page of the Modify dialog: position (or, anchored in text, the
 // alignment and offset), size, angle, skew, corner radius, the box colour
 // and shade, the two-colour blend and Suppress Printout.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,8 +17,10 @@
 #include "model/tagged_data.h"
 #include "platform/measurement.h"
 #include "platform/memory.h"
+#include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "print/item_drawing.h"
+#include "system/menu/menu.h"
 #include "text/anchored_items.h"
 #include "ui/control_handlers.h"
 #include "ui/list_control.h"
@@ -35,6 +38,7 @@ constexpr std::int32_t kAlignGroup = 4, kAscent = 6, kBaseline = 7, kAcrossLabel
 constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26;
 constexpr std::int16_t kTexts = 500, kGroupText = 80, kSolidText = 462, kMixedFillsText = 316;
 constexpr std::int16_t kMessageAtLeast = 28, kMessageTooSmall = 43;
+constexpr std::int16_t kBlendAngleMenu = 144;
 constexpr std::uint16_t kBoxNone = 0x0001;       // flag word: no box colour
 constexpr std::uint16_t kSuppressPrint = 0x0010;  // flag word: left out of printing
 constexpr std::uint8_t kLineNone = 0x01;          // a line's flag byte: no line colour
@@ -151,11 +155,20 @@ void CreateControls() {
     CreateComboField(0, 0, 11, kUnitPercent, 0, kFixedOne, 0, kSecondShade, kSecondShadeLabel, 0, nullptr);
 }
 
-void InitialiseLists() {
-    for (int degrees : {0, 45, 90, 135, 180}) {
-        const std::string label = std::to_string(degrees) + "\xB0";
-        AddComboFieldRow(kBlendAngle, label.c_str(), IntToFixed(degrees));
+// The blend angles of menu 144, each row worth the degrees its text names.
+void FillBlendAngles() {
+    const sys::MenuHandle menu = LoadMenuResource(kBlendAngleMenu);
+    if (!menu) return;
+    const sys::MenuHandle inner = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+    for (int i = 0; i < sys::GetMenuItemCount(inner); ++i) {
+        const std::string label = sys::GetMenuString(inner, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+        AddComboFieldRow(kBlendAngle, label.c_str(), IntToFixed(std::atoi(label.c_str())));
     }
+    sys::DestroyMenu(menu);
+}
+
+void InitialiseLists() {
+    FillBlendAngles();
     FillPaneShadePopup(kShade);
     FillPaneShadePopup(kSecondShade);
     FillBlendStylePopup(kStyle);
@@ -165,10 +178,15 @@ void InitialiseLists() {
 
 void ColourChanged();
 
+std::uint16_t RowStyle(std::int32_t popup, std::int32_t row);
+
 void StyleChanged() {
     std::int32_t row = -1;
     GetListSelection(kStyle, &row);
-    const bool on = IsPaneControlEnabled(kStyle) && row > 0;
+    // Solid is the first row unless "Mixed Fills" stands above it; neither
+    // has blend values to set.
+    const std::uint16_t style = row >= 0 ? RowStyle(kStyle, row) : 0;
+    const bool on = IsPaneControlEnabled(kStyle) && style != 0 && style < 0xFFFE;
     for (std::int32_t item : {kBlendAngleLabel, kBlendAngle, kSecondColourLabel, kSecondColour}) Enable(item, on);
     UpdateShadeForColor(kSecondColour, kSecondShade);
 }
@@ -188,7 +206,7 @@ void Load() {
     const bool toolDefault = IsToolDefaultItem(item) || IsToolDefaultItem(ModifyDialogItem());
     if (group || toolDefault) Show(kSkewLabel, false), Show(kSkew, false);
     if (toolDefault)
-        for (std::int32_t id : {kAcrossLabel, kAcross, kOffsetLabel, kDownLabel, kDown, kWidthLabel, kWidth,
+        for (std::int32_t id : {kAcrossLabel, kAcross, kDownLabel, kDown, kWidthLabel, kWidth,
                                 kHeightLabel, kHeight, kAngleLabel, kAngle, kStyleLabel, kStyle, kBlendAngleLabel,
                                 kBlendAngle, kSecondColourLabel, kSecondColour, kSecondShadeLabel, kSecondShade})
             Enable(id, false);

@@ -264,25 +264,31 @@ void InitialiseLists() {
     FillLineStylePopup(kStyle, ModifyScratchItem());
 }
 
-bool ColourListStartsWithNone() {
-    std::int32_t count = 0;
-    GetListRowCount(kColour, &count);
+ColorId ColourRowId(std::int32_t row) {
     ColorId id = 0;
-    return count > 0 && GetColorPopupItemId(kColour, 0, &id) == kFrameworkOk && id == kColorNone;
+    return GetColorPopupItemId(kColour, row, &id) == kFrameworkOk ? id : 0xFFFF;
 }
 
+// Where the colour list's colours start: after the "Mixed Colors" row that
+// a group of lines of different colours shows first.
+std::int32_t FirstColourRow() { return ColourRowId(0) == kColorMixed ? 1 : 0; }
+
+bool ColourListStartsWithNone() { return ColourRowId(FirstColourRow()) == kColorNone; }
+
 void StyleChanged() {
+    const std::int32_t row = ChosenRow(kStyle);
     const bool simple = StyleIsSimple();
-    const bool styled = ChosenRow(kStyle) >= 0 && !simple;
+    const bool styled = row >= 0 && !simple;
     Enable(kGapColourLabel, styled);
     Enable(kGapColour, styled);
     if (ColourListStartsWithNone() && styled) {
         // A dashed line is drawn in a colour: None gives way to Black.
-        DeleteListRow(kColour, 0);
+        DeleteListRow(kColour, FirstColourRow());
         SelectColorRow(kColour, 1);
         UpdateShadeForColor(kColour, kShade);
-    } else if (!ColourListStartsWithNone() && simple) {
-        AppendColorPopupRow(kColour, kPositionFirst, GetCurrentColorList(), kColorNone, 0,
+    } else if (!ColourListStartsWithNone() && row >= 0 && simple) {
+        // No style chosen (lines of different styles) leaves the list as it is.
+        AppendColorPopupRow(kColour, FirstColourRow() == 0 ? kPositionFirst : 1, GetCurrentColorList(), kColorNone, 0,
                             GetIndexedString(kTexts, kNoneText).c_str());
     }
     UpdateShadeForColor(kGapColour, kGapShade);
@@ -410,7 +416,9 @@ std::int16_t CheckLinePlacement(ItemRecord* item, std::int32_t lengthControl, st
     const std::uint16_t result = static_cast<std::uint16_t>(CheckPlacement(item, kPlacementMoveCheck));
     if (result == 0) return 0;
     const std::uint8_t code = PlacementMessage(result);
-    if (code == kMessageLineTooShort && GetLineMode() != 0) {
+    // The mode the line is edited in: an anchored line's is First Point
+    // whatever mode is remembered for lines that are not anchored.
+    if (code == kMessageLineTooShort && CurrentMode(item) != 0) {
         // "Line must be at least ^ long." names 1 pt in the horizontal measure.
         SetMessageParams(kUnitDocumentHorizontal, 0, kFixedOne, 0, 0);
         *outControl = lengthControl;

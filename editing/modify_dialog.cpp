@@ -9,6 +9,7 @@
 #include "colour/colour_list.h"
 #include "colour/colour_swatches.h"
 #include "editing/chain_link_arrows.h"
+#include "editing/frame_styles.h"
 #include "editing/item_redraw.h"
 #include "editing/outline_panes.h"
 #include "editing/selection_marks.h"
@@ -196,7 +197,7 @@ void AddPages() {
         if (!callback) continue;
         if (page == ModifyPage::kLine || page == ModifyPage::kPicture) s.pageTemplate = TemplateOf(page);
         AddTabPage(kTabItem, callback, kPositionLast, TemplateOf(page), reinterpret_cast<std::intptr_t>(&s));
-        if (page == ModifyPage::kBox && s.plan.groupTitle) {
+        if ((page == ModifyPage::kBox || page == ModifyPage::kLine) && s.plan.groupTitle) {
             std::int32_t count = 0;
             GetTabPageCount(kTabItem, &count);
             SetTabPageTitle(kTabItem, count - 1, GetIndexedString(kTexts, 80).c_str());
@@ -392,7 +393,7 @@ ModifyPagePlan PlanModifyPages(ItemRecord* item, const ModifyDialogRequest& requ
     }
     std::int32_t picture = -1, frame = -1, runaround = -1, clipping = -1;
     if (showItem) plan.pages.push_back(isLine ? ModifyPage::kLine : ModifyPage::kBox);
-    plan.groupTitle = showItem && !isLine && group;
+    plan.groupTitle = showItem && group;
     if (kind == kItemTextBox) {
         plan.pages.push_back(isLine ? ModifyPage::kTextPath : ModifyPage::kText);
     } else if (kind == kItemPictureBox) {
@@ -548,10 +549,12 @@ void SelectStyleRow(std::int32_t popup, std::uint16_t styleId, std::int16_t styl
 bool AllowsNoneColor(ItemRecord* item) {
     if (!item) return true;
     const auto multiSegment = [](ItemRecord* it) {
-        if (!ShapeInMask(it->shape, kLineShapeMask)) return false;
-        // Styles of two or more segments are the stripes (kind 2) and
-        // bitmap frames; dashes are drawn in one colour with gaps.
-        return it->frameKind == 2;
+        if (!ShapeInMask(it->shape, kLineShapeMask) || it->frameKind != kFrameKindDash) return false;
+        // A dash or stripe of two or more segments is drawn in the line's
+        // colour with gaps: it cannot go without one (the Line page's style
+        // rows say the same with their simple-style flag).
+        DashStyleRecord record{};
+        return GetDashStyle(it->frameStyle, &record, kNoHandle) && record.count >= 2;
     };
     if (GroupRecord* group = AsGroup(item)) {
         const GroupMembers members(group);

@@ -67,7 +67,7 @@ enum class ModifyPage : std::uint8_t { kBox, kLine, kText, kTextPath, kPicture, 
 struct ModifyPagePlan {
     std::vector<ModifyPage> pages;
     std::int32_t first = 0;  // index into pages
-    bool groupTitle = false; // the Box page is titled "Group"
+    bool groupTitle = false; // the Box or Line page is titled "Group"
 };
 // Which entries of the Item menu (Modify, Frame, Runaround) are available
 // for the current item; without it every page a kind allows is shown.

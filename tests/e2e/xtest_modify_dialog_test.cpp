@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/measurements.h"
 #include "editing/modify_dialog.h"
 #include "editing/undo_state.h"
 #include "geometry/tool_state.h"
@@ -57,6 +58,22 @@ protected:
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
         RelinkItemAfter(item, spread);
         return item;
+    }
+    // A straight black line of 1 pt across the page.
+    static ItemRecord* AddLine(double top) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->frameWidth = Pt(1);
+        line->frameColor = 1;
+        line->frameShade = static_cast<std::uint32_t>(Pt(1));
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        SetItemBoundPoints(line, {page.top + Pt(top), page.left + Pt(72)}, {page.top + Pt(top), page.left + Pt(288)},
+                           true);
+        return line;
     }
     // A straight text path across the page, with an empty story.
     static TextBoxRecord* AddTextPath() {
@@ -319,6 +336,86 @@ TEST_F(XtestModifyDialog, TheTextPathPageTakesTheOrientationAlignmentAndFlip) {
                          AdjustMenus(0);
                          EXPECT_EQ(sys::GetMenuString(GetMainMenuBar(), kCommandUndo, 0), "&Undo Item Change\bCtrl+Z");
                          KeepScreen("text_path_applied.png");
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// A straight line in Item > Modify opens on the Line page in the mode
+// remembered (Endpoints); Alt+M and Down choose First Point, Alt+L and a
+// width typed there and Return give the line its width as one undo step
+// the Edit menu names, the mode kept for the next line. Two lines selected
+// get the same page titled "Group"; Escape leaves them as they were.
+TEST_F(XtestModifyDialog, TheLinePageTakesTheModeAndWidthByTheKeyboard) {
+    ItemRecord* line = nullptr;
+    ItemRecord* second = nullptr;
+    sys::WindowHandle dialog = 0;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a line, current", [&] {
+                         line = AddLine(144);
+                         SetCurrentItem(line);
+                         SetLineMode(0);
+                         RememberedModifyPage() = 0;
+                         CurrentTool = kToolItem;
+                         CurrentDocument->changeFlags = 0;
+                     }, after(5)});
+    steps.push_back({"Alt+I", [this] { Key(XK_i, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"M for Modify", [this] { Key(XK_m); }, [&] {
+                         dialog = ActiveDialog();
+                         return dialog && sys::GetWindowText(dialog) == "Modify";
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the Line page in Endpoints", nullptr, [&] {
+                         KeepScreen("line_page.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+M to Mode", [this] { Key(XK_m, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"Down: First Point", [this] { Key(XK_Down); }, after(15)});
+    steps.push_back({"the First Point fields", nullptr, [&] {
+                         EXPECT_EQ(GetLineMode(), 1);
+                         KeepScreen("line_first_point.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+L to Line Width", [this] { Key(XK_l, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"Shift+End takes its text", [this] { Key(XK_End, {XK_Shift_L}); }, after(5)});
+    steps.push_back({"2 pt", [this] {
+                         for (KeySym k : {XK_2, XK_space, XK_p, XK_t}) Key(k);
+                     }, after(10)});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the line", nullptr, [&] {
+                         EXPECT_EQ(line->frameWidth, Pt(2));
+                         EXPECT_EQ(GetLineMode(), 1) << "the mode is kept";
+                         EXPECT_NE(CurrentDocument->changeFlags, 0);
+                         AdjustMenus(0);
+                         EXPECT_EQ(sys::GetMenuString(GetMainMenuBar(), kCommandUndo, 0), "&Undo Item Change\bCtrl+Z");
+                         return true;
+                     }});
+    steps.push_back({"two lines selected", [&] {
+                         second = AddLine(216);
+                         SelectItem(line);
+                         AddToSelection(second);
+                         CurrentDocument->changeFlags = 0;
+                     }, after(5)});
+    steps.push_back({"Alt+I again", [this] { Key(XK_i, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"M", [this] { Key(XK_m); }, [&] { return (dialog = ActiveDialog()) != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the Group page", nullptr, [&] {
+                         char title[64] = {};
+                         PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                         GetTabPageTitle(5, 0, title, sizeof title);
+                         PopCurrentWindow();
+                         EXPECT_STREQ(title, "Group");
+                         KeepScreen("line_group_page.png");
+                         return true;
+                     }});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"nothing changed", nullptr, [&] {
+                         EXPECT_EQ(CurrentDocument->changeFlags, 0);
+                         EXPECT_EQ(second->frameWidth, Pt(1));
                          return true;
                      }});
     Play(std::move(steps));

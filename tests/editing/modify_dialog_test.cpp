@@ -30,6 +30,7 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
+#include "text/anchored_items.h"
 #include "pictures/picture_trace.h"
 #include "pictures/trace_panes.h"
 #include "platform/memory.h"
@@ -195,6 +196,13 @@ protected:
         SelectListRow(item, row);
         std::int32_t result = 0;
         NotifyItemHit(item, kHitSelectionChanged, row, &result);
+    }
+    // Clicks a button of the current window as the mouse does.
+    static void Click(std::int32_t item) {
+        sys::WindowHandle button = 0;
+        GetControlWindow(item, &button);
+        sys::SendWindowMessage(sys::GetParentWindow(button), sys::kMessageCommand,
+                               sys::MakeLong(static_cast<std::uint32_t>(item), sys::kButtonClicked), button);
     }
     static bool OpenOn(ItemRecord* item, std::int32_t command) {
         SetCurrentItem(item);
@@ -373,22 +381,82 @@ TEST_F(ModifyDialogTest, ApplyThenOkIsOneUndoStep) {
     EXPECT_EQ(Width(box), before) << "the one step goes back to before the Apply";
 }
 
-// The Width field's lower limit is the box's minimum size.
+// The Width field's lower limit is the box's minimum size, which the
+// page takes when it is shown; a box that is below its minimum once the
+// page's values are in it (here its frame grew in the scratch copy after
+// the page was shown) is refused as too small. Either way on Width.
 TEST_F(ModifyDialogTest, ABoxTooSmallIsRefusedOnWidth) {
-    ItemRecord* box = Box(kItemTextBox);
-    const Fixed before = Width(box);
-    std::string focus;
+    struct Case {
+        const char* width;
+        Fixed scratchFrame;
+        const char* message;  // its beginning
+    };
+    const Case cases[] = {
+        {"0.5 pt", 0, "Value must be between "},
+        {"40 pt", Pt(30), "This box is too small."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ItemRecord* box = Box(kItemTextBox);
+        const Fixed before = Width(box);
+        std::string focus;
+        gAlerts.clear();
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            if (c.scratchFrame) ModifyScratchItem()->frameWidth = c.scratchFrame;
+            TypeWidth(dialog, c.width);
+            PressOk(dialog);
+            const sys::WindowHandle f = sys::GetFocusWindow();
+            focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+        });
+        EXPECT_FALSE(Open(box));
+        ASSERT_FALSE(gAlerts.empty());
+        EXPECT_EQ(gAlerts[0].rfind(c.message, 0), 0u) << gAlerts[0];
+        EXPECT_EQ(focus, "14");
+        EXPECT_EQ(Width(box), before) << "nothing applied";
+        EXPECT_EQ(box->frameWidth, 0);
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    }
+}
+
+// A box anchored in text shows Align with Text in place of its origin and
+// the Offset as the anchor offset negated; Ascent disables the Offset.
+TEST_F(ModifyDialogTest, AnAnchoredBoxTakesItsAlignmentAndTheOffsetNegated) {
+    TextBoxRecord* box = TextBox(100, 50);
+    box->anchorId = 3;
+    box->anchorBaseOffset = Pt(4);
+    std::string offset;
+    bool alignShown = false, acrossShown = true, offsetOn = false, offsetOnAtAscent = true, labelOnAtAscent = true;
     gSteps.push_back([&](sys::WindowHandle dialog) {
-        TypeWidth(dialog, "0.5 pt");
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(12, text, sizeof text);
+            offset = text;
+            std::int16_t state = 0;
+            GetControlState(4, &state);
+            alignShown = state != kControlHidden;
+            GetControlState(9, &state);
+            acrossShown = state != kControlHidden;
+            offsetOn = IsEnabled(12);
+            SetText(12, "6 pt");
+            Click(6);  // Ascent
+            offsetOnAtAscent = IsEnabled(12);
+            labelOnAtAscent = IsEnabled(10);
+        });
         PressOk(dialog);
-        const sys::WindowHandle f = sys::GetFocusWindow();
-        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
     });
-    EXPECT_FALSE(Open(box));
-    ASSERT_FALSE(gAlerts.empty());
-    EXPECT_EQ(focus, "14");
-    EXPECT_EQ(Width(box), before) << "nothing applied";
-    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    EXPECT_TRUE(Open(box));
+    char shown[64] = {};
+    MeasurementToText(kUnitDocumentVertical, -Pt(4), shown);
+    EXPECT_EQ(offset, shown);
+    EXPECT_TRUE(alignShown);
+    EXPECT_FALSE(acrossShown);
+    EXPECT_TRUE(offsetOn) << "at the baseline";
+    EXPECT_FALSE(offsetOnAtAscent);
+    EXPECT_FALSE(labelOnAtAscent);
+    EXPECT_NE(box->itemFlags & kAnchorAscent, 0);
+    EXPECT_EQ(box->anchorBaseOffset, -Pt(6)) << "stored negated";
 }
 
 // The Box page applies what it holds also when another page is shown at OK.
@@ -519,6 +587,63 @@ TEST_F(ModifyDialogTest, DifferentBlendsShowMixedFillsAndKeepThemOnOk) {
     ASSERT_TRUE(GetBlendAttachment(blended, &attached));
     EXPECT_EQ(attached.styleId, kLinearBlendStyleId);
     EXPECT_FALSE(GetBlendAttachment(plain, &attached));
+}
+
+// The blend's angle and second colour are set only for a blend style:
+// neither "Mixed Fills" nor Solid (the second row below "Mixed Fills")
+// has them. The angles offered are those of the blend angle menu.
+TEST_F(ModifyDialogTest, TheBlendValuesAreOnlyForABlendStyle) {
+    ItemRecord* blended = Box();
+    ItemRecord* plain = Box(kItemPlain, 60, 40);
+    blended->backgroundColor = plain->backgroundColor = 4;
+    BoxFillValues blend;
+    blend.styleChosen = true;
+    blend.style = kLinearBlendStyleId;
+    blend.secondColour = 5;
+    ApplyBoxFillValues(blended, blend);
+    SelectItem(blended);
+    AddToSelection(plain);
+    struct Seen {
+        std::string row;
+        bool angle, colour;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::string> angles;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [&] {
+            const auto look = [&] {
+                std::int32_t row = -1;
+                GetListSelection(33, &row);
+                seen.push_back({row >= 0 ? RowText(33, row) : "", IsEnabled(35), IsEnabled(38)});
+            };
+            look();
+            std::int32_t count = 0;
+            GetListRowCount(33, &count);
+            for (std::int32_t row = 0; row < count; ++row) {
+                BlendStyleEntry entry{};
+                std::int32_t length = 0;
+                GetListRowData(33, row, sizeof entry, &entry, &length);
+                if (entry.styleId == 0 || entry.styleId == kLinearBlendStyleId) {
+                    Choose(33, row);
+                    look();
+                }
+            }
+            angles = ComboRows(35);
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(Open(CurrentItem));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].row, "Mixed Fills");
+    EXPECT_EQ(seen[1].row, "Solid");
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(seen[i].row);
+        EXPECT_FALSE(seen[i].angle);
+        EXPECT_FALSE(seen[i].colour);
+    }
+    EXPECT_TRUE(seen[2].angle) << seen[2].row;
+    EXPECT_TRUE(seen[2].colour);
+    EXPECT_EQ(angles, (std::vector<std::string>{"0\xB0", "45\xB0", "90\xB0", "135\xB0", "180\xB0"}));
 }
 
 // Revert takes back what the pages validated: the item is copied again
@@ -1128,6 +1253,154 @@ TEST_F(ModifyDialogTest, ADashedStyleTakesNoneAwayAndTheLineBecomesBlack) {
     EXPECT_NE(line->frameStyle, 0);
     EXPECT_EQ(line->lineFlags & kLineColorNone, 0);
     EXPECT_EQ(line->frameColor, 1);
+}
+
+// A line anchored in text is edited in First Point mode whatever mode is
+// remembered: only its Angle and Length show beside Align with Text, and a
+// Length too short is refused there, naming the least length.
+TEST_F(ModifyDialogTest, AnAnchoredStraightLineShowsAngleAndLength) {
+    ItemRecord* line = Line();
+    line->anchorId = 3;
+    SetLineMode(0);
+    std::vector<std::string> labels;
+    std::vector<std::int32_t> hidden;
+    bool alignShown = false;
+    std::string focus;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            char text[256] = {};
+            for (std::int32_t label : {27, 29}) {
+                GetDialogItemText(label, text, sizeof text);
+                labels.push_back(text);
+            }
+            for (std::int32_t id = 11; id <= 30; ++id) {
+                std::int16_t state = 0;
+                GetControlState(id, &state);
+                if (state == kControlHidden) hidden.push_back(id);
+            }
+            std::int16_t state = 0;
+            GetControlState(13, &state);
+            alignShown = state != kControlHidden;
+            SetText(kSlots[3], "0 pt");
+        });
+        PressOk(dialog);
+        const sys::WindowHandle f = sys::GetFocusWindow();
+        focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+    });
+    EXPECT_FALSE(Open(line));
+    EXPECT_EQ(labels, (std::vector<std::string>{"An&gle:", "L&ength:"}));
+    EXPECT_EQ(hidden, (std::vector<std::int32_t>{11, 12, 19, 20, 21, 22, 23, 24, 25, 26}));
+    EXPECT_TRUE(alignShown);
+    ASSERT_FALSE(gAlerts.empty());
+    char least[64] = {};
+    MeasurementToText(kUnitDocumentHorizontal, kFixedOne, least);
+    EXPECT_EQ(gAlerts[0], std::string("Line must be at least ") + least + " long.");
+    EXPECT_EQ(focus, "30") << "the Length field";
+    EXPECT_EQ(GetLineMode(), 0) << "the remembered mode is not the anchored line's";
+}
+
+// The colour pop-ups offer None unless a line drawn with a style of two or
+// more segments is among the items: a dashed line opens on its own colour,
+// and OK leaves it as it was.
+TEST_F(ModifyDialogTest, ADashedLineIsOfferedNoNoneAndKeepsItsColour) {
+    std::uint16_t dashed = 0;
+    for (std::uint16_t id = 1; id < 64 && !dashed; ++id) {
+        DashStyleRecord record{};
+        if (GetDashStyle(id, &record, kNoHandle) && record.count >= 2) dashed = id;
+    }
+    ASSERT_NE(dashed, 0);
+    ItemRecord* solid = Line();
+    ItemRecord* line = Line();
+    line->frameStyle = dashed;
+    line->frameColor = 4;
+    ItemRecord* box = Box();
+    EXPECT_TRUE(AllowsNoneColor(solid));
+    EXPECT_TRUE(AllowsNoneColor(box));
+    EXPECT_FALSE(AllowsNoneColor(line));
+    ColorId first = 0, chosen = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            GetColorPopupItemId(kLineColour, 0, &first);
+            std::int32_t row = -1;
+            GetListSelection(kLineColour, &row);
+            GetColorPopupItemId(kLineColour, row, &chosen);
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(line));
+    EXPECT_NE(first, kColorNone);
+    EXPECT_EQ(chosen, 4);
+    EXPECT_EQ(line->frameColor, 4);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing) << "nothing changed";
+    SelectItem(box);
+    AddToSelection(line);
+    EXPECT_FALSE(AllowsNoneColor(CurrentItem)) << "a group holding the dashed line";
+}
+
+// A group of lines gets the Line page titled "Group". Lines of different
+// colours show "Mixed Colors" first and None once below it, whatever
+// style is chosen: a dashed one takes None away and chooses Black for all.
+TEST_F(ModifyDialogTest, AGroupOfLinesIsTitledGroupAndOffersNoneOnce) {
+    ItemRecord* first = Line();
+    ItemRecord* second = Line();
+    first->frameColor = 2;
+    second->frameColor = 3;
+    SelectItem(first);
+    AddToSelection(second);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    char title[64] = {};
+    // The ids of the colour list's first rows, on opening, after a solid
+    // style and after a dashed one.
+    std::vector<std::vector<std::uint16_t>> lists;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        GetTabPageTitle(5, 0, title, sizeof title);
+        PopCurrentWindow();
+        OnShownPage(dialog, [&] {
+            const auto look = [&] {
+                std::vector<std::uint16_t> ids;
+                std::int32_t count = 0;
+                GetListRowCount(kLineColour, &count);
+                for (std::int32_t r = 0; r < count && r < 3; ++r) {
+                    ColorId id = 0;
+                    GetColorPopupItemId(kLineColour, r, &id);
+                    ids.push_back(id);
+                }
+                lists.push_back(ids);
+            };
+            look();
+            std::int32_t styles = 0;
+            GetListRowCount(kLineStyle, &styles);
+            std::int32_t solidRow = -1, dashedRow = -1;
+            for (std::int32_t r = 0; r < styles; ++r) {
+                std::uint8_t simple = 1;
+                std::int32_t length = 0;
+                GetListRowData(kLineStyle, r, 1, &simple, &length);
+                if (simple && solidRow < 0) solidRow = r;
+                if (!simple && dashedRow < 0) dashedRow = r;
+            }
+            ASSERT_GE(solidRow, 0);
+            ASSERT_GE(dashedRow, 0);
+            Choose(kLineStyle, solidRow);
+            look();
+            Choose(kLineStyle, dashedRow);
+            look();
+        });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(group));
+    EXPECT_STREQ(title, "Group");
+    ASSERT_EQ(lists.size(), 3u);
+    const std::uint16_t kBlack = 1;
+    EXPECT_EQ(lists[0][0], kColorMixed);
+    EXPECT_EQ(lists[0][1], kColorNone);
+    EXPECT_NE(lists[0][2], kColorNone);
+    EXPECT_EQ(lists[1], lists[0]) << "a solid style keeps the list";
+    EXPECT_NE(lists[2][0], kColorNone);
+    EXPECT_NE(lists[2][0], kColorMixed);
+    EXPECT_EQ(first->frameColor, kBlack);
+    EXPECT_EQ(second->frameColor, kBlack);
 }
 
 // ---- The Picture page ------------------------------------------------------------------
