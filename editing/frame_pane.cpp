@@ -25,13 +25,14 @@
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "ui/control_handlers.h"
+#include "ui/group_box_class.h"
 #include "ui/list_control.h"
 
 namespace {
 
 constexpr std::int32_t kPreviewLabel = 4, kPreview = 5, kWidthLabel = 6, kWidth = 7, kStyleLabel = 9, kStyle = 10,
                        kColourLabel = 13, kColour = 14, kShadeLabel = 15, kShade = 16, kGapColourLabel = 20,
-                       kGapColour = 21, kGapShadeLabel = 22, kGapShade = 23;
+                       kGapGroup = 18, kGapColour = 21, kGapShadeLabel = 22, kGapShade = 23;
 constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26;
 constexpr std::int16_t kUnitLineWidth = 108;
 constexpr std::int16_t kMessageTooSmall = 43, kMessageFrameTooLarge = 65, kMessageFrameOffPasteboard = 66,
@@ -77,6 +78,7 @@ bool ChosenStyleIsSimple() {
 }
 
 void CreateControls() {
+    SetupDialogItemPair(kGapGroup, -1, 0);
     CreatePopupControl(kColour, kColourLabel, 0, nullptr);
     CreatePopupControl(kGapColour, kGapColourLabel, 0, nullptr);
     CreatePopupControl(kStyle, kStyleLabel, 0, DrawStylePopupCell);

@@ -14,13 +14,17 @@
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
 #include "model/item_regions.h"
 #include "model/item_rewrap.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
+#include "pictures/picture_clip.h"
+#include "platform/graphics_port.h"
 #include "platform/measurement.h"
+#include "platform/memory.h"
 #include "platform/menus.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
@@ -240,13 +244,9 @@ bool Apply(sys::WindowHandle dialog) {
     for (int side = 0; side < 2; ++side)
         if (gDialog.current.side[side].enabled) ShowSpace(dialog, side);
     if (moved) {
-        const GroupMembers members(gDialog.selection);
-        for (std::int16_t i = 0; i < members.Count(); ++i)
-            if (ItemRecord* m = members[i]; m && m->kind == kItemTextBox) {
-                // Not built: dropping the box's cached path (cache bit 2) before its reflow.
-                MarkBoxForReflow(static_cast<TextBoxRecord*>(m));
-            }
+        MarkMovedTextBoxesForReflow(gDialog.selection);
         if (wrap) InvalidateItemAndWrap(gDialog.selection, &region, true);
+        UpdateDocumentWindowNow();
         MarkDocumentModified();
     }
     DisposeShapeRegion(&region);
@@ -280,6 +280,7 @@ void Cancel(sys::WindowHandle dialog) {
         ShapeRegion region{};
         if (AffectsTextWrap(gDialog.selection)) GetItemUpdateRegion(gDialog.selection, &region);
         RestoreItemGeometry();
+        InvalidatePictureRunarounds(gDialog.selection);
         RedrawChangedItem(gDialog.selection, 3, &region, true);
         DisposeShapeRegion(&region);
         DrawSelectionMarks(nullptr, 1);
@@ -353,7 +354,7 @@ void Command(sys::WindowHandle dialog, std::uint32_t id, std::uint32_t code) {
     }
 }
 
-intptr_t SpaceAlignDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
+intptr_t SpaceAlignDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: {
             OpenDialog(dialog);
@@ -365,7 +366,8 @@ intptr_t SpaceAlignDialogProc(sys::WindowHandle dialog, std::uint32_t message, s
             return 1;
         }
         case sys::kMessageCommand:
-            Command(dialog, sys::LowWord(wParam), sys::HighWord(wParam));
+            Command(dialog, static_cast<std::uint32_t>(FilterDialogCommand(dialog, 0, nullptr, wParam, lParam)),
+                    sys::HighWord(wParam));
             return 1;
         default: return 0;
     }
@@ -374,6 +376,22 @@ intptr_t SpaceAlignDialogProc(sys::WindowHandle dialog, std::uint32_t message, s
 }  // namespace
 
 SpaceAlignSettings& KeptSpaceAlignSettings() { return gKept; }
+
+void MarkMovedTextBoxesForReflow(GroupRecord* group) {
+    const GroupMembers members(group);
+    for (std::int16_t i = 0; i < members.Count(); ++i) {
+        ItemRecord* member = members[i];
+        if (!member) continue;
+        if (GroupRecord* inner = AsGroup(member)) {
+            MarkMovedTextBoxesForReflow(inner);
+        } else if (TextBoxRecord* box = AsTextBox(member)) {
+            // The wrap area cached at the old place goes before the reflow.
+            box->wrapAreaFlags[kWrapAreaComputed] = 0;
+            DisposePathAndClear(&box->wrapAreaPath);
+            MarkBoxForReflow(box);
+        }
+    }
+}
 
 std::vector<std::size_t> SpacingOrder(const std::vector<AxisExtent>& along, const std::vector<AxisExtent>& across) {
     std::vector<std::size_t> order(along.size());
