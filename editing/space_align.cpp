@@ -69,6 +69,9 @@ struct SpaceAlignDialog {
     GroupRecord* selection = nullptr;
     Handle snapshot = kNoHandle;
     std::int32_t cursor = 0;
+    // The texts the fields were last given, standing for the exact spaces
+    // behind them: a space written back rounded to the unit reads as it was.
+    std::string shown[2];
 } gDialog;
 bool gPlaced = false;
 sys::Point gPlace{};
@@ -125,6 +128,7 @@ void FillBetweenList(sys::WindowHandle dialog, std::uint32_t list, std::int16_t 
 void ShowSpace(sys::WindowHandle dialog, int side) {
     const SpaceAlignSide& s = gDialog.current.side[side];
     SetDialogMeasurement(dialog, static_cast<std::int32_t>(kSides[side].field), s.unit, side == 1 ? 1 : 0, s.space);
+    gDialog.shown[side] = sys::GetDialogItemText(dialog, kSides[side].field);
 }
 
 void KeepPlace(sys::WindowHandle dialog) {
@@ -191,6 +195,8 @@ bool ReadSides(sys::WindowHandle dialog, bool* needed) {
         if (s.enabled != a.enabled || s.mode != a.mode || s.between != a.between) *needed = true;
         if (!s.enabled || IsDistribute(side)) continue;
         const std::string text = sys::GetDialogItemText(dialog, kSides[side].field);
+        const bool asShown = text == gDialog.shown[side];
+        const std::int16_t shownUnit = s.unit;
         s.unit = UnitOfText(text, side);
         s.mode = s.unit == kUnitPercent ? kSides[side].percentage : kSides[side].measure;
         if (s.mode != a.mode) *needed = true;
@@ -203,6 +209,7 @@ bool ReadSides(sys::WindowHandle dialog, bool* needed) {
             SelectFieldText(dialog, kSides[side].field);
             return false;
         }
+        if (asShown && s.unit == shownUnit) space = s.space;
         if ((gDialog.applyPressed && s.mode == kSides[side].percentage) || space != a.space) *needed = true;
         s.space = space;
     }

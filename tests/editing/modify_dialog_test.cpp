@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -1773,3 +1774,152 @@ TEST_F(OutlinePagesTest, ASourceRowBeyondThePicturesPathsLoadsAsTheFirst) {
     OpenOn(box, kModifyRunaroundCommand);
     EXPECT_EQ(loaded, 0);
 }
+
+namespace {
+
+// Each refusal of a frame width names its cause and puts the focus on
+// Width; nothing is applied.
+TEST_F(ModifyDialogTest, FrameWidthRefusalsNameTheirCauseOnWidth) {
+    struct Case {
+        const char* what;
+        std::uint8_t framing;  // 1 frames inside
+        double left, top;
+        const char* width;
+        bool constrained;      // a member of a constrained group
+        const char* message;
+    };
+    const Case cases[] = {
+        {"inside, content too small", 1, 72, 72, "12 pt", false, "This box is too small."},
+        {"outside, past the pasteboard's left", 0, -700, 72, "100 pt", false,
+         "The frame thickness would put this item off the pasteboard."},
+        {"outside, past the pasteboard's top", 0, 72, -30, "100 pt", false,
+         "The frame thickness would put this item off the pasteboard."},
+        {"outside, past the constraining box", 0, 80, 80, "20 pt", true,
+         "The frame thickness would put this item outside its constraining box."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentDocument->settings.framing = c.framing;
+        ItemRecord* box = AddBox(spread, kItemTextBox, OnPage(c.left, c.top, 20, 20));
+        if (c.constrained) {
+            SelectItem(AddBox(spread, kItemPlain, OnPage(70, 70, 70, 70)));
+            AddToSelection(box);
+            GroupSelection();
+            ASSERT_NE(AsGroup(CurrentItem), nullptr);
+            AsGroup(CurrentItem)->groupFlags |= kGroupConstrained;
+        }
+        std::string focus;
+        gAlerts.clear();
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] { SetText(kFrameWidth, c.width); });
+            PressOk(dialog);
+            sys::WindowHandle f = sys::GetFocusWindow();
+            if (f && sys::GetWindowId(f) == 1001) f = sys::GetParentWindow(f);  // the pop-up's edit part
+            focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+            PressButton(dialog, sys::kIdCancel);
+        });
+        EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], c.message);
+        EXPECT_EQ(focus, "7");
+        EXPECT_EQ(box->frameWidth, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap frame's own width (at most 42 pt) stands once in the Width
+// list, in order among the menu's widths; other styles list only those.
+TEST_F(ModifyDialogTest, ABitmapFramesOwnWidthJoinsTheWidthListInOrder) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    struct Seen {
+        std::int32_t code;
+        std::vector<Fixed> values;
+    };
+    std::vector<Seen> seen;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            std::int32_t styles = 0;
+            GetListRowCount(kFrameStyle, &styles);
+            for (std::int32_t r = 0; r < styles; ++r) {
+                std::int32_t code = 0;
+                GetListRowValue(kFrameStyle, r, &code);
+                code &= 0xFFFF;
+                if (code != 0 && (code < 8000 || code >= 16000)) continue;
+                Choose(kFrameStyle, r);
+                Seen s{code, {}};
+                std::int32_t count = 0;
+                GetComboFieldRow(kFrameWidth, -1, nullptr, nullptr, &count);
+                for (std::int32_t w = 0; w < count; ++w) {
+                    std::int32_t value = 0;
+                    GetComboFieldRow(kFrameWidth, w, nullptr, &value, nullptr);
+                    s.values.push_back(value);
+                }
+                seen.push_back(s);
+            }
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+    ASSERT_GE(seen.size(), 2u);
+    const std::vector<Fixed> menu = seen.front().values;  // the solid style
+    ASSERT_EQ(menu.size(), 7u);
+    bool inserted = false;
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(testing::Message() << "style code " << s.code);
+        EXPECT_TRUE(std::is_sorted(s.values.begin(), s.values.end()));
+        if (s.code == 0) continue;
+        std::int32_t own = 0;
+        std::int16_t set = 0;
+        ASSERT_TRUE(GetBitmapFrameElement(static_cast<std::uint16_t>(s.code - 8000), 42, &own, &set));
+        const Fixed width = IntToFixed(std::min(own, 42));
+        EXPECT_EQ(std::count(s.values.begin(), s.values.end(), width), 1);
+        const bool onMenu = std::count(menu.begin(), menu.end(), width) != 0;
+        EXPECT_EQ(s.values.size(), menu.size() + (onMenu ? 0 : 1));
+        inserted = inserted || !onMenu;
+    }
+    EXPECT_TRUE(inserted) << "some bitmap frame's width is not one of the menu's";
+}
+
+// The page shown when a Modify dialog closes is where the next Modify
+// opens, when the item has that page.
+TEST_F(ModifyDialogTest, TheNextModifyOpensOnThePageShownAtClosing) {
+    ItemRecord* text = Box(kItemTextBox);
+    std::int32_t shown = -1;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 3);
+        PopCurrentWindow();
+        PressOk(dialog);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        GetCurrentTabPage(5, &shown, nullptr);
+        PopCurrentWindow();
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_TRUE(Open(text));
+    EXPECT_EQ(RememberedModifyPage(), 3);
+    EXPECT_FALSE(Open(text));
+    EXPECT_EQ(shown, 3);
+}
+
+// While a runaround path is edited, a colour change applied by the dialog
+// leaves the document's edit mode as it was.
+TEST_F(ModifyDialogTest, TheEditModeSurvivesTheMarksBeingRedrawn) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    CurrentDocument->settings.editFlags = 0x0043;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [] { SetText(22, "10 pt"); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(box->shape, kShapeRoundedRect);
+    EXPECT_EQ(CurrentDocument->settings.editFlags, 0x0043);
+}
+
+}  // namespace
