@@ -47,6 +47,8 @@
 #include "editing/bitmap_frames.h"
 #include "model/item_painting.h"
 #include "model/item_services.h"
+#include "shell/command_dispatch.h"
+#include "shell/item_commands.h"
 #include "shell/spread_painting.h"
 #include "system/display/surface.h"
 
@@ -1920,6 +1922,42 @@ TEST_F(ModifyDialogTest, TheEditModeSurvivesTheMarksBeingRedrawn) {
     EXPECT_TRUE(Open(box));
     EXPECT_EQ(box->shape, kShapeRoundedRect);
     EXPECT_EQ(CurrentDocument->settings.editFlags, 0x0043);
+}
+
+}  // namespace
+
+namespace {
+
+// Shade "Other..." follows the Style menu: on a text path the Item tool's
+// menu is the line's (the Line page, its Shade field), the Content tool's
+// the text's (the Modify dialog stays shut).
+TEST_F(ModifyDialogTest, ShadeOtherOnATextPathFollowsTheTool) {
+    RegisterItemCommands();
+    auto* path = static_cast<TextBoxRecord*>(Box(kItemTextBox));
+    path->shape = kShapeLine;
+    const Fixed left = GetPageEntry(spread, 0)->rect.left;
+    SetItemBoundPoints(path, {Pt(300), left + Pt(72)}, {Pt(300), left + Pt(272)}, true);
+    SetCurrentItem(path);
+    const std::int16_t keptTool = CurrentTool;
+    std::int32_t focus = -1;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        focus = ModifyFocusField();
+        PressButton(dialog, sys::kIdCancel);
+    });
+    bool again = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        again = true;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    CurrentTool = kToolItem;
+    DispatchMenuCommand(kCommandShadeOther);
+    EXPECT_EQ(gNextStep, 1u) << "the Modify dialog opened";
+    EXPECT_EQ(focus, kLineShadeField);
+    CurrentTool = kToolContent;
+    DispatchMenuCommand(kCommandShadeOther);
+    EXPECT_FALSE(again) << "no second Modify dialog";
+    CurrentTool = keptTool;
+    SetModifyMenuQuery(nullptr);
 }
 
 }  // namespace
