@@ -525,7 +525,10 @@ std::int16_t ApplySpaceAlign(GroupRecord* selection, const SpaceAlignSettings& s
 
 bool RunSpaceAlignDialog() {
     GroupRecord* selection = AsGroup(CurrentItem);
-    if (!CurrentDocument || !selection || CountGroupMembers(selection) < 2) return false;
+    // Only a multiple selection: a group's own members keep their places.
+    if (!CurrentDocument || !selection || !(selection->groupFlags & kGroupTemporary) ||
+        CountGroupMembers(selection) < 2)
+        return false;
     gDialog = SpaceAlignDialog{};
     gDialog.selection = selection;
     const intptr_t result = RunModalDialog(0, 0, SpaceAlignDialogProc, kSpaceAlignTemplate, 0);

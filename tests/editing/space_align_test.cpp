@@ -252,4 +252,20 @@ TEST_F(SpaceAlignDialogTest, MovedTextBoxesDropTheirCachedWrapArea) {
     }
 }
 
+// A group selected alone is no multiple selection: the dialog does not
+// open, and the group's members stay where they are.
+TEST_F(SpaceAlignDialogTest, AGroupSelectedAloneIsNotSpaced) {
+    Select({0, 100, 400});
+    GroupSelection();
+    ASSERT_NE(AsGroup(CurrentItem), nullptr);
+    bool opened = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        opened = true;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(RunSpaceAlignDialog());
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Lefts(), (std::vector<double>{0, 100, 400}));
+}
+
 }  // namespace
