@@ -139,8 +139,9 @@ void GapControlsFollowStyle() {
     Enable(kGapShade, shadeOn);
 }
 
-// The preview's record brought up to date with the page: redrawn at once
-// when it changed, and drawn once more when the refresh ends. A mixed gap
+// The preview's record brought up to date with the page: paints draw
+// nothing while the copy is made; the preview is redrawn at once when the
+// record changed, and drawn once more when the refresh ends. A mixed gap
 // colour leaves the record as it was.
 void RefreshPreview() {
     if (!gPreview.loaded) return;
@@ -178,14 +179,13 @@ void RefreshPreview() {
             if (Enabled(kGapShade) && gapShade != kMixedValue) copy.gapShade = gapShade;
         }
     }
+    // The copy is made: a paint may draw again.
+    if (setHere) gPreview.updating = false;
     if (!stop && std::memcmp(&copy, &gPreview.record, sizeof copy) != 0) {
         gPreview.record = copy;
         RedrawControlNow(kPreview);
     }
-    if (setHere) {
-        gPreview.updating = false;
-        InvalidateControl(kPreview, false);
-    }
+    if (setHere) InvalidateControl(kPreview, false);
 }
 
 void Load() {

@@ -751,13 +751,14 @@ protected:
         }
         bool operator==(const Pixels&) const = default;
     };
-    static Pixels Preview(bool repaint) {
+    // update false: as they stand, before pending paints are done.
+    static Pixels Preview(bool repaint, bool update = true) {
         sys::WindowHandle window = 0;
         GetControlWindow(5, &window);
         Pixels p;
         if (!window) return p;
         if (repaint) RedrawControlNow(5);
-        else sys::UpdateWindow(window);
+        else if (update) sys::UpdateWindow(window);
         sys::WindowSurface surface;
         sys::Point origin{};
         if (!sys::GetWindowSurface(window, &surface, &origin)) return p;
@@ -882,6 +883,20 @@ TEST_F(FramePreviewTest, PatternedAndBitmapStylesAndTheColourShowAsTheyAreChosen
     EXPECT_NE(shown[3].pixels, solid) << "a bitmap frame draws its own design";
     EXPECT_EQ(shown[4].pixels, solid) << "back to solid";
     EXPECT_EQ(shown[5].pixels.At(kEdge + 2, solid.height / 2), kRed) << "the frame's colour";
+}
+
+// A choice redraws the preview at once with the new record: the frame is
+// there before any pending paint is done.
+TEST_F(FramePreviewTest, AChoiceIsDrawnAtOnce) {
+    Pixels before, after;
+    OnFramePage([&] {
+        before = Preview(true);
+        Choose(14, ColourRow(14, kColorRed));
+        after = Preview(false, false);
+    });
+    ASSERT_GT(after.width, 2 * kEdge);
+    EXPECT_EQ(before.At(kEdge + 2, before.height / 2), kBlack);
+    EXPECT_EQ(after.At(kEdge + 2, after.height / 2), kRed);
 }
 
 // ---- The Line page ---------------------------------------------------------------------
