@@ -564,6 +564,41 @@ TEST_F(ModifyDialogTest, RevertShowsTheItemAgainAndOkLeavesItAlone) {
     EXPECT_EQ(CurrentDocument->changeFlags, 0) << "nothing changed";
 }
 
+// Control+Shift+Z in a page's field reverts: the field shows the item again.
+TEST_F(ModifyDialogTest, ControlShiftZInAFieldReverts) {
+    ItemRecord* box = Box();
+    const Fixed before = Width(box);
+    std::string initial, reverted;
+    const auto widthText = [](sys::WindowHandle dialog) {
+        std::string shown;
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(14, text, sizeof text);
+            shown = text;
+        });
+        return shown;
+    };
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        initial = widthText(dialog);
+        TypeWidth(dialog, "200 pt");
+        OnBoxPage(dialog, [] {
+            sys::WindowHandle field = 0;
+            GetControlWindow(14, &field);
+            sys::SetFocusWindow(field);
+        });
+        sys::InjectKeyStroke('Z', 3);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        reverted = widthText(dialog);
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_NE(initial, "200 pt");
+    EXPECT_EQ(reverted, initial);
+    EXPECT_EQ(Width(box), before);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+}
+
 // A tool's default item: no Apply, and OK puts the values straight into
 // it with no undo step and no change to the document.
 TEST_F(ModifyDialogTest, AToolDefaultTakesTheValuesWithoutApplyOrUndo) {
