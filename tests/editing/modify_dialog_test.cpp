@@ -1829,6 +1829,25 @@ TEST_F(OutlinePagesTest, ASourceRowBeyondThePicturesPathsLoadsAsTheFirst) {
 
 namespace {
 
+// A frame coloured None shows no row in the Color pop-up (which has no
+// None): OK untouched leaves it None, not White.
+TEST_F(ModifyDialogTest, AFrameColouredNoneStaysNoneOnAnUntouchedOk) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    box->frameWidth = Pt(2);
+    box->frameColor = 0;
+    box->lineFlags = static_cast<std::uint8_t>(box->lineFlags | kLineColorNone);
+    std::int32_t row = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { GetListSelection(14, &row); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyFrameCommand));
+    EXPECT_EQ(row, -1);
+    EXPECT_TRUE(box->lineFlags & kLineColorNone);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
 // Each refusal of a frame width names its cause and puts the focus on
 // Width; nothing is applied.
 TEST_F(ModifyDialogTest, FrameWidthRefusalsNameTheirCauseOnWidth) {
