@@ -25,13 +25,14 @@
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "ui/control_handlers.h"
+#include "ui/group_box_class.h"
 #include "ui/list_control.h"
 
 namespace {
 
 constexpr std::int32_t kPreviewLabel = 4, kPreview = 5, kWidthLabel = 6, kWidth = 7, kStyleLabel = 9, kStyle = 10,
                        kColourLabel = 13, kColour = 14, kShadeLabel = 15, kShade = 16, kGapColourLabel = 20,
-                       kGapColour = 21, kGapShadeLabel = 22, kGapShade = 23;
+                       kGapGroup = 18, kGapColour = 21, kGapShadeLabel = 22, kGapShade = 23;
 constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26;
 constexpr std::int16_t kUnitLineWidth = 108;
 constexpr std::int16_t kMessageTooSmall = 43, kMessageFrameTooLarge = 65, kMessageFrameOffPasteboard = 66,
@@ -77,6 +78,7 @@ bool ChosenStyleIsSimple() {
 }
 
 void CreateControls() {
+    SetupDialogItemPair(kGapGroup, -1, 0);
     CreatePopupControl(kColour, kColourLabel, 0, nullptr);
     CreatePopupControl(kGapColour, kGapColourLabel, 0, nullptr);
     CreatePopupControl(kStyle, kStyleLabel, 0, DrawStylePopupCell);
@@ -137,8 +139,9 @@ void GapControlsFollowStyle() {
     Enable(kGapShade, shadeOn);
 }
 
-// The preview's record brought up to date with the page: redrawn at once
-// when it changed, and drawn once more when the refresh ends. A mixed gap
+// The preview's record brought up to date with the page: paints draw
+// nothing while the copy is made; the preview is redrawn at once when the
+// record changed, and drawn once more when the refresh ends. A mixed gap
 // colour leaves the record as it was.
 void RefreshPreview() {
     if (!gPreview.loaded) return;
@@ -176,14 +179,13 @@ void RefreshPreview() {
             if (Enabled(kGapShade) && gapShade != kMixedValue) copy.gapShade = gapShade;
         }
     }
+    // The copy is made: a paint may draw again.
+    if (setHere) gPreview.updating = false;
     if (!stop && std::memcmp(&copy, &gPreview.record, sizeof copy) != 0) {
         gPreview.record = copy;
         RedrawControlNow(kPreview);
     }
-    if (setHere) {
-        gPreview.updating = false;
-        InvalidateControl(kPreview, false);
-    }
+    if (setHere) InvalidateControl(kPreview, false);
 }
 
 void Load() {

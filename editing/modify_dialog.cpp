@@ -12,6 +12,7 @@
 #include "editing/frame_styles.h"
 #include "editing/item_redraw.h"
 #include "editing/outline_panes.h"
+#include "editing/point_types.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
@@ -46,6 +47,8 @@ constexpr std::uint32_t kEventPagesValidate = 0x28000000;
 constexpr std::int32_t kCallbackAddPages = 231;
 constexpr std::int16_t kTexts = 500;
 constexpr std::int16_t kNoneText = 58, kMixedColorsText = 308;
+// The document's item-editing mode: bits 4 to 7 of its edit flags.
+constexpr std::uint16_t kEditModeBits = 0x00F0, kEditModeBoxHandles = 0x0010;
 
 struct ModifyDialogState {
     ModifyDialogRequest request;
@@ -260,7 +263,14 @@ void BeforeAccept() {
         ChainLinksSuppressed = true;
         if (word & (kModifyAppearance | kModifyFrameAppearance)) {
             SetCurrentSpreadOrigin();
+            // Marks drawn while a runaround or clipping path is edited are
+            // removed as box handles.
+            std::uint16_t* mode = CurrentDocument ? &CurrentDocument->settings.editFlags : nullptr;
+            const std::uint16_t keptMode = mode ? *mode : 0;
+            if (mode && (keptMode & (kEditModeRunaround | kEditModeClipping)))
+                *mode = static_cast<std::uint16_t>((keptMode & ~kEditModeBits) | kEditModeBoxHandles);
             DrawSelectionMarks(nullptr, 0);
+            if (mode) *mode = static_cast<std::uint16_t>((*mode & ~kEditModeBits) | (keptMode & kEditModeBits));
         }
         InvalidateItem(item, static_cast<std::uint16_t>(kind), false);
         if (word & kModifyGeometry) {
@@ -579,8 +589,8 @@ PanePositionRanges GetPanePositionRanges() {
     // The page offsets are the pasteboard margins.
     const Fixed pageWidth = s.pageSize[0], pageHeight = s.pageSize[1];
     const Fixed marginH = s.pageOffset[0], marginV = s.pageOffset[1];
-    // Not built: the document's two further signed pasteboard bounds, which
-    // move the lower limits; the document keeps none, so they count as 0.
+    // The document keeps no further signed pasteboard bounds to move the
+    // lower limits: they count as 0.
     const Fixed boundH = 0, boundV = 0;
     r.acrossMinimum = boundH - pageWidth - marginH;
     r.acrossMaximum = marginH + pageWidth;

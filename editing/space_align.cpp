@@ -14,13 +14,17 @@
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_bounds.h"
+#include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
 #include "model/item_regions.h"
 #include "model/item_rewrap.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
+#include "pictures/picture_clip.h"
+#include "platform/graphics_port.h"
 #include "platform/measurement.h"
+#include "platform/memory.h"
 #include "platform/menus.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
@@ -65,6 +69,9 @@ struct SpaceAlignDialog {
     GroupRecord* selection = nullptr;
     Handle snapshot = kNoHandle;
     std::int32_t cursor = 0;
+    // The texts the fields were last given, standing for the exact spaces
+    // behind them: a space written back rounded to the unit reads as it was.
+    std::string shown[2];
 } gDialog;
 bool gPlaced = false;
 sys::Point gPlace{};
@@ -121,6 +128,7 @@ void FillBetweenList(sys::WindowHandle dialog, std::uint32_t list, std::int16_t 
 void ShowSpace(sys::WindowHandle dialog, int side) {
     const SpaceAlignSide& s = gDialog.current.side[side];
     SetDialogMeasurement(dialog, static_cast<std::int32_t>(kSides[side].field), s.unit, side == 1 ? 1 : 0, s.space);
+    gDialog.shown[side] = sys::GetDialogItemText(dialog, kSides[side].field);
 }
 
 void KeepPlace(sys::WindowHandle dialog) {
@@ -187,6 +195,8 @@ bool ReadSides(sys::WindowHandle dialog, bool* needed) {
         if (s.enabled != a.enabled || s.mode != a.mode || s.between != a.between) *needed = true;
         if (!s.enabled || IsDistribute(side)) continue;
         const std::string text = sys::GetDialogItemText(dialog, kSides[side].field);
+        const bool asShown = text == gDialog.shown[side];
+        const std::int16_t shownUnit = s.unit;
         s.unit = UnitOfText(text, side);
         s.mode = s.unit == kUnitPercent ? kSides[side].percentage : kSides[side].measure;
         if (s.mode != a.mode) *needed = true;
@@ -199,6 +209,7 @@ bool ReadSides(sys::WindowHandle dialog, bool* needed) {
             SelectFieldText(dialog, kSides[side].field);
             return false;
         }
+        if (asShown && s.unit == shownUnit) space = s.space;
         if ((gDialog.applyPressed && s.mode == kSides[side].percentage) || space != a.space) *needed = true;
         s.space = space;
     }
@@ -240,13 +251,9 @@ bool Apply(sys::WindowHandle dialog) {
     for (int side = 0; side < 2; ++side)
         if (gDialog.current.side[side].enabled) ShowSpace(dialog, side);
     if (moved) {
-        const GroupMembers members(gDialog.selection);
-        for (std::int16_t i = 0; i < members.Count(); ++i)
-            if (ItemRecord* m = members[i]; m && m->kind == kItemTextBox) {
-                // Not built: dropping the box's cached path (cache bit 2) before its reflow.
-                MarkBoxForReflow(static_cast<TextBoxRecord*>(m));
-            }
+        MarkMovedTextBoxesForReflow(gDialog.selection);
         if (wrap) InvalidateItemAndWrap(gDialog.selection, &region, true);
+        UpdateDocumentWindowNow();
         MarkDocumentModified();
     }
     DisposeShapeRegion(&region);
@@ -280,6 +287,7 @@ void Cancel(sys::WindowHandle dialog) {
         ShapeRegion region{};
         if (AffectsTextWrap(gDialog.selection)) GetItemUpdateRegion(gDialog.selection, &region);
         RestoreItemGeometry();
+        InvalidatePictureRunarounds(gDialog.selection);
         RedrawChangedItem(gDialog.selection, 3, &region, true);
         DisposeShapeRegion(&region);
         DrawSelectionMarks(nullptr, 1);
@@ -353,7 +361,7 @@ void Command(sys::WindowHandle dialog, std::uint32_t id, std::uint32_t code) {
     }
 }
 
-intptr_t SpaceAlignDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
+intptr_t SpaceAlignDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: {
             OpenDialog(dialog);
@@ -365,7 +373,8 @@ intptr_t SpaceAlignDialogProc(sys::WindowHandle dialog, std::uint32_t message, s
             return 1;
         }
         case sys::kMessageCommand:
-            Command(dialog, sys::LowWord(wParam), sys::HighWord(wParam));
+            Command(dialog, static_cast<std::uint32_t>(FilterDialogCommand(dialog, 0, nullptr, wParam, lParam)),
+                    sys::HighWord(wParam));
             return 1;
         default: return 0;
     }
@@ -374,6 +383,22 @@ intptr_t SpaceAlignDialogProc(sys::WindowHandle dialog, std::uint32_t message, s
 }  // namespace
 
 SpaceAlignSettings& KeptSpaceAlignSettings() { return gKept; }
+
+void MarkMovedTextBoxesForReflow(GroupRecord* group) {
+    const GroupMembers members(group);
+    for (std::int16_t i = 0; i < members.Count(); ++i) {
+        ItemRecord* member = members[i];
+        if (!member) continue;
+        if (GroupRecord* inner = AsGroup(member)) {
+            MarkMovedTextBoxesForReflow(inner);
+        } else if (TextBoxRecord* box = AsTextBox(member)) {
+            // The wrap area cached at the old place goes before the reflow.
+            box->wrapAreaFlags[kWrapAreaComputed] = 0;
+            DisposePathAndClear(&box->wrapAreaPath);
+            MarkBoxForReflow(box);
+        }
+    }
+}
 
 std::vector<std::size_t> SpacingOrder(const std::vector<AxisExtent>& along, const std::vector<AxisExtent>& across) {
     std::vector<std::size_t> order(along.size());
@@ -500,7 +525,10 @@ std::int16_t ApplySpaceAlign(GroupRecord* selection, const SpaceAlignSettings& s
 
 bool RunSpaceAlignDialog() {
     GroupRecord* selection = AsGroup(CurrentItem);
-    if (!CurrentDocument || !selection || CountGroupMembers(selection) < 2) return false;
+    // Only a multiple selection: a group's own members keep their places.
+    if (!CurrentDocument || !selection || !(selection->groupFlags & kGroupTemporary) ||
+        CountGroupMembers(selection) < 2)
+        return false;
     gDialog = SpaceAlignDialog{};
     gDialog.selection = selection;
     const intptr_t result = RunModalDialog(0, 0, SpaceAlignDialogProc, kSpaceAlignTemplate, 0);

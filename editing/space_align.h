@@ -53,5 +53,9 @@ std::vector<Fixed> SpacingMoves(const std::vector<AxisExtent>& sorted, AxisExten
 std::int16_t ApplySpaceAlign(GroupRecord* selection, const SpaceAlignSettings& settings, bool* moved,
                              int* refusedSide = nullptr);
 
+// After a move: every text box among the members (also inside groups)
+// drops its cached wrap area and is marked for reflow.
+void MarkMovedTextBoxesForReflow(GroupRecord* group);
+
 // The dialog; true when it ended with OK.
 bool RunSpaceAlignDialog();

@@ -75,7 +75,10 @@ void ModifyCommand(std::uint16_t command, CommandOutcome*) {
 // or the picture's shade.
 void ShadeOtherCommand(std::uint16_t command, CommandOutcome*) {
     if (!HaveDocument() || !CurrentItem) return;
-    if (CurrentItem->kind == kItemTextBox && !ShapeInMask(CurrentItem->shape, kLineShapeMask)) {
+    // A text box's Style menu is the text's (for a text path only with the
+    // Content tool; with the Item tool it is the line's).
+    if (CurrentItem->kind == kItemTextBox &&
+        (!ShapeInMask(CurrentItem->shape, kLineShapeMask) || CurrentTool == kToolContent)) {
         // The text's shade is the Character Attributes dialog's.
         if (!OpenCharacterDialogOnShade()) NotAvailable(command, nullptr);
         return;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@
 #include "editing/bitmap_frames.h"
 #include "model/item_painting.h"
 #include "model/item_services.h"
+#include "shell/command_dispatch.h"
+#include "shell/item_commands.h"
 #include "shell/spread_painting.h"
 #include "system/display/surface.h"
 
@@ -686,6 +689,41 @@ TEST_F(ModifyDialogTest, RevertShowsTheItemAgainAndOkLeavesItAlone) {
     EXPECT_EQ(CurrentDocument->changeFlags, 0) << "nothing changed";
 }
 
+// Control+Shift+Z in a page's field reverts: the field shows the item again.
+TEST_F(ModifyDialogTest, ControlShiftZInAFieldReverts) {
+    ItemRecord* box = Box();
+    const Fixed before = Width(box);
+    std::string initial, reverted;
+    const auto widthText = [](sys::WindowHandle dialog) {
+        std::string shown;
+        OnBoxPage(dialog, [&] {
+            char text[64] = {};
+            GetDialogItemText(14, text, sizeof text);
+            shown = text;
+        });
+        return shown;
+    };
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        initial = widthText(dialog);
+        TypeWidth(dialog, "200 pt");
+        OnBoxPage(dialog, [] {
+            sys::WindowHandle field = 0;
+            GetControlWindow(14, &field);
+            sys::SetFocusWindow(field);
+        });
+        sys::InjectKeyStroke('Z', 3);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        reverted = widthText(dialog);
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_NE(initial, "200 pt");
+    EXPECT_EQ(reverted, initial);
+    EXPECT_EQ(Width(box), before);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+}
+
 // A tool's default item: no Apply, and OK puts the values straight into
 // it with no undo step and no change to the document.
 TEST_F(ModifyDialogTest, AToolDefaultTakesTheValuesWithoutApplyOrUndo) {
@@ -873,13 +911,14 @@ protected:
         }
         bool operator==(const Pixels&) const = default;
     };
-    static Pixels Preview(bool repaint) {
+    // update false: as they stand, before pending paints are done.
+    static Pixels Preview(bool repaint, bool update = true) {
         sys::WindowHandle window = 0;
         GetControlWindow(5, &window);
         Pixels p;
         if (!window) return p;
         if (repaint) RedrawControlNow(5);
-        else sys::UpdateWindow(window);
+        else if (update) sys::UpdateWindow(window);
         sys::WindowSurface surface;
         sys::Point origin{};
         if (!sys::GetWindowSurface(window, &surface, &origin)) return p;
@@ -1004,6 +1043,20 @@ TEST_F(FramePreviewTest, PatternedAndBitmapStylesAndTheColourShowAsTheyAreChosen
     EXPECT_NE(shown[3].pixels, solid) << "a bitmap frame draws its own design";
     EXPECT_EQ(shown[4].pixels, solid) << "back to solid";
     EXPECT_EQ(shown[5].pixels.At(kEdge + 2, solid.height / 2), kRed) << "the frame's colour";
+}
+
+// A choice redraws the preview at once with the new record: the frame is
+// there before any pending paint is done.
+TEST_F(FramePreviewTest, AChoiceIsDrawnAtOnce) {
+    Pixels before, after;
+    OnFramePage([&] {
+        before = Preview(true);
+        Choose(14, ColourRow(14, kColorRed));
+        after = Preview(false, false);
+    });
+    ASSERT_GT(after.width, 2 * kEdge);
+    EXPECT_EQ(before.At(kEdge + 2, before.height / 2), kBlack);
+    EXPECT_EQ(after.At(kEdge + 2, after.height / 2), kRed);
 }
 
 // ---- The Line page ---------------------------------------------------------------------
@@ -2046,3 +2099,207 @@ TEST_F(OutlinePagesTest, ASourceRowBeyondThePicturesPathsLoadsAsTheFirst) {
     OpenOn(box, kModifyRunaroundCommand);
     EXPECT_EQ(loaded, 0);
 }
+
+namespace {
+
+// A frame coloured None shows no row in the Color pop-up (which has no
+// None): OK untouched leaves it None, not White.
+TEST_F(ModifyDialogTest, AFrameColouredNoneStaysNoneOnAnUntouchedOk) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    box->frameWidth = Pt(2);
+    box->frameColor = 0;
+    box->lineFlags = static_cast<std::uint8_t>(box->lineFlags | kLineColorNone);
+    std::int32_t row = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { GetListSelection(14, &row); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(box, kModifyFrameCommand));
+    EXPECT_EQ(row, -1);
+    EXPECT_TRUE(box->lineFlags & kLineColorNone);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
+// Each refusal of a frame width names its cause and puts the focus on
+// Width; nothing is applied.
+TEST_F(ModifyDialogTest, FrameWidthRefusalsNameTheirCauseOnWidth) {
+    struct Case {
+        const char* what;
+        std::uint8_t framing;  // 1 frames inside
+        double left, top;
+        const char* width;
+        bool constrained;      // a member of a constrained group
+        const char* message;
+    };
+    const Case cases[] = {
+        {"inside, content too small", 1, 72, 72, "12 pt", false, "This box is too small."},
+        {"outside, past the pasteboard's left", 0, -700, 72, "100 pt", false,
+         "The frame thickness would put this item off the pasteboard."},
+        {"outside, past the pasteboard's top", 0, 72, -30, "100 pt", false,
+         "The frame thickness would put this item off the pasteboard."},
+        {"outside, past the constraining box", 0, 80, 80, "20 pt", true,
+         "The frame thickness would put this item outside its constraining box."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurrentDocument->settings.framing = c.framing;
+        ItemRecord* box = AddBox(spread, kItemTextBox, OnPage(c.left, c.top, 20, 20));
+        if (c.constrained) {
+            SelectItem(AddBox(spread, kItemPlain, OnPage(70, 70, 70, 70)));
+            AddToSelection(box);
+            GroupSelection();
+            ASSERT_NE(AsGroup(CurrentItem), nullptr);
+            AsGroup(CurrentItem)->groupFlags |= kGroupConstrained;
+        }
+        std::string focus;
+        gAlerts.clear();
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] { SetText(kFrameWidth, c.width); });
+            PressOk(dialog);
+            sys::WindowHandle f = sys::GetFocusWindow();
+            if (f && sys::GetWindowId(f) == 1001) f = sys::GetParentWindow(f);  // the pop-up's edit part
+            focus = f ? std::to_string(sys::GetWindowId(f)) : "";
+            PressButton(dialog, sys::kIdCancel);
+        });
+        EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], c.message);
+        EXPECT_EQ(focus, "7");
+        EXPECT_EQ(box->frameWidth, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap frame's own width (at most 42 pt) stands once in the Width
+// list, in order among the menu's widths; other styles list only those.
+TEST_F(ModifyDialogTest, ABitmapFramesOwnWidthJoinsTheWidthListInOrder) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    struct Seen {
+        std::int32_t code;
+        std::vector<Fixed> values;
+    };
+    std::vector<Seen> seen;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            std::int32_t styles = 0;
+            GetListRowCount(kFrameStyle, &styles);
+            for (std::int32_t r = 0; r < styles; ++r) {
+                std::int32_t code = 0;
+                GetListRowValue(kFrameStyle, r, &code);
+                code &= 0xFFFF;
+                if (code != 0 && (code < 8000 || code >= 16000)) continue;
+                Choose(kFrameStyle, r);
+                Seen s{code, {}};
+                std::int32_t count = 0;
+                GetComboFieldRow(kFrameWidth, -1, nullptr, nullptr, &count);
+                for (std::int32_t w = 0; w < count; ++w) {
+                    std::int32_t value = 0;
+                    GetComboFieldRow(kFrameWidth, w, nullptr, &value, nullptr);
+                    s.values.push_back(value);
+                }
+                seen.push_back(s);
+            }
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+    ASSERT_GE(seen.size(), 2u);
+    const std::vector<Fixed> menu = seen.front().values;  // the solid style
+    ASSERT_EQ(menu.size(), 7u);
+    bool inserted = false;
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(testing::Message() << "style code " << s.code);
+        EXPECT_TRUE(std::is_sorted(s.values.begin(), s.values.end()));
+        if (s.code == 0) continue;
+        std::int32_t own = 0;
+        std::int16_t set = 0;
+        ASSERT_TRUE(GetBitmapFrameElement(static_cast<std::uint16_t>(s.code - 8000), 42, &own, &set));
+        const Fixed width = IntToFixed(std::min(own, 42));
+        EXPECT_EQ(std::count(s.values.begin(), s.values.end(), width), 1);
+        const bool onMenu = std::count(menu.begin(), menu.end(), width) != 0;
+        EXPECT_EQ(s.values.size(), menu.size() + (onMenu ? 0 : 1));
+        inserted = inserted || !onMenu;
+    }
+    EXPECT_TRUE(inserted) << "some bitmap frame's width is not one of the menu's";
+}
+
+// The page shown when a Modify dialog closes is where the next Modify
+// opens, when the item has that page.
+TEST_F(ModifyDialogTest, TheNextModifyOpensOnThePageShownAtClosing) {
+    ItemRecord* text = Box(kItemTextBox);
+    std::int32_t shown = -1;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        SelectTabPage(5, 3);
+        PopCurrentWindow();
+        PressOk(dialog);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        GetCurrentTabPage(5, &shown, nullptr);
+        PopCurrentWindow();
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_TRUE(Open(text));
+    EXPECT_EQ(RememberedModifyPage(), 3);
+    EXPECT_FALSE(Open(text));
+    EXPECT_EQ(shown, 3);
+}
+
+// While a runaround path is edited, a colour change applied by the dialog
+// leaves the document's edit mode as it was.
+TEST_F(ModifyDialogTest, TheEditModeSurvivesTheMarksBeingRedrawn) {
+    ItemRecord* box = Box(kItemPlain, 200, 100);
+    CurrentDocument->settings.editFlags = 0x0043;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnBoxPage(dialog, [] { SetText(22, "10 pt"); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_EQ(box->shape, kShapeRoundedRect);
+    EXPECT_EQ(CurrentDocument->settings.editFlags, 0x0043);
+}
+
+}  // namespace
+
+namespace {
+
+// Shade "Other..." follows the Style menu: on a text path the Item tool's
+// menu is the line's (the Line page, its Shade field), the Content tool's
+// the text's (the Modify dialog stays shut).
+TEST_F(ModifyDialogTest, ShadeOtherOnATextPathFollowsTheTool) {
+    RegisterItemCommands();
+    auto* path = static_cast<TextBoxRecord*>(Box(kItemTextBox));
+    path->shape = kShapeLine;
+    const Fixed left = GetPageEntry(spread, 0)->rect.left;
+    SetItemBoundPoints(path, {Pt(300), left + Pt(72)}, {Pt(300), left + Pt(272)}, true);
+    SetCurrentItem(path);
+    const std::int16_t keptTool = CurrentTool;
+    std::int32_t focus = -1;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        focus = ModifyFocusField();
+        PressButton(dialog, sys::kIdCancel);
+    });
+    bool again = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        again = true;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    CurrentTool = kToolItem;
+    DispatchMenuCommand(kCommandShadeOther);
+    EXPECT_EQ(gNextStep, 1u) << "the Modify dialog opened";
+    EXPECT_EQ(focus, kLineShadeField);
+    CurrentTool = kToolContent;
+    DispatchMenuCommand(kCommandShadeOther);
+    EXPECT_FALSE(again) << "no second Modify dialog";
+    CurrentTool = keptTool;
+    SetModifyMenuQuery(nullptr);
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "model/spread.h"
 #include "model/undo_recording.h"
 #include "platform/measurement.h"
+#include "platform/memory.h"
 #include "ui/framework.h"
 
 namespace {
@@ -195,6 +196,76 @@ TEST_F(SpaceAlignDialogTest, ARefusedVerticalMoveTakesBothPassesBackAndSelectsTh
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(afterRefusal, (std::vector<double>{0, 100, 400})) << "the horizontal moves are taken back too";
     EXPECT_EQ(focus, 12u) << "the refused side's field";
+}
+
+// Typing a space while Distribute Evenly is chosen switches the side to
+// Space; a measure applied twice moves nothing the second time.
+TEST_F(SpaceAlignDialogTest, TypingInTheSpaceFieldLeavesDistributeForSpace) {
+    Select({0, 100, 400});
+    KeptSpaceAlignSettings().side[0] = {true, 6, kSpaceBetweenItems, kUnitDocumentHorizontal, 0};
+    std::uint32_t spaceChecked = 0, distributeChecked = 1;
+    std::vector<double> once, twice;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        sys::SetDialogItemText(dialog, 7, "10 pt");
+        spaceChecked = sys::IsDialogButtonChecked(dialog, 5);
+        distributeChecked = sys::IsDialogButtonChecked(dialog, 6);
+        PressButton(dialog, 3);
+        once = Lefts();
+        PressButton(dialog, 3);
+        twice = Lefts();
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(RunSpaceAlignDialog());
+    EXPECT_EQ(spaceChecked, 1u);
+    EXPECT_EQ(distributeChecked, 0u);
+    EXPECT_EQ(once, (std::vector<double>{0, 60, 120})) << "spaced, not distributed";
+    EXPECT_EQ(twice, once) << "the space written back rounded still reads as the space applied";
+    EXPECT_EQ(KeptSpaceAlignSettings().side[0].mode, 5) << "kept as Space with a measure";
+    EXPECT_EQ(KeptSpaceAlignSettings().side[0].space, Pt(10));
+}
+
+// Moved text boxes, also inside a member group, lose the wrap area cached
+// at their old place and are marked for reflow.
+TEST_F(SpaceAlignDialogTest, MovedTextBoxesDropTheirCachedWrapArea) {
+    const Fixed pageLeft = GetPageEntry(spread, 0)->rect.left;
+    std::vector<TextBoxRecord*> boxes;
+    for (double left : {0.0, 100.0}) {
+        auto* box = static_cast<TextBoxRecord*>(
+            AddBox(spread, kItemTextBox, {Pt(72), pageLeft + Pt(left), Pt(122), pageLeft + Pt(left + 50)}));
+        box->wrapAreaFlags[kWrapAreaComputed] = 1;
+        box->wrapAreaPath = AllocateHandleClear(16);
+        boxes.push_back(box);
+    }
+    SelectItem(boxes[0]);
+    AddToSelection(boxes[1]);
+    GroupSelection();
+    GroupRecord* inner = AsGroup(CurrentItem);
+    ASSERT_NE(inner, nullptr);
+    SelectItem(inner);
+    AddToSelection(AddBox(spread, kItemPlain, {Pt(300), pageLeft, Pt(350), pageLeft + Pt(50)}));
+    GroupRecord* selection = AsGroup(CurrentItem);
+    ASSERT_NE(selection, nullptr);
+    MarkMovedTextBoxesForReflow(selection);
+    for (TextBoxRecord* box : boxes) {
+        EXPECT_EQ(box->wrapAreaFlags[kWrapAreaComputed], 0);
+        EXPECT_EQ(box->wrapAreaPath, kNoHandle);
+    }
+}
+
+// A group selected alone is no multiple selection: the dialog does not
+// open, and the group's members stay where they are.
+TEST_F(SpaceAlignDialogTest, AGroupSelectedAloneIsNotSpaced) {
+    Select({0, 100, 400});
+    GroupSelection();
+    ASSERT_NE(AsGroup(CurrentItem), nullptr);
+    bool opened = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        opened = true;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(RunSpaceAlignDialog());
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Lefts(), (std::vector<double>{0, 100, 400}));
 }
 
 }  // namespace
