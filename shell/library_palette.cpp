@@ -65,9 +65,18 @@ std::vector<std::int16_t> ShownEntries(std::int16_t slot) {
     std::vector<std::int16_t> shown;
     const std::int16_t previous = CurrentDocumentSlot;
     SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
-    for (std::int16_t entry = 1; entry <= CountLibraryEntries(); entry++) {
-        const LibraryEntryRecord* record = GetLibraryEntryRecord(entry);
-        if (!record || (record->labelWord & kLabelWordShown)) shown.push_back(entry);
+    const std::int16_t count = CountLibraryEntries();
+    shown.reserve(static_cast<std::size_t>(count));
+    // The filter counts what it shows: when that is every entry, the walk
+    // over the entry records (a look-up each) is not needed.
+    const LibraryWindowRecord* palette = GetLibraryWindowRecord(slot);
+    if (palette && palette->open && ShownCountOf(palette->stateWord) == count) {
+        for (std::int16_t entry = 1; entry <= count; entry++) shown.push_back(entry);
+    } else {
+        for (std::int16_t entry = 1; entry <= count; entry++) {
+            const LibraryEntryRecord* record = GetLibraryEntryRecord(entry);
+            if (!record || (record->labelWord & kLabelWordShown)) shown.push_back(entry);
+        }
     }
     if (previous >= 0) SetCurrentDocument(static_cast<std::int16_t>(previous | kDocumentWindowWordBit));
     return shown;
