@@ -389,7 +389,8 @@ int HitLevel(Tracker& t, Point screen, int* index) {
 
 Rect BarRect(WindowHandle w) {
     Rect wr = GetWindowRect(w);
-    return Rect{0, 0, wr.Width(), GetSystemMetric(kMetricMenuHeight)};
+    const int top = GetMenuBarTop(w);
+    return Rect{0, top, wr.Width(), top + GetSystemMetric(kMetricMenuHeight)};
 }
 
 std::vector<ItemBox> BarLayout(WindowHandle w) {

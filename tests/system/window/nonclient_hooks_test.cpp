@@ -76,6 +76,37 @@ TEST_F(NonClientHooksTest, MenuBarAndScrollBarsArePaintedByTheirOwners) {
     EXPECT_TRUE(horizontal);
 }
 
+// A floating tool window with a caption of its own and a menu bar: the bar
+// stands below the caption, which stays there to be dragged by.
+TEST_F(NonClientHooksTest, AToolWindowsMenuBarStandsBelowItsCaption) {
+    WindowHandle frame = MakeTop("frame");
+    WindowHandle palette = CreateWindowWithClass(kExStyleToolWindow, "Recorder", "palette",
+                                                 kStylePopup | kStyleCaption | kStyleVisible, 0, 0, 120, 120, frame, 0, 0,
+                                                 nullptr);
+    ASSERT_TRUE(SetWindowMenu(palette, 1));
+    const int top = GetMenuBarTop(palette);
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(GetMenuBarTop(frame), 0) << "a window without a caption of its own";
+    Calls().clear();
+    InvalidateWindowRect(palette, nullptr, true);
+    Pump();
+    bool painted = false;
+    for (const auto& c : Calls())
+        if (c.what == "paint menu" && c.window == palette) {
+            painted = true;
+            EXPECT_EQ(c.rect.top, top);
+        }
+    EXPECT_TRUE(painted);
+    const Rect r = GetWindowRect(palette);
+    const Point origin = ClientToScreen(palette, {0, 0});
+    EXPECT_EQ(origin.y - r.top, top + GetSystemMetric(kMetricMenuHeight)) << "the client area starts below the bar";
+    auto hit = [&](int y) {
+        return SendWindowMessage(palette, kMessageNcHitTest, 0, PackPoint(r.left + 40, r.top + y));
+    };
+    EXPECT_EQ(hit(top / 2), kHitCaption);
+    EXPECT_EQ(hit(top + 3), kHitMenu);
+}
+
 TEST_F(NonClientHooksTest, ClicksAndKeysOpenTheMenuBar) {
     WindowHandle top = MakeTop();
     ASSERT_TRUE(SetWindowMenu(top, 1));
