@@ -22,6 +22,7 @@
 #include "platform/startup.h"
 #include "system/controls/control_messages.h"
 #include "system/draw/draw.h"
+#include "system/menu/menu_tracking.h"
 #include "system/window/cursor.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -516,6 +517,17 @@ sys::LResult PaletteProc(sys::WindowHandle window, std::uint32_t message, sys::W
             break;
         }
         case sys::kMessageInitMenuPopup:
+            // The system menu: Restore only while maximised, Maximize only
+            // while not.
+            if (slot >= 0 && static_cast<sys::MenuHandle>(wParam) == sys::GetSystemMenu(window)) {
+                const bool maximised = (GetLibraryWindowRecord(slot)->stateWord & kStateMaximised) != 0;
+                const sys::MenuHandle menu = static_cast<sys::MenuHandle>(wParam);
+                sys::EnableMenuItem(menu, sys::kSysCommandRestore,
+                                    sys::kMenuByCommand | (maximised ? sys::kMenuEnabled : sys::kMenuGrayed));
+                sys::EnableMenuItem(menu, sys::kSysCommandMaximize,
+                                    sys::kMenuByCommand | (maximised ? sys::kMenuGrayed : sys::kMenuEnabled));
+                return 0;
+            }
             if (slot >= 0 && static_cast<sys::MenuHandle>(wParam) == GetLibraryWindowRecord(slot)->editMenu) {
                 const LibrarySelection& selection = GetLibrarySelection();
                 const bool entry = selection.library == slot && selection.position > 0;

@@ -2,10 +2,10 @@
 // its own (Xvfb) with the SDL backend, driven through XTEST: File > New >
 // Library by the keys, a box of the page dragged into the palette, the
 // entry labelled in "Library Entry" by a double click, the palette's Labels
-// and Edit menus opened, Ctrl+C, Ctrl+V and Ctrl+X in the palette, the entry
-// dragged onto the page; at the next start the library opens again with
-// its entry and label. The screens are kept (test output folder
-// e2e_library). Skipped where Xvfb is missing.
+// and Edit menus opened, Ctrl+C, Ctrl+V and Ctrl+X in the palette, Maximize
+// and Restore from its system menu, the entry dragged onto the page; at the
+// next start the library opens again with its entry and label. The screens
+// are kept (test output folder e2e_library). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -31,6 +31,7 @@
 #include "page_points.h"
 #include "system/dialogs/file_dialog.h"
 #include "system/menu/menu.h"
+#include "system/menu/menu_tracking.h"
 #include "xtest_session.h"
 
 namespace e2e {
@@ -242,6 +243,41 @@ TEST_F(XtestLibrary, ABoxIsKeptLabelledCopiedAndPlacedAndTheLibraryReopens) {
              Key(XK_Return);
          },
          [] { return Entries() == 1; }},
+        {"the entry clicked and Alt+Space",
+         [&] {
+             Click(InControl(40, 40));
+             Key(XK_space, {XK_Alt_L});
+         },
+         [] { return sys::IsTrackingMenu(); }},
+        {"the system menu offers Maximize, not Restore", nullptr,
+         [&] {
+             const sys::MenuHandle menu = sys::GetSystemMenu(Library()->palette);
+             EXPECT_NE(sys::GetMenuState(menu, sys::kSysCommandRestore, sys::kMenuByCommand) & sys::kMenuGrayed, 0u);
+             EXPECT_EQ(sys::GetMenuState(menu, sys::kSysCommandMaximize, sys::kMenuByCommand) & sys::kMenuGrayed, 0u);
+             KeepPalette("system_menu.png");
+             return true;
+         }},
+        {"X for Maximize", [this] { Key(XK_x); },
+         [] { return !sys::IsTrackingMenu() && (Library()->stateWord & kStateMaximised) != 0; }},
+        {"the palette fills the screen", nullptr,
+         [&] {
+             EXPECT_GT(sys::GetWindowRect(Library()->palette).Width(), kXtestWidth / 2);
+             KeepScreen("maximised.png");
+             return true;
+         }},
+        {"Alt+Space", [this] { Key(XK_space, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"now Restore, not Maximize", nullptr,
+         [&] {
+             const sys::MenuHandle menu = sys::GetSystemMenu(Library()->palette);
+             EXPECT_EQ(sys::GetMenuState(menu, sys::kSysCommandRestore, sys::kMenuByCommand) & sys::kMenuGrayed, 0u);
+             EXPECT_NE(sys::GetMenuState(menu, sys::kSysCommandMaximize, sys::kMenuByCommand) & sys::kMenuGrayed, 0u);
+             return true;
+         }},
+        {"R for Restore", [this] { Key(XK_r); },
+         [] {
+             return !sys::IsTrackingMenu() && (Library()->stateWord & kStateMaximised) == 0 &&
+                    sys::GetWindowRect(Library()->palette).Width() < kXtestWidth / 2;
+         }},
         {"the entry dragged onto the page",
          [&] {
              SetCurrentDocument(0);

@@ -2,6 +2,9 @@
 // hooks of the code that owns them.
 #include "window_test_support.h"
 
+#include "system/menu/menu.h"
+#include "system/menu/menu_tracking.h"
+
 using namespace sys;
 
 namespace {
@@ -105,6 +108,25 @@ TEST_F(NonClientHooksTest, AToolWindowsMenuBarStandsBelowItsCaption) {
     };
     EXPECT_EQ(hit(top / 2), kHitCaption);
     EXPECT_EQ(hit(top + 3), kHitMenu);
+}
+
+// The system menu follows the window's boxes; only top-level windows with
+// a system menu have one.
+TEST_F(NonClientHooksTest, TheSystemMenuHoldsTheCommandsTheWindowsBoxesAllow) {
+    WindowHandle frame = MakeTop("frame");
+    WindowHandle palette = CreateWindowWithClass(kExStyleToolWindow, "Recorder", "palette",
+                                                 kStylePopup | kStyleCaption | kStyleSysMenu | kStyleMaximizeBox | kStyleVisible,
+                                                 0, 0, 120, 120, frame, 0, 0, nullptr);
+    const MenuHandle menu = GetSystemMenu(palette);
+    ASSERT_NE(menu, 0u);
+    EXPECT_EQ(GetSystemMenu(palette), menu) << "one menu per window";
+    std::vector<int32_t> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); i++) ids.push_back(GetMenuItemId(menu, i));
+    EXPECT_EQ(ids, (std::vector<int32_t>{static_cast<int32_t>(kSysCommandRestore), static_cast<int32_t>(kSysCommandMaximize),
+                                         0, static_cast<int32_t>(kSysCommandClose)}));
+    WindowHandle plain = CreateWindowWithClass(kExStyleToolWindow, "Recorder", "plain", kStylePopup | kStyleCaption | kStyleVisible,
+                                               0, 0, 50, 50, frame, 0, 0, nullptr);
+    EXPECT_EQ(GetSystemMenu(plain), 0u);
 }
 
 TEST_F(NonClientHooksTest, ClicksAndKeysOpenTheMenuBar) {
