@@ -4,7 +4,8 @@
 // entry labelled in "Library Entry" by a double click, the palette's Labels
 // and Edit menus opened, Ctrl+C, Ctrl+V and Ctrl+X in the palette, Maximize
 // and Restore from its system menu, the entry dragged onto the page; at the
-// next start the library opens again with its entry and label. The screens
+// next start the library opens again with its entry and label, and once
+// closed, File > Open opens it in its palette once more. The screens
 // are kept (test output folder e2e_library). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
@@ -312,6 +313,29 @@ TEST_F(XtestLibrary, ABoxIsKeptLabelledCopiedAndPlacedAndTheLibraryReopens) {
              EXPECT_EQ(GetEntryLabel(LibrarySlot(), 1), "Rules");
              sys::UpdateWindow(Library()->control);
              KeepScreen("reopened.png");
+             return true;
+         }},
+        {"Alt+Space, C closes the palette",
+         [&] {
+             Click(InControl(40, 40));
+             Key(XK_space, {XK_Alt_L});
+             Key(XK_c);
+         },
+         [] { return Library() == nullptr; }},
+        {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"O for Open", [this] { Key(XK_o); }, [] { return IsActiveDialogTitled("Open"); }},
+        {"the library's name typed and Return",
+         [&] {
+             sys::SetDialogItemText(sys::GetActiveWindow(), sys::kFileNameEditId, path);
+             Key(XK_Return);
+         },
+         [] { return Library() != nullptr && sys::IsWindowVisible(Library()->palette); }},
+        {"Open showed it in its palette", nullptr,
+         [&] {
+             EXPECT_EQ(sys::GetWindowText(Library()->palette), path);
+             EXPECT_EQ(Entries(), 1);
+             EXPECT_EQ(GetEntryLabel(LibrarySlot(), 1), "Rules");
+             KeepScreen("opened_by_open.png");
              return true;
          }},
     };
