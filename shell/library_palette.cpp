@@ -21,6 +21,7 @@
 #include "platform/menus.h"
 #include "platform/startup.h"
 #include "system/controls/control_messages.h"
+#include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/menu/menu_tracking.h"
 #include "system/window/cursor.h"
@@ -269,6 +270,9 @@ void PaintControl(sys::WindowHandle control) {
         const sys::DrawObject back = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindow));
         sys::FillRectWithBrush(dc, {client.left, client.top, client.right, client.bottom}, back);
         sys::DeleteDrawingObject(back);
+        // A sunken edge round the control; the cells are drawn inside it.
+        sys::controls::DrawEdge3d(dc, client, true, false);
+        sys::IntersectClipRect(dc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
         const LibraryGeometry g = GeometryOf(slot);
         const std::vector<std::int16_t> shown = ShownEntries(slot);
         const LibrarySelection& selection = GetLibrarySelection();
