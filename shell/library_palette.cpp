@@ -248,6 +248,9 @@ void DrawEntry(sys::DeviceContext dc, std::int16_t slot, std::int16_t entry, con
                         break;
                     }
                 }
+            // Not built: the copy through an offscreen buffer with smoothing
+            // when the program's smoothing preference is on (the program has
+            // no such preference yet); the preview is copied unscaled.
             sys::StretchDibPixels(dc, inner.left, inner.top, preview.width, preview.height, 0, 0, preview.width,
                                   preview.height, data + preview.rowsOffset, size - preview.rowsOffset, dib,
                                   sys::kDibRgbColors, sys::kRopSourceCopy);
