@@ -21,7 +21,9 @@
 #include "platform/menus.h"
 #include "platform/startup.h"
 #include "system/controls/control_messages.h"
+#include "system/controls/control_support.h"
 #include "system/draw/draw.h"
+#include "system/menu/menu_tracking.h"
 #include "system/window/cursor.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -65,9 +67,18 @@ std::vector<std::int16_t> ShownEntries(std::int16_t slot) {
     std::vector<std::int16_t> shown;
     const std::int16_t previous = CurrentDocumentSlot;
     SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
-    for (std::int16_t entry = 1; entry <= CountLibraryEntries(); entry++) {
-        const LibraryEntryRecord* record = GetLibraryEntryRecord(entry);
-        if (!record || (record->labelWord & kLabelWordShown)) shown.push_back(entry);
+    const std::int16_t count = CountLibraryEntries();
+    shown.reserve(static_cast<std::size_t>(count));
+    // The filter counts what it shows: when that is every entry, the walk
+    // over the entry records (a look-up each) is not needed.
+    const LibraryWindowRecord* palette = GetLibraryWindowRecord(slot);
+    if (palette && palette->open && ShownCountOf(palette->stateWord) == count) {
+        for (std::int16_t entry = 1; entry <= count; entry++) shown.push_back(entry);
+    } else {
+        for (std::int16_t entry = 1; entry <= count; entry++) {
+            const LibraryEntryRecord* record = GetLibraryEntryRecord(entry);
+            if (!record || (record->labelWord & kLabelWordShown)) shown.push_back(entry);
+        }
     }
     if (previous >= 0) SetCurrentDocument(static_cast<std::int16_t>(previous | kDocumentWindowWordBit));
     return shown;
@@ -237,6 +248,9 @@ void DrawEntry(sys::DeviceContext dc, std::int16_t slot, std::int16_t entry, con
                         break;
                     }
                 }
+            // Not built: the copy through an offscreen buffer with smoothing
+            // when the program's smoothing preference is on (the program has
+            // no such preference yet); the preview is copied unscaled.
             sys::StretchDibPixels(dc, inner.left, inner.top, preview.width, preview.height, 0, 0, preview.width,
                                   preview.height, data + preview.rowsOffset, size - preview.rowsOffset, dib,
                                   sys::kDibRgbColors, sys::kRopSourceCopy);
@@ -259,6 +273,9 @@ void PaintControl(sys::WindowHandle control) {
         const sys::DrawObject back = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindow));
         sys::FillRectWithBrush(dc, {client.left, client.top, client.right, client.bottom}, back);
         sys::DeleteDrawingObject(back);
+        // A sunken edge round the control; the cells are drawn inside it.
+        sys::controls::DrawEdge3d(dc, client, true, false);
+        sys::IntersectClipRect(dc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
         const LibraryGeometry g = GeometryOf(slot);
         const std::vector<std::int16_t> shown = ShownEntries(slot);
         const LibrarySelection& selection = GetLibrarySelection();
@@ -507,6 +524,17 @@ sys::LResult PaletteProc(sys::WindowHandle window, std::uint32_t message, sys::W
             break;
         }
         case sys::kMessageInitMenuPopup:
+            // The system menu: Restore only while maximised, Maximize only
+            // while not.
+            if (slot >= 0 && static_cast<sys::MenuHandle>(wParam) == sys::GetSystemMenu(window)) {
+                const bool maximised = (GetLibraryWindowRecord(slot)->stateWord & kStateMaximised) != 0;
+                const sys::MenuHandle menu = static_cast<sys::MenuHandle>(wParam);
+                sys::EnableMenuItem(menu, sys::kSysCommandRestore,
+                                    sys::kMenuByCommand | (maximised ? sys::kMenuEnabled : sys::kMenuGrayed));
+                sys::EnableMenuItem(menu, sys::kSysCommandMaximize,
+                                    sys::kMenuByCommand | (maximised ? sys::kMenuGrayed : sys::kMenuEnabled));
+                return 0;
+            }
             if (slot >= 0 && static_cast<sys::MenuHandle>(wParam) == GetLibraryWindowRecord(slot)->editMenu) {
                 const LibrarySelection& selection = GetLibrarySelection();
                 const bool entry = selection.library == slot && selection.position > 0;

@@ -3159,7 +3159,7 @@ std::int16_t TakeItemsOffFile(DocumentRecord* document, bool big) {
 // The view a document opens with: the fitting scale, the window's own
 // (thumbnails) or the scale it was saved at, taken without the Alt key's
 // effect; then the first page, unless the file is only read as a source.
-static void ApplyOpenedView(DocumentSettings& h) {
+static void ApplyOpenedView(DocumentSettings& h, bool library) {
     const std::uint16_t flags = h.displayFlags;
     const Fixed scale = (flags & kViewFitInWindow)  ? kZoomFitInWindow
                         : (flags & kViewThumbnails) ? kZoomThumbnails
@@ -3175,9 +3175,12 @@ static void ApplyOpenedView(DocumentSettings& h) {
     constexpr std::uint16_t kViewBits = kViewFitInWindow | kViewThumbnails;
     if (!(h.displayFlags & kViewBits)) h.displayFlags = static_cast<std::uint16_t>(h.displayFlags | (flags & kViewBits));
     // The model's limits on the page format and its pasteboard: when they
-    // change the spread geometry, the set-up is applied again.
+    // change the spread geometry, the set-up is applied again. A library's
+    // page is the whole coordinate space by design and its entries are laid
+    // out as New Library made them: applying the set-up again would widen
+    // its spreads by a column at each opening, past what the reader takes.
     Fixed width = h.pageSize[0], height = h.pageSize[1], across = h.pageOffset[0], down = h.pageOffset[1];
-    if (NormalizePageGeometry(&width, &height, &across, &down, IsFacingDocument())) {
+    if (!library && NormalizePageGeometry(&width, &height, &across, &down, IsFacingDocument())) {
         // The set-up moves the spreads from where the stored offsets put them.
         const Fixed margins[4] = {0, 0, 0, 0};
         ApplyDocumentSetup(false, nullptr, height, width, margins, IsFacingDocument(), 0, 0, false, 0);
@@ -3410,7 +3413,7 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         // Text the checks above asked to be composed again is composed now,
         // before the document is first shown.
         ReflowChangedText(0);
-        ApplyOpenedView(h);
+        ApplyOpenedView(h, fileType == MakeFourCharCode("ZVL\0"));
     }
     // The items leave the file, their picture paths made from the pictures
     // as they are now.

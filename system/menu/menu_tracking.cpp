@@ -1,6 +1,7 @@
 #include "system/menu/menu_tracking.h"
 
 #include <algorithm>
+#include <map>
 
 #include "system/controls/control_messages.h"
 #include "system/controls/control_support.h"
@@ -389,7 +390,8 @@ int HitLevel(Tracker& t, Point screen, int* index) {
 
 Rect BarRect(WindowHandle w) {
     Rect wr = GetWindowRect(w);
-    return Rect{0, 0, wr.Width(), GetSystemMetric(kMetricMenuHeight)};
+    const int top = GetMenuBarTop(w);
+    return Rect{0, top, wr.Width(), top + GetSystemMetric(kMetricMenuHeight)};
 }
 
 std::vector<ItemBox> BarLayout(WindowHandle w) {
@@ -777,8 +779,34 @@ bool TrackMenuBar(WindowHandle window, Point screen) {
     return TrackBar(window, item, true);
 }
 
+MenuHandle GetSystemMenu(WindowHandle window) {
+    static std::map<WindowHandle, MenuHandle> menus;
+    if (!IsWindow(window) || (GetWindowStyle(window) & kStyleChild) || !(GetWindowStyle(window) & kStyleSysMenu))
+        return 0;
+    if (auto it = menus.find(window); it != menus.end() && IsMenu(it->second)) return it->second;
+    const uint32_t style = GetWindowStyle(window);
+    const MenuHandle menu = NewPopupMenu();
+    if (style & (kStyleMinimizeBox | kStyleMaximizeBox)) AppendMenuItem(menu, kMenuString, kSysCommandRestore, "&Restore");
+    if (style & kStyleMinimizeBox) AppendMenuItem(menu, kMenuString, kSysCommandMinimize, "Mi&nimize");
+    if (style & kStyleMaximizeBox) AppendMenuItem(menu, kMenuString, kSysCommandMaximize, "Ma&ximize");
+    if (style & (kStyleMinimizeBox | kStyleMaximizeBox)) AppendMenuItem(menu, kMenuSeparator, 0, "");
+    AppendMenuItem(menu, kMenuString, kSysCommandClose, "&Close\tAlt+F4");
+    menus[window] = menu;
+    return menu;
+}
+
 bool TrackMenuBarKey(WindowHandle window, uint32_t key) {
     if (key == 0) return TrackBar(window, 0, false);
+    if (key == ' ') {
+        const MenuHandle menu = GetSystemMenu(window);
+        if (!menu) return false;
+        SendWindowMessage(window, kMessageInitMenuPopup, static_cast<WParam>(menu), MakeLong(0, 1));
+        const Rect r = GetWindowRect(window);
+        const uint32_t command = static_cast<uint32_t>(
+            TrackPopupMenu(menu, kTrackReturnCommand | kTrackNoNotify, r.left, r.top + GetMenuBarTop(window), window));
+        if (command) SendWindowMessage(window, kMessageSysCommand, command, 0);
+        return true;
+    }
     MenuRecord* r = FindMenuRecord(static_cast<MenuHandle>(GetWindowMenu(window)));
     char32_t want = (key >= 'a' && key <= 'z') ? key - 32 : key;
     for (size_t i = 0; r && i < r->entries.size(); ++i)

@@ -37,6 +37,12 @@ constexpr uint32_t kTrackReturnCommand = 0x0100;
 // command chosen (0 for none) and nothing is posted; otherwise the answer is
 // nonzero when the menu was shown, and a choice is posted to the owner.
 int32_t TrackPopupMenu(MenuHandle menu, uint32_t flags, int32_t x, int32_t y, WindowHandle owner);
+// The system menu of a top-level window with kStyleSysMenu (0 for other
+// windows): Restore, Minimize and Maximize as its boxes allow, and Close,
+// each with its system command as its id. Alt+Space opens it; the window
+// gets kMessageInitMenuPopup for it, and the entry chosen as
+// kMessageSysCommand.
+MenuHandle GetSystemMenu(WindowHandle window);
 // Closes any menu being tracked (its loop ends as if dismissed).
 void EndMenuTracking();
 bool IsTrackingMenu();

@@ -37,7 +37,7 @@ static int DefaultHitTest(WindowRecord& w, Point screen) {
     if ((w.style & kStyleHScroll) && y >= clientBottom && y < clientBottom + GetSystemMetric(kMetricHScrollHeight) &&
         x >= in.left && x < clientRight)
         return kHitHScroll;
-    if (!IsChild(w) && w.menu && y < in.top) return kHitMenu;
+    if (!IsChild(w) && w.menu && y >= MenuBarTop(w) && y < in.top) return kHitMenu;
     if (HasOwnCaption(w) && y < in.top) return kHitCaption;
     return kHitBorder;
 }

@@ -129,7 +129,8 @@ void DrawWindowFrame(WindowRecord& w) {
     }
     if (!IsChild(w) && w.menu) {
         int mh = GetSystemMetric(kMetricMenuHeight);
-        Rect bar{0, 0, whole.right, mh};
+        const int top = MenuBarTop(w);
+        Rect bar{0, top, whole.right, top + mh};
         FillWindowRects(w.handle, {bar}, GetSystemColor(kColorMenu), true);
         if (auto paint = GetNonClientHooks().paintMenuBar) paint(w.handle, bar);
     }

@@ -169,6 +169,9 @@ bool SetWindowProperty(WindowHandle window, std::string_view name, uintptr_t val
 uintptr_t GetWindowProperty(WindowHandle window, std::string_view name);
 uintptr_t RemoveWindowProperty(WindowHandle window, std::string_view name);
 uint32_t GetWindowMenu(WindowHandle window);
+// Where the window's menu bar starts, in window coordinates: below the
+// caption of a floating window that has one, else 0.
+int GetMenuBarTop(WindowHandle window);
 bool SetWindowMenu(WindowHandle window, uint32_t menu);  // the menu bar changes the client area
 
 // ---- Show state, geometry and z-order -----------------------------------

@@ -166,6 +166,9 @@ int OwnCaptionHeight(const WindowRecord& w);
 // that the two read as two windows where no desktop frame tells them apart.
 bool HasOwnDialogFrame(const WindowRecord& w);
 Insets NonClientInsets(const WindowRecord& w);
+// The top of a window's menu bar within the window: below the caption the
+// system draws for it, else at the window's top.
+int MenuBarTop(const WindowRecord& w);
 Point WindowOriginOnScreen(const WindowRecord& w);
 Point ClientOriginOnScreen(const WindowRecord& w);
 Rect ClientRectOf(const WindowRecord& w);  // parent client coordinates (screen for top-level)

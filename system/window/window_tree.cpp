@@ -67,6 +67,12 @@ Insets NonClientInsets(const WindowRecord& w) {
     return in;
 }
 
+int MenuBarTop(const WindowRecord& w) {
+    if (IsChild(w) || w.menu == 0 || !HasOwnCaption(w)) return 0;
+    const Insets in = NonClientInsets(w);
+    return in.top - GetSystemMetric(kMetricMenuHeight);
+}
+
 Point WindowOriginOnScreen(const WindowRecord& w) {
     if (!IsChild(w)) return Point{w.rect.left, w.rect.top};
     WindowRecord* p = Find(w.parent);
@@ -651,6 +657,11 @@ uintptr_t RemoveWindowProperty(WindowHandle window, std::string_view name) {
 uint32_t GetWindowMenu(WindowHandle window) {
     WindowRecord* w = Find(window);
     return w && !IsChild(*w) ? w->menu : 0;
+}
+
+int GetMenuBarTop(WindowHandle window) {
+    WindowRecord* w = Find(window);
+    return w ? MenuBarTop(*w) : 0;
 }
 
 bool SetWindowMenu(WindowHandle window, uint32_t menu) {

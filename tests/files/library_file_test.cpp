@@ -19,6 +19,7 @@
 #include "files/document_saving.h"
 #include "files/document/document_file.h"
 #include "files/library/library_file.h"
+#include "files/library/library_labels.h"
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "model/item.h"
@@ -239,6 +240,27 @@ TEST_F(LibraryFileTest, EntriesReadBackEqualAndTheFileIsALittleEndianLibrary) {
         EXPECT_EQ(item->geometry.box.bottom, Pt(20 + n - 1)) << n;
     }
     EXPECT_EQ(LibraryCellSize(1000), 72);
+}
+
+// A library is rewritten in place each time it is saved: opened, changed
+// and saved again, and again, it still reads back whole.
+TEST_F(LibraryFileTest, ALibrarySavedAgainAfterReopeningReadsBack) {
+    const std::string path = Path("again.zvl");
+    const std::int16_t first = MakeLibrary(path, {{Dib(72, 72, 8, true), "Rules", 210 << 2}, {{}, "", 0x344}});
+    const Fixed spreadWidth = CurrentDocument->settings.spreadWidth;
+    ASSERT_TRUE(SaveLibrary(first));
+    ASSERT_TRUE(CloseLibrary(first));
+    for (int round = 0; round < 3; round++) {
+        ASSERT_EQ(Reopen(path), 0) << round;
+        const std::int16_t slot = gPalettes[0].slot;
+        SetCurrentDocument(slot);
+        ASSERT_EQ(CountLibraryEntries(), 2) << round;
+        EXPECT_EQ(GetEntryLabel(slot, 1), "Rules") << round;
+        EXPECT_EQ(CurrentDocument->settings.spreadWidth, spreadWidth) << round;
+        MarkDocumentModified();
+        ASSERT_TRUE(SaveLibrary(slot)) << round;
+        ASSERT_TRUE(CloseLibrary(slot)) << round;
+    }
 }
 
 TEST_F(LibraryFileTest, OtherByteOrdersAndKindsAreRefusedWithoutAPalette) {

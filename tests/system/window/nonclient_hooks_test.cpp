@@ -2,6 +2,9 @@
 // hooks of the code that owns them.
 #include "window_test_support.h"
 
+#include "system/menu/menu.h"
+#include "system/menu/menu_tracking.h"
+
 using namespace sys;
 
 namespace {
@@ -91,6 +94,56 @@ TEST_F(NonClientHooksTest, ARetitledDialogRedrawsItsOwnCaption) {
     ASSERT_TRUE(SetWindowText(dialog, "After"));
     Pump();
     EXPECT_EQ(Seen(), std::vector<std::string>{"paint caption After"});
+}
+
+// A floating tool window with a caption of its own and a menu bar: the bar
+// stands below the caption, which stays there to be dragged by.
+TEST_F(NonClientHooksTest, AToolWindowsMenuBarStandsBelowItsCaption) {
+    WindowHandle frame = MakeTop("frame");
+    WindowHandle palette = CreateWindowWithClass(kExStyleToolWindow, "Recorder", "palette",
+                                                 kStylePopup | kStyleCaption | kStyleVisible, 0, 0, 120, 120, frame, 0, 0,
+                                                 nullptr);
+    ASSERT_TRUE(SetWindowMenu(palette, 1));
+    const int top = GetMenuBarTop(palette);
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(GetMenuBarTop(frame), 0) << "a window without a caption of its own";
+    Calls().clear();
+    InvalidateWindowRect(palette, nullptr, true);
+    Pump();
+    bool painted = false;
+    for (const auto& c : Calls())
+        if (c.what == "paint menu" && c.window == palette) {
+            painted = true;
+            EXPECT_EQ(c.rect.top, top);
+        }
+    EXPECT_TRUE(painted);
+    const Rect r = GetWindowRect(palette);
+    const Point origin = ClientToScreen(palette, {0, 0});
+    EXPECT_EQ(origin.y - r.top, top + GetSystemMetric(kMetricMenuHeight)) << "the client area starts below the bar";
+    auto hit = [&](int y) {
+        return SendWindowMessage(palette, kMessageNcHitTest, 0, PackPoint(r.left + 40, r.top + y));
+    };
+    EXPECT_EQ(hit(top / 2), kHitCaption);
+    EXPECT_EQ(hit(top + 3), kHitMenu);
+}
+
+// The system menu follows the window's boxes; only top-level windows with
+// a system menu have one.
+TEST_F(NonClientHooksTest, TheSystemMenuHoldsTheCommandsTheWindowsBoxesAllow) {
+    WindowHandle frame = MakeTop("frame");
+    WindowHandle palette = CreateWindowWithClass(kExStyleToolWindow, "Recorder", "palette",
+                                                 kStylePopup | kStyleCaption | kStyleSysMenu | kStyleMaximizeBox | kStyleVisible,
+                                                 0, 0, 120, 120, frame, 0, 0, nullptr);
+    const MenuHandle menu = GetSystemMenu(palette);
+    ASSERT_NE(menu, 0u);
+    EXPECT_EQ(GetSystemMenu(palette), menu) << "one menu per window";
+    std::vector<int32_t> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); i++) ids.push_back(GetMenuItemId(menu, i));
+    EXPECT_EQ(ids, (std::vector<int32_t>{static_cast<int32_t>(kSysCommandRestore), static_cast<int32_t>(kSysCommandMaximize),
+                                         0, static_cast<int32_t>(kSysCommandClose)}));
+    WindowHandle plain = CreateWindowWithClass(kExStyleToolWindow, "Recorder", "plain", kStylePopup | kStyleCaption | kStyleVisible,
+                                               0, 0, 50, 50, frame, 0, 0, nullptr);
+    EXPECT_EQ(GetSystemMenu(plain), 0u);
 }
 
 TEST_F(NonClientHooksTest, ClicksAndKeysOpenTheMenuBar) {
