@@ -87,6 +87,7 @@ protected:
         pane.settings.noise = noise;
         pane.settings.outset = outset;
         pane.settings.threshold = kFixedOne / 2;
+        pane.settings.innerEdges = 1;  // Outside Edges Only off
         LastAppliedSettings(false) = pane.settings;
         LastAppliedSettings(false).type = kOutlineNone;
         ASSERT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 0, 0), 1);
