@@ -40,8 +40,8 @@ using bench::Median;
 using bench::Pt;
 using bench::ThreadSeconds;
 
-// A white picture with a black disc and a row of 3 x 3 pixel specks above
-// it, as the Modify dialog's scratch item.
+// A white picture with a black disc (with a hole) and a row of 6 x 6 pixel
+// specks above it, as the Modify dialog's scratch item.
 PictureBoxRecord* LargePictureBox() {
     static PictureBoxRecord* box = nullptr;
     if (box) return box;
@@ -60,12 +60,13 @@ PictureBoxRecord* LargePictureBox() {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int dx = x - kWidth / 2, dy = y - kHeight / 2;
-            if (dx * dx + dy * dy <= 900 * 900) black(x, y);
+            const int r2 = dx * dx + dy * dy;
+            if (r2 <= 900 * 900 && r2 > 300 * 300) black(x, y);
         }
     // Bottom-up rows: these lie near the picture's top.
     for (int speck = 0; speck < 40; ++speck)
-        for (int y = kHeight - 100; y < kHeight - 97; ++y)
-            for (int x = 100 + speck * 70; x < 103 + speck * 70; ++x) black(x, y);
+        for (int y = kHeight - 100; y < kHeight - 94; ++y)
+            for (int x = 100 + speck * 70; x < 106 + speck * 70; ++x) black(x, y);
     SpreadRecord* spread = GetSpreadByIndex(1);
     const FixedRect page = GetPageEntry(spread, 0)->rect;
     ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
@@ -123,6 +124,7 @@ void NoiseAndOutsetAgainstTrace(benchmark::State& state) {
     pane.settings = GetRunaroundSettings(ToolScratchItem);
     pane.settings.type = kOutlineNonWhiteAreas;
     pane.settings.threshold = kFixedOne / 2;
+    pane.settings.innerEdges = 1;  // the hole stays
     pane.settings.noise = 0;
     pane.settings.outset = 0;
     // A trace from nothing: the last applied settings had no outline.
@@ -142,7 +144,7 @@ void NoiseAndOutsetAgainstTrace(benchmark::State& state) {
         for (int r = 0; r < kRounds; ++r) {
             traces.push_back(trace());
             tracedSubPaths = SubPaths(pane.settings.path);
-            pane.settings.noise = Pt(4);
+            pane.settings.noise = Pt(8);
             double a = ThreadSeconds();
             RecomputeOutline(&pane, &last, 0, 0);
             noises.push_back(ThreadSeconds() - a);
