@@ -1,6 +1,7 @@
 // The Runaround and Clipping panes on a 3,000 x 2,400 pixel picture (a black
-// disc with small specks on white), each timed beside what it saves in the
-// same run, in this thread's processor time (medians of alternating rounds):
+// ring and a row of small specks on white), each timed beside what it saves
+// in the same run, in this thread's processor time (medians of alternating
+// rounds):
 // - a noise raise (the specks are pruned from the traced outline) and an
 //   outset change from 0 (the traced outline is offset by the change)
 //   against a full-resolution trace of the same picture, which is what
