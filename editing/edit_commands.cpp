@@ -88,7 +88,7 @@ void KeepModuleContentForUndo(ModuleItemRecord* item) {
 // The picture's runaround came from the picture itself.
 bool HasPictureRunaround(const PictureBoxRecord* box) {
     return box->runaroundType > 1 && box->runaroundType != 7 && box->runaroundPath != kNoHandle &&
-           (box->runaroundBytes[0] & 1) != 0;
+           (box->runaroundFlags & 1) != 0;
 }
 
 // A picture's runaround kept when the picture goes: its settings, and its
@@ -102,13 +102,16 @@ struct KeptRunaround {
     std::uint32_t word2;
     std::uint32_t longWord;
     Handle path;
+    std::uint16_t flags;
+    std::uint16_t moduleIndex;
 };
 
 KeptRunaround TakeRunaroundIntoBoxSpace(PictureBoxRecord* box) {
     KeptRunaround kept{box->runaroundType, {box->runaroundBytes[0], box->runaroundBytes[1], box->runaroundBytes[2]},
                        box->runaroundWord, {box->runaroundOutsets[0], box->runaroundOutsets[1], box->runaroundOutsets[2],
                                             box->runaroundOutsets[3]},
-                       box->runaroundWord2, box->runaroundLong, box->runaroundPath};
+                       box->runaroundWord2, box->runaroundLong, box->runaroundPath, box->runaroundFlags,
+                       box->runaroundModuleIndex};
     // Picture space to the page, the page to the box, then from the corner
     // of the box's content area: where a box without a picture places a
     // path of its own.
@@ -137,6 +140,8 @@ void PutRunaroundBack(PictureBoxRecord* box, const KeptRunaround& kept) {
     box->runaroundWord2 = kept.word2;
     box->runaroundLong = kept.longWord;
     box->runaroundPath = kept.path;
+    box->runaroundFlags = kept.flags;
+    box->runaroundModuleIndex = kept.moduleIndex;
     InvalidateItemCaches(box, kChangeAll);
 }
 
@@ -392,7 +397,7 @@ std::int16_t DeleteCommand() {
         if (keep) {
             PutRunaroundBack(box, kept);
         } else if (runaround > 1 &&
-                   !(ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0)) {
+                   !(ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundFlags & 1) != 0)) {
             InvalidateItemAndWrap(box, nullptr, false);
         }
         return 0;

@@ -79,10 +79,10 @@ void ShowEdges(const OutlineSettings& s) {
     Show(kBottom, s.bottom);
     Show(kLeft, s.left);
     Show(kRight, s.right);
-    SetDialogItemText(kTopLabel, "&Top:");
-    SetDialogItemText(kBottomLabel, "&Bottom:");
-    SetDialogItemText(kLeftLabel, "&Left:");
-    SetDialogItemText(kRightLabel, "&Right:");
+    SetDialogItemText(kTopLabel, OutlineText(outline_texts::kTop).c_str());
+    SetDialogItemText(kBottomLabel, OutlineText(outline_texts::kBottom).c_str());
+    SetDialogItemText(kLeftLabel, OutlineText(outline_texts::kLeft).c_str());
+    SetDialogItemText(kRightLabel, OutlineText(outline_texts::kRight).c_str());
 }
 
 std::uint32_t PageWindow() {
@@ -251,7 +251,7 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
         }
         if (page306) {
             Show(kOutset, 0);
-            SetDialogItemText(kOutsetLabel, "Ou&tset:");
+            SetDialogItemText(kOutsetLabel, OutlineText(outline_texts::kOutset).c_str());
             Show(kSmoothness, s.smoothness);
             Show(kNoise, s.noise);
             Show(kThreshold, s.threshold);
@@ -262,7 +262,7 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
         mask |= kMaskInvert | kMaskOutset;
         if (page305 || page306) {
             Show(page305 ? kTop : kOutset, s.outset);
-            SetDialogItemText(page305 ? kTopLabel : kOutsetLabel, "Ou&tset:");
+            SetDialogItemText(page305 ? kTopLabel : kOutsetLabel, OutlineText(outline_texts::kOutset).c_str());
         }
         mask &= static_cast<std::uint16_t>(~(kMaskRescan | kMaskSourcePopup | kMaskSourceLabel | kMaskLeft | kMaskBottom |
                                              kMaskRight | kMaskNoise | kMaskSmoothness | kMaskThreshold));
@@ -275,7 +275,7 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
             case kOutlineNone:
                 if (page305) {
                     for (std::int32_t f : {kTop, kLeft, kBottom, kRight}) ShowEmpty(f);
-                    SetDialogItemText(kTopLabel, "&Top:");
+                    SetDialogItemText(kTopLabel, OutlineText(outline_texts::kTop).c_str());
                 }
                 mask &= static_cast<std::uint16_t>(~(kMaskRescan | kMaskCrop | kMaskRestrict));
                 break;
@@ -301,7 +301,7 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
                             ShowEmpty(kTop);
                         else
                             Show(kTop, s.outset);
-                        SetDialogItemText(kTopLabel, "Ou&tset:");
+                        SetDialogItemText(kTopLabel, OutlineText(outline_texts::kOutset).c_str());
                         if (IsLine(work)) SetFieldRange(kTop, 0, kOutlineMostOutset);
                     }
                 }
@@ -316,9 +316,9 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
                 mask |= kMaskInvert | kMaskSourcePopup | kMaskSourceLabel | kMaskOutset | kMaskNoise | kMaskSmoothness |
                         kMaskTolerancePage;
                 if (page306) {
-                    SetDialogItemText(kSourceLabel, "&Path:");
+                    SetDialogItemText(kSourceLabel, OutlineText(outline_texts::kPath).c_str());
                     Show(kOutset, s.outset);
-                    SetDialogItemText(kOutsetLabel, "Ou&tset:");
+                    SetDialogItemText(kOutsetLabel, OutlineText(outline_texts::kOutset).c_str());
                     Show(kSmoothness, s.smoothness);
                     Show(kNoise, s.noise);
                     ShowEmpty(kThreshold);
@@ -329,7 +329,7 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
             case kOutlineAutoImage:
                 if (T == kOutlineAlphaChannel) {
                     mask |= kMaskSourcePopup | kMaskSourceLabel;
-                    if (page306) SetDialogItemText(kSourceLabel, "A&lpha:");
+                    if (page306) SetDialogItemText(kSourceLabel, OutlineText(outline_texts::kAlpha).c_str());
                 } else {
                     s.sourceIndex = 0;
                 }
@@ -337,11 +337,11 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
                 mask |= kMaskOutset;
                 if (page305) {
                     Show(kTop, s.outset);
-                    SetDialogItemText(kTopLabel, "Ou&tset:");
+                    SetDialogItemText(kTopLabel, OutlineText(outline_texts::kOutset).c_str());
                 }
                 if (page306) {
                     Show(kOutset, s.outset);
-                    SetDialogItemText(kOutsetLabel, "Ou&tset:");
+                    SetDialogItemText(kOutsetLabel, OutlineText(outline_texts::kOutset).c_str());
                     Show(kSmoothness, s.smoothness);
                     Show(kNoise, s.noise);
                     Show(kThreshold, s.threshold);
@@ -353,7 +353,7 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
                 mask |= kMaskOutset | kMaskTolerancePage | kMaskSmoothness;
                 if (page305 || page306) {
                     Show(page305 ? kTop : kOutset, s.outset);
-                    SetDialogItemText(page305 ? kTopLabel : kOutsetLabel, "Ou&tset:");
+                    SetDialogItemText(page305 ? kTopLabel : kOutsetLabel, OutlineText(outline_texts::kOutset).c_str());
                 }
                 if (page306) {
                     Show(kNoise, clip.noise);

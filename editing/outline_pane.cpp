@@ -255,9 +255,9 @@ void Initialise(OutlinePaneState* pane) {
     } else if (!IsPicture(work)) {
         for (std::int32_t row = RowCount(kTypePopup) - 1; row >= 2; --row) DeleteListRow(kTypePopup, row);
         if (IsLine(work) && !IsToolDefaultItem(work))
-            InsertListRowWithText(kTypePopup, kPositionLast, -1, "Manual");
+            InsertListRowWithText(kTypePopup, kPositionLast, -1, OutlineText(outline_texts::kManual).c_str());
     } else if (!clipping) {
-        InsertListRowWithText(kTypePopup, 6, -1, "Same As Clipping");
+        InsertListRowWithText(kTypePopup, 6, -1, OutlineText(outline_texts::kSameAsClipping).c_str());
     } else {
         DeleteListRow(kTypePopup, 1);
     }

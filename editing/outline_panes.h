@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
@@ -34,7 +35,15 @@ bool OutlineTraceInProgress();
 
 // The pane's status line (control 12): the text it last showed.
 const char* OutlineStatusText();
-constexpr const char* kUserInterruptedText = "User Interrupted!";
+
+// Texts the panes and their fields pages show at run time: entries of the
+// program's string list 500.
+namespace outline_texts {
+constexpr std::int16_t kTop = 408, kLeft = 409, kBottom = 410, kRight = 411, kOutset = 413, kPath = 414,
+                       kAlpha = 415, kInsetting = 416, kOutsetting = 417, kUserInterrupted = 418, kManual = 419,
+                       kSameAsClipping = 420;
+}  // namespace outline_texts
+std::string OutlineText(std::int16_t entry);
 
 // Ends the progress display of a recomputation or a crop.
 void EndOutlineProgress();

@@ -15,6 +15,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_trace.h"
 #include "pictures/trace_panes.h"
+#include "platform/resource_manager.h"
 #include "ui/busy_cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
@@ -35,7 +36,7 @@ constexpr std::uint16_t kItemFlagTableGrid = 0x2000;
 constexpr std::uint16_t kNoBackground = 0x0001;
 
 bool gTraceInProgress = false;
-const char* gStatusText = "";
+std::string gStatusText;
 
 bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
 bool IsPicture(const ItemRecord* item) { return item && item->kind == kItemPictureBox; }
@@ -66,15 +67,15 @@ bool ProgressWindowInUse() {
     const OutlinePaneContext* context = PaneContext();
     return context && context->progressWindow != 0;
 }
-void SetStatus(const char* text) {
+void SetStatus(const std::string& text) {
     gStatusText = text;
     if (!(CurrentOutlinePane().paneFlags & kPaneControlsCreated)) return;
     const OutlinePaneContext* context = PaneContext();
     if (context && context->progressWindow && PushCurrentWindow(context->progressWindow) == kFrameworkOk) {
-        SetDialogItemText(context->statusControl, text);
+        SetDialogItemText(context->statusControl, text.c_str());
         PopCurrentWindow();
     } else {
-        SetDialogItemText(context ? context->statusControl : kStatusControl, text);
+        SetDialogItemText(context ? context->statusControl : kStatusControl, text.c_str());
     }
 }
 
@@ -91,8 +92,8 @@ void PathOperationFailed(OutlinePaneState* pane, std::int16_t code, bool* error)
 // showing the message while it runs.
 void OffsetOutline(OutlinePaneState* pane, Fixed distance, bool* error) {
     OutlineSettings& s = pane->settings;
-    const char* message = distance > 0 ? "Insetting Path..." : "Outsetting Path...";
-    ShowProgressMessage(message);
+    const std::string message = OutlineText(distance > 0 ? outline_texts::kInsetting : outline_texts::kOutsetting);
+    ShowProgressMessage(message.c_str());
     SetStatus(message);
     SetCursorById(-1);
     const std::int16_t code = PathOffset(s.path, distance, false, 3, s.innerEdges == 0);
@@ -155,7 +156,8 @@ OutlineSettings& LastAppliedSettings(bool clipping) {
     return last[clipping ? 1 : 0];
 }
 bool OutlineTraceInProgress() { return gTraceInProgress; }
-const char* OutlineStatusText() { return gStatusText; }
+const char* OutlineStatusText() { return gStatusText.c_str(); }
+std::string OutlineText(std::int16_t entry) { return GetIndexedString(500, entry); }
 
 std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastApplied, std::uint16_t final,
                                std::uint16_t force) {
@@ -428,7 +430,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
 
     // 18.
     EndOutlineProgress();
-    if (UserInterruptState() == kUserInterrupt && !ProgressWindowInUse()) SetStatus(kUserInterruptedText);
+    if (UserInterruptState() == kUserInterrupt && !ProgressWindowInUse()) SetStatus(OutlineText(outline_texts::kUserInterrupted));
     ClearUserInterrupt();
 
     // 19, 21.

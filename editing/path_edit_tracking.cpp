@@ -701,7 +701,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             (moved || action != kPathActionNone || livePicture || liveReshaping)) {
             // A traced runaround or clipping path that the user changed is
             // no longer recomputed from the picture.
-            if (record.kind == kTrackHitRunaround) item->runaroundBytes[0] |= 0x01;
+            if (record.kind == kTrackHitRunaround) item->runaroundFlags |= 0x01;
             else if (PictureBoxRecord* picture = AsPictureBox(item)) picture->clipOptions |= 0x01;
         }
         // The marks are drawn again where the points stood and stand now

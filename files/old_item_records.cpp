@@ -382,11 +382,10 @@ void PlaceConvertedItemRecord(const std::uint8_t converted[kConvertedItemRecordS
     const std::uint8_t* c = converted;
     std::memset(record, 0, kConvertedItemRecordSize);
     std::memcpy(record, c, 148);
-    // The program keeps the trap codes where the stored layout has its
-    // runaround word (which the item reader takes from the converted record),
-    // and no geometry words.
-    Put16(record, 100, Get16(c, 140));
-    std::memset(record + 132, 0, 16);
+    // The trap codes stay where the stored layout has them; the other
+    // geometry words are not kept.
+    std::memset(record + 132, 0, 8);
+    std::memset(record + 144, 0, 4);
     switch (c[42]) {
     case 2:  // members, flags and word
     case 5:  // the module's creator and settings

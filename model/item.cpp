@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -125,6 +126,24 @@ BlockHeader* NewBlock(PoolState& pools, std::uint8_t kind) {
 }
 
 }  // namespace
+
+void UpgradeStoredItemLayout(std::uint8_t* head) {
+    const auto word = [&](int at) {
+        std::uint16_t value;
+        std::memcpy(&value, head + at, 2);
+        return value;
+    };
+    const auto setWord = [&](int at, std::uint16_t value) { std::memcpy(head + at, &value, 2); };
+    if (word(offsetof(ItemRecord, recordLayout)) == kItemRecordLayout) return;
+    const std::uint16_t trap = word(100), secondTrap = word(102);
+    const std::uint8_t bits = head[69];
+    setWord(offsetof(ItemRecord, trapWord), trap);
+    setWord(offsetof(ItemRecord, secondTrapWord), secondTrap);
+    setWord(offsetof(ItemRecord, runaroundFlags), bits & 0x1F);
+    setWord(offsetof(ItemRecord, runaroundModuleIndex), 0);
+    head[69] = (bits & 0x20) ? 0 : 1;
+    setWord(offsetof(ItemRecord, recordLayout), kItemRecordLayout);
+}
 
 ItemRecord* AllocItemRecord(std::uint8_t kind, bool zeroFill) {
     if (kind >= kItemKindCount) return nullptr;

@@ -104,24 +104,38 @@ struct ItemRecord {
     std::uint8_t lineFlags;              // 60: bits 2-5 arrowheads
     std::uint8_t frameKind;              // 61
     std::uint16_t frameStyle;            // 62
-    std::uint32_t frameWord;             // 64
+    // Bytes 64 to 111 are the item's runaround settings, laid out as an
+    // OutlineSettings record (model/outline_settings.h reads and writes
+    // them as one).
+    std::uint32_t frameWord;             // 64: a module type's creator; a line's custom style
     std::uint8_t runaroundType;          // 68
+    // Inner edges (0: Outside Edges Only), invert, and the row of the
+    // chosen alpha channel or embedded path.
     std::uint8_t runaroundBytes[3];      // 69
-    std::uint32_t runaroundWord;         // 72
+    std::uint32_t runaroundWord;         // 72: noise
     Fixed runaroundOutsets[4];           // 76: top, left, bottom, right
-    std::uint32_t runaroundWord2;        // 92
+    std::uint32_t runaroundWord2;        // 92: smoothness
     Handle runaroundPath;                // 96
+    // Bit 0 user-edited (in documents before version 10: an outline of the
+    // box), 1 cropped to the box, 2 not restricted to the box, 3 traced
+    // from the picture when needed, 4 the file's own clipping path.
+    std::uint16_t runaroundFlags;        // 100
+    std::uint16_t runaroundModuleIndex;  // 102: a module type's index within its module
+    std::uint32_t runaroundLong;         // 104: threshold
+    std::int32_t runaroundReference;     // 108
+    ItemGeometry geometry;               // 112
+    Fixed cornerRadius;                  // 128
+    std::uint8_t geometryWords[8];       // 132
     // 3-bit item trap codes (0 default, 1 overprint, 2 knockout, 3 and 4
     // auto amount, 5 custom, 6 and 7 asked of modules): bits 6-8 the
     // background (a line's line), 3-5 the frame inside, 0-2 the frame
     // outside, 9-11 the gap inside (a line's gap), 12-14 the gap outside.
-    std::uint16_t trapWord;              // 100
-    std::uint16_t secondTrapWord;        // 102: bits 0-2 the frame (line) middle
-    std::uint32_t runaroundLong;         // 104
-    std::int32_t runaroundReference;     // 108
-    ItemGeometry geometry;               // 112
-    Fixed cornerRadius;                  // 128
-    std::uint8_t geometryWords[16];      // 132
+    std::uint16_t trapWord;              // 140
+    std::uint16_t secondTrapWord;        // 142: bits 0-2 the frame (line) middle
+    // Stored as kItemRecordLayout; a stored record without it keeps the
+    // layout of before (UpgradeStoredItemLayout). 0 in memory.
+    std::uint16_t recordLayout;          // 144
+    std::uint16_t geometrySpare;         // 146
     ItemRef spread;                      // 148: a spread refers to itself
     ItemRef group;                       // 152
     ItemRef next;                        // 156: next in stacking order; groups: next group
@@ -135,7 +149,10 @@ static_assert(offsetof(ItemRecord, shape) == 43);
 static_assert(offsetof(ItemRecord, geometry) == 112);
 static_assert(offsetof(ItemRecord, spread) == 148);
 static_assert(offsetof(ItemRecord, cacheFlags) == 240);
-static_assert(offsetof(ItemRecord, trapWord) == 100);
+static_assert(offsetof(ItemRecord, frameWord) == 64);
+static_assert(offsetof(ItemRecord, runaroundFlags) == 100);
+static_assert(offsetof(ItemRecord, trapWord) == 140);
+static_assert(offsetof(ItemRecord, recordLayout) == 144);
 
 // Spread (kind 1): 324 bytes in memory, 298 stored.
 struct SpreadRecord : ItemRecord {
@@ -260,6 +277,16 @@ struct ModuleItemRecord : ItemRecord {
 static_assert(sizeof(ModuleItemRecord) == 308);
 
 constexpr std::int32_t kItemRecordSize[kItemKindCount] = {296, 324, 308, 408, 452, 308};
+// The mark of the record layout in stored item records (recordLayout).
+constexpr std::uint16_t kItemRecordLayout = 1;
+// A stored head (the first 148 bytes of an item record, in this machine's
+// byte order) of the layout before the mark: its trap words stood at 100
+// and 102, and byte 69 held the runaround flags (bits 0-4) with Outside
+// Edges Only (0x20). They move to 140 and 142, the flag word at 100 and
+// the inner-edges byte; the module index is 0. The head is then marked; a
+// marked head is left as it is.
+void UpgradeStoredItemLayout(std::uint8_t* head);
+
 constexpr std::int32_t kItemStoredSize[kItemKindCount] = {296, 298, 304, 364, 420, 304};
 
 // --- The pools ---------------------------------------------------------------

@@ -27,7 +27,7 @@ bool UsesRunaround(const ItemRecord* item) {
 
 // The runaround option byte of an item (bit 0x01 picture clip as runaround,
 // 0x04 outline-based runaround kept).
-std::uint8_t RunaroundOptions(const ItemRecord* item) { return item->runaroundBytes[0]; }
+std::uint8_t RunaroundOptions(const ItemRecord* item) { return static_cast<std::uint8_t>(item->runaroundFlags); }
 
 bool HasClippingPath(const ItemRecord* item) {
   const PictureBoxRecord* box = AsPictureBox(const_cast<ItemRecord*>(item));

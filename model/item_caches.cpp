@@ -302,7 +302,7 @@ void ComputePictureTransformTo(ItemRecord* item, TransformRecord* out, bool with
   // A box without a picture that keeps a clipping path of its own places
   // that path by the offsets alone.
   const bool noPicture = !box->pictureRecord && !box->content;
-  const bool optionOne = (item->runaroundBytes[0] & 0x01) != 0;
+  const bool optionOne = (item->runaroundFlags & 0x01) != 0;
   const bool ownPath = item->runaroundType > 1 && (item->runaroundPath || item->runaroundReference) &&
                        IsLineOrPlainKind(item) && optionOne;
   const bool olderOwnPath = ItemFileVersion() < 10 && item->runaroundType == 5 && optionOne;

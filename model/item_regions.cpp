@@ -392,7 +392,7 @@ ShapeRegion MakeItemVisibleArea(ItemRecord* item, bool insideFrame, std::uint16_
             if (f->runaroundType == 0) continue;
             if (f->kind == kItemPictureBox && PictureCovers(f) && ClippingExact(f)) {
                 const PictureBoxRecord* p = AsPictureBox(f);
-                const bool runaroundOption = (f->runaroundBytes[0] & 0x04) && f->runaroundType > 1;
+                const bool runaroundOption = (f->runaroundFlags & 0x04) && f->runaroundType > 1;
                 if (!runaroundOption && (p->clippingType == 1 || f->runaroundType == 7 ||
                                          (p->clippingType == 2 && f->runaroundType > 1 && f->runaroundType != 6)))
                     continue;

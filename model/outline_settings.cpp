@@ -1,14 +1,14 @@
 #include "model/outline_settings.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/picture_fields.h"
 
 namespace {
 
-// The item record holds the flag bits of the settings in one byte (the
-// runaround's second byte, the clipping option byte), with Outside Edges
-// Only and, for the clipping, Invert beside them.
+// A picture box holds the clipping's flag bits in its option byte, with
+// Outside Edges Only and Invert beside them.
 constexpr std::uint8_t kStoredFlagBits = 0x1F;
 constexpr std::uint8_t kStoredOutsideEdgesOnly = 0x20;
 constexpr std::uint8_t kStoredClipInvert = 0x40;
@@ -47,47 +47,19 @@ void ClampOutlineSettings(OutlineSettings* s) {
 OutlineSettings GetRunaroundSettings(const ItemRecord* item) {
     OutlineSettings s{};
     if (!item) return s;
+    std::memcpy(&s, reinterpret_cast<const std::uint8_t*>(item) + kRunaroundBlock, sizeof s);
     // A line keeps its custom style in the word that boxes give the module
     // type's creator.
-    s.moduleTypeId = IsLine(item) ? 0 : item->frameWord;
-    s.type = item->runaroundType;
-    const std::uint8_t bits = item->runaroundBytes[0];
-    s.flags = bits & kStoredFlagBits;
-    s.innerEdges = (bits & kStoredOutsideEdgesOnly) ? 0 : 1;
-    s.invert = item->runaroundBytes[1];
-    s.sourceIndex = item->runaroundBytes[2];
-    s.noise = static_cast<Fixed>(item->runaroundWord);
-    s.outset = item->runaroundOutsets[0];
-    s.left = item->runaroundOutsets[1];
-    s.bottom = item->runaroundOutsets[2];
-    s.right = item->runaroundOutsets[3];
-    s.smoothness = static_cast<Fixed>(item->runaroundWord2);
-    s.path = item->runaroundPath;
-    // Not built: the module type index has no place in the item record
-    // while the item trap words hold bytes 100 to 103.
-    s.moduleTypeIndex = 0;
-    s.threshold = static_cast<Fixed>(item->runaroundLong);
-    s.purgeReference = item->runaroundReference;
+    if (IsLine(item)) s.moduleTypeId = 0;
     ClampOutlineSettings(&s);
     return s;
 }
 
 void SetRunaroundSettings(ItemRecord* item, const OutlineSettings& s) {
     if (!item) return;
-    if (!IsLine(item)) item->frameWord = s.moduleTypeId;
-    item->runaroundType = s.type;
-    item->runaroundBytes[0] = StoredFlags(s);
-    item->runaroundBytes[1] = s.invert;
-    item->runaroundBytes[2] = s.sourceIndex;
-    item->runaroundWord = static_cast<std::uint32_t>(s.noise);
-    item->runaroundOutsets[0] = s.outset;
-    item->runaroundOutsets[1] = s.left;
-    item->runaroundOutsets[2] = s.bottom;
-    item->runaroundOutsets[3] = s.right;
-    item->runaroundWord2 = static_cast<std::uint32_t>(s.smoothness);
-    item->runaroundPath = s.path;
-    item->runaroundLong = static_cast<std::uint32_t>(s.threshold);
-    item->runaroundReference = s.purgeReference;
+    OutlineSettings stored = s;
+    if (IsLine(item)) stored.moduleTypeId = item->frameWord;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(item) + kRunaroundBlock, &stored, sizeof stored);
 }
 
 OutlineSettings GetClippingSettings(const ItemRecord* item) {

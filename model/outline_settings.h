@@ -1,8 +1,9 @@
 // The runaround and clipping outline settings of items: how the outline that
 // text wraps around (every item) and the outline a picture is clipped to
 // (picture boxes) is obtained, and the path it gave. One record describes
-// both; the item record keeps them in its own fields, which these routines
-// read into the record and write back.
+// both: the item record holds its runaround settings as one, at bytes 64 to
+// 111; a picture box keeps its clipping settings in its own fields, which
+// these routines read into the record and write back.
 //
 // Used by the Modify dialog's Runaround and Clipping panes and by what
 // recomputes, previews and applies their outlines.
@@ -62,6 +63,20 @@ static_assert(offsetof(OutlineSettings, path) == 32);
 static_assert(offsetof(OutlineSettings, flags) == 36);
 static_assert(offsetof(OutlineSettings, threshold) == 40);
 static_assert(offsetof(OutlineSettings, purgeReference) == 44);
+
+// The item record's runaround block is this record, field for field.
+constexpr std::size_t kRunaroundBlock = offsetof(ItemRecord, frameWord);
+static_assert(offsetof(ItemRecord, runaroundType) == kRunaroundBlock + offsetof(OutlineSettings, type));
+static_assert(offsetof(ItemRecord, runaroundBytes) == kRunaroundBlock + offsetof(OutlineSettings, innerEdges));
+static_assert(offsetof(ItemRecord, runaroundWord) == kRunaroundBlock + offsetof(OutlineSettings, noise));
+static_assert(offsetof(ItemRecord, runaroundOutsets) == kRunaroundBlock + offsetof(OutlineSettings, outset));
+static_assert(offsetof(ItemRecord, runaroundWord2) == kRunaroundBlock + offsetof(OutlineSettings, smoothness));
+static_assert(offsetof(ItemRecord, runaroundPath) == kRunaroundBlock + offsetof(OutlineSettings, path));
+static_assert(offsetof(ItemRecord, runaroundFlags) == kRunaroundBlock + offsetof(OutlineSettings, flags));
+static_assert(offsetof(ItemRecord, runaroundModuleIndex) == kRunaroundBlock + offsetof(OutlineSettings, moduleTypeIndex));
+static_assert(offsetof(ItemRecord, runaroundLong) == kRunaroundBlock + offsetof(OutlineSettings, threshold));
+static_assert(offsetof(ItemRecord, runaroundReference) == kRunaroundBlock + offsetof(OutlineSettings, purgeReference));
+static_assert(offsetof(ItemRecord, geometry) == kRunaroundBlock + sizeof(OutlineSettings));
 
 // The four edge values compared as one rectangle (Top, Left, Bottom, Right).
 bool OutlineEdgesDiffer(const OutlineSettings& a, const OutlineSettings& b);

@@ -83,7 +83,8 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     // How the box runs text round its picture and clips it stays the box's:
     // removing the old picture takes the tool's defaults, so the settings
     // are put back once the new one is in.
-    const std::uint8_t runaroundType = box->runaroundType, runaroundFlags = box->runaroundBytes[0];
+    const std::uint8_t runaroundType = box->runaroundType;
+    const std::uint16_t runaroundFlags = box->runaroundFlags;
     Fixed runaroundOutsets[4];
     std::memcpy(runaroundOutsets, box->runaroundOutsets, sizeof runaroundOutsets);
     const std::uint8_t clippingType = box->clippingType, clipOptions = box->clipOptions;
@@ -104,7 +105,7 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     box->clippingType = clippingType;
     box->clipOptions = clipOptions;
     box->runaroundType = runaroundType;
-    box->runaroundBytes[0] = runaroundFlags;
+    box->runaroundFlags = runaroundFlags;
     std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
     // Not built: the clipping and runaround paths are not made again from the
     // new picture here; a type that needs one runs without it until then.

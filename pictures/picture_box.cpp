@@ -470,7 +470,7 @@ void ResetPictureFieldsForImport(PictureBoxRecord* box) {
 }
 
 bool RunaroundFollowsNewPicture(const PictureBoxRecord* box) {
-    return box && (box->runaroundBytes[0] & 0x01) && box->runaroundType > 1 &&
+    return box && (box->runaroundFlags & 0x01) && box->runaroundType > 1 &&
            (box->runaroundPath != kNoHandle || box->runaroundReference != 0);
 }
 
@@ -510,7 +510,7 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
     // drawn for the box across a change of picture: it goes into the box's
     // content coordinates, where the next picture's placement takes it up.
     const bool keepOldRunaround = CurrentDocument && CurrentDocument->settings.documentVersion < 10 &&
-                                  oldRunaround == 5 && (box->runaroundBytes[0] & 0x01);
+                                  oldRunaround == 5 && (box->runaroundFlags & 0x01);
     if (keepOldRunaround && MapRunaroundPath(box, false)) {
         DisposeHandleAndClear(&box->clippingPath);
         FreeItemDiskCopy(box, kItemClippingPath);
@@ -556,6 +556,8 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
         if (oldRunaround > 1 && !keepOldRunaround) {
             box->runaroundType = defaults->runaroundType;
             std::memcpy(box->runaroundBytes, defaults->runaroundBytes, sizeof box->runaroundBytes);
+            box->runaroundFlags = defaults->runaroundFlags;
+            box->runaroundModuleIndex = defaults->runaroundModuleIndex;
             box->runaroundWord = defaults->runaroundWord;
             std::memcpy(box->runaroundOutsets, defaults->runaroundOutsets, sizeof box->runaroundOutsets);
             box->runaroundWord2 = defaults->runaroundWord2;

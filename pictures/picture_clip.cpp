@@ -131,7 +131,7 @@ ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
         if (Handle own = GetRunaroundPath(box)) placed = PlacedCopy(box, own, IsClippingRestrictedToBox(box));
     } else {
         if (GetRunaroundPath(box) == kNoHandle && IsPathClippingType(type) &&
-            (box->runaroundBytes[0] & kRunaroundTracedOnDemand))
+            (box->runaroundFlags & kRunaroundTracedOnDemand))
             TraceRunaroundPath(box);
         if (box->runaroundPath != kNoHandle) placed = PlacedCopy(box, box->runaroundPath, restricted);
     }
@@ -223,7 +223,7 @@ bool IsClippingRestrictedToBox(PictureBoxRecord* box) {
 bool IsRunaroundRestrictedToBox(ItemRecord* item) {
     // The runaround flags' low byte is the first runaround byte, where item
     // geometry reads bit 0 too.
-    return !(item->runaroundBytes[0] & kRunaroundMayExtend) || item->runaroundType < 2;
+    return !(item->runaroundFlags & kRunaroundMayExtend) || item->runaroundType < 2;
 }
 
 std::int16_t ReloadClippingPath(PictureBoxRecord* box) {

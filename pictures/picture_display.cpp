@@ -1185,7 +1185,7 @@ void DrawEmptyBox(PictureBoxRecord* box, std::int16_t mode) {
     if (EmptyPictureBoxesSuppressed()) return;
     // An empty box of an older document that keeps a path of its own
     // is a shape, not a place for a picture.
-    const bool olderShape = ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0;
+    const bool olderShape = ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundFlags & 1) != 0;
     if (olderShape) return;
     const bool guides = (DocumentViewFlags() & kViewGuidesShown) != 0;
     const bool cross = mode != kOutputScreen || (guides && !(box->itemFlags & kItemNoCross)) ||

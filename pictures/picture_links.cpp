@@ -131,6 +131,7 @@ bool TiffNeedsImportModule(const char* path) {
 struct KeptOutlines {
     std::uint8_t runaroundType = 0;
     std::uint8_t runaroundBytes[3] = {};
+    std::uint16_t runaroundFlags = 0, runaroundModuleIndex = 0;
     std::uint32_t runaroundWord = 0, runaroundWord2 = 0, runaroundLong = 0;
     Fixed runaroundOutsets[4] = {};
     Handle runaroundPath = kNoHandle;
@@ -142,6 +143,7 @@ struct KeptOutlines {
     void Take(PictureBoxRecord* box) {
         runaroundType = box->runaroundType;
         std::memcpy(runaroundBytes, box->runaroundBytes, sizeof runaroundBytes);
+        runaroundFlags = box->runaroundFlags, runaroundModuleIndex = box->runaroundModuleIndex;
         runaroundWord = box->runaroundWord, runaroundWord2 = box->runaroundWord2, runaroundLong = box->runaroundLong;
         std::memcpy(runaroundOutsets, box->runaroundOutsets, sizeof runaroundOutsets);
         runaroundPath = std::exchange(box->runaroundPath, kNoHandle);
@@ -159,6 +161,7 @@ struct KeptOutlines {
     void Restore(PictureBoxRecord* box) {
         box->runaroundType = runaroundType;
         std::memcpy(box->runaroundBytes, runaroundBytes, sizeof runaroundBytes);
+        box->runaroundFlags = runaroundFlags, box->runaroundModuleIndex = runaroundModuleIndex;
         box->runaroundWord = runaroundWord, box->runaroundWord2 = runaroundWord2, box->runaroundLong = runaroundLong;
         std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
         box->clippingType = clippingType, box->clipOptions = clipOptions;

@@ -460,7 +460,7 @@ ItemRecord* PreferCurrentText(ItemRecord* hit, const Press& press) {
         runaround == kRunaroundNone ||
         (runaround >= 2 && HitTestItemShape(hit, press.point, 0)) ||
         (Settings().documentVersion < kOlderRunaroundVersion && runaround == 5 &&
-         (hit->runaroundBytes[0] & kRunaroundFirstOption) && currentText) ||
+         (hit->runaroundFlags & kRunaroundFirstOption) && currentText) ||
         (runaround == kRunaroundItem && current->kind == kItemModule);
     const bool wanted = (currentText && !SameStory(hit, current)) ||
                         (current->kind == kItemModule && (hit->flags & kNoBackground));

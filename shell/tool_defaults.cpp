@@ -1,6 +1,7 @@
 #include "shell/tool_defaults.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "colour/default_colours.h"
@@ -65,6 +66,9 @@ bool Unpack(Handle stored, std::int16_t tool, std::uint8_t kind, std::uint8_t* b
     }
     std::memcpy(block, bytes, kToolDefaultHeadSize);
     std::memcpy(block + 296, bytes + kToolDefaultHeadSize, static_cast<std::size_t>(need - kToolDefaultHeadSize));
+    // A default stored before the runaround block became one settings record.
+    UpgradeStoredItemLayout(block);
+    reinterpret_cast<ItemRecord*>(block)->recordLayout = 0;
     // A default owns no data and stands in no list: handles and links that
     // a file brings are meaningless here and must never be used.
     auto* item = reinterpret_cast<ItemRecord*>(block);
@@ -97,6 +101,7 @@ void Pack(const void* item, std::int16_t tool, std::uint8_t kind, Handle stored)
     const std::int32_t size = StoredToolDefaultSize(tool, kind);
     std::memcpy(bytes, source, kToolDefaultHeadSize);
     std::memcpy(bytes + kToolDefaultHeadSize, source + 296, static_cast<std::size_t>(size - kToolDefaultHeadSize));
+    std::memcpy(bytes + offsetof(ItemRecord, recordLayout), &kItemRecordLayout, 2);
 }
 
 // The stored default is made the size the item's kind keeps: a default

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -1773,6 +1774,9 @@ std::int16_t ReadItem(ItemRecord** out) {
         std::memcpy(record + 62, &style, 2);
         record[60] = static_cast<std::uint8_t>((record[60] & ~0x3C) | ((storedArrowheads << 2) & 0x3C));
     }
+    // A record stored before its runaround block became one settings record.
+    UpgradeStoredItemLayout(record);
+    std::memset(record + offsetof(ItemRecord, recordLayout), 0, 2);
     ItemMask& mask = R->mask;
     const std::uint8_t kind = static_cast<std::uint8_t>(record[42] ^ (mask.key & 0xFF));
     for (int n = 0; n < (kind & 15); n++) mask.key = ShiftItemKey(mask.key, mask.version);

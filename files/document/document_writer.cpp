@@ -3,6 +3,7 @@
 // file from block 1; blocks are taken from the file's end in order. Handle
 // fields of stored records are written as 1 (present) or 0, so that a
 // document saved again gives the same bytes.
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -256,6 +257,7 @@ std::int16_t WriteItemRecord(ItemRecord* item) {
     const std::uint8_t kind = item->kind;
     std::uint8_t record[452] = {};
     std::memcpy(record, item, static_cast<std::size_t>(kItemRecordSize[kind]));
+    std::memcpy(record + offsetof(ItemRecord, recordLayout), &kItemRecordLayout, 2);
     TextBoxRecord* box = AsTextBox(item);
     PictureBoxRecord* picture = AsPictureBox(item);
     std::int32_t reference = 0;

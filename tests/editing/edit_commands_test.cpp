@@ -328,7 +328,7 @@ TEST_F(EditCommandsTest, PastingAnItemIntoAMastersAutomaticTextBoxIsRefused) {
 TEST_F(EditCommandsTest, DeletingAPictureWithItsOwnRunaroundAsksFirstAndCancelChangesNothing) {
     auto* box = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
     box->runaroundType = 3;
-    box->runaroundBytes[0] = 1;
+    box->runaroundFlags = 1;
     box->runaroundPath = AllocateHandleClear(8);
     box->content = AllocateHandleClear(64);
     SetCurrentItem(box);
@@ -352,7 +352,7 @@ TEST_F(EditCommandsTest, AnsweringNoKeepsThePicturesRunaroundWhereItWasAsTheBoxs
     SetPictureField(box, picture_fields::kOffsetH, Pt(7));
     SetPictureField(box, picture_fields::kOffsetV, Pt(3));
     box->runaroundType = 3;
-    box->runaroundBytes[0] = 1;
+    box->runaroundFlags = 1;
     box->runaroundOutsets[0] = Pt(2);
     box->runaroundPath = NewRectPath({Pt(5), Pt(5), Pt(30), Pt(40)});
     InvalidateItemCaches(box, kChangeAll);
@@ -466,7 +466,7 @@ TEST_F(EditCommandsTest, APastedPictureTakesAnOldDocumentsRunaroundPathIntoItsCo
     to->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
     SetPictureFrameField(to, ShortRect{0, 0, 4, 4});
     to->runaroundType = 5;
-    to->runaroundBytes[0] = 0x01;
+    to->runaroundFlags = 0x01;
     to->runaroundPath = NewRectPath(FixedRect{Pt(10), Pt(10), Pt(20), Pt(40)});
     FixedRect before{}, after{};
     GetPathBoundsTransformed(&before, to->runaroundPath, GetPictureTransform(to));

@@ -9,6 +9,7 @@
 
 #include "../model/item_document_test.h"
 #include "editing/outline_panes.h"
+#include "tests/program_resources.h"
 #include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_shapes.h"
@@ -63,6 +64,8 @@ class OutlineRecomputeTest : public ItemDocumentTest {
 protected:
     void SetUp() override {
         ItemDocumentTest::SetUp();
+        // The status texts come from the program's strings.
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         box = AddBox(spread, kItemPictureBox, {Pt(0), Pt(0), Pt(40), Pt(60)});
         ToolScratchItem = box;
         SetPictureMaskRenderer(CountingRenderer);
@@ -87,6 +90,7 @@ protected:
         pane.settings.noise = noise;
         pane.settings.outset = outset;
         pane.settings.threshold = kFixedOne / 2;
+        pane.settings.innerEdges = 1;  // Outside Edges Only off
         LastAppliedSettings(false) = pane.settings;
         LastAppliedSettings(false).type = kOutlineNone;
         ASSERT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 0, 0), 1);

@@ -508,7 +508,7 @@ TEST_F(PathEditTest, ARunaroundPathEditedByHandIsMarkedSoAndTheBoxKeepsItsShape)
     const std::vector<FixedPoint> runaround = AnchorsOf(box->runaroundPath);
     EXPECT_EQ(std::count(runaround.begin(), runaround.end(), At(0, 2)), 1);
     EXPECT_EQ(std::count(runaround.begin(), runaround.end(), At(5, 5)), 0);
-    EXPECT_TRUE(box->runaroundBytes[0] & 0x01);
+    EXPECT_TRUE(box->runaroundFlags & 0x01);
     EXPECT_EQ(box->geometry.box, OnPage(10, 10, 60, 40));
 }
 

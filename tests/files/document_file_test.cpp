@@ -42,6 +42,7 @@
 #include "model/item_list.h"
 #include "model/memory_purge.h"
 #include "model/new_document.h"
+#include "model/outline_settings.h"
 #include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
@@ -493,6 +494,112 @@ TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
     while (differs < std::min(a.size(), b.size()) && a[differs] == b[differs]) differs++;
     EXPECT_TRUE(a == b) << "first difference at byte " << differs << " of " << a.size() << " and " << b.size()
                         << " (" << int(a[differs]) << " against " << int(b[differs]) << ")";
+}
+
+// The runaround block of an item is one settings record with its flags and
+// module index, and the trap codes lie beside the geometry: both read back
+// as written, and a file whose records keep the layout of before (the trap
+// words where the flags are now, the flags with Outside Edges Only in the
+// inner-edges byte) reads the same.
+TEST_F(DocumentFileTest, RunaroundSettingsAndTrapCodesReadBackInBothRecordLayouts) {
+    const std::int16_t slot = NewDocument();
+    ASSERT_GE(slot, 0);
+    SetCurrentDocument(slot);
+    auto* box = AddItem<PictureBoxRecord>(kItemPictureBox, kShapeRectangle);
+    OutlineSettings s = GetRunaroundSettings(box);
+    s.moduleTypeId = MakeFourCharCode("Mod1");
+    s.type = kOutlineNonWhiteAreas;
+    s.innerEdges = 0;
+    s.invert = 1;
+    s.sourceIndex = 2;
+    s.noise = Pt(3);
+    s.outset = Pt(4);
+    s.left = Pt(5);
+    s.bottom = Pt(6);
+    s.right = -Pt(7);
+    s.smoothness = 0x00023456;  // found again in the file by its smoothness
+    s.flags = kOutlineUserEdited | kOutlineNotRestricted;
+    s.moduleTypeIndex = 7;
+    s.threshold = kFixedOne / 4;
+    SetRunaroundSettings(box, s);
+    box->trapWord = 2 << 6 | 1;
+    box->secondTrapWord = 5;
+    const std::uint32_t number = box->itemNumber;
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+
+    const auto find = [&](std::int16_t document) -> ItemRecord* {
+        SetCurrentDocument(document);
+        SpreadRecord* spread =
+            SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[CurrentDocument->settings.masterSpreadCount]);
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+            if (item->itemNumber == number) return item;
+        return nullptr;
+    };
+    const auto expectAsWritten = [&](const std::string& path, std::uint16_t moduleIndex) {
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(path, &error);
+        ASSERT_EQ(error, 0) << path;
+        const ItemRecord* item = find(reread);
+        ASSERT_NE(item, nullptr) << path;
+        const OutlineSettings r = GetRunaroundSettings(item);
+        EXPECT_EQ(r.moduleTypeId, s.moduleTypeId) << path;
+        EXPECT_EQ(r.type, s.type) << path;
+        EXPECT_EQ(r.innerEdges, 0) << path;
+        EXPECT_EQ(r.invert, 1) << path;
+        EXPECT_EQ(r.sourceIndex, 2) << path;
+        EXPECT_EQ(r.noise, s.noise) << path;
+        EXPECT_FALSE(OutlineEdgesDiffer(r, s)) << path;
+        EXPECT_EQ(r.smoothness, s.smoothness) << path;
+        EXPECT_EQ(r.flags, s.flags) << path;
+        EXPECT_EQ(r.threshold, s.threshold) << path;
+        EXPECT_EQ(r.moduleTypeIndex, moduleIndex) << path;
+        EXPECT_EQ(item->trapWord, 2 << 6 | 1) << path;
+        EXPECT_EQ(item->secondTrapWord, 5) << path;
+        EXPECT_EQ(item->recordLayout, 0) << "the mark is the file's only";
+    };
+    expectAsWritten(Path("a.zvd"), 7);
+
+    // The same record as the program stored it before: no mark.
+    Bytes file = FileBytes(Path("a.zvd"));
+    const std::uint8_t smoothness[4] = {0x56, 0x34, 0x02, 0x00};
+    const auto at = std::search(file.begin(), file.end(), smoothness, smoothness + 4);
+    ASSERT_NE(at, file.end());
+    // The record's bytes from its smoothness on, in the file: the stream
+    // leaves the last bytes of each 256-byte block to its link.
+    const std::size_t smoothnessAt = static_cast<std::size_t>(at - file.begin());
+    std::size_t linkWidth = 0;
+    const auto place = [&](std::ptrdiff_t fromSmoothness) {
+        std::size_t p = smoothnessAt;
+        for (std::ptrdiff_t n = 0; n < fromSmoothness; ++n)
+            if (++p % 256 == 256 - linkWidth) p += linkWidth;
+        for (std::ptrdiff_t n = 0; n > fromSmoothness; --n)
+            if (p-- % 256 == 0) p -= linkWidth;
+        return p;
+    };
+    const auto word = [&](std::ptrdiff_t fromSmoothness) {
+        return static_cast<std::uint16_t>(file[place(fromSmoothness)] | file[place(fromSmoothness + 1)] << 8);
+    };
+    constexpr std::ptrdiff_t kSmoothness = offsetof(ItemRecord, runaroundWord2);
+    for (const std::size_t width : {2u, 4u}) {
+        linkWidth = width;
+        if (word(offsetof(ItemRecord, recordLayout) - kSmoothness) == kItemRecordLayout &&
+            word(offsetof(ItemRecord, runaroundFlags) - kSmoothness) == s.flags)
+            break;
+        linkWidth = 0;
+    }
+    ASSERT_NE(linkWidth, 0u) << "the stored record is marked";
+    const auto setWord = [&](std::ptrdiff_t fromSmoothness, std::uint16_t value) {
+        file[place(fromSmoothness)] = static_cast<std::uint8_t>(value);
+        file[place(fromSmoothness + 1)] = static_cast<std::uint8_t>(value >> 8);
+    };
+    setWord(100 - kSmoothness, 2 << 6 | 1);
+    setWord(102 - kSmoothness, 5);
+    for (std::ptrdiff_t n = 140; n < 148; n += 2) setWord(n - kSmoothness, 0);
+    file[place(69 - kSmoothness)] = kOutlineUserEdited | kOutlineNotRestricted | 0x20;  // 0x20: Outside Edges Only
+    std::ofstream(Path("old.zvd"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                           static_cast<std::streamsize>(file.size()));
+    // The layout of before had no module index.
+    expectAsWritten(Path("old.zvd"), 0);
 }
 
 TEST_F(DocumentFileTest, TextPagesLoadFromTheNewFileOnceTheOldIsGone) {

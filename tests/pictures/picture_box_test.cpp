@@ -812,7 +812,7 @@ TEST_F(PictureRunaroundTest, PictureBoundsFollowThePictureAndTheBox) {
     EXPECT_LE(cut.left, Pt(101));
     EXPECT_EQ(cut.right, Pt(150));
     // A runaround that may reach past the box is not cut.
-    box->runaroundBytes[0] |= 0x04;
+    box->runaroundFlags |= 0x04;
     EXPECT_EQ(RunaroundBounds(box).left, Pt(50));
 }
 
@@ -938,7 +938,7 @@ TEST_F(PictureBoxTest, AnOldDocumentKeepsItsRunaroundPathInContentCoordinates) {
         SetPictureField(box, picture_fields::kScaleV, 2 * kFixedOne);
         InvalidatePictureCaches(box, kPictureChangeOffset | kPictureChangeScale);
         box->runaroundType = 5;
-        box->runaroundBytes[0] = c.flags;
+        box->runaroundFlags = c.flags;
         box->runaroundPath = NewRectPath(FixedRect{Pt(10), Pt(10), Pt(20), Pt(40)});
         ClearPictureFromBox(box);
         if (c.kept) {

@@ -304,7 +304,7 @@ TEST_F(PictureClipTest, ARunaroundPathCrossingItselfGivesTextASimpleArea) {
     InstallPictureClipServices();
     PictureBoxRecord* box = RedBox(200, 200);
     box->runaroundType = 3;
-    box->runaroundBytes[0] |= 0x04;
+    box->runaroundFlags |= 0x04;
     // A square whose two right corners trade places: a bow tie.
     box->runaroundPath = PolygonPath({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     ASSERT_NE(box->runaroundPath, kNoHandle);

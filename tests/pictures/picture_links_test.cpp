@@ -219,7 +219,7 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:keep.bmp"));
     ASSERT_EQ(Place("keep.bmp"), 0);
     box->runaroundType = 3;
-    box->runaroundBytes[0] = 0x04;
+    box->runaroundFlags = 0x04;
     box->runaroundOutsets[0] = Pt(2);
     box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(12)});
     box->clippingType = 3;
@@ -228,7 +228,7 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     ASSERT_TRUE(referee::Run("convert -size 40x20 xc:red BMP3:keep.bmp"));
     ASSERT_EQ(UpdatePictureFromFile(box), 0);
     EXPECT_EQ(box->runaroundType, 3);
-    EXPECT_EQ(box->runaroundBytes[0], 0x04);
+    EXPECT_EQ(box->runaroundFlags, 0x04);
     EXPECT_EQ(box->runaroundOutsets[0], Pt(2));
     ASSERT_NE(box->runaroundPath, kNoHandle);
     UpdatePathBounds(box->runaroundPath);
@@ -247,7 +247,7 @@ TEST_F(PictureLinksTest, GetPictureKeepsTheRunaroundAndClippingSettings) {
     ASSERT_TRUE(referee::Run("convert -size 30x10 xc:red BMP3:second.bmp"));
     ASSERT_EQ(Place("first.bmp"), 0);
     box->runaroundType = 5;
-    box->runaroundBytes[0] = 0x0C;
+    box->runaroundFlags = 0x0C;
     box->runaroundOutsets[0] = Pt(3);
     box->runaroundOutsets[2] = Pt(4);
     box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(12)});
@@ -256,7 +256,7 @@ TEST_F(PictureLinksTest, GetPictureKeepsTheRunaroundAndClippingSettings) {
     box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(8), Pt(9)});
     ASSERT_EQ(Place("second.bmp"), 0);
     EXPECT_EQ(box->runaroundType, 5);
-    EXPECT_EQ(box->runaroundBytes[0], 0x0C);
+    EXPECT_EQ(box->runaroundFlags, 0x0C);
     EXPECT_EQ(box->runaroundOutsets[0], Pt(3));
     EXPECT_EQ(box->runaroundOutsets[2], Pt(4));
     EXPECT_EQ(box->clippingType, 2);
@@ -292,7 +292,7 @@ TEST_F(PictureLinksTest, WhileAnUpdateReadsThePictureTheBoxHasNoPaths) {
     ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:nopaths.bmp"));
     ASSERT_EQ(Place("nopaths.bmp"), 0);
     box->runaroundType = 5;
-    box->runaroundBytes[0] = 0x01;  // the path follows the picture
+    box->runaroundFlags = 0x01;  // the path follows the picture
     box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(12)});
     box->clippingType = 3;
     box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(8), Pt(9)});

@@ -1165,7 +1165,7 @@ TEST_F(PictureRenderTest, AnEmptyBoxShowsItsCrossUnlessItIsAnOlderDocumentsShape
     for (const auto& c : cases) {
         CurrentDocument->settings.documentVersion = c.version;
         box->runaroundType = c.runaroundType;
-        box->runaroundBytes[0] = c.runaroundFlags;
+        box->runaroundFlags = c.runaroundFlags;
         EmptyPictureBoxesSuppressed() = c.suppressed;
         std::int32_t w = 0, h = 0;
         const std::vector<std::uint32_t> p = DrawBoxInMode(box, kOutputScreen, &w, &h);

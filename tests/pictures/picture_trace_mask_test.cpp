@@ -242,7 +242,7 @@ TEST_F(PictureTraceMaskTest, ARunaroundTracedOnDemandTakesThePicturesOutline) {
     box->runaroundType = 5;
     DisposeHandleAndClear(&box->runaroundPath);
     box->runaroundReference = 0;
-    box->runaroundBytes[0] |= 0x08;
+    box->runaroundFlags |= 0x08;
     FreeRunaroundCache(box);
     ShapeRegion area = MakeRunaroundShape(box, false, 0, kWantPath);
     DisposeShapeRegion(&area);

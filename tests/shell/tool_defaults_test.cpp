@@ -12,6 +12,7 @@
 #include "../model/model_fixture.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
+#include "model/outline_settings.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "shell/dash_style_hooks.h"
@@ -235,6 +236,46 @@ TEST_F(ToolDefaultsTest, AStoredDefaultIsResizedToItsKindAndAShortOneIsRefused) 
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->columnCount, 2);
     FreePointer(read);
+}
+
+// Defaults stored before the item's runaround block became one settings
+// record (the factory's among them) kept the trap words at 100 and 102 and
+// the runaround flags with Outside Edges Only in byte 69: read, they come
+// where the record keeps them now, and a default saved again is marked.
+TEST_F(ToolDefaultsTest, DefaultsOfTheEarlierRecordLayoutReadTheSame) {
+    OpenNewPreferences();
+    auto* factory = static_cast<ItemRecord*>(ReadToolDefaultItem(21, kToolDefaultsFactory));
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(GetRunaroundSettings(factory).innerEdges, 1) << "Outside Edges Only is off";
+    EXPECT_EQ(factory->runaroundFlags, 0);
+    EXPECT_EQ(factory->trapWord, 0);
+    FreePointer(factory);
+
+    Handle stored = LoadResourceFromCurrentFile(kToolDefaultsType, 21);
+    ASSERT_NE(stored, kNoHandle);
+    auto* bytes = DerefHandleAs<std::uint8_t>(stored);
+    const std::uint16_t trapWords[2] = {1 << 6 | 2, 3};
+    std::memcpy(bytes + 100, trapWords, 4);
+    bytes[69] = kOutlineNotRestricted | 0x20;
+    std::memset(bytes + 140, 0, 8);
+    MarkResourceChanged(stored);
+    ASSERT_EQ(SavePreferencesFile(), 0);
+
+    for (const char* when : {"as stored before", "saved again"}) {
+        auto* item = static_cast<ItemRecord*>(ReadToolDefaultItem(21, kToolDefaultsFromPreferences));
+        ASSERT_NE(item, nullptr) << when;
+        EXPECT_EQ(item->trapWord, 1 << 6 | 2) << when;
+        EXPECT_EQ(item->secondTrapWord, 3) << when;
+        const OutlineSettings s = GetRunaroundSettings(item);
+        EXPECT_EQ(s.flags, kOutlineNotRestricted) << when;
+        EXPECT_EQ(s.innerEdges, 0) << when;
+        EXPECT_EQ(s.moduleTypeIndex, 0) << when;
+        EXPECT_EQ(item->recordLayout, 0) << when;
+        ASSERT_EQ(SaveToolDefaults(item, 21, true), 0) << when;
+        std::uint16_t mark = 0;
+        std::memcpy(&mark, DerefHandleAs<std::uint8_t>(LoadResourceFromCurrentFile(kToolDefaultsType, 21)) + 144, 2);
+        EXPECT_EQ(mark, kItemRecordLayout) << when;
+    }
 }
 
 TEST_F(ToolDefaultsTest, DamagedDefaultsAreRefusedAndNothingElseIsLost) {
