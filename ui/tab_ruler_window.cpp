@@ -14,8 +14,8 @@
 namespace {
 
 constexpr std::int32_t kRulerItem = 1;
-// The strip's height in pixels, its border included.
-constexpr std::int32_t kRulerWindowHeight = 24;
+// The ruler's height in pixels.
+constexpr std::int32_t kRulerHeight = 22;
 
 struct RulerWindow {
     TabRulerWindowSetup setup;
@@ -29,19 +29,24 @@ std::uint32_t Fail(std::uint32_t code) { return SetFrameworkError(code); }
 
 // The window's outer rectangle: the ruler's 0 under the column's left edge,
 // its bottom on the column's top (or at the document window's top when the
-// column's top is scrolled out of sight).
-bool PlaceOf(const RulerWindow& r, sys::Rect* out) {
+// column's top is scrolled out of sight). The ruler fills the client area,
+// which lies inside the frame of the window w.
+bool PlaceOf(const RulerWindow& r, sys::WindowHandle w, sys::Rect* out) {
     sys::Point origin{};
     if (!r.setup.toScreen || !r.setup.toScreen(r.setup.origin, &origin)) return false;
-    const std::int32_t width = TabRulerPixels(r.setup.marks, r.setup.marks.range) + 1 + 2 * kTabRulerMargin + 2;
-    sys::Rect place{origin.x - kTabRulerMargin - 1, origin.y - kRulerWindowHeight, 0, origin.y};
+    const sys::Rect outer = sys::GetWindowRect(w), client = sys::GetClientRect(w);
+    const sys::Point clientAt = sys::ClientToScreen(w, {0, 0});
+    const std::int32_t frameLeft = clientAt.x - outer.left;
+    const std::int32_t frameWidth = outer.Width() - client.Width(), frameHeight = outer.Height() - client.Height();
+    const std::int32_t width = TabRulerPixels(r.setup.marks, r.setup.marks.range) + 1 + 2 * kTabRulerMargin + frameWidth;
+    const std::int32_t height = kRulerHeight + frameHeight;
+    sys::Rect place{origin.x - kTabRulerMargin - frameLeft, origin.y - height, 0, 0};
     if (r.setup.over) {
-        const sys::Rect client = sys::GetClientRect(r.setup.over);
-        const sys::Point top = sys::ClientToScreen(r.setup.over, {client.left, client.top});
+        const sys::Point top = sys::ClientToScreen(r.setup.over, {0, 0});
         if (place.top < top.y) place.top = top.y;
     }
     place.right = place.left + width;
-    place.bottom = place.top + kRulerWindowHeight;
+    place.bottom = place.top + height;
     *out = place;
     return true;
 }
@@ -72,10 +77,13 @@ void Callback(DialogEventRecord* event) {
             if (it == gWindows.end()) return;
             auto* initial = reinterpret_cast<InitialRectangle*>(event->data1);
             sys::Rect place{};
-            if (initial && PlaceOf(it->second, &place)) {
+            sys::WindowHandle w = 0;
+            GetCurrentWindowHandle(&w);
+            if (initial && w && PlaceOf(it->second, w, &place)) {
                 initial->left = place.left, initial->top = place.top;
                 initial->width = place.Width(), initial->height = place.Height();
-                SetControlBounds(kRulerItem, sys::Rect{0, 0, place.Width() - 2, place.Height() - 2}, false);
+                const std::int32_t width = TabRulerPixels(it->second.setup.marks, it->second.setup.marks.range) + 1 + 2 * kTabRulerMargin;
+                SetControlBounds(kRulerItem, sys::Rect{0, 0, width, kRulerHeight}, false);
             }
             SetTabRulerMarks(kRulerItem, it->second.setup.marks);
             return;
