@@ -494,7 +494,8 @@ Handle GetParagraphDialogStory() {
 // the selection: screen pixels (whole Fixed values) to document points
 // (direction 1) or back (0).
 bool ConvertRulerPoint(int direction, FixedPoint point, FixedPoint* out) {
-    if (!out || !gDialog || !gDialog->box || !CurrentDocument) return false;
+    // Only while the box is still the one being edited (its document may have closed).
+    if (!out || !gDialog || !gDialog->box || SelectedTextBox() != gDialog->box) return false;
     GraphicsPort* was = CurrentPort();
     if (!UseCurrentDocumentPort()) return false;
     ViewStateRecord state;
@@ -524,6 +525,13 @@ bool RulerPointToScreen(FixedPoint point, sys::Point* out) {
 
 std::uint32_t GetParagraphRulerWindow() { return gDialog ? gDialog->rulerWindow : 0; }
 Fixed GetParagraphRulerScale() { return gDialog ? gDialog->rulerScale : 0x10000; }
+
+void NoteParagraphPaneClosed() {
+    if (!gDialog || !gDialog->rulerWindow) return;
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    if (pane != 0 && GetTabRulerWindowPage(gDialog->rulerWindow) == pane) SetTabRulerWindowPage(gDialog->rulerWindow, 0);
+}
 
 void NoteParagraphPageShown(bool rulerPage) {
     if (!gDialog || !gDialog->rulerWindow) return;

@@ -746,6 +746,7 @@ void ParaFormatsPane(DialogEventRecord* event) {
             }
             return;
         case kEventWindowEnds:
+            NoteParagraphPaneClosed();
             RemoveTemporaryLanguage();
             gPane = FormatsState{};
             return;

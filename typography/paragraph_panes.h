@@ -78,6 +78,8 @@ Fixed GetParagraphRulerScale();
 // shown for the Formats and Tabs pages (which hear its item hits) and
 // hidden for the others.
 void NoteParagraphPageShown(bool rulerPage);
+// A pane closes: the ruler window no longer hears it.
+void NoteParagraphPaneClosed();
 // The item the dialog was opened to focus (0 none).
 std::int32_t GetParagraphDialogFocusItem();
 // The indents and tab list as the dialog found them (selection mode).

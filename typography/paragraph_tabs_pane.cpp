@@ -800,6 +800,7 @@ void ParaTabsPane(DialogEventRecord* event) {
             UpdateArrows();
             return;
         case kEventWindowEnds:
+            NoteParagraphPaneClosed();
             if (gArrowTimer) StopWindowTimer(gArrowTimer);
             gArrowHeld = 0, gArrowTimer = 0;
             gPending = RulerPendingTab{};

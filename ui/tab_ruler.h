@@ -105,6 +105,8 @@ bool IsMouseOverItem(std::int32_t item);
 // origin at the marks' scale. Its owner is the document window's top-level
 // window.
 constexpr std::int16_t kTabRulerWindowTemplate = 249;
+// Not built: the view rulers' setup record and its modes (the ruler of a
+// story set vertically); the ruler window runs along the columns only.
 
 struct TabRulerWindowSetup {
     sys::WindowHandle over = 0;  // the document window
@@ -118,6 +120,7 @@ struct TabRulerWindowSetup {
 std::uint32_t OpenTabRulerWindow(const TabRulerWindowSetup& setup, std::uint32_t* outId);
 // The page window that hears the ruler's item hits (0: none).
 std::uint32_t SetTabRulerWindowPage(std::uint32_t windowId, std::uint32_t page);
+std::uint32_t GetTabRulerWindowPage(std::uint32_t windowId);  // 0: none, or no such window
 std::uint32_t ShowTabRulerWindow(std::uint32_t windowId, bool show);
 std::uint32_t CloseTabRulerWindow(std::uint32_t windowId);
 // The pixels from the ruler's origin of a screen point on the ruler window,

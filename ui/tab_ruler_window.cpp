@@ -153,6 +153,11 @@ std::uint32_t SetTabRulerWindowPage(std::uint32_t windowId, std::uint32_t page) 
     return 0;
 }
 
+std::uint32_t GetTabRulerWindowPage(std::uint32_t windowId) {
+    auto it = gWindows.find(windowId);
+    return it == gWindows.end() ? 0 : it->second.page;
+}
+
 std::uint32_t ShowTabRulerWindow(std::uint32_t windowId, bool show) {
     ClearFrameworkError();
     if (gWindows.find(windowId) == gWindows.end()) return Fail(kFrameworkNoWindow);

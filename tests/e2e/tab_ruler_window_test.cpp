@@ -3,7 +3,8 @@
 // box's column at the view scale, the dialog clear of it; a press on it sets
 // a stop where the text has that point, a drag moves the stop, the Rules
 // page hides the window and the Formats page shows it again with its indent
-// markers, and OK applies what was done there and closes the window.
+// markers, which follow a drag and a typed indent, and OK applies what was
+// done there and closes the window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,6 +54,7 @@ protected:
     TextBoxRecord* box = nullptr;
     sys::WindowHandle dialog = 0;
     TextColumns columns{};
+    Fixed typed = 0;
 
     // The screen point over the ruler where the column has the point (points from its left edge).
     sys::Point OnRuler(Fixed points) {
@@ -146,6 +148,24 @@ TEST_F(TabRulerWindowTest, TheRulerLiesOverTheBoxAtTheViewScaleAndEditsItsParagr
         ASSERT_NE(work, nullptr);
         EXPECT_TRUE(Near(work->record.paragraph.leftIndent, Pt(18))) << (work->record.paragraph.leftIndent / 65536.0);
         EXPECT_EQ(work->record.paragraph.firstIndent, 0);
+        // A left indent typed over it moves the marker at once.
+        const sys::WindowHandle field = PageItem(dialog, 4, 30);
+        ASSERT_NE(field, sys::WindowHandle{0});
+        sys::SetFocusWindow(field);
+        sys::SendWindowMessage(field, sys::kEditSetSel, 0, -1);
+        sys::InjectKeyStroke('5');
+    });
+    steps.push_back([&] {
+        const ParaDialogWork* work = GetParagraphDialogWork();
+        ASSERT_NE(work, nullptr);
+        typed = work->record.paragraph.leftIndent;
+        EXPECT_GT(typed, 0);
+        EXPECT_FALSE(Near(typed, Pt(18))) << "5 in the document's unit";
+        ASSERT_EQ(PushCurrentWindow(GetParagraphRulerWindow()), 0u);
+        TabRulerMarks marks;
+        EXPECT_EQ(GetTabRulerMarks(1, &marks), 0u);
+        PopCurrentWindow();
+        EXPECT_EQ(marks.leftIndent, typed) << "the marker is where the typed indent is";
         sys::PostWindowMessage(dialog, sys::kMessageCommand, 1, 0);  // OK
     });
     steps.push_back([&] {
@@ -154,7 +174,7 @@ TEST_F(TabRulerWindowTest, TheRulerLiesOverTheBoxAtTheViewScaleAndEditsItsParagr
         for (sys::WindowHandle w : sys::GetTopLevelWindows())
             EXPECT_NE(GetFrameworkWindowKind(w), kWindowModeless) << "no ruler window is left";
         const Handle story = box->content;
-        EXPECT_TRUE(Near(GetParaAttribute(story, 26, nullptr), Pt(18)));
+        EXPECT_EQ(GetParaAttribute(story, 26, nullptr), typed);
         const std::int32_t list = GetParaAttribute(story, 54, nullptr);
         const TabListEntry* entry = list >= 0 ? GetTabListEntry(CurrentDocumentSlot, static_cast<std::int16_t>(list)) : nullptr;
         ASSERT_NE(entry, nullptr);
