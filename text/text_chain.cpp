@@ -377,6 +377,13 @@ void SetupTextColumns(TextBoxRecord* box, TextColumns* out) {
                                                              std::numeric_limits<Fixed>::max()));
 }
 
+bool AllowsRulerOverBox(const TextBoxRecord* box) {
+    if (!box || box->shape < kShapeRectangle || box->shape > kShapeBevelledRect) return false;
+    if (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) return false;
+    const Fixed angle = box->angle, skew = box->skew;
+    return angle == 0 && skew == 0;
+}
+
 void EnterTextBoxContext(TextBoxRecord* box, std::uint16_t drawing) {
     gContextStack.push_back(gContextBox);
     gContextBox = box;

@@ -52,6 +52,10 @@ struct TextColumns {
     Fixed pitch;  // width + gutter
 };
 void SetupTextColumns(TextBoxRecord* box, TextColumns* out);
+// Whether the tab ruler can lie over the box as a window of its own, its
+// points along the columns: a rectangular box (plain, rounded, concave or
+// bevelled corners) that is neither turned, skewed nor flipped.
+bool AllowsRulerOverBox(const TextBoxRecord* box);
 
 // Nested (counted) work on a box's text: the outermost begin tells the
 // modules (callback 303) and makes the box current for measuring; the

@@ -3,14 +3,20 @@
 #include <cstring>
 #include <string>
 
+#include "geometry/items/view_scale.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "model/item.h"
+#include "model/item_caches.h"
 #include "model/page_dialogs.h"
 #include "model/selection.h"
+#include "model/spread.h"
 #include "model/undo_recording.h"
+#include "model/view_state.h"
+#include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
+#include "system/window/messages.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -31,6 +37,7 @@
 #include "ui/list_control.h"
 #include "ui/pending_error.h"
 #include "ui/tab_control.h"
+#include "ui/tab_ruler.h"
 
 namespace {
 
@@ -71,6 +78,11 @@ struct DialogState {
     ParaDialogWork* snapshots[3] = {};
     std::int16_t undoToggle = 0;
     bool restoring = false;  // the panes' controls change under them
+    // The ruler as a window of its own over the text box, at the view scale.
+    bool rulerOver = false;
+    Fixed rulerScale = 0x10000;  // pixels per point of the ruler
+    std::uint32_t rulerWindow = 0;
+    sys::WindowHandle formerOwner = 0;  // the dialog's owner before the ruler window took it
 };
 struct OpenParameters {
     std::uint16_t initialPage = 0;
@@ -351,10 +363,9 @@ void LoadSelectionValues(DialogState& d) {
     TextColumns columns{};
     SetupTextColumns(d.box, &columns);
     d.largest = columns.width;
-    // Not built: the tab ruler as a window of its own over the text box (at
-    // the view scale, through ConvertRulerPoint and RulerPointToScreen, with
-    // the dialog moved out of its way); the ruler stays in the Formats and
-    // Tabs panes.
+    // The ruler lies over a box that allows it, drawn at the view scale.
+    d.rulerOver = AllowsRulerOverBox(d.box) && ItemViewScale() > 0;
+    d.rulerScale = d.rulerOver ? ItemViewScale() : 0x10000;
 }
 
 void LoadParagraphDialogValues(DialogState& d) {
@@ -369,6 +380,8 @@ void LoadParagraphDialogValues(DialogState& d) {
         const ParaAttributeSet& own = gCurrent.paragraph;
         d.found.extremes = {own.leftIndent, own.leftIndent, own.firstIndent, own.firstIndent, own.rightIndent, own.rightIndent};
         d.largest = kLargestStyleIndent;
+        d.rulerOver = false;
+        d.rulerScale = 0x10000;
     }
     RememberFoundValues(d);
 }
@@ -477,6 +490,57 @@ Handle GetParagraphDialogStory() {
     if (!gDialog || gDialog->styleMode || !gDialog->box || SelectedTextBox() != gDialog->box) return kNoHandle;
     return GetBoxStory(gDialog->box);
 }
+// The document window's port, its origin at the spread of the box that holds
+// the selection: screen pixels (whole Fixed values) to document points
+// (direction 1) or back (0).
+bool ConvertRulerPoint(int direction, FixedPoint point, FixedPoint* out) {
+    // Only while the box is still the one being edited (its document may have closed).
+    if (!out || !gDialog || !gDialog->box || SelectedTextBox() != gDialog->box) return false;
+    GraphicsPort* was = CurrentPort();
+    if (!UseCurrentDocumentPort()) return false;
+    ViewStateRecord state;
+    SaveViewState(&state);
+    SetSpreadOrigin(GetItemSpreadIndex(gDialog->box));
+    if (direction == 1) {
+        ShortPoint p{static_cast<std::int16_t>(FixedRoundToInt(point.h)), static_cast<std::int16_t>(FixedRoundToInt(point.v))};
+        ScreenPointToPort(&p);
+        *out = ScalePointFromView(IntToFixed(p.v), IntToFixed(p.h));
+    } else {
+        const FixedPoint view = ScalePointToView(point.v, point.h);
+        ShortPoint p{static_cast<std::int16_t>(FixedRoundToInt(view.h)), static_cast<std::int16_t>(FixedRoundToInt(view.v))};
+        PortPointToScreen(&p);
+        *out = FixedPoint{IntToFixed(p.v), IntToFixed(p.h)};
+    }
+    RestoreViewState(state);
+    if (was) SetCurrentPort(was);
+    return true;
+}
+
+bool RulerPointToScreen(FixedPoint point, sys::Point* out) {
+    FixedPoint screen{};
+    if (!out || !ConvertRulerPoint(0, point, &screen)) return false;
+    *out = sys::Point{FixedRoundToInt(screen.h), FixedRoundToInt(screen.v)};
+    return true;
+}
+
+std::uint32_t GetParagraphRulerWindow() { return gDialog ? gDialog->rulerWindow : 0; }
+Fixed GetParagraphRulerScale() { return gDialog ? gDialog->rulerScale : 0x10000; }
+
+void NoteParagraphPaneClosed() {
+    if (!gDialog || !gDialog->rulerWindow) return;
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    if (pane != 0 && GetTabRulerWindowPage(gDialog->rulerWindow) == pane) SetTabRulerWindowPage(gDialog->rulerWindow, 0);
+}
+
+void NoteParagraphPageShown(bool rulerPage) {
+    if (!gDialog || !gDialog->rulerWindow) return;
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    SetTabRulerWindowPage(gDialog->rulerWindow, rulerPage ? pane : 0);
+    ShowTabRulerWindow(gDialog->rulerWindow, rulerPage);
+}
+
 bool PrepareParagraphTextChange() {
     if (!gDialog || gDialog->styleMode || !gDialog->box) return false;
     CurrentTextBox = gDialog->box;
@@ -649,10 +713,55 @@ void FreeDialogState() {
     gDialog = nullptr;
 }
 
+// The ruler over the text box: a window of its own along the box's first
+// column, which owns the dialog so that the dialog stays in front of it; the
+// dialog moves out of its way by the shorter way.
+void OpenRulerWindow(DialogState& d) {
+    if (!d.rulerOver || !d.box || !UseCurrentDocumentPort() || !CurrentPort()) {
+        d.rulerOver = false;
+        return;
+    }
+    TextColumns columns{};
+    SetupTextColumns(d.box, &columns);
+    TabRulerWindowSetup setup;
+    setup.over = CurrentPort()->window;
+    setup.origin = FixedPoint{columns.frame.top, columns.frame.left};
+    setup.marks.range = d.largest;
+    setup.marks.scale = d.rulerScale;
+    setup.marks.indents = true;
+    setup.convert = ConvertRulerPoint;
+    setup.toScreen = RulerPointToScreen;
+    std::uint32_t id = 0;
+    if (OpenTabRulerWindow(setup, &id) != kFrameworkOk || id == 0) {
+        d.rulerOver = false;
+        d.rulerScale = 0x10000;
+        return;
+    }
+    d.rulerWindow = id;
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(d.window), ruler = GetFrameworkSystemWindow(id);
+    if (!dialog || !ruler) return;
+    d.formerOwner = sys::GetOwnerWindow(dialog);
+    sys::SetWindowLongValue(dialog, sys::kLongParent, static_cast<std::int64_t>(ruler));
+    const sys::Rect at = sys::GetWindowRect(dialog);
+    const sys::Rect desktop{0, 0, sys::GetSystemMetric(sys::kMetricScreenWidth), sys::GetSystemMetric(sys::kMetricScreenHeight)};
+    const sys::Point to = MoveOutOfTheWay(at, sys::GetWindowRect(ruler), desktop);
+    if (to.x != at.left || to.y != at.top) sys::MoveWindow(dialog, to.x, to.y, at.Width(), at.Height(), false);
+}
+
+// The frame window owns the dialog again before the ruler window goes.
+void CloseRulerWindow(DialogState& d) {
+    if (!d.rulerWindow) return;
+    if (const sys::WindowHandle dialog = GetFrameworkSystemWindow(d.window))
+        sys::SetWindowLongValue(dialog, sys::kLongParent, static_cast<std::int64_t>(d.formerOwner));
+    CloseTabRulerWindow(d.rulerWindow);
+    d.rulerWindow = 0;
+}
+
 void InitialiseDialog() {
     DialogState& d = *gDialog;
     const std::int16_t templateId = d.styleMode ? kEditParagraphStyleTemplate : kParagraphAttributesTemplate;
     MoveCurrentWindowToStoredPlace(templateId);
+    OpenRulerWindow(d);
     if (d.styleMode) AddTabPage(kTabs, GeneralPaneCallback, kPositionLast, kGeneralPaneTemplate, 0);
     AddTabPage(kTabs, ParaFormatsPane, kPositionLast, kFormatsPaneTemplate, 0);
     AddTabPage(kTabs, ParaTabsPane, kPositionLast, kTabsPaneTemplate, 0);
@@ -686,6 +795,7 @@ void AcceptSelection(DialogState& d) {
 
 void DialogClosed() {
     DialogState* d = gDialog;
+    if (d) CloseRulerWindow(*d);
     const bool styleMode = !d || d->styleMode;
     sys::Rect r{};
     if (GetWindowScreenRect(&r) == kFrameworkOk)

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/fixed.h"
+#include "system/window/window.h"
 #include "text/style_records.h"
 
 struct DialogEventRecord;
@@ -27,6 +29,12 @@ bool RunEditParagraphStyleDialog();
 // keyboard focus. False when no text is being edited. An open one shows
 // the page asked for.
 bool OpenParagraphAttributesDialog(std::uint16_t page, std::int32_t focusItem);
+// With the document window's port current and its origin at the spread of
+// the box that holds the selection: a screen point (whole pixels as Fixed)
+// to document coordinates (direction 1) or back (direction 0). False
+// without an open dialog over a box. RulerPointToScreen is the second form.
+bool ConvertRulerPoint(int direction, FixedPoint point, FixedPoint* out);
+bool RulerPointToScreen(FixedPoint point, sys::Point* out);
 // Continuous apply: every change is applied at once (Alt+Apply switches it).
 bool IsContinuousApplyOn();
 

@@ -320,6 +320,18 @@ void FillLanguagePopup() {
     sys::DestroyMenu(menu);
 }
 
+// An indent typed into field 4, 5 or 6 that reads as a value goes into the working record.
+void MoveMarkerToTypedIndent(ParaDialogWork* work, std::int32_t item) {
+    char text[256] = {};
+    std::int32_t value = 0;
+    std::int16_t invalid = 0;
+    ReadFieldValue(item, text, &value, &invalid);
+    if (invalid || text[0] == 0 || value == kMixedValue) return;
+    ParaAttributeSet& a = work->record.paragraph;
+    (item == kLeft ? a.leftIndent : item == kFirst ? a.firstIndent : a.rightIndent) = value;
+    RefreshParagraphRuler();
+}
+
 void Initialise(const ParaDialogWork& work) {
     gPane = FormatsState{};
     AddComboFieldRow(kLeading, Text(kAutoRow).c_str(), 0);
@@ -327,6 +339,8 @@ void Initialise(const ParaDialogWork& work) {
     FillAlignmentPopup();
     FillLanguagePopup();
     FillParaFormatsControls(work);
+    // Over the text box the ruler is a window of its own.
+    if (GetParagraphRulerWindow()) SetControlState(kRuler, kControlHidden);
     RefreshParagraphRuler();
 }
 
@@ -590,6 +604,8 @@ void ParaFormatsPane(DialogEventRecord* event) {
             if (gPane.filling) return;
             if (event->item >= kLeft && event->item <= kAfter) {
                 gPane.typed |= static_cast<std::uint16_t>(1u << (event->item - kLeft));
+                // The ruler over the text box shows a typed indent at once.
+                if (event->item <= kRight && work && GetParagraphRulerWindow()) MoveMarkerToTypedIndent(work, event->item);
             } else if ((event->item == kCharCount || event->item == kLineCount) && work &&
                        work->switches[kSwitchDropCaps] != 1) {
                 work->switches[kSwitchDropCaps] = 1;
@@ -683,6 +699,7 @@ void ParaFormatsPane(DialogEventRecord* event) {
             }
         }
         case kEventPageShown:
+            NoteParagraphPageShown(true);
             if (work && !IsParagraphDialogStyleMode()) {
                 SetFieldValue(kLeft, nullptr, work->record.paragraph.leftIndent);
                 SetFieldValue(kFirst, nullptr, work->record.paragraph.firstIndent);
@@ -729,6 +746,7 @@ void ParaFormatsPane(DialogEventRecord* event) {
             }
             return;
         case kEventWindowEnds:
+            NoteParagraphPaneClosed();
             RemoveTemporaryLanguage();
             gPane = FormatsState{};
             return;

@@ -70,6 +70,16 @@ bool PrepareParagraphTextChange();
 bool ParagraphPaneApplies();
 // True when the pane window is the dialog's current tab page.
 bool IsCurrentTabPage(std::uint32_t pane);
+// The ruler over the text box: its window (0 when the ruler is in the panes)
+// and its pixels per point (1.0 in the panes, else the view scale).
+std::uint32_t GetParagraphRulerWindow();
+Fixed GetParagraphRulerScale();
+// A page was shown: with the ruler over the text box, the ruler window is
+// shown for the Formats and Tabs pages (which hear its item hits) and
+// hidden for the others.
+void NoteParagraphPageShown(bool rulerPage);
+// A pane closes: the ruler window no longer hears it.
+void NoteParagraphPaneClosed();
 // The item the dialog was opened to focus (0 none).
 std::int32_t GetParagraphDialogFocusItem();
 // The indents and tab list as the dialog found them (selection mode).

@@ -441,6 +441,7 @@ void ParaRulesPane(DialogEventRecord* event) {
             return;
         }
         case kEventPageShown:
+            NoteParagraphPageShown(false);
             if (!work) return;
             if (const Handle story = GetParagraphDialogStory(); story != kNoHandle) {
                 // The ranges follow the selection's indents; the edited ones stay in the record.

@@ -161,12 +161,20 @@ void LayOutRuler() {
     MoveControlTo(kArrowRight, ruler.right - arrow.Width(), arrow.top, true);
 }
 
-void UpdateArrows() { UpdateRulerArrows(kRuler, kArrowLeft, kArrowRight); }
+// The arrows stay hidden while the ruler lies over the text box.
+void UpdateArrows() {
+    if (!GetParagraphRulerWindow()) UpdateRulerArrows(kRuler, kArrowLeft, kArrowRight);
+}
 
 void Initialise() {
     gPending = RulerPendingTab{};
     gPending.alignOn = static_cast<std::uint8_t>(DefaultAlignOn());
-    LayOutRuler();
+    if (GetParagraphRulerWindow()) {
+        // The ruler lies over the text box: the pane's own ruler and arrows go.
+        for (std::int32_t item : {kRuler, kArrowLeft, kArrowRight}) SetControlState(item, kControlHidden);
+    } else {
+        LayOutRuler();
+    }
     RefreshParagraphRuler();
     UpdateArrows();
     gFilling = true;
@@ -230,6 +238,26 @@ Fixed MarkerPosition(const ParaAttributeSet& a, std::uint8_t marker, Fixed large
 }  // namespace
 
 RulerPendingTab& GetRulerPendingTab() { return gPending; }
+
+namespace {
+// The ruler the panes work on: item 1 of the ruler window while the ruler lies
+// over the text box (made current for the scope), else the pane's own.
+class RulerScope {
+public:
+    RulerScope() {
+        const std::uint32_t window = GetParagraphRulerWindow();
+        pushed_ = window != 0 && PushCurrentWindow(window) == 0;
+    }
+    ~RulerScope() {
+        if (pushed_) PopCurrentWindow();
+    }
+    RulerScope(const RulerScope&) = delete;
+    RulerScope& operator=(const RulerScope&) = delete;
+
+private:
+    bool pushed_ = false;
+};
+}  // namespace
 
 Fixed RulerPixelsToPoints(std::int32_t pixels, Fixed scale) {
     const Fixed points = IntToFixed(pixels);
@@ -375,7 +403,8 @@ TabRulerMarks RulerMarksOf(const ParaDialogWork& work, const RulerPendingTab& pe
 }
 
 RulerSetting CurrentRulerSetting(std::int32_t rulerItem) {
-    RulerSetting setting{GetLargestParagraphIndent(), 0x10000, IsParagraphDialogStyleMode(), false};
+    RulerSetting setting{GetLargestParagraphIndent(), GetParagraphRulerScale(), IsParagraphDialogStyleMode(), false};
+    RulerScope ruler;
     GetTabRulerAlternatePick(rulerItem, &setting.alternate);
     return setting;
 }
@@ -383,7 +412,9 @@ RulerSetting CurrentRulerSetting(std::int32_t rulerItem) {
 void RefreshParagraphRuler() {
     ParaDialogWork* work = GetParagraphDialogWork();
     if (!work) return;
-    SetTabRulerMarks(kRuler, RulerMarksOf(*work, gPending, CurrentRulerSetting(kRuler)));
+    const TabRulerMarks marks = RulerMarksOf(*work, gPending, CurrentRulerSetting(kRuler));
+    RulerScope ruler;
+    SetTabRulerMarks(kRuler, marks);
 }
 
 void UpdateRulerArrows(std::int32_t ruler, std::int32_t leftArrow, std::int32_t rightArrow) {
@@ -411,6 +442,8 @@ void ShowHeldValue(ParaDialogWork* work, bool formatsPane, bool inRange, const R
 
 // A drag past the visible part scrolls the ruler by the overshoot.
 void ScrollToFollow(std::int32_t pixels, bool formatsPane) {
+    // The ruler window over the text box holds the whole range.
+    if (GetParagraphRulerWindow()) return;
     std::int32_t offset = 0;
     sys::Rect bounds{};
     if (GetTabRulerScroll(kRuler, &offset, nullptr) != 0 || GetControlBounds(kRuler, &bounds) != 0) return;
@@ -762,10 +795,12 @@ void ParaTabsPane(DialogEventRecord* event) {
         }
         case kEventPageShown:
         case kEventPageRefresh:
+            if (event->event == kEventPageShown) NoteParagraphPageShown(true);
             RefreshParagraphRuler();
             UpdateArrows();
             return;
         case kEventWindowEnds:
+            NoteParagraphPaneClosed();
             if (gArrowTimer) StopWindowTimer(gArrowTimer);
             gArrowHeld = 0, gArrowTimer = 0;
             gPending = RulerPendingTab{};

@@ -15,6 +15,7 @@
 
 #include "platform/fixed.h"
 #include "system/draw/draw.h"
+#include "system/window/window.h"
 
 // Item-hit codes of the ruler (data1 of event 2).
 constexpr std::int32_t kRulerMouseDown = 40;
@@ -94,3 +95,40 @@ std::uint32_t MakeTabRulerDragSource(std::int32_t item, std::int32_t ruler);
 // Whether the left button is still down over the item (the arrow's repeat goes on only then).
 bool IsMouseDownOverItem(std::int32_t item, bool* outButtonDown);
 bool IsMouseOverItem(std::int32_t item);
+
+// ---- The ruler window: the ruler as a window of its own over a document window ---------
+// A borderless strip holding one ruler (its item 1) that lies just above a
+// text column of the document window, drawn at the view scale. It places
+// itself through toScreen and turns every mouse position on its ruler into
+// document points through convert, so that the pixels it reports (to its
+// current page, as item hits of that page's item 1) count from the ruler's
+// origin at the marks' scale. Its owner is the document window's top-level
+// window.
+constexpr std::int16_t kTabRulerWindowTemplate = 249;
+// Not built: the view rulers' setup record and its modes (the ruler of a
+// story set vertically); the ruler window runs along the columns only.
+
+struct TabRulerWindowSetup {
+    sys::WindowHandle over = 0;  // the document window
+    FixedPoint origin{};         // document coordinates of the ruler's 0: the column's top left
+    TabRulerMarks marks;         // marks.scale is the view scale
+    // direction 1: screen to document coordinates, 0: back (screen points in whole Fixed pixels).
+    bool (*convert)(int direction, FixedPoint point, FixedPoint* out) = nullptr;
+    bool (*toScreen)(FixedPoint point, sys::Point* out) = nullptr;
+};
+// Opens the window (shown). *outId its framework window id.
+std::uint32_t OpenTabRulerWindow(const TabRulerWindowSetup& setup, std::uint32_t* outId);
+// The page window that hears the ruler's item hits (0: none).
+std::uint32_t SetTabRulerWindowPage(std::uint32_t windowId, std::uint32_t page);
+std::uint32_t GetTabRulerWindowPage(std::uint32_t windowId);  // 0: none, or no such window
+std::uint32_t ShowTabRulerWindow(std::uint32_t windowId, bool show);
+std::uint32_t CloseTabRulerWindow(std::uint32_t windowId);
+// The pixels from the ruler's origin of a screen point on the ruler window,
+// through the window's convert; false for another window or a failed conversion.
+bool TabRulerWindowPixels(std::uint32_t windowId, sys::Point screen, std::int32_t* outPixels);
+
+// Where a window goes to leave another's rectangle free: by the shorter of
+// the horizontal and vertical ways out of the overlap, among those that
+// keep it on the desktop (else the shortest, kept on the desktop). The
+// window's new top left; unchanged when they do not overlap.
+sys::Point MoveOutOfTheWay(const sys::Rect& window, const sys::Rect& keepFree, const sys::Rect& desktop);

@@ -5,9 +5,11 @@
 // dragged onto the ruler places a stop of its kind, the scroll
 // arrows scroll by a click and while held; on the Formats page the indent
 // markers are dragged (Alt taking the first-line marker where both lie
-// together), and OK sets the indents and the stop on the paragraph. Each
-// stage is kept as a picture (test output folder e2e_tab_ruler). Skipped
-// where Xvfb is missing.
+// together), and OK sets the indents and the stop on the paragraph. In a
+// turned box the ruler stays in the panes; in an upright one it lies over
+// the text box in a window of its own, at the view scale, where stops and
+// markers are dragged over the text itself. Each stage is kept as a
+// picture (test output folder e2e_tab_ruler). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,7 +20,9 @@
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/item.h"
+#include "model/item_caches.h"
 #include "model/selection.h"
+#include "model/view_state.h"
 #include "page_points.h"
 #include "shell/frame_window.h"
 #include "system/controls/dialog.h"
@@ -148,6 +152,13 @@ TEST_F(XtestTabRuler, StopsAndIndentMarkersByMouseAndKeys) {
                      },
                      [&] { return CurrentItem == box && CurrentTextBox == box; }});
     steps.push_back({"a paragraph", [&] { Type("One two"); }, [&] { return StoryText(story()).size() >= 7; }});
+    // A turned box keeps the ruler in the panes.
+    steps.push_back({"the box turned by 3 degrees", [&] {
+                         SetItemAngle(box, IntToFixed(3));
+                         InvalidateItemCaches(box, kChangeAll);
+                         EXPECT_FALSE(AllowsRulerOverBox(box));
+                     },
+                     After(4)});
     steps.push_back({"Style > Tabs...", [&] {
                          CurrentDocument->changeFlags = 0;
                          sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 316, 0);
@@ -305,6 +316,131 @@ TEST_F(XtestTabRuler, StopsAndIndentMarkersByMouseAndKeys) {
                          }
                          EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
                          KeepScreen("applied.png");
+                         return true;
+                     }});
+    Play(steps);
+}
+
+// The ruler window over the text box and the dialog that it owns.
+sys::WindowHandle OverBoxRuler() {
+    const sys::WindowHandle w = GetFrameworkSystemWindow(GetParagraphRulerWindow());
+    return w ? sys::GetDialogItem(w, 1) : 0;
+}
+sys::WindowHandle ParagraphDialog() {
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        if (sys::IsWindowVisible(w) && sys::GetWindowText(w) == "Paragraph Attributes") return w;
+    return 0;
+}
+bool Near(Fixed a, Fixed b) { return (a > b ? a - b : b - a) <= Pt(1) + 0x5600; }  // a pixel at 75 %
+
+TEST_F(XtestTabRuler, OverTheTextBoxAtTheViewScale) {
+    TextBoxRecord* box = nullptr;
+    TextColumns columns{};
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    // The screen point over the ruler window where the column has the point.
+    auto over = [&](Fixed points) {
+        const sys::Rect r = sys::GetWindowRect(OverBoxRuler());
+        return sys::Point{ScreenOfPage(box, {columns.frame.top, columns.frame.left + points}).x, (r.top + r.bottom) / 2};
+    };
+    auto heldDrag = [&](std::vector<Step>& steps, const std::string& what, Fixed from, Fixed to, const char* picture,
+                        std::function<bool()> done) {
+        steps.push_back({what + ": pressed", [=, this] {
+                             Move(over(from));
+                             Button(true);
+                         },
+                         After(4)});
+        steps.push_back({what + ": moved", [=, this] { Move(over((from + to) / 2)); }, After(4)});
+        steps.push_back({what + ": there", [=, this] { Move(over(to)); }, After(6)});
+        steps.push_back({what + ": held", nullptr, [=, this] {
+                             KeepScreen(picture);
+                             return true;
+                         }});
+        steps.push_back({what + ": let go", [this] { Button(false); }, done});
+    };
+    auto stopNear = [](Fixed at) {
+        return [at] {
+            const ParaDialogWork* work = GetParagraphDialogWork();
+            return work && work->record.tabCount == 1 && Near(DerefHandleAs<TabStop>(work->record.tabs)[0].position, at);
+        };
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"a paragraph", [&] { Type("One two three"); }, [&] { return StoryText(story()).size() >= 13; }});
+    steps.push_back({"View > 75%", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 703, 0); },
+                     [] { return GetDisplayScale(CurrentDocument) == 0xC000; }});
+    auto origin = std::make_shared<sys::Point>();
+    steps.push_back({"Style > Tabs... with the dialog put over the ruler's place", [&, origin] {
+                         SetupTextColumns(box, &columns);
+                         *origin = ScreenOfPage(box, {columns.frame.top, columns.frame.left});
+                         // Its top 12 pixels above the column's top: the ruler's way out is down.
+                         StoreWindowData(kParagraphAttributesTemplate,
+                                         (static_cast<std::uint32_t>(origin->y - 12) << 16) | static_cast<std::uint32_t>(origin->x + 40));
+                         CurrentDocument->changeFlags = 0;
+                         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 316, 0);
+                     },
+                     [] { return OverBoxRuler() != 0 && ParagraphDialog() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"the ruler over the box, the dialog below it", nullptr, [&, origin] {
+                         KeepScreen("over_box.png");
+                         const sys::Rect ruler = sys::GetWindowRect(OverBoxRuler());
+                         const sys::Rect window = sys::GetWindowRect(sys::GetParentWindow(OverBoxRuler()));
+                         const sys::Rect dialog = sys::GetWindowRect(ParagraphDialog());
+                         EXPECT_EQ(ruler.left + kTabRulerMargin, origin->x) << "its 0 at the column's left edge";
+                         EXPECT_EQ(window.bottom, origin->y) << "on the column's top";
+                         EXPECT_TRUE(sys::IntersectRects(window, dialog).IsEmpty());
+                         EXPECT_EQ(dialog.left, origin->x + 40) << "moved the shorter way only: down";
+                         EXPECT_EQ(dialog.top, window.bottom);
+                         EXPECT_FALSE(sys::IsWindowVisible(TabsRuler())) << "the pane's own ruler is hidden";
+                         return true;
+                     }});
+    steps.push_back({"a click at 72 points", [&, this] { Click(over(Pt(72))); }, stopNear(Pt(72))});
+    heldDrag(steps, "the stop dragged to 144", Pt(72), Pt(144), "over_box_dragging.png", stopNear(Pt(144)));
+    steps.push_back({"Style > Rules...: the ruler goes", [] {
+                         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 317, 0);
+                     },
+                     [] { return !sys::IsWindowVisible(sys::GetParentWindow(OverBoxRuler())); }});
+    steps.push_back({"the Rules page", nullptr, [this] {
+                         KeepScreen("over_box_rules.png");
+                         return true;
+                     }});
+    steps.push_back({"Style > Formats...: it is back", [] {
+                         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 315, 0);
+                     },
+                     [] { return sys::IsWindowVisible(sys::GetParentWindow(OverBoxRuler())); }});
+    steps.push_back({"a moment for the paint", nullptr, After(10)});
+    heldDrag(steps, "the left-indent marker dragged to 18", 0, Pt(18), "over_box_indent.png", [] {
+        const ParaDialogWork* w = GetParagraphDialogWork();
+        return w && Near(w->record.paragraph.leftIndent, Pt(18));
+    });
+    steps.push_back({"the field shows it", nullptr, [this] {
+                         sys::WindowHandle field = 0;
+                         for (sys::WindowHandle page : sys::GetChildWindows(ParagraphDialog()))
+                             if (sys::IsWindowVisible(page) && sys::GetDialogItem(page, 30)) field = sys::GetDialogItem(page, 4);
+                         EXPECT_NE(field, sys::WindowHandle{0});
+                         EXPECT_NE(sys::GetWindowText(field), "0\"");
+                         EXPECT_NE(sys::GetWindowText(field), "");
+                         KeepScreen("over_box_formats.png");
+                         return true;
+                     }});
+    steps.push_back({"OK", [this] { Click(Middle(sys::GetDialogItem(ParagraphDialog(), 1))); },
+                     [] { return ParagraphDialog() == 0; }});
+    steps.push_back({"a moment for the reflow", nullptr, After(15)});
+    steps.push_back({"the paragraph indented with its stop, the ruler gone", nullptr, [&, this] {
+                         EXPECT_EQ(GetParagraphRulerWindow(), 0u);
+                         EXPECT_TRUE(Near(GetParaAttribute(story(), 26, nullptr), Pt(18)));
+                         const std::int32_t list = GetParaAttribute(story(), 54, nullptr);
+                         const TabListEntry* entry =
+                             list >= 0 ? GetTabListEntry(CurrentDocumentSlot, static_cast<std::int16_t>(list)) : nullptr;
+                         EXPECT_TRUE(entry && entry->stopCount == 1 && Near(DerefHandleAs<TabStop>(entry->stops)[0].position, Pt(144)));
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+                         KeepScreen("over_box_applied.png");
                          return true;
                      }});
     Play(steps);

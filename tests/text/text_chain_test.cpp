@@ -499,3 +499,37 @@ TEST_F(TextChainTest, EveryBoxOfAChainLocatesAndMarksAsItsHeadDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tab ruler lies over rectangular boxes that are neither turned, skewed nor flipped.
+TEST(RulerOverBox, OnlyUprightRectangularBoxesTakeIt) {
+    struct Case {
+        const char* what;
+        std::uint8_t shape;
+        Fixed angle, skew;
+        std::uint16_t itemFlags;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"rectangle", kShapeRectangle, 0, 0, 0, true},
+        {"bevelled corners", kShapeBevelledRect, 0, 0, 0, true},
+        {"oval", kShapeOval, 0, 0, 0, false},
+        {"own path", kShapePathBox, 0, 0, 0, false},
+        {"text path", kShapePathLine, 0, 0, 0, false},
+        {"turned", kShapeRectangle, IntToFixed(5), 0, 0, false},
+        {"skewed", kShapeRectangle, 0, IntToFixed(10), 0, false},
+        {"flipped", kShapeRectangle, 0, 0, kItemFlipHorizontal, false},
+    };
+    for (const Case& c : cases) {
+        TextBoxRecord box{};
+        box.shape = c.shape;
+        box.angle = c.angle;
+        box.skew = c.skew;
+        box.itemFlags = c.itemFlags;
+        EXPECT_EQ(AllowsRulerOverBox(&box), c.allowed) << c.what;
+    }
+    EXPECT_FALSE(AllowsRulerOverBox(nullptr));
+}
+
+}  // namespace

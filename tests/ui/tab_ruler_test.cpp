@@ -119,3 +119,41 @@ TEST_F(TabRulerPixels, ScrollingMovesEverythingLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog leaves the ruler window's rectangle by the shorter way that keeps
+// it on the desktop.
+TEST(TabRulerWindow, ADialogMovesOutOfTheWayTheShorterWay) {
+    const sys::Rect ruler{100, 100, 600, 124};
+    struct Case {
+        const char* what;
+        sys::Rect dialog;
+        sys::Point expected;
+        sys::Rect desktop = {0, 0, 1000, 800};
+    };
+    const Case cases[] = {
+        {"no overlap: stays", {100, 300, 400, 500}, {100, 300}},
+        {"down by 14 rather than right by 560", {40, 110, 340, 310}, {40, 124}},
+        {"up by 14 rather than down by 34", {200, 90, 500, 114}, {200, 76}},
+        {"right by 20 rather than down by 100", {580, 24, 880, 224}, {600, 24}},
+        {"left by 20 rather than down by 74", {-180, 50, 120, 250}, {-200, 50}, {-400, 0, 1000, 800}},
+        // Up by 30 would leave the desktop: down by 104, the shortest way that stays.
+        {"up would leave the desktop", {300, 20, 500, 130}, {300, 124}},
+    };
+    for (const Case& c : cases) {
+        const sys::Point at = MoveOutOfTheWay(c.dialog, ruler, c.desktop);
+        EXPECT_EQ(at.x, c.expected.x) << c.what;
+        EXPECT_EQ(at.y, c.expected.y) << c.what;
+    }
+}
+
+TEST(TabRulerWindow, WithNoWayOutOnTheDesktopTheShortestIsKeptOnIt) {
+    // A dialog as high as the desktop that overlaps a ruler across its whole width.
+    const sys::Rect desktop{0, 0, 800, 600};
+    const sys::Point at = MoveOutOfTheWay({100, 0, 700, 600}, {0, 100, 800, 124}, desktop);
+    EXPECT_EQ(at.x, 100);
+    EXPECT_EQ(at.y, 0) << "held within the desktop";
+}
+
+}  // namespace

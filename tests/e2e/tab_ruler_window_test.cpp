@@ -1,0 +1,190 @@
+// The tab ruler over the text box in the real program (headless): at 75 %
+// Style > Tabs... puts the ruler in a window of its own along the edited
+// box's column at the view scale, the dialog clear of it; a press on it sets
+// a stop where the text has that point, a drag moves the stop, the Rules
+// page hides the window and the Formats page shows it again with its indent
+// markers, which follow a drag and a typed indent, and OK applies what was
+// done there and closes the window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "geometry/items/view_scale.h"
+#include "model/document.h"
+#include "model/view_state.h"
+#include "page_points.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/text_attributes.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
+#include "text_steps.h"
+#include "typography/paragraph_panes.h"
+#include "ui/framework.h"
+#include "ui/tab_control.h"
+#include "ui/tab_ruler.h"
+
+namespace e2e {
+namespace {
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+constexpr std::uint32_t kViewSeventyFive = 703, kStyleTabs = 316;
+constexpr std::int32_t kTabControl = 4;
+
+// Within the point and a third that one pixel at 75 % stands for.
+bool Near(Fixed a, Fixed b) { return std::abs(a - b) <= Pt(1) + 0x5600; }
+
+sys::WindowHandle RulerWindow() { return GetFrameworkSystemWindow(GetParagraphRulerWindow()); }
+sys::WindowHandle RulerItem() { return RulerWindow() ? sys::GetDialogItem(RulerWindow(), 1) : 0; }
+
+// An item of the dialog's page that holds the other item too (Tabs: 25, Formats: 30).
+sys::WindowHandle PageItem(sys::WindowHandle dialog, std::uint32_t item, std::uint32_t alsoThere) {
+    for (sys::WindowHandle page : sys::GetChildWindows(dialog))
+        if (sys::GetDialogItem(page, item) && sys::GetDialogItem(page, alsoThere)) return sys::GetDialogItem(page, item);
+    return 0;
+}
+
+class TabRulerWindowTest : public ScriptedProgramTest {
+protected:
+    TextBoxRecord* box = nullptr;
+    sys::WindowHandle dialog = 0;
+    TextColumns columns{};
+    Fixed typed = 0;
+
+    // The screen point over the ruler where the column has the point (points from its left edge).
+    sys::Point OnRuler(Fixed points) {
+        const sys::Rect r = sys::GetWindowRect(RulerItem());
+        const sys::Point at = ScreenOfPage(box, {columns.frame.top, columns.frame.left + points});
+        return {at.x, (r.top + r.bottom) / 2};
+    }
+    void Drag(Fixed from, Fixed to) {
+        const sys::Point a = OnRuler(from), b = OnRuler(to);
+        sys::InjectMouseMove(a);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, a);
+        sys::InjectMouseMove({(a.x + b.x) / 2, a.y});
+        sys::InjectMouseMove(b);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, b);
+    }
+    void ShowPage(std::int32_t page) {
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(dialog)), 0u);
+        SelectTabPage(kTabControl, page);
+        PopCurrentWindow();
+    }
+    static std::vector<TabStop> Stops() {
+        std::vector<TabStop> stops;
+        const ParaDialogWork* work = GetParagraphDialogWork();
+        for (int i = 0; work && work->record.tabs && i < work->record.tabCount; i++)
+            stops.push_back(DerefHandleAs<TabStop>(work->record.tabs)[i]);
+        return stops;
+    }
+};
+
+TEST_F(TabRulerWindowTest, TheRulerLiesOverTheBoxAtTheViewScaleAndEditsItsParagraph) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentTextBox, box);
+        TypeKeys("One two");
+    });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kViewSeventyFive, 0); });
+    steps.push_back([&] {
+        ASSERT_EQ(GetDisplayScale(CurrentDocument), 0xC000) << "75 %";
+        SetupTextColumns(box, &columns);
+        CurrentDocument->changeFlags = 0;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleTabs, 0);
+    });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        ASSERT_EQ(sys::GetWindowText(dialog), "Paragraph Attributes");
+        ASSERT_NE(RulerItem(), sys::WindowHandle{0}) << "the ruler has a window of its own";
+        EXPECT_TRUE(sys::IsWindowVisible(RulerWindow()));
+        for (std::uint32_t item : {1u, 2u, 3u})
+            EXPECT_FALSE(sys::IsWindowVisible(PageItem(dialog, item, 25))) << "the pane's own ruler item " << item;
+        // The ruler's 0 under the column's left edge, its bottom on the column's top.
+        const sys::Point origin = ScreenOfPage(box, {columns.frame.top, columns.frame.left});
+        const sys::Rect ruler = sys::GetWindowRect(RulerItem()), window = sys::GetWindowRect(RulerWindow());
+        EXPECT_EQ(ruler.left + kTabRulerMargin, origin.x);
+        EXPECT_EQ(window.bottom, origin.y);
+        EXPECT_TRUE(sys::IntersectRects(sys::GetWindowRect(dialog), window).IsEmpty()) << "the dialog is clear of it";
+        EXPECT_EQ(sys::GetOwnerWindow(dialog), RulerWindow()) << "the dialog stays in front of it";
+        ASSERT_EQ(PushCurrentWindow(GetParagraphRulerWindow()), 0u);
+        TabRulerMarks marks;
+        EXPECT_EQ(GetTabRulerMarks(1, &marks), 0u);
+        PopCurrentWindow();
+        EXPECT_EQ(marks.scale, ItemViewScale()) << "drawn at the view scale";
+        EXPECT_EQ(marks.range, columns.width);
+        EXPECT_EQ(ruler.Width(), TabRulerPixels(marks, marks.range) + 1 + 2 * kTabRulerMargin) << "the whole column";
+        Press(OnRuler(Pt(72)));
+    });
+    steps.push_back([&] {
+        const std::vector<TabStop> stops = Stops();
+        ASSERT_EQ(stops.size(), 1u) << "a press set a stop";
+        EXPECT_TRUE(Near(stops[0].position, Pt(72))) << (stops[0].position / 65536.0);
+        Drag(Pt(72), Pt(144));
+    });
+    steps.push_back([&] {
+        const std::vector<TabStop> stops = Stops();
+        ASSERT_EQ(stops.size(), 1u) << "the stop moved";
+        EXPECT_TRUE(Near(stops[0].position, Pt(144))) << (stops[0].position / 65536.0);
+        ShowPage(2);
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsWindowVisible(RulerWindow())) << "hidden for the Rules page";
+        ShowPage(0);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(sys::IsWindowVisible(RulerWindow())) << "shown for the Formats page";
+        EXPECT_FALSE(sys::IsWindowVisible(PageItem(dialog, 1, 30)));
+        Drag(0, Pt(18));
+    });
+    steps.push_back([&] {
+        const ParaDialogWork* work = GetParagraphDialogWork();
+        ASSERT_NE(work, nullptr);
+        EXPECT_TRUE(Near(work->record.paragraph.leftIndent, Pt(18))) << (work->record.paragraph.leftIndent / 65536.0);
+        EXPECT_EQ(work->record.paragraph.firstIndent, 0);
+        // A left indent typed over it moves the marker at once.
+        const sys::WindowHandle field = PageItem(dialog, 4, 30);
+        ASSERT_NE(field, sys::WindowHandle{0});
+        sys::SetFocusWindow(field);
+        sys::SendWindowMessage(field, sys::kEditSetSel, 0, -1);
+        sys::InjectKeyStroke('5');
+    });
+    steps.push_back([&] {
+        const ParaDialogWork* work = GetParagraphDialogWork();
+        ASSERT_NE(work, nullptr);
+        typed = work->record.paragraph.leftIndent;
+        EXPECT_GT(typed, 0);
+        EXPECT_FALSE(Near(typed, Pt(18))) << "5 in the document's unit";
+        ASSERT_EQ(PushCurrentWindow(GetParagraphRulerWindow()), 0u);
+        TabRulerMarks marks;
+        EXPECT_EQ(GetTabRulerMarks(1, &marks), 0u);
+        PopCurrentWindow();
+        EXPECT_EQ(marks.leftIndent, typed) << "the marker is where the typed indent is";
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 1, 0);  // OK
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsWindow(dialog));
+        EXPECT_EQ(GetParagraphRulerWindow(), 0u);
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            EXPECT_NE(GetFrameworkWindowKind(w), kWindowModeless) << "no ruler window is left";
+        const Handle story = box->content;
+        EXPECT_EQ(GetParaAttribute(story, 26, nullptr), typed);
+        const std::int32_t list = GetParaAttribute(story, 54, nullptr);
+        const TabListEntry* entry = list >= 0 ? GetTabListEntry(CurrentDocumentSlot, static_cast<std::int16_t>(list)) : nullptr;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->stopCount, 1);
+        EXPECT_TRUE(Near(DerefHandleAs<TabStop>(entry->stops)[0].position, Pt(144)));
+        EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
