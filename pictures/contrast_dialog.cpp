@@ -20,6 +20,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/cursor_ids.h"
 #include "ui/event_polling.h"
+#include "platform/menus.h"
 #include "ui/menu_utilities.h"
 #include "ui/plain_dialogs.h"
 #include "ui/program_frame.h"
@@ -32,7 +33,7 @@ constexpr std::int32_t kIdApply = 3, kIdNegative = 4, kIdGraph = 5, kIdModelLabe
 constexpr std::int32_t kIdRightLabel = 10, kIdTopLabel = 11, kIdFirstChannel = 12, kIdColorLabel = 16;
 constexpr std::int32_t kIdOutputLabel = 1001, kIdInputLabel = 1002, kIdZeroOutput = 1003, kIdZeroInput = 1004;
 constexpr std::int32_t kIdFirstTool = 100, kIdLastTool = 104, kIdFirstPreset = 105, kIdInversion = 108;
-constexpr std::uint32_t kModelMenu = 251;
+constexpr std::int16_t kModelMenu = 251;
 constexpr std::int16_t kChannelNames = 500, kFirstChannelName = 151;
 // The graph's margins: the plot starts 9 pixels from the left and ends 9 above the bottom.
 constexpr int kMargin = 9;
@@ -455,7 +456,11 @@ bool OpenContrastDialog(sys::WindowHandle dialog) {
         sys::SetWindowPosition(dialog, 0, place.x, place.y, 0, 0, sys::kPosNoSize | sys::kPosNoZOrder | sys::kPosNoActivate);
     }
     gGraphWindow = Item(kIdGraph);
-    FillComboBoxFromMenu(dialog, kIdModel, kModelMenu, 0, 0, false);
+    if (const sys::MenuHandle menu = LoadMenuResource(kModelMenu)) {
+        const sys::MenuHandle entries = sys::GetSubMenu(menu, 0);
+        FillComboBoxFromMenu(dialog, kIdModel, entries ? entries : menu, 0, 0, true);
+        sys::DestroyMenu(menu);
+    }
     LayOutGraph();
     gApplyProcedure = sys::SetWindowProcedure(Item(kIdApply), ApplyButtonProc);
     if (!gApplyProcedure) GetContrastDialogSettings().continuous = false;
@@ -505,7 +510,7 @@ void Command(std::int32_t id, std::uint32_t code) {
     } else if (id == kIdApply) {
         ReadModifierKeys();
         if (!settings.continuous) {
-            if ((EventModifiers & kModifierControl) && gApplyProcedure) {
+            if ((ModifierWord() & kModifierControl) && gApplyProcedure) {
                 settings.continuous = true;
                 sys::SendDialogItemMessage(gDialog, kIdApply, sys::kButtonSetState, 1, 0);
             }
