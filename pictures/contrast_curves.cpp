@@ -171,7 +171,7 @@ bool BeginContrastSession(PictureBoxRecord* box) {
     s.box = box;
     s.colour = box->pictureContentType != 2;
     s.channels = s.colour ? 4 : 1;
-    s.openKind = box->pictureSettings[kContrastKind];
+    s.openKind = s.recordKind = box->pictureSettings[kContrastKind];
     s.openModel = box->pictureSettings[kContrastModel];
     s.openNegative = (box->pictureFlags & kPictureNegative) != 0;
     s.openFlags = box->pictureFlags;
@@ -461,7 +461,7 @@ void FinishContrastOk(ContrastSession& s) {
                                   isCustom ? newSize - curvesAt : 0);
         MarkDocumentModified();
     }
-    box->pictureSettings[kContrastKind] = kind;
+    box->pictureSettings[kContrastKind] = changed ? kind : s.recordKind;
     box->pictureSettings[kContrastModel] = model;
     std::uint16_t flags = static_cast<std::uint16_t>((box->pictureFlags & ~kChannelBits) | bits);
     flags = static_cast<std::uint16_t>(s.negative ? flags | kPictureNegative : flags & ~kPictureNegative);
@@ -494,7 +494,7 @@ void FinishContrastCancel(ContrastSession& s) {
                          box->pictureSettings[kContrastKind] == kContrastCustom;
     ResizeHandle(box->content, s.base);
     RestoreHeader(s);
-    box->pictureSettings[kContrastKind] = s.openKind;
+    box->pictureSettings[kContrastKind] = s.recordKind;
     box->pictureSettings[kContrastModel] = s.openModel;
     box->pictureFlags = s.openFlags;
     if (applied) RedrawBox(s);

@@ -67,6 +67,7 @@ struct ContrastSession {
     bool dirty = false;      // changes not yet applied
     // As at opening.
     std::uint8_t openKind = 0, openModel = 0;
+    std::uint8_t recordKind = 0;  // the record's kind byte, even when damaged data made openKind 0
     bool openNegative = false;
     std::uint16_t openFlags = 0;
     std::int32_t base = 0;        // the data's size without the working area

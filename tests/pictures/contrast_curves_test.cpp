@@ -363,6 +363,14 @@ TEST_F(ContrastCurvesTest, PictureDataShorterThanItsCurvesIsTakenAsNormal) {
     EXPECT_EQ(Curve(s, 0), Identity());
     FinishContrastCancel(s);
     EXPECT_EQ(Bytes(box->content), before);
+    EXPECT_EQ(box->pictureSettings[kContrastKind], kContrastCustom) << "Cancel leaves the record as it was";
+    // A curve drawn on it is kept as the picture's only curve.
+    ContrastSession& t = Open(box);
+    InvertSelected(t);
+    FinishContrastOk(t);
+    EXPECT_EQ(box->pictureSettings[kContrastKind], kContrastCustom);
+    ASSERT_EQ(GetHandleSize(box->content), 200 + 256);
+    EXPECT_EQ(Bytes(box->content)[200], 255);
 }
 
 TEST_F(ContrastCurvesTest, UndoAndRedoExchangeTheCurvesWithTheRecord) {
