@@ -51,7 +51,7 @@ Place gPlaces[2];
 sys::ColorRef gRamps[4][128];
 
 struct GraphData {
-    sys::DrawObject grid = 0, offscreen = 0, strip = 0;
+    sys::DrawObject grid = 0, offscreen = 0;
     const std::uint8_t* curve = nullptr;
     int side = 0;
 };
@@ -277,14 +277,13 @@ sys::LResult ContrastGraphProc(sys::WindowHandle window, std::uint32_t message, 
             if (const sys::DeviceContext screen = sys::GetWindowDeviceContext(window)) {
                 gGraph.grid = sys::NewCompatibleBitmap(screen, side, side);
                 gGraph.offscreen = sys::NewCompatibleBitmap(screen, side, side);
-                gGraph.strip = sys::NewCompatibleBitmap(screen, 1, 255);
                 sys::ReleaseWindowDeviceContext(window, screen);
             }
             RebuildGrid();
             return 0;
         }
         case sys::kMessageDestroy:
-            for (sys::DrawObject* bitmap : {&gGraph.grid, &gGraph.offscreen, &gGraph.strip}) {
+            for (sys::DrawObject* bitmap : {&gGraph.grid, &gGraph.offscreen}) {
                 if (*bitmap) sys::DeleteDrawingObject(*bitmap);
                 *bitmap = 0;
             }

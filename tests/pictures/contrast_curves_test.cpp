@@ -13,9 +13,13 @@
 #include "model/document.h"
 #include "model/picture_fields.h"
 #include "pictures/contrast_curves.h"
+#include "pictures/contrast_dialog.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "platform/memory.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/plain_dialogs.h"
 
 namespace {
 
@@ -194,6 +198,30 @@ TEST_F(ContrastCurvesTest, TheToolsDragTheSelectedCurves) {
     EndCurveDrag(s);
     for (int i = 102; i < 128; ++i) ASSERT_EQ(s.curves[1][i], 255) << i;
     EXPECT_NE(s.curves[1][128], 255);
+}
+
+TEST_F(ContrastCurvesTest, TheGraphIsMadeSquareKeepingItsLeftAndBottomEdges) {
+    ASSERT_TRUE(RegisterControlClasses(false));
+    InstallContrastGraph();
+    sys::WindowClass plain;
+    plain.name = "ContrastTestParent";
+    plain.procedure = sys::DefaultWindowProcedure;
+    sys::WindowClass existing;
+    if (!sys::GetWindowClassInfo(plain.name, &existing)) ASSERT_NE(sys::RegisterWindowClass(plain), 0);
+    const sys::WindowHandle parent = sys::CreateWindowWithClass(0, "ContrastTestParent", "", sys::kStylePopup, 0, 0, 400,
+                                                                400, 0, 0, 0, nullptr);
+    ASSERT_NE(parent, 0u);
+    const sys::WindowHandle graph = sys::CreateWindowWithClass(0, "graycontrast", "", sys::kStyleChild | sys::kStyleVisible,
+                                                               10, 20, 300, 280, parent, 5, 0, nullptr);
+    ASSERT_NE(graph, 0u);
+    const sys::Rect r = sys::GetWindowRect(graph);
+    const sys::Point at = sys::ScreenToClient(parent, {r.left, r.bottom});
+    EXPECT_EQ(r.Width(), 270);
+    EXPECT_EQ(r.Height(), 270);
+    EXPECT_EQ(at.x, 10);
+    EXPECT_EQ(at.y, 300);
+    sys::DestroyWindow(graph);
+    sys::DestroyWindow(parent);
 }
 
 // --- OK, Cancel and Apply -----------------------------------------------------------------------
