@@ -41,6 +41,7 @@
 #include "model/undo_recording.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
@@ -583,6 +584,54 @@ void ExchangeContentTrap(ItemRecord* item) {
         StoreCustomTrapData(true, kPictureTrapSlot, item, 0);
 }
 
+// A contrast change keeps the curve bytes at the end of the picture data
+// outside the record: they are exchanged here, the data's header following.
+void KeepContrastCurves(const std::uint8_t* before, std::int32_t beforeSize, std::int32_t afterSize) {
+    DisposeHandleAndClear(&UndoState.contrastCurves);
+    UndoState.contrastCurvesNow = 0;
+    if (UndoState.recorded != kUndoItemChange || !AsPictureBox(UndoState.undoItem)) return;
+    Handle kept = kNoHandle;
+    if (CopyBytesToNewHandle(before, &kept, before ? beforeSize : 0) != 0) return;
+    UndoState.contrastCurves = kept;
+    UndoState.contrastCurvesNow = afterSize;
+}
+
+void ExchangeContrastCurves(PictureBoxRecord* box) {
+    if (!box || UndoState.contrastCurves == kNoHandle) return;
+    if (box->content == kNoHandle) LoadPictureData(box, 0);
+    if (box->content == kNoHandle) return;
+    constexpr std::int32_t kHeader = static_cast<std::int32_t>(sizeof(ConvertedPictureHeader));
+    const std::int32_t size = GetHandleSize(box->content);
+    const std::int32_t now = std::clamp(UndoState.contrastCurvesNow, 0, std::max(size - kHeader, 0));
+    const std::int32_t base = size - now;
+    Handle taken = kNoHandle;
+    if (CopyBytesToNewHandle(DerefHandleAs<std::uint8_t>(box->content) + base, &taken, now) != 0) return;
+    const std::int32_t back = GetHandleSize(UndoState.contrastCurves);
+    if (!ResizeHandle(box->content, base + back)) {
+        DisposeHandleAndClear(&taken);
+        return;
+    }
+    std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + base, DerefHandle(UndoState.contrastCurves),
+                static_cast<std::size_t>(back));
+    if (base + back >= kHeader) {
+        auto* head = DerefHandleAs<ConvertedPictureHeader>(box->content);
+        head->totalSize = static_cast<std::uint32_t>(base + back);
+        head->appendedOffset = back > 0 ? static_cast<std::uint32_t>(base) : 0;
+    }
+    DisposeHandleAndClear(&UndoState.contrastCurves);
+    UndoState.contrastCurves = taken;
+    UndoState.contrastCurvesNow = back;
+    FreeItemDiskCopy(box, kItemPictureData);
+    InvalidatePictureCaches(box, kPictureReplaced);
+}
+
+const bool gContrastInstalled = [] {
+    UndoRecordingHooks hooks = GetUndoRecordingHooks();
+    hooks.keepContrastCurves = KeepContrastCurves;
+    SetUndoRecordingHooks(hooks);
+    return true;
+}();
+
 }  // namespace
 
 // --- Recording ------------------------------------------------------------------------
@@ -642,6 +691,8 @@ void FreeItemUndoData() {
     SaveGroupMemberAttributes(false, nullptr);
     SaveMemberList<ItemTrapSettings>(false, nullptr, UndoState.memberTraps, GetItemTrapSettings);
     for (Handle& h : UndoState.contentTrap) DisposeHandleAndClear(&h);
+    DisposeHandleAndClear(&UndoState.contrastCurves);
+    UndoState.contrastCurvesNow = 0;
     ItemChangeSubKind = ItemChangeSubKind < 0 ? static_cast<std::int16_t>(-ItemChangeSubKind) : 0;
     if (ItemRecord* copy = CopyOf()) {
         DisposeCopyData(copy);
@@ -750,6 +801,7 @@ bool ExchangeItemChange(bool) {
     }
     std::memcpy(item, copy, copied);
     ExchangeContentTrap(item);
+    if (ItemChangeSubKind == kItemChangeContrast) ExchangeContrastCurves(AsPictureBox(item));
     // An anchored item stands in its line, never at a master page's left edge.
     if (item->anchorId != 0) item->flags = static_cast<std::uint16_t>(item->flags & ~kItemFlagMasterLeftEdge);
     if (textSwapped) {

@@ -1493,8 +1493,10 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
 // ---- The bitmap button ---------------------------------------------------------------
 
 // A push button showing the bitmap its text names first ("1200;;191"):
-// raised, sunken while pressed, greyed while disabled; a click sends the
-// command of its id to the parent.
+// raised, sunken while pressed or held down by its owner (kButtonSetState),
+// greyed while disabled; a click, or Space while it has the focus, sends
+// the command of its id to the parent. Its user data: bit 0 pressed by the
+// mouse, bit 1 held down.
 sys::LResult BitmapButtonProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageCreate: {
@@ -1521,6 +1523,7 @@ sys::LResult BitmapButtonProc(sys::WindowHandle window, std::uint32_t message, s
             const bool pressed = sys::GetWindowLongValue(window, sys::kLongUserData) != 0;
             const bool enabled = sys::IsWindowEnabled(window);
             ctl::DrawButtonFace(paint.dc(), r, pressed, false, sys::GetSystemColor(sys::kColorButtonFace));
+            if (sys::GetFocusWindow() == window) ctl::DrawFocusRectangle(paint.dc(), {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
             const std::int16_t id = static_cast<std::int16_t>(std::atoi(sys::GetWindowText(window).c_str()));
             if (const sys::DrawObject bitmap = LoadBitmapFromResource(id)) {
                 sys::BitmapInfo info{};
@@ -1543,13 +1546,35 @@ sys::LResult BitmapButtonProc(sys::WindowHandle window, std::uint32_t message, s
             return 0;
         }
         case sys::kMessageEnable:
+        case sys::kMessageSetFocus:
+        case sys::kMessageKillFocus:
             sys::InvalidateWindowRect(window, nullptr, false);
             return 0;
+        case sys::kButtonSetState: {
+            const std::int64_t bits = sys::GetWindowLongValue(window, sys::kLongUserData);
+            const std::int64_t now = wParam ? bits | 2 : bits & ~2;
+            if (now != bits) {
+                sys::SetWindowLongValue(window, sys::kLongUserData, now);
+                sys::InvalidateWindowRect(window, nullptr, false);
+            }
+            return 0;
+        }
+        case sys::kButtonGetState:
+            return (sys::GetWindowLongValue(window, sys::kLongUserData) & 2) ? sys::kButtonStatePushed : 0;
+        case sys::kMessageGetDialogCode:
+            return sys::kDialogCodeButton;
+        case sys::kMessageKeyDown:
+            if (wParam == sys::kKeySpace && sys::IsWindowEnabled(window)) {
+                ctl::NotifyParentCommand(window, 0);
+                return 0;
+            }
+            break;
         case sys::kMessageLeftButtonDown:
         case sys::kMessageLeftButtonDoubleClick: {
             if (!sys::IsWindowEnabled(window)) return 0;
+            if (sys::GetWindowStyle(window) & sys::kStyleTabStop) sys::SetFocusWindow(window);
             sys::SetCaptureWindow(window);
-            sys::SetWindowLongValue(window, sys::kLongUserData, 1);
+            sys::SetWindowLongValue(window, sys::kLongUserData, sys::GetWindowLongValue(window, sys::kLongUserData) | 1);
             sys::InvalidateWindowRect(window, nullptr, false);
             sys::UpdateWindow(window);
             sys::QueuedMessage m;
@@ -1559,7 +1584,7 @@ sys::LResult BitmapButtonProc(sys::WindowHandle window, std::uint32_t message, s
                 if (m.message == sys::kMessageLeftButtonUp) break;
             }
             sys::ReleaseCaptureWindow();
-            sys::SetWindowLongValue(window, sys::kLongUserData, 0);
+            sys::SetWindowLongValue(window, sys::kLongUserData, sys::GetWindowLongValue(window, sys::kLongUserData) & ~1);
             sys::InvalidateWindowRect(window, nullptr, false);
             if (inside) ctl::NotifyParentCommand(window, 0);
             return 0;

@@ -24,3 +24,7 @@ bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
 void SaveSpacesAfterSelection(bool deleting) {
     if (Hooks.saveSpacesAfterSelection) Hooks.saveSpacesAfterSelection(deleting);
 }
+
+void KeepContrastCurvesForUndo(const std::uint8_t* before, std::int32_t beforeSize, std::int32_t afterSize) {
+    if (Hooks.keepContrastCurves) Hooks.keepContrastCurves(before, beforeSize, afterSize);
+}

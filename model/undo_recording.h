@@ -40,12 +40,14 @@ constexpr std::int16_t kUndoUndone = -1;
 // What an item change touched, set negated by the caller just before
 // PrepareUndo(kUndoItemChange): 0 the item alone, 1 the frames of a group's
 // members, 2 their attributes, 3 a box's text, 4 a nudge or point edit
-// (Undo and Redo leave the tool as it is).
+// (Undo and Redo leave the tool as it is), 5 a picture's contrast (its
+// curve bytes are exchanged with the record).
 constexpr std::int16_t kItemChangePlain = 0;
 constexpr std::int16_t kItemChangeMemberFrames = 1;
 constexpr std::int16_t kItemChangeMemberAttributes = 2;
 constexpr std::int16_t kItemChangeText = 3;
 constexpr std::int16_t kItemChangeNudge = 4;
+constexpr std::int16_t kItemChangeContrast = 5;
 extern std::int16_t ItemChangeSubKind;
 
 // --- Recording --------------------------------------------------------------------
@@ -55,6 +57,11 @@ extern std::int16_t ItemChangeSubKind;
 // under way). The current item becomes the undo item, with a full copy of
 // its record, and the view is noted.
 void PrepareUndo(std::int16_t kind);
+
+// After PrepareUndo for a contrast change: the curve bytes the picture
+// data ended with before (none when before is null) and the size of those
+// it ends with now, for Undo to exchange.
+void KeepContrastCurvesForUndo(const std::uint8_t* before, std::int32_t beforeSize, std::int32_t afterSize);
 
 // Before a text change of that kind: true when it may go ahead. It checks
 // room on the scratch volume for what the recording copies (reporting
@@ -81,6 +88,7 @@ struct UndoRecordingHooks {
     void (*saveSpacesAfterSelection)(bool deleting) = nullptr;
     // A document that closes takes the undo state naming its items along.
     void (*dropUndoStateOfDocument)(std::int16_t slot) = nullptr;
+    void (*keepContrastCurves)(const std::uint8_t* before, std::int32_t beforeSize, std::int32_t afterSize) = nullptr;
 };
 // An installer takes the hooks, sets its own and puts them back.
 UndoRecordingHooks GetUndoRecordingHooks();

@@ -17,6 +17,7 @@
 #include "model/text_records.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
+#include "pictures/contrast_dialog.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"
 #include "pictures/picture_box.h"
@@ -174,6 +175,12 @@ void NegativeCommand(std::uint16_t, CommandOutcome*) {
     MarkDocumentModified();
 }
 
+// Contrast...: the Picture Contrast Specifications dialog on the picture.
+void ContrastCommand(std::uint16_t, CommandOutcome*) {
+    if (!HaveItem() || CurrentItem->kind != kItemPictureBox) return;
+    RunContrastDialog();
+}
+
 // Text to Box: with Alt held the box is anchored in place of the text.
 void TextToBoxCommand(std::uint16_t, CommandOutcome*) {
     if (!HaveItem()) return;
@@ -239,6 +246,7 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandFlipTextHorizontal, kCommandFlipTextVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandFlipPictureHorizontal, kCommandFlipPictureVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandNegative, kCommandNegative, NegativeCommand, false, false);
+    RegisterShellCommand(kCommandContrast, kCommandContrast, ContrastCommand, false, false);
     RegisterShellCommand(kCommandLeading, kCommandRules, ParagraphDialogCommand, false, false);
     RegisterShellCommand(kCommandScale, kCommandCharacter, CharacterDialogCommand, false, false);
     RegisterShellCommand(kCommandSizeOther, kCommandSizeOther, CharacterDialogCommand, false, false);

@@ -108,6 +108,11 @@ struct UndoStateRecord {
     // box, the custom value its content keeps. Before and after.
     Handle memberTraps[2];
     Handle contentTrap[2];
+    // Sub-kind 5: the curve bytes the picture data held on the other side
+    // of the exchange (an empty handle: none), and the size of those it
+    // holds now.
+    Handle contrastCurves;
+    std::int32_t contrastCurvesNow;
     Handle splitPieces;               // Split Box: the ItemRefs of the pieces, the split item first
     // Merge: a copy of the target as it was (its own path duplicated; its
     // group field names the target) and the kMergeUndo flags.
