@@ -24,3 +24,15 @@ bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
 void SaveSpacesAfterSelection(bool deleting) {
     if (Hooks.saveSpacesAfterSelection) Hooks.saveSpacesAfterSelection(deleting);
 }
+
+void BeginTextReplacement() {
+    if (Hooks.beginTextReplacement) Hooks.beginTextReplacement();
+}
+
+bool NoteTextReplacement(std::int32_t from, std::int32_t to, bool wholeParagraphs) {
+    return Hooks.noteTextReplacement ? Hooks.noteTextReplacement(from, to, wholeParagraphs) : false;
+}
+
+void EndTextReplacement() {
+    if (Hooks.endTextReplacement) Hooks.endTextReplacement();
+}
