@@ -165,8 +165,13 @@ bool NoteRange(std::int32_t from, std::int32_t to, bool wholeParagraphs) {
         FindParaRunAt(story, to, &run, &paraStart);
         if (run < DerefStory(story)->paraRunCount) to = std::min(length, paraStart + GetParaRuns(story)[run].length);
     }
+    // Without the undo holder nothing can be kept: the change goes ahead
+    // and the step is dropped at its end.
     const Handle holder = GetHolderStory(kUndoTextHolder);
-    if (!holder) return true;
+    if (!holder) {
+        gRecord.active = false;
+        return false;
+    }
     if (gRecord.ranges.empty() || gRecord.ranges.back().story != story) {
         ReplacedRange range;
         range.story = story;
@@ -196,7 +201,10 @@ void Begin() {
 
 void End() {
     if (gDepth == 0 || --gDepth > 0) return;
-    if (!gRecord.active) return;
+    if (!gRecord.active) {
+        if (UndoState.recorded == kUndoTyping && UndoState.replacement) PrepareUndo(kUndoNothing);
+        return;
+    }
     Settle();
     if (gRecord.ranges.empty()) {
         PrepareUndo(kUndoNothing);
