@@ -177,7 +177,6 @@ bool NoteRange(std::int32_t from, std::int32_t to, bool wholeParagraphs) {
         range.story = story;
         range.box = box;
         range.slot = GetStoryDocument(story);
-        range.start = range.length = 0;
         range.start = from;
         range.keptStart = DerefStory(holder)->length;
         if (!CopyIntoHolder(kUndoTextHolder, range.keptStart, story, from, to)) return true;

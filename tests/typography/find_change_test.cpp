@@ -712,7 +712,10 @@ TEST_F(FindChangeTest, AMatchOnAnotherMasterShowsThatMaster) {
 // come back as they were, and Redo gives the change back.
 class FindChangeUndoTest : public FindChangeTest {
 protected:
+    // The program's resources first: the new document and the clipboard
+    // document take their style tables from them, as at start-up.
     void SetUp() override {
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         FindChangeTest::SetUp();
         MakeHolders();
     }
