@@ -1,4 +1,5 @@
 #include "editing/text_undo.h"
+#include "editing/text_replacement_undo.h"
 #include "text/undo_record.h"
 
 #include <algorithm>
@@ -282,6 +283,8 @@ void RestoreStyleTables() {
 }  // namespace
 
 void RecordTextUndo(std::int16_t kind) {
+    UndoState.replacement = kind == kUndoTyping && IsBeginningTextReplacement();
+    if (UndoState.replacement) StartTextReplacementRecord();
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
     if (!s) return;
@@ -295,7 +298,9 @@ void RecordTextUndo(std::int16_t kind) {
     UndoState.paragraphStyles = kind == kUndoStyleChange && StyleChangeAppliesParagraphStyles;
     StyleChangeAppliesParagraphStyles = false;
     switch (kind) {
-        case kUndoTyping: RecordTypingContext(story); break;
+        case kUndoTyping:
+            if (!UndoState.replacement) RecordTypingContext(story);
+            break;
         case kUndoFontChange: SaveTextFormatsForUndo(2); break;
         case kUndoStyleChange: SaveTextFormatsForUndo(UndoState.paragraphStyles ? 3 : 2); break;
         case kUndoFormatChange: SaveTextFormatsForUndo(1); break;
@@ -321,6 +326,8 @@ void RecordTextUndo(std::int16_t kind) {
 
 void FreeTextUndoData() {
     ForgetKeptParagraph();
+    FreeTextReplacementData();
+    UndoState.replacement = false;
     // Kept spaces go back only with the operation that took them out.
     UndoState.smartSpaceMode = kSmartSpaceNone;
     UndoState.dragSmartSpaceMode = kSmartSpaceNone;
@@ -600,7 +607,10 @@ bool RedoTextDrag(Handle story, std::int16_t kind) {
 
 }  // namespace
 
-void FreeTextRedoData() { ForgetRedoParagraph(); }
+void FreeTextRedoData() {
+    ForgetRedoParagraph();
+    FreeTextReplacementRedoData();
+}
 
 namespace {
 
@@ -631,6 +641,7 @@ private:
 }  // namespace
 
 bool UndoTextOperation(std::int16_t kind) {
+    if (kind == kUndoTyping && UndoState.replacement) return UndoTextReplacement();
     const Handle story = CurrentStory();
     if (!DerefStory(story)) return false;
     switch (kind) {
@@ -667,6 +678,7 @@ bool UndoTextOperation(std::int16_t kind) {
 }
 
 bool RedoTextOperation(std::int16_t kind) {
+    if (kind == kUndoTyping && HasTextReplacementRedo()) return RedoTextReplacement();
     const Handle story = CurrentStory();
     if (!DerefStory(story)) return false;
     switch (kind) {
@@ -726,10 +738,12 @@ void KeepSpacesAfterSelection(bool deleting) {
 }
 
 bool PrepareTextUndoState(std::int16_t kind) {
+    // The changes inside a replacement are recorded as the replacement's.
+    if (IsRecordingTextReplacement()) return true;
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
     if (!s) return true;
-    if (UndoState.recorded == kind && UndoState.story == story && UndoState.undone == 0) {
+    if (UndoState.recorded == kind && UndoState.story == story && UndoState.undone == 0 && !UndoState.replacement) {
         StyleChangeAppliesParagraphStyles = false;
         return true;
     }
@@ -756,9 +770,10 @@ bool PrepareTextUndoState(std::int16_t kind) {
 }
 
 bool NoteTypingDeletionInState(Handle story, std::int32_t from, std::int32_t to) {
+    if (IsRecordingTextReplacement()) return false;
     StoryRecord* s = DerefStory(story);
     if (!s) return true;
-    if (UndoState.recorded != kUndoTyping || UndoState.story != story) {
+    if (UndoState.recorded != kUndoTyping || UndoState.story != story || UndoState.replacement) {
         if (story != CurrentStory() || !PrepareTextUndoState(kUndoTyping)) return true;
         // A break before a caret keeps the paragraph it ends, which joining would lose.
         if (from == to && to > 0) {

@@ -8,6 +8,7 @@
 #include "editing/duplicate.h"
 #include "editing/edit_commands.h"
 #include "editing/item_undo.h"
+#include "editing/text_replacement_undo.h"
 #include "editing/text_to_box_command.h"
 #include "editing/text_undo.h"
 #include "geometry/tool_state.h"
@@ -146,6 +147,8 @@ void UndoCommand(std::uint16_t, CommandOutcome* outcome) {
 }
 
 void RecordUndoState(std::int16_t kind) {
+    // A replacement under way records its changes itself.
+    if (IsRecordingTextReplacement()) return;
     if (kind == kUndoNothing && CurrentDocumentSlot != UndoState.documentSlot && TypedBefore == 0 && TypedAfter == 0)
         return;
     TypedBefore = TypedAfter = 0;

@@ -28,3 +28,15 @@ void SaveSpacesAfterSelection(bool deleting) {
 void KeepContrastCurvesForUndo(const std::uint8_t* before, std::int32_t beforeSize, std::int32_t afterSize) {
     if (Hooks.keepContrastCurves) Hooks.keepContrastCurves(before, beforeSize, afterSize);
 }
+
+void BeginTextReplacement() {
+    if (Hooks.beginTextReplacement) Hooks.beginTextReplacement();
+}
+
+bool NoteTextReplacement(std::int32_t from, std::int32_t to, bool wholeParagraphs) {
+    return Hooks.noteTextReplacement ? Hooks.noteTextReplacement(from, to, wholeParagraphs) : false;
+}
+
+void EndTextReplacement() {
+    if (Hooks.endTextReplacement) Hooks.endTextReplacement();
+}

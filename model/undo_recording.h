@@ -79,6 +79,20 @@ bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to);
 // Nothing happens unless the story's selection is a word selection.
 void SaveSpacesAfterSelection(bool deleting);
 
+// A change of text in one or more places taken back and repeated as one
+// step under the Typing kind, as if each changed range had been typed over
+// (Find/Change's Change and Change All, the spelling Replace). Begin
+// records the state (dropping the one before); before each change the
+// range of the current text box's story that it changes is noted, with
+// wholeParagraphs when it changes its paragraphs' formats (a paragraph
+// style sheet); End closes the step. Between Begin and End the recording
+// calls of the changes themselves do nothing. Begin and End nest: only the
+// outermost pair makes the step. Note answers true to refuse the change
+// (no room on the scratch volume for what it keeps, reported as error 15).
+void BeginTextReplacement();
+bool NoteTextReplacement(std::int32_t from, std::int32_t to, bool wholeParagraphs);
+void EndTextReplacement();
+
 // What the editing code installs; an empty entry records nothing (and lets
 // the change go ahead).
 struct UndoRecordingHooks {
@@ -86,6 +100,9 @@ struct UndoRecordingHooks {
     bool (*prepareTextUndo)(std::int16_t kind) = nullptr;
     bool (*noteTypingDeletion)(Handle story, std::int32_t from, std::int32_t to) = nullptr;
     void (*saveSpacesAfterSelection)(bool deleting) = nullptr;
+    void (*beginTextReplacement)() = nullptr;
+    bool (*noteTextReplacement)(std::int32_t from, std::int32_t to, bool wholeParagraphs) = nullptr;
+    void (*endTextReplacement)() = nullptr;
     // A document that closes takes the undo state naming its items along.
     void (*dropUndoStateOfDocument)(std::int16_t slot) = nullptr;
     void (*keepContrastCurves)(const std::uint8_t* before, std::int32_t beforeSize, std::int32_t afterSize) = nullptr;

@@ -603,7 +603,8 @@ void EndTextToolState() {
     // Until undo comes with the Edit commands, a typing run that cannot go
     // on from the new selection is dropped rather than left to record
     // deletions against the wrong insertion point.
-    if (UndoState.recorded == kUndoTyping) PrepareUndo(kUndoNothing);
+    // A replacement's ranges stand at fixed offsets: it stays.
+    if (UndoState.recorded == kUndoTyping && !UndoState.replacement) PrepareUndo(kUndoNothing);
     TypedBefore = TypedAfter = 0;
 }
 

@@ -68,6 +68,11 @@ struct UndoStateRecord {
     ParaFormatRecord keptParagraph;
     // Typing over a selection that ended in a break keeps the break out.
     bool breakKept;
+    // The Typing state is a replacement (model/undo_recording's
+    // BeginTextReplacement): its ranges stand at fixed offsets, so a new
+    // selection or a search leaves it, and typing after it begins a run of
+    // its own.
+    bool replacement;
 
     // --- Common to every kind ---
     ItemRecord* undoItem;             // the current item at record time, reselected by Undo

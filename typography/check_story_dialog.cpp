@@ -24,6 +24,7 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_selection_display.h"
+#include "text/undo_record.h"
 #include "typography/check_word_dialog.h"
 #include "typography/spelling_auxiliary.h"
 #include "typography/spelling_check.h"
@@ -191,7 +192,9 @@ void FindNextSuspect() {
 }
 
 void ShowSuspectWord(sys::WindowHandle dialog) {
-    EndToolState();
+    // The tool state ends; a Replace just made stays undoable (its ranges
+    // stand at fixed offsets, wherever the next word is selected).
+    if (!(UndoState.recorded == kUndoTyping && UndoState.replacement)) EndToolState();
     Handle story = CurrentStory();
     std::int32_t offset = gStory.offset, covered = 0;
     const std::string text = WordAt(story, &offset, &covered);

@@ -10,6 +10,7 @@
 #include "model/item_invalidation.h"
 #include "model/master_page_view.h"
 #include "model/spread.h"
+#include "model/scratch_file.h"
 #include "model/undo_recording.h"
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
@@ -21,6 +22,7 @@
 #include "text/text_formats.h"
 #include "text/text_keys.h"
 #include "text/text_selection_display.h"
+#include "text/undo_record.h"
 #include "typography/apply_style_sheet.h"
 #include "typography/font_info.h"
 #include "ui/pending_error.h"
@@ -277,8 +279,21 @@ bool StretchMatches(const Stretch& stretch, const FindAttributeCriteria& c) {
 TextBoxRecord* BoxOrCurrent(TextBoxRecord* box) { return box ? box : CurrentTextBox; }
 
 // Typing in progress ends before a search or a change: its undo state is
-// dropped, so that the search or change is not taken back with it.
-void EndTextEditingState() { PrepareUndo(kUndoNothing); }
+// dropped, so that the search or change is not taken back with it. A
+// change recorded before stays undoable through a search: its ranges stand
+// at fixed offsets.
+void EndTextEditingState() {
+    if (!(UndoState.recorded == kUndoTyping && UndoState.replacement)) PrepareUndo(kUndoNothing);
+}
+
+// A change, or every change of Change All, taken back as one step.
+class ReplacementStep {
+public:
+    ReplacementStep() { BeginTextReplacement(); }
+    ~ReplacementStep() { EndTextReplacement(); }
+    ReplacementStep(const ReplacementStep&) = delete;
+    ReplacementStep& operator=(const ReplacementStep&) = delete;
+};
 
 }  // namespace
 
@@ -654,6 +669,12 @@ std::int16_t ChangeFoundText() {
     Handle story = GetBoxStory(CurrentTextBox);
     if (!story) return kTextErrorBadArgument;
     std::int32_t start = FindState.foundStart, end = FindState.foundEnd;
+    const ReplacementStep step;
+    // A paragraph style sheet changes the whole paragraphs of the match.
+    const FindAttributeCriteria& changed = FindSettings.changeAttributes;
+    const bool paragraphs = !FindSettings.ignoreAttributes && (changed.mask & kCriterionStyleSheet) &&
+                            changed.paragraphStyleSheet;
+    if (NoteTextReplacement(start, end, paragraphs)) return kErrorScratchSpace;
     if (FindSettings.ignoreAttributes || FindSettings.changeText) {
         const std::int16_t error = ReplaceFoundText(&start, &end);
         if (error) return error;
@@ -686,6 +707,7 @@ std::int16_t ChangeFoundText() {
 
 std::int32_t ChangeAllFound() {
     std::int32_t count = 0;
+    const ReplacementStep step;
     FindState.changeAll = true;
     do {
         Handle story = GetBoxStory(CurrentTextBox);
@@ -693,6 +715,9 @@ std::int32_t ChangeAllFound() {
         if (!record) break;
         if (!(record->flagsWord & kStoryHiddenBySuppression)) {
             const std::int16_t error = ChangeFoundText();
+            // Without room to keep the next change for undo, the changes
+            // made so far stand (error 15 has been reported).
+            if (error == kErrorScratchSpace) break;
             if (error) {
                 FindState.changeAll = false;
                 return error;

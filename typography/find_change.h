@@ -160,12 +160,16 @@ std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end);
 
 // Change: replaces the current match when the text changes, then gives it
 // the Change To style sheet, size, font and type style when attributes are
-// not ignored, and notes the change for reflow.
+// not ignored, and notes the change for reflow. The change is recorded for
+// Undo as typing over the match (with its paragraphs for a paragraph style
+// sheet); kErrorScratchSpace, changing nothing, when there is no room to
+// keep it.
 std::int16_t ChangeFoundText();
 
 // Change All from the current match to the end of the story: the number of
 // matches changed (matches in a story that suppresses its selection display
-// are passed over), or a negative text error. The message of the result is
+// are passed over), or a negative text error. Every change is taken back by
+// one Undo; without room to keep the next one, Change All ends there. The message of the result is
 // CountChangedMessage's.
 std::int32_t ChangeAllFound();
 // "1 instance changed." or "^ instances changed." with the count.

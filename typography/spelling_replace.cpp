@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/undo_recording.h"
 #include "platform/string_utils.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
@@ -120,6 +121,8 @@ void ReplaceInstancesInStory() {
             if (suggestion) TransferCapitalization(text, folded, replacement, out);
             else MatchCasePattern(out, text);
             const std::int32_t before = length();
+            // Kept for Undo as typing over the instance.
+            if (NoteTextReplacement(wordStart, wordStart + wordLength, false)) break;
             if (DeleteTextAndPlaceCaret(story, wordStart, wordStart + wordLength, false, true)) break;
             const StoryRecord* record = DerefStory(story);
             const std::int32_t caret = record->selectionStart;
@@ -139,6 +142,11 @@ void ReplaceInstancesInStory() {
 }
 
 void ReplaceAllInstances() {
+    // Every instance, in every story, is taken back by one Undo.
+    struct Step {
+        Step() { BeginTextReplacement(); }
+        ~Step() { EndTextReplacement(); }
+    } const step;
     TextBoxRecord* const current = CurrentTextBox;
     if (!SpellCheck.documentMode) {
         CheckStory.base = 0;

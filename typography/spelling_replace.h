@@ -27,7 +27,8 @@ extern CheckStoryState CheckStory;
 bool IsSelectionDisplaySuppressed(Handle story);
 
 // Replaces the instances in the current story or, in document mode, in the
-// current and the following stories until none remain.
+// current and the following stories until none remain; one Undo takes
+// every instance back (recorded as typing over each).
 void ReplaceAllInstances();
 // Replaces instances in the story of the current text box from
 // CheckStory.searchStart, counting the instances down.

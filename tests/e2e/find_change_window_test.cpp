@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/undo_state.h"
 #include "model/document.h"
 #include "typography/character_dialog.h"
 #include "ui/cell_list.h"
@@ -220,6 +221,20 @@ TEST_F(FindChangeProgram, FindsChangesAndChangesAllFromTheKeyboardAndButtons) {
         Press(kChangeAllButton);
         EXPECT_EQ(StoryText(box), "the dog sat on the dog mat by a dog");
         EXPECT_EQ(gAlerts, std::vector<std::string>{"1 instance changed."});
+        // Control+Z, Edit > Undo, takes the Change All back, and again
+        // gives it back (Redo), the window still open.
+        CurrentDocument->changeFlags = 0;
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Typing\tCtrl+Z");
+        sys::InjectKeyStroke('Z', 2);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(StoryText(box), "the dog sat on the dog mat by a cat") << "Edit > Undo";
+        EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt) << "the document is marked changed";
+        EXPECT_EQ(GetUndoMenuText(), "&Redo Typing\tCtrl+Z");
+        sys::InjectKeyStroke('Z', 2);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(StoryText(box), "the dog sat on the dog mat by a dog") << "Edit > Redo";
         ShowFindChange(-1);
         EXPECT_EQ(Window(), 0u);
         DispatchMenuCommand(kCommandFindChange);

@@ -626,6 +626,17 @@ TEST_F(SpellingDialogsTest, CheckDocumentShowsSuspectsInTextOrderAndReplacesEver
         EXPECT_NE(CurrentDocument->changeFlags, 0);
         EXPECT_TRUE(gAlerts.empty());
         CurrentDocument->changeFlags = 0;
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Typing\tCtrl+Z") << "the Replace is the operation to undo";
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandUndo, 0);
+    });
+    steps.push_back([this, text] {
+        EXPECT_EQ(StoryText(box_->content), text) << "Edit > Undo takes back all five";
+        EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandUndo, 0);
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(StoryText(box_->content), "Zorbly saw receive and receive receive receive receive") << "and Redo";
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }

@@ -3,9 +3,10 @@
 // word made bold, Control+F opens the window, a click turns Type Style on,
 // two clicks on the Bold icon make it either and then set, Find Next
 // selects the bold word, Space on the focused Bold button clears it again,
-// and Escape closes the window without changing the text. Each stage is
-// kept as a picture (test output folder e2e_find_change). Skipped where
-// Xvfb is missing.
+// and Escape closes the window without changing the text; and Change All
+// taken back by Edit > Undo and given back by Edit > Redo, by the mouse. Each
+// stage is kept as a picture (test output folder e2e_find_change). Skipped
+// where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,11 +15,15 @@
 #include <vector>
 
 #include "geometry/tool_state.h"
+#include "editing/undo_state.h"
 #include "model/document.h"
+#include "shell/frame_window.h"
 #include "model/item.h"
 #include "model/selection.h"
 #include "page_points.h"
 #include "shell/palette_shortcuts.h"
+#include "system/controls/dialog.h"
+#include "system/menu/menu_tracking.h"
 #include "system/window/window.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -73,6 +78,28 @@ std::int16_t Checked(std::int32_t item) {
 std::pair<std::int32_t, std::int32_t> SelectionOf(Handle story) {
     const StoryRecord* record = DerefStory(story);
     return record ? std::pair{record->selectionStart, record->selectionEnd} : std::pair{-1, -1};
+}
+
+// The open pop-up menus, and the middle of the bar entry and of the first
+// pop-up's text entry (entries of MenuItemHeight each).
+int OpenMenus() {
+    int n = 0;
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        n += sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == sys::kMenuWindowClass;
+    return n;
+}
+sys::Point BarEntry(int position) {
+    sys::Rect r{};
+    EXPECT_TRUE(sys::GetMenuBarItemRect(GetFrameWindow(), position, &r));
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+sys::Point FirstPopupEntry() {
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        if (sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == sys::kMenuWindowClass) {
+            const sys::Rect r = sys::GetWindowRect(w);
+            return {r.left + 30, r.top + 2 + sys::MenuItemHeight() / 2};
+        }
+    return {0, 0};
 }
 
 class XtestFindChange : public XtestProgramTest {
@@ -169,6 +196,104 @@ TEST_F(XtestFindChange, TypeStyleIconsFindTheBoldWordAndEscapeCloses) {
                          EXPECT_EQ(StoryText(story()), "plain bold");
                          return true;
                      }});
+    Play(steps);
+}
+
+TEST_F(XtestFindChange, EditUndoTakesBackAWholeChangeAllAndRedoGivesItBack) {
+    TextBoxRecord* box = nullptr;
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    auto field = [](std::int32_t item) { return sys::GetDialogItemText(SystemWindow(), static_cast<std::uint32_t>(item)); };
+    auto focus = [](std::int32_t item) {
+        PushCurrentWindow(Window());
+        SetControlFocus(item, 0);
+        PopCurrentWindow();
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"a cat twice", [&] { Type("a cat and a cat"); },
+                     [&] { return StoryText(story()) == "a cat and a cat"; }});
+    steps.push_back({"the caret at the start, Control+F", [&] {
+                         SetStorySelection(story(), 0, 0);
+                         Key(XK_f, {XK_Control_L});
+                     },
+                     [] { return SystemWindow() != 0 && sys::IsWindowVisible(SystemWindow()); }});
+    steps.push_back({"Ignore Attributes on by a click", [this] {
+                         if (Checked(kIgnoreAttributesBox) != 1) Click(CentreOf(kIgnoreAttributesBox));
+                     },
+                     [] { return Checked(kIgnoreAttributesBox) == 1; }});
+    steps.push_back({"cat typed into Find What", [&] {
+                         focus(kFindTextField);
+                         Key(XK_a, {XK_Control_L});
+                         Type("cat");
+                     },
+                     [&] { return field(kFindTextField) == "cat"; }});
+    steps.push_back({"dog typed into Change To", [&] {
+                         focus(kChangeTextField);
+                         Key(XK_a, {XK_Control_L});
+                         Type("dog");
+                     },
+                     [&] { return field(kChangeTextField) == "dog"; }});
+    steps.push_back({"Return: Find Next selects the first cat", [this] { Key(XK_Return); },
+                     [&] { return SelectionOf(story()) == std::pair<std::int32_t, std::int32_t>{2, 5}; }});
+    steps.push_back({"a click on Change All", [this] { Click(CentreOf(kChangeAllButton)); },
+                     [&] { return StoryText(story()) == "a dog and a dog"; }});
+    steps.push_back({"a moment for the message", nullptr, After(20)});
+    sys::WindowHandle message = 0;
+    steps.push_back({"the count shown", nullptr, [&] {
+                         KeepScreen("change_all_count.png");
+                         message = sys::GetActiveWindow();
+                         EXPECT_NE(message, SystemWindow()) << "the message box is in front";
+                         return true;
+                     }});
+    steps.push_back({"Return closes the message", [this] { Key(XK_Return); },
+                     [&] { return !sys::IsWindow(message) || !sys::IsWindowVisible(message); }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"both changed, Edit > Undo offered", nullptr, [this] {
+                         KeepScreen("changed_all.png");
+                         EXPECT_EQ(GetUndoMenuText(), "&Undo Typing\tCtrl+Z");
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    // Edit > Undo by the mouse: the Edit menu names the change.
+    steps.push_back({"a click on Edit", [this] { Click(BarEntry(1)); }, [] { return OpenMenus() == 1; }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"the Edit menu offers Undo Typing", nullptr, [this] {
+                         KeepScreen("edit_menu_undo.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on Undo Typing", [this] { Click(FirstPopupEntry()); },
+                     [&] { return OpenMenus() == 0 && StoryText(story()) == "a cat and a cat"; }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"both cats back, the document changed", nullptr, [&] {
+                         KeepScreen("undone.png");
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "the document is marked changed";
+                         EXPECT_EQ(GetUndoMenuText(), "&Redo Typing\tCtrl+Z");
+                         EXPECT_EQ(SelectionOf(story()), (std::pair<std::int32_t, std::int32_t>{2, 5}))
+                             << "the first match selected again";
+                         return true;
+                     }});
+    steps.push_back({"Edit > Redo Typing", [this] { Click(BarEntry(1)); }, [] { return OpenMenus() == 1; }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"a click on Redo Typing", [this] { Click(FirstPopupEntry()); },
+                     [&] { return OpenMenus() == 0 && StoryText(story()) == "a dog and a dog"; }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"redone", nullptr, [this] {
+                         KeepScreen("redone.png");
+                         return true;
+                     }});
+    steps.push_back({"a click on the window's caption", [this] {
+                         const sys::Rect r = sys::GetWindowRect(SystemWindow());
+                         Click({(r.left + r.right) / 2, r.top + 4});
+                     },
+                     [] { return sys::GetActiveWindow() == SystemWindow(); }});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); }, [] { return Window() == 0; }});
     Play(steps);
 }
 

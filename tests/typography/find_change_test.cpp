@@ -11,6 +11,7 @@
 
 #include "../text/text_fixture.h"
 #include "editing/master_view.h"
+#include "editing/undo_state.h"
 #include "model/group.h"
 #include "model/undo_recording.h"
 #include "model/preference_records.h"
@@ -21,6 +22,7 @@
 #include "tests/typography/font_fixture.h"
 #include "text/style_records.h"
 #include "text/text_selection_display.h"
+#include "text/undo_record.h"
 #include "typography/font_info.h"
 #include "typography/font_lists.h"
 #include "typography/style_tables.h"
@@ -703,6 +705,179 @@ TEST_F(FindChangeTest, AMatchOnAnotherMasterShowsThatMaster) {
     EXPECT_EQ(CurrentDocument->masterView, 1);
     (void)story;
     SetMasterPageView(0, false);
+}
+
+// Change and Change All are taken back by one Undo each, as typing over the
+// matches: the text, every character's format and every paragraph's format
+// come back as they were, and Redo gives the change back.
+class FindChangeUndoTest : public FindChangeTest {
+protected:
+    // The program's resources first: the new document and the clipboard
+    // document take their style tables from them, as at start-up.
+    void SetUp() override {
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        FindChangeTest::SetUp();
+        MakeHolders();
+    }
+    void TearDown() override {
+        ResetUndoState();
+        FindChangeTest::TearDown();
+    }
+    // The text, then each character's and each paragraph's format record
+    // (use counts left out), as bytes.
+    std::string Snapshot(Handle story) {
+        std::string out = Text(story);
+        const StoryRecord* s = DerefStory(story);
+        for (std::int32_t i = 0; i < s->length; i++) {
+            CharFormatRecord f{};
+            std::int32_t run = 0, start = 0;
+            FindCharRunAt(story, i, &run, &start, true);
+            EXPECT_TRUE(GetCharFormatRecord(slot_, GetCharRuns(story)[run].format, &f));
+            f.useCount = 0;
+            out.append(reinterpret_cast<const char*>(&f), sizeof f);
+        }
+        for (std::int32_t r = 0; r < DerefStory(story)->paraRunCount; r++) {
+            ParaFormatRecord p{};
+            EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[r].format, &p));
+            p.useCount = 0;
+            out += std::to_string(GetParaRuns(story)[r].length);
+            out.append(reinterpret_cast<const char*>(&p), sizeof p);
+        }
+        return out;
+    }
+    // A paragraph style sheet "Centred" added to the document: its number.
+    std::int16_t AddCentredSheet(Handle story) {
+        DocumentRecord* document = GetDocumentRecord(slot_);
+        const std::int32_t count =
+            document->paragraphStyles == kNoHandle ? 0 : GetHandleSize(document->paragraphStyles) / kParaStyleBytes;
+        ParaStyleRecord centred{};
+        std::strcpy(centred.header.name, "Centred");
+        ParaFormatRecord own;
+        EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[0].format, &own));
+        centred.paragraph = own.attributes;
+        centred.paragraph.alignment = 1;
+        centred.tabs = kNoHandle;
+        EXPECT_TRUE(SetTableSize(&document->paragraphStyles, (count + 1) * kParaStyleBytes));
+        DerefHandleAs<ParaStyleRecord>(document->paragraphStyles)[count] = centred;
+        return static_cast<std::int16_t>(count + 1);
+    }
+    // Three paragraphs, the second right-aligned, a bold and an italic word.
+    Handle Sample() {
+        Handle story = Current("cat one\rbig cat two\rsix cat");
+        Format(story, 4, 7, [](CharFormatRecord& f) { f.attributes.style = kStyleBold; });
+        Format(story, 12, 15, [](CharFormatRecord& f) { f.attributes.style = kStyleItalic; });
+        ParaFormatRecord f;
+        EXPECT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[1].format, &f));
+        f.useCount = 0;
+        f.attributes.alignment = 2;
+        const std::int32_t index = FindOrAddParaFormatIn(slot_, f, nullptr);
+        EXPECT_EQ(SetParaRunFormat(story, 9, 9, index), 0);
+        ReleaseParaFormatIn(slot_, index, false);
+        SetStorySelection(story, 0, 0);
+        return story;
+    }
+};
+
+TEST_F(FindChangeUndoTest, UndoTakesBackOneChangeOrAWholeChangeAllAndRedoGivesItBack) {
+    struct Case {
+        const char* name;
+        bool all;
+        const char* to;
+        void (*settings)(std::int16_t centred);
+    };
+    const Case cases[] = {
+        {"one Change of the text", false, "lion", [](std::int16_t) {}},
+        {"Change All to paragraph ends", true, "\\p", [](std::int16_t) {}},
+        {"Change All of the size alone", true, "",
+         [](std::int16_t) {
+             FindSettings.ignoreAttributes = false;
+             FindSettings.changeText = false;
+             FindSettings.changeAttributes = {.size = Pt(30), .mask = kCriterionSize};
+         }},
+        {"Change All to a paragraph style sheet and a longer text", true, "tiger",
+         [](std::int16_t centred) {
+             FindSettings.ignoreAttributes = false;
+             FindSettings.changeAttributes = {.styleSheet = centred, .mask = kCriterionStyleSheet,
+                                              .paragraphStyleSheet = true};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FindSettings = {};
+        FindState = {};
+        Handle story = Sample();
+        const std::int16_t centred = AddCentredSheet(story);
+        Find("cat");
+        ChangeTo(c.to);
+        c.settings(centred);
+        const std::string before = Snapshot(story);
+        ASSERT_TRUE(FindNextInStory(false));
+        const std::pair<std::int32_t, std::int32_t> match{FindState.foundStart, FindState.foundEnd};
+        if (c.all) ASSERT_EQ(ChangeAllFound(), 3);
+        else ASSERT_EQ(ChangeFoundText(), 0);
+        const std::string after = Snapshot(story);
+        ASSERT_NE(after, before);
+        EXPECT_EQ(UndoState.recorded, kUndoTyping);
+        EXPECT_EQ(GetUndoMenuText(), GetIndexedString(kUndoTextList, kFirstUndoEntry + kUndoTyping - 1));
+        for (int round = 0; round < 2; round++) {
+            UndoLastOperation();
+            EXPECT_EQ(Snapshot(story), before) << "round " << round;
+            EXPECT_EQ(Text(story), "cat one\rbig cat two\rsix cat");
+            const StoryRecord* s = DerefStory(story);
+            EXPECT_EQ((std::pair{s->selectionStart, s->selectionEnd}), match) << "the first match selected again";
+            EXPECT_EQ(GetUndoMenuText(), GetIndexedString(kUndoTextList, kFirstRedoEntry + kUndoTyping - 1));
+            RedoLastOperation();
+            EXPECT_EQ(Snapshot(story), after) << "round " << round;
+            EXPECT_EQ(UndoState.recorded, kUndoTyping);
+        }
+        ExpectSound(story);
+        ResetUndoState();
+    }
+}
+
+TEST_F(FindChangeUndoTest, ADocumentWideChangeAllIsUndoneInEveryStoryAtOnce) {
+    Handle first = Current("cat one");
+    TextBoxRecord* firstBox = CurrentTextBox;
+    Handle second = Current("two cat cat");
+    CurrentTextBox = firstBox;
+    FindSettings.documentScope = true;
+    Find("cat");
+    ChangeTo("gnu");
+    ASSERT_TRUE(FindNextInStory(true));
+    ASSERT_EQ(ChangeAllFound(), 3);
+    ASSERT_EQ(Text(first), "gnu one");
+    ASSERT_EQ(Text(second), "two gnu gnu");
+    UndoLastOperation();
+    EXPECT_EQ(Text(first), "cat one");
+    EXPECT_EQ(Text(second), "two cat cat");
+    RedoLastOperation();
+    EXPECT_EQ(Text(first), "gnu one");
+    EXPECT_EQ(Text(second), "two gnu gnu");
+    ExpectSound(first);
+    ExpectSound(second);
+}
+
+// A search leaves a change undoable (its ranges do not follow the
+// selection); typing after it is a run of its own, undone alone.
+TEST_F(FindChangeUndoTest, AChangeStaysUndoableThroughASearchAndTypingAfterItIsUndoneAlone) {
+    Handle story = Current("cat and cat");
+    Find("cat");
+    ChangeTo("dog");
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    ASSERT_TRUE(FindNextInStory(false));
+    EXPECT_EQ(FindState.foundStart, 8);
+    UndoLastOperation();
+    EXPECT_EQ(Text(story), "cat and cat") << "Change, then Find";
+
+    RedoLastOperation();
+    ASSERT_EQ(Text(story), "dog and cat");
+    SetStorySelection(story, 3, 3);
+    ASSERT_FALSE(DeleteTextAndPlaceCaret(story, 2, 3, true, false));  // a Backspace
+    ASSERT_EQ(Text(story), "do and cat");
+    UndoLastOperation();
+    EXPECT_EQ(Text(story), "dog and cat") << "only the Backspace comes back";
+    ExpectSound(story);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "editing/undo_state.h"
 #include "model/text_records.h"
+#include "text/text_formats.h"
+#include "text/undo_record.h"
 #include "spelling_fixture.h"
 
 namespace {
@@ -134,6 +137,56 @@ TEST_F(SpellingReplaceTest, DocumentModeGoesOnThroughTheFollowingStories) {
     EXPECT_EQ(CurrentTextBox, firstBox);
     // "xq" was at 7 + 8 in the document's numbering; two instances before it grew.
     EXPECT_EQ(LaterOffsets().at("xq"), 7 + 8 + 2);
+}
+
+// Replace in document mode changes instances in two stories; one Undo
+// takes every one back, with the formats of the words it replaced, and Redo
+// replaces them again.
+TEST_F(SpellingReplaceTest, OneUndoTakesBackEveryInstanceInEveryStory) {
+    MakeHolders();
+    Handle first = CurrentStory("teh one");
+    TextBoxRecord* firstBox = CurrentTextBox;
+    Handle second = CurrentStory("two Teh xq teh");
+    static std::vector<TextBoxRecord*> order;
+    order = {firstBox, CurrentTextBox};
+    SetStoryBoxWalk([](TextBoxRecord* previous) -> TextBoxRecord* {
+        if (previous == nullptr) return order[0];
+        return previous == order[0] ? order[1] : nullptr;
+    });
+    // The second story's first instance is bold.
+    CharFormatRecord bold;
+    ASSERT_TRUE(GetCharFormatRecord(slot_, GetCharRuns(second)[0].format, &bold));
+    bold.useCount = 0;
+    bold.attributes.style = kStyleBold;
+    const std::int32_t index = FindOrAddCharFormatIn(slot_, bold, nullptr);
+    ASSERT_EQ(SetCharRunFormat(second, 4, 7, index), 0);
+    ReleaseCharFormatIn(slot_, index, false);
+    auto styleAt = [&](Handle story, std::int32_t at) {
+        CharFormatRecord f;
+        EXPECT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story, at, nullptr, nullptr, true), &f));
+        return f.attributes.style;
+    };
+    SpellCheck.documentMode = true;
+    CurrentTextBox = firstBox;
+    CheckAndTake({"one", "two"}, "teh");
+    CheckStory.replacement = "thee";
+    ReplaceAllInstances();
+    ASSERT_EQ(Text(first), "thee one");
+    ASSERT_EQ(Text(second), "two Thee xq thee");
+    EXPECT_EQ(UndoState.recorded, kUndoTyping);
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        EXPECT_EQ(Text(first), "teh one") << round;
+        EXPECT_EQ(Text(second), "two Teh xq teh") << round;
+        EXPECT_EQ(styleAt(second, 5), kStyleBold) << "the word comes back bold";
+        EXPECT_EQ(styleAt(second, 12), 0);
+        RedoLastOperation();
+        EXPECT_EQ(Text(first), "thee one") << round;
+        EXPECT_EQ(Text(second), "two Thee xq thee") << round;
+    }
+    ExpectSound(first);
+    ExpectSound(second);
+    ResetUndoState();
 }
 
 }  // namespace
