@@ -439,7 +439,7 @@ TEST_F(OldTrapTablesTest, EveryTrapEntryBecomesAnIndependentRecord) {
         EXPECT_EQ(+data.object, kColorCyan);
         EXPECT_EQ(+data.third, kTrapIndeterminate);
         EXPECT_EQ(+data.flags, kTrapSpecIndependent);
-        if (data.background == kColorMagenta) onMagenta.push_back(data.value);
+        if (data.background == kColorMagenta) onMagenta.push_back(+data.value);
         else {
             EXPECT_EQ(+data.background, kTrapIndeterminate) << "255 is the indeterminate background";
             EXPECT_EQ(+data.value, kTrapOverprint);
