@@ -3,8 +3,10 @@
 // shade and the colour and shade of a patterned frame's gaps, with a
 // preview of the chosen style.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "colour/colour_swatches.h"
 #include "editing/bitmap_frames.h"
@@ -27,6 +29,7 @@
 #include "ui/control_handlers.h"
 #include "ui/group_box_class.h"
 #include "ui/list_control.h"
+#include "ui/menu_utilities.h"
 
 namespace {
 
@@ -318,9 +321,15 @@ void RebuildFrameWidthList(std::int32_t widthCombo, std::int32_t stylePopup) {
     GetListSelection(stylePopup, &row);
     if (row >= 0) GetListRowValue(stylePopup, row, &code);
     DeleteComboFieldRows(widthCombo);
+    // The Width submenu's rows after "Other...", each with its width; the
+    // first (Hairline) reads as 0 in the line-width measure.
+    const std::vector<std::string> labels = SubmenuLabelsAfter(kWidthOtherCommand);
     for (int i = 0; i < kLineWidthListSize; ++i) {
         char text[64] = {};
-        MeasurementToText(kUnitLineWidth, GetLineWidthListEntry(i), text);
+        if (i == 0 || static_cast<std::size_t>(i) >= labels.size())
+            MeasurementToText(kUnitLineWidth, GetLineWidthListEntry(i), text);
+        else
+            std::snprintf(text, sizeof text, "%s", labels[static_cast<std::size_t>(i)].c_str());
         AddComboFieldRow(widthCombo, text, GetLineWidthListEntry(i));
     }
     code &= 0xFFFF;

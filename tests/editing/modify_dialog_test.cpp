@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/menu_utilities.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -853,6 +855,10 @@ TEST_F(ModifyDialogTest, TheWidthListAndTheGapFollowTheStyle) {
     EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
     ASSERT_EQ(widths.size(), 7u);
     EXPECT_EQ(widths[0], "0 pt") << "not Hairline";
+    const std::vector<std::string> menu = SubmenuLabelsAfter(kWidthOtherCommand);
+    ASSERT_EQ(menu.size(), widths.size());
+    EXPECT_EQ(std::vector<std::string>(widths.begin() + 1, widths.end()), std::vector<std::string>(menu.begin() + 1, menu.end()))
+        << "the Width menu's rows after Hairline";
     EXPECT_FALSE(solidGap) << "a solid frame has no gaps";
     EXPECT_TRUE(stripeGap);
     ASSERT_FALSE(bitmapWidths.empty()) << "the program's bitmap frames are offered for a rectangle";
