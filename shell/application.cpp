@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "pictures/picture_usage.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
@@ -315,7 +316,10 @@ int RunApplication(const ApplicationArguments& arguments) {
     // Show Tools and the start-up open the tool palette (unless a caller put its own in place).
     if (!GetShortcutWindowCallback(kShortcutToolPalette))
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
-    if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
+    if (!GetShortcutWindowCallback(kShortcutUsageDialog)) {
+        InstallUsageDialog();
+        InstallPicturesUsagePage();
+    }
     if (!GetShortcutWindowCallback(kShortcutFindChangeDialog)) InstallFindChangeDialog();
     if (!GetShortcutWindowCallback(kShortcutTrapInfoPalette)) InstallTrapInfoPalette();
     if (!GetShortcutWindowCallback(kShortcutListsPalette))
