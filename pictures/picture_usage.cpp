@@ -18,6 +18,7 @@
 #include "pictures/picture_import.h"
 #include "model/item_list.h"
 #include "pictures/picture_links.h"
+#include "platform/control_resources.h"
 #include "platform/resource_manager.h"
 #include "system/window/window.h"
 #include "typography/usage_dialog.h"
@@ -56,6 +57,7 @@ struct PanelState {
     bool moreInformation = false;
     std::uint32_t page = 0;
     bool continued = false;
+    std::int16_t header = -1;  // the Print header's value: 0 none suppressed, 1 all, -1 mixed or no selection
 } gPanel;
 
 std::string Text(std::int16_t list, std::int16_t index) { return GetIndexedString(list, index); }
@@ -115,7 +117,14 @@ void SetCell(std::int32_t row, std::int32_t column, const std::string& text) {
 void SetUsagePrintCell(bool prints, std::int32_t row) {
     CellList cells = kNoHandle;
     if (NewControlList(&cells) != kFrameworkOk) return;
-    if (prints) AddIconCell(cells, kPositionLast, 0, kPrintIcon);
+    if (prints) {
+        // The mark is the program's own, whatever resource file is current.
+        const std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetProgramResourceFile());
+        if (Handle image = LoadIconGroupImage(kPrintIcon); image != kNoHandle)
+            AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
+        SetCurrentResourceFile(current);
+    }
     SetListColumnCellList(kPictureUsageList, row, kColumnPrint, cells);
 }
 
@@ -139,6 +148,7 @@ void SetPrintHeaderState() {
         }
         value = suppressed == rows.size() ? 1 : (suppressed == 0 ? 0 : -1);
     }
+    gPanel.header = value;
     SetButtonTriState(kPictureUsagePrintHeader, value < 0 ? 2 : value);
 }
 
@@ -150,7 +160,7 @@ void SetPrinting(std::int32_t row, bool print) {
     const std::uint16_t before = box->pictureFlags;
     if (print) box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags & ~kPictureNoPrint);
     else box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags | kPictureNoPrint);
-    if (before != box->pictureFlags && CurrentDocument) MarkDocumentChangedNoPrompt();
+    if (before != box->pictureFlags && CurrentDocument) MarkDocumentModified();
     SetUsagePrintCell(print, row);
 }
 
@@ -698,9 +708,7 @@ void PicturesPanelHandler(DialogEventRecord* event) {
             } else if (event->item == kPictureUsagePrintHeader) {
                 // The click turns the header over: from none suppressed to all
                 // suppressed, from all or some to all printing.
-                std::int16_t value = 0;
-                GetButtonTriState(kPictureUsagePrintHeader, &value);
-                const bool print = value != 0;
+                const bool print = gPanel.header != 0;
                 for (std::int32_t row : SelectedRows()) SetPrinting(row, print);
                 SetPrintHeaderState();
                 event->result = kEventHandled;
