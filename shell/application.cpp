@@ -316,10 +316,8 @@ int RunApplication(const ApplicationArguments& arguments) {
     // Show Tools and the start-up open the tool palette (unless a caller put its own in place).
     if (!GetShortcutWindowCallback(kShortcutToolPalette))
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
-    if (!GetShortcutWindowCallback(kShortcutUsageDialog)) {
-        InstallUsageDialog();
-        InstallPicturesUsagePage();
-    }
+    if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
+    if (!HasPicturesUsagePage()) InstallPicturesUsagePage();
     if (!GetShortcutWindowCallback(kShortcutFindChangeDialog)) InstallFindChangeDialog();
     if (!GetShortcutWindowCallback(kShortcutTrapInfoPalette)) InstallTrapInfoPalette();
     if (!GetShortcutWindowCallback(kShortcutListsPalette))

@@ -236,6 +236,8 @@ void SetPicturesUsagePage(DialogEventCallback callback, std::int16_t templateId)
     gPicturesTemplate = templateId;
 }
 
+bool HasPicturesUsagePage() { return gPicturesPage != nullptr; }
+
 std::uint32_t UsageOpeningFlags() { return gUsage.opening.flags; }
 std::uint32_t UsageDialogWindow() { return gUsage.dialog; }
 

@@ -93,7 +93,8 @@ protected:
     AlertAnswerHook previous_ = nullptr;
 };
 
-std::uint32_t UsageWindow() { return GetShortcutWindowId(kShortcutUsageDialog); }
+// The dialog, also while it runs modally as the output check.
+std::uint32_t UsageWindow() { return UsageDialogWindow(); }
 
 std::uint32_t PicturesPage() {
     std::uint32_t page = 0, found = 0;
@@ -328,6 +329,38 @@ TEST_F(PictureUsageProgram, PrintClicksSwitchPrintingAndTwoRestoreIt) {
         EXPECT_FALSE((a->pictureFlags & kPictureNoPrint) || (b->pictureFlags & kPictureNoPrint));
         Press(UsageWindow(), kUsageCloseButton);
         CurrentDocument->changeFlags = 0;  // closing asks no question
+    });
+    RunScript(std::move(steps));
+}
+
+// Before an output command the page lists the missing and modified
+// pictures under the command's button; that button goes on, Cancel stops.
+TEST_F(PictureUsageProgram, TheOutputCheckGoesOnOnlyByItsButton) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::vector<bool> answers;
+    std::vector<std::string> labels;
+    steps.push_back([&] {
+        AddPicture(72, "one.bmp");
+        fs::rename(folder / "one.bmp", moved / "one.bmp");
+        // The check is modal: the next steps run inside it.
+        answers.push_back(RunPictureUsageCheck(kPictureUsageOutputCollect));
+        answers.push_back(RunPictureUsageCheck(kPictureUsageOutputEps));
+    });
+    steps.push_back([&] {
+        labels.push_back(DialogText(UsageWindow(), kUsageOkButton));
+        EXPECT_EQ(Rows().size(), 1u);
+        Press(UsageWindow(), kUsageOkButton);
+    });
+    steps.push_back([&] {
+        labels.push_back(DialogText(UsageWindow(), kUsageOkButton));
+        Press(UsageWindow(), kUsageCloseButton);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+        EXPECT_EQ(labels, (std::vector<std::string>{"&Collect", "Save as &EPS"}));
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }
