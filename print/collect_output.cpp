@@ -19,6 +19,7 @@
 #include "platform/string_utils.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
+#include "pictures/picture_usage.h"
 #include "print/collect_report.h"
 #include "system/controls/control_messages.h"
 #include "system/dialogs/file_dialog.h"
@@ -294,10 +295,9 @@ std::uint16_t& CollectState() { return gState; }
 std::uint32_t RunUsageCheck() {
     const std::uint16_t inProgress = gState & kCollectInProgress;
     gState = static_cast<std::uint16_t>((gState | kCollectInProgress) & ~kCollectContinue);
-    // Not built: the Usage dialog's checking mode, run modally, whose
-    // continuing choice sets the continue bit. The dialog opens on its
-    // Pictures page and the check answers what the bit then holds.
-    OpenUsageDialog({-1, kUsagePictureCheckFlags});
+    // The missing and modified pictures, listed for the user, who goes on
+    // with the page's Collect button.
+    if (RunPictureUsageCheck(kPictureUsageOutputCollect)) gState = static_cast<std::uint16_t>(gState | kCollectContinue);
     gState = static_cast<std::uint16_t>((gState & ~kCollectInProgress) | inProgress);
     return (gState & kCollectContinue) ? 1u : 0u;
 }

@@ -16,6 +16,7 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_links.h"
+#include "pictures/picture_usage.h"
 #include "platform/memory.h"
 #include "platform/message_parameters.h"
 #include "print/page_geometry.h"
@@ -87,7 +88,6 @@ constexpr int kModelComponentShift = 7;
 
 std::int16_t gCancel = 0;
 std::int16_t gMissingPictures = 0;
-std::vector<std::string> gMissingPictureFiles;  // the files of the pictures counted
 PageWalkHooks gHooks;
 // Each warning is asked at most once per job.
 bool gWarned[6] = {};
@@ -195,20 +195,6 @@ void WarnAboutPictures(Handle pageUsage) {
     }
     if (!(Field<std::uint32_t>(kPrintBlockFlags) & kPrintBlockLevel2) && JobField<std::int16_t>(kJobRecordLevel) > 1)
         AskOnce(2, 31);
-}
-
-// Not built: the Usage dialog's Pictures page. Until it is, the answer
-// that asks for the list shows the files of the missing or modified
-// pictures, one a line, in an alert of its own.
-void ListMissingPictures() {
-    constexpr std::size_t kMostListed = 20;
-    std::string text;
-    for (std::size_t i = 0; i < gMissingPictureFiles.size() && i < kMostListed; ++i)
-        text += (i ? "\n" : "") + gMissingPictureFiles[i];
-    if (gMissingPictureFiles.size() > kMostListed) text += "\n...";
-    if (text.empty()) return;
-    SetMessageParameters(text.c_str(), "", "", "");
-    RunAlert(kIconCaution, kAlertMessage, nullptr);
 }
 
 // The screen fonts EPS pictures name but the system lacks: four of them
@@ -343,11 +329,8 @@ void CheckPagePictures(SpreadRecord* spread, const FixedRect* pageRect, std::int
         if (status == kLinkModified || type == kPictureTypeEpsf || type == kPictureTypeEpsp ||
             ImportFilterTakes(type)) {
             ++gMissingPictures;
-            const std::int32_t size = GetHandleSize(box->pictureRecord);
-            if (size > std::int32_t(sizeof(PictureFileRecordHead))) {
-                const char* path = DerefHandleAs<const char>(box->pictureRecord) + sizeof(PictureFileRecordHead);
-                gMissingPictureFiles.emplace_back(path, strnlen(path, std::size_t(size) - sizeof(PictureFileRecordHead)));
-            }
+            // The Pictures page of the Usage dialog lists what the walk found.
+            AddPictureUsageEntry(box, PictureUsagePageCode(box), status);
         }
     }
 }
@@ -438,7 +421,7 @@ std::int16_t PreparePrintPages(std::int16_t first, std::int16_t last, std::int16
         if (w.total <= 0) w.total = 1;
     } else {
         gMissingPictures = 0;
-        gMissingPictureFiles.clear();
+        PictureUsageList().clear();
         if (deviceKind != kWalkOtherPrinter) {
             Store<std::uint32_t>(kContentFlags, 6);
             Store<std::int32_t>(kPathPointMaximum, 0);
@@ -473,8 +456,13 @@ std::int16_t PreparePrintPages(std::int16_t first, std::int16_t last, std::int16
             RequestState() = RequestState() < 0 ? -4 : 1;
         } else if (RunAlert(kIconCaution, kAlertMissingPictures, nullptr) == kAlertButtonOk) {
             if (RequestState() < 0) RequestState() = -3;
-            if (gHooks.openPictureUsage) gHooks.openPictureUsage(deviceKind == kWalkEpsExport);
-            else ListMissingPictures();
+            if (gHooks.openPictureUsage) {
+                gHooks.openPictureUsage(deviceKind == kWalkEpsExport);
+            } else {
+                const bool eps = deviceKind == kWalkEpsExport;
+                if (RunPictureUsageCheck((eps ? kPictureUsageOutputEps : kPictureUsageOutputPrint) | kPictureUsageListGiven))
+                    RequestState() = 1;
+            }
             if (RequestState() != 1) gCancel = 1;
         } else {
             RequestState() = RequestState() < 0 ? -4 : 1;

@@ -37,10 +37,11 @@ std::int32_t WalkPrintPages(std::int16_t first, std::int16_t last, PrintPageVisi
 
 // What the job's other parts do for the walk: collecting a page's fonts,
 // plates and pictures, and opening the Usage dialog on its pictures pane;
-// left null, the walk does without. The walk sets the job loop's request
-// state (1 go on; negative while a module runs the job).
-// Not built: the job parts that collect a page's fonts, plates and pictures
-// and open the Usage dialog from the walk; nothing sets these hooks yet.
+// left null, the walk does without the collecting and opens the Usage
+// dialog's Pictures page itself on the pictures it counted. The walk sets
+// the job loop's request state (1 go on; negative while a module runs the job).
+// Not built: the job parts that collect a page's fonts, plates and pictures;
+// nothing sets these hooks yet.
 struct PageWalkHooks {
     void (*collectResources)(SpreadRecord* spread, const FixedRect* rect, bool composite, bool separations,
                              bool printBlock, bool postScript, std::int16_t output) = nullptr;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "pictures/picture_usage.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
@@ -316,6 +317,7 @@ int RunApplication(const ApplicationArguments& arguments) {
     if (!GetShortcutWindowCallback(kShortcutToolPalette))
         SetShortcutWindowCallback(kShortcutToolPalette, ToolPaletteEventProc);
     if (!GetShortcutWindowCallback(kShortcutUsageDialog)) InstallUsageDialog();
+    if (!HasPicturesUsagePage()) InstallPicturesUsagePage();
     if (!GetShortcutWindowCallback(kShortcutFindChangeDialog)) InstallFindChangeDialog();
     if (!GetShortcutWindowCallback(kShortcutTrapInfoPalette)) InstallTrapInfoPalette();
     if (!GetShortcutWindowCallback(kShortcutListsPalette))

@@ -14,6 +14,7 @@
 #include "model/spread.h"
 #include "model/undo_recording.h"
 #include "model/view_state.h"
+#include "ui/framework.h"
 #include "ui/modeless_slots.h"
 
 namespace {
@@ -40,7 +41,8 @@ bool Open(ShortcutWindow window, std::intptr_t parameter = 0) {
     if (gCallbacks[window] == nullptr) return false;
     std::uint32_t id = 0;
     if (OpenDialogFromCallback(kForwarders[window], parameter, &id) != kFrameworkOk || id == 0) return false;
-    gWindowIds[window] = id;
+    // A modal window has run and ended by now: there is nothing to remember.
+    if (GetFrameworkSystemWindow(id) != 0) gWindowIds[window] = id;
     return true;
 }
 

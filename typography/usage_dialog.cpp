@@ -236,6 +236,11 @@ void SetPicturesUsagePage(DialogEventCallback callback, std::int16_t templateId)
     gPicturesTemplate = templateId;
 }
 
+bool HasPicturesUsagePage() { return gPicturesPage != nullptr; }
+
+std::uint32_t UsageOpeningFlags() { return gUsage.opening.flags; }
+std::uint32_t UsageDialogWindow() { return gUsage.dialog; }
+
 FontSearchState& GetFontSearchState() { return gSearch; }
 
 void RestartFontSearch() {
@@ -255,7 +260,8 @@ void UsageDialogCallback(DialogEventRecord* event) {
             else gUsage.opening = {-1, kUsageMenuFlags};
             auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
             answer->templateId = MissingForm() ? kUsageMissingTemplate : kUsageTemplate;
-            answer->kind = kWindowModeless;
+            // The missing form answers an output command, which waits for it.
+            answer->kind = MissingForm() ? kWindowModal : kWindowModeless;
             event->result = kEventHandled;
             return;
         }

@@ -68,6 +68,10 @@ void ReplaceFontDialogCallback(DialogEventRecord* event);
 
 // The Pictures page, installed by its owner (null: the dialog has none).
 void SetPicturesUsagePage(DialogEventCallback callback, std::int16_t templateId);
+bool HasPicturesUsagePage();
+// While the dialog is open: its flags as opened and its window id (0 closed).
+std::uint32_t UsageOpeningFlags();
+std::uint32_t UsageDialogWindow();
 
 // Opens the dialog (or, open, brings it to the page); false when no
 // document is open or it could not open.

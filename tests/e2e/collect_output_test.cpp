@@ -216,16 +216,21 @@ TEST_F(CollectOutputTest, AMissingPictureAsksAndNoGoesOnToTheSaveDialog) {
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
     });
     steps.push_back([] {
+        // Yes: the missing pictures are listed, the command waiting on the list.
         EXPECT_EQ(gMissingAsked, 1);
+        EXPECT_TRUE(CollectState() & kCollectInProgress);
+        const std::uint32_t usage = UsageDialogWindow();
+        ASSERT_NE(usage, 0u);
+        const sys::WindowHandle w = GetFrameworkSystemWindow(usage);
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(w, kUsageOkButton)), "&Collect");
+        sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(kUsageCloseButton, sys::kButtonClicked),
+                               sys::GetDialogItem(w, kUsageCloseButton));
+    });
+    steps.push_back([] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()) &&
                      sys::GetWindowText(sys::GetActiveWindow()) == "Collect for Output")
             << "Yes without the continuing choice ends the command";
         EXPECT_FALSE(CollectState() & kCollectInProgress) << "the check restores the in-progress bit";
-        if (const std::uint32_t usage = GetShortcutWindowId(kShortcutUsageDialog)) {
-            const sys::WindowHandle w = GetFrameworkSystemWindow(usage);
-            sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(kUsageCloseButton, sys::kButtonClicked),
-                                   sys::GetDialogItem(w, kUsageCloseButton));
-        }
         gMissingAnswer = 3;  // No
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
     });

@@ -8,6 +8,7 @@
 #include "print/print_job.h"
 #include "print/printer_setup.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "colour/colour_models.h"
 #include "model/page_numbering.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
+#include "pictures/picture_usage.h"
 #include "platform/control_resources.h"
 #include "platform/resource_manager.h"
 #include "print/print_records.h"
@@ -370,14 +373,16 @@ TEST_F(PageWalk, TheSixInkQuestionOffersItsThreeAnswers) {
                            {1, "Hexachrome"}, {3, "CMYK && Hexachrome"}, {2, "Cancel"}}));
 }
 
-// Asked to list the missing pictures, the job lists their files and prints
-// nothing.
-TEST_F(PageWalk, ListPicturesShowsTheMissingFilesAndPrintsNothing) {
+// Asked to list the missing pictures, the job hands the pictures it counted
+// to the Usage dialog's Pictures page and, without its continuing choice
+// (no dialog here), prints nothing.
+TEST_F(PageWalk, ListPicturesHandsTheMissingOnesToTheUsageListAndPrintsNothing) {
     FixedRect page{};
     WalkPrintPages(1, 1, [](std::int16_t, SpreadRecord*, const FixedRect& rect, void* data) {
         *static_cast<FixedRect*>(data) = rect;
         return true;
     }, &page);
+    std::vector<PictureBoxRecord*> boxes;
     for (const char* file : {"/nonexistent-folder/harbour.eps", "/nonexistent-folder/quay.eps"}) {
         const FixedRect rect{page.top + Pt(100), page.left + Pt(100), page.top + Pt(200), page.left + Pt(200)};
         PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, rect));
@@ -385,16 +390,25 @@ TEST_F(PageWalk, ListPicturesShowsTheMissingFilesAndPrintsNothing) {
         PictureFileRecordHead head{};
         head.fileType = kPictureTypeEpsf;
         box->pictureRecord = NewPictureFileRecord(head, file);
+        boxes.push_back(box);
     }
     Store<std::uint32_t>(8, 1u << 22);  // Output Normal: pictures are sent
     gAnswer = 1;  // Yes: list them
     EXPECT_EQ(PreparePrintPages(1, 1, kWalkPostScript, true), kPageWalkCancelled);
-    ASSERT_EQ(gAsked.size(), 2u);
+    ASSERT_EQ(gAsked.size(), 1u);
     EXPECT_EQ(gAsked[0].id, 517);
-    EXPECT_EQ(gAsked[1].id, 512);
-    EXPECT_NE(gAsked[1].text.find("/nonexistent-folder/harbour.eps"), std::string::npos) << gAsked[1].text;
-    EXPECT_NE(gAsked[1].text.find("/nonexistent-folder/quay.eps"), std::string::npos) << gAsked[1].text;
+    std::vector<PictureBoxRecord*> listed;
+    for (const PictureUsageEntry& entry : PictureUsageList()) {
+        listed.push_back(AsPictureBox(ItemAt(entry.head.box)));
+        EXPECT_EQ(entry.head.status, kLinkMissing);
+        EXPECT_EQ(entry.head.pageCode, 1);
+        EXPECT_EQ(entry.pageText, "1");
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(listed, boxes);
     EXPECT_NE(PrintRequestState(), 1) << "nothing prints";
+    PictureUsageList().clear();
     Store<std::uint32_t>(8, 0u);
 }
 

@@ -1,0 +1,369 @@
+// The Usage dialog's Pictures page in the running program: the list of the
+// document's pictures, the buttons it enables, the Print column, relinking
+// a missing picture (every box of its file, then the other missing pictures
+// found in the chosen file's folder) and the missing/modified list, from
+// which an updated unchanged picture drops out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/picture_fields.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "pictures/get_picture.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_links.h"
+#include "pictures/picture_usage.h"
+#include "platform/file_manager.h"
+#include "scripted_program.h"
+#include "shell/palette_shortcuts.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/dialogs/file_dialog.h"
+#include "system/display/png_writer.h"
+#include "typography/usage_dialog.h"
+#include "ui/alert_answers.h"
+#include "ui/cell_list.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/tab_control.h"
+
+namespace e2e {
+namespace {
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+
+std::vector<std::string> gAlerts;
+std::int16_t gAnswer = 1;
+std::int16_t Answer(const AlertQuestion& question) {
+    gAlerts.emplace_back(question.text ? question.text : "");
+    return gAnswer;
+}
+
+class PictureUsageProgram : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "ImageMagick missing";
+        previous_ = SetAlertAnswerHook(Answer);
+        gAlerts.clear();
+        gAnswer = 1;
+        folder = root / "pictures";
+        moved = root / "moved";
+        fs::create_directories(folder);
+        fs::create_directories(moved);
+        // Another test may have put a page of its own in place.
+        InstallPicturesUsagePage();
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous_);
+        ScriptedProgramTest::TearDown();
+    }
+    bool Make(const std::string& command) {
+        return std::system(("cd '" + folder.string() + "' && " + command + " 2>/dev/null").c_str()) == 0;
+    }
+    // A picture box on the first page at the top, holding the file when named.
+    PictureBoxRecord* AddPicture(int top, const char* file) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        EXPECT_NE(item, nullptr);
+        item->kind = kItemPictureBox;
+        PictureBoxRecord* box = AsPictureBox(item);
+        box->shape = kShapeRectangle;
+        box->geometry.box = {page.top + Pt(top), page.left + Pt(72), page.top + Pt(top + 100), page.left + Pt(200)};
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        box->clippingType = 1;
+        box->runaroundType = 1;
+        RelinkItemAfter(box, spread);
+        if (file) {
+            SetCurrentItem(box);
+            EXPECT_EQ(GetPictureCommand((folder / file).c_str()), 0) << file;
+        }
+        return box;
+    }
+    fs::path folder, moved;
+    AlertAnswerHook previous_ = nullptr;
+};
+
+// The dialog, also while it runs modally as the output check.
+std::uint32_t UsageWindow() { return UsageDialogWindow(); }
+
+std::uint32_t PicturesPage() {
+    std::uint32_t page = 0, found = 0;
+    if (PushCurrentWindow(UsageWindow()) != kFrameworkOk) return 0;
+    std::int32_t index = -1;
+    GetCurrentTabPage(kUsageTabs, &index, &found);
+    PopCurrentWindow();
+    page = found;
+    return page;
+}
+
+// The cells of every row: Name, Page, Type, Status.
+struct Row {
+    std::string name, page, type, status;
+};
+std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    if (PushCurrentWindow(PicturesPage()) != kFrameworkOk) return rows;
+    std::int32_t count = 0;
+    GetListRowCount(kPictureUsageList, &count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        char cells[4][kListCellTextSize] = {};
+        for (int c = 0; c < 4; ++c) GetListCellText(kPictureUsageList, i, c + 1, cells[c]);
+        rows.push_back({cells[0], cells[1], cells[2], cells[3]});
+    }
+    PopCurrentWindow();
+    return rows;
+}
+
+std::int32_t RowNamed(const fs::path& path) {
+    const std::vector<Row> rows = Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].name == path.string()) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void SelectRows(std::vector<std::int32_t> rows) {
+    PushCurrentWindow(PicturesPage());
+    SelectListRow(kPictureUsageList, -1);
+    for (std::int32_t row : rows) SelectListRowRange(kPictureUsageList, row, 1, true);
+    PopCurrentWindow();
+    // The page hears of the change as from the list.
+    SendDialogEvent(PicturesPage(), kEventItemHit, kPictureUsageList, kHitSelectionChanged, 0, nullptr);
+}
+
+void Press(std::uint32_t window, std::int32_t item) {
+    const sys::WindowHandle w = GetFrameworkSystemWindow(window);
+    sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(item, sys::kButtonClicked), sys::GetDialogItem(w, item));
+}
+
+std::int16_t State(std::uint32_t window, std::int32_t item) {
+    std::int16_t state = 0;
+    PushCurrentWindow(window);
+    GetControlState(item, &state);
+    PopCurrentWindow();
+    return state;
+}
+
+std::string DialogText(std::uint32_t window, std::int32_t item) {
+    char text[2048] = {};
+    PushCurrentWindow(window);
+    GetDialogItemText(item, text, sizeof text);
+    PopCurrentWindow();
+    return text;
+}
+
+std::string OutputPath(const char* name) {
+    const fs::path out = fs::path(VENNAR_TEST_OUTPUT_DIR) / "picture_usage";
+    fs::create_directories(out);
+    return (out / name).string();
+}
+
+constexpr std::int32_t kPicturesTab = 1;  // after the Fonts page
+
+TEST_F(PictureUsageProgram, ADocumentWithoutPicturesGivesAnEmptyListWithUpdateAndShowOff) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        AddPicture(72, nullptr);  // an empty box is no picture
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        ASSERT_NE(PicturesPage(), 0u);
+        EXPECT_TRUE(Rows().empty());
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageActionButton), "&Update...");
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "&Show");
+        EXPECT_EQ(State(UsageWindow(), kUsageActionButton), kControlDisabled);
+        EXPECT_EQ(State(UsageWindow(), kUsageShowButton), kControlDisabled);
+        Press(UsageWindow(), kUsageCloseButton);
+        CurrentDocument->changeFlags = 0;  // closing asks no question
+    });
+    RunScript(std::move(steps));
+}
+
+// Two boxes of one file and one of another, both files moved to another
+// folder: choosing the first file there relinks both of its boxes and,
+// asked, the other picture found in that folder.
+TEST_F(PictureUsageProgram, RelinkingAMissingPictureRelinksItsFileAndOffersTheOthersInItsFolder) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp && convert -size 30x10 xc:red BMP3:two.bmp"));
+    PictureBoxRecord *first = nullptr, *second = nullptr, *third = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        first = AddPicture(72, "one.bmp");
+        second = AddPicture(200, "one.bmp");
+        third = AddPicture(330, "two.bmp");
+        for (const char* name : {"one.bmp", "two.bmp"}) fs::rename(folder / name, moved / name);
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        const std::vector<Row> rows = Rows();
+        ASSERT_EQ(rows.size(), 3u);
+        for (const Row& row : rows) {
+            EXPECT_EQ(row.status, "Missing");
+            EXPECT_EQ(row.page, "1");
+            EXPECT_EQ(row.type, "BMP");
+        }
+        SelectRows({0});
+        EXPECT_EQ(State(UsageWindow(), kUsageActionButton), kControlEnabled);
+        EXPECT_EQ(State(UsageWindow(), kUsageShowButton), kControlEnabled);
+        SelectRows({0, 1});
+        EXPECT_EQ(State(UsageWindow(), kUsageShowButton), kControlDisabled) << "Show takes one picture";
+        SelectRows({RowNamed(folder / "one.bmp")});
+        sys::UpdateWindow(GetFrameworkSystemWindow(UsageWindow()));
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameworkSystemWindow(UsageWindow()), OutputPath("missing.png")));
+        gAlerts.clear();
+        Press(UsageWindow(), kUsageActionButton);  // the Open dialog runs in the next step
+    });
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Find \"one.bmp\"");
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, (moved / "one.bmp").string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "Additional missing pictures are located in this folder. OK to update these as well?");
+        const std::vector<Row> rows = Rows();
+        ASSERT_EQ(rows.size(), 3u) << "the full list keeps updated pictures";
+        for (const Row& row : rows) EXPECT_EQ(row.status, "OK") << row.name;
+        for (PictureBoxRecord* box : {first, second})
+            EXPECT_EQ(GetPictureFileRecordPath(box->pictureRecord), (moved / "one.bmp").string());
+        EXPECT_EQ(GetPictureFileRecordPath(third->pictureRecord), (moved / "two.bmp").string());
+        for (PictureBoxRecord* box : {first, second, third}) EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+        EXPECT_NE(CurrentDocument->changeFlags, 0);
+        sys::UpdateWindow(GetFrameworkSystemWindow(UsageWindow()));
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameworkSystemWindow(UsageWindow()), OutputPath("relinked.png")));
+        Press(UsageWindow(), kUsageCloseButton);
+        CurrentDocument->changeFlags = 0;  // closing asks no question
+    });
+    RunScript(std::move(steps));
+}
+
+// In the missing/modified list a picture relinked to its unchanged file
+// leaves the list; declining the others leaves them missing.
+TEST_F(PictureUsageProgram, TheMissingListDropsAPictureUpdatedToAnUnchangedFile) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp && convert -size 30x10 xc:red BMP3:two.bmp"));
+    PictureBoxRecord* other = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddPicture(72, "one.bmp");
+        other = AddPicture(200, "two.bmp");
+        for (const char* name : {"one.bmp", "two.bmp"}) fs::rename(folder / name, moved / name);
+        ASSERT_TRUE(OpenUsageDialog({-1, kUsagePictureCheckFlags}));
+        ASSERT_EQ(Rows().size(), 2u);
+        EXPECT_EQ(sys::GetWindowText(GetFrameworkSystemWindow(UsageWindow())), "Missing/Modified Pictures");
+        SelectRows({RowNamed(folder / "one.bmp")});
+        gAnswer = 2;  // not the others
+        Press(UsageWindow(), kUsageActionButton);
+    });
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, (moved / "one.bmp").string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([&] {
+        const std::vector<Row> rows = Rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].name, (folder / "two.bmp").string());
+        EXPECT_EQ(rows[0].status, "Missing");
+        EXPECT_EQ(GetPictureLinkStatus(other, false), kLinkMissing);
+        Press(UsageWindow(), kUsageCloseButton);
+        CurrentDocument->changeFlags = 0;  // closing asks no question
+    });
+    RunScript(std::move(steps));
+}
+
+// A click in the Print cell switches the picture's printing off, a second
+// one on again; the header does the same for the selected rows.
+TEST_F(PictureUsageProgram, PrintClicksSwitchPrintingAndTwoRestoreIt) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp"));
+    PictureBoxRecord *a = nullptr, *b = nullptr;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        a = AddPicture(72, "one.bmp");
+        b = AddPicture(200, "one.bmp");
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        SelectRows({0});
+        ListCellClick click{0, 0};
+        auto printClick = [&] {
+            SendDialogEvent(PicturesPage(), kEventItemHit, kPictureUsageList, kHitCellClick,
+                            reinterpret_cast<std::intptr_t>(&click), nullptr);
+        };
+        std::vector<PictureBoxRecord*> order;
+        for (ItemRecord* item = ItemAt(GetSpreadByIndex(1)->next); item && item->kind != kItemSpread; item = ItemAt(item->next))
+            if (AsPictureBox(item)) order.push_back(AsPictureBox(item));
+        ASSERT_EQ(order.size(), 2u);
+        PictureBoxRecord* firstRow = order[0];
+        // The cell shows the check icon while the picture prints.
+        auto iconCells = [] {
+            std::int32_t count = -1;
+            PushCurrentWindow(PicturesPage());
+            CellList cells = kNoHandle;
+            GetListColumnCellList(kPictureUsageList, 0, 0, &cells);
+            if (cells != kNoHandle) GetCellCount(cells, &count);
+            else count = 0;
+            PopCurrentWindow();
+            return count;
+        };
+        EXPECT_EQ(iconCells(), 1);
+        printClick();
+        EXPECT_TRUE(firstRow->pictureFlags & kPictureNoPrint);
+        EXPECT_EQ(iconCells(), 0);
+        printClick();
+        EXPECT_FALSE(firstRow->pictureFlags & kPictureNoPrint);
+        EXPECT_EQ(iconCells(), 1);
+        // The header over both rows: none suppressed, so a click suppresses both; a second prints both.
+        SelectRows({0, 1});
+        Press(PicturesPage(), kPictureUsagePrintHeader);
+        EXPECT_TRUE((a->pictureFlags & kPictureNoPrint) && (b->pictureFlags & kPictureNoPrint));
+        Press(PicturesPage(), kPictureUsagePrintHeader);
+        EXPECT_FALSE((a->pictureFlags & kPictureNoPrint) || (b->pictureFlags & kPictureNoPrint));
+        Press(UsageWindow(), kUsageCloseButton);
+        CurrentDocument->changeFlags = 0;  // closing asks no question
+    });
+    RunScript(std::move(steps));
+}
+
+// Before an output command the page lists the missing and modified
+// pictures under the command's button; that button goes on, Cancel stops.
+TEST_F(PictureUsageProgram, TheOutputCheckGoesOnOnlyByItsButton) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::vector<bool> answers;
+    std::vector<std::string> labels;
+    steps.push_back([&] {
+        AddPicture(72, "one.bmp");
+        fs::rename(folder / "one.bmp", moved / "one.bmp");
+        // The check is modal: the next steps run inside it.
+        answers.push_back(RunPictureUsageCheck(kPictureUsageOutputCollect));
+        answers.push_back(RunPictureUsageCheck(kPictureUsageOutputEps));
+    });
+    steps.push_back([&] {
+        labels.push_back(DialogText(UsageWindow(), kUsageOkButton));
+        EXPECT_EQ(Rows().size(), 1u);
+        Press(UsageWindow(), kUsageOkButton);
+    });
+    steps.push_back([&] {
+        labels.push_back(DialogText(UsageWindow(), kUsageOkButton));
+        Press(UsageWindow(), kUsageCloseButton);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+        EXPECT_EQ(labels, (std::vector<std::string>{"&Collect", "Save as &EPS"}));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
