@@ -425,12 +425,15 @@ void FinishContrastOk(ContrastSession& s) {
         if (!changed && s.colour && model == kContrastCmyk)
             changed = std::memcmp(end - 1024, stored - 1024, 256) != 0;
     }
-    // The curve bytes: where they end up, and the data's new size.
+    // The curve bytes: where they end up, and the data's new size. Unchanged
+    // curves are not written back: classifying may have snapped a nearly
+    // ready-made working copy, and the stored bytes stay as they were.
     std::int32_t newSize = s.base, curvesAt = 0;
     std::uint8_t* data = DataBytes(box);
     if (wasCustom && isCustom) {
         const std::int32_t start = s.base - s.storedSize;
-        if (!s.colour) {
+        if (!changed) {
+        } else if (!s.colour) {
             std::memcpy(data + start, s.curves[0], 256);
         } else if (model == kContrastCmyk) {
             // A three-slot area grows by one slot into the working area.
@@ -478,7 +481,7 @@ void FinishContrastOk(ContrastSession& s) {
         FreePictureRenderCache(box);
         FreeRunaroundCache(box);
         RedrawBox(s);
-        if (box->runaroundType > 1) InvalidateItemAndWrap(box, nullptr, true);
+        if (box->runaroundType != 0) InvalidateItemAndWrap(box, nullptr, true);
     }
     ClearRecentPictureMark();
     s = ContrastSession{};

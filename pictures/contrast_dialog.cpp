@@ -225,8 +225,7 @@ void DrawContrastGraph(sys::DeviceContext target) {
     if (s.box && (tool == kToolPosterizer || tool == kToolSpike)) {
         for (int k = 0; k < s.handleCount; ++k) {
             const int x = XOf(s.handles[k].input), y = YOf(s.handles[k].output);
-            ctl::FillSolid(off, {x - 3, y - 3, x + 2, y + 2}, 0);
-            ctl::FillSolid(off, {x - 2, y - 2, x + 1, y + 1}, sys::MakeColorRef(255, 255, 255));
+            ctl::FillSolid(off, {x - 2, y - 2, x + 3, y + 3}, sys::MakeColorRef(255, 255, 255));
         }
     }
     sys::TransferBlock(target, 0, 0, side, side, off, 0, 0, sys::kRopSourceCopy);

@@ -419,3 +419,19 @@ TEST_F(ContrastCurvesTest, UndoAndRedoExchangeTheCurvesWithTheRecord) {
 }
 
 }  // namespace
+
+TEST_F(ContrastCurvesTest, OkWithoutChangeKeepsStoredCurvesThatAreNearlyReadyMade) {
+    // Channel 1 differs from the identity only in lowest bits: classifying
+    // it snaps the working copy, which must not reach the stored bytes
+    // unless the document is marked changed.
+    std::vector<std::uint8_t> nearIdentity = Identity();
+    nearIdentity[10] ^= 1;
+    nearIdentity[11] ^= 3;
+    PictureBoxRecord* box = Box(3, kContrastCustom, kContrastRgb, {Custom(1), nearIdentity, Custom(3)});
+    const std::vector<std::uint8_t> before = Bytes(box->content);
+    ContrastSession& s = Open(box);
+    FinishContrastOk(s);
+    EXPECT_EQ(box->pictureSettings[kContrastKind], kContrastCustom);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    EXPECT_EQ(Bytes(box->content), before);
+}
