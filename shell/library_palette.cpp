@@ -20,6 +20,7 @@
 #include "platform/graphics_port.h"
 #include "platform/menus.h"
 #include "platform/startup.h"
+#include "system/controls/dialog.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
@@ -385,6 +386,13 @@ intptr_t EntryDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::W
         }
         case sys::kMessageCommand: {
             const std::uint16_t id = sys::LowWord(wParam);
+            if (id == kRefreshCommand) {
+                // The label again, selected whole.
+                sys::SetDialogItemText(dialog, kEntryLabelCombo, GetEntryLabel(slot, entry));
+                sys::SendWindowMessage(sys::GetDialogItem(dialog, kEntryLabelCombo), sys::kComboSetEditSel, 0,
+                                       static_cast<sys::LParam>(0xFFFF0000u));
+                return 1;
+            }
             if (id != 1 && id != 2) return 0;
             if (id == 1) {
                 std::string text = sys::GetDialogItemText(dialog, kEntryLabelCombo);
@@ -409,6 +417,9 @@ intptr_t EntryDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::W
             sys::EndDialog(dialog, id);
             return 1;
         }
+        case kMessageLibraryQuery:
+            sys::SetDialogMessageResult(dialog, 1);
+            return 1;
         default: return 0;
     }
 }

@@ -29,6 +29,7 @@
 #include "typography/style_tables.h"
 #include "ui/application_preferences.h"
 #include "ui/busy_cursor.h"
+#include "ui/file_type_lists.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 #include "system/dialogs/file_dialog.h"
@@ -45,8 +46,7 @@ LibraryWindowHooks gHooks;
 constexpr FourCharCode kLibraryListType = MakeFourCharCode("LIBO");
 constexpr std::uint16_t kAppAutoLibrarySave = 0x0800;  // flags26
 constexpr std::uint16_t kWindowStateBits = 0x000C;     // editFlags (offset 264)
-constexpr std::int16_t kStringListKinds = 502;
-constexpr std::int16_t kStringLibraries = 283;
+constexpr std::int16_t kLibraryFileTypeList = 616;
 // Previews are small pictures of a cell; anything beyond this is damage.
 constexpr std::int32_t kMostPreviewSide = 4096;
 constexpr std::int32_t kBitmapInfoSize = 40;
@@ -327,14 +327,21 @@ intptr_t NewLibraryDialogHook(sys::WindowHandle page, std::uint32_t message, sys
     return 0;
 }
 
+// The library file type list of the interface language ("Libraries;ZVL;zvl"),
+// or that text itself before the lists are built.
+FileTypeList* LibraryFileTypes(FileTypeList* fallback) {
+    if (FileTypeList* list = GetFileTypeList(kLibraryFileTypeList)) return list;
+    AddFileTypeEntries(fallback, {"Libraries;ZVL;zvl"});
+    return fallback;
+}
+
 }  // namespace
 
 void NewLibrary() {
-    FileTypeList types;
-    const std::string kind = GetIndexedString(kStringListKinds, kStringLibraries);
-    AddFileTypeEntries(&types, {(kind.empty() ? std::string("Libraries") : kind) + ";ZVL;zvl"});
+    FileTypeList fallback;
+    FileTypeList* types = LibraryFileTypes(&fallback);
     FileDialogReply reply{};
-    if (!RunSaveFileDialog(GetFrameWindow(), 0, "New Library", &types, &NewLibraryDialogHook, nullptr, &reply, nullptr, ""))
+    if (!RunSaveFileDialog(GetFrameWindow(), 0, "New Library", types, &NewLibraryDialogHook, nullptr, &reply, nullptr, ""))
         return;
     if (reply.good == 0) return;
     CreateLibraryAtPath(reply.path);
@@ -343,10 +350,8 @@ void NewLibrary() {
 std::int16_t OpenLibrary(const FileDialogReply* given) {
     FileDialogReply chosen{};
     if (!given) {
-        FileTypeList types;
-        const std::string kind = GetIndexedString(kStringListKinds, kStringLibraries);
-        AddFileTypeEntries(&types, {(kind.empty() ? std::string("Libraries") : kind) + ";ZVL;zvl"});
-        if (!RunOpenFileDialog(GetFrameWindow(), 0, nullptr, &types, nullptr, nullptr, &chosen, nullptr, nullptr) ||
+        FileTypeList fallback;
+        if (!RunOpenFileDialog(GetFrameWindow(), 0, nullptr, LibraryFileTypes(&fallback), nullptr, nullptr, &chosen, nullptr, nullptr) ||
             chosen.good == 0)
             return 0;
         chosen.fileType = kLibraryFileType;

@@ -36,6 +36,7 @@
 #include "system/window/window.h"
 #include "ui/file_dialogs.h"
 #include "ui/palette.h"
+#include "ui/plain_dialogs.h"
 #include "system/window/input.h"
 
 namespace e2e {
@@ -284,6 +285,11 @@ TEST_F(LibraryPaletteTest, ItemsAreDraggedInAndOutAndEntriesLabelledByADoubleCli
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         EXPECT_EQ(sys::GetWindowText(dialog), "Library Entry");
+        // The refresh command puts the entry's label (none yet) back.
+        sys::SetDialogItemText(dialog, 7, "typed");
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, kRefreshCommand, 0);
+        EXPECT_EQ(sys::GetDialogItemText(dialog, 7), "");
+        EXPECT_EQ(sys::SendWindowMessage(dialog, 0x7E8, 0, 0), 1);
         sys::SetDialogItemText(dialog, 7, "R&D");
         sys::SaveWindowAsPng(dialog, OutputPath("entry_dialog.png"));
         sys::InjectKeyStroke(sys::kKeyReturn);

@@ -327,6 +327,31 @@ TEST_F(LibraryEntriesTest, TheChecksOfTheLabelsMenuFilterTheEntries) {
     EXPECT_EQ(ShownCountOf(GetLibraryWindowRecord(slot)->stateWord), 3);
 }
 
+// The only entry labelled A, renamed B while only A is checked: A leaves
+// the menu, and with no check left on any entry the menu falls back to All.
+// Clearing a label for a deletion keeps the text for the caller.
+TEST_F(LibraryEntriesTest, ARenamedOrClearedLabelLeavesTheMenu) {
+    const std::int16_t slot = Library(2);
+    SetEntryLabel(slot, 1, "A");
+    SetCurrentDocument(slot);
+    const std::uint16_t a = IdOfEntry(1);
+    ChooseLabelsMenuEntry(slot, a);
+    ASSERT_FALSE(Checked(slot, kLabelIdAll));
+    SetEntryLabel(slot, 1, "B");
+    SetCurrentDocument(slot);
+    EXPECT_NE(IdOfEntry(1), a);
+    EXPECT_EQ(MenuTexts(slot), (std::vector<std::string>{"B"}));
+    EXPECT_FALSE(GetLibraryEntryRecord(1)->labelWord & kLabelWordChecked) << "a new id starts unchecked";
+    EXPECT_TRUE(Checked(slot, kLabelIdAll));
+
+    SetEntryLabel(slot, 2, "C");
+    ClearEntryLabel(slot, 2);
+    SetCurrentDocument(slot);
+    EXPECT_EQ(IdOfEntry(2), kLabelIdUnlabeled);
+    EXPECT_EQ(MenuTexts(slot), (std::vector<std::string>{"B"}));
+    EXPECT_NE(GetLibraryEntryRecord(2)->label, kNoHandle);
+}
+
 TEST_F(LibraryEntriesTest, OneCheckedLabelReopensFiltered) {
     const std::int16_t slot = Library(3);
     SetEntryLabel(slot, 1, "A");
