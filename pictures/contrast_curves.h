@@ -1,5 +1,5 @@
 // The contrast (transfer) curves of a picture box and the working state of
-// the Picture Contrast Specifications dialog: the curves being edited, the
+// the contrast dialog: the curves being edited, the
 // channels an edit affects, the tools of the curve graph, and what Apply,
 // OK and Cancel do to the box and to the curve bytes at the end of its
 // picture data.

@@ -1,4 +1,4 @@
-// The Picture Contrast Specifications dialog (Style > Contrast... over a
+// The contrast dialog (Style > Contrast... over a
 // picture box) and its curve graph, the `graycontrast` control: the tools
 // and ready-made curves along the top, the graph of the working curves,
 // the negative, model and channel choices, and OK, Cancel and Apply. The

@@ -175,7 +175,7 @@ void NegativeCommand(std::uint16_t, CommandOutcome*) {
     MarkDocumentModified();
 }
 
-// Contrast...: the Picture Contrast Specifications dialog on the picture.
+// Contrast...: the contrast dialog on the picture.
 void ContrastCommand(std::uint16_t, CommandOutcome*) {
     if (!HaveItem() || CurrentItem->kind != kItemPictureBox) return;
     RunContrastDialog();

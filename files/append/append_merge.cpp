@@ -406,7 +406,7 @@ private:
         }
     }
 
-    // Every trap specification the source colour holds is in the target
+    // Every trap record the source colour holds is in the target
     // too: its other colour found by name there, the same pair in the same
     // direction holding an equal value.
     static bool TrapSpecsMatch(Handle source, ColorId id, Handle target, ColorId existing) {

@@ -1,5 +1,5 @@
-// The contrast curves of a picture box as the Picture Contrast
-// Specifications dialog edits them: classification against the ready-made
+// The contrast curves of a picture box as the contrast dialog
+// edits them: classification against the ready-made
 // curves, the graph's tools, model switches, and what OK, Cancel, Apply and
 // Undo leave in the box's picture data.
 #include <gtest/gtest.h>

@@ -548,10 +548,10 @@ TEST_F(AppendMergeTest, TheByteAt86CountsOnlyWhereThePreferencesSay) {
 
 #include "colour/trap_specs.h"
 
-// Colours of equal definitions are equal only when every trap
-// specification of the source colour is in the target as well, against
+// Colours of equal definitions are equal only when every trap record
+// of the source colour is in the target as well, against
 // the colour of the same name and with the same value.
-TEST_F(AppendMergeTest, AColoursTrapSpecificationsTakePartInItsComparison) {
+TEST_F(AppendMergeTest, AColoursTrapRecordsCountInItsComparison) {
     ASSERT_EQ(InitColorModelRegistry(), 1);
     const struct {
         const char* name;
@@ -559,8 +559,8 @@ TEST_F(AppendMergeTest, AColoursTrapSpecificationsTakePartInItsComparison) {
         std::int32_t targetTrap;
         int asked;
     } cases[] = {
-        {"no specifications", 0, 0, 0},
-        {"equal specifications", 0x10000, 0x10000, 0},
+        {"no trap records", 0, 0, 0},
+        {"equal trap records", 0x10000, 0x10000, 0},
         {"the target has none", 0x10000, 0, 1},
         {"values differ", 0x10000, 0x20000, 1},
         {"only the target has one", 0, 0x10000, 0},
