@@ -34,6 +34,12 @@ struct sigaction gPrevious {};
 bool gInstalled = false;
 std::uintptr_t gPageSize = 4096;
 
+// A forked child may not start a thread (its copy of a lock of the
+// allocator or of the thread list may be held by a thread it has no copy
+// of): there the reader maps the pages itself as it reads them.
+std::atomic<bool> gForked{false};
+const bool gForkNoted = pthread_atfork(nullptr, nullptr, [] { gForked.store(true); }) == 0;
+
 // Whether the signal came from a fault of the instruction it stopped, which
 // faults again when the handler returns; not one sent by kill, raise or
 // sigqueue, nor a machine-check warning given after the fact.
@@ -222,8 +228,9 @@ bool MappedFileWindow::Map(int systemHandle, std::int64_t offset, std::int64_t c
     gEnd.store((start + std::uintptr_t(mapLength_) + gPageSize - 1) & ~(gPageSize - 1), std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     // A forked child has no copy of its parent's thread, and the lock may
-    // have been held when it forked: the parent's is left as it is.
-    if (mapper_ && mapperOwner_ != getpid()) mapper_ = nullptr;
+    // have been held when it forked: the parent's is left as it is, and
+    // the child starts none of its own.
+    if ((mapper_ && mapperOwner_ != getpid()) || (gForked.load() && gForkNoted)) return true;
     try {
         if (!mapper_) {
             auto mapper = std::make_unique<Mapper>();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -669,8 +670,8 @@ TEST(TiffFileRead, AHandlerPutInAfterOursKeepsItsPlace) {
 }  // namespace
 
 // A child forked while a window is mapped has no copy of the thread that
-// maps its pages in: it lets the read go and reads through a window and a
-// thread of its own, and the parent's read goes on.
+// maps its pages in: it lets the read go and reads through a window of its
+// own, starting no thread, and the parent's read goes on.
 TEST(TiffFileRead, AChildForkedWhileAWindowIsMappedReadsThroughItsOwn) {
     SmallBuffer small;
     PictureFile file("forked.tif", Picture({"contiguous", 400, 10, 0, false, false}));
@@ -689,8 +690,10 @@ TEST(TiffFileRead, AChildForkedWhileAWindowIsMappedReadsThroughItsOwn) {
         alarm(30);
         EndRasterRead();
         const bool read = StartReading(file.Path()) && Mapped(file.Path());
+        std::size_t threads = 0;
+        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
         EndRasterRead();
-        _exit(read ? 0 : 1);
+        _exit(!read ? 1 : threads != 1 ? 2 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
