@@ -128,6 +128,15 @@ sys::IconHandle LoadIconFromResource(std::int16_t id) {
     return icon ? icon : sys::LoadStandardIcon(static_cast<std::uint16_t>(id));
 }
 
+sys::IconHandle LoadIconOfType(FourCharCode type, std::int16_t id) {
+    Handle image = LoadResourceByType(type, id);
+    if (image == kNoHandle) return 0;
+    const sys::IconHandle made = sys::NewIconFromResource(DerefHandleAs<const std::uint8_t>(image),
+                                                          static_cast<std::size_t>(GetHandleSize(image)));
+    ReleaseResourceHandle(image);
+    return made;
+}
+
 sys::ImageListHandle LoadIconImageList(std::int16_t id) {
     Handle group = LoadResourceByType(kIconGroupType, id);
     if (group == kNoHandle) return 0;

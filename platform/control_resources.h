@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/fixed.h"
+#include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "system/controls/image_list.h"
 #include "system/draw/draw.h"
@@ -16,6 +17,9 @@
 
 sys::DrawObject LoadBitmapFromResource(std::int16_t id);  // 0 when missing
 sys::IconHandle LoadIconFromResource(std::int16_t id);    // the system's icon of that id when missing
+// An icon kept as a lone image under a type of its own (no group); 0 when
+// missing or unreadable.
+sys::IconHandle LoadIconOfType(FourCharCode type, std::int16_t id);
 // The image resource of an icon group's first entry (as cell lists take
 // icons), kNoHandle when the group or its image is missing.
 Handle LoadIconGroupImage(std::int16_t id);

@@ -4,6 +4,8 @@
 
 #include "model/document.h"
 #include "model/document_slots.h"
+#include "platform/control_resources.h"
+#include "platform/four_char_code.h"
 #include "platform/measurement.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
@@ -27,6 +29,33 @@ std::int32_t gButton = 12;  // the kind button shown pressed
 std::int32_t gArrowHeld = 0;
 std::uint32_t gArrowTimer = 0;
 bool gFilling = false;
+
+// The kind buttons' pictures (type "tarr", one per kind) and the scroll
+// arrows' icons, loaded once and kept for the run: every opening of the
+// pane shows the same ones. A missing picture leaves the button's letter.
+constexpr FourCharCode kTabKindPictureType = MakeFourCharCode("tarr");
+constexpr std::int16_t kLeftArrowIcon = 186, kRightArrowIcon = 184;
+
+void ShowButtonIcon(std::int32_t item, sys::IconHandle icon) {
+    sys::WindowHandle window = 0;
+    if (!icon || GetControlWindow(item, &window) != 0 || !window) return;
+    sys::SendWindowMessage(window, sys::kButtonSetImage, sys::kImageIcon, static_cast<sys::LParam>(icon));
+}
+
+void ShowKindAndArrowIcons() {
+    static sys::IconHandle kinds[kLastKind - kFirstKind + 1] = {};
+    static sys::IconHandle arrows[2] = {};
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        for (std::int16_t i = 0; i <= kLastKind - kFirstKind; i++) kinds[i] = LoadIconOfType(kTabKindPictureType, i);
+        arrows[0] = LoadIconFromResource(kLeftArrowIcon);
+        arrows[1] = LoadIconFromResource(kRightArrowIcon);
+    }
+    for (std::int32_t i = 0; i <= kLastKind - kFirstKind; i++) ShowButtonIcon(kFirstKind + i, kinds[i]);
+    ShowButtonIcon(kArrowLeft, arrows[0]);
+    ShowButtonIcon(kArrowRight, arrows[1]);
+}
 
 TabStop* Stops(ParaDialogWork* work) {
     return work->record.tabs != kNoHandle ? DerefHandleAs<TabStop>(work->record.tabs) : nullptr;
@@ -682,6 +711,7 @@ void ParaTabsPane(DialogEventRecord* event) {
                 CreatePushButton(arrow, 0, 0);
                 MakeTabRulerArrow(arrow);
             }
+            ShowKindAndArrowIcons();
             (void)kFirstKindLabel;
             return;
         case kEventInitialise: Initialise(); return;

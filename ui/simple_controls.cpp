@@ -409,7 +409,10 @@ std::uint32_t CreateRadioGroup(std::int32_t first, std::int32_t last, std::uint3
         c->groupFirst = first;
         c->groupLast = last;
         c->flags = flags;
-        sys::SendWindowMessage(Window(item), sys::kButtonSetStyle, sys::kButtonRadio, 1);
+        // The group checks its buttons itself; what else the template asks
+        // of them (push-like, a picture, the text's place) they keep.
+        const std::uint32_t kept = sys::GetWindowStyle(Window(item)) & 0xFFFFu & ~sys::kButtonTypeMask;
+        sys::SendWindowMessage(Window(item), sys::kButtonSetStyle, kept | sys::kButtonRadio, 1);
     }
     if (!ControlOf(window, first) && !ControlOf(window, last)) return Fail(kFrameworkNoControl);
     return 0;

@@ -169,6 +169,10 @@ TEST_F(XtestTabRuler, StopsAndIndentMarkersByMouseAndKeys) {
                          KeepScreen("tabs.png");
                          EXPECT_TRUE(sys::IsWindowVisible(TabsRuler()));
                          EXPECT_EQ(Stops(), "");
+                         // The kind buttons show their stops' pictures, the arrows theirs.
+                         for (std::uint32_t item : {2u, 3u, 12u, 13u, 14u, 15u, 16u, 17u})
+                             EXPECT_NE(sys::SendWindowMessage(PageItem(item, 25), sys::kButtonGetImage, sys::kImageIcon, 0), 0)
+                                 << item;
                          return true;
                      }});
     steps.push_back({"a click at 72 points", [this] { Click(OnRuler(TabsRuler(), 72)); },

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -939,6 +940,10 @@ private:
     // the group resource that lists it.
     void IconOrCursor(const std::string& origin, bool cursor) {
         ResourceId id = Id();
+        // icon ID type NAME { ... }: the image alone under a type of its
+        // own, read by the code that knows the type (no group).
+        std::optional<ResourceId> ownType;
+        if (!cursor && AcceptWord("type")) ownType = TypeName();
         uint32_t hx = 0, hy = 0;
         if (cursor && AcceptWord("hotspot")) {
             hx = U16Value();
@@ -955,6 +960,11 @@ private:
             image.U16(hy);
         }
         image.Append(dib);
+        if (ownType) {
+            --iconImages_;
+            Emit(*ownType, id, std::move(image.b), origin);
+            return;
+        }
         Bytes group;
         group.U16(0);
         group.U16(cursor ? 2 : 1);
