@@ -7,6 +7,7 @@
 #include <string>
 
 #include "append_fixtures.h"
+#include "files/append/append_commit.h"
 #include "files/append/append_request.h"
 #include "files/text/get_text.h"
 #include "files/text/text_filters.h"
@@ -260,6 +261,24 @@ TEST_F(AppendFilterTest, AFilterModulesFileGivesItsStyleSheets) {
     EXPECT_EQ(FilterFlags & 0x3, 0x3u) << "with Include Style Sheets";
     EXPECT_NE(FilterReference, 0) << "the open file";
     FreeTableSet(&set, false);
+}
+
+// The command's record says the module supplied the tables, which decides
+// the panes of the Append dialog.
+std::uint16_t RunFlags = 0;
+void NoteFlags(TableEditRecord* record) {
+    RunFlags = record->flags;
+    CommitTableEdits(record, false);
+}
+
+TEST_F(AppendFilterTest, TheCommandsRecordSaysAModuleSuppliedTheTables) {
+    ChosenPath = Write({'w', 'p', 'x'}, "letter.wpx");
+    ChosenType = MakeFourCharCode("WPX\0");
+    SetAppendDialogRunner(&NoteFlags);
+    RunFlags = 0;
+    EXPECT_EQ(RunAppendCommand(nullptr), 0);
+    SetAppendDialogRunner(nullptr);
+    EXPECT_TRUE(RunFlags & kAppendModuleSupplied);
 }
 
 TEST_F(AppendFilterTest, StyleTablesThatAreNotWholeRecordsAreRefused) {
