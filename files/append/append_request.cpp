@@ -161,16 +161,20 @@ std::int16_t AskModules(std::int16_t reference, FourCharCode type, std::uint32_t
 
 // The filter module entry of the append source list for a file type, with
 // a module that is loaded, fine and of the older interface (the kind whose
-// filters are reached through their entries); null when none.
-const FileTypeFilterEntry* FilterModuleFor(FourCharCode type) {
-    const FileTypeList& offered = OpenableFileTypeList();
-    for (std::int32_t i = 0; i < offered.Count(); ++i) {
-        const FileTypeFilterEntry* e = offered.At(i);
-        if (!e || e->moduleIndex < 0 || e->mainType != type) continue;
+// filters are reached through their entries): its module index, or -1.
+// (A type of the program's own, such as "ZVD", stays the program's.)
+std::int16_t FilterModuleFor(FourCharCode type) {
+    const std::unique_ptr<FileTypeList> offered = BuildAppendSourceList();
+    for (std::int32_t i = 0; i < offered->Count(); ++i) {
+        const FileTypeFilterEntry* e = offered->At(i);
+        if (!e || e->mainType != type) continue;
+        if (e->moduleIndex < 0) return -1;
         const ModuleRecord* module = GetModuleRecord(e->moduleIndex);
-        if (module && module->order != 0 && module->status == 0 && module->kind == kModuleKindOlder) return e;
+        if (module && module->order != 0 && module->status == 0 && module->kind == kModuleKindOlder)
+            return e->moduleIndex;
+        return -1;
     }
-    return nullptr;
+    return -1;
 }
 
 // The text filter of the file's type asked for the file's style sheets
@@ -178,8 +182,8 @@ const FileTypeFilterEntry* FilterModuleFor(FourCharCode type) {
 // answered, 1 with the two tables in the set, or 70 for tables that are
 // not whole records.
 std::int16_t AskTextFilter(std::int16_t reference, FourCharCode type, AppendTableSet* set) {
-    const FileTypeFilterEntry* entry = FilterModuleFor(type);
-    if (!entry) return 0;
+    const std::int16_t module = FilterModuleFor(type);
+    if (module < 0) return 0;
     const std::uint16_t options = GetApplicationPreferences() ? GetApplicationPreferences()->flags26 : 0;
     CharAttributeSet charBlock{};
     ParaAttributeSet paraBlock{};
@@ -193,7 +197,7 @@ std::int16_t AskTextFilter(std::int16_t reference, FourCharCode type, AppendTabl
     call.charAttributes = &charBlock;
     call.paraAttributes = &paraBlock;
     call.paraStyle = call.charStyle = -1;
-    const std::uint32_t answer = DispatchModuleCallback(entry->moduleIndex, kCallbackTextBeginImport, &call);
+    const std::uint32_t answer = DispatchModuleCallback(module, kCallbackTextBeginImport, &call);
     // The record is packed: its handles are read by value.
     const Handle paras = call.paraStyleTable, chars = call.charStyleTable;
     if (answer != 0 || !WholeRecords(paras, kParaSize) || !WholeRecords(chars, kCharSize)) {

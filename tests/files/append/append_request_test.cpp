@@ -281,6 +281,20 @@ TEST_F(AppendFilterTest, TheCommandsRecordSaysAModuleSuppliedTheTables) {
     EXPECT_TRUE(RunFlags & kAppendModuleSupplied);
 }
 
+// A module's filter of one of the program's own types leaves its files to
+// the document reader.
+TEST_F(AppendFilterTest, TheProgramsOwnTypesStayItsOwn) {
+    ASSERT_EQ(RegisterTextImportFilter(MakeFourCharCode("ZVD\0"), "Not Ours", 0x02), 1);
+    FilterFlags = 0;
+    AppendTableSet set;
+    bool supplied = true;
+    ASSERT_EQ(Load(SourceFile(false, 4, 65, &CurrentTables), kAppendAllKinds, &set, &supplied), 0);
+    EXPECT_FALSE(supplied);
+    EXPECT_EQ(FilterFlags, 0u) << "the filter is not asked";
+    EXPECT_NE(set.hjs, kNoHandle);
+    FreeTableSet(&set, false);
+}
+
 TEST_F(AppendFilterTest, StyleTablesThatAreNotWholeRecordsAreRefused) {
     const struct {
         std::int32_t para, chars;
