@@ -312,9 +312,22 @@ TEST_F(AppendCommandTest, TheStyleSheetsDialogsCancelGivesBackWhatAppendInstalle
     }
 }
 
+std::int16_t CancelAtClash(TableEditRecord*, const char*, const char*, Handle, Handle, const char*, bool*) {
+    return kChoiceCancel;
+}
+// The Append dialog as a person uses it who cancels at a clash and then
+// cancels the dialog: the merge gives the request its backups.
+bool MergeCancelled = false;
+void CancelAtTheClashThenTheDialog(TableEditRecord* record) {
+    for (std::int16_t i = 0; i < GetHandleSize(record->source.paraStyles) / 244; i++)
+        record->included[kAppendStyleSheets].push_back({0, i});
+    MergeCancelled = PerformAppend(record);
+}
+
 // Without a document the dialog's edit tables are the defaults' own
-// handles: they keep their identity, and a cancelled Append leaves them as
-// they were.
+// handles: they keep their identity, also when a cancel at a clash gives
+// the request the backups of its tables, and a cancelled Append leaves
+// them as they were.
 TEST_F(AppendCommandTest, TheStyleSheetsDialogsDefaultTablesKeepTheirHandles) {
     Panes = {kAppendStyleSheets};
     for (const bool ok : {false, true}) {
@@ -339,6 +352,33 @@ TEST_F(AppendCommandTest, TheStyleSheetsDialogsDefaultTablesKeepTheirHandles) {
         ReleaseDefaultParaStyles(para, false, false);
         ReleaseResourceHandle(chars);
     }
+
+    Handle para = LoadDefaultParaStyles(true, false);
+    Handle chars = LoadResourceByType(MakeFourCharCode("STYT"), 1);
+    ASSERT_NE(para, kNoHandle);
+    const Handle ownPara = para, ownChars = chars;
+    const std::int32_t paraSize = GetHandleSize(para);
+    SourceTableBlocks& blocks = CurrentBlocks();
+    const SourceTableBlocks saved = blocks;
+    blocks.para = Bytes(244, 0);
+    std::strcpy(reinterpret_cast<char*>(blocks.para.data()), DerefHandleAs<char>(para));  // the defaults' first name
+    ChosenPath = Write(SourceFile(false, 4, 65, &CurrentTables), "clash.zvd");
+    blocks = saved;
+    AppendConflictDialogs dialogs;
+    dialogs.conflict = &CancelAtClash;
+    SetAppendConflictDialogs(dialogs);
+    SetAppendDialogRunner(&CancelAtTheClashThenTheDialog);
+    MergeCancelled = false;
+    void* undo = nullptr;
+    EXPECT_FALSE(AppendStyleSheetsInto(&para, &chars, &undo));
+    SetAppendConflictDialogs({});
+    EXPECT_TRUE(MergeCancelled);
+    EXPECT_EQ(para, ownPara);
+    EXPECT_EQ(chars, ownChars);
+    EXPECT_EQ(GetHandleSize(para), paraSize);
+    EXPECT_EQ(undo, nullptr);
+    ReleaseDefaultParaStyles(para, false, false);
+    ReleaseResourceHandle(chars);
 }
 
 }  // namespace
