@@ -425,6 +425,11 @@ const bool gAppendCommitHooksInstalled = [] {
         ForgetDocumentMenus(shown);
         return RebuildLineStyleMenu(shown);
     };
+    hooks.rebuildColorMenu = [](std::int16_t slot) {
+        const std::int16_t shown = slot == kNoDocumentSlot ? kDefaultsSlot : slot;
+        ForgetDocumentMenus(shown);
+        return RebuildColorMenu(shown);
+    };
     hooks.invalidateDocumentView = InvalidateCurrentDocumentView;
     SetAppendCommitHooks(hooks);
     AppendDescriptionHooks describers;

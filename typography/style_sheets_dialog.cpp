@@ -83,6 +83,8 @@ struct DialogState {
     std::uint32_t windowId = 0;
     bool duplicateAllowed = false;
     std::uint32_t timer = 0;
+    // What the first Append of this opening replaced; Cancel puts it back.
+    void* appendUndo = nullptr;
 };
 DialogState gDialog;
 
@@ -366,7 +368,7 @@ void Append() {
         return;
     }
     StyleEditState& state = GetStyleEditState();
-    if (!gAppendHooks.append(&state.paraTable, &state.charTable)) return;
+    if (!gAppendHooks.append(&state.paraTable, &state.charTable, &gDialog.appendUndo)) return;
     BuildStyleUseCounts(true, true);
     ShowChanged();
     ApplyLimits();
@@ -496,6 +498,8 @@ void Ended() {
         if (state.paraTable != kNoHandle) DisposeParaStyleList(state.paraTable);
     }
     state.charTable = state.paraTable = kNoHandle;
+    if (gDialog.appendUndo && gAppendHooks.disposeAppendUndo) gAppendHooks.disposeAppendUndo(gDialog.appendUndo);
+    gDialog.appendUndo = nullptr;
     gDialog.windowId = 0;
     gDialog.timer = 0;
     EndStyleEdit();
@@ -816,7 +820,10 @@ void StyleSheetsDialog(DialogEventRecord* event) {
             return;
         }
         case kEventAccept: Accepted(); return;
-        case kEventCancel: return;
+        case kEventCancel:
+            // The tables an Append installed at once are given back.
+            if (gDialog.appendUndo && gAppendHooks.undoAppend) gAppendHooks.undoAppend(gDialog.appendUndo);
+            return;
         case kEventWindowEnds: Ended(); return;
         default: event->result = kEventNotHandled; return;
     }

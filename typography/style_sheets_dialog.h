@@ -63,8 +63,15 @@ void StyleSheetsDialog(DialogEventRecord* event);
 // button; none installed: the button beeps.
 struct StyleSheetsAppendHooks {
     // Appends style sheets from another file into the two edit tables
-    // (either may be replaced); true when the Append ended with OK.
-    bool (*append)(Handle* paraTable, Handle* charTable) = nullptr;
+    // (either may be replaced); true when the Append ended with OK. The
+    // tables Append installs at once (font lists, H&Js, colours, dashes &
+    // stripes) are saved, as they were, into *appendUndo (made by the first
+    // such Append of the opening).
+    bool (*append)(Handle* paraTable, Handle* charTable, void** appendUndo) = nullptr;
+    // The dialog's Cancel: the saved tables are installed again.
+    void (*undoAppend)(void* appendUndo) = nullptr;
+    // The dialog's end: the saved tables are freed.
+    void (*disposeAppendUndo)(void* appendUndo) = nullptr;
     void (*compare)(const char* name1, const char* name2, Handle description1, Handle description2,
                     const char* kindSingular, const char* kindPlural) = nullptr;
 };

@@ -158,6 +158,14 @@ void SortDashes(Handle table) {
 
 void SetAppendCommitHooks(const AppendCommitHooks& hooks) { Hooks = hooks; }
 
+void RebuildLineStyleAndColorMenus() {
+    for (auto* rebuild : {Hooks.rebuildLineStyleMenu, Hooks.rebuildColorMenu}) {
+        if (!rebuild) continue;
+        rebuild(kNoDocumentSlot);
+        if (DocumentOpen()) rebuild(CurrentDocumentSlot);
+    }
+}
+
 void CommitTableEdits(TableEditRecord* record, bool commit) {
     const bool document = DocumentOpen();
     // The defaults' own paragraph style list, unless a calling dialog's

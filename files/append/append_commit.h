@@ -12,6 +12,7 @@
 struct AppendCommitHooks {
     bool (*rebuildStyleSheetMenus)(std::int16_t slot) = nullptr;  // 0xFFFF: the defaults'
     bool (*rebuildLineStyleMenu)(std::int16_t slot) = nullptr;
+    bool (*rebuildColorMenu)(std::int16_t slot) = nullptr;
     void (*invalidateDocumentView)() = nullptr;
 };
 void SetAppendCommitHooks(const AppendCommitHooks& hooks);
@@ -22,6 +23,10 @@ constexpr std::int16_t kNoDocumentSlot = static_cast<std::int16_t>(0xFFFF);
 // without a document the defaults' resource of that type and id is
 // replaced in the preferences file, written at once.
 void InstallAppendedTable(Handle edited, Handle* documentField, const char* type, std::int16_t id);
+
+// The line-style and colour menus built again for the defaults and for
+// the current document.
+void RebuildLineStyleAndColorMenus();
 
 // With commit, installs the kinds the record's flags say were appended;
 // in every case frees the maps, the target set and the source set.

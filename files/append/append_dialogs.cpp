@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/default_colours.h"
 #include "colour/colour_swatches.h"
 #include "files/append/append_commit.h"
 #include "files/append/append_compare.h"
@@ -17,6 +19,7 @@
 #include "platform/resource_manager.h"
 #include "system/window/window.h"
 #include "typography/lists_dialog.h"
+#include "typography/style_tables.h"
 #include "typography/style_sheets_dialog.h"
 #include "ui/control_handlers.h"
 #include "ui/document_windows.h"
@@ -662,20 +665,112 @@ void CompareDialogProc(DialogEventRecord* event) {
 
 // ---- The Style Sheets dialog's Append -------------------------------------------------
 
+Handle CopyOf(Handle h) {
+    Handle copy = kNoHandle;
+    if (h != kNoHandle && CopyBytesToNewHandle(DerefHandle(h), &copy, GetHandleSize(h)) != 0) return kNoHandle;
+    return copy;
+}
+
+// A copy of a dialog's edit table that the request may grow, replace or
+// free; a paragraph table with tab lists of its own.
+Handle CopyEditTable(Handle table, bool paragraph) {
+    Handle copy = CopyOf(table);
+    if (copy != kNoHandle && paragraph && CloneParaStyleTabLists(copy) != 0) {
+        FreeHandle(copy);
+        return kNoHandle;
+    }
+    return copy;
+}
+
+// The request's table put into the dialog's own handle, which keeps its
+// identity; a paragraph table's old tab lists are freed and the new ones
+// move along. False (the dialog's table as it was) without the memory.
+bool TakeTableInto(Handle into, Handle from, bool paragraph) {
+    Handle oldTabs = paragraph ? CopyOf(into) : kNoHandle;
+    if ((paragraph && oldTabs == kNoHandle) || !ResizeHandle(into, GetHandleSize(from))) {
+        if (oldTabs) FreeHandle(oldTabs);
+        if (paragraph) DisposeParaStyleList(from);
+        else FreeHandle(from);
+        return false;
+    }
+    if (oldTabs) DisposeParaStyleList(oldTabs);
+    if (GetHandleSize(from) > 0)
+        std::memcpy(DerefHandle(into), DerefHandle(from), static_cast<std::size_t>(GetHandleSize(from)));
+    FreeHandle(from);
+    return true;
+}
+
+// The tables an Append of the Style Sheets dialog installs at once, as they
+// are now: both font lists, the H&Js, an edit copy of the colour list and
+// the dashes & stripes, in their slots of a table set.
+AppendTableSet* SaveInstalledTables() {
+    auto* undo = new AppendTableSet;
+    const DocumentRecord* d = AppendDocumentOpen() ? CurrentDocument : nullptr;
+    const auto current = [&](Handle field, const char* type, std::int16_t id) {
+        FourCharCode code;
+        std::memcpy(&code, type, 4);
+        return CopyOf(d ? field : LoadResourceByType(code, id));
+    };
+    undo->fontList1 = current(d ? d->fontNameTables[0] : kNoHandle, "FHDL", 1);
+    undo->fontList2 = current(d ? d->fontNameTables[1] : kNoHandle, "FHDL", 2);
+    undo->hjs = current(d ? d->hjList : kNoHandle, "HJHL", 1);
+    undo->dashes = current(d ? d->dashStyles : kNoHandle, "LNDF", 1);
+    undo->colours = BeginColorListEdit(GetCurrentColorList());
+    undo->colourEditCopy = undo->colours != kNoHandle ? 1 : 0;
+    return undo;
+}
+
+void InstallSavedTables(AppendTableSet* saved) {
+    DocumentRecord* d = AppendDocumentOpen() ? CurrentDocument : nullptr;
+    Handle unused = kNoHandle;
+    InstallAppendedTable(saved->dashes, d ? &d->dashStyles : &unused, "LNDF", 1);
+    InstallAppendedTable(saved->hjs, d ? &d->hjList : &unused, "HJHL", 1);
+    InstallAppendedTable(saved->fontList1, d ? &d->fontNameTables[0] : &unused, "FHDL", 1);
+    InstallAppendedTable(saved->fontList2, d ? &d->fontNameTables[1] : &unused, "FHDL", 2);
+    if (saved->colours != kNoHandle) {
+        // The saved copy goes back over the list it was taken from.
+        CommitColorListEdit(saved->colours);
+        saved->colours = kNoHandle;
+        saved->colourEditCopy = 0;
+    }
+}
+
+}  // namespace
+
 // Style sheets appended into the dialog's two edit tables, which it keeps;
 // on OK the tables they use (dashes & stripes, H&Js, colours and the font
-// lists) are installed at once.
-bool AppendStyleSheetsInto(Handle* paraTable, Handle* charTable) {
+// lists) are installed at once, the first time with what they replace
+// saved for the dialog's Cancel.
+bool AppendStyleSheetsInto(Handle* paraTable, Handle* charTable, void** appendUndo) {
+    // Without a document the dialog's tables are the defaults' own
+    // handles: the request works on copies, so that a cancel at a clash,
+    // which replaces the request's tables, leaves them alone.
+    const bool copies = !AppendDocumentOpen();
     TableEditRecord record;
-    record.target.paraStyles = *paraTable;
-    record.target.charStyles = *charTable;
+    record.target.paraStyles = copies ? CopyEditTable(*paraTable, true) : *paraTable;
+    record.target.charStyles = copies ? CopyEditTable(*charTable, false) : *charTable;
+    if (copies && (record.target.paraStyles == kNoHandle || record.target.charStyles == kNoHandle)) {
+        if (record.target.paraStyles) DisposeParaStyleList(record.target.paraStyles);
+        if (record.target.charStyles) FreeHandle(record.target.charStyles);
+        AlertErrorCode(-108);
+        return false;
+    }
     InitAppendRequest(&record, kAppendStyleSheets);
     RunAppendCommand(&record);
-    *paraTable = record.target.paraStyles;
-    *charTable = record.target.charStyles;
-    record.target.paraStyles = record.target.charStyles = kNoHandle;
     const bool ok = (record.flags & kAppendClosedWithOk) != 0;
+    if (!copies) {
+        *paraTable = record.target.paraStyles;
+        *charTable = record.target.charStyles;
+    } else if (ok) {
+        TakeTableInto(*paraTable, record.target.paraStyles, true);
+        TakeTableInto(*charTable, record.target.charStyles, false);
+    } else {
+        DisposeParaStyleList(record.target.paraStyles);
+        FreeHandle(record.target.charStyles);
+    }
+    record.target.paraStyles = record.target.charStyles = kNoHandle;
     if (ok) {
+        if (appendUndo && *appendUndo == nullptr) *appendUndo = SaveInstalledTables();
         DocumentRecord* d = AppendDocumentOpen() ? CurrentDocument : nullptr;
         Handle unused = kNoHandle;
         InstallAppendedTable(record.target.fontList1, d ? &d->fontNameTables[0] : &unused, "FHDL", 1);
@@ -684,11 +779,28 @@ bool AppendStyleSheetsInto(Handle* paraTable, Handle* charTable) {
         // The style sheets themselves wait for the dialog's Save.
         record.flags = static_cast<std::uint16_t>(record.flags & ~(kAppendedCharStyles | kAppendedParaStyles | kAppendedLists));
     }
-    // Not built: the undo record that gives the installed tables back when
-    // the Style Sheets dialog is cancelled.
     CommitTableEdits(&record, ok);
+    if (ok) RebuildLineStyleAndColorMenus();
     return ok;
 }
+
+// The Style Sheets dialog's Cancel: what its Appends installed is
+// installed again as it was before the first of them.
+void UndoStyleSheetsAppend(void* appendUndo) {
+    auto* saved = static_cast<AppendTableSet*>(appendUndo);
+    if (!saved) return;
+    InstallSavedTables(saved);
+    RebuildLineStyleAndColorMenus();
+}
+
+void DisposeStyleSheetsAppendUndo(void* appendUndo) {
+    auto* saved = static_cast<AppendTableSet*>(appendUndo);
+    if (!saved) return;
+    FreeTableSet(saved, false);
+    delete saved;
+}
+
+namespace {
 
 void CompareStyleSheets(const char* name1, const char* name2, Handle description1, Handle description2,
                         const char* kindSingular, const char* kindPlural) {
@@ -808,6 +920,6 @@ void SetAppendDashRowDrawer(AppendDashRowDrawer drawer) { gDashDrawer = drawer; 
 void InstallAppendDialogs() {
     SetAppendDialogRunner(&RunAppendDialog);
     SetAppendConflictDialogs({&RunAppendConflictDialog, &RunAppendRenameDialog});
-    SetStyleSheetsAppendHooks({&AppendStyleSheetsInto, &CompareStyleSheets});
+    SetStyleSheetsAppendHooks({&AppendStyleSheetsInto, &UndoStyleSheetsAppend, &DisposeStyleSheetsAppendUndo, &CompareStyleSheets});
     SetListsAppendHooks({&AppendListsInto, &CommitListsAppend, &DiscardListsAppend, &CompareStyleSheets});
 }

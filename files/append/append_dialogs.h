@@ -29,6 +29,15 @@ std::int16_t RunAppendRenameDialog(TableEditRecord* record, const char* kindName
 void ShowCompareItemsDialog(const char* name1, const char* name2, Handle description1, Handle description2,
                             const char* kindSingular, const char* kindPlural, const char* otherDifferences);
 
+// The Style Sheets dialog's Append: style sheets appended into its two
+// edit tables (true on OK); the font lists, H&Js, colours and dashes &
+// stripes that came with them are installed at once, the first time with
+// what they replace saved into *appendUndo (a table set). The dialog's
+// Cancel installs the saved tables again; its end disposes of them.
+bool AppendStyleSheetsInto(Handle* paraTable, Handle* charTable, void** appendUndo);
+void UndoStyleSheetsAppend(void* appendUndo);
+void DisposeStyleSheetsAppendUndo(void* appendUndo);
+
 // The Lists dialog's Append: lists appended into the given table (the
 // request takes it) through a request that stays pending, with the tables
 // the lists need, until the dialog's Save commits it (the lists excepted:

@@ -10,6 +10,8 @@
 #include "files/document/document_header.h"
 #include "files/document/document_reading.h"
 #include "files/open_dialog_version.h"
+#include "files/text/get_text.h"
+#include "files/text/text_filters.h"
 #include "ui/plain_dialogs.h"
 #include "ui/program_frame.h"
 #include "model/document.h"
@@ -23,7 +25,9 @@
 #include "typography/font_reconcile.h"
 #include "typography/list_definitions.h"
 #include "typography/style_tables.h"
+#include "ui/application_preferences.h"
 #include "ui/file_type_lists.h"
+#include "ui/filter_registry.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -90,7 +94,8 @@ bool DefaultChooser(const char* title, FileDialogReply* reply) {
     const std::string allTypes = GetIndexedString(kInterfaceLists, kAllAppendSourcesIndex);
     sys::DialogTemplate page;
     const bool havePage = ReadDialogTemplate(kOpenDialogTemplate, &page);
-    return RunOpenFileDialog(GetFrameWindow(), 0, title, GetFileTypeList(kAppendSourceTypes),
+    const std::unique_ptr<FileTypeList> types = BuildAppendSourceList();
+    return RunOpenFileDialog(GetFrameWindow(), 0, title, types.get(),
                              havePage ? &OpenFileDialogHook : nullptr, havePage ? &page : nullptr, reply,
                              allTypes.c_str(), nullptr) &&
            reply->good;
@@ -154,6 +159,57 @@ std::int16_t AskModules(std::int16_t reference, FourCharCode type, std::uint32_t
     return 1;
 }
 
+// The filter module entry of the append source list for a file type, with
+// a module that is loaded, fine and of the older interface (the kind whose
+// filters are reached through their entries): its module index, or -1.
+// (A type of the program's own, such as "ZVD", stays the program's.)
+std::int16_t FilterModuleFor(FourCharCode type) {
+    const std::unique_ptr<FileTypeList> offered = BuildAppendSourceList();
+    for (std::int32_t i = 0; i < offered->Count(); ++i) {
+        const FileTypeFilterEntry* e = offered->At(i);
+        if (!e || e->mainType != type) continue;
+        if (e->moduleIndex < 0) return -1;
+        const ModuleRecord* module = GetModuleRecord(e->moduleIndex);
+        if (module && module->order != 0 && module->status == 0 && module->kind == kModuleKindOlder)
+            return e->moduleIndex;
+        return -1;
+    }
+    return -1;
+}
+
+// The text filter of the file's type asked for the file's style sheets
+// only, with the Get Text options the preferences hold. 0 when no filter
+// answered, 1 with the two tables in the set, or 70 for tables that are
+// not whole records.
+std::int16_t AskTextFilter(std::int16_t reference, FourCharCode type, AppendTableSet* set) {
+    const std::int16_t module = FilterModuleFor(type);
+    if (module < 0) return 0;
+    const std::uint16_t options = GetApplicationPreferences() ? GetApplicationPreferences()->flags26 : 0;
+    CharAttributeSet charBlock{};
+    ParaAttributeSet paraBlock{};
+    TextImportCall call{};
+    call.flags = kTextFlagStyleSheetsOnly | kTextFlagValue | kTextFlagUseValue | kTextFlagUseQuotes |
+                 ((options & kPrefsConvertQuotes) ? kTextFlagQuotesValue : 0) | kTextFlagNoProgress |
+                 kTextFlagNoMissingFonts;
+    call.fileType = type;
+    call.fileReference = reference;
+    call.buffer = SharedTextBuffer();
+    call.charAttributes = &charBlock;
+    call.paraAttributes = &paraBlock;
+    call.paraStyle = call.charStyle = -1;
+    const std::uint32_t answer = DispatchModuleCallback(module, kCallbackTextBeginImport, &call);
+    // The record is packed: its handles are read by value.
+    const Handle paras = call.paraStyleTable, chars = call.charStyleTable;
+    if (answer != 0 || !WholeRecords(paras, kParaSize) || !WholeRecords(chars, kCharSize)) {
+        if (paras) FreeHandle(paras);
+        if (chars) FreeHandle(chars);
+        return answer != 0 ? 0 : kErrorBadFileFormat;
+    }
+    set->paraStyles = paras;
+    set->charStyles = chars;
+    return 1;
+}
+
 // The source's font numbers made the program's: its lists and style
 // sheets go through the document font matching for styles only.
 std::int16_t MatchSourceFonts(AppendTableSet* source) {
@@ -172,6 +228,22 @@ std::int16_t MatchSourceFonts(AppendTableSet* source) {
 }
 
 }  // namespace
+
+std::unique_ptr<FileTypeList> BuildAppendSourceList() {
+    auto list = std::make_unique<FileTypeList>();
+    const auto take = [&](const FileTypeList* from, bool modulesOnly) {
+        for (std::int32_t i = 0; from && i < from->Count(); ++i) {
+            const FileTypeFilterEntry* e = from->At(i);
+            if (!e || (modulesOnly && e->moduleIndex < 0) || FindFileTypeInList(list.get(), e->mainType)) continue;
+            list->Add(e->name, e->mainType, e->moduleIndex, e->creator, e->flags);
+            if (const auto* suffixes = from->FindSuffixes(e->mainType))
+                for (const std::string& suffix : *suffixes) AddFileTypeSuffix(list.get(), e->mainType, suffix.c_str());
+        }
+    };
+    take(GetFileTypeList(kAppendSourceTypes), false);
+    take(&OpenableFileTypeList(), true);
+    return list;
+}
 
 bool AppendDocumentOpen() {
     return CurrentDocumentSlot >= 0 && CurrentDocumentSlot != kClipboardDocumentSlot && CurrentDocument != nullptr;
@@ -258,9 +330,8 @@ std::int16_t LoadAppendSource(AppendTableSet* sourceSet, AppendKind kind, bool* 
     std::int16_t reference = 0;
     const FileError opened = OpenFileReference(0, kRootDirectoryId, reply.path, kPermissionRead, &reference);
     if (opened != kFileOk) return static_cast<std::int16_t>(opened);
-    const std::int16_t asked = AskModules(reference, reply.fileType, ModuleMask(kind), sourceSet);
-    // Not built: the style sheets of a file of a loaded filter module's
-    // type (the text filter call asking for style sheets only).
+    std::int16_t asked = AskModules(reference, reply.fileType, ModuleMask(kind), sourceSet);
+    if (asked == 0) asked = AskTextFilter(reference, reply.fileType, sourceSet);
     CloseFileReference(reference);
     if (asked == 1) {
         if (suppliedOut) *suppliedOut = true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,10 @@ inline std::int16_t AppendRequestKind(const TableEditRecord& record) {
 // system dialog with template 170 and the version line's hook; tests and
 // scripted runs install their own (null restores the default).
 using AppendFileChooser = bool (*)(const char* title, FileDialogReply* reply);
+// The types the source dialog offers: the program's own (STRZ 641), then
+// the types that filter modules offer to the Open dialogs, each with its
+// module.
+std::unique_ptr<FileTypeList> BuildAppendSourceList();
 void SetAppendFileChooser(AppendFileChooser chooser);
 
 // The modal Append dialog for a loaded record (OK commits for the File menu

@@ -24,6 +24,9 @@ constexpr std::int16_t kTextTargetProbing = -2;
 constexpr std::int16_t kTextTargetNobody = -3;
 constexpr FourCharCode kTextFilterGroupType = MakeFourCharCode("VTG\0");
 constexpr std::uint32_t kFormatNameMarker = 0x0FF00DD0;
+// An import call's flag: the host asks for the file's style sheets only
+// (Append), handed back in the record's two style tables; no text is read.
+constexpr std::uint32_t kTextFlagStyleSheetsOnly = 0x80000000;
 // Export filter flags: every special character, or the host's own (kinds
 // below 256), handed over as the story holds it.
 constexpr std::uint32_t kFilterTakesEverySpecialRaw = 0x08000000;
@@ -54,6 +57,11 @@ struct TextImportCall {
     ParaAttributeSet* paraAttributes;     // in and out
     std::int32_t count;                   // out: progress total, then each chunk's bytes
     std::int32_t* insertionOffset;        // read calls: the filter may move it
+    // Out, for a request of the file's style sheets only (Append): the
+    // file's paragraph (244-byte records) and character (140-byte records)
+    // style sheets; the host takes them over.
+    Handle paraStyleTable;
+    Handle charStyleTable;
     void* itemDescription;                // out: the box of an anchored-object chunk
     Handle tabList;                       // out: the tab stops of the paragraph the chunk ends
     std::int16_t charStyle;               // in and out

@@ -6,7 +6,8 @@
 // a used name (message 151), then with a free one; the document is marked
 // changed. By the mouse: a tab clicked, a row double-clicked across, the
 // arrow moving it back, the dash and stripe samples, Cancel changing
-// nothing. Each stage is kept as a picture (test output folder e2e_append).
+// nothing; the Style Sheets dialog's Cancel giving back what its Append
+// installed. Each stage is kept as a picture (test output folder e2e_append).
 // Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "files/document_saving.h"
 #include "model/document.h"
 #include "model/text_records.h"
+#include "shell/frame_window.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -287,6 +289,46 @@ TEST_F(XtestAppend, CompareItemsNamesBothEntriesAndClosesByReturn) {
     steps.push_back({"Return", [&] { if (!shown) Key(XK_Return); }, [&] { return shown; }});
     Play(steps);
     EXPECT_TRUE(shown) << "the dialog closed by Return";
+}
+
+// The Style Sheets dialog's Append: an H&J the style sheets bring, taken
+// with Use New, is installed at once; the dialog's Cancel (Escape) gives
+// the document's own H&J back.
+TEST_F(XtestAppend, TheStyleSheetsDialogsCancelGivesBackTheAppendedHJ) {
+    gSourcePath = (std::filesystem::temp_directory_path() / "vennar-append-styles.zvd").string();
+    SetAppendFileChooser(&ChooseSource);
+    const auto styleSheetsShown = [] { return ActiveTitle().rfind("Style Sheets for ", 0) == 0; };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"the document saved as the source, then its Standard changed", [] {
+                         ASSERT_EQ(WriteDocumentToPath(CurrentDocumentSlot, gSourcePath, false, false), 0);
+                         DerefHandleAs<HJRecord>(CurrentDocument->hjList)->hyphensInRow = 3;
+                     },
+                     nullptr});
+    steps.push_back({"Edit > Style Sheets",
+                     [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); }, styleSheetsShown});
+    steps.push_back({"Alt+A: Append", [&] { Key(XK_a, {XK_Alt_L}); },
+                     [] { return ActiveTitle() == "Append Style Sheets to Document1"; }});
+    steps.push_back({"Alt+N: Include All", [&] { Key(XK_n, {XK_Alt_L}); }, nullptr});
+    steps.push_back({"Return: OK, the warning shows", [&] { Key(XK_Return); },
+                     [] { return ActiveTitle() != "" && ActiveTitle() != "Append Style Sheets to Document1"; }});
+    steps.push_back({"Return: the warning goes, the H&J clashes", [&] { Key(XK_Return); },
+                     [] { return ActiveTitle() == "Append Conflict (\"Standard\")"; }});
+    steps.push_back({"Alt+N: Use New", [&] { Key(XK_n, {XK_Alt_L}); }, styleSheetsShown});
+    steps.push_back({"look at the Style Sheets dialog after the Append", nullptr, [&] {
+                         KeepScreen("style_sheets_appended.png");
+                         return true;
+                     }});
+    steps.push_back({"the source's H&J installed at once", [] {
+                         EXPECT_EQ(DerefHandleAs<HJRecord>(CurrentDocument->hjList)->hyphensInRow, 0);
+                     },
+                     nullptr});
+    steps.push_back({"Escape: Cancel", [&] { Key(XK_Escape); },
+                     [] { return ActiveTitle() == "" && GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"the document's own H&J is back", [] {
+                         EXPECT_EQ(DerefHandleAs<HJRecord>(CurrentDocument->hjList)->hyphensInRow, 3);
+                     },
+                     nullptr});
+    Play(steps);
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 
 #include "../program_documents.h"
 #include "append_fixtures.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "files/append/append_commit.h"
 #include "files/append/append_dialogs.h"
 #include "files/append/append_merge.h"
 #include "files/append/append_request.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
+#include "typography/default_para_styles.h"
+#include "typography/style_tables.h"
 #include "ui/palette.h"
 #include "ui/preferences_store.h"
 
@@ -57,6 +61,8 @@ std::vector<int> Panes;
 bool PressOk = true;
 bool CallingDialogCommits = false;
 int DialogRuns = 0;
+bool AddSky = false;  // the merge also brings a colour "Sky"
+
 void PlayAppendDialog(TableEditRecord* record) {
     DialogRuns++;
     const std::pair<int, Handle AppendTableSet::*> tables[] = {{kAppendHJs, &AppendTableSet::hjs},
@@ -81,6 +87,10 @@ void PlayAppendDialog(TableEditRecord* record) {
         return;
     }
     ASSERT_FALSE(PerformAppend(record));
+    if (AddSky && record->target.colours && FindColorByName(record->target.colours, "Sky", 0) == kNoColorId) {
+        SetColorName(record->target.colours, AddNewColor(record->target.colours), 0, "Sky");
+        record->flags |= kAppendedColours;
+    }
     record->flags |= kAppendClosedWithOk;
     if (!calling) CommitTableEdits(record, true);
 }
@@ -97,6 +107,7 @@ protected:
         ChosenPath = Write(SourceFile(false, 4, 65, &CurrentTables), "source.zvd");
         DialogRuns = 0;
         PressOk = true;
+        AddSky = false;
     }
     void TearDown() override {
         SetAppendFileChooser(nullptr);
@@ -253,6 +264,121 @@ TEST_F(AppendCommandTest, AStyleTakenWithUseNewReplacesTheOldInPlace) {
     std::memcpy(&flags, style + 70, 2);
     EXPECT_EQ(position, 0);
     EXPECT_EQ(flags & 0x0800, 0) << "the replacing mark is cleared";
+}
+
+}  // namespace
+
+namespace {
+
+// The Style Sheets dialog's Append: the style sheets come into its edit
+// tables, and the H&Js, dashes & stripes and colours they bring are
+// installed at once. The dialog's Cancel gives back what the first Append
+// of its opening replaced; its Save keeps everything.
+TEST_F(AppendCommandTest, TheStyleSheetsDialogsCancelGivesBackWhatAppendInstalled) {
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    ASSERT_GE(program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1), 0);
+    DocumentRecord* d = CurrentDocument;
+    const std::vector<std::string> hjsBefore = Names(d->hjList, 112, 48), dashesBefore = Names(d->dashStyles, 252, 176);
+    const std::int32_t coloursBefore = CountColors(GetCurrentColorList(), 0);
+    Panes = {kAppendStyleSheets, kAppendHJs, kAppendDashes};
+    AddSky = true;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        Handle para = Duplicate(d->paragraphStyles), chars = Duplicate(d->characterStyles);
+        ASSERT_EQ(CloneParaStyleTabLists(para), 0);
+        void* undo = nullptr;
+        ASSERT_TRUE(AppendStyleSheetsInto(&para, &chars, &undo));
+        EXPECT_TRUE(Has(Names(para, 244, 0), "Head"));
+        EXPECT_FALSE(Has(Names(d->paragraphStyles, 244, 0), "Head")) << "the style sheets wait for Save";
+        EXPECT_TRUE(Has(Names(d->hjList, 112, 48), "Tight"));
+        EXPECT_TRUE(Has(Names(d->dashStyles, 252, 176), "Rail"));
+        EXPECT_NE(FindColorByName(GetCurrentColorList(), "Sky", 0), kNoColorId);
+        // A second Append keeps what the first one replaced.
+        void* first = undo;
+        ASSERT_TRUE(AppendStyleSheetsInto(&para, &chars, &undo));
+        EXPECT_EQ(undo, first);
+        if (!save) UndoStyleSheetsAppend(undo);
+        DisposeStyleSheetsAppendUndo(undo);
+        DisposeParaStyleList(para);
+        FreeHandle(chars);
+        EXPECT_EQ(Has(Names(d->hjList, 112, 48), "Tight"), save);
+        EXPECT_EQ(Has(Names(d->dashStyles, 252, 176), "Rail"), save);
+        EXPECT_EQ(FindColorByName(GetCurrentColorList(), "Sky", 0) != kNoColorId, save);
+        if (!save) {
+            EXPECT_EQ(Names(d->hjList, 112, 48), hjsBefore);
+            EXPECT_EQ(Names(d->dashStyles, 252, 176), dashesBefore);
+            EXPECT_EQ(CountColors(GetCurrentColorList(), 0), coloursBefore);
+        }
+    }
+}
+
+std::int16_t CancelAtClash(TableEditRecord*, const char*, const char*, Handle, Handle, const char*, bool*) {
+    return kChoiceCancel;
+}
+// The Append dialog as a person uses it who cancels at a clash and then
+// cancels the dialog: the merge gives the request its backups.
+bool MergeCancelled = false;
+void CancelAtTheClashThenTheDialog(TableEditRecord* record) {
+    for (std::int16_t i = 0; i < GetHandleSize(record->source.paraStyles) / 244; i++)
+        record->included[kAppendStyleSheets].push_back({0, i});
+    MergeCancelled = PerformAppend(record);
+}
+
+// Without a document the dialog's edit tables are the defaults' own
+// handles: they keep their identity, also when a cancel at a clash gives
+// the request the backups of its tables, and a cancelled Append leaves
+// them as they were.
+TEST_F(AppendCommandTest, TheStyleSheetsDialogsDefaultTablesKeepTheirHandles) {
+    Panes = {kAppendStyleSheets};
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        PressOk = ok;
+        Handle para = LoadDefaultParaStyles(true, false);
+        Handle chars = LoadResourceByType(MakeFourCharCode("STYT"), 1);
+        ASSERT_NE(para, kNoHandle);
+        ASSERT_NE(chars, kNoHandle);
+        const Handle ownPara = para, ownChars = chars;
+        const std::int32_t paraSize = GetHandleSize(para);
+        void* undo = nullptr;
+        EXPECT_EQ(AppendStyleSheetsInto(&para, &chars, &undo), ok);
+        EXPECT_EQ(para, ownPara);
+        EXPECT_EQ(chars, ownChars);
+        EXPECT_EQ(Has(Names(para, 244, 0), "Head"), ok);
+        EXPECT_EQ(Has(Names(chars, 140, 0), "Emphasis"), ok);
+        if (!ok) EXPECT_EQ(GetHandleSize(para), paraSize);
+        EXPECT_EQ(undo != nullptr, ok);
+        if (undo) UndoStyleSheetsAppend(undo);
+        DisposeStyleSheetsAppendUndo(undo);
+        ReleaseDefaultParaStyles(para, false, false);
+        ReleaseResourceHandle(chars);
+    }
+
+    Handle para = LoadDefaultParaStyles(true, false);
+    Handle chars = LoadResourceByType(MakeFourCharCode("STYT"), 1);
+    ASSERT_NE(para, kNoHandle);
+    const Handle ownPara = para, ownChars = chars;
+    const std::int32_t paraSize = GetHandleSize(para);
+    SourceTableBlocks& blocks = CurrentBlocks();
+    const SourceTableBlocks saved = blocks;
+    blocks.para = Bytes(244, 0);
+    std::strcpy(reinterpret_cast<char*>(blocks.para.data()), DerefHandleAs<char>(para));  // the defaults' first name
+    ChosenPath = Write(SourceFile(false, 4, 65, &CurrentTables), "clash.zvd");
+    blocks = saved;
+    AppendConflictDialogs dialogs;
+    dialogs.conflict = &CancelAtClash;
+    SetAppendConflictDialogs(dialogs);
+    SetAppendDialogRunner(&CancelAtTheClashThenTheDialog);
+    MergeCancelled = false;
+    void* undo = nullptr;
+    EXPECT_FALSE(AppendStyleSheetsInto(&para, &chars, &undo));
+    SetAppendConflictDialogs({});
+    EXPECT_TRUE(MergeCancelled);
+    EXPECT_EQ(para, ownPara);
+    EXPECT_EQ(chars, ownChars);
+    EXPECT_EQ(GetHandleSize(para), paraSize);
+    EXPECT_EQ(undo, nullptr);
+    ReleaseDefaultParaStyles(para, false, false);
+    ReleaseResourceHandle(chars);
 }
 
 }  // namespace
