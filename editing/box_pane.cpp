@@ -62,11 +62,6 @@ std::uint16_t ChosenColour(std::int32_t popup) {
 void Show(std::int32_t item, bool shown) { SetControlState(item, shown ? kControlEnabled : kControlHidden); }
 void Enable(std::int32_t item, bool enabled) { SetControlState(item, enabled ? kControlEnabled : kControlDisabled); }
 
-// The anchor offset of an anchored item: only text boxes keep one.
-Fixed AnchorOffsetOf(ItemRecord* item) {
-    return item->kind == kItemTextBox ? static_cast<TextBoxRecord*>(item)->anchorBaseOffset : 0;
-}
-
 std::uint16_t IdOf(std::int16_t id) {
     return id == -3 ? kColorNone : id == -2 ? kColorMixed : static_cast<std::uint16_t>(id);
 }
@@ -133,6 +128,8 @@ FillShown GroupFillValues(GroupRecord* group) {
 void CreateControls() {
     ItemRecord* item = ModifyScratchItem();
     const bool toolDefault = IsToolDefaultItem(item) || IsToolDefaultItem(ModifyDialogItem());
+    CreateOwnerDrawStatic(kAcrossLabel, kStaticMnemonic);
+    CreateOwnerDrawStatic(kDownLabel, kStaticMnemonic);
     if (!toolDefault && CurrentDocument) {
         const Fixed pageHeight = CurrentDocument->settings.pageSize[1];
         const PanePositionRanges range = GetPanePositionRanges();
@@ -236,7 +233,7 @@ void Load() {
             ShowPaneValue(kDown, origin.v);
         } else {
             SetRadioGroupValue(ascent ? kAscent : kBaseline);
-            ShowPaneValue(kDown, -AnchorOffsetOf(item));
+            ShowPaneValue(kDown, -item->anchorOffset);
         }
         ShowPaneValue(kAngle, GetItemEffectiveAngle(item));
         ShowPaneValue(kWidth, rect.right - rect.left);
@@ -395,8 +392,8 @@ void ApplyBoxFillValues(ItemRecord* item, const BoxFillValues& v) {
             item->itemFlags ^= kAnchorAscent;
             NoteModifyChange(kModifyGeometry);
         }
-        if (v.offset != kMixedValue && item->kind == kItemTextBox && v.offset != -AnchorOffsetOf(item)) {
-            static_cast<TextBoxRecord*>(item)->anchorBaseOffset = -v.offset;
+        if (v.offset != kMixedValue && v.offset != -item->anchorOffset) {
+            item->anchorOffset = -v.offset;
             NoteModifyChange(kModifyGeometry);
         }
     }

@@ -203,13 +203,11 @@ void Load() {
     ShowPaneComboValue(kShade, f.shade);
     ShowPaneComboValue(kGapShade, f.gapShade);
     ShowPaneComboValue(kWidth, f.width);
-    gPreview.record = f;
+    // From here the page's item events refresh the preview's record from
+    // what the controls show: the style chosen next is the first.
     gPreview.loaded = true;
     SelectStyleRow(kStyle, static_cast<std::uint16_t>(f.styleId), f.styleClass);
     RebuildFrameWidthList(kWidth, kStyle);
-    UpdateShadeForColor(kColour, kShade);
-    GapControlsFollowStyle();
-    InvalidateControl(kPreview, false);
 }
 
 std::int16_t PlacementError(std::uint16_t result) {

@@ -199,6 +199,9 @@ void DrawArrowheadCell(std::int32_t item, std::int32_t row, std::uintptr_t devic
 }
 
 void CreateControls() {
+    for (std::int32_t label : {kOffsetLabel, kSlot0Label, kSlot1Label, kFirstLabel, kSecondLabel, kThirdLabel,
+                               kFourthLabel})
+        CreateOwnerDrawStatic(label, kStaticMnemonic);
     CreatePopupControl(kStyle, kStyleLabel, 0, DrawStylePopupCell);
     CreateComboField(0, 0, 0, kUnitLineWidth, 0, IntToFixed(864), 0, kWidth, kWidthLabel, 0, nullptr);
     CreatePopupControl(kArrows, kArrowLabel, 0, DrawArrowheadCell);
@@ -350,8 +353,7 @@ void Load() {
             ShowMode(GetLineMode());
         } else {
             SetRadioGroupValue((item->itemFlags & kAnchorAscent) ? kAscent : kBaseline);
-            const Fixed offset = item->kind == kItemTextBox ? static_cast<TextBoxRecord*>(item)->anchorBaseOffset : 0;
-            ShowPaneValue(kOffset, -offset);
+            ShowPaneValue(kOffset, -item->anchorOffset);
             if (IsStraight(item)) {
                 ChooseModeRow(1);
                 ShowMode(1);
@@ -439,9 +441,8 @@ std::int16_t ApplyLineGeometry(ItemRecord* item, std::int32_t* outControl) {
             NoteModifyChange(kModifyGeometry);
         }
         const std::int32_t offset = ReadPaneValue(kOffset);
-        if (item->kind == kItemTextBox && offset != kMixedValue &&
-            offset != -static_cast<TextBoxRecord*>(item)->anchorBaseOffset) {
-            static_cast<TextBoxRecord*>(item)->anchorBaseOffset = -offset;
+        if (offset != kMixedValue && offset != -item->anchorOffset) {
+            item->anchorOffset = -offset;
             NoteModifyChange(kModifyGeometry);
         }
     }

@@ -37,6 +37,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/tab_control.h"
+#include "text/text_chain.h"
 
 namespace {
 
@@ -337,6 +338,9 @@ void Revert() {
 
 void Ended() {
     ModifyDialogState& s = gModify;
+    // Work on the text of the box's copy may have left the copy as the
+    // text-box context: it is disposed of below.
+    if (AsTextBox(s.request.item)) ClearTextContextBox();
     DisposeScratchItem();
     DisposeShapeRegion(&s.region);
     FreeOutlineSnapshot();

@@ -125,7 +125,10 @@ struct ItemRecord {
     std::int32_t runaroundReference;     // 108
     ItemGeometry geometry;               // 112
     Fixed cornerRadius;                  // 128
-    std::uint8_t geometryWords[8];       // 132
+    // An item anchored in text (anchorId not 0) aligned at the baseline:
+    // how far it stands above the baseline, negated (0 on the baseline).
+    Fixed anchorOffset;                  // 132
+    std::uint8_t geometryWords[4];       // 136
     // 3-bit item trap codes (0 default, 1 overprint, 2 knockout, 3 and 4
     // auto amount, 5 custom, 6 and 7 asked of modules): bits 6-8 the
     // background (a line's line), 3-5 the frame inside, 0-2 the frame
@@ -151,6 +154,7 @@ static_assert(offsetof(ItemRecord, spread) == 148);
 static_assert(offsetof(ItemRecord, cacheFlags) == 240);
 static_assert(offsetof(ItemRecord, frameWord) == 64);
 static_assert(offsetof(ItemRecord, runaroundFlags) == 100);
+static_assert(offsetof(ItemRecord, anchorOffset) == 132);
 static_assert(offsetof(ItemRecord, trapWord) == 140);
 static_assert(offsetof(ItemRecord, recordLayout) == 144);
 
@@ -224,7 +228,7 @@ struct TextBoxRecord : ItemRecord {
     Handle savedLines;                   // 392
     std::uint16_t savedLineCount;        // 396
     std::uint16_t savedFirstIndex;       // 398
-    Fixed anchorBaseOffset;              // 400
+    std::uint32_t textSpare;             // 400
     std::uint32_t textCache;             // 404
 };
 static_assert(sizeof(TextBoxRecord) == 408);

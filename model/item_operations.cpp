@@ -406,7 +406,8 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     fresh->geometry = item->geometry;
     if (path != kNoHandle) fresh->geometry.path = path;
     fresh->cornerRadius = item->cornerRadius;
-    std::memcpy(fresh->geometryWords, item->geometryWords, 8);
+    fresh->anchorOffset = item->anchorOffset;
+    std::memcpy(fresh->geometryWords, item->geometryWords, sizeof fresh->geometryWords);
     fresh->angle = item->angle;
     fresh->skew = item->skew;
     fresh->itemNumber = item->itemNumber;

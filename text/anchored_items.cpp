@@ -382,9 +382,7 @@ Fixed GetAnchoredItemMetric(ItemRecord* item, int which, std::int32_t anchorOffs
     if (IsItemTransformed(item)) return outset.bottom - outset.top;
     FixedRect bounds;
     GetAnchoredItemBounds(item, &bounds, 0);
-    const TextBoxRecord* text = AsTextBox(item);
-    const Fixed base = text ? text->anchorBaseOffset : 0;  // only text boxes keep one
-    return bounds.bottom - bounds.top - base + AnchoredTopOutset(item);
+    return bounds.bottom - bounds.top - item->anchorOffset + AnchoredTopOutset(item);
 }
 
 FixedRect GetAnchoredItemRect(const ItemRecord* item) {

@@ -405,6 +405,7 @@ void LeaveTextBoxContext() {
 }
 
 TextBoxRecord* GetTextContextBox() { return gContextBox; }
+void ClearTextContextBox() { gContextBox = nullptr; }
 std::int32_t GetTextContextDepth() { return gContextDepth; }
 
 void SetChainDriverHooks(const ChainDriverHooks* hooks) {

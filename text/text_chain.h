@@ -75,6 +75,9 @@ struct TextBoxWorkCallbackRecord {
 };
 TextBoxRecord* GetTextContextBox();
 std::int32_t GetTextContextDepth();
+// Forgets the box of the context, as when that box's record goes away
+// (work begun and not ended on it then names no box).
+void ClearTextContextBox();
 
 // Composes the chain of box from the box where a change starts (state 4),
 // box after box. changeEnd 0xFFFFFF: none given. Returns 1 when the user

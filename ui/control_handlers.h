@@ -137,6 +137,11 @@ std::uint32_t GetRadioGroupValue(std::int32_t item, std::int32_t* outChecked);
 std::uint32_t ClearRadioGroup(std::int32_t item);
 // flags: 8 owner-drawn, 2 centred, 4 right-aligned; styles 8 heading, 12 label, 1 value.
 // The text may switch bold on and off with "{b+}" and "{b-}" (headings start with "{b+}").
+// With kStaticMnemonic the text is a label whose "&" underlines the next
+// character ("&&" is one "&"), and Alt with that character (or the
+// character alone where no field takes it) moves the focus to the next
+// control; without it "&" is drawn as it stands.
+constexpr std::uint32_t kStaticMnemonic = 0x10;
 std::uint32_t CreateOwnerDrawStatic(std::int32_t item, std::uint32_t flags);
 
 // An owner-drawn framework button whose label is a cell list (0: the

@@ -460,8 +460,10 @@ std::uint32_t CreateOwnerDrawStatic(std::int32_t item, std::uint32_t flags) {
     sys::WindowHandle w = Window(item);
     c->text = sys::GetWindowText(w);
     // The framework draws the text (DrawOwnerDrawnStatic); the alignment stays in the flags.
-    std::uint32_t style = sys::GetWindowStyle(w) & ~sys::kStaticTypeMask;
-    sys::SetWindowLongValue(w, sys::kLongStyle, style | sys::kStaticOwnerDraw | sys::kStaticNoPrefix);
+    std::uint32_t style = sys::GetWindowStyle(w) & ~(sys::kStaticTypeMask | sys::kStaticNoPrefix);
+    // The dialog's keyboard looks for the mnemonic of a label drawn with one.
+    if (!(flags & kStaticMnemonic)) style |= sys::kStaticNoPrefix;
+    sys::SetWindowLongValue(w, sys::kLongStyle, style | sys::kStaticOwnerDraw);
     sys::InvalidateWindowRect(w, nullptr, true);
     return 0;
 }
@@ -491,6 +493,32 @@ std::vector<TextRun> SplitBoldRuns(const std::string& text) {
     return runs;
 }
 
+// Takes the mnemonic marks out of the runs: "&&" stands for "&", and the
+// first other "&" marks the character after it, whose run and place are
+// answered (run -1 when there is none).
+void TakeMnemonicMarks(std::vector<TextRun>& runs, std::int32_t* outRun, std::size_t* outAt) {
+    *outRun = -1;
+    *outAt = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::string plain;
+        const std::string& text = runs[r].text;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '&') {
+                plain += text[i];
+                continue;
+            }
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                plain += '&';
+                ++i;
+            } else if (i + 1 < text.size() && *outRun < 0) {
+                *outRun = static_cast<std::int32_t>(r);
+                *outAt = plain.size();
+            }
+        }
+        runs[r].text = plain;
+    }
+}
+
 // Flag 4 ends the text at the right (labels, style 12, stand against their
 // values), flag 2 centres it; headings (8) and values (1) read from the left.
 void DrawOwnerDrawnStatic(FrameworkWindowRecord* window, const FrameworkControl& control,
@@ -517,6 +545,9 @@ void DrawOwnerDrawnStatic(FrameworkWindowRecord* window, const FrameworkControl&
         if (f) sys::SelectDrawingObject(dc, f);
     };
     std::vector<TextRun> runs = SplitBoldRuns(sys::GetWindowText(draw.item));
+    std::int32_t markRun = -1;
+    std::size_t markAt = 0;
+    if (control.flags & kStaticMnemonic) TakeMnemonicMarks(runs, &markRun, &markAt);
     std::int32_t total = 0;
     std::vector<std::int32_t> widths;
     for (const TextRun& run : runs) {
@@ -532,7 +563,18 @@ void DrawOwnerDrawnStatic(FrameworkWindowRecord* window, const FrameworkControl&
     sys::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
     for (std::size_t i = 0; i < runs.size(); ++i) {
         select(runs[i].bold);
-        sys::DrawTextOut(dc, x, rect.top, runs[i].text.c_str(), static_cast<int>(runs[i].text.size()));
+        const std::string& text = runs[i].text;
+        sys::DrawTextOut(dc, x, rect.top, text.c_str(), static_cast<int>(text.size()));
+        if (static_cast<std::int32_t>(i) == markRun && markAt < text.size()) {
+            // The marked character underlined one pixel below the baseline.
+            sys::DrawSize before, mark;
+            sys::GetTextExtentOf(dc, text.c_str(), static_cast<int>(markAt), &before);
+            sys::GetTextExtentOf(dc, text.c_str() + markAt, 1, &mark);
+            sys::TextMetrics metrics;
+            const std::int32_t base = sys::GetContextTextMetrics(dc, &metrics) ? metrics.ascent : mark.cy - 2;
+            sys::controls::FillSolid(dc, {x + before.cx, rect.top + base + 1, x + before.cx + mark.cx, rect.top + base + 2},
+                                     sys::GetTextColor(dc));
+        }
         x += widths[i];
     }
     sys::RestoreContext(dc, saved);

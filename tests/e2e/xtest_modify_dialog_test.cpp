@@ -421,5 +421,99 @@ TEST_F(XtestModifyDialog, TheLinePageTakesTheModeAndWidthByTheKeyboard) {
     Play(std::move(steps));
 }
 
+// The labels of the Box page's origin and of the Line page's mode fields
+// are drawn by the program: their underlined letters take the focus to
+// their fields. On the Box page Alt+I reaches Origin Across and Alt+D
+// Origin Down; on a line's page in Endpoints Alt+F reaches First Across
+// and Alt+N Last Down, whose values typed there and Return move the line.
+TEST_F(XtestModifyDialog, TheOriginAndModeLabelsTakeTheFocusByTheirLetters) {
+    ItemRecord* box = nullptr;
+    ItemRecord* line = nullptr;
+    sys::WindowHandle dialog = 0;
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    auto focusId = [] {
+        sys::WindowHandle f = sys::GetFocusWindow();
+        return f ? sys::GetWindowId(f) : 0u;
+    };
+    auto labelText = [&](std::uint32_t id) {
+        const sys::WindowHandle label = FindControl(dialog, "Static", id);
+        return label ? sys::GetWindowText(label) : std::string();
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a box, current", [&] {
+                         box = AddBox();
+                         SetCurrentItem(box);
+                         RememberedModifyPage() = 0;
+                         CurrentTool = kToolItem;
+                     }, after(5)});
+    steps.push_back({"Alt+I", [this] { Key(XK_i, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"M for Modify", [this] { Key(XK_m); }, [&] {
+                         dialog = ActiveDialog();
+                         return dialog && sys::GetWindowText(dialog) == "Modify";
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the Box page's labels", nullptr, [&] {
+                         EXPECT_EQ(labelText(8), "Or&igin Across:");
+                         EXPECT_EQ(labelText(11), "Origin &Down:");
+                         KeepScreen("box_page_labels.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+I: Origin Across", [this] { Key(XK_i, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"in Origin Across", nullptr, [&] {
+                         EXPECT_EQ(focusId(), 9u);
+                         return true;
+                     }});
+    steps.push_back({"Alt+D: Origin Down", [this] { Key(XK_d, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"in Origin Down", nullptr, [&] {
+                         EXPECT_EQ(focusId(), 12u);
+                         return true;
+                     }});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"a line, current", [&] {
+                         line = AddLine(144);
+                         SetCurrentItem(line);
+                         SetLineMode(0);
+                         RememberedModifyPage() = 0;
+                     }, after(5)});
+    steps.push_back({"Alt+I again", [this] { Key(XK_i, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"M", [this] { Key(XK_m); }, [&] { return (dialog = ActiveDialog()) != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the Line page's labels", nullptr, [&] {
+                         EXPECT_EQ(labelText(23), "&First Across:");
+                         EXPECT_EQ(labelText(29), "Last Dow&n:");
+                         KeepScreen("line_page_labels.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+N: Last Down", [this] { Key(XK_n, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"in Last Down", nullptr, [&] {
+                         EXPECT_EQ(focusId(), 30u);
+                         return true;
+                     }});
+    steps.push_back({"Shift+End takes its text", [this] { Key(XK_End, {XK_Shift_L}); }, after(5)});
+    steps.push_back({"216 pt", [this] {
+                         for (KeySym k : {XK_2, XK_1, XK_6, XK_space, XK_p, XK_t}) Key(k);
+                     }, after(10)});
+    steps.push_back({"Alt+F: First Across", [this] { Key(XK_f, {XK_Alt_L}); }, after(5)});
+    steps.push_back({"in First Across", nullptr, [&] {
+                         EXPECT_EQ(focusId(), 24u);
+                         KeepScreen("line_page_last_down.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the line's last point lower", nullptr, [&] {
+                         Fixed now[4] = {};
+                         FixedPoint first{}, last{};
+                         GetItemBoundPoints(line, &first, &last);
+                         GetLineValuesByMode(line, 0, now);
+                         EXPECT_EQ(now[3], Pt(216)) << "Last Down as typed";
+                         EXPECT_EQ(last.v - first.v, Pt(216) - now[1]) << "the first point stays";
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e

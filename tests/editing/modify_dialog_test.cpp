@@ -9,6 +9,7 @@
 #include "ui/menu_utilities.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
 #include "text/anchored_items.h"
+#include "text/text_chain.h"
 #include "pictures/picture_trace.h"
 #include "pictures/trace_panes.h"
 #include "platform/memory.h"
@@ -430,7 +432,7 @@ TEST_F(ModifyDialogTest, ABoxTooSmallIsRefusedOnWidth) {
 TEST_F(ModifyDialogTest, AnAnchoredBoxTakesItsAlignmentAndTheOffsetNegated) {
     TextBoxRecord* box = TextBox(100, 50);
     box->anchorId = 3;
-    box->anchorBaseOffset = Pt(4);
+    box->anchorOffset = Pt(4);
     std::string offset;
     bool alignShown = false, acrossShown = true, offsetOn = false, offsetOnAtAscent = true, labelOnAtAscent = true;
     gSteps.push_back([&](sys::WindowHandle dialog) {
@@ -461,7 +463,61 @@ TEST_F(ModifyDialogTest, AnAnchoredBoxTakesItsAlignmentAndTheOffsetNegated) {
     EXPECT_FALSE(offsetOnAtAscent);
     EXPECT_FALSE(labelOnAtAscent);
     EXPECT_NE(box->itemFlags & kAnchorAscent, 0);
-    EXPECT_EQ(box->anchorBaseOffset, -Pt(6)) << "stored negated";
+    EXPECT_EQ(box->anchorOffset, -Pt(6)) << "stored negated";
+}
+
+// A picture box and a line anchored in text show their offset from the
+// baseline negated and take a typed one, as a text box does.
+TEST_F(ModifyDialogTest, AnchoredPicturesAndLinesShowAndTakeTheirOffset) {
+    struct Case {
+        const char* what;
+        bool line;
+        std::int32_t field;
+    };
+    const Case cases[] = {{"picture box", false, 12}, {"line", true, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRecord* item = c.line ? Line() : Box(kItemPictureBox);
+        item->anchorId = 3;
+        item->anchorOffset = Pt(4);
+        std::string shown;
+        gAlerts.clear();
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnBoxPage(dialog, [&] {
+                char text[64] = {};
+                GetDialogItemText(c.field, text, sizeof text);
+                shown = text;
+                SetText(c.field, "6 pt");
+            });
+            PressOk(dialog);
+        });
+        EXPECT_TRUE(Open(item)) << (gAlerts.empty() ? "" : gAlerts[0]);
+        char expected[64] = {};
+        MeasurementToText(kUnitDocumentVertical, -Pt(4), expected);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(item->anchorOffset, -Pt(6)) << "stored negated";
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        UndoLastOperation();
+        EXPECT_EQ(item->anchorOffset, Pt(4));
+    }
+}
+
+// The box copy the dialog worked on goes when it ends: work on its text
+// begun and not ended leaves no text-box context naming it.
+TEST_F(ModifyDialogTest, AnEndedDialogLeavesNoTextContextOnItsCopy) {
+    TextBoxRecord* box = TextBox(100, 50);
+    TextBoxRecord* during = nullptr;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        EnterTextBoxContext(AsTextBox(ModifyScratchItem()));
+        during = GetTextContextBox();
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(Open(box));
+    EXPECT_NE(during, nullptr);
+    EXPECT_EQ(GetTextContextBox(), nullptr);
+    LeaveTextBoxContext();
 }
 
 // The Box page applies what it holds also when another page is shown at OK.
@@ -2125,6 +2181,90 @@ TEST_F(ModifyDialogTest, AFrameColouredNoneStaysNoneOnAnUntouchedOk) {
     EXPECT_TRUE(box->lineFlags & kLineColorNone);
     EXPECT_EQ(UndoState.recorded, kUndoNothing);
     EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
+// Members whose frames differ only in being None (a None colour is kept
+// as 0, White's id) show "Mixed Colors" for the frame and for the gaps,
+// and an untouched OK leaves each its own colour; the preview is drawn
+// with no colour of its own making.
+TEST_F(ModifyDialogTest, FramesDifferingOnlyInNoneShowMixedAndKeepTheirColours) {
+    ItemRecord* white = Box();
+    ItemRecord* none = Box(kItemPlain, 60, 40);
+    for (ItemRecord* box : {white, none}) {
+        box->frameWidth = Pt(2);
+        box->frameColor = 0;
+        std::memset(box->frameExtra, 0, 2);  // the gap colour
+        box->lineFlags = 0;
+    }
+    none->lineFlags = kLineColorNone | kGapColorNone;
+    SelectItem(white);
+    AddToSelection(none);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    std::string frame, gap;
+    std::int16_t previewColour = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            std::int32_t row = -1;
+            GetListSelection(14, &row);
+            frame = row >= 0 ? RowText(14, row) : "";
+            GetListSelection(kGapColour, &row);
+            gap = row >= 0 ? RowText(kGapColour, row) : "";
+        });
+        previewColour = CurrentFramePreview().record.colour;
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(group, kModifyFrameCommand));
+    EXPECT_EQ(frame, "Mixed Colors");
+    EXPECT_EQ(gap, "Mixed Colors");
+    EXPECT_EQ(white->lineFlags & (kLineColorNone | kGapColorNone), 0);
+    EXPECT_EQ(none->lineFlags & (kLineColorNone | kGapColorNone), kLineColorNone | kGapColorNone);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+    EXPECT_NE(previewColour, static_cast<std::int16_t>(kColorMixed));
+}
+
+// The page opens with the gap controls as the frame's style has them (a
+// dashed frame's gaps take a colour and a shade, a solid frame's none) and
+// the preview's record taken from what it shows.
+TEST_F(ModifyDialogTest, TheFramePageOpensWithTheGapsAsTheStyleHasThem) {
+    std::uint16_t dashed = 0;
+    for (std::uint16_t id = 1; id < 64 && !dashed; ++id) {
+        DashStyleRecord r{};
+        if (GetDashStyle(id, &r, kNoHandle) && r.kind == kDashKind && r.count >= 2) dashed = id;
+    }
+    ASSERT_NE(dashed, 0);
+    struct Case {
+        std::uint16_t style;
+        bool gaps;
+    };
+    for (const Case c : {Case{0, false}, Case{dashed, true}}) {
+        SCOPED_TRACE(c.style);
+        ItemRecord* box = Box(kItemPlain, 200, 100);
+        box->frameWidth = Pt(2);
+        box->frameColor = kColorBlack;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        box->frameStyle = c.style;
+        std::memset(box->frameExtra, 0, 2);
+        std::memcpy(&box->frameExtra[2], &kFixedOne, sizeof kFixedOne);  // the gap shade
+        bool gapColour = !c.gaps, gapShade = !c.gaps;
+        FramePreview preview;
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] {
+                gapColour = IsEnabled(kGapColour);
+                gapShade = IsEnabled(kGapShade);
+            });
+            preview = CurrentFramePreview();
+            PressButton(dialog, sys::kIdCancel);
+        });
+        EXPECT_FALSE(OpenOn(box, kModifyFrameCommand));
+        EXPECT_EQ(gapColour, c.gaps);
+        EXPECT_EQ(gapShade, c.gaps) << "White gaps take a shade";
+        EXPECT_TRUE(preview.loaded);
+        EXPECT_EQ(preview.record.styleId, static_cast<std::int16_t>(c.style));
+        EXPECT_EQ(preview.record.colour, static_cast<std::int16_t>(kColorBlack));
+    }
 }
 
 // Each refusal of a frame width names its cause and puts the focus on

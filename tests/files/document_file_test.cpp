@@ -58,6 +58,7 @@
 #include "ui/current_event.h"
 #include "model/document_view_hooks.h"
 #include "plugins/module_table.h"
+#include "text/anchored_items.h"
 #include "text/composed_lines.h"
 #include "text/reflow.h"
 #include "text/story.h"
@@ -494,6 +495,58 @@ TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
     while (differs < std::min(a.size(), b.size()) && a[differs] == b[differs]) differs++;
     EXPECT_TRUE(a == b) << "first difference at byte " << differs << " of " << a.size() << " and " << b.size()
                         << " (" << int(a[differs]) << " against " << int(b[differs]) << ")";
+}
+
+// Items anchored in text keep their alignment and their offset from the
+// baseline through a save: a picture box, a line and a text box alike.
+TEST_F(DocumentFileTest, AnchoredItemsKeepTheirOffsetsThroughASave) {
+    const std::int16_t slot = NewDocument();
+    ASSERT_GE(slot, 0);
+    SetCurrentDocument(slot);
+    TextBoxRecord* box = AddItem<TextBoxRecord>(kItemTextBox, kShapeRectangle);
+    ASSERT_EQ(CreateBoxStory(box, 0), 0);
+    const std::string text = "Anchored items stand in this text.";
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    struct Case {
+        std::uint8_t kind, shape;
+        double offset;
+        bool ascent;
+    };
+    const Case cases[] = {
+        {kItemPictureBox, kShapeRectangle, -5, false},
+        {kItemPlain, kShapeLine, 7.5, false},
+        {kItemTextBox, kShapeRectangle, 3, true},
+    };
+    std::vector<std::uint32_t> numbers;
+    for (const Case& c : cases) {
+        ItemRecord* item = AddItem<ItemRecord>(c.kind, c.shape);
+        if (c.shape == kShapeLine) {
+            item->geometry.ends[0] = {Pt(10), Pt(20)};
+            item->geometry.ends[1] = {Pt(10), Pt(60)};
+        } else {
+            item->geometry.box = {Pt(0), Pt(0), Pt(20), Pt(30)};
+        }
+        if (c.kind == kItemTextBox) ASSERT_EQ(CreateBoxStory(static_cast<TextBoxRecord*>(item), 0), 0);
+        ASSERT_EQ(AnchorItemInText(box, item, 4 + 2 * static_cast<std::int32_t>(numbers.size()), false), 0);
+        item->anchorOffset = Pt(c.offset);
+        if (c.ascent) item->itemFlags |= kAnchorAscent;
+        numbers.push_back(item->itemNumber);
+    }
+    ASSERT_EQ(Save(slot, Path("anchored.zvd")), 0);
+    const std::int16_t reread = Open(Path("anchored.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* d = GetDocumentRecord(reread);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(i);
+        ItemRecord* found = nullptr;
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+            if (item->itemNumber == numbers[i]) found = item;
+        ASSERT_NE(found, nullptr);
+        EXPECT_NE(found->anchorId, 0);
+        EXPECT_EQ(found->anchorOffset, Pt(cases[i].offset));
+        EXPECT_EQ((found->itemFlags & kAnchorAscent) != 0, cases[i].ascent);
+    }
 }
 
 // The runaround block of an item is one settings record with its flags and

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "system/controls/control_messages.h"
+#include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "ui/cell_list.h"
@@ -310,6 +312,49 @@ TEST_F(FrameworkTest, OwnerDrawnStaticsDrawHeadingsBoldAndLabelsAgainstTheirValu
         EXPECT_FALSE(Pixels(plain, w, h) == Pixels(heavy, w, h));
     }
     sys::DeleteDrawingObject(bold);
+    sys::DeleteDrawingObject(face);
+    PopCurrentWindow();
+}
+
+// A label drawn with its mnemonic underlines the letter after "&" and
+// draws "&&" as one "&", as the system draws a label; without the flag
+// the text is drawn as it stands.
+TEST_F(FrameworkTest, OwnerDrawnLabelsDrawTheirMnemonicWhenAsked) {
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    sys::WindowHandle label = sys::GetDialogItem(dialog, 16);
+    PushCurrentWindow(id);
+    const sys::Rect client = sys::GetClientRect(label);
+    const int w = client.Width(), h = client.Height();
+    auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(label, sys::kMessageGetFont, 0, 0));
+    ASSERT_NE(font, 0u);
+    sys::DrawObject face = sys::NewSolidBrush(Sys(sys::kColorButtonFace));
+    const char* text = "Or&igin && Down:";
+    for (const bool mnemonic : {true, false}) {
+        SCOPED_TRACE(mnemonic);
+        ASSERT_EQ(CreateOwnerDrawStatic(16, mnemonic ? kStaticMnemonic : 0), 0u);
+        ASSERT_EQ(SetControlText(16, text), 0u);
+        Canvas drawn(w, h);
+        sys::DrawItemRecord record;
+        record.controlType = sys::kOwnerDrawStatic;
+        record.controlId = 16;
+        record.itemAction = sys::kOwnerDrawActionDrawEntire;
+        record.item = label;
+        record.dc = drawn.dc;
+        record.rect = client;
+        sys::SendWindowMessage(dialog, sys::kMessageDrawItem, 16, reinterpret_cast<sys::LParam>(&record));
+
+        Canvas expected(w, h);
+        sys::FillRectWithBrush(expected.dc, {0, 0, w, h}, face);
+        sys::SetBackgroundMode(expected.dc, sys::kBackgroundTransparent);
+        sys::SetTextColor(expected.dc, Sys(sys::kColorWindowText));
+        sys::SelectDrawingObject(expected.dc, font);
+        sys::Rect r{0, 0, w, h};
+        sys::controls::DrawLabel(expected.dc, text, r, mnemonic ? 0 : sys::controls::kLabelNoPrefix);
+        EXPECT_TRUE(Pixels(drawn, w, h) == Pixels(expected, w, h));
+        EXPECT_EQ((sys::GetWindowStyle(label) & sys::kStaticNoPrefix) == 0, mnemonic)
+            << "the dialog's keyboard looks for the letter of a label drawn with one";
+    }
     sys::DeleteDrawingObject(face);
     PopCurrentWindow();
 }
