@@ -426,39 +426,45 @@ namespace {
     const Fixed fx = gXyzTables.fx[xyz[0]];
     const YEntry y = gXyzTables.y[xyz[1]];
     const Fixed fz = gXyzTables.fz[xyz[2]];
-    const Fixed limit = IntToFixed(120);
-    const Fixed a = std::clamp(Multiply(IntToFixed(500), fx - y.f), -limit, limit);
-    const Fixed b = std::clamp(Multiply(IntToFixed(200), y.f - fz), -limit, limit);
+    // Multiply(IntToFixed(n), d) is n * d exactly, or saturated by the sign
+    // of d when that does not fit; either way the clamp gives the same.
+    const std::int64_t limit = IntToFixed(120);
+    const auto a = static_cast<Fixed>(std::clamp<std::int64_t>(500 * static_cast<std::int64_t>(fx - y.f), -limit, limit));
+    const auto b = static_cast<Fixed>(std::clamp<std::int64_t>(200 * static_cast<std::int64_t>(y.f - fz), -limit, limit));
     lab[0] = y.l;
     lab[1] = static_cast<std::uint16_t>((a >> 8) + 32768);
     lab[2] = static_cast<std::uint16_t>((b >> 8) + 32768);
 }
 
+// A made table implies loaded curves: freeing or loading them forgets the tables.
+bool RgbTableReady() {
+    if (gXyzTables.rgbMade) return true;
+    if (!HaveCurves()) return false;
+    MakeRgbTable();
+    return true;
+}
+
+bool LabTablesReady() {
+    if (gXyzTables.labMade) return true;
+    if (!HaveCurves()) return false;
+    MakeLabTable();
+    return true;
+}
+
 }  // namespace
 
 void XyzToRgb(const std::uint16_t* xyz, std::uint16_t* rgb) {
-    if (!HaveCurves()) return;
-    if (!gXyzTables.rgbMade) MakeRgbTable();
-    RgbFromTables(xyz, rgb);
+    if (RgbTableReady()) RgbFromTables(xyz, rgb);
 }
 
 void XyzToLab(const std::uint16_t* xyz, std::uint16_t* lab) {
-    if (!HaveCurves()) return;
-    if (!gXyzTables.labMade) MakeLabTable();
-    LabFromTables(xyz, lab);
+    if (LabTablesReady()) LabFromTables(xyz, lab);
 }
 
 void XyzToRgbAndLab(const std::uint16_t* xyz, std::uint16_t* rgb, std::uint16_t* lab) {
-    if (!HaveCurves()) return;
     const std::uint16_t in[3] = {xyz[0], xyz[1], xyz[2]};
-    if (rgb) {
-        if (!gXyzTables.rgbMade) MakeRgbTable();
-        RgbFromTables(in, rgb);
-    }
-    if (lab) {
-        if (!gXyzTables.labMade) MakeLabTable();
-        LabFromTables(in, lab);
-    }
+    if (rgb && RgbTableReady()) RgbFromTables(in, rgb);
+    if (lab && LabTablesReady()) LabFromTables(in, lab);
 }
 
 void LabToXyz(const std::uint16_t* lab, std::uint16_t* xyz) {

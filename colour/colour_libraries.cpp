@@ -354,18 +354,6 @@ void ConvertValues(const LibrarySwatchRecord& swatch, std::uint32_t what, Librar
     if (what & kSwatchValuesProcess) std::memcpy(out->process, swatch.process, sizeof out->process);
 }
 
-// The one-open-one-close pair around every read of a library.
-struct OpenLibrary {
-    explicit OpenLibrary(std::int16_t libraryId) : id(libraryId), block(OpenColorLibrary(libraryId)) {}
-    ~OpenLibrary() {
-        if (block != kNoHandle) CloseColorLibrary(id);
-    }
-    OpenLibrary(const OpenLibrary&) = delete;
-    OpenLibrary& operator=(const OpenLibrary&) = delete;
-    std::int16_t id;
-    Handle block;
-};
-
 LibraryEntry* EntryOf(std::int16_t libraryId) {
     if (!gTable.built) ScanColorLibraries();
     if (libraryId < kFirstLibraryId || libraryId > kLastLibraryId || libraryId < gTable.first || libraryId > gTable.last)
@@ -373,6 +361,37 @@ LibraryEntry* EntryOf(std::int16_t libraryId) {
     LibraryEntry& entry = gTable.entries[libraryId];
     return entry.form == kFormNone ? nullptr : &entry;
 }
+
+// The block of the most recently used library when it is loaded, its use
+// counted; else kNoHandle. Its order and places stay as they are.
+[[gnu::always_inline]] inline Handle ReopenMostRecent(std::int16_t libraryId) {
+    if (!gTable.built || gTable.recent.empty() || gTable.recent.front() != static_cast<std::uint8_t>(libraryId) ||
+        libraryId < kFirstLibraryId || libraryId > kLastLibraryId || libraryId < gTable.first || libraryId > gTable.last)
+        return kNoHandle;
+    LibraryEntry& entry = gTable.entries[libraryId];
+    if (entry.form == kFormNone || entry.block == kNoHandle) return kNoHandle;
+    ++entry.useCount;
+    return entry.block;
+}
+
+[[gnu::always_inline]] inline void ReleaseUse(std::int16_t libraryId) {
+    LibraryEntry* entry = EntryOf(libraryId);
+    if (entry && entry->useCount > 0) --entry->useCount;
+}
+
+// The one-open-one-close pair around every read of a library.
+struct OpenLibrary {
+    explicit OpenLibrary(std::int16_t libraryId) : id(libraryId), block(ReopenMostRecent(libraryId)) {
+        if (block == kNoHandle) block = OpenColorLibrary(libraryId);
+    }
+    ~OpenLibrary() {
+        if (block != kNoHandle) ReleaseUse(id);
+    }
+    OpenLibrary(const OpenLibrary&) = delete;
+    OpenLibrary& operator=(const OpenLibrary&) = delete;
+    std::int16_t id;
+    Handle block;
+};
 
 void RenumberRecent() {
     for (std::size_t i = 0; i < gTable.recent.size(); ++i)
@@ -763,13 +782,12 @@ void ScanColorLibraries() {
 }
 
 Handle OpenColorLibrary(std::int16_t libraryId) {
+    if (Handle block = ReopenMostRecent(libraryId)) return block;
     LibraryEntry* entry = EntryOf(libraryId);
     if (!entry) return kNoHandle;
     auto& recent = gTable.recent;
     if (entry->block != kNoHandle) {
         ++entry->useCount;
-        // Already the most recent: the order and the places stay as they are.
-        if (!recent.empty() && recent.front() == static_cast<std::uint8_t>(libraryId)) return entry->block;
         recent.erase(std::remove(recent.begin(), recent.end(), static_cast<std::uint8_t>(libraryId)), recent.end());
         recent.insert(recent.begin(), static_cast<std::uint8_t>(libraryId));
         RenumberRecent();
@@ -793,10 +811,7 @@ Handle OpenColorLibrary(std::int16_t libraryId) {
     return block;
 }
 
-void CloseColorLibrary(std::int16_t libraryId) {
-    LibraryEntry* entry = EntryOf(libraryId);
-    if (entry && entry->useCount > 0) --entry->useCount;
-}
+void CloseColorLibrary(std::int16_t libraryId) { ReleaseUse(libraryId); }
 
 bool IsColorLibraryLoaded(std::int16_t libraryId) {
     LibraryEntry* entry = EntryOf(libraryId);
