@@ -79,18 +79,14 @@ CurveSegments gSegments[3][2];
 // curves' lookups (so every entry is the lookup's answer): the encoded RGB
 // component of every linear light 0 ... 65535 (the matrix's sum >> 13,
 // clamped), the cube roots f(2x / white X), f(2y), f(2z / white Z) and the
-// LAB lightness of every Y. Forgotten with the curves' tables.
-struct YEntry {
-    Fixed f;             // f(2y)
-    std::uint16_t l;     // the LAB lightness of y
-};
-
+// LAB lightness of every Y (1 MB in all; RGB alone 128 KB). Forgotten with
+// the curves' tables.
 struct XyzTables {
     bool rgbMade = false;
     bool labMade = false;
     std::vector<std::uint16_t> rgb;
-    std::vector<Fixed> fx, fz;
-    std::vector<YEntry> y;
+    std::vector<Fixed> fx, fy, fz;
+    std::vector<std::uint16_t> lightness;
 };
 
 XyzTables gXyzTables;
@@ -195,14 +191,15 @@ Fixed DivideByWhite(std::int32_t n, Fixed white) {
 [[gnu::noinline, gnu::cold]] void MakeLabTable() {
     gXyzTables.fx.resize(65536);
     gXyzTables.fz.resize(65536);
-    gXyzTables.y.resize(65536);
+    gXyzTables.fy.resize(65536);
+    gXyzTables.lightness.resize(65536);
     for (std::int32_t v = 0; v <= 65535; ++v) {
         const auto at = static_cast<std::size_t>(v);
         gXyzTables.fx[at] = Remembered(kCubeRootSlot, false, DivideByWhite(2 * v, kWhiteX));
         gXyzTables.fz[at] = Remembered(kCubeRootSlot, false, DivideByWhite(2 * v, kWhiteZ));
         const Fixed l = std::clamp<Fixed>(Remembered(kLightnessSlot, false, 2 * v), 0, kFixedOne);
-        gXyzTables.y[at] = {Remembered(kCubeRootSlot, false, 2 * v),
-                            static_cast<std::uint16_t>((static_cast<std::int64_t>(l) * 65535 + 32768) >> 16)};
+        gXyzTables.fy[at] = Remembered(kCubeRootSlot, false, 2 * v);
+        gXyzTables.lightness[at] = static_cast<std::uint16_t>((static_cast<std::int64_t>(l) * 65535 + 32768) >> 16);
     }
     gXyzTables.labMade = true;
 }
@@ -424,14 +421,14 @@ namespace {
 
 [[gnu::always_inline]] inline void LabFromTables(const std::uint16_t* xyz, std::uint16_t* lab) {
     const Fixed fx = gXyzTables.fx[xyz[0]];
-    const YEntry y = gXyzTables.y[xyz[1]];
+    const Fixed fy = gXyzTables.fy[xyz[1]];
     const Fixed fz = gXyzTables.fz[xyz[2]];
     // Multiply(IntToFixed(n), d) is n * d exactly, or saturated by the sign
     // of d when that does not fit; either way the clamp gives the same.
     const std::int64_t limit = IntToFixed(120);
-    const auto a = static_cast<Fixed>(std::clamp<std::int64_t>(500 * static_cast<std::int64_t>(fx - y.f), -limit, limit));
-    const auto b = static_cast<Fixed>(std::clamp<std::int64_t>(200 * static_cast<std::int64_t>(y.f - fz), -limit, limit));
-    lab[0] = y.l;
+    const auto a = static_cast<Fixed>(std::clamp<std::int64_t>(500 * (std::int64_t{fx} - fy), -limit, limit));
+    const auto b = static_cast<Fixed>(std::clamp<std::int64_t>(200 * (std::int64_t{fy} - fz), -limit, limit));
+    lab[0] = gXyzTables.lightness[xyz[1]];
     lab[1] = static_cast<std::uint16_t>((a >> 8) + 32768);
     lab[2] = static_cast<std::uint16_t>((b >> 8) + 32768);
 }
