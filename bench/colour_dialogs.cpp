@@ -141,6 +141,11 @@ void SwatchValuesAgainstLcms(benchmark::State& state) {
     std::vector<std::uint16_t> rgb(gXyz.size()), lab(gXyz.size());
     std::vector<double> ours, theirs;
     LibrarySwatchValues values{};
+    // One untimed pass on each side: lcms2 made its tables with the
+    // transforms, ours are made at the first conversion.
+    for (std::uint16_t swatch : gSwatchIds) GetSwatchValues(kLibrary, swatch, kSwatchValuesRgb | kSwatchValuesLab, &values);
+    cmsDoTransform(lcms.toRgb, gXyz.data(), rgb.data(), kSwatches);
+    cmsDoTransform(lcms.toLab, gXyz.data(), lab.data(), kSwatches);
     for (auto _ : state) {
         for (int r = 0; r < kRounds; ++r) {
             double a = ThreadSeconds();

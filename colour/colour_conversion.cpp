@@ -74,9 +74,27 @@ struct CurveSegments {
 
 CurveSegments gSegments[3][2];
 
+// The conversions from XYZ read whole-range tables, one entry for every
+// value a component can take, made at the first conversion from the loaded
+// curves' lookups (so every entry is the lookup's answer): the encoded RGB
+// component of every linear light 0 ... 65535 (the matrix's sum >> 13,
+// clamped), the cube roots f(2x / white X), f(2y), f(2z / white Z) and the
+// LAB lightness of every Y (1 MB in all; RGB alone 128 KB). Forgotten with
+// the curves' tables.
+struct XyzTables {
+    bool rgbMade = false;
+    bool labMade = false;
+    std::vector<std::uint16_t> rgb;
+    std::vector<Fixed> fx, fy, fz;
+    std::vector<std::uint16_t> lightness;
+};
+
+XyzTables gXyzTables;
+
 void ForgetLookups() {
     for (auto& pair : gSegments)
         for (CurveSegments& segments : pair) segments = CurveSegments{};
+    gXyzTables = XyzTables{};
 }
 
 [[gnu::noinline, gnu::cold]] void MakeSegments(CurveSegments& s, const CurveTableHeader* table, bool inverse) {
@@ -158,6 +176,32 @@ constexpr int kGammaSlot = kGammaCurveId - kLightnessCurveId;
 // (between 0.5 and 1.0), the same rounding inline.
 Fixed DivideByWhite(std::int32_t n, Fixed white) {
     return static_cast<Fixed>((static_cast<std::int64_t>(n) * 65536 + white / 2) / white);
+}
+
+// The entries of the tables from XYZ: a component's answer computed through
+// the curves' lookups.
+[[gnu::noinline, gnu::cold]] void MakeRgbTable() {
+    gXyzTables.rgb.resize(65536);
+    for (Fixed linear = 0; linear <= 65535; ++linear)
+        gXyzTables.rgb[static_cast<std::size_t>(linear)] =
+            static_cast<std::uint16_t>(Clamp(Remembered(kGammaSlot, true, linear), 0, 65535));
+    gXyzTables.rgbMade = true;
+}
+
+[[gnu::noinline, gnu::cold]] void MakeLabTable() {
+    gXyzTables.fx.resize(65536);
+    gXyzTables.fz.resize(65536);
+    gXyzTables.fy.resize(65536);
+    gXyzTables.lightness.resize(65536);
+    for (std::int32_t v = 0; v <= 65535; ++v) {
+        const auto at = static_cast<std::size_t>(v);
+        gXyzTables.fx[at] = Remembered(kCubeRootSlot, false, DivideByWhite(2 * v, kWhiteX));
+        gXyzTables.fz[at] = Remembered(kCubeRootSlot, false, DivideByWhite(2 * v, kWhiteZ));
+        const Fixed l = std::clamp<Fixed>(Remembered(kLightnessSlot, false, 2 * v), 0, kFixedOne);
+        gXyzTables.fy[at] = Remembered(kCubeRootSlot, false, 2 * v);
+        gXyzTables.lightness[at] = static_cast<std::uint16_t>((static_cast<std::int64_t>(l) * 65535 + 32768) >> 16);
+    }
+    gXyzTables.labMade = true;
 }
 
 const CurveTableHeader* Curve(std::int16_t id) { return GetColorCurve(id); }
@@ -362,28 +406,62 @@ void RgbToXyz(const std::uint16_t* rgb, std::uint16_t* xyz) {
     for (int i = 0; i < 3; ++i) xyz[i] = static_cast<std::uint16_t>(Clamp(sums[i] >> 14, 0, 0x1FFFF) >> 1);
 }
 
-void XyzToRgb(const std::uint16_t* xyz, std::uint16_t* rgb) {
-    if (!HaveCurves()) return;
+namespace {
+
+[[gnu::always_inline]] inline void RgbFromTables(const std::uint16_t* xyz, std::uint16_t* rgb) {
+    const std::uint16_t* table = gXyzTables.rgb.data();
     const std::int64_t x = xyz[0], y = xyz[1], z = xyz[2];
-    const std::int64_t sums[3] = {59430 * x - 27735 * y - 15982 * z, -14569 * x + 29604 * y + 1004 * z,
-                                  1073 * x - 3567 * y + 22932 * z};
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = static_cast<std::uint16_t>(
-            Clamp(Remembered(kGammaSlot, true, Clamp(sums[i] >> 13, 0, 65535)), 0, 65535));
+    const std::int64_t r = 59430 * x - 27735 * y - 15982 * z;
+    const std::int64_t g = -14569 * x + 29604 * y + 1004 * z;
+    const std::int64_t b = 1073 * x - 3567 * y + 22932 * z;
+    const std::uint16_t out[3] = {table[Clamp(r >> 13, 0, 65535)], table[Clamp(g >> 13, 0, 65535)],
+                                  table[Clamp(b >> 13, 0, 65535)]};
+    rgb[0] = out[0], rgb[1] = out[1], rgb[2] = out[2];
+}
+
+[[gnu::always_inline]] inline void LabFromTables(const std::uint16_t* xyz, std::uint16_t* lab) {
+    const Fixed fx = gXyzTables.fx[xyz[0]];
+    const Fixed fy = gXyzTables.fy[xyz[1]];
+    const Fixed fz = gXyzTables.fz[xyz[2]];
+    // Multiply(IntToFixed(n), d) is n * d exactly, or saturated by the sign
+    // of d when that does not fit; either way the clamp gives the same.
+    const std::int64_t limit = IntToFixed(120);
+    const auto a = static_cast<Fixed>(std::clamp<std::int64_t>(500 * (std::int64_t{fx} - fy), -limit, limit));
+    const auto b = static_cast<Fixed>(std::clamp<std::int64_t>(200 * (std::int64_t{fy} - fz), -limit, limit));
+    lab[0] = gXyzTables.lightness[xyz[1]];
+    lab[1] = static_cast<std::uint16_t>((a >> 8) + 32768);
+    lab[2] = static_cast<std::uint16_t>((b >> 8) + 32768);
+}
+
+// A made table implies loaded curves: freeing or loading them forgets the tables.
+bool RgbTableReady() {
+    if (gXyzTables.rgbMade) return true;
+    if (!HaveCurves()) return false;
+    MakeRgbTable();
+    return true;
+}
+
+bool LabTablesReady() {
+    if (gXyzTables.labMade) return true;
+    if (!HaveCurves()) return false;
+    MakeLabTable();
+    return true;
+}
+
+}  // namespace
+
+void XyzToRgb(const std::uint16_t* xyz, std::uint16_t* rgb) {
+    if (RgbTableReady()) RgbFromTables(xyz, rgb);
 }
 
 void XyzToLab(const std::uint16_t* xyz, std::uint16_t* lab) {
-    if (!HaveCurves()) return;
-    const Fixed fx = Remembered(kCubeRootSlot, false, DivideByWhite(2 * xyz[0], kWhiteX));
-    const Fixed fy = Remembered(kCubeRootSlot, false, 2 * xyz[1]);
-    const Fixed fz = Remembered(kCubeRootSlot, false, DivideByWhite(2 * xyz[2], kWhiteZ));
-    const Fixed l = std::clamp<Fixed>(Remembered(kLightnessSlot, false, 2 * xyz[1]), 0, kFixedOne);
-    lab[0] = static_cast<std::uint16_t>((static_cast<std::int64_t>(l) * 65535 + 32768) >> 16);
-    const Fixed limit = IntToFixed(120);
-    const Fixed a = std::clamp(Multiply(IntToFixed(500), fx - fy), -limit, limit);
-    const Fixed b = std::clamp(Multiply(IntToFixed(200), fy - fz), -limit, limit);
-    lab[1] = static_cast<std::uint16_t>((a >> 8) + 32768);
-    lab[2] = static_cast<std::uint16_t>((b >> 8) + 32768);
+    if (LabTablesReady()) LabFromTables(xyz, lab);
+}
+
+void XyzToRgbAndLab(const std::uint16_t* xyz, std::uint16_t* rgb, std::uint16_t* lab) {
+    const std::uint16_t in[3] = {xyz[0], xyz[1], xyz[2]};
+    if (rgb && RgbTableReady()) RgbFromTables(in, rgb);
+    if (lab && LabTablesReady()) LabFromTables(in, lab);
 }
 
 void LabToXyz(const std::uint16_t* lab, std::uint16_t* xyz) {

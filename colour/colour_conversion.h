@@ -63,6 +63,8 @@ void HsbToRgb(const std::uint16_t* hsb, std::uint16_t* rgb);
 void RgbToXyz(const std::uint16_t* rgb, std::uint16_t* xyz);
 void XyzToRgb(const std::uint16_t* xyz, std::uint16_t* rgb);
 void XyzToLab(const std::uint16_t* xyz, std::uint16_t* lab);
+// Both of the above for one colour; a null output is not made.
+void XyzToRgbAndLab(const std::uint16_t* xyz, std::uint16_t* rgb, std::uint16_t* lab);
 void LabToXyz(const std::uint16_t* lab, std::uint16_t* xyz);
 void RgbToLab(const std::uint16_t* rgb, std::uint16_t* lab);
 void LabToRgb(const std::uint16_t* lab, std::uint16_t* rgb);

@@ -78,11 +78,7 @@ void Write16(std::uint8_t* at, std::uint16_t value) { std::memcpy(at, &value, 2)
 // The record's data, or null when the id is no record of the type at least `least` bytes long.
 std::uint8_t* RecordData(Handle block, std::uint16_t id, std::uint16_t type, std::int32_t least, std::int32_t* size = nullptr) {
     if (block == kNoHandle || id == 0) return nullptr;
-    std::int32_t offset = 0;
-    std::int32_t length = PoolGetTypedRecordSize(block, id, type, &offset);
-    if (length < least || offset <= 0) return nullptr;
-    if (size) *size = length;
-    return Bytes(block) + offset;
+    return PoolGetTypedRecordData(block, id, type, least, size);
 }
 
 std::uint16_t HeaderId(Handle block) {
@@ -338,34 +334,25 @@ std::uint16_t Decode(Handle block, const char* value) {
 void ConvertValues(const LibrarySwatchRecord& swatch, std::uint32_t what, LibrarySwatchValues* out) {
     std::memset(out, 0, sizeof *out);
     out->what = what;
-    std::uint16_t xyz[3], lab[3], rgb[3];
+    // The stored colour is packed at an odd offset: copied by component.
+    const std::uint16_t stored[3] = {swatch.colour[0], swatch.colour[1], swatch.colour[2]};
+    std::uint16_t xyz[3] = {}, lab[3] = {}, rgb[3] = {};
+    const bool wantRgb = (what & (kSwatchValuesRgb | kSwatchValuesHsb)) != 0;
     if (swatch.flags & kSwatchXyz) {
-        std::copy(swatch.colour, swatch.colour + 3, xyz);
-        if (what & (kSwatchValuesRgb | kSwatchValuesHsb)) XyzToRgb(xyz, rgb);
-        if (what & kSwatchValuesLab) XyzToLab(xyz, lab);
+        xyz[0] = stored[0], xyz[1] = stored[1], xyz[2] = stored[2];
+        XyzToRgbAndLab(xyz, wantRgb ? rgb : nullptr, (what & kSwatchValuesLab) ? lab : nullptr);
     } else {
-        std::copy(swatch.colour, swatch.colour + 3, lab);
-        if (what & (kSwatchValuesRgb | kSwatchValuesHsb)) LabToRgb(lab, rgb);
+        lab[0] = stored[0], lab[1] = stored[1], lab[2] = stored[2];
+        if (wantRgb) LabToRgb(lab, rgb);
         if (what & kSwatchValuesXyz) LabToXyz(lab, xyz);
     }
-    if (what & kSwatchValuesXyz) std::copy(xyz, xyz + 3, out->xyz);
-    if (what & kSwatchValuesLab) std::copy(lab, lab + 3, out->lab);
-    if (what & kSwatchValuesRgb) std::copy(rgb, rgb + 3, out->rgb);
+    auto put = [](std::uint16_t* to, const std::uint16_t* from) { to[0] = from[0], to[1] = from[1], to[2] = from[2]; };
+    if (what & kSwatchValuesXyz) put(out->xyz, xyz);
+    if (what & kSwatchValuesLab) put(out->lab, lab);
+    if (what & kSwatchValuesRgb) put(out->rgb, rgb);
     if (what & kSwatchValuesHsb) RgbToHsb(rgb, out->hsb);
     if (what & kSwatchValuesProcess) std::memcpy(out->process, swatch.process, sizeof out->process);
 }
-
-// The one-open-one-close pair around every read of a library.
-struct OpenLibrary {
-    explicit OpenLibrary(std::int16_t libraryId) : id(libraryId), block(OpenColorLibrary(libraryId)) {}
-    ~OpenLibrary() {
-        if (block != kNoHandle) CloseColorLibrary(id);
-    }
-    OpenLibrary(const OpenLibrary&) = delete;
-    OpenLibrary& operator=(const OpenLibrary&) = delete;
-    std::int16_t id;
-    Handle block;
-};
 
 LibraryEntry* EntryOf(std::int16_t libraryId) {
     if (!gTable.built) ScanColorLibraries();
@@ -374,6 +361,37 @@ LibraryEntry* EntryOf(std::int16_t libraryId) {
     LibraryEntry& entry = gTable.entries[libraryId];
     return entry.form == kFormNone ? nullptr : &entry;
 }
+
+// The block of the most recently used library when it is loaded, its use
+// counted; else kNoHandle. Its order and places stay as they are.
+[[gnu::always_inline]] inline Handle ReopenMostRecent(std::int16_t libraryId) {
+    if (!gTable.built || gTable.recent.empty() || gTable.recent.front() != static_cast<std::uint8_t>(libraryId) ||
+        libraryId < kFirstLibraryId || libraryId > kLastLibraryId || libraryId < gTable.first || libraryId > gTable.last)
+        return kNoHandle;
+    LibraryEntry& entry = gTable.entries[libraryId];
+    if (entry.form == kFormNone || entry.block == kNoHandle) return kNoHandle;
+    ++entry.useCount;
+    return entry.block;
+}
+
+[[gnu::always_inline]] inline void ReleaseUse(std::int16_t libraryId) {
+    LibraryEntry* entry = EntryOf(libraryId);
+    if (entry && entry->useCount > 0) --entry->useCount;
+}
+
+// The one-open-one-close pair around every read of a library.
+struct OpenLibrary {
+    explicit OpenLibrary(std::int16_t libraryId) : id(libraryId), block(ReopenMostRecent(libraryId)) {
+        if (block == kNoHandle) block = OpenColorLibrary(libraryId);
+    }
+    ~OpenLibrary() {
+        if (block != kNoHandle) ReleaseUse(id);
+    }
+    OpenLibrary(const OpenLibrary&) = delete;
+    OpenLibrary& operator=(const OpenLibrary&) = delete;
+    std::int16_t id;
+    Handle block;
+};
 
 void RenumberRecent() {
     for (std::size_t i = 0; i < gTable.recent.size(); ++i)
@@ -764,13 +782,12 @@ void ScanColorLibraries() {
 }
 
 Handle OpenColorLibrary(std::int16_t libraryId) {
+    if (Handle block = ReopenMostRecent(libraryId)) return block;
     LibraryEntry* entry = EntryOf(libraryId);
     if (!entry) return kNoHandle;
     auto& recent = gTable.recent;
     if (entry->block != kNoHandle) {
         ++entry->useCount;
-        // Already the most recent: the order and the places stay as they are.
-        if (!recent.empty() && recent.front() == static_cast<std::uint8_t>(libraryId)) return entry->block;
         recent.erase(std::remove(recent.begin(), recent.end(), static_cast<std::uint8_t>(libraryId)), recent.end());
         recent.insert(recent.begin(), static_cast<std::uint8_t>(libraryId));
         RenumberRecent();
@@ -794,10 +811,7 @@ Handle OpenColorLibrary(std::int16_t libraryId) {
     return block;
 }
 
-void CloseColorLibrary(std::int16_t libraryId) {
-    LibraryEntry* entry = EntryOf(libraryId);
-    if (entry && entry->useCount > 0) --entry->useCount;
-}
+void CloseColorLibrary(std::int16_t libraryId) { ReleaseUse(libraryId); }
 
 bool IsColorLibraryLoaded(std::int16_t libraryId) {
     LibraryEntry* entry = EntryOf(libraryId);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "conversion_fixture.h"
 #include "platform/memory.h"
@@ -135,12 +137,18 @@ TEST_F(ColourConversionTest, ShadingMovesTowardWhite) {
 
 TEST_F(ColourConversionTest, MissingCurvesLeaveTheOutput) {
     const std::uint16_t lab[3] = {65535, 32768, 2048};
+    const std::uint16_t xyz[3] = {30000, 32768, 20000};
+    std::uint16_t made[3];
+    XyzToRgbAndLab(xyz, made, made);  // the tables of the curves just freed are not read
     FreeColorCurves();
     std::uint16_t untouched[3] = {1, 2, 3};
     const Rgb white = {65535, 65535, 65535};
     RgbToXyz(white.data(), untouched);
     RgbToLab(white.data(), untouched);
     LabToRgb(lab, untouched);
+    XyzToRgb(xyz, untouched);
+    XyzToLab(xyz, untouched);
+    XyzToRgbAndLab(xyz, untouched, untouched);
     EXPECT_EQ(untouched[0], 1);
     EXPECT_EQ(untouched[2], 3);
 }
@@ -195,6 +203,98 @@ TEST_F(ColourConversionTest, RememberedCurveLookupsEqualTheSearch) {
         FreeColorCurves();
         ASSERT_EQ(LoadColorCurves(), 0);
     }
+}
+
+// The conversions from XYZ as the curves' searches give them, one
+// component at a time: the referee of the tables the conversions read.
+struct PlainFromXyz {
+    const CurveTableHeader* lightness = GetColorCurve(kLightnessCurveId);
+    const CurveTableHeader* cubeRoot = GetColorCurve(kCubeRootCurveId);
+    const CurveTableHeader* gamma = GetColorCurve(kGammaCurveId);
+
+    static std::int64_t RgbSum(int channel, const std::uint16_t* xyz) {
+        static constexpr std::int64_t kMatrix[3][3] = {
+            {59430, -27735, -15982}, {-14569, 29604, 1004}, {1073, -3567, 22932}};
+        const auto* m = kMatrix[channel];
+        return m[0] * xyz[0] + m[1] * xyz[1] + m[2] * xyz[2];
+    }
+    // The linear light a channel's sum gives, the index of its answer.
+    static Fixed Linear(int channel, const std::uint16_t* xyz) {
+        return static_cast<Fixed>(std::clamp<std::int64_t>(RgbSum(channel, xyz) >> 13, 0, 65535));
+    }
+    Rgb ToRgb(const std::uint16_t* xyz) const {
+        Rgb rgb{};
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = static_cast<std::uint16_t>(std::clamp(PlainCurveLookup(Linear(c, xyz), gamma, true), 0, 65535));
+        return rgb;
+    }
+    Rgb ToLab(const std::uint16_t* xyz) const {
+        const Fixed fx = PlainCurveLookup(FixedDivide(2 * xyz[0], 63190), cubeRoot, false);
+        const Fixed fy = PlainCurveLookup(2 * xyz[1], cubeRoot, false);
+        const Fixed fz = PlainCurveLookup(FixedDivide(2 * xyz[2], 54061), cubeRoot, false);
+        const Fixed l = std::clamp(PlainCurveLookup(2 * xyz[1], lightness, false), 0, kFixedOne);
+        const Fixed limit = IntToFixed(120);
+        const Fixed a = std::clamp(FixedMultiply(IntToFixed(500), fx - fy), -limit, limit);
+        const Fixed b = std::clamp(FixedMultiply(IntToFixed(200), fy - fz), -limit, limit);
+        return {static_cast<std::uint16_t>((static_cast<std::int64_t>(l) * 65535 + 32768) >> 16),
+                static_cast<std::uint16_t>((a >> 8) + 32768), static_cast<std::uint16_t>((b >> 8) + 32768)};
+    }
+};
+
+// XYZ to RGB and to LAB read whole-range tables of the curves' answers:
+// every answer equals the searches'. The sweeps pass every value of each
+// XYZ component (with the others low, middle, high and equal to it), and
+// for each RGB channel every linear light 0 ... 65535 (counted), so every
+// entry of every table is read at least once; the first pass makes the
+// tables, the second reads them back.
+TEST_F(ColourConversionTest, ConversionsFromXyzEqualTheCurveSearchesForEveryComponent) {
+    const PlainFromXyz plain;
+    ASSERT_NE(plain.gamma, nullptr);
+    std::vector<std::array<std::uint16_t, 3>> inputs;
+    for (std::int32_t v = 0; v <= 65535; ++v) {
+        const auto u = static_cast<std::uint16_t>(v);
+        inputs.push_back({u, u, u});
+        for (std::uint16_t other : {std::uint16_t(0), std::uint16_t(32768), std::uint16_t(65535)}) {
+            inputs.push_back({u, other, other});
+            inputs.push_back({other, u, other});
+            inputs.push_back({other, other, u});
+        }
+    }
+    // Steps below one linear-light unit (8192 of the sum) for each channel:
+    // red along (x + 1, y + 2), green along z, blue along x.
+    for (std::int32_t x0 = 0; x0 <= 10000; x0 += 2000)
+        for (std::int32_t k = 0; k <= 32767; ++k)
+            inputs.push_back({static_cast<std::uint16_t>(x0 + k), static_cast<std::uint16_t>(2 * k), 0});
+    for (std::int32_t y = 0; y <= 18200; ++y)
+        for (std::int32_t z = 0; z <= 30; ++z) inputs.push_back({0, static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(z)});
+    for (std::int32_t z = 0; z <= 23500; ++z)
+        for (std::int32_t x = 0; x <= 22; ++x) inputs.push_back({static_cast<std::uint16_t>(x), 0, static_cast<std::uint16_t>(z)});
+
+    std::vector<bool> linearSeen(3 * 65536);
+    for (const auto& xyz : inputs)
+        for (int c = 0; c < 3; ++c) linearSeen[static_cast<std::size_t>(c * 65536 + PlainFromXyz::Linear(c, xyz.data()))] = true;
+    EXPECT_EQ(std::count(linearSeen.begin(), linearSeen.end(), false), 0);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        int wrong = 0;
+        for (const auto& xyz : inputs) {
+            const Rgb rgb = plain.ToRgb(xyz.data()), lab = plain.ToLab(xyz.data());
+            Rgb ourRgb{}, ourLab{}, bothRgb{}, bothLab{};
+            XyzToRgb(xyz.data(), ourRgb.data());
+            XyzToLab(xyz.data(), ourLab.data());
+            XyzToRgbAndLab(xyz.data(), bothRgb.data(), bothLab.data());
+            if ((ourRgb != rgb || ourLab != lab || bothRgb != rgb || bothLab != lab) && ++wrong <= 3)
+                ADD_FAILURE() << xyz[0] << "," << xyz[1] << "," << xyz[2] << " pass " << pass;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    // Either output alone; the other is left as it was.
+    const std::uint16_t xyz[3] = {20000, 30000, 40000};
+    Rgb rgb = {1, 2, 3};
+    XyzToRgbAndLab(xyz, nullptr, rgb.data());
+    EXPECT_EQ(rgb, plain.ToLab(xyz));
+    XyzToRgbAndLab(xyz, rgb.data(), nullptr);
+    EXPECT_EQ(rgb, plain.ToRgb(xyz));
 }
 
 TEST_F(ColourConversionTest, SeparationTableKeepsThePublishedEntriesAndConvertsBack) {

@@ -175,6 +175,15 @@ TEST_F(ColourLibraryTest, UnusedLibrariesMakeRoomForTheNextOne) {
     ASSERT_NE(OpenColorLibrary(4), kNoHandle);
     EXPECT_FALSE(IsColorLibraryLoaded(3));
     CloseColorLibrary(4);
+    // Reads of the most recent library hold no use once done.
+    LibrarySwatchValues values{};
+    EXPECT_TRUE(GetSwatchValues(4, GetLibrarySwatchByNumber(4, 0), kSwatchValuesProcess, &values));
+    EXPECT_EQ(GetLibrarySwatchCount(4), 2);
+    ASSERT_NE(OpenColorLibrary(3), kNoHandle);
+    EXPECT_FALSE(IsColorLibraryLoaded(4));
+    CloseColorLibrary(3);
+    ASSERT_NE(OpenColorLibrary(4), kNoHandle);
+    CloseColorLibrary(4);
 
     ASSERT_NE(OpenColorLibrary(3), kNoHandle);
     ASSERT_NE(OpenColorLibrary(3), kNoHandle);
@@ -392,6 +401,30 @@ TEST_F(ColourLibraryTest, SwatchValuesAgreeWithLcms) {
     cmsFreeToneCurve(gamma);
     cmsCloseProfile(rgbProfile);
     cmsCloseProfile(xyzProfile);
+}
+
+// Without the curves nothing is converted: the stored XYZ and the process
+// values are given, the converted values are zero.
+TEST_F(ColourLibraryTest, SwatchValuesWithoutCurvesAreNotConverted) {
+    AddResourceBytes(kLibraryBlockType, 20, library_fixtures::BuildBlock(20, "Lib0", 402, false));
+    ScanColorLibraries();
+    const std::uint16_t swatch = GetLibrarySwatchByNumber(20, 0);
+    ASSERT_NE(swatch, 0);
+    LibrarySwatchValues with{};
+    ASSERT_TRUE(GetSwatchValues(20, swatch, 0x37, &with));
+    FreeColorCurves();
+    LibrarySwatchValues without;
+    std::memset(&without, 0xA5, sizeof without);
+    ASSERT_TRUE(GetSwatchValues(20, swatch, 0x37, &without));
+    if (!loadedCurves) ASSERT_EQ(LoadColorCurves(), 0);
+    EXPECT_EQ(std::memcmp(without.xyz, with.xyz, sizeof with.xyz), 0);
+    EXPECT_EQ(std::memcmp(without.process, with.process, sizeof with.process), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(without.rgb[i], 0) << i;
+        EXPECT_EQ(without.lab[i], 0) << i;
+        EXPECT_EQ(without.hsb[i], 0) << i;
+    }
+    EXPECT_NE(with.lab[0], 0);
 }
 
 TEST_F(ColourLibraryTest, NoLibrariesSpanNoIds) {
