@@ -817,6 +817,7 @@ void InstallLibraryPalette() {
     LibraryWindowHooks hooks;
     hooks.openPalette = &OpenPalette;
     hooks.closeAllPalettes = &CloseAllLibraryPalettes;
+    hooks.clearHiddenSelection = [](std::int16_t slot) { SelectLibraryEntry(slot, 0, true); };
     SetLibraryWindowHooks(hooks);
     LibraryEditHooks edit;
     edit.invalidateFrom = &InvalidateFrom;

@@ -1,6 +1,7 @@
 // Library files: entry records, previews, creating, opening, saving,
 // writability, unused style sheets and the list of open libraries.
 #include "files/library/library_file.h"
+#include "files/library/library_palette_state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,6 +100,14 @@ bool ShowPalette(std::int16_t slot, const std::string& title) {
 }  // namespace
 
 void SetLibraryWindowHooks(const LibraryWindowHooks& hooks) { gHooks = hooks; }
+
+void ClearHiddenLibrarySelection(std::int16_t slot) {
+    if (gHooks.clearHiddenSelection) gHooks.clearHiddenSelection(slot);
+    // While the palette is busy (its label dialog runs) it moves nothing:
+    // the selection goes all the same.
+    LibrarySelection& selection = GetLibrarySelection();
+    if (selection.library == slot) selection.position = 0;
+}
 
 // --- Entries -----------------------------------------------------------------
 

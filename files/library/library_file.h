@@ -146,5 +146,11 @@ struct LibraryWindowHooks {
     bool (*openPalette)(std::int16_t slot, const char* title) = nullptr;
     // Closes every palette (at quit, after the list is written).
     void (*closeAllPalettes)() = nullptr;
+    // Clears the selection of the library's palette, its entry hidden by
+    // the label filter, and gives the keys to the frame.
+    void (*clearHiddenSelection)(std::int16_t slot) = nullptr;
 };
 void SetLibraryWindowHooks(const LibraryWindowHooks& hooks);
+// The selected entry of the library was hidden by the filter: the
+// selection is cleared, with the focus moved when the palette can.
+void ClearHiddenLibrarySelection(std::int16_t slot);

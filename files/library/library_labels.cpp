@@ -296,7 +296,7 @@ void ApplyLabelFilter(std::int16_t slot) {
         if (record)
             record->labelWord = static_cast<std::uint16_t>(show ? record->labelWord | kLabelWordShown
                                                                 : record->labelWord & ~kLabelWordShown);
-        if (!show && selection.library == slot && selection.position == entry) selection.position = 0;
+        if (!show && selection.library == slot && selection.position == entry) ClearHiddenLibrarySelection(slot);
     }
     window->stateWord = static_cast<std::uint16_t>((window->stateWord & 7) | shown << 3);
 }
