@@ -465,9 +465,12 @@ bool IsFileReferenceWritable(std::int16_t reference) {
     return node && node->writable;
 }
 
+std::int16_t CurrentOpenPermission = kPermissionDefault;
+
 FileError OpenFileReference(std::int16_t volume, std::int32_t directoryId, const char* name,
                             std::int16_t permission, std::int16_t* reference) {
     if (reference) *reference = 0;
+    if (permission == kPermissionDefault) permission = CurrentOpenPermission;
     if (permission < 0 || permission > 4) return kErrorPermission;
     std::string path;
     FileError error = ResolvePath(volume, directoryId, name, path);

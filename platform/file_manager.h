@@ -100,7 +100,10 @@ FileError GetFileFolderNumber(std::int16_t reference, std::int32_t* number);
 FileError GetFileReferencePath(std::int16_t reference, std::string& path);
 bool IsFileReferenceOpen(std::int16_t reference, int* systemHandle);
 
-// Open files.
+// Open files. Permission 0 opens with the program's current open
+// permission: the default form (read and write, or read only for a
+// read-only file) unless CurrentOpenPermission names another for a while.
+extern std::int16_t CurrentOpenPermission;
 FileError OpenFileReference(std::int16_t volume, std::int32_t directoryId, const char* name,
                             std::int16_t permission, std::int16_t* reference);
 FileError CloseFileReference(std::int16_t reference);

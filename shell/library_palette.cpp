@@ -30,6 +30,7 @@
 #include "system/window/window.h"
 #include "ui/current_event.h"
 #include "ui/document_windows.h"
+#include "ui/interface_resources.h"
 #include "ui/palette.h"
 #include "ui/plain_dialogs.h"
 #include "ui/program_frame.h"
@@ -45,6 +46,7 @@ constexpr std::int16_t kInsertionMarkBitmap = 1110;
 constexpr std::int16_t kEntryDialogTemplate = 172;
 constexpr std::int32_t kEntryLabelCombo = 7;
 constexpr std::uint32_t kMessageLibraryQuery = 0x7E8;
+constexpr std::int32_t kEdgeWidth = 2;  // the sunken edge round the control
 std::int32_t gOpenPalettes = 0;
 // The Library Entry dialog's last top-left corner (unset: centred).
 bool gEntryDialogPlaced = false;
@@ -250,8 +252,10 @@ void DrawEntry(sys::DeviceContext dc, std::int16_t slot, std::int16_t entry, con
                     }
                 }
             // Not built: the copy through an offscreen buffer with smoothing
-            // when the program's smoothing preference is on (the program has
-            // no such preference yet); the preview is copied unscaled.
+            // when the program's smoothing preference is on: no preference
+            // of the program holds such a setting (neither the application
+            // nor the document preferences have a field or a control for
+            // it), so the preview is always copied directly, unscaled.
             sys::StretchDibPixels(dc, inner.left, inner.top, preview.width, preview.height, 0, 0, preview.width,
                                   preview.height, data + preview.rowsOffset, size - preview.rowsOffset, dib,
                                   sys::kDibRgbColors, sys::kRopSourceCopy);
@@ -259,9 +263,20 @@ void DrawEntry(sys::DeviceContext dc, std::int16_t slot, std::int16_t entry, con
         }
     }
     if (previous >= 0) SetCurrentDocument(static_cast<std::int16_t>(previous | kDocumentWindowWordBit));
-    const sys::DrawObject frame = sys::NewSolidBrush(selected ? 0 : 0x808080);
-    sys::FrameRectWithBrush(dc, {inner.left - 1, inner.top - 1, inner.right + 1, inner.bottom + 1}, frame);
-    sys::DeleteDrawingObject(frame);
+    // The frame: black round a selected entry, else the program's grey
+    // pattern laid from the cell's corner, so every cell looks alike.
+    const sys::DrawRect around{inner.left - 1, inner.top - 1, inner.right + 1, inner.bottom + 1};
+    const sys::DrawObject grey = GetInterfaceResources().greyPatternBrush;
+    if (selected || grey == 0) {
+        const sys::DrawObject black = sys::NewSolidBrush(selected ? 0 : 0x808080);
+        sys::FrameRectWithBrush(dc, around, black);
+        sys::DeleteDrawingObject(black);
+    } else {
+        sys::DrawPoint origin{};
+        sys::SetBrushOrigin(dc, cell.left, cell.top, &origin);
+        sys::FrameRectWithBrush(dc, around, grey);
+        sys::SetBrushOrigin(dc, origin.x, origin.y);
+    }
 }
 
 void PaintControl(sys::WindowHandle control) {
@@ -276,7 +291,8 @@ void PaintControl(sys::WindowHandle control) {
         sys::DeleteDrawingObject(back);
         // A sunken edge round the control; the cells are drawn inside it.
         sys::controls::DrawEdge3d(dc, client, true, false);
-        sys::IntersectClipRect(dc, client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
+        sys::IntersectClipRect(dc, client.left + kEdgeWidth, client.top + kEdgeWidth, client.right - kEdgeWidth,
+                               client.bottom - kEdgeWidth);
         const LibraryGeometry g = GeometryOf(slot);
         const std::vector<std::int16_t> shown = ShownEntries(slot);
         const LibrarySelection& selection = GetLibrarySelection();
@@ -301,6 +317,29 @@ void PlaceScrollBar(const LibraryWindowRecord* record) {
     sys::MoveWindow(record->scrollBar, client.right - bar + (NewShell() ? 0 : 1), 0, bar, client.bottom, true);
 }
 
+// The control took a new size: its sunken edge is drawn again at the new
+// border, the scroll bar follows, and when it grew, the strips along its
+// old right and bottom edges (where the old edge was drawn) are repainted.
+void ControlMoved(LibraryWindowRecord* record) {
+    if (!record || !record->control) return;
+    PlaceScrollBar(record);
+    const sys::Rect client = sys::GetClientRect(record->control);
+    const sys::Point old = record->controlSize;
+    record->controlSize = {client.right, client.bottom};
+    if (old.x > 0 && client.right > old.x) {
+        const sys::Rect strip{old.x - kEdgeWidth, 0, old.x, client.bottom};
+        sys::InvalidateWindowRect(record->control, &strip, false);
+    }
+    if (old.y > 0 && client.bottom > old.y) {
+        const sys::Rect strip{0, old.y - kEdgeWidth, client.right, old.y};
+        sys::InvalidateWindowRect(record->control, &strip, false);
+    }
+    if (const std::uintptr_t dc = sys::GetWindowDeviceContext(record->control)) {
+        sys::controls::DrawEdge3d(static_cast<sys::DeviceContext>(dc), client, true, false);
+        sys::ReleaseWindowDeviceContext(record->control, dc);
+    }
+}
+
 std::int16_t HitTestLibraryAt(std::int16_t slot, sys::Point point, bool insertOnly) {
     return HitTestCells(GeometryOf(slot), ShownEntries(slot), EntryCount(slot), point, insertOnly);
 }
@@ -313,11 +352,10 @@ void SelectLibraryEntry(std::int16_t slot, std::int16_t position, bool focus) {
     if (LibraryPaletteBusy) return;
     const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
     if (!record || !record->open) return;
-    if (!(selection.library == slot && selection.position == position)) {
-        InvalidatePosition(selection.library, selection.position);
-        selection = {slot, position};
-        InvalidatePosition(slot, position);
-    }
+    if (selection.library == slot && selection.position == position) return;
+    InvalidatePosition(selection.library, selection.position);
+    selection = {slot, position};
+    InvalidatePosition(slot, position);
     if (focus) sys::SetFocusWindow(position != 0 ? record->control : GetFrameWindow());
 }
 
@@ -462,7 +500,7 @@ sys::LResult ControlProc(sys::WindowHandle window, std::uint32_t message, sys::W
             return 0;
         case sys::kMessageEraseBackground: return 1;  // painting fills it
         case sys::kMessageSize:
-            if (const std::int16_t slot = SlotOfWindow(window); slot >= 0) PlaceScrollBar(GetLibraryWindowRecord(slot));
+            if (const std::int16_t slot = SlotOfWindow(window); slot >= 0) ControlMoved(GetLibraryWindowRecord(slot));
             return 0;
         case sys::kMessageGetDialogCode: return sys::kDialogCodeWantChars;
         // Keys go to the frame, so that menu shortcuts work from the palette.
@@ -600,6 +638,7 @@ sys::LResult PaletteProc(sys::WindowHandle window, std::uint32_t message, sys::W
                 sys::DestroyWindow(palette);
                 LibraryPaletteBusy = false;
                 if (--gOpenPalettes == 0) sys::UnregisterWindowClass(kControlClass, GetProgramInstance());
+                if (const sys::WindowHandle document = GetActiveDocumentWindow()) sys::SetFocusWindow(document);
                 return 0;
             }
             break;
@@ -656,6 +695,9 @@ bool OpenPalette(std::int16_t slot, const char* title) {
         control.background = sys::ClassBackground{sys::ClassBackground::kSystemColor, sys::kColorWindow + 1};
         sys::RegisterWindowClass(control);
     }
+    // A palette opens with nothing selected in any library.
+    InvalidatePosition(GetLibrarySelection().library, GetLibrarySelection().position);
+    GetLibrarySelection() = {};
     const std::int16_t previous = CurrentDocumentSlot;
     SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
     *record = {};
@@ -775,6 +817,7 @@ void InstallLibraryPalette() {
     LibraryWindowHooks hooks;
     hooks.openPalette = &OpenPalette;
     hooks.closeAllPalettes = &CloseAllLibraryPalettes;
+    hooks.clearHiddenSelection = [](std::int16_t slot) { SelectLibraryEntry(slot, 0, true); };
     SetLibraryWindowHooks(hooks);
     LibraryEditHooks edit;
     edit.invalidateFrom = &InvalidateFrom;

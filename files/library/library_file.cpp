@@ -1,6 +1,7 @@
 // Library files: entry records, previews, creating, opening, saving,
 // writability, unused style sheets and the list of open libraries.
 #include "files/library/library_file.h"
+#include "files/library/library_palette_state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +48,10 @@ constexpr FourCharCode kLibraryListType = MakeFourCharCode("LIBO");
 constexpr std::uint16_t kAppAutoLibrarySave = 0x0800;  // flags26
 constexpr std::uint16_t kWindowStateBits = 0x000C;     // editFlags (offset 264)
 constexpr std::int16_t kLibraryFileTypeList = 616;
+// The texts of New Library's Save dialog: its title and its OK button.
+constexpr std::int16_t kLibraryStrings = 552;
+constexpr std::int16_t kStringNewLibrary = 1;
+constexpr std::int16_t kStringCreate = 2;
 // Previews are small pictures of a cell; anything beyond this is damage.
 constexpr std::int32_t kMostPreviewSide = 4096;
 constexpr std::int32_t kBitmapInfoSize = 40;
@@ -95,6 +100,14 @@ bool ShowPalette(std::int16_t slot, const std::string& title) {
 }  // namespace
 
 void SetLibraryWindowHooks(const LibraryWindowHooks& hooks) { gHooks = hooks; }
+
+void ClearHiddenLibrarySelection(std::int16_t slot) {
+    if (gHooks.clearHiddenSelection) gHooks.clearHiddenSelection(slot);
+    // While the palette is busy (its label dialog runs) it moves nothing:
+    // the selection goes all the same.
+    LibrarySelection& selection = GetLibrarySelection();
+    if (selection.library == slot) selection.position = 0;
+}
 
 // --- Entries -----------------------------------------------------------------
 
@@ -275,8 +288,10 @@ std::int16_t CreateLibraryAtPath(const std::string& path) {
         std::int32_t count = 4;
         error = WriteToFile(reference, &count, zero);
     }
-    if (reference) CloseFileReference(reference);
-    if (error) return Report(error);
+    if (error) {
+        if (reference) CloseFileReference(reference);
+        return Report(error);
+    }
 
     const std::int16_t previous = CurrentDocumentSlot;
     const std::int32_t windows = OpenDocumentWindowCount;
@@ -289,12 +304,18 @@ std::int16_t CreateLibraryAtPath(const std::string& path) {
     HiddenDocumentMode = hidden;
     QuietDocumentRead = false;
     if (slot < 0) {
+        CloseFileReference(reference);
         OpenDocumentWindowCount = windows;
         DeleteFileByName(0, kRootDirectoryId, path.c_str());
         RestoreCurrent(previous);
         return Report(-108);
     }
     SetCurrentDocument(slot);
+    // The new file is the library's own file from now on: it stays open
+    // while the library is.
+    CurrentDocument->openedFromDirectory = 0;
+    CurrentDocument->documentDirectory = 0;
+    CurrentDocument->documentFileRef = static_cast<std::uint16_t>(reference);
     CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kDocumentFlagNoFile);
     MarkDocumentModified();
     MarkAsLibrary(slot);
@@ -322,7 +343,8 @@ intptr_t NewLibraryDialogHook(sys::WindowHandle page, std::uint32_t message, sys
     const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
     if (notify->header.code != sys::kFileNotifyInitDone) return 0;
     const sys::WindowHandle dialog = sys::GetParentWindow(page);
-    sys::SendWindowMessage(dialog, sys::kFileDialogSetControlText, 1, reinterpret_cast<sys::LParam>("Create"));
+    const std::string create = GetIndexedString(kLibraryStrings, kStringCreate);
+    sys::SendWindowMessage(dialog, sys::kFileDialogSetControlText, 1, reinterpret_cast<sys::LParam>(create.c_str()));
     CenterWindowOverParent(dialog);
     return 0;
 }
@@ -341,7 +363,8 @@ void NewLibrary() {
     FileTypeList fallback;
     FileTypeList* types = LibraryFileTypes(&fallback);
     FileDialogReply reply{};
-    if (!RunSaveFileDialog(GetFrameWindow(), 0, "New Library", types, &NewLibraryDialogHook, nullptr, &reply, nullptr, ""))
+    const std::string title = GetIndexedString(kLibraryStrings, kStringNewLibrary);
+    if (!RunSaveFileDialog(GetFrameWindow(), 0, title.c_str(), types, &NewLibraryDialogHook, nullptr, &reply, nullptr, ""))
         return;
     if (reply.good == 0) return;
     CreateLibraryAtPath(reply.path);
@@ -362,7 +385,9 @@ std::int16_t OpenLibrary(const FileDialogReply* given) {
     const std::int32_t windows = OpenDocumentWindowCount;
     QuietDocumentRead = true;
     std::int16_t result = kErrorNotLibraryFile;
-    if (given->fileType == kLibraryFileType) {
+    if (CountOpenDocumentSlots() >= kMaxOpenDocumentsAndLibraries) {
+        result = kMessageTooManyOpen;
+    } else if (given->fileType == kLibraryFileType) {
         const bool hidden = HiddenDocumentMode;
         HiddenDocumentMode = true;
         result = DocumentOpen(given->path, 0, 0, kKindLibrary);
@@ -402,6 +427,13 @@ bool CloseLibrary(std::int16_t slot) {
     DisposeDocument(GetDocumentRecord(slot));
     RestoreCurrent(previous == slot ? -1 : previous);
     return true;
+}
+
+std::int16_t CountOpenDocumentSlots() {
+    std::int16_t open = 0;
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
+        if (IsDocumentSlotInUse(slot)) open++;
+    return open;
 }
 
 std::vector<std::int16_t> OpenLibrarySlots() {
@@ -546,21 +578,19 @@ void ReopenLibraries() {
     std::vector<LibraryListRecord> records;
     if (list != kNoHandle) records = DecodeLibraryList(DerefHandleAs<std::uint8_t>(list), GetHandleSize(list));
     SetCurrentResourceFile(previous);
+    // Libraries of the list open read only; their saves write a new file.
+    const std::int16_t permission = CurrentOpenPermission;
+    CurrentOpenPermission = kPermissionRead;
     for (const LibraryListRecord& record : records) {
-        std::int16_t open = 0;
-        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
-            if (IsDocumentSlotInUse(slot)) open++;
-        if (open >= kMaxOpenDocumentsAndLibraries) break;
+        // Walked while 25 or fewer are open: a library past the limit is
+        // refused by OpenLibrary with its own message.
+        if (CountOpenDocumentSlots() > kMaxOpenDocumentsAndLibraries) break;
         std::string path;
         if (BuildFullPath(record.folderRef, record.directoryId, record.name.c_str(), path) != 0) continue;
         bool already = false;
         for (std::int16_t slot = 0; slot < kClipboardDocumentSlot && !already; slot++)
             already = IsDocumentSlotInUse(slot) && path == LibraryPath(slot);
-        std::int32_t length = 0;
-        std::int16_t reference = 0;
-        if (already || OpenFileReference(0, kRootDirectoryId, path.c_str(), 1, &reference) != 0) continue;
-        GetFileLength(reference, &length);
-        CloseFileReference(reference);
+        if (already) continue;
         FileDialogReply& reply = LastFileDialogReply();
         reply = {};
         reply.good = 1;
@@ -569,4 +599,5 @@ void ReopenLibraries() {
         const FileDialogReply copy = reply;
         OpenLibrary(&copy);
     }
+    CurrentOpenPermission = permission;
 }

@@ -111,6 +111,8 @@ std::int16_t OpenLibrary(const FileDialogReply* reply);
 // Closes a library: saves it (false when that failed: it stays open), then
 // releases its document slot.
 bool CloseLibrary(std::int16_t slot);
+// Documents and libraries open together (at most 25).
+std::int16_t CountOpenDocumentSlots();
 // The libraries open (their slots, lowest first).
 std::vector<std::int16_t> OpenLibrarySlots();
 
@@ -132,8 +134,9 @@ std::vector<std::uint8_t> EncodeLibraryList(const std::vector<LibraryListRecord>
 std::vector<LibraryListRecord> DecodeLibraryList(const std::uint8_t* data, std::int32_t size);
 // Quit: writes the open libraries, from the highest slot to the lowest.
 void SaveOpenLibraryList();
-// Start-up: reopens the listed libraries (read-only opening permission while
-// it runs) while fewer than 25 documents and libraries are open.
+// Start-up: reopens the listed libraries, opening files read only while it
+// runs; the list is walked while 25 or fewer documents and libraries are
+// open (OpenLibrary refuses one past the limit with 95).
 void ReopenLibraries();
 
 // The palette side of a library, filled by the palette at start-up.
@@ -143,5 +146,11 @@ struct LibraryWindowHooks {
     bool (*openPalette)(std::int16_t slot, const char* title) = nullptr;
     // Closes every palette (at quit, after the list is written).
     void (*closeAllPalettes)() = nullptr;
+    // Clears the selection of the library's palette, its entry hidden by
+    // the label filter, and gives the keys to the frame.
+    void (*clearHiddenSelection)(std::int16_t slot) = nullptr;
 };
 void SetLibraryWindowHooks(const LibraryWindowHooks& hooks);
+// The selected entry of the library was hidden by the filter: the
+// selection is cleared, with the focus moved when the palette can.
+void ClearHiddenLibrarySelection(std::int16_t slot);

@@ -1,5 +1,6 @@
 #include "files/library/library_labels.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -61,6 +62,54 @@ std::string WithoutMarkers(const std::string& text) {
         plain += text[i];
     }
     return plain;
+}
+
+// A Labels menu taller than the screen is split into cascading parts from
+// position 3: the menu keeps as many labels as fit after the part at
+// position 3, which holds the labels that follow; a part that overflows in
+// turn holds the next part at its first position. Each part is named by
+// the first label it holds itself.
+void SplitLabelsMenu(sys::MenuHandle menu) {
+    const std::int32_t perColumn = MenuEntriesPerColumn();
+    sys::MenuHandle owner = menu;
+    int first = kFirstLabelPosition;
+    while (sys::GetMenuItemCount(owner) > perColumn) {
+        // What stays: the entries before the part, the part, and the labels
+        // that fill the column after it.
+        const int keep = std::max(first + 1, static_cast<int>(perColumn) - 1);
+        const int count = sys::GetMenuItemCount(owner);
+        const sys::MenuHandle part = sys::NewPopupMenu();
+        for (int position = keep; position < count; position++) {
+            const std::int32_t id = sys::GetMenuItemId(owner, position);
+            const std::int32_t state = sys::GetMenuState(owner, static_cast<std::uint32_t>(position), sys::kMenuByPosition);
+            const std::uint32_t checked = state >= 0 ? static_cast<std::uint32_t>(state) & sys::kMenuChecked : 0;
+            sys::AppendMenuItem(part, sys::kMenuString | checked, static_cast<std::uint64_t>(id),
+                                sys::GetMenuString(owner, static_cast<std::uint32_t>(position), sys::kMenuByPosition));
+        }
+        while (sys::GetMenuItemCount(owner) > keep) sys::DeleteMenuItem(owner, static_cast<std::uint32_t>(keep), sys::kMenuByPosition);
+        const std::string name = sys::GetMenuString(part, 0, sys::kMenuByPosition);
+        sys::InsertMenuItem(owner, static_cast<std::uint32_t>(first), sys::kMenuByPosition | sys::kMenuPopup, part, name);
+        owner = part;
+        first = 0;
+    }
+}
+
+// Undoes a split: part after part, from the one at position 3 inwards, its
+// own labels (after the part it holds, if any) go back unchecked, in their
+// order, to the end of the menu; then the part at position 3 goes with all
+// it holds.
+void UnsplitLabelsMenu(sys::MenuHandle menu) {
+    const sys::MenuHandle top = sys::GetSubMenu(menu, kFirstLabelPosition);
+    if (!top) return;
+    for (sys::MenuHandle part = top; part;) {
+        const sys::MenuHandle inner = sys::GetSubMenu(part, 0);
+        const int count = sys::GetMenuItemCount(part);
+        for (int position = inner ? 1 : 0; position < count; position++)
+            sys::AppendMenuItem(menu, sys::kMenuString, static_cast<std::uint64_t>(sys::GetMenuItemId(part, position)),
+                                sys::GetMenuString(part, static_cast<std::uint32_t>(position), sys::kMenuByPosition));
+        part = inner;
+    }
+    sys::DeleteMenuItem(menu, kFirstLabelPosition, sys::kMenuByPosition);
 }
 
 }  // namespace
@@ -172,6 +221,7 @@ void RebuildLabelsMenu(std::int16_t slot, std::uint16_t removedId, bool remove) 
     const sys::MenuHandle menu = Menu(slot);
     if (!menu) return;
     LibraryCurrent current(slot);
+    UnsplitLabelsMenu(menu);
     if (removedId < kFirstLabelId) remove = false;
     bool anyChecked = false;
     for (std::int16_t entry = 1; entry <= CountLibraryEntries(); entry++) {
@@ -202,7 +252,7 @@ void RebuildLabelsMenu(std::int16_t slot, std::uint16_t removedId, bool remove) 
     }
     if (!anyChecked) Check(menu, kLabelIdAll, true);
     if (remove) sys::DeleteMenuItem(menu, removedId, sys::kMenuByCommand);
-    SplitOverlongMenu(menu, kFirstLabelPosition);
+    SplitLabelsMenu(menu);
 }
 
 void RefreshLabelChecks(std::int16_t slot) {
@@ -246,7 +296,7 @@ void ApplyLabelFilter(std::int16_t slot) {
         if (record)
             record->labelWord = static_cast<std::uint16_t>(show ? record->labelWord | kLabelWordShown
                                                                 : record->labelWord & ~kLabelWordShown);
-        if (!show && selection.library == slot && selection.position == entry) selection.position = 0;
+        if (!show && selection.library == slot && selection.position == entry) ClearHiddenLibrarySelection(slot);
     }
     window->stateWord = static_cast<std::uint16_t>((window->stateWord & 7) | shown << 3);
 }

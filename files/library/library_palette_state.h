@@ -27,6 +27,7 @@ struct LibraryWindowRecord {
     sys::MenuHandle labelsMenu = 0;
     sys::MenuHandle editMenu = 0;
     std::int16_t cellSize = 72;
+    sys::Point controlSize{};  // the control's client size at its last move
 };
 constexpr std::uint16_t kStateAllChecked = 0x0001;
 constexpr std::uint16_t kStateUnlabeledChecked = 0x0002;

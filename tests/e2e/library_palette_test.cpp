@@ -382,6 +382,59 @@ TEST_F(LibraryPaletteTest, TheScrollBarStepsByQuarterRowsWithinItsRange) {
     RunScript(std::move(steps));
 }
 
+// Checking only "Unlabeled" hides the selected labelled entry: the
+// selection goes and the keys go to the frame. A palette that opens
+// clears the selection another library held.
+TEST_F(LibraryPaletteTest, AFilteredOutSelectionGivesUpTheKeysAndANewPaletteClearsIt) {
+    const std::string path = (root / "Filtered.zvl").string();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([path] {
+        ASSERT_EQ(CreateLibraryAtPath(path), 0);
+        SetCurrentDocument(0);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const Fixed left = GetPageEntry(spread, 0)->rect.left;
+        ItemRecord* box = AllocItemRecord(kItemPlain, true);
+        box->kind = kItemPlain;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {IntToFixed(72), left + IntToFixed(72), IntToFixed(100), left + IntToFixed(100)};
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(box, spread);
+        SetCurrentItem(box);
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+        const std::int16_t slot = LibrarySlot();
+        for (std::int16_t n = 0; n < 2; n++) {
+            GetLibrarySelection() = {slot, static_cast<std::int16_t>(-(n + 1))};
+            ASSERT_TRUE(LibraryEditCommand(kLibraryPaste, kClipboardDocumentSlot, false));
+        }
+        SetEntryLabel(slot, 1, "A");
+    });
+    steps.push_back([] {
+        const std::int16_t slot = LibrarySlot();
+        const LibraryWindowRecord* record = GetLibraryWindowRecord(slot);
+        sys::SendWindowMessage(record->control, sys::kMessageLeftButtonDown, 1, static_cast<sys::LParam>(40 << 16 | 40));
+        ASSERT_EQ(GetLibrarySelection().position, 1);
+        ASSERT_EQ(sys::GetFocusWindow(), record->control);
+        sys::SendWindowMessage(record->palette, sys::kMessageCommand, kLabelIdUnlabeled, 0);
+        EXPECT_EQ(ShownCountOf(record->stateWord), 1);
+        EXPECT_EQ(GetLibrarySelection().position, 0);
+        // The frame takes the keys (and hands them to a window of its own).
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        EXPECT_NE(focus, record->control);
+        EXPECT_TRUE(focus == GetFrameWindow() || sys::IsChildWindow(GetFrameWindow(), focus));
+        // The unlabelled entry, now first in view, is selected; a second
+        // library opening takes the selection away from it.
+        sys::SendWindowMessage(record->control, sys::kMessageLeftButtonDown, 1, static_cast<sys::LParam>(40 << 16 | 40));
+        ASSERT_EQ(GetLibrarySelection().position, 2);
+    });
+    steps.push_back([this] {
+        ASSERT_EQ(CreateLibraryAtPath((root / "Second.zvl").string()), 0);
+        EXPECT_EQ(GetLibrarySelection().library, -1);
+        EXPECT_EQ(GetLibrarySelection().position, 0);
+    });
+    RunScript(std::move(steps));
+}
+
 // File > New > Library asks for the file first (its OK button reads
 // Create): Cancel makes nothing.
 TEST_F(LibraryPaletteTest, NewLibraryCancelledMakesNothing) {

@@ -5,13 +5,16 @@
 // and Edit menus opened, Ctrl+C, Ctrl+V and Ctrl+X in the palette, Maximize
 // and Restore from its system menu, the entry dragged onto the page; at the
 // next start the library opens again with its entry and label, and once
-// closed, File > Open opens it in its palette once more. The screens
+// closed (the keys back with the document), File > Open opens it in its
+// palette once more, and with more labels than a menu holds its Labels menu
+// cascades. The screens
 // are kept (test output folder e2e_library). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,12 +30,15 @@
 #include "model/document_slots.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/page_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "page_points.h"
 #include "system/dialogs/file_dialog.h"
 #include "system/menu/menu.h"
 #include "system/menu/menu_tracking.h"
+#include "ui/document_windows.h"
+#include "ui/menu_utilities.h"
 #include "xtest_session.h"
 
 namespace e2e {
@@ -315,6 +321,13 @@ TEST_F(XtestLibrary, ABoxIsKeptLabelledCopiedAndPlacedAndTheLibraryReopens) {
              KeepScreen("reopened.png");
              return true;
          }},
+    };
+    // A document to come back to once the palette has closed, made from
+    // the frame (a click on its empty area takes the keys from the palette).
+    again.push_back({"a click on the frame's empty area", [this] { Click({200, 400}); },
+                     [] { return sys::GetActiveWindow() == GetFrameWindow(); }});
+    for (Step& step : NewDocumentByKeys()) again.push_back(std::move(step));
+    std::vector<Step> rest = {
         {"Alt+Space, C closes the palette",
          [&] {
              Click(InControl(40, 40));
@@ -322,6 +335,12 @@ TEST_F(XtestLibrary, ABoxIsKeptLabelledCopiedAndPlacedAndTheLibraryReopens) {
              Key(XK_c);
          },
          [] { return Library() == nullptr; }},
+        {"the keys go to the document window again", nullptr,
+         [] {
+             const sys::WindowHandle document = GetActiveDocumentWindow();
+             const sys::WindowHandle focus = sys::GetFocusWindow();
+             return document != 0 && (focus == document || sys::IsChildWindow(document, focus));
+         }},
         {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
         {"O for Open", [this] { Key(XK_o); }, [] { return IsActiveDialogTitled("Open"); }},
         {"the library's name typed and Return",
@@ -338,7 +357,74 @@ TEST_F(XtestLibrary, ABoxIsKeptLabelledCopiedAndPlacedAndTheLibraryReopens) {
              KeepScreen("opened_by_open.png");
              return true;
          }},
+        {"more labelled entries than the screen's menu holds",
+         [&] {
+             const std::int16_t slot = LibrarySlot();
+             SetCurrentDocument(slot);
+             const int total = MenuEntriesPerColumn() + 6;
+             for (std::int16_t n = 2; n <= total; n++) {
+                 InsertEmptySpreads(static_cast<std::int16_t>(n - 1), 1);
+                 ItemRecord* item = AllocItemRecord(kItemPlain, true);
+                 item->kind = kItemPlain;
+                 item->shape = kShapeRectangle;
+                 item->geometry.box = {0, 0, IntToFixed(20), IntToFixed(20)};
+                 item->itemNumber = ++CurrentDocument->settings.itemCounter;
+                 RelinkItemAfter(item, GetLibraryEntrySpread(n));
+                 EnsureLibraryEntryRecord(n);
+                 char label[16];
+                 std::snprintf(label, sizeof label, "Shelf %02d", n);
+                 SetEntryLabel(slot, n, label);
+             }
+             ApplyLabelFilter(slot);
+             sys::InvalidateWindowRect(Library()->control, nullptr, false);
+         },
+         [] { return Entries() > MenuEntriesPerColumn(); }},
+        {"the first entry clicked", [&] { Click(InControl(40, 40)); }, [] { return GetLibrarySelection().position == 1; }},
+        // The menu is as tall as the screen and opens over its own title:
+        // the button is held while the keys look through it.
+        {"the button held on Labels",
+         [&] {
+             sys::Rect r{};
+             ASSERT_TRUE(sys::GetMenuBarItemRect(Library()->palette, 0, &r));
+             Move({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+             XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+             XSync(x_, False);
+         },
+         [] { return sys::IsTrackingMenu(); }},
+        {"it ends in a cascading part at position 3", nullptr,
+         [&] {
+             const sys::MenuHandle labels = Library()->labelsMenu;
+             EXPECT_EQ(sys::GetMenuItemCount(labels), MenuEntriesPerColumn());
+             EXPECT_NE(sys::GetSubMenu(labels, 3), 0u);
+             return true;
+         }},
+        {"the pointer off the menu; Escape and Down open it from All, two Downs reach the part, Right opens it",
+         [this] {
+             Move({200, 400});
+             Key(XK_Escape);
+             for (int i = 0; i < 3; i++) Key(XK_Down);
+             Key(XK_Right);
+         },
+         [] { return sys::IsTrackingMenu(); }},
+        {"the part shows the labels that follow", nullptr,
+         [&] {
+             usleep(200 * 1000);
+             KeepScreen("labels_cascade.png");
+             return true;
+         }},
+        {"Escape, and the button let go",
+         [this] {
+             Key(XK_Escape);
+             Key(XK_Escape);
+             Key(XK_Escape);
+             XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+             XSync(x_, False);
+         },
+         [] { return !sys::IsTrackingMenu(); }},
+        {"the filter as it was: every entry shown", nullptr,
+         [] { return ShownCountOf(Library()->stateWord) == Entries(); }},
     };
+    again.insert(again.end(), rest.begin(), rest.end());
     Play(std::move(again));
 }
 

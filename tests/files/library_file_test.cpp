@@ -197,6 +197,33 @@ TEST_F(LibraryFileTest, ANewLibraryIsThreeEmptyBlocksUntilItsFirstSaveAndGoesWhe
     for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) EXPECT_FALSE(IsDocumentSlotInUse(slot)) << slot;
 }
 
+// The sized file is the library's own file from the start: the first save
+// finds it as the document's file, and afterwards the library keeps a file
+// of that path open.
+std::string gFileAtWrite;
+std::int16_t WatchingWriter(std::int16_t slot, std::int16_t fileRef) {
+    gFileAtWrite.clear();
+    const std::int16_t own = static_cast<std::int16_t>(GetDocumentRecord(slot)->documentFileRef);
+    if (own != 0 && own != fileRef) GetFileReferencePath(own, gFileAtWrite);
+    SetDocumentFileWriter(nullptr);
+    return WriteDocumentFile(slot, fileRef);
+}
+
+TEST_F(LibraryFileTest, ANewLibraryKeepsItsFileOpenAsTheDocumentsFile) {
+    const std::string path = Path("held.zvl");
+    SetDocumentFileWriter(WatchingWriter);
+    ASSERT_EQ(CreateLibraryAtPath(path), 0);
+    EXPECT_EQ(fs::weakly_canonical(gFileAtWrite), fs::weakly_canonical(path));
+    const std::int16_t slot = gPalettes.back().slot;
+    const std::int16_t own = static_cast<std::int16_t>(GetDocumentRecord(slot)->documentFileRef);
+    ASSERT_NE(own, 0);
+    EXPECT_TRUE(IsFileReferenceOpen(own, nullptr));
+    std::string held;
+    ASSERT_EQ(GetFileReferencePath(own, held), 0);
+    EXPECT_EQ(fs::weakly_canonical(held), fs::weakly_canonical(path));
+    ASSERT_TRUE(CloseLibrary(slot));
+}
+
 TEST_F(LibraryFileTest, EntriesReadBackEqualAndTheFileIsALittleEndianLibrary) {
     const std::string path = Path("shapes.zvl");
     const std::vector<Entry> entries = {
@@ -485,6 +512,61 @@ TEST_F(LibraryFileTest, OpenLibrariesAreListedAtQuitAndReopenedAtStart) {
     SetCurrentResourceFile(reference);
     EXPECT_EQ(LoadResourceFromCurrentFile(MakeFourCharCode("LIBO"), 1), kNoHandle);
     SetCurrentResourceFile(previous);
+    CloseResourceFile(reference);
+    GetPreferencesFileState().reference = 0;
+}
+
+// Start-up opens the listed libraries read only (and puts the program's
+// open permission back), and walks the list while 25 or fewer documents
+// and libraries are open: at 25 a listed library is refused with 95.
+TEST_F(LibraryFileTest, ListedLibrariesReopenReadOnlyWhileTwentyFiveOrFewerAreOpen) {
+    const std::string preferences = Path("Vennar Preferences");
+    ASSERT_EQ(CreateResourceFileByName(preferences.c_str()), kResourceOk);
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, preferences.c_str(), kPermissionReadWrite, &reference), kResourceOk);
+    GetPreferencesFileState().reference = reference;
+    const std::int16_t made = MakeLibrary(Path("listed.zvl"), {{Dib(8, 8, 8), "kept", 0x344}});
+    SaveOpenLibraryList();
+    ASSERT_TRUE(CloseLibrary(made));
+
+    gPalettes.clear();
+    ReopenLibraries();
+    ASSERT_EQ(gPalettes.size(), 1u);
+    EXPECT_EQ(CurrentOpenPermission, kPermissionDefault);
+    const std::int16_t slot = gPalettes[0].slot;
+    const std::int16_t own = static_cast<std::int16_t>(GetDocumentRecord(slot)->documentFileRef);
+    ASSERT_NE(own, 0);
+    EXPECT_FALSE(IsFileReferenceWritable(own)) << "opened read only";
+    // Read only as it was opened, the library still saves its changes.
+    SetCurrentDocument(slot);
+    ASSERT_NE(SetEntryLabel(slot, 1, "changed"), kNoHandle);
+    MarkDocumentModified();
+    EXPECT_TRUE(SaveLibrary(slot));
+    ASSERT_TRUE(CloseLibrary(slot));
+    ASSERT_EQ(Reopen(Path("listed.zvl")), 0);
+    EXPECT_EQ(GetEntryLabel(gPalettes.back().slot, 1), "changed");
+    ASSERT_TRUE(CloseLibrary(gPalettes.back().slot));
+
+    // The count of open documents and libraries, from 24 to 25.
+    struct Case {
+        std::int16_t open;
+        std::size_t opened;
+        std::vector<std::int16_t> alerts;
+    } cases[] = {{24, 1, {}}, {25, 0, {95}}};
+    for (const Case& c : cases) {
+        for (std::int16_t s = 0; s < c.open; s++)
+            ASSERT_EQ(CreateHiddenDocumentWindow(s, ("doc" + std::to_string(s)).c_str()), 0) << s;
+        gPalettes.clear();
+        gAlerts.clear();
+        ReopenLibraries();
+        EXPECT_EQ(gPalettes.size(), c.opened) << c.open;
+        EXPECT_EQ(gAlerts, c.alerts) << c.open;
+        EXPECT_EQ(CurrentOpenPermission, kPermissionDefault);
+        for (std::int16_t s = 0; s < kClipboardDocumentSlot; s++) {
+            if (IsLibrarySlot(s)) ASSERT_TRUE(CloseLibrary(s));
+            else if (IsDocumentSlotInUse(s)) DisposeDocument(GetDocumentRecord(s));
+        }
+    }
     CloseResourceFile(reference);
     GetPreferencesFileState().reference = 0;
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "program_documents.h"
 #include "system/menu/menu.h"
 #include "ui/alert_answers.h"
+#include "ui/menu_utilities.h"
 
 namespace {
 
@@ -380,6 +383,76 @@ TEST_F(LibraryEntriesTest, OneCheckedLabelReopensFiltered) {
     EXPECT_FALSE(Checked(again, kLabelIdAll));
     EXPECT_TRUE(Checked(again, b));
     EXPECT_EQ(ShownCountOf(GetLibraryWindowRecord(again)->stateWord), 1);
+}
+
+// The labels of a split menu in reading order (each menu's own labels, then
+// those of the part at its first position), and the largest menu's size.
+struct SplitMenu {
+    std::vector<std::string> labels;
+    int parts = 0;
+    int tallest = 0;
+};
+void ReadPart(sys::MenuHandle menu, int first, SplitMenu& out) {
+    const int count = sys::GetMenuItemCount(menu);
+    out.tallest = std::max(out.tallest, count);
+    const sys::MenuHandle part = sys::GetSubMenu(menu, first);
+    for (int p = part ? first + 1 : first; p < count; p++) {
+        EXPECT_EQ(sys::GetSubMenu(menu, p), 0u) << "a part only at the first position";
+        out.labels.push_back(sys::GetMenuString(menu, static_cast<std::uint32_t>(p), sys::kMenuByPosition));
+    }
+    if (part) {
+        out.parts++;
+        ReadPart(part, 0, out);
+    }
+}
+
+// A Labels menu taller than the screen cascades: the menu holds a part at
+// position 3 and as many labels as fit; a part that overflows holds the
+// next part first. A rebuild undoes the split and makes it again, so the
+// labels stay sorted and whole, and checks reach labels inside the parts.
+TEST_F(LibraryEntriesTest, AnOverlongLabelsMenuCascadesAndARebuildLaysItOutAgain) {
+    const int perColumn = MenuEntriesPerColumn();
+    const std::int16_t entries = static_cast<std::int16_t>(2 * perColumn);
+    const std::int16_t slot = Library(entries);
+    std::vector<std::string> expected;
+    for (std::int16_t e = 1; e <= entries; e++) {
+        char text[8];
+        std::snprintf(text, sizeof text, "L%03d", e);
+        expected.push_back(text);
+        // Given in reverse, so every label is inserted before the others.
+        SetEntryLabel(slot, static_cast<std::int16_t>(entries + 1 - e), text);
+    }
+    std::reverse(expected.begin(), expected.end());
+    std::sort(expected.begin(), expected.end());
+    const sys::MenuHandle menu = GetLibraryWindowRecord(slot)->labelsMenu;
+    SplitMenu split;
+    ReadPart(menu, 3, split);
+    EXPECT_EQ(split.labels, expected);
+    EXPECT_EQ(split.parts, 2);
+    EXPECT_LE(split.tallest, perColumn);
+    EXPECT_EQ(sys::GetMenuItemCount(menu), perColumn);
+
+    // The last label sits in the innermost part; checking it filters.
+    SetCurrentDocument(slot);
+    const std::uint16_t last = IdOfEntry(1);  // "L<entries>"
+    ChooseLabelsMenuEntry(slot, last);
+    EXPECT_TRUE(Checked(slot, last));
+    EXPECT_EQ(ShownCountOf(GetLibraryWindowRecord(slot)->stateWord), 1);
+
+    // A label leaving rebuilds the menu: still sorted, still split, the
+    // check kept from the entries.
+    SetEntryLabel(slot, 2, "");
+    expected.erase(std::find(expected.begin(), expected.end(), "L" + std::to_string(entries - 1)));
+    split = {};
+    ReadPart(menu, 3, split);
+    EXPECT_EQ(split.labels, expected);
+    EXPECT_TRUE(Checked(slot, last));
+    // Short enough again: no part is left.
+    for (std::int16_t e = 3; e <= entries; e++) SetEntryLabel(slot, e, "");
+    split = {};
+    ReadPart(menu, 3, split);
+    EXPECT_EQ(split.parts, 0);
+    EXPECT_EQ(split.labels, std::vector<std::string>{"L" + std::to_string(entries)});
 }
 
 }  // namespace
