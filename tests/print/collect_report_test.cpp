@@ -245,7 +245,12 @@ TEST_F(CollectReport, PicturesPlatesAndTrapsOfAPagedDocument) {
     Specify(red, blue, -Pt(1));
     Specify(red, kColorBlack, Pt(2));
     Specify(red, kColorCyan, 0);
+    // The report names pages as their sections do, whatever the display flag.
+    SetPageNumberDisplayFlag(true);
     const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
+    EXPECT_TRUE(GetPageNumberDisplayFlag()) << "restored";
+    EXPECT_EQ(GetPageNumberText(2), "+2");
+    SetPageNumberDisplayFlag(false);
     fs::remove(picture);
     const std::size_t path = IndexOf(lines, picture.string());
     ASSERT_NE(path, std::string::npos);
