@@ -5,8 +5,8 @@
 // whose progress window's Cancel is clicked while the first of two pictures
 // named a.tif is copied: the report, the document and that picture are in
 // the folder; the other, which got a name of its own, is not, and its link
-// is its own again. The screens are
-// kept (test output folder e2e_collect_output). Skipped where Xvfb is missing.
+// is its own again. The screens are kept (test output folder
+// e2e_collect_output). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
