@@ -154,7 +154,10 @@ struct DocumentRecord {
     std::uint16_t openedFromDirectory;   // 122
     std::int16_t outlinedPage;           // 124: the page whose automatic text box icon is outlined
     std::int16_t outlinedSpread;         // 126: and its spread
-    std::uint8_t readerWords1[2];        // 128
+    // Page labels show absolute page numbers ("+" and the number) in place
+    // of the section's numbering while this is set.
+    std::uint8_t pageNumberDisplay;      // 128
+    std::uint8_t readerWord1;            // 129
     std::uint32_t fileWord;              // 130
     std::uint8_t readerWords2[8];        // 134
     Handle textPageMap;                  // 142

@@ -67,7 +67,9 @@ void RenumberPagesFrom(std::int32_t listIndex) {
 void GetPageNumberText(std::int16_t pageNumber, char* out, std::size_t outSize) {
     if (!out || outSize == 0) return;
     PageEntry* page = FindPageEntry(pageNumber, false);
-    std::snprintf(out, outSize, "%s", page ? FormatPageNumber(page->sectionPrefix, page->sectionNumber, page->numberFormat) : "");
+    if (!page) *out = 0;
+    else if (GetPageNumberDisplayFlag()) std::snprintf(out, outSize, "+%d", pageNumber);
+    else std::snprintf(out, outSize, "%s", FormatPageNumber(page->sectionPrefix, page->sectionNumber, page->numberFormat));
 }
 
 std::string GetPageNumberText(std::int16_t pageNumber) {
@@ -76,15 +78,7 @@ std::string GetPageNumberText(std::int16_t pageNumber) {
     return text;
 }
 
-namespace {
-// Not built: the document record's page-number display flag and what it
-// changes in page labels. The flag is kept here for each document slot, so
-// that callers can clear and restore it; labels do not read it yet.
-bool gPageNumberDisplay[kDocumentSlotCount] = {};
-bool InSlot() { return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kDocumentSlotCount; }
-}  // namespace
-
-bool GetPageNumberDisplayFlag() { return InSlot() && gPageNumberDisplay[CurrentDocumentSlot]; }
+bool GetPageNumberDisplayFlag() { return CurrentDocument && CurrentDocument->pageNumberDisplay != 0; }
 void SetPageNumberDisplayFlag(bool on) {
-    if (InSlot()) gPageNumberDisplay[CurrentDocumentSlot] = on;
+    if (CurrentDocument) CurrentDocument->pageNumberDisplay = on ? 1 : 0;
 }

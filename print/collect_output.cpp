@@ -309,9 +309,11 @@ bool FindCollectedPicture(const CollectedPicture& entry, bool* clash) {
     for (const CollectedPicture& other : gList) {
         if (!SameName(other.destination, entry.destination)) continue;
         // Links hold full paths (folder reference and id 0), so the folder's
-        // path tells files apart too.
+        // path tells files apart too; and names that differ only in case are
+        // two files of a folder here, whose copies would still clash on a
+        // destination that ignores case.
         if (other.fileType == entry.fileType && other.folder == entry.folder && other.folderId == entry.folderId &&
-            other.folderPath == entry.folderPath)
+            other.folderPath == entry.folderPath && other.destination == entry.destination)
             return false;
         if (clash) *clash = true;
     }

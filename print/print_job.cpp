@@ -12,6 +12,7 @@
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "print/collect_output.h"
+#include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "model/document_view_hooks.h"
 #include "model/spread.h"
@@ -798,8 +799,9 @@ void PrintCommand(std::uint16_t command, CommandOutcome*) {
     RunPrintCommand(command == kCommandPrintSecondTab ? kPrintDialogSecondTab : kPrintDialogFirstTab, kNoHandle,
                     nullptr);
 }
+// Alt as the command was chosen: the modifiers of the event that chose it.
 void CollectCommand(std::uint16_t, CommandOutcome*) {
-    if (CurrentDocument) CollectForOutputCommand((EventModifiers & kModifierAlt) != 0);
+    if (CurrentDocument) CollectForOutputCommand((GetCurrentEvent().modifiers & kModifierAlt) != 0);
 }
 void PrintFromCommandLine() {
     if (CurrentDocument) RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr);

@@ -173,6 +173,23 @@ TEST_F(CollectOutputTest, TheDocumentIsCopiedBesideItsReportOrReportOnlyWritesTh
     steps.push_back([this] {
         EXPECT_TRUE(fs::exists(root / "out" / "only.vtg"));
         EXPECT_FALSE(fs::exists(root / "out" / "story.zvd")) << "Report Only copies nothing";
+        // Alt held as the command is chosen starts with Report Only ticked.
+        CollectState() = 0;
+        sys::InjectKey(sys::kKeyMenu, true);
+    });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0); });
+    steps.push_back([] {
+        sys::InjectKey(sys::kKeyMenu, false);
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_TRUE(CollectState() & kCollectReportOnly);
+        const sys::WindowHandle box = PageItem(dialog, kCollectReportOnlyBox);
+        ASSERT_NE(box, 0u);
+        EXPECT_EQ(sys::IsDialogButtonChecked(sys::GetParentWindow(box), kCollectReportOnlyBox), sys::kCheckChecked);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         CurrentDocument->changeFlags = kChangedPrompt;  // unsaved changes
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCollectForOutput, 0);
     });

@@ -79,6 +79,20 @@ TEST_F(PagesTest, LabelsFollowSectionsPrefixesAndFormats) {
     ExpectConsistent();
 }
 
+// Under the document's page-number display flag a page is named by its
+// absolute number, which the page fields read back with the same "+".
+TEST_F(PagesTest, TheDisplayFlagNamesPagesByAbsoluteNumber) {
+    MakePages(false, 6);
+    StartSection(3, "A-", 3, 4);
+    SetPageNumberDisplayFlag(true);
+    EXPECT_TRUE(GetPageNumberDisplayFlag());
+    EXPECT_EQ(GetPageNumberText(2), "+2");
+    EXPECT_EQ(GetPageNumberText(4), "+4") << "not its section's A-v";
+    EXPECT_EQ(GetPageNumberText(7), "") << "no such page";
+    SetPageNumberDisplayFlag(false);
+    EXPECT_EQ(GetPageNumberText(4), "A-v");
+}
+
 // Renumbering from a spread carries on from the one before it: whichever
 // spread it starts at, every spread and page ends as a full pass leaves it,
 // across section starts and the pages that continue them.

@@ -78,6 +78,17 @@ TEST_F(CollectedPictures, OtherFoldersOrTypesAreOtherFiles) {
     EXPECT_EQ(CountCollectedPictures(), 3);
 }
 
+// Names that differ only in case are two files of one folder: the second
+// is collected too, under a name of its own, since the copies would clash
+// where case is not told apart.
+TEST_F(CollectedPictures, NamesDifferingInCaseAreTwoFilesOfAFolder) {
+    AddCollectedPicture(nullptr, 1, "/x/a.tif", kTiff, 0);
+    AddCollectedPicture(nullptr, 1, "/x/A.TIF", kTiff, 0);
+    ASSERT_EQ(CountCollectedPictures(), 2);
+    EXPECT_EQ(At(1).source, "A.TIF");
+    EXPECT_EQ(At(1).destination, "_x_A.TIF");
+}
+
 TEST(CollectPaths, TruncateWithEllipsis) {
     const struct {
         const char* text;

@@ -41,6 +41,7 @@
 #include "tests/program_resources.h"
 #include "tests/pictures/tiff_builder.h"
 #include "ui/alert_answers.h"
+#include "ui/application_preferences.h"
 
 namespace {
 
@@ -245,7 +246,12 @@ TEST_F(CollectReport, PicturesPlatesAndTrapsOfAPagedDocument) {
     Specify(red, blue, -Pt(1));
     Specify(red, kColorBlack, Pt(2));
     Specify(red, kColorCyan, 0);
+    // The report names pages as their sections do, whatever the display flag.
+    SetPageNumberDisplayFlag(true);
     const std::vector<std::string> lines = Paragraphs(Write(kCollectReportOptions));
+    EXPECT_TRUE(GetPageNumberDisplayFlag()) << "restored";
+    EXPECT_EQ(GetPageNumberText(2), "+2");
+    SetPageNumberDisplayFlag(false);
     fs::remove(picture);
     const std::size_t path = IndexOf(lines, picture.string());
     ASSERT_NE(path, std::string::npos);
@@ -710,6 +716,186 @@ TEST(CollectReportPlates, ConsecutivePagesWithOneSetShareALine) {
     });
     EXPECT_EQ(lines, (std::vector<std::string>{"1...2: D; B", "3: Spot; B", "4: D; B"}));
     EXPECT_EQ(GroupPlateLines({{"1", cmyk}}, nullptr), (std::vector<std::string>{"1: 3; 1"}));
+}
+
+// ---- Collect for Output and modules ------------------------------------------
+
+#pragma pack(push, 2)
+struct CollectStartingHeard {
+    std::uint32_t callbackId, zero;
+    std::int32_t folder;
+    std::uint16_t* options;
+    std::uint8_t taken;
+};
+struct CollectPictureHeard {
+    std::uint32_t callbackId, zero;
+    CollectedPicture* picture;
+    std::int16_t destination;
+    std::uint8_t taken;
+    std::uint8_t zero2;
+};
+#pragma pack(pop)
+
+bool gTakeCommand = false;
+std::string gTakePicture;
+std::vector<std::string> gHeard;
+std::uint16_t gOptionsOffered = 0;
+std::uint32_t CollectListener(void* record) {
+    const auto id = static_cast<const CallbackHeader*>(record)->callbackId;
+    if (id == kCallbackCollectStarting) {
+        auto* r = static_cast<CollectStartingHeard*>(record);
+        gOptionsOffered = r->options ? *r->options : 0;
+        r->taken = gTakeCommand ? 1 : 0;
+        gHeard.push_back("115");
+    } else if (id == kCallbackCollectPicture) {
+        auto* r = static_cast<CollectPictureHeard*>(record);
+        gHeard.push_back("116 " + r->picture->destination);
+        if (r->picture->destination == gTakePicture) r->taken = 1;
+    } else if (id == kCallbackCollectFinished) {
+        gHeard.push_back("383");
+    }
+    return 0;
+}
+
+// Modules hear the start (and may take the whole command), every picture
+// copied (and may copy it themselves) and the end; a PICT file is copied
+// only under its application preference.
+TEST_F(CollectReport, ModulesTakeTheCommandOrAPictureAndPictFilesWaitForTheirPreference) {
+    const fs::path root = path_.parent_path() / ("collect_modules_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    for (const char* sub : {"job", "out"}) fs::create_directories(root / sub);
+    std::ofstream(root / "job/a.tif", std::ios::binary) << "II*a";
+    std::ofstream(root / "job/b.tif", std::ios::binary) << "II*b";
+    std::ofstream(root / "job/c.pct", std::ios::binary) << std::string(512, '\0') << "pict";
+    const std::pair<const char*, FourCharCode> pictures[] = {{"job/c.pct", MakeFourCharCode("PICT")},
+                                                             {"job/b.tif", MakeFourCharCode("TIFF")},
+                                                             {"job/a.tif", MakeFourCharCode("TIFF")}};
+    for (const auto& [file, type] : pictures) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = type;
+        box->pictureRecord = NewPictureFileRecord(head, (root / file).c_str());
+    }
+    ASSERT_EQ(SaveDocumentToPath((root / "job/story.zvd").string()), 0);
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t { return 3; });
+
+    for (ModuleRecord& m : gModules) m = ModuleRecord{};
+    gModules[1].order = 200;
+    gModules[1].kind = kModuleKindCurrent;
+    ModuleTableHooks hooks;
+    hooks.moduleCount = TableCount;
+    hooks.moduleRecord = TableRecord;
+    SetModuleTableHooks(hooks);
+    ASSERT_TRUE(CreateCallbackRegistry());
+    SetCurrentModuleIndex(1);
+    for (const std::int32_t id : {kCallbackCollectStarting, kCallbackCollectPicture, kCallbackCollectFinished}) {
+        std::uint16_t tag = 0;
+        ASSERT_EQ(RegisterCallback(id, CollectListener, kSubscriptionActive, 200, &tag), 0u);
+    }
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    const fs::path out = root / "out";
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    // A module that takes the start has done the command: nothing is asked or written.
+    CollectState() = 0;
+    gTakeCommand = true;
+    gHeard.clear();
+    EXPECT_EQ(CollectForOutput(), kCollectNothingDone);
+    EXPECT_EQ(gHeard, std::vector<std::string>{"115"});
+    EXPECT_EQ(gOptionsOffered, kCollectReportOptions);
+    EXPECT_TRUE(files().empty());
+    gTakeCommand = false;
+
+    // A module copies a.tif itself; the PICT file waits for its preference.
+    const Handle savedPreferences = GetApplicationPreferencesHandle();
+    const Handle record = AllocateHandleClear(sizeof(ApplicationPreferences));
+    SetApplicationPreferencesHandle(record);
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    ASSERT_NE(preferences, nullptr);
+    const std::uint16_t flags = preferences->flags26;
+    gTakePicture = "a.tif";
+    gHeard.clear();
+    EXPECT_EQ(CollectIntoFolder((out / "story.vtg").string(), kCollectReportOptions), 0);
+    EXPECT_EQ(files(), (std::vector<std::string>{"b.tif", "story.vtg", "story.zvd"}));
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"116 a.tif", "116 b.tif", "383"}));
+
+    fs::remove_all(out);
+    fs::create_directories(out);
+    preferences->flags26 = static_cast<std::uint16_t>(flags | 0x0200);
+    gTakePicture.clear();
+    gHeard.clear();
+    EXPECT_EQ(CollectIntoFolder((out / "story.vtg").string(), kCollectReportOptions), 0);
+    SetApplicationPreferencesHandle(savedPreferences);
+    FreeHandle(record);
+    EXPECT_EQ(files(), (std::vector<std::string>{"a.tif", "b.tif", "c.pct", "story.vtg", "story.zvd"}));
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"116 a.tif", "116 b.tif", "116 c.pct", "383"}));
+
+    DisposeCallbackRegistry();
+    SetModuleTableHooks({});
+    SetAlertAnswerHook(previous);
+    CollectState() = 0;
+    fs::remove_all(root);
+}
+
+// Collected into the document's own folder: no copy of the document, none
+// of a picture already there; a picture from elsewhere whose name clashes
+// gets its own name, the copy of the document links to that name, and the
+// document is saved again with its links restored.
+TEST_F(CollectReport, IntoTheDocumentsOwnFolderOnlyWhatIsNotThereIsCopied) {
+    const fs::path root = path_.parent_path() / ("collect_own_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    for (const char* sub : {"job", "elsewhere", "out"}) fs::create_directories(root / sub);
+    std::ofstream(root / "job/a.tif", std::ios::binary) << "II*here";
+    std::ofstream(root / "elsewhere/a.tif", std::ios::binary) << "II*there";
+    std::vector<PictureBoxRecord*> boxes;
+    for (const char* file : {"elsewhere/a.tif", "job/a.tif"}) {  // job/a.tif stands first
+        PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+        ASSERT_NE(box, nullptr);
+        PictureFileRecordHead head{};
+        head.fileType = MakeFourCharCode("TIFF");
+        box->pictureRecord = NewPictureFileRecord(head, (root / file).c_str());
+        boxes.push_back(box);
+    }
+    const fs::path document = root / "job/story.zvd";
+    ASSERT_EQ(SaveDocumentToPath(document.string()), 0);
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t { return 3; });
+    std::string renamed = (root / "elsewhere/a.tif").string();
+    std::replace(renamed.begin(), renamed.end(), '/', '_');
+    const auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    CollectState() = 0;
+    EXPECT_EQ(CollectIntoFolder((root / "job/story.vtg").string(), kCollectReportOptions), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "job")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{renamed, "a.tif", "story.vtg", "story.zvd"}));
+    EXPECT_EQ(read(root / "job/a.tif"), "II*here");
+    EXPECT_EQ(read(root / "job" / renamed), "II*there");
+    EXPECT_EQ(std::string(GetPictureFileRecordPath(boxes[0]->pictureRecord)), (root / "elsewhere/a.tif").string());
+    const std::string saved = read(document);
+    EXPECT_EQ(saved.find(renamed), std::string::npos) << "saved again with its links restored";
+    EXPECT_NE(saved.find((root / "elsewhere/a.tif").string()), std::string::npos);
+
+    // Into another folder the copy of the document links to the new name.
+    CollectState() = 0;
+    EXPECT_EQ(CollectIntoFolder((root / "out/story.vtg").string(), kCollectReportOptions), 0);
+    EXPECT_NE(read(root / "out/story.zvd").find(renamed), std::string::npos) << "saved with the new links, then copied";
+    EXPECT_EQ(read(document).find(renamed), std::string::npos);
+    EXPECT_EQ(read(root / "out/a.tif"), "II*here");
+    EXPECT_EQ(read(root / "out" / renamed), "II*there");
+
+    SetAlertAnswerHook(previous);
+    CollectState() = 0;
+    fs::remove_all(root);
 }
 
 }  // namespace
