@@ -14,13 +14,12 @@ namespace {
 // The user hears that nothing happened.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
-// Not built: the dialogs and operations of these menu entries: New Book, Save Text, Append, Save Page as EPS,
-// Page Setup, Paste Special, Links, Object and Insert Object, the Style
-// Sheets, Colors, H&Js, Dashes & Stripes and Print Styles dialogs,
-// and Width > Other. Their owners' handlers replace these.
+// Not built: the dialogs and operations of these menu entries: New Book,
+// Save Text, Save Page as EPS, Page Setup, Paste Special, Links, Object and
+// Insert Object, Print Styles and Width > Other. Their owners' handlers
+// replace these.
 constexpr std::uint16_t kCommandsNotBuilt[] = {
-    2303, 110, 111, 112, 116, 206, 210, 211, 212, 219, 220,
-    222,  224,  1201,
+    2303, 110, 112, 116, 206, 210, 211, 212, 224, 1201,
 };
 
 }  // namespace
