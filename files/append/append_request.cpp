@@ -101,9 +101,14 @@ bool DefaultChooser(const char* title, FileDialogReply* reply) {
            reply->good;
 }
 
+// After each module of the round: the one that took the file ends it;
+// otherwise the file is set back to its start for the next module, or for
+// the text filter or the document reader after the round.
 std::uint32_t AppendQueryCompletion(ModuleRecord*, std::uint16_t, void* record, std::uint32_t answer) {
     const auto* query = static_cast<const AppendSourceQuery*>(record);
-    return query->taken && query->answerCallback != 0 ? kPluginEndDispatch : answer;
+    if (query->taken && query->answerCallback != 0) return kPluginEndDispatch;
+    SetFilePosition(query->fileReference, 1, 0);
+    return answer;
 }
 
 bool WholeRecords(Handle h, std::int32_t size) { return h == kNoHandle || GetHandleSize(h) % size == 0; }

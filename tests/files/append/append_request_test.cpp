@@ -186,10 +186,12 @@ std::int32_t FilterParaSize = 244, FilterCharSize = 140;
 std::uint32_t FilterAnswer = 0;
 std::uint32_t FilterFlags = 0;
 std::int16_t FilterReference = 0;
+std::int32_t FilterStartsAt = -1;
 std::uint32_t GiveStyleSheets(void* record) {
     auto* call = static_cast<TextImportCall*>(record);
     FilterFlags = call->flags;
     FilterReference = call->fileReference;
+    GetFilePosition(call->fileReference, &FilterStartsAt);
     if (FilterParaSize >= 0) call->paraStyleTable = AllocateHandleClear(FilterParaSize);
     if (FilterCharSize >= 0) call->charStyleTable = AllocateHandleClear(FilterCharSize);
     return FilterAnswer;
@@ -279,6 +281,30 @@ TEST_F(AppendFilterTest, TheCommandsRecordSaysAModuleSuppliedTheTables) {
     EXPECT_EQ(RunAppendCommand(nullptr), 0);
     SetAppendDialogRunner(nullptr);
     EXPECT_TRUE(RunFlags & kAppendModuleSupplied);
+}
+
+// A module asked first (callback 98) that reads the file and leaves it
+// does not move where the filter starts reading.
+std::uint32_t PeekAndLeave(void* record) {
+    auto* query = static_cast<AppendSourceQuery*>(record);
+    std::uint8_t bytes[2];
+    std::int32_t count = 2;
+    ReadFromFile(query->fileReference, &count, bytes);
+    return 0;
+}
+
+TEST_F(AppendFilterTest, TheFilterReadsTheFileFromItsStart) {
+    SetCurrentModuleIndex(0);
+    ASSERT_EQ(RegisterCallback(kCallbackAppendSource, &PeekAndLeave, kSubscriptionActive, 0, nullptr), 0u);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    ASSERT_GT(IsCallbackSubscribed(kCallbackAppendSource), 0);
+    FilterStartsAt = -1;
+    AppendTableSet set;
+    bool supplied = false;
+    ASSERT_EQ(LoadFiltered(&set, &supplied), 0);
+    EXPECT_TRUE(supplied);
+    EXPECT_EQ(FilterStartsAt, 0);
+    FreeTableSet(&set, false);
 }
 
 // A module's filter of one of the program's own types leaves its files to
