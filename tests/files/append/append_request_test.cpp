@@ -135,11 +135,12 @@ std::uint32_t TakeFile(void* record) {
     query->answerCallback = AnswerId;
     return 0;
 }
+std::uint32_t GivenAnswer = 0;
 std::uint32_t GiveTables(void* record) {
     auto* answer = static_cast<AppendSourceAnswer*>(record);
     if (GivenTable != &AppendSourceAnswer::charStyles) answer->charStyles = AllocateHandleClear(140);
     answer->*GivenTable = AllocateHandleClear(GivenSize);
-    return 0;
+    return GivenAnswer;
 }
 
 TEST_F(AppendRequestTest, AModuleSuppliesWholeTablesOnly) {
@@ -175,6 +176,27 @@ TEST_F(AppendRequestTest, AModuleSuppliesWholeTablesOnly) {
             FreeTableSet(&set, false);
         }
     }
+    test_callbacks::StopHost();
+}
+
+// A module that took the file but fails to hand its tables over has not
+// answered: what it gave is dropped and the file is read as a document.
+TEST_F(AppendRequestTest, AModuleThatFailsItsAnswerLeavesTheFileToTheReader) {
+    test_callbacks::StartHost();
+    ASSERT_EQ(AllocateCallbackIds(1, &AnswerId), 0u);
+    test_callbacks::Subscribe(kCallbackAppendSource, &TakeFile);
+    test_callbacks::Subscribe(static_cast<std::int32_t>(AnswerId), &GiveTables);
+    GivenTable = &AppendSourceAnswer::paraStyles;
+    GivenSize = 244;
+    GivenAnswer = 1;
+    AppendTableSet set;
+    bool supplied = true;
+    EXPECT_EQ(Load(SourceFile(false, 4, 65, &CurrentTables), kAppendAllKinds, &set, &supplied), 0);
+    GivenAnswer = 0;
+    EXPECT_FALSE(supplied);
+    EXPECT_NE(set.hjs, kNoHandle) << "the document's tables";
+    EXPECT_NE(Size(set.paraStyles), 244);
+    FreeTableSet(&set, false);
     test_callbacks::StopHost();
 }
 
