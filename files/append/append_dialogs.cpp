@@ -770,17 +770,26 @@ bool AppendStyleSheetsInto(Handle* paraTable, Handle* charTable, void** appendUn
     }
     record.target.paraStyles = record.target.charStyles = kNoHandle;
     if (ok) {
+        // The style sheets themselves wait for the dialog's Save, which also
+        // marks the document changed: the tables they use are installed
+        // here without a mark, so that Cancel leaves the document as it was.
         if (appendUndo && *appendUndo == nullptr) *appendUndo = SaveInstalledTables();
         DocumentRecord* d = AppendDocumentOpen() ? CurrentDocument : nullptr;
+        AppendTableSet& t = record.target;
         Handle unused = kNoHandle;
-        InstallAppendedTable(record.target.fontList1, d ? &d->fontNameTables[0] : &unused, "FHDL", 1);
-        InstallAppendedTable(record.target.fontList2, d ? &d->fontNameTables[1] : &unused, "FHDL", 2);
-        if (unused) FreeHandle(unused);
-        // The style sheets themselves wait for the dialog's Save.
-        record.flags = static_cast<std::uint16_t>(record.flags & ~(kAppendedCharStyles | kAppendedParaStyles | kAppendedLists));
+        InstallAppendedTable(t.dashes, d ? &d->dashStyles : &unused, "LNDF", 1);
+        InstallAppendedTable(t.hjs, d ? &d->hjList : &unused, "HJHL", 1);
+        InstallAppendedTable(t.fontList1, d ? &d->fontNameTables[0] : &unused, "FHDL", 1);
+        InstallAppendedTable(t.fontList2, d ? &d->fontNameTables[1] : &unused, "FHDL", 2);
+        if (t.colours != kNoHandle && t.colourEditCopy) {
+            CommitColorListEdit(t.colours);
+            t.colours = kNoHandle;
+            t.colourEditCopy = 0;
+        }
+        RebuildLineStyleAndColorMenus();
     }
-    CommitTableEdits(&record, ok);
-    if (ok) RebuildLineStyleAndColorMenus();
+    // The request's own tables, its source and its maps go.
+    CommitTableEdits(&record, false);
     return ok;
 }
 

@@ -32,8 +32,9 @@ void ShowCompareItemsDialog(const char* name1, const char* name2, Handle descrip
 // The Style Sheets dialog's Append: style sheets appended into its two
 // edit tables (true on OK); the font lists, H&Js, colours and dashes &
 // stripes that came with them are installed at once, the first time with
-// what they replace saved into *appendUndo (a table set). The dialog's
-// Cancel installs the saved tables again; its end disposes of them.
+// what they replace saved into *appendUndo (a table set), and the document
+// is left unmarked (the dialog's Save marks it). The dialog's Cancel
+// installs the saved tables again; its end disposes of them.
 bool AppendStyleSheetsInto(Handle* paraTable, Handle* charTable, void** appendUndo);
 void UndoStyleSheetsAppend(void* appendUndo);
 void DisposeStyleSheetsAppendUndo(void* appendUndo);

@@ -101,9 +101,14 @@ bool DefaultChooser(const char* title, FileDialogReply* reply) {
            reply->good;
 }
 
+// After each module of the round: the one that took the file ends it;
+// otherwise the file is set back to its start for the next module, or for
+// the text filter or the document reader after the round.
 std::uint32_t AppendQueryCompletion(ModuleRecord*, std::uint16_t, void* record, std::uint32_t answer) {
     const auto* query = static_cast<const AppendSourceQuery*>(record);
-    return query->taken && query->answerCallback != 0 ? kPluginEndDispatch : answer;
+    if (query->taken && query->answerCallback != 0) return kPluginEndDispatch;
+    SetFilePosition(query->fileReference, 1, 0);
+    return answer;
 }
 
 bool WholeRecords(Handle h, std::int32_t size) { return h == kNoHandle || GetHandleSize(h) % size == 0; }
@@ -125,8 +130,9 @@ void FreeAnswer(AppendSourceAnswer& a) {
 }
 
 // Callback 98 to the modules that want it; the first to take the file
-// names the callback that hands its tables over. 0 when none took it, 1
-// with the tables in the set, or 70 for tables that are not what they say.
+// names the callback that hands its tables over. 0 when none took it or
+// its answer failed, 1 with the tables in the set, or 70 for tables that
+// are not what they say.
 std::int16_t AskModules(std::int16_t reference, FourCharCode type, std::uint32_t mask, AppendTableSet* set) {
     if (IsCallbackSubscribed(kCallbackAppendSource) <= 0) return 0;
     AppendSourceQuery query{};
@@ -143,7 +149,11 @@ std::int16_t AskModules(std::int16_t reference, FourCharCode type, std::uint32_t
     answer.fileType = type;
     answer.fileReference = reference;
     const std::int16_t target = query.moduleIndex >= 0 ? query.moduleIndex : kTargetFirstEligible;
-    DispatchModuleCallback(target, static_cast<std::int32_t>(query.answerCallback), &answer);
+    // A module that fails its answer has not answered: what it gave goes.
+    if (DispatchModuleCallback(target, static_cast<std::int32_t>(query.answerCallback), &answer) != 0) {
+        FreeAnswer(answer);
+        return 0;
+    }
     if (!ModuleTablesSound(answer)) {
         FreeAnswer(answer);
         return kErrorBadFileFormat;
@@ -184,6 +194,7 @@ std::int16_t FilterModuleFor(FourCharCode type) {
 std::int16_t AskTextFilter(std::int16_t reference, FourCharCode type, AppendTableSet* set) {
     const std::int16_t module = FilterModuleFor(type);
     if (module < 0) return 0;
+    SetFilePosition(reference, 1, 0);  // a module asked before may have read it
     const std::uint16_t options = GetApplicationPreferences() ? GetApplicationPreferences()->flags26 : 0;
     CharAttributeSet charBlock{};
     ParaAttributeSet paraBlock{};

@@ -7,7 +7,8 @@
 // changed. By the mouse: a tab clicked, a row double-clicked across, the
 // arrow moving it back, the dash and stripe samples, Cancel changing
 // nothing; the Style Sheets dialog's Cancel giving back what its Append
-// installed. Each stage is kept as a picture (test output folder e2e_append).
+// installed and leaving the document unmarked. Each stage is kept as a
+// picture (test output folder e2e_append).
 // Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
@@ -293,7 +294,7 @@ TEST_F(XtestAppend, CompareItemsNamesBothEntriesAndClosesByReturn) {
 
 // The Style Sheets dialog's Append: an H&J the style sheets bring, taken
 // with Use New, is installed at once; the dialog's Cancel (Escape) gives
-// the document's own H&J back.
+// the document's own H&J back and leaves the document unmarked.
 TEST_F(XtestAppend, TheStyleSheetsDialogsCancelGivesBackTheAppendedHJ) {
     gSourcePath = (std::filesystem::temp_directory_path() / "vennar-append-styles.zvd").string();
     SetAppendFileChooser(&ChooseSource);
@@ -302,6 +303,7 @@ TEST_F(XtestAppend, TheStyleSheetsDialogsCancelGivesBackTheAppendedHJ) {
     steps.push_back({"the document saved as the source, then its Standard changed", [] {
                          ASSERT_EQ(WriteDocumentToPath(CurrentDocumentSlot, gSourcePath, false, false), 0);
                          DerefHandleAs<HJRecord>(CurrentDocument->hjList)->hyphensInRow = 3;
+                         CurrentDocument->changeFlags = 0;
                      },
                      nullptr});
     steps.push_back({"Edit > Style Sheets",
@@ -324,8 +326,9 @@ TEST_F(XtestAppend, TheStyleSheetsDialogsCancelGivesBackTheAppendedHJ) {
                      nullptr});
     steps.push_back({"Escape: Cancel", [&] { Key(XK_Escape); },
                      [] { return ActiveTitle() == "" && GetActiveDocumentWindow() != 0; }});
-    steps.push_back({"the document's own H&J is back", [] {
+    steps.push_back({"the document's own H&J is back, the document unmarked", [] {
                          EXPECT_EQ(DerefHandleAs<HJRecord>(CurrentDocument->hjList)->hyphensInRow, 3);
+                         EXPECT_EQ(CurrentDocument->changeFlags, 0);
                      },
                      nullptr});
     Play(steps);

@@ -382,3 +382,35 @@ TEST_F(AppendCommandTest, TheStyleSheetsDialogsDefaultTablesKeepTheirHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Style Sheets dialog's Append installs the H&Js, dashes & stripes,
+// colours and font lists at once but leaves the document's change mark,
+// the reflow and the palettes' update to the dialog's Save: after its
+// Cancel the document is as unchanged as it was before the dialog.
+TEST_F(AppendCommandTest, TheStyleSheetsDialogsAppendLeavesTheChangeMarkToSave) {
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    ASSERT_GE(program_documents::NewProgramDocument("Untitled", Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1), 0);
+    DocumentRecord* d = CurrentDocument;
+    Panes = {kAppendStyleSheets, kAppendHJs, kAppendDashes};
+    AddSky = true;
+    d->changeFlags = 0;
+    BroadcastPendingUpdates();
+    Handle para = Duplicate(d->paragraphStyles), chars = Duplicate(d->characterStyles);
+    ASSERT_EQ(CloneParaStyleTabLists(para), 0);
+    void* undo = nullptr;
+    ASSERT_TRUE(AppendStyleSheetsInto(&para, &chars, &undo));
+    EXPECT_TRUE(Has(Names(d->hjList, 112, 48), "Tight")) << "installed at once";
+    EXPECT_NE(FindColorByName(GetCurrentColorList(), "Sky", 0), kNoColorId);
+    EXPECT_EQ(d->changeFlags, 0) << "the Append itself marks nothing";
+    EXPECT_EQ(GetPendingUpdates(), 0);
+    UndoStyleSheetsAppend(undo);
+    DisposeStyleSheetsAppendUndo(undo);
+    DisposeParaStyleList(para);
+    FreeHandle(chars);
+    EXPECT_FALSE(Has(Names(d->hjList, 112, 48), "Tight"));
+    EXPECT_EQ(d->changeFlags, 0) << "Cancel leaves the document unchanged";
+}
+
+}  // namespace

@@ -135,11 +135,12 @@ std::uint32_t TakeFile(void* record) {
     query->answerCallback = AnswerId;
     return 0;
 }
+std::uint32_t GivenAnswer = 0;
 std::uint32_t GiveTables(void* record) {
     auto* answer = static_cast<AppendSourceAnswer*>(record);
     if (GivenTable != &AppendSourceAnswer::charStyles) answer->charStyles = AllocateHandleClear(140);
     answer->*GivenTable = AllocateHandleClear(GivenSize);
-    return 0;
+    return GivenAnswer;
 }
 
 TEST_F(AppendRequestTest, AModuleSuppliesWholeTablesOnly) {
@@ -178,6 +179,27 @@ TEST_F(AppendRequestTest, AModuleSuppliesWholeTablesOnly) {
     test_callbacks::StopHost();
 }
 
+// A module that took the file but fails to hand its tables over has not
+// answered: what it gave is dropped and the file is read as a document.
+TEST_F(AppendRequestTest, AModuleThatFailsItsAnswerLeavesTheFileToTheReader) {
+    test_callbacks::StartHost();
+    ASSERT_EQ(AllocateCallbackIds(1, &AnswerId), 0u);
+    test_callbacks::Subscribe(kCallbackAppendSource, &TakeFile);
+    test_callbacks::Subscribe(static_cast<std::int32_t>(AnswerId), &GiveTables);
+    GivenTable = &AppendSourceAnswer::paraStyles;
+    GivenSize = 244;
+    GivenAnswer = 1;
+    AppendTableSet set;
+    bool supplied = true;
+    EXPECT_EQ(Load(SourceFile(false, 4, 65, &CurrentTables), kAppendAllKinds, &set, &supplied), 0);
+    GivenAnswer = 0;
+    EXPECT_FALSE(supplied);
+    EXPECT_NE(set.hjs, kNoHandle) << "the document's tables";
+    EXPECT_NE(Size(set.paraStyles), 244);
+    FreeTableSet(&set, false);
+    test_callbacks::StopHost();
+}
+
 // An older module's text filter that offers its file type to the Open
 // dialogs is asked for a file of that type's style sheets only; tables that
 // are not whole records are refused with 70.
@@ -186,10 +208,12 @@ std::int32_t FilterParaSize = 244, FilterCharSize = 140;
 std::uint32_t FilterAnswer = 0;
 std::uint32_t FilterFlags = 0;
 std::int16_t FilterReference = 0;
+std::int32_t FilterStartsAt = -1;
 std::uint32_t GiveStyleSheets(void* record) {
     auto* call = static_cast<TextImportCall*>(record);
     FilterFlags = call->flags;
     FilterReference = call->fileReference;
+    GetFilePosition(call->fileReference, &FilterStartsAt);
     if (FilterParaSize >= 0) call->paraStyleTable = AllocateHandleClear(FilterParaSize);
     if (FilterCharSize >= 0) call->charStyleTable = AllocateHandleClear(FilterCharSize);
     return FilterAnswer;
@@ -279,6 +303,30 @@ TEST_F(AppendFilterTest, TheCommandsRecordSaysAModuleSuppliedTheTables) {
     EXPECT_EQ(RunAppendCommand(nullptr), 0);
     SetAppendDialogRunner(nullptr);
     EXPECT_TRUE(RunFlags & kAppendModuleSupplied);
+}
+
+// A module asked first (callback 98) that reads the file and leaves it
+// does not move where the filter starts reading.
+std::uint32_t PeekAndLeave(void* record) {
+    auto* query = static_cast<AppendSourceQuery*>(record);
+    std::uint8_t bytes[2];
+    std::int32_t count = 2;
+    ReadFromFile(query->fileReference, &count, bytes);
+    return 0;
+}
+
+TEST_F(AppendFilterTest, TheFilterReadsTheFileFromItsStart) {
+    SetCurrentModuleIndex(0);
+    ASSERT_EQ(RegisterCallback(kCallbackAppendSource, &PeekAndLeave, kSubscriptionActive, 0, nullptr), 0u);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    ASSERT_GT(IsCallbackSubscribed(kCallbackAppendSource), 0);
+    FilterStartsAt = -1;
+    AppendTableSet set;
+    bool supplied = false;
+    ASSERT_EQ(LoadFiltered(&set, &supplied), 0);
+    EXPECT_TRUE(supplied);
+    EXPECT_EQ(FilterStartsAt, 0);
+    FreeTableSet(&set, false);
 }
 
 // A module's filter of one of the program's own types leaves its files to
