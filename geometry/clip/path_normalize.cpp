@@ -90,9 +90,10 @@ DoubledPoint DoubledMidpoint(const SubPathRecord* sp, int32_t segment) {
 
 SubPathOrderEntry* Entries(Handle table) { return DerefHandleAs<SubPathOrderEntry>(table); }
 
-// The bounds a polygon sub-path's points give, as a copy whose bounds are
-// made again has them.
-FixedRect PolygonPointBounds(const SubPathRecord* sp) {
+// The bounds a sub-path's points give (a curved one's control points too),
+// as a copy of it in a path whose hull is asked for has them: a polygon's
+// bounds made again, a curved sub-path's point bounds.
+FixedRect PointBounds(const SubPathRecord* sp) {
   const FixedPoint* p = SubPathPoints(sp);
   FixedRect r = kEmptyFixedRect;
   if (sp->pointCount > 0) r = {p[0].v, p[0].h, p[0].v, p[0].h};
@@ -110,12 +111,12 @@ bool InDoubledRect(const DoubledPoint& m, const FixedRect& r) {
          m.h <= 2 * int64_t{r.right};
 }
 
-// The nesting test of a path of polygons: each sub-path's midpoint is tested
-// against the sub-paths before it in the table where they stand, each with
-// the bounds its points give and their union for the hull, which is what the
-// test against a growing copy of them answers, without copying them and
-// making the copy's bounds again for every sub-path.
-bool PolygonNestingIsInconsistent(Handle path, Handle table) {
+// The nesting test: each sub-path's midpoint is tested against the
+// sub-paths before it in the table where they stand, each with the bounds
+// its points give and their union for the hull, which is what the test
+// against a growing copy of them answers, without copying them and making
+// the copy's hull again for every sub-path.
+bool NestingIsInconsistentIn(Handle path, Handle table) {
   std::vector<int16_t> earlier;
   std::vector<FixedRect> bounds;
   FixedRect hull = kEmptyFixedRect;
@@ -130,7 +131,7 @@ bool PolygonNestingIsInconsistent(Handle path, Handle table) {
         if (InDoubledRect(m, bounds[k]) && SubPathContainsDoubledPoint(m.v, m.h, path, earlier[k])) inside = !inside;
     if (e.orientation == 0 || (e.orientation == 1) == inside) return true;
     earlier.push_back(index);
-    bounds.push_back(PolygonPointBounds(sp));
+    bounds.push_back(PointBounds(sp));
     UnionFixedRects(hull, bounds.back(), hull);
   }
   return false;
@@ -143,30 +144,14 @@ bool NestingIsInconsistent(Handle path) {
     return SubPathOrientation(SubPathPoints(sp), sp->pointCount, IsBezierSubPath(sp), nullptr) != 1;
   }
   Handle table = BuildSubPathOrderTable(path);
-  bool polygons = table != kNoHandle;
-  for (int16_t i = 0; polygons && i < count; ++i) polygons = !IsBezierSubPath(PathSubPath(path, i));
-  if (polygons) {
-    bool inconsistent = false;
-    try {
-      inconsistent = PolygonNestingIsInconsistent(path, table);
-    } catch (const std::bad_alloc&) {
-      inconsistent = true;  // as when the copy could not be had
-    }
-    FreeHandle(table);
-    return inconsistent;
+  if (!table) return true;  // as when the copy could not be had
+  bool inconsistent = false;
+  try {
+    inconsistent = NestingIsInconsistentIn(path, table);
+  } catch (const std::bad_alloc&) {
+    inconsistent = true;
   }
-  Handle work = NewEmptyPath();
-  bool inconsistent = !table || !work;
-  for (int32_t i = 0; !inconsistent && i < SubPathOrderCount(table); ++i) {
-    SubPathOrderEntry e = Entries(table)[i];
-    SubPathRecord* sp = PathSubPath(path, static_cast<int16_t>(e.subPath));
-    DoubledPoint m = DoubledMidpoint(sp, 0);
-    bool outside = !PathContainsDoubledPoint(m.v, m.h, work, nullptr, nullptr);
-    if (e.orientation == 0 || (e.orientation == 1) != outside) inconsistent = true;
-    else if (PathAppendSubPathCopy(work, path, static_cast<int16_t>(e.subPath)) != 0) inconsistent = true;
-  }
-  if (table) FreeHandle(table);
-  if (work) FreeHandle(work);
+  FreeHandle(table);
   return inconsistent;
 }
 
