@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "colour/builtin_models.h"
 #include "colour/colour_copy.h"
@@ -236,10 +237,29 @@ bool ColorPrintsOnCurrentPlate(ColorId colorId, std::int32_t shade) {
     return ColorHasInkOnPrintPlate(colorId, shade);
 }
 
+namespace {
+
+bool gRememberPlateInks = false;
+std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> gPlateInks;
+
+}  // namespace
+
+void RememberPlateInks(bool on) {
+    gRememberPlateInks = on;
+    gPlateInks.clear();
+}
+
 bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
     const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;
     std::uint32_t purpose = kPurposeSeparation | kPurposeProcessDevice;
     if ((gPrint.printFlags & 0x8000) || (gPrint.convertMultiInkSpots && multiInk)) purpose |= kPurposeConvertSpots;
+    ColourMemoKey key{};
+    if (gRememberPlateInks) {
+        key = {GetCurrentColorList(), colorId, shade,
+               static_cast<std::uint32_t>(static_cast<std::uint16_t>(gPrint.plate)) << 16 |
+                                                (purpose & kPurposeConvertSpots ? 1u : 0u)};
+        if (const auto found = gPlateInks.find(key); found != gPlateInks.end()) return found->second;
+    }
     FourCharCode model = 0;
     std::uint16_t c[8] = {};
     Handle spots = AllocateHandleClear(16);
@@ -268,6 +288,7 @@ bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
         }
     }
     DisposeHandleAndClear(&spots);
+    if (gRememberPlateInks) gPlateInks.emplace(key, result);
     return result;
 }
 

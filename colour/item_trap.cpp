@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <unordered_map>
 #include <vector>
 #include <cstring>
 
@@ -350,7 +351,44 @@ bool IsProcessPlate() { return PlateComponentOf(List(), GetSeparationModel(kSpli
 // The inks (0 to 0xFFFF) of a colour that separates into the process inks
 // alone; false for spot and Multi-Ink colours and for colours the engine
 // does not know.
+// Answers remembered while a print job holds its trap caches (its colours
+// and settings cannot change then), for output only.
+struct RememberedInks {
+    bool found;
+    InkSplit split;
+};
+struct JobMemo {
+    bool active = false;
+    std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
+    std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
+    std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
+    void Reset(bool on) {
+        active = on;
+        inks.clear();
+        greys.clear();
+        richBlacks.clear();
+        RememberPlateInks(on);
+    }
+};
+JobMemo gMemo;
+
+bool Remembering() { return gMemo.active && PostScriptOutput(); }
+
+bool SplitIntoProcessInks(Handle list, ColorId id, Fixed shade, InkSplit* split);
+
 bool ProcessInks(Handle list, ColorId id, Fixed shade, InkSplit* split) {
+    if (!Remembering()) return SplitIntoProcessInks(list, id, shade, split);
+    const ColourMemoKey key{list, id, shade, 0};
+    if (const auto found = gMemo.inks.find(key); found != gMemo.inks.end()) {
+        *split = found->second.split;
+        return found->second.found;
+    }
+    const bool found = SplitIntoProcessInks(list, id, shade, split);
+    gMemo.inks.emplace(key, RememberedInks{found, *split});
+    return found;
+}
+
+bool SplitIntoProcessInks(Handle list, ColorId id, Fixed shade, InkSplit* split) {
     *split = InkSplit{};
     if (id == kUnknownColor || id == kOwnColorUnknown || GetColorKind(list, id) == kColorKindMultiInk) return false;
     FourCharCode model = 0;
@@ -433,9 +471,26 @@ ColorId GetKeyPlateInk(Handle list, ColorId) {
 
 // A process colour at full shade whose key ink reaches the Overprint Limit
 // and that carries some other ink too.
+namespace {
+bool IsRichBlackColour(Handle list, ColorId id, Fixed shade);
+}  // namespace
+
 bool IsRichBlack(Handle list, ColorId id, Fixed shade) {
     if (!list) list = List();
     if (id == kUnknownColor || id == kOwnColorUnknown || shade != kFixedOne) return false;
+    if (!Remembering()) return IsRichBlackColour(list, id, shade);
+    // The answer follows the two limits as well as the colour.
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    const ColourMemoKey key{list, id, prefs.overprintLimit, static_cast<std::uint32_t>(prefs.knockoutLimit)};
+    if (const auto found = gMemo.richBlacks.find(key); found != gMemo.richBlacks.end()) return found->second;
+    const bool rich = IsRichBlackColour(list, id, shade);
+    gMemo.richBlacks.emplace(key, rich);
+    return rich;
+}
+
+namespace {
+
+bool IsRichBlackColour(Handle list, ColorId id, Fixed shade) {
     if (IsColorLight(list, id, shade, true) || GetColorAttribute(list, id, 2) == 0 ||
         GetColorKind(list, id) == kColorKindMultiInk)
         return false;
@@ -450,6 +505,8 @@ bool IsRichBlack(Handle list, ColorId id, Fixed shade) {
         if (i != key && split.inks[i] != 0) return true;
     return false;
 }
+
+}  // namespace
 
 // One colour has at least as much of every ink as the other.
 bool InksDominate(Handle list, ColorId a, Fixed shadeA, ColorId b, Fixed shadeB) {
@@ -630,12 +687,26 @@ TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, Color
     }
 }
 
+namespace {
+
+// GetColorGreyValue of the colour (as a whole, on no plate).
+std::int32_t GreyOf(Handle list, ColorId color, Fixed shade) {
+    if (!Remembering()) return GetColorGreyValue(list, color, shade, 0);
+    const ColourMemoKey key{list, color, shade, 0};
+    if (const auto found = gMemo.greys.find(key); found != gMemo.greys.end()) return found->second;
+    const std::int32_t grey = GetColorGreyValue(list, color, shade, 0);
+    gMemo.greys.emplace(key, grey);
+    return grey;
+}
+
+}  // namespace
+
 bool IsColorLight(Handle list, ColorId color, Fixed shade, bool useKnockoutLimit) {
     if (color == kColorWhite) return true;
     // Neither an indeterminate nor an unknown own colour is ever paper.
     if (color == kUnknownColor || color == kOwnColorUnknown) return false;
     const Fixed limit = useKnockoutLimit ? GetTrappingPreferences().knockoutLimit : 0;
-    const std::int32_t grey = GetColorGreyValue(list ? list : List(), color, shade, 0);
+    const std::int32_t grey = GreyOf(list ? list : List(), color, shade);
     return grey <= limit;
 }
 
@@ -650,7 +721,7 @@ Fixed GetColorDarkness(Handle list, ColorId color, Fixed shade) {
         const Fixed reflectance = FixedMultiply(shade, FixedDivide(kFixedOne, v)) - shade + kFixedOne;
         return FixedDivide(kFixedOne, reflectance);
     }
-    const std::int32_t g = GetColorGreyValue(list, color, shade, 0);
+    const std::int32_t g = GreyOf(list, color, shade);
     std::int32_t t = 0x10000 - g;
     if (g > 0x8000) --t;
     const Fixed reflectance = static_cast<Fixed>((static_cast<std::int64_t>(t) * 0xF992) >> 16) + 0x66E;
@@ -955,6 +1026,7 @@ void AllocSpreadTrapCache(std::int16_t spreadIndex) {
     if (!spread || HoldsCache(spreadIndex)) return;
     const Handle cache = AllocateHandleClear(kTrapCacheStep);
     if (cache == kNoHandle) return;  // the job prints without a cache
+    if (gCachedSpreads.empty()) gMemo.Reset(true);
     const CacheHeader header{kTrapCacheHeaderSize, kTrapCacheStep - kTrapCacheHeaderSize};
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
     SpreadCacheOf(spread) = cache;
@@ -985,6 +1057,7 @@ void FreeTrapCaches() {
             ItemTrapCacheSlot(item) = 0;
     }
     gCachedSpreads.clear();
+    gMemo.Reset(false);
 }
 
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {
