@@ -300,6 +300,46 @@ bool PolygonsTouchOrCross(const SubPathRecord* a, const SubPathRecord* b) {
   return false;
 }
 
+// The plain scan's answer (whether any segment of a meets one of b), with
+// only the segments of b near a looked at.
+bool NearSegmentsTouchOrCross(const SubPathRecord* a, bool pa, const SubPathRecord* b, bool pb) {
+  // A segment of b beyond one side of the union of a's segment boxes lies
+  // beyond that side of each of them: only the others are tested, and a
+  // segment of a whose box they all lie beyond one side of is passed over.
+  static std::vector<FixedRect> boxes;
+  static std::vector<BezierCurve> near;
+  const int32_t na = Segments(a), nb = Segments(b);
+  boxes.resize(static_cast<size_t>(na));
+  FixedRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t i = 0; i < na; ++i) {
+    boxes[i] = GrownRect(SegmentBox(SegmentOf(a, i)), 16);
+    all.top = std::min(all.top, boxes[i].top), all.bottom = std::max(all.bottom, boxes[i].bottom);
+    all.left = std::min(all.left, boxes[i].left), all.right = std::max(all.right, boxes[i].right);
+  }
+  near.clear();
+  FixedRect hull{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t j = 0; j < nb; ++j) {
+    const BezierCurve cb = SegmentOf(b, j);
+    if (CurveLiesBeyond(cb, all)) continue;
+    near.push_back(cb);
+    for (const FixedPoint* q : {&cb.p0, &cb.p1, &cb.p2, &cb.p3}) {
+      hull.top = std::min(hull.top, q->v), hull.bottom = std::max(hull.bottom, q->v);
+      hull.left = std::min(hull.left, q->h), hull.right = std::max(hull.right, q->h);
+    }
+  }
+  if (near.empty()) return false;
+  for (int32_t i = 0; i < na; ++i) {
+    const FixedRect& box = boxes[i];
+    if (hull.top > box.bottom || hull.bottom < box.top || hull.left > box.right || hull.right < box.left) continue;
+    const BezierCurve ca = SegmentOf(a, i);
+    for (const BezierCurve& cb : near) {
+      if (CurveLiesBeyond(cb, box)) continue;
+      if (SegmentsMeet(ca, pa, cb, pb)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b) {
@@ -310,6 +350,11 @@ bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b) {
     } catch (const std::bad_alloc&) {
       // Out of memory for the grid: the plain scan below gives the same answer.
     }
+  }
+  try {
+    return NearSegmentsTouchOrCross(a, pa, b, pb);
+  } catch (const std::bad_alloc&) {
+    // Out of memory for the lists: the plain scan below gives the same answer.
   }
   for (int32_t i = 0; i < Segments(a); ++i) {
     BezierCurve ca = SegmentOf(a, i);
