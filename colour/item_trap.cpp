@@ -889,11 +889,14 @@ std::vector<TextKey> TextKeysOf(ItemRecord* item) {
             }
         std::int32_t run = 0, runStart = 0;
         if (FindCharRunAt(story, std::min(start, std::max(0, record->length - 1)), &run, &runStart, true) < 0) continue;
+        // Keys of other lines differ in their line: only this line's are
+        // looked through.
+        const auto lineKeys = static_cast<std::ptrdiff_t>(keys.size());
         for (; runs && run < record->charRunCount && runStart < std::max(end, start + 1); ++run) {
             CharFormatRecord format{};
             if (GetCharFormatRecord(document, runs[run].format, &format)) {
                 const TextKey key{static_cast<std::uint16_t>(i), format.attributes.color, format.attributes.shade};
-                if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+                if (std::find(keys.begin() + lineKeys, keys.end(), key) == keys.end()) keys.push_back(key);
             }
             runStart += runs[run].length;
         }
