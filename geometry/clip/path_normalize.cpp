@@ -119,6 +119,10 @@ bool InDoubledRect(const DoubledPoint& m, const FixedRect& r) {
 bool NestingIsInconsistentIn(Handle path, Handle table) {
   std::vector<int16_t> earlier;
   std::vector<FixedRect> bounds;
+  // The reaches of an earlier curved sub-path's segments, made when a
+  // midpoint is first tested against it.
+  std::vector<std::vector<SegmentReach>> reaches;
+  std::vector<bool> reached;
   FixedRect hull = kEmptyFixedRect;
   for (int32_t i = 0; i < SubPathOrderCount(table); ++i) {
     const SubPathOrderEntry e = Entries(table)[i];
@@ -127,11 +131,21 @@ bool NestingIsInconsistentIn(Handle path, Handle table) {
     const DoubledPoint m = DoubledMidpoint(sp, 0);
     bool inside = false;
     if (!earlier.empty() && InDoubledRect(m, hull))
-      for (std::size_t k = earlier.size(); k-- > 0;)
-        if (InDoubledRect(m, bounds[k]) && SubPathContainsDoubledPoint(m.v, m.h, path, earlier[k])) inside = !inside;
+      for (std::size_t k = earlier.size(); k-- > 0;) {
+        if (!InDoubledRect(m, bounds[k])) continue;
+        const SubPathRecord* other = PathSubPath(path, earlier[k]);
+        if (!IsBezierSubPath(other)) {
+          if (SubPathContainsDoubledPoint(m.v, m.h, path, earlier[k])) inside = !inside;
+          continue;
+        }
+        if (!reached[k]) GetSegmentReaches(other, &reaches[k]), reached[k] = true;
+        if (SubPathRecordContainsDoubledPoint(m.v, m.h, other, reaches[k])) inside = !inside;
+      }
     if (e.orientation == 0 || (e.orientation == 1) == inside) return true;
     earlier.push_back(index);
     bounds.push_back(PointBounds(sp));
+    reaches.emplace_back();
+    reached.push_back(false);
     UnionFixedRects(hull, bounds.back(), hull);
   }
   return false;
