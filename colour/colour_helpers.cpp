@@ -244,10 +244,16 @@ std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> gPlateInks;
 
 }  // namespace
 
+std::uint32_t gPlateInksGeneration = 0;
+
 void RememberPlateInks(bool on) {
     gRememberPlateInks = on;
     gPlateInks.clear();
+    ++gPlateInksGeneration;
 }
+
+bool RememberingPlateInks() { return gRememberPlateInks; }
+std::uint32_t PlateInksGeneration() { return gPlateInksGeneration; }
 
 bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
     const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;

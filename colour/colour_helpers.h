@@ -35,6 +35,10 @@ bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade);
 // answers of ColorHasInkOnPrintPlate are then remembered, per colour, shade
 // and plate, until the job ends (turning it on or off forgets them).
 void RememberPlateInks(bool on);
+// Whether answers are being remembered, and a number that changes whenever
+// what was remembered is forgotten (for answers kept elsewhere).
+bool RememberingPlateInks();
+std::uint32_t PlateInksGeneration();
 
 // A key for answers remembered per colour: the list, the colour, its shade
 // and what else the answer depends on.
