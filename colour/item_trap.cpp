@@ -336,21 +336,6 @@ struct InkSplit {
 
 std::int16_t CurrentPlate() { return GetColorPrintState().plate; }
 
-// The component of a plate in the model; -1 when the plate is none of its
-// inks. The plate may be named by a default colour's id or by the list's
-// own process ink.
-std::int32_t PlateComponentOf(Handle list, FourCharCode model, std::int16_t plate) {
-    const ColorId id = static_cast<ColorId>(plate);
-    std::int32_t k = GetPlateComponent(list, MapProcessColorId(list, id), model);
-    if (k < 0) k = GetPlateComponent(list, id, model);
-    return k;
-}
-
-bool IsProcessPlate() { return PlateComponentOf(List(), GetSeparationModel(kSplitPurpose), CurrentPlate()) >= 0; }
-
-// The inks (0 to 0xFFFF) of a colour that separates into the process inks
-// alone; false for spot and Multi-Ink colours and for colours the engine
-// does not know.
 // Answers remembered while a print job holds its trap caches (its colours
 // and settings cannot change then), for output only.
 struct RememberedInks {
@@ -362,17 +347,40 @@ struct JobMemo {
     std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
     std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
     std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
+    std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
     void Reset(bool on) {
         active = on;
         inks.clear();
         greys.clear();
         richBlacks.clear();
+        plateComponents.clear();
         RememberPlateInks(on);
     }
 };
 JobMemo gMemo;
 
 bool Remembering() { return gMemo.active && PostScriptOutput(); }
+
+// The component of a plate in the model; -1 when the plate is none of its
+// inks. The plate may be named by a default colour's id or by the list's
+// own process ink.
+std::int32_t PlateComponentOf(Handle list, FourCharCode model, std::int16_t plate) {
+    const ColourMemoKey key{list, static_cast<std::uint16_t>(plate), 0, model};
+    if (Remembering())
+        if (const auto found = gMemo.plateComponents.find(key); found != gMemo.plateComponents.end())
+            return found->second;
+    const ColorId id = static_cast<ColorId>(plate);
+    std::int32_t k = GetPlateComponent(list, MapProcessColorId(list, id), model);
+    if (k < 0) k = GetPlateComponent(list, id, model);
+    if (Remembering()) gMemo.plateComponents.emplace(key, k);
+    return k;
+}
+
+bool IsProcessPlate() { return PlateComponentOf(List(), GetSeparationModel(kSplitPurpose), CurrentPlate()) >= 0; }
+
+// The inks (0 to 0xFFFF) of a colour that separates into the process inks
+// alone; false for spot and Multi-Ink colours and for colours the engine
+// does not know.
 
 bool SplitIntoProcessInks(Handle list, ColorId id, Fixed shade, InkSplit* split);
 
