@@ -875,8 +875,55 @@ struct TextKey {
     bool operator==(const TextKey&) const = default;
 };
 
-// The distinct (line, colour, shade) of the characters a text box shows.
+std::vector<TextKey> FindTextKeys(ItemRecord* item);
+
+// What a text box's keys are made from, but for the formats' own colours
+// (which a print job cannot change): its story, lines and runs.
+void TextKeyInputs(ItemRecord* item, std::vector<std::int32_t>* inputs) {
+    inputs->clear();
+    if (item->kind != kItemTextBox) return;
+    TextBoxRecord* box = static_cast<TextBoxRecord*>(item);
+    const Handle story = GetBoxStory(box);
+    const StoryRecord* record = DerefStory(story);
+    const LineRecord* lines = GetBoxLines(box);
+    inputs->push_back(static_cast<std::int32_t>(story));
+    if (!record || !lines) return;
+    const TextRunEntry* runs = GetCharRuns(story);
+    inputs->insert(inputs->end(), {GetStoryDocument(story), record->length, record->charRunCount, box->lineCount,
+                                   box->firstCharOffset, runs ? 1 : 0});
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        inputs->push_back(lines[i].kind);
+        inputs->push_back(lines[i].start);
+    }
+    for (std::int32_t r = 0; runs && r < record->charRunCount; ++r) {
+        inputs->push_back(runs[r].format);
+        inputs->push_back(runs[r].length);
+    }
+}
+
+// A job's text keys, each with what it was made from.
+struct RememberedTextKeys {
+    std::vector<std::int32_t> inputs;
+    std::vector<TextKey> keys;
+};
+std::unordered_map<const ItemRecord*, RememberedTextKeys> gTextKeys;
+
+// The distinct (line, colour, shade) of the characters a text box shows;
+// while a job remembers, made again only when the box's lines or runs
+// have changed.
 std::vector<TextKey> TextKeysOf(ItemRecord* item) {
+    if (!Remembering()) return FindTextKeys(item);
+    static std::vector<std::int32_t> inputs;
+    TextKeyInputs(item, &inputs);
+    RememberedTextKeys& kept = gTextKeys[item];
+    if (kept.inputs.empty() || kept.inputs != inputs) {
+        kept.keys = FindTextKeys(item);
+        kept.inputs = inputs;
+    }
+    return kept.keys;
+}
+
+std::vector<TextKey> FindTextKeys(ItemRecord* item) {
     std::vector<TextKey> keys;
     if (item->kind != kItemTextBox) return keys;
     TextBoxRecord* box = static_cast<TextBoxRecord*>(item);
@@ -1037,7 +1084,7 @@ void AllocSpreadTrapCache(std::int16_t spreadIndex) {
     if (!spread || HoldsCache(spreadIndex)) return;
     const Handle cache = AllocateHandleClear(kTrapCacheStep);
     if (cache == kNoHandle) return;  // the job prints without a cache
-    if (gCachedSpreads.empty()) gMemo.Reset(true);
+    if (gCachedSpreads.empty()) gMemo.Reset(true), gTextKeys.clear();
     const CacheHeader header{kTrapCacheHeaderSize, kTrapCacheStep - kTrapCacheHeaderSize};
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
     SpreadCacheOf(spread) = cache;
@@ -1069,6 +1116,7 @@ void FreeTrapCaches() {
     }
     gCachedSpreads.clear();
     gMemo.Reset(false);
+    gTextKeys.clear();
 }
 
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {
