@@ -47,12 +47,14 @@ struct ColourMemoKey {
     std::uint32_t colour;
     std::int32_t shade;
     std::uint32_t extra;
+    std::uint32_t more = 0;
     bool operator==(const ColourMemoKey&) const = default;
 };
 struct ColourMemoKeyHash {
     std::size_t operator()(const ColourMemoKey& k) const {
         std::uint64_t h = (std::uint64_t{k.list} << 32 | k.colour) * 0x9E3779B97F4A7C15ull;
         h ^= (std::uint64_t{static_cast<std::uint32_t>(k.shade)} << 32 | k.extra) + (h >> 29);
+        h = (h ^ k.more) * 0x94D049BB133111EBull;
         return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
     }
 };
