@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "colour/builtin_models.h"
 #include "colour/colour_copy.h"
@@ -63,19 +64,48 @@ bool DescribePostScriptColor(std::int16_t colorId, PsColorInfo* info) {
     return true;
 }
 
+// What the PostScript output asked of a job's colours, while the job
+// remembers them (see RememberPlateInks).
+struct ConvertedForPostScript {
+    FourCharCode model;
+    std::uint16_t components[4];
+};
+std::unordered_map<ColourMemoKey, ConvertedForPostScript, ColourMemoKeyHash> gConverted;
+std::unordered_map<ColourMemoKey, std::int16_t, ColourMemoKeyHash> gPlateColours;
+bool gRememberPlateInks = false;
+
 bool ConvertPostScriptColor(std::int16_t colorId, Fixed shade, std::uint32_t mode, std::int16_t plate,
                             std::uint16_t components[4], FourCharCode* model) {
+    const Fixed clamped = std::clamp<Fixed>(shade, 0, 65535);
+    const ColourMemoKey key{GetCurrentColorList(), static_cast<std::uint16_t>(colorId), clamped, mode,
+                            static_cast<std::uint16_t>(plate)};
+    if (gRememberPlateInks)
+        if (const auto found = gConverted.find(key); found != gConverted.end()) {
+            *model = found->second.model;
+            std::copy(found->second.components, found->second.components + 4, components);
+            return *model != 0;
+        }
     std::uint16_t values[8] = {};
     *model = 0;
-    GetColorForOutput(0, static_cast<ColorId>(colorId), std::clamp<Fixed>(shade, 0, 65535), mode,
-                      static_cast<ColorId>(plate), model, values, kNoHandle);
+    GetColorForOutput(0, static_cast<ColorId>(colorId), clamped, mode, static_cast<ColorId>(plate), model, values,
+                      kNoHandle);
     std::copy(values, values + 4, components);
+    if (gRememberPlateInks) {
+        ConvertedForPostScript kept{*model, {}};
+        std::copy(values, values + 4, kept.components);
+        gConverted.emplace(key, kept);
+    }
     return *model != 0;
 }
 
 // The plate being printed as the colour that prints on it.
 std::int16_t PostScriptPlate() {
-    return static_cast<std::int16_t>(MapProcessColorId(0, static_cast<ColorId>(gPrint.plate)));
+    const ColourMemoKey key{GetCurrentColorList(), static_cast<std::uint16_t>(gPrint.plate), 0, 0};
+    if (gRememberPlateInks)
+        if (const auto found = gPlateColours.find(key); found != gPlateColours.end()) return found->second;
+    const auto colour = static_cast<std::int16_t>(MapProcessColorId(0, static_cast<ColorId>(gPrint.plate)));
+    if (gRememberPlateInks) gPlateColours.emplace(key, colour);
+    return colour;
 }
 
 bool PortShowsColor(std::int16_t mode) {
@@ -236,10 +266,36 @@ bool ColorPrintsOnCurrentPlate(ColorId colorId, std::int32_t shade) {
     return ColorHasInkOnPrintPlate(colorId, shade);
 }
 
+namespace {
+
+std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> gPlateInks;
+
+}  // namespace
+
+std::uint32_t gPlateInksGeneration = 0;
+
+void RememberPlateInks(bool on) {
+    gRememberPlateInks = on;
+    gPlateInks.clear();
+    gConverted.clear();
+    gPlateColours.clear();
+    ++gPlateInksGeneration;
+}
+
+bool RememberingPlateInks() { return gRememberPlateInks; }
+std::uint32_t PlateInksGeneration() { return gPlateInksGeneration; }
+
 bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
     const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;
     std::uint32_t purpose = kPurposeSeparation | kPurposeProcessDevice;
     if ((gPrint.printFlags & 0x8000) || (gPrint.convertMultiInkSpots && multiInk)) purpose |= kPurposeConvertSpots;
+    ColourMemoKey key{};
+    if (gRememberPlateInks) {
+        key = {GetCurrentColorList(), colorId, shade,
+               static_cast<std::uint32_t>(static_cast<std::uint16_t>(gPrint.plate)) << 16 |
+                                                (purpose & kPurposeConvertSpots ? 1u : 0u)};
+        if (const auto found = gPlateInks.find(key); found != gPlateInks.end()) return found->second;
+    }
     FourCharCode model = 0;
     std::uint16_t c[8] = {};
     Handle spots = AllocateHandleClear(16);
@@ -268,6 +324,7 @@ bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade) {
         }
     }
     DisposeHandleAndClear(&spots);
+    if (gRememberPlateInks) gPlateInks.emplace(key, result);
     return result;
 }
 

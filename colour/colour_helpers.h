@@ -31,6 +31,33 @@ bool ColorPrintsOnCurrentPlate(ColorId colorId, std::int32_t shade);
 // Whether the colour at the shade puts ink on the plate being printed
 // (GetColorPrintState), whatever the output path.
 bool ColorHasInkOnPrintPlate(ColorId colorId, std::int32_t shade);
+// While a print job holds its trap caches its colours cannot change: the
+// answers of ColorHasInkOnPrintPlate are then remembered, per colour, shade
+// and plate, until the job ends (turning it on or off forgets them).
+void RememberPlateInks(bool on);
+// Whether answers are being remembered, and a number that changes whenever
+// what was remembered is forgotten (for answers kept elsewhere).
+bool RememberingPlateInks();
+std::uint32_t PlateInksGeneration();
+
+// A key for answers remembered per colour: the list, the colour, its shade
+// and what else the answer depends on.
+struct ColourMemoKey {
+    std::uint32_t list;
+    std::uint32_t colour;
+    std::int32_t shade;
+    std::uint32_t extra;
+    std::uint32_t more = 0;
+    bool operator==(const ColourMemoKey&) const = default;
+};
+struct ColourMemoKeyHash {
+    std::size_t operator()(const ColourMemoKey& k) const {
+        std::uint64_t h = (std::uint64_t{k.list} << 32 | k.colour) * 0x9E3779B97F4A7C15ull;
+        h ^= (std::uint64_t{static_cast<std::uint32_t>(k.shade)} << 32 | k.extra) + (h >> 29);
+        h = (h ^ k.more) * 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull);
+    }
+};
 bool IsFullCmykColor(ColorId colorId);
 ColorId MapProcessColorId(Handle list, ColorId colorId);
 std::uint16_t* GetColorRgbById(std::uint16_t* outRgb, ColorId colorId, std::int32_t shade);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <unordered_map>
 #include <vector>
 #include <cstring>
 
@@ -335,13 +336,43 @@ struct InkSplit {
 
 std::int16_t CurrentPlate() { return GetColorPrintState().plate; }
 
+// Answers remembered while a print job holds its trap caches (its colours
+// and settings cannot change then), for output only.
+struct RememberedInks {
+    bool found;
+    InkSplit split;
+};
+struct JobMemo {
+    bool active = false;
+    std::unordered_map<ColourMemoKey, RememberedInks, ColourMemoKeyHash> inks;
+    std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> greys;
+    std::unordered_map<ColourMemoKey, bool, ColourMemoKeyHash> richBlacks;
+    std::unordered_map<ColourMemoKey, std::int32_t, ColourMemoKeyHash> plateComponents;
+    void Reset(bool on) {
+        active = on;
+        inks.clear();
+        greys.clear();
+        richBlacks.clear();
+        plateComponents.clear();
+        RememberPlateInks(on);
+    }
+};
+JobMemo gMemo;
+
+bool Remembering() { return gMemo.active && PostScriptOutput(); }
+
 // The component of a plate in the model; -1 when the plate is none of its
 // inks. The plate may be named by a default colour's id or by the list's
 // own process ink.
 std::int32_t PlateComponentOf(Handle list, FourCharCode model, std::int16_t plate) {
+    const ColourMemoKey key{list, static_cast<std::uint16_t>(plate), 0, model};
+    if (Remembering())
+        if (const auto found = gMemo.plateComponents.find(key); found != gMemo.plateComponents.end())
+            return found->second;
     const ColorId id = static_cast<ColorId>(plate);
     std::int32_t k = GetPlateComponent(list, MapProcessColorId(list, id), model);
     if (k < 0) k = GetPlateComponent(list, id, model);
+    if (Remembering()) gMemo.plateComponents.emplace(key, k);
     return k;
 }
 
@@ -350,7 +381,22 @@ bool IsProcessPlate() { return PlateComponentOf(List(), GetSeparationModel(kSpli
 // The inks (0 to 0xFFFF) of a colour that separates into the process inks
 // alone; false for spot and Multi-Ink colours and for colours the engine
 // does not know.
+
+bool SplitIntoProcessInks(Handle list, ColorId id, Fixed shade, InkSplit* split);
+
 bool ProcessInks(Handle list, ColorId id, Fixed shade, InkSplit* split) {
+    if (!Remembering()) return SplitIntoProcessInks(list, id, shade, split);
+    const ColourMemoKey key{list, id, shade, 0};
+    if (const auto found = gMemo.inks.find(key); found != gMemo.inks.end()) {
+        *split = found->second.split;
+        return found->second.found;
+    }
+    const bool found = SplitIntoProcessInks(list, id, shade, split);
+    gMemo.inks.emplace(key, RememberedInks{found, *split});
+    return found;
+}
+
+bool SplitIntoProcessInks(Handle list, ColorId id, Fixed shade, InkSplit* split) {
     *split = InkSplit{};
     if (id == kUnknownColor || id == kOwnColorUnknown || GetColorKind(list, id) == kColorKindMultiInk) return false;
     FourCharCode model = 0;
@@ -433,9 +479,26 @@ ColorId GetKeyPlateInk(Handle list, ColorId) {
 
 // A process colour at full shade whose key ink reaches the Overprint Limit
 // and that carries some other ink too.
+namespace {
+bool IsRichBlackColour(Handle list, ColorId id, Fixed shade);
+}  // namespace
+
 bool IsRichBlack(Handle list, ColorId id, Fixed shade) {
     if (!list) list = List();
     if (id == kUnknownColor || id == kOwnColorUnknown || shade != kFixedOne) return false;
+    if (!Remembering()) return IsRichBlackColour(list, id, shade);
+    // The answer follows the two limits as well as the colour.
+    const TrappingPreferences prefs = GetTrappingPreferences();
+    const ColourMemoKey key{list, id, prefs.overprintLimit, static_cast<std::uint32_t>(prefs.knockoutLimit)};
+    if (const auto found = gMemo.richBlacks.find(key); found != gMemo.richBlacks.end()) return found->second;
+    const bool rich = IsRichBlackColour(list, id, shade);
+    gMemo.richBlacks.emplace(key, rich);
+    return rich;
+}
+
+namespace {
+
+bool IsRichBlackColour(Handle list, ColorId id, Fixed shade) {
     if (IsColorLight(list, id, shade, true) || GetColorAttribute(list, id, 2) == 0 ||
         GetColorKind(list, id) == kColorKindMultiInk)
         return false;
@@ -450,6 +513,8 @@ bool IsRichBlack(Handle list, ColorId id, Fixed shade) {
         if (i != key && split.inks[i] != 0) return true;
     return false;
 }
+
+}  // namespace
 
 // One colour has at least as much of every ink as the other.
 bool InksDominate(Handle list, ColorId a, Fixed shadeA, ColorId b, Fixed shadeB) {
@@ -630,12 +695,26 @@ TrapValue GetSpecifiedTrap(Handle list, ColorId object, Fixed objectShade, Color
     }
 }
 
+namespace {
+
+// GetColorGreyValue of the colour (as a whole, on no plate).
+std::int32_t GreyOf(Handle list, ColorId color, Fixed shade) {
+    if (!Remembering()) return GetColorGreyValue(list, color, shade, 0);
+    const ColourMemoKey key{list, color, shade, 0};
+    if (const auto found = gMemo.greys.find(key); found != gMemo.greys.end()) return found->second;
+    const std::int32_t grey = GetColorGreyValue(list, color, shade, 0);
+    gMemo.greys.emplace(key, grey);
+    return grey;
+}
+
+}  // namespace
+
 bool IsColorLight(Handle list, ColorId color, Fixed shade, bool useKnockoutLimit) {
     if (color == kColorWhite) return true;
     // Neither an indeterminate nor an unknown own colour is ever paper.
     if (color == kUnknownColor || color == kOwnColorUnknown) return false;
     const Fixed limit = useKnockoutLimit ? GetTrappingPreferences().knockoutLimit : 0;
-    const std::int32_t grey = GetColorGreyValue(list ? list : List(), color, shade, 0);
+    const std::int32_t grey = GreyOf(list ? list : List(), color, shade);
     return grey <= limit;
 }
 
@@ -650,7 +729,7 @@ Fixed GetColorDarkness(Handle list, ColorId color, Fixed shade) {
         const Fixed reflectance = FixedMultiply(shade, FixedDivide(kFixedOne, v)) - shade + kFixedOne;
         return FixedDivide(kFixedOne, reflectance);
     }
-    const std::int32_t g = GetColorGreyValue(list, color, shade, 0);
+    const std::int32_t g = GreyOf(list, color, shade);
     std::int32_t t = 0x10000 - g;
     if (g > 0x8000) --t;
     const Fixed reflectance = static_cast<Fixed>((static_cast<std::int64_t>(t) * 0xF992) >> 16) + 0x66E;
@@ -796,8 +875,55 @@ struct TextKey {
     bool operator==(const TextKey&) const = default;
 };
 
-// The distinct (line, colour, shade) of the characters a text box shows.
+std::vector<TextKey> FindTextKeys(ItemRecord* item);
+
+// What a text box's keys are made from, but for the formats' own colours
+// (which a print job cannot change): its story, lines and runs.
+void TextKeyInputs(ItemRecord* item, std::vector<std::int32_t>* inputs) {
+    inputs->clear();
+    if (item->kind != kItemTextBox) return;
+    TextBoxRecord* box = static_cast<TextBoxRecord*>(item);
+    const Handle story = GetBoxStory(box);
+    const StoryRecord* record = DerefStory(story);
+    const LineRecord* lines = GetBoxLines(box);
+    inputs->push_back(static_cast<std::int32_t>(story));
+    if (!record || !lines) return;
+    const TextRunEntry* runs = GetCharRuns(story);
+    inputs->insert(inputs->end(), {GetStoryDocument(story), record->length, record->charRunCount, box->lineCount,
+                                   box->firstCharOffset, runs ? 1 : 0});
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        inputs->push_back(lines[i].kind);
+        inputs->push_back(lines[i].start);
+    }
+    for (std::int32_t r = 0; runs && r < record->charRunCount; ++r) {
+        inputs->push_back(runs[r].format);
+        inputs->push_back(runs[r].length);
+    }
+}
+
+// A job's text keys, each with what it was made from.
+struct RememberedTextKeys {
+    std::vector<std::int32_t> inputs;
+    std::vector<TextKey> keys;
+};
+std::unordered_map<const ItemRecord*, RememberedTextKeys> gTextKeys;
+
+// The distinct (line, colour, shade) of the characters a text box shows;
+// while a job remembers, made again only when the box's lines or runs
+// have changed.
 std::vector<TextKey> TextKeysOf(ItemRecord* item) {
+    if (!Remembering()) return FindTextKeys(item);
+    static std::vector<std::int32_t> inputs;
+    TextKeyInputs(item, &inputs);
+    RememberedTextKeys& kept = gTextKeys[item];
+    if (kept.inputs.empty() || kept.inputs != inputs) {
+        kept.keys = FindTextKeys(item);
+        kept.inputs = inputs;
+    }
+    return kept.keys;
+}
+
+std::vector<TextKey> FindTextKeys(ItemRecord* item) {
     std::vector<TextKey> keys;
     if (item->kind != kItemTextBox) return keys;
     TextBoxRecord* box = static_cast<TextBoxRecord*>(item);
@@ -818,11 +944,14 @@ std::vector<TextKey> TextKeysOf(ItemRecord* item) {
             }
         std::int32_t run = 0, runStart = 0;
         if (FindCharRunAt(story, std::min(start, std::max(0, record->length - 1)), &run, &runStart, true) < 0) continue;
+        // Keys of other lines differ in their line: only this line's are
+        // looked through.
+        const auto lineKeys = static_cast<std::ptrdiff_t>(keys.size());
         for (; runs && run < record->charRunCount && runStart < std::max(end, start + 1); ++run) {
             CharFormatRecord format{};
             if (GetCharFormatRecord(document, runs[run].format, &format)) {
                 const TextKey key{static_cast<std::uint16_t>(i), format.attributes.color, format.attributes.shade};
-                if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+                if (std::find(keys.begin() + lineKeys, keys.end(), key) == keys.end()) keys.push_back(key);
             }
             runStart += runs[run].length;
         }
@@ -955,6 +1084,7 @@ void AllocSpreadTrapCache(std::int16_t spreadIndex) {
     if (!spread || HoldsCache(spreadIndex)) return;
     const Handle cache = AllocateHandleClear(kTrapCacheStep);
     if (cache == kNoHandle) return;  // the job prints without a cache
+    if (gCachedSpreads.empty()) gMemo.Reset(true), gTextKeys.clear();
     const CacheHeader header{kTrapCacheHeaderSize, kTrapCacheStep - kTrapCacheHeaderSize};
     std::memcpy(DerefHandleAs<std::uint8_t>(cache), &header, sizeof header);
     SpreadCacheOf(spread) = cache;
@@ -985,6 +1115,8 @@ void FreeTrapCaches() {
             ItemTrapCacheSlot(item) = 0;
     }
     gCachedSpreads.clear();
+    gMemo.Reset(false);
+    gTextKeys.clear();
 }
 
 bool LookUpTrapCache(ItemRecord* item, std::uint16_t part, TrapState* state) {

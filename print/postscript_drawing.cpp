@@ -313,11 +313,35 @@ void DrawShape(std::int16_t verb, Shape shape) {
 void PsNothingText(std::int16_t, const char*, ShortPoint, ShortPoint) {}
 void PsNothingRegion(std::int16_t, sys::DrawObject) {}
 
+PsPlateInk FindPsPlateInk();
+
 }  // namespace
 
 PsPlateInk LookUpPsPlateInk() {
     // The plate's ink in the separation model: the plate's colour as the
-    // list's process ink of one of that model's components.
+    // list's process ink of one of that model's components. A job that
+    // remembers its colours' plate inks keeps the last answer for its plate.
+    const ColorPrintState& print = GetColorPrintState();
+    static struct {
+        std::uint32_t generation = 0;
+        Handle list = kNoHandle;
+        std::int16_t plate = 0;
+        bool convertSpots = false;
+        PsPlateInk ink{};
+    } kept;
+    const bool remember = RememberingPlateInks();
+    const bool convertSpots = print.printFlags & 0x8000;
+    if (remember && kept.generation == PlateInksGeneration() && kept.list == GetCurrentColorList() &&
+        kept.plate == print.plate && kept.convertSpots == convertSpots)
+        return kept.ink;
+    const PsPlateInk ink = FindPsPlateInk();
+    if (remember) kept = {PlateInksGeneration(), GetCurrentColorList(), print.plate, convertSpots, ink};
+    return ink;
+}
+
+namespace {
+
+PsPlateInk FindPsPlateInk() {
     const ColorPrintState& print = GetColorPrintState();
     PsPlateInk ink{};
     ink.model =
@@ -329,6 +353,8 @@ PsPlateInk LookUpPsPlateInk() {
         print.plate >= 0 && GetProcessInkInfo(0, plate, &info) && info.model == ink.model ? info.component : -1;
     return ink;
 }
+
+}  // namespace
 
 void PsPlateGrey(const PsPlateInk& ink, RGBColor* c) {
     if (Neutral(*c)) {

@@ -90,9 +90,10 @@ DoubledPoint DoubledMidpoint(const SubPathRecord* sp, int32_t segment) {
 
 SubPathOrderEntry* Entries(Handle table) { return DerefHandleAs<SubPathOrderEntry>(table); }
 
-// The bounds a polygon sub-path's points give, as a copy whose bounds are
-// made again has them.
-FixedRect PolygonPointBounds(const SubPathRecord* sp) {
+// The bounds a sub-path's points give (a curved one's control points too),
+// as a copy of it in a path whose hull is asked for has them: a polygon's
+// bounds made again, a curved sub-path's point bounds.
+FixedRect PointBounds(const SubPathRecord* sp) {
   const FixedPoint* p = SubPathPoints(sp);
   FixedRect r = kEmptyFixedRect;
   if (sp->pointCount > 0) r = {p[0].v, p[0].h, p[0].v, p[0].h};
@@ -110,14 +111,18 @@ bool InDoubledRect(const DoubledPoint& m, const FixedRect& r) {
          m.h <= 2 * int64_t{r.right};
 }
 
-// The nesting test of a path of polygons: each sub-path's midpoint is tested
-// against the sub-paths before it in the table where they stand, each with
-// the bounds its points give and their union for the hull, which is what the
-// test against a growing copy of them answers, without copying them and
-// making the copy's bounds again for every sub-path.
-bool PolygonNestingIsInconsistent(Handle path, Handle table) {
+// The nesting test: each sub-path's midpoint is tested against the
+// sub-paths before it in the table where they stand, each with the bounds
+// its points give and their union for the hull, which is what the test
+// against a growing copy of them answers, without copying them and making
+// the copy's hull again for every sub-path.
+bool NestingIsInconsistentIn(Handle path, Handle table) {
   std::vector<int16_t> earlier;
   std::vector<FixedRect> bounds;
+  // The reaches of an earlier curved sub-path's segments, made when a
+  // midpoint is first tested against it.
+  std::vector<std::vector<SegmentReach>> reaches;
+  std::vector<bool> reached;
   FixedRect hull = kEmptyFixedRect;
   for (int32_t i = 0; i < SubPathOrderCount(table); ++i) {
     const SubPathOrderEntry e = Entries(table)[i];
@@ -126,11 +131,21 @@ bool PolygonNestingIsInconsistent(Handle path, Handle table) {
     const DoubledPoint m = DoubledMidpoint(sp, 0);
     bool inside = false;
     if (!earlier.empty() && InDoubledRect(m, hull))
-      for (std::size_t k = earlier.size(); k-- > 0;)
-        if (InDoubledRect(m, bounds[k]) && SubPathContainsDoubledPoint(m.v, m.h, path, earlier[k])) inside = !inside;
+      for (std::size_t k = earlier.size(); k-- > 0;) {
+        if (!InDoubledRect(m, bounds[k])) continue;
+        const SubPathRecord* other = PathSubPath(path, earlier[k]);
+        if (!IsBezierSubPath(other)) {
+          if (SubPathContainsDoubledPoint(m.v, m.h, path, earlier[k])) inside = !inside;
+          continue;
+        }
+        if (!reached[k]) GetSegmentReaches(other, &reaches[k]), reached[k] = true;
+        if (SubPathRecordContainsDoubledPoint(m.v, m.h, other, reaches[k])) inside = !inside;
+      }
     if (e.orientation == 0 || (e.orientation == 1) == inside) return true;
     earlier.push_back(index);
-    bounds.push_back(PolygonPointBounds(sp));
+    bounds.push_back(PointBounds(sp));
+    reaches.emplace_back();
+    reached.push_back(false);
     UnionFixedRects(hull, bounds.back(), hull);
   }
   return false;
@@ -143,30 +158,14 @@ bool NestingIsInconsistent(Handle path) {
     return SubPathOrientation(SubPathPoints(sp), sp->pointCount, IsBezierSubPath(sp), nullptr) != 1;
   }
   Handle table = BuildSubPathOrderTable(path);
-  bool polygons = table != kNoHandle;
-  for (int16_t i = 0; polygons && i < count; ++i) polygons = !IsBezierSubPath(PathSubPath(path, i));
-  if (polygons) {
-    bool inconsistent = false;
-    try {
-      inconsistent = PolygonNestingIsInconsistent(path, table);
-    } catch (const std::bad_alloc&) {
-      inconsistent = true;  // as when the copy could not be had
-    }
-    FreeHandle(table);
-    return inconsistent;
+  if (!table) return true;  // as when the copy could not be had
+  bool inconsistent = false;
+  try {
+    inconsistent = NestingIsInconsistentIn(path, table);
+  } catch (const std::bad_alloc&) {
+    inconsistent = true;
   }
-  Handle work = NewEmptyPath();
-  bool inconsistent = !table || !work;
-  for (int32_t i = 0; !inconsistent && i < SubPathOrderCount(table); ++i) {
-    SubPathOrderEntry e = Entries(table)[i];
-    SubPathRecord* sp = PathSubPath(path, static_cast<int16_t>(e.subPath));
-    DoubledPoint m = DoubledMidpoint(sp, 0);
-    bool outside = !PathContainsDoubledPoint(m.v, m.h, work, nullptr, nullptr);
-    if (e.orientation == 0 || (e.orientation == 1) != outside) inconsistent = true;
-    else if (PathAppendSubPathCopy(work, path, static_cast<int16_t>(e.subPath)) != 0) inconsistent = true;
-  }
-  if (table) FreeHandle(table);
-  if (work) FreeHandle(work);
+  FreeHandle(table);
   return inconsistent;
 }
 
@@ -315,6 +314,46 @@ bool PolygonsTouchOrCross(const SubPathRecord* a, const SubPathRecord* b) {
   return false;
 }
 
+// The plain scan's answer (whether any segment of a meets one of b), with
+// only the segments of b near a looked at.
+bool NearSegmentsTouchOrCross(const SubPathRecord* a, bool pa, const SubPathRecord* b, bool pb) {
+  // A segment of b beyond one side of the union of a's segment boxes lies
+  // beyond that side of each of them: only the others are tested, and a
+  // segment of a whose box they all lie beyond one side of is passed over.
+  static std::vector<FixedRect> boxes;
+  static std::vector<BezierCurve> near;
+  const int32_t na = Segments(a), nb = Segments(b);
+  boxes.resize(static_cast<size_t>(na));
+  FixedRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t i = 0; i < na; ++i) {
+    boxes[i] = GrownRect(SegmentBox(SegmentOf(a, i)), 16);
+    all.top = std::min(all.top, boxes[i].top), all.bottom = std::max(all.bottom, boxes[i].bottom);
+    all.left = std::min(all.left, boxes[i].left), all.right = std::max(all.right, boxes[i].right);
+  }
+  near.clear();
+  FixedRect hull{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t j = 0; j < nb; ++j) {
+    const BezierCurve cb = SegmentOf(b, j);
+    if (CurveLiesBeyond(cb, all)) continue;
+    near.push_back(cb);
+    for (const FixedPoint* q : {&cb.p0, &cb.p1, &cb.p2, &cb.p3}) {
+      hull.top = std::min(hull.top, q->v), hull.bottom = std::max(hull.bottom, q->v);
+      hull.left = std::min(hull.left, q->h), hull.right = std::max(hull.right, q->h);
+    }
+  }
+  if (near.empty()) return false;
+  for (int32_t i = 0; i < na; ++i) {
+    const FixedRect& box = boxes[i];
+    if (hull.top > box.bottom || hull.bottom < box.top || hull.left > box.right || hull.right < box.left) continue;
+    const BezierCurve ca = SegmentOf(a, i);
+    for (const BezierCurve& cb : near) {
+      if (CurveLiesBeyond(cb, box)) continue;
+      if (SegmentsMeet(ca, pa, cb, pb)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b) {
@@ -325,6 +364,11 @@ bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b) {
     } catch (const std::bad_alloc&) {
       // Out of memory for the grid: the plain scan below gives the same answer.
     }
+  }
+  try {
+    return NearSegmentsTouchOrCross(a, pa, b, pb);
+  } catch (const std::bad_alloc&) {
+    // Out of memory for the lists: the plain scan below gives the same answer.
   }
   for (int32_t i = 0; i < Segments(a); ++i) {
     BezierCurve ca = SegmentOf(a, i);

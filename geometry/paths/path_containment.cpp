@@ -219,6 +219,46 @@ bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t inde
   return SubPathContains(v, h, path, index, true);
 }
 
+void GetSegmentReaches(const SubPathRecord* sp, std::vector<SegmentReach>* reaches) {
+  reaches->clear();
+  if (!IsBezierSubPath(sp)) return;
+  const FixedPoint* p = SubPathPoints(sp);
+  for (int32_t a = 0; a + 1 < SubPathAnchorCount(sp); ++a) {
+    const FixedPoint* q = p + 3 * a + 1;
+    SegmentReach r{0, 0, 0, FitsDoubled(q)};
+    if (r.known) {
+      r.minH = 2 * int64_t{std::min({q[0].h, q[1].h, q[2].h, q[3].h})};
+      r.minV = 2 * int64_t{std::min({q[0].v, q[1].v, q[2].v, q[3].v})};
+      r.maxV = 2 * int64_t{std::max({q[0].v, q[1].v, q[2].v, q[3].v})};
+    }
+    reaches->push_back(r);
+  }
+}
+
+bool SubPathRecordContainsDoubledPoint(int64_t v, int64_t h, const SubPathRecord* sp,
+                                       const std::vector<SegmentReach>& reaches) {
+  if (!IsBezierSubPath(sp) || reaches.size() + 1 != static_cast<size_t>(std::max(SubPathAnchorCount(sp), 1)))
+    return SubPathRecordContains(v, h, sp, true);
+  // As SubPathRecordContains: a segment counts no crossing where the point
+  // lies left of, above or below all its doubled points.
+  const FixedPoint* p = SubPathPoints(sp);
+  bool inside = false;
+  for (int32_t a = SubPathAnchorCount(sp) - 2; a >= 0; --a) {
+    const SegmentReach& r = reaches[static_cast<size_t>(a)];
+    if (r.known && (h < r.minH || v < r.minV || v > r.maxV)) continue;
+    const FixedPoint* q = p + 3 * a + 1;
+    int count;
+    if (r.known) {
+      count = CurveCrossingCount(v, h, BezierCurve{Doubled(q[0], true), Doubled(q[1], true), Doubled(q[2], true),
+                                                   Doubled(q[3], true)});
+    } else {
+      count = CurveCrossingCount(v >> 1, h >> 1, BezierCurve{q[0], q[1], q[2], q[3]});
+    }
+    if (count & 1) inside = !inside;
+  }
+  return inside;
+}
+
 bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside) {
   return PathContains(v, h, path, subPathIndex, anyInside, true);
 }

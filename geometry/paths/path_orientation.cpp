@@ -1,6 +1,8 @@
 #include "geometry/paths/path_orientation.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -310,6 +312,56 @@ FixedRect CurveBox(const BezierCurve& c) {
   return r;
 }
 
+// The pairs i < j of a long curved outline's segments whose second is not
+// beyond the first's box, found through rows of the outline's height in
+// which each segment is filed under the rows its points reach: whether any
+// of them meets, as the scan of every pair finds (the answer does not
+// depend on the order the pairs are tried in).
+template <typename Meet>
+bool FiledPairsMeet(const FixedPoint* p, int32_t segments, Meet meet) {
+  static std::vector<FixedRect> reach;
+  static std::vector<int32_t> heads, next, segmentOf, mark;
+  reach.resize(static_cast<size_t>(segments));
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  for (int32_t k = 0; k < segments; ++k) {
+    const BezierCurve c = Segment(p, k);
+    FixedRect& r = reach[static_cast<size_t>(k)];
+    r = {std::min({c.p0.v, c.p1.v, c.p2.v, c.p3.v}), std::min({c.p0.h, c.p1.h, c.p2.h, c.p3.h}),
+         std::max({c.p0.v, c.p1.v, c.p2.v, c.p3.v}), std::max({c.p0.h, c.p1.h, c.p2.h, c.p3.h})};
+    top = std::min<int64_t>(top, r.top), bottom = std::max<int64_t>(bottom, r.bottom);
+  }
+  const int32_t rows = segments;
+  const int64_t height = bottom - top + 1;
+  auto row = [&](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>((v - top) * rows / height, 0, rows - 1));
+  };
+  heads.assign(static_cast<size_t>(rows), -1);
+  next.clear();
+  segmentOf.clear();
+  for (int32_t k = 0; k < segments; ++k)
+    for (int32_t y = row(reach[k].top); y <= row(reach[k].bottom); ++y) {
+      next.push_back(heads[y]);
+      segmentOf.push_back(k);
+      heads[y] = static_cast<int32_t>(next.size() - 1);
+    }
+  mark.assign(static_cast<size_t>(segments), -1);
+  for (int32_t i = 0; i < segments; ++i) {
+    const BezierCurve a = Segment(p, i);
+    const bool sa = IsCurveStraight(a);
+    const FixedRect box = CurveBox(a);
+    for (int32_t y = row(box.top); y <= row(box.bottom); ++y)
+      for (int32_t e = heads[y]; e >= 0; e = next[e]) {
+        const int32_t j = segmentOf[e];
+        if (j <= i || mark[j] == i) continue;
+        mark[j] = i;
+        const FixedRect& r = reach[j];
+        if (r.bottom < box.top || r.top > box.bottom || r.right < box.left || r.left > box.right) continue;
+        if (meet(i, a, sa, j)) return true;
+      }
+  }
+  return false;
+}
+
 bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
   *decided = true;
   if (count == 6) return false;
@@ -319,34 +371,47 @@ bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
     BezierCurve first = Segment(p, 0), last = Segment(p, segments - 1);
     if (SegmentsAntiParallel(last.p0, last.p3, first.p0, first.p3)) return true;
   }
+  // Whether the pair of segments i < j, the second not beyond the first's
+  // box, makes the outline cross or fold back on itself.
+  auto meet = [&](int32_t i, const BezierCurve& a, bool sa, int32_t j) {
+    BezierCurve b = Segment(p, j);
+    bool adjacent = j == i + 1 || (i == 0 && j == segments - 1);
+    bool sb = straight(j);
+    if (sa && sb) {
+      FixedPoint at;
+      int r = IntersectSegments(a.p0.v, a.p0.h, a.p3.v, a.p3.h, b.p0.v, b.p0.h, b.p3.v, b.p3.h, &at);
+      if (r == 1 && !adjacent) return true;
+      if (r == 2) {
+        if (!adjacent) return true;
+        bool firstLast = i == 0 && j == segments - 1;
+        const FixedPoint& common = firstLast ? a.p0 : a.p3;
+        const FixedPoint& farA = firstLast ? a.p3 : a.p0;
+        const FixedPoint& farB = firstLast ? b.p0 : b.p3;
+        if (FoldsBack(common, farA, farB)) return true;
+      }
+      return false;
+    }
+    if (sa != sb && FindCurveOverlap(a, nullptr, b, nullptr, nullptr, nullptr, nullptr, nullptr)) return true;
+    int16_t crossings = 0;
+    IntersectCurves(a, nullptr, b, nullptr, 1024 << 16, &crossings);
+    if (crossings > 0) return true;
+    if (!adjacent && CurveEndsMeet(a, b)) return true;
+    return false;
+  };
+  if (segments > 32) {
+    try {
+      return FiledPairsMeet(p, segments, meet);
+    } catch (const std::bad_alloc&) {
+      // Out of memory for the rows: the plain scan below gives the same answer.
+    }
+  }
   for (int32_t i = 0; i < segments; ++i) {
     BezierCurve a = Segment(p, i);
     bool sa = straight(i);
     FixedRect box = CurveBox(a);
     for (int32_t j = i + 1; j < segments; ++j) {
-      BezierCurve b = Segment(p, j);
-      if (CurveLiesBeyond(b, box)) continue;
-      bool adjacent = j == i + 1 || (i == 0 && j == segments - 1);
-      bool sb = straight(j);
-      if (sa && sb) {
-        FixedPoint at;
-        int r = IntersectSegments(a.p0.v, a.p0.h, a.p3.v, a.p3.h, b.p0.v, b.p0.h, b.p3.v, b.p3.h, &at);
-        if (r == 1 && !adjacent) return true;
-        if (r == 2) {
-          if (!adjacent) return true;
-          bool firstLast = i == 0 && j == segments - 1;
-          const FixedPoint& common = firstLast ? a.p0 : a.p3;
-          const FixedPoint& farA = firstLast ? a.p3 : a.p0;
-          const FixedPoint& farB = firstLast ? b.p0 : b.p3;
-          if (FoldsBack(common, farA, farB)) return true;
-        }
-        continue;
-      }
-      if (sa != sb && FindCurveOverlap(a, nullptr, b, nullptr, nullptr, nullptr, nullptr, nullptr)) return true;
-      int16_t crossings = 0;
-      IntersectCurves(a, nullptr, b, nullptr, 1024 << 16, &crossings);
-      if (crossings > 0) return true;
-      if (!adjacent && CurveEndsMeet(a, b)) return true;
+      if (CurveLiesBeyond(Segment(p, j), box)) continue;
+      if (meet(i, a, sa, j)) return true;
     }
   }
   return false;

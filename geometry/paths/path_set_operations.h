@@ -60,6 +60,17 @@ struct DoubledPoint {
 // of 16,384 points or more does not fit a Fixed.
 bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside);
 bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t index);
+// For many doubled points tested against one sub-path that does not change
+// meanwhile: the reach of each segment's doubled points, made once, lets a
+// segment a point cannot cross be passed over without being looked at.
+// SubPathRecordContainsDoubledPoint answers as SubPathContainsDoubledPoint.
+struct SegmentReach {
+  int64_t minH, minV, maxV;
+  bool known;  // false: the segment is always looked at
+};
+void GetSegmentReaches(const SubPathRecord* sp, std::vector<SegmentReach>* reaches);
+bool SubPathRecordContainsDoubledPoint(int64_t v, int64_t h, const SubPathRecord* sp,
+                                       const std::vector<SegmentReach>& reaches);
 // PathContainsDoubledPoint(v, h, path, nullptr, nullptr) for a path that has
 // not changed since GetPathHullBounds gave `hull`.
 bool PathContainsDoubledPointInHull(int64_t v, int64_t h, Handle path, const FixedRect& hull);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -114,6 +115,73 @@ TEST(Simplicity, CachedAnswersAndFailures) {
   EXPECT_TRUE(IsPathSimple(empty));
   EXPECT_EQ(PathData(empty)->flags, 0x96E0);
   for (Handle h : {square, counter, eight, touching, spike, empty}) FreeHandle(h);
+}
+
+// Long curved outlines (more segments than the checks look at pair by
+// pair) answer as short ones do: a circle of arcs is simple, a hole in it
+// runs the other way, and outlines that cross themselves or each other, or
+// nest the wrong way, are not simple.
+TEST(Simplicity, LongCurvedOutlines) {
+  // A closed chain of arcs around (cv, ch), clockwise on the page or not;
+  // squeeze scales v by cos(angle) as well, which makes a figure eight.
+  auto chain = [](double cv, double ch, double r, int arcs, bool clockwise, bool eight) {
+    auto at = [&](double a) {
+      return std::pair<double, double>{cv + r * std::sin(a) * (eight ? std::cos(a) : 1), ch + r * std::cos(a)};
+    };
+    auto tangent = [&](double a) {
+      const double d = 1e-4;
+      auto [v0, h0] = at(a - d);
+      auto [v1, h1] = at(a + d);
+      return std::pair<double, double>{(v1 - v0) / (2 * d), (h1 - h0) / (2 * d)};
+    };
+    const double step = (clockwise ? 1 : -1) * 2 * M_PI / arcs, k = step / 3;
+    auto point = [](double v, double h) { return FixedPoint{static_cast<Fixed>(std::lround(v * 65536)), static_cast<Fixed>(std::lround(h * 65536))}; };
+    std::vector<FixedPoint> c;
+    for (int i = 0; i < arcs; ++i) {
+      const double a = i * step, b = (i + 1) * step;
+      auto [v, h] = at(a);
+      auto [tv, th] = tangent(a);
+      auto [w, g] = at(b);
+      auto [uv, uh] = tangent(b);
+      if (i == 0) c.push_back(point(v, h));
+      c.push_back(point(v + k * tv, h + k * th));
+      c.push_back(point(w - k * uv, g - k * uh));
+      c.push_back(i + 1 == arcs ? c.front() : point(w, g));
+    }
+    return c;
+  };
+  auto path = [](std::initializer_list<std::vector<FixedPoint>> chains) {
+    Handle p = NewEmptyPath();
+    for (const std::vector<FixedPoint>& c : chains) {
+      std::vector<FixedPoint> stored = {c[c.size() - 2]};
+      stored.insert(stored.end(), c.begin(), c.end());
+      stored.push_back(c[1]);
+      PathAddSubPathWithPoints(p, stored.data(), static_cast<int16_t>(stored.size()),
+                               static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
+    }
+    PathData(p)->flags |= kPathClosed;
+    InvalidatePathCache(p, -1);  // nothing is known of the new path
+    return p;
+  };
+  const struct {
+    const char* name;
+    Handle path;
+    bool simple;
+  } cases[] = {
+      {"a circle of 48 arcs", path({chain(200, 200, 100, 48, true, false)}), true},
+      {"with a hole of 40 arcs", path({chain(200, 200, 100, 48, true, false), chain(200, 200, 50, 40, false, false)}),
+       true},
+      {"with an inner outline running the same way",
+       path({chain(200, 200, 100, 48, true, false), chain(200, 200, 50, 40, true, false)}), false},
+      {"two circles overlapping",
+       path({chain(200, 200, 100, 48, true, false), chain(200, 350, 100, 48, true, false)}), false},
+      {"two circles apart", path({chain(200, 200, 100, 48, true, false), chain(200, 450, 100, 48, true, false)}), true},
+      {"a figure eight of 48 arcs", path({chain(200, 200, 100, 48, true, true)}), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsPathSimple(c.path), c.simple) << c.name;
+    FreeHandle(c.path);
+  }
 }
 
 // Nested polygons are simple when each one's orientation follows from how

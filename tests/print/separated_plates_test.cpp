@@ -13,7 +13,10 @@
 #include "colour/default_colours.h"
 #include "colour/item_trap.h"
 #include "colour/value_encoding.h"
+#include "geometry/stroke/dash_stripe.h"
+#include "model/item_caches.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
 #include "model/item_outline.h"
 #include "colour/trap_record_copy.h"
 #include "colour/colour_tagged.h"
@@ -733,6 +736,130 @@ TEST_F(PsSeparatedPlates, DashesAndGapsOfAFrameFollowTheirPlates) {
         box->content = kNoHandle;
         DisposeItem(box, false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A page of trapped frames and lines over text, as a full page of them
+// prints: boxes of the four process colours with solid, dashed and striped
+// frames and coloured gaps, lines of both kinds across them (some with an
+// arrowhead), a column of text behind. Its plates are pinned byte for byte,
+// and come out the same whether the spread's trap cache serves them or each
+// plate searches afresh.
+TEST_F(PsSeparatedPlates, ATrappedPagePrintsTheSamePlatesWithAndWithoutTheTrapCache) {
+    if (CurrentDocument->dashStyles == kNoHandle) CurrentDocument->dashStyles = test_resources::DefaultDashStyles();
+    const std::uint16_t trapFlags = 0x000F;  // the defaults
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 244, &trapFlags, 2);
+    std::uint16_t dash = 0, stripe = 0;
+    Handle styles = kNoHandle;
+    const bool borrowed = AcquireDashStyleList(&styles);
+    for (std::int16_t i = 0; i < CountDashStyles(styles); ++i) {
+        DashStyleRecord style{};
+        if (!GetDashStyleAt(i, &style, styles) || style.count < 2) continue;
+        if (style.kind == kDashKind && !dash && !IsDotPattern(&style, Pt(4))) dash = style.id;
+        if (style.kind == kStripeKind && !stripe) stripe = style.id;
+    }
+    if (borrowed) ReleaseDashStyleList(styles);
+    ASSERT_NE(dash, 0);
+    ASSERT_NE(stripe, 0);
+
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += i % 7 == 6 ? "trapping\r" : "plates and traps ";
+    TextBoxRecord* text = TextBox(4, 4, 192, 112, words, "Liberation Serif", 9);
+    ComposeBox(text);
+    std::vector<ItemRecord*> items{text};
+    const std::uint16_t colours[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const auto link = [&](ItemRecord* item) {
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, items.back());
+        items.push_back(item);
+    };
+    for (int i = 0; i < 12; ++i) {
+        ItemRecord* box = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPlain;
+        box->shape = kShapeRectangle;
+        const Fixed left = Pt(10 + (i % 4) * 46), top = Pt(10 + (i / 4) * 34);
+        box->geometry.box = {top, left, top + Pt(28), left + Pt(38)};
+        box->backgroundColor = colours[i % 4];
+        box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        box->frameWidth = Pt(4);
+        box->frameColor = colours[(i + 1) % 4];
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        box->frameStyle = i % 3 == 0 ? 0 : i % 3 == 1 ? dash : stripe;
+        box->lineFlags = 0;
+        link(box);
+        SetLineGapColor(box, colours[(i + 2) % 4], kFixedOne);
+        InvalidateItemCaches(box, kChangeAll);
+    }
+    for (int i = 0; i < 8; ++i) {
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(line, nullptr);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        const Fixed v = Pt(14 + i * 12), h = Pt(8 + (i % 2) * 20);
+        line->geometry.ends[0] = {v, h};
+        line->geometry.ends[1] = {v + Pt(6), h + Pt(160)};
+        line->frameWidth = Pt(3);
+        line->frameColor = colours[i % 4];
+        line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        line->frameStyle = i % 2 == 0 ? dash : stripe;
+        line->lineFlags = static_cast<std::uint8_t>(i % 3 == 0 ? 1 << 2 : 0);  // an arrowhead at the start
+        link(line);
+        SetLineGapColor(line, colours[(i + 3) % 4], kFixedOne);
+        InvalidateItemCaches(line, kChangeAll);
+    }
+
+    const std::int16_t plates[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+    const auto page = [&](std::int16_t plate) {
+        Take();
+        ForgetPsFont();
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = plate;
+        GetColorPrintState().printFlags = 4u;
+        BeginPage();
+        PsDrawingPort drawing;
+        drawing.Open(kPageWidth, kPageHeight);
+        drawing.port.drawingProcs = &drawing.procs;
+        ResetPsDrawingState(&drawing.port);
+        PrintDeviceKind() = kDevicePostScript;
+        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
+        PrintDeviceKind() = kDeviceScreen;
+        drawing.Close();
+        EndPage();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        return Take();
+    };
+    const auto fnv = [](const std::string& s) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (const unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+        return h;
+    };
+    // Each plate searched afresh, then the four of one job served by the
+    // spread's cache from the first plate on.
+    std::vector<std::string> fresh, cached;
+    for (const std::int16_t plate : plates) fresh.push_back(page(plate));
+    AllocSpreadTrapCache(1);
+    ASSERT_NE(GetSpreadTrapCache(1), kNoHandle);
+    for (const std::int16_t plate : plates) {
+        cached.push_back(page(plate));
+        TrimSpreadTrapCache(1);
+    }
+    FreeTrapCaches();
+    const std::string dir = VENNAR_TEST_OUTPUT_DIR;
+    const char* names[] = {"cyan", "magenta", "yellow", "black"};
+    const std::uint64_t pinned[] = {0x2c6397be8fd688c9, 0xf9c07bfc65034ff2, 0x82b9b00b777a7a8e, 0x3f7fec978e9701a7};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(names[k]);
+        std::ofstream(dir + "/trapped_page_" + names[k] + ".ps", std::ios::binary) << fresh[k];
+        EXPECT_EQ(cached[k], fresh[k]) << "see test-output/trapped_page_" << names[k] << ".ps";
+        EXPECT_EQ(fnv(fresh[k]), pinned[k]) << std::hex << fnv(fresh[k]) << ", see test-output/trapped_page_"
+                                            << names[k] << ".ps";
+    }
+    EXPECT_NE(fresh[0], fresh[1]);
 }
 
 }  // namespace
