@@ -30,6 +30,7 @@ struct PointBlock {
 static_assert(sizeof(PointBlock) == 64);
 
 constexpr std::uint8_t kEdgeUsed = 0x01;
+constexpr std::uint8_t kEdgeRightSide = 0x04;  // the right end of its runs
 
 struct Edge {
     std::int32_t firstBlock, lastBlock;
@@ -83,11 +84,11 @@ void AppendColumn(Edge& e, std::int32_t column) {
 }
 
 // A new edge whose first row is row, at column; -1 past the edge limit.
-std::int32_t NewEdge(std::int32_t row, std::int32_t column) {
+std::int32_t NewEdge(std::int32_t row, std::int32_t column, bool rightSide) {
     if (std::int32_t(gStores.edges.size()) >= kMostEdges) return -1;
     if (gStores.edges.size() == gStores.edges.capacity()) gStores.edges.reserve(gStores.edges.size() + 256);
     const std::int32_t b = NewBlock();
-    gStores.edges.push_back(Edge{b, b, row, row - 1, -1, -1, 0, 0});
+    gStores.edges.push_back(Edge{b, b, row, row - 1, -1, -1, 0, std::uint8_t(rightSide ? kEdgeRightSide : 0)});
     Edge& e = gStores.edges.back();
     AppendColumn(e, column);
     e.lastRow = row;
@@ -315,8 +316,8 @@ std::int16_t TraceMaskEdges(const MaskRows& mask, TraceSettings* settings) {
                                      current[j].start < previous[i].end;
                 if (!overlap && j < nc && (i >= np || current[j].end <= previous[i].start)) {
                     Run& c = current[j++];
-                    c.left = NewEdge(y, c.start);
-                    c.right = c.left >= 0 ? NewEdge(y, c.end) : -1;
+                    c.left = NewEdge(y, c.start, false);
+                    c.right = c.left >= 0 ? NewEdge(y, c.end, true) : -1;
                     if (c.right < 0) return kTraceTooComplex;
                     JoinTop(c.left, c.right);
                     continue;
@@ -339,8 +340,8 @@ std::int16_t TraceMaskEdges(const MaskRows& mask, TraceSettings* settings) {
                 Continue(current[j - 1].right, y, current[j - 1].end);
                 for (std::size_t k = i0; k + 1 < i; ++k) JoinBottom(previous[k].right, previous[k + 1].left);
                 for (std::size_t k = j0; k + 1 < j; ++k) {
-                    current[k].right = NewEdge(y, current[k].end);
-                    current[k + 1].left = current[k].right >= 0 ? NewEdge(y, current[k + 1].start) : -1;
+                    current[k].right = NewEdge(y, current[k].end, true);
+                    current[k + 1].left = current[k].right >= 0 ? NewEdge(y, current[k + 1].start, false) : -1;
                     if (current[k + 1].left < 0) return kTraceTooComplex;
                     JoinTop(current[k].right, current[k + 1].left);
                 }
@@ -388,6 +389,9 @@ std::int16_t EdgesToPath(Handle* path, const TraceSettings& settings) {
             } while (e >= 0 && e != std::int32_t(start));
             if (loop.size() > 1 && loop.back().h == loop.front().h && loop.back().v == loop.front().v) loop.pop_back();
             if (loop.size() < 3) continue;
+            // A loop that begins on the right end of a run is a hole: it runs
+            // the other way round from the outlines around set pixels.
+            if (gStores.edges[start].flags & kEdgeRightSide) std::reverse(loop.begin() + 1, loop.end());
             KeptLoop box{loop[0].h, loop[0].v, loop[0].h, loop[0].v, kept.size(), loop.size()};
             for (const Point& p : loop) {
                 box.left = std::min(box.left, p.h), box.right = std::max(box.right, p.h);

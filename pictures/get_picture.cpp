@@ -108,9 +108,11 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     box->runaroundType = runaroundType;
     box->runaroundFlags = runaroundFlags;
     std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
-    // Paths that came from the old picture's content are made from the new one.
-    RebuildRunaroundFromPicture(box);
+    // Paths that came from the old picture's content are made from the new
+    // one: the clipping first, so that an Auto Image runaround's outline
+    // becomes the clipping after it.
     RebuildClippingFromPicture(box);
+    RebuildRunaroundFromPicture(box);
     FreeRunaroundCache(box);
     FreePictureRenderCache(box);
     InvalidateItem(box, 16, false);

@@ -37,7 +37,8 @@ struct ContentSources {
     std::unique_ptr<FilePictureStream> stream;  // the raster read's, while it is open
     std::vector<std::uint8_t> resources;  // the Photoshop image resources
     EmbeddedPathTable table;
-    Fixed frameWidth = 0, frameHeight = 0;
+    Fixed frameWidth = 0, frameHeight = 0;  // the picture's rectangle in picture coordinates
+    Fixed frameWidthPoints = 0;             // the picture frame at 100 %, in points
     Fixed scanScale[2] = {kFixedOne, kFixedOne};  // [0] runaround, [1] clipping
     Handle mask = kNoHandle;
     std::int16_t maskChannel = -1;
@@ -61,6 +62,7 @@ void PublishPathNames() {
 void TakeResources(const std::uint8_t* bytes, std::uint32_t size) {
     gWork.resources.assign(bytes, bytes + size);
     gWork.table = ReadEmbeddedPathTable(gWork.resources.data(), size);
+
 }
 
 void PrepareSources(PictureBoxRecord* box) {
@@ -69,6 +71,11 @@ void PrepareSources(PictureBoxRecord* box) {
     const FixedRect frame = GetPictureLocalRect(box);
     gWork.frameWidth = frame.right - frame.left;
     gWork.frameHeight = frame.bottom - frame.top;
+    gWork.frameWidthPoints = gWork.frameWidth;
+    if (box->pictureRecord != kNoHandle) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        gWork.frameWidthPoints = head.boundsRight - head.boundsLeft;
+    }
     if (box->pictureRecord != kNoHandle) {
         const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
         const char* path = GetPictureFileRecordPath(box->pictureRecord);
@@ -140,12 +147,12 @@ Handle ScanAlphaMask(const OutlineSettings& s, bool clipping, std::int16_t* erro
     Fixed divisor = kFixedOne;
     const int block = clipping ? 1 : 0;
     gWork.flags &= std::uint16_t(~kContentReducedMask);
-    if (!small && !clipping && s.type != kOutlineAutoImage && gWork.frameWidth > 0) {
-        divisor = std::max(kFixedOne, FixedDivide(IntToFixed(std::int32_t(r.width)), gWork.frameWidth));
+    if (!small && !clipping && s.type != kOutlineAutoImage && gWork.frameWidthPoints > 0) {
+        divisor = std::max(kFixedOne, FixedDivide(IntToFixed(std::int32_t(r.width)), gWork.frameWidthPoints));
         if (divisor != kFixedOne) gWork.flags |= kContentReducedMask;
         gWork.scanScale[block] = divisor;
     } else {
-        gWork.scanScale[block] = r.width ? FixedDivide(gWork.frameWidth, IntToFixed(std::int32_t(r.width))) : kFixedOne;
+        gWork.scanScale[block] = r.width ? FixedDivide(gWork.frameWidthPoints, IntToFixed(std::int32_t(r.width))) : kFixedOne;
     }
     Handle mask = BuildPictureMask(s.threshold, std::int16_t(s.sourceIndex + 1), gWork.box->pictureContentType, divisor,
                                    nullptr, error);
@@ -167,7 +174,8 @@ Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t o
     if (!MaskRowsOfBuffer(gWork.mask, &rows)) return kNoHandle;
     // Noise and smoothness are points: in the mask's pixels they grow with
     // its resolution.
-    const Fixed pixelsPerPoint = rows.width && gWork.frameWidth ? FixedDivide(IntToFixed(rows.width), gWork.frameWidth) : kFixedOne;
+    const Fixed pixelsPerPoint =
+        rows.width && gWork.frameWidthPoints ? FixedDivide(IntToFixed(rows.width), gWork.frameWidthPoints) : kFixedOne;
     TraceSettings t;
     t.smoothness = FixedMultiply(s.smoothness, std::max(pixelsPerPoint, kFixedOne));
     t.noise = FixedMultiply(s.noise, std::max(pixelsPerPoint, kFixedOne));
@@ -202,16 +210,17 @@ Handle MakeOutsetPictureBoundsPath(ItemRecord* item, const OutlineSettings& s) {
     return NewRectPath(r);
 }
 
-Handle ComputeOutlinePath(ItemRecord* item, std::uint16_t flags) {
-    PictureBoxRecord* box = AsPictureBox(item);
-    if (!box) return kNoHandle;
+namespace {
+
+// The path of the settings s for the box's picture.
+Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::uint16_t flags) {
+    ItemRecord* item = box;
     const bool clipping = flags & kTraceClipping;
     if (flags & kTraceScanSources) {
         FreeMask();
         if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
     }
     if (flags & kTraceNoPath) return kNoHandle;
-    const OutlineSettings s = clipping ? GetClippingSettings(item) : GetRunaroundSettings(item);
     Handle path = kNoHandle;
     std::int16_t error = 0;
     switch (s.type) {
@@ -245,6 +254,14 @@ Handle ComputeOutlinePath(ItemRecord* item, std::uint16_t flags) {
     if (path == kNoHandle) return kNoHandle;
     if (s.innerEdges == 0) PruneSubPaths(&path, 0, true);
     return path;
+}
+
+}  // namespace
+
+Handle ComputeOutlinePath(ItemRecord* item, std::uint16_t flags) {
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (!box) return kNoHandle;
+    return BuildContentPath(box, (flags & kTraceClipping) ? GetClippingSettings(item) : GetRunaroundSettings(item), flags);
 }
 
 void ReleaseContentPathSources(bool all) {
@@ -351,8 +368,7 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     FallBackToPictureSources(&s, false);
     Handle path = kNoHandle;
     if ((gWork.flags & kContentPrepared) && s.type > kOutlineItem && s.type != kOutlineManual) {
-        SetRunaroundSettings(box, s);
-        path = ComputeOutlinePath(box, 0);
+        path = BuildContentPath(box, s, 0);
         if (!path) s.type = kOutlineItem;
     }
     if (path && s.type == kOutlineAutoImage) {
@@ -398,8 +414,7 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
         FallBackToPictureSources(&s, true);
         if (s.type >= kOutlinePictureBounds) {
             if (s.type == kOutlineEmbeddedPath) s.innerEdges = 0;
-            SetClippingSettings(box, s);
-            path = ComputeOutlinePath(box, kTraceClipping);
+            path = BuildContentPath(box, s, kTraceClipping);
             if (!path) s.type = kOutlineItem;
         }
         if (path) path = FinishRebuiltPath(box, &s, path);
