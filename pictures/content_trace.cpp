@@ -434,6 +434,10 @@ std::int16_t EdgesToPath(Handle* path, const TraceSettings& settings) {
         ClassifyPath(*path);
         UpdatePathBounds(*path);
     }
+    // Exact outlines follow pixel edges: loops meet at most at a corner and
+    // never cross, so they need no normalising. Smoothed ones may cross.
+    if (settings.smoothness == 0 && PathData(*path)->subPathCount > 0)
+        PathData(*path)->flags |= kPathSimple | kPathSimplicityValid;
     return 0;
 }
 
@@ -442,13 +446,15 @@ Handle TraceContentPath(const MaskRows& mask, TraceSettings* settings, std::int1
     Handle path = kNoHandle;
     if (*error == 0) *error = EdgesToPath(&path, *settings);
     if (*error != 0) return kNoHandle;
-    // An over-long loop is thinned once more, a pixel coarser.
-    const PathRecord* record = PathData(path);
-    for (std::int16_t i = std::int16_t(record->subPathCount - 1); i >= 0; --i) {
-        if (PathSubPath(path, i)->pointCount / 3 > 500) {
-            const Fixed tolerance = settings->smoothness + kFixedOne;
-            SimplifyPolygonPath(path, tolerance);
-            break;
+    // A path of curves with an over-long sub-path is thinned once more, a
+    // pixel coarser.
+    if (PathHasCurves(path)) {
+        for (std::int16_t i = std::int16_t(PathData(path)->subPathCount - 1); i >= 0; --i) {
+            if (PathSubPath(path, i)->pointCount / 3 > 500) {
+                FlattenPathInPlace(path);
+                SimplifyPolygonPath(path, settings->smoothness + kFixedOne);
+                break;
+            }
         }
     }
     if (PathData(path)->subPathCount > 0 && !IsPathSimple(path)) {
