@@ -78,7 +78,7 @@ Handle ConvertPhotoshopPath(const std::uint8_t* data, std::uint32_t length, Fixe
     std::vector<FixedPoint> points;
     bool ok = true;
     // A trailing part of a record is not read.
-    for (std::uint32_t at = 0; data && ok && length - at >= kRecordSize && at <= length; at += kRecordSize) {
+    for (std::uint64_t at = 0; data && ok && at + kRecordSize <= length; at += kRecordSize) {
         const std::uint8_t* r = data + at;
         const std::uint16_t selector = Be16(r);
         if (selector == 0 || selector == 3) {

@@ -163,15 +163,24 @@ Handle ScanAlphaMask(const OutlineSettings& s, bool clipping, std::int16_t* erro
 Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t options, std::int16_t* error) {
     if (!(gWork.flags & kContentReadable) || std::uint32_t(s.sourceIndex) >= GetExtraSampleCount()) return kNoHandle;
     const std::int16_t channel = std::int16_t(s.sourceIndex + 1);
+    bool made = false;
     if (!(options & kTraceReuseMask) || !gWork.mask || gWork.maskChannel != channel || gWork.maskClipping != clipping) {
         FreeMask();
         gWork.mask = ScanAlphaMask(s, clipping, error);
         gWork.maskChannel = channel;
         gWork.maskClipping = clipping;
+        made = true;
     }
-    if (!gWork.mask || (options & kTraceNoPath)) return kNoHandle;
+    if (!gWork.mask) return kNoHandle;
     MaskRows rows;
     if (!MaskRowsOfBuffer(gWork.mask, &rows)) return kNoHandle;
+    // A new mask is smoothed once; a kept one already was.
+    if (made && s.smoothness != 0)
+        FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
+    if (options & kTraceNoPath) {
+        UnlockOffscreenBuffer(gWork.mask);
+        return kNoHandle;
+    }
     // Noise and smoothness are points: in the mask's pixels they grow with
     // its resolution.
     const Fixed pixelsPerPoint =
@@ -181,10 +190,6 @@ Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t o
     t.noise = FixedMultiply(s.noise, std::max(pixelsPerPoint, kFixedOne));
     t.options = std::uint16_t((s.innerEdges == 0 ? kTraceOutsideEdgesOnly : 0) | (s.outset == 0 ? kTraceFinishPath : 0) |
                               (s.smoothness != 0 && (clipping || s.type == kOutlineAutoImage) ? kTraceSmoothCorners : 0));
-    if (s.smoothness != 0) {
-        // The mask is smoothed in place: a mask kept for the next build is already smoothed.
-        FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
-    }
     Handle path = TraceContentPath(rows, &t, error);
     UnlockOffscreenBuffer(gWork.mask);
     if (!path) return kNoHandle;
@@ -391,6 +396,10 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
 
 Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     if (!box || box->kind != kItemPictureBox) return kNoHandle;
+    // Not built: the clipping of documents of file versions below 10 is not
+    // traced again from the screen preview while they are read (the reader
+    // does not call this yet); only a placed picture's clipping is rebuilt.
+
     OutlineSettings s = GetClippingSettings(box);
     if (s.type == kOutlineNone) return kNoHandle;
     if (box->runaroundType == kOutlineAutoImage && !HasRunaroundPath(box)) return kNoHandle;
