@@ -11,6 +11,8 @@
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/stroke/path_offset.h"
 #include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
 #include "model/memory_purge.h"
 #include "model/outline_settings.h"
 #include "pictures/content_trace.h"
@@ -229,7 +231,7 @@ Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::ui
     Handle path = kNoHandle;
     std::int16_t error = 0;
     switch (s.type) {
-        case kOutlinePictureBounds: return MakePictureBoundsPath(item);
+        case kOutlinePictureBounds: return MakeOutsetPictureBoundsPath(item, s);
         case kOutlineEmbeddedPath:
             if ((flags & kTraceQuick)) FreeMask();
             if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
@@ -348,6 +350,22 @@ Handle FinishRebuiltPath(PictureBoxRecord* box, OutlineSettings* s, Handle path)
         }
         if (bounds) FreeHandle(bounds);
         if (result) FreeHandle(result);
+    }
+    if (s->flags & kOutlineCropped) {
+        // Cropped to the box's shape, taken into picture coordinates.
+        ShapeRegion shape = MakeItemShapeOutset(box, false, kShapeWantPath);
+        if (ShapeRegionKind(shape) == kShapeRegionPath && shape.handle) {
+            if (const TransformRecord* inverse = GetPictureInverseTransform(box)) TransformPath(shape.handle, inverse);
+            UpdatePathBounds(shape.handle);
+            Handle result = NewEmptyPath();
+            if (result && PathIntersect(path, shape.handle, result)) {
+                FreeHandle(path);
+                path = result;
+                result = kNoHandle;
+            }
+            if (result) FreeHandle(result);
+        }
+        DisposeShapeRegion(&shape);
     }
     ClassifyPath(path);
     UpdatePathBounds(path);

@@ -156,6 +156,26 @@ TEST_F(ContentPathsTest, EmbeddedPathsFollowTheNewPicture) {
     EXPECT_EQ(Bounds(box->runaroundPath), (FixedRect{0, IntToFixed(50), IntToFixed(50), IntToFixed(100)}));
 }
 
+// Picture Bounds grown past the box stays within it when cropped to it.
+TEST_F(ContentPathsTest, ACroppedRebuildKeepsWithinTheBox) {
+    referee::WriteBytes("plain.tif", GreyTiffWithResources({}));
+    ASSERT_EQ(Place("plain.tif"), 0);
+    for (const bool cropped : {false, true}) {
+        OutlineSettings s = GetRunaroundSettings(box);
+        s.type = kOutlinePictureBounds;
+        s.outset = s.left = s.bottom = s.right = IntToFixed(20);
+        s.flags = cropped ? kOutlineCropped : 0;
+        SetRunaroundSettings(box, s);
+        DisposeHandleAndClear(&box->runaroundPath);
+        ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+        const FixedRect r = Bounds(box->runaroundPath);
+        // The picture sits in the box's top left corner.
+        EXPECT_EQ(r.left, cropped ? 0 : IntToFixed(-20)) << cropped;
+        EXPECT_EQ(r.top, cropped ? 0 : IntToFixed(-20)) << cropped;
+        EXPECT_EQ(r.right, IntToFixed(120)) << cropped;
+    }
+}
+
 // Resources cut short or claiming more than the tag holds give no path:
 // the runaround falls back to Item.
 TEST_F(ContentPathsTest, DamagedResourcesGiveNoPath) {
