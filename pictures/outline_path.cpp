@@ -10,6 +10,7 @@
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/stroke/path_offset.h"
+#include "model/document.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
@@ -27,6 +28,7 @@
 #include "pictures/trace_panes.h"
 #include "platform/file_manager.h"
 #include "platform/offscreen.h"
+#include "system/draw/draw.h"
 
 namespace {
 
@@ -412,11 +414,71 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     return path;
 }
 
+bool OlderClippingToTrace(const PictureBoxRecord* box) {
+    return box && box->kind == kItemPictureBox && CurrentDocument && CurrentDocument->settings.documentVersion < 10 &&
+           (box->flags & kItemNoBackground) && !HasClippingPath(box) && box->pictureContentType != 1 &&
+           box->clippingType != kOutlineNone && (box->clipOptions & kOutlineTracedFromPicture) &&
+           !(box->runaroundType == kOutlineAutoImage && !HasRunaroundPath(box));
+}
+
+namespace {
+
+// The clipping of an older document traced from the picture's preview:
+// rendered at 72 dots per inch, smoothed by the 3 x 3 rule, traced with
+// smoothed corners and mapped back into picture coordinates.
+Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
+    const PictureMaskRenderer render = GetPictureMaskRenderer();
+    if (!render) return kNoHandle;
+    Handle mask = render(box, ShapeRegion{}, 0);
+    if (!mask) return kNoHandle;
+    Handle path = kNoHandle;
+    if (PixelMapRecord* map = LockOffscreenBuffer(mask); map && map->bitmapDescription) {
+        // Set bits are to be the dark pixels.
+        const auto* quads = reinterpret_cast<const sys::RgbQuad*>(map->bitmapDescription + 1);
+        const bool setIsLight = int(quads[1].red) + quads[1].green + quads[1].blue > int(quads[0].red) + quads[0].green + quads[0].blue;
+        const ShortRect bounds = map->bounds;
+        UnlockOffscreenBuffer(mask);
+        if (setIsLight) InvertMaskBuffer(mask);
+        MaskRows rows;
+        if (MaskRowsOfBuffer(mask, &rows)) {
+            FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
+            TraceSettings t;
+            t.smoothness = s.smoothness, t.noise = s.noise;
+            t.options = kTraceFinishPath | kTraceSmoothCorners;
+            std::int16_t error = 0;
+            path = TraceContentPath(rows, &t, &error);
+            UnlockOffscreenBuffer(mask);
+            if (path) {
+                // From the mask's pixels to the page, then into the picture.
+                PathTranslate(path, IntToFixed(bounds.left), IntToFixed(bounds.top));
+                if (const TransformRecord* inverse = GetPictureInverseTransform(box)) TransformPath(path, inverse);
+                UpdatePathBounds(path);
+                PruneSubPaths(&path, s.noise, false);
+                if (PathData(path)->subPathCount == 0) DisposeHandleAndClear(&path);
+            }
+        }
+    } else if (map) {
+        UnlockOffscreenBuffer(mask);
+    }
+    DisposeOffscreenBuffer(mask);
+    return path;
+}
+
+}  // namespace
+
 Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     if (!box || box->kind != kItemPictureBox) return kNoHandle;
-    // Not built: the clipping of documents of file versions below 10 is not
-    // traced again from the screen preview while they are read (the reader
-    // does not call this yet); only a placed picture's clipping is rebuilt.
+    if (OlderClippingToTrace(box)) {
+        OutlineSettings s = GetClippingSettings(box);
+        FreePictureRenderCache(box);
+        Handle path = TraceOlderClipping(box, s);
+        s.type = path ? kOutlineNonWhiteAreas : kOutlineItem;
+        s.path = path;
+        SetClippingSettings(box, s);
+        ReleaseContentPathSources(true);
+        FreePictureRenderCache(box);
+        return path;
+    }
 
     OutlineSettings s = GetClippingSettings(box);
     if (s.type == kOutlineNone) return kNoHandle;

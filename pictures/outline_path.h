@@ -64,4 +64,14 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box);
 // The same for the clipping: Item and Non-White Areas take the file's named
 // clipping path when it has one; an unreadable picture, or a box that kept
 // a clipping path, gets Item.
+// In a document of a file version below 10, a box without a clipping path
+// whose clipping is flagged as traced from its picture (and that has a
+// background-less, not one-bit picture) gets its clipping traced from the
+// picture's preview instead: Non-White Areas with that path, else Item.
 Handle RebuildClippingFromPicture(PictureBoxRecord* box);
+// Whether the box is such a box of an older document.
+bool OlderClippingToTrace(const PictureBoxRecord* box);
+// The no-background flag of an item's flags, and the clipping flag that
+// older documents set on a clipping traced from the picture.
+constexpr std::uint16_t kItemNoBackground = 0x0001;
+constexpr std::uint8_t kOutlineTracedFromPicture = 0x08;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "files/picture_paths.h"
+#include "model/document.h"
 #include "geometry/paths/path_record.h"
 #include "model/outline_settings.h"
 #include "pictures/get_picture.h"
@@ -250,6 +252,34 @@ TEST_F(ContentPathsTest, AutoImageAlsoSetsTheClipping) {
     const FixedRect r = Bounds(box->clippingPath);
     EXPECT_NEAR(Points(r.left), 20, 1.0);
     EXPECT_NEAR(Points(r.right), 60, 1.0);
+}
+
+// A document of a version below 10 has a clipping marked as traced from
+// the picture traced again from its preview when it is read; one with a
+// path of its own keeps it.
+TEST_F(ContentPathsTest, OlderDocumentsTraceTheirClippingAgain) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:white -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                             "-units PixelsPerInch -type Grayscale -compress None dark.tif"));
+    ASSERT_EQ(Place("dark.tif"), 0);
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    CurrentDocument->settings.documentVersion = 9;
+    box->flags |= kItemNoBackground;
+    box->clippingType = kOutlineNonWhiteAreas;
+    box->clipOptions = kOutlineTracedFromPicture;
+    DisposeHandleAndClear(&box->clippingPath);
+    RebuildPicturePaths(box);
+    EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    const FixedRect r = Bounds(box->clippingPath);
+    EXPECT_NEAR(Points(r.left), 20, 1.5);
+    EXPECT_NEAR(Points(r.right), 60, 1.5);
+    EXPECT_NEAR(Points(r.top), 10, 1.5);
+    EXPECT_NEAR(Points(r.bottom), 50, 1.5);
+    // A path read with the document stays.
+    const Handle kept = box->clippingPath;
+    RebuildPicturePaths(box);
+    EXPECT_EQ(box->clippingPath, kept);
+    CurrentDocument->settings.documentVersion = version;
 }
 
 }  // namespace
