@@ -3,6 +3,7 @@
 #include "geometry/paths/path_record.h"
 #include "model/item_caches.h"
 #include "model/memory_purge.h"
+#include "pictures/outline_path.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
 
@@ -35,6 +36,8 @@ void ReplacePath(Handle* field, Handle path) {
 
 void RebuildPicturePaths(PictureBoxRecord* box) {
     if (!box || box->kind != kItemPictureBox) return;
+    // An older document's clipping traced from the picture is traced again.
+    if (OlderClippingToTrace(box)) RebuildClippingFromPicture(box);
     if (box->clippingType == kPathPictureBounds) {
         if (Handle path = PictureBoundsPath(box, nullptr)) {
             FreeItemDiskCopy(box, kItemClippingPath);

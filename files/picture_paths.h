@@ -7,7 +7,9 @@
 
 #include "model/item.h"
 
-// Paths the picture's bounds make (Picture Bounds) are made again from the
+// A clipping that a document of a file version below 10 marks as traced
+// from the picture is traced again from its preview. Paths the picture's
+// bounds make (Picture Bounds) are made again from the
 // bounds, grown by the runaround's outsets for the runaround; a Same As
 // Clipping runaround gives up a path of its own. Paths traced from the
 // picture's content or supplied by a module are kept as read. The areas

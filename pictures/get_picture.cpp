@@ -14,6 +14,7 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/undo_recording.h"
+#include "pictures/outline_path.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_import.h"
@@ -107,8 +108,11 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     box->runaroundType = runaroundType;
     box->runaroundFlags = runaroundFlags;
     std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
-    // Not built: the clipping and runaround paths are not made again from the
-    // new picture here; a type that needs one runs without it until then.
+    // Paths that came from the old picture's content are made from the new
+    // one: the clipping first, so that an Auto Image runaround's outline
+    // becomes the clipping after it.
+    RebuildClippingFromPicture(box);
+    RebuildRunaroundFromPicture(box);
     FreeRunaroundCache(box);
     FreePictureRenderCache(box);
     InvalidateItem(box, 16, false);

@@ -1,39 +1,516 @@
 #include "pictures/outline_path.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "geometry/clip/path_normalize.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
+#include "geometry/stroke/path_offset.h"
+#include "model/document.h"
 #include "model/item_caches.h"
+#include "model/item_outline.h"
+#include "model/item_shapes.h"
+#include "model/memory_purge.h"
 #include "model/outline_settings.h"
+#include "pictures/content_trace.h"
+#include "pictures/embedded_paths.h"
+#include "pictures/eps_header.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_mask.h"
 #include "pictures/picture_trace.h"
+#include "pictures/raster_reader.h"
+#include "pictures/trace_panes.h"
+#include "platform/file_manager.h"
+#include "platform/offscreen.h"
+#include "system/draw/draw.h"
+
+namespace {
+
+// The sources of the picture being worked on, prepared once per dialog or
+// rebuild and released by ReleaseOutlineScan(true).
+struct ContentSources {
+    std::uint16_t flags = 0;
+    PictureBoxRecord* box = nullptr;
+    std::int16_t reference = 0;
+    std::unique_ptr<FilePictureStream> stream;  // the raster read's, while it is open
+    std::vector<std::uint8_t> resources;  // the Photoshop image resources
+    EmbeddedPathTable table;
+    Fixed frameWidth = 0, frameHeight = 0;  // the picture's rectangle in picture coordinates
+    Fixed frameWidthPoints = 0;             // the picture frame at 100 %, in points
+    Fixed scanScale[2] = {kFixedOne, kFixedOne};  // [0] runaround, [1] clipping
+    Handle mask = kNoHandle;
+    std::int16_t maskChannel = -1;
+    bool maskClipping = false;
+};
+ContentSources gWork;
+
+void FreeMask() {
+    if (gWork.mask) DisposeOffscreenBuffer(gWork.mask);
+    gWork.mask = kNoHandle;
+}
+
+void PublishPathNames() {
+    TracePanes& panes = CurrentTracePanes();
+    DisposeHandleAndClear(&panes.embeddedPathNames);
+    panes.embeddedPathCount = std::int32_t(gWork.table.paths.size());
+    panes.clipNameOffset = -1;
+    if (panes.embeddedPathCount > 0) panes.embeddedPathNames = MakeEmbeddedPathNames(gWork.table, &panes.clipNameOffset);
+}
+
+void TakeResources(const std::uint8_t* bytes, std::uint32_t size) {
+    gWork.resources.assign(bytes, bytes + size);
+    gWork.table = ReadEmbeddedPathTable(gWork.resources.data(), size);
+
+}
+
+void PrepareSources(PictureBoxRecord* box) {
+    ReleaseContentPathSources(true);
+    gWork.box = box;
+    const FixedRect frame = GetPictureLocalRect(box);
+    gWork.frameWidth = frame.right - frame.left;
+    gWork.frameHeight = frame.bottom - frame.top;
+    gWork.frameWidthPoints = gWork.frameWidth;
+    if (box->pictureRecord != kNoHandle) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        gWork.frameWidthPoints = head.boundsRight - head.boundsLeft;
+    }
+    if (box->pictureRecord != kNoHandle) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        const char* path = GetPictureFileRecordPath(box->pictureRecord);
+        if (head.fileType == kPictureTypeEpsf || head.fileType == kPictureTypeEpsp) {
+            EpsInfoRecord info{};
+            if (ParseEpsHeader(box, kEpsCollectPhotoshop, &info) == 0 && info.photoshopData) {
+                TakeResources(static_cast<const std::uint8_t*>(DerefHandle(info.photoshopData)),
+                              std::uint32_t(GetHandleSize(info.photoshopData)));
+                if (!gWork.table.paths.empty()) gWork.flags |= kContentEpsPaths;
+            }
+            FreeEpsInfoRecord(&info);
+        } else {
+            gWork.flags |= kContentRaster;
+            std::int16_t reference = 0;
+            if (OpenFileReference(head.volume, head.directory, path ? path : "", kPermissionRead, &reference) == kFileOk) {
+                gWork.reference = reference;
+                gWork.stream = std::make_unique<FilePictureStream>(reference);
+                if (ReadRasterPicture(*gWork.stream, 0, 0, 0, box) == 0) {
+                    gWork.flags |= kContentReadable;
+                    const std::uint8_t* bytes = nullptr;
+                    std::uint32_t size = 0;
+                    if (GetRasterImageResources(&bytes, &size)) TakeResources(bytes, size);
+                }
+            }
+        }
+    }
+    PublishPathNames();
+    gWork.flags |= kContentPrepared;
+}
+
+// Simplifies (and with flatten flattens) a traced or embedded path; a path
+// left without sub-paths is disposed of.
+void PrepareContentPath(Handle* path, Fixed tolerance) {
+    FlattenPathInPlace(*path);
+    for (std::int16_t i = std::int16_t(PathData(*path)->subPathCount - 1); i >= 0; --i)
+        if (PathSubPath(*path, i)->pointCount < 4) PathRemoveSubPath(*path, i);
+    for (int pass = 0; pass < 3 && SimplifyPolygonPath(*path, tolerance > 0 ? tolerance : kFixedOne) > 500; ++pass) {
+    }
+    if (PathData(*path)->subPathCount == 0) DisposeHandleAndClear(path);
+    else InvalidatePathCache(*path, -1);
+}
+
+Handle EmbeddedPath(const OutlineSettings& s, bool clipping) {
+    std::int32_t index = s.sourceIndex == 0xFF ? gWork.table.clipPath - 1 : s.sourceIndex;
+    if (index < 0 || index >= std::int32_t(gWork.table.paths.size())) return kNoHandle;
+    const EmbeddedPathEntry& e = gWork.table.paths[std::size_t(index)];
+    Handle path = ConvertPhotoshopPath(gWork.resources.data() + e.offset, e.length, gWork.frameWidth, gWork.frameHeight);
+    if (!path || PathData(path)->subPathCount == 0) return path;
+    const bool keepCurves = clipping || s.type == kOutlineAutoImage;
+    std::int32_t points = 0;
+    for (std::int16_t i = std::int16_t(PathData(path)->subPathCount - 1); i >= 0 && points < 500; --i) {
+        const SubPathRecord* sub = PathSubPath(path, i);
+        points += IsBezierSubPath(sub) ? sub->pointCount / 3 : sub->pointCount;
+    }
+    if (!keepCurves || points > 500) PrepareContentPath(&path, s.smoothness);
+    if (path && !IsPathSimple(path)) NormalizePath(&path, kNormalizeEvenOdd, false, false);
+    if (path) {
+        ClassifyPath(path);
+        UpdatePathBounds(path);
+    }
+    return path;
+}
+
+// The mask of the alpha channel, reduced for a runaround of a larger
+// picture; its set pixels are the channel's opaque ones.
+Handle ScanAlphaMask(const OutlineSettings& s, bool clipping, std::int16_t* error) {
+    const RasterReadSummary r = GetRasterReadSummary();
+    const bool small = r.xResolution < IntToFixed(73) && r.yResolution < IntToFixed(73) && r.width < 500 && r.height < 500;
+    Fixed divisor = kFixedOne;
+    const int block = clipping ? 1 : 0;
+    gWork.flags &= std::uint16_t(~kContentReducedMask);
+    if (!small && !clipping && s.type != kOutlineAutoImage && gWork.frameWidthPoints > 0) {
+        divisor = std::max(kFixedOne, FixedDivide(IntToFixed(std::int32_t(r.width)), gWork.frameWidthPoints));
+        if (divisor != kFixedOne) gWork.flags |= kContentReducedMask;
+        gWork.scanScale[block] = divisor;
+    } else {
+        gWork.scanScale[block] = r.width ? FixedDivide(gWork.frameWidthPoints, IntToFixed(std::int32_t(r.width))) : kFixedOne;
+    }
+    Handle mask = BuildPictureMask(s.threshold, std::int16_t(s.sourceIndex + 1), gWork.box->pictureContentType, divisor,
+                                   nullptr, error);
+    if (mask) InvertMaskBuffer(mask);
+    return mask;
+}
+
+Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t options, std::int16_t* error) {
+    if (!(gWork.flags & kContentReadable) || std::uint32_t(s.sourceIndex) >= GetExtraSampleCount()) return kNoHandle;
+    const std::int16_t channel = std::int16_t(s.sourceIndex + 1);
+    bool made = false;
+    if (!(options & kTraceReuseMask) || !gWork.mask || gWork.maskChannel != channel || gWork.maskClipping != clipping) {
+        FreeMask();
+        gWork.mask = ScanAlphaMask(s, clipping, error);
+        gWork.maskChannel = channel;
+        gWork.maskClipping = clipping;
+        made = true;
+    }
+    if (!gWork.mask) return kNoHandle;
+    MaskRows rows;
+    if (!MaskRowsOfBuffer(gWork.mask, &rows)) return kNoHandle;
+    // A new mask is smoothed once; a kept one already was.
+    if (made && s.smoothness != 0)
+        FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
+    if (options & kTraceNoPath) {
+        UnlockOffscreenBuffer(gWork.mask);
+        return kNoHandle;
+    }
+    // Noise and smoothness are points: in the mask's pixels they grow with
+    // its resolution.
+    const Fixed pixelsPerPoint =
+        rows.width && gWork.frameWidthPoints ? FixedDivide(IntToFixed(rows.width), gWork.frameWidthPoints) : kFixedOne;
+    TraceSettings t;
+    t.smoothness = FixedMultiply(s.smoothness, std::max(pixelsPerPoint, kFixedOne));
+    t.noise = FixedMultiply(s.noise, std::max(pixelsPerPoint, kFixedOne));
+    t.options = std::uint16_t((s.innerEdges == 0 ? kTraceOutsideEdgesOnly : 0) | (s.outset == 0 ? kTraceFinishPath : 0) |
+                              (s.smoothness != 0 && (clipping || s.type == kOutlineAutoImage) ? kTraceSmoothCorners : 0));
+    Handle path = TraceContentPath(rows, &t, error);
+    UnlockOffscreenBuffer(gWork.mask);
+    if (!path) return kNoHandle;
+    // From the mask's pixels to the points of the picture frame.
+    ScalePathXY(&path, FixedDivide(gWork.frameWidth, IntToFixed(rows.width)),
+                FixedDivide(gWork.frameHeight, IntToFixed(rows.height)));
+    ClassifyPath(path);
+    UpdatePathBounds(path);
+    return path;
+}
+
+}  // namespace
 
 Handle MakePictureBoundsPath(ItemRecord* item) {
     if (!item || item->kind != kItemPictureBox) return kNoHandle;
     return NewRectPath(GetPictureLocalRect(static_cast<PictureBoxRecord*>(item)));
 }
 
-Handle ComputeOutlinePath(ItemRecord* item, std::uint16_t flags) {
-    if (!item || item->kind != kItemPictureBox || (flags & kTraceNoPath)) return kNoHandle;
-    const OutlineSettings s = (flags & kTraceClipping) ? GetClippingSettings(item) : GetRunaroundSettings(item);
+Handle MakeOutsetPictureBoundsPath(ItemRecord* item, const OutlineSettings& s) {
+    if (!item || item->kind != kItemPictureBox) return kNoHandle;
+    FixedRect r = GetPictureLocalRect(static_cast<PictureBoxRecord*>(item));
+    r.top -= s.outset, r.left -= s.left, r.bottom += s.bottom, r.right += s.right;
+    return NewRectPath(r);
+}
+
+namespace {
+
+// The path of the settings s for the box's picture.
+Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::uint16_t flags) {
+    ItemRecord* item = box;
+    const bool clipping = flags & kTraceClipping;
+    if (flags & kTraceScanSources) {
+        FreeMask();
+        if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
+    }
+    if (flags & kTraceNoPath) return kNoHandle;
     Handle path = kNoHandle;
+    std::int16_t error = 0;
     switch (s.type) {
-        case kOutlinePictureBounds: return MakePictureBoundsPath(item);
+        case kOutlinePictureBounds: return MakeOutsetPictureBoundsPath(item, s);
+        case kOutlineEmbeddedPath:
+            if ((flags & kTraceQuick)) FreeMask();
+            if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
+            path = EmbeddedPath(s, clipping);
+            break;
+        case kOutlineAlphaChannel:
+            if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
+            path = AlphaChannelPath(s, clipping, flags, &error);
+            break;
         case kOutlineNonWhiteAreas:
         case kOutlineAutoImage:
             path = TraceNonWhiteOutline(item);
+            if (path == kNoHandle) return kNoHandle;
+            // The trace is in page pixels of the placed picture; outlines are
+            // kept in picture coordinates.
+            if (const TransformRecord* inverse = GetPictureInverseTransform(item)) TransformPath(path, inverse);
+            UpdatePathBounds(path);
             break;
-        // Not built: the embedded paths and alpha channels of picture files
-        // and the types of modules are not traced; those types stay greyed.
         default: return kNoHandle;
     }
+    // A path without sub-paths, or one too complex to trace, stands as the
+    // picture's bounds.
+    if (error == kTraceTooComplex || (path && PathData(path)->subPathCount == 0)) {
+        if (path) FreeHandle(path);
+        return MakeOutsetPictureBoundsPath(item, s);
+    }
     if (path == kNoHandle) return kNoHandle;
-    // The trace is in page pixels of the placed picture; outlines are kept
-    // in picture coordinates.
-    if (const TransformRecord* inverse = GetPictureInverseTransform(item)) TransformPath(path, inverse);
-    UpdatePathBounds(path);
     if (s.innerEdges == 0) PruneSubPaths(&path, 0, true);
     return path;
 }
 
-void ReleaseOutlineScan(bool) {
-    // The non-white trace renders its mask afresh each time: nothing is kept.
+}  // namespace
+
+Handle ComputeOutlinePath(ItemRecord* item, std::uint16_t flags) {
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (!box) return kNoHandle;
+    return BuildContentPath(box, (flags & kTraceClipping) ? GetClippingSettings(item) : GetRunaroundSettings(item), flags);
+}
+
+void ReleaseContentPathSources(bool all) {
+    FreeMask();
+    gWork.maskChannel = -1;
+    if (!all) return;
+    ReleaseTraceStores();
+    if (gWork.flags & kContentReadable) EndRasterRead();
+    if (gWork.reference) CloseFileReference(gWork.reference);
+    gWork = ContentSources{};
+    TracePanes& panes = CurrentTracePanes();
+    DisposeHandleAndClear(&panes.embeddedPathNames);
+    panes.embeddedPathCount = 0;
+    panes.clipNameOffset = -1;
+}
+
+void ReleaseOutlineScan(bool all) { ReleaseContentPathSources(all); }
+
+ContentPathState GetContentPathState() {
+    return ContentPathState{gWork.flags, std::int32_t(gWork.table.paths.size()), gWork.table.clipPath,
+                            gWork.scanScale[0], gWork.scanScale[1]};
+}
+
+namespace {
+
+// An Alpha Channel the picture cannot give, or an Embedded Path it does not
+// hold, falls back to the file's named clipping path or, without embedded
+// paths, to Item.
+void FallBackToPictureSources(OutlineSettings* s, bool clipping) {
+    const std::int32_t paths = std::int32_t(gWork.table.paths.size());
+    auto namedClipPath = [&] {
+        s->type = kOutlineEmbeddedPath;
+        s->sourceIndex = std::uint8_t(gWork.table.clipPath > 0 ? gWork.table.clipPath - 1 : 0);
+        if (gWork.table.clipPath > 0) s->flags |= kOutlineFileClipPath;
+        if (clipping) s->innerEdges = 0;
+    };
+    if (s->type == kOutlineAlphaChannel) {
+        const bool channel = (gWork.flags & kContentReadable) && std::uint32_t(s->sourceIndex) < GetExtraSampleCount();
+        if (channel) return;
+        if (paths > 0) {
+            namedClipPath();
+        } else if (clipping) {
+            s->type = kOutlineItem;
+            s->flags = 0;
+        }
+        return;
+    }
+    if (s->type != kOutlineEmbeddedPath) return;
+    if (paths == 0) {
+        s->type = kOutlineItem;
+        s->flags = 0;
+        if (clipping) s->innerEdges = 1;
+    } else if ((s->sourceIndex == 0xFF && gWork.table.clipPath > 0) || (s->sourceIndex != 0xFF && s->sourceIndex >= paths) ||
+               (s->sourceIndex == 0xFF && gWork.table.clipPath == 0)) {
+        namedClipPath();
+    }
+}
+
+// Pruning, the outset and invert of a freshly built path; none (with the
+// type set to Item) when the outset fails.
+Handle FinishRebuiltPath(PictureBoxRecord* box, OutlineSettings* s, Handle path) {
+    PruneSubPaths(&path, s->noise, false);
+    if (s->innerEdges == 0) PruneSubPaths(&path, 0, true);
+    if (s->type >= kOutlineEmbeddedPath && s->outset != 0) {
+        if (PathOffset(path, -s->outset, false, 3, s->innerEdges == 0) != 0) {
+            FreeHandle(path);
+            s->type = kOutlineItem;
+            return kNoHandle;
+        }
+        PruneSubPaths(&path, s->noise, false);
+    }
+    if (s->invert) {
+        Handle bounds = MakeOutsetPictureBoundsPath(box, *s);
+        Handle result = NewEmptyPath();
+        if (bounds && result && PathSubtract(bounds, path, result)) {
+            FreeHandle(path);
+            path = result;
+            result = kNoHandle;
+        }
+        if (bounds) FreeHandle(bounds);
+        if (result) FreeHandle(result);
+    }
+    if (s->flags & kOutlineCropped) {
+        // Cropped to the box's shape, taken into picture coordinates.
+        ShapeRegion shape = MakeItemShapeOutset(box, false, kShapeWantPath);
+        if (ShapeRegionKind(shape) == kShapeRegionPath && shape.handle) {
+            if (const TransformRecord* inverse = GetPictureInverseTransform(box)) TransformPath(shape.handle, inverse);
+            UpdatePathBounds(shape.handle);
+            Handle result = NewEmptyPath();
+            if (result && PathIntersect(path, shape.handle, result)) {
+                FreeHandle(path);
+                path = result;
+                result = kNoHandle;
+            }
+            if (result) FreeHandle(result);
+        }
+        DisposeShapeRegion(&shape);
+    }
+    ClassifyPath(path);
+    UpdatePathBounds(path);
+    return path;
+}
+
+bool HasRunaroundPath(const PictureBoxRecord* box) { return box->runaroundPath != kNoHandle || box->runaroundReference != 0; }
+bool HasClippingPath(const PictureBoxRecord* box) { return box->clippingPath != kNoHandle || box->clippingReference != 0; }
+
+}  // namespace
+
+Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
+    if (!box || box->kind != kItemPictureBox) return kNoHandle;
+    OutlineSettings s = GetRunaroundSettings(box);
+    if (s.type > kOutlineItem && HasRunaroundPath(box)) return GetRunaroundPath(box);
+    FreeRunaroundCache(box);
+    if (s.type <= kOutlineItem) return kNoHandle;
+    DisposeHandleAndClear(&box->runaroundPath);
+    FreeItemDiskCopy(box, kItemRunaroundPath);
+    if (s.type == kOutlineSameAsClipping) return kNoHandle;
+    s.path = kNoHandle;
+    ComputeOutlinePath(box, kTraceScanSources | kTraceNoPath);
+    FallBackToPictureSources(&s, false);
+    Handle path = kNoHandle;
+    if ((gWork.flags & kContentPrepared) && s.type > kOutlineItem && s.type != kOutlineManual) {
+        path = BuildContentPath(box, s, 0);
+        if (!path) s.type = kOutlineItem;
+    }
+    if (path && s.type == kOutlineAutoImage) {
+        // The traced outline is the picture's clipping as well.
+        DisposeHandleAndClear(&box->clippingPath);
+        FreeItemDiskCopy(box, kItemClippingPath);
+        OutlineSettings clip = s;
+        clip.type = kOutlineNonWhiteAreas;
+        clip.path = path;
+        PathReplaceWithCopy(&clip.path);
+        SetClippingSettings(box, clip);
+    }
+    if (path) path = FinishRebuiltPath(box, &s, path);
+    s.path = path;
+    SetRunaroundSettings(box, s);
+    ReleaseContentPathSources(true);
+    InvalidatePictureRunarounds(box);
+    return path;
+}
+
+bool OlderClippingToTrace(const PictureBoxRecord* box) {
+    return box && box->kind == kItemPictureBox && CurrentDocument && CurrentDocument->settings.documentVersion < 10 &&
+           (box->flags & kItemNoBackground) && !HasClippingPath(box) && box->pictureContentType != 1 &&
+           box->clippingType != kOutlineNone && (box->clipOptions & kOutlineTracedFromPicture) &&
+           !(box->runaroundType == kOutlineAutoImage && !HasRunaroundPath(box));
+}
+
+namespace {
+
+// The clipping of an older document traced from the picture's preview:
+// rendered at 72 dots per inch, smoothed by the 3 x 3 rule, traced with
+// smoothed corners and mapped back into picture coordinates.
+Handle TraceOlderClipping(PictureBoxRecord* box, const OutlineSettings& s) {
+    const PictureMaskRenderer render = GetPictureMaskRenderer();
+    if (!render) return kNoHandle;
+    Handle mask = render(box, ShapeRegion{}, 0);
+    if (!mask) return kNoHandle;
+    Handle path = kNoHandle;
+    if (PixelMapRecord* map = LockOffscreenBuffer(mask); map && map->bitmapDescription) {
+        // Set bits are to be the dark pixels.
+        const auto* quads = reinterpret_cast<const sys::RgbQuad*>(map->bitmapDescription + 1);
+        const bool setIsLight = int(quads[1].red) + quads[1].green + quads[1].blue > int(quads[0].red) + quads[0].green + quads[0].blue;
+        const ShortRect bounds = map->bounds;
+        UnlockOffscreenBuffer(mask);
+        if (setIsLight) InvertMaskBuffer(mask);
+        MaskRows rows;
+        if (MaskRowsOfBuffer(mask, &rows)) {
+            FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
+            TraceSettings t;
+            t.smoothness = s.smoothness, t.noise = s.noise;
+            t.options = kTraceFinishPath | kTraceSmoothCorners;
+            std::int16_t error = 0;
+            path = TraceContentPath(rows, &t, &error);
+            UnlockOffscreenBuffer(mask);
+            if (path) {
+                // From the mask's pixels to the page, then into the picture.
+                PathTranslate(path, IntToFixed(bounds.left), IntToFixed(bounds.top));
+                if (const TransformRecord* inverse = GetPictureInverseTransform(box)) TransformPath(path, inverse);
+                UpdatePathBounds(path);
+                PruneSubPaths(&path, s.noise, false);
+                if (PathData(path)->subPathCount == 0) DisposeHandleAndClear(&path);
+            }
+        }
+    } else if (map) {
+        UnlockOffscreenBuffer(mask);
+    }
+    DisposeOffscreenBuffer(mask);
+    return path;
+}
+
+}  // namespace
+
+Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
+    if (!box || box->kind != kItemPictureBox) return kNoHandle;
+    if (OlderClippingToTrace(box)) {
+        OutlineSettings s = GetClippingSettings(box);
+        FreePictureRenderCache(box);
+        Handle path = TraceOlderClipping(box, s);
+        s.type = path ? kOutlineNonWhiteAreas : kOutlineItem;
+        s.path = path;
+        SetClippingSettings(box, s);
+        ReleaseContentPathSources(true);
+        FreePictureRenderCache(box);
+        return path;
+    }
+
+    OutlineSettings s = GetClippingSettings(box);
+    if (s.type == kOutlineNone) return kNoHandle;
+    if (box->runaroundType == kOutlineAutoImage && !HasRunaroundPath(box)) return kNoHandle;
+    const bool hadPath = HasClippingPath(box);
+    DisposeHandleAndClear(&box->clippingPath);
+    FreeItemDiskCopy(box, kItemClippingPath);
+    s.path = kNoHandle;
+    ComputeOutlinePath(box, kTraceClipping | kTraceScanSources | kTraceNoPath);
+    Handle path = kNoHandle;
+    if (!(gWork.flags & kContentReadable) || hadPath) {
+        s.type = kOutlineItem;
+    } else {
+        if (box->runaroundType == kOutlineAutoImage) {
+            s.type = kOutlineNonWhiteAreas;
+        } else if (s.type == kOutlineItem || s.type == kOutlineNonWhiteAreas) {
+            // The file's own clipping path, when it names one.
+            s.type = kOutlineEmbeddedPath;
+            s.sourceIndex = 0xFF;
+            s.innerEdges = 0;
+        }
+        FallBackToPictureSources(&s, true);
+        if (s.type >= kOutlinePictureBounds) {
+            if (s.type == kOutlineEmbeddedPath) s.innerEdges = 0;
+            path = BuildContentPath(box, s, kTraceClipping);
+            if (!path) s.type = kOutlineItem;
+        }
+        if (path) path = FinishRebuiltPath(box, &s, path);
+    }
+    s.path = path;
+    SetClippingSettings(box, s);
+    ReleaseContentPathSources(true);
+    FreePictureRenderCache(box);
+    return path;
 }

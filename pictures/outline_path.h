@@ -1,6 +1,6 @@
 // The outline paths of a picture box's runaround and clipping settings,
-// made from its picture: the picture's bounds, or a trace of its non-white
-// areas.
+// made from its picture: the picture's bounds, a path embedded in its file,
+// the outline of an alpha channel, or a trace of its non-white areas.
 //
 // Called by the Runaround and Clipping panes of the Modify dialog while they
 // recompute an outline.
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/outline_settings.h"
 #include "platform/memory.h"
 
 // Trace flags of ComputeOutlinePath.
@@ -26,6 +27,51 @@ constexpr std::uint16_t kTraceReuseMask = 0x10;    // the scanned mask still ser
 Handle ComputeOutlinePath(ItemRecord* box, std::uint16_t flags);
 // Releases what was scanned for the picture; with all also the sources.
 void ReleaseOutlineScan(bool all);
+// The same: the scanned mask, and with all the open raster read, the
+// embedded path table and the trace stores.
+void ReleaseContentPathSources(bool all);
+
+// The picture's frame rectangle grown by the settings' four outsets.
+Handle MakeOutsetPictureBoundsPath(ItemRecord* box, const OutlineSettings& settings);
+
+// What the sources of the picture being worked on hold: flags, the number
+// of embedded paths, the 1-based position of the one the file names as its
+// clipping path (0 none), and the factor from mask pixels the runaround's
+// and the clipping's last scans were made with (16.16: for a reduced mask
+// its divisor, else frame width / image width).
+constexpr std::uint16_t kContentReadable = 0x01;      // the raster file is open
+constexpr std::uint16_t kContentReducedMask = 0x02;   // the last mask was reduced
+constexpr std::uint16_t kContentRaster = 0x04;        // read as a raster file
+constexpr std::uint16_t kContentPrepared = 0x08;
+constexpr std::uint16_t kContentEpsPaths = 0x20;      // an EPS with embedded paths
+struct ContentPathState {
+    std::uint16_t flags;
+    std::int32_t embeddedPathCount;
+    std::int32_t clipPath;
+    Fixed runaroundScanScale, clippingScanScale;
+};
+ContentPathState GetContentPathState();
 // The rectangle of the box's picture as a path in picture coordinates; 0
 // for an item that is no picture box.
 Handle MakePictureBoundsPath(ItemRecord* box);
+
+// After a picture is placed: the runaround path made again from the new
+// picture by its type (an Alpha Channel or Embedded Path the picture cannot
+// give falls back to the file's named clipping path, else to Item; an Auto
+// Image runaround also becomes the clipping, as Non-White Areas). A type
+// with a path kept returns it unchanged. Answers the path (the box's).
+Handle RebuildRunaroundFromPicture(PictureBoxRecord* box);
+// The same for the clipping: Item and Non-White Areas take the file's named
+// clipping path when it has one; an unreadable picture, or a box that kept
+// a clipping path, gets Item.
+// In a document of a file version below 10, a box without a clipping path
+// whose clipping is flagged as traced from its picture (and that has a
+// background-less, not one-bit picture) gets its clipping traced from the
+// picture's preview instead: Non-White Areas with that path, else Item.
+Handle RebuildClippingFromPicture(PictureBoxRecord* box);
+// Whether the box is such a box of an older document.
+bool OlderClippingToTrace(const PictureBoxRecord* box);
+// The no-background flag of an item's flags, and the clipping flag that
+// older documents set on a clipping traced from the picture.
+constexpr std::uint16_t kItemNoBackground = 0x0001;
+constexpr std::uint8_t kOutlineTracedFromPicture = 0x08;

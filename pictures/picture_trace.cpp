@@ -240,6 +240,7 @@ Handle RowSpansToPath(Handle list) {
 }
 
 void SetPictureMaskRenderer(PictureMaskRenderer renderer) { g_renderer = renderer; }
+PictureMaskRenderer GetPictureMaskRenderer() { return g_renderer; }
 
 namespace {
 

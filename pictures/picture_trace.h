@@ -46,6 +46,7 @@ Handle RowSpansToPath(Handle list);
 // traced.
 using PictureMaskRenderer = Handle (*)(ItemRecord* box, const ShapeRegion& clip, uint16_t flags);
 void SetPictureMaskRenderer(PictureMaskRenderer renderer);
+PictureMaskRenderer GetPictureMaskRenderer();
 
 // The outline of the non-white area of the box's picture, or the box's inner
 // shape when there is none to trace. flags bit 1: clip to the inner shape

@@ -1287,8 +1287,8 @@ std::vector<std::uint32_t> GetRasterPalette() { return gReader ? gReader->palett
 namespace {
 
 // The raw bytes of the Photoshop image resources, or none.
-bool ImageResourceBytes(const std::uint8_t** bytes, std::uint32_t* size) {
-    if (!gReader || gReader->s.extraSamples == 0) return false;
+bool AnyImageResourceBytes(const std::uint8_t** bytes, std::uint32_t* size) {
+    if (!gReader) return false;
     for (std::uint16_t tag : {std::uint16_t(681), std::uint16_t(34377)}) {
         const int slot = SlotOf(*gReader, tag);
         if (slot < 0 || !gReader->isHandle[slot]) continue;
@@ -1300,7 +1300,13 @@ bool ImageResourceBytes(const std::uint8_t** bytes, std::uint32_t* size) {
     return false;
 }
 
+bool ImageResourceBytes(const std::uint8_t** bytes, std::uint32_t* size) {
+    return gReader && gReader->s.extraSamples != 0 && AnyImageResourceBytes(bytes, size);
+}
+
 }  // namespace
+
+bool GetRasterImageResources(const std::uint8_t** bytes, std::uint32_t* size) { return AnyImageResourceBytes(bytes, size); }
 
 bool FindAlphaChannelNames(std::uint32_t* start, std::uint32_t* end) {
     const std::uint8_t* b = nullptr;

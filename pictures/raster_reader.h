@@ -200,6 +200,10 @@ std::vector<std::uint32_t> GetRasterPalette();
 // image resources of the open picture (tag 681, else 34377): false without
 // extra samples, without the resources or without that resource.
 bool FindAlphaChannelNames(std::uint32_t* start, std::uint32_t* end);
+// The bytes of the open picture's Photoshop image resources (tag 681, else
+// 34377), whether or not it has extra samples: false without them. The
+// bytes stay the read's.
+bool GetRasterImageResources(const std::uint8_t** bytes, std::uint32_t* size);
 // The name of extra channel n (0-based): its name from the resource, or "#"
 // and its channel number when the resource names none. False without extra
 // samples or without image resources.

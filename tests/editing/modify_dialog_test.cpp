@@ -36,6 +36,12 @@
 #include "model/undo_recording.h"
 #include "text/anchored_items.h"
 #include "text/text_chain.h"
+#include "../pictures/tiff_builder.h"
+#include "pictures/get_picture.h"
+#include "pictures/picture_import.h"
+#include "ui/filter_registry.h"
+#include "pictures/outline_path.h"
+#include "pictures/picture_box.h"
 #include "pictures/picture_trace.h"
 #include "pictures/trace_panes.h"
 #include "platform/memory.h"
@@ -1839,6 +1845,86 @@ TEST_F(OutlinePagesTest, APictureBoxWithoutPictureGreysThePictureRows) {
     });
     OpenOn(box, kModifyRunaroundCommand);
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false, false, false, false, false}));
+}
+
+// A TIFF with an extra channel and a path resource offers Embedded Path and
+// Alpha Channel; choosing them traces the channel and converts the path.
+TEST_F(OutlinePagesTest, APictureWithAChannelAndAPathOffersBoth) {
+    std::vector<std::uint32_t> resources;
+    auto put16 = [&](std::uint32_t v) { resources.insert(resources.end(), {(v >> 8) & 0xFF, v & 0xFF}); };
+    auto put32 = [&](std::uint32_t v) { put16(v >> 16), put16(v & 0xFFFF); };
+    for (char c : std::string("8BIM")) resources.push_back(std::uint8_t(c));
+    put16(2000);
+    resources.insert(resources.end(), {1, 'P'});
+    put32(5 * 26);
+    const double knots[][2] = {{0, 0}, {0, 0.5}, {1, 0.5}, {1, 0}};
+    put16(0);
+    for (int k = 0; k < 12; ++k) put16(0);
+    for (const auto& knot : knots) {
+        put16(2);
+        for (int k = 0; k < 3; ++k) put32(std::uint32_t(knot[0] * 16777216)), put32(std::uint32_t(knot[1] * 16777216));
+    }
+    // 40 x 20 grey and alpha, the alpha opaque on the right half.
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) pixels.insert(pixels.end(), {0x40, std::uint8_t(x >= 20 ? 0xFF : 0)});
+    TiffBuilder b;
+    b.Long(256, 40).Long(257, 20).Add(258, 3, {8, 8}).Short(259, 1).Short(262, 1).Short(277, 2).Long(278, 20);
+    b.Long(273, 4000).Long(279, std::uint32_t(pixels.size())).Add(282, 5, {72, 1}).Add(283, 5, {72, 1}).Short(296, 2);
+    b.Short(338, 2).Add(34377, 1, resources).Data(4000, pixels);
+    const std::vector<std::uint8_t> file = b.Build();
+    const std::string path = testing::TempDir() + "channel_and_path.tif";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+    ItemRecord* box = Box(kItemPictureBox);
+    SetCurrentItem(box);
+    ASSERT_EQ(GetPictureCommand(path.c_str()), 0);
+    // Alpha Channel is offered while the picture's filter is on.
+    ASSERT_TRUE(RegisterPictureImportFilter(0, "TIFF", kPictureTypeTiff, kImportFilterDecodesRows));
+    std::vector<bool> enabled;
+    std::vector<std::string> rows;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            rows = TypeRows();
+            for (std::int32_t row = 0; row < std::int32_t(rows.size()); ++row) {
+                bool on = false;
+                IsListRowEnabled(5, row, &on);
+                enabled.push_back(on);
+            }
+        });
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    ASSERT_EQ(rows.size(), enabled.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r] == "Embedded Path" || rows[r] == "Alpha Channel") EXPECT_TRUE(enabled[r]) << rows[r];
+    }
+
+    // The builds the panes call on the scratch copy.
+    OutlineSettings s = GetRunaroundSettings(box);
+    s.type = kOutlineAlphaChannel, s.sourceIndex = 0, s.threshold = kFixedOne / 2, s.innerEdges = 1;
+    SetRunaroundSettings(box, s);
+    ComputeOutlinePath(box, kTraceScanSources | kTraceNoPath);
+    for (const std::uint8_t type : {kOutlineAlphaChannel, kOutlineEmbeddedPath}) {
+        s.type = type;
+        SetRunaroundSettings(box, s);
+        Handle outline = ComputeOutlinePath(box, kTraceQuick);
+        ASSERT_NE(outline, kNoHandle) << int(type);
+        FixedRect r{};
+        UpdatePathBounds(outline);
+        GetPathBounds(outline, &r);
+        const FixedRect frame = GetPictureLocalRect(AsPictureBox(box));
+        // The channel is opaque on the right half, the path covers the left.
+        EXPECT_NEAR(r.left, type == kOutlineAlphaChannel ? frame.right / 2 : 0, 2) << int(type);
+        EXPECT_NEAR(r.right, type == kOutlineAlphaChannel ? frame.right : frame.right / 2, 2) << int(type);
+        FreeHandle(outline);
+    }
+    ReleaseOutlineScan(true);
+    std::remove(path.c_str());
 }
 
 TEST_F(OutlinePagesTest, ItemOnARectangleOffersFourEdgesAndOnALineOneOutset) {

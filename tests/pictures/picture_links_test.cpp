@@ -240,8 +240,9 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     EXPECT_EQ(PathData(box->clippingPath)->bounds.right, Pt(9));
 }
 
-// Placing another picture keeps the box's runaround and clipping settings
-// (its old paths go with the old picture).
+// Placing another picture keeps the box's runaround settings (its old paths
+// go with the old picture); a clipping of the picture's own falls back to
+// Item when the new file cannot be read as a raster file.
 TEST_F(PictureLinksTest, GetPictureKeepsTheRunaroundAndClippingSettings) {
     ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green BMP3:first.bmp"));
     ASSERT_TRUE(referee::Run("convert -size 30x10 xc:red BMP3:second.bmp"));
@@ -259,7 +260,7 @@ TEST_F(PictureLinksTest, GetPictureKeepsTheRunaroundAndClippingSettings) {
     EXPECT_EQ(box->runaroundFlags, 0x0C);
     EXPECT_EQ(box->runaroundOutsets[0], Pt(3));
     EXPECT_EQ(box->runaroundOutsets[2], Pt(4));
-    EXPECT_EQ(box->clippingType, 2);
+    EXPECT_EQ(box->clippingType, 1);
     EXPECT_EQ(box->clipOptions, 0x04);
     EXPECT_EQ(box->clippingPath, kNoHandle) << "the old picture's path is not the new one's";
 }

@@ -1,0 +1,285 @@
+// Clipping and runaround paths made from placed pictures: the picture's
+// bounds, paths embedded in TIFF image resources (made here), outlines of
+// alpha channels of ImageMagick TIFFs, and what placing a picture rebuilds.
+#include "pictures/outline_path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../model/model_fixture.h"
+#include "files/picture_paths.h"
+#include "model/document.h"
+#include "geometry/paths/path_record.h"
+#include "model/outline_settings.h"
+#include "pictures/get_picture.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_trace_mask.h"
+#include "referee.h"
+#include "tiff_builder.h"
+
+namespace {
+
+void Put16(std::vector<std::uint32_t>& b, std::uint32_t v) {
+    b.push_back((v >> 8) & 0xFF);
+    b.push_back(v & 0xFF);
+}
+void Put32(std::vector<std::uint32_t>& b, std::uint32_t v) {
+    Put16(b, v >> 16);
+    Put16(b, v & 0xFFFF);
+}
+
+// A path resource of one closed corner sub-path through the (v, h)
+// fractions of the picture.
+void PathBlock(std::vector<std::uint32_t>& b, std::uint16_t id, const std::string& name,
+               const std::vector<std::pair<double, double>>& knots) {
+    std::vector<std::uint32_t> data;
+    auto record = [&](std::uint16_t selector, double v, double h) {
+        Put16(data, selector);
+        for (int k = 0; k < 3; ++k) {
+            Put32(data, std::uint32_t(std::lround(v * 16777216.0)));
+            Put32(data, std::uint32_t(std::lround(h * 16777216.0)));
+        }
+    };
+    record(0, 0, 0);
+    for (auto [v, h] : knots) record(2, v, h);
+    for (char c : std::string("8BIM")) b.push_back(std::uint8_t(c));
+    Put16(b, id);
+    b.push_back(std::uint32_t(name.size()));
+    for (char c : name) b.push_back(std::uint8_t(c));
+    if ((name.size() + 1) & 1) b.push_back(0);
+    Put32(b, std::uint32_t(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+}
+
+// A 72 ppi grey TIFF of 100 x 50 pixels carrying the image resources.
+std::vector<std::uint8_t> GreyTiffWithResources(const std::vector<std::uint32_t>& resources) {
+    TiffBuilder b;
+    b.Long(256, 100).Long(257, 50).Short(258, 8).Short(259, 1).Short(262, 1).Short(277, 1).Long(278, 50);
+    b.Long(273, 4000).Long(279, 5000).Add(282, 5, {72, 1}).Add(283, 5, {72, 1}).Short(296, 2);
+    if (!resources.empty()) b.Add(34377, 1, resources);
+    b.Data(4000, std::vector<std::uint8_t>(5000, 0x80));
+    return b.Build();
+}
+
+class ContentPathsTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+        ASSERT_GE(NewDocument(false), 0);
+        InstallPictureTraceRenderer();
+        box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(50), Pt(50), Pt(600), Pt(600)}));
+        SetCurrentItem(box);
+    }
+    void TearDown() override {
+        ReleaseContentPathSources(true);
+        SetCurrentItem(nullptr);
+        ModelTest::TearDown();
+    }
+    std::int16_t Place(const std::string& name) {
+        return GetPictureCommand((referee::Folder() + "/" + name).c_str());
+    }
+    void SetRunaround(std::uint8_t type, std::uint8_t index = 0, std::uint8_t invert = 0) {
+        OutlineSettings s = GetRunaroundSettings(box);
+        s.type = type, s.sourceIndex = index, s.invert = invert, s.innerEdges = 1;
+        s.noise = 0, s.smoothness = 0, s.threshold = kFixedOne / 2;
+        SetRunaroundSettings(box, s);
+    }
+    FixedRect Bounds(Handle path) {
+        FixedRect r{};
+        UpdatePathBounds(path);
+        GetPathBounds(path, &r);
+        return r;
+    }
+    PictureBoxRecord* box = nullptr;
+};
+
+double Points(Fixed f) { return f / 65536.0; }
+
+void ExpectNear(const FixedRect& r, const std::vector<double>& expected, double within = 0.01) {
+    EXPECT_NEAR(Points(r.top), expected[0], within);
+    EXPECT_NEAR(Points(r.left), expected[1], within);
+    EXPECT_NEAR(Points(r.bottom), expected[2], within);
+    EXPECT_NEAR(Points(r.right), expected[3], within);
+}
+
+TEST_F(ContentPathsTest, PictureBoundsWithoutOutsetsIsTheFrame) {
+    referee::WriteBytes("plain.tif", GreyTiffWithResources({}));
+    ASSERT_EQ(Place("plain.tif"), 0);
+    SetRunaround(kOutlinePictureBounds);
+    Handle path = ComputeOutlinePath(box, 0);
+    ASSERT_NE(path, kNoHandle);
+    const FixedRect frame = GetPictureLocalRect(box);
+    EXPECT_EQ(Bounds(path), frame);
+    EXPECT_EQ(frame, (FixedRect{0, 0, IntToFixed(50), IntToFixed(100)}));
+    EXPECT_TRUE(IsPathRectangle(path));
+    FreeHandle(path);
+}
+
+// A picture without embedded paths turns an Embedded Path runaround to Item;
+// one with paths gives the chosen path, the named clipping path for an index
+// it does not have, and a clipping that was Item takes the named path.
+TEST_F(ContentPathsTest, EmbeddedPathsFollowTheNewPicture) {
+    referee::WriteBytes("plain.tif", GreyTiffWithResources({}));
+    SetRunaround(kOutlineEmbeddedPath);
+    ASSERT_EQ(Place("plain.tif"), 0);
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    EXPECT_EQ(box->runaroundPath, kNoHandle);
+
+    std::vector<std::uint32_t> resources;
+    PathBlock(resources, 2000, "Left half", {{0, 0}, {0, 0.5}, {1, 0.5}, {1, 0}});
+    PathBlock(resources, 2001, "Middle", {{0.2, 0.2}, {0.2, 0.8}, {0.8, 0.8}, {0.8, 0.2}});
+    for (char c : std::string("8BIM")) resources.push_back(std::uint8_t(c));
+    Put16(resources, 2999);
+    resources.insert(resources.end(), {0, 0});
+    Put32(resources, 8);
+    resources.insert(resources.end(), {6, 'M', 'i', 'd', 'd', 'l', 'e', 0});
+    referee::WriteBytes("paths.tif", GreyTiffWithResources(resources));
+    // Get Picture keeps the runaround's type, not its index: the first path.
+    SetRunaround(kOutlineEmbeddedPath);
+    box->clippingType = kOutlineItem;
+    ASSERT_EQ(Place("paths.tif"), 0);
+    ASSERT_EQ(box->runaroundType, kOutlineEmbeddedPath);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    EXPECT_EQ(Bounds(box->runaroundPath), (FixedRect{0, 0, IntToFixed(50), IntToFixed(50)}));
+    // The clipping takes the path the file names.
+    EXPECT_EQ(box->clippingType, kOutlineEmbeddedPath);
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    ExpectNear(Bounds(box->clippingPath), {10, 20, 40, 80});
+
+    // The first path, inverted: the picture's bounds less the left half.
+    SetRunaround(kOutlineEmbeddedPath, 0, 1);
+    DisposeHandleAndClear(&box->runaroundPath);
+    ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    EXPECT_EQ(Bounds(box->runaroundPath), (FixedRect{0, IntToFixed(50), IntToFixed(50), IntToFixed(100)}));
+}
+
+// Picture Bounds grown past the box stays within it when cropped to it.
+TEST_F(ContentPathsTest, ACroppedRebuildKeepsWithinTheBox) {
+    referee::WriteBytes("plain.tif", GreyTiffWithResources({}));
+    ASSERT_EQ(Place("plain.tif"), 0);
+    for (const bool cropped : {false, true}) {
+        OutlineSettings s = GetRunaroundSettings(box);
+        s.type = kOutlinePictureBounds;
+        s.outset = s.left = s.bottom = s.right = IntToFixed(20);
+        s.flags = cropped ? kOutlineCropped : 0;
+        SetRunaroundSettings(box, s);
+        DisposeHandleAndClear(&box->runaroundPath);
+        ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+        const FixedRect r = Bounds(box->runaroundPath);
+        // The picture sits in the box's top left corner.
+        EXPECT_EQ(r.left, cropped ? 0 : IntToFixed(-20)) << cropped;
+        EXPECT_EQ(r.top, cropped ? 0 : IntToFixed(-20)) << cropped;
+        EXPECT_EQ(r.right, IntToFixed(120)) << cropped;
+    }
+}
+
+// Resources cut short or claiming more than the tag holds give no path:
+// the runaround falls back to Item.
+TEST_F(ContentPathsTest, DamagedResourcesGiveNoPath) {
+    std::vector<std::uint32_t> resources;
+    PathBlock(resources, 2000, "Cut", {{0, 0}, {0, 1}, {1, 1}});
+    const std::vector<std::uint32_t> cut(resources.begin(), resources.end() - 30);
+    std::vector<std::uint32_t> oversized = resources;
+    oversized[12] = 0x7F;  // the data length's high byte
+    for (const auto& r : {cut, oversized}) {
+        referee::WriteBytes("damaged.tif", GreyTiffWithResources(r));
+        SetRunaround(kOutlineEmbeddedPath);
+        ASSERT_EQ(Place("damaged.tif"), 0);
+        EXPECT_EQ(box->runaroundType, kOutlineItem);
+        EXPECT_EQ(box->runaroundPath, kNoHandle);
+    }
+}
+
+// A large picture's alpha runaround is scanned reduced to about a pixel a
+// point; its clipping at full resolution. Both end in the frame's points.
+TEST_F(ContentPathsTest, AlphaChannelOfALargePictureIsScannedReduced) {
+    ASSERT_TRUE(referee::Run("convert -size 2000x2000 xc:none -fill black -draw 'rectangle 500,500 1499,1499' "
+                             "-density 300 -units PixelsPerInch -define tiff:alpha=unassociated -compress None alpha.tif"));
+    ASSERT_EQ(Place("alpha.tif"), 0);
+    const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    EXPECT_EQ(head.boundsRight - head.boundsLeft, IntToFixed(480)) << "the frame in points";
+    const FixedRect frame = GetPictureLocalRect(box);
+    const double unit = Points(frame.right) / 2000.0;  // picture coordinates a pixel
+    SetRunaround(kOutlineAlphaChannel);
+    ComputeOutlinePath(box, kTraceScanSources | kTraceNoPath);
+    Handle path = ComputeOutlinePath(box, 0);
+    ContentPathState state = GetContentPathState();
+    EXPECT_TRUE(state.flags & kContentReducedMask);
+    EXPECT_NEAR(Points(state.runaroundScanScale), 2000.0 / 480.0, 1e-4);
+    ASSERT_NE(path, kNoHandle);
+    ExpectNear(Bounds(path), {500 * unit, 500 * unit, 1500 * unit, 1500 * unit}, 5 * unit);
+    FreeHandle(path);
+
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlineAlphaChannel, clip.sourceIndex = 0, clip.threshold = kFixedOne / 2, clip.innerEdges = 1;
+    SetClippingSettings(box, clip);
+    path = ComputeOutlinePath(box, kTraceClipping);
+    state = GetContentPathState();
+    EXPECT_FALSE(state.flags & kContentReducedMask);
+    EXPECT_NEAR(Points(state.clippingScanScale), 480.0 / 2000.0, 1e-4);
+    ASSERT_NE(path, kNoHandle);
+    ExpectNear(Bounds(path), {500 * unit, 500 * unit, 1500 * unit, 1500 * unit});
+    FreeHandle(path);
+    ReleaseContentPathSources(true);
+
+    // Inverted: the frame less the opaque square.
+    SetRunaround(kOutlineAlphaChannel, 0, 1);
+    DisposeHandleAndClear(&box->runaroundPath);
+    ASSERT_NE(RebuildRunaroundFromPicture(box), kNoHandle);
+    ASSERT_EQ(box->runaroundType, kOutlineAlphaChannel);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    EXPECT_EQ(PathData(box->runaroundPath)->subPathCount, 2);
+    EXPECT_EQ(Bounds(box->runaroundPath), frame);
+}
+
+// Auto Image traces the picture and makes the same outline its clipping,
+// as Non-White Areas.
+TEST_F(ContentPathsTest, AutoImageAlsoSetsTheClipping) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:white -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                             "-units PixelsPerInch -type Grayscale -compress None dark.tif"));
+    SetRunaround(kOutlineAutoImage);
+    ASSERT_EQ(Place("dark.tif"), 0);
+    ASSERT_EQ(box->runaroundType, kOutlineAutoImage);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    EXPECT_NE(box->clippingPath, box->runaroundPath);
+    const FixedRect r = Bounds(box->clippingPath);
+    EXPECT_NEAR(Points(r.left), 20, 1.0);
+    EXPECT_NEAR(Points(r.right), 60, 1.0);
+}
+
+// A document of a version below 10 has a clipping marked as traced from
+// the picture traced again from its preview when it is read; one with a
+// path of its own keeps it.
+TEST_F(ContentPathsTest, OlderDocumentsTraceTheirClippingAgain) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:white -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                             "-units PixelsPerInch -type Grayscale -compress None dark.tif"));
+    ASSERT_EQ(Place("dark.tif"), 0);
+    const std::uint16_t version = CurrentDocument->settings.documentVersion;
+    CurrentDocument->settings.documentVersion = 9;
+    box->flags |= kItemNoBackground;
+    box->clippingType = kOutlineNonWhiteAreas;
+    box->clipOptions = kOutlineTracedFromPicture;
+    DisposeHandleAndClear(&box->clippingPath);
+    RebuildPicturePaths(box);
+    EXPECT_EQ(box->clippingType, kOutlineNonWhiteAreas);
+    ASSERT_NE(box->clippingPath, kNoHandle);
+    const FixedRect r = Bounds(box->clippingPath);
+    EXPECT_NEAR(Points(r.left), 20, 1.5);
+    EXPECT_NEAR(Points(r.right), 60, 1.5);
+    EXPECT_NEAR(Points(r.top), 10, 1.5);
+    EXPECT_NEAR(Points(r.bottom), 50, 1.5);
+    // A path read with the document stays.
+    const Handle kept = box->clippingPath;
+    RebuildPicturePaths(box);
+    EXPECT_EQ(box->clippingPath, kept);
+    CurrentDocument->settings.documentVersion = version;
+}
+
+}  // namespace
