@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/document.h"
 #include "model/item_caches.h"
+#include "model/memory_purge.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
 #include "model/line_drawing.h"
@@ -38,10 +40,49 @@ constexpr NamedFrame kFrameNames[] = {{5, "Yearbook"},     {10, "Certificate"}, 
 
 std::uint16_t BigEndian16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
+constexpr std::uint16_t kDocumentOwnFrames = 0x0002;  // the document flag: its own frame tables
+
+// The current document's own frame tables when it carries them: the list
+// of {number, count, count widths} entries and the 10-byte element set
+// entries whose data is read from the document file when first needed.
+bool DocumentOwnsFrames() { return CurrentDocument && (CurrentDocument->documentFlags & kDocumentOwnFrames); }
+
+// Walks the document's frame list; visit answers false to stop. Entries
+// that claim more widths than the table holds end the walk.
+template <typename Visit>
+void ForEachDocumentFrame(Visit visit) {
+    const Handle list = CurrentDocument->lazyTables[kLazyFrameSection];
+    const std::int32_t size = list ? GetHandleSize(list) : 0;
+    if (size <= 0 || !DerefHandle(list)) return;
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(list);
+    for (std::int32_t at = 0; at + 4 <= size;) {
+        std::uint16_t number, count;
+        std::memcpy(&number, bytes + at, 2);
+        std::memcpy(&count, bytes + at + 2, 2);
+        if (at + 4 + 2 * std::int32_t{count} > size) return;
+        std::vector<std::int32_t> widths;
+        for (std::int32_t i = 0; i < count; ++i) {
+            std::uint16_t w;
+            std::memcpy(&w, bytes + at + 4 + 2 * i, 2);
+            if (w > 0) widths.push_back(w);
+        }
+        if (!visit(number, widths)) return;
+        at += 4 + 2 * count;
+    }
+}
+
 // The widths a frame exists at, ascending as stored.
 std::vector<std::int32_t> FrameWidths(std::uint16_t number) {
     std::vector<std::int32_t> widths;
     if (number == 0 || number > kLastBitmapFrame) return widths;
+    if (DocumentOwnsFrames()) {
+        ForEachDocumentFrame([&](std::uint16_t n, const std::vector<std::int32_t>& w) {
+            if (n != number) return true;
+            widths = w;
+            return false;
+        });
+        return widths;
+    }
     const Handle resource = LoadResourceByType(kFrameWidthsType, static_cast<std::int16_t>(number * 256));
     const std::int32_t size = GetHandleSize(resource);
     if (resource == kNoHandle || size < 2 || !DerefHandle(resource)) return widths;
@@ -54,6 +95,27 @@ std::vector<std::int32_t> FrameWidths(std::uint16_t number) {
         if (w > 0) widths.push_back(w);
     }
     return widths;
+}
+
+// The FRME data of an element set: the document's (read from its file when
+// it is not in memory) or the program's resource.
+Handle ElementSetData(std::int16_t setId) {
+    if (!DocumentOwnsFrames()) return LoadResourceByType(kFrameElementsType, setId);
+    const Handle table = CurrentDocument->lazyTables[kLazyFrameTables];
+    const std::int32_t count = table ? GetHandleSize(table) / static_cast<std::int32_t>(sizeof(FrameTableEntry)) : 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        FrameTableEntry entry;
+        std::memcpy(&entry, DerefHandleAs<const std::uint8_t>(table) + i * sizeof(FrameTableEntry), sizeof entry);
+        if (static_cast<std::int16_t>(entry.frameId) != setId) continue;
+        if (entry.handle == kNoHandle) {
+            if (ReloadDocumentTable(kCacheFrames, i) != 0) return kNoHandle;
+            std::memcpy(&entry, DerefHandleAs<const std::uint8_t>(CurrentDocument->lazyTables[kLazyFrameTables]) +
+                                    i * sizeof(FrameTableEntry),
+                        sizeof entry);
+        }
+        return entry.handle;
+    }
+    return kNoHandle;
 }
 
 // The width of the set a frame draws at for a wanted width.
@@ -71,7 +133,7 @@ std::int32_t ChooseWidth(const std::vector<std::int32_t>& widths, std::int32_t w
 
 // An element set loaded and checked; the resource stays loaded.
 bool LoadElementSet(std::int16_t setId, FrameElement elements[8], std::int32_t* largest) {
-    const Handle data = LoadResourceByType(kFrameElementsType, setId);
+    const Handle data = ElementSetData(setId);
     if (data == kNoHandle || !DerefHandle(data)) return false;
     const std::int32_t size = GetHandleSize(data);
     const auto* bytes = DerefHandleAs<const std::uint8_t>(data);
@@ -362,6 +424,14 @@ std::string GetBitmapFrameName(std::uint16_t number) {
 
 std::vector<std::uint16_t> ListBitmapFrames() {
     std::vector<std::uint16_t> numbers;
+    if (DocumentOwnsFrames()) {
+        ForEachDocumentFrame([&](std::uint16_t n, const std::vector<std::int32_t>&) {
+            if (n >= 1 && n <= kLastBitmapFrame && std::find(numbers.begin(), numbers.end(), n) == numbers.end())
+                numbers.push_back(n);
+            return true;
+        });
+        return numbers;
+    }
     const std::int16_t count = CountResourcesOfType(kFrameWidthsType);
     for (std::int16_t i = 1; i <= count; ++i) {
         const Handle h = GetNthResource(kFrameWidthsType, i);
@@ -395,7 +465,6 @@ bool ParseFrameElements(const std::uint8_t* data, std::int32_t size, FrameElemen
 
 bool GetBitmapFrameElement(std::uint16_t number, std::int32_t width, std::int32_t* largestElementSize,
                            std::int16_t* elementSetId) {
-    // Not built: a document's own bitmap frame tables; the program's frames serve every document.
     const std::vector<std::int32_t> widths = FrameWidths(number);
     if (widths.empty()) return false;
     const std::int32_t chosen = ChooseWidth(widths, std::max(width, 1));
