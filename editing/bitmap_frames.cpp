@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "model/item_caches.h"
 #include "model/memory_purge.h"
@@ -24,6 +25,8 @@ constexpr FourCharCode kFrameWidthsType = MakeFourCharCode("FRAM");
 constexpr FourCharCode kFrameElementsType = MakeFourCharCode("FRME");
 constexpr std::uint32_t kTagTwoTone = MakeTag("ZFRM");
 constexpr std::uint32_t kTagModuleFrames = MakeTag("ZFR3");
+constexpr std::uint32_t kTagModuleFrameData = MakeTag("ZFR2");
+constexpr std::uint16_t kModuleFrameOnAnyItem = 2;
 constexpr std::int16_t kFrameNamesList = 500;
 constexpr std::int16_t kOtherFrameName = 351;
 constexpr std::int32_t kElementHeader = 32;
@@ -507,8 +510,32 @@ void DrawBitmapFrame(ItemRecord* item) {
         return;
     }
     TwoTone twoTone;
-    // Not built: module-drawn frames (callbacks 93 and 69); they draw plain.
-    if (n == kModuleDrawnFrame) n = kPlainFrame;
+    // A module-drawn frame is offered to the modules with the item's data;
+    // nobody drawing it, the frame is plain.
+    Handle moduleData = GetTaggedData(TaggedItem(item), kTaggedItem, kTagModuleFrameData);
+    const bool moduleApplies = ModuleFrameDataApplies(item, moduleData);
+    const auto offer = [&](std::int16_t callback) {
+        ModuleFrameCallbackRecord record{};
+        record.item = item;
+        record.number = n;
+        record.frameData = moduleData;
+        DispatchModuleCallback(kTargetEveryone, callback, &record);
+        return record.answer != 0;
+    };
+    bool drawn = false;
+    if (n == kModuleDrawnFrame) {
+        drawn = moduleApplies && offer(kCallbackDrawModuleFrame);
+        if (!drawn) n = kPlainFrame;
+    }
+    if (!drawn && moduleApplies) {
+        drawn = offer(kCallbackDrawModuleFrameLate);
+        if (!drawn) n = kPlainFrame;
+    }
+    if (moduleData != kNoHandle) FreeHandle(moduleData);
+    if (drawn) {
+        ResetItemDrawingColor();
+        return;
+    }
     if (n == kTwoToneFrame) {
         twoTone = ReadTwoTone(item);
         n = kPlainFrame;
@@ -527,6 +554,26 @@ bool IsFrameComplex(const ItemRecord* item) {
     if (item->lineFlags & kLineColorNone) return true;
     if ((item->lineFlags & kGapColorNone) && !(item->frameKind == 0 && style.count < 2)) return true;
     return item->frameKind == 0 && !ShapeInMask(item->shape, kLineShapeMask) && style.miterStyle != kMiterJoin;
+}
+
+bool ModuleFrameDataApplies(const ItemRecord* item, Handle data) {
+    if (!item || data == kNoHandle || !DerefHandle(data)) return false;
+    std::uint16_t scope = 0;
+    if (GetHandleSize(data) >= 8) std::memcpy(&scope, DerefHandleAs<const std::uint8_t>(data) + 6, 2);
+    return scope == kModuleFrameOnAnyItem || (item->kind != kItemGroup && item->shape == kShapeRectangle);
+}
+
+bool DrawModuleFrameCell(sys::DeviceContext dc, std::uint16_t number, const sys::DrawRect& cell, bool selected,
+                         bool focused) {
+    const std::int32_t owner = FindModuleFrameOwner(number);
+    if (owner == -1 || !dc) return false;
+    ModuleFrameCellCallbackRecord record{};
+    record.number = number;
+    record.state = static_cast<std::uint16_t>((selected ? kModuleCellSelected : 0) | (focused ? kModuleCellFocused : 0));
+    record.dc = dc;
+    record.cell = cell;
+    CallModuleByCreator(static_cast<std::uint32_t>(owner), kCallbackDrawModuleFrameCell, &record);
+    return record.answer != 0;
 }
 
 std::vector<std::uint16_t> ListModuleFrames() {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "edit_fixture.h"
+#include "editing/frame_styles.h"
+#include "tests/callback_subscriber.h"
 #include "model/document.h"
 #include "model/line_drawing.h"
 #include "model/memory_purge.h"
@@ -175,6 +177,26 @@ TEST_F(BitmapFrames, ModuleFramesTakeTheLargestFreeNumber) {
     EXPECT_TRUE(RemoveModuleFrame(1));
     EXPECT_FALSE(RemoveModuleFrame(1));
     EXPECT_EQ(ListModuleFrames(), (std::vector<std::uint16_t>{0, 2}));
+}
+
+// A module frame is offered for an item when a module takes it; the owner
+// draws the frame's cell.
+TEST_F(BitmapFrames, ModulesTakeTheirFramesAndDrawTheirCells) {
+    ItemRecord* box = Box(100, 100);
+    EXPECT_FALSE(ModuleFrameApplies(box, 1)) << "no modules";
+    static ItemRecord* asked = nullptr;
+    test_callbacks::Listen({kCallbackModuleFrameApplies}, [](std::int16_t, void* r) {
+        auto* record = static_cast<ModuleFrameCallbackRecord*>(r);
+        asked = record->item;
+        record->answer = record->number == 1;
+    });
+    EXPECT_TRUE(ModuleFrameApplies(box, 1));
+    EXPECT_EQ(asked, box);
+    EXPECT_FALSE(ModuleFrameApplies(box, 2));
+    EXPECT_FALSE(DrawModuleFrameCell(sys::DeviceContext{1}, 0, sys::DrawRect{0, 0, 200, 20}, false,
+                                     false))
+        << "a number nobody owns";
+    test_callbacks::StopHost();
 }
 
 }  // namespace

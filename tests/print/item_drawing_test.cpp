@@ -253,6 +253,56 @@ TEST_F(PsItems, BitmapFramesThatCannotBeDrawnAreDrawnPlain) {
     EXPECT_EQ(inked(screen(kShapeRectangle, 24, 129)), 0);
 }
 
+// Frame 255 is offered to the modules with the item's ZFR2 data: one that
+// draws it leaves the program nothing to draw; nobody answering (or data
+// that does not apply to an oval) leaves the plain frame.
+TEST_F(PsItems, AModuleDrawnFrameIsOfferedToTheModules) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    PrintDeviceKind() = kDeviceScreen;
+    static std::vector<std::int16_t> heard;
+    static bool answer = false;
+    test_callbacks::Listen({kCallbackDrawModuleFrame, kCallbackDrawModuleFrameLate}, [](std::int16_t id, void* r) {
+        auto* record = static_cast<ModuleFrameCallbackRecord*>(r);
+        heard.push_back(id);
+        if (record->frameData != kNoHandle && answer) record->answer = 1;
+    });
+    const auto inked = [&](std::uint8_t shape, std::uint16_t number, std::int16_t scope) {
+        surface->Fill(0xFFFFFF);
+        ItemRecord* box = Box(shape, 10, 10, 110, 190, 8);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        if (scope >= 0) {
+            Handle data = AllocateHandleClear(8);
+            std::memcpy(DerefHandleAs<std::uint8_t>(data) + 6, &scope, 2);
+            EXPECT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFR2"), data), kTaggedDone);
+            FreeHandle(data);
+        }
+        heard.clear();
+        DrawItemForOutput(box, false, 0);
+        DisposeItem(box, false);
+        long n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) n += (surface->Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    answer = true;
+    EXPECT_EQ(inked(kShapeRectangle, 255, 0), 0) << "the module drew it";
+    EXPECT_EQ(heard, (std::vector<std::int16_t>{kCallbackDrawModuleFrame}));
+    answer = false;
+    const long plain = inked(kShapeRectangle, 128, -1);
+    EXPECT_GT(plain, 100);
+    EXPECT_EQ(inked(kShapeRectangle, 255, 0), plain) << "nobody drew it";
+    EXPECT_EQ(heard, (std::vector<std::int16_t>{kCallbackDrawModuleFrame, kCallbackDrawModuleFrameLate}));
+    answer = true;
+    EXPECT_GT(inked(kShapeOval, 255, 0), 100) << "data for rectangular boxes only";
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(inked(kShapeOval, 255, 2), 0) << "data for any item";
+    EXPECT_GT(inked(kShapeRectangle, 255, -1), 100) << "no data: plain";
+    EXPECT_TRUE(heard.empty());
+    test_callbacks::StopHost();
+}
+
 // In print the width that falls back to a plain frame is counted in
 // eighths of a point: a 2-point bitmap frame is printed from its pictures,
 // one a quarter of a point wide (2 eighths) plain.
