@@ -17,6 +17,7 @@
 #include "system/controls/dialog.h"
 #include "system/draw/text.h"
 #include "system/window/messages.h"
+#include "ui/busy_cursor.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 
@@ -138,10 +139,56 @@ std::int32_t DragRulerMarker(DashEditState* state, std::int32_t index, Fixed pos
     return static_cast<std::int32_t>(at);
 }
 
+std::int32_t InkSegmentAt(const DashEditState& state, Fixed position) {
+    const auto& m = state.markers;
+    std::size_t beyond = 0;
+    while (beyond < m.size() && m[beyond].position <= position) ++beyond;
+    return beyond % 2 == 0 ? static_cast<std::int32_t>(beyond) : -1;
+}
+
+std::int32_t StartSegmentDrag(DashEditState* state, std::int32_t segment, Fixed position) {
+    DashEditState trial = *state;
+    auto& m = trial.markers;
+    if (segment < 0 || segment % 2 != 0 || segment > static_cast<std::int32_t>(m.size())) return -1;
+    if (segment == 0) {
+        // Its left boundary: two markers at the start (a zero ink part and a zero gap).
+        m.insert(m.begin(), 2, RulerMarker{true, 0});
+        segment = 2;
+    }
+    if (segment == static_cast<std::int32_t>(m.size())) m.push_back(RulerMarker{true, kWhole});
+    if (CountRulerSegments(trial) > SegmentLimit(trial)) return -1;
+    const auto left = static_cast<std::size_t>(segment - 1), right = static_cast<std::size_t>(segment);
+    trial.segmentDrag = true;
+    trial.dragIndex = segment;
+    trial.partnerIndex = segment - 1;
+    trial.grabPosition = position;
+    trial.dragLeft = m[left].position;
+    trial.dragRight = m[right].position;
+    trial.dragLow = left > 0 ? m[left - 1].position : 0;
+    trial.dragHigh = right + 1 < m.size() ? m[right + 1].position : kWhole;
+    *state = trial;
+    return segment;
+}
+
+void DragRulerSegment(DashEditState* state, Fixed position, bool onRuler) {
+    auto& m = state->markers;
+    if (!state->segmentDrag || state->partnerIndex < 0 || state->dragIndex >= static_cast<std::int32_t>(m.size())) return;
+    RulerMarker& left = m[static_cast<std::size_t>(state->partnerIndex)];
+    RulerMarker& right = m[static_cast<std::size_t>(state->dragIndex)];
+    left.onRuler = right.onRuler = onRuler;
+    if (!onRuler) return;
+    const std::int64_t move = std::clamp<std::int64_t>(std::int64_t{position} - state->grabPosition,
+                                                       std::int64_t{state->dragLow} - state->dragLeft,
+                                                       std::int64_t{state->dragHigh} - state->dragRight);
+    left.position = static_cast<Fixed>(state->dragLeft + move);
+    right.position = static_cast<Fixed>(state->dragRight + move);
+}
+
 void ReleaseRulerMarkers(DashEditState* state) {
     auto& m = state->markers;
     m.erase(std::remove_if(m.begin(), m.end(), [](const RulerMarker& r) { return !r.onRuler; }), m.end());
     state->dragIndex = state->partnerIndex = -1;
+    state->segmentDrag = false;
     RulerToSegments(state);
 }
 
@@ -207,7 +254,39 @@ struct Editor {
     sys::WindowHandle dialog = 0;
     std::int16_t templateId = kEditDashTemplate;
     bool dragging = false;
+    // The ruler's cursors: over a marker, over an ink part, a marker off the ruler.
+    sys::CursorHandle markerCursor = 0, segmentCursor = 0, removalCursor = 0, shown = 0;
 } gEditor;
+
+constexpr std::int16_t kSegmentCursor = 1001, kMarkerCursor = 1002, kDashRemovalCursor = 1053,
+                       kStripeRemovalCursor = 1054;
+// Across the ruler: markers are taken up to 36 pixels from the top of a
+// dash ruler (51 from the left of a stripe ruler); ink parts are taken in
+// the bands, from 35 pixels below the top (50 right of the left edge),
+// so that a press on the scale and the marker line always places a marker.
+constexpr std::int32_t kDashMarkerSide = 36, kStripeMarkerSide = 51, kDashBandStart = 35, kStripeBandStart = 50;
+
+void LoadRulerCursors() {
+    gEditor.markerCursor = LoadProgramCursor(kMarkerCursor);
+    gEditor.segmentCursor = LoadProgramCursor(kSegmentCursor);
+    gEditor.removalCursor = LoadProgramCursor(gEditor.state.isDash ? kDashRemovalCursor : kStripeRemovalCursor);
+}
+
+void FreeRulerCursors() {
+    const sys::CursorHandle current = sys::GetCursorShape();
+    if (current && (current == gEditor.markerCursor || current == gEditor.segmentCursor || current == gEditor.removalCursor))
+        sys::SetCursorShape(sys::LoadStandardCursor(sys::kCursorArrow));
+    for (sys::CursorHandle* c : {&gEditor.markerCursor, &gEditor.segmentCursor, &gEditor.removalCursor}) {
+        if (*c) sys::DestroyCursorShape(*c);
+        *c = 0;
+    }
+    gEditor.shown = 0;
+}
+
+void ShowRulerCursor(sys::CursorHandle cursor) {
+    gEditor.shown = cursor;
+    sys::SetCursorShape(cursor ? cursor : sys::LoadStandardCursor(sys::kCursorArrow));
+}
 
 sys::LResult Send(std::int32_t item, std::uint32_t message, sys::WParam w = 0, sys::LParam l = 0) {
     return sys::SendDialogItemMessage(gEditor.dialog, static_cast<std::uint32_t>(item), message, w, l);
@@ -330,13 +409,32 @@ void RefuseMoreSegments() {
     ShowErrorAlert(kMessageAlert, kIconCaution, GetIndexedString(kAlertTexts, kNoMoreSegments).c_str(), 0);
 }
 
+// Where a point of the ruler lies across it: on the markers' side, in the bands.
+bool OnMarkerSide(const sys::Rect& c, const sys::Point& p) {
+    return gEditor.state.isDash ? p.y - c.top <= kDashMarkerSide : p.x - c.left <= kStripeMarkerSide;
+}
+bool InBandArea(const sys::Rect& c, const sys::Point& p) {
+    return gEditor.state.isDash ? p.y >= c.top + kDashBandStart : p.x >= c.left + kStripeBandStart;
+}
+
+std::int32_t MarkerUnder(const Axis& a, std::int32_t along) {
+    const auto& m = gEditor.state.markers;
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (m[i].onRuler && std::abs(ToPixel(a, m[i].position) - along) <= kHitDistance) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 sys::LResult RulerControlProc(sys::WindowHandle w, std::uint32_t message, sys::WParam wp, sys::LParam lp) {
     const sys::Point p{static_cast<std::int16_t>(sys::LowWord(static_cast<std::uint64_t>(lp))),
                        static_cast<std::int16_t>(sys::HighWord(static_cast<std::uint64_t>(lp)))};
     const Axis a = RulerAxis(w);
+    const sys::Rect c = sys::GetClientRect(w);
     const std::int32_t along = gEditor.state.isDash ? p.x : p.y;
     switch (message) {
         case sys::kMessagePaint: PaintRuler(w); return 0;
+        case sys::kMessageSetCursor:
+            ShowRulerCursor(gEditor.shown);
+            return 1;
         case sys::kMessageLeftButtonDown: {
             DashEditState& s = gEditor.state;
             if (sys::GetKeyState(kVirtualAlt) & 0x8000) {
@@ -345,10 +443,19 @@ sys::LResult RulerControlProc(sys::WindowHandle w, std::uint32_t message, sys::W
                 RedrawRuler();
                 return 0;
             }
-            std::int32_t hit = -1;
-            for (std::size_t i = 0; i < s.markers.size() && hit < 0; ++i)
-                if (std::abs(ToPixel(a, s.markers[i].position) - along) <= kHitDistance) hit = static_cast<std::int32_t>(i);
-            if (hit < 0) hit = InsertRulerMarker(&s, ToPosition(a, along));
+            const Fixed position = ToPosition(a, along);
+            std::int32_t hit = OnMarkerSide(c, p) ? MarkerUnder(a, along) : -1;
+            s.segmentDrag = false;
+            if (hit < 0 && InBandArea(c, p)) {
+                if (const std::int32_t segment = InkSegmentAt(s, position); segment >= 0) {
+                    hit = StartSegmentDrag(&s, segment, position);
+                    if (hit < 0) {
+                        RefuseMoreSegments();
+                        return 0;
+                    }
+                }
+            }
+            if (hit < 0) hit = InsertRulerMarker(&s, position);
             if (hit < 0) {
                 RefuseMoreSegments();
                 return 0;
@@ -361,15 +468,26 @@ sys::LResult RulerControlProc(sys::WindowHandle w, std::uint32_t message, sys::W
             return 0;
         }
         case sys::kMessageMouseMove: {
-            if (!gEditor.dragging) return 0;
             DashEditState& s = gEditor.state;
-            const sys::Rect c = sys::GetClientRect(w);
+            if (!gEditor.dragging) {
+                // Over a marker, over an ink part of the bands, or elsewhere.
+                const Fixed position = ToPosition(a, along);
+                ShowRulerCursor(OnMarkerSide(c, p) && MarkerUnder(a, along) >= 0 ? gEditor.markerCursor
+                                : InBandArea(c, p) && InkSegmentAt(s, position) >= 0 ? gEditor.segmentCursor
+                                                                                      : 0);
+                return 0;
+            }
             const bool inside = p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom;
             std::int32_t at = along;
             if (at < a.start && at >= a.start - kSnapDistance) at = a.start;
             if (at > a.end && at <= a.end + kSnapDistance) at = a.end;
-            s.dragIndex = DragRulerMarker(&s, s.dragIndex, ToPosition(a, at), inside);
-            if (inside) ShowPosition(ToPosition(a, at));
+            if (s.segmentDrag) {
+                DragRulerSegment(&s, ToPosition(a, at), inside);
+            } else {
+                s.dragIndex = DragRulerMarker(&s, s.dragIndex, ToPosition(a, at), inside);
+            }
+            if (inside) ShowPosition(s.markers[static_cast<std::size_t>(s.dragIndex)].position);
+            ShowRulerCursor(inside ? (s.segmentDrag ? gEditor.segmentCursor : gEditor.markerCursor) : gEditor.removalCursor);
             RedrawRuler();
             return 0;
         }
@@ -622,7 +740,7 @@ bool RunEditDashDialog(DashStyleRecord* record, Handle list) {
     DashStyleRecord start = *record;
     if (start.id == 0xFFFE) {
         // A fresh style.
-        start.proportional = start.kind == kStripeKind ? 0 : 1;
+        start.proportional = 1;
         start.miterStyle = start.endcapStyle = 0;
         start.stretchToCorners = 0;
         start.patternLength = 5 * kWhole;
@@ -634,7 +752,9 @@ bool RunEditDashDialog(DashStyleRecord* record, Handle list) {
     LoadRulerFromStyle(&gEditor.state, start);
     gEditor.state.record = start;
     gEditor.templateId = start.kind == kStripeKind ? kEditStripeTemplate : kEditDashTemplate;
+    LoadRulerCursors();
     const intptr_t answer = RunModalDialog(0, 0, EditDashDialog, gEditor.templateId, 0);
+    FreeRulerCursors();
     gEditor.dialog = 0;
     return answer == sys::kIdOk;
 }
