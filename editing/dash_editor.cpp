@@ -619,6 +619,38 @@ Fixed TypedPosition() {
     return value / 100;
 }
 
+// A change of "Repeats Every": a valid value different from the pattern
+// length becomes it and the segments follow; an invalid one leaves the
+// preview an empty frame until it is valid again.
+void TakeRepeatField() {
+    DashStyleRecord& r = gEditor.state.record;
+    const sys::WindowHandle dialog = gEditor.dialog;
+    Fixed value = 0;
+    const std::string text = sys::GetDialogItemText(dialog, kRepeatField);
+    ClearPendingError();
+    const bool bad = r.proportional ? ParseValueInRange(text.c_str(), 0x1999, 50 * kWhole, kUnitNumber, 0, 0, 0, &value)
+                                    : ParseValueInRange(text.c_str(), kWhole, 200 * kWhole, kUnitDocumentHorizontal, 0, 0,
+                                                        0, &value);
+    ClearPendingError();
+    gEditor.state.previewInvalid = bad;
+    if (!bad && value != r.patternLength) {
+        r.patternLength = value;
+        RulerToSegments(&gEditor.state);
+    }
+    RedrawRuler();
+}
+
+// The number typed so far in "Repeats Every", without its unit.
+std::string TypedRepeatNumber() {
+    const std::string text = sys::GetDialogItemText(gEditor.dialog, kRepeatField);
+    std::size_t from = 0;
+    while (from < text.size() && text[from] == ' ') ++from;
+    std::size_t to = from;
+    while (to < text.size() && (std::isdigit(static_cast<unsigned char>(text[to])) || text[to] == '.' || text[to] == ','))
+        ++to;
+    return text.substr(from, to - from);
+}
+
 bool AcceptEditor() {
     const std::string name = sys::GetDialogItemText(gEditor.dialog, kNameField);
     DashStyleRecord out{};
@@ -661,7 +693,12 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                 case kUnitPopup:
                     if (note == sys::kComboSelChange) {
                         r.proportional = Send(kUnitPopup, sys::kComboGetCurSel) == 0 ? 1 : 0;
-                        ShowRepeat();
+                        // The number typed is kept and read in the new unit:
+                        // 5 times the width becomes 5 of the measurement unit.
+                        const std::string number = TypedRepeatNumber();
+                        if (number.empty()) ShowRepeat();
+                        else sys::SetDialogItemText(dialog, kRepeatField, number.c_str());
+                        TakeRepeatField();
                         sys::SetDialogItemText(dialog, kPositionField, "");
                         RulerToSegments(&gEditor.state);
                         RedrawRuler();
@@ -671,21 +708,7 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                     r.stretchToCorners = Send(kStretchBox, sys::kButtonGetCheck) ? 1 : 0;
                     return 1;
                 case kRepeatField:
-                    if (note == sys::kEditChange) {
-                        Fixed value = 0;
-                        const std::string text = sys::GetDialogItemText(dialog, kRepeatField);
-                        ClearPendingError();
-                        const bool bad = r.proportional
-                                             ? ParseValueInRange(text.c_str(), 0x1999, 50 * kWhole, kUnitNumber, 0, 0, 0, &value)
-                                             : ParseValueInRange(text.c_str(), kWhole, 200 * kWhole, kUnitDocumentHorizontal, 0, 0, 0, &value);
-                        ClearPendingError();
-                        gEditor.state.previewInvalid = bad;
-                        if (!bad && value != r.patternLength) {
-                            r.patternLength = value;
-                            RulerToSegments(&gEditor.state);
-                        }
-                        RedrawRuler();
-                    }
+                    if (note == sys::kEditChange) TakeRepeatField();
                     return 1;
                 case kPositionField:
                     if (note == sys::kEditChange) {

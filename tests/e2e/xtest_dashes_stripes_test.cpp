@@ -281,6 +281,27 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
                          EXPECT_TRUE(std::regex_match(position, std::regex("(79|80|81)(\\.[0-9])?%"))) << position;
                          return true;
                      }});
+    // "Repeats Every" switched to the measurement unit keeps the number typed.
+    steps.push_back({"a click on the unit pop-up", [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 19)))); },
+                     after(5)});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, after(3)});
+    steps.push_back({"Return for the unit", [this] { Key(XK_Return); }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"five of the unit", nullptr, [&] {
+                         KeepScreen("edit_dash_absolute.png");
+                         EXPECT_EQ(sys::SendDialogItemMessage(editor, 19, sys::kComboGetCurSel, 0, 0), 1);
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 8), "5");
+                         return true;
+                     }});
+    steps.push_back({"a click on the unit pop-up again",
+                     [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 19)))); }, after(5)});
+    steps.push_back({"Up", [this] { Key(XK_Up); }, after(3)});
+    steps.push_back({"Return: times width", [this] { Key(XK_Return); }, after(5)});
+    steps.push_back({"five times the width", nullptr, [&] {
+                         EXPECT_EQ(sys::SendDialogItemMessage(editor, 19, sys::kComboGetCurSel, 0, 0), 0);
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 8), "5");
+                         return true;
+                     }});
     // The preview width's slider, by keyboard: End takes it to 20 points.
     steps.push_back({"a click on the slider's thumb",
                      [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 11)))); }, after(5)});
