@@ -377,9 +377,15 @@ void DrawElementSet(FramePainter& painter, const FrameElement e[8], std::int32_t
 }
 
 bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, bool postScript) {
-    // The set chosen for the width in points (a pixel a point at 100 %).
+    // The set chosen for the width in device pixels: on screen w itself, in
+    // print the eighths of a point at the printer's resolution.
     std::int16_t setId = 0;
-    const std::int32_t wanted = postScript ? std::max(1, (w + 4) / 8) : w;
+    std::int32_t wanted = w;
+    if (postScript) {
+        const PrintSettingsRecord* settings = PrintSettings();
+        const std::int32_t dpi = settings && settings->resolution > 0 ? settings->resolution : 72;
+        wanted = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::int64_t{dpi} * w / 72 / 8));
+    }
     if (!GetBitmapFrameElement(number, wanted, nullptr, &setId)) return false;
     FrameElement e[8];
     if (!LoadElementSet(setId, e, nullptr)) return false;
