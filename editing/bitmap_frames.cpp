@@ -14,6 +14,7 @@
 #include "model/item_services.h"
 #include "model/tagged_data.h"
 #include "platform/graphics_port.h"
+#include "platform/transform.h"
 #include "platform/resource_manager.h"
 #include "system/draw/draw.h"
 #include "print/item_drawing.h"
@@ -152,6 +153,13 @@ public:
     FramePainter(const FixedRect& frame, bool postScript) : frame_(frame), postScript_(postScript) {
         ItemRectToView(frame, &view_);
     }
+    // A rotated or skewed item: every piece goes through the item's
+    // transform and the view scale.
+    void Transform(const TransformRecord& transform) {
+        transform_ = transform;
+        transformed_ = true;
+    }
+    bool Transformed() const { return transformed_; }
     // A sample: black on a context, the frame rectangle in its pixels,
     // clipped to clip.
     FramePainter(sys::DeviceContext dc, const sys::DrawRect& frame, const sys::DrawRect& clip)
@@ -171,6 +179,19 @@ public:
     void Paint(double left, double top, double right, double bottom) {
         left = std::max(left, 0.0), top = std::max(top, 0.0);
         right = std::min(right, static_cast<double>(Width())), bottom = std::min(bottom, static_cast<double>(Height()));
+        if (transformed_) {
+            if (right <= left || bottom <= top) return;
+            // Units from the frame's corner as points of the item, then
+            // through its transform onto the view.
+            const double perUnit = postScript_ ? 65536.0 / 8 : 65536.0 * 65536.0 / std::max(ItemViewScale(), 1);
+            const auto at = [&](double v, double h) {
+                const FixedPoint page = TransformPoint(frame_.top + static_cast<Fixed>(std::lround(v * perUnit)),
+                                                       frame_.left + static_cast<Fixed>(std::lround(h * perUnit)), &transform_);
+                return ScalePointToView(page.v, page.h);
+            };
+            for (const FixedPoint& p : {at(top, left), at(top, right), at(bottom, right), at(bottom, left)}) quads_.push_back(p);
+            return;
+        }
         if (postScript_) {
             if (right <= left || bottom <= top) return;
             const auto at = [&](double v, double h) {
@@ -196,6 +217,10 @@ public:
     const std::vector<std::uint8_t>& Mask() const { return mask_; }
     void UseMask(const std::vector<std::uint8_t>& mask) { mask_ = mask; }
     void Finish() {
+        if (transformed_) {
+            FinishTransformed();
+            return;
+        }
         if (postScript_ && !rects_.empty()) FillViewRectsPs(rects_.data(), static_cast<std::int32_t>(rects_.size() / 2));
         rects_.clear();
         if (mask_.empty()) return;
@@ -245,7 +270,30 @@ public:
     }
 
 private:
+    void FinishTransformed() {
+        const std::size_t n = quads_.size() / 4;
+        if (n == 0) return;
+        if (postScript_) {
+            for (std::size_t i = 0; i < n; ++i) FillViewPolygonPs(&quads_[4 * i], 4);
+        } else {
+            std::vector<sys::DrawPoint> points;
+            points.reserve(quads_.size());
+            for (const FixedPoint& p : quads_) points.push_back({FixedRoundToInt(p.h), FixedRoundToInt(p.v)});
+            const std::vector<int> counts(n, 4);
+            const sys::DrawObject region =
+                sys::NewPolyPolygonRegion(points.data(), counts.data(), static_cast<int>(n), sys::kFillWinding);
+            if (region) {
+                PaintRegion(region);
+                sys::DeleteDrawingObject(region);
+            }
+        }
+        quads_.clear();
+    }
+
     FixedRect frame_;
+    TransformRecord transform_{};
+    bool transformed_ = false;
+    std::vector<FixedPoint> quads_;  // four view corners a piece
     ShortRect view_{};
     bool postScript_;
     std::vector<std::uint8_t> mask_;  // screen: the frame's pixels, row by row
@@ -392,7 +440,11 @@ bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, 
     FixedRect frame{};
     GetItemShapeRect(item, &frame, false);
     FramePainter painter(frame, postScript);
-    if (postScript) {
+    if (IsItemTransformed(item)) {
+        const TransformRecord transform = *GetItemTransform(item);
+        painter.Transform(transform);
+    }
+    if (postScript || painter.Transformed()) {
         DrawElementSet(painter, e, setId & 0xFF, w);
         return true;
     }
@@ -507,8 +559,6 @@ void DrawBitmapFrame(ItemRecord* item) {
         if (const PrintSettingsRecord* settings = PrintSettings(); settings && (settings->jobFlags & kJobOutputMask) == 0)
             n = kFrameWithoutPictures;
     // Not built: the trap bands of bitmap frames in PostScript output.
-    // Rotated and skewed boxes are drawn plain until the frame is mapped through their transform.
-    if (n < kPlainFrame && IsItemTransformed(item)) n = kPlainFrame;
     // W counts pixels on screen and eighths of a point in print.
     const bool wide = w >= kSmallestBitmapWidth;
     if (n < kPlainFrame && wide && DrawBitmapElements(item, n, w, postScript)) {

@@ -253,6 +253,56 @@ TEST_F(PsItems, BitmapFramesThatCannotBeDrawnAreDrawnPlain) {
     EXPECT_EQ(inked(screen(kShapeRectangle, 24, 129)), 0);
 }
 
+// A turned box's bitmap frame is drawn through its transform, on screen
+// and in print: its design, not the plain frame, within the plain frame's
+// bounds.
+TEST_F(PsItems, ATurnedBoxKeepsItsBitmapFrame) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const auto turned = [&](std::uint16_t number) {
+        ItemRecord* box = Box(kShapeRectangle, 30, 30, 130, 170, 24);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        box->angle = Pt(30);
+        InvalidateItemCaches(box, kChangeAll);
+        return box;
+    };
+    struct Drawn {
+        long ink = 0;
+        int left = kWidth, top = kHeight, right = 0, bottom = 0;
+    };
+    const auto screen = [&](std::uint16_t number) {
+        PrintDeviceKind() = kDeviceScreen;
+        surface->Fill(0xFFFFFF);
+        ItemRecord* box = turned(number);
+        DrawItemForOutput(box, false, 0);
+        DisposeItem(box, false);
+        Drawn d;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((surface->Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    ++d.ink;
+                    d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+                    d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+                }
+        return d;
+    };
+    const Drawn design = screen(5), plain = screen(128);
+    EXPECT_GT(design.ink, 500);
+    EXPECT_NE(design.ink, plain.ink) << "the design, not the plain frame";
+    EXPECT_NEAR(design.left, plain.left, 2);
+    EXPECT_NEAR(design.right, plain.right, 2);
+    EXPECT_NEAR(design.top, plain.top, 2);
+    EXPECT_NEAR(design.bottom, plain.bottom, 2);
+    const auto job = [&](std::uint16_t number) {
+        ItemRecord* box = turned(number);
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        DisposeItem(box, false);
+        return printed;
+    };
+    EXPECT_NE(job(5), job(128));
+}
+
 // Frame 255 is offered to the modules with the item's ZFR2 data: one that
 // draws it leaves the program nothing to draw; nobody answering (or data
 // that does not apply to an oval) leaves the plain frame.
