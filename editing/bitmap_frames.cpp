@@ -18,6 +18,7 @@
 #include "platform/resource_manager.h"
 #include "system/draw/draw.h"
 #include "print/item_drawing.h"
+#include "colour/item_trap.h"
 #include "colour/print_settings.h"
 
 namespace {
@@ -424,6 +425,45 @@ void DrawElementSet(FramePainter& painter, const FrameElement e[8], std::int32_t
     if (finish) painter.Finish();
 }
 
+// In print the gap band goes under a bitmap frame's design in the gap
+// colour: from the frame's outer edge moved out by the outer gap trap, as
+// wide as the frame and both gap traps; a gap part that overprints counts
+// as minus half the frame width, and with both overprinting there is none.
+void PrintBitmapFrameGapBand(ItemRecord* item) {
+    if (item->lineFlags & kGapColorNone) return;
+    std::uint16_t outerOverprint = 0, innerOverprint = 0;
+    Fixed outer = ComputeItemTrap(item, kTrapPartGapOutside, 0, &outerOverprint);
+    Fixed inner = ComputeItemTrap(item, kTrapPartGapInside, 0, &innerOverprint);
+    if (outerOverprint && innerOverprint) return;
+    const Fixed half = item->frameWidth / 2;
+    if (outerOverprint) outer = -half;
+    if (innerOverprint) inner = -half;
+    const std::int64_t width = std::int64_t{item->frameWidth} + outer + inner;
+    if (width <= 0) return;
+    FixedRect frame{};
+    GetItemShapeRect(item, &frame, false);
+    const Fixed top = frame.top - outer, left = frame.left - outer, bottom = frame.bottom + outer,
+                right = frame.right + outer;
+    const Fixed band = static_cast<Fixed>(std::min<std::int64_t>(width, std::min(bottom - top, right - left) / 2));
+    const FixedRect strips[4] = {{top, left, top + band, right},
+                                 {bottom - band, left, bottom, right},
+                                 {top + band, left, bottom - band, left + band},
+                                 {top + band, right - band, bottom - band, right}};
+    const bool transformed = IsItemTransformed(item);
+    const TransformRecord transform = transformed ? *GetItemTransform(item) : TransformRecord{};
+    SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+    for (const FixedRect& r : strips) {
+        if (r.bottom <= r.top || r.right <= r.left) continue;
+        FixedPoint corners[4] = {{r.top, r.left}, {r.top, r.right}, {r.bottom, r.right}, {r.bottom, r.left}};
+        for (FixedPoint& p : corners) {
+            if (transformed) p = TransformPoint(p.v, p.h, &transform);
+            p = ScalePointToView(p.v, p.h);
+        }
+        FillViewPolygonPs(corners, 4);
+    }
+    SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+}
+
 bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, bool postScript) {
     // The set chosen for the width in device pixels: on screen w itself, in
     // print the eighths of a point at the printer's resolution.
@@ -437,6 +477,7 @@ bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, 
     if (!GetBitmapFrameElement(number, wanted, nullptr, &setId)) return false;
     FrameElement e[8];
     if (!LoadElementSet(setId, e, nullptr)) return false;
+    if (postScript && CurrentDocument) PrintBitmapFrameGapBand(item);
     FixedRect frame{};
     GetItemShapeRect(item, &frame, false);
     FramePainter painter(frame, postScript);
@@ -558,7 +599,6 @@ void DrawBitmapFrame(ItemRecord* item) {
     if (n < kPlainFrame && (mode > 0 || mode == kOutputSystemPrinting))
         if (const PrintSettingsRecord* settings = PrintSettings(); settings && (settings->jobFlags & kJobOutputMask) == 0)
             n = kFrameWithoutPictures;
-    // Not built: the trap bands of bitmap frames in PostScript output.
     // W counts pixels on screen and eighths of a point in print.
     const bool wide = w >= kSmallestBitmapWidth;
     if (n < kPlainFrame && wide && DrawBitmapElements(item, n, w, postScript)) {

@@ -253,6 +253,38 @@ TEST_F(PsItems, BitmapFramesThatCannotBeDrawnAreDrawnPlain) {
     EXPECT_EQ(inked(screen(kShapeRectangle, 24, 129)), 0);
 }
 
+// In print a bitmap frame's gaps take the gap colour: a band as wide as the
+// frame (with no traps) goes under the design; with the gap colour off
+// only the design prints.
+TEST_F(PsItems, ABitmapFramePrintsItsGapBandInTheGapColour) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const auto job = [&](bool gapOff) {
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, 24);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = 5;
+        SetLineGapColor(box, 1, kFixedOne);  // black gaps
+        if (gapOff) box->lineFlags |= kGapColorNone;
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        DisposeItem(box, false);
+        return printed;
+    };
+    const std::string withGaps = job(false), designOnly = job(true);
+    EXPECT_NE(withGaps, designOnly);
+    if (!psjob::HaveGhostscript()) return;
+    const auto dark = [&](const std::string& printed, const char* name) {
+        const psjob::Rendered r = psjob::RunGhostscript(printed, "pgmraw", kWidth, kHeight, name);
+        EXPECT_EQ(r.status, 0) << r.messages;
+        int band = 0, inked = 0;
+        for (int y = 12; y < 108; ++y)
+            for (int x = 12; x < 188; ++x)
+                if (x < 32 || y < 32 || x >= 168 || y >= 88) ++band, inked += r.At(x, y) < 128;
+        return static_cast<double>(inked) / std::max(band, 1);
+    };
+    EXPECT_GT(dark(withGaps, "bitmap_frame_gaps"), 0.97) << "the band under the design is solid";
+    EXPECT_LT(dark(designOnly, "bitmap_frame_design"), 0.9) << "the design alone leaves gaps";
+}
+
 // A turned box's bitmap frame is drawn through its transform, on screen
 // and in print: its design, not the plain frame, within the plain frame's
 // bounds.
