@@ -34,14 +34,14 @@ constexpr std::int16_t kOtherFrameName = 351;
 constexpr std::int32_t kElementHeader = 32;
 constexpr std::int32_t kSmallestBitmapWidth = 3;  // device units: narrower bitmap frames are drawn plain
 
+// The names of the frames the program holds: their indexes in the
+// interface list, by frame number.
 struct NamedFrame {
     std::uint16_t number;
-    const char* name;
+    std::int16_t index;
 };
-// Names kept beside the frames the program holds.
-constexpr NamedFrame kFrameNames[] = {{5, "Yearbook"},     {10, "Certificate"}, {13, "Coupon"},
-                                      {15, "Deco Shadow"}, {16, "Deco Plain"},  {17, "Maze"},
-                                      {18, "Ornate"},      {19, "Op Art1"},     {20, "Op Art2"}};
+constexpr NamedFrame kFrameNames[] = {{5, 346},  {10, 347}, {13, 348}, {15, 349}, {16, 350},
+                                      {17, 352}, {18, 353}, {19, 354}, {20, 355}};
 
 std::uint16_t BigEndian16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
@@ -517,7 +517,8 @@ bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, 
 
 std::string GetBitmapFrameName(std::uint16_t number) {
     for (const NamedFrame& f : kFrameNames)
-        if (f.number == number) return f.name;
+        if (f.number == number)
+            if (std::string name = GetIndexedString(kFrameNamesList, f.index); !name.empty()) return name;
     std::string text = GetIndexedString(kFrameNamesList, kOtherFrameName);
     if (text.empty()) text = "(Bitmap Frame #^)";
     if (const std::size_t at = text.find('^'); at != std::string::npos) text.replace(at, 1, std::to_string(number));
