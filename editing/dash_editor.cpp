@@ -245,6 +245,8 @@ constexpr std::int16_t kMessageAlert = 512;
 constexpr std::int16_t kAlertTexts = 507, kNoMoreSegments = 70;
 constexpr std::int16_t kNameKind = 239;  // "Dash/Stripe"
 constexpr std::int16_t kVirtualAlt = 0x12;
+constexpr std::int16_t kEndcapMenu = 503, kMiterMenu = 504;
+constexpr std::uint32_t kPicturePopupRowHeight = 16;
 
 struct Editor {
     DashEditState state;
@@ -540,6 +542,62 @@ void FillWords(std::int32_t item, std::int16_t first, int count) {
              reinterpret_cast<sys::LParam>(GetIndexedString(kWordsList, static_cast<std::int16_t>(first + i)).c_str()));
 }
 
+// The corner join and end cap pop-ups: one row per entry of their menu, its
+// text kept for the keyboard and its picture drawn; without the menu the
+// words of the description.
+void FillPicturePopup(std::int32_t item, std::int16_t menuId, std::int16_t firstWord) {
+    const sys::MenuHandle menu = LoadMenuResource(menuId);
+    const sys::MenuHandle entries = menu ? sys::GetSubMenu(menu, 0) : 0;
+    const int count = entries ? sys::GetMenuItemCount(entries) : -1;
+    if (count < 3) {
+        if (menu) sys::DestroyMenu(menu);
+        FillWords(item, firstWord, 3);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::string text = sys::GetMenuString(entries, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+        const auto row = Send(item, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(text.c_str()));
+        Send(item, sys::kComboSetItemData, static_cast<sys::WParam>(row),
+             static_cast<sys::LParam>(sys::GetMenuItemId(entries, i)));
+    }
+    sys::DestroyMenu(menu);
+}
+
+// A row of a picture pop-up: its picture centred (its white letting the
+// row's background show), or its text when the picture is missing.
+void DrawPicturePopupRow(const sys::DrawItemRecord& d) {
+    const bool selected = (d.itemState & sys::kOwnerDrawStateSelected) != 0;
+    const sys::DrawRect cell{d.rect.left, d.rect.top, d.rect.right, d.rect.bottom};
+    const sys::DrawObject background =
+        sys::NewSolidBrush(sys::GetSystemColor(selected ? sys::kColorHighlight : sys::kColorWindow));
+    sys::FillRectWithBrush(d.dc, cell, background);
+    sys::DeleteDrawingObject(background);
+    if (d.itemId == static_cast<std::uint32_t>(-1)) return;
+    const auto picture = static_cast<std::int16_t>(d.itemData);
+    if (const sys::DrawObject bitmap = picture > 0 ? LoadBitmapFromResource(picture) : 0) {
+        sys::BitmapInfo info;
+        sys::GetBitmapInfo(bitmap, &info);
+        const sys::DeviceContext memory = sys::NewMemoryContext(d.dc);
+        const sys::DrawObject old = sys::SelectDrawingObject(memory, bitmap);
+        const std::int32_t x = cell.left + 4, y = cell.top + (cell.bottom - cell.top - info.height) / 2;
+        sys::TransferBlock(d.dc, x, y, info.width, info.height, memory, 0, 0, sys::kRopSourceAnd);
+        sys::SelectDrawingObject(memory, old);
+        sys::DeleteContext(memory);
+        sys::DeleteDrawingObject(bitmap);
+    } else {
+        char text[64] = {};
+        sys::SendWindowMessage(d.item, sys::kComboGetListText, d.itemId, reinterpret_cast<sys::LParam>(text));
+        sys::SetBackgroundMode(d.dc, sys::kBackgroundTransparent);
+        sys::SetTextColor(d.dc, sys::GetSystemColor(selected ? sys::kColorHighlightText : sys::kColorWindowText));
+        sys::DrawTextOut(d.dc, cell.left + 2, cell.top + 1, text, static_cast<int>(std::strlen(text)));
+    }
+    if (d.itemState & sys::kOwnerDrawStateFocus) {
+        const sys::DrawObject frame = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindowText));
+        sys::FrameRectWithBrush(d.dc, cell, frame);
+        sys::DeleteDrawingObject(frame);
+    }
+}
+
 void ShowRepeat() {
     const Fixed length = gEditor.state.isDash ? gEditor.state.record.patternLength : 5 * kWhole;
     const std::string text = gEditor.state.record.proportional ? FormatMeasurement(kCodeNumber, length)
@@ -584,9 +642,9 @@ void OpenEditor(sys::WindowHandle dialog) {
     DashStyleRecord& r = gEditor.state.record;
     Send(kNameField, sys::kEditLimitText, 63);
     sys::SetDialogItemText(dialog, kNameField, gEditor.oldName.c_str());
-    FillWords(kMiterPopup, kWordFirstMiter, 3);
+    FillPicturePopup(kMiterPopup, kMiterMenu, kWordFirstMiter);
     Send(kMiterPopup, sys::kComboSetCurSel, std::min<std::uint16_t>(r.miterStyle, 2));
-    FillWords(kEndcapPopup, kWordFirstEndcap, 3);
+    FillPicturePopup(kEndcapPopup, kEndcapMenu, kWordFirstEndcap);
     Send(kEndcapPopup, sys::kComboSetCurSel, std::min<std::uint16_t>(r.endcapStyle, 2));
     Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(GetIndexedString(500, kTimesWidth).c_str()));
     const std::string unit = HorizontalUnitName();
@@ -673,6 +731,18 @@ bool AcceptEditor() {
 intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: OpenEditor(dialog); return 1;
+        case sys::kMessageMeasureItem: {
+            auto* m = static_cast<sys::MeasureItemRecord*>(reinterpret_cast<void*>(lParam));
+            if (m->controlId != kMiterPopup && m->controlId != kEndcapPopup) return 0;
+            m->itemHeight = kPicturePopupRowHeight;
+            return 1;
+        }
+        case sys::kMessageDrawItem: {
+            const auto* d = static_cast<const sys::DrawItemRecord*>(reinterpret_cast<void*>(lParam));
+            if (d->controlId != kMiterPopup && d->controlId != kEndcapPopup) return 0;
+            DrawPicturePopupRow(*d);
+            return 1;
+        }
         case sys::kMessageHScroll:
             if (static_cast<sys::WindowHandle>(lParam) == sys::GetDialogItem(dialog, kWidthSlider)) TakePreviewWidth();
             return 1;

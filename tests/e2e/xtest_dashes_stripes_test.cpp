@@ -302,6 +302,16 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
                          EXPECT_EQ(sys::GetDialogItemText(editor, 8), "5");
                          return true;
                      }});
+    // The end cap pop-up shows its pictures; Down and Return take Round.
+    steps.push_back({"a click on the end cap pop-up",
+                     [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 24)))); }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(5)});
+    steps.push_back({"its pictures", nullptr, [&] {
+                         KeepScreen("edit_dash_endcaps.png");
+                         return true;
+                     }});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, after(3)});
+    steps.push_back({"Return for Round", [this] { Key(XK_Return); }, after(5)});
     // The preview width's slider, by keyboard: End takes it to 20 points.
     steps.push_back({"a click on the slider's thumb",
                      [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 11)))); }, after(5)});
@@ -321,6 +331,7 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
                          EXPECT_NEAR(r.segments[0] / 65536.0, 0.25, 0.02);
                          EXPECT_NEAR(r.segments[1] / 65536.0, 0.45, 0.02);
                          EXPECT_NEAR(r.segments[2] / 65536.0, 0.10, 0.02);
+                         EXPECT_EQ(r.endcapStyle, kRoundCap);
                          EXPECT_TRUE(IsDashStyleValid(r));
                          return true;
                      }});
