@@ -694,6 +694,9 @@ void TakeRepeatField() {
     if (!bad && value != r.patternLength) {
         r.patternLength = value;
         RulerToSegments(&gEditor.state);
+        // Position reads in the new length: emptied, Add off.
+        sys::SetDialogItemText(dialog, kPositionField, "");
+        sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
     }
     RedrawRuler();
 }
@@ -770,6 +773,7 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                         else sys::SetDialogItemText(dialog, kRepeatField, number.c_str());
                         TakeRepeatField();
                         sys::SetDialogItemText(dialog, kPositionField, "");
+                        sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
                         RulerToSegments(&gEditor.state);
                         RedrawRuler();
                     }
@@ -802,6 +806,7 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                     }
                     gEditor.state = trial;
                     RulerToSegments(&gEditor.state);
+                    ShowPosition(at);
                     sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
                     RedrawRuler();
                     return 1;
