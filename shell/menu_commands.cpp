@@ -16,11 +16,11 @@ void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 // Not built: the dialogs and operations of these menu entries: New Book, Save Text, Append, Save Page as EPS, Collect for Output,
 // Page Setup, Paste Special, Links, Object and Insert Object, the Style
-// Sheets, Colors, H&Js, Dashes & Stripes and Print Styles dialogs,
+// Sheets, Colors, H&Js and Print Styles dialogs,
 // and Width > Other. Their owners' handlers replace these.
 constexpr std::uint16_t kCommandsNotBuilt[] = {
     2303, 110, 111, 112, 113, 116, 206, 210, 211, 212, 219, 220,
-    222,  224,  1201,
+    224,  1201,
 };
 
 }  // namespace
