@@ -180,7 +180,7 @@ public:
     void Paint(double left, double top, double right, double bottom) {
         left = std::max(left, 0.0), top = std::max(top, 0.0);
         right = std::min(right, static_cast<double>(Width())), bottom = std::min(bottom, static_cast<double>(Height()));
-        if (transformed_) {
+        if (transformed_ && postScript_) {
             if (right <= left || bottom <= top) return;
             // Units from the frame's corner as points of the item, then
             // through its transform onto the view.
@@ -218,8 +218,12 @@ public:
     const std::vector<std::uint8_t>& Mask() const { return mask_; }
     void UseMask(const std::vector<std::uint8_t>& mask) { mask_ = mask; }
     void Finish() {
-        if (transformed_) {
+        if (transformed_ && postScript_) {
             FinishTransformed();
+            return;
+        }
+        if (transformed_) {
+            FinishTurnedMask();
             return;
         }
         if (postScript_ && !rects_.empty()) FillViewRectsPs(rects_.data(), static_cast<std::int32_t>(rects_.size() / 2));
@@ -271,24 +275,73 @@ public:
     }
 
 private:
+    // Print: each piece a quadrilateral through the item's transform.
     void FinishTransformed() {
         const std::size_t n = quads_.size() / 4;
-        if (n == 0) return;
-        if (postScript_) {
-            for (std::size_t i = 0; i < n; ++i) FillViewPolygonPs(&quads_[4 * i], 4);
-        } else {
-            std::vector<sys::DrawPoint> points;
-            points.reserve(quads_.size());
-            for (const FixedPoint& p : quads_) points.push_back({FixedRoundToInt(p.h), FixedRoundToInt(p.v)});
-            const std::vector<int> counts(n, 4);
-            const sys::DrawObject region =
-                sys::NewPolyPolygonRegion(points.data(), counts.data(), static_cast<int>(n), sys::kFillWinding);
+        for (std::size_t i = 0; i < n; ++i) FillViewPolygonPs(&quads_[4 * i], 4);
+        quads_.clear();
+    }
+
+    // Screen: the mask of the design as the unturned frame has it, sampled
+    // for every view pixel the turned frame covers (its centre mapped back
+    // through the view scale and the item's transform), painted as runs.
+    void FinishTurnedMask() {
+        const std::int32_t width = Width(), height = Height();
+        if (mask_.empty() || width <= 0 || height <= 0) return;
+        const double s = FixedToDouble(std::max(ItemViewScale(), 1));
+        // The item's transform as an affine map of points: page = A · item + t.
+        const Fixed unit = IntToFixed(256);
+        const FixedPoint o = TransformPoint(0, 0, &transform_), x = TransformPoint(0, unit, &transform_),
+                         y = TransformPoint(unit, 0, &transform_);
+        const double a = FixedToDouble(x.h - o.h) / 256, b = FixedToDouble(x.v - o.v) / 256;
+        const double c = FixedToDouble(y.h - o.h) / 256, d = FixedToDouble(y.v - o.v) / 256;
+        const double tx = FixedToDouble(o.h), ty = FixedToDouble(o.v), det = a * d - b * c;
+        if (std::fabs(det) < 1e-9) return;
+        const double L = FixedToDouble(frame_.left), T = FixedToDouble(frame_.top);
+        // Mask pixel (mx, my) to view pixel, and back.
+        const auto toView = [&](double mx, double my, double* X, double* Y) {
+            const double h = L + mx / s, v = T + my / s;
+            *X = s * (a * h + c * v + tx - 1) + 1;
+            *Y = s * (b * h + d * v + ty - 1) + 1;
+        };
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (const auto& [mx, my] : {std::pair<double, double>{0, 0}, {double(width), 0}, {0, double(height)},
+                                     {double(width), double(height)}}) {
+            double X, Y;
+            toView(mx, my, &X, &Y);
+            left = std::min(left, X), right = std::max(right, X), top = std::min(top, Y), bottom = std::max(bottom, Y);
+        }
+        std::vector<sys::DrawRect> rects;
+        const auto x0 = static_cast<std::int32_t>(std::floor(left)), x1 = static_cast<std::int32_t>(std::ceil(right));
+        const auto y0 = static_cast<std::int32_t>(std::floor(top)), y1 = static_cast<std::int32_t>(std::ceil(bottom));
+        for (std::int32_t Y = y0; Y < y1; ++Y) {
+            std::int32_t runStart = -1;
+            for (std::int32_t X = x0; X <= x1; ++X) {
+                bool ink = false;
+                if (X < x1) {
+                    // The view pixel's centre as a point of the page, then of the item.
+                    const double ph = (X + 0.5 - 1) / s + 1 - tx, pv = (Y + 0.5 - 1) / s + 1 - ty;
+                    const double h = (d * ph - c * pv) / det, v = (-b * ph + a * pv) / det;
+                    const auto mx = static_cast<std::int32_t>(std::floor((h - L) * s));
+                    const auto my = static_cast<std::int32_t>(std::floor((v - T) * s));
+                    ink = mx >= 0 && my >= 0 && mx < width && my < height &&
+                          mask_[static_cast<std::size_t>(my) * width + mx];
+                }
+                if (ink && runStart < 0) runStart = X;
+                if (!ink && runStart >= 0) {
+                    rects.push_back(sys::DrawRect{runStart, Y, X, Y + 1});
+                    runStart = -1;
+                }
+            }
+        }
+        if (!rects.empty()) {
+            const sys::DrawObject region = sys::NewRegionFromRects(rects.data(), rects.size());
             if (region) {
                 PaintRegion(region);
                 sys::DeleteDrawingObject(region);
             }
         }
-        quads_.clear();
+        mask_.clear();
     }
 
     FixedRect frame_;

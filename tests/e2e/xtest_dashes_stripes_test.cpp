@@ -483,6 +483,18 @@ TEST_F(XtestDashesStripes, ABitmapFrameAtActualSizeAndFourTimes) {
                          EXPECT_GT(black, 2000) << "the frame fills much of the view";
                          return true;
                      }});
+    // Turned by 30 degrees at 100 %, the frame keeps its design.
+    steps.push_back({"turned at 100 %", [&] {
+                         SetDocViewScale(kFixedOne);
+                         ScrollToPage(1);
+                         box->angle = IntToFixed(30);
+                         InvalidateItemCaches(box, kChangeAll);
+                         InvalidateCurrentDocumentView();
+                     }, after(30)});
+    steps.push_back({"the turned frame", nullptr, [&] {
+                         KeepScreen("bitmap_frame_turned.png");
+                         return true;
+                     }});
     Play(std::move(steps));
 }
 
