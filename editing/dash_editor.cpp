@@ -542,25 +542,21 @@ void FillWords(std::int32_t item, std::int16_t first, int count) {
              reinterpret_cast<sys::LParam>(GetIndexedString(kWordsList, static_cast<std::int16_t>(first + i)).c_str()));
 }
 
-// The corner join and end cap pop-ups: one row per entry of their menu, its
-// text kept for the keyboard and its picture drawn; without the menu the
-// words of the description.
+// The corner join and end cap pop-ups: three rows, each with its word of
+// the description (for the keyboard) and the picture its menu entry names.
 void FillPicturePopup(std::int32_t item, std::int16_t menuId, std::int16_t firstWord) {
     const sys::MenuHandle menu = LoadMenuResource(menuId);
     const sys::MenuHandle entries = menu ? sys::GetSubMenu(menu, 0) : 0;
-    const int count = entries ? sys::GetMenuItemCount(entries) : -1;
-    if (count < 3) {
-        if (menu) sys::DestroyMenu(menu);
-        FillWords(item, firstWord, 3);
-        return;
-    }
+    const int count = entries ? sys::GetMenuItemCount(entries) : 0;
     for (int i = 0; i < 3; ++i) {
-        const std::string text = sys::GetMenuString(entries, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
-        const auto row = Send(item, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(text.c_str()));
+        const std::string word = GetIndexedString(kWordsList, static_cast<std::int16_t>(firstWord + i));
+        const auto row = Send(item, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(word.c_str()));
+        const std::string picture =
+            i < count ? sys::GetMenuString(entries, static_cast<std::uint32_t>(i), sys::kMenuByPosition) : std::string();
         Send(item, sys::kComboSetItemData, static_cast<sys::WParam>(row),
-             static_cast<sys::LParam>(sys::GetMenuItemId(entries, i)));
+             static_cast<sys::LParam>(std::strtol(picture.c_str(), nullptr, 10)));
     }
-    sys::DestroyMenu(menu);
+    if (menu) sys::DestroyMenu(menu);
 }
 
 // A row of a picture pop-up: its picture centred (its white letting the
