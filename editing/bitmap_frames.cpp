@@ -4,16 +4,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
+#include "model/document.h"
 #include "model/item_caches.h"
+#include "model/memory_purge.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
 #include "model/line_drawing.h"
 #include "model/item_services.h"
 #include "model/tagged_data.h"
 #include "platform/graphics_port.h"
+#include "platform/transform.h"
 #include "platform/resource_manager.h"
 #include "system/draw/draw.h"
 #include "print/item_drawing.h"
+#include "colour/item_trap.h"
 #include "colour/print_settings.h"
 
 namespace {
@@ -22,26 +27,67 @@ constexpr FourCharCode kFrameWidthsType = MakeFourCharCode("FRAM");
 constexpr FourCharCode kFrameElementsType = MakeFourCharCode("FRME");
 constexpr std::uint32_t kTagTwoTone = MakeTag("ZFRM");
 constexpr std::uint32_t kTagModuleFrames = MakeTag("ZFR3");
+constexpr std::uint32_t kTagModuleFrameData = MakeTag("ZFR2");
+constexpr std::uint16_t kModuleFrameOnAnyItem = 2;
 constexpr std::int16_t kFrameNamesList = 500;
 constexpr std::int16_t kOtherFrameName = 351;
 constexpr std::int32_t kElementHeader = 32;
 constexpr std::int32_t kSmallestBitmapWidth = 3;  // device units: narrower bitmap frames are drawn plain
 
+// The names of the frames the program holds: their indexes in the
+// interface list, by frame number.
 struct NamedFrame {
     std::uint16_t number;
-    const char* name;
+    std::int16_t index;
 };
-// Names kept beside the frames the program holds.
-constexpr NamedFrame kFrameNames[] = {{5, "Yearbook"},     {10, "Certificate"}, {13, "Coupon"},
-                                      {15, "Deco Shadow"}, {16, "Deco Plain"},  {17, "Maze"},
-                                      {18, "Ornate"},      {19, "Op Art1"},     {20, "Op Art2"}};
+constexpr NamedFrame kFrameNames[] = {{5, 346},  {10, 347}, {13, 348}, {15, 349}, {16, 350},
+                                      {17, 352}, {18, 353}, {19, 354}, {20, 355}};
 
 std::uint16_t BigEndian16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+constexpr std::uint16_t kDocumentOwnFrames = 0x0002;  // the document flag: its own frame tables
+
+// The current document's own frame tables when it carries them: the list
+// of {number, count, count widths} entries and the 10-byte element set
+// entries whose data is read from the document file when first needed.
+bool DocumentOwnsFrames() { return CurrentDocument && (CurrentDocument->documentFlags & kDocumentOwnFrames); }
+
+// Walks the document's frame list; visit answers false to stop. Entries
+// that claim more widths than the table holds end the walk.
+template <typename Visit>
+void ForEachDocumentFrame(Visit visit) {
+    const Handle list = CurrentDocument->lazyTables[kLazyFrameSection];
+    const std::int32_t size = list ? GetHandleSize(list) : 0;
+    if (size <= 0 || !DerefHandle(list)) return;
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(list);
+    for (std::int32_t at = 0; at + 4 <= size;) {
+        std::uint16_t number, count;
+        std::memcpy(&number, bytes + at, 2);
+        std::memcpy(&count, bytes + at + 2, 2);
+        if (at + 4 + 2 * std::int32_t{count} > size) return;
+        std::vector<std::int32_t> widths;
+        for (std::int32_t i = 0; i < count; ++i) {
+            std::uint16_t w;
+            std::memcpy(&w, bytes + at + 4 + 2 * i, 2);
+            if (w > 0) widths.push_back(w);
+        }
+        if (!visit(number, widths)) return;
+        at += 4 + 2 * count;
+    }
+}
 
 // The widths a frame exists at, ascending as stored.
 std::vector<std::int32_t> FrameWidths(std::uint16_t number) {
     std::vector<std::int32_t> widths;
     if (number == 0 || number > kLastBitmapFrame) return widths;
+    if (DocumentOwnsFrames()) {
+        ForEachDocumentFrame([&](std::uint16_t n, const std::vector<std::int32_t>& w) {
+            if (n != number) return true;
+            widths = w;
+            return false;
+        });
+        return widths;
+    }
     const Handle resource = LoadResourceByType(kFrameWidthsType, static_cast<std::int16_t>(number * 256));
     const std::int32_t size = GetHandleSize(resource);
     if (resource == kNoHandle || size < 2 || !DerefHandle(resource)) return widths;
@@ -54,6 +100,27 @@ std::vector<std::int32_t> FrameWidths(std::uint16_t number) {
         if (w > 0) widths.push_back(w);
     }
     return widths;
+}
+
+// The FRME data of an element set: the document's (read from its file when
+// it is not in memory) or the program's resource.
+Handle ElementSetData(std::int16_t setId) {
+    if (!DocumentOwnsFrames()) return LoadResourceByType(kFrameElementsType, setId);
+    const Handle table = CurrentDocument->lazyTables[kLazyFrameTables];
+    const std::int32_t count = table ? GetHandleSize(table) / static_cast<std::int32_t>(sizeof(FrameTableEntry)) : 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        FrameTableEntry entry;
+        std::memcpy(&entry, DerefHandleAs<const std::uint8_t>(table) + i * sizeof(FrameTableEntry), sizeof entry);
+        if (static_cast<std::int16_t>(entry.frameId) != setId) continue;
+        if (entry.handle == kNoHandle) {
+            if (ReloadDocumentTable(kCacheFrames, i) != 0) return kNoHandle;
+            std::memcpy(&entry, DerefHandleAs<const std::uint8_t>(CurrentDocument->lazyTables[kLazyFrameTables]) +
+                                    i * sizeof(FrameTableEntry),
+                        sizeof entry);
+        }
+        return entry.handle;
+    }
+    return kNoHandle;
 }
 
 // The width of the set a frame draws at for a wanted width.
@@ -71,7 +138,7 @@ std::int32_t ChooseWidth(const std::vector<std::int32_t>& widths, std::int32_t w
 
 // An element set loaded and checked; the resource stays loaded.
 bool LoadElementSet(std::int16_t setId, FrameElement elements[8], std::int32_t* largest) {
-    const Handle data = LoadResourceByType(kFrameElementsType, setId);
+    const Handle data = ElementSetData(setId);
     if (data == kNoHandle || !DerefHandle(data)) return false;
     const std::int32_t size = GetHandleSize(data);
     const auto* bytes = DerefHandleAs<const std::uint8_t>(data);
@@ -87,6 +154,13 @@ public:
     FramePainter(const FixedRect& frame, bool postScript) : frame_(frame), postScript_(postScript) {
         ItemRectToView(frame, &view_);
     }
+    // A rotated or skewed item: every piece goes through the item's
+    // transform and the view scale.
+    void Transform(const TransformRecord& transform) {
+        transform_ = transform;
+        transformed_ = true;
+    }
+    bool Transformed() const { return transformed_; }
     // A sample: black on a context, the frame rectangle in its pixels,
     // clipped to clip.
     FramePainter(sys::DeviceContext dc, const sys::DrawRect& frame, const sys::DrawRect& clip)
@@ -106,6 +180,19 @@ public:
     void Paint(double left, double top, double right, double bottom) {
         left = std::max(left, 0.0), top = std::max(top, 0.0);
         right = std::min(right, static_cast<double>(Width())), bottom = std::min(bottom, static_cast<double>(Height()));
+        if (transformed_ && postScript_) {
+            if (right <= left || bottom <= top) return;
+            // Units from the frame's corner as points of the item, then
+            // through its transform onto the view.
+            const double perUnit = postScript_ ? 65536.0 / 8 : 65536.0 * 65536.0 / std::max(ItemViewScale(), 1);
+            const auto at = [&](double v, double h) {
+                const FixedPoint page = TransformPoint(frame_.top + static_cast<Fixed>(std::lround(v * perUnit)),
+                                                       frame_.left + static_cast<Fixed>(std::lround(h * perUnit)), &transform_);
+                return ScalePointToView(page.v, page.h);
+            };
+            for (const FixedPoint& p : {at(top, left), at(top, right), at(bottom, right), at(bottom, left)}) quads_.push_back(p);
+            return;
+        }
         if (postScript_) {
             if (right <= left || bottom <= top) return;
             const auto at = [&](double v, double h) {
@@ -131,6 +218,14 @@ public:
     const std::vector<std::uint8_t>& Mask() const { return mask_; }
     void UseMask(const std::vector<std::uint8_t>& mask) { mask_ = mask; }
     void Finish() {
+        if (transformed_ && postScript_) {
+            FinishTransformed();
+            return;
+        }
+        if (transformed_) {
+            FinishTurnedMask();
+            return;
+        }
         if (postScript_ && !rects_.empty()) FillViewRectsPs(rects_.data(), static_cast<std::int32_t>(rects_.size() / 2));
         rects_.clear();
         if (mask_.empty()) return;
@@ -180,7 +275,79 @@ public:
     }
 
 private:
+    // Print: each piece a quadrilateral through the item's transform.
+    void FinishTransformed() {
+        const std::size_t n = quads_.size() / 4;
+        for (std::size_t i = 0; i < n; ++i) FillViewPolygonPs(&quads_[4 * i], 4);
+        quads_.clear();
+    }
+
+    // Screen: the mask of the design as the unturned frame has it, sampled
+    // for every view pixel the turned frame covers (its centre mapped back
+    // through the view scale and the item's transform), painted as runs.
+    void FinishTurnedMask() {
+        const std::int32_t width = Width(), height = Height();
+        if (mask_.empty() || width <= 0 || height <= 0) return;
+        const double s = FixedToDouble(std::max(ItemViewScale(), 1));
+        // The item's transform as an affine map of points: page = A · item + t.
+        const Fixed unit = IntToFixed(256);
+        const FixedPoint o = TransformPoint(0, 0, &transform_), x = TransformPoint(0, unit, &transform_),
+                         y = TransformPoint(unit, 0, &transform_);
+        const double a = FixedToDouble(x.h - o.h) / 256, b = FixedToDouble(x.v - o.v) / 256;
+        const double c = FixedToDouble(y.h - o.h) / 256, d = FixedToDouble(y.v - o.v) / 256;
+        const double tx = FixedToDouble(o.h), ty = FixedToDouble(o.v), det = a * d - b * c;
+        if (std::fabs(det) < 1e-9) return;
+        const double L = FixedToDouble(frame_.left), T = FixedToDouble(frame_.top);
+        // Mask pixel (mx, my) to view pixel, and back.
+        const auto toView = [&](double mx, double my, double* X, double* Y) {
+            const double h = L + mx / s, v = T + my / s;
+            *X = s * (a * h + c * v + tx - 1) + 1;
+            *Y = s * (b * h + d * v + ty - 1) + 1;
+        };
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (const auto& [mx, my] : {std::pair<double, double>{0, 0}, {double(width), 0}, {0, double(height)},
+                                     {double(width), double(height)}}) {
+            double X, Y;
+            toView(mx, my, &X, &Y);
+            left = std::min(left, X), right = std::max(right, X), top = std::min(top, Y), bottom = std::max(bottom, Y);
+        }
+        std::vector<sys::DrawRect> rects;
+        const auto x0 = static_cast<std::int32_t>(std::floor(left)), x1 = static_cast<std::int32_t>(std::ceil(right));
+        const auto y0 = static_cast<std::int32_t>(std::floor(top)), y1 = static_cast<std::int32_t>(std::ceil(bottom));
+        for (std::int32_t Y = y0; Y < y1; ++Y) {
+            std::int32_t runStart = -1;
+            for (std::int32_t X = x0; X <= x1; ++X) {
+                bool ink = false;
+                if (X < x1) {
+                    // The view pixel's centre as a point of the page, then of the item.
+                    const double ph = (X + 0.5 - 1) / s + 1 - tx, pv = (Y + 0.5 - 1) / s + 1 - ty;
+                    const double h = (d * ph - c * pv) / det, v = (-b * ph + a * pv) / det;
+                    const auto mx = static_cast<std::int32_t>(std::floor((h - L) * s));
+                    const auto my = static_cast<std::int32_t>(std::floor((v - T) * s));
+                    ink = mx >= 0 && my >= 0 && mx < width && my < height &&
+                          mask_[static_cast<std::size_t>(my) * width + mx];
+                }
+                if (ink && runStart < 0) runStart = X;
+                if (!ink && runStart >= 0) {
+                    rects.push_back(sys::DrawRect{runStart, Y, X, Y + 1});
+                    runStart = -1;
+                }
+            }
+        }
+        if (!rects.empty()) {
+            const sys::DrawObject region = sys::NewRegionFromRects(rects.data(), rects.size());
+            if (region) {
+                PaintRegion(region);
+                sys::DeleteDrawingObject(region);
+            }
+        }
+        mask_.clear();
+    }
+
     FixedRect frame_;
+    TransformRecord transform_{};
+    bool transformed_ = false;
+    std::vector<FixedPoint> quads_;  // four view corners a piece
     ShortRect view_{};
     bool postScript_;
     std::vector<std::uint8_t> mask_;  // screen: the frame's pixels, row by row
@@ -311,17 +478,67 @@ void DrawElementSet(FramePainter& painter, const FrameElement e[8], std::int32_t
     if (finish) painter.Finish();
 }
 
+// In print the gap band goes under a bitmap frame's design in the gap
+// colour: from the frame's outer edge moved out by the outer gap trap, as
+// wide as the frame and both gap traps; a gap part that overprints counts
+// as minus half the frame width, and with both overprinting there is none.
+void PrintBitmapFrameGapBand(ItemRecord* item) {
+    if (item->lineFlags & kGapColorNone) return;
+    std::uint16_t outerOverprint = 0, innerOverprint = 0;
+    Fixed outer = ComputeItemTrap(item, kTrapPartGapOutside, 0, &outerOverprint);
+    Fixed inner = ComputeItemTrap(item, kTrapPartGapInside, 0, &innerOverprint);
+    if (outerOverprint && innerOverprint) return;
+    const Fixed half = item->frameWidth / 2;
+    if (outerOverprint) outer = -half;
+    if (innerOverprint) inner = -half;
+    const std::int64_t width = std::int64_t{item->frameWidth} + outer + inner;
+    if (width <= 0) return;
+    FixedRect frame{};
+    GetItemShapeRect(item, &frame, false);
+    const Fixed top = frame.top - outer, left = frame.left - outer, bottom = frame.bottom + outer,
+                right = frame.right + outer;
+    const Fixed band = static_cast<Fixed>(std::min<std::int64_t>(width, std::min(bottom - top, right - left) / 2));
+    const FixedRect strips[4] = {{top, left, top + band, right},
+                                 {bottom - band, left, bottom, right},
+                                 {top + band, left, bottom - band, left + band},
+                                 {top + band, right - band, bottom - band, right}};
+    const bool transformed = IsItemTransformed(item);
+    const TransformRecord transform = transformed ? *GetItemTransform(item) : TransformRecord{};
+    SetOutputItemColor(GetLineGapColor(item), GetLineGapShade(item));
+    for (const FixedRect& r : strips) {
+        if (r.bottom <= r.top || r.right <= r.left) continue;
+        FixedPoint corners[4] = {{r.top, r.left}, {r.top, r.right}, {r.bottom, r.right}, {r.bottom, r.left}};
+        for (FixedPoint& p : corners) {
+            if (transformed) p = TransformPoint(p.v, p.h, &transform);
+            p = ScalePointToView(p.v, p.h);
+        }
+        FillViewPolygonPs(corners, 4);
+    }
+    SetOutputItemColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+}
+
 bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, bool postScript) {
-    // The set chosen for the width in points (a pixel a point at 100 %).
+    // The set chosen for the width in device pixels: on screen w itself, in
+    // print the eighths of a point at the printer's resolution.
     std::int16_t setId = 0;
-    const std::int32_t wanted = postScript ? std::max(1, (w + 4) / 8) : w;
+    std::int32_t wanted = w;
+    if (postScript) {
+        const PrintSettingsRecord* settings = PrintSettings();
+        const std::int32_t dpi = settings && settings->resolution > 0 ? settings->resolution : 72;
+        wanted = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::int64_t{dpi} * w / 72 / 8));
+    }
     if (!GetBitmapFrameElement(number, wanted, nullptr, &setId)) return false;
     FrameElement e[8];
     if (!LoadElementSet(setId, e, nullptr)) return false;
+    if (postScript && CurrentDocument) PrintBitmapFrameGapBand(item);
     FixedRect frame{};
     GetItemShapeRect(item, &frame, false);
     FramePainter painter(frame, postScript);
-    if (postScript) {
+    if (IsItemTransformed(item)) {
+        const TransformRecord transform = *GetItemTransform(item);
+        painter.Transform(transform);
+    }
+    if (postScript || painter.Transformed()) {
         DrawElementSet(painter, e, setId & 0xFF, w);
         return true;
     }
@@ -353,7 +570,8 @@ bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, 
 
 std::string GetBitmapFrameName(std::uint16_t number) {
     for (const NamedFrame& f : kFrameNames)
-        if (f.number == number) return f.name;
+        if (f.number == number)
+            if (std::string name = GetIndexedString(kFrameNamesList, f.index); !name.empty()) return name;
     std::string text = GetIndexedString(kFrameNamesList, kOtherFrameName);
     if (text.empty()) text = "(Bitmap Frame #^)";
     if (const std::size_t at = text.find('^'); at != std::string::npos) text.replace(at, 1, std::to_string(number));
@@ -362,6 +580,14 @@ std::string GetBitmapFrameName(std::uint16_t number) {
 
 std::vector<std::uint16_t> ListBitmapFrames() {
     std::vector<std::uint16_t> numbers;
+    if (DocumentOwnsFrames()) {
+        ForEachDocumentFrame([&](std::uint16_t n, const std::vector<std::int32_t>&) {
+            if (n >= 1 && n <= kLastBitmapFrame && std::find(numbers.begin(), numbers.end(), n) == numbers.end())
+                numbers.push_back(n);
+            return true;
+        });
+        return numbers;
+    }
     const std::int16_t count = CountResourcesOfType(kFrameWidthsType);
     for (std::int16_t i = 1; i <= count; ++i) {
         const Handle h = GetNthResource(kFrameWidthsType, i);
@@ -395,7 +621,6 @@ bool ParseFrameElements(const std::uint8_t* data, std::int32_t size, FrameElemen
 
 bool GetBitmapFrameElement(std::uint16_t number, std::int32_t width, std::int32_t* largestElementSize,
                            std::int16_t* elementSetId) {
-    // Not built: a document's own bitmap frame tables; the program's frames serve every document.
     const std::vector<std::int32_t> widths = FrameWidths(number);
     if (widths.empty()) return false;
     const std::int32_t chosen = ChooseWidth(widths, std::max(width, 1));
@@ -428,9 +653,6 @@ void DrawBitmapFrame(ItemRecord* item) {
     if (n < kPlainFrame && (mode > 0 || mode == kOutputSystemPrinting))
         if (const PrintSettingsRecord* settings = PrintSettings(); settings && (settings->jobFlags & kJobOutputMask) == 0)
             n = kFrameWithoutPictures;
-    // Not built: the trap bands of bitmap frames in PostScript output.
-    // Rotated and skewed boxes are drawn plain until the frame is mapped through their transform.
-    if (n < kPlainFrame && IsItemTransformed(item)) n = kPlainFrame;
     // W counts pixels on screen and eighths of a point in print.
     const bool wide = w >= kSmallestBitmapWidth;
     if (n < kPlainFrame && wide && DrawBitmapElements(item, n, w, postScript)) {
@@ -438,8 +660,32 @@ void DrawBitmapFrame(ItemRecord* item) {
         return;
     }
     TwoTone twoTone;
-    // Not built: module-drawn frames (callbacks 93 and 69); they draw plain.
-    if (n == kModuleDrawnFrame) n = kPlainFrame;
+    // A module-drawn frame is offered to the modules with the item's data;
+    // nobody drawing it, the frame is plain.
+    Handle moduleData = GetTaggedData(TaggedItem(item), kTaggedItem, kTagModuleFrameData);
+    const bool moduleApplies = ModuleFrameDataApplies(item, moduleData);
+    const auto offer = [&](std::int16_t callback) {
+        ModuleFrameCallbackRecord record{};
+        record.item = item;
+        record.number = n;
+        record.frameData = moduleData;
+        DispatchModuleCallback(kTargetEveryone, callback, &record);
+        return record.answer != 0;
+    };
+    bool drawn = false;
+    if (n == kModuleDrawnFrame) {
+        drawn = moduleApplies && offer(kCallbackDrawModuleFrame);
+        if (!drawn) n = kPlainFrame;
+    }
+    if (!drawn && moduleApplies) {
+        drawn = offer(kCallbackDrawModuleFrameLate);
+        if (!drawn) n = kPlainFrame;
+    }
+    if (moduleData != kNoHandle) FreeHandle(moduleData);
+    if (drawn) {
+        ResetItemDrawingColor();
+        return;
+    }
     if (n == kTwoToneFrame) {
         twoTone = ReadTwoTone(item);
         n = kPlainFrame;
@@ -458,6 +704,26 @@ bool IsFrameComplex(const ItemRecord* item) {
     if (item->lineFlags & kLineColorNone) return true;
     if ((item->lineFlags & kGapColorNone) && !(item->frameKind == 0 && style.count < 2)) return true;
     return item->frameKind == 0 && !ShapeInMask(item->shape, kLineShapeMask) && style.miterStyle != kMiterJoin;
+}
+
+bool ModuleFrameDataApplies(const ItemRecord* item, Handle data) {
+    if (!item || data == kNoHandle || !DerefHandle(data)) return false;
+    std::uint16_t scope = 0;
+    if (GetHandleSize(data) >= 8) std::memcpy(&scope, DerefHandleAs<const std::uint8_t>(data) + 6, 2);
+    return scope == kModuleFrameOnAnyItem || (item->kind != kItemGroup && item->shape == kShapeRectangle);
+}
+
+bool DrawModuleFrameCell(sys::DeviceContext dc, std::uint16_t number, const sys::DrawRect& cell, bool selected,
+                         bool focused) {
+    const std::int32_t owner = FindModuleFrameOwner(number);
+    if (owner == -1 || !dc) return false;
+    ModuleFrameCellCallbackRecord record{};
+    record.number = number;
+    record.state = static_cast<std::uint16_t>((selected ? kModuleCellSelected : 0) | (focused ? kModuleCellFocused : 0));
+    record.dc = dc;
+    record.cell = cell;
+    CallModuleByCreator(static_cast<std::uint32_t>(owner), kCallbackDrawModuleFrameCell, &record);
+    return record.answer != 0;
 }
 
 std::vector<std::uint16_t> ListModuleFrames() {

@@ -69,5 +69,38 @@ bool RemoveModuleFrame(std::uint16_t number);
 std::int32_t FindModuleFrameOwner(std::uint16_t number);  // -1 when none
 std::vector<std::uint16_t> ListModuleFrames();
 
+// The modules and their frames. A module takes frame number for an item
+// (85), draws an item's module frame from its ZFR2 data (93, and 69 when
+// none did), or draws the cell of a frame it owns (94); it answers by
+// setting answer to 1.
+constexpr std::int16_t kCallbackModuleFrameApplies = 85;
+constexpr std::int16_t kCallbackDrawModuleFrame = 93;
+constexpr std::int16_t kCallbackDrawModuleFrameLate = 69;
+constexpr std::int16_t kCallbackDrawModuleFrameCell = 94;
+struct ModuleFrameCallbackRecord {
+    std::uint32_t header[2];  // filled by the module dispatcher
+    ItemRecord* item;
+    std::uint16_t number;     // the module frame number (85), else the item's frame style
+    Handle frameData;         // the item's ZFR2 data (93, 69)
+    std::int16_t answer;
+};
+constexpr std::uint16_t kModuleCellSelected = 0x0001;
+constexpr std::uint16_t kModuleCellFocused = 0x0002;
+struct ModuleFrameCellCallbackRecord {
+    std::uint32_t header[2];
+    std::uint16_t number;
+    std::uint16_t state;      // kModuleCellSelected, kModuleCellFocused
+    sys::DeviceContext dc;
+    sys::DrawRect cell;
+    std::int16_t answer;
+};
+// Whether the item's ZFR2 data lets its module draw on it: on any item
+// when the 16-bit value at byte 6 is 2, else on rectangular boxes that are
+// not groups.
+bool ModuleFrameDataApplies(const ItemRecord* item, Handle data);
+// The owner module draws the cell of its frame; false when nobody did.
+bool DrawModuleFrameCell(sys::DeviceContext dc, std::uint16_t number, const sys::DrawRect& cell, bool selected,
+                         bool focused);
+
 // Installs DrawBitmapFrame as the item drawing's bitmap frame routine.
 void InstallBitmapFrameDrawing();

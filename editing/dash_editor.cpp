@@ -17,6 +17,7 @@
 #include "system/controls/dialog.h"
 #include "system/draw/text.h"
 #include "system/window/messages.h"
+#include "ui/busy_cursor.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 
@@ -138,10 +139,56 @@ std::int32_t DragRulerMarker(DashEditState* state, std::int32_t index, Fixed pos
     return static_cast<std::int32_t>(at);
 }
 
+std::int32_t InkSegmentAt(const DashEditState& state, Fixed position) {
+    const auto& m = state.markers;
+    std::size_t beyond = 0;
+    while (beyond < m.size() && m[beyond].position <= position) ++beyond;
+    return beyond % 2 == 0 ? static_cast<std::int32_t>(beyond) : -1;
+}
+
+std::int32_t StartSegmentDrag(DashEditState* state, std::int32_t segment, Fixed position) {
+    DashEditState trial = *state;
+    auto& m = trial.markers;
+    if (segment < 0 || segment % 2 != 0 || segment > static_cast<std::int32_t>(m.size())) return -1;
+    if (segment == 0) {
+        // Its left boundary: two markers at the start (a zero ink part and a zero gap).
+        m.insert(m.begin(), 2, RulerMarker{true, 0});
+        segment = 2;
+    }
+    if (segment == static_cast<std::int32_t>(m.size())) m.push_back(RulerMarker{true, kWhole});
+    if (CountRulerSegments(trial) > SegmentLimit(trial)) return -1;
+    const auto left = static_cast<std::size_t>(segment - 1), right = static_cast<std::size_t>(segment);
+    trial.segmentDrag = true;
+    trial.dragIndex = segment;
+    trial.partnerIndex = segment - 1;
+    trial.grabPosition = position;
+    trial.dragLeft = m[left].position;
+    trial.dragRight = m[right].position;
+    trial.dragLow = left > 0 ? m[left - 1].position : 0;
+    trial.dragHigh = right + 1 < m.size() ? m[right + 1].position : kWhole;
+    *state = trial;
+    return segment;
+}
+
+void DragRulerSegment(DashEditState* state, Fixed position, bool onRuler) {
+    auto& m = state->markers;
+    if (!state->segmentDrag || state->partnerIndex < 0 || state->dragIndex >= static_cast<std::int32_t>(m.size())) return;
+    RulerMarker& left = m[static_cast<std::size_t>(state->partnerIndex)];
+    RulerMarker& right = m[static_cast<std::size_t>(state->dragIndex)];
+    left.onRuler = right.onRuler = onRuler;
+    if (!onRuler) return;
+    const std::int64_t move = std::clamp<std::int64_t>(std::int64_t{position} - state->grabPosition,
+                                                       std::int64_t{state->dragLow} - state->dragLeft,
+                                                       std::int64_t{state->dragHigh} - state->dragRight);
+    left.position = static_cast<Fixed>(state->dragLeft + move);
+    right.position = static_cast<Fixed>(state->dragRight + move);
+}
+
 void ReleaseRulerMarkers(DashEditState* state) {
     auto& m = state->markers;
     m.erase(std::remove_if(m.begin(), m.end(), [](const RulerMarker& r) { return !r.onRuler; }), m.end());
     state->dragIndex = state->partnerIndex = -1;
+    state->segmentDrag = false;
     RulerToSegments(state);
 }
 
@@ -198,6 +245,8 @@ constexpr std::int16_t kMessageAlert = 512;
 constexpr std::int16_t kAlertTexts = 507, kNoMoreSegments = 70;
 constexpr std::int16_t kNameKind = 239;  // "Dash/Stripe"
 constexpr std::int16_t kVirtualAlt = 0x12;
+constexpr std::int16_t kEndcapMenu = 503, kMiterMenu = 504;
+constexpr std::uint32_t kPicturePopupRowHeight = 16;
 
 struct Editor {
     DashEditState state;
@@ -207,7 +256,39 @@ struct Editor {
     sys::WindowHandle dialog = 0;
     std::int16_t templateId = kEditDashTemplate;
     bool dragging = false;
+    // The ruler's cursors: over a marker, over an ink part, a marker off the ruler.
+    sys::CursorHandle markerCursor = 0, segmentCursor = 0, removalCursor = 0, shown = 0;
 } gEditor;
+
+constexpr std::int16_t kSegmentCursor = 1001, kMarkerCursor = 1002, kDashRemovalCursor = 1053,
+                       kStripeRemovalCursor = 1054;
+// Across the ruler: markers are taken up to 36 pixels from the top of a
+// dash ruler (51 from the left of a stripe ruler); ink parts are taken in
+// the bands, from 35 pixels below the top (50 right of the left edge),
+// so that a press on the scale and the marker line always places a marker.
+constexpr std::int32_t kDashMarkerSide = 36, kStripeMarkerSide = 51, kDashBandStart = 35, kStripeBandStart = 50;
+
+void LoadRulerCursors() {
+    gEditor.markerCursor = LoadProgramCursor(kMarkerCursor);
+    gEditor.segmentCursor = LoadProgramCursor(kSegmentCursor);
+    gEditor.removalCursor = LoadProgramCursor(gEditor.state.isDash ? kDashRemovalCursor : kStripeRemovalCursor);
+}
+
+void FreeRulerCursors() {
+    const sys::CursorHandle current = sys::GetCursorShape();
+    if (current && (current == gEditor.markerCursor || current == gEditor.segmentCursor || current == gEditor.removalCursor))
+        sys::SetCursorShape(sys::LoadStandardCursor(sys::kCursorArrow));
+    for (sys::CursorHandle* c : {&gEditor.markerCursor, &gEditor.segmentCursor, &gEditor.removalCursor}) {
+        if (*c) sys::DestroyCursorShape(*c);
+        *c = 0;
+    }
+    gEditor.shown = 0;
+}
+
+void ShowRulerCursor(sys::CursorHandle cursor) {
+    gEditor.shown = cursor;
+    sys::SetCursorShape(cursor ? cursor : sys::LoadStandardCursor(sys::kCursorArrow));
+}
 
 sys::LResult Send(std::int32_t item, std::uint32_t message, sys::WParam w = 0, sys::LParam l = 0) {
     return sys::SendDialogItemMessage(gEditor.dialog, static_cast<std::uint32_t>(item), message, w, l);
@@ -330,13 +411,32 @@ void RefuseMoreSegments() {
     ShowErrorAlert(kMessageAlert, kIconCaution, GetIndexedString(kAlertTexts, kNoMoreSegments).c_str(), 0);
 }
 
+// Where a point of the ruler lies across it: on the markers' side, in the bands.
+bool OnMarkerSide(const sys::Rect& c, const sys::Point& p) {
+    return gEditor.state.isDash ? p.y - c.top <= kDashMarkerSide : p.x - c.left <= kStripeMarkerSide;
+}
+bool InBandArea(const sys::Rect& c, const sys::Point& p) {
+    return gEditor.state.isDash ? p.y >= c.top + kDashBandStart : p.x >= c.left + kStripeBandStart;
+}
+
+std::int32_t MarkerUnder(const Axis& a, std::int32_t along) {
+    const auto& m = gEditor.state.markers;
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (m[i].onRuler && std::abs(ToPixel(a, m[i].position) - along) <= kHitDistance) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 sys::LResult RulerControlProc(sys::WindowHandle w, std::uint32_t message, sys::WParam wp, sys::LParam lp) {
     const sys::Point p{static_cast<std::int16_t>(sys::LowWord(static_cast<std::uint64_t>(lp))),
                        static_cast<std::int16_t>(sys::HighWord(static_cast<std::uint64_t>(lp)))};
     const Axis a = RulerAxis(w);
+    const sys::Rect c = sys::GetClientRect(w);
     const std::int32_t along = gEditor.state.isDash ? p.x : p.y;
     switch (message) {
         case sys::kMessagePaint: PaintRuler(w); return 0;
+        case sys::kMessageSetCursor:
+            ShowRulerCursor(gEditor.shown);
+            return 1;
         case sys::kMessageLeftButtonDown: {
             DashEditState& s = gEditor.state;
             if (sys::GetKeyState(kVirtualAlt) & 0x8000) {
@@ -345,10 +445,19 @@ sys::LResult RulerControlProc(sys::WindowHandle w, std::uint32_t message, sys::W
                 RedrawRuler();
                 return 0;
             }
-            std::int32_t hit = -1;
-            for (std::size_t i = 0; i < s.markers.size() && hit < 0; ++i)
-                if (std::abs(ToPixel(a, s.markers[i].position) - along) <= kHitDistance) hit = static_cast<std::int32_t>(i);
-            if (hit < 0) hit = InsertRulerMarker(&s, ToPosition(a, along));
+            const Fixed position = ToPosition(a, along);
+            std::int32_t hit = OnMarkerSide(c, p) ? MarkerUnder(a, along) : -1;
+            s.segmentDrag = false;
+            if (hit < 0 && InBandArea(c, p)) {
+                if (const std::int32_t segment = InkSegmentAt(s, position); segment >= 0) {
+                    hit = StartSegmentDrag(&s, segment, position);
+                    if (hit < 0) {
+                        RefuseMoreSegments();
+                        return 0;
+                    }
+                }
+            }
+            if (hit < 0) hit = InsertRulerMarker(&s, position);
             if (hit < 0) {
                 RefuseMoreSegments();
                 return 0;
@@ -361,15 +470,26 @@ sys::LResult RulerControlProc(sys::WindowHandle w, std::uint32_t message, sys::W
             return 0;
         }
         case sys::kMessageMouseMove: {
-            if (!gEditor.dragging) return 0;
             DashEditState& s = gEditor.state;
-            const sys::Rect c = sys::GetClientRect(w);
+            if (!gEditor.dragging) {
+                // Over a marker, over an ink part of the bands, or elsewhere.
+                const Fixed position = ToPosition(a, along);
+                ShowRulerCursor(OnMarkerSide(c, p) && MarkerUnder(a, along) >= 0 ? gEditor.markerCursor
+                                : InBandArea(c, p) && InkSegmentAt(s, position) >= 0 ? gEditor.segmentCursor
+                                                                                      : 0);
+                return 0;
+            }
             const bool inside = p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom;
             std::int32_t at = along;
             if (at < a.start && at >= a.start - kSnapDistance) at = a.start;
             if (at > a.end && at <= a.end + kSnapDistance) at = a.end;
-            s.dragIndex = DragRulerMarker(&s, s.dragIndex, ToPosition(a, at), inside);
-            if (inside) ShowPosition(ToPosition(a, at));
+            if (s.segmentDrag) {
+                DragRulerSegment(&s, ToPosition(a, at), inside);
+            } else {
+                s.dragIndex = DragRulerMarker(&s, s.dragIndex, ToPosition(a, at), inside);
+            }
+            if (inside) ShowPosition(s.markers[static_cast<std::size_t>(s.dragIndex)].position);
+            ShowRulerCursor(inside ? (s.segmentDrag ? gEditor.segmentCursor : gEditor.markerCursor) : gEditor.removalCursor);
             RedrawRuler();
             return 0;
         }
@@ -422,6 +542,58 @@ void FillWords(std::int32_t item, std::int16_t first, int count) {
              reinterpret_cast<sys::LParam>(GetIndexedString(kWordsList, static_cast<std::int16_t>(first + i)).c_str()));
 }
 
+// The corner join and end cap pop-ups: three rows, each with its word of
+// the description (for the keyboard) and the picture its menu entry names.
+void FillPicturePopup(std::int32_t item, std::int16_t menuId, std::int16_t firstWord) {
+    const sys::MenuHandle menu = LoadMenuResource(menuId);
+    const sys::MenuHandle entries = menu ? sys::GetSubMenu(menu, 0) : 0;
+    const int count = entries ? sys::GetMenuItemCount(entries) : 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::string word = GetIndexedString(kWordsList, static_cast<std::int16_t>(firstWord + i));
+        const auto row = Send(item, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(word.c_str()));
+        const std::string picture =
+            i < count ? sys::GetMenuString(entries, static_cast<std::uint32_t>(i), sys::kMenuByPosition) : std::string();
+        Send(item, sys::kComboSetItemData, static_cast<sys::WParam>(row),
+             static_cast<sys::LParam>(std::strtol(picture.c_str(), nullptr, 10)));
+    }
+    if (menu) sys::DestroyMenu(menu);
+}
+
+// A row of a picture pop-up: its picture centred (its white letting the
+// row's background show), or its text when the picture is missing.
+void DrawPicturePopupRow(const sys::DrawItemRecord& d) {
+    const bool selected = (d.itemState & sys::kOwnerDrawStateSelected) != 0;
+    const sys::DrawRect cell{d.rect.left, d.rect.top, d.rect.right, d.rect.bottom};
+    const sys::DrawObject background =
+        sys::NewSolidBrush(sys::GetSystemColor(selected ? sys::kColorHighlight : sys::kColorWindow));
+    sys::FillRectWithBrush(d.dc, cell, background);
+    sys::DeleteDrawingObject(background);
+    if (d.itemId == static_cast<std::uint32_t>(-1)) return;
+    const auto picture = static_cast<std::int16_t>(d.itemData);
+    if (const sys::DrawObject bitmap = picture > 0 ? LoadBitmapFromResource(picture) : 0) {
+        sys::BitmapInfo info;
+        sys::GetBitmapInfo(bitmap, &info);
+        const sys::DeviceContext memory = sys::NewMemoryContext(d.dc);
+        const sys::DrawObject old = sys::SelectDrawingObject(memory, bitmap);
+        const std::int32_t x = cell.left + 4, y = cell.top + (cell.bottom - cell.top - info.height) / 2;
+        sys::TransferBlock(d.dc, x, y, info.width, info.height, memory, 0, 0, sys::kRopSourceAnd);
+        sys::SelectDrawingObject(memory, old);
+        sys::DeleteContext(memory);
+        sys::DeleteDrawingObject(bitmap);
+    } else {
+        char text[64] = {};
+        sys::SendWindowMessage(d.item, sys::kComboGetListText, d.itemId, reinterpret_cast<sys::LParam>(text));
+        sys::SetBackgroundMode(d.dc, sys::kBackgroundTransparent);
+        sys::SetTextColor(d.dc, sys::GetSystemColor(selected ? sys::kColorHighlightText : sys::kColorWindowText));
+        sys::DrawTextOut(d.dc, cell.left + 2, cell.top + 1, text, static_cast<int>(std::strlen(text)));
+    }
+    if (d.itemState & sys::kOwnerDrawStateFocus) {
+        const sys::DrawObject frame = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindowText));
+        sys::FrameRectWithBrush(d.dc, cell, frame);
+        sys::DeleteDrawingObject(frame);
+    }
+}
+
 void ShowRepeat() {
     const Fixed length = gEditor.state.isDash ? gEditor.state.record.patternLength : 5 * kWhole;
     const std::string text = gEditor.state.record.proportional ? FormatMeasurement(kCodeNumber, length)
@@ -466,9 +638,9 @@ void OpenEditor(sys::WindowHandle dialog) {
     DashStyleRecord& r = gEditor.state.record;
     Send(kNameField, sys::kEditLimitText, 63);
     sys::SetDialogItemText(dialog, kNameField, gEditor.oldName.c_str());
-    FillWords(kMiterPopup, kWordFirstMiter, 3);
+    FillPicturePopup(kMiterPopup, kMiterMenu, kWordFirstMiter);
     Send(kMiterPopup, sys::kComboSetCurSel, std::min<std::uint16_t>(r.miterStyle, 2));
-    FillWords(kEndcapPopup, kWordFirstEndcap, 3);
+    FillPicturePopup(kEndcapPopup, kEndcapMenu, kWordFirstEndcap);
     Send(kEndcapPopup, sys::kComboSetCurSel, std::min<std::uint16_t>(r.endcapStyle, 2));
     Send(kUnitPopup, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(GetIndexedString(500, kTimesWidth).c_str()));
     const std::string unit = HorizontalUnitName();
@@ -501,6 +673,41 @@ Fixed TypedPosition() {
     return value / 100;
 }
 
+// A change of "Repeats Every": a valid value different from the pattern
+// length becomes it and the segments follow; an invalid one leaves the
+// preview an empty frame until it is valid again.
+void TakeRepeatField() {
+    DashStyleRecord& r = gEditor.state.record;
+    const sys::WindowHandle dialog = gEditor.dialog;
+    Fixed value = 0;
+    const std::string text = sys::GetDialogItemText(dialog, kRepeatField);
+    ClearPendingError();
+    const bool bad = r.proportional ? ParseValueInRange(text.c_str(), 0x1999, 50 * kWhole, kUnitNumber, 0, 0, 0, &value)
+                                    : ParseValueInRange(text.c_str(), kWhole, 200 * kWhole, kUnitDocumentHorizontal, 0, 0,
+                                                        0, &value);
+    ClearPendingError();
+    gEditor.state.previewInvalid = bad;
+    if (!bad && value != r.patternLength) {
+        r.patternLength = value;
+        RulerToSegments(&gEditor.state);
+        // Position reads in the new length: emptied, Add off.
+        sys::SetDialogItemText(dialog, kPositionField, "");
+        sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
+    }
+    RedrawRuler();
+}
+
+// The number typed so far in "Repeats Every", without its unit.
+std::string TypedRepeatNumber() {
+    const std::string text = sys::GetDialogItemText(gEditor.dialog, kRepeatField);
+    std::size_t from = 0;
+    while (from < text.size() && text[from] == ' ') ++from;
+    std::size_t to = from;
+    while (to < text.size() && (std::isdigit(static_cast<unsigned char>(text[to])) || text[to] == '.' || text[to] == ','))
+        ++to;
+    return text.substr(from, to - from);
+}
+
 bool AcceptEditor() {
     const std::string name = sys::GetDialogItemText(gEditor.dialog, kNameField);
     DashStyleRecord out{};
@@ -523,6 +730,18 @@ bool AcceptEditor() {
 intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: OpenEditor(dialog); return 1;
+        case sys::kMessageMeasureItem: {
+            auto* m = static_cast<sys::MeasureItemRecord*>(reinterpret_cast<void*>(lParam));
+            if (m->controlId != kMiterPopup && m->controlId != kEndcapPopup) return 0;
+            m->itemHeight = kPicturePopupRowHeight;
+            return 1;
+        }
+        case sys::kMessageDrawItem: {
+            const auto* d = static_cast<const sys::DrawItemRecord*>(reinterpret_cast<void*>(lParam));
+            if (d->controlId != kMiterPopup && d->controlId != kEndcapPopup) return 0;
+            DrawPicturePopupRow(*d);
+            return 1;
+        }
         case sys::kMessageHScroll:
             if (static_cast<sys::WindowHandle>(lParam) == sys::GetDialogItem(dialog, kWidthSlider)) TakePreviewWidth();
             return 1;
@@ -543,8 +762,14 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                 case kUnitPopup:
                     if (note == sys::kComboSelChange) {
                         r.proportional = Send(kUnitPopup, sys::kComboGetCurSel) == 0 ? 1 : 0;
-                        ShowRepeat();
+                        // The number typed is kept and read in the new unit:
+                        // 5 times the width becomes 5 of the measurement unit.
+                        const std::string number = TypedRepeatNumber();
+                        if (number.empty()) ShowRepeat();
+                        else sys::SetDialogItemText(dialog, kRepeatField, number.c_str());
+                        TakeRepeatField();
                         sys::SetDialogItemText(dialog, kPositionField, "");
+                        sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
                         RulerToSegments(&gEditor.state);
                         RedrawRuler();
                     }
@@ -553,21 +778,7 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                     r.stretchToCorners = Send(kStretchBox, sys::kButtonGetCheck) ? 1 : 0;
                     return 1;
                 case kRepeatField:
-                    if (note == sys::kEditChange) {
-                        Fixed value = 0;
-                        const std::string text = sys::GetDialogItemText(dialog, kRepeatField);
-                        ClearPendingError();
-                        const bool bad = r.proportional
-                                             ? ParseValueInRange(text.c_str(), 0x1999, 50 * kWhole, kUnitNumber, 0, 0, 0, &value)
-                                             : ParseValueInRange(text.c_str(), kWhole, 200 * kWhole, kUnitDocumentHorizontal, 0, 0, 0, &value);
-                        ClearPendingError();
-                        gEditor.state.previewInvalid = bad;
-                        if (!bad && value != r.patternLength) {
-                            r.patternLength = value;
-                            RulerToSegments(&gEditor.state);
-                        }
-                        RedrawRuler();
-                    }
+                    if (note == sys::kEditChange) TakeRepeatField();
                     return 1;
                 case kPositionField:
                     if (note == sys::kEditChange) {
@@ -591,6 +802,7 @@ intptr_t EditDashDialog(sys::WindowHandle dialog, std::uint32_t message, sys::WP
                     }
                     gEditor.state = trial;
                     RulerToSegments(&gEditor.state);
+                    ShowPosition(at);
                     sys::EnableWindow(sys::GetDialogItem(dialog, kAddButton), false);
                     RedrawRuler();
                     return 1;
@@ -622,7 +834,7 @@ bool RunEditDashDialog(DashStyleRecord* record, Handle list) {
     DashStyleRecord start = *record;
     if (start.id == 0xFFFE) {
         // A fresh style.
-        start.proportional = start.kind == kStripeKind ? 0 : 1;
+        start.proportional = 1;
         start.miterStyle = start.endcapStyle = 0;
         start.stretchToCorners = 0;
         start.patternLength = 5 * kWhole;
@@ -634,7 +846,9 @@ bool RunEditDashDialog(DashStyleRecord* record, Handle list) {
     LoadRulerFromStyle(&gEditor.state, start);
     gEditor.state.record = start;
     gEditor.templateId = start.kind == kStripeKind ? kEditStripeTemplate : kEditDashTemplate;
+    LoadRulerCursors();
     const intptr_t answer = RunModalDialog(0, 0, EditDashDialog, gEditor.templateId, 0);
+    FreeRulerCursors();
     gEditor.dialog = 0;
     return answer == sys::kIdOk;
 }

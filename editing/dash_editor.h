@@ -25,6 +25,9 @@ struct DashEditState {
     bool isDash = true;
     std::int32_t dragIndex = -1, partnerIndex = -1;
     bool segmentDrag = false;
+    // A segment drag: where the press was, the segment's ends then, and the
+    // boundaries it stays between.
+    Fixed grabPosition = 0, dragLeft = 0, dragRight = 0, dragLow = 0, dragHigh = 0;
     bool previewInvalid = false;
     Fixed previewWidth = 10 * 65536;
     DashStyleRecord record{};
@@ -54,6 +57,19 @@ void ClearRulerMarkers(DashEditState* state);
 // Dragging: the marker moves to the position (kept in ruler order; answers
 // its new index), or leaves the ruler with its partner.
 std::int32_t DragRulerMarker(DashEditState* state, std::int32_t index, Fixed position, bool onRuler);
+// The ink segment at a position (ink parts are the even segments: the
+// first marker beyond the position has an even index, or there is none
+// and the marker count is even); -1 over a gap.
+std::int32_t InkSegmentAt(const DashEditState& state, Fixed position);
+// A press in the band area on ink segment: the whole segment is dragged
+// from position. The first segment gets two markers at the start as its
+// left boundary, the last one a marker at the end. Answers the index of
+// its right boundary (dragged with its partner, the left one), -1 when the
+// style would hold more segments than its kind allows (nothing changes).
+std::int32_t StartSegmentDrag(DashEditState* state, std::int32_t segment, Fixed position);
+// The segment dragged to position, keeping its width between the
+// boundaries round it; off the ruler both its boundaries leave it.
+void DragRulerSegment(DashEditState* state, Fixed position, bool onRuler);
 // The release: markers off the ruler are removed; the segments are rebuilt.
 void ReleaseRulerMarkers(DashEditState* state);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "editing/bitmap_frames.h"
 #include "editing/dash_sample.h"
 #include "model/document.h"
@@ -197,7 +198,8 @@ void DrawFrameStyleSample(sys::DeviceContext dc, std::uint16_t number, std::uint
     }
     const int level = sys::SaveContext(dc);
     FillCell(dc, cell, selected);
-    // Not built: module frames draw their own cells (callback 94); they show their background only.
+    // A module frame's cell is drawn by the module that owns the frame.
+    if (kind == kFrameKindModule) DrawModuleFrameCell(dc, number, cell, selected, focused);
     if (kind == kFrameKindBitmap) {
         const bool named = showName && cell.right - cell.left >= kFrameStyleNamedCellWidth;
         if (named) DrawCellName(dc, cell, GetBitmapFrameName(number), selected);
@@ -208,7 +210,7 @@ void DrawFrameStyleSample(sys::DeviceContext dc, std::uint16_t number, std::uint
             DrawBitmapFrameSample(dc, number, sample);
         }
     }
-    if (focused) {
+    if (focused && kind != kFrameKindModule) {
         const sys::DrawObject frame = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindowText));
         sys::FrameRectWithBrush(dc, cell, frame);
         sys::DeleteDrawingObject(frame);
@@ -216,9 +218,12 @@ void DrawFrameStyleSample(sys::DeviceContext dc, std::uint16_t number, std::uint
     sys::RestoreContext(dc, level);
 }
 
-bool ModuleFrameApplies(const ItemRecord*, std::uint16_t) {
-    // Not built: callback 85 to the modules; until it is sent no module takes a frame.
-    return false;
+bool ModuleFrameApplies(const ItemRecord* item, std::uint16_t number) {
+    ModuleFrameCallbackRecord record{};
+    record.item = const_cast<ItemRecord*>(item);
+    record.number = number;
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleFrameApplies, &record);
+    return record.answer != 0;
 }
 
 std::uint32_t AddFrameStylePopupRow(std::int32_t popupItem, std::uint16_t number, std::uint8_t kind) {

@@ -147,6 +147,8 @@ sys::CursorHandle LoadCursorResource(std::int16_t id) {
 
 }  // namespace
 
+sys::CursorHandle LoadProgramCursor(std::int16_t id) { return LoadCursorResource(id); }
+
 void LoadCursorTable() {
     FreeCursorTable();
     for (int slot = 0; slot < kCursorTableSize; ++slot) {

@@ -37,6 +37,10 @@ void SetCursorById(std::int16_t id);
 void SetCursorLock(bool locked);
 bool IsCursorLocked();
 
+// A cursor resource of the resource chain that the table does not hold
+// (destroyed by the caller with sys::DestroyCursorShape); 0 when missing.
+sys::CursorHandle LoadProgramCursor(std::int16_t id);
+
 // Sets a cursor; 0 requests the busy cursor.
 void SetCursorHandle(sys::CursorHandle cursor);
 bool IsBusyTimerPending();

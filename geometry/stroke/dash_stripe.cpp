@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/resource_manager.h"
+#include "system/locale/locale.h"
 
 namespace {
 
@@ -72,31 +73,6 @@ void ClearUnusedSegments(DashStyleRecord* r) {
   for (int32_t i = UsedSegments(*r); i < kDashStyleMaxSegments; ++i) r->segments[i] = 0;
 }
 
-// The system's word order: letters compared without case first, hyphens and
-// apostrophes weighed only when all else is equal, then lower case before
-// upper case.
-int CompareNames(const char* a, const char* b) {
-  auto primary = [](const char* s, size_t* i) -> int {
-    while (s[*i] == '-' || s[*i] == '\'') ++*i;
-    return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(s[*i])));
-  };
-  size_t i = 0, j = 0;
-  for (;;) {
-    int x = primary(a, &i), y = primary(b, &j);
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) break;
-    ++i, ++j;
-  }
-  for (i = 0; a[i] && b[i]; ++i) {
-    bool lowerA = std::islower(static_cast<unsigned char>(a[i])), lowerB = std::islower(static_cast<unsigned char>(b[i]));
-    if (std::tolower(static_cast<unsigned char>(a[i])) == std::tolower(static_cast<unsigned char>(b[i])) &&
-        lowerA != lowerB)
-      return lowerA ? -1 : 1;
-  }
-  int c = std::strcmp(a, b);
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
 // Dashes before stripes, then by name.
 int CompareStyles(const DashStyleRecord& a, const DashStyleRecord& b) {
   if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
@@ -104,7 +80,7 @@ int CompareStyles(const DashStyleRecord& a, const DashStyleRecord& b) {
   std::memcpy(x, a.name, sizeof x);
   std::memcpy(y, b.name, sizeof y);
   x[sizeof x - 1] = y[sizeof y - 1] = 0;
-  return CompareNames(x, y);
+  return sys::CompareLocaleText(x, y);
 }
 
 bool SameNameIgnoringCase(const char* a, const char* b) {

@@ -93,7 +93,8 @@ bool DeleteDashStyle(uint16_t id, Handle list);
 bool ReplaceDashStyle(uint16_t id, const DashStyleRecord& record, Handle list);
 // The largest id in 0..count+1 that no record of the list carries.
 void AssignNewDashStyleId(Handle list, DashStyleRecord* record);
-// Dashes before stripes, then by name in the system's word order. oldIndex
+// Dashes before stripes, then by name in the system's locale-aware,
+// case-sensitive order (sys::CompareLocaleText). oldIndex
 // 0xFFFF stores a new record (marked added; the handle grows to count +
 // growBy records when full); otherwise the record at oldIndex moves to its
 // place. Answers the record's index, -1 when it could not be stored.

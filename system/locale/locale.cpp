@@ -206,6 +206,84 @@ std::uint64_t MillisecondCounter() {
             .count());
 }
 
+namespace {
+
+// The weights of one character of code page 1252: its base (signs, then
+// digits, then letters by their base letter), its accent and its case.
+struct Weights {
+    int base = 0, accent = 0, upper = 0;
+    bool ignorable = false;  // hyphens and apostrophes
+};
+
+Weights WeighCharacter(unsigned char c) {
+    // Latin-1 letters 0xC0-0xFF: the base letter (lower case) and an accent
+    // number; 0 marks a sign.
+    static const char kBase[64 + 1] = "aaaaaaaceeeeiiiidnooooo\0ouuuuyts"
+                                      "aaaaaaaceeeeiiiidnooooo\0ouuuuyty";
+    static const char kAccent[64] = {1, 2, 3, 4, 5, 6, 7, 1, 1, 2, 3, 5, 1, 2, 3, 5, 1, 4, 1, 2, 3, 4, 5, 0,
+                                     8, 1, 2, 3, 5, 2, 1, 9, 1, 2, 3, 4, 5, 6, 7, 1, 1, 2, 3, 5, 1, 2, 3, 5,
+                                     1, 4, 1, 2, 3, 4, 5, 0, 8, 1, 2, 3, 5, 2, 1, 5};
+    Weights w;
+    if (c == '-' || c == '\'' || c == 0x96 || c == 0x97) {
+        w.ignorable = true;
+        w.base = c;
+        return w;
+    }
+    if (c >= 'a' && c <= 'z') return {0x300 + c, 0, 0, false};
+    if (c >= 'A' && c <= 'Z') return {0x300 + c - 'A' + 'a', 0, 1, false};
+    if (c >= '0' && c <= '9') return {0x200 + c, 0, 0, false};
+    switch (c) {
+        case 0x8A: return {0x300 + 's', 10, 1, false};
+        case 0x9A: return {0x300 + 's', 10, 0, false};
+        case 0x8E: return {0x300 + 'z', 10, 1, false};
+        case 0x9E: return {0x300 + 'z', 10, 0, false};
+        case 0x8C: return {0x300 + 'o', 11, 1, false};
+        case 0x9C: return {0x300 + 'o', 11, 0, false};
+        case 0x9F: return {0x300 + 'y', 5, 1, false};
+        default: break;
+    }
+    if (c >= 0xC0 && c != 0xD7 && c != 0xF7) {
+        const int i = c - 0xC0;
+        const char base = i == 0x1F ? 's' : kBase[i];
+        return {0x300 + static_cast<unsigned char>(base), 1 + kAccent[i], c < 0xE0 && c != 0xDF ? 1 : 0, false};
+    }
+    // Signs keep their code order, before every digit and letter.
+    w.base = 0x100 + c;
+    return w;
+}
+
+}  // namespace
+
+int CompareLocaleText(const char* a, const char* b) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const auto* y = reinterpret_cast<const unsigned char*>(b ? b : "");
+    // Each level walks both texts without their ignorable characters; the
+    // first difference of the lowest level decides.
+    const auto level = [&](auto weight) {
+        std::size_t i = 0, j = 0;
+        for (;;) {
+            while (x[i] && WeighCharacter(x[i]).ignorable) ++i;
+            while (y[j] && WeighCharacter(y[j]).ignorable) ++j;
+            if (!x[i] || !y[j]) return x[i] ? 1 : y[j] ? -1 : 0;
+            const int p = weight(WeighCharacter(x[i])), q = weight(WeighCharacter(y[j]));
+            if (p != q) return p < q ? -1 : 1;
+            ++i, ++j;
+        }
+    };
+    if (int c = level([](const Weights& w) { return w.base; })) return c;
+    if (int c = level([](const Weights& w) { return w.accent; })) return c;
+    if (int c = level([](const Weights& w) { return w.upper; })) return c;
+    // Then the ignorable characters too, and at last the bytes.
+    for (std::size_t i = 0;; ++i) {
+        const Weights p = WeighCharacter(x[i]), q = WeighCharacter(y[i]);
+        if (!x[i] || !y[i]) return x[i] ? 1 : y[i] ? -1 : 0;
+        if (p.ignorable != q.ignorable) return p.ignorable ? 1 : -1;
+        if (x[i] != y[i]) break;
+    }
+    const int c = std::strcmp(a ? a : "", b ? b : "");
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 std::string Utf8ToCodePage1252(const std::string& text) {
     // The characters of 0x80-0x9F in code page 1252.
     static const char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

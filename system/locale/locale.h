@@ -59,6 +59,14 @@ std::int64_t UniversalSecondsNow();
 // Milliseconds of a steady counter (for tick counts).
 std::uint64_t MillisecondCounter();
 
+// The system's locale-aware, case-sensitive comparison of two texts in code
+// page 1252 (word order): negative, 0 or positive. Letters compare by their
+// base letter first, without regard to case or accent, and come after
+// digits, which come after other signs; then accents decide, then case
+// (lower case first); hyphens and apostrophes count only when all else is
+// equal.
+int CompareLocaleText(const char* a, const char* b);
+
 // UTF-8 to code page 1252 ("?" for what it cannot hold).
 std::string Utf8ToCodePage1252(const std::string& text);
 

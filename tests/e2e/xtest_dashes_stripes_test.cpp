@@ -26,6 +26,7 @@
 #include "shell/view_scrolling.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "system/window/cursor.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "xtest_session.h"
@@ -247,6 +248,70 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
                          EXPECT_NE(std::find(units.begin(), units.end(), std::string(unit)), units.end()) << unit;
                          return true;
                      }});
+    // The ink part from 40 % to 50 % dragged whole in the bands to 70-80 %;
+    // over ink the pointer is the grabber, over a gap the arrow.
+    const auto bandPoint = [&](double share) {
+        const sys::Point p = rulerPoint(share);
+        return sys::Point{p.x, p.y + 15};
+    };
+    steps.push_back({"over a gap of the bands", [&] { Move(bandPoint(0.7)); }, after(3)});
+    steps.push_back({"the arrow", nullptr, [&] {
+                         EXPECT_EQ(sys::GetCursorShape(), sys::LoadStandardCursor(sys::kCursorArrow));
+                         return true;
+                     }});
+    steps.push_back({"over the ink part", [&] { Move(bandPoint(0.45)); }, after(3)});
+    steps.push_back({"the grabber", nullptr, [&] {
+                         EXPECT_NE(sys::GetCursorShape(), sys::LoadStandardCursor(sys::kCursorArrow));
+                         return true;
+                     }});
+    steps.push_back({"a press on it", [&] {
+                         XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+                         XSync(x_, False);
+                     }, after(5)});
+    steps.push_back({"dragged right", [&] { Move(bandPoint(0.6)); }, after(3)});
+    steps.push_back({"on to 75 %", [&] { Move(bandPoint(0.75)); }, after(3)});
+    steps.push_back({"let go", [&] {
+                         XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+                         XSync(x_, False);
+                     }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the part moved", nullptr, [&] {
+                         KeepScreen("edit_dash_part_dragged.png");
+                         const std::string position = sys::GetDialogItemText(editor, 18);
+                         EXPECT_TRUE(std::regex_match(position, std::regex("(79|80|81)(\\.[0-9])?%"))) << position;
+                         return true;
+                     }});
+    // "Repeats Every" switched to the measurement unit keeps the number typed.
+    steps.push_back({"a click on the unit pop-up", [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 19)))); },
+                     after(5)});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, after(3)});
+    steps.push_back({"Return for the unit", [this] { Key(XK_Return); }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"five of the unit", nullptr, [&] {
+                         KeepScreen("edit_dash_absolute.png");
+                         EXPECT_EQ(sys::SendDialogItemMessage(editor, 19, sys::kComboGetCurSel, 0, 0), 1);
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 8), "5");
+                         return true;
+                     }});
+    steps.push_back({"a click on the unit pop-up again",
+                     [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 19)))); }, after(5)});
+    steps.push_back({"Up", [this] { Key(XK_Up); }, after(3)});
+    steps.push_back({"Return: times width", [this] { Key(XK_Return); }, after(5)});
+    steps.push_back({"five times the width", nullptr, [&] {
+                         EXPECT_EQ(sys::SendDialogItemMessage(editor, 19, sys::kComboGetCurSel, 0, 0), 0);
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 8), "5");
+                         return true;
+                     }});
+    // The end cap pop-up shows its pictures; Down and Return take Round.
+    steps.push_back({"a click on the end cap pop-up",
+                     [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 24)))); }, after(5)});
+    steps.push_back({"a moment for the paint", nullptr, after(5)});
+    steps.push_back({"its pictures", nullptr, [&] {
+                         KeepScreen("edit_dash_endcaps.png");
+                         return true;
+                     }});
+    steps.push_back({"Down", [this] { Key(XK_Down); }, after(3)});
+    steps.push_back({"Return for Round", [this] { Key(XK_Return); }, after(5)});
     // The preview width's slider, by keyboard: End takes it to 20 points.
     steps.push_back({"a click on the slider's thumb",
                      [&] { Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 11)))); }, after(5)});
@@ -262,9 +327,11 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
     steps.push_back({"the new dash", nullptr, [&] {
                          DashStyleRecord r{};
                          EXPECT_TRUE(CurrentDocument && FindDashStyleByName("New Dash", &r, CurrentDocument->dashStyles));
-                         EXPECT_EQ(r.count, 4) << "one marker, then a pair dragged apart";
+                         EXPECT_EQ(r.count, 4) << "one marker, then a pair dragged apart, then a part moved";
                          EXPECT_NEAR(r.segments[0] / 65536.0, 0.25, 0.02);
-                         EXPECT_NEAR(r.segments[1] / 65536.0, 0.15, 0.02);
+                         EXPECT_NEAR(r.segments[1] / 65536.0, 0.45, 0.02);
+                         EXPECT_NEAR(r.segments[2] / 65536.0, 0.10, 0.02);
+                         EXPECT_EQ(r.endcapStyle, kRoundCap);
                          EXPECT_TRUE(IsDashStyleValid(r));
                          return true;
                      }});
@@ -414,6 +481,18 @@ TEST_F(XtestDashesStripes, ABitmapFrameAtActualSizeAndFourTimes) {
                          for (int y = 0; y < kXtestHeight; y += 2)
                              for (int x = 0; x < kXtestWidth; x += 2) black += shown.At(x, y) == 0x000000;
                          EXPECT_GT(black, 2000) << "the frame fills much of the view";
+                         return true;
+                     }});
+    // Turned by 30 degrees at 100 %, the frame keeps its design.
+    steps.push_back({"turned at 100 %", [&] {
+                         SetDocViewScale(kFixedOne);
+                         ScrollToPage(1);
+                         box->angle = IntToFixed(30);
+                         InvalidateItemCaches(box, kChangeAll);
+                         InvalidateCurrentDocumentView();
+                     }, after(30)});
+    steps.push_back({"the turned frame", nullptr, [&] {
+                         KeepScreen("bitmap_frame_turned.png");
                          return true;
                      }});
     Play(std::move(steps));

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "edit_fixture.h"
+#include "editing/frame_styles.h"
+#include "tests/callback_subscriber.h"
+#include "model/document.h"
 #include "model/line_drawing.h"
+#include "model/memory_purge.h"
 #include "model/tagged_data.h"
 
 namespace {
@@ -89,6 +93,52 @@ TEST(FrameElementSets, DamagedSetsAreRefused) {
     }
 }
 
+// A document that carries its own frames takes them instead of the
+// program's; a width list that claims more than the table holds ends there.
+TEST_F(BitmapFrames, ADocumentsOwnFramesStandForTheProgramsOnes) {
+    std::vector<std::uint8_t> set(32 + 8 * 8, 0);
+    set[1] = 1;
+    set[3] = 8;
+    for (int i = 0; i < 8; ++i) {
+        const int offset = 32 + 8 * i;
+        set[8 + 2 * i + 1] = static_cast<std::uint8_t>(offset / 2);
+        set[offset + 1] = 16;
+        set[offset + 3] = 2;
+    }
+    const std::uint16_t frames[] = {7, 1, 16, 9, 40, 2};  // frame 7 at 16; frame 9 claims 40 widths
+    Handle list = AllocateHandleClear(sizeof frames);
+    std::memcpy(DerefHandle(list), frames, sizeof frames);
+    Handle data = AllocateHandleClear(static_cast<std::int32_t>(set.size()));
+    std::memcpy(DerefHandle(data), set.data(), set.size());
+    FrameTableEntry entry{};
+    entry.frameId = 7 * 256 + 16;
+    entry.handle = data;
+    Handle sets = AllocateHandleClear(sizeof entry);
+    std::memcpy(DerefHandle(sets), &entry, sizeof entry);
+    DocumentRecord* d = CurrentDocument;
+    const Handle oldList = d->lazyTables[kLazyFrameSection], oldSets = d->lazyTables[kLazyFrameTables];
+    d->lazyTables[kLazyFrameSection] = list;
+    d->lazyTables[kLazyFrameTables] = sets;
+    d->documentFlags |= 0x0002;
+
+    EXPECT_EQ(ListBitmapFrames(), (std::vector<std::uint16_t>{7}));
+    std::int16_t id = 0;
+    std::int32_t largest = 0;
+    EXPECT_TRUE(GetBitmapFrameElement(7, 30, &largest, &id));
+    EXPECT_EQ(id, 7 * 256 + 16);
+    EXPECT_EQ(largest, 8);
+    EXPECT_FALSE(GetBitmapFrameElement(5, 24, nullptr, &id)) << "the program's frames are not the document's";
+    EXPECT_FALSE(GetBitmapFrameElement(9, 40, nullptr, &id));
+
+    d->documentFlags &= static_cast<std::uint16_t>(~0x0002);
+    EXPECT_TRUE(GetBitmapFrameElement(5, 24, nullptr, &id));
+    d->lazyTables[kLazyFrameSection] = oldList;
+    d->lazyTables[kLazyFrameTables] = oldSets;
+    FreeHandle(list);
+    FreeHandle(sets);
+    FreeHandle(data);
+}
+
 TEST_F(BitmapFrames, ComplexFrames) {
     ItemRecord* box = Box(100, 100);
     box->frameWidth = 0;
@@ -127,6 +177,26 @@ TEST_F(BitmapFrames, ModuleFramesTakeTheLargestFreeNumber) {
     EXPECT_TRUE(RemoveModuleFrame(1));
     EXPECT_FALSE(RemoveModuleFrame(1));
     EXPECT_EQ(ListModuleFrames(), (std::vector<std::uint16_t>{0, 2}));
+}
+
+// A module frame is offered for an item when a module takes it; the owner
+// draws the frame's cell.
+TEST_F(BitmapFrames, ModulesTakeTheirFramesAndDrawTheirCells) {
+    ItemRecord* box = Box(100, 100);
+    EXPECT_FALSE(ModuleFrameApplies(box, 1)) << "no modules";
+    static ItemRecord* asked = nullptr;
+    test_callbacks::Listen({kCallbackModuleFrameApplies}, [](std::int16_t, void* r) {
+        auto* record = static_cast<ModuleFrameCallbackRecord*>(r);
+        asked = record->item;
+        record->answer = record->number == 1;
+    });
+    EXPECT_TRUE(ModuleFrameApplies(box, 1));
+    EXPECT_EQ(asked, box);
+    EXPECT_FALSE(ModuleFrameApplies(box, 2));
+    EXPECT_FALSE(DrawModuleFrameCell(sys::DeviceContext{1}, 0, sys::DrawRect{0, 0, 200, 20}, false,
+                                     false))
+        << "a number nobody owns";
+    test_callbacks::StopHost();
 }
 
 }  // namespace

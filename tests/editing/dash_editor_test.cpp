@@ -117,6 +117,63 @@ TEST(DashRuler, TheLimitIsOnSegments) {
     EXPECT_EQ(dash.record.count, 11);
 }
 
+// A press on an ink part in the band area drags the whole part between the
+// boundaries round it; the first part gets two markers at the start, the
+// last one a marker at the end; dragged off, both its boundaries go.
+TEST(DashRuler, AnInkPartIsDraggedWhole) {
+    DashEditState s = FreshDash();
+    for (double p : {0.2, 0.4, 0.6}) s.markers.push_back({true, Share(p)});  // ink 0-20, 40-60; gaps 20-40, 60-100
+    EXPECT_EQ(InkSegmentAt(s, Share(0.5)), 2);
+    EXPECT_EQ(InkSegmentAt(s, Share(0.3)), -1) << "a gap";
+    EXPECT_EQ(InkSegmentAt(s, Share(0.1)), 0);
+    EXPECT_EQ(InkSegmentAt(s, Share(0.9)), -1);
+
+    // The middle part moves right by 10 %, and no further than the end.
+    EXPECT_EQ(StartSegmentDrag(&s, 2, Share(0.5)), 2);
+    DragRulerSegment(&s, Share(0.6), true);
+    EXPECT_NEAR(s.markers[1].position, Share(0.5), 1);
+    EXPECT_NEAR(s.markers[2].position, Share(0.7), 1);
+    DragRulerSegment(&s, Share(1.0), true);
+    EXPECT_EQ(s.markers[2].position, Share(1.0)) << "held at the end";
+    EXPECT_NEAR(s.markers[1].position, Share(0.8), 1) << "its width kept";
+    DragRulerSegment(&s, Share(0.0), true);
+    EXPECT_NEAR(s.markers[1].position, Share(0.2), 1) << "held at the boundary before it";
+    ReleaseRulerMarkers(&s);
+    ASSERT_EQ(s.record.count, 4);
+    EXPECT_NEAR(s.record.segments[1], 0, 1) << "the gap before it closed";
+
+    // The first part: two markers at the start make its left boundary.
+    s = FreshDash();
+    s.markers.push_back({true, Share(0.5)});  // ink 0-50, gap 50-100
+    EXPECT_EQ(StartSegmentDrag(&s, 0, Share(0.25)), 2);
+    ASSERT_EQ(s.markers.size(), 3u);
+    DragRulerSegment(&s, Share(0.35), true);
+    ReleaseRulerMarkers(&s);
+    ASSERT_EQ(s.record.count, 4);
+    EXPECT_EQ(s.record.segments[0], 0) << "a zero ink part at the start";
+    EXPECT_EQ(s.record.segments[1], Share(0.1)) << "a gap opens in front";
+    EXPECT_EQ(s.record.segments[2], Share(0.5));
+
+    // The last part of a style with an even marker count: a marker at the end.
+    s = FreshDash();
+    for (double p : {0.3, 0.6}) s.markers.push_back({true, Share(p)});  // ink 60-100 is last
+    EXPECT_EQ(InkSegmentAt(s, Share(0.8)), 2);
+    EXPECT_EQ(StartSegmentDrag(&s, 2, Share(0.8)), 2);
+    ASSERT_EQ(s.markers.size(), 3u);
+    EXPECT_EQ(s.markers[2].position, Share(1.0));
+    DragRulerSegment(&s, Share(0.7), false);
+    ReleaseRulerMarkers(&s);
+    ASSERT_EQ(s.markers.size(), 1u) << "dragged off: both boundaries go";
+    EXPECT_EQ(s.markers[0].position, Share(0.3));
+
+    // No room for the markers a first part needs.
+    DashEditState full = FreshDash();
+    for (int i = 0; i < 10; ++i) full.markers.push_back({true, Share(0.05 * (i + 1))});
+    const auto before = full.markers.size();
+    EXPECT_EQ(StartSegmentDrag(&full, 0, Share(0.01)), -1);
+    EXPECT_EQ(full.markers.size(), before);
+}
+
 TEST(DashEditorOk, NamesAreCheckedAgainstTheList) {
     ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
     Handle list = test_resources::DefaultDashStyles();

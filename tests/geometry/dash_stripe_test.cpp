@@ -328,6 +328,15 @@ TEST_F(DashStyles, SortingKeepsIdsAndPutsDashesFirst) {
   EXPECT_LT(at("Dotted"), at("Dotted 2"));
   EXPECT_LT(at("All Dots"), at("Dash Dot"));
   EXPECT_LT(at("Thick-Thin"), at("Thick-Thin-Thick"));
+
+  // Names in the system's word order, not by their bytes: "double" before
+  // "Thin-Thick", whatever the case of their first letters.
+  auto* records = static_cast<DashStyleRecord*>(DerefHandle(list_));
+  std::strcpy(records[5].name, "double");
+  SortDashStyles(list_);
+  DashStyleRecord first{};
+  ASSERT_TRUE(GetDashStyleAt(5, &first, list_));
+  EXPECT_STREQ(first.name, "double");
 }
 
 TEST(DashStyleEdits, RemovingZeroSegments) {

@@ -253,6 +253,138 @@ TEST_F(PsItems, BitmapFramesThatCannotBeDrawnAreDrawnPlain) {
     EXPECT_EQ(inked(screen(kShapeRectangle, 24, 129)), 0);
 }
 
+// In print a bitmap frame's gaps take the gap colour: a band as wide as the
+// frame (with no traps) goes under the design; with the gap colour off
+// only the design prints.
+TEST_F(PsItems, ABitmapFramePrintsItsGapBandInTheGapColour) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const auto job = [&](bool gapOff) {
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, 24);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = 5;
+        SetLineGapColor(box, 1, kFixedOne);  // black gaps
+        if (gapOff) box->lineFlags |= kGapColorNone;
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        DisposeItem(box, false);
+        return printed;
+    };
+    const std::string withGaps = job(false), designOnly = job(true);
+    EXPECT_NE(withGaps, designOnly);
+    if (!psjob::HaveGhostscript()) return;
+    const auto dark = [&](const std::string& printed, const char* name) {
+        const psjob::Rendered r = psjob::RunGhostscript(printed, "pgmraw", kWidth, kHeight, name);
+        EXPECT_EQ(r.status, 0) << r.messages;
+        int band = 0, inked = 0;
+        for (int y = 12; y < 108; ++y)
+            for (int x = 12; x < 188; ++x)
+                if (x < 32 || y < 32 || x >= 168 || y >= 88) ++band, inked += r.At(x, y) < 128;
+        return static_cast<double>(inked) / std::max(band, 1);
+    };
+    EXPECT_GT(dark(withGaps, "bitmap_frame_gaps"), 0.97) << "the band under the design is solid";
+    EXPECT_LT(dark(designOnly, "bitmap_frame_design"), 0.9) << "the design alone leaves gaps";
+}
+
+// A turned box's bitmap frame is drawn through its transform, on screen
+// and in print: its design, not the plain frame, within the plain frame's
+// bounds.
+TEST_F(PsItems, ATurnedBoxKeepsItsBitmapFrame) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const auto turned = [&](std::uint16_t number) {
+        ItemRecord* box = Box(kShapeRectangle, 30, 30, 130, 170, 24);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        box->angle = Pt(30);
+        InvalidateItemCaches(box, kChangeAll);
+        return box;
+    };
+    struct Drawn {
+        long ink = 0;
+        int left = kWidth, top = kHeight, right = 0, bottom = 0;
+    };
+    const auto screen = [&](std::uint16_t number) {
+        PrintDeviceKind() = kDeviceScreen;
+        surface->Fill(0xFFFFFF);
+        ItemRecord* box = turned(number);
+        DrawItemForOutput(box, false, 0);
+        DisposeItem(box, false);
+        Drawn d;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((surface->Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    ++d.ink;
+                    d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+                    d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+                }
+        return d;
+    };
+    const Drawn design = screen(5), plain = screen(128);
+    EXPECT_GT(design.ink, 500);
+    EXPECT_NE(design.ink, plain.ink) << "the design, not the plain frame";
+    EXPECT_NEAR(design.left, plain.left, 2);
+    EXPECT_NEAR(design.right, plain.right, 2);
+    EXPECT_NEAR(design.top, plain.top, 2);
+    EXPECT_NEAR(design.bottom, plain.bottom, 2);
+    const auto job = [&](std::uint16_t number) {
+        ItemRecord* box = turned(number);
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        DisposeItem(box, false);
+        return printed;
+    };
+    EXPECT_NE(job(5), job(128));
+}
+
+// Frame 255 is offered to the modules with the item's ZFR2 data: one that
+// draws it leaves the program nothing to draw; nobody answering (or data
+// that does not apply to an oval) leaves the plain frame.
+TEST_F(PsItems, AModuleDrawnFrameIsOfferedToTheModules) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    PrintDeviceKind() = kDeviceScreen;
+    static std::vector<std::int16_t> heard;
+    static bool answer = false;
+    test_callbacks::Listen({kCallbackDrawModuleFrame, kCallbackDrawModuleFrameLate}, [](std::int16_t id, void* r) {
+        auto* record = static_cast<ModuleFrameCallbackRecord*>(r);
+        heard.push_back(id);
+        if (record->frameData != kNoHandle && answer) record->answer = 1;
+    });
+    const auto inked = [&](std::uint8_t shape, std::uint16_t number, std::int16_t scope) {
+        surface->Fill(0xFFFFFF);
+        ItemRecord* box = Box(shape, 10, 10, 110, 190, 8);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        if (scope >= 0) {
+            Handle data = AllocateHandleClear(8);
+            std::memcpy(DerefHandleAs<std::uint8_t>(data) + 6, &scope, 2);
+            EXPECT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFR2"), data), kTaggedDone);
+            FreeHandle(data);
+        }
+        heard.clear();
+        DrawItemForOutput(box, false, 0);
+        DisposeItem(box, false);
+        long n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) n += (surface->Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    answer = true;
+    EXPECT_EQ(inked(kShapeRectangle, 255, 0), 0) << "the module drew it";
+    EXPECT_EQ(heard, (std::vector<std::int16_t>{kCallbackDrawModuleFrame}));
+    answer = false;
+    const long plain = inked(kShapeRectangle, 128, -1);
+    EXPECT_GT(plain, 100);
+    EXPECT_EQ(inked(kShapeRectangle, 255, 0), plain) << "nobody drew it";
+    EXPECT_EQ(heard, (std::vector<std::int16_t>{kCallbackDrawModuleFrame, kCallbackDrawModuleFrameLate}));
+    answer = true;
+    EXPECT_GT(inked(kShapeOval, 255, 0), 100) << "data for rectangular boxes only";
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(inked(kShapeOval, 255, 2), 0) << "data for any item";
+    EXPECT_GT(inked(kShapeRectangle, 255, -1), 100) << "no data: plain";
+    EXPECT_TRUE(heard.empty());
+    test_callbacks::StopHost();
+}
+
 // In print the width that falls back to a plain frame is counted in
 // eighths of a point: a 2-point bitmap frame is printed from its pictures,
 // one a quarter of a point wide (2 eighths) plain.
