@@ -27,6 +27,7 @@
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "text/style_records.h"
+#include "typography/style_edit.h"
 #include "typography/style_tables.h"
 #include "ui/application_preferences.h"
 #include "ui/busy_cursor.h"
@@ -95,6 +96,14 @@ void MarkAsLibrary(std::int16_t slot) {
 
 bool ShowPalette(std::int16_t slot, const std::string& title) {
     return !gHooks.openPalette || gHooks.openPalette(slot, title.c_str());
+}
+
+// A library whose palette could not be made would hold its slot with no
+// way to reach or close it: it is closed again (nothing of it has changed
+// since it was read or first saved), and the lack of memory is the error.
+std::int16_t ClosePaletteless(std::int16_t slot) {
+    CloseLibrary(slot);
+    return kMemoryFull;
 }
 
 }  // namespace
@@ -330,7 +339,8 @@ std::int16_t CreateLibraryAtPath(const std::string& path) {
     }
     OpenDocumentWindowCount = windows;
     RestoreCurrent(previous);
-    ShowPalette(slot, path);
+    // The file is a whole empty library by now and stays.
+    if (!ShowPalette(slot, path)) return Report(ClosePaletteless(slot));
     return 0;
 }
 
@@ -385,23 +395,25 @@ std::int16_t OpenLibrary(const FileDialogReply* given) {
     const std::int32_t windows = OpenDocumentWindowCount;
     QuietDocumentRead = true;
     std::int16_t result = kErrorNotLibraryFile;
-    if (CountOpenDocumentSlots() >= kMaxOpenDocumentsAndLibraries) {
-        result = kMessageTooManyOpen;
-    } else if (given->fileType == kLibraryFileType) {
-        const bool hidden = HiddenDocumentMode;
-        HiddenDocumentMode = true;
-        result = DocumentOpen(given->path, 0, 0, kKindLibrary);
-        HiddenDocumentMode = hidden;
+    if (given->fileType == kLibraryFileType) {
+        // 25 documents and libraries fill every slot: one more is refused.
+        if (CountOpenDocumentSlots() >= kMaxOpenDocumentsAndLibraries) {
+            result = kMessageTooManyOpen;
+        } else {
+            const bool hidden = HiddenDocumentMode;
+            HiddenDocumentMode = true;
+            result = DocumentOpen(given->path, 0, 0, kKindLibrary);
+            HiddenDocumentMode = hidden;
+        }
     }
     OpenDocumentWindowCount = windows;
     if (result == 0) {
         const std::int16_t slot = CurrentDocumentSlot;
         MarkAsLibrary(slot);
         RestoreCurrent(previous);
-        ShowPalette(slot, given->path);
-    } else {
-        AlertErrorCode(result);
+        if (!ShowPalette(slot, given->path)) result = ClosePaletteless(slot);
     }
+    if (result != 0) AlertErrorCode(result);
     QuietDocumentRead = false;
     return result;
 }
@@ -424,7 +436,11 @@ bool CloseLibrary(std::int16_t slot) {
         FreeLibraryEntryRecord(static_cast<Handle>(spread->spareWord));
         spread->spareWord = 0;
     }
+    // The library never counted as a document window: disposing of its
+    // document leaves the count as it was.
+    const std::int32_t windows = OpenDocumentWindowCount;
     DisposeDocument(GetDocumentRecord(slot));
+    OpenDocumentWindowCount = windows;
     RestoreCurrent(previous == slot ? -1 : previous);
     return true;
 }
@@ -485,6 +501,23 @@ void RemoveUnusedLibraryStyles() {
     const std::int32_t bytes = static_cast<std::int32_t>(kept.size()) * kParaStyleBytes;
     std::memcpy(DerefHandle(d->paragraphStyles), kept.data(), static_cast<std::size_t>(bytes));
     ResizeHandle(d->paragraphStyles, bytes);
+    // Lists name their style sheets by number too: each number above a
+    // removed style sheet moves down with it.
+    if (d->listStyles != kNoHandle) {
+        std::vector<std::int16_t> removed;
+        for (std::int32_t n = 2; n <= count; n++)
+            if (renumber[n] == 0) removed.push_back(static_cast<std::int16_t>(n));
+        const std::vector<std::int16_t> none(removed.size(), 0);
+        const std::int32_t bytes16 = static_cast<std::int32_t>(removed.size() * sizeof(std::int16_t));
+        const Handle oldNumbers = AllocateHandle(bytes16), newNumbers = AllocateHandle(bytes16);
+        if (oldNumbers != kNoHandle && newNumbers != kNoHandle) {
+            std::memcpy(DerefHandle(oldNumbers), removed.data(), static_cast<std::size_t>(bytes16));
+            std::memcpy(DerefHandle(newNumbers), none.data(), static_cast<std::size_t>(bytes16));
+            RenumberListStyleReferences(d->listStyles, oldNumbers, newNumbers);
+        }
+        if (oldNumbers != kNoHandle) FreeHandle(oldNumbers);
+        if (newNumbers != kNoHandle) FreeHandle(newNumbers);
+    }
     if (d->paraFormatPool != kNoHandle) {
         const std::int32_t formats = GetHandleSize(d->paraFormatPool) / static_cast<std::int32_t>(sizeof(ParaFormatRecord));
         ParaFormatRecord* pool = DerefHandleAs<ParaFormatRecord>(d->paraFormatPool);

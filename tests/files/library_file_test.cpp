@@ -35,6 +35,7 @@
 #include "program_documents.h"
 #include "text/style_records.h"
 #include "ui/alert_answers.h"
+#include "typography/list_definitions.h"
 #include "typography/style_tables.h"
 
 namespace {
@@ -313,6 +314,57 @@ TEST_F(LibraryFileTest, OtherByteOrdersAndKindsAreRefusedWithoutAPalette) {
     EXPECT_TRUE(gPalettes.empty());
 }
 
+// With every slot taken, a file of another kind is still answered as not
+// a library.
+TEST_F(LibraryFileTest, AFileOfAnotherKindIsNotALibraryEvenWithEverySlotTaken) {
+    for (std::int16_t s = 0; s < kClipboardDocumentSlot; s++)
+        ASSERT_EQ(CreateHiddenDocumentWindow(s, ("doc" + std::to_string(s)).c_str()), 0) << s;
+    FileDialogReply reply{};
+    reply.good = 1;
+    reply.fileType = MakeFourCharCode("ZVD\0");
+    std::snprintf(reply.path, sizeof reply.path, "%s", Path("other.zvd").c_str());
+    EXPECT_EQ(OpenLibrary(&reply), 9);
+    reply.fileType = kLibraryFileType;
+    EXPECT_EQ(OpenLibrary(&reply), 95);
+    EXPECT_EQ(gAlerts, (std::vector<std::int16_t>{9, 95}));
+    for (std::int16_t s = 0; s < kClipboardDocumentSlot; s++) DisposeDocument(GetDocumentRecord(s));
+}
+
+// A library is no document window: neither opening nor closing one
+// changes the count of open document windows.
+TEST_F(LibraryFileTest, LibrariesLeaveTheCountOfDocumentWindowsAsItWas) {
+    ASSERT_EQ(CreateHiddenDocumentWindow(0, "page"), 0);
+    const std::int32_t windows = OpenDocumentWindowCount;
+    const std::int16_t slot = MakeLibrary(Path("count.zvl"), {{Dib(8, 8, 8), "", 0x344}});
+    EXPECT_EQ(OpenDocumentWindowCount, windows);
+    ASSERT_TRUE(CloseLibrary(slot));
+    EXPECT_EQ(OpenDocumentWindowCount, windows) << "closed";
+    ASSERT_EQ(Reopen(Path("count.zvl")), 0);
+    EXPECT_EQ(OpenDocumentWindowCount, windows);
+    ASSERT_TRUE(CloseLibrary(gPalettes.back().slot));
+    EXPECT_EQ(OpenDocumentWindowCount, windows) << "closed after reopening";
+    DisposeDocument(GetDocumentRecord(0));
+}
+
+bool NoPalette(std::int16_t, const char*) { return false; }
+
+// A library whose palette cannot be made is closed again: no slot stays
+// taken by a library nobody can see or close.
+TEST_F(LibraryFileTest, ALibraryWithoutItsPaletteLeavesNoSlot) {
+    const std::string path = Path("unseen.zvl");
+    const std::int16_t slot = MakeLibrary(path, {{Dib(8, 8, 8), "", 0x344}});
+    ASSERT_TRUE(CloseLibrary(slot));
+    LibraryWindowHooks hooks;
+    hooks.openPalette = NoPalette;
+    SetLibraryWindowHooks(hooks);
+    gAlerts.clear();
+    EXPECT_NE(Reopen(path), 0);
+    EXPECT_NE(CreateLibraryAtPath(Path("new.zvl")), 0);
+    EXPECT_EQ(gAlerts.size(), 2u);
+    for (std::int16_t s = 0; s < kClipboardDocumentSlot; s++) EXPECT_FALSE(IsDocumentSlotInUse(s)) << s;
+    EXPECT_TRUE(fs::exists(path)) << "the library's file is kept";
+}
+
 TEST_F(LibraryFileTest, TheWritabilityTestUsesAFileOfItsOwn) {
     EXPECT_EQ(LibraryTestFileName("/a/book.zvl"), "/a/book.zv~");
     EXPECT_EQ(LibraryTestFileName("/a/book."), "/a/book.~");
@@ -447,6 +499,40 @@ TEST_F(LibraryFileTest, UnusedStyleSheetsGoAndTheRestKeepTheirReferences) {
     pool = DerefHandleAs<ParaFormatRecord>(d->paraFormatPool);
     EXPECT_EQ(pool[0].styleSheet, 2);
     EXPECT_EQ(pool[1].styleSheet, 4);
+}
+
+// A list names paragraph style sheets by number: when a lower one goes,
+// the list still names the same style sheets.
+TEST_F(LibraryFileTest, ListsKeepNamingTheirStyleSheetsWhenUnusedOnesGo) {
+    const std::int16_t slot = MakeLibrary(Path("lists.zvl"), {});
+    SetCurrentDocument(slot);
+    DocumentRecord* d = CurrentDocument;
+    // 1 Normal, 2 unused, 3 a list's entry, 4 the list's "format as".
+    std::vector<ParaStyleRecord> styles(4);
+    std::memset(styles.data(), 0, styles.size() * sizeof(ParaStyleRecord));
+    for (int i = 0; i < 4; i++) std::snprintf(styles[i].header.name, kStyleNameBytes, "S%d", i + 1);
+    if (d->paragraphStyles != kNoHandle) DisposeParaStyleList(d->paragraphStyles);
+    d->paragraphStyles = AllocateHandle(4 * kParaStyleBytes);
+    std::memcpy(DerefHandle(d->paragraphStyles), styles.data(), 4 * kParaStyleBytes);
+    if (d->paraFormatPool != kNoHandle) FreeHandle(d->paraFormatPool);
+    d->paraFormatPool = AllocateHandle(0);
+    ListDefinition list{};
+    std::snprintf(list.name, sizeof list.name, "Contents");
+    for (ListEntry& entry : list.entries) entry.style = -1;
+    list.entries[0] = {3, 0, 0, 0, 4};
+    if (d->listStyles != kNoHandle) FreeHandle(d->listStyles);
+    d->listStyles = AllocateHandle(kListDefinitionSize);
+    std::memcpy(DerefHandle(d->listStyles), &list, kListDefinitionSize);
+
+    RemoveUnusedLibraryStyles();
+
+    ASSERT_EQ(GetHandleSize(d->paragraphStyles), 3 * kParaStyleBytes);
+    const auto* kept = DerefHandleAs<ParaStyleRecord>(d->paragraphStyles);
+    const ListEntry& entry = DerefHandleAs<ListDefinition>(d->listStyles)->entries[0];
+    ASSERT_TRUE(entry.style >= 1 && entry.style <= 3) << entry.style;
+    EXPECT_STREQ(kept[entry.style - 1].header.name, "S3");
+    ASSERT_TRUE(entry.formatAs >= 1 && entry.formatAs <= 3) << entry.formatAs;
+    EXPECT_STREQ(kept[entry.formatAs - 1].header.name, "S4");
 }
 
 TEST_F(LibraryFileTest, TheLibraryListReadsBackAndSkipsARecordCutShort) {
