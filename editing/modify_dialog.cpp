@@ -339,8 +339,10 @@ void Revert() {
 void Ended() {
     ModifyDialogState& s = gModify;
     // Work on the text of the box's copy may have left the copy as the
-    // text-box context: it is disposed of below.
-    if (AsTextBox(s.request.item)) ClearTextContextBox();
+    // text-box context: it is disposed of below. The copy is asked, not
+    // the item: at quitting the documents (and the item) are gone before
+    // the dialog is ended.
+    if (ItemRecord* copy = ModifyScratchItem(); copy && AsTextBox(copy)) ClearTextContextBox();
     DisposeScratchItem();
     DisposeShapeRegion(&s.region);
     FreeOutlineSnapshot();

@@ -3,6 +3,7 @@
 // the tables, and the road of a definition dialog's own request.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -127,7 +128,9 @@ TEST_F(AppendRequestTest, SourcesAppendCannotTakeAreRefused) {
 // it names; a table that is not whole records of its kind is refused with
 // 70, and nothing of the module's answer is kept.
 std::uint32_t AnswerId = 0;
-Handle AppendSourceAnswer::*GivenTable = &AppendSourceAnswer::paraStyles;
+// The table's place in the packed answer (a pointer to a packed member
+// would store misaligned).
+std::size_t GivenTable = offsetof(AppendSourceAnswer, paraStyles);
 std::int32_t GivenSize = 244;
 std::uint32_t TakeFile(void* record) {
     auto* query = static_cast<AppendSourceQuery*>(record);
@@ -138,8 +141,9 @@ std::uint32_t TakeFile(void* record) {
 std::uint32_t GivenAnswer = 0;
 std::uint32_t GiveTables(void* record) {
     auto* answer = static_cast<AppendSourceAnswer*>(record);
-    if (GivenTable != &AppendSourceAnswer::charStyles) answer->charStyles = AllocateHandleClear(140);
-    answer->*GivenTable = AllocateHandleClear(GivenSize);
+    if (GivenTable != offsetof(AppendSourceAnswer, charStyles)) answer->charStyles = AllocateHandleClear(140);
+    const Handle table = AllocateHandleClear(GivenSize);
+    std::memcpy(reinterpret_cast<char*>(answer) + GivenTable, &table, sizeof table);
     return GivenAnswer;
 }
 
@@ -150,9 +154,10 @@ TEST_F(AppendRequestTest, AModuleSuppliesWholeTablesOnly) {
     test_callbacks::Subscribe(static_cast<std::int32_t>(AnswerId), &GiveTables);
     using A = AppendSourceAnswer;
     const struct {
-        Handle A::*table;
+        std::size_t table;
         std::int32_t record;
-    } kinds[] = {{&A::paraStyles, 244}, {&A::charStyles, 140}, {&A::hjs, 112}, {&A::lists, 324}, {&A::dashes, 252}};
+    } kinds[] = {{offsetof(A, paraStyles), 244}, {offsetof(A, charStyles), 140}, {offsetof(A, hjs), 112},
+                 {offsetof(A, lists), 324}, {offsetof(A, dashes), 252}};
     for (const auto& k : kinds) {
         for (const std::int32_t size : {2 * k.record, k.record + 1}) {
             SCOPED_TRACE(std::to_string(k.record) + " bytes a record, " + std::to_string(size) + " given");
@@ -186,7 +191,7 @@ TEST_F(AppendRequestTest, AModuleThatFailsItsAnswerLeavesTheFileToTheReader) {
     ASSERT_EQ(AllocateCallbackIds(1, &AnswerId), 0u);
     test_callbacks::Subscribe(kCallbackAppendSource, &TakeFile);
     test_callbacks::Subscribe(static_cast<std::int32_t>(AnswerId), &GiveTables);
-    GivenTable = &AppendSourceAnswer::paraStyles;
+    GivenTable = offsetof(AppendSourceAnswer, paraStyles);
     GivenSize = 244;
     GivenAnswer = 1;
     AppendTableSet set;
