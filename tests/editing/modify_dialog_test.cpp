@@ -2449,3 +2449,51 @@ TEST_F(ModifyDialogTest, ShadeOtherOnATextPathFollowsTheTool) {
 }
 
 }  // namespace
+
+// A group whose frames differ in style but agree in colour: no style row is
+// chosen, so the gaps are off, and the preview draws the colour and shade
+// that the page shows; an untouched OK keeps each member's style.
+TEST_F(ModifyDialogTest, AGroupOfMixedStylesPreviewsTheColourShown) {
+    std::uint16_t dashed = 0;
+    for (std::uint16_t id = 1; id < 64 && !dashed; ++id) {
+        DashStyleRecord r{};
+        if (GetDashStyle(id, &r, kNoHandle) && r.kind == kDashKind && r.count >= 2) dashed = id;
+    }
+    ASSERT_NE(dashed, 0);
+    ItemRecord* solid = Box();
+    ItemRecord* dash = Box(kItemPlain, 60, 40);
+    for (ItemRecord* box : {solid, dash}) {
+        box->frameWidth = Pt(2);
+        box->frameColor = kColorBlack;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        std::memset(box->frameExtra, 0, 2);
+        std::memcpy(&box->frameExtra[2], &kFixedOne, sizeof kFixedOne);
+        box->lineFlags = 0;
+    }
+    dash->frameStyle = dashed;
+    SelectItem(solid);
+    AddToSelection(dash);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    std::int32_t styleRow = 0;
+    bool gapColour = false, gapShade = false;
+    FramePreview preview;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            GetListSelection(kFrameStyle, &styleRow);
+            gapColour = IsEnabled(kGapColour);
+            gapShade = IsEnabled(kGapShade);
+        });
+        preview = CurrentFramePreview();
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(group, kModifyFrameCommand));
+    EXPECT_EQ(styleRow, -1);
+    EXPECT_FALSE(gapColour) << "no style chosen: no gaps";
+    EXPECT_FALSE(gapShade);
+    EXPECT_EQ(preview.record.colour, static_cast<std::int16_t>(kColorBlack));
+    EXPECT_EQ(preview.record.shade, kFixedOne);
+    EXPECT_EQ(solid->frameStyle, 0);
+    EXPECT_EQ(dash->frameStyle, dashed);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
