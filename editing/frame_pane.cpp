@@ -208,6 +208,12 @@ void Load() {
     gPreview.loaded = true;
     SelectStyleRow(kStyle, static_cast<std::uint16_t>(f.styleId), f.styleClass);
     RebuildFrameWidthList(kWidth, kStyle);
+    // A selection that stays as it was (no style row for a group whose
+    // styles differ, a colour not in the list) sends no item event: the
+    // shade, the gaps and the preview follow what the page shows all the same.
+    UpdateShadeForColor(kColour, kShade);
+    GapControlsFollowStyle();
+    RefreshPreview();
 }
 
 std::int16_t PlacementError(std::uint16_t result) {

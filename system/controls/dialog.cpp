@@ -141,14 +141,18 @@ bool HandleMnemonic(WindowHandle dialog, char32_t c) {
         if (!isStatic && !(code & kDialogCodeButton)) continue;
         if (MenuMnemonic(GetWindowText(w)) != want) continue;
         if (isStatic) {
-            // A label: the focus goes to the next control that takes it.
+            // A label: the focus goes to its control, the next one that is
+            // not a label. A label or control that is disabled or hidden
+            // passes the letter on to the next label that has it.
+            if (!IsWindowEnabled(w)) continue;
             size_t at = (start + k) % controls.size();
-            for (size_t j = 1; j < controls.size(); ++j) {
+            WindowHandle own = 0;
+            for (size_t j = 1; j < controls.size() && !own; ++j) {
                 WindowHandle n = controls[(at + j) % controls.size()];
-                if (!IsUsable(n) || (DialogCode(n) & kDialogCodeStatic)) continue;
-                MoveDialogFocus(dialog, n);
-                return true;
+                if (!(DialogCode(n) & kDialogCodeStatic)) own = n;
             }
+            if (!own || !IsUsable(own)) continue;
+            MoveDialogFocus(dialog, own);
             return true;
         }
         if (!IsWindowEnabled(w)) continue;

@@ -15,6 +15,7 @@
 #include "editing/measurements.h"
 #include "editing/modify_dialog.h"
 #include "editing/undo_state.h"
+#include "geometry/stroke/dash_stripe.h"
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -250,6 +251,69 @@ TEST_F(XtestModifyDialog, TheFramePreviewFollowsTheStyleAndTheColour) {
                          EXPECT_EQ(box->frameWidth, Pt(1));
                          EXPECT_EQ(box->frameStyle, 0);
                          EXPECT_EQ(box->frameColor, 1);
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// Two black frames of different styles chosen together: Item > Frame shows
+// no style, and the preview draws the black that the Color pop-up shows;
+// Escape leaves both frames as they were.
+TEST_F(XtestModifyDialog, TheFramePreviewOfMixedStylesDrawsTheColourShown) {
+    ItemRecord* solid = nullptr;
+    ItemRecord* dashed = nullptr;
+    std::uint16_t dash = 0;
+    sys::WindowHandle dialog = 0;
+    sys::Rect preview{};
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a solid and a dashed black frame, both chosen", [&] {
+                         for (std::uint16_t id = 1; id < 64 && !dash; ++id) {
+                             DashStyleRecord r{};
+                             if (GetDashStyle(id, &r, kNoHandle) && r.kind == kDashKind && r.count >= 2) dash = id;
+                         }
+                         solid = AddBox();
+                         dashed = AddBox();
+                         SetItemBoxRect(dashed, {dashed->geometry.box.top + Pt(200), dashed->geometry.box.left,
+                                                 dashed->geometry.box.bottom + Pt(200), dashed->geometry.box.right},
+                                        false);
+                         for (ItemRecord* box : {solid, dashed}) {
+                             box->frameWidth = Pt(2);
+                             box->frameColor = 1;  // Black
+                             box->frameShade = static_cast<std::uint32_t>(Pt(1));
+                             box->lineFlags = 0;
+                         }
+                         dashed->frameStyle = dash;
+                         CurrentTool = kToolItem;
+                         SelectItem(solid);
+                         AddToSelection(dashed);
+                         CurrentDocument->changeFlags = 0;
+                     }, after(5)});
+    steps.push_back({"Alt+I", [this] { Key(XK_i, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"F to Frame", [this] { Key(XK_f); }, after(5)});
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [&] {
+                         dialog = ActiveDialog();
+                         return dialog && (preview = sys::GetWindowRect(FindControl(dialog, "ZVKXDCC", 5))).right > 0;
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the preview", nullptr, [&] {
+                         EXPECT_NE(dash, 0);
+                         const ScreenPixels shown = Look();
+                         Keep(shown, "preview_mixed_styles.png", preview);
+                         KeepScreen("frame_page_mixed_styles.png");
+                         const int middle = (preview.top + preview.bottom) / 2;
+                         EXPECT_EQ(shown.At(preview.left + 5, middle), 0u) << "a black frame";
+                         EXPECT_EQ(shown.At(preview.left + 22, middle), 0u);
+                         return true;
+                     }});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"the frames unchanged", nullptr, [&] {
+                         EXPECT_EQ(solid->frameStyle, 0);
+                         EXPECT_EQ(dashed->frameStyle, dash);
+                         EXPECT_EQ(CurrentDocument->changeFlags, 0);
                          return true;
                      }});
     Play(std::move(steps));

@@ -2535,3 +2535,130 @@ TEST_F(ModifyDialogTest, ShadeOtherOnATextPathFollowsTheTool) {
 }
 
 }  // namespace
+
+// A group whose frames differ in style but agree in colour: no style row is
+// chosen, so the gaps are off, and the preview draws the colour and shade
+// that the page shows; an untouched OK keeps each member's style.
+TEST_F(ModifyDialogTest, AGroupOfMixedStylesPreviewsTheColourShown) {
+    std::uint16_t dashed = 0;
+    for (std::uint16_t id = 1; id < 64 && !dashed; ++id) {
+        DashStyleRecord r{};
+        if (GetDashStyle(id, &r, kNoHandle) && r.kind == kDashKind && r.count >= 2) dashed = id;
+    }
+    ASSERT_NE(dashed, 0);
+    ItemRecord* solid = Box();
+    ItemRecord* dash = Box(kItemPlain, 60, 40);
+    for (ItemRecord* box : {solid, dash}) {
+        box->frameWidth = Pt(2);
+        box->frameColor = kColorBlack;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        std::memset(box->frameExtra, 0, 2);
+        std::memcpy(&box->frameExtra[2], &kFixedOne, sizeof kFixedOne);
+        box->lineFlags = 0;
+    }
+    dash->frameStyle = dashed;
+    SelectItem(solid);
+    AddToSelection(dash);
+    ItemRecord* group = CurrentItem;
+    ASSERT_EQ(group->kind, kItemGroup);
+    std::int32_t styleRow = 0;
+    bool gapColour = false, gapShade = false;
+    FramePreview preview;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            GetListSelection(kFrameStyle, &styleRow);
+            gapColour = IsEnabled(kGapColour);
+            gapShade = IsEnabled(kGapShade);
+        });
+        preview = CurrentFramePreview();
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(OpenOn(group, kModifyFrameCommand));
+    EXPECT_EQ(styleRow, -1);
+    EXPECT_FALSE(gapColour) << "no style chosen: no gaps";
+    EXPECT_FALSE(gapShade);
+    EXPECT_EQ(preview.record.colour, static_cast<std::int16_t>(kColorBlack));
+    EXPECT_EQ(preview.record.shade, kFixedOne);
+    EXPECT_EQ(solid->frameStyle, 0);
+    EXPECT_EQ(dash->frameStyle, dashed);
+    EXPECT_EQ(CurrentDocument->changeFlags, 0);
+}
+
+// Labels of one page that share an Alt letter take the focus in turn to
+// the control after each; a label whose control is disabled or hidden
+// leaves the focus where it was.
+TEST_F(ModifyDialogTest, AltLettersSharedOnAPageTakeTheFocusInTurn) {
+    struct Case {
+        const char* what;
+        bool line;
+        bool anchored;
+        bool dashed;             // a dashed line with black gaps
+        std::int32_t start;      // the control with the focus first
+        char letter;
+        std::vector<std::int32_t> reached;  // after each press
+    };
+    const Case cases[] = {
+        // The blend is Solid: its Angle is off, and the letter stays with the box's.
+        {"box: the box's and the blend's Angle", false, false, false, 14, 'G', {18, 18}},
+        {"line in Midpoint: Mode and Midpoint Across", true, false, false, 7, 'M', {12, 24, 12}},
+        {"dashed line in Midpoint: Length and the gap's Shade", true, false, true, 7, 'E', {30, 43, 30}},
+        // A solid line's gap Shade is off.
+        {"solid line in Midpoint: the gap's Shade is off", true, false, false, 7, 'E', {30, 30}},
+        {"anchored box at the ascent: Offset is off", false, true, false, 18, 'F', {18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRecord* item = nullptr;
+        if (c.line) {
+            item = Line();
+            SetLineMode(2);
+        } else {
+            item = Box(kItemPictureBox);
+        }
+        if (c.dashed) {
+            std::uint16_t dashed = 0;
+            for (std::uint16_t id = 1; id < 64 && !dashed; ++id) {
+                DashStyleRecord r{};
+                if (GetDashStyle(id, &r, kNoHandle) && r.kind == kDashKind && r.count >= 2) dashed = id;
+            }
+            ASSERT_NE(dashed, 0);
+            item->frameStyle = dashed;
+            const std::uint16_t black = kColorBlack;
+            std::memcpy(&item->frameExtra[0], &black, sizeof black);
+            item->lineFlags = 0;
+        }
+        if (c.anchored) {
+            item->anchorId = 3;
+            item->itemFlags |= kAnchorAscent;
+        }
+        std::vector<std::int32_t> reached;
+        gSteps.clear();
+        gNextStep = 0;
+        const auto focused = [] {
+            const sys::WindowHandle focus = sys::GetFocusWindow();
+            sys::WindowHandle w = focus;
+            // An editable pop-up's edit field answers for its pop-up.
+            while (w && sys::GetParentWindow(w) && sys::GetWindowId(w) > 1000) w = sys::GetParentWindow(w);
+            return w ? static_cast<std::int32_t>(sys::GetWindowId(w)) : -1;
+        };
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] {
+                sys::WindowHandle field = 0;
+                GetControlWindow(c.start, &field);
+                sys::SetFocusWindow(field);
+            });
+            sys::InjectKeyStroke(c.letter, 4);
+        });
+        for (std::size_t i = 1; i < c.reached.size(); ++i)
+            gSteps.push_back([&](sys::WindowHandle) {
+                reached.push_back(focused());
+                sys::InjectKeyStroke(c.letter, 4);
+            });
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            reached.push_back(focused());
+            PressButton(dialog, sys::kIdCancel);
+        });
+        EXPECT_FALSE(Open(item));
+        EXPECT_EQ(reached, c.reached);
+    }
+}

@@ -25,6 +25,7 @@
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
 #include "files/file_kinds.h"
+#include "platform/byte_order.h"
 #include "model/preference_records.h"
 #include "model/layout_palette_state.h"
 #include "files/document/document_reading.h"
@@ -547,6 +548,27 @@ TEST_F(DocumentFileTest, AnchoredItemsKeepTheirOffsetsThroughASave) {
         EXPECT_EQ(found->anchorOffset, Pt(cases[i].offset));
         EXPECT_EQ((found->itemFlags & kAnchorAscent) != 0, cases[i].ascent);
     }
+}
+
+// An item's stored head from the other byte order: the anchor offset is
+// one 32-bit word, turned with its neighbours.
+TEST_F(DocumentFileTest, TheAnchorOffsetOfTheOtherByteOrderReadsWhole) {
+    ItemRecord item{};
+    item.anchorId = 2;
+    item.anchorOffset = -Pt(7.5);
+    item.cornerRadius = Pt(3);
+    std::uint8_t head[148];
+    std::memcpy(head, &item, sizeof head);
+    ASSERT_EQ(SwapRecordByTemplate(head, 63, sizeof head, kToFileForm), 1);
+    const auto word = static_cast<std::uint32_t>(-Pt(7.5));
+    const std::uint8_t big[4] = {std::uint8_t(word >> 24), std::uint8_t(word >> 16), std::uint8_t(word >> 8),
+                                 std::uint8_t(word)};
+    EXPECT_EQ(std::memcmp(head + 132, big, 4), 0) << "stored most significant byte first";
+    ASSERT_EQ(SwapRecordByTemplate(head, 63, sizeof head, kFromFileForm), 1);
+    ItemRecord read{};
+    std::memcpy(&read, head, sizeof head);
+    EXPECT_EQ(read.anchorOffset, -Pt(7.5));
+    EXPECT_EQ(read.cornerRadius, Pt(3));
 }
 
 // The runaround block of an item is one settings record with its flags and

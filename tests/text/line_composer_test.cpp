@@ -352,6 +352,30 @@ TEST_F(LineComposerTest, AnAnchoredItemTakesItsBoundsWithItsOutsets) {
     }
 }
 
+// A box that is no text box, anchored at the baseline with an offset,
+// stands that far above the baseline (the offset is kept negated) and
+// makes the line's ascent as much taller.
+TEST_F(LineComposerTest, AnAnchoredBoxStandsItsOffsetAboveTheBaseline) {
+    SetText("aa");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 1, &id), 0);
+    ItemRecord* item = AddAnchored(box_, id);
+    for (const double above : {0.0, 6.0, -4.0}) {
+        SCOPED_TRACE(above);
+        item->anchorOffset = -Pt(above);
+        box_->recomposeState = kStateChainStart;
+        box_->lineCount = 0;
+        box_->compositionFlags = 0;
+        DeepestAnchoredItem = 0;
+        const auto lines = ComposeAll(Pt(200));
+        ASSERT_EQ(lines.size(), 1u);
+        TextColumns columns{};
+        SetupTextColumns(box_, &columns);
+        EXPECT_EQ(item->geometry.box.bottom - Pt(1), columns.frame.top + lines[0].baseline - Pt(above));
+        if (above > 0) EXPECT_EQ(lines[0].kind, Pt(18 + above)) << "the line's ascent";
+    }
+}
+
 TEST_F(LineComposerTest, JustifiedLinesStayWithinTheLimitsOrSayTheyCannot) {
     const std::string text = "aa bb cc dd ee ff gg hh uu jj kk ll mm nn oo pp qq rr ss";
     struct Case {
