@@ -460,6 +460,8 @@ void AppendOrCompare() {
     if (CompareCondition()) {
         UpdateAppendButton();
         CompareHjs();
+        // The modifier keys may have changed while the comparison was up.
+        UpdateAppendButton();
         return;
     }
     AppendHjs(kList);
