@@ -277,14 +277,23 @@ TEST_F(HjsDialogTest, EditRefusesEntriesOutsideTheirRules) {
 
 TEST_F(HjsDialogTest, SpaceOptimumBelowTheNewMinimumIsRefused) {
     ASSERT_GE(NewDocument(false), 0);
+    std::string focus;
     gSteps = {[](sys::WindowHandle dialog) {
                   Select({"Standard"});
                   PressButton(dialog, kEdit);
               },
-              Type({{kSpaceMin, "95%"}, {kSpaceOpt, "90%"}})};
+              Type({{kSpaceMin, "95%"}, {kSpaceOpt, "90%"}}),
+              // Maximum (read before Optimum) and Optimum both wrong: the
+              // lower item, Optimum, is the one shown.
+              [&](sys::WindowHandle dialog) {
+                  Type({{kSpaceMin, "85%"}, {kSpaceOpt, "600%"}, {14, "700%"}})(dialog);
+                  focus = gFocusAfterAlert;
+              }};
     Run();
-    ASSERT_EQ(gAlerts.size(), 1u);
+    ASSERT_EQ(gAlerts.size(), 2u);
     EXPECT_EQ(gAlerts[0].rfind("Value must be between 95", 0), 0u) << gAlerts[0];
+    EXPECT_EQ(focus, std::to_string(kSpaceOpt)) << gAlerts[1];
+    EXPECT_EQ(gAlerts[1].find("500"), std::string::npos) << "not the Maximum's range: " << gAlerts[1];
 }
 
 // A deleted H&J that a style sheet uses asks for its replacement, which the
