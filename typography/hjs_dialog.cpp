@@ -402,6 +402,7 @@ void DeleteSelected() {
 // ---- Append and Compare ---------------------------------------------------------------
 
 HjAppendHook gAppendHook = nullptr;
+HjCompareHook gCompareHook = nullptr;
 
 void AppendHjs(std::int32_t list) {
     if (!gAppendHook) {
@@ -431,12 +432,36 @@ void AppendHjs(std::int32_t list) {
     SetButton(kAppend, Addable());
 }
 
+// The two rows of the compare selection, each with its description.
+void CompareHjs() {
+    std::int32_t first = -1, second = -1;
+    if (!GetCompareSelection(kList, &first, &second)) return;
+    const HJRecord* records[2] = {RecordAt(gSession.table, PositionOfRow(kList, first)),
+                                  RecordAt(gSession.table, PositionOfRow(kList, second))};
+    if (!gCompareHook || !records[0] || !records[1]) {
+        SystemBeep();
+        return;
+    }
+    // Copies: the descriptions are built from records of a table that the
+    // dialog may move.
+    const HJRecord one = *records[0], two = *records[1];
+    Handle descriptions[2] = {AllocateHandleClear(kDescriptionBytes), AllocateHandleClear(kDescriptionBytes)};
+    if (descriptions[0] && descriptions[1]) {
+        BuildHjDescription(one, false, descriptions[0]);
+        BuildHjDescription(two, false, descriptions[1]);
+        gCompareHook(NameOf(one).c_str(), NameOf(two).c_str(), descriptions[0], descriptions[1], Text(kHjText).c_str(),
+                     Text(kHjsText).c_str());
+    }
+    for (Handle h : descriptions)
+        if (h) FreeHandle(h);
+}
+
 void AppendOrCompare() {
     if (CompareCondition()) {
         UpdateAppendButton();
-        // Not built: the Compare Items dialog of the document files; the
-        // comparison beeps until it exists.
-        SystemBeep();
+        CompareHjs();
+        // The modifier keys may have changed while the comparison was up.
+        UpdateAppendButton();
         return;
     }
     AppendHjs(kList);
@@ -864,5 +889,7 @@ bool RunHjsDialog() {
 }
 
 void SetHjAppendHook(HjAppendHook hook) { gAppendHook = hook; }
+
+void SetHjCompareHook(HjCompareHook hook) { gCompareHook = hook; }
 
 void RegisterHjCommands() { RegisterCommandHandler(kCommandHjs, kCommandHjs, &HjsCommand, true, true); }

@@ -73,3 +73,8 @@ void RegisterHjCommands();
 // true when H&Js were appended. None installed: Append beeps.
 using HjAppendHook = bool (*)(Handle* table);
 void SetHjAppendHook(HjAppendHook hook);
+// The Compare Items dialog of the document files: the two names and their
+// descriptions side by side. None installed: Compare beeps.
+using HjCompareHook = void (*)(const char* name1, const char* name2, Handle description1, Handle description2,
+                               const char* kindSingular, const char* kindPlural);
+void SetHjCompareHook(HjCompareHook hook);

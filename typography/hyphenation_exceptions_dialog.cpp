@@ -11,7 +11,10 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "system/controls/control_messages.h"
+#include "system/controls/control_support.h"
 #include "system/controls/dialog.h"
+#include "system/draw/draw.h"
+#include "system/draw/text.h"
 #include "system/window/messages.h"
 #include "typography/exception_list_store.h"
 #include "typography/exception_words.h"
@@ -177,6 +180,9 @@ void FillExceptionLanguagePopup() {
         sys::SendDialogItemMessage(gDialog.dialog, kLanguageItem, sys::kComboAddString, 0,
                                    reinterpret_cast<sys::LParam>(language.name.c_str()));
     }
+    // The keyboard opens the list with the down arrow and moves through the
+    // rows without choosing them.
+    sys::SendDialogItemMessage(gDialog.dialog, kLanguageItem, sys::kComboSetExtendedUi, 1);
     const std::int16_t program = GetInterfaceLanguage();
     std::int32_t row = defaultRow;
     if (gSavedLanguage >= 0 && program == gSavedProgramLanguage)
@@ -383,13 +389,38 @@ void SavePressed() {
     Close(kSaveItem);
 }
 
+// A language row: grey when the language has no list (it cannot be chosen).
+bool DrawLanguageRow(const sys::DrawItemRecord& draw) {
+    if (draw.controlId != kLanguageItem) return false;
+    if (draw.itemId == static_cast<std::uint32_t>(-1) || draw.itemId >= gDialog.languages.size()) return true;
+    const bool enabled = gDialog.enabled[draw.itemId] && !(draw.itemState & sys::kOwnerDrawStateDisabled);
+    const bool chosen = (draw.itemState & sys::kOwnerDrawStateSelected) != 0;
+    sys::DrawObject brush = sys::NewSolidBrush(sys::GetSystemColor(chosen ? sys::kColorHighlight : sys::kColorWindow));
+    sys::FillRectWithBrush(draw.dc, {draw.rect.left, draw.rect.top, draw.rect.right, draw.rect.bottom}, brush);
+    sys::DeleteDrawingObject(brush);
+    sys::SetBackgroundMode(draw.dc, sys::kBackgroundTransparent);
+    sys::SetTextColor(draw.dc, sys::GetSystemColor(!enabled ? sys::kColorGrayText
+                                                   : chosen ? sys::kColorHighlightText
+                                                            : sys::kColorWindowText));
+    const std::string& text = gDialog.languages[draw.itemId].name;
+    sys::DrawSize size;
+    sys::GetTextExtentOf(draw.dc, text.c_str(), static_cast<int>(text.size()), &size);
+    sys::DrawTextOut(draw.dc, draw.rect.left + 2, draw.rect.top + (draw.rect.Height() - size.cy) / 2, text.c_str(),
+                     static_cast<int>(text.size()));
+    if (draw.itemState & sys::kOwnerDrawStateFocus) sys::controls::DrawFocusRectangle(draw.dc, draw.rect);
+    return true;
+}
+
 }  // namespace
 
 void SetExceptionDialogHooks(const ExceptionDialogHooks& hooks) { gHooks = hooks; }
 
-intptr_t HyphenationExceptionsProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
+intptr_t HyphenationExceptionsProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam,
+                                   sys::LParam lParam) {
     switch (message) {
         case sys::kMessageInitDialog: Opened(dialog); return 0;
+        case sys::kMessageDrawItem:
+            return lParam && DrawLanguageRow(*reinterpret_cast<const sys::DrawItemRecord*>(lParam)) ? 1 : 0;
         case sys::kMessageCommand: {
             const std::uint32_t id = sys::LowWord(wParam), code = sys::HighWord(wParam);
             if (id == kWordItem && code == sys::kEditChange) {

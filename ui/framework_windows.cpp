@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/control_resources.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog_template.h"
 #include "ui/tab_control.h"
+#include "ui/event_polling.h"
 #include "ui/framework_internal.h"
 #include "ui/list_control.h"
 #include "ui/palette.h"
@@ -79,8 +81,33 @@ std::int32_t ItemUnder(FrameworkWindowRecord* record, sys::Point client) {
     return static_cast<std::int32_t>(sys::GetWindowId(child));
 }
 
+// Shift, Control or Alt pressed or let go in a framework window: the
+// modifier word follows, and the dialog and its tab pages are told (event
+// 0x10000001) so that buttons whose action a modifier changes can relabel.
+// The key goes on to the window as usual.
+void TellModifierChange(FrameworkWindowRecord* record, const sys::QueuedMessage& m) {
+    const bool keyMessage = m.message == sys::kMessageKeyDown || m.message == sys::kMessageKeyUp ||
+                            m.message == sys::kMessageSysKeyDown || m.message == sys::kMessageSysKeyUp;
+    if (!keyMessage || (m.wParam != sys::kKeyShift && m.wParam != sys::kKeyControl && m.wParam != sys::kKeyMenu)) return;
+    // A held key repeats its key-down; only a change is told.
+    const bool down = m.message == sys::kMessageKeyDown || m.message == sys::kMessageSysKeyDown;
+    if (down && (m.lParam & (static_cast<sys::LParam>(1) << 30))) return;
+    ReadModifierKeys();
+    const FrameworkWindowRecord* outer = DialogForSystemWindow(record->window);
+    if (!outer) return;
+    const sys::WindowHandle dialog = outer->window;
+    std::vector<std::uint32_t> told;
+    for (const auto& r : S().windows)
+        if (!r->ended && r->window && (r->window == dialog || sys::IsChildWindow(dialog, r->window))) told.push_back(r->id);
+    for (std::uint32_t id : told)
+        if (FrameworkWindowRecord* r = FindRecord(id)) DeliverEvent(r, kEventModifiersChanged, -1, 0, 0);
+}
+
 // Keys the framework itself answers in its windows: Control+Shift+Z reverts.
 bool HandleFrameworkKey(FrameworkWindowRecord* record, const sys::QueuedMessage& m) {
+    const std::uint32_t id = record->id;
+    TellModifierChange(record, m);
+    if (!(record = FindRecord(id))) return true;
     if (m.message == sys::kMessageKeyDown && m.window != record->window && (record->flags & kWindowFieldKeys)) {
         // The window's own edit fields: their window may take the key first.
         const std::int32_t item = static_cast<std::int32_t>(sys::GetWindowId(m.window));

@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/window/window.h"
+#include "typography/hjs_dialog.h"
 #include "typography/lists_dialog.h"
 #include "typography/style_tables.h"
 #include "typography/style_sheets_dialog.h"
@@ -931,4 +932,5 @@ void InstallAppendDialogs() {
     SetAppendConflictDialogs({&RunAppendConflictDialog, &RunAppendRenameDialog});
     SetStyleSheetsAppendHooks({&AppendStyleSheetsInto, &UndoStyleSheetsAppend, &DisposeStyleSheetsAppendUndo, &CompareStyleSheets});
     SetListsAppendHooks({&AppendListsInto, &CommitListsAppend, &DiscardListsAppend, &CompareStyleSheets});
+    SetHjCompareHook(&CompareStyleSheets);
 }

@@ -353,8 +353,21 @@ void Cut(WindowHandle w, EditData& d) {
 
 }  // namespace
 
+// The field of an editable combo box leaves the keys that work its list
+// (F4 and Alt+Up/Down open and close it, Up, Down, Page Up and Page Down
+// choose in it, Return and Escape close it while it is down) to the combo box.
+bool IsComboListKey(WindowHandle w, uint32_t m, WParam wp) {
+    const WindowHandle combo = GetParentWindow(w);
+    if (!combo || GetWindowClassName(combo) != kComboBoxClass) return false;
+    if (m == kMessageSysKeyDown) return wp == kKeyUp || wp == kKeyDown;
+    if (m != kMessageKeyDown) return false;
+    if (wp == kKeyF1 + 3 || wp == kKeyUp || wp == kKeyDown || wp == kKeyPrior || wp == kKeyNext) return true;
+    return (wp == kKeyReturn || wp == kKeyEscape) && SendWindowMessage(combo, kComboGetDroppedState, 0, 0) != 0;
+}
+
 LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
     EditData* d = Table().Find(w);
+    if (IsComboListKey(w, m, wp)) return SendWindowMessage(GetParentWindow(w), m, wp, lp);
     if (m == kMessageNcCreate) {
         d = Table().Make(w);
         uint32_t style = reinterpret_cast<const CreateParameters*>(lp)->style;
@@ -397,6 +410,8 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         case kMessageGetDialogCode: {
             LResult code = kDialogCodeWantChars | kDialogCodeHasSetSel | kDialogCodeWantArrows;
             const QueuedMessage* msg = reinterpret_cast<const QueuedMessage*>(lp);
+            // The field of a combo box whose list is down keeps Return and Escape for it.
+            if (msg && IsComboListKey(w, msg->message, msg->wParam)) code |= kDialogCodeWantAllKeys;
             if (multi && msg && msg->message == kMessageKeyDown && msg->wParam == kKeyReturn &&
                 (GetWindowStyle(w) & kEditWantReturn))
                 code |= kDialogCodeWantAllKeys;

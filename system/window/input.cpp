@@ -244,6 +244,9 @@ static bool BuildMessage(const RawInput& r, QueuedMessage* out, MouseTarget* tar
         if (!r.down || r.repeat) data |= kKeyDataPreviousDown;
         if (!r.down) data |= kKeyDataReleased;
         out->lParam = static_cast<LParam>(data);
+        // Any other key pressed while Alt is held (Alt+Down in a combo box)
+        // makes Alt's release no lone Alt, whoever takes that key.
+        if (r.down && MessageKey(r.key) != kKeyMenu) s.loneAlt = false;
         return true;
     }
     MouseTarget t = FindMouseTarget(r.point);

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "scripted_program.h"
@@ -200,6 +201,34 @@ TEST_F(HyphenationExceptionsE2eTest, ALanguageBeyondTheChangedMarksCannotBeChose
         EXPECT_EQ(CountSystemBeeps(), beeps + 1);
         EXPECT_EQ(ExceptionEdit.language, 0) << "the shown language stays";
         EXPECT_EQ(sys::SendDialogItemMessage(dialog, 10, sys::kComboGetCurSel), 1);
+        EXPECT_EQ(sys::SendDialogItemMessage(dialog, 10, sys::kComboGetExtendedUi), 1);
+        sys::SendDialogItemMessage(dialog, 10, sys::kComboShowDropDown, 1);
+    });
+    steps.push_back([] {
+        // The dropped list shows the language that cannot be chosen in grey.
+        sys::WindowHandle list = 0;
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == "ComboLBox") list = w;
+        ASSERT_NE(list, 0u) << "the list is down";
+        sys::UpdateWindow(list);
+        EXPECT_TRUE(sys::SaveWindowAsPng(list, OutputPath("languages.png")));
+        sys::WindowSurface surface;
+        sys::Point origin{};
+        ASSERT_TRUE(sys::GetWindowSurface(list, &surface, &origin));
+        const auto rowHeight = static_cast<int>(sys::SendWindowMessage(list, sys::kListGetItemHeight, 0, 0));
+        const sys::Rect r = sys::GetClientRect(list);
+        auto inks = [&](int row) {
+            std::map<std::uint32_t, int> counts;
+            for (int y = r.top + row * rowHeight; y < r.top + (row + 1) * rowHeight && y < r.bottom; y++)
+                for (int x = r.left; x < r.right; x++)
+                    counts[sys::GetSurfacePixel(sys::GetTopLevelWindow(list), origin.x + x, origin.y + y) & 0xFFFFFF]++;
+            return counts;
+        };
+        const std::map<std::uint32_t, int> far = inks(0);
+        EXPECT_EQ(far.count(0x000000), 0u) << "no row text in the window text colour";
+        EXPECT_GE(far.size(), 2u) << "the name is drawn";
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        sys::SendDialogItemMessage(dialog, 10, sys::kComboShowDropDown, 0);
         sys::InjectKeyStroke(sys::kKeyEscape);
     });
     steps.push_back([] { EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow())); });

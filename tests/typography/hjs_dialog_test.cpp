@@ -277,14 +277,23 @@ TEST_F(HjsDialogTest, EditRefusesEntriesOutsideTheirRules) {
 
 TEST_F(HjsDialogTest, SpaceOptimumBelowTheNewMinimumIsRefused) {
     ASSERT_GE(NewDocument(false), 0);
+    std::string focus;
     gSteps = {[](sys::WindowHandle dialog) {
                   Select({"Standard"});
                   PressButton(dialog, kEdit);
               },
-              Type({{kSpaceMin, "95%"}, {kSpaceOpt, "90%"}})};
+              Type({{kSpaceMin, "95%"}, {kSpaceOpt, "90%"}}),
+              // Maximum (read before Optimum) and Optimum both wrong: the
+              // lower item, Optimum, is the one shown.
+              [&](sys::WindowHandle dialog) {
+                  Type({{kSpaceMin, "85%"}, {kSpaceOpt, "600%"}, {14, "700%"}})(dialog);
+                  focus = gFocusAfterAlert;
+              }};
     Run();
-    ASSERT_EQ(gAlerts.size(), 1u);
+    ASSERT_EQ(gAlerts.size(), 2u);
     EXPECT_EQ(gAlerts[0].rfind("Value must be between 95", 0), 0u) << gAlerts[0];
+    EXPECT_EQ(focus, std::to_string(kSpaceOpt)) << gAlerts[1];
+    EXPECT_EQ(gAlerts[1].find("500"), std::string::npos) << "not the Maximum's range: " << gAlerts[1];
 }
 
 // A deleted H&J that a style sheet uses asks for its replacement, which the
@@ -482,30 +491,65 @@ TEST_F(HjsDialogTest, WithoutADocumentSaveWritesTheDefaultsToThePreferences) {
     std::filesystem::remove_all(root);
 }
 
-// Alt with exactly two rows selected relabels Append as Compare; the label
-// goes back when the condition ends.
+// What the Compare Items dialog was given.
+struct Compared {
+    std::vector<std::string> texts;
+    int calls = 0;
+};
+Compared gCompared;
+void RecordComparison(const char* name1, const char* name2, Handle description1, Handle description2,
+                      const char* kindSingular, const char* kindPlural) {
+    gCompared.calls++;
+    gCompared.texts = {name1, name2, DerefHandleAs<char>(description1), DerefHandleAs<char>(description2), kindSingular,
+                       kindPlural};
+}
+bool AppendNothing(Handle*);
+
+// Alt with exactly two rows selected relabels Append as Compare, and the
+// button then compares them; the label goes back when the condition ends.
 TEST_F(HjsDialogTest, AltWithTwoRowsRelabelsAppendAsCompare) {
     ASSERT_GE(NewDocument(false), 0);
+    gCompared = {};
+    SetHjCompareHook(&RecordComparison);
+    SetHjAppendHook(&AppendNothing);
+    std::string standardDescription, newDescription;
     std::vector<std::string> labels;
     auto label = [&](sys::WindowHandle dialog) {
         std::int32_t result = 0;
         SendDialogEvent(0, kEventModifiersChanged, -1, 0, 0, &result);
         labels.push_back(Text(dialog, 7));
     };
-    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, [](sys::WindowHandle d) { PressOk(d); },
+    // The new one differs from Standard: no hyphenation.
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
+              [](sys::WindowHandle d) {
+                  PressButton(d, kAuto);
+                  PressOk(d);
+              },
               [&](sys::WindowHandle dialog) {
                   label(dialog);
                   ModifierWord() |= kModifierAlt;
                   Select({"Standard"});
                   label(dialog);  // one row: no comparison
+                  Select({"Standard"});
+                  standardDescription = Text(dialog, 9);
+                  Select({"New H&J"});
+                  newDescription = Text(dialog, 9);
                   Select({"Standard", "New H&J"});
                   label(dialog);
+                  PressButton(dialog, 7);
                   ModifierWord() &= static_cast<std::uint16_t>(~kModifierAlt);
                   label(dialog);
+                  PressButton(dialog, 7);  // Append now: nothing is compared
                   PressButton(dialog, sys::kIdCancel);
               }};
     Run();
+    SetHjCompareHook(nullptr);
+    SetHjAppendHook(nullptr);
     EXPECT_EQ(labels, (std::vector<std::string>{"&Append...", "&Append...", "Compare", "&Append..."}));
+    ASSERT_EQ(gCompared.calls, 1);
+    EXPECT_NE(newDescription, standardDescription);
+    EXPECT_EQ(gCompared.texts, (std::vector<std::string>{"New H&J", "Standard", newDescription, standardDescription,
+                                                         "H&J", "H&Js"}));
 }
 
 // Append hands the working table to the Append command; what it appends is

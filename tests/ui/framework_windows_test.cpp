@@ -327,7 +327,15 @@ TEST_F(FrameworkTest, ApplyAndAcceptKeepTheWindowAndRevertComesFromTheKeyboard) 
     sys::InjectKeyStroke('Z', 3);  // Control+Shift+Z
     sys::InjectKeyStroke('Z', 2);  // Control+Z alone is not the framework's
     Pump();
-    EXPECT_EQ(EventCodes(), std::vector<std::uint32_t>{kEventRevert});
+    // Each press and release of Control and Shift is told as it happens.
+    std::vector<std::uint32_t> others;
+    int modifierChanges = 0;
+    for (std::uint32_t code : EventCodes()) {
+        if (code == kEventModifiersChanged) modifierChanges++;
+        else others.push_back(code);
+    }
+    EXPECT_EQ(others, std::vector<std::uint32_t>{kEventRevert});
+    EXPECT_EQ(modifierChanges, 6);
 }
 
 TEST_F(FrameworkTest, WindowMouseTrackingReportsMovesAndTheRelease) {

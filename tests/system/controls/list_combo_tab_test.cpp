@@ -370,6 +370,47 @@ TEST_F(DialogTest, SimpleAndDropDownCombosKeepAnEditableField) {
     EXPECT_EQ(SendWindowMessage(combo, kComboLimitText, 4), 1);
 }
 
+// The keys of an editable combo's list reach the combo box from its field:
+// F4 and Alt+Down open and close the list, Down chooses the next entry,
+// Escape and Return close the list while it is down.
+TEST_F(DialogTest, AnEditableComboWorksItsListFromTheField) {
+    DialogTemplate t = FixtureTemplate(100);
+    t.style |= kStyleVisible;
+    for (auto& it : t.items)
+        if (it.id == 17) it.style = (it.style & ~kComboTypeMask) | kComboDropDown;
+    WindowHandle d = CreateDialogFromTemplate(t, 0, RecordingDialogProc, 0);
+    SetActiveWindow(d);
+    WindowHandle combo = GetDialogItem(d, 17);
+    AddColours(d, 17, kComboAddString);
+    Pump(d);
+    MoveDialogFocus(d, combo);
+    Pump(d);
+    ASSERT_NE(GetFocusWindow(), combo) << "the field has the focus";
+    auto dropped = [&] { return SendWindowMessage(combo, kComboGetDroppedState) != 0; };
+    struct Step {
+        const char* what;
+        int key, modifiers;
+        bool down;
+    };
+    for (const Step& step : {Step{"F4 opens", kKeyF1 + 3, 0, true}, Step{"Escape closes", kKeyEscape, 0, false},
+                             Step{"Alt+Down opens", kKeyDown, 4, true}, Step{"Alt+Up closes", kKeyUp, 4, false},
+                             Step{"F4 opens again", kKeyF1 + 3, 0, true}, Step{"Return closes", kKeyReturn, 0, false}}) {
+        SCOPED_TRACE(step.what);
+        Key(step.key, step.modifiers);
+        Pump(d);
+        EXPECT_EQ(dropped(), step.down);
+        EXPECT_TRUE(IsWindow(d)) << "the dialog stays";
+    }
+    Key(kKeyDown);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(combo, kComboGetCurSel), 0);
+    EXPECT_EQ(GetWindowText(combo), "Cyan");
+    Key(kKeyDown);
+    Pump(d);
+    EXPECT_EQ(GetWindowText(combo), "Magenta");
+    DestroyWindow(d);
+}
+
 // A multi-column list lays its items down each column and columns left to
 // right; clicks find the item under them and the horizontal bar moves by
 // whole columns.
