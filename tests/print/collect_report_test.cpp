@@ -871,6 +871,14 @@ TEST_F(CollectReport, IntoTheDocumentsOwnFolderOnlyWhatIsNotThereIsCopied) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
+    // A document's bytes as its records see them: each 256-byte block ends
+    // in the 4-byte link to the next, which may fall inside a long path.
+    const auto records = [&read](const fs::path& p) {
+        const std::string file = read(p);
+        std::string text;
+        for (std::size_t at = 0; at < file.size(); at += 256) text += file.substr(at, std::min<std::size_t>(252, file.size() - at));
+        return text;
+    };
 
     CollectState() = 0;
     EXPECT_EQ(CollectIntoFolder((root / "job/story.vtg").string(), kCollectReportOptions), 0);
@@ -881,15 +889,15 @@ TEST_F(CollectReport, IntoTheDocumentsOwnFolderOnlyWhatIsNotThereIsCopied) {
     EXPECT_EQ(read(root / "job/a.tif"), "II*here");
     EXPECT_EQ(read(root / "job" / renamed), "II*there");
     EXPECT_EQ(std::string(GetPictureFileRecordPath(boxes[0]->pictureRecord)), (root / "elsewhere/a.tif").string());
-    const std::string saved = read(document);
+    const std::string saved = records(document);
     EXPECT_EQ(saved.find(renamed), std::string::npos) << "saved again with its links restored";
     EXPECT_NE(saved.find((root / "elsewhere/a.tif").string()), std::string::npos);
 
     // Into another folder the copy of the document links to the new name.
     CollectState() = 0;
     EXPECT_EQ(CollectIntoFolder((root / "out/story.vtg").string(), kCollectReportOptions), 0);
-    EXPECT_NE(read(root / "out/story.zvd").find(renamed), std::string::npos) << "saved with the new links, then copied";
-    EXPECT_EQ(read(document).find(renamed), std::string::npos);
+    EXPECT_NE(records(root / "out/story.zvd").find(renamed), std::string::npos) << "saved with the new links, then copied";
+    EXPECT_EQ(records(document).find(renamed), std::string::npos);
     EXPECT_EQ(read(root / "out/a.tif"), "II*here");
     EXPECT_EQ(read(root / "out" / renamed), "II*there");
 
