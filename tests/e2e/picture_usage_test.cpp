@@ -362,6 +362,18 @@ TEST_F(PictureUsageProgram, PrintClicksSwitchPrintingAndTwoRestoreIt) {
         EXPECT_TRUE((a->pictureFlags & kPictureNoPrint) && (b->pictureFlags & kPictureNoPrint));
         Press(PicturesPage(), kPictureUsagePrintHeader);
         EXPECT_FALSE((a->pictureFlags & kPictureNoPrint) || (b->pictureFlags & kPictureNoPrint));
+        // The box's own Suppress Printout leaves the picture out too: a
+        // click makes it print, clearing both.
+        constexpr std::uint16_t kSuppressPrintout = 0x0010;
+        firstRow->flags |= kSuppressPrintout;
+        Press(UsageWindow(), kUsageCloseButton);
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        SelectRows({0});
+        EXPECT_EQ(iconCells(), 0) << "not printed by the box's own setting";
+        printClick();
+        EXPECT_EQ(iconCells(), 1);
+        EXPECT_FALSE(firstRow->flags & kSuppressPrintout);
+        EXPECT_FALSE(firstRow->pictureFlags & kPictureNoPrint);
         Press(UsageWindow(), kUsageCloseButton);
         CurrentDocument->changeFlags = 0;  // closing asks no question
     });
