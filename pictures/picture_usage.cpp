@@ -29,10 +29,8 @@
 #include "ui/busy_cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/file_dialogs.h"
-#include "ui/file_type_lists.h"
 #include "ui/list_control.h"
 #include "ui/pending_error.h"
-#include "ui/program_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +45,6 @@ constexpr std::int16_t kMissingTitle = 102, kUpdateText = 103, kShowText = 104, 
                        kDimensionsText = 400, kColorDepthText = 404;
 constexpr std::int16_t kOthersInFolder = 28, kUpdateShared = 29, kUpdateOne = 30, kNoMoreInformation = 60,
                        kMovedNote = 61, kClipboardNote = 65;
-constexpr std::int16_t kPictureTypesList = 627;
 constexpr std::int16_t kAlertUpdate = 513;
 constexpr std::int16_t kPrintIcon = 8582;
 constexpr std::uint32_t kDateSlack = 3;  // seconds
