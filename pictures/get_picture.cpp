@@ -476,6 +476,36 @@ void PlaceImportedPicture(PictureBoxRecord* box, PictureFileInfo* info, const ch
     InvalidatePictureCaches(box, kPictureReplaced);
 }
 
+namespace {
+
+// The Open dialog with the picture page below it: the picture types, "All
+// Picture Files" and the page's information fields and preview.
+bool RunPictureDialog(const std::string& title, PictureDialogState* state, FileDialogReply* reply) {
+    const std::string allTypes = GetIndexedString(600, 4);
+    sys::DialogTemplate page;
+    const bool havePage = ReadDialogTemplate(kPictureDialogTemplate, &page);
+    gDialog = state;
+    gPictureDialogRunning = true;
+    const bool chosen = RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList),
+                                          havePage ? &GetPictureDialogHook : nullptr, havePage ? &page : nullptr,
+                                          reply, allTypes.c_str(), nullptr) &&
+                        reply->good;
+    gPictureDialogRunning = false;
+    gDialog = nullptr;
+    return chosen;
+}
+
+}  // namespace
+
+bool ChoosePictureFile(const std::string& title, std::string* path) {
+    PictureDialogState state;
+    FileDialogReply reply{};
+    const bool chosen = RunPictureDialog(title, &state, &reply);
+    DisposeHandleAndClear(&state.info.data);
+    if (chosen && path) *path = reply.path;
+    return chosen;
+}
+
 std::int16_t GetPictureCommand(const char* path) {
     PictureBoxRecord* box = AsPictureBox(CurrentItem);
     if (!box) return kMessageNoBoxActive;
@@ -487,23 +517,12 @@ std::int16_t GetPictureCommand(const char* path) {
         chosen = path;
     } else {
         FileDialogReply reply{};
-        const std::string title = GetIndexedString(500, 207);
-        const std::string allTypes = GetIndexedString(600, 4);
-        sys::DialogTemplate page;
-        const bool havePage = ReadDialogTemplate(kPictureDialogTemplate, &page);
         PictureDialogState state;
-        gDialog = &state;
         bool chosenOne = false;
         {
             ScopedColorContext dialog(kContextPlacing, kPlacingDialog, kContextSubjectBox, ColorRequestPointer(box));
-            gPictureDialogRunning = true;
-            chosenOne = RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList),
-                                          havePage ? &GetPictureDialogHook : nullptr, havePage ? &page : nullptr,
-                                          &reply, allTypes.c_str(), nullptr) &&
-                        reply.good;
-            gPictureDialogRunning = false;
+            chosenOne = RunPictureDialog(GetIndexedString(500, 207), &state, &reply);
         }
-        gDialog = nullptr;
         // The preview's complete picture of the chosen file is placed as it is.
         if (chosenOne && state.info.data != kNoHandle && state.info.dataComplete && state.readPath == reply.path) {
             read = state.read;

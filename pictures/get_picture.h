@@ -37,6 +37,11 @@ void PlaceImportedPicture(PictureBoxRecord* box, PictureFileInfo* info, const ch
 // rows are not larger; false when the data was left as it was.
 bool RecompressPictureData(Handle data);
 
+// The Open dialog of Get Picture (its picture types, information fields and
+// preview) under another title, for choosing a picture file to link to;
+// false when cancelled.
+bool ChoosePictureFile(const std::string& title, std::string* path);
+
 // The Get Picture dialog's information fields and preview after the
 // selection changed (the dialog's page of fields): nothing when the
 // selected type and path are those last shown, which the caller keeps.

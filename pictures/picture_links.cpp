@@ -113,16 +113,6 @@ bool NeedsImportModule(std::uint32_t type) {
     return true;
 }
 
-// A TIFF whose compression only an import module decodes (LZW) can be
-// placed again only with that module.
-bool TiffNeedsImportModule(const char* path) {
-    FileSpec file{};
-    if (MakeFileSpec(0, 0, path, &file) != kFileOk) return false;
-    PictureFileInfo info{};
-    const std::int16_t result = ImportPictureFile(file, kPictureTypeTiff, &info, kImportDescribe);
-    DisposeHandleAndClear(&info.data);
-    return result != kPictureOk && GetPictureFileError() == kRasterNeedsModule;
-}
 
 // The runaround and clipping blocks of a box, with their paths and the
 // paths' disk copies. While they are kept the box runs text around its
@@ -199,6 +189,15 @@ bool PictureOverlapsBox(PictureBoxRecord* box) {
 }
 
 }  // namespace
+
+bool TiffNeedsImportModule(const char* path) {
+    FileSpec file{};
+    if (MakeFileSpec(0, 0, path, &file) != kFileOk) return false;
+    PictureFileInfo info{};
+    const std::int16_t result = ImportPictureFile(file, kPictureTypeTiff, &info, kImportDescribe);
+    DisposeHandleAndClear(&info.data);
+    return result != kPictureOk && GetPictureFileError() == kRasterNeedsModule;
+}
 
 bool QueryModulePictureLink(PictureBoxRecord* box, std::string* name, std::int16_t* status, bool update) {
     if (!box || box->pictureRecord == kNoHandle ||

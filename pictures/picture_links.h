@@ -33,6 +33,10 @@ bool IsPictureFileNameOnly();
 // while file names only are in use and the path is not rooted.
 std::string PictureLinkLookupPath(const char* recordPath);
 
+// A TIFF whose compression only an import module decodes (LZW): it can be
+// placed again only with that module.
+bool TiffNeedsImportModule(const char* path);
+
 std::int16_t MapFileErrorToLinkStatus(std::int16_t fileError);
 // A link managed by an import module (record flag and the module's "PDZV"
 // content data): with status or update, the module is asked (callback 112)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
 #include "model/document_view_hooks.h"
 #include "model/master_page_view.h"
@@ -14,21 +15,22 @@
 #include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/tagged_data.h"
+#include "pictures/get_picture.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
 #include "model/item_list.h"
 #include "pictures/picture_links.h"
 #include "platform/control_resources.h"
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "system/window/window.h"
 #include "typography/usage_dialog.h"
 #include "ui/busy_cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/file_dialogs.h"
-#include "ui/file_type_lists.h"
 #include "ui/list_control.h"
 #include "ui/pending_error.h"
-#include "ui/program_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -39,14 +41,26 @@ constexpr std::int16_t kMissingTitle = 102, kUpdateText = 103, kShowText = 104, 
                        kCollectText = 107, kNoteText = 111, kOriginalText = 112, kCurrentText = 113,
                        kModifiedText = 114, kNoSelectionText = 115, kSeveralText = 116, kFileSizeText = 117,
                        kFullPathText = 118, kModificationText = 119, kTypeText = 121, kPasteboardText = 163,
-                       kFindOpen = 276, kFindClose = 277, kLeftMasterText = 291, kRightMasterText = 292;
+                       kFindOpen = 276, kFindClose = 277, kLeftMasterText = 291, kRightMasterText = 292,
+                       kDimensionsText = 400, kColorDepthText = 404;
 constexpr std::int16_t kOthersInFolder = 28, kUpdateShared = 29, kUpdateOne = 30, kNoMoreInformation = 60,
                        kMovedNote = 61, kClipboardNote = 65;
-constexpr std::int16_t kAllPictureFiles = 4;  // of list 600
-constexpr std::int16_t kPictureTypesList = 627;
 constexpr std::int16_t kAlertUpdate = 513;
 constexpr std::int16_t kPrintIcon = 8582;
 constexpr std::uint32_t kDateSlack = 3;  // seconds
+// Modules that offer a button of their own on the page: callback 60 gives
+// its label (no box) and hears of its clicks (the selected row's box).
+constexpr std::int32_t kCallbackPictureUsageButton = 60;
+constexpr std::uint32_t kAdjustedTag = MakeTag("ZADJ");
+constexpr std::uint16_t kRowAdjusted = 0x0001;
+constexpr std::uint16_t kIndexedColorClass = 3;
+struct UsageButtonRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    char* label;
+    PictureBoxRecord* box;
+};
+constexpr std::size_t kButtonLabelSize = 256;
 
 enum Column : std::int32_t { kColumnPrint = 0, kColumnName, kColumnPage, kColumnType, kColumnStatus };
 
@@ -58,11 +72,27 @@ struct PanelState {
     std::uint32_t page = 0;
     bool continued = false;
     std::int16_t header = -1;  // the Print header's value: 0 none suppressed, 1 all, -1 mixed or no selection
+    bool moduleButton = false;  // not for output, and a module offers a button
+    // What the list was built from: the document, its change mark and the
+    // item number of each listed box, so that Show can tell that the
+    // document changed under the page.
+    DocumentRecord* document = nullptr;
+    std::uint8_t changeFlags = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> items;  // box ref, item number
 } gPanel;
 
 std::string Text(std::int16_t list, std::int16_t index) { return GetIndexedString(list, index); }
 
-PictureBoxRecord* BoxOf(const PictureUsageEntryHead& head) { return AsPictureBox(ItemAt(head.box)); }
+// The box a row was listed for, while it is still that box: an item
+// deleted since may have left its place to another, which the item number
+// tells apart.
+PictureBoxRecord* BoxOf(const PictureUsageEntryHead& head) {
+    PictureBoxRecord* box = AsPictureBox(ItemAt(head.box));
+    if (!box) return nullptr;
+    for (const auto& [ref, number] : gPanel.items)
+        if (ref == head.box) return box->itemNumber == number ? box : nullptr;
+    return box;
+}
 
 std::uint32_t FourCC(const char* s) {
     std::uint32_t v = 0;
@@ -102,7 +132,12 @@ std::string RecordPath(PictureBoxRecord* box) {
     return box && box->pictureRecord != kNoHandle ? GetPictureFileRecordPath(box->pictureRecord) : std::string();
 }
 
-bool Prints(PictureBoxRecord* box) { return box && !(box->pictureFlags & kPictureNoPrint); }
+// The item's own Suppress Printout (bit 4 of its flag word) leaves the
+// picture out of printing as the picture's flag does.
+constexpr std::uint16_t kItemSuppressPrint = 0x0010;
+bool Prints(PictureBoxRecord* box) {
+    return box && !(box->pictureFlags & kPictureNoPrint) && !(box->flags & kItemSuppressPrint);
+}
 
 std::string StatusText(std::int16_t status, bool longText) {
     std::string text;
@@ -131,6 +166,10 @@ void SetUsagePrintCell(bool prints, std::int32_t row) {
 void ShowRowColumns(std::int32_t row, const RowData& data) {
     PictureBoxRecord* box = BoxOf(data.head);
     std::string name = RecordPath(box);
+    // A link an import module manages shows the module's name for it.
+    if (std::string shown; box && QueryModulePictureLink(box, &shown, nullptr, false) && !shown.empty()) name = shown;
+    // Not built: the embedded-object kind texts and "Static object" of
+    // pictures without a file record.
     if (box && box->pictureRecord == kNoHandle) name = "-";
     SetCell(row, kColumnName, name);
     SetCell(row, kColumnType, GetPictureTypeText(data.head.fileType));
@@ -157,10 +196,14 @@ void SetPrinting(std::int32_t row, bool print) {
     if (!ReadRow(row, &data)) return;
     PictureBoxRecord* box = BoxOf(data.head);
     if (!box) return;
-    const std::uint16_t before = box->pictureFlags;
-    if (print) box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags & ~kPictureNoPrint);
-    else box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags | kPictureNoPrint);
-    if (before != box->pictureFlags && CurrentDocument) MarkDocumentModified();
+    const std::uint16_t before = box->pictureFlags, itemBefore = box->flags;
+    if (print) {
+        box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags & ~kPictureNoPrint);
+        box->flags = static_cast<std::uint16_t>(box->flags & ~kItemSuppressPrint);
+    } else {
+        box->pictureFlags = static_cast<std::uint16_t>(box->pictureFlags | kPictureNoPrint);
+    }
+    if ((before != box->pictureFlags || itemBefore != box->flags) && CurrentDocument) MarkDocumentModified();
     SetUsagePrintCell(print, row);
 }
 
@@ -176,9 +219,42 @@ void InDialog(F fn) {
 
 bool ForOutput() { return (gPanel.flags & kPictureUsageForOutput) != 0; }
 
+// Every selected row's box links one file (the same date, folder, volume
+// and path), or none has a file record.
+bool AllSelectedRowsSameFile(const std::vector<std::int32_t>& rows) {
+    if (rows.empty()) return false;
+    RowData first;
+    if (!ReadRow(rows[0], &first)) return false;
+    PictureBoxRecord* a = BoxOf(first.head);
+    const bool recorded = a && a->pictureRecord != kNoHandle;
+    const PictureFileRecordHead ha = recorded ? GetPictureFileRecordHead(a->pictureRecord) : PictureFileRecordHead{};
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        RowData data;
+        if (!ReadRow(rows[i], &data)) return false;
+        PictureBoxRecord* b = BoxOf(data.head);
+        const bool hasRecord = b && b->pictureRecord != kNoHandle;
+        if (hasRecord != recorded) return false;
+        if (!recorded) continue;
+        const PictureFileRecordHead hb = GetPictureFileRecordHead(b->pictureRecord);
+        // Paths compare with their case: two names that differ in case are
+        // two files here.
+        if (hb.modificationDate != ha.modificationDate || hb.directory != ha.directory || hb.volume != ha.volume ||
+            RecordPath(a) != RecordPath(b))
+            return false;
+    }
+    return true;
+}
+
+// The module's button takes a raster picture of indexed colour.
+bool ModuleButtonApplies(PictureBoxRecord* box) {
+    return box && box->pictureRecord != kNoHandle &&
+           (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordRaster) &&
+           GetPictureColorClass(box) == kIndexedColorClass;
+}
+
 std::int32_t UpdatePanelButtons() {
     const std::vector<std::int32_t> rows = SelectedRows();
-    bool update = false, show = false;
+    bool update = false, show = false, module = false;
     std::int32_t result = kUsageNoSelection;
     for (std::int32_t row : rows) {
         RowData data;
@@ -191,12 +267,16 @@ std::int32_t UpdatePanelButtons() {
     if (rows.size() == 1) {
         show = true;
         result = rows[0];
+        RowData data;
+        module = ReadRow(rows[0], &data) && ModuleButtonApplies(BoxOf(data.head));
     } else if (rows.size() > 1) {
-        result = kUsageSeveralRows;
+        // One file's information stands for several rows of it.
+        result = gPanel.moreInformation && AllSelectedRowsSameFile(rows) ? rows[0] : kUsageSeveralRows;
     }
     InDialog([&] {
         SetControlState(kUsageActionButton, update ? kControlEnabled : kControlDisabled);
         SetControlState(kUsageShowButton, show ? kControlEnabled : kControlDisabled);
+        if (gPanel.moduleButton) SetControlState(kUsageOkButton, module ? kControlEnabled : kControlDisabled);
     });
     SetPrintHeaderState();
     return result;
@@ -228,18 +308,28 @@ void ShowPictureUsageInfo(std::int32_t row) {
         if (!box || box->pictureRecord == kNoHandle) {
             line(Text(kStrings, kNoteText), Text(kAlerts, kClipboardNote));
         } else if (data.head.status == kLinkOk) {
-            std::error_code error;
-            const auto size = fs::file_size(path, error);
-            if (error) {
+            // The import front end describes the file; what it cannot tell stays "-".
+            std::string format = "-", size = "-", date = "-", dimensions = "-", resolution = "-", depth = "-";
+            FileSpec file{};
+            const bool described =
+                MakeFileSpec(0, 0, path.c_str(), &file) == kFileOk &&
+                DescribePictureFile(kDescribeResolutionAt, file, data.head.fileType, &format, &size, &date, &dimensions,
+                                    &resolution, depth, nullptr, nullptr) == 0;
+            if (!described) {
                 line(Text(kStrings, kNoteText), Text(kAlerts, kNoMoreInformation));
             } else {
                 line(Text(kStrings, kFullPathText), path);
-                line(Text(kStrings, kFileSizeText), std::to_string((size + 1023) / 1024) + "K");
-                line(Text(kStrings, kModificationText), DateText(GetFileModificationDate(path.c_str())));
+                line(Text(kStrings, kFileSizeText), size == "-" ? size : size + "K");
+                line(Text(kStrings, kModificationText), date);
+                line(Text(kStrings, kDimensionsText), resolution == "-" ? dimensions : dimensions + resolution);
+                line(Text(kStrings, kColorDepthText), depth);
             }
         } else {
             line(Text(kStrings, kNoteText), StatusText(data.head.status, true));
             const bool replaced = data.relink.replaced != 0;
+            // Relinked here to a modified file of another type.
+            if (replaced && data.relink.fileType != data.head.fileType)
+                line(Text(kStrings, kNoteText), StatusText(kLinkWrongType, true));
             const std::string original = replaced ? std::string(data.relink.path) : path;
             std::error_code error;
             const bool there = data.head.status != kLinkMissing && fs::exists(path, error);
@@ -266,6 +356,11 @@ void RefreshInformation() {
 // ---- Filling the list -----------------------------------------------------------------
 
 void FillPictureUsageListControl() {
+    gPanel.document = CurrentDocument;
+    gPanel.changeFlags = CurrentDocument ? CurrentDocument->changeFlags : 0;
+    gPanel.items.clear();
+    for (const PictureUsageEntry& entry : gList)
+        if (ItemRecord* item = ItemAt(entry.head.box)) gPanel.items.emplace_back(entry.head.box, item->itemNumber);
     SetListRedraw(kPictureUsageList, false);
     DeleteAllListRows(kPictureUsageList);
     for (const PictureUsageEntry& entry : gList) {
@@ -319,14 +414,17 @@ void RelinkRowsToFile(std::int32_t chosen, const std::string& file, std::vector<
     if (type == 0) type = old.fileType;
     if (old.fileType == FourCC("EPSF") && type == FourCC("EPSP")) type = old.fileType;
     const bool unchanged = DatesClose(date, old.modificationDate);
+    // A TIFF that only an import module could read (LZW) stays a problem:
+    // it is listed as such also where unchanged pictures leave the list.
+    const bool refused = type == kPictureTypeTiff && TiffNeedsImportModule(file.c_str());
     for (std::int32_t row = 0; row < RowCount(); ++row) {
         RowData data;
         if (!ReadRow(row, &data) || (row != chosen && !SameFile(data, first))) continue;
         marks[static_cast<std::size_t>(row)] |= 1;
-        if (unchanged && !gPanel.showAll) marks[static_cast<std::size_t>(row)] |= 2;
+        if (unchanged && !refused && !gPanel.showAll) marks[static_cast<std::size_t>(row)] |= 2;
         data.head.volume = 0;
         data.head.directory = 0;
-        data.head.status = unchanged ? kLinkOk : kLinkModified;
+        data.head.status = refused ? kLinkNoModule : unchanged ? kLinkOk : kLinkModified;
         if (!unchanged) {
             data.relink.replaced = 1;
             data.relink.fileType = first.head.fileType;
@@ -342,16 +440,10 @@ void RelinkRowsToFile(std::int32_t chosen, const std::string& file, std::vector<
     }
 }
 
+// The Open dialog of Get Picture, with its preview, titled Find "name".
 bool ChooseFileFor(const std::string& name, std::string* chosen) {
     const std::string title = Text(kStrings, kFindOpen) + fs::path(name).filename().string() + Text(kStrings, kFindClose);
-    const std::string allTypes = Text(600, kAllPictureFiles);
-    FileDialogReply reply{};
-    if (!RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList), nullptr, nullptr,
-                           &reply, allTypes.c_str(), nullptr) ||
-        !reply.good)
-        return false;
-    *chosen = reply.path;
-    return true;
+    return ChoosePictureFile(title, chosen);
 }
 
 void RelinkMissingRow(std::int32_t row, std::vector<std::uint8_t>& marks) {
@@ -359,9 +451,11 @@ void RelinkMissingRow(std::int32_t row, std::vector<std::uint8_t>& marks) {
     if (!ReadRow(row, &data)) return;
     std::string file;
     if (!ChooseFileFor(RecordPath(BoxOf(data.head)), &file)) return;
-    if (GetFileModificationDate(file.c_str()) == 0) {
-        SetMessageParams(kUnitText, 0, reinterpret_cast<std::intptr_t>(file.c_str()), 0, 0);
-        SystemBeep();
+    std::uint32_t created = 0, accessed = 0, modified = 0;
+    std::int64_t length = 0;
+    if (const FileError error = GetFileDates(0, 0, file.c_str(), &created, &accessed, &modified, &length);
+        error != kFileOk) {
+        AlertErrorCode(error);
         return;
     }
     const std::uint32_t oldDate = data.head.modificationDate;
@@ -472,11 +566,34 @@ void UpdateSelectedPictures() {
 
 // ---- Show ------------------------------------------------------------------------------
 
+bool DocumentChangedSinceBuilt() {
+    return CurrentDocument != gPanel.document || !CurrentDocument || CurrentDocument->changeFlags != gPanel.changeFlags;
+}
+
 void ShowSelectedPicture() {
     const std::vector<std::int32_t> rows = SelectedRows();
     RowData data;
     if (rows.empty() || !ReadRow(rows[0], &data)) return;
     PictureBoxRecord* box = BoxOf(data.head);
+    if (CurrentDocument && (DocumentChangedSinceBuilt() || !box)) {
+        // The list is built again, the same box's row selected.
+        BuildPictureUsageList(!gPanel.showAll);
+        FillPictureUsageListControl();
+        gList.clear();
+        SelectListRow(kPictureUsageList, -1);
+        std::int32_t found = -1;
+        for (std::int32_t row = 0; box && row < RowCount() && found < 0; ++row) {
+            RowData listed;
+            if (ReadRow(row, &listed) && BoxOf(listed.head) == box) found = row;
+        }
+        if (found >= 0) {
+            SelectListRow(kPictureUsageList, found);
+            ScrollListToSelection(kPictureUsageList);
+        }
+        RefreshInformation();
+        if (found < 0) box = nullptr;
+        else ReadRow(found, &data);
+    }
     if (!box || !CurrentDocument) {
         SystemBeep();
         return;
@@ -619,6 +736,40 @@ void BuildPictureUsageList(bool problemsOnly) {
     SetCursorById(kCursorIdArrow);
 }
 
+namespace {
+
+// Rows whose picture carries a module's adjustment data get row flag bit 0.
+void MarkAdjustedPictureRows() {
+    for (std::int32_t row = 0; row < RowCount(); ++row) {
+        RowData data;
+        if (!ReadRow(row, &data)) continue;
+        PictureBoxRecord* box = BoxOf(data.head);
+        if (!box || !(HasTaggedData(TaggedItem(box), kTaggedItem, kAdjustedTag) ||
+                      HasTaggedData(TaggedItem(box), kTaggedContent, kAdjustedTag)))
+            continue;
+        data.head.rowFlags |= kRowAdjusted;
+        WriteRow(row, data);
+    }
+}
+
+// Callback 60: the label of the module's button (no box), or its click
+// with the selected row's box.
+std::string CallModuleButton(PictureBoxRecord* box) {
+    char label[kButtonLabelSize] = {};
+    UsageButtonRecord record{kCallbackPictureUsageButton, 0, label, box};
+    DispatchModuleCallback(kTargetEveryone, kCallbackPictureUsageButton, &record);
+    label[kButtonLabelSize - 1] = 0;
+    return label;
+}
+
+void ShowModuleButton(bool shown) {
+    if (!gPanel.moduleButton) return;
+    InDialog([&] { SetControlState(kUsageOkButton, shown ? kControlEnabled : kControlHidden); });
+    if (shown) UpdatePanelButtons();
+}
+
+}  // namespace
+
 // ---- The page --------------------------------------------------------------------------
 
 void PicturesPanelHandler(DialogEventRecord* event) {
@@ -660,8 +811,13 @@ void PicturesPanelHandler(DialogEventRecord* event) {
             }
             FillPictureUsageListControl();
             gList.clear();
+            gPanel.moduleButton = !ForOutput() && IsCallbackSubscribed(kCallbackPictureUsageButton) > 0;
+            if (gPanel.moduleButton) MarkAdjustedPictureRows();
             InDialog([&] {
-                if (ForOutput()) {
+                if (gPanel.moduleButton) {
+                    // Shown while the page is (below).
+                    SetDialogItemText(kUsageOkButton, CallModuleButton(nullptr).c_str());
+                } else if (ForOutput()) {
                     const std::uint32_t command = gPanel.flags & 0x7E;
                     const std::int16_t label = command == kPictureUsageOutputEps       ? kEpsText
                                                : command == kPictureUsageOutputCollect ? kCollectText
@@ -686,7 +842,11 @@ void PicturesPanelHandler(DialogEventRecord* event) {
                 SetDialogItemText(kUsageActionButton, Text(kStrings, kUpdateText).c_str());
                 SetDialogItemText(kUsageShowButton, Text(kStrings, kShowText).c_str());
             });
+            ShowModuleButton(true);
             RefreshInformation();
+            return;
+        case 23:  // hidden: the module's button is this page's alone
+            ShowModuleButton(false);
             return;
         case kEventItemHit:
             if (event->item == kPictureUsageList) {
@@ -733,6 +893,10 @@ void PicturesPanelHandler(DialogEventRecord* event) {
             if (ForOutput()) {
                 gPanel.continued = true;
                 if (CurrentItem) SelectItem(nullptr);
+            } else if (gPanel.moduleButton) {
+                const std::vector<std::int32_t> rows = SelectedRows();
+                RowData data;
+                if (!rows.empty() && ReadRow(rows[0], &data) && BoxOf(data.head)) CallModuleButton(BoxOf(data.head));
             }
             event->result = kEventHandled;
             return;

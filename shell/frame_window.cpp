@@ -21,6 +21,7 @@
 #include "editing/duplicate.h"
 #include "editing/frame_styles.h"
 #include "editing/edit_commands.h"
+#include "editing/picture_keys.h"
 #include "editing/point_editing.h"
 #include "editing/point_types.h"
 #include "editing/rulers.h"
@@ -630,6 +631,7 @@ void InstallFrameWindow() {
     RegisterListsCommand();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
+    InstallPictureContentKeys();
     RegisterRulerCommands();
     InstallMeasurementsPalette();
     InstallDocumentLayoutPalette();

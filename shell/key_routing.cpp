@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "callbacks/callback_registry.h"
+#include "editing/picture_keys.h"
 #include "editing/text_undo.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/tool_state.h"
@@ -48,7 +49,6 @@ constexpr std::uint16_t kKeyTable[14] = {
 constexpr std::int32_t kParagraphStyleRecordSize = 244;
 constexpr std::int32_t kCharacterStyleRecordSize = 140;
 constexpr std::int16_t kCallbackModuleItemKey = 159;
-constexpr std::int32_t kPointsPerInchFactorOffset = 88;
 constexpr std::uint32_t kRepeatBit = 1u << 30;
 
 std::uint64_t gLastKeystroke = 0;
@@ -80,12 +80,6 @@ bool HasSelectedPathPoints(const ItemRecord* item) {
 }
 
 bool IsAnchored(ItemRecord* item) { return FindAnchorOwnerBox(item) != item; }
-
-Fixed DocumentPointsPerInchFactor() {
-    Fixed factor = 0;
-    std::memcpy(&factor, CurrentDocument->settings.preferences88, sizeof factor);
-    return factor > 0 ? factor : kFixedOne;
-}
 
 // The page keys: the table of modifiers; false when the program beeped.
 bool PageKey(std::uint32_t key, std::uint16_t keys) {
@@ -223,16 +217,9 @@ bool IsKeyboardIdleFor(std::uint64_t milliseconds, std::uint64_t now) {
 }
 
 Fixed NudgeDistance(std::uint16_t modifiers) {
-    const ApplicationPreferences* preferences = GetApplicationPreferences();
-    Fixed distance = preferences ? preferences->nudgeDistance : kFixedOne;
     const std::uint16_t keys = modifiers & (kModifierShift | kModifierControl | kModifierAlt);
-    if (keys == kModifierAlt)
-        distance /= 10;
-    else if (keys != 0)
-        return 0;
-    if (preferences && preferences->nudgeScaled && CurrentDocument)
-        distance = FixedMultiply(distance, DocumentPointsPerInchFactor());
-    return distance;
+    if (keys != 0 && keys != kModifierAlt) return 0;
+    return ArrowKeyDistance(keys == kModifierAlt);
 }
 
 bool NudgeCurrentItemByKey(std::uint16_t code, std::uint16_t modifiers) {

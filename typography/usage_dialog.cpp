@@ -304,6 +304,10 @@ void UsageDialogCallback(DialogEventRecord* event) {
                 SendToCurrentPage(kUsagePageOk, 0);
                 CloseCurrentDialog(kCloseAtOnce, 2, nullptr);
                 event->result = kEventHandled;
+            } else if (event->item == kUsageOkButton) {
+                // Outside the missing form the button is a page's own.
+                SendToCurrentPage(kUsagePageOk, 0);
+                event->result = kEventHandled;
             }
             return;
         case 14:

@@ -27,7 +27,7 @@ constexpr std::int16_t kReplaceFontTemplate = 275;
 constexpr std::int32_t kUsageActionButton = 1;  // "&Replace..." on the Fonts page
 constexpr std::int32_t kUsageCloseButton = 2;
 constexpr std::int32_t kUsageShowButton = 3;    // "Show First" / "Show Next"
-constexpr std::int32_t kUsageOkButton = 4;      // the missing form only
+constexpr std::int32_t kUsageOkButton = 4;      // the missing form's, or a page's own
 constexpr std::int32_t kUsageTabs = 5;
 constexpr std::int32_t kUsageMoreInformation = 6;
 constexpr std::int32_t kUsageInformation = 7;
@@ -45,7 +45,8 @@ constexpr std::uint32_t kUsagePictureCheckFlags = 0x10000020;
 
 // Page commands the dialog sends its current page: button 1, button 3, the
 // More Information switch (data1 its value), the tab request (data1 the
-// page) and the missing form's OK.
+// page) and button 4 (the missing form's OK, which then closes the dialog,
+// or a button a page shows there of its own).
 constexpr std::uint32_t kUsagePageAction = 0x30000000;
 constexpr std::uint32_t kUsagePageShow = 0x30000001;
 constexpr std::uint32_t kUsagePageMoreInformation = 0x30000002;

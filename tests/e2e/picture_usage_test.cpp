@@ -5,17 +5,22 @@
 // which an updated unchanged picture drops out.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "model/document.h"
+#include "model/item_delete.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/tagged_data.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
@@ -33,6 +38,7 @@
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
+#include "ui/pending_error.h"
 #include "ui/tab_control.h"
 
 namespace e2e {
@@ -131,6 +137,22 @@ std::int32_t RowNamed(const fs::path& path) {
     return -1;
 }
 
+std::int32_t RowOfBox(PictureBoxRecord* box) {
+    std::int32_t found = -1, count = 0;
+    PushCurrentWindow(PicturesPage());
+    GetListRowCount(kPictureUsageList, &count);
+    for (std::int32_t row = 0; row < count && found < 0; ++row) {
+        PictureUsageEntryHead head{};
+        std::uint8_t bytes[sizeof head + sizeof(PictureRelinkBlock)] = {};
+        std::int32_t length = 0;
+        GetListRowData(kPictureUsageList, row, sizeof bytes, bytes, &length);
+        std::memcpy(&head, bytes, sizeof head);
+        if (ItemAt(head.box) == box) found = row;
+    }
+    PopCurrentWindow();
+    return found;
+}
+
 void SelectRows(std::vector<std::int32_t> rows) {
     PushCurrentWindow(PicturesPage());
     SelectListRow(kPictureUsageList, -1);
@@ -167,6 +189,14 @@ std::string OutputPath(const char* name) {
     return (out / name).string();
 }
 
+// A click on the check box turns it over.
+void SetMoreInformation(bool on) {
+    PushCurrentWindow(UsageWindow());
+    SetCheckBoxValue(kUsageMoreInformation, on ? 0 : 1);
+    PopCurrentWindow();
+    Press(UsageWindow(), kUsageMoreInformation);
+}
+
 constexpr std::int32_t kPicturesTab = 1;  // after the Fonts page
 
 TEST_F(PictureUsageProgram, ADocumentWithoutPicturesGivesAnEmptyListWithUpdateAndShowOff) {
@@ -181,6 +211,7 @@ TEST_F(PictureUsageProgram, ADocumentWithoutPicturesGivesAnEmptyListWithUpdateAn
         EXPECT_EQ(DialogText(UsageWindow(), kUsageShowButton), "&Show");
         EXPECT_EQ(State(UsageWindow(), kUsageActionButton), kControlDisabled);
         EXPECT_EQ(State(UsageWindow(), kUsageShowButton), kControlDisabled);
+        EXPECT_EQ(State(UsageWindow(), kUsageOkButton), kControlHidden) << "no module offers a button";
         Press(UsageWindow(), kUsageCloseButton);
         CurrentDocument->changeFlags = 0;  // closing asks no question
     });
@@ -223,6 +254,10 @@ TEST_F(PictureUsageProgram, RelinkingAMissingPictureRelinksItsFileAndOffersTheOt
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
         EXPECT_EQ(sys::GetWindowText(dialog), "Find \"one.bmp\"");
+        bool previewPage = false;
+        for (sys::WindowHandle child : sys::GetChildWindows(dialog))
+            previewPage |= sys::GetDialogItem(child, 1092) != 0 && sys::GetDialogItem(child, 1077) != 0;
+        EXPECT_TRUE(previewPage) << "the Open dialog has Get Picture's information and preview";
         sys::SetDialogItemText(dialog, sys::kFileNameEditId, (moved / "one.bmp").string());
         sys::InjectKeyStroke(sys::kKeyReturn);
     });
@@ -327,6 +362,18 @@ TEST_F(PictureUsageProgram, PrintClicksSwitchPrintingAndTwoRestoreIt) {
         EXPECT_TRUE((a->pictureFlags & kPictureNoPrint) && (b->pictureFlags & kPictureNoPrint));
         Press(PicturesPage(), kPictureUsagePrintHeader);
         EXPECT_FALSE((a->pictureFlags & kPictureNoPrint) || (b->pictureFlags & kPictureNoPrint));
+        // The box's own Suppress Printout leaves the picture out too: a
+        // click makes it print, clearing both.
+        constexpr std::uint16_t kSuppressPrintout = 0x0010;
+        firstRow->flags |= kSuppressPrintout;
+        Press(UsageWindow(), kUsageCloseButton);
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        SelectRows({0});
+        EXPECT_EQ(iconCells(), 0) << "not printed by the box's own setting";
+        printClick();
+        EXPECT_EQ(iconCells(), 1);
+        EXPECT_FALSE(firstRow->flags & kSuppressPrintout);
+        EXPECT_FALSE(firstRow->pictureFlags & kPictureNoPrint);
         Press(UsageWindow(), kUsageCloseButton);
         CurrentDocument->changeFlags = 0;  // closing asks no question
     });
@@ -360,6 +407,195 @@ TEST_F(PictureUsageProgram, TheOutputCheckGoesOnOnlyByItsButton) {
     steps.push_back([&] {
         EXPECT_EQ(answers, (std::vector<bool>{true, false}));
         EXPECT_EQ(labels, (std::vector<std::string>{"&Collect", "Save as &EPS"}));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// More Information on an OK picture describes its file; rows of one file
+// stand for it together, rows of two files are a multiple selection.
+TEST_F(PictureUsageProgram, MoreInformationDescribesTheFileOfOneOrSeveralRows) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp && convert -size 30x10 xc:red BMP3:two.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddPicture(72, "one.bmp");
+        AddPicture(200, "one.bmp");
+        AddPicture(330, "two.bmp");
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        ASSERT_EQ(Rows().size(), 3u);
+        SetMoreInformation(true);
+        std::vector<std::int32_t> ones;
+        for (std::int32_t i = 0; i < 3; ++i)
+            if (Rows()[static_cast<std::size_t>(i)].name == (folder / "one.bmp").string()) ones.push_back(i);
+        ASSERT_EQ(ones.size(), 2u);
+        SelectRows({ones[0]});
+        const std::string one = DialogText(UsageWindow(), kUsageInformation);
+        EXPECT_NE(one.find("Full Path: " + (folder / "one.bmp").string()), std::string::npos) << one;
+        EXPECT_NE(one.find("File Size: 1K"), std::string::npos) << one;
+        EXPECT_NE(one.find("Dimensions: "), std::string::npos) << one;
+        EXPECT_NE(one.find(" \xD7 "), std::string::npos) << "width by height: " << one;
+        EXPECT_NE(one.find("Color Depth: "), std::string::npos) << one;
+        EXPECT_EQ(one.find("Color Depth: -"), std::string::npos) << "the depth is known: " << one;
+        SelectRows(ones);
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageInformation), one) << "two rows of one file";
+        SelectRows({0, 1, 2});
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageInformation), "Multiple selection.");
+        sys::UpdateWindow(GetFrameworkSystemWindow(UsageWindow()));
+        SelectRows({ones[0]});
+        sys::UpdateWindow(GetFrameworkSystemWindow(UsageWindow()));
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameworkSystemWindow(UsageWindow()), OutputPath("information.png")));
+        SetMoreInformation(false);
+        Press(UsageWindow(), kUsageCloseButton);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A missing TIFF relinked to one that only an import module could read
+// (LZW) is listed as such.
+TEST_F(PictureUsageProgram, RelinkingToAnLzwTiffListsItAsNeedingAModule) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue -compress None p.tif"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    PictureBoxRecord* box = nullptr;
+    steps.push_back([&] {
+        box = AddPicture(72, "p.tif");
+        fs::remove(folder / "p.tif");
+        ASSERT_TRUE(std::system(("convert -size 20x10 xc:blue -compress LZW '" + (moved / "p.tif").string() + "'").c_str()) == 0);
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        ASSERT_EQ(Rows().size(), 1u);
+        SelectRows({0});
+        Press(UsageWindow(), kUsageActionButton);
+    });
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, (moved / "p.tif").string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([&] {
+        const std::vector<Row> rows = Rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].status, "No Vennmod");
+        EXPECT_EQ(rows[0].name, (moved / "p.tif").string());
+        EXPECT_EQ(GetPictureFileRecordPath(box->pictureRecord), (moved / "p.tif").string());
+        Press(UsageWindow(), kUsageCloseButton);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The document changed under the open page: Show builds the list again and
+// goes to the same box; a row whose box was deleted meanwhile beeps.
+TEST_F(PictureUsageProgram, ShowAfterTheDocumentChangedBuildsTheListAgain) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp && convert -size 30x10 xc:red BMP3:two.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        PictureBoxRecord* gone = AddPicture(72, "one.bmp");
+        PictureBoxRecord* kept = AddPicture(200, "two.bmp");
+        SetCurrentItem(nullptr);
+        CurrentDocument->changeFlags = 0;
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        ASSERT_EQ(Rows().size(), 2u);
+        const std::int32_t goneRow = RowNamed(folder / "one.bmp");
+        ASSERT_TRUE(DeleteItem(gone));
+        // Another box may take the deleted one's place.
+        AddPicture(330, "two.bmp");
+        SetCurrentItem(nullptr);
+        ASSERT_NE(CurrentDocument->changeFlags, 0);
+        const std::int32_t beeps = CountSystemBeeps();
+        SelectRows({goneRow});
+        Press(UsageWindow(), kUsageShowButton);
+        EXPECT_EQ(CountSystemBeeps(), beeps + 1) << "the box is gone";
+        EXPECT_EQ(CurrentItem, nullptr);
+        std::vector<Row> rows = Rows();
+        ASSERT_EQ(rows.size(), 2u) << "the list now holds the document's pictures";
+        for (const Row& row : rows) EXPECT_EQ(row.name, (folder / "two.bmp").string());
+        CurrentDocument->changeFlags = 0;
+        SelectRows({RowOfBox(kept)});
+        Press(UsageWindow(), kUsageShowButton);
+        EXPECT_EQ(CurrentItem, kept) << "an unchanged document: the row's box";
+        EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+        // A change after that: the same box is found again in the new list.
+        SetCurrentItem(nullptr);
+        MarkDocumentModified();
+        SelectRows({RowOfBox(kept)});
+        Press(UsageWindow(), kUsageShowButton);
+        EXPECT_EQ(CurrentItem, kept);
+        EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+        Press(UsageWindow(), kUsageCloseButton);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+std::vector<PictureBoxRecord*> gButtonBoxes;
+std::uint32_t UsageButton(void* record) {
+    struct Record {
+        std::int32_t callback, result;
+        char* label;
+        PictureBoxRecord* box;
+    };
+    auto* r = static_cast<Record*>(record);
+    if (!r->box) std::snprintf(r->label, 256, "%s", "&Adjust");
+    else gButtonBoxes.push_back(r->box);
+    return 0;
+}
+
+// A module that offers a button (callback 60) gets button 4 under its
+// label on the Pictures page alone, enabled for an indexed-colour raster
+// picture, and hears of its click with the selected picture; rows whose
+// picture it adjusted are marked.
+TEST_F(PictureUsageProgram, AModulesButtonStandsOnThePageForIndexedRasterPictures) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp && "
+                     "convert -size 20x10 gradient:red-blue -colors 20 -type Palette -compress None indexed.tif"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        PictureBoxRecord* plain = AddPicture(72, "one.bmp");
+        PictureBoxRecord* indexed = AddPicture(200, "indexed.tif");
+        ASSERT_EQ(GetPictureColorClass(indexed), 3) << "an indexed TIFF";
+        Handle adjusted = AllocateHandleClear(4);
+        ASSERT_EQ(SetTaggedData(TaggedItem(indexed), kTaggedItem, MakeTag("ZADJ"), adjusted), kTaggedDone);
+        SetCurrentModuleIndex(0);
+        std::uint16_t tag = 0;
+        ASSERT_EQ(RegisterCallback(60, UsageButton, kSubscriptionActive, 100, &tag), 0u);
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+        gButtonBoxes.clear();
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        EXPECT_EQ(DialogText(UsageWindow(), kUsageOkButton), "&Adjust");
+        const std::int32_t plainRow = RowNamed(folder / "one.bmp"), indexedRow = RowNamed(folder / "indexed.tif");
+        SelectRows({plainRow});
+        EXPECT_EQ(State(UsageWindow(), kUsageOkButton), kControlDisabled);
+        SelectRows({indexedRow});
+        EXPECT_EQ(State(UsageWindow(), kUsageOkButton), kControlEnabled);
+        for (const auto& [row, flag] : {std::pair{plainRow, 0}, std::pair{indexedRow, 1}}) {
+            PictureUsageEntryHead head{};
+            std::uint8_t bytes[sizeof head + sizeof(PictureRelinkBlock)] = {};
+            std::int32_t length = 0;
+            PushCurrentWindow(PicturesPage());
+            GetListRowData(kPictureUsageList, row, sizeof bytes, bytes, &length);
+            PopCurrentWindow();
+            std::memcpy(&head, bytes, sizeof head);
+            EXPECT_EQ(head.rowFlags & 1, flag) << "row " << row;
+        }
+        Press(UsageWindow(), kUsageOkButton);
+        EXPECT_EQ(gButtonBoxes, std::vector<PictureBoxRecord*>{indexed});
+        EXPECT_NE(UsageWindow(), 0u) << "the dialog stays open";
+        (void)plain;
+        // The Fonts page has no such button.
+        PushCurrentWindow(UsageWindow());
+        SelectTabPage(kUsageTabs, 0);
+        PopCurrentWindow();
+        EXPECT_EQ(State(UsageWindow(), kUsageOkButton), kControlHidden);
+        PushCurrentWindow(UsageWindow());
+        SelectTabPage(kUsageTabs, kPicturesTab);
+        PopCurrentWindow();
+        EXPECT_NE(State(UsageWindow(), kUsageOkButton), kControlHidden);
+        Press(UsageWindow(), kUsageCloseButton);
+        WithdrawModuleSubscriptions(0);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -3,7 +3,9 @@
 // moved to another folder. Shift+F2 opens Usage on its Pictures page, a
 // click picks the missing row, Update asks for the file, the folder and the
 // name are given in the Open dialog, and both rows turn "OK". The screens
-// are kept (test output folder e2e_picture_usage). Skipped where Xvfb or
+// are kept (test output folder e2e_picture_usage). The Open dialog shows
+// Get Picture's description and preview of the file clicked, and More
+// Information then describes the relinked file. Skipped where Xvfb or
 // ImageMagick is missing.
 #include <gtest/gtest.h>
 
@@ -55,6 +57,13 @@ std::vector<std::string> Statuses() {
     }
     PopCurrentWindow();
     return out;
+}
+
+// A text of the picture page below the Open dialog.
+std::string PageText(sys::WindowHandle dialog, std::uint32_t item) {
+    for (sys::WindowHandle child : sys::GetChildWindows(dialog))
+        if (const sys::WindowHandle control = sys::GetDialogItem(child, item)) return sys::GetWindowText(control);
+    return {};
 }
 
 bool AnySelected() {
@@ -136,8 +145,21 @@ TEST_F(XtestPictureUsage, UpdateRelinksAMissingPictureFoundInAnotherFolder) {
                          Key(XK_Return);
                      },
                      [&] { return sys::GetWindowText(sys::GetDialogItem(open, sys::kFileNameEditId)).empty(); }});
+    steps.push_back({"the file clicked in the list",
+                     [&] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(open, sys::kFileListId));
+                         Click({r.left + 30, r.top + 8});
+                     },
+                     [&] { return PageText(open, 1092) == "one.bmp"; }});
+    steps.push_back({"Get Picture's fields and preview describe it", nullptr, [&] {
+                         EXPECT_EQ(PageText(open, 1093), "Windows DIB");
+                         EXPECT_FALSE(PageText(open, 1096).empty());
+                         KeepScreen("find_preview.png");
+                         return true;
+                     }});
     steps.push_back({"the file's name typed, Return",
                      [&] {
+                         sys::SetFocusWindow(sys::GetDialogItem(open, sys::kFileNameEditId));
                          sys::SetDialogItemText(open, sys::kFileNameEditId, "");
                          Type("one.bmp\r");
                      },
@@ -151,6 +173,23 @@ TEST_F(XtestPictureUsage, UpdateRelinksAMissingPictureFoundInAnotherFolder) {
                              EXPECT_EQ(GetPictureFileRecordPath(box->pictureRecord), (moved / "one.bmp").string());
                              EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
                          }
+                         return true;
+                     }});
+    steps.push_back({"a click on More Information",
+                     [&] {
+                         Click(Centre(sys::GetWindowRect(sys::GetDialogItem(UsageSystemWindow(), kUsageMoreInformation))));
+                     },
+                     [&] {
+                         const std::string text =
+                             sys::GetWindowText(sys::GetDialogItem(UsageSystemWindow(), kUsageInformation));
+                         return text.find("Dimensions: ") != std::string::npos;
+                     }});
+    steps.push_back({"the information on the relinked file", nullptr, [&] {
+                         const std::string text =
+                             sys::GetWindowText(sys::GetDialogItem(UsageSystemWindow(), kUsageInformation));
+                         EXPECT_NE(text.find("Full Path: " + (moved / "one.bmp").string()), std::string::npos) << text;
+                         EXPECT_NE(text.find("Color Depth: True Color"), std::string::npos) << text;
+                         KeepScreen("information.png");
                          return true;
                      }});
     Play(steps);
