@@ -232,6 +232,31 @@ TEST_F(OutlineRecomputeTest, SettingsFromDocumentsAreMadeSound) {
     }
 }
 
+TEST_F(OutlineRecomputeTest, TheClippingKeepsItsSourceRowAndModuleType) {
+    // The tracer reads the clipping back from the box: a chosen embedded
+    // path or alpha channel other than the first, or a module's type, must
+    // come back as written.
+    OutlineSettings s = GetClippingSettings(box);
+    s.type = kOutlineModuleType;
+    s.sourceIndex = 2;
+    s.moduleTypeId = 0x41424344;
+    s.moduleTypeIndex = 0x0102;
+    SetClippingSettings(box, s);
+    OutlineSettings back = GetClippingSettings(box);
+    EXPECT_EQ(back.sourceIndex, 2);
+    EXPECT_EQ(back.moduleTypeId, 0x41424344u);
+    EXPECT_EQ(back.moduleTypeIndex, 0x0102);
+    // The runaround's own values stay apart from the clipping's.
+    EXPECT_EQ(GetRunaroundSettings(box).sourceIndex, 0);
+    // Back to the first row and no module: the box carries nothing extra.
+    back.sourceIndex = 0;
+    back.moduleTypeId = 0;
+    back.moduleTypeIndex = 0;
+    SetClippingSettings(box, back);
+    EXPECT_EQ(GetClippingSettings(box).sourceIndex, 0);
+    EXPECT_EQ(box->taggedData, kNoHandle);
+}
+
 TEST_F(OutlineRecomputeTest, AnEscapeTypedAfterTheTraceLookedIsSwallowed) {
     // The trace no longer looks for it: left queued, it would cancel the dialog.
     TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
