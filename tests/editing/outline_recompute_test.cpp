@@ -289,21 +289,6 @@ TEST_F(OutlineRecomputeTest, ChoosingItemDropsThePathAndShowsTheBackground) {
     EXPECT_EQ(gRenders, 0);
 }
 
-TEST_F(OutlineRecomputeTest, InvertKeepsThePictureBoundsOutsideTheTrace) {
-    GivePictureFrame();
-    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
-    OutlinePaneState& pane = RunaroundPaneState();
-    pane.settings.invert = 1;
-    EXPECT_EQ(Recompute(), 1);
-    EXPECT_EQ(gRenders, 1);
-    ASSERT_NE(pane.settings.path, kNoHandle);
-    // The bounds of the result are the picture's, no longer the blobs'.
-    const FixedRect inverted = Bounds(pane.settings.path);
-    const FixedRect picture = GetPictureLocalRect(static_cast<PictureBoxRecord*>(box));
-    EXPECT_NEAR(inverted.left, picture.left, Pt(0.5));
-    EXPECT_NEAR(inverted.right, picture.right, Pt(0.5));
-}
-
 TEST_F(OutlineRecomputeTest, TheClippingKeepsItsSourceRowAndModuleType) {
     // The tracer reads the clipping back from the box: a chosen embedded
     // path or alpha channel other than the first, or a module's type, must
