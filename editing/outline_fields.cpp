@@ -162,10 +162,13 @@ std::int32_t FillOutlineSourcePopup(std::uint8_t type) {
     std::int32_t select = 0;
     if (type == kOutlineAlphaChannel) {
         const std::int32_t channels = GetPictureAlphaChannelCount();
+        // The channels' own names when the picture names them, else
+        // "Channel " and the number.
+        std::uint32_t namesStart = 0, namesEnd = 0;
+        const bool named = FindAlphaChannelNames(&namesStart, &namesEnd);
         for (std::int32_t i = 0; i < channels; ++i) {
-            // The channel's own name, else "Channel " and its number.
             std::string name;
-            if (!GetExtraChannelName(static_cast<std::uint32_t>(i), &name) || name.empty())
+            if (!named || !GetExtraChannelName(static_cast<std::uint32_t>(i), &name) || name.empty())
                 name = OutlineText(outline_texts::kChannel) + std::to_string(i + 1);
             InsertListRowWithText(kSource, kPositionLast, -1, name.c_str());
         }
