@@ -338,11 +338,9 @@ void OutlinePaneCancelled(OutlinePaneState* pane) {
         else
             item->flags &= static_cast<std::uint16_t>(~kNoBackground);
         if ((snapshot->flags & kSnapshotHadBlend) && snapshot->blendCopy) {
-            // The item takes a copy: the snapshot keeps its own for a second Cancel.
-            Handle copy = snapshot->blendCopy;
-            if (CloneHandleInPlace(&copy) == 0 &&
-                SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, copy) != kTaggedDone)
-                FreeHandle(copy);
+            // The item's entry takes a copy of the bytes: the snapshot keeps
+            // its own for a second Cancel.
+            SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, snapshot->blendCopy);
             snapshot = Snapshot();
         }
         const std::uint8_t workRunaround = work ? GetRunaroundSettings(work).type : 0;

@@ -3,6 +3,7 @@
 #include "model/item_outline.h"
 #include "pictures/outline_path.h"
 #include "pictures/picture_alpha_channels.h"
+#include "pictures/raster_reader.h"
 #include "pictures/trace_panes.h"
 #include "platform/measurement.h"
 #include "ui/control_handlers.h"
@@ -161,8 +162,16 @@ std::int32_t FillOutlineSourcePopup(std::uint8_t type) {
     std::int32_t select = 0;
     if (type == kOutlineAlphaChannel) {
         const std::int32_t channels = GetPictureAlphaChannelCount();
-        for (std::int32_t i = 0; i < channels; ++i)
-            InsertListRowWithText(kSource, kPositionLast, -1, ("Channel " + std::to_string(i + 1)).c_str());
+        // The channels' own names when the picture names them, else
+        // "Channel " and the number.
+        std::uint32_t namesStart = 0, namesEnd = 0;
+        const bool named = FindAlphaChannelNames(&namesStart, &namesEnd);
+        for (std::int32_t i = 0; i < channels; ++i) {
+            std::string name;
+            if (!named || !GetExtraChannelName(static_cast<std::uint32_t>(i), &name) || name.empty())
+                name = OutlineText(outline_texts::kChannel) + std::to_string(i + 1);
+            InsertListRowWithText(kSource, kPositionLast, -1, name.c_str());
+        }
     } else if (HasEmbeddedPathList()) {
         const std::int32_t clipRow = FillEmbeddedPathList(kSource, true);
         if (clipRow > 0) {
@@ -173,7 +182,7 @@ std::int32_t FillOutlineSourcePopup(std::uint8_t type) {
     }
     GetListRowCount(kSource, &count);
     if (count == 0) {
-        InsertListRowWithText(kSource, kPositionLast, -1, "Missing");
+        InsertListRowWithText(kSource, kPositionLast, -1, OutlineText(outline_texts::kMissing).c_str());
         SelectListRow(kSource, 0);
         SetControlState(kSource, kControlDisabled);
     } else {

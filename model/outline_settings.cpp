@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/picture_fields.h"
+#include "model/tagged_data.h"
 
 namespace {
 
@@ -16,6 +17,39 @@ constexpr std::uint8_t kStoredClipInvert = 0x40;
 using picture_fields::kClipNoise, picture_fields::kClipSmoothness, picture_fields::kClipThreshold;
 
 bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
+
+// The clipping's source row and module type have no room in the picture box
+// record: they live in the box's tagged data, 8 bytes most significant
+// first (moduleTypeId, moduleTypeIndex, sourceIndex, 0). Without the entry
+// they are 0; a reader that does not know the tag keeps it as it stands.
+constexpr std::uint32_t kClipExtrasTag = MakeTag("VZCX");
+constexpr std::int32_t kClipExtrasSize = 8;
+
+void ReadClipExtras(const PictureBoxRecord* box, OutlineSettings* s) {
+    std::uint8_t bytes[kClipExtrasSize] = {};
+    auto* item = const_cast<PictureBoxRecord*>(box);
+    if (box->taggedData == kNoHandle ||
+        ReadTaggedData(TaggedItem(item), kTaggedItem, kClipExtrasTag, bytes, kClipExtrasSize) != kClipExtrasSize)
+        return;
+    s->moduleTypeId = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    s->moduleTypeIndex = static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]);
+    s->sourceIndex = bytes[6];
+}
+
+void WriteClipExtras(PictureBoxRecord* box, const OutlineSettings& s) {
+    if (s.moduleTypeId == 0 && s.moduleTypeIndex == 0 && s.sourceIndex == 0) {
+        if (box->taggedData != kNoHandle) SetTaggedData(TaggedItem(box), kTaggedItem, kClipExtrasTag, kNoHandle);
+        return;
+    }
+    const std::uint8_t bytes[kClipExtrasSize] = {
+        std::uint8_t(s.moduleTypeId >> 24), std::uint8_t(s.moduleTypeId >> 16), std::uint8_t(s.moduleTypeId >> 8),
+        std::uint8_t(s.moduleTypeId),       std::uint8_t(s.moduleTypeIndex >> 8), std::uint8_t(s.moduleTypeIndex),
+        s.sourceIndex,                      0};
+    Handle data = kNoHandle;
+    if (CopyBytesToNewHandle(bytes, &data, kClipExtrasSize) != 0) return;  // no room: the values stay as they were
+    SetTaggedData(TaggedItem(box), kTaggedItem, kClipExtrasTag, data);
+    FreeHandle(data);  // the entry holds a copy
+}
 
 Fixed Clamp(Fixed value, Fixed low, Fixed high) { return std::clamp(value, low, high); }
 
@@ -80,8 +114,7 @@ OutlineSettings GetClippingSettings(const ItemRecord* item) {
     s.threshold = GetPictureField(box, kClipThreshold);
     s.path = box->clippingPath;
     s.purgeReference = box->clippingReference;
-    // Not built: the clipping's source row and module type have no place in
-    // the picture box record; they start from 0 each time.
+    ReadClipExtras(box, &s);
     ClampOutlineSettings(&s);
     return s;
 }
@@ -100,4 +133,5 @@ void SetClippingSettings(ItemRecord* item, const OutlineSettings& s) {
     SetPictureField(box, kClipThreshold, s.threshold);
     box->clippingPath = s.path;
     box->clippingReference = s.purgeReference;
+    WriteClipExtras(box, s);
 }

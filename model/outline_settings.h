@@ -2,8 +2,9 @@
 // text wraps around (every item) and the outline a picture is clipped to
 // (picture boxes) is obtained, and the path it gave. One record describes
 // both: the item record holds its runaround settings as one, at bytes 64 to
-// 111; a picture box keeps its clipping settings in its own fields, which
-// these routines read into the record and write back.
+// 111; a picture box keeps its clipping settings in its own fields (the
+// source row and module type in its tagged data), which these routines read
+// into the record and write back.
 //
 // Used by the Modify dialog's Runaround and Clipping panes and by what
 // recomputes, previews and applies their outlines.

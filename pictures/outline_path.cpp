@@ -47,6 +47,7 @@ struct ContentSources {
     Handle mask = kNoHandle;
     std::int16_t maskChannel = -1;
     bool maskClipping = false;
+    bool maskSmoothed = false;  // the 3 x 3 rule has been applied to it
 };
 ContentSources gWork;
 
@@ -167,20 +168,25 @@ Handle ScanAlphaMask(const OutlineSettings& s, bool clipping, std::int16_t* erro
 Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t options, std::int16_t* error) {
     if (!(gWork.flags & kContentReadable) || std::uint32_t(s.sourceIndex) >= GetExtraSampleCount()) return kNoHandle;
     const std::int16_t channel = std::int16_t(s.sourceIndex + 1);
-    bool made = false;
-    if (!(options & kTraceReuseMask) || !gWork.mask || gWork.maskChannel != channel || gWork.maskClipping != clipping) {
+    // A kept mask smoothed for another smoothness (or not smoothed for one)
+    // does not serve: the rule cannot be undone.
+    const bool smooth = s.smoothness != 0;
+    if (!(options & kTraceReuseMask) || !gWork.mask || gWork.maskChannel != channel || gWork.maskClipping != clipping ||
+        (gWork.maskSmoothed && !smooth)) {
         FreeMask();
         gWork.mask = ScanAlphaMask(s, clipping, error);
         gWork.maskChannel = channel;
         gWork.maskClipping = clipping;
-        made = true;
+        gWork.maskSmoothed = false;
     }
     if (!gWork.mask) return kNoHandle;
     MaskRows rows;
     if (!MaskRowsOfBuffer(gWork.mask, &rows)) return kNoHandle;
-    // A new mask is smoothed once; a kept one already was.
-    if (made && s.smoothness != 0)
+    // A mask is smoothed once: a kept one that was is not smoothed again.
+    if (smooth && !gWork.maskSmoothed) {
         FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
+        gWork.maskSmoothed = true;
+    }
     if (options & kTraceNoPath) {
         UnlockOffscreenBuffer(gWork.mask);
         return kNoHandle;

@@ -341,4 +341,59 @@ TEST_F(XtestOutlinePanes, ATurnedPictureAndItsTraceInThePreviews) {
 }
 
 }  // namespace
+
+// The fields page's values and the pane's check boxes are reached by
+// their Alt keys: Noise, Threshold and Outset on the tolerance page, Outside
+// Edges Only and Invert on the pane.
+TEST_F(XtestOutlinePanes, TheTolerancePageAndThePaneByTheirAltKeys) {
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    const OutlinePaneState& pane = RunaroundPaneState();
+    std::uint8_t innerEdges = 0xFF, invert = 0xFF;
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a picture box, current", [&] {
+                         ItemRecord* box = AddPictureBox();
+                         SetCurrentItem(box);
+                         CurrentTool = kToolItem;
+                     }, after(5)});
+    steps.push_back({"Control+T: Item > Runaround", [this] { Key(XK_t, {XK_Control_L}); },
+                     [&] { return ActiveDialog() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"Non-White Areas", [] { ChooseType(5); },
+                     [&] { return pane.settings.type == kOutlineNonWhiteAreas && pane.settings.path; }});
+    steps.push_back({"a moment for the trace", nullptr, after(20)});
+    steps.push_back({"Alt+N, 5, Tab: Noise", [this] {
+                         Key(XK_n, {XK_Alt_L});
+                         Type("5");
+                         Key(XK_Tab);
+                     }, [&] { return pane.settings.noise == Pt(5); }});
+    steps.push_back({"Alt+H, 70, Tab: Threshold", [this] {
+                         Key(XK_h, {XK_Alt_L});
+                         Type("70");
+                         Key(XK_Tab);
+                     }, [&] { return pane.settings.threshold == Pt(0.7); }});
+    steps.push_back({"Alt+T, 2, Tab: Outset", [this] {
+                         Key(XK_t, {XK_Alt_L});
+                         Type("2");
+                         Key(XK_Tab);
+                     }, [&] { return pane.settings.outset == Pt(2); }});
+    steps.push_back({"Alt+O: Outside Edges Only", [&] {
+                         innerEdges = pane.settings.innerEdges;
+                         Key(XK_o, {XK_Alt_L});
+                     }, [&] { return pane.settings.innerEdges != innerEdges; }});
+    steps.push_back({"Alt+I: Invert", [&] {
+                         invert = pane.settings.invert;
+                         Key(XK_i, {XK_Alt_L});
+                     }, [&] { return pane.settings.invert != invert; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"the values", nullptr, [&] {
+                         KeepScreen("runaround_by_keys.png");
+                         return true;
+                     }});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    Play(std::move(steps));
+}
+
 }  // namespace e2e

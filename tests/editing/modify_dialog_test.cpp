@@ -1904,6 +1904,34 @@ TEST_F(OutlinePagesTest, APictureWithAChannelAndAPathOffersBoth) {
         if (rows[r] == "Embedded Path" || rows[r] == "Alpha Channel") EXPECT_TRUE(enabled[r]) << rows[r];
     }
 
+    // The source pop-up: the unnamed channel by its number, the path by its
+    // name; a picture box without a picture has neither.
+    const auto sourceRows = [&](ItemRecord* item, std::uint8_t type, std::int16_t* state) {
+        std::vector<std::string> texts;
+        item->runaroundType = type;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] {
+                OnFieldsPage([&] {
+                    std::int32_t count = 0;
+                    GetListRowCount(2, &count);
+                    for (std::int32_t r = 0; r < count; ++r) texts.push_back(RowText(2, r));
+                    *state = State(2);
+                });
+            });
+            PressButton(dialog, sys::kIdCancel);
+        });
+        OpenOn(item, kModifyRunaroundCommand);
+        return texts;
+    };
+    std::int16_t state = 0;
+    EXPECT_EQ(sourceRows(box, kOutlineAlphaChannel, &state), std::vector<std::string>{"Channel 1"});
+    EXPECT_EQ(state, kControlEnabled);
+    EXPECT_EQ(sourceRows(box, kOutlineEmbeddedPath, &state), std::vector<std::string>{"P"});
+    ItemRecord* empty = Box(kItemPictureBox);
+    EXPECT_EQ(sourceRows(empty, kOutlineAlphaChannel, &state), std::vector<std::string>{"Missing"});
+    EXPECT_EQ(state, kControlDisabled);
+    box->runaroundType = kOutlineItem;
+
     // The builds the panes call on the scratch copy.
     OutlineSettings s = GetRunaroundSettings(box);
     s.type = kOutlineAlphaChannel, s.sourceIndex = 0, s.threshold = kFixedOne / 2, s.innerEdges = 1;

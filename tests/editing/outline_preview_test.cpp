@@ -113,7 +113,8 @@ public:
     // The preview's middle row drawn into a 120 x 80 surface: drawn afresh,
     // or painted as the control paints it (from the kept image when there
     // is one), only the visible part (none: all) shown.
-    std::vector<sys::ColorRef> Draw(bool clipping, Paint paint = Paint::kDrawn, const sys::DrawRect* visible = nullptr) {
+    std::vector<sys::ColorRef> Draw(bool clipping, Paint paint = Paint::kDrawn, const sys::DrawRect* visible = nullptr,
+                                    int y = 40) {
         Handle surface = NewOffscreenBuffer(0x1400 | kFormatDirect | 32, PackPoint(0, 0), PackPoint(120, 80), 0, kNoHandle,
                                             true, -1, nullptr);
         PixelMapRecord* map = LockOffscreenBuffer(surface);
@@ -131,7 +132,7 @@ public:
             DrawOutlinePreview(kNoHandle, {0, 0, 120, 80}, dc, clipping);
         sys::SelectClipRegion(dc, 0);
         std::vector<sys::ColorRef> row;
-        for (int x = 0; x < 120; ++x) row.push_back(sys::GetPixelColor(dc, x, 40));
+        for (int x = 0; x < 120; ++x) row.push_back(sys::GetPixelColor(dc, x, y));
         sys::SelectDrawingObject(dc, previous);
         sys::DeleteContext(dc);
         UnlockOffscreenBuffer(surface);
@@ -168,6 +169,70 @@ TEST_F(OutlinePreviewPictureTest, TheClippingPreviewShowsThePictureInItsFittedRe
     EXPECT_EQ(row[90], kBlue);
     EXPECT_NE(row[3], kRed) << "outside the fitted rectangle";
     EXPECT_NE(row[116], kBlue);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OutlinePreviewPictureTest, SampleTextStopsAtTheBoxOfAnItemRunaround) {
+    SetClippingType(kOutlineItem);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineItem;
+    SetRunaroundSettings(box, runaround);
+    // A bar row: the text flows beside the box, not over its picture.
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kDrawn, nullptr, 43);
+    constexpr sys::ColorRef kRed = 0x0000FF, kBlue = 0xFF0000, kLightGrey = 0xC0C0C0;
+    EXPECT_EQ(row[30], kRed);
+    EXPECT_EQ(row[90], kBlue);
+    // None: the text ignores the box and runs across the whole preview.
+    runaround.type = kOutlineNone;
+    SetRunaroundSettings(box, runaround);
+    const std::vector<sys::ColorRef> none = Draw(false, Paint::kDrawn, nullptr, 43);
+    EXPECT_EQ(none[30], kLightGrey);
+    EXPECT_EQ(none[90], kLightGrey);
+    // The same when the control paints it, and when it paints it again
+    // from the kept image.
+    DiscardPreviewImages();
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<sys::ColorRef> painted = Draw(false, Paint::kKept, nullptr, 43);
+        EXPECT_EQ(painted[30], kLightGrey) << pass;
+    }
+}
+
+
+// A one-bit picture: black on its left half, white on its right.
+class OutlinePreviewOneBitTest : public OutlinePreviewPictureTest {
+public:
+    void SetUp() override {
+        OutlinePreviewPictureTest::SetUp();
+        FreeHandle(box->content);
+        constexpr int kWidth = 100, kHeight = 50, kRowBytes = 16;
+        std::vector<std::uint8_t> dib(40 + 8 + kRowBytes * kHeight, 0);
+        const std::int32_t fields[] = {40, kWidth, kHeight};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 1};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        const std::uint8_t palette[] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+        std::memcpy(dib.data() + 40, palette, sizeof palette);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = kWidth / 2; x < kWidth; ++x) dib[48 + y * kRowBytes + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        LoadPictureData(box, 0);
+    }
+};
+
+TEST_F(OutlinePreviewOneBitTest, SampleTextCoversAOneBitPictureOfARunaroundOfNone) {
+    SetClippingType(kOutlineItem);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineNone;
+    SetRunaroundSettings(box, runaround);
+    constexpr sys::ColorRef kLightGrey = 0xC0C0C0, kBlack = 0x000000;
+    const std::vector<sys::ColorRef> gap = Draw(false, Paint::kDrawn, nullptr, 40);
+    EXPECT_EQ(gap[30], kBlack) << "between the bars the picture shows";
+    const std::vector<sys::ColorRef> bar = Draw(false, Paint::kDrawn, nullptr, 43);
+    EXPECT_EQ(bar[30], kLightGrey);
+    EXPECT_EQ(bar[90], kLightGrey);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "model/geometry_snapshot.h"
 #include "model/item_shapes.h"
 #include "model/outline_settings.h"
+#include "model/picture_fields.h"
+#include "pictures/picture_box.h"
 #include "pictures/picture_trace.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
@@ -75,6 +77,7 @@ protected:
         OutlineClippingMode() = 0;
     }
     void TearDown() override {
+        if (box) box->contentReference = 0;
         SetPictureMaskRenderer(nullptr);
         ToolScratchItem = nullptr;
         for (OutlinePaneState* pane : {&RunaroundPaneState(), &ClippingPaneState()}) *pane = {};
@@ -96,6 +99,11 @@ protected:
         ASSERT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 0, 0), 1);
         ASSERT_NE(pane.settings.path, kNoHandle);
         gRenders = 0;
+    }
+    // A picture of the mask's 60 x 40 points, known by its frame only.
+    void GivePictureFrame() {
+        box->contentReference = 1;
+        SetPictureFrameField(static_cast<PictureBoxRecord*>(box), ShortRect{0, 0, 60, 40});
     }
     std::uint16_t Recompute() { return RecomputeOutline(&RunaroundPaneState(), &LastAppliedSettings(false), 0, 0); }
 
@@ -230,6 +238,80 @@ TEST_F(OutlineRecomputeTest, SettingsFromDocumentsAreMadeSound) {
         EXPECT_EQ(u.flags, t.flags);
         EXPECT_EQ(u.noise, Pt(3));
     }
+}
+
+TEST_F(OutlineRecomputeTest, ConfirmingRedoesAQuickTraceAndLeavesACurrentPath) {
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    OutlinePaneState& pane = RunaroundPaneState();
+    // A quick trace: the dialog's confirmation traces at full resolution.
+    pane.paneFlags &= static_cast<std::uint16_t>(~kPanePathCurrent);
+    EXPECT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 1, 0), 1);
+    EXPECT_EQ(gRenders, 1);
+    EXPECT_TRUE(pane.paneFlags & kPanePathCurrent);
+    // Nothing changed and the path is current: nothing more to do.
+    EXPECT_EQ(RecomputeOutline(&pane, &LastAppliedSettings(false), 1, 0), 0);
+    EXPECT_EQ(gRenders, 1);
+}
+
+TEST_F(OutlineRecomputeTest, PictureBoundsFollowTheFourEdges) {
+    GivePictureFrame();
+    OutlinePaneState& pane = RunaroundPaneState();
+    pane.settings = GetRunaroundSettings(box);
+    pane.settings.type = kOutlinePictureBounds;
+    LastAppliedSettings(false) = pane.settings;
+    LastAppliedSettings(false).type = kOutlineItem;
+    ASSERT_EQ(Recompute(), 1);
+    ASSERT_NE(pane.settings.path, kNoHandle);
+    const FixedRect bare = Bounds(pane.settings.path);
+    OutlineSettings& s = pane.settings;
+    s.outset = Pt(3), s.left = Pt(1), s.bottom = Pt(2), s.right = Pt(4);
+    EXPECT_EQ(Recompute(), 1);
+    const FixedRect grown = Bounds(s.path);
+    // The edges move out by their own values, not by the outset on every side.
+    EXPECT_EQ(bare.top - grown.top, Pt(3));
+    EXPECT_EQ(bare.left - grown.left, Pt(1));
+    EXPECT_EQ(grown.bottom - bare.bottom, Pt(2));
+    EXPECT_EQ(grown.right - bare.right, Pt(4));
+    EXPECT_EQ(gRenders, 0) << "the bounds need no picture trace";
+}
+
+TEST_F(OutlineRecomputeTest, ChoosingItemDropsThePathAndShowsTheBackground) {
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    ASSERT_TRUE(box->flags & 0x0001) << "a traced runaround shows what lies behind";
+    OutlinePaneState& pane = RunaroundPaneState();
+    pane.settings.type = kOutlineItem;
+    pane.settings.flags |= kOutlineUserEdited | kOutlineCropped;
+    EXPECT_EQ(Recompute(), 1);
+    EXPECT_EQ(pane.settings.path, kNoHandle);
+    EXPECT_EQ(pane.settings.flags & (kOutlineUserEdited | kOutlineCropped), 0);
+    EXPECT_EQ(GetRunaroundSettings(box).path, kNoHandle);
+    EXPECT_FALSE(box->flags & 0x0001);
+    EXPECT_EQ(gRenders, 0);
+}
+
+TEST_F(OutlineRecomputeTest, TheClippingKeepsItsSourceRowAndModuleType) {
+    // The tracer reads the clipping back from the box: a chosen embedded
+    // path or alpha channel other than the first, or a module's type, must
+    // come back as written.
+    OutlineSettings s = GetClippingSettings(box);
+    s.type = kOutlineModuleType;
+    s.sourceIndex = 2;
+    s.moduleTypeId = 0x41424344;
+    s.moduleTypeIndex = 0x0102;
+    SetClippingSettings(box, s);
+    OutlineSettings back = GetClippingSettings(box);
+    EXPECT_EQ(back.sourceIndex, 2);
+    EXPECT_EQ(back.moduleTypeId, 0x41424344u);
+    EXPECT_EQ(back.moduleTypeIndex, 0x0102);
+    // The runaround's own values stay apart from the clipping's.
+    EXPECT_EQ(GetRunaroundSettings(box).sourceIndex, 0);
+    // Back to the first row and no module: the box carries nothing extra.
+    back.sourceIndex = 0;
+    back.moduleTypeId = 0;
+    back.moduleTypeIndex = 0;
+    SetClippingSettings(box, back);
+    EXPECT_EQ(GetClippingSettings(box).sourceIndex, 0);
+    EXPECT_EQ(box->taggedData, kNoHandle);
 }
 
 TEST_F(OutlineRecomputeTest, AnEscapeTypedAfterTheTraceLookedIsSwallowed) {

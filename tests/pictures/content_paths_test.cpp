@@ -283,3 +283,40 @@ TEST_F(ContentPathsTest, OlderDocumentsTraceTheirClippingAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kept alpha mask serves the next trace only as it was smoothed: a trace
+// from it matches one from a fresh scan, whichever smoothness came first.
+TEST_F(ContentPathsTest, AKeptAlphaMaskTracesAsAFreshOne) {
+    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
+                             "-draw 'point 20,20' -draw 'point 180,30' -density 72 -units PixelsPerInch "
+                             "-define tiff:alpha=unassociated -compress None specks.tif"));
+    ASSERT_EQ(Place("specks.tif"), 0);
+    const auto trace = [&](Fixed smoothness, std::uint16_t flags) {
+        OutlineSettings clip = GetClippingSettings(box);
+        clip.type = kOutlineAlphaChannel, clip.sourceIndex = 0, clip.threshold = kFixedOne / 2, clip.innerEdges = 1;
+        clip.noise = 0, clip.smoothness = smoothness, clip.path = kNoHandle;
+        SetClippingSettings(box, clip);
+        return ComputeOutlinePath(box, static_cast<std::uint16_t>(kTraceClipping | flags));
+    };
+    const auto shape = [&](Handle path) {
+        std::vector<std::int32_t> counts;
+        if (!path) return counts;
+        for (std::int16_t i = 0; i < PathData(path)->subPathCount; ++i) counts.push_back(PathSubPath(path, i)->pointCount);
+        FreeHandle(path);
+        return counts;
+    };
+    for (const Fixed first : {Fixed(0), IntToFixed(2)}) {
+        const Fixed second = first ? 0 : IntToFixed(2);
+        SCOPED_TRACE(first);
+        ReleaseContentPathSources(false);
+        const auto fresh = shape(trace(second, kTraceQuick));
+        ASSERT_FALSE(fresh.empty());
+        ReleaseContentPathSources(false);
+        shape(trace(first, kTraceQuick));
+        EXPECT_EQ(shape(trace(second, kTraceQuick | kTraceReuseMask)), fresh);
+    }
+}
+
+}  // namespace
