@@ -530,7 +530,14 @@ bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, 
     if (!GetBitmapFrameElement(number, wanted, nullptr, &setId)) return false;
     FrameElement e[8];
     if (!LoadElementSet(setId, e, nullptr)) return false;
-    if (postScript && CurrentDocument) PrintBitmapFrameGapBand(item);
+    if (CurrentDocument) {
+        if (postScript) PrintBitmapFrameGapBand(item);
+        // A frame colour that overprints on this plate leaves the design
+        // out: what lies under the frame shows through it.
+        std::uint16_t overprint = 0;
+        ComputeItemTrap(item, kTrapPartFrameMiddle, 0, &overprint);
+        if (overprint) return true;
+    }
     FixedRect frame{};
     GetItemShapeRect(item, &frame, false);
     FramePainter painter(frame, postScript);

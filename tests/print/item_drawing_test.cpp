@@ -285,6 +285,33 @@ TEST_F(PsItems, ABitmapFramePrintsItsGapBandInTheGapColour) {
     EXPECT_LT(dark(designOnly, "bitmap_frame_design"), 0.9) << "the design alone leaves gaps";
 }
 
+// On a separation plate where the frame colour overprints (its own trap
+// setting), the design of a bitmap frame is left out: the page prints as
+// with no frame, while a knocked-out frame colour still prints its design.
+TEST_F(PsItems, ABitmapFrameWhoseColourOverprintsLeavesItsDesignOut) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const auto job = [&](std::uint16_t number, std::uint16_t middleTrap) {
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, 24);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        box->frameColor = kColorCyan;
+        box->lineFlags |= kGapColorNone;
+        box->secondTrapWord = static_cast<std::uint16_t>((box->secondTrapWord & ~7u) | middleTrap);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = kColorMagenta;
+        GetColorPrintState().printFlags |= 4u;
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        DisposeItem(box, false);
+        return printed;
+    };
+    const std::string nothing = job(kFrameWithoutPictures, 0);
+    EXPECT_TRUE(job(5, 1) == nothing) << "an overprinting frame colour prints no design";
+    EXPECT_TRUE(job(5, 2) != nothing) << "a knocked-out frame colour prints its design";
+}
+
 // A turned box's bitmap frame is drawn through its transform, on screen
 // and in print: its design, not the plain frame, within the plain frame's
 // bounds.
