@@ -9,6 +9,7 @@
 #include "model/item_caches.h"
 #include "model/memory_purge.h"
 #include "model/item_outline.h"
+#include "geometry/regions/path_regions.h"
 #include "model/item_shapes.h"
 #include "model/line_drawing.h"
 #include "model/item_services.h"
@@ -389,12 +390,43 @@ void DrawPiece(FramePainter& painter, const FrameElement& e, std::int32_t sx0, s
 void DrawPlainFrame(ItemRecord* item, std::int32_t w, Fixed share, std::uint16_t secondColor, Fixed secondShade,
                     bool postScript) {
     const std::int32_t inner = share > 0 ? FixedRoundToInt(FixedMultiply(IntToFixed(w), std::min(share, kFixedOne))) : 0;
-    if (inner <= 0 || item->shape != kShapeRectangle) {
+    if (inner <= 0) {
         if (postScript) {
             FillItemFrameRingPs(item);
         } else {
             PaintItemFrameRing(item);
         }
+        return;
+    }
+    if (item->shape != kShapeRectangle) {
+        // Other shapes: the outer part as a ring of the outline, the inner
+        // part the ring between the outline inset by the outer part and by
+        // the whole width.
+        if (postScript) {
+            const Fixed split =
+                static_cast<Fixed>(std::int64_t{item->frameWidth} * (w - inner) / std::max<std::int32_t>(w, 1));
+            FillItemFrameBandPs(item, 0, split);
+            SetOutputItemColor(secondColor, secondShade);
+            FillItemFrameBandPs(item, split, item->frameWidth);
+            return;
+        }
+        PaintItemFrameRing(item);
+        const auto outline = [&](std::int32_t pixels) {
+            const Fixed inset = IntToFixed(pixels);
+            Handle path = MakeItemOutlinePath(item, inset, kOutlineInView,
+                                              ComputeCurveSegmentCount(item, FixedDivide(inset, std::max(ItemViewScale(), 1))),
+                                              false);
+            const sys::DrawObject region = path ? CreatePathRegion(path, nullptr, false) : 0;
+            DisposeHandleAndClear(&path);
+            return region;
+        };
+        const sys::DrawObject from = outline(w - inner), to = outline(w);
+        if (from && to && sys::CombineRegions(from, from, to, sys::kCombineDiff) != 0) {
+            SetItemDrawingColor(secondColor, secondShade);
+            PaintRegion(from);
+        }
+        for (sys::DrawObject r : {from, to})
+            if (r) sys::DeleteDrawingObject(r);
         return;
     }
     FixedRect frame{};
@@ -530,7 +562,14 @@ bool DrawBitmapElements(ItemRecord* item, std::uint16_t number, std::int32_t w, 
     if (!GetBitmapFrameElement(number, wanted, nullptr, &setId)) return false;
     FrameElement e[8];
     if (!LoadElementSet(setId, e, nullptr)) return false;
-    if (postScript && CurrentDocument) PrintBitmapFrameGapBand(item);
+    if (CurrentDocument) {
+        if (postScript) PrintBitmapFrameGapBand(item);
+        // A frame colour that overprints on this plate leaves the design
+        // out: what lies under the frame shows through it.
+        std::uint16_t overprint = 0;
+        ComputeItemTrap(item, kTrapPartFrameMiddle, 0, &overprint);
+        if (overprint) return true;
+    }
     FixedRect frame{};
     GetItemShapeRect(item, &frame, false);
     FramePainter painter(frame, postScript);

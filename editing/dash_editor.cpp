@@ -263,10 +263,11 @@ struct Editor {
 constexpr std::int16_t kSegmentCursor = 1001, kMarkerCursor = 1002, kDashRemovalCursor = 1053,
                        kStripeRemovalCursor = 1054;
 // Across the ruler: markers are taken up to 36 pixels from the top of a
-// dash ruler (51 from the left of a stripe ruler); ink parts are taken in
-// the bands, from 35 pixels below the top (50 right of the left edge),
-// so that a press on the scale and the marker line always places a marker.
-constexpr std::int32_t kDashMarkerSide = 36, kStripeMarkerSide = 51, kDashBandStart = 35, kStripeBandStart = 50;
+// dash ruler (51 from the left of a stripe ruler); ink parts are taken
+// below a dash ruler's marker line (25 pixels from the top) and right of
+// 50 pixels on a stripe ruler, where its bands begin. A press above the
+// marker line (on the scale) always places a marker.
+constexpr std::int32_t kDashMarkerSide = 36, kStripeMarkerSide = 51, kDashBandStart = 26, kStripeBandStart = 50;
 
 void LoadRulerCursors() {
     gEditor.markerCursor = LoadProgramCursor(kMarkerCursor);
@@ -709,6 +710,26 @@ std::string TypedRepeatNumber() {
 }
 
 bool AcceptEditor() {
+    // A "Repeats Every" out of its range shows the field's range message,
+    // the focus on the field; the dialog stays.
+    if (gEditor.state.isDash) {
+        const std::string text = sys::GetDialogItemText(gEditor.dialog, kRepeatField);
+        const bool proportional = gEditor.state.record.proportional != 0;
+        ClearPendingError();
+        Fixed value = 0;
+        const bool bad =
+            proportional ? ParseValueInRange(text.c_str(), 0x1999, 50 * kWhole, kUnitNumber, 0, kMessageNumberRange,
+                                             kRepeatField, &value)
+                         : ParseValueInRange(text.c_str(), kWhole, 200 * kWhole, kUnitDocumentHorizontal, 0,
+                                             kMessageValueRange, kRepeatField, &value);
+        if (bad) {
+            AlertPendingError();
+            const sys::WindowHandle field = sys::GetDialogItem(gEditor.dialog, kRepeatField);
+            sys::MoveDialogFocus(gEditor.dialog, field);
+            sys::SendWindowMessage(field, sys::kEditSetSel, 0, -1);
+            return false;
+        }
+    }
     const std::string name = sys::GetDialogItemText(gEditor.dialog, kNameField);
     DashStyleRecord out{};
     const std::int16_t error = AcceptEditedDashStyle(gEditor.state, name.c_str(), gEditor.oldName.c_str(), gEditor.list, &out);

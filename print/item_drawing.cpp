@@ -349,6 +349,11 @@ void FillItemFrameRingPs(ItemRecord* item) {
     FillItemShapePs(item, 0, &width);
 }
 
+void FillItemFrameBandPs(ItemRecord* item, Fixed from, Fixed to) {
+    if (!item || to <= from) return;
+    FillItemShapePs(item, from, &to);
+}
+
 void FillViewPolygonPs(const FixedPoint* points, std::int32_t count) {
     if (!points || count < 3) return;
     FillPathsPs([&] {

@@ -40,6 +40,9 @@ void FillViewPolygonPs(const FixedPoint* points, std::int32_t count);
 void FillViewRectsPs(const FixedPoint* corners, std::int32_t count);
 // A box's frame as a plain ring in the current output colour.
 void FillItemFrameRingPs(ItemRecord* item);
+// The part of a frame between two insets from the shape's edge (points), as
+// a ring in the current output colour (the parts of a two-tone frame).
+void FillItemFrameBandPs(ItemRecord* item, Fixed from, Fixed to);
 
 // An item's colour for drawing, set as every drawing colour is: on a
 // PostScript page it is also written as the job's colour setting (process

@@ -201,7 +201,7 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
     };
     const auto rulerPoint = [&](double share) {
         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(editor, 10));
-        return sys::Point{r.left + 10 + static_cast<int>((r.right - r.left - 20) * share), r.top + 30};
+        return sys::Point{r.left + 10 + static_cast<int>((r.right - r.left - 20) * share), r.top + 15};
     };
     std::vector<Step> steps = NewDocumentByKeys();
     steps.push_back({"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
@@ -252,7 +252,7 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
     // over ink the pointer is the grabber, over a gap the arrow.
     const auto bandPoint = [&](double share) {
         const sys::Point p = rulerPoint(share);
-        return sys::Point{p.x, p.y + 15};
+        return sys::Point{p.x, p.y + 30};
     };
     steps.push_back({"over a gap of the bands", [&] { Move(bandPoint(0.7)); }, after(3)});
     steps.push_back({"the arrow", nullptr, [&] {
@@ -264,6 +264,16 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
                          EXPECT_NE(sys::GetCursorShape(), sys::LoadStandardCursor(sys::kCursorArrow));
                          return true;
                      }});
+    // Just below the marker line is the bands' side of the ruler too.
+    steps.push_back({"just below the marker line", [&] {
+                         const sys::Point p = rulerPoint(0.45);
+                         Move(sys::Point{p.x, p.y + 15});
+                     }, after(3)});
+    steps.push_back({"the grabber there", nullptr, [&] {
+                         EXPECT_NE(sys::GetCursorShape(), sys::LoadStandardCursor(sys::kCursorArrow));
+                         return true;
+                     }});
+    steps.push_back({"back in the bands", [&] { Move(bandPoint(0.45)); }, after(3)});
     steps.push_back({"a press on it", [&] {
                          XTestFakeButtonEvent(x_, 1, True, CurrentTime);
                          XSync(x_, False);
@@ -320,6 +330,33 @@ TEST_F(XtestDashesStripes, ANewDashIsDrawnOnTheRuler) {
     steps.push_back({"a wide preview", nullptr, [&] {
                          KeepScreen("edit_dash_wide_preview.png");
                          EXPECT_EQ(sys::GetDialogItemText(editor, 14), FormatMeasurement(kCodeHorizontal, 20 * 65536));
+                         return true;
+                     }});
+    // A "Repeats Every" out of range: OK shows the range message, and the
+    // dialog stays with the field selected for a new number.
+    sys::WindowHandle alert = 0;
+    steps.push_back({"60 typed in Repeats Every", [&] {
+                         Click(Centre(sys::GetWindowRect(sys::GetDialogItem(editor, 8))));
+                         Key(XK_Home);
+                         Key(XK_End, {XK_Shift_L});
+                         Key(XK_6);
+                         Key(XK_0);
+                     }, after(5)});
+    steps.push_back({"Return: the range message", [this] { Key(XK_Return); }, [&] {
+                         alert = ActiveDialog();
+                         return alert && alert != editor;
+                     }});
+    steps.push_back({"a moment for the paint", nullptr, after(5)});
+    steps.push_back({"the message", nullptr, [&] {
+                         KeepScreen("edit_dash_repeat_range.png");
+                         const std::string text = sys::GetDialogItemText(alert, sys::kIdStatic);
+                         EXPECT_NE(text.find("between"), std::string::npos) << text;
+                         return true;
+                     }});
+    steps.push_back({"Return dismisses it", [this] { Key(XK_Return); }, [&] { return ActiveDialog() == editor; }});
+    steps.push_back({"5 typed over the selection", [this] { Key(XK_5); }, after(5)});
+    steps.push_back({"five again", nullptr, [&] {
+                         EXPECT_EQ(sys::GetDialogItemText(editor, 8), "5");
                          return true;
                      }});
     steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [&] { return ActiveDialog() == dialog; }});

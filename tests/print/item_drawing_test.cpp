@@ -285,6 +285,33 @@ TEST_F(PsItems, ABitmapFramePrintsItsGapBandInTheGapColour) {
     EXPECT_LT(dark(designOnly, "bitmap_frame_design"), 0.9) << "the design alone leaves gaps";
 }
 
+// On a separation plate where the frame colour overprints (its own trap
+// setting), the design of a bitmap frame is left out: the page prints as
+// with no frame, while a knocked-out frame colour still prints its design.
+TEST_F(PsItems, ABitmapFrameWhoseColourOverprintsLeavesItsDesignOut) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const auto job = [&](std::uint16_t number, std::uint16_t middleTrap) {
+        ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, 24);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = number;
+        box->frameColor = kColorCyan;
+        box->lineFlags |= kGapColorNone;
+        box->secondTrapWord = static_cast<std::uint16_t>((box->secondTrapWord & ~7u) | middleTrap);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = kColorMagenta;
+        GetColorPrintState().printFlags |= 4u;
+        const std::string printed = Printed([&] { DrawItemForOutput(box, false, 0); });
+        SetOutputFlags(kPortrait);
+        GetColorPrintState() = ColorPrintState{};
+        DisposeItem(box, false);
+        return printed;
+    };
+    const std::string nothing = job(kFrameWithoutPictures, 0);
+    EXPECT_TRUE(job(5, 1) == nothing) << "an overprinting frame colour prints no design";
+    EXPECT_TRUE(job(5, 2) != nothing) << "a knocked-out frame colour prints its design";
+}
+
 // A turned box's bitmap frame is drawn through its transform, on screen
 // and in print: its design, not the plain frame, within the plain frame's
 // bounds.
@@ -427,26 +454,43 @@ TEST_F(PsItems, RoughPrintingLeavesBitmapFramesOut) {
     settings->jobFlags = before;
 }
 
-// Frame 254 draws its inner share in the second colour of its ZFRM data.
+// Frame 254 draws its inner share in the second colour and shade of its ZFRM data,
+// on a box of any shape, on screen and in print.
 TEST_F(PsItems, ATwoToneFrameDrawsItsInnerShareInTheSecondColour) {
-    PrintDeviceKind() = kDeviceScreen;
-    ItemRecord* box = Box(kShapeRectangle, 10, 10, 110, 190, 20);
-    box->flags |= 0x0001;
-    box->frameKind = 1;
-    box->frameStyle = 254;
-    Handle data = AllocateHandleClear(12);
-    const Fixed share = kFixedOne / 2, shade = kFixedOne;
-    const std::uint16_t red = 2;
-    std::memcpy(DerefHandle(data), &share, 4);
-    std::memcpy(DerefHandleAs<std::uint8_t>(data) + 4, &red, 2);
-    std::memcpy(DerefHandleAs<std::uint8_t>(data) + 8, &shade, 4);
-    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFRM"), data), kTaggedDone);
-    FreeHandle(data);
-    DrawItemForOutput(box, false, 0);
-    EXPECT_EQ(surface->Pixel(100, 14) & 0xFFFFFF, 0x000000u) << "the outer half in the frame colour";
-    EXPECT_NE(surface->Pixel(100, 25) & 0xFFFFFF, 0x000000u) << "the inner half in the second colour";
-    EXPECT_NE(surface->Pixel(100, 25) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(surface->Pixel(100, 40) & 0xFFFFFF, 0xFFFFFFu) << "inside the frame";
+    for (const std::uint8_t shape : {kShapeRectangle, kShapeOval}) {
+        PrintDeviceKind() = kDeviceScreen;
+        surface->Fill(0xFFFFFF);
+        ItemRecord* box = Box(shape, 10, 10, 110, 190, 20);
+        box->flags |= 0x0001;
+        box->frameKind = 1;
+        box->frameStyle = 254;
+        Handle data = AllocateHandleClear(12);
+        const Fixed share = kFixedOne / 2, shade = kFixedOne / 2;
+        const std::uint16_t black = 1;  // at half its shade: grey
+        std::memcpy(DerefHandle(data), &share, 4);
+        std::memcpy(DerefHandleAs<std::uint8_t>(data) + 4, &black, 2);
+        std::memcpy(DerefHandleAs<std::uint8_t>(data) + 8, &shade, 4);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, MakeTag("ZFRM"), data), kTaggedDone);
+        FreeHandle(data);
+        DrawItemForOutput(box, false, 0);
+        // The top of the box's middle: the outer half from 10 to 20 points,
+        // the inner half from 20 to 30.
+        const int s = shape;
+        EXPECT_EQ(surface->Pixel(100, 14) & 0xFFFFFF, 0x000000u) << s << ": the outer half in the frame colour";
+        EXPECT_NE(surface->Pixel(100, 25) & 0xFFFFFF, 0x000000u) << s << ": the inner half in the second colour";
+        EXPECT_NE(surface->Pixel(100, 25) & 0xFFFFFF, 0xFFFFFFu) << s;
+        EXPECT_EQ(surface->Pixel(100, 40) & 0xFFFFFF, 0xFFFFFFu) << s << ": inside the frame";
+        if (psjob::HaveGhostscript()) {
+            const std::string job = Printed([&] { DrawItemForOutput(box, false, 0); });
+            const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "two_tone_frame");
+            ASSERT_EQ(r.status, 0) << r.messages;
+            EXPECT_LT(r.At(100, 14), 40) << s << ": printed, the outer half black";
+            EXPECT_GT(r.At(100, 25), 40) << s << ": printed, the inner half grey";
+            EXPECT_LT(r.At(100, 25), 200) << s;
+            EXPECT_GT(r.At(100, 40), 200) << s;
+        }
+        DisposeItem(box, false);
+    }
 }
 
 // A frame of no colour prints nothing, plain or dashed, as the screen shows it.
@@ -1216,18 +1260,18 @@ TEST_F(PsItems, ABlendUnderItsFrameReachesUnderItByTheTrap) {
     // its inside chokes by the 1 pt the blend reaches under it, so the
     // stroke's inner edge meets the clip, 3 pt inside the frame.
     const std::size_t clip = job.find("cps np ");
-    ASSERT_NE(clip, std::string::npos) << job.substr(job.rfind("%%EndSetup"));
+    ASSERT_NE(clip, std::string::npos);
     const std::size_t blended = job.find("blnd", clip);
     ASSERT_NE(blended, std::string::npos);
     const std::size_t width = job.find(" o\r\n", blended);
     const std::size_t frame = job.find("np\r\n", width);
-    ASSERT_NE(frame, std::string::npos) << job.substr(job.rfind("%%EndSetup"));
+    ASSERT_NE(frame, std::string::npos);
     const double stroke = std::stod(job.substr(job.rfind('\n', width) + 1));
     std::istringstream corners(job.substr(frame + 4));
     double top = 0, left = 0;
     corners >> top >> left;
     const double clipLeft = std::stod(job.substr(clip + 7));
-    EXPECT_DOUBLE_EQ(left + stroke / 2, clipLeft) << job.substr(job.rfind("%%EndSetup"));
+    EXPECT_DOUBLE_EQ(left + stroke / 2, clipLeft);
     EXPECT_DOUBLE_EQ(left - stroke / 2, clipLeft - 1) << "the outside overprints: 2 pt off the box's edge";
     DisposeItem(box, false);
 }
