@@ -77,15 +77,15 @@ void TakeResources(const std::uint8_t* bytes, std::uint32_t size) {
 
 }
 
-// Opens the picture's file and reads it as a raster picture from offset
-// (an EPS's raster part starts within the file); the read stays open.
-bool OpenRasterSource(PictureBoxRecord* box, const PictureFileRecordHead& head, const char* path, std::int64_t offset) {
+// Opens the picture's file and reads it as a raster picture; the read
+// stays open.
+bool OpenRasterSource(PictureBoxRecord* box, const PictureFileRecordHead& head, const char* path) {
     std::int16_t reference = 0;
     if (OpenFileReference(head.volume, head.directory, path ? path : "", kPermissionRead, &reference) != kFileOk)
         return false;
     gWork.reference = reference;
     gWork.stream = std::make_unique<FilePictureStream>(reference);
-    return ReadRasterPicture(*gWork.stream, offset, 0, 0, box) == 0;
+    return ReadRasterPicture(*gWork.stream, 0, 0, 0, box) == 0;
 }
 
 void PrepareSources(PictureBoxRecord* box) {
@@ -103,14 +103,27 @@ void PrepareSources(PictureBoxRecord* box) {
         const char* path = GetPictureFileRecordPath(box->pictureRecord);
         if (head.fileType == kPictureTypeEpsf || head.fileType == kPictureTypeEpsp) {
             EpsInfoRecord info{};
-            if (ParseEpsHeader(box, kEpsCollectPhotoshop, &info) != 0) {
+            // The file itself (its raster part is only there), else the
+            // PostScript the document keeps.
+            std::int16_t reference = 0;
+            std::int16_t error = 0;
+            if (OpenFileReference(head.volume, head.directory, path ? path : "", kPermissionRead, &reference) == kFileOk) {
+                gWork.reference = reference;
+                gWork.stream = std::make_unique<FilePictureStream>(reference);
+                error = ParseEpsHeader(*gWork.stream, kEpsCollectPhotoshop, &info, box);
+            } else {
+                error = ParseEpsHeader(box, kEpsCollectPhotoshop, &info);
+            }
+            if (error != 0) {
                 gWork.flags &= std::uint16_t(~kContentReadable);
             } else {
                 const EpsBinaryHeader& binary = info.binaryHeader;
-                if (binary.magic == kEpsBinaryMagic && binary.tiffOffset != 0 && binary.tiffLength != 0) {
+                if (gWork.stream && binary.magic == kEpsBinaryMagic && binary.tiffOffset != 0 && binary.tiffLength != 0) {
                     // Its raster part is read as a TIFF for alpha channels.
                     gWork.flags |= kContentEpsRaster;
-                    if (!OpenRasterSource(box, head, path, binary.tiffOffset)) gWork.flags &= std::uint16_t(~kContentReadable);
+                    // (Read as a TIFF of no box: the box's record names EPS.)
+                    if (ReadRasterPicture(*gWork.stream, binary.tiffOffset, 0, kPictureTypeTiff, nullptr) != 0)
+                        gWork.flags &= std::uint16_t(~kContentReadable);
                 }
                 if (info.photoshopData) {
                     TakeResources(static_cast<const std::uint8_t*>(DerefHandle(info.photoshopData)),
@@ -121,7 +134,7 @@ void PrepareSources(PictureBoxRecord* box) {
             FreeEpsInfoRecord(&info);
         } else {
             gWork.flags |= kContentRaster;
-            if (OpenRasterSource(box, head, path, 0)) {
+            if (OpenRasterSource(box, head, path)) {
                 const std::uint8_t* bytes = nullptr;
                 std::uint32_t size = 0;
                 if (GetRasterImageResources(&bytes, &size)) TakeResources(bytes, size);
