@@ -53,8 +53,7 @@ struct ContentSources {
     Handle mask = kNoHandle;
     std::int16_t maskChannel = -1;
     bool maskClipping = false;
-    // The error of the last build not yet shown to the user.
-    std::int16_t pendingError = 0;
+    bool progressStarted = false;  // the build showed the progress bar
 };
 ContentSources gWork;
 
@@ -252,13 +251,17 @@ Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t o
     if (!AlphaChannelsReadable() || std::uint32_t(s.sourceIndex) >= GetExtraSampleCount()) return kNoHandle;
     const std::int16_t channel = std::int16_t(s.sourceIndex + 1);
     bool made = false;
+    // The clipping and an Auto Image runaround are traced from the picture's
+    // rows at full resolution (held here as a mask of them).
+    const bool fullResolution = (clipping || s.type == kOutlineAutoImage) && !(options & kTraceQuick);
     if (!(options & kTraceReuseMask) || !gWork.mask || gWork.maskChannel != channel || gWork.maskClipping != clipping) {
         FreeMask();
-        // The clipping and an Auto Image runaround are scanned at the
-        // picture's full resolution.
-        const bool fullResolution = (clipping || s.type == kOutlineAutoImage) && !(options & kTraceQuick);
         ShowProgressText(fullResolution ? kTextScanningHighResolution : kTextScanningAlphaChannel);
-        UpdateProgressBar(0, 0);
+        // The bar stays up through the trace, which the user may interrupt.
+        if (!IsProgressShown()) {
+            UpdateProgressBar(0, 0);
+            gWork.progressStarted = true;
+        }
         gWork.mask = ScanAlphaMask(s, clipping, error);
         gWork.maskChannel = channel;
         gWork.maskClipping = clipping;
@@ -266,10 +269,11 @@ Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t o
     }
     MaskRows rows;
     const bool haveRows = gWork.mask && MaskRowsOfBuffer(gWork.mask, &rows);
-    // A new mask is filtered by the 3 x 3 rule when the outline is smoothed.
-    if (haveRows && made && s.smoothness != 0)
+    // A new scanned mask is filtered by the 3 x 3 rule when the outline is
+    // smoothed (and the trace filters it again); rows read at full
+    // resolution are filtered by the trace alone.
+    if (haveRows && made && s.smoothness != 0 && !fullResolution)
         FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
-    if (made) UpdateProgressBar(100, 0);
     if (!haveRows) return kNoHandle;
     if (options & kTraceNoPath) {
         UnlockOffscreenBuffer(gWork.mask);
@@ -370,6 +374,10 @@ Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::ui
                 if (s.type >= kOutlineModuleType) path = ModuleSuppliedPath(box, s);
                 break;
         }
+    }
+    if (gWork.progressStarted) {
+        UpdateProgressBar(100, 0);
+        gWork.progressStarted = false;
     }
     SetCursorById(0);
     if (s.type == kOutlinePictureBounds) return path;

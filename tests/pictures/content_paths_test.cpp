@@ -442,4 +442,50 @@ TEST_F(ContentPathsTest, AlphaBuildsShowWhatTheyDo) {
     SetProgressPaintProc(previous);
 }
 
+
+// A grey TIFF of 100 x 50 pixels with an unassociated alpha channel that is
+// opaque in its left half; cut, its pixel data stops after a few rows.
+std::vector<std::uint8_t> AlphaTiff(bool cut) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) pixels.insert(pixels.end(), {0x40, std::uint8_t(x < 50 ? 0xFF : 0)});
+    if (cut) pixels.resize(600);
+    TiffBuilder b;
+    b.Long(256, 100).Long(257, 50).Add(258, 3, {8, 8}).Short(259, 1).Short(262, 1).Short(277, 2).Long(278, 50);
+    b.Long(273, 4000).Long(279, 10000).Add(282, 5, {72, 1}).Add(283, 5, {72, 1}).Short(296, 2).Short(338, 2);
+    b.Data(4000, pixels);
+    return b.Build();
+}
+
+// A rebuild whose picture cannot be scanned tells why and falls back to
+// Item; a cancelled one says nothing.
+std::vector<std::int16_t> gAlerts;
+TEST_F(ContentPathsTest, AFailedScanIsReported) {
+    referee::WriteBytes("alpha.tif", AlphaTiff(false));
+    SetRunaround(kOutlineAlphaChannel);
+    ASSERT_EQ(Place("alpha.tif"), 0);
+    ASSERT_EQ(box->runaroundType, kOutlineAlphaChannel);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    ExpectNear(Bounds(box->runaroundPath), {0, 0, 50, 50});
+
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        gAlerts.push_back(q.code);
+        return 1;
+    });
+    for (const bool cancelled : {false, true}) {
+        gAlerts.clear();
+        referee::WriteBytes("alpha.tif", AlphaTiff(!cancelled));
+        SetRunaround(kOutlineAlphaChannel);
+        DisposeHandleAndClear(&box->runaroundPath);
+        if (cancelled) UserInterruptState() = kUserInterrupt;
+        EXPECT_EQ(RebuildRunaroundFromPicture(box), kNoHandle);
+        ClearUserInterrupt();
+        EXPECT_EQ(box->runaroundType, kOutlineItem) << cancelled;
+        if (cancelled) EXPECT_TRUE(gAlerts.empty());
+        else EXPECT_EQ(gAlerts.size(), 1u);
+        if (!gAlerts.empty()) EXPECT_NE(gAlerts[0], 0);
+    }
+    SetAlertAnswerHook(previous);
+}
+
 }  // namespace
