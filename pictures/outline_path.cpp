@@ -1,6 +1,7 @@
 #include "pictures/outline_path.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -323,12 +324,14 @@ struct ModulePathRequest {
     Handle path;
     std::int16_t selector;
 };
+static_assert(offsetof(ModulePathRequest, path) == 8 && offsetof(ModulePathRequest, selector) == 12);
 
-Handle ModuleSuppliedPath(PictureBoxRecord* box, const OutlineSettings& s) {
+Handle ModuleSuppliedPath(const OutlineSettings& s) {
     if (s.moduleTypeId == 0) return kNoHandle;
     ModulePathRequest request{kCallbackModuleOutlinePath, 0, kNoHandle, std::int16_t(s.moduleTypeIndex)};
-    (void)box;
     CallModuleByCreator(s.moduleTypeId, kCallbackModuleOutlinePath, &request);
+    // A module's path is checked before it is used.
+    if (request.path && ValidatePathRecord(request.path) != 0) DisposeHandleAndClear(&request.path);
     return request.path;
 }
 
@@ -371,7 +374,7 @@ Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::ui
                 UpdatePathBounds(path);
                 break;
             default:
-                if (s.type >= kOutlineModuleType) path = ModuleSuppliedPath(box, s);
+                if (s.type >= kOutlineModuleType) path = ModuleSuppliedPath(s);
                 break;
         }
     }
@@ -442,7 +445,9 @@ void FallBackToPictureSources(OutlineSettings* s, bool clipping) {
         if (clipping) s->innerEdges = 0;
     };
     if (s->type == kOutlineAlphaChannel) {
-        const bool channel = AlphaChannelsReadable() && std::uint32_t(s->sourceIndex) < GetExtraSampleCount();
+        // (An EPS's raster part is not a raster file: its paths come first.)
+        const bool channel = (gWork.flags & kContentRaster) && (gWork.flags & kContentReadable) &&
+                             std::uint32_t(s->sourceIndex) < GetExtraSampleCount();
         if (channel) return;
         if (paths > 0) {
             namedClipPath();
@@ -563,7 +568,7 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     SetRunaroundSettings(box, s);
     ReleaseContentPathSources(true);
     InvalidatePictureRunarounds(box);
-    MarkDocumentModified();
+    MarkDocumentChangedNoPrompt();
     return path;
 }
 
@@ -669,7 +674,7 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     SetClippingSettings(box, s);
     ReleaseContentPathSources(true);
     FreePictureRenderCache(box);
-    MarkDocumentModified();
+    MarkDocumentChangedNoPrompt();
     // A picture clipped to a path shows nothing of a plain background
     // behind it: the box gets none (a blend, or a coloured and shaded
     // background, stays).
