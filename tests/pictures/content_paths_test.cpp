@@ -443,12 +443,16 @@ TEST_F(ContentPathsTest, AlphaBuildsShowWhatTheyDo) {
 }
 
 
-// A grey TIFF of 100 x 50 pixels with an unassociated alpha channel that is
-// opaque in its left half; cut, its pixel data stops after a few rows.
-std::vector<std::uint8_t> AlphaTiff(bool cut) {
+// A grey 72 ppi TIFF of 100 x 50 pixels with an unassociated alpha channel
+// that is opaque where opaque(x, y) (by default its left half); cut, its
+// pixel data stops after a few rows.
+std::vector<std::uint8_t> AlphaTiff(bool cut, bool (*opaque)(int x, int y) = nullptr) {
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 50; ++y)
-        for (int x = 0; x < 100; ++x) pixels.insert(pixels.end(), {0x40, std::uint8_t(x < 50 ? 0xFF : 0)});
+        for (int x = 0; x < 100; ++x) {
+            const bool on = opaque ? opaque(x, y) : x < 50;
+            pixels.insert(pixels.end(), {0x40, std::uint8_t(on ? 0xFF : 0)});
+        }
     if (cut) pixels.resize(600);
     TiffBuilder b;
     b.Long(256, 100).Long(257, 50).Add(258, 3, {8, 8}).Short(259, 1).Short(262, 1).Short(277, 2).Long(278, 50);
@@ -486,6 +490,24 @@ TEST_F(ContentPathsTest, AFailedScanIsReported) {
         if (!gAlerts.empty()) EXPECT_NE(gAlerts[0], 0);
     }
     SetAlertAnswerHook(previous);
+}
+
+
+// Rows read at full resolution are smoothed once: two pixels a step apart
+// diagonally become the one between them (a second pass would clear that
+// too, leaving nothing but the picture's bounds).
+TEST_F(ContentPathsTest, AFullResolutionClippingIsSmoothedOnce) {
+    referee::WriteBytes("pair.tif", AlphaTiff(false, [](int x, int y) { return (x == 10 && y == 10) || (x == 12 && y == 12); }));
+    ASSERT_EQ(Place("pair.tif"), 0);
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlineAlphaChannel, clip.sourceIndex = 0, clip.threshold = kFixedOne / 2, clip.innerEdges = 1;
+    clip.smoothness = kFixedOne, clip.noise = 0;
+    SetClippingSettings(box, clip);
+    ComputeOutlinePath(box, kTraceClipping | kTraceScanSources | kTraceNoPath);
+    Handle path = ComputeOutlinePath(box, kTraceClipping);
+    ASSERT_NE(path, kNoHandle);
+    ExpectNear(Bounds(path), {11, 11, 12, 12}, 0.01);
+    FreeHandle(path);
 }
 
 }  // namespace
