@@ -41,7 +41,7 @@ const char* OutlineStatusText();
 namespace outline_texts {
 constexpr std::int16_t kTop = 408, kLeft = 409, kBottom = 410, kRight = 411, kOutset = 413, kPath = 414,
                        kAlpha = 415, kInsetting = 416, kOutsetting = 417, kUserInterrupted = 418, kManual = 419,
-                       kSameAsClipping = 420, kChannel = 421, kMissing = 170;
+                       kSameAsClipping = 420, kChannel = 426, kMissing = 170;
 }  // namespace outline_texts
 std::string OutlineText(std::int16_t entry);
 

@@ -13,6 +13,8 @@
 #include "platform/offscreen.h"
 #include "platform/resource_manager.h"
 #include "system/draw/draw.h"
+#include "ui/pending_error.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -297,7 +299,14 @@ std::int16_t TraceMaskEdges(const MaskRows& mask, TraceSettings* settings) {
     std::vector<std::uint8_t> filtered(rule ? bytes : 0);
     std::vector<Run> previous, current;
     try {
+        const bool interruptible = IsProgressShown();
         for (std::int32_t y = 0; y <= mask.height; ++y) {
+            if (interruptible && y < mask.height) {
+                if (const std::int16_t e = CheckUserInterrupt(y, mask.height); e != 0) {
+                    gStores.edges.clear();
+                    return e;
+                }
+            }
             current.clear();
             if (y < mask.height) {
                 const std::uint8_t* row = mask.first + mask.stride * y;
@@ -442,13 +451,15 @@ std::int16_t EdgesToPath(Handle* path, const TraceSettings& settings) {
 }
 
 Handle TraceContentPath(const MaskRows& mask, TraceSettings* settings, std::int16_t* error) {
-    *error = TraceMaskEdges(mask, settings);
+    ShowProgressMessage(
+        GetIndexedString(kTraceTextList, (settings->options & kTraceSmoothCorners) ? kTextSmoothingEdges : kTextLocatingEdges)
+            .c_str());
     Handle path = kNoHandle;
+    *error = TraceMaskEdges(mask, settings);
     if (*error == 0) *error = EdgesToPath(&path, *settings);
-    if (*error != 0) return kNoHandle;
     // A path of curves with an over-long sub-path is thinned once more, a
     // pixel coarser.
-    if (PathHasCurves(path)) {
+    if (*error == 0 && PathHasCurves(path)) {
         for (std::int16_t i = std::int16_t(PathData(path)->subPathCount - 1); i >= 0; --i) {
             if (PathSubPath(path, i)->pointCount / 3 > 500) {
                 FlattenPathInPlace(path);
@@ -457,11 +468,16 @@ Handle TraceContentPath(const MaskRows& mask, TraceSettings* settings, std::int1
             }
         }
     }
-    if (PathData(path)->subPathCount > 0 && !IsPathSimple(path)) {
-        if (const std::int16_t e = NormalizePath(&path, kNormalizeEvenOdd, false, false); e != 0 && !path) {
-            *error = e;
-            return kNoHandle;
-        }
+    if (*error == 0 && PathData(path)->subPathCount > 0 && !IsPathSimple(path)) {
+        ShowProgressMessage(GetIndexedString(kTraceTextList, kTextNormalizingPath).c_str());
+        if (const std::int16_t e = NormalizePath(&path, kNormalizeEvenOdd, false, false); e != 0 && !path) *error = e;
+    }
+    if (*error != 0) {
+        if (path) FreeHandle(path);
+        // A cancel is the user's own doing, and a trace too complex falls
+        // back to the picture's bounds: neither needs telling.
+        if (*error != kUserInterrupt && *error != kTraceTooComplex) AlertErrorCode(*error);
+        return kNoHandle;
     }
     return path;
 }

@@ -44,6 +44,15 @@ struct MaskRows {
 // loop of more points than a sub-path holds.
 constexpr std::int16_t kTraceTooComplex = 10000;
 
+// Progress texts of the content paths (interface words list 500).
+constexpr std::int16_t kTraceTextList = 500;
+constexpr std::int16_t kTextNormalizingPath = 412;
+constexpr std::int16_t kTextScanningHighResolution = 421;
+constexpr std::int16_t kTextScanningAlphaChannel = 422;
+constexpr std::int16_t kTextCreatingMask = 423;
+constexpr std::int16_t kTextLocatingEdges = 424;
+constexpr std::int16_t kTextSmoothingEdges = 425;
+
 // Builds the edge table of the mask (filtered by the 3 x 3 rule first when
 // the smoothness is not 0). 0, kTraceTooComplex, -108, or the resource error
 // of a missing DTFT 259.
@@ -51,9 +60,13 @@ std::int16_t TraceMaskEdges(const MaskRows& mask, TraceSettings* settings);
 // Joins the edges of the last TraceMaskEdges into loops and the kept loops
 // into *path (a new path). 0 or -108.
 std::int16_t EdgesToPath(Handle* path, const TraceSettings& settings);
-// Both, then a traced path of more than 1,500 points in one sub-path is
-// simplified once more, and a path that is not simple normalised. None on
-// an error, given in *error.
+// Both, under the progress text "Locating Edges..." (with smoothed corners
+// "Locating and Smoothing Edges..."), then a traced path of more than 1,500
+// points in one sub-path is simplified once more, and a path that is not
+// simple normalised ("Normalizing Path..."). None on an error, given in
+// *error; errors other than a cancel (-27) and kTraceTooComplex have been
+// shown to the user. While a progress bar is shown each row checks for the
+// user's interrupt.
 Handle TraceContentPath(const MaskRows& mask, TraceSettings* settings, std::int16_t* error);
 // Frees the edge table, the point blocks and the point buffer kept between
 // traces.

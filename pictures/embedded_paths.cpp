@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 
 namespace {
@@ -22,16 +23,22 @@ Fixed Scaled(const std::uint8_t* p, Fixed extent) {
 }
 
 // Finishes a sub-path of Bezier triples: fewer than two knots are dropped;
-// the others end on their first knot.
-bool FinishSubPath(Handle path, std::vector<FixedPoint>& points) {
+// the others end on their first knot. smooth holds per knot whether it is
+// a smooth point; the kept sub-paths' lists are collected in kept.
+bool FinishSubPath(Handle path, std::vector<FixedPoint>& points, std::vector<bool>& smooth,
+                   std::vector<std::vector<bool>>& kept) {
     bool ok = true;
     if (points.size() >= 6 && points.size() < 0x7FF0) {
-        if (!(points[points.size() - 2] == points[1]))
+        if (!(points[points.size() - 2] == points[1])) {
             points.insert(points.end(), points.begin(), points.begin() + 3);
+            smooth.push_back(smooth.front());
+        }
         const std::int16_t n = std::int16_t(points.size());
         ok = PathAddSubPathWithPoints(path, points.data(), n, n, 0, kSubPathBezier) == 0;
+        if (ok) kept.push_back(smooth);
     }
     points.clear();
+    smooth.clear();
     return ok;
 }
 
@@ -76,24 +83,35 @@ Handle ConvertPhotoshopPath(const std::uint8_t* data, std::uint32_t length, Fixe
     Handle path = NewEmptyPath();
     if (!path) return kNoHandle;
     std::vector<FixedPoint> points;
+    std::vector<bool> smooth;
+    std::vector<std::vector<bool>> kept;
     bool ok = true;
     // A trailing part of a record is not read.
     for (std::uint64_t at = 0; data && ok && at + kRecordSize <= length; at += kRecordSize) {
         const std::uint8_t* r = data + at;
         const std::uint16_t selector = Be16(r);
         if (selector == 0 || selector == 3) {
-            ok = FinishSubPath(path, points);
+            ok = FinishSubPath(path, points, smooth, kept);
         } else if (selector == 1 || selector == 2 || selector == 4 || selector == 5) {
             for (int k = 0; k < 3; ++k)
                 points.push_back({Scaled(r + 2 + 8 * k, height), Scaled(r + 6 + 8 * k, width)});
+            smooth.push_back(selector == 1 || selector == 4);
         }
     }
-    if (ok) ok = FinishSubPath(path, points);
+    if (ok) ok = FinishSubPath(path, points, smooth, kept);
     if (!ok) {
         FreeHandle(path);
         return kNoHandle;
     }
-    if (PathData(path)->subPathCount > 0) PathData(path)->flags |= kPathClosed | kPathHasCurves;
+    if (PathData(path)->subPathCount > 0) {
+        PathData(path)->flags |= kPathClosed | kPathHasCurves;
+        // Knots of selectors 1 and 4 are smooth points, 2 and 5 corners.
+        DerivePointTypes(path, true);
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            for (std::size_t k = 0; k < kept[i].size(); ++k)
+                PathSetPointFlags(path, std::int16_t(i), std::int16_t(k), kSmoothPointFlag,
+                                  kept[i][k] ? kPointFlagsSet : kPointFlagsClear);
+    }
     InvalidatePathCache(path, -1);
     UpdatePathBounds(path);
     return path;

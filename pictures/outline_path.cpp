@@ -1,6 +1,7 @@
 #include "pictures/outline_path.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
+#include "model/mouse_hits.h"
 #include "model/outline_settings.h"
 #include "pictures/content_trace.h"
 #include "pictures/embedded_paths.h"
@@ -29,6 +31,11 @@
 #include "platform/file_manager.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
+#include "callbacks/callback_registry.h"
+#include "platform/resource_manager.h"
+#include "ui/busy_cursor.h"
+#include "ui/pending_error.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -47,7 +54,8 @@ struct ContentSources {
     Handle mask = kNoHandle;
     std::int16_t maskChannel = -1;
     bool maskClipping = false;
-    bool maskSmoothed = false;  // the 3 x 3 rule has been applied to it
+    bool maskSmoothed = false;     // the 3 x 3 rule has been applied to it
+    bool progressStarted = false;  // the build showed the progress bar
 };
 ContentSources gWork;
 
@@ -70,9 +78,22 @@ void TakeResources(const std::uint8_t* bytes, std::uint32_t size) {
 
 }
 
+// Opens the picture's file and reads it as a raster picture; the read
+// stays open.
+bool OpenRasterSource(PictureBoxRecord* box, const PictureFileRecordHead& head, const char* path) {
+    std::int16_t reference = 0;
+    if (OpenFileReference(head.volume, head.directory, path ? path : "", kPermissionRead, &reference) != kFileOk)
+        return false;
+    gWork.reference = reference;
+    gWork.stream = std::make_unique<FilePictureStream>(reference);
+    return ReadRasterPicture(*gWork.stream, 0, 0, 0, box) == 0;
+}
+
 void PrepareSources(PictureBoxRecord* box) {
     ReleaseContentPathSources(true);
     gWork.box = box;
+    // The picture counts as readable until opening it fails.
+    gWork.flags = kContentReadable;
     const FixedRect frame = GetPictureLocalRect(box);
     gWork.frameWidth = frame.right - frame.left;
     gWork.frameHeight = frame.bottom - frame.top;
@@ -80,30 +101,46 @@ void PrepareSources(PictureBoxRecord* box) {
     if (box->pictureRecord != kNoHandle) {
         const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
         gWork.frameWidthPoints = head.boundsRight - head.boundsLeft;
-    }
-    if (box->pictureRecord != kNoHandle) {
-        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
         const char* path = GetPictureFileRecordPath(box->pictureRecord);
         if (head.fileType == kPictureTypeEpsf || head.fileType == kPictureTypeEpsp) {
             EpsInfoRecord info{};
-            if (ParseEpsHeader(box, kEpsCollectPhotoshop, &info) == 0 && info.photoshopData) {
-                TakeResources(static_cast<const std::uint8_t*>(DerefHandle(info.photoshopData)),
-                              std::uint32_t(GetHandleSize(info.photoshopData)));
-                if (!gWork.table.paths.empty()) gWork.flags |= kContentEpsPaths;
+            // The file itself (its raster part is only there), else the
+            // PostScript the document keeps.
+            std::int16_t reference = 0;
+            std::int16_t error = 0;
+            if (OpenFileReference(head.volume, head.directory, path ? path : "", kPermissionRead, &reference) == kFileOk) {
+                gWork.reference = reference;
+                gWork.stream = std::make_unique<FilePictureStream>(reference);
+                error = ParseEpsHeader(*gWork.stream, kEpsCollectPhotoshop, &info, box);
+            } else {
+                error = ParseEpsHeader(box, kEpsCollectPhotoshop, &info);
+            }
+            if (error != 0) {
+                gWork.flags &= std::uint16_t(~kContentReadable);
+            } else {
+                const EpsBinaryHeader& binary = info.binaryHeader;
+                if (gWork.stream && binary.magic == kEpsBinaryMagic && binary.tiffOffset != 0 && binary.tiffLength != 0) {
+                    // Its raster part is read as a TIFF for alpha channels.
+                    gWork.flags |= kContentEpsRaster;
+                    // (Read as a TIFF of no box: the box's record names EPS.)
+                    if (ReadRasterPicture(*gWork.stream, binary.tiffOffset, 0, kPictureTypeTiff, nullptr) != 0)
+                        gWork.flags &= std::uint16_t(~kContentReadable);
+                }
+                if (info.photoshopData) {
+                    TakeResources(static_cast<const std::uint8_t*>(DerefHandle(info.photoshopData)),
+                                  std::uint32_t(GetHandleSize(info.photoshopData)));
+                    if (!gWork.table.paths.empty()) gWork.flags |= kContentEpsPaths;
+                }
             }
             FreeEpsInfoRecord(&info);
         } else {
             gWork.flags |= kContentRaster;
-            std::int16_t reference = 0;
-            if (OpenFileReference(head.volume, head.directory, path ? path : "", kPermissionRead, &reference) == kFileOk) {
-                gWork.reference = reference;
-                gWork.stream = std::make_unique<FilePictureStream>(reference);
-                if (ReadRasterPicture(*gWork.stream, 0, 0, 0, box) == 0) {
-                    gWork.flags |= kContentReadable;
-                    const std::uint8_t* bytes = nullptr;
-                    std::uint32_t size = 0;
-                    if (GetRasterImageResources(&bytes, &size)) TakeResources(bytes, size);
-                }
+            if (OpenRasterSource(box, head, path)) {
+                const std::uint8_t* bytes = nullptr;
+                std::uint32_t size = 0;
+                if (GetRasterImageResources(&bytes, &size)) TakeResources(bytes, size);
+            } else {
+                gWork.flags &= std::uint16_t(~kContentReadable);
             }
         }
     }
@@ -111,17 +148,46 @@ void PrepareSources(PictureBoxRecord* box) {
     gWork.flags |= kContentPrepared;
 }
 
-// Simplifies (and with flatten flattens) a traced or embedded path; a path
-// left without sub-paths is disposed of.
-void PrepareContentPath(Handle* path, Fixed tolerance) {
+// Whether the picture's alpha channels can be scanned: a readable raster
+// file, or an EPS whose raster part was read.
+bool AlphaChannelsReadable() {
+    return (gWork.flags & kContentReadable) && (gWork.flags & (kContentRaster | kContentEpsRaster));
+}
+
+// Makes a traced or embedded path a polygon path: its curves flattened
+// (sub-paths of fewer than 4 points removed); with simplify thinned within
+// the tolerance (1.0 when 0) up to three times while more than 500 points
+// remain; with flatten thinned once within the tolerance into a new path
+// that keeps only sub-paths of 6 points or more (on failure the path stays
+// as it was and the error is answered). A path left without sub-paths is
+// disposed of.
+std::int16_t PrepareContentPath(Handle* path, Fixed tolerance, bool simplify, bool flatten) {
     FlattenPathInPlace(*path);
     for (std::int16_t i = std::int16_t(PathData(*path)->subPathCount - 1); i >= 0; --i)
         if (PathSubPath(*path, i)->pointCount < 4) PathRemoveSubPath(*path, i);
-    for (int pass = 0; pass < 3 && SimplifyPolygonPath(*path, tolerance > 0 ? tolerance : kFixedOne) > 500; ++pass) {
+    if (simplify)
+        for (int pass = 0; pass < 3 && SimplifyPolygonPath(*path, tolerance > 0 ? tolerance : kFixedOne) > 500; ++pass) {
+        }
+    std::int16_t error = 0;
+    if (flatten) {
+        Handle copy = *path;
+        PathReplaceWithCopy(&copy);
+        if (!copy || copy == *path) {
+            error = -108;
+        } else {
+            SimplifyPolygonPath(copy, tolerance > 0 ? tolerance : kFixedOne);
+            for (std::int16_t i = std::int16_t(PathData(copy)->subPathCount - 1); i >= 0; --i)
+                if (PathSubPath(copy, i)->pointCount < 6) PathRemoveSubPath(copy, i);
+            FreeHandle(*path);
+            *path = copy;
+        }
     }
     if (PathData(*path)->subPathCount == 0) DisposeHandleAndClear(path);
     else InvalidatePathCache(*path, -1);
+    return error;
 }
+
+void ShowProgressText(std::int16_t index) { ShowProgressMessage(GetIndexedString(kTraceTextList, index).c_str()); }
 
 Handle EmbeddedPath(const OutlineSettings& s, bool clipping) {
     std::int32_t index = s.sourceIndex == 0xFF ? gWork.table.clipPath - 1 : s.sourceIndex;
@@ -129,14 +195,29 @@ Handle EmbeddedPath(const OutlineSettings& s, bool clipping) {
     const EmbeddedPathEntry& e = gWork.table.paths[std::size_t(index)];
     Handle path = ConvertPhotoshopPath(gWork.resources.data() + e.offset, e.length, gWork.frameWidth, gWork.frameHeight);
     if (!path || PathData(path)->subPathCount == 0) return path;
-    const bool keepCurves = clipping || s.type == kOutlineAutoImage;
-    std::int32_t points = 0;
-    for (std::int16_t i = std::int16_t(PathData(path)->subPathCount - 1); i >= 0 && points < 500; --i) {
-        const SubPathRecord* sub = PathSubPath(path, i);
-        points += IsBezierSubPath(sub) ? sub->pointCount / 3 : sub->pointCount;
+    if ((clipping || s.type == kOutlineAutoImage) && s.smoothness > 0) {
+        // Curves are kept unless the path is long: counted from the last
+        // sub-path back, a Bezier sub-path's points in threes.
+        std::int32_t points = 0;
+        for (std::int16_t i = std::int16_t(PathData(path)->subPathCount - 1); i >= 0 && points < 500; --i) {
+            const SubPathRecord* sub = PathSubPath(path, i);
+            points += IsBezierSubPath(sub) ? sub->pointCount / 3 : sub->pointCount;
+        }
+        if (points > 500) {
+            ShowProgressText(kTextSmoothingEdges);
+            const std::int16_t error = PrepareContentPath(&path, s.smoothness, false, true);
+            if (error != 0 && error != kUserInterrupt) {
+                AlertErrorCode(error);
+                DisposeHandleAndClear(&path);
+            }
+        }
+    } else if (!clipping) {
+        if (PrepareContentPath(&path, s.smoothness, true, false) != 0) DisposeHandleAndClear(&path);
     }
-    if (!keepCurves || points > 500) PrepareContentPath(&path, s.smoothness);
-    if (path && !IsPathSimple(path)) NormalizePath(&path, kNormalizeEvenOdd, false, false);
+    if (path && !IsPathSimple(path)) {
+        ShowProgressText(kTextNormalizingPath);
+        NormalizePath(&path, kNormalizeEvenOdd, false, false);
+    }
     if (path) {
         ClassifyPath(path);
         UpdatePathBounds(path);
@@ -165,25 +246,39 @@ Handle ScanAlphaMask(const OutlineSettings& s, bool clipping, std::int16_t* erro
     return mask;
 }
 
-Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t options, std::int16_t* error) {
-    if (!(gWork.flags & kContentReadable) || std::uint32_t(s.sourceIndex) >= GetExtraSampleCount()) return kNoHandle;
+// *error: a failure of the mask's scan (not yet shown); *traceError: the
+// trace's (shown already, unless a cancel or kTraceTooComplex).
+Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t options, std::int16_t* error,
+                        std::int16_t* traceError) {
+    if (!AlphaChannelsReadable() || std::uint32_t(s.sourceIndex) >= GetExtraSampleCount()) return kNoHandle;
     const std::int16_t channel = std::int16_t(s.sourceIndex + 1);
-    // A kept mask smoothed for another smoothness (or not smoothed for one)
-    // does not serve: the rule cannot be undone.
+    // The clipping and an Auto Image runaround are traced from the picture's
+    // rows at full resolution (held here as a mask of them).
+    const bool fullResolution = (clipping || s.type == kOutlineAutoImage) && !(options & kTraceQuick);
+    // A kept mask the 3 x 3 rule was applied to serves only a smoothed
+    // outline of a scanned mask: the rule cannot be undone.
     const bool smooth = s.smoothness != 0;
     if (!(options & kTraceReuseMask) || !gWork.mask || gWork.maskChannel != channel || gWork.maskClipping != clipping ||
-        (gWork.maskSmoothed && !smooth)) {
+        (gWork.maskSmoothed && (!smooth || fullResolution))) {
         FreeMask();
+        ShowProgressText(fullResolution ? kTextScanningHighResolution : kTextScanningAlphaChannel);
+        // The bar stays up through the trace, which the user may interrupt.
+        if (!IsProgressShown()) {
+            UpdateProgressBar(0, 0);
+            gWork.progressStarted = true;
+        }
         gWork.mask = ScanAlphaMask(s, clipping, error);
         gWork.maskChannel = channel;
         gWork.maskClipping = clipping;
         gWork.maskSmoothed = false;
     }
-    if (!gWork.mask) return kNoHandle;
     MaskRows rows;
-    if (!MaskRowsOfBuffer(gWork.mask, &rows)) return kNoHandle;
-    // A mask is smoothed once: a kept one that was is not smoothed again.
-    if (smooth && !gWork.maskSmoothed) {
+    const bool haveRows = gWork.mask && MaskRowsOfBuffer(gWork.mask, &rows);
+    if (!haveRows) return kNoHandle;
+    // A scanned mask is filtered once by the 3 x 3 rule when the outline is
+    // smoothed (and the trace filters it again); rows read at full
+    // resolution are filtered by the trace alone.
+    if (smooth && !fullResolution && !gWork.maskSmoothed) {
         FilterMaskRows(const_cast<std::uint8_t*>(rows.first), rows.stride, rows.width, rows.height);
         gWork.maskSmoothed = true;
     }
@@ -200,7 +295,7 @@ Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t o
     t.noise = FixedMultiply(s.noise, std::max(pixelsPerPoint, kFixedOne));
     t.options = std::uint16_t((s.innerEdges == 0 ? kTraceOutsideEdgesOnly : 0) | (s.outset == 0 ? kTraceFinishPath : 0) |
                               (s.smoothness != 0 && (clipping || s.type == kOutlineAutoImage) ? kTraceSmoothCorners : 0));
-    Handle path = TraceContentPath(rows, &t, error);
+    Handle path = TraceContentPath(rows, &t, traceError);
     UnlockOffscreenBuffer(gWork.mask);
     if (!path) return kNoHandle;
     // From the mask's pixels to the points of the picture frame.
@@ -227,45 +322,81 @@ Handle MakeOutsetPictureBoundsPath(ItemRecord* item, const OutlineSettings& s) {
 
 namespace {
 
-// The path of the settings s for the box's picture.
-Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::uint16_t flags) {
+// What a module that supplies outline paths receives: the module sets the
+// path (in picture coordinates) for the selector it gave the type.
+struct ModulePathRequest {
+    std::uint32_t callbackId;
+    std::uint32_t zero;
+    Handle path;
+    std::int16_t selector;
+};
+static_assert(offsetof(ModulePathRequest, path) == 8 && offsetof(ModulePathRequest, selector) == 12);
+
+Handle ModuleSuppliedPath(const OutlineSettings& s) {
+    if (s.moduleTypeId == 0) return kNoHandle;
+    ModulePathRequest request{kCallbackModuleOutlinePath, 0, kNoHandle, std::int16_t(s.moduleTypeIndex)};
+    CallModuleByCreator(s.moduleTypeId, kCallbackModuleOutlinePath, &request);
+    // A module's path is checked before it is used.
+    if (request.path && ValidatePathRecord(request.path) != 0) DisposeHandleAndClear(&request.path);
+    return request.path;
+}
+
+// The path of the settings s for the box's picture. *error is set to a
+// failure not yet shown to the user (0 when none or when it was shown).
+Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::uint16_t flags, std::int16_t* outError) {
     ItemRecord* item = box;
     const bool clipping = flags & kTraceClipping;
+    std::int16_t error = 0, traceError = 0;
+    if (outError) *outError = 0;
+    SetCursorById(-1);
     if (flags & kTraceScanSources) {
         FreeMask();
         if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
     }
-    if (flags & kTraceNoPath) return kNoHandle;
     Handle path = kNoHandle;
-    std::int16_t error = 0;
-    switch (s.type) {
-        case kOutlinePictureBounds: return MakeOutsetPictureBoundsPath(item, s);
-        case kOutlineEmbeddedPath:
-            if ((flags & kTraceQuick)) FreeMask();
-            if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
-            path = EmbeddedPath(s, clipping);
-            break;
-        case kOutlineAlphaChannel:
-            if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
-            path = AlphaChannelPath(s, clipping, flags, &error);
-            break;
-        case kOutlineNonWhiteAreas:
-        case kOutlineAutoImage:
-            path = TraceNonWhiteOutline(item);
-            if (path == kNoHandle) return kNoHandle;
-            // The trace is in page pixels of the placed picture; outlines are
-            // kept in picture coordinates.
-            if (const TransformRecord* inverse = GetPictureInverseTransform(item)) TransformPath(path, inverse);
-            UpdatePathBounds(path);
-            break;
-        default: return kNoHandle;
+    if (!(flags & kTraceNoPath) || s.type == kOutlineAlphaChannel) {
+        switch (s.type) {
+            case kOutlinePictureBounds:
+                if (flags & kTraceQuick) FreeMask();
+                path = MakeOutsetPictureBoundsPath(item, s);
+                break;
+            case kOutlineEmbeddedPath:
+                if (flags & kTraceQuick) FreeMask();
+                if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
+                path = EmbeddedPath(s, clipping);
+                break;
+            case kOutlineAlphaChannel:
+                if (flags & kTraceScanSources) break;
+                if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
+                path = AlphaChannelPath(s, clipping, flags, &error, &traceError);
+                break;
+            case kOutlineNonWhiteAreas:
+            case kOutlineAutoImage:
+                path = TraceNonWhiteOutline(item);
+                if (path == kNoHandle) break;
+                // The trace is in page pixels of the placed picture; outlines are
+                // kept in picture coordinates.
+                if (const TransformRecord* inverse = GetPictureInverseTransform(item)) TransformPath(path, inverse);
+                UpdatePathBounds(path);
+                break;
+            default:
+                if (s.type >= kOutlineModuleType) path = ModuleSuppliedPath(s);
+                break;
+        }
     }
+    if (gWork.progressStarted) {
+        UpdateProgressBar(100, 0);
+        gWork.progressStarted = false;
+    }
+    SetCursorById(0);
+    if (s.type == kOutlinePictureBounds) return path;
     // A path without sub-paths, or one too complex to trace, stands as the
     // picture's bounds.
-    if (error == kTraceTooComplex || (path && PathData(path)->subPathCount == 0)) {
+    if (traceError == kTraceTooComplex || (path && PathData(path)->subPathCount == 0)) {
         if (path) FreeHandle(path);
         return MakeOutsetPictureBoundsPath(item, s);
     }
+    if (outError && error != kUserInterrupt) *outError = error;
     if (path == kNoHandle) return kNoHandle;
     if (s.innerEdges == 0) PruneSubPaths(&path, 0, true);
     return path;
@@ -276,7 +407,8 @@ Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::ui
 Handle ComputeOutlinePath(ItemRecord* item, std::uint16_t flags) {
     PictureBoxRecord* box = AsPictureBox(item);
     if (!box) return kNoHandle;
-    return BuildContentPath(box, (flags & kTraceClipping) ? GetClippingSettings(item) : GetRunaroundSettings(item), flags);
+    return BuildContentPath(box, (flags & kTraceClipping) ? GetClippingSettings(item) : GetRunaroundSettings(item), flags,
+                            nullptr);
 }
 
 void ReleaseContentPathSources(bool all) {
@@ -284,7 +416,7 @@ void ReleaseContentPathSources(bool all) {
     gWork.maskChannel = -1;
     if (!all) return;
     ReleaseTraceStores();
-    if (gWork.flags & kContentReadable) EndRasterRead();
+    if (AlphaChannelsReadable()) EndRasterRead();
     if (gWork.reference) CloseFileReference(gWork.reference);
     gWork = ContentSources{};
     TracePanes& panes = CurrentTracePanes();
@@ -302,6 +434,11 @@ ContentPathState GetContentPathState() {
 
 namespace {
 
+// A rebuild that gave no path tells the user why, unless it was cancelled.
+void ReportRebuildError(std::int16_t error) {
+    if (error != 0 && error != kUserInterrupt) AlertErrorCode(error);
+}
+
 // An Alpha Channel the picture cannot give, or an Embedded Path it does not
 // hold, falls back to the file's named clipping path or, without embedded
 // paths, to Item.
@@ -314,7 +451,9 @@ void FallBackToPictureSources(OutlineSettings* s, bool clipping) {
         if (clipping) s->innerEdges = 0;
     };
     if (s->type == kOutlineAlphaChannel) {
-        const bool channel = (gWork.flags & kContentReadable) && std::uint32_t(s->sourceIndex) < GetExtraSampleCount();
+        // (An EPS's raster part is not a raster file: its paths come first.)
+        const bool channel = (gWork.flags & kContentRaster) && (gWork.flags & kContentReadable) &&
+                             std::uint32_t(s->sourceIndex) < GetExtraSampleCount();
         if (channel) return;
         if (paths > 0) {
             namedClipPath();
@@ -341,7 +480,8 @@ Handle FinishRebuiltPath(PictureBoxRecord* box, OutlineSettings* s, Handle path)
     PruneSubPaths(&path, s->noise, false);
     if (s->innerEdges == 0) PruneSubPaths(&path, 0, true);
     if (s->type >= kOutlineEmbeddedPath && s->outset != 0) {
-        if (PathOffset(path, -s->outset, false, 3, s->innerEdges == 0) != 0) {
+        if (const std::int16_t error = PathOffset(path, -s->outset, false, 3, s->innerEdges == 0); error != 0) {
+            if (error != kUserInterrupt) AlertErrorCode(error);
             FreeHandle(path);
             s->type = kOutlineItem;
             return kNoHandle;
@@ -399,24 +539,42 @@ Handle RebuildRunaroundFromPicture(PictureBoxRecord* box) {
     FallBackToPictureSources(&s, false);
     Handle path = kNoHandle;
     if ((gWork.flags & kContentPrepared) && s.type > kOutlineItem && s.type != kOutlineManual) {
-        path = BuildContentPath(box, s, 0);
+        std::int16_t error = 0;
+        path = BuildContentPath(box, s, 0, &error);
+        if (!path) {
+            ReportRebuildError(error);
+            s.type = kOutlineItem;
+        }
+    }
+    if (path) {
+        PruneSubPaths(&path, s.noise, false);
+        if (path && s.innerEdges == 0) PruneSubPaths(&path, 0, true);
         if (!path) s.type = kOutlineItem;
     }
     if (path && s.type == kOutlineAutoImage) {
         // The traced outline is the picture's clipping as well.
         DisposeHandleAndClear(&box->clippingPath);
         FreeItemDiskCopy(box, kItemClippingPath);
-        OutlineSettings clip = s;
-        clip.type = kOutlineNonWhiteAreas;
-        clip.path = path;
-        PathReplaceWithCopy(&clip.path);
-        SetClippingSettings(box, clip);
+        if (!IsPathSimple(path)) NormalizePath(&path, kNormalizeEvenOdd, false, false);
+        if (path) {
+            OutlineSettings clip = s;
+            clip.type = kOutlineNonWhiteAreas;
+            clip.path = path;
+            PathReplaceWithCopy(&clip.path);
+            if (clip.path == path) clip.path = kNoHandle;
+            SetClippingSettings(box, clip);
+            // The runaround's own outline is a thinned polygon.
+            PrepareContentPath(&path, s.smoothness, true, false);
+            if (path && !IsPathSimple(path)) NormalizePath(&path, kNormalizeEvenOdd, false, false);
+        }
+        if (!path) s.type = kOutlineItem;
     }
     if (path) path = FinishRebuiltPath(box, &s, path);
     s.path = path;
     SetRunaroundSettings(box, s);
     ReleaseContentPathSources(true);
     InvalidatePictureRunarounds(box);
+    MarkDocumentChangedNoPrompt();
     return path;
 }
 
@@ -509,8 +667,12 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
         FallBackToPictureSources(&s, true);
         if (s.type >= kOutlinePictureBounds) {
             if (s.type == kOutlineEmbeddedPath) s.innerEdges = 0;
-            path = BuildContentPath(box, s, kTraceClipping);
-            if (!path) s.type = kOutlineItem;
+            std::int16_t error = 0;
+            path = BuildContentPath(box, s, kTraceClipping, &error);
+            if (!path) {
+                ReportRebuildError(error);
+                s.type = kOutlineItem;
+            }
         }
         if (path) path = FinishRebuiltPath(box, &s, path);
     }
@@ -518,5 +680,12 @@ Handle RebuildClippingFromPicture(PictureBoxRecord* box) {
     SetClippingSettings(box, s);
     ReleaseContentPathSources(true);
     FreePictureRenderCache(box);
+    MarkDocumentChangedNoPrompt();
+    // A picture clipped to a path shows nothing of a plain background
+    // behind it: the box gets none (a blend, or a coloured and shaded
+    // background, stays).
+    if (box->clippingType > kOutlineItem && HasClippingPath(box) && !IsItemBlendActive(box) &&
+        (box->backgroundColor == 0 || box->backgroundShade == 0))
+        box->flags |= kItemNoBackground;
     return path;
 }

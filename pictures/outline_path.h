@@ -39,11 +39,17 @@ Handle MakeOutsetPictureBoundsPath(ItemRecord* box, const OutlineSettings& setti
 // clipping path (0 none), and the factor from mask pixels the runaround's
 // and the clipping's last scans were made with (16.16: for a reduced mask
 // its divisor, else frame width / image width).
-constexpr std::uint16_t kContentReadable = 0x01;      // the raster file is open
+constexpr std::uint16_t kContentReadable = 0x01;      // the file could be read (a raster's read is open)
 constexpr std::uint16_t kContentReducedMask = 0x02;   // the last mask was reduced
 constexpr std::uint16_t kContentRaster = 0x04;        // read as a raster file
 constexpr std::uint16_t kContentPrepared = 0x08;
 constexpr std::uint16_t kContentEpsPaths = 0x20;      // an EPS with embedded paths
+constexpr std::uint16_t kContentEpsRaster = 0x40;     // an EPS whose raster part is read for alpha channels
+
+// Sent to the module whose creator code a module outline type names (types
+// 9 and above): the record is the callback id, 0, the path handle (0, set
+// by the module) and the type's 16-bit selector.
+constexpr std::int32_t kCallbackModuleOutlinePath = 345;
 struct ContentPathState {
     std::uint16_t flags;
     std::int32_t embeddedPathCount;

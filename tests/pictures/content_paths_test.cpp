@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../callback_subscriber.h"
 #include "../model/model_fixture.h"
+#include "model/mouse_hits.h"
+#include "pictures/eps_header.h"
+#include "ui/alert_answers.h"
+#include "ui/progress.h"
 #include "files/picture_paths.h"
 #include "model/document.h"
 #include "geometry/paths/path_record.h"
@@ -62,6 +67,56 @@ std::vector<std::uint8_t> GreyTiffWithResources(const std::vector<std::uint32_t>
     if (!resources.empty()) b.Add(34377, 1, resources);
     b.Data(4000, std::vector<std::uint8_t>(5000, 0x80));
     return b.Build();
+}
+
+
+// The resources of two paths, the second named as the file's clipping path.
+std::vector<std::uint32_t> TwoPathsNamingTheMiddle() {
+    std::vector<std::uint32_t> resources;
+    PathBlock(resources, 2000, "Left half", {{0, 0}, {0, 0.5}, {1, 0.5}, {1, 0}});
+    PathBlock(resources, 2001, "Middle", {{0.2, 0.2}, {0.2, 0.8}, {0.8, 0.8}, {0.8, 0.2}});
+    for (char c : std::string("8BIM")) resources.push_back(std::uint8_t(c));
+    Put16(resources, 2999);
+    resources.insert(resources.end(), {0, 0});
+    Put32(resources, 8);
+    resources.insert(resources.end(), {6, 'M', 'i', 'd', 'd', 'l', 'e', 0});
+    return resources;
+}
+
+// An EPS of 100 x 50 points (width x height) with the image resources in
+// its Photoshop section and, when given, a TIFF raster part.
+std::vector<std::uint8_t> Eps(const std::vector<std::uint32_t>& resources, const std::vector<std::uint8_t>& tiff,
+                              int width = 100, int height = 50) {
+    std::string ps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + std::to_string(width) + " " +
+                     std::to_string(height) + "\n";
+    if (!resources.empty()) {
+        ps += "%BeginPhotoshop: " + std::to_string(resources.size()) + "\n";
+        static const char* hex = "0123456789abcdef";
+        for (std::size_t i = 0; i < resources.size(); i += 32) {
+            ps += "% ";
+            for (std::size_t k = i; k < std::min(resources.size(), i + 32); ++k) {
+                ps += hex[resources[k] >> 4];
+                ps += hex[resources[k] & 15];
+            }
+            ps += "\n";
+        }
+        ps += "%EndPhotoshop\n";
+    }
+    ps += "%%EndComments\nshowpage\n";
+    if (tiff.empty()) return std::vector<std::uint8_t>(ps.begin(), ps.end());
+    std::vector<std::uint8_t> out(30, 0);
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + std::size_t(k)] = std::uint8_t(v >> (8 * k));
+    };
+    put(0, kEpsBinaryMagic);
+    put(4, 30);
+    put(8, std::uint32_t(ps.size()));
+    out.insert(out.end(), ps.begin(), ps.end());
+    put(20, std::uint32_t(out.size()));
+    put(24, std::uint32_t(tiff.size()));
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    out[28] = out[29] = 0xFF;
+    return out;
 }
 
 class ContentPathsTest : public ModelTest {
@@ -280,6 +335,179 @@ TEST_F(ContentPathsTest, OlderDocumentsTraceTheirClippingAgain) {
     RebuildPicturePaths(box);
     EXPECT_EQ(box->clippingPath, kept);
     CurrentDocument->settings.documentVersion = version;
+}
+
+
+// An EPS is readable without a raster of its own: its embedded paths give
+// the clipping, and a picture clipped to a path loses a plain background.
+TEST_F(ContentPathsTest, AnEpsGivesItsNamedClippingPath) {
+    referee::WriteBytes("paths.eps", Eps(TwoPathsNamingTheMiddle(), {}));
+    struct Case {
+        std::uint16_t colour;
+        std::uint32_t shade;
+        bool cleared;
+    };
+    for (const Case c : {Case{3, 0, true}, Case{3, 0x8000, false}}) {
+        box->clippingType = kOutlineItem;
+        box->flags &= std::uint16_t(~kItemNoBackground);
+        ASSERT_EQ(Place("paths.eps"), 0);
+        box->backgroundColor = c.colour, box->backgroundShade = c.shade;
+        box->flags &= std::uint16_t(~kItemNoBackground);
+        box->clippingType = kOutlineItem;
+        DisposeHandleAndClear(&box->clippingPath);
+        ASSERT_NE(RebuildClippingFromPicture(box), kNoHandle);
+        EXPECT_EQ(box->clippingType, kOutlineEmbeddedPath);
+        ASSERT_NE(box->clippingPath, kNoHandle);
+        ExpectNear(Bounds(box->clippingPath), {10, 20, 40, 80});
+        EXPECT_EQ((box->flags & kItemNoBackground) != 0, c.cleared) << c.shade;
+    }
+}
+
+// The alpha channel of an EPS's TIFF raster part is traced.
+TEST_F(ContentPathsTest, AnEpsRasterPartGivesAlphaChannels) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:none -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                             "-units PixelsPerInch -define tiff:alpha=unassociated -compress None part.tif"));
+    referee::WriteBytes("raster.eps", Eps({}, referee::ReadBytes("part.tif"), 80, 60));
+    SetRunaround(kOutlineAlphaChannel);
+    ASSERT_EQ(Place("raster.eps"), 0);
+    ASSERT_EQ(box->runaroundType, kOutlineAlphaChannel);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    ExpectNear(Bounds(box->runaroundPath), {10, 20, 50, 60}, 0.5);
+}
+
+// Types from modules ask the module named by the creator code for the path,
+// with the type's selector; without a module the type falls back to Item.
+std::int16_t gSelectorSeen = 0;
+void AnswerOutlinePath(std::int16_t callback, void* record) {
+    if (callback != kCallbackModuleOutlinePath) return;
+    auto* words = static_cast<std::uint8_t*>(record);
+    Handle path = kNoHandle;
+    std::memcpy(&gSelectorSeen, words + 12, 2);
+    path = NewRectPath(FixedRect{0, 0, IntToFixed(7), IntToFixed(9)});
+    std::memcpy(words + 8, &path, 4);
+}
+
+TEST_F(ContentPathsTest, ModuleTypesTakeTheModulesPath) {
+    referee::WriteBytes("plain.tif", GreyTiffWithResources({}));
+    ASSERT_EQ(Place("plain.tif"), 0);
+    test_callbacks::Listen({kCallbackModuleOutlinePath}, AnswerOutlinePath);
+    for (const bool named : {true, false}) {
+        OutlineSettings s = GetRunaroundSettings(box);
+        s.type = kOutlineModuleType, s.moduleTypeId = named ? GetModuleCreator(0) : 0, s.moduleTypeIndex = 12;
+        SetRunaroundSettings(box, s);
+        DisposeHandleAndClear(&box->runaroundPath);
+        gSelectorSeen = 0;
+        const Handle path = RebuildRunaroundFromPicture(box);
+        if (!named) {
+            EXPECT_EQ(path, kNoHandle);
+            EXPECT_EQ(box->runaroundType, kOutlineItem);
+            EXPECT_EQ(gSelectorSeen, 0);
+            continue;
+        }
+        EXPECT_EQ(gSelectorSeen, 12);
+        ASSERT_NE(path, kNoHandle);
+        EXPECT_EQ(box->runaroundType, kOutlineModuleType);
+        EXPECT_EQ(Bounds(box->runaroundPath), (FixedRect{0, 0, IntToFixed(7), IntToFixed(9)}));
+    }
+    test_callbacks::StopHost();
+}
+
+// The texts of an alpha channel's builds: the runaround scans the channel,
+// the clipping the full-resolution picture; both then locate the edges.
+std::vector<std::string> gShown;
+TEST_F(ContentPathsTest, AlphaBuildsShowWhatTheyDo) {
+    ASSERT_TRUE(referee::Run("convert -size 80x60 xc:none -fill black -draw 'rectangle 20,10 59,49' -density 72 "
+                             "-units PixelsPerInch -define tiff:alpha=unassociated -compress None small.tif"));
+    ASSERT_EQ(Place("small.tif"), 0);
+    const ProgressPaintProc previous = SetProgressPaintProc([](const ProgressDisplay& d) {
+        if (d.shown && d.message) gShown.push_back(d.message);
+    });
+    for (const bool clipping : {false, true}) {
+        OutlineSettings s = clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        s.type = kOutlineAlphaChannel, s.sourceIndex = 0, s.innerEdges = 1, s.smoothness = 0, s.noise = 0;
+        s.threshold = kFixedOne / 2;
+        if (clipping) SetClippingSettings(box, s);
+        else SetRunaroundSettings(box, s);
+        gShown.clear();
+        ComputeOutlinePath(box, kTraceScanSources | kTraceNoPath);
+        Handle path = ComputeOutlinePath(box, clipping ? kTraceClipping : 0);
+        ASSERT_NE(path, kNoHandle);
+        FreeHandle(path);
+        ASSERT_FALSE(gShown.empty());
+        EXPECT_EQ(gShown.front(), clipping ? "Scanning High Resolution Image..." : "Scanning The Alpha Channel...");
+        EXPECT_EQ(GetProgressMessage(), "Locating Edges...");
+        EXPECT_FALSE(IsProgressShown());
+        ReleaseContentPathSources(true);
+    }
+    SetProgressPaintProc(previous);
+}
+
+
+// A grey 72 ppi TIFF of 100 x 50 pixels with an unassociated alpha channel
+// that is opaque where opaque(x, y) (by default its left half); cut, its
+// pixel data stops after a few rows.
+std::vector<std::uint8_t> AlphaTiff(bool cut, bool (*opaque)(int x, int y) = nullptr) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const bool on = opaque ? opaque(x, y) : x < 50;
+            pixels.insert(pixels.end(), {0x40, std::uint8_t(on ? 0xFF : 0)});
+        }
+    if (cut) pixels.resize(600);
+    TiffBuilder b;
+    b.Long(256, 100).Long(257, 50).Add(258, 3, {8, 8}).Short(259, 1).Short(262, 1).Short(277, 2).Long(278, 50);
+    b.Long(273, 4000).Long(279, 10000).Add(282, 5, {72, 1}).Add(283, 5, {72, 1}).Short(296, 2).Short(338, 2);
+    b.Data(4000, pixels);
+    return b.Build();
+}
+
+// A rebuild whose picture cannot be scanned tells why and falls back to
+// Item; a cancelled one says nothing.
+std::vector<std::int16_t> gAlerts;
+TEST_F(ContentPathsTest, AFailedScanIsReported) {
+    referee::WriteBytes("alpha.tif", AlphaTiff(false));
+    SetRunaround(kOutlineAlphaChannel);
+    ASSERT_EQ(Place("alpha.tif"), 0);
+    ASSERT_EQ(box->runaroundType, kOutlineAlphaChannel);
+    ASSERT_NE(box->runaroundPath, kNoHandle);
+    ExpectNear(Bounds(box->runaroundPath), {0, 0, 50, 50});
+
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        gAlerts.push_back(q.code);
+        return 1;
+    });
+    for (const bool cancelled : {false, true}) {
+        gAlerts.clear();
+        referee::WriteBytes("alpha.tif", AlphaTiff(!cancelled));
+        SetRunaround(kOutlineAlphaChannel);
+        DisposeHandleAndClear(&box->runaroundPath);
+        if (cancelled) UserInterruptState() = kUserInterrupt;
+        EXPECT_EQ(RebuildRunaroundFromPicture(box), kNoHandle);
+        ClearUserInterrupt();
+        EXPECT_EQ(box->runaroundType, kOutlineItem) << cancelled;
+        if (cancelled) EXPECT_TRUE(gAlerts.empty());
+        else EXPECT_EQ(gAlerts.size(), 1u);
+        if (!gAlerts.empty()) EXPECT_NE(gAlerts[0], 0);
+    }
+    SetAlertAnswerHook(previous);
+}
+
+
+// Rows read at full resolution are smoothed once: two pixels a step apart
+// diagonally become the one between them (a second pass would clear that
+// too, leaving nothing but the picture's bounds).
+TEST_F(ContentPathsTest, AFullResolutionClippingIsSmoothedOnce) {
+    referee::WriteBytes("pair.tif", AlphaTiff(false, [](int x, int y) { return (x == 10 && y == 10) || (x == 12 && y == 12); }));
+    ASSERT_EQ(Place("pair.tif"), 0);
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlineAlphaChannel, clip.sourceIndex = 0, clip.threshold = kFixedOne / 2, clip.innerEdges = 1;
+    clip.smoothness = kFixedOne, clip.noise = 0;
+    SetClippingSettings(box, clip);
+    ComputeOutlinePath(box, kTraceClipping | kTraceScanSources | kTraceNoPath);
+    Handle path = ComputeOutlinePath(box, kTraceClipping);
+    ASSERT_NE(path, kNoHandle);
+    ExpectNear(Bounds(path), {11, 11, 12, 12}, 0.01);
+    FreeHandle(path);
 }
 
 }  // namespace

@@ -281,6 +281,18 @@ TEST(EmbeddedPaths, RecordsBecomeClosedSubPathsOfTheFrame) {
     EXPECT_TRUE(SubPathPoints(frame)[7] == (FixedPoint{IntToFixed(100), IntToFixed(200)}));
     EXPECT_EQ(PathSubPath(path, 1)->pointCount, 12) << "not closed twice";
     FreeHandle(path);
+    // Selectors 1 and 4 are smooth knots, 2 and 5 corners.
+    std::vector<std::uint8_t> kinds;
+    Record(kinds, 0);
+    const std::vector<std::pair<std::uint16_t, std::vector<double>>> knots = {
+        {1, {0.5, 0, 0.5, 0.5, 0.5, 1}}, {2, {1, 1, 1, 1, 1, 1}}, {4, {0.5, 1, 0.5, 0.5, 0.5, 0}}, {5, {0, 0, 0, 0, 0, 0}}};
+    for (const auto& [selector, points] : knots) Record(kinds, selector, points);
+    Handle typed = ConvertPhotoshopPath(kinds.data(), std::uint32_t(kinds.size()), IntToFixed(200), IntToFixed(100));
+    ASSERT_NE(typed, kNoHandle);
+    ASSERT_EQ(PathData(typed)->subPathCount, 1);
+    for (std::int16_t k = 0; k < 4; ++k)
+        EXPECT_EQ((PathGetPointFlags(typed, 0, k) & kSmoothPointFlag) != 0, k == 0 || k == 2) << k;
+    FreeHandle(typed);
     // Nothing but a partial record: a path without sub-paths.
     Handle none = ConvertPhotoshopPath(data.data(), 25, IntToFixed(200), IntToFixed(100));
     ASSERT_NE(none, kNoHandle);
