@@ -360,10 +360,8 @@ void UndoAppliedText(Panel& p, std::int16_t endCode) {
     CurrentTextBox = p.box;
     UseCurrentDocumentPort();
     gHooks.undoLastChange();
-    if (endCode == kUndoNothing) {
-        EndToolState();
-        return;
-    }
+    EndToolState();
+    if (endCode == kUndoNothing) return;
     p.undoKind = endCode;
     PrepareCharUndo(p, story, endCode);
 }
@@ -991,9 +989,10 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                     const Handle story = PanelStory(*p);
                     const CharChanges c = ChangesToText(*p, story);
                     const std::int16_t kind = c.AnyButFont() ? kUndoStyleChange : c.font ? kUndoFontChange : kUndoNothing;
-                    if (kind == kUndoNothing) {
-                        EndToolState();
-                    } else if (!PrepareCharUndo(*p, story, kind)) {
+                    // A step of the same kind under way (a style set before
+                    // the dialog opened) ends too: the dialog's is its own.
+                    EndToolState();
+                    if (kind != kUndoNothing && !PrepareCharUndo(*p, story, kind)) {
                         event->result = kEventRefused;
                         return;
                     }

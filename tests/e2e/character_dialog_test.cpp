@@ -32,6 +32,7 @@
 #include "typography/edit_char_style_dialog.h"
 #include "text/style_records.h"
 #include "text/undo_record.h"
+#include "model/undo_recording.h"
 #include "platform/font_table.h"
 #include "ui/alert_answers.h"
 #include "ui/framework.h"
@@ -418,6 +419,11 @@ TEST_F(CharacterDialogTest, TheUndoStepIsAFontChangeOnlyForTheFontAndTheStorySta
     std::int16_t font = 0, otherFont = 0;
     std::string otherName;
     steps.push_back([&, this] {
+        // A Style Change of the story just before: the dialog's step is its own.
+        SetStorySelection(box_->content, 0, 2);
+        ASSERT_TRUE(PrepareTextUndo(kUndoStyleChange));
+        SetSelectionCharAttribute(2, 0x0002);  // Italic
+        SetStorySelection(box_->content, 0, 6);
         font = At(box_->content, 0).font;
         otherName = OtherFontName(font, &otherFont);
         ASSERT_FALSE(otherName.empty());
@@ -456,6 +462,7 @@ TEST_F(CharacterDialogTest, TheUndoStepIsAFontChangeOnlyForTheFontAndTheStorySta
         EXPECT_FALSE(IsHandleLocked(box_->content)) << "unlocked as it closed";
         EXPECT_EQ(At(box_->content, 0).font, font) << "Cancel took every Apply back";
         EXPECT_EQ(At(box_->content, 4).size, Pt(9));
+        EXPECT_EQ(At(box_->content, 0).style & 2, 2) << "and only those: the italic set before stays";
         // Other attributes than the font: a Style Change.
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
     });
