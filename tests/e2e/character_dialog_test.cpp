@@ -419,11 +419,6 @@ TEST_F(CharacterDialogTest, TheUndoStepIsAFontChangeOnlyForTheFontAndTheStorySta
     std::int16_t font = 0, otherFont = 0;
     std::string otherName;
     steps.push_back([&, this] {
-        // A Style Change of the story just before: the dialog's step is its own.
-        SetStorySelection(box_->content, 0, 2);
-        ASSERT_TRUE(PrepareTextUndo(kUndoStyleChange));
-        SetSelectionCharAttribute(2, 0x0002);  // Italic
-        SetStorySelection(box_->content, 0, 6);
         font = At(box_->content, 0).font;
         otherName = OtherFontName(font, &otherFont);
         ASSERT_FALSE(otherName.empty());
@@ -462,7 +457,11 @@ TEST_F(CharacterDialogTest, TheUndoStepIsAFontChangeOnlyForTheFontAndTheStorySta
         EXPECT_FALSE(IsHandleLocked(box_->content)) << "unlocked as it closed";
         EXPECT_EQ(At(box_->content, 0).font, font) << "Cancel took every Apply back";
         EXPECT_EQ(At(box_->content, 4).size, Pt(9));
-        EXPECT_EQ(At(box_->content, 0).style & 2, 2) << "and only those: the italic set before stays";
+        // A Style Change of the story just before: the dialog's step is its own.
+        SetStorySelection(box_->content, 0, 2);
+        ASSERT_TRUE(PrepareTextUndo(kUndoStyleChange));
+        SetSelectionCharAttribute(2, 0x0002);  // Italic
+        SetStorySelection(box_->content, 0, 6);
         // Other attributes than the font: a Style Change.
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
     });
@@ -476,6 +475,9 @@ TEST_F(CharacterDialogTest, TheUndoStepIsAFontChangeOnlyForTheFontAndTheStorySta
         EXPECT_EQ(At(box_->content, 0).size, Pt(20));
         EXPECT_EQ(UndoState.recorded, kUndoStyleChange);
         EXPECT_FALSE(IsHandleLocked(box_->content));
+        UndoLastOperation();
+        EXPECT_EQ(At(box_->content, 0).size, Pt(12)) << "Undo takes the dialog's change back";
+        EXPECT_EQ(At(box_->content, 0).style & 2, 2) << "and only that: the italic set before stays";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
