@@ -166,11 +166,21 @@ bool FocusStaysInDialog(FrameworkWindowRecord* window) {
     return static_cast<std::int32_t>(sys::GetWindowId(control)) != sys::kIdCancel;
 }
 
+// The focus went to a push button, which is being pressed: OK and Apply
+// check every field themselves, and a message now would be said twice.
+bool FocusWentToPushButton() {
+    const sys::WindowHandle to = sys::GetFocusWindow();
+    if (!to || sys::GetWindowClassName(to) != sys::kButtonClass) return false;
+    const std::uint32_t type = sys::GetWindowStyle(to) & sys::kButtonTypeMask;
+    return type == sys::kButtonPush || type == sys::kButtonDefaultPush;
+}
+
 // An editable pop-up's typing, row choice and leaving: typing is event 4; a
 // row chosen is the item hit of a selection change (its row in data2); the
 // field left with another text than it had is checked as an edit field is
 // (a bad value is said at once and the field keeps the focus) and then
-// reported as event 3. A window that refuses event 3 has said why and put
+// reported as event 3, unless the focus went to a push button being pressed
+// (OK and Apply check the fields then). A window that refuses event 3 has said why and put
 // the focus back; the text is checked again when the field is left again.
 bool HandleComboFieldCommand(FrameworkWindowRecord* window, FrameworkControl& c, std::uint16_t code,
                              sys::WindowHandle w) {
@@ -190,7 +200,7 @@ bool HandleComboFieldCommand(FrameworkWindowRecord* window, FrameworkControl& c,
             return true;
         }
         case sys::kComboKillFocusNote: {
-            if (IsAlertInProgress() || !FocusStaysInDialog(window)) return true;
+            if (IsAlertInProgress() || !FocusStaysInDialog(window) || FocusWentToPushButton()) return true;
             const std::string text = sys::GetWindowText(w);
             if (text == c.committedText) return true;
             ClearPendingError();
