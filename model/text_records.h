@@ -184,7 +184,7 @@ static_assert(sizeof(TextPageEntry) == 8);
 // --- The story ---------------------------------------------------------------------
 
 // Flag byte.
-constexpr std::uint8_t kStoryGetTextMark = 0x01;
+constexpr std::uint8_t kStoryVertical = 0x01;  // the text runs vertically (Get Text clears it)
 constexpr std::uint8_t kStoryFormatChanged = 0x04;  // recompose; also set by repairs
 // Flags word.
 constexpr std::uint16_t kStoryHiddenBySuppression = 0x0002;

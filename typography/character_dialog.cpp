@@ -89,6 +89,14 @@ struct Panel {
     bool selection = false;
     TextBoxRecord* box = nullptr;
     bool kernImpossible = false;
+    // The story's text runs vertically: the scale kind pop-up's rows mean
+    // the other kind of scale.
+    bool vertical = false;
+    // The story was locked by the dialog, which unlocks it as it closes.
+    Handle lockedStory = kNoHandle;
+    // The kind of the dialog's undo step (Font Change or Style Change),
+    // chosen by its first change; 0 until then.
+    std::int16_t undoKind = 0;
     Fixed reference = 0;  // the drop cap's size; 0: sizes are absolute
     CharSnapshot text{};
     bool applied = false;     // Cancel takes every change back
@@ -154,7 +162,7 @@ void FillCharControls(Panel& p) {
     SelectListRow(kColour, ColourRow(a.color));
     SetComboFieldValue(kShade, nullptr, a.shade, -1);
     SetControlState(kShade, a.color == 0 ? kControlDisabled : kControlEnabled);
-    SelectListRow(kScaleKind, a.flags == 0xFFFF ? -1 : (a.flags & 1) ? 1 : 0);
+    SelectListRow(kScaleKind, a.flags == 0xFFFF ? -1 : ((a.flags & kCharScaleVertical) != 0) != p.vertical ? 1 : 0);
     SetFieldValue(kScale, nullptr, a.scale);
     SetFieldValue(kKern, nullptr, p.kernAtCaret ? a.kern : a.track);
     SetFieldValue(kBaseline, nullptr, p.shiftPoints);
@@ -185,7 +193,10 @@ bool ReadCharControls(Panel& p) {
     a.shade = value;
     std::int32_t kind = 0;
     GetListSelection(kScaleKind, &kind);
-    if (kind >= 0) a.flags = static_cast<std::uint16_t>((a.flags == 0xFFFF ? 0 : a.flags & ~1u) | (kind == 1 ? 1u : 0u));
+    // For a vertical story the row shown as the other kind is this one.
+    if (kind >= 0)
+        a.flags = static_cast<std::uint16_t>((a.flags == 0xFFFF ? 0 : a.flags & ~kCharScaleVertical) |
+                                             ((kind == 1) != p.vertical ? kCharScaleVertical : 0u));
     ReadFieldValue(kScale, nullptr, &value, &invalid);
     if (invalid) return false;
     a.scale = value;
@@ -298,14 +309,61 @@ KernSelection CaretKernSelection(const Panel& p, Handle story) {
     return k;
 }
 
-// Takes back what the dialog applied: the text edit's one undo step.
-void UndoAppliedText(Panel& p) {
+// What the edit buffer changes in the text as it is now.
+struct CharChanges {
+    bool font = false, size = false, shade = false, colour = false, kern = false, track = false, scale = false,
+         shift = false, styles = false;
+    bool AnyButFont() const { return size || shade || colour || kern || track || scale || shift || styles; }
+};
+
+bool Differs(std::int32_t edited, std::int32_t now, std::int32_t mixed) { return edited != mixed && edited != now; }
+
+CharChanges ChangesToText(const Panel& p, Handle story) {
+    const CharAttributeSet& a = p.edit;
+    const CharAttributeSet& now = p.text.edit;
+    const bool caret = IsSelectionEmpty(story);
+    CharChanges c;
+    c.font = a.font > 0 && a.font != now.font;
+    c.size = Differs(a.size, now.size, kMixedFixed) && a.size > 0;
+    c.shade = Differs(a.shade, now.shade, kMixedFixed);
+    c.colour = Differs(a.color, now.color, kMixedColour);
+    c.kern = caret && p.kernAtCaret && !p.kernImpossible && DerefStory(story)->selectionStart > 0 &&
+             Differs(a.kern, now.kern, kMixedFixed);
+    c.track = !caret && Differs(a.track, now.track, kMixedFixed);
+    const bool kindKnown = a.flags != 0xFFFF;
+    const bool vertical = kindKnown && (a.flags & kCharScaleVertical);
+    c.scale = kindKnown && a.scale != kMixedFixed &&
+              (a.scale != now.scale || now.flags == 0xFFFF || vertical != ((now.flags & kCharScaleVertical) != 0));
+    c.shift = Differs(p.shiftPoints, p.text.shiftPoints, kMixedFixed);
+    c.styles = std::memcmp(p.styles, p.text.styles, sizeof p.styles) != 0;
+    return c;
+}
+
+// Starts (or goes on with) the dialog's undo step of that kind; a caret's
+// kern changes the character before it, which the step keeps too. False
+// when the step cannot be kept (no room for it): nothing may change then.
+bool PrepareCharUndo(Panel& p, Handle story, std::int16_t kind) {
+    KernSelection k = CaretKernSelection(p, story);
+    k.Select();
+    const bool prepared = PrepareTextUndo(kind);
+    k.Restore();
+    return prepared;
+}
+
+// Takes back what the dialog applied: the text edit's one undo step. Then
+// the text editing state ends with the code given: 0 drops the undo state
+// (Cancel); a Style Change starts the step again over the text as it now is,
+// for the values applied after.
+void UndoAppliedText(Panel& p, std::int16_t endCode) {
     const Handle story = PanelStory(p);
     if (!p.applied || story == kNoHandle || !gHooks.undoLastChange) return;
     CurrentTextBox = p.box;
     UseCurrentDocumentPort();
     gHooks.undoLastChange();
     EndToolState();
+    if (endCode == kUndoNothing) return;
+    p.undoKind = endCode;
+    PrepareCharUndo(p, story, endCode);
 }
 
 void RestoreCharSnapshot(Panel& p, const CharSnapshot* snapshot) {
@@ -314,7 +372,7 @@ void RestoreCharSnapshot(Panel& p, const CharSnapshot* snapshot) {
         return;
     }
     p.restoring = true;
-    if (p.selection) UndoAppliedText(p);
+    if (p.selection) UndoAppliedText(p, kUndoStyleChange);
     if (const Handle story = PanelStory(p); story != kNoHandle) ReadSelectionValues(p, story);
     p.edit = snapshot->edit;
     p.shiftPoints = snapshot->shiftPoints;
@@ -405,7 +463,49 @@ bool Validate(Panel& p) {
     return true;
 }
 
-bool Differs(std::int32_t edited, std::int32_t now, std::int32_t mixed) { return edited != mixed && edited != now; }
+// The value of the Font, Size, Shade or scale kind pop-up, chosen or typed,
+// into the edit buffer. The font: an empty name keeps a mixed font mixed, an
+// installed font's exact name sets it, and any other name is refused with
+// message 61 said at once, the focus kept in the field.
+bool TakeChosenValue(Panel& p, std::int32_t item) {
+    char text[256] = {};
+    std::int32_t value = 0, row = -1;
+    std::int16_t invalid = 0;
+    switch (item) {
+        case kFont: {
+            ReadComboFieldValue(kFont, text, &value, &invalid, &row);
+            if (!text[0]) return true;
+            std::int16_t number = 0;
+            FindFontNumberByName(text, &number);
+            if (number > 0) {
+                p.edit.font = number;
+                return true;
+            }
+            ClearPendingError();
+            bool posted = false;
+            PostControlError(kNoSuchFont, kFont, kFont, &posted);
+            AlertPendingError();
+            return false;
+        }
+        case kSize:
+            ReadComboFieldValue(kSize, nullptr, &value, &invalid, &row);
+            if (!invalid && value != kMixedFixed) p.edit.size = p.reference > 0 ? FixedMultiply(value, p.reference) : value;
+            return true;
+        case kShade:
+            ReadComboFieldValue(kShade, nullptr, &value, &invalid, &row);
+            if (!invalid && value != kMixedFixed) p.edit.shade = value;
+            return true;
+        case kScaleKind: {
+            std::int32_t kind = -1;
+            GetListSelection(kScaleKind, &kind);
+            if (kind >= 0)
+                p.edit.flags = static_cast<std::uint16_t>((p.edit.flags == 0xFFFF ? 0 : p.edit.flags & ~kCharScaleVertical) |
+                                                          ((kind == 1) != p.vertical ? kCharScaleVertical : 0u));
+            return true;
+        }
+        default: return true;
+    }
+}
 
 // Each value of the edit buffer that differs from the text's is set on the
 // selection (a caret: its insertion format, and the kern of the pair), as
@@ -417,41 +517,34 @@ void ApplyToSelection(Panel& p) {
     // The text is set and drawn in its window, whatever port the dialog left.
     UseCurrentDocumentPort();
     const CharAttributeSet& a = p.edit;
-    const CharAttributeSet& now = p.text.edit;
     const bool caret = IsSelectionEmpty(story);
-    KernSelection k = CaretKernSelection(p, story);
-    const bool kern = k.caret > 0 && Differs(a.kern, now.kern, kMixedFixed);
-    // The kern of a caret changes the character before it: Undo keeps that
-    // one too, whichever Apply of the dialog sets it.
-    k.Select();
-    const bool prepared = PrepareTextUndo(kUndoStyleChange);
-    k.Restore();
-    if (!prepared) return;
+    const CharChanges c = ChangesToText(p, story);
+    // Every Apply of the dialog goes into its one undo step.
+    if (!PrepareCharUndo(p, story, p.undoKind ? p.undoKind : kUndoStyleChange)) return;
     bool changed = false;
     auto set = [&](std::int16_t attribute, std::int32_t value) {
         SetSelectionCharAttribute(static_cast<std::int16_t>(-(100 + attribute)), value);
         changed = true;
     };
-    if (a.font > 0 && a.font != now.font) set(1, a.font);
-    if (Differs(a.size, now.size, kMixedFixed) && a.size > 0) set(3, a.size);
-    if (Differs(a.shade, now.shade, kMixedFixed)) set(7, a.shade);
-    if (Differs(a.color, now.color, kMixedColour)) set(5, a.color);
-    if (kern) {
+    if (c.font) set(1, a.font);
+    if (c.size) set(3, a.size);
+    if (c.shade) set(7, a.shade);
+    if (c.colour) set(5, a.color);
+    if (c.kern) {
+        // The kern of a caret is the pair's: the character before it.
+        KernSelection k = CaretKernSelection(p, story);
         k.Select();
         set(8, a.kern);
         k.Restore();
     }
-    if (!caret && Differs(a.track, now.track, kMixedFixed)) set(9, a.track);
-    const bool kindKnown = a.flags != 0xFFFF;
-    const bool vertical = kindKnown && (a.flags & kCharScaleVertical);
-    if (kindKnown && a.scale != kMixedFixed &&
-        (a.scale != now.scale || now.flags == 0xFFFF || vertical != ((now.flags & kCharScaleVertical) != 0)))
-        set(vertical ? 13 : 4, a.scale);
-    if (Differs(p.shiftPoints, p.text.shiftPoints, kMixedFixed)) {
+    const bool kern = c.kern;
+    if (c.track) set(9, a.track);
+    if (c.scale) set((a.flags & kCharScaleVertical) ? 13 : 4, a.scale);
+    if (c.shift) {
         SetBaselineShift(story, p.shiftPoints);
         changed = true;
     }
-    if (std::memcmp(p.styles, p.text.styles, sizeof p.styles) != 0) {
+    if (c.styles) {
         // The styles on are set, those off cleared, the mixed ones left to each run.
         std::uint16_t on = 0, mixed = 0, shown = 0;
         for (std::int32_t i = 1; i < kTypeStyleCount; i++) {
@@ -739,6 +832,13 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                 const Handle story = GetBoxStory(panel->box);
                 panel->kernAtCaret = IsSelectionEmpty(story);
                 panel->kernImpossible = panel->kernAtCaret && CaretCannotKern(story);
+                panel->vertical = (DerefStory(story)->flagByte & kStoryVertical) != 0;
+                // The insertion format is edited in place: the story stays
+                // where it is until the dialog closes.
+                if (!IsHandleLocked(story)) {
+                    LockHandle(story);
+                    panel->lockedStory = story;
+                }
                 if (panel->parameters.mode == 0 && !panel->parameters.titled && gHooks.dropCapReferenceSize)
                     panel->reference = gHooks.dropCapReferenceSize(story);
                 ReadSelectionValues(*panel, story);
@@ -804,8 +904,13 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                     }
                     return;
                 case kFont: case kSize: case kShade: case kScaleKind:
-                    // A row chosen; typing is reported when the field is left.
-                    if (event->data1 == kHitSelectionChanged) NoteCharDialogChange(*p);
+                    // A row chosen is taken at once; typing when the field is left.
+                    if (event->data1 != kHitSelectionChanged) return;
+                    if (!TakeChosenValue(*p, event->item)) {
+                        event->result = kEventRefused;
+                        return;
+                    }
+                    NoteCharDialogChange(*p);
                     return;
                 case kOk: case kCancel: {
                     // Embedded, they close the owner window.
@@ -848,21 +953,13 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
             // field keeps the focus.
             ClearPendingError();
             bool refused = false;
-            if (event->item == kFont) {
-                char text[256] = {};
-                std::int32_t value = 0, row = -1;
-                std::int16_t invalid = 0;
-                ReadComboFieldValue(kFont, text, &value, &invalid, &row);
-                std::int16_t number = 0;
-                if (text[0]) FindFontNumberByName(text, &number);
-                if (text[0] && number <= 0) {
-                    bool posted = false;
-                    PostControlError(kNoSuchFont, kFont, kFont, &posted);
-                    refused = true;
+            if (event->item == kFont || event->item == kSize || event->item == kShade) {
+                if (!TakeChosenValue(*p, event->item)) {
+                    event->result = kEventRefused;
+                    return;
                 }
             }
-            if (!refused && event->item == kBaseline && p->continuous)
-                refused = !ReadCharControls(*p) || !CheckBaselineShift(*p);
+            if (event->item == kBaseline && p->continuous) refused = !ReadCharControls(*p) || !CheckBaselineShift(*p);
             if (refused) {
                 AlertPendingError();
                 event->result = kEventRefused;
@@ -883,11 +980,25 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                     event->result = kEventRefused;
                     return;
                 }
-                // The first change ends what was under way, so that every
-                // Apply of this dialog is one step for Undo and Cancel.
-                if (!p->applied) EndToolState();
-                p->applied = true;
+                // The first Apply ends what was under way and starts the
+                // dialog's one undo step, for Undo and Cancel: a Font Change
+                // when only the font changes, else a Style Change.
                 CurrentTextBox = p->box;
+                if (!p->applied) {
+                    ReadCharControls(*p);
+                    const Handle story = PanelStory(*p);
+                    const CharChanges c = ChangesToText(*p, story);
+                    const std::int16_t kind = c.AnyButFont() ? kUndoStyleChange : c.font ? kUndoFontChange : kUndoNothing;
+                    // A step of the same kind under way (a style set before
+                    // the dialog opened) ends too: the dialog's is its own.
+                    EndToolState();
+                    if (kind != kUndoNothing && !PrepareCharUndo(*p, story, kind)) {
+                        event->result = kEventRefused;
+                        return;
+                    }
+                    p->undoKind = kind;
+                }
+                p->applied = true;
             }
             return;
         case kEventAccept:
@@ -908,7 +1019,7 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
             ToggleCharUndo(*p);
             return;
         case kEventCancel:
-            if (p && p->selection) UndoAppliedText(*p);
+            if (p && p->selection) UndoAppliedText(*p, kUndoNothing);
             return;
         case kEventWindowEnds:
             if (p && !p->parameters.embedded) {
@@ -919,6 +1030,9 @@ void CharacterAttributesPanel(DialogEventRecord* event) {
                                         static_cast<std::uint16_t>(r.left));
             }
             if (p && p->selection && gHooks.resetTextUndoScratch) gHooks.resetTextUndoScratch();
+            if (p && p->lockedStory != kNoHandle && p->parameters.mode == 0 && !p->parameters.titled &&
+                PanelStory(*p) == p->lockedStory)
+                UnlockHandle(p->lockedStory);
             if (gPanel == p) gPanel = nullptr;
             FreePanel(p);
             return;

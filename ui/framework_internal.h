@@ -98,6 +98,9 @@ struct FrameworkControl {
     std::int32_t labelItem = 0;
     std::vector<std::pair<std::string, std::int32_t>> rows;  // editable pop-up rows and values
     ComboRowCells rowCells;                                  // ... and what they show before the text
+    // An editable pop-up's text as last set, chosen or left: leaving the
+    // field with another text reports it.
+    std::string committedText;
     // Check boxes, buttons, radio groups.
     std::int32_t groupFirst = 0;
     std::int32_t groupLast = 0;

@@ -148,6 +148,88 @@ void ShowPosition(sys::WindowHandle w, const FrameworkControl& c) {
     }
 }
 
+// Where the focus goes when a field loses it: false when it leaves the
+// dialog (a tab page's field is left also when the focus goes to the dialog
+// around the page) or goes to Cancel, which needs no good value.
+bool FocusStaysInDialog(FrameworkWindowRecord* window) {
+    sys::WindowHandle to = sys::GetFocusWindow();
+    sys::WindowHandle dialog = window->window;
+    while ((sys::GetWindowStyle(dialog) & sys::kStyleChild) && sys::GetParentWindow(dialog) &&
+           sys::IsDialogWindow(sys::GetParentWindow(dialog)))
+        dialog = sys::GetParentWindow(dialog);
+    if (!to || !sys::IsChildWindow(dialog, to)) return false;
+    // The focus may be on the edit part of another editable pop-up.
+    sys::WindowHandle control = to;
+    while (sys::GetParentWindow(control) && sys::GetParentWindow(control) != window->window &&
+           sys::IsChildWindow(dialog, sys::GetParentWindow(control)) && !sys::IsDialogWindow(sys::GetParentWindow(control)))
+        control = sys::GetParentWindow(control);
+    return static_cast<std::int32_t>(sys::GetWindowId(control)) != sys::kIdCancel;
+}
+
+// The focus went to a push button, which is being pressed: OK and Apply
+// check every field themselves, and a message now would be said twice.
+bool FocusWentToPushButton() {
+    const sys::WindowHandle to = sys::GetFocusWindow();
+    if (!to || sys::GetWindowClassName(to) != sys::kButtonClass) return false;
+    const std::uint32_t type = sys::GetWindowStyle(to) & sys::kButtonTypeMask;
+    return type == sys::kButtonPush || type == sys::kButtonDefaultPush;
+}
+
+// An editable pop-up's typing, row choice and leaving: typing is event 4; a
+// row chosen is the item hit of a selection change (its row in data2); the
+// field left with another text than it had is checked as an edit field is
+// (a bad value is said at once and the field keeps the focus) and then
+// reported as event 3, unless the focus went to a push button being pressed
+// (OK and Apply check the fields then). A window that refuses event 3 has said why and put
+// the focus back; the text is checked again when the field is left again.
+bool HandleComboFieldCommand(FrameworkWindowRecord* window, FrameworkControl& c, std::uint16_t code,
+                             sys::WindowHandle w) {
+    const std::int32_t item = c.item;
+    const std::uint32_t id = window->id;
+    switch (code) {
+        case sys::kComboEditChange: DeliverEvent(window, 4, item, 0, 0); return true;
+        case sys::kComboSetFocusNote:
+            if (!IsAlertInProgress()) c.committedText = sys::GetWindowText(w);
+            return true;
+        case sys::kComboSelChange: {
+            const auto row = static_cast<std::int32_t>(sys::SendWindowMessage(w, sys::kComboGetCurSel));
+            if (row < 0 || row >= static_cast<std::int32_t>(c.rows.size())) return true;
+            c.value = c.rows[static_cast<std::size_t>(row)].second;
+            c.committedText = sys::GetWindowText(w);
+            DeliverEvent(window, kEventItemHit, item, kHitSelectionChanged, row);
+            return true;
+        }
+        case sys::kComboKillFocusNote: {
+            if (IsAlertInProgress() || !FocusStaysInDialog(window) || FocusWentToPushButton()) return true;
+            const std::string text = sys::GetWindowText(w);
+            if (text == c.committedText) return true;
+            ClearPendingError();
+            bool valid = !IsNumeric(c);
+            for (const auto& row : c.rows) valid = valid || row.first == text;
+            std::int32_t value = 0;
+            if (!valid) switch (ParseField(c, text, &value)) {
+                    case 1: PostFieldUnreadable(static_cast<std::int16_t>(item & 0xFF), item); break;
+                    case 2:
+                        PostFieldRangeError(c.rangeMessage, static_cast<std::int16_t>(item & 0xFF), item, c.unit,
+                                            c.minimum, c.maximum);
+                        break;
+                    default: valid = true; break;
+                }
+            if (!valid) {
+                PushDrawingWindow(id);
+                AlertPendingError();
+                PopCurrentWindow();
+                return true;
+            }
+            if (DeliverEvent(window, kEventFieldLeft, item, 0, 0) == kEventRefused) return true;
+            if ((window = FindRecord(id)))
+                if (FrameworkControl* still = ControlOf(window, item)) still->committedText = text;
+            return true;
+        }
+        default: return false;
+    }
+}
+
 }  // namespace
 
 // ---- From the dialog procedure -----------------------------------------------------------
@@ -171,6 +253,7 @@ bool HandleControlCommand(FrameworkWindowRecord* window, std::int32_t item, std:
             if (code != sys::kButtonClicked) return false;
             RadioClicked(window, *c);
             return true;
+        case ControlKind::kComboField: return HandleComboFieldCommand(window, *c, code, w);
         case ControlKind::kEditField:
             if (code == sys::kEditChange) {
                 DeliverEvent(window, 4, item, 0, 0);
@@ -1131,11 +1214,13 @@ std::uint32_t SetComboFieldValue(std::int32_t item, const char* text, std::int32
         c->value = c->rows[static_cast<std::size_t>(row)].second;
         sys::SendWindowMessage(w, sys::kComboSetCurSel, static_cast<sys::WParam>(row));
         sys::SetWindowText(w, c->rows[static_cast<std::size_t>(row)].first);
+        c->committedText = c->rows[static_cast<std::size_t>(row)].first;
         return 0;
     }
     sys::SendWindowMessage(w, sys::kComboSetCurSel, static_cast<sys::WParam>(-1));
     if (!IsNumeric(*c)) {
         sys::SetWindowText(w, text ? text : "");
+        c->committedText = text ? text : "";
         return 0;
     }
     c->value = value;
@@ -1146,6 +1231,7 @@ std::uint32_t SetComboFieldValue(std::int32_t item, const char* text, std::int32
         shown = buffer;
     }
     sys::SetWindowText(w, shown);
+    c->committedText = shown;
     return 0;
 }
 

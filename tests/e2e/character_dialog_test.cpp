@@ -31,7 +31,12 @@
 #include "typography/style_edit.h"
 #include "typography/edit_char_style_dialog.h"
 #include "text/style_records.h"
+#include "text/undo_record.h"
+#include "model/undo_recording.h"
+#include "platform/font_table.h"
 #include "ui/alert_answers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
 
 namespace e2e {
 namespace {
@@ -52,6 +57,35 @@ sys::WindowHandle Dialog() {
 bool CharacterDialogShown() { return Dialog() && sys::GetWindowText(Dialog()) == "Character Attributes"; }
 
 std::intptr_t CheckOf(std::uint32_t item) { return sys::SendDialogItemMessage(Dialog(), item, sys::kButtonGetCheck, 0, 0); }
+
+// The dialog item that has the keyboard focus (the edit part of a pop-up
+// counts as the pop-up).
+std::uint32_t FocusedItem() {
+    sys::WindowHandle w = sys::GetFocusWindow();
+    while (w && sys::GetParentWindow(w) && sys::GetParentWindow(w) != Dialog()) w = sys::GetParentWindow(w);
+    return w ? sys::GetWindowId(w) : 0;
+}
+
+// The row the dialog's pop-up shows.
+std::int32_t PopupRow(std::int32_t item) {
+    std::int32_t row = -2;
+    if (PushCurrentWindow(FindWindowIdForSystemWindow(Dialog())) != kFrameworkOk) return row;
+    GetListSelection(item, &row);
+    PopCurrentWindow();
+    return row;
+}
+
+// An installed font other than the one given.
+std::string OtherFontName(std::int16_t font, std::int16_t* number) {
+    for (std::int16_t n = 1; n <= CountFontFamilies(); n++)
+        if (n != font) {
+            char name[256] = {};
+            GetFontNameByNumber(n, name);
+            *number = n;
+            return name;
+        }
+    return "";
+}
 
 // A field's text as if typed: leaving it then reports the change.
 void TypeInto(std::uint32_t item, const char* text) {
@@ -309,6 +343,185 @@ TEST_F(CharacterDialogTest, ACaretKernsThePairBeforeItAndAnUnknownFontIsRefused)
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
+}
+
+// The Font field is checked as it is left: a name no installed font has is
+// said at once and the focus stays. Under continuous apply a row chosen in
+// the Size or Font pop-up changes the text at once, without Apply.
+TEST_F(CharacterDialogTest, TheFontIsCheckedOnLeavingAndRowsChosenApplyAtOnce) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    std::int16_t otherFont = 0;
+    std::string otherName;
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0); });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 4));
+        sys::SetDialogItemText(Dialog(), 4, "No Such Face");
+        sys::InjectKeyStroke(sys::kKeyTab);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        ASSERT_EQ(gAlerts.size(), 1u) << "said as the field is left";
+        EXPECT_EQ(gAlerts[0], "This font does not exist.");
+        EXPECT_EQ(FocusedItem(), 4u) << "the focus stays in the font field";
+        // Left again unchanged: asked again, the name is still wrong.
+        sys::InjectKeyStroke(sys::kKeyTab);
+    });
+    steps.push_back([&, this] {
+        ASSERT_EQ(gAlerts.size(), 2u);
+        EXPECT_EQ(FocusedItem(), 4u);
+        otherName = OtherFontName(At(box_->content, 0).font, &otherFont);
+        ASSERT_FALSE(otherName.empty());
+        sys::SetDialogItemText(Dialog(), 4, "");
+        sys::InjectKeyStroke('A', 4);  // Alt+A: continuous apply on
+    });
+    steps.push_back([this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        ASSERT_EQ(gAlerts.size(), 2u);
+        // Sizes 12 and 9: no row shown; Down chooses the first row.
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 6));
+        sys::InjectKeyStroke(sys::kKeyDown);
+    });
+    steps.push_back([&, this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        const Fixed first = StyleMenuRows(kSizeOtherCommand).at(0).second;
+        EXPECT_EQ(At(box_->content, 0).size, first) << "applied as the row was chosen";
+        EXPECT_EQ(At(box_->content, 4).size, first);
+        // The font by name, typed and left: continuous apply sets it too.
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 4));
+        sys::SetDialogItemText(Dialog(), 4, otherName);
+        sys::InjectKeyStroke(sys::kKeyTab);
+    });
+    steps.push_back([&, this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(gAlerts.size(), 2u);
+        EXPECT_EQ(At(box_->content, 0).font, otherFont);
+        EXPECT_EQ(At(box_->content, 4).font, otherFont);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&, this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        EXPECT_NE(At(box_->content, 0).font, otherFont) << "Cancel takes it all back";
+        EXPECT_EQ(At(box_->content, 0).size, Pt(12));
+        EXPECT_EQ(At(box_->content, 4).size, Pt(9));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The dialog's undo step is a Font Change when only the font changed and a
+// Style Change otherwise; the undo toggle takes the text back and starts a
+// Style Change over it. While the dialog is open the story is locked.
+TEST_F(CharacterDialogTest, TheUndoStepIsAFontChangeOnlyForTheFontAndTheStoryStaysLocked) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    std::int16_t font = 0, otherFont = 0;
+    std::string otherName;
+    steps.push_back([&, this] {
+        font = At(box_->content, 0).font;
+        otherName = OtherFontName(font, &otherFont);
+        ASSERT_FALSE(otherName.empty());
+        EXPECT_FALSE(IsHandleLocked(box_->content));
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+    });
+    steps.push_back([&, this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_TRUE(IsHandleLocked(box_->content)) << "locked from opening";
+        sys::SetDialogItemText(Dialog(), 4, otherName);
+        PressApplyByKeys();
+    });
+    steps.push_back([&, this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(At(box_->content, 4).font, otherFont);
+        EXPECT_EQ(UndoState.recorded, kUndoFontChange);
+        // A size too, in a second Apply: still the one step begun.
+        sys::SetDialogItemText(Dialog(), 6, "20");
+        PressApplyByKeys();
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(At(box_->content, 4).size, Pt(20));
+        EXPECT_EQ(UndoState.recorded, kUndoFontChange);
+        sys::InjectKeyStroke('Z', 3);  // the undo toggle
+    });
+    steps.push_back([&, this] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(At(box_->content, 4).size, Pt(9)) << "the text taken back to before the last Apply";
+        EXPECT_EQ(At(box_->content, 4).font, otherFont) << "the Apply before it stays";
+        EXPECT_EQ(UndoState.recorded, kUndoStyleChange);
+        EXPECT_EQ(UndoState.undone, 0);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&, this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        EXPECT_FALSE(IsHandleLocked(box_->content)) << "unlocked as it closed";
+        EXPECT_EQ(At(box_->content, 0).font, font) << "Cancel took every Apply back";
+        EXPECT_EQ(At(box_->content, 4).size, Pt(9));
+        // A Style Change of the story just before: the dialog's step is its own.
+        SetStorySelection(box_->content, 0, 2);
+        ASSERT_TRUE(PrepareTextUndo(kUndoStyleChange));
+        SetSelectionCharAttribute(2, 0x0002);  // Italic
+        SetStorySelection(box_->content, 0, 6);
+        // Other attributes than the font: a Style Change.
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        sys::SetDialogItemText(Dialog(), 6, "20");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(CharacterDialogShown());
+        EXPECT_EQ(At(box_->content, 0).size, Pt(20));
+        EXPECT_EQ(UndoState.recorded, kUndoStyleChange);
+        EXPECT_FALSE(IsHandleLocked(box_->content));
+        UndoLastOperation();
+        EXPECT_EQ(At(box_->content, 0).size, Pt(12)) << "Undo takes the dialog's change back";
+        EXPECT_EQ(At(box_->content, 0).style & 2, 2) << "and only that: the italic set before stays";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// For a vertical story the scale kind rows mean the other kind, both as the
+// dialog shows the text's scale and as it applies the one chosen.
+TEST_F(CharacterDialogTest, AVerticalStorysScaleKindRowsSwap) {
+    struct Case {
+        std::int32_t row;        // the row chosen
+        const char* scale;
+        bool verticalScale;      // the text's scale kind after OK
+    };
+    const Case cases[] = {{1, "150%", false}, {0, "80%", true}};
+    for (const Case& c : cases) {
+        std::vector<std::function<void()>> steps;
+        MixedTextSteps(steps);
+        steps.push_back([this] {
+            DerefStory(box_->content)->flagByte |= kStoryVertical;
+            ASSERT_EQ(At(box_->content, 0).flags & kCharScaleVertical, 0) << "a horizontal scale";
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+        });
+        steps.push_back([&c] {
+            ASSERT_TRUE(CharacterDialogShown());
+            EXPECT_EQ(PopupRow(36), 1) << "the horizontal scale of a vertical story shows as the second row";
+            // The row chosen by the keyboard: Home the first, End the last.
+            sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 36));
+            sys::InjectKeyStroke(c.row == 0 ? sys::kKeyHome : sys::kKeyEnd);
+        });
+        steps.push_back([&c] {
+            EXPECT_EQ(PopupRow(36), c.row);
+            sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 10));
+            sys::SetDialogItemText(Dialog(), 10, c.scale);
+            sys::InjectKeyStroke(sys::kKeyReturn);
+        });
+        steps.push_back([&c, this] {
+            EXPECT_FALSE(CharacterDialogShown());
+            const CharAttributeSet a = At(box_->content, 4);
+            EXPECT_EQ((a.flags & kCharScaleVertical) != 0, c.verticalScale) << c.row;
+            EXPECT_NEAR(a.scale, c.row == 1 ? FixedRatio(150, 100) : FixedRatio(80, 100), 1) << c.row;
+            CurrentDocument->changeFlags = 0;
+        });
+        RunScript(std::move(steps));
+    }
 }
 
 // Inside a drop cap the size is a share of the text's size after it, within

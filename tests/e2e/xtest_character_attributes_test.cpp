@@ -27,6 +27,8 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text_steps.h"
+#include "typography/character_dialog.h"
+#include "ui/menu_utilities.h"
 #include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -56,6 +58,16 @@ std::uint32_t FocusedItem() {
     for (int up = 0; w && up < 2; up++, w = sys::GetParentWindow(w))
         if (sys::GetWindowId(w) >= 1 && sys::GetWindowId(w) < 100) return sys::GetWindowId(w);
     return 0;
+}
+
+std::string AlertText() {
+    const sys::WindowHandle d = ActiveDialog();
+    return d ? sys::GetDialogItemText(d, sys::kIdStatic) : "";
+}
+
+sys::Point MiddleOf(sys::WindowHandle w) {
+    const sys::Rect r = sys::GetWindowRect(w);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 std::intptr_t CheckOf(std::uint32_t item) {
@@ -175,6 +187,76 @@ TEST_F(XtestCharacterAttributes, AMixedSelectionIsEditedByTheKeyboard) {
                          EXPECT_EQ(At(story(), 6).style & 1, 0);
                          return true;
                      }});
+    Play(steps);
+}
+
+// A font name no installed font has is refused as the Font field is left
+// by Tab, and the focus stays there; with continuous apply on (Alt+A), the
+// Down key in the Size field, and a click on a row of its list, change the
+// text's size at once.
+TEST_F(XtestCharacterAttributes, AnUnknownFontIsRefusedOnLeavingAndSizeRowsApplyAtOnce) {
+    TextBoxRecord* box = nullptr;
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    // The Size rows, once the program has its menus.
+    auto sizeRow = [](std::size_t i) {
+        const std::vector<std::pair<std::string, Fixed>> rows = StyleMenuRows(kSizeOtherCommand);
+        return i < rows.size() ? rows[i].second : Fixed{-1};
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"words typed", [&] { Type("Some words"); }, [&] { return StoryText(story()).size() >= 10; }});
+    steps.push_back({"all selected, Control+Shift+D", [&] {
+                         SetStorySelection(story(), 0, 10);
+                         Key(XK_d, {XK_Control_L, XK_Shift_L});
+                     },
+                     [] { return IsActiveDialogTitled("Character Attributes"); }});
+    steps.push_back({"Alt+F: a font name typed", [this] {
+                         Key(XK_f, {XK_Alt_L});
+                         Key(XK_a, {XK_Control_L});
+                         Type("Nofont");
+                     },
+                     [] { return FocusedItem() == 4; }});
+    steps.push_back({"Tab: refused", [this] { Key(XK_Tab); },
+                     [] { return AlertText() == "This font does not exist."; }});
+    steps.push_back({"the message", [this] { KeepScreen("unknown_font.png"); }, After(5)});
+    steps.push_back({"Return closes the message, the focus stays", [this] { Key(XK_Return); },
+                     [] { return IsActiveDialogTitled("Character Attributes") && FocusedItem() == 4; }});
+    steps.push_back({"the name taken out", [this] {
+                         Key(XK_a, {XK_Control_L});
+                         Key(XK_BackSpace);
+                     }, After(5)});
+    steps.push_back({"Alt+A: continuous apply", [this] { Key(XK_a, {XK_Alt_L}); }, After(10)});
+    // The size typed or shown is no row of the list: Down takes the first.
+    steps.push_back({"Alt+Z, then Down: the first size row", [this] {
+                         Key(XK_z, {XK_Alt_L});
+                         Key(XK_Down);
+                     },
+                     [&] { return At(story(), 0).size == sizeRow(0); }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"applied without Apply", [this] { KeepScreen("size_row_by_key.png"); }, After(1)});
+    steps.push_back({"the Size list opened by a click on its arrow", [this] {
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), 6));
+                         Click({r.right - 6, (r.top + r.bottom) / 2});
+                     }, After(10)});
+    steps.push_back({"the list", [this] { KeepScreen("size_list.png"); }, After(2)});
+    steps.push_back({"a click on the third row of the list", [this] {
+                         const sys::WindowHandle combo = sys::GetDialogItem(ActiveDialog(), 6);
+                         const sys::Rect r = sys::GetWindowRect(combo);
+                         const int row = static_cast<int>(sys::SendWindowMessage(combo, sys::kComboGetItemHeight, 0, 0));
+                         Click({r.left + 12, r.bottom + 2 + row * 2 + row / 2});
+                     },
+                     [&] { return At(story(), 0).size == sizeRow(2); }});
+    steps.push_back({"Escape: Cancel takes it all back", [this] { Key(XK_Escape); },
+                     [&] { return !IsActiveDialogTitled("Character Attributes") && At(story(), 0).size == IntToFixed(12); }});
+    steps.push_back({"a moment for the paint", nullptr, After(15)});
+    steps.push_back({"closed", [this] { KeepScreen("size_cancelled.png"); }, After(1)});
     Play(steps);
 }
 

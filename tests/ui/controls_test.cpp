@@ -304,6 +304,74 @@ TEST_F(FrameworkTest, AnEditablePopupsRowsKeepTheirCellListsUntilTheRowsGo) {
     PopCurrentWindow();
 }
 
+// Typing into an editable pop-up is event 4; a row chosen is a selection
+// change with its row; leaving the field with another text is checked as an
+// edit field is (a bad value keeps the focus) and then reported as event 3,
+// once: the same text left again says nothing.
+TEST_F(FrameworkTest, AnEditablePopupReportsTypingRowsChosenAndTheFieldLeft) {
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventCreateControls) {
+            CreateComboField(0, 0, 0, kUnitPoints, 1 << 16, 100 << 16, 27, 23, 16, 0, nullptr);
+            AddComboFieldRow(23, "Small", 6 << 16);
+            AddComboFieldRow(23, "Large", 24 << 16);
+            CreateEditField(10, 0, 0, kUnitPoints, 0, 100 << 16, 27);
+        }
+        return -1;
+    };
+    const std::uint32_t id = OpenModeless();
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    const sys::WindowHandle combo = sys::GetDialogItem(dialog, 23);
+    const auto count = [](std::uint32_t event, std::intptr_t data1 = -1) {
+        int n = 0;
+        for (const EventSeen& e : Rec().events) n += e.event == event && e.item == 23 && (data1 < 0 || e.data1 == data1);
+        return n;
+    };
+    const auto inCombo = [combo] { return sys::GetFocusWindow() == combo || sys::IsChildWindow(combo, sys::GetFocusWindow()); };
+    const auto leave = [dialog] {
+        sys::MoveDialogFocus(dialog, sys::GetDialogItem(dialog, 10));
+        Pump();
+    };
+
+    sys::MoveDialogFocus(dialog, combo);
+    Pump();
+    Type("12");
+    Pump();
+    EXPECT_GE(count(4), 2) << "typing";
+    leave();
+    EXPECT_EQ(count(kEventFieldLeft), 1);
+    sys::MoveDialogFocus(dialog, combo);
+    Pump();
+    leave();
+    EXPECT_EQ(count(kEventFieldLeft), 1) << "left unchanged";
+
+    // Out of range: said at once, the focus stays, nothing reported.
+    sys::MoveDialogFocus(dialog, combo);
+    sys::SetWindowText(combo, "500");
+    leave();
+    ASSERT_EQ(Rec().boxes.size(), 1u);
+    EXPECT_NE(Rec().boxes[0].find("Value must be between"), std::string::npos) << Rec().boxes[0];
+    EXPECT_TRUE(inCombo());
+    EXPECT_EQ(count(kEventFieldLeft), 1);
+
+    // A row chosen by the keyboard.
+    sys::SetWindowText(combo, "Small");
+    sys::SendWindowMessage(combo, sys::kComboSetCurSel, 0);
+    sys::InjectKeyStroke(sys::kKeyDown);
+    Pump();
+    ASSERT_EQ(count(kEventItemHit, kHitSelectionChanged), 1);
+    for (const EventSeen& e : Rec().events)
+        if (e.event == kEventItemHit && e.item == 23) EXPECT_EQ(e.data2, 1) << "the row";
+    EXPECT_EQ(sys::GetWindowText(combo), "Large");
+    leave();
+    EXPECT_EQ(count(kEventFieldLeft), 1) << "the chosen row is not reported again";
+    PushCurrentWindow(id);
+    std::int32_t value = 0, row = -1;
+    std::int16_t invalid = 1;
+    ReadComboFieldValue(23, nullptr, &value, &invalid, &row);
+    EXPECT_EQ(value, 24 << 16);
+    PopCurrentWindow();
+}
+
 TEST_F(FrameworkTest, AnEditablePopupReadsRowsAndTypedValues) {
     std::uint32_t id = OpenModeless();
     PushCurrentWindow(id);
