@@ -305,10 +305,8 @@ void FillFindFontList() {
 void FillSizePopups() {
     for (std::int32_t popup : {kFindSizePopup, kChangeSizePopup}) {
         DeleteComboFieldRows(popup);
-        for (std::int16_t points : kStandardFontSizes) {
-            const std::string label = std::to_string(points) + " pt";
-            AddComboFieldRow(popup, label.c_str(), IntToFixed(points));
-        }
+        // The Size menu's rows (in the interface language) without "Other...".
+        for (const auto& [label, value] : StyleMenuRows(kSizeOtherCommand)) AddComboFieldRow(popup, label.c_str(), value);
     }
 }
 

@@ -24,6 +24,8 @@
 #include "platform/string_utils.h"
 #include "typography/style_tables.h"
 #include "ui/list_control.h"
+#include "ui/menu_utilities.h"
+#include "ui/plain_dialogs.h"
 #include "platform/font_table.h"
 #include "model/spread.h"
 #include "scripted_program.h"
@@ -192,6 +194,16 @@ TEST_F(FindChangeProgram, FindsChangesAndChangesAllFromTheKeyboardAndButtons) {
         EXPECT_EQ(sys::GetWindowText(SystemWindow()), "Find / Change");
         EXPECT_EQ(ItemText(kFindNextButton), "Find Next");
         EXPECT_EQ(ItemText(kScopeBox), "&Document");
+        // The size rows are the Size menu's, without its "Other...".
+        std::vector<std::string> sizes;
+        for (sys::LResult i = 0; i < sys::SendDialogItemMessage(SystemWindow(), kFindSizePopup, sys::kComboGetCount, 0, 0); i++) {
+            char row[64] = {};
+            sys::SendDialogItemMessage(SystemWindow(), kFindSizePopup, sys::kComboGetListText, static_cast<sys::WParam>(i),
+                                       reinterpret_cast<sys::LParam>(row));
+            sizes.push_back(row);
+        }
+        EXPECT_EQ(sizes.size(), std::size(kStandardFontSizes));
+        EXPECT_EQ(sizes, SubmenuLabelsAfter(kSizeOtherCommand));
         EXPECT_FALSE(Enabled(kFindNextButton)) << "nothing to find yet";
         EXPECT_FALSE(Enabled(kChangeButton));
         Focus(kFindTextField);
