@@ -495,6 +495,8 @@ bool CutTextToHolder(std::int16_t, std::int16_t spread) {
 
 bool DeleteSelectedText(std::int16_t unused, std::int16_t spread) { return CutTextToHolder(unused, spread); }
 
+bool ProgramHoldsClipboardText() { return !TextClipboard.programHoldsText || TextClipboard.programHoldsText(); }
+
 bool PasteTextFromHolder(std::int16_t spread) {
     // Unless the program holds formatted text, the system clipboard's plain text is pasted.
     const bool programText = !TextClipboard.programHoldsText || TextClipboard.programHoldsText();

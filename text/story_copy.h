@@ -63,6 +63,8 @@ struct SystemTextClipboardHooks {
     bool (*programHoldsText)() = nullptr;
 };
 void SetSystemTextClipboardHooks(const SystemTextClipboardHooks& hooks);
+// Whether the clipboard kind is the program's text (always, without the hooks).
+bool ProgramHoldsClipboardText();
 
 // Clipboard holders, by their text box (the holder spreads of the clipboard
 // document hold one each: 0 undo, 2 clipboard, 3 redo): the current text

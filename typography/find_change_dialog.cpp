@@ -24,10 +24,12 @@
 #include "system/window/window.h"
 #include "text/reflow.h"
 #include "text/story.h"
+#include "text/story_copy.h"
 #include "text/style_records.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text/text_selection_display.h"
+#include "text/undo_record.h"
 #include "typography/character_dialog.h"
 #include "typography/find_change.h"
 #include "typography/style_sheets_dialog.h"
@@ -303,10 +305,8 @@ void FillFindFontList() {
 void FillSizePopups() {
     for (std::int32_t popup : {kFindSizePopup, kChangeSizePopup}) {
         DeleteComboFieldRows(popup);
-        for (std::int16_t points : kStandardFontSizes) {
-            const std::string label = std::to_string(points) + " pt";
-            AddComboFieldRow(popup, label.c_str(), IntToFixed(points));
-        }
+        // The Size menu's rows (in the interface language) without "Other...".
+        for (const auto& [label, value] : StyleMenuRows(kSizeOtherCommand)) AddComboFieldRow(popup, label.c_str(), value);
     }
 }
 
@@ -637,13 +637,32 @@ void CheckChangeField() {
     SetControlText(kChangeTextField, text.c_str());
 }
 
-void PasteIntoFindField(std::int32_t item) {
+// The program's own text comes from the text clipboard's story (its first
+// 256 characters), whose new lines and breaks the desktop's plain text
+// lacks; any other text from the system clipboard. False when there is none.
+bool ClipboardTextForField(std::string* pasted) {
+    if (ProgramHoldsClipboardText()) {
+        if (const Handle holder = GetHolderStory(kClipboardTextHolder)) {
+            char text[256];
+            const std::int32_t n = ReadStoryText(holder, 0, static_cast<std::int32_t>(sizeof text), text);
+            if (n > 0) {
+                pasted->assign(text, static_cast<std::size_t>(n));
+                return true;
+            }
+        }
+    }
     std::vector<std::uint8_t> data;
-    if (!sys::OpenClipboard(gOpen.systemWindow)) return;
+    if (!sys::OpenClipboard(gOpen.systemWindow)) return false;
     const bool got = sys::GetClipboardData(sys::kClipboardText, &data);
     sys::CloseClipboard();
-    if (!got) return;
-    std::string pasted(data.begin(), std::find(data.begin(), data.end(), 0));
+    if (!got) return false;
+    pasted->assign(data.begin(), std::find(data.begin(), data.end(), 0));
+    return true;
+}
+
+void PasteIntoFindField(std::int32_t item) {
+    std::string pasted;
+    if (!ClipboardTextForField(&pasted)) return;
     InsertIntoField(item, NormalisePastedFindText(pasted));
     if (item == kChangeTextField) CheckChangeField();
     UpdateButtons();

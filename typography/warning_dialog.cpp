@@ -6,30 +6,36 @@
 #include "platform/resource_manager.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
-#include "system/controls/image_list.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/alert_answers.h"
+#include "ui/cell_list.h"
 #include "ui/pending_error.h"
+#include "ui/scroll_pane.h"
 
 namespace {
 
 constexpr std::int16_t kCheckTextList = 500;
-constexpr std::uint32_t kWarningOkItem = 1;
-constexpr std::uint32_t kWarningIconItem = 2;
-constexpr std::uint32_t kWarningTextItem = 3;
-constexpr std::uint32_t kInformationIcon = 32516;
+constexpr std::int32_t kWarningIconItem = 2;
+constexpr std::int32_t kWarningTextItem = 3;
+constexpr std::int16_t kInformationIcon = 32516;
 
 struct WarningRequest {
     std::string message;
     std::string checkText;  // empty: the template's own
-    std::uint32_t icon = kInformationIcon;
-    bool ticked = false;
+    std::int16_t templateId = kWarningDialog;
+    std::int16_t icon = kInformationIcon;
+    std::uint8_t result = 0;  // the check box's state when OK closed the warning
+    CellList cells = kNoHandle;
 };
 
-WarningRequest* gRequest = nullptr;
+WarningRequest* Request() {
+    std::intptr_t data = 0;
+    GetWindowUserData(&data);
+    return reinterpret_cast<WarningRequest*>(data);
+}
 
 // A text control would take "&" as a mnemonic mark.
 std::string ShownLiterally(const std::string& text) {
@@ -41,37 +47,71 @@ std::string ShownLiterally(const std::string& text) {
     return shown;
 }
 
-intptr_t AlertMessageProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
-    if (!gRequest) return HandleAlertDialogMessage(dialog, message, wParam, lParam);
-    if (message == sys::kMessageInitDialog) {
-        sys::SetDialogItemText(dialog, kWarningTextItem, ShownLiterally(gRequest->message));
-        if (!gRequest->checkText.empty()) sys::SetDialogItemText(dialog, kWarningCheckBoxItem, gRequest->checkText);
-        if (sys::WindowHandle icon = sys::GetDialogItem(dialog, kWarningIconItem))
-            sys::SendWindowMessage(icon, sys::kStaticSetIcon, sys::LoadStandardIcon(gRequest->icon), 0);
-    } else if (message == sys::kMessageCommand && sys::HighWord(wParam) == sys::kButtonClicked) {
-        const std::uint32_t item = sys::LowWord(wParam);
-        // The check box ticks itself; only OK or closing ends the warning.
-        if (item == static_cast<std::uint32_t>(kWarningCheckBoxItem)) return 1;
-        if (item == kWarningOkItem) gRequest->ticked = sys::IsDialogButtonChecked(dialog, kWarningCheckBoxItem) != 0;
-    }
-    return HandleAlertDialogMessage(dialog, message, wParam, lParam);
-}
-
 }  // namespace
+
+void AlertMessageProc(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    switch (event->event) {
+        case kEventTemplateQuery: {
+            auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+            const auto* request = reinterpret_cast<const WarningRequest*>(event->data2);
+            answer->templateId = request ? request->templateId : kWarningDialog;
+            answer->kind = kWindowModal;
+            return;
+        }
+        case kEventAfterCreation: SetWindowUserData(event->data2); return;
+        case kEventCreateControls:
+            CreatePushButton(1, 0, kPushButtonDefault);
+            CreateCheckBox(kWarningCheckBoxItem, 0);
+            // Item 3 stays the template's text control.
+            CreateScrollPaneItem(kWarningIconItem, kPaneFixedCells, 0, 0);
+            return;
+        case kEventInitialise: {
+            WarningRequest* request = Request();
+            if (!request) return;
+            SetDialogItemText(kWarningTextItem, ShownLiterally(request->message).c_str());
+            if (!request->checkText.empty()) SetDialogItemText(kWarningCheckBoxItem, request->checkText.c_str());
+            if (NewControlList(&request->cells) == kFrameworkOk) {
+                if (AddIconCell(request->cells, kPositionLast, 0, request->icon) == kFrameworkOk)
+                    SetScrollPaneCellList(kWarningIconItem, request->cells);
+                else
+                    NotifyFrameworkError();
+            }
+            return;
+        }
+        case kEventAccept: {
+            WarningRequest* request = Request();
+            std::int16_t ticked = 0;
+            if (request && GetCheckBoxValue(kWarningCheckBoxItem, &ticked) == kFrameworkOk)
+                request->result = ticked ? 1 : 0;
+            return;
+        }
+        case kEventWindowEnds: {
+            WarningRequest* request = Request();
+            if (request && request->cells != kNoHandle) {
+                SetScrollPaneCellList(kWarningIconItem, kNoHandle);
+                DisposeCellList(request->cells);
+                request->cells = kNoHandle;
+            }
+            return;
+        }
+        default: event->result = kEventNotHandled; return;
+    }
+}
 
 std::int16_t ShowAlertMessage(std::int16_t message, std::int16_t checkText, std::int16_t templateId, std::int16_t icon) {
     WarningRequest request;
     request.message = GetIndexedString(kAlertTextList, message);
     if (checkText >= 0) request.checkText = GetIndexedString(kCheckTextList, checkText);
-    if (icon >= 0) request.icon = static_cast<std::uint32_t>(icon);
-    const std::int16_t dialog = templateId < 0 ? kWarningDialog : templateId;
-    const std::int16_t answer = AnswerAlertWithoutScreen({dialog, 0, request.message.c_str(), kAlertOffersTemplate});
+    if (templateId >= 0) request.templateId = templateId;
+    if (icon >= 0) request.icon = icon;
+    const std::int16_t answer =
+        AnswerAlertWithoutScreen({request.templateId, 0, request.message.c_str(), kAlertOffersTemplate});
     if (answer >= 0) return answer == kWarningCheckBoxItem ? 1 : 0;
-    WarningRequest* outer = gRequest;
-    gRequest = &request;
-    AlertWithInfoIcon(dialog, AlertMessageProc);
-    gRequest = outer;
-    return request.ticked ? 1 : 0;
+    std::uint32_t id = 0;
+    if (OpenDialogFromCallback(AlertMessageProc, reinterpret_cast<std::intptr_t>(&request), &id) != kFrameworkOk)
+        return 0;
+    return request.result;
 }
 
 namespace {

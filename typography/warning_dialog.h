@@ -22,6 +22,8 @@ constexpr std::int16_t kWarningCheckBoxItem = 4;
 // when the check box was ticked.
 std::int16_t ShowAlertMessage(std::int16_t message, std::int16_t checkText, std::int16_t templateId,
                               std::int16_t icon);
+// The warning's window callback.
+void AlertMessageProc(DialogEventRecord* event);
 
 constexpr std::int16_t kValuePromptDialog = 399;
 // The value a cancelled prompt leaves in its request.

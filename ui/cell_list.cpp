@@ -452,12 +452,40 @@ std::uint32_t AddTextCell(CellList list, std::int32_t position, std::uint16_t fl
     return InsertCell(list, position, r, text, static_cast<std::int32_t>(std::strlen(text)) + 1);
 }
 
+namespace {
+
+// The system's own message-box icons have no resource: the image holds the
+// icon id as its data and shows the system's drawing at its own size.
+std::uint32_t AddSystemIconCell(CellList list, std::int32_t position, std::uint16_t flags, std::int16_t iconId,
+                                sys::IconHandle icon) {
+    std::int32_t width = 0, height = 0;
+    if (!sys::GetIconSize(icon, &width, &height)) return Fail(kFrameworkMemoryShort);
+    Handle data = kNoHandle;
+    if (CopyBytesToNewHandle(&iconId, &data, sizeof iconId) != 0 || data == kNoHandle)
+        return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+    const std::uint32_t image = Store().nextImage++;
+    Store().images[image] = Image{data, 1, icon};
+    CellRecord r = MakeRecord(kCellColorIcon, flags);
+    r.image = image;
+    r.width = static_cast<std::int16_t>(width);
+    r.height = static_cast<std::int16_t>(height);
+    const std::uint32_t e = InsertCell(list, position, r, nullptr, 0);
+    if (e != kFrameworkOk) Release(image);
+    return e;
+}
+
+}  // namespace
+
 std::uint32_t AddIconCell(CellList list, std::int32_t position, std::uint16_t flags, std::int16_t iconId) {
     ClearFrameworkError();
     if (!IsCellList(list)) return Fail(kFrameworkBadArgument);
     Handle icon = LoadResourceByType(MakeFourCharCode("cicn"), iconId);
     if (icon == kNoHandle) icon = LoadResourceByType(MakeFourCharCode("ICON"), iconId);
-    if (icon == kNoHandle) return Fail(kFrameworkMemoryShort);
+    if (icon == kNoHandle) {
+        if (const sys::IconHandle standard = sys::LoadStandardIcon(static_cast<std::uint16_t>(iconId)))
+            return AddSystemIconCell(list, position, flags, iconId, standard);
+        return Fail(kFrameworkMemoryShort);
+    }
     return AddIconHandleCell(list, position, flags, icon, 16, 16);
 }
 

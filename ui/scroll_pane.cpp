@@ -133,8 +133,14 @@ void Relayout(Pane& pane) {
     if (width != pane.wrappedWidth) Wrap(pane, width);
 }
 
+bool Fixed(const Pane& pane) { return (pane.flags & kPaneFixedCells) != 0; }
+
 void UpdateScrollBar(Pane& pane) {
     if (pane.window == 0) return;
+    if (Fixed(pane)) {
+        pane.top = 0;
+        return;
+    }
     Relayout(pane);
     const std::int32_t count = pane.cells != kNoHandle ? 1 : static_cast<std::int32_t>(pane.lines.size());
     const std::int32_t visible = VisibleLines(pane);
@@ -164,7 +170,11 @@ void FillRect(sys::DeviceContext dc, const sys::DrawRect& rect, int colour) {
 void Paint(Pane& pane, sys::DeviceContext dc) {
     Relayout(pane);
     const sys::Rect client = sys::GetClientRect(pane.window);
-    FillRect(dc, {0, 0, client.Width(), client.Height()}, sys::kColorWindow);
+    FillRect(dc, {0, 0, client.Width(), client.Height()}, Fixed(pane) ? sys::kColorButtonFace : sys::kColorWindow);
+    if (Fixed(pane)) {
+        if (pane.cells != kNoHandle) DrawCellList(pane.cells, dc, 0, 0, client.Width(), client.Height());
+        return;
+    }
     if (pane.cells != kNoHandle) {
         DrawCellList(pane.cells, dc, 2, 2, client.Width() - 2, 2 + pane.lineHeight);
         return;
@@ -258,7 +268,10 @@ std::uint32_t CreateScrollPaneItem(std::int32_t item, std::uint32_t flags, std::
     pane.options = options;
     pane.moreOptions = moreOptions;
     pane.window = w;
-    sys::SetWindowLongValue(w, sys::kLongStyle, static_cast<std::int64_t>(sys::GetWindowStyle(w) | sys::kStyleVScroll));
+    const std::uint32_t style = sys::GetWindowStyle(w);
+    sys::SetWindowLongValue(w, sys::kLongStyle,
+                            static_cast<std::int64_t>(flags & kPaneFixedCells ? style & ~sys::kStyleVScroll
+                                                                              : style | sys::kStyleVScroll));
     sys::SetWindowPosition(w, 0, 0, 0, 0, 0,
                            sys::kPosNoMove | sys::kPosNoSize | sys::kPosNoZOrder | sys::kPosNoActivate |
                                sys::kPosFrameChanged);

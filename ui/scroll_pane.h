@@ -14,7 +14,12 @@
 constexpr std::int16_t kPaneTextPlain = 0;
 constexpr std::int16_t kPaneTextHighlighted = 2;
 
-// flags and options are kept for the caller; the pane gets its scroll bar.
+// A flag of CreateScrollPaneItem: the pane shows its cell list in place, on
+// the dialog's own face and without a scroll bar (an icon beside a message).
+constexpr std::uint32_t kPaneFixedCells = 0x0001;
+
+// options are kept for the caller; the pane gets its scroll bar unless flags
+// hold kPaneFixedCells.
 std::uint32_t CreateScrollPaneItem(std::int32_t item, std::uint32_t flags, std::uint32_t options,
                                    std::uint32_t moreOptions);
 // Adds a piece of text in a style (length -1: up to the NUL); a line break

@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "editing/undo_state.h"
+#include "geometry/tool_state.h"
 #include "model/document.h"
 #include "typography/character_dialog.h"
 #include "ui/cell_list.h"
 #include "platform/control_resources.h"
+#include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "platform/string_utils.h"
 #include "typography/style_tables.h"
 #include "ui/list_control.h"
+#include "ui/menu_utilities.h"
+#include "ui/plain_dialogs.h"
 #include "platform/font_table.h"
 #include "model/spread.h"
 #include "scripted_program.h"
@@ -43,6 +47,7 @@
 #include "ui/alert_answers.h"
 #include "ui/command_handlers.h"
 #include "ui/control_handlers.h"
+#include "ui/field_edit_commands.h"
 #include "ui/framework.h"
 
 namespace e2e {
@@ -189,6 +194,16 @@ TEST_F(FindChangeProgram, FindsChangesAndChangesAllFromTheKeyboardAndButtons) {
         EXPECT_EQ(sys::GetWindowText(SystemWindow()), "Find / Change");
         EXPECT_EQ(ItemText(kFindNextButton), "Find Next");
         EXPECT_EQ(ItemText(kScopeBox), "&Document");
+        // The size rows are the Size menu's, without its "Other...".
+        std::vector<std::string> sizes;
+        for (sys::LResult i = 0; i < sys::SendDialogItemMessage(SystemWindow(), kFindSizePopup, sys::kComboGetCount, 0, 0); i++) {
+            char row[64] = {};
+            sys::SendDialogItemMessage(SystemWindow(), kFindSizePopup, sys::kComboGetListText, static_cast<sys::WParam>(i),
+                                       reinterpret_cast<sys::LParam>(row));
+            sizes.push_back(row);
+        }
+        EXPECT_EQ(sizes.size(), std::size(kStandardFontSizes));
+        EXPECT_EQ(sizes, SubmenuLabelsAfter(kSizeOtherCommand));
         EXPECT_FALSE(Enabled(kFindNextButton)) << "nothing to find yet";
         EXPECT_FALSE(Enabled(kChangeButton));
         Focus(kFindTextField);
@@ -551,6 +566,31 @@ TEST_F(FindChangeProgram, TheFieldsTakeEscapesAndRefuseTheWildcardInChangeTo) {
     steps.push_back([&] {
         EXPECT_EQ(gAlerts, std::vector<std::string>{"You cannot enter the wild card character in the \"Change to\" field."});
         EXPECT_EQ(ItemText(kChangeTextField), "z") << "the wildcard is taken out";
+        ShowFindChange(-1);
+    });
+    RunScript(std::move(steps));
+}
+
+// Text copied from a story is pasted from the program's own clipboard
+// story: its new line, which the desktop's plain text drops, comes as \n.
+TEST_F(FindChangeProgram, TheProgramsCopiedTextIsPastedWithItsBreaks) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = AddBox("x\x07y\tz");
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        SetStorySelection(GetBoxStory(box), 0, 5);
+        SetCurrentItem(box);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandCopy, 0);
+        DispatchMenuCommand(kCommandFindChange);
+        ASSERT_NE(Window(), 0u);
+        Focus(kFindTextField);
+        sys::InjectKeyStroke('V', 2);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(ItemText(kFindTextField), "x\\ny\\tz");
         ShowFindChange(-1);
     });
     RunScript(std::move(steps));

@@ -1,8 +1,10 @@
 // The warning with its "Don't Show This Warning Again" check box, shown on
-// the headless display: the box's state comes back only when OK closes it.
+// the headless display: the box's state comes back only when OK closes it,
+// and its icon is a cell list in a pane without a scroll bar.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "platform/measurement.h"
 #include "typography/value_dialog.h"
 #include "typography/warning_dialog.h"
+#include "ui/cell_list.h"
 #include "ui/framework.h"
 
 namespace {
@@ -24,9 +27,59 @@ protected:
         SetAlertAnswerHook([](const AlertQuestion& question) -> std::int16_t {
             return question.alertId == kWarningDialog ? std::int16_t{-1} : RecordAlert(question);
         });
+        ASSERT_EQ(InitWindowDataTable(), 0u);
+        ASSERT_EQ(StartDialogFramework(), 0u);
+        ASSERT_EQ(InitCellLists(), 0u);
+    }
+    void TearDown() override {
+        StopDialogFramework();
+        DisposeWindowDataTable();
+        DialogDriverTest::TearDown();
     }
     static constexpr std::int16_t kHollowBoxWarning = 72;
+    // The pixels of the icon pane (item 2), rows top first.
+    static std::vector<std::uint32_t> PanePixels(sys::WindowHandle dialog) {
+        const sys::WindowHandle pane = sys::GetDialogItem(dialog, 2);
+        sys::UpdateWindow(dialog);
+        sys::Point origin;
+        const sys::Rect client = sys::GetClientRect(pane);
+        std::vector<std::uint32_t> pixels;
+        if (!sys::GetWindowSurface(pane, nullptr, &origin)) return pixels;
+        for (std::int32_t y = 0; y < client.Height(); ++y)
+            for (std::int32_t x = 0; x < client.Width(); ++x)
+                pixels.push_back(sys::GetSurfacePixel(dialog, origin.x + x, origin.y + y) & 0xFFFFFF);
+        return pixels;
+    }
 };
+
+// The icon: -1 is the system's information icon, drawn on the dialog's face
+// in a pane that has no scroll bar; another id shows its own icon.
+TEST_F(WarningDialogTest, TheIconPaneShowsTheRequestedIcon) {
+    std::vector<std::uint32_t> shown[3];
+    bool scrolls = true;
+    for (int i = 0; i < 3; ++i) {
+        gSteps = {[&, i](sys::WindowHandle dialog) {
+            shown[i] = PanePixels(dialog);
+            scrolls = (sys::GetWindowStyle(sys::GetDialogItem(dialog, 2)) & sys::kStyleVScroll) != 0;
+            PressOk(dialog);
+        }};
+        gNextStep = 0;
+        const std::int16_t icons[] = {-1, 32516, 32515};
+        EXPECT_EQ(ShowAlertMessage(kHollowBoxWarning, -1, -1, icons[i]), 0);
+        EXPECT_EQ(gNextStep, 1u);
+        EXPECT_FALSE(scrolls);
+    }
+    ASSERT_FALSE(shown[0].empty());
+    const std::uint32_t bgr = sys::GetSystemColor(sys::kColorButtonFace);
+    const std::uint32_t face = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+    EXPECT_EQ(shown[0].front(), face) << "the dialog's face, not a white field";
+    EXPECT_EQ(shown[0].back(), face);
+    std::size_t drawn = 0;
+    for (std::uint32_t p : shown[0]) drawn += p != face;
+    EXPECT_GT(drawn, 200u) << "the icon is drawn";
+    EXPECT_EQ(shown[0], shown[1]) << "-1 is icon 32516";
+    EXPECT_NE(shown[0], shown[2]);
+}
 
 TEST_F(WarningDialogTest, CheckBoxStateComesBackWithOk) {
     struct Case {
