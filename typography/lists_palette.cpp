@@ -47,6 +47,7 @@ struct PaletteState {
     std::int16_t shownDocument = kNone;
     bool enabled = false;
     std::int32_t rowHeight = 16;
+    sys::DrawObject entriesFont = 0;  // the system font at the list's row height
 };
 PaletteState* gState = nullptr;
 
@@ -295,6 +296,16 @@ void Initialise() {
     GetListRowHeight(kListsPaletteEntries, 0, &height);
     DeleteAllListRows(kListsPaletteEntries);
     gState->rowHeight = std::max<std::int32_t>(1, height);
+    // The entries show the system font at the list's row height.
+    sys::LogicalFont font{};
+    sys::WindowHandle entries = 0;
+    if (sys::GetFontRecord(sys::GetStockDrawingObject(sys::kStockSystemFont), &font) &&
+        GetControlWindow(kListsPaletteEntries, &entries) == kFrameworkOk && entries) {
+        font.height = gState->rowHeight;
+        gState->entriesFont = sys::NewFontFromRecord(font);
+        if (gState->entriesFont)
+            sys::SendWindowMessage(entries, sys::kMessageSetFont, static_cast<sys::WParam>(gState->entriesFont), 1);
+    }
     if (gState->window) {
         const sys::Rect client = sys::GetClientRect(gState->window);
         LayOutEntries(client.right - client.left, client.bottom - client.top);
@@ -403,6 +414,12 @@ void ListsPaletteProc(DialogEventRecord* event) {
             if (gState) {
                 if (gState->window && gState->previous && sys::IsWindow(gState->window))
                     sys::SetWindowProcedure(gState->window, gState->previous);
+                if (gState->entriesFont) {
+                    sys::WindowHandle entries = 0;
+                    if (GetControlWindow(kListsPaletteEntries, &entries) == kFrameworkOk && entries)
+                        sys::SendWindowMessage(entries, sys::kMessageSetFont, 0, 0);
+                    sys::DeleteDrawingObject(gState->entriesFont);
+                }
                 delete gState;
                 gState = nullptr;
             }

@@ -351,12 +351,6 @@ void Cut(WindowHandle w, EditData& d) {
     AfterChange(w, d, d.buffer.Cut(nullptr));
 }
 
-// The edit part of a combo box.
-bool IsComboEdit(WindowHandle w) {
-    const WindowHandle parent = GetParentWindow(w);
-    return parent && GetWindowClassName(parent) == kComboBoxClass;
-}
-
 }  // namespace
 
 // The field of an editable combo box leaves the keys that work its list
@@ -495,17 +489,7 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
                 ReleaseCaptureWindow();
             }
             return 0;
-        case kMessageSysKeyDown:
-            // The edit part of a combo box: Alt+Up and Alt+Down drop or close its list.
-            if (!multi && (wp == kKeyUp || wp == kKeyDown) && IsComboEdit(w))
-                return SendWindowMessage(GetParentWindow(w), m, wp, lp);
-            return DefaultWindowProcedure(w, m, wp, lp);
         case kMessageKeyDown: {
-            // The edit part of a combo box leaves the row keys to the box:
-            // Up, Down, Page Up and Page Down choose a row, F4 drops the list.
-            if (!multi && (wp == kKeyUp || wp == kKeyDown || wp == kKeyPrior || wp == kKeyNext || wp == kKeyF1 + 3) &&
-                IsComboEdit(w))
-                return SendWindowMessage(GetParentWindow(w), m, wp, lp);
             int mods = ModifierBits();
             bool shift = mods & 1, control = mods & 2;
             if (wp != kKeyUp && wp != kKeyDown && wp != kKeyShift && wp != kKeyControl) d->goalX = -1;

@@ -347,6 +347,18 @@ TEST_F(ListsDialogE2eTest, ADoubleClickedEntryIsSelectedInItsBoxAndShownOnce) {
         const sys::WindowHandle palette = GetFrameworkSystemWindow(GetShortcutWindowId(kShortcutListsPalette));
         ASSERT_NE(palette, 0u);
         ASSERT_EQ(Rows(palette, kListsPaletteEntries), (std::vector<std::string>{"First", "Second"}));
+        // The entries show the system font at the list's row height.
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(palette)), 0u);
+        sys::WindowHandle list = 0;
+        std::int32_t rowHeight = 0;
+        GetControlWindow(kListsPaletteEntries, &list);
+        GetListRowHeight(kListsPaletteEntries, 0, &rowHeight);
+        PopCurrentWindow();
+        sys::LogicalFont font{}, system{};
+        ASSERT_TRUE(sys::GetFontRecord(static_cast<sys::DrawObject>(sys::SendWindowMessage(list, sys::kMessageGetFont, 0, 0)), &font));
+        ASSERT_TRUE(sys::GetFontRecord(sys::GetStockDrawingObject(sys::kStockSystemFont), &system));
+        EXPECT_EQ(font.height, rowHeight);
+        EXPECT_STREQ(font.faceName, system.faceName);
         DoubleClickEntry(1);
     });
     steps.push_back([] {
