@@ -22,8 +22,9 @@ Fixed Scaled(const std::uint8_t* p, Fixed extent) {
     return Fixed((fraction * extent) >> 24);
 }
 
-// Finishes a sub-path of Bezier triples: fewer than two knots are dropped;
-// the others end on their first knot. smooth holds per knot whether it is
+// Finishes a sub-path of Bezier triples: fewer than two knots are dropped
+// (a last knot repeating the first counts once); the others end on their
+// first knot. smooth holds per knot whether it is
 // a smooth point; the kept sub-paths' lists are collected in kept.
 bool FinishSubPath(Handle path, std::vector<FixedPoint>& points, std::vector<bool>& smooth,
                    std::vector<std::vector<bool>>& kept) {
@@ -33,9 +34,11 @@ bool FinishSubPath(Handle path, std::vector<FixedPoint>& points, std::vector<boo
             points.insert(points.end(), points.begin(), points.begin() + 3);
             smooth.push_back(smooth.front());
         }
-        const std::int16_t n = std::int16_t(points.size());
-        ok = PathAddSubPathWithPoints(path, points.data(), n, n, 0, kSubPathBezier) == 0;
-        if (ok) kept.push_back(smooth);
+        if (points.size() >= 9) {
+            const std::int16_t n = std::int16_t(points.size());
+            ok = PathAddSubPathWithPoints(path, points.data(), n, n, 0, kSubPathBezier) == 0;
+            if (ok) kept.push_back(smooth);
+        }
     }
     points.clear();
     smooth.clear();

@@ -270,6 +270,7 @@ TEST(EmbeddedPaths, RecordsBecomeClosedSubPathsOfTheFrame) {
     Knots(data, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});            // the whole frame
     Record(data, 6);                                        // fill rule: skipped
     Knots(data, {{0.25, 0.25}, {0.25, 0.5}, {0.5, 0.5}, {0.25, 0.25}});  // already closed
+    Knots(data, {{0.75, 0.75}, {0.75, 0.75}});              // one knot repeated: dropped
     data.insert(data.end(), 20, 0x00);                      // a trailing partial record
     Handle path = ConvertPhotoshopPath(data.data(), std::uint32_t(data.size()), IntToFixed(200), IntToFixed(100));
     ASSERT_NE(path, kNoHandle);
