@@ -404,7 +404,7 @@ void ParaRulesPane(DialogEventRecord* event) {
                 }
             }
             if (base == kFromLeft || base == kFromRight || base == kOffset || base == kWidth || base == kShade)
-                gRules.typed |= 1u << (event->item - kOn + 1);
+                gRules.typed |= 1u << (base - kOn + 1 + 16 * rule);  // a bit per field of each rule
             else
                 event->result = kEventNotHandled;
             return;
