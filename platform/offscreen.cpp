@@ -35,6 +35,25 @@ int RaiseSectionDepth(int depth) {
     return depth;
 }
 
+// The context a device-dependent bitmap of the depth is made compatible
+// with: the current port's when it draws at that depth (a window, or a
+// memory bitmap of the same format, whose colours the new bitmap shares),
+// else the screen's. A port that draws nowhere yet holds only the one-bit
+// placeholder bitmap of a fresh memory context; a bitmap compatible with
+// that would be one bit deep whatever depth was asked for.
+sys::DeviceContext CompatibleContext(int depth) {
+    GraphicsPort* port = CurrentPort();
+    if (!port || !port->dc) return 0;
+    int portDepth = 0;
+    if (const sys::DrawObject selected = sys::GetContextBitmap(port->dc)) {
+        sys::BitmapInfo info;
+        if (sys::GetBitmapInfo(selected, &info)) portDepth = info.planes * info.bitsPixel;
+    } else {
+        portDepth = sys::QueryDeviceCaps(port->dc, sys::kCapsBitsPixel) * sys::QueryDeviceCaps(port->dc, sys::kCapsPlanes);
+    }
+    return portDepth == depth ? port->dc : 0;
+}
+
 struct PortSave {
     bool active = false;
     Handle device = kNoHandle;
@@ -200,7 +219,7 @@ Handle BuildOffscreenBuffer(PixelFormat format, std::uint32_t topLeft, std::uint
     } else {
         bitmap = depth == 1 ? sys::NewBitmap(std::int32_t(std::max<std::int64_t>(width, 1)),
                                              std::int32_t(std::max<std::int64_t>(height, 1)), 1, 1, nullptr)
-                            : sys::NewCompatibleBitmap(CurrentPort() ? CurrentPort()->dc : 0,
+                            : sys::NewCompatibleBitmap(CompatibleContext(depth),
                                                        std::int32_t(std::max<std::int64_t>(width, 1)),
                                                        std::int32_t(std::max<std::int64_t>(height, 1)));
         sys::BitmapInfo info;

@@ -396,4 +396,83 @@ TEST_F(XtestOutlinePanes, TheTolerancePageAndThePaneByTheirAltKeys) {
     Play(std::move(steps));
 }
 
+namespace {
+
+// The colours inside a preview's sunken edge as the screen shows them.
+struct PreviewColours {
+    int outline = 0, shapeBlue = 0, sampleGrey = 0, black = 0;
+};
+
+}  // namespace
+
+// The previews keep their colours when they are painted again from the
+// images kept of them: the runaround's magenta outline, light grey sample
+// text and blue box, the clipping's green outline, the black picture.
+TEST_F(XtestOutlinePanes, ThePreviewsKeepTheirColoursWhenPaintedAgain) {
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    auto look = [this](std::uint32_t outline, const std::string& screen) {
+        const sys::Rect r = sys::GetWindowRect(PageControl(1));
+        const ScreenPixels s = Look();
+        Keep(s, screen, sys::Rect{r.left - 20, r.top - 20, r.right + 20, r.bottom + 20});
+        PreviewColours c;
+        for (int y = r.top + 3; y < r.bottom - 3; ++y)
+            for (int x = r.left + 3; x < r.right - 3; ++x) {
+                const std::uint32_t p = s.At(x, y);
+                c.outline += p == outline;
+                c.shapeBlue += p == 0x0000FF;
+                c.sampleGrey += p == 0xC0C0C0;
+                c.black += p == 0x000000;
+            }
+        return c;
+    };
+    // Painted once afresh, when the kept image is taken, then from it.
+    auto paintFromTheKeptImage = [] {
+        RefreshOutlinePreview(1);
+        RefreshOutlinePreview(1);
+    };
+    auto cancel = [] {
+        if (const sys::WindowHandle d = ActiveDialog())
+            sys::PostWindowMessage(d, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a picture box, current", [&] {
+                         SetCurrentItem(AddPictureBox());
+                         CurrentTool = kToolItem;
+                     }, after(5)});
+    steps.push_back({"Control+T: Item > Runaround", [this] { Key(XK_t, {XK_Control_L}); },
+                     [&] { return ActiveDialog() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"Control+Tab to the Clipping page", [this] { Key(XK_Tab, {XK_Control_L}); }, after(20)});
+    steps.push_back({"Non-White Areas", [] { ChooseType(3); },
+                     [] { return ClippingPaneState().settings.path != kNoHandle; }});
+    steps.push_back({"a moment for the trace", nullptr, after(20)});
+    steps.push_back({"the Clipping preview painted again", paintFromTheKeptImage, [&] {
+                         const PreviewColours c = look(0x009900, "clipping_repainted.png");
+                         EXPECT_GT(c.outline, 50) << "the green clipping outline";
+                         EXPECT_GT(c.shapeBlue, 50) << "the blue box";
+                         EXPECT_EQ(c.sampleGrey, 0) << "no sample text";
+                         EXPECT_GT(c.black, 1000) << "the black disc";
+                         return true;
+                     }});
+    steps.push_back({"Cancel", cancel, [] { return ActiveDialog() == 0; }});
+    steps.push_back({"Control+T again", [this] { Key(XK_t, {XK_Control_L}); }, [&] { return ActiveDialog() != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, after(20)});
+    steps.push_back({"Non-White Areas", [] { ChooseType(5); },
+                     [] { return RunaroundPaneState().settings.path != kNoHandle; }});
+    steps.push_back({"a moment for the trace", nullptr, after(20)});
+    steps.push_back({"the Runaround preview painted again", paintFromTheKeptImage, [&] {
+                         const PreviewColours c = look(0xFF00FF, "runaround_repainted.png");
+                         EXPECT_GT(c.outline, 50) << "the magenta runaround outline";
+                         EXPECT_GT(c.shapeBlue, 50) << "the blue box";
+                         EXPECT_GT(c.sampleGrey, 1000) << "light grey sample text";
+                         EXPECT_GT(c.black, 1000) << "the black disc";
+                         return true;
+                     }});
+    steps.push_back({"Cancel", cancel, [] { return ActiveDialog() == 0; }});
+    Play(std::move(steps));
+}
+
 }  // namespace e2e

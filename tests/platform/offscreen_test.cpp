@@ -133,4 +133,47 @@ TEST_F(PortTest, CachedDeviceStaysWhileStartUpHoldsIt) {
     ReleaseOffscreenDevice(first);
 }
 
+// A device-dependent buffer of the screen's format is as deep as the screen,
+// whatever the current port draws into: a fresh port's own context holds
+// only a one-bit placeholder bitmap. A buffer of the port's own depth is
+// made like the port's bitmap. Colours drawn through the offscreen port
+// into a screen-format buffer keep their colour.
+TEST_F(PortTest, DeviceBuffersTakeTheirDepthFromTheScreenUnlessThePortHasIt) {
+    TestMap oneBit(16, 16, 1), indexed(16, 16, 8);
+    struct Case {
+        const char* portDraws;
+        PixelMapRecord* map;
+        PixelFormat format;
+        int depth;
+    } cases[] = {{"nowhere (its own context)", nullptr, GetScreenPixelFormat(), 32},
+                 {"into a one-bit map", &oneBit.map, GetScreenPixelFormat(), 32},
+                 {"into a 32-bit map", &surface->map, GetScreenPixelFormat(), 32},
+                 {"into an 8-bit map, 8 bits asked", &indexed.map, PixelFormat(kFormatMarked | kFormatIndexed | 8), 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.portDraws);
+        SetPortPixelMap(c.map);
+        Handle b = NewOffscreenBuffer(c.format, PackPoint(0, 0), PackPoint(8, 8), 0, kNoHandle, true, -1, nullptr);
+        ASSERT_NE(b, kNoHandle);
+        EXPECT_EQ(LockOffscreenBuffer(b)->pixelSize, c.depth);
+        DisposeOffscreenBuffer(b);
+        if (c.depth != 32) continue;
+        const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+        Handle framed = BeginOffscreenPort(c.format, kNoHandle, PackPoint(0, 0), PackPoint(20, 20), 0, &white);
+        ASSERT_NE(framed, kNoHandle);
+        PixelMapRecord* map = SelectOffscreenBuffer(framed);
+        SetForeColorRGB(RGBColor{0xFFFF, 0, 0});
+        FrameShortRect(ShortRect{2, 2, 18, 18});
+        EndOffscreenPort();
+        EXPECT_EQ(map->pixelSize, 32);
+        const sys::DeviceContext dc = sys::NewMemoryContext(0);
+        const sys::DrawObject kept = sys::SelectDrawingObject(dc, map->systemBitmap);
+        EXPECT_EQ(sys::GetPixelColor(dc, 2, 10), sys::MakeColorRef(0xFF, 0, 0)) << "the frame";
+        EXPECT_EQ(sys::GetPixelColor(dc, 10, 10), sys::MakeColorRef(0xFF, 0xFF, 0xFF)) << "inside it";
+        sys::SelectDrawingObject(dc, kept);
+        sys::DeleteContext(dc);
+        DisposeOffscreenBuffer(framed);
+    }
+    SetPortPixelMap(&surface->map);
+}
+
 }  // namespace
