@@ -1,5 +1,6 @@
 #include "pictures/embedded_paths.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "geometry/paths/path_builder.h"
@@ -16,10 +17,13 @@ std::uint32_t Be32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
-// An 8.24 fraction of the picture's extent as a Fixed value.
+// An 8.24 fraction of the picture's extent as a Fixed value, held within
+// 16,000 points of the picture's corner: a damaged record's far point would
+// otherwise wrap around, and the geometry takes differences of points.
 Fixed Scaled(const std::uint8_t* p, Fixed extent) {
     const std::int64_t fraction = std::int32_t(Be32(p));
-    return Fixed((fraction * extent) >> 24);
+    constexpr std::int64_t kFar = std::int64_t{16000} << 16;
+    return Fixed(std::clamp<std::int64_t>((fraction * extent) >> 24, -kFar, kFar));
 }
 
 // Finishes a sub-path of Bezier triples: fewer than two knots are dropped
