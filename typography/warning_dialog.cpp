@@ -72,10 +72,9 @@ void AlertMessageProc(DialogEventRecord* event) {
             SetDialogItemText(kWarningTextItem, ShownLiterally(request->message).c_str());
             if (!request->checkText.empty()) SetDialogItemText(kWarningCheckBoxItem, request->checkText.c_str());
             if (NewControlList(&request->cells) == kFrameworkOk) {
+                // A failure is told by AddIconCell itself.
                 if (AddIconCell(request->cells, kPositionLast, 0, request->icon) == kFrameworkOk)
                     SetScrollPaneCellList(kWarningIconItem, request->cells);
-                else
-                    NotifyFrameworkError();
             }
             return;
         }

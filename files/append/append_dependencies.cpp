@@ -217,7 +217,7 @@ bool ValidateAppendDialog(TableEditRecord* record) {
     const std::int32_t met = IncludeAppendDependencies(record);
     auto* preferences = reinterpret_cast<std::uint8_t*>(GetApplicationPreferences());
     if (met > 0 && !(preferences && (preferences[31] & kWarningOffBit))) {
-        const std::int16_t ticked = ShowAlertMessage(kDependencyWarning, -1, kWarningDialog, kIconInformation);
+        const std::int16_t ticked = ShowAlertMessage(kDependencyWarning, -1, -1, -1);  // the default template and information icon
         if (ticked == 1 && preferences) preferences[31] = static_cast<std::uint8_t>(preferences[31] | kWarningOffBit);
     }
     return !PerformAppend(record);
