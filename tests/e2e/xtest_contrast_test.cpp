@@ -30,7 +30,6 @@
 namespace e2e {
 namespace {
 
-constexpr const char* kTitle = "Picture Contrast Specifications";
 
 // An 8-bit grey ramp from left to right.
 std::vector<std::uint8_t> GreyDib(int width, int height) {
@@ -97,8 +96,10 @@ protected:
         return picture;
     }
     static sys::WindowHandle Dialog() {
+        // The contrast dialog is the one holding the curve graph (item 5).
         const sys::WindowHandle active = sys::GetActiveWindow();
-        return IsActiveDialogTitled(kTitle) ? active : 0;
+        const sys::WindowHandle graph = active ? sys::GetDialogItem(active, 5) : 0;
+        return graph && sys::GetWindowClassName(graph) == "graycontrast" ? active : 0;
     }
     static sys::Rect ItemRect(std::uint32_t id) { return sys::GetWindowRect(sys::GetDialogItem(Dialog(), id)); }
     static sys::Point Middle(std::uint32_t id) {
