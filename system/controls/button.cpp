@@ -10,6 +10,7 @@ namespace {
 struct ButtonData {
     uint32_t check = kCheckUnchecked;
     bool pushed = false;    // shown pressed (mouse or Space held)
+    bool held = false;      // kept pressed by its owner until it lets go
     bool tracking = false;  // the mouse went down on it
     bool spaceDown = false;
     bool focus = false;
@@ -102,7 +103,7 @@ void Paint(WindowHandle w, ButtonData& d) {
         r.controlType = kOwnerDrawButton;
         r.controlId = GetWindowId(w);
         r.itemAction = kOwnerDrawActionDrawEntire;
-        r.itemState = (d.pushed ? kOwnerDrawStateSelected : 0) | (d.focus ? kOwnerDrawStateFocus : 0) |
+        r.itemState = (d.pushed || d.held ? kOwnerDrawStateSelected : 0) | (d.focus ? kOwnerDrawStateFocus : 0) |
                       (enabled ? 0 : kOwnerDrawStateDisabled);
         r.item = w;
         r.dc = dc;
@@ -112,7 +113,7 @@ void Paint(WindowHandle w, ButtonData& d) {
     }
     if (IsPushType(type) || (style & kButtonPushLike)) {
         ParentColorBrush(w, dc, kMessageControlColorButton);
-        bool pressed = d.pushed || ((style & kButtonPushLike) && d.check == kCheckChecked);
+        bool pressed = d.pushed || d.held || ((style & kButtonPushLike) && d.check == kCheckChecked);
         bool isDefault = type == kButtonDefaultPush;
         DrawButtonFace(dc, rc, pressed, isDefault, SystemColor(kColorButtonFace));
         Rect inner{rc.left + 4, rc.top + 3, rc.right - 4, rc.bottom - 3};
@@ -358,8 +359,18 @@ LResult ButtonProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             if (IsCheckType(type) || IsRadioType(type) || (GetWindowStyle(w) & kButtonPushLike)) SetCheck(w, *d, static_cast<uint32_t>(wp));
             return 0;
         case kButtonGetState:
-            return d->check | (d->pushed ? kButtonStatePushed : 0) | (d->focus ? kButtonStateFocus : 0);
-        case kButtonSetState: SetPushed(w, *d, wp != 0); return 0;
+            return d->check | (d->pushed || d->held ? kButtonStatePushed : 0) | (d->focus ? kButtonStateFocus : 0);
+        case kButtonSetState:
+            // The owner's pressed look outlasts the clicks and focus changes
+            // that end a press of the mouse or the space bar; letting go also
+            // ends a press in progress.
+            if (wp == 0) SetPushed(w, *d, false);
+            if (d->held != (wp != 0)) {
+                d->held = wp != 0;
+                Redraw(w);
+                UpdateWindow(w);
+            }
+            return 0;
         case kButtonSetStyle: {
             uint32_t style = (GetWindowStyle(w) & ~0xFFFFu) | (static_cast<uint32_t>(wp) & 0xFFFF);
             SetWindowLongValue(w, kLongStyle, style);

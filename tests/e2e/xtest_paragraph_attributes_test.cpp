@@ -210,6 +210,9 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
                      },
                      [&] { return GetParaAttribute(story(), 26, nullptr) > 0; }});
     steps.push_back({"the text changed without Apply", nullptr, [this] {
+                         const sys::WindowHandle apply = sys::GetDialogItem(ActiveDialog(), 3);
+                         EXPECT_TRUE(sys::SendWindowMessage(apply, sys::kButtonGetState, 0) & sys::kButtonStatePushed)
+                             << "Apply stays pressed while continuous apply is on";
                          KeepScreen("continuous.png");
                          return true;
                      }});

@@ -372,3 +372,28 @@ TEST_F(DialogTest, AFocusedIconButtonKeepsItsIconStyle) {
     EXPECT_EQ(GetWindowStyle(button) & kButtonTypeMask, kButtonPush);
     EXPECT_TRUE(GetWindowStyle(button) & kButtonIcon);
 }
+
+TEST_F(DialogTest, AButtonHeldPressedByItsOwnerStaysPressedUntilLetGo) {
+    WindowHandle d = Open(101);
+    WindowHandle cancel = GetDialogItem(d, 2);
+    auto pressed = [&] { return (SendWindowMessage(cancel, kButtonGetState, 0) & kButtonStatePushed) != 0; };
+    SendWindowMessage(cancel, kButtonSetState, 1);
+    EXPECT_TRUE(pressed());
+    // Focus coming and going ends a key press, not the owner's look.
+    MoveDialogFocus(d, cancel);
+    MoveDialogFocus(d, GetDialogItem(d, 10));
+    Pump(d);
+    EXPECT_TRUE(pressed());
+    // Nor does a mouse press let go outside the button.
+    Rect r = GetWindowRect(cancel);
+    Point in{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, out{r.right + 20, r.bottom + 20};
+    InjectMouseMove(in);
+    InjectMouseButton(MouseButton::kLeft, true, in);
+    InjectMouseMove(out);
+    InjectMouseButton(MouseButton::kLeft, false, out);
+    Pump(d);
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_TRUE(pressed());
+    SendWindowMessage(cancel, kButtonSetState, 0);
+    EXPECT_FALSE(pressed());
+}
