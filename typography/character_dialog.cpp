@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "model/item.h"
+#include "model/measurements_requests.h"
 #include "model/page_dialogs.h"
 #include "model/selection.h"
 #include "model/undo_recording.h"
@@ -566,6 +567,8 @@ void ApplyToSelection(Panel& p) {
         if (highlight) ShowTextSelection(p.box);
         if (!caret) UpdateInsertionCharFormat(story);
     }
+    // The palette shows the text's font, size and styles: it follows the Apply.
+    if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureCurrentItem);
     ReadSelectionValues(p, story);
 }
 

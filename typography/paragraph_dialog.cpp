@@ -9,6 +9,7 @@
 #include "model/document_slots.h"
 #include "model/item.h"
 #include "model/item_caches.h"
+#include "model/measurements_requests.h"
 #include "model/page_dialogs.h"
 #include "model/selection.h"
 #include "model/spread.h"
@@ -791,6 +792,8 @@ void AcceptSelection(DialogState& d) {
     CurrentTextBox = d.box;
     MarkDocumentModified();
     ReflowChangedText(0);
+    // The palette shows the paragraph's leading and alignment: it follows the Apply.
+    if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureCurrentItem);
 }
 
 void DialogClosed() {

@@ -16,6 +16,7 @@
 #include "geometry/tool_state.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/measurements_requests.h"
 #include "page_points.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
@@ -217,6 +218,41 @@ TEST_F(CharacterDialogTest, AMixedSelectionIsShownMixedAppliedByChangeAndCancell
         EXPECT_EQ(At(story, 4).style & 1, 0);
         CurrentDocument->changeFlags = 0;
     });
+    RunScript(std::move(steps));
+}
+
+// The Measurements palette shows the text's size: an Apply brings it up to date.
+int gMeasurementsUpdates = 0;
+MeasurementsRequestHooks gProgramMeasurements;
+void CountMeasurementsUpdate(std::int16_t request) {
+    ++gMeasurementsUpdates;
+    if (gProgramMeasurements.updateMeasurements) gProgramMeasurements.updateMeasurements(request);
+}
+
+TEST_F(CharacterDialogTest, AnApplyRefreshesTheMeasurementsPalette) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([] {
+        gProgramMeasurements = GetMeasurementsRequestHooks();
+        MeasurementsRequestHooks counting = gProgramMeasurements;
+        counting.updateMeasurements = CountMeasurementsUpdate;
+        counting.isPaletteShown = [] { return true; };
+        SetMeasurementsRequestHooks(counting);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        gMeasurementsUpdates = 0;
+        sys::SetDialogItemText(Dialog(), 6, "14");
+        PressApplyByKeys();
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(At(box_->content, 4).size, Pt(14));
+        EXPECT_GT(gMeasurementsUpdates, 0);
+        SetMeasurementsRequestHooks(gProgramMeasurements);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(std::move(steps));
 }
 
