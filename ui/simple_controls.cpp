@@ -833,6 +833,14 @@ std::uint32_t SetFieldTextFromHandle(std::int32_t item, Handle text) {
 
 std::uint32_t SelectFieldText(std::int32_t item, std::int32_t start, std::int32_t end) {
     ClearFrameworkError();
+    FrameworkControl* combo = CurrentRecord() ? CurrentControl(item) : nullptr;
+    if (combo && combo->kind == ControlKind::kComboField) {
+        // An editable pop-up selects within its field part.
+        const auto clamp = [](std::int32_t v) { return static_cast<std::uint16_t>(std::clamp<std::int32_t>(v, -1, 0x7FFF)); };
+        sys::SendWindowMessage(Window(item), sys::kComboSetEditSel, 0,
+                               static_cast<sys::LParam>(sys::MakeLong(clamp(start), clamp(end))));
+        return 0;
+    }
     std::uint32_t error = 0;
     FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
     if (!c) return error;
@@ -1229,6 +1237,13 @@ std::uint32_t SetComboFieldValue(std::int32_t item, const char* text, std::int32
         char buffer[kMeasurementTextSize];
         MeasurementToText(c->unit, value, buffer);
         shown = buffer;
+        // A value one of the rows holds shows that row as the chosen one, so
+        // that the arrow keys step on from it.
+        for (std::size_t r = 0; r < c->rows.size(); ++r)
+            if (c->rows[r].second == value) {
+                sys::SendWindowMessage(w, sys::kComboSetCurSel, static_cast<sys::WParam>(r));
+                break;
+            }
     }
     sys::SetWindowText(w, shown);
     c->committedText = shown;

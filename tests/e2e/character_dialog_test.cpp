@@ -36,6 +36,7 @@
 #include "model/undo_recording.h"
 #include "platform/font_table.h"
 #include "ui/alert_answers.h"
+#include "ui/command_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 
@@ -250,6 +251,49 @@ TEST_F(CharacterDialogTest, AnApplyRefreshesTheMeasurementsPalette) {
         EXPECT_EQ(At(box_->content, 4).size, Pt(14));
         EXPECT_GT(gMeasurementsUpdates, 0);
         SetMeasurementsRequestHooks(gProgramMeasurements);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// A size the Size menu lists shows its row chosen: Down steps to the next size.
+TEST_F(CharacterDialogTest, TheSizeShowsItsRowAndDownStepsToTheNext) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([this] {
+        SetStorySelection(box_->content, 0, 3);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 6), "12 pt");
+        EXPECT_EQ(sys::SendDialogItemMessage(Dialog(), 6, sys::kComboGetCurSel, 0, 0), 3) << "7, 9, 10, 12";
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 6));
+        sys::InjectKeyStroke(sys::kKeyDown);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 6), "14 pt");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// Size > Other... opens with the size field's text selected for typing over.
+TEST_F(CharacterDialogTest, SizeOtherOpensWithTheSizeSelected) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    steps.push_back([this] {
+        SetStorySelection(box_->content, 0, 3);
+        AdjustMenus(0);  // as when the Style menu opens
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 2201, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CharacterDialogShown()) << sys::GetWindowText(sys::GetActiveWindow());
+        EXPECT_EQ(FocusedItem(), 6u);
+        const auto selection = static_cast<std::uint32_t>(sys::SendDialogItemMessage(Dialog(), 6, sys::kComboGetEditSel, 0, 0));
+        EXPECT_EQ(selection, sys::MakeLong(0, 5)) << "all of \"12 pt\"";
         sys::InjectKeyStroke(sys::kKeyEscape);
     });
     steps.push_back([] { CurrentDocument->changeFlags = 0; });

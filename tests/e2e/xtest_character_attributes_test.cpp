@@ -233,12 +233,12 @@ TEST_F(XtestCharacterAttributes, AnUnknownFontIsRefusedOnLeavingAndSizeRowsApply
                          Key(XK_BackSpace);
                      }, After(5)});
     steps.push_back({"Alt+A: continuous apply", [this] { Key(XK_a, {XK_Alt_L}); }, After(10)});
-    // The size typed or shown is no row of the list: Down takes the first.
-    steps.push_back({"Alt+Z, then Down: the first size row", [this] {
+    // The text's 12 points show as their row of the list: Down takes the next.
+    steps.push_back({"Alt+Z, then Down: the size row after 12", [this] {
                          Key(XK_z, {XK_Alt_L});
                          Key(XK_Down);
                      },
-                     [&] { return At(story(), 0).size == sizeRow(0); }});
+                     [&] { return At(story(), 0).size == sizeRow(4); }});
     steps.push_back({"a moment for the paint", nullptr, After(15)});
     steps.push_back({"applied without Apply", [this] { KeepScreen("size_row_by_key.png"); }, After(1)});
     steps.push_back({"the Size list opened by a click on its arrow", [this] {
@@ -250,7 +250,10 @@ TEST_F(XtestCharacterAttributes, AnUnknownFontIsRefusedOnLeavingAndSizeRowsApply
                          const sys::WindowHandle combo = sys::GetDialogItem(ActiveDialog(), 6);
                          const sys::Rect r = sys::GetWindowRect(combo);
                          const int row = static_cast<int>(sys::SendWindowMessage(combo, sys::kComboGetItemHeight, 0, 0));
-                         Click({r.left + 12, r.bottom + 2 + row * 2 + row / 2});
+                         // The list opens scrolled to show the chosen row.
+                         const int shown = 2 - static_cast<int>(sys::SendWindowMessage(combo, sys::kComboGetTopIndex, 0, 0));
+                         ASSERT_GE(shown, 0);
+                         Click({r.left + 12, r.bottom + 2 + row * shown + row / 2});
                      },
                      [&] { return At(story(), 0).size == sizeRow(2); }});
     steps.push_back({"Escape: Cancel takes it all back", [this] { Key(XK_Escape); },
