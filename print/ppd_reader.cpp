@@ -182,7 +182,7 @@ struct KeywordGroups {
     std::vector<std::vector<std::string>> groups;  // 900 to 912
     WordTable main;                                // group 903 word -> index
     // The 1-based position of word in the group, 0 when missing.
-    int Find(int group, const std::string& word) const {
+    int Find(int group, std::string_view word) const {
         const auto& g = groups[static_cast<std::size_t>(group - 900)];
         for (std::size_t i = 0; i < g.size(); ++i)
             if (!g[i].empty() && g[i] == word) return static_cast<int>(i + 1);
@@ -221,9 +221,9 @@ bool ParseKeywordTable(Handle table, KeywordGroups& out) {
 // ---- The information gathered from one file -----------------------------------------
 
 struct PageOption {
-    std::string name, text;
-    // The codes, as offsets of their text in the reader's store of codes
-    // (0: none given).
+    // The name, the translation and the codes, as offsets of their text in
+    // the reader's store (0: none given).
+    std::size_t name = 0, nameLength = 0, text = 0;
     std::size_t sizeCode = 0, regionCode = 0;
     bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
     int number = 0;
@@ -291,8 +291,9 @@ struct PpdInfo {
 };
 
 struct Statement {
-    std::string_view keyword;  // in the text of the file being read
-    std::string option, optionText, value, valueText;
+    // The keyword and the option lie in the text of the file being read.
+    std::string_view keyword, option;
+    std::string optionText, value, valueText;
     bool hasOption = false, hasValue = false;
     bool isDefault = false;
     int index = 0;
@@ -337,6 +338,7 @@ struct StopTable {
     bool operator()(char c) const { return stop[static_cast<std::uint8_t>(c)]; }
 };
 constexpr StopTable kKeywordEnd(" \t:/\r\n"), kOptionEnd(":/\r\n"), kQuotedEnd("\"\r\n<"),
+    kQuotedCodeEnd("\"\r\n"),
     kPlainValueEnd("/\r\n"), kLineEnd("\r\n"), kTranslationEnd(":\r\n<"), kValueTextEnd("\r\n<");
 
 // The end of the run from `from` that holds none of the stop characters.
@@ -358,6 +360,12 @@ std::size_t RunEnd(const std::string& data, std::size_t from) {
 #endif
     while (from < size && !stops(p[from])) ++from;
     return from;
+}
+
+// Bytes through the character map, in place. The bounds are held apart
+// from the string: a store of a character could change any of them.
+void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
+    for (; from != to; ++from) *from = static_cast<char>(map[static_cast<std::uint8_t>(*from)]);
 }
 
 // The whole reading of one main file and its included files.
@@ -392,7 +400,7 @@ private:
     std::int16_t Include(const Statement& st);
     std::int16_t Take(const std::string& text);  // accounts for the memory of stored text
     std::int16_t TakeRecord(std::size_t bytes);  // the same for a record of the lists
-    PageOption* PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code);
+    PageOption* PageFor(std::string_view name, bool PageOption::*field, std::int16_t* code);
     SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
     std::string Mapped(const std::string& text) const;
     // Whether a statement of this keyword is taken: a known one, the first
@@ -413,6 +421,30 @@ private:
     std::int32_t line_ = 0;
     std::uint8_t map_[256];
     bool identityMap_ = true;  // no table has been loaded into map_
+    bool asciiIdentity_ = true;  // map_ leaves the characters below 128 as they are
+    // The last statement's keyword (without "Default") and its number:
+    // statements of one keyword mostly come one after the other.
+    std::string lastKeyword_;
+    int lastIndex_ = 0;
+    int KeywordIndex(std::string_view keyword) {
+        if (keyword.size() != lastKeyword_.size() || keyword != std::string_view(lastKeyword_)) {
+            lastKeyword_.assign(keyword);
+            lastIndex_ = keywords_.main.Find(keyword);
+        }
+        return lastIndex_;
+    }
+    // A run of text through the map, in place; eight characters at a time
+    // are passed over when none is above 127 and the map keeps those.
+    void MapRun(char* from, char* to) {
+        if (asciiIdentity_) {
+            for (; to - from >= 8; from += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, from, 8);
+                if (eight & 0x8080808080808080ull) break;
+            }
+        }
+        MapInPlace(map_, from, to);
+    }
     bool seen_[kMainKeywordCount + 1] = {};
     std::size_t used_ = 0;
     PpdInfo info_;
@@ -423,16 +455,18 @@ private:
     // next of its name.
     WordTable& pagesByName_;
     WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
-    // The page sizes' codes one after the other, each ended by a zero byte,
-    // after an empty one at 0: one growing store rather than a string of
-    // their own each.
+    // The page sizes' names, translations and codes one after the other,
+    // each ended by a zero byte, after an empty one at 0: one growing store
+    // rather than a string of their own each.
     std::string codes_ = std::string(1, '\0');
-    std::size_t StoreCode(const std::string& code) {
+    std::size_t StoreCode(std::string_view code) {
         if (code.empty()) return 0;
         const std::size_t at = codes_.size();
-        codes_.append(code.c_str(), code.size() + 1);
+        codes_.append(code);
+        codes_ += '\0';
         return at;
     }
+    std::string_view NameOf(const PageOption& p) const { return std::string_view(codes_).substr(p.name, p.nameLength); }
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
 };
 
@@ -495,11 +529,6 @@ std::int16_t Reader::TakeRecord(std::size_t bytes) {
 // The sizes of the list records the store keeps for a file.
 constexpr std::size_t kPageOptionBytes = 54, kListOptionBytes = 20, kSeparationSetBytes = 32, kScreenBytes = 26;
 
-// Bytes through the character map, in place. The bounds are held apart
-// from the string: a store of a character could change any of them.
-void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
-    for (; from != to; ++from) *from = static_cast<char>(map[static_cast<std::uint8_t>(*from)]);
-}
 
 std::string Reader::Mapped(const std::string& text) const {
     std::string out = text;
@@ -555,7 +584,7 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
             const std::size_t taken = std::min(end - s.pos, kTokenLimit + 1 - std::min(out.size(), kTokenLimit + 1));
             const std::size_t from = out.size();
             out.append(s.data, s.pos, taken);
-            if (!identityMap_) MapInPlace(map_, out.data() + from, out.data() + out.size());
+            if (!identityMap_) MapRun(out.data() + from, out.data() + out.size());
             s.pos += taken;
             if (out.size() > kTokenLimit) return kPpdTokenizerFault;
             if (s.pos >= s.data.size()) break;
@@ -591,7 +620,7 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
 std::int16_t Reader::ReadStatement(Statement& st) {
     // The strings keep their room from one statement to the next.
     st.keyword = {};
-    st.option.clear();
+    st.option = {};
     st.optionText.clear();
     st.value.clear();
     st.valueText.clear();
@@ -627,7 +656,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
             keyword.remove_prefix(7);
             st.isDefault = true;
         }
-        st.index = keywords_.main.Find(keyword);
+        st.index = KeywordIndex(keyword);
     }
     // The value of a statement that will be passed over (an unknown keyword,
     // or one taken once already) is read to its end and checked as any
@@ -639,9 +668,10 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     } else if (IsSpace(peek())) {
         while (IsSpace(peek())) ++s.pos;
         const std::size_t end = RunEnd<kOptionEnd>(s.data, s.pos);
-        st.option.assign(s.data, s.pos, end - s.pos);
+        std::size_t last = end;
+        while (last > s.pos && IsSpace(s.data[last - 1])) --last;
+        st.option = std::string_view(s.data).substr(s.pos, last - s.pos);
         s.pos = end;
-        TrimRightInPlace(st.option);
         if (st.option.size() > kTokenLimit) return kPpdTokenizerFault;
         st.hasOption = !st.option.empty();
         if (peek() == '/') {
@@ -678,7 +708,8 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         ++s.pos;
         st.hasValue = true;
         while (s.pos < s.data.size() && !tooLong) {
-            addRun(RunEnd<kQuotedEnd>(s.data, s.pos));
+            // After an option "<" opens no hexadecimal pairs: it is part of the run.
+            addRun(st.hasOption ? RunEnd<kQuotedCodeEnd>(s.data, s.pos) : RunEnd<kQuotedEnd>(s.data, s.pos));
             if (tooLong || s.pos >= s.data.size()) break;
             const char c = s.data[s.pos];
             if (c == '"') break;
@@ -783,7 +814,7 @@ bool Numbers(const std::string& value, Fixed* out, int count) {
     return true;
 }
 
-PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code) {
+PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std::int16_t* code) {
     // A repeated statement for the same name starts a second option, so that
     // two same-named page sizes keep their own areas.
     std::size_t last = 0;  // 1 + the index of the name's last option
@@ -798,7 +829,8 @@ PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, st
         return &info_.pageSizes[last - 1];
     if ((*code = TakeRecord(kPageOptionBytes + 2 * (name.size() + 1)))) return nullptr;
     PageOption p;
-    p.name = name;
+    p.name = StoreCode(name);
+    p.nameLength = name.size();
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {
         const std::string_view suffix = std::string_view(name).substr(dot + 1);
@@ -882,7 +914,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         if (!st.hasOption) return 0;
         if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
-        list.options.push_back(ListOption{st.option, st.optionText, v, group ? keywords_.Find(group, st.option) : 0});
+        list.options.push_back(ListOption{std::string(st.option), st.optionText, v, group ? keywords_.Find(group, st.option) : 0});
         return 0;
     };
     switch (k) {
@@ -903,6 +935,8 @@ std::int16_t Reader::Apply(const Statement& st) {
                 if (conversion != kNoHandle && GetHandleSize(conversion) >= 256) {
                     std::memcpy(map_, DerefHandle(conversion), 256);
                     identityMap_ = false;
+                    asciiIdentity_ = true;
+                    for (int i = 0; i < 128; ++i) asciiIdentity_ = asciiIdentity_ && map_[i] == i;
                 }
             }
             return 0;
@@ -939,7 +973,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             if (!p) return code;
             (k == kPageSize ? p->sizeCode : p->regionCode) = StoreCode(v);
             (k == kPageSize ? p->hasSize : p->hasRegion) = true;
-            if (p->text.empty()) p->text = st.optionText;
+            if (!p->text) p->text = StoreCode(st.optionText);
             return 0;
         }
         case kImageableArea: case kPaperDimension: {
@@ -956,7 +990,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 if (!p) return code;
                 std::copy(numbers, numbers + 4, p->area);
                 p->hasArea = true;
-                if (p->text.empty()) p->text = st.optionText;
+                if (!p->text) p->text = StoreCode(st.optionText);
             } else {
                 if (!Numbers(v, numbers, 2)) return kPpdBadPaperDimension;
                 std::int16_t code = 0;
@@ -964,7 +998,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 if (!p) return code;
                 std::copy(numbers, numbers + 2, p->dimension);
                 p->hasDimension = true;
-                if (p->text.empty()) p->text = st.optionText;
+                if (!p->text) p->text = StoreCode(st.optionText);
             }
             return 0;
         }
@@ -1010,7 +1044,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: {
             if (!st.hasOption) return 0;
             std::int16_t code = 0;
-            SeparationScreen* screen = ScreenFor(st.option, &code);
+            SeparationScreen* screen = ScreenFor(std::string(st.option), &code);
             if (!screen) return code;
             if (k == kColorSepScreenProc) {
                 screen->spotFunction = v;
@@ -1170,7 +1204,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     std::string folded;
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
-        folded = p.name;
+        folded = NameOf(p);
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (const int same = keptByName.Find(folded)) {
@@ -1182,11 +1216,11 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     }
     std::uint16_t head = 0, last = 0;
     for (const PageOption* p : kept) {
-        std::string text = p->text;
-        if (text.empty())
-            for (std::size_t i = static_cast<std::size_t>(pagesByName_.Find(p->name)); i;
+        std::size_t text = p->text;
+        if (!text)
+            for (std::size_t i = static_cast<std::size_t>(pagesByName_.Find(NameOf(*p))); i;
                  i = info_.pageSizes[i - 1].nextSameName)
-                if (!info_.pageSizes[i - 1].text.empty()) {
+                if (info_.pageSizes[i - 1].text) {
                     text = info_.pageSizes[i - 1].text;
                     break;
                 }
@@ -1201,7 +1235,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
         e.imageable[3] = DescriptionPoints(ury - lly);
         e.turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
         // A translation went through the character map as it was read.
-        e.name = String(pool, text.empty() ? Mapped(p->name) : text, failed);
+        e.name = text ? String(pool, codes_.c_str() + text, failed) : String(pool, Mapped(std::string(NameOf(*p))), failed);
         const char* regionCode = codes_.c_str() + p->regionCode;
         const char* sizeCode = codes_.c_str() + p->sizeCode;
         e.regionCode = String(pool, regionCode, failed);
