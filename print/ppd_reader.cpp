@@ -104,19 +104,6 @@ public:
         }
     }
 
-private:
-    // The words lie one after the other in text_; a slot holds the upper
-    // half of its word's hash, so that other words are passed over without
-    // a look at their entry, and the table stays small enough to be kept
-    // close at hand.
-    struct Entry {
-        std::uint32_t offset, length;
-        int index;
-    };
-    struct Slot {
-        std::int32_t entry = -1;
-        std::uint32_t tag = 0;
-    };
     // Words of up to 16 bytes (nearly all) by fixed-size loads.
     static bool Equal(const char* a, const char* b, std::size_t n) {
         if (n > 16) return std::memcmp(a, b, n) == 0;
@@ -136,6 +123,20 @@ private:
             if (a[i] != b[i]) return false;
         return true;
     }
+
+private:
+    // The words lie one after the other in text_; a slot holds the upper
+    // half of its word's hash, so that other words are passed over without
+    // a look at their entry, and the table stays small enough to be kept
+    // close at hand.
+    struct Entry {
+        std::uint32_t offset, length;
+        int index;
+    };
+    struct Slot {
+        std::int32_t entry = -1;
+        std::uint32_t tag = 0;
+    };
     // Loads of a fixed size (overlapping for short words), which the
     // compiler makes single moves: a copy of a variable length would go
     // through memory and wait for it.
@@ -293,7 +294,9 @@ struct PpdInfo {
 struct Statement {
     // The keyword and the option lie in the text of the file being read.
     std::string_view keyword, option;
-    std::string optionText, value, valueText;
+    // The option's translation: a view of the file's text or of optionTextStore.
+    std::string_view optionText;
+    std::string optionTextStore, value;
     bool hasOption = false, hasValue = false;
     bool isDefault = false;
     int index = 0;
@@ -394,8 +397,9 @@ public:
 private:
     std::int16_t Open(const std::string& path);
     std::int16_t ReadStatement(Statement& st);  // 0, -1 at the end, or a code
-    std::int16_t ReadTranslation(Source& s, std::string& out, bool toLineEnd);
-    std::int16_t ReadHexPairs(Source& s, std::string& out, bool mapped);
+    std::int16_t ReadTranslation(Source& s, std::string* out, bool toLineEnd);
+    std::int16_t ReadOptionText(Source& s, Statement& st);
+    std::int16_t ReadHexPairs(Source& s, std::string* out, bool mapped, std::size_t& size);
     std::int16_t Apply(const Statement& st);
     std::int16_t Include(const Statement& st);
     std::int16_t Take(const std::string& text);  // accounts for the memory of stored text
@@ -427,7 +431,7 @@ private:
     std::string lastKeyword_;
     int lastIndex_ = 0;
     int KeywordIndex(std::string_view keyword) {
-        if (keyword.size() != lastKeyword_.size() || keyword != std::string_view(lastKeyword_)) {
+        if (keyword.size() != lastKeyword_.size() || !WordTable::Equal(keyword.data(), lastKeyword_.data(), keyword.size())) {
             lastKeyword_.assign(keyword);
             lastIndex_ = keywords_.main.Find(keyword);
         }
@@ -553,8 +557,8 @@ void SkipToNextLine(Source& s) {
 }
 
 // Hexadecimal pairs after "<" up to ">", each byte through the character map
-// when mapped is set.
-std::int16_t Reader::ReadHexPairs(Source& s, std::string& out, bool mapped) {
+// when mapped is set, added to *out (null: only checked) and counted in size.
+std::int16_t Reader::ReadHexPairs(Source& s, std::string* out, bool mapped, std::size_t& size) {
     int high = -1;
     while (s.pos < s.data.size()) {
         const char c = s.data[s.pos++];
@@ -566,27 +570,38 @@ std::int16_t Reader::ReadHexPairs(Source& s, std::string& out, bool mapped) {
             high = digit;
         } else {
             const int byte = high * 16 + digit;
-            out += static_cast<char>(mapped ? map_[byte] : byte);
+            if (out) *out += static_cast<char>(mapped ? map_[byte] : byte);
+            ++size;
             high = -1;
         }
     }
     return kPpdBadHex;
 }
 
-// A translation: to ":" (a line end there is a fault) or, for values, to the line end.
-std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd) {
+// A translation: to ":" (a line end there is a fault) or, for values, to the
+// line end; added to *out, or only checked (its length, its hexadecimal
+// pairs) when out is null.
+std::int16_t Reader::ReadTranslation(Source& s, std::string* out, bool toLineEnd) {
+    std::size_t size = 0;  // the translation's characters so far
+    auto put = [&](char c) {
+        if (out) *out += c;
+        ++size;
+    };
     while (s.pos < s.data.size()) {
         // The plain characters up to the next one that matters at once,
         // through the map, held to the token's limit.
         const std::size_t end =
             toLineEnd ? RunEnd<kValueTextEnd>(s.data, s.pos) : RunEnd<kTranslationEnd>(s.data, s.pos);
         if (end > s.pos) {
-            const std::size_t taken = std::min(end - s.pos, kTokenLimit + 1 - std::min(out.size(), kTokenLimit + 1));
-            const std::size_t from = out.size();
-            out.append(s.data, s.pos, taken);
-            if (!identityMap_) MapRun(out.data() + from, out.data() + out.size());
+            const std::size_t taken = std::min(end - s.pos, kTokenLimit + 1 - std::min(size, kTokenLimit + 1));
+            if (out) {
+                const std::size_t from = out->size();
+                out->append(s.data.data() + s.pos, taken);
+                if (!identityMap_) MapRun(out->data() + from, out->data() + out->size());
+            }
+            size += taken;
             s.pos += taken;
-            if (out.size() > kTokenLimit) return kPpdTokenizerFault;
+            if (size > kTokenLimit) return kPpdTokenizerFault;
             if (s.pos >= s.data.size()) break;
         }
         const char c = s.data[s.pos];
@@ -600,30 +615,57 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
             const char next = s.pos < s.data.size() ? s.data[s.pos] : '\r';
             if (next == '<') {
                 ++s.pos;
-                out += '<';
+                put('<');
             } else if (HexDigit(next) < 0) {
                 // "A < B" in a menu text: a "<" that opens no hexadecimal
                 // pairs is the character itself, as the printing service reads it.
-                out += static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
-            } else if (std::int16_t code = ReadHexPairs(s, out, true)) {
+                put(static_cast<char>(map_[static_cast<std::uint8_t>(c)]));
+            } else if (std::int16_t code = ReadHexPairs(s, out, true, size)) {
                 return code;
             }
         } else {
-            out += static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
+            put(static_cast<char>(map_[static_cast<std::uint8_t>(c)]));
         }
-        if (out.size() > kTokenLimit) return kPpdTokenizerFault;
+        if (size > kTokenLimit) return kPpdTokenizerFault;
     }
-    if (toLineEnd) TrimRightInPlace(out);
+    if (toLineEnd && out) TrimRightInPlace(*out);
     return 0;
+}
+
+bool NoCharacterAbove127(const char* p, std::size_t n) {
+    std::uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, 8);
+        any |= eight;
+    }
+    for (; n; ++p, --n) any |= static_cast<std::uint8_t>(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+// An option's translation. Most are plain characters up to ":" that the map
+// keeps: those are a view of the file's text, the others are read into the
+// statement's own string.
+std::int16_t Reader::ReadOptionText(Source& s, Statement& st) {
+    const std::size_t end = RunEnd<kTranslationEnd>(s.data, s.pos);
+    if (end < s.data.size() && s.data[end] == ':' && end - s.pos <= kTokenLimit &&
+        (identityMap_ || (asciiIdentity_ && NoCharacterAbove127(s.data.data() + s.pos, end - s.pos)))) {
+        st.optionText = std::string_view(s.data).substr(s.pos, end - s.pos);
+        s.pos = end;
+        return 0;
+    }
+    const std::int16_t code = ReadTranslation(s, &st.optionTextStore, false);
+    st.optionText = st.optionTextStore;
+    return code;
 }
 
 std::int16_t Reader::ReadStatement(Statement& st) {
     // The strings keep their room from one statement to the next.
     st.keyword = {};
     st.option = {};
-    st.optionText.clear();
+    st.optionText = {};
+    st.optionTextStore.clear();
     st.value.clear();
-    st.valueText.clear();
     st.hasOption = st.hasValue = st.isDefault = false;
     st.index = 0;
     for (;;) {
@@ -664,7 +706,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     const bool store = WillApply(st.index);
     if (peek() == '/') {
         ++s.pos;
-        if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
+        if (std::int16_t code = ReadOptionText(s, st)) return code;
     } else if (IsSpace(peek())) {
         while (IsSpace(peek())) ++s.pos;
         const std::size_t end = RunEnd<kOptionEnd>(s.data, s.pos);
@@ -676,7 +718,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         st.hasOption = !st.option.empty();
         if (peek() == '/') {
             ++s.pos;
-            if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
+            if (std::int16_t code = ReadOptionText(s, st)) return code;
         }
     }
     if (peek() != ':') {
@@ -728,7 +770,8 @@ std::int16_t Reader::ReadStatement(Statement& st) {
                     // The bytes as they are: text taken from a value (the
                     // description name) goes through the map when it is used.
                     std::string bytes;
-                    if (std::int16_t code = ReadHexPairs(s, bytes, false)) return code;
+                    std::size_t count = 0;
+                    if (std::int16_t code = ReadHexPairs(s, &bytes, false, count)) return code;
                     for (char b : bytes) add(b);
                 }
             } else {
@@ -739,7 +782,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
             if (peek() == '"') ++s.pos;
             if (peek() == '/') {
                 ++s.pos;
-                if (std::int16_t code = ReadTranslation(s, st.valueText, true)) return code;
+                if (std::int16_t code = ReadTranslation(s, nullptr, true)) return code;
             }
             SkipToNextLine(s);
         }
@@ -755,7 +798,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         st.hasValue = !st.value.empty();
         if (!tooLong && peek() == '/') {
             ++s.pos;
-            if (std::int16_t code = ReadTranslation(s, st.valueText, true)) return code;
+            if (std::int16_t code = ReadTranslation(s, nullptr, true)) return code;
         }
         if (!tooLong) SkipToNextLine(s);
     }
@@ -914,7 +957,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         if (!st.hasOption) return 0;
         if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
-        list.options.push_back(ListOption{std::string(st.option), st.optionText, v, group ? keywords_.Find(group, st.option) : 0});
+        list.options.push_back(ListOption{std::string(st.option), std::string(st.optionText), v, group ? keywords_.Find(group, st.option) : 0});
         return 0;
     };
     switch (k) {
