@@ -227,6 +227,7 @@ struct PageOption {
     std::size_t name = 0, nameLength = 0, text = 0;
     std::size_t sizeCode = 0, regionCode = 0;
     bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
+    bool firstOfName = false;  // the first option of its name, which the table of names leads to
     int number = 0;
     std::size_t nextSameName = 0;  // 1 + the index of the next option of this name, 0 for none
     std::uint8_t flags = 0;  // bit 0 a suffix after "."; bit 1 a word other than Transverse
@@ -470,6 +471,7 @@ private:
         codes_ += '\0';
         return at;
     }
+    std::size_t nextGuess_ = 0;  // the page size option PageFor tries first
     std::string_view NameOf(const PageOption& p) const { return std::string_view(codes_).substr(p.name, p.nameLength); }
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
 };
@@ -552,7 +554,8 @@ void SkipLineEnd(Source& s) {
 }
 
 void SkipToNextLine(Source& s) {
-    s.pos = RunEnd<kLineEnd>(s.data, s.pos);
+    // Mostly the line ends where the statement did.
+    if (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos])) s.pos = RunEnd<kLineEnd>(s.data, s.pos);
     SkipLineEnd(s);
 }
 
@@ -861,8 +864,18 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
     // A repeated statement for the same name starts a second option, so that
     // two same-named page sizes keep their own areas.
     std::size_t last = 0;  // 1 + the index of the name's last option
-    if (const int first = pagesByName_.Find(name))
-        for (std::size_t i = static_cast<std::size_t>(first); i; i = info_.pageSizes[i - 1].nextSameName) {
+    // Each keyword's statements mostly name the sizes in the order of the
+    // first: the option after the last one found is tried before the table.
+    std::size_t first = 0;
+    if (nextGuess_ < info_.pageSizes.size() && info_.pageSizes[nextGuess_].firstOfName &&
+        info_.pageSizes[nextGuess_].nameLength == name.size() &&
+        WordTable::Equal(codes_.data() + info_.pageSizes[nextGuess_].name, name.data(), name.size()))
+        first = nextGuess_ + 1;
+    else
+        first = static_cast<std::size_t>(pagesByName_.Find(name));
+    nextGuess_ = first ? first : info_.pageSizes.size() + 1;
+    if (first)
+        for (std::size_t i = first; i; i = info_.pageSizes[i - 1].nextSameName) {
             if (!(info_.pageSizes[i - 1].*field)) return &info_.pageSizes[i - 1];
             last = i;
         }
@@ -884,7 +897,7 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
             p.flags |= 2;
     }
     if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1));
+    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1)), p.firstOfName = true;
     // Files give tens of sizes: room for them at once rather than moves of
     // every option at each growth.
     if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
