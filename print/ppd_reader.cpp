@@ -1399,7 +1399,18 @@ bool ReadPpdNumber(const char*& text, Fixed* value) {
         }
     }
     if (!digits) return false;
-    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + fraction * 65536 / scale;
+    // Each scale a constant divisor, which the compiler turns into a multiplication.
+    std::int64_t part = 0;
+    switch (scale) {
+        case 10: part = fraction * 65536 / 10; break;
+        case 100: part = fraction * 65536 / 100; break;
+        case 1000: part = fraction * 65536 / 1000; break;
+        case 10000: part = fraction * 65536 / 10000; break;
+        case 100000: part = fraction * 65536 / 100000; break;
+        case 1000000: part = fraction * 65536 / 1000000; break;
+        default: part = fraction * 65536; break;  // no fraction digits: scale 1
+    }
+    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + part;
     if (result > 0x7FFFFFFF) result = 0x7FFFFFFF;
     *value = static_cast<Fixed>(negative ? -result : result);
     text = p;
