@@ -150,42 +150,55 @@ bool PoolShiftData(Handle pool, std::int32_t offset, std::int32_t delta) {
 
 std::uint16_t PoolAddTypedRecord(Handle pool, std::int32_t size, std::uint16_t type, std::int32_t* dataOffset) {
     if (dataOffset) *dataOffset = 0;
-    if (!Usable(pool) || size < 0 || size > static_cast<std::int32_t>(kPoolSlotOffsetMask)) return 0;
-    PoolHeader* header = Header(pool);
+    // The block is looked up again only after something resized it.
+    std::int32_t blockSize = 0;
+    auto* base = static_cast<std::uint8_t*>(DerefHandleWithSize(pool, &blockSize));
+    if (blockSize < static_cast<std::int32_t>(sizeof(PoolHeader)) || size < 0 ||
+        size > static_cast<std::int32_t>(kPoolSlotOffsetMask))
+        return 0;
+    auto* header = reinterpret_cast<PoolHeader*>(base);
+    auto slotOf = [&](std::uint16_t n) -> std::uint32_t& {
+        return reinterpret_cast<std::uint32_t*>(base + kSlotsStart)[n - 1];
+    };
     std::uint16_t id;
     std::int32_t offset;
-    if (header->firstFreeId != 0 && header->firstFreeId <= header->highestId && (Slot(pool, header->firstFreeId) & kPoolSlotFreeBit)) {
+    if (header->firstFreeId != 0 && header->firstFreeId <= header->highestId && (slotOf(header->firstFreeId) & kPoolSlotFreeBit)) {
         id = header->firstFreeId;
-        std::uint32_t& slot = Slot(pool, id);
+        std::uint32_t& slot = slotOf(id);
         offset = SlotOffset(slot);
-        std::uint16_t nextFree = Read16(Base(pool) + offset);
+        std::uint16_t nextFree = Read16(base + offset);
         slot &= ~kPoolSlotFreeBit;
         if (!ResizeData(pool, id, size)) {
             Slot(pool, id) |= kPoolSlotFreeBit;  // back on the free list, as it was
             return 0;
         }
-        header = Header(pool);
+        base = Base(pool);
+        header = reinterpret_cast<PoolHeader*>(base);
         header->firstFreeId = nextFree;
-        offset = SlotOffset(Slot(pool, id));
+        offset = SlotOffset(slotOf(id));
     } else {
         std::int32_t occupied = RoundUp4(size) + kRecordHeader;
         if (header->highestId == 65535) return 0;
-        if (!EnsureSpare(pool, occupied + 512 + 4)) return 0;
-        header = Header(pool);
+        if (static_cast<std::int64_t>(header->allocatedSize) - header->usedSize < occupied + 512 + 4) {
+            if (!EnsureSpare(pool, occupied + 512 + 4)) return 0;
+            base = Base(pool);
+            header = reinterpret_cast<PoolHeader*>(base);
+        }
         if (header->highestId >= header->capacity) {
             if (header->capacity > 65535 - kSlotsPerGrowth) return 0;
             if (!PoolShiftData(pool, kSlotsStart + 4 * header->capacity, 4 * kSlotsPerGrowth)) return 0;
-            header = Header(pool);
+            base = Base(pool);
+            header = reinterpret_cast<PoolHeader*>(base);
             header->capacity = static_cast<std::uint16_t>(header->capacity + kSlotsPerGrowth);
         }
         id = ++header->highestId;
         offset = static_cast<std::int32_t>(header->usedSize);
-        std::memset(Base(pool) + offset, 0, static_cast<std::size_t>(occupied));
+        std::memset(base + offset, 0, static_cast<std::size_t>(occupied));
         header->usedSize += static_cast<std::uint32_t>(occupied);
-        Slot(pool, id) = static_cast<std::uint32_t>(offset) |
-                         (static_cast<std::uint32_t>(RoundUp4(size) - size) << kPoolSlotPaddingShift);
+        slotOf(id) = static_cast<std::uint32_t>(offset) |
+                     (static_cast<std::uint32_t>(RoundUp4(size) - size) << kPoolSlotPaddingShift);
     }
-    std::uint8_t* record = Base(pool) + offset;
+    std::uint8_t* record = base + offset;
     Write16(record, kRecordHeader);
     Write16(record + 2, type);
     if (dataOffset) *dataOffset = offset + kRecordHeader;

@@ -104,19 +104,6 @@ public:
         }
     }
 
-private:
-    // The words lie one after the other in text_; a slot holds the upper
-    // half of its word's hash, so that other words are passed over without
-    // a look at their entry, and the table stays small enough to be kept
-    // close at hand.
-    struct Entry {
-        std::uint32_t offset, length;
-        int index;
-    };
-    struct Slot {
-        std::int32_t entry = -1;
-        std::uint32_t tag = 0;
-    };
     // Words of up to 16 bytes (nearly all) by fixed-size loads.
     static bool Equal(const char* a, const char* b, std::size_t n) {
         if (n > 16) return std::memcmp(a, b, n) == 0;
@@ -136,6 +123,20 @@ private:
             if (a[i] != b[i]) return false;
         return true;
     }
+
+private:
+    // The words lie one after the other in text_; a slot holds the upper
+    // half of its word's hash, so that other words are passed over without
+    // a look at their entry, and the table stays small enough to be kept
+    // close at hand.
+    struct Entry {
+        std::uint32_t offset, length;
+        int index;
+    };
+    struct Slot {
+        std::int32_t entry = -1;
+        std::uint32_t tag = 0;
+    };
     // Loads of a fixed size (overlapping for short words), which the
     // compiler makes single moves: a copy of a variable length would go
     // through memory and wait for it.
@@ -182,7 +183,7 @@ struct KeywordGroups {
     std::vector<std::vector<std::string>> groups;  // 900 to 912
     WordTable main;                                // group 903 word -> index
     // The 1-based position of word in the group, 0 when missing.
-    int Find(int group, const std::string& word) const {
+    int Find(int group, std::string_view word) const {
         const auto& g = groups[static_cast<std::size_t>(group - 900)];
         for (std::size_t i = 0; i < g.size(); ++i)
             if (!g[i].empty() && g[i] == word) return static_cast<int>(i + 1);
@@ -221,11 +222,12 @@ bool ParseKeywordTable(Handle table, KeywordGroups& out) {
 // ---- The information gathered from one file -----------------------------------------
 
 struct PageOption {
-    std::string name, text;
-    // The codes, as offsets of their text in the reader's store of codes
-    // (0: none given).
+    // The name, the translation and the codes, as offsets of their text in
+    // the reader's store (0: none given).
+    std::size_t name = 0, nameLength = 0, text = 0;
     std::size_t sizeCode = 0, regionCode = 0;
     bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
+    bool firstOfName = false;  // the first option of its name, which the table of names leads to
     int number = 0;
     std::size_t nextSameName = 0;  // 1 + the index of the next option of this name, 0 for none
     std::uint8_t flags = 0;  // bit 0 a suffix after "."; bit 1 a word other than Transverse
@@ -291,8 +293,11 @@ struct PpdInfo {
 };
 
 struct Statement {
-    std::string_view keyword;  // in the text of the file being read
-    std::string option, optionText, value, valueText;
+    // The keyword and the option lie in the text of the file being read.
+    std::string_view keyword, option;
+    // The option's translation: a view of the file's text or of optionTextStore.
+    std::string_view optionText;
+    std::string optionTextStore, value;
     bool hasOption = false, hasValue = false;
     bool isDefault = false;
     int index = 0;
@@ -337,6 +342,7 @@ struct StopTable {
     bool operator()(char c) const { return stop[static_cast<std::uint8_t>(c)]; }
 };
 constexpr StopTable kKeywordEnd(" \t:/\r\n"), kOptionEnd(":/\r\n"), kQuotedEnd("\"\r\n<"),
+    kQuotedCodeEnd("\"\r\n"),
     kPlainValueEnd("/\r\n"), kLineEnd("\r\n"), kTranslationEnd(":\r\n<"), kValueTextEnd("\r\n<");
 
 // The end of the run from `from` that holds none of the stop characters.
@@ -358,6 +364,12 @@ std::size_t RunEnd(const std::string& data, std::size_t from) {
 #endif
     while (from < size && !stops(p[from])) ++from;
     return from;
+}
+
+// Bytes through the character map, in place. The bounds are held apart
+// from the string: a store of a character could change any of them.
+void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
+    for (; from != to; ++from) *from = static_cast<char>(map[static_cast<std::uint8_t>(*from)]);
 }
 
 // The whole reading of one main file and its included files.
@@ -386,13 +398,14 @@ public:
 private:
     std::int16_t Open(const std::string& path);
     std::int16_t ReadStatement(Statement& st);  // 0, -1 at the end, or a code
-    std::int16_t ReadTranslation(Source& s, std::string& out, bool toLineEnd);
-    std::int16_t ReadHexPairs(Source& s, std::string& out, bool mapped);
+    std::int16_t ReadTranslation(Source& s, std::string* out, bool toLineEnd);
+    std::int16_t ReadOptionText(Source& s, Statement& st);
+    std::int16_t ReadHexPairs(Source& s, std::string* out, bool mapped, std::size_t& size);
     std::int16_t Apply(const Statement& st);
     std::int16_t Include(const Statement& st);
     std::int16_t Take(const std::string& text);  // accounts for the memory of stored text
     std::int16_t TakeRecord(std::size_t bytes);  // the same for a record of the lists
-    PageOption* PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code);
+    PageOption* PageFor(std::string_view name, bool PageOption::*field, std::int16_t* code);
     SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
     std::string Mapped(const std::string& text) const;
     // Whether a statement of this keyword is taken: a known one, the first
@@ -413,6 +426,30 @@ private:
     std::int32_t line_ = 0;
     std::uint8_t map_[256];
     bool identityMap_ = true;  // no table has been loaded into map_
+    bool asciiIdentity_ = true;  // map_ leaves the characters below 128 as they are
+    // The last statement's keyword (without "Default") and its number:
+    // statements of one keyword mostly come one after the other.
+    std::string lastKeyword_;
+    int lastIndex_ = 0;
+    int KeywordIndex(std::string_view keyword) {
+        if (keyword.size() != lastKeyword_.size() || !WordTable::Equal(keyword.data(), lastKeyword_.data(), keyword.size())) {
+            lastKeyword_.assign(keyword);
+            lastIndex_ = keywords_.main.Find(keyword);
+        }
+        return lastIndex_;
+    }
+    // A run of text through the map, in place; eight characters at a time
+    // are passed over when none is above 127 and the map keeps those.
+    void MapRun(char* from, char* to) {
+        if (asciiIdentity_) {
+            for (; to - from >= 8; from += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, from, 8);
+                if (eight & 0x8080808080808080ull) break;
+            }
+        }
+        MapInPlace(map_, from, to);
+    }
     bool seen_[kMainKeywordCount + 1] = {};
     std::size_t used_ = 0;
     PpdInfo info_;
@@ -423,16 +460,19 @@ private:
     // next of its name.
     WordTable& pagesByName_;
     WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
-    // The page sizes' codes one after the other, each ended by a zero byte,
-    // after an empty one at 0: one growing store rather than a string of
-    // their own each.
+    // The page sizes' names, translations and codes one after the other,
+    // each ended by a zero byte, after an empty one at 0: one growing store
+    // rather than a string of their own each.
     std::string codes_ = std::string(1, '\0');
-    std::size_t StoreCode(const std::string& code) {
+    std::size_t StoreCode(std::string_view code) {
         if (code.empty()) return 0;
         const std::size_t at = codes_.size();
-        codes_.append(code.c_str(), code.size() + 1);
+        codes_.append(code);
+        codes_ += '\0';
         return at;
     }
+    std::size_t nextGuess_ = 0;  // the page size option PageFor tries first
+    std::string_view NameOf(const PageOption& p) const { return std::string_view(codes_).substr(p.name, p.nameLength); }
     std::map<std::pair<int, int>, std::size_t> setsByKey_;
 };
 
@@ -495,11 +535,6 @@ std::int16_t Reader::TakeRecord(std::size_t bytes) {
 // The sizes of the list records the store keeps for a file.
 constexpr std::size_t kPageOptionBytes = 54, kListOptionBytes = 20, kSeparationSetBytes = 32, kScreenBytes = 26;
 
-// Bytes through the character map, in place. The bounds are held apart
-// from the string: a store of a character could change any of them.
-void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
-    for (; from != to; ++from) *from = static_cast<char>(map[static_cast<std::uint8_t>(*from)]);
-}
 
 std::string Reader::Mapped(const std::string& text) const {
     std::string out = text;
@@ -519,13 +554,14 @@ void SkipLineEnd(Source& s) {
 }
 
 void SkipToNextLine(Source& s) {
-    s.pos = RunEnd<kLineEnd>(s.data, s.pos);
+    // Mostly the line ends where the statement did.
+    if (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos])) s.pos = RunEnd<kLineEnd>(s.data, s.pos);
     SkipLineEnd(s);
 }
 
 // Hexadecimal pairs after "<" up to ">", each byte through the character map
-// when mapped is set.
-std::int16_t Reader::ReadHexPairs(Source& s, std::string& out, bool mapped) {
+// when mapped is set, added to *out (null: only checked) and counted in size.
+std::int16_t Reader::ReadHexPairs(Source& s, std::string* out, bool mapped, std::size_t& size) {
     int high = -1;
     while (s.pos < s.data.size()) {
         const char c = s.data[s.pos++];
@@ -537,27 +573,38 @@ std::int16_t Reader::ReadHexPairs(Source& s, std::string& out, bool mapped) {
             high = digit;
         } else {
             const int byte = high * 16 + digit;
-            out += static_cast<char>(mapped ? map_[byte] : byte);
+            if (out) *out += static_cast<char>(mapped ? map_[byte] : byte);
+            ++size;
             high = -1;
         }
     }
     return kPpdBadHex;
 }
 
-// A translation: to ":" (a line end there is a fault) or, for values, to the line end.
-std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd) {
+// A translation: to ":" (a line end there is a fault) or, for values, to the
+// line end; added to *out, or only checked (its length, its hexadecimal
+// pairs) when out is null.
+std::int16_t Reader::ReadTranslation(Source& s, std::string* out, bool toLineEnd) {
+    std::size_t size = 0;  // the translation's characters so far
+    auto put = [&](char c) {
+        if (out) *out += c;
+        ++size;
+    };
     while (s.pos < s.data.size()) {
         // The plain characters up to the next one that matters at once,
         // through the map, held to the token's limit.
         const std::size_t end =
             toLineEnd ? RunEnd<kValueTextEnd>(s.data, s.pos) : RunEnd<kTranslationEnd>(s.data, s.pos);
         if (end > s.pos) {
-            const std::size_t taken = std::min(end - s.pos, kTokenLimit + 1 - std::min(out.size(), kTokenLimit + 1));
-            const std::size_t from = out.size();
-            out.append(s.data, s.pos, taken);
-            if (!identityMap_) MapInPlace(map_, out.data() + from, out.data() + out.size());
+            const std::size_t taken = std::min(end - s.pos, kTokenLimit + 1 - std::min(size, kTokenLimit + 1));
+            if (out) {
+                const std::size_t from = out->size();
+                out->append(s.data.data() + s.pos, taken);
+                if (!identityMap_) MapRun(out->data() + from, out->data() + out->size());
+            }
+            size += taken;
             s.pos += taken;
-            if (out.size() > kTokenLimit) return kPpdTokenizerFault;
+            if (size > kTokenLimit) return kPpdTokenizerFault;
             if (s.pos >= s.data.size()) break;
         }
         const char c = s.data[s.pos];
@@ -571,30 +618,57 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd
             const char next = s.pos < s.data.size() ? s.data[s.pos] : '\r';
             if (next == '<') {
                 ++s.pos;
-                out += '<';
+                put('<');
             } else if (HexDigit(next) < 0) {
                 // "A < B" in a menu text: a "<" that opens no hexadecimal
                 // pairs is the character itself, as the printing service reads it.
-                out += static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
-            } else if (std::int16_t code = ReadHexPairs(s, out, true)) {
+                put(static_cast<char>(map_[static_cast<std::uint8_t>(c)]));
+            } else if (std::int16_t code = ReadHexPairs(s, out, true, size)) {
                 return code;
             }
         } else {
-            out += static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
+            put(static_cast<char>(map_[static_cast<std::uint8_t>(c)]));
         }
-        if (out.size() > kTokenLimit) return kPpdTokenizerFault;
+        if (size > kTokenLimit) return kPpdTokenizerFault;
     }
-    if (toLineEnd) TrimRightInPlace(out);
+    if (toLineEnd && out) TrimRightInPlace(*out);
     return 0;
+}
+
+bool NoCharacterAbove127(const char* p, std::size_t n) {
+    std::uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, 8);
+        any |= eight;
+    }
+    for (; n; ++p, --n) any |= static_cast<std::uint8_t>(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+// An option's translation. Most are plain characters up to ":" that the map
+// keeps: those are a view of the file's text, the others are read into the
+// statement's own string.
+std::int16_t Reader::ReadOptionText(Source& s, Statement& st) {
+    const std::size_t end = RunEnd<kTranslationEnd>(s.data, s.pos);
+    if (end < s.data.size() && s.data[end] == ':' && end - s.pos <= kTokenLimit &&
+        (identityMap_ || (asciiIdentity_ && NoCharacterAbove127(s.data.data() + s.pos, end - s.pos)))) {
+        st.optionText = std::string_view(s.data).substr(s.pos, end - s.pos);
+        s.pos = end;
+        return 0;
+    }
+    const std::int16_t code = ReadTranslation(s, &st.optionTextStore, false);
+    st.optionText = st.optionTextStore;
+    return code;
 }
 
 std::int16_t Reader::ReadStatement(Statement& st) {
     // The strings keep their room from one statement to the next.
     st.keyword = {};
-    st.option.clear();
-    st.optionText.clear();
+    st.option = {};
+    st.optionText = {};
+    st.optionTextStore.clear();
     st.value.clear();
-    st.valueText.clear();
     st.hasOption = st.hasValue = st.isDefault = false;
     st.index = 0;
     for (;;) {
@@ -627,7 +701,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
             keyword.remove_prefix(7);
             st.isDefault = true;
         }
-        st.index = keywords_.main.Find(keyword);
+        st.index = KeywordIndex(keyword);
     }
     // The value of a statement that will be passed over (an unknown keyword,
     // or one taken once already) is read to its end and checked as any
@@ -635,18 +709,19 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     const bool store = WillApply(st.index);
     if (peek() == '/') {
         ++s.pos;
-        if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
+        if (std::int16_t code = ReadOptionText(s, st)) return code;
     } else if (IsSpace(peek())) {
         while (IsSpace(peek())) ++s.pos;
         const std::size_t end = RunEnd<kOptionEnd>(s.data, s.pos);
-        st.option.assign(s.data, s.pos, end - s.pos);
+        std::size_t last = end;
+        while (last > s.pos && IsSpace(s.data[last - 1])) --last;
+        st.option = std::string_view(s.data).substr(s.pos, last - s.pos);
         s.pos = end;
-        TrimRightInPlace(st.option);
         if (st.option.size() > kTokenLimit) return kPpdTokenizerFault;
         st.hasOption = !st.option.empty();
         if (peek() == '/') {
             ++s.pos;
-            if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
+            if (std::int16_t code = ReadOptionText(s, st)) return code;
         }
     }
     if (peek() != ':') {
@@ -678,7 +753,8 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         ++s.pos;
         st.hasValue = true;
         while (s.pos < s.data.size() && !tooLong) {
-            addRun(RunEnd<kQuotedEnd>(s.data, s.pos));
+            // After an option "<" opens no hexadecimal pairs: it is part of the run.
+            addRun(st.hasOption ? RunEnd<kQuotedCodeEnd>(s.data, s.pos) : RunEnd<kQuotedEnd>(s.data, s.pos));
             if (tooLong || s.pos >= s.data.size()) break;
             const char c = s.data[s.pos];
             if (c == '"') break;
@@ -697,7 +773,8 @@ std::int16_t Reader::ReadStatement(Statement& st) {
                     // The bytes as they are: text taken from a value (the
                     // description name) goes through the map when it is used.
                     std::string bytes;
-                    if (std::int16_t code = ReadHexPairs(s, bytes, false)) return code;
+                    std::size_t count = 0;
+                    if (std::int16_t code = ReadHexPairs(s, &bytes, false, count)) return code;
                     for (char b : bytes) add(b);
                 }
             } else {
@@ -708,7 +785,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
             if (peek() == '"') ++s.pos;
             if (peek() == '/') {
                 ++s.pos;
-                if (std::int16_t code = ReadTranslation(s, st.valueText, true)) return code;
+                if (std::int16_t code = ReadTranslation(s, nullptr, true)) return code;
             }
             SkipToNextLine(s);
         }
@@ -724,7 +801,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         st.hasValue = !st.value.empty();
         if (!tooLong && peek() == '/') {
             ++s.pos;
-            if (std::int16_t code = ReadTranslation(s, st.valueText, true)) return code;
+            if (std::int16_t code = ReadTranslation(s, nullptr, true)) return code;
         }
         if (!tooLong) SkipToNextLine(s);
     }
@@ -783,12 +860,22 @@ bool Numbers(const std::string& value, Fixed* out, int count) {
     return true;
 }
 
-PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, std::int16_t* code) {
+PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std::int16_t* code) {
     // A repeated statement for the same name starts a second option, so that
     // two same-named page sizes keep their own areas.
     std::size_t last = 0;  // 1 + the index of the name's last option
-    if (const int first = pagesByName_.Find(name))
-        for (std::size_t i = static_cast<std::size_t>(first); i; i = info_.pageSizes[i - 1].nextSameName) {
+    // Each keyword's statements mostly name the sizes in the order of the
+    // first: the option after the last one found is tried before the table.
+    std::size_t first = 0;
+    if (nextGuess_ < info_.pageSizes.size() && info_.pageSizes[nextGuess_].firstOfName &&
+        info_.pageSizes[nextGuess_].nameLength == name.size() &&
+        WordTable::Equal(codes_.data() + info_.pageSizes[nextGuess_].name, name.data(), name.size()))
+        first = nextGuess_ + 1;
+    else
+        first = static_cast<std::size_t>(pagesByName_.Find(name));
+    nextGuess_ = first ? first : info_.pageSizes.size() + 1;
+    if (first)
+        for (std::size_t i = first; i; i = info_.pageSizes[i - 1].nextSameName) {
             if (!(info_.pageSizes[i - 1].*field)) return &info_.pageSizes[i - 1];
             last = i;
         }
@@ -798,7 +885,8 @@ PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, st
         return &info_.pageSizes[last - 1];
     if ((*code = TakeRecord(kPageOptionBytes + 2 * (name.size() + 1)))) return nullptr;
     PageOption p;
-    p.name = name;
+    p.name = StoreCode(name);
+    p.nameLength = name.size();
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {
         const std::string_view suffix = std::string_view(name).substr(dot + 1);
@@ -809,7 +897,7 @@ PageOption* Reader::PageFor(const std::string& name, bool PageOption::*field, st
             p.flags |= 2;
     }
     if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1));
+    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1)), p.firstOfName = true;
     // Files give tens of sizes: room for them at once rather than moves of
     // every option at each growth.
     if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
@@ -882,7 +970,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         if (!st.hasOption) return 0;
         if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
-        list.options.push_back(ListOption{st.option, st.optionText, v, group ? keywords_.Find(group, st.option) : 0});
+        list.options.push_back(ListOption{std::string(st.option), std::string(st.optionText), v, group ? keywords_.Find(group, st.option) : 0});
         return 0;
     };
     switch (k) {
@@ -903,6 +991,8 @@ std::int16_t Reader::Apply(const Statement& st) {
                 if (conversion != kNoHandle && GetHandleSize(conversion) >= 256) {
                     std::memcpy(map_, DerefHandle(conversion), 256);
                     identityMap_ = false;
+                    asciiIdentity_ = true;
+                    for (int i = 0; i < 128; ++i) asciiIdentity_ = asciiIdentity_ && map_[i] == i;
                 }
             }
             return 0;
@@ -939,7 +1029,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             if (!p) return code;
             (k == kPageSize ? p->sizeCode : p->regionCode) = StoreCode(v);
             (k == kPageSize ? p->hasSize : p->hasRegion) = true;
-            if (p->text.empty()) p->text = st.optionText;
+            if (!p->text) p->text = StoreCode(st.optionText);
             return 0;
         }
         case kImageableArea: case kPaperDimension: {
@@ -956,7 +1046,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 if (!p) return code;
                 std::copy(numbers, numbers + 4, p->area);
                 p->hasArea = true;
-                if (p->text.empty()) p->text = st.optionText;
+                if (!p->text) p->text = StoreCode(st.optionText);
             } else {
                 if (!Numbers(v, numbers, 2)) return kPpdBadPaperDimension;
                 std::int16_t code = 0;
@@ -964,7 +1054,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 if (!p) return code;
                 std::copy(numbers, numbers + 2, p->dimension);
                 p->hasDimension = true;
-                if (p->text.empty()) p->text = st.optionText;
+                if (!p->text) p->text = StoreCode(st.optionText);
             }
             return 0;
         }
@@ -1010,7 +1100,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: {
             if (!st.hasOption) return 0;
             std::int16_t code = 0;
-            SeparationScreen* screen = ScreenFor(st.option, &code);
+            SeparationScreen* screen = ScreenFor(std::string(st.option), &code);
             if (!screen) return code;
             if (k == kColorSepScreenProc) {
                 screen->spotFunction = v;
@@ -1170,7 +1260,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     std::string folded;
     for (const PageOption& p : info_.pageSizes) {
         if (!p.hasSize || !p.hasRegion) continue;
-        folded = p.name;
+        folded = NameOf(p);
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (const int same = keptByName.Find(folded)) {
@@ -1182,11 +1272,11 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
     }
     std::uint16_t head = 0, last = 0;
     for (const PageOption* p : kept) {
-        std::string text = p->text;
-        if (text.empty())
-            for (std::size_t i = static_cast<std::size_t>(pagesByName_.Find(p->name)); i;
+        std::size_t text = p->text;
+        if (!text)
+            for (std::size_t i = static_cast<std::size_t>(pagesByName_.Find(NameOf(*p))); i;
                  i = info_.pageSizes[i - 1].nextSameName)
-                if (!info_.pageSizes[i - 1].text.empty()) {
+                if (info_.pageSizes[i - 1].text) {
                     text = info_.pageSizes[i - 1].text;
                     break;
                 }
@@ -1201,7 +1291,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
         e.imageable[3] = DescriptionPoints(ury - lly);
         e.turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
         // A translation went through the character map as it was read.
-        e.name = String(pool, text.empty() ? Mapped(p->name) : text, failed);
+        e.name = text ? String(pool, codes_.c_str() + text, failed) : String(pool, Mapped(std::string(NameOf(*p))), failed);
         const char* regionCode = codes_.c_str() + p->regionCode;
         const char* sizeCode = codes_.c_str() + p->sizeCode;
         e.regionCode = String(pool, regionCode, failed);
@@ -1309,7 +1399,18 @@ bool ReadPpdNumber(const char*& text, Fixed* value) {
         }
     }
     if (!digits) return false;
-    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + fraction * 65536 / scale;
+    // Each scale a constant divisor, which the compiler turns into a multiplication.
+    std::int64_t part = 0;
+    switch (scale) {
+        case 10: part = fraction * 65536 / 10; break;
+        case 100: part = fraction * 65536 / 100; break;
+        case 1000: part = fraction * 65536 / 1000; break;
+        case 10000: part = fraction * 65536 / 10000; break;
+        case 100000: part = fraction * 65536 / 100000; break;
+        case 1000000: part = fraction * 65536 / 1000000; break;
+        default: part = fraction * 65536; break;  // no fraction digits: scale 1
+    }
+    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + part;
     if (result > 0x7FFFFFFF) result = 0x7FFFFFFF;
     *value = static_cast<Fixed>(negative ? -result : result);
     text = p;
