@@ -46,6 +46,7 @@
 #include "platform/transform.h"
 #include "print/eps_filters.h"
 #include "print/item_drawing.h"
+#include "print/opi_comments.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
@@ -54,6 +55,7 @@
 #include "print/postscript_text.h"
 #include "print/print_records.h"
 #include "print/print_status.h"
+#include "ui/application_preferences.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ bool RegionBounds(sys::DrawObject region, ShortRect* out) {
 // The trap engine gives a picture's content only overprint or knockout,
 // never a spread, so it is 0; the box clip, the visible part of an image
 // and the clip of a drawn picture all grow by it.
-Fixed PictureTrapWidth(const ItemRecord*) { return 0; }
+Fixed PictureTrapWidth(const ItemRecord* item) { return GetItemTrapWidth(item); }
 
 // An upright picture of pixels lying wholly inside a plain rectangular box
 // (its content grown by the trap width) needs no clip of the box. The test
@@ -793,7 +795,7 @@ std::vector<std::uint8_t> ImageRows(PictureBoxRecord* box, const ImagePlan& plan
 // The stored raster written as an image: cropped to what the box shows,
 // its pixels converted for the page or plate, in the job's data form.
 void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan& plan,
-                    const std::vector<std::uint8_t>& rows);
+                    const std::vector<std::uint8_t>& rows, bool binarySection = false);
 
 void WriteStoredRaster(PictureBoxRecord* box, const ShortRect& data, const Affine& place, ImagePlan plan) {
     const Affine pixels = PixelsToPage(data, plan.layout, place);
@@ -807,7 +809,7 @@ void WriteStoredRaster(PictureBoxRecord* box, const ShortRect& data, const Affin
 // row first): its header, its binary section's exact count, and the rows in
 // the job's data form.
 void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan& plan,
-                    const std::vector<std::uint8_t>& rows) {
+                    const std::vector<std::uint8_t>& rows, bool binarySection) {
     const std::int32_t rowBytes = ImageRowBytes(plan);
     // The binary section counts the encoded rows and the operator's text.
     std::int32_t encoded = 0;
@@ -828,7 +830,9 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
     if (work != kNoHandle && scratch != kNoHandle) {
         WriteImageHeader(box, pixels, plan);
         const std::int16_t word = plan.planes ? 40 : plan.kind == 1 ? 38 : 37;
-        if (ImageDataFormat() != kPsDataHex) {
+        // Data an OPI server may replace is always in a binary section.
+        const bool section = binarySection || ImageDataFormat() != kPsDataHex;
+        if (section) {
             WritePsOperator(803, 3, kPsLineBefore | kPsSpaceAfter);
             WritePsInteger(encoded + (word == 40 ? 11 : word == 38 ? 10 : 6));
             WritePsLine("");
@@ -844,7 +848,7 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
         }
         if (progress) UpdatePictureProgress(plan.rows, plan.rows);
         SetPsPlanarFlag(false);
-        if (ImageDataFormat() != kPsDataHex) WritePsOperator(803, 18, kPsLineBefore | kPsLineAfter);
+        if (section) WritePsOperator(803, 18, kPsLineBefore | kPsLineAfter);
     }
     for (Handle h : {work, scratch})
         if (h != kNoHandle) FreeHandle(h);
@@ -1295,7 +1299,20 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         TellModules(kCallbackPictureImage, box);
         plateOk = PreparePicturePlate(box);
     }
-    if (result == 0 && plateOk) {
+    // An OPI server replaces what the comments name; the settings may
+    // leave the data out for it. A colour picture on a plate it has no ink
+    // for still names its file.
+    bool opi = false;
+    const std::uint32_t opiSetting = GetOpiSetting();
+    if (result == 0 && (plateOk || plan.kind >= 3)) {
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        const bool opiInEps = preferences && (preferences->flags26 & kAppFlagsOpiInEps);
+        if (opiInEps || EpsOutputMode == 0 || opiSetting != 0) {
+            WriteOpiComments(box, GetPictureFileRecordHead(box->pictureRecord).volume, true);
+            opi = true;
+        }
+    }
+    if (result == 0 && plateOk && opiSetting != 1 && opiSetting != 2 && !PictureOmittedByOpi(box, opiSetting)) {
         if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
         LoadScreenFrequencies(box);
         // The file's pixels laid over the picture's frame, as its preview is.
@@ -1305,11 +1322,12 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         const Affine pixels = PixelsToPage(data, plan.layout, place);
         std::vector<std::uint8_t> rows;
         if (plan.layout.width > 0 && plan.layout.height > 0 && CropImage(box, pixels, &plan)) {
-            if (FileImageRows(box, plan, &rows)) WriteImageRows(box, pixels, plan, rows);
+            if (FileImageRows(box, plan, &rows)) WriteImageRows(box, pixels, plan, rows, opi);
             else result = kPictureUnreadable;
         }
         if (plan.kind == 1) ResetItemDrawingColor();
     }
+    if (opi) WritePsOperator(803, 21, kPsLineAfter);
     EndRasterRead();
     WritePsOperator(801, 20, kPsLineAfter);
     PsFourComponentImage() = false;
@@ -1319,9 +1337,25 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     return result;
 }
 
-namespace {
+Fixed GetItemTrapWidth(const ItemRecord*) { return 0; }
 
-}  // namespace
+bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height, double out[6]) {
+    if (!box || !(width > 0) || !(height > 0)) return false;
+    ShortRect data{};
+    Affine place;
+    if (!PlacePictureData(box, &data, &place)) return false;
+    const Affine image = Affine{double(data.right - data.left) / width, 0, 0, double(data.bottom - data.top) / height, 0, 0}
+                             .Then(place);
+    const double m[6] = {image.a, image.b, image.c, image.d, image.tx, image.ty};
+    std::memcpy(out, m, sizeof m);
+    return true;
+}
+
+void MapItemPointToView(ItemRecord* item, Fixed h, Fixed v, double* x, double* y) {
+    Affine toView;
+    if (item && IsItemTransformed(item)) toView = AffineOf(GetItemTransform(item));
+    toView.Then(ViewMap()).Apply(FixedToDouble(h), FixedToDouble(v), x, y);
+}
 
 namespace {
 void WriteBlendPicture(PictureBoxRecord* box);

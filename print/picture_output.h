@@ -76,6 +76,20 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box);
 struct EpsInfoRecord;
 std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info);
 
+// The width by which trapping widens a picture box's content on the
+// current plate. The trap engine gives a picture's content only overprint
+// or knockout, never a spread, so it is 0.
+Fixed GetItemTrapWidth(const ItemRecord* item);
+
+// The map from a picture's image units (width x height of them laid over
+// the picture's frame, as the screen places its preview) to the view
+// coordinates its page is drawn in, as a b c d tx ty (h' = a h + c v + tx,
+// v' = b h + d v + ty); false when the picture or the image has no extent.
+bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height, double out[6]);
+// A point of the item's own coordinates (before its transform) in view
+// coordinates.
+void MapItemPointToView(ItemRecord* item, Fixed h, Fixed v, double* x, double* y);
+
 // In Normal output: a TIFF picture's pixels read again from its file at
 // their full resolution, laid over the picture's frame and written as an
 // image inside a save. 0 when written; 1 when the picture is not a TIFF or
