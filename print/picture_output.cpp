@@ -638,10 +638,11 @@ int ProcessPlateComponent() {
     }
 }
 
-// The steps that take a colour picture's 8-bit RGB pixels to the output:
-// its own steps, then the conversion to the page's grey or the inks.
-std::vector<PixelStep> ColourSteps(PictureBoxRecord* box, bool planes) {
-    std::vector<PixelStep> steps = PictureSteps(box, kModelRgb);
+// The steps that take a colour picture's 8-bit pixels (RGB, or the model
+// given) to the output: its own steps, then the conversion to the page's
+// grey or the inks.
+std::vector<PixelStep> ColourSteps(PictureBoxRecord* box, bool planes, FourCharCode source = kModelRgb) {
+    std::vector<PixelStep> steps = PictureSteps(box, source);
     PixelStep convert{};
     convert.kind = 1;
     convert.model = planes || Separating() ? kModelCmyk : kModelGray;
@@ -651,16 +652,18 @@ std::vector<PixelStep> ColourSteps(PictureBoxRecord* box, bool planes) {
     return steps;
 }
 
-// Converted samples of `count` RGB pixels as written: four inks with
-// planes, else one grey level (white 255) of the page or of the plate's
-// ink. Empty on failure.
+// Converted samples of `count` RGB pixels (or pixels of the model given,
+// `components` bytes each) as written: four inks with planes, else one
+// grey level (white 255) of the page or of the plate's ink. Empty on
+// failure.
 std::vector<std::uint8_t> ConvertColourPixels(const std::vector<PixelStep>& steps, const std::uint8_t* rgb,
-                                              std::uint32_t count, bool planes) {
+                                              std::uint32_t count, bool planes, FourCharCode source = kModelRgb,
+                                              std::uint32_t components = 3) {
     const FourCharCode model = steps.back().model;
     const bool inks = model == kModelCmyk;
     std::vector<std::uint8_t> converted, samples;
     std::uint32_t n = 0;
-    if (!RunImageSteps(kModelRgb, 3, rgb, count, steps, model, &converted, &n) || n != (inks ? 4u : 1u))
+    if (!RunImageSteps(source, components, rgb, count, steps, model, &converted, &n) || n != (inks ? 4u : 1u))
         return samples;
     if (planes) return converted;
     samples.resize(count);
@@ -1180,33 +1183,70 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
 
 namespace {
 
-// A picture file's pixels, row by row, as the image path writes them:
-// bits for a bitmap (set where light), one grey level or four inks per
-// pixel otherwise. The file's grey and RGB samples are what it can read;
-// other models answer false.
-bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std::uint8_t>* rows) {
-    const RasterReadSummary s = GetRasterReadSummary();
-    if (s.width == 0) return false;
-    const bool grey = s.colorModel == kModelGray || s.photometric <= 1;
-    const bool rgb = s.colorModel == kModelRgb || s.photometric == 2 || s.photometric == 3;
-    if (!grey && !rgb) return false;
-    // The file's own pixels, unreduced, in bands of the rows the plan keeps:
-    // grey as its darkness, RGB as its light, a byte each.
+// The file's samples the pipeline hands on: grey (darkness), RGB (palette
+// pictures too) or CMYK (ink), a byte each; other models are asked for as
+// RGB.
+struct FileSamples {
+    FourCharCode model = 0;
+    std::uint32_t components = 0;
+};
+
+FileSamples FileSampleForm(const RasterReadSummary& s) {
+    if (s.colorModel == kModelGray || s.photometric <= 1) return {kModelGray, 1};
+    if (s.colorModel == kModelCmyk || s.photometric == 5) return {kModelCmyk, 4};
+    return {kModelRgb, 3};
+}
+
+// The resolution the file is read at for the output, in the file's pixels
+// per inch: the printer's for bitmaps, with Full Resolution TIFF Output or
+// for pictures that are never downsampled; otherwise the resolution factor
+// times the screen frequency, within 60 to 2400; either for the picture's
+// scale.
+void FileOutputResolution(PictureBoxRecord* box, std::uint16_t kind, Fixed frequency, Fixed* h, Fixed* v) {
+    const PrintSettingsRecord* settings = PrintSettings();
+    const double sh = FixedToDouble(GetPictureScale(box, false)) * FixedToDouble(GetPictureResolutionFactor(box, false));
+    const double sv = FixedToDouble(GetPictureScale(box, true)) * FixedToDouble(GetPictureResolutionFactor(box, true));
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    const double factor =
+        preferences && preferences->pictureResolutionFactor > 0 ? FixedToDouble(preferences->pictureResolutionFactor) : 2.0;
+    const double wanted = factor * FixedToDouble(frequency);
+    const bool fullResolution = (GetPsOutputFlags() & kJobFullResolutionTiff) != 0;
+    const bool downsampled = (box->pictureFlags & kPictureDownsampled) != 0;
+    const auto fixed = [](double d) { return Fixed(std::llround(std::clamp(d, 0.0, 32767.0) * 65536.0)); };
+    if (kind == 1 || fullResolution || !downsampled || wanted <= 0) {
+        const double printer = settings ? double(settings->resolution) : 0;
+        *h = fixed(printer * sh), *v = fixed(printer * sv);
+        return;
+    }
+    *h = fixed(std::clamp(wanted * sh, 60.0, 2400.0));
+    *v = fixed(std::clamp(wanted * sv, 60.0, 2400.0));
+}
+
+// Starts the pipeline on the open read at the resolution asked for,
+// delivering the file's own samples. 0 or the pipeline's error.
+std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
     PipelineRequest request{};
-    request.resolutionH = s.xResolution;
-    request.resolutionV = s.yResolution;
+    request.resolutionH = h;
+    request.resolutionV = v;
     request.options = kPipelineKeepTarget;
     request.destination = kPipelineDestinationOwnSpace;
-    request.model = grey ? kModelGray : kModelRgb;
+    request.model = form.model;
     request.layout.bits = 8;
     request.layout.alignment = 1;
-    request.kind = grey ? kPipelineGrey : 5;
+    request.kind = form.model == kModelGray ? kPipelineGrey : 5;
     request.budget = 1 << 20;
-    if (PicturePipeline(request) != 0) return false;
+    return PicturePipeline(request);
+}
+
+// A picture file's pixels, row by row, as the image path writes them:
+// bits for a bitmap (set where light), one grey level or four inks per
+// pixel otherwise, from the rows of the pipeline the plan crops.
+bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSamples& form,
+                   std::vector<std::uint8_t>* rows) {
     const RasterPipelineState& state = GetRasterPipelineState();
-    if (state.factorH != 1 || state.factorV != 1 || state.reducedWidth != s.width) return false;
     if (SetReadWindow(plan.firstColumn, plan.firstRow, plan.columns, plan.rows) != 0) return false;
-    const std::uint32_t perPixel = grey ? 1 : 3;
+    const bool grey = form.model == kModelGray, cmyk = form.model == kModelCmyk;
+    const std::uint32_t perPixel = form.components;
     const std::int32_t rowBytes = ImageRowBytes(plan), w = std::min<std::int32_t>(plan.columns, std::int32_t(state.width));
     const std::uint32_t n = plan.planes ? 4 : 1;
     std::vector<std::uint8_t> table;
@@ -1216,9 +1256,9 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std
         for (int g = 0; g < 256; ++g) levels[std::size_t(g)] = std::uint8_t(255 - g);
         if (!ColourGreyLevels(box, plan.planes, levels, &table)) return false;
     } else if (plan.kind >= 3) {
-        steps = ColourSteps(box, plan.planes);
+        steps = cmyk ? ColourSteps(box, plan.planes, kModelCmyk) : ColourSteps(box, plan.planes);
     }
-    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * 3);
+    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * (cmyk ? 4 : 3));
     try {
         rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
     } catch (const std::bad_alloc&) {
@@ -1238,26 +1278,33 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std
         for (std::uint32_t i = 0; i < band.rows && y < plan.rows && done; ++i, ++y) {
             const std::uint8_t* in = DerefHandleAs<const std::uint8_t>(band.band) + std::size_t(i) * bandRowBytes;
             std::uint8_t* out = rows->data() + std::size_t(y) * rowBytes;
-            // Lightness 0-255: one-channel samples come as their darkness.
-            const auto sample = [&](std::int32_t x, std::uint32_t k) {
-                const std::uint8_t level = in[std::size_t(x) * perPixel + k];
-                return grey ? std::uint8_t(255 - level) : level;
+            // Lightness 0-255: grey samples come as their darkness, inks as
+            // how much of them covers the paper.
+            const auto light = [&](std::int32_t x) -> std::uint32_t {
+                const std::uint8_t* p = in + std::size_t(x) * perPixel;
+                if (grey) return 255u - p[0];
+                if (cmyk) return 255u - std::min<std::uint32_t>(255, p[3] + (p[0] * 30u + p[1] * 59u + p[2] * 11u) / 100);
+                return (p[0] + p[1] + p[2]) / 3u;
             };
             if (plan.kind == 1) {
                 std::memset(out, 0xFF, std::size_t(rowBytes));
-                for (std::int32_t x = 0; x < w; ++x) {
-                    const std::uint32_t light = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
-                    if (light < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
-                }
-            } else if (!table.empty()) {
-                for (std::int32_t x = 0; x < w; ++x) {
-                    const std::uint32_t g = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
-                    std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(g) * n, n);
-                }
-            } else {
                 for (std::int32_t x = 0; x < w; ++x)
-                    for (std::uint32_t k = 0; k < 3; ++k) pixels[std::size_t(x) * 3 + k] = grey ? sample(x, 0) : sample(x, k);
-                const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, pixels.data(), std::uint32_t(w), plan.planes);
+                    if (light(x) < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+            } else if (!table.empty()) {
+                for (std::int32_t x = 0; x < w; ++x)
+                    std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(light(x)) * n, n);
+            } else {
+                std::uint32_t components = 3;
+                if (cmyk) {
+                    std::memcpy(pixels.data(), in, std::size_t(w) * 4);
+                    components = 4;
+                } else {
+                    for (std::int32_t x = 0; x < w; ++x)
+                        for (std::uint32_t k = 0; k < 3; ++k)
+                            pixels[std::size_t(x) * 3 + k] = grey ? std::uint8_t(255 - in[x]) : in[std::size_t(x) * 3 + k];
+                }
+                const std::vector<std::uint8_t> samples = ConvertColourPixels(
+                    steps, pixels.data(), std::uint32_t(w), plan.planes, cmyk ? kModelCmyk : kModelRgb, components);
                 done = samples.size() == std::size_t(rowBytes);
                 if (done) std::memcpy(out, samples.data(), samples.size());
             }
@@ -1314,16 +1361,34 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     }
     if (result == 0 && plateOk && opiSetting != 1 && opiSetting != 2 && !PictureOmittedByOpi(box, opiSetting)) {
         if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
-        LoadScreenFrequencies(box);
-        // The file's pixels laid over the picture's frame, as its preview is.
+        const Fixed frequency = LoadScreenFrequencies(box);
+        // The file read at the output's resolution: the pipeline reduces
+        // it by whole blocks of pixels, each written as one.
         const RasterReadSummary s = GetRasterReadSummary();
-        plan.layout.width = std::int32_t(std::min<std::uint32_t>(s.width, 0x7FFFFFFF));
-        plan.layout.height = std::int32_t(std::min<std::uint32_t>(s.height, 0x7FFFFFFF));
-        const Affine pixels = PixelsToPage(data, plan.layout, place);
-        std::vector<std::uint8_t> rows;
-        if (plan.layout.width > 0 && plan.layout.height > 0 && CropImage(box, pixels, &plan)) {
-            if (FileImageRows(box, plan, &rows)) WriteImageRows(box, pixels, plan, rows, opi);
-            else result = kPictureUnreadable;
+        const FileSamples form = FileSampleForm(s);
+        Fixed resolutionH = 0, resolutionV = 0;
+        FileOutputResolution(box, plan.kind, frequency, &resolutionH, &resolutionV);
+        std::int16_t started = s.width > 0 && s.height > 0 ? StartFilePipeline(form, resolutionH, resolutionV)
+                                                           : kPictureUnreadable;
+        const RasterPipelineState& state = GetRasterPipelineState();
+        if (started == 0 && (state.reducedWidth == 0 || state.reducedHeight == 0)) started = kPictureUnreadable;
+        if (started != 0) {
+            result = started;
+        } else {
+            // The file's pixels laid over the picture's frame, as its
+            // preview is; a reduced pixel spans its block of them.
+            BitmapRowLayout file{};
+            file.width = std::int32_t(std::min<std::uint32_t>(s.width, 0x7FFFFFFF));
+            file.height = std::int32_t(std::min<std::uint32_t>(s.height, 0x7FFFFFFF));
+            const Affine block{double(state.factorH), 0, 0, double(state.factorV), 0, 0};
+            const Affine pixels = block.Then(PixelsToPage(data, file, place));
+            plan.layout.width = std::int32_t(std::min<std::uint32_t>(state.reducedWidth, 0x7FFFFFFF));
+            plan.layout.height = std::int32_t(std::min<std::uint32_t>(state.reducedHeight, 0x7FFFFFFF));
+            std::vector<std::uint8_t> rows;
+            if (CropImage(box, pixels, &plan)) {
+                if (FileImageRows(box, plan, form, &rows)) WriteImageRows(box, pixels, plan, rows, opi);
+                else result = kPictureUnreadable;
+            }
         }
         if (plan.kind == 1) ResetItemDrawingColor();
     }

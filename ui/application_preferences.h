@@ -86,7 +86,7 @@ struct ApplicationPreferences {
     Fixed trapValue192;
     std::uint8_t unused196[4];
     std::int32_t trapValues200[2];
-    Fixed psPictureValue;            // 208
+    Fixed pictureResolutionFactor;   // 208: pictures read from their files print at this x the screen frequency
     std::int32_t carried212;
     std::uint16_t flags216;          // 216: auto save, auto backup; high byte the revisions kept
     std::int16_t colourTiffDepth;    // 218: 0 8-bit, 1 24-bit
