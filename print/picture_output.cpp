@@ -32,6 +32,7 @@
 #include "pictures/eps_export.h"
 #include "pictures/mask_procs.h"
 #include "pictures/eps_header.h"
+#include "pictures/eps_plates.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_import.h"
@@ -1052,83 +1053,22 @@ std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info) {
     return ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, info, box);
 }
 
-std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
-    if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
-    PictureSource source;
-    if (const std::int16_t e = source.Open(box, true)) return e;
-    EpsInfoRecord info;
-    if (const std::int16_t e = ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, &info, box)) return e;
-    struct FreeInfo {
-        EpsInfoRecord* info;
-        ~FreeInfo() { FreeEpsInfoRecord(info); }
-    } freeInfo{&info};
-    const std::vector<std::string> customColors = EpsListStrings(info.customColorNames);
-    Affine place;
-    // A DCS file's plates are not read yet; one without a placement or
-    // without a body prints its preview.
-    if ((info.flags & (kEpsDcs1 | kEpsDcs2)) || (info.flags & kEpsEndsInComments) || !PlaceEps(box, info, &place))
-        return kEpsNotEmbedded;
-    bool ownSet = (info.flags & kEpsOwnProcSet) != 0;
-    bool smoothSet = ownSet && (info.flags & kEpsSmoothProcSet);
-    bool setUp = false;
-    std::string plateName;
-    std::vector<std::string> ownPlates;
-    // When the job puts the CMYK inks of placed pictures on the plates of a
-    // six-ink model, the picture separates on the plate of cyan, magenta,
-    // yellow or black of that model as on the CMYK plate of the same ink;
-    // the job's plate is put back on every way out.
-    struct PlateRestore {
-        std::int16_t saved = GetColorPrintState().plate;
-        ~PlateRestore() { GetColorPrintState().plate = saved; }
-    } restore;
-    const bool namesProcessInks = info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack);
-    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && namesProcessInks &&
-        GetColorPrintState().plate > 0) {
-        ProcessInkInfo ink{};
-        const Handle list = GetCurrentColorList();
-        if (GetProcessInkInfo(list, ColorId(GetColorPrintState().plate), &ink) != 0 && ink.model != 0 &&
-            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4)
-            GetColorPrintState().plate = kProcessInkPlate[ink.component];
-    }
-    const std::int16_t plate = GetColorPrintState().plate;
-    if (Separating() && !PsSurveyDrawing()) {
-        // The separation procedure sets of a page of ours do not apply.
-        ownSet = smoothSet = false;
-        const bool processPlate = IsProcessPlate(plate);
-        if (!processPlate && plate > 0 && IsSpotColor(std::uint16_t(plate))) {
-            const std::string name = ColourName(std::uint16_t(plate));
-            if (std::find(customColors.begin(), customColors.end(), name) != customColors.end())
-                plateName = name;
-        }
-        for (const std::string& name : customColors)
-            if (PrintsOnItsOwnPlate(name)) ownPlates.push_back(name);
-        // On a plate the file has no ink for, with nothing of the box to
-        // knock out, nothing at all is written.
-        const bool backgroundPrints =
-            !(box->flags & kNoBackground) && box->backgroundColor != kColorWhite && box->backgroundShade != 0;
-        if (!processPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() &&
-            (box->clippingType <= 1 || (HasClippingPath(box) && !(box->clipOptions & 0x04))))
-            return 0;
-        setUp = PsJobHasEpsSeparation();
-    }
-    if (PsSurveyDrawing()) return 0;
-    WritePsOperator(800, 81, kPsLineAfter);
-    if (info.flags & kEpsNoDotGain) WritePsOperator(800, 113, kPsLineAfter);
-    WritePictureBoxClip(box, true, true);
-    if (HasClippingPath(box) &&
-        !(box->clippingType == 3 && (box->clipOptions & kClipOptionBit4) && !(box->clipOptions & kClipOptionEdited)))
-        WriteClippingPathClip(box);
-    TellModules(kCallbackEpsBegins, box);
-    if (setUp) {
-        WritePsLine(plateName.empty() ? "null" : MakePsString(plateName.c_str(), true).c_str());
-        std::string spots = PsVocabularyWord(802, 13);
-        for (const std::string& name : ownPlates) spots += MakePsString(name.c_str(), true);
-        spots += PsVocabularyWord(802, 17);
-        WritePsData(spots.data(), std::int32_t(spots.size()));
-        WritePsInteger(plate);
-        WritePsOperator(800, 57, kPsLineAfter);
-    }
+namespace {
+
+// The EPS's own PostScript between %%BeginDocument: and %%EndDocument, in a
+// dictionary that silences showpage, placed where its preview shows; a
+// page of this program's own loses its copies of the procedure sets the
+// job has sent. 0, or the error that ended the copy.
+std::int16_t CopyEpsDocument(PictureBoxRecord* box, EpsInfoRecord& info, PictureSource& source, const Affine& place,
+                             bool ownSet, bool smoothSet) {
     WritePsOperator(801, 79, kPsLineAfter);
+    // A file that sets text in Symbol takes the job's re-encoded Symbol
+    // font under its font number.
+    if (info.symbolFontIndex > 0) {
+        for (std::int16_t line = 1; line <= 4; ++line) WritePsOperator(805, line, kPsLineAfter);
+        WritePsText(("/f" + std::to_string(info.symbolFontIndex)).c_str());
+        WritePsOperator(805, 5, kPsSpaceBefore | kPsLineAfter);
+    }
     WritePsOperator(800, 74, kPsSpaceAfter);
     WritePsOperator(801, 43, kPsLineAfter);
     if (place.Upright()) {
@@ -1173,6 +1113,113 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     if (progress) UpdatePictureProgress(std::int32_t(total / 1024), std::int32_t(total / 1024));
     WritePsOperator(803, 20, kPsLineAfter);
     WritePsOperator(801, 11, kPsLineAfter);
+    return result;
+}
+
+}  // namespace
+
+std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
+    if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
+    // The OPI server puts the file in place of its comments.
+    const std::uint32_t opiSetting = GetOpiSetting();
+    const bool omitted = opiSetting == 2 || PictureOmittedByOpi(box, opiSetting);
+    PictureSource source;
+    if (const std::int16_t e = source.Open(box, true)) return e;
+    EpsInfoRecord info;
+    if (const std::int16_t e = ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, &info, box)) return e;
+    struct FreeInfo {
+        EpsInfoRecord* info;
+        Handle array = kNoHandle;
+        ~FreeInfo() {
+            FreeEpsInfoRecord(info);
+            DisposeHandleAndClear(&array);
+        }
+    } freeInfo{&info};
+    Affine place;
+    // A file without a placement, or (on a composite page) without a body,
+    // prints its preview.
+    if (!PlaceEps(box, info, &place)) return kEpsNotEmbedded;
+    if (!Separating() && (info.flags & kEpsEndsInComments)) return kEpsNotEmbedded;
+    bool ownSet = (info.flags & kEpsOwnProcSet) != 0;
+    bool smoothSet = ownSet && (info.flags & kEpsSmoothProcSet);
+    bool setUp = false;
+    std::string plateName;
+    std::string ownPlates = "[]";
+    std::int16_t dcsPlate = 0;  // 1: the file's own plate for this separation is the source
+    // When the job puts the CMYK inks of placed pictures on the plates of a
+    // six-ink model, the picture separates on the plate of cyan, magenta,
+    // yellow or black of that model as on the CMYK plate of the same ink;
+    // the job's plate is put back on every way out.
+    struct PlateRestore {
+        std::int16_t saved = GetColorPrintState().plate;
+        ~PlateRestore() { GetColorPrintState().plate = saved; }
+    } restore;
+    const bool namesProcessInks = info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack);
+    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && namesProcessInks &&
+        GetColorPrintState().plate > 0) {
+        ProcessInkInfo ink{};
+        const Handle list = GetCurrentColorList();
+        if (GetProcessInkInfo(list, ColorId(GetColorPrintState().plate), &ink) != 0 && ink.model != 0 &&
+            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4)
+            GetColorPrintState().plate = kProcessInkPlate[ink.component];
+    }
+    const std::int16_t plate = GetColorPrintState().plate;
+    if (Separating() && !PsSurveyDrawing()) {
+        // The separation procedure sets of a page of ours do not apply.
+        ownSet = smoothSet = false;
+        const bool processPlate = IsProcessPlate(plate);
+        if (info.flags & (kEpsDcs1 | kEpsDcs2)) {
+            // A DCS file prints this plate's own data when it has it; else
+            // its composite body is separated as any EPS is.
+            std::string name;
+            if (const std::int16_t e = SelectEpsPlateForSeparation(box, &info, &source, &freeInfo.array, &name, &dcsPlate))
+                return e;
+            if (!name.empty()) plateName = name;
+            if (freeInfo.array != kNoHandle)
+                ownPlates.assign(DerefHandleAs<const char>(freeInfo.array), std::size_t(GetHandleSize(freeInfo.array)));
+            if (!dcsPlate && (info.flags & kEpsEndsInComments)) return 0;
+        } else {
+            const std::vector<std::string> customColors = EpsListStrings(info.customColorNames);
+            if (!processPlate && plate > 0 && IsSpotColor(std::uint16_t(plate))) {
+                const std::string name = ColourName(std::uint16_t(plate));
+                if (std::find(customColors.begin(), customColors.end(), name) != customColors.end())
+                    plateName = MakePsString(name.c_str(), true);
+            }
+            ownPlates = PsVocabularyWord(802, 13);
+            for (const std::string& name : customColors)
+                if (PrintsOnItsOwnPlate(name)) ownPlates += MakePsString(name.c_str(), true);
+            ownPlates += PsVocabularyWord(802, 17);
+        }
+        // On a plate the file has no ink for, with nothing of the box to
+        // knock out, nothing at all is written.
+        const bool backgroundPrints =
+            !(box->flags & kNoBackground) && box->backgroundColor != kColorWhite && box->backgroundShade != 0;
+        if (!processPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() && !dcsPlate &&
+            (box->clippingType <= 1 || (HasClippingPath(box) && !(box->clipOptions & 0x04))))
+            return 0;
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        const bool noSetUpWhenOmitted = preferences && (preferences->flags28 & kAppFlagsNoSetUpForOmittedEps);
+        setUp = PsJobHasEpsSeparation() && !dcsPlate && !(omitted && noSetUpWhenOmitted);
+    }
+    if (PsSurveyDrawing()) return 0;
+    WritePsOperator(800, 81, kPsLineAfter);
+    if (info.flags & kEpsNoDotGain) WritePsOperator(800, 113, kPsLineAfter);
+    WritePictureBoxClip(box, true, true);
+    if (HasClippingPath(box) &&
+        !(box->clippingType == 3 && (box->clipOptions & kClipOptionBit4) && !(box->clipOptions & kClipOptionEdited)))
+        WriteClippingPathClip(box);
+    TellModules(kCallbackEpsBegins, box);
+    if (setUp) {
+        WritePsLine(plateName.empty() ? "null" : plateName.c_str());
+        WritePsData(ownPlates.data(), std::int32_t(ownPlates.size()));
+        WritePsInteger(plate);
+        WritePsOperator(800, 57, kPsLineAfter);
+    }
+    std::int16_t result = 0;
+    const bool opi = omitted && source.reference != 0;
+    if (opi) WriteOpiComments(box, std::int16_t(info.volume), false);
+    if (!omitted) result = CopyEpsDocument(box, info, source, place, ownSet, smoothSet);
+    if (opi) WritePsOperator(803, 21, kPsLineAfter);
     if (setUp) WritePsOperator(801, 11, kPsLineAfter);
     TellModules(kCallbackEpsEnded, box);
     WritePsOperator(800, 82, kPsLineAfter);

@@ -29,6 +29,7 @@ constexpr std::uint16_t kAppFlagsOffscreenDrawing = 0x0004; // flags26
 constexpr std::uint16_t kAppFlagsNoDatacopyRule = 0x0020;  // flags26: TIFF Make "DATACOPY" keeps its photometry
 constexpr std::uint16_t kAppFlagsGreyResponseCurves = 0x0040;       // flags26: TIFF grey response curves applied
 constexpr std::uint16_t kAppFlagsCoarseVerticalReduction = 0x0080;  // flags26: raster rows of a cell not summed
+constexpr std::uint16_t kAppFlagsNoSetUpForOmittedEps = 0x0100;  // flags28 (byte 29, bit 0): omitted EPS pictures get no separation set-up
 constexpr std::uint16_t kAppFlagsOpiInEps = 0x0100;  // flags26 (byte 27, bit 0): OPI comments in EPS output too
 constexpr std::uint16_t kAppFlagsLimitUnclassifiedPreviews = 0x0004; // flags30: previews of pictures of no pixel class never exceed the picture's size
 constexpr std::uint16_t kAppFlagsFrameworkSwitch = 0x0002;  // flags24: handed to the dialog framework
