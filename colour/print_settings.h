@@ -161,6 +161,8 @@ constexpr std::uint32_t kJobOutputMask = 3u << 22;  // 1 Normal, 2 Low Resolutio
 constexpr std::uint32_t kJobDataMask = 3u << 24;    // 0 ASCII, 1 Binary, 2 Clean 8-bit
 constexpr std::uint32_t kJobOpiMask = 3u << 26;
 constexpr int kJobOpiShift = 26;
+constexpr std::uint32_t kJobOverprintEpsBlack = 1u << 28;
+constexpr std::uint32_t kJobFullResolutionTiff = 1u << 29;
 constexpr std::uint32_t kJobFitInPrintArea = 1u << 30;
 constexpr std::uint32_t kJobPortrait = 1u << 31;
 

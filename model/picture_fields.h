@@ -48,6 +48,7 @@ std::uint16_t GetPictureColor(const PictureBoxRecord* box);
 void SetPictureColor(PictureBoxRecord* box, std::uint16_t color);
 
 // Picture flags.
+constexpr std::uint16_t kPictureDownsampled = 0x0001;  // printed from its file at the screen's resolution
 constexpr std::uint16_t kPictureColorizeGrey = 0x0100;
 constexpr std::uint16_t kPictureNegative = 0x0200;
 constexpr std::uint16_t kPictureNoPrint = 0x0400;

@@ -32,6 +32,7 @@
 #include "pictures/eps_export.h"
 #include "pictures/mask_procs.h"
 #include "pictures/eps_header.h"
+#include "pictures/eps_plates.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_import.h"
@@ -46,6 +47,7 @@
 #include "platform/transform.h"
 #include "print/eps_filters.h"
 #include "print/item_drawing.h"
+#include "print/opi_comments.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
@@ -54,6 +56,7 @@
 #include "print/postscript_text.h"
 #include "print/print_records.h"
 #include "print/print_status.h"
+#include "ui/application_preferences.h"
 
 namespace {
 
@@ -98,7 +101,7 @@ bool RegionBounds(sys::DrawObject region, ShortRect* out) {
 // The trap engine gives a picture's content only overprint or knockout,
 // never a spread, so it is 0; the box clip, the visible part of an image
 // and the clip of a drawn picture all grow by it.
-Fixed PictureTrapWidth(const ItemRecord*) { return 0; }
+Fixed PictureTrapWidth(const ItemRecord* item) { return GetItemTrapWidth(item); }
 
 // An upright picture of pixels lying wholly inside a plain rectangular box
 // (its content grown by the trap width) needs no clip of the box. The test
@@ -636,10 +639,11 @@ int ProcessPlateComponent() {
     }
 }
 
-// The steps that take a colour picture's 8-bit RGB pixels to the output:
-// its own steps, then the conversion to the page's grey or the inks.
-std::vector<PixelStep> ColourSteps(PictureBoxRecord* box, bool planes) {
-    std::vector<PixelStep> steps = PictureSteps(box, kModelRgb);
+// The steps that take a colour picture's 8-bit pixels (RGB, or the model
+// given) to the output: its own steps, then the conversion to the page's
+// grey or the inks.
+std::vector<PixelStep> ColourSteps(PictureBoxRecord* box, bool planes, FourCharCode source = kModelRgb) {
+    std::vector<PixelStep> steps = PictureSteps(box, source);
     PixelStep convert{};
     convert.kind = 1;
     convert.model = planes || Separating() ? kModelCmyk : kModelGray;
@@ -649,16 +653,18 @@ std::vector<PixelStep> ColourSteps(PictureBoxRecord* box, bool planes) {
     return steps;
 }
 
-// Converted samples of `count` RGB pixels as written: four inks with
-// planes, else one grey level (white 255) of the page or of the plate's
-// ink. Empty on failure.
+// Converted samples of `count` RGB pixels (or pixels of the model given,
+// `components` bytes each) as written: four inks with planes, else one
+// grey level (white 255) of the page or of the plate's ink. Empty on
+// failure.
 std::vector<std::uint8_t> ConvertColourPixels(const std::vector<PixelStep>& steps, const std::uint8_t* rgb,
-                                              std::uint32_t count, bool planes) {
+                                              std::uint32_t count, bool planes, FourCharCode source = kModelRgb,
+                                              std::uint32_t components = 3) {
     const FourCharCode model = steps.back().model;
     const bool inks = model == kModelCmyk;
     std::vector<std::uint8_t> converted, samples;
     std::uint32_t n = 0;
-    if (!RunImageSteps(kModelRgb, 3, rgb, count, steps, model, &converted, &n) || n != (inks ? 4u : 1u))
+    if (!RunImageSteps(source, components, rgb, count, steps, model, &converted, &n) || n != (inks ? 4u : 1u))
         return samples;
     if (planes) return converted;
     samples.resize(count);
@@ -793,7 +799,7 @@ std::vector<std::uint8_t> ImageRows(PictureBoxRecord* box, const ImagePlan& plan
 // The stored raster written as an image: cropped to what the box shows,
 // its pixels converted for the page or plate, in the job's data form.
 void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan& plan,
-                    const std::vector<std::uint8_t>& rows);
+                    const std::vector<std::uint8_t>& rows, bool binarySection = false);
 
 void WriteStoredRaster(PictureBoxRecord* box, const ShortRect& data, const Affine& place, ImagePlan plan) {
     const Affine pixels = PixelsToPage(data, plan.layout, place);
@@ -807,7 +813,7 @@ void WriteStoredRaster(PictureBoxRecord* box, const ShortRect& data, const Affin
 // row first): its header, its binary section's exact count, and the rows in
 // the job's data form.
 void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan& plan,
-                    const std::vector<std::uint8_t>& rows) {
+                    const std::vector<std::uint8_t>& rows, bool binarySection) {
     const std::int32_t rowBytes = ImageRowBytes(plan);
     // The binary section counts the encoded rows and the operator's text.
     std::int32_t encoded = 0;
@@ -828,7 +834,9 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
     if (work != kNoHandle && scratch != kNoHandle) {
         WriteImageHeader(box, pixels, plan);
         const std::int16_t word = plan.planes ? 40 : plan.kind == 1 ? 38 : 37;
-        if (ImageDataFormat() != kPsDataHex) {
+        // Data an OPI server may replace is always in a binary section.
+        const bool section = binarySection || ImageDataFormat() != kPsDataHex;
+        if (section) {
             WritePsOperator(803, 3, kPsLineBefore | kPsSpaceAfter);
             WritePsInteger(encoded + (word == 40 ? 11 : word == 38 ? 10 : 6));
             WritePsLine("");
@@ -844,7 +852,7 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
         }
         if (progress) UpdatePictureProgress(plan.rows, plan.rows);
         SetPsPlanarFlag(false);
-        if (ImageDataFormat() != kPsDataHex) WritePsOperator(803, 18, kPsLineBefore | kPsLineAfter);
+        if (section) WritePsOperator(803, 18, kPsLineBefore | kPsLineAfter);
     }
     for (Handle h : {work, scratch})
         if (h != kNoHandle) FreeHandle(h);
@@ -1045,83 +1053,22 @@ std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info) {
     return ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, info, box);
 }
 
-std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
-    if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
-    PictureSource source;
-    if (const std::int16_t e = source.Open(box, true)) return e;
-    EpsInfoRecord info;
-    if (const std::int16_t e = ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, &info, box)) return e;
-    struct FreeInfo {
-        EpsInfoRecord* info;
-        ~FreeInfo() { FreeEpsInfoRecord(info); }
-    } freeInfo{&info};
-    const std::vector<std::string> customColors = EpsListStrings(info.customColorNames);
-    Affine place;
-    // A DCS file's plates are not read yet; one without a placement or
-    // without a body prints its preview.
-    if ((info.flags & (kEpsDcs1 | kEpsDcs2)) || (info.flags & kEpsEndsInComments) || !PlaceEps(box, info, &place))
-        return kEpsNotEmbedded;
-    bool ownSet = (info.flags & kEpsOwnProcSet) != 0;
-    bool smoothSet = ownSet && (info.flags & kEpsSmoothProcSet);
-    bool setUp = false;
-    std::string plateName;
-    std::vector<std::string> ownPlates;
-    // When the job puts the CMYK inks of placed pictures on the plates of a
-    // six-ink model, the picture separates on the plate of cyan, magenta,
-    // yellow or black of that model as on the CMYK plate of the same ink;
-    // the job's plate is put back on every way out.
-    struct PlateRestore {
-        std::int16_t saved = GetColorPrintState().plate;
-        ~PlateRestore() { GetColorPrintState().plate = saved; }
-    } restore;
-    const bool namesProcessInks = info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack);
-    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && namesProcessInks &&
-        GetColorPrintState().plate > 0) {
-        ProcessInkInfo ink{};
-        const Handle list = GetCurrentColorList();
-        if (GetProcessInkInfo(list, ColorId(GetColorPrintState().plate), &ink) != 0 && ink.model != 0 &&
-            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4)
-            GetColorPrintState().plate = kProcessInkPlate[ink.component];
-    }
-    const std::int16_t plate = GetColorPrintState().plate;
-    if (Separating() && !PsSurveyDrawing()) {
-        // The separation procedure sets of a page of ours do not apply.
-        ownSet = smoothSet = false;
-        const bool processPlate = IsProcessPlate(plate);
-        if (!processPlate && plate > 0 && IsSpotColor(std::uint16_t(plate))) {
-            const std::string name = ColourName(std::uint16_t(plate));
-            if (std::find(customColors.begin(), customColors.end(), name) != customColors.end())
-                plateName = name;
-        }
-        for (const std::string& name : customColors)
-            if (PrintsOnItsOwnPlate(name)) ownPlates.push_back(name);
-        // On a plate the file has no ink for, with nothing of the box to
-        // knock out, nothing at all is written.
-        const bool backgroundPrints =
-            !(box->flags & kNoBackground) && box->backgroundColor != kColorWhite && box->backgroundShade != 0;
-        if (!processPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() &&
-            (box->clippingType <= 1 || (HasClippingPath(box) && !(box->clipOptions & 0x04))))
-            return 0;
-        setUp = PsJobHasEpsSeparation();
-    }
-    if (PsSurveyDrawing()) return 0;
-    WritePsOperator(800, 81, kPsLineAfter);
-    if (info.flags & kEpsNoDotGain) WritePsOperator(800, 113, kPsLineAfter);
-    WritePictureBoxClip(box, true, true);
-    if (HasClippingPath(box) &&
-        !(box->clippingType == 3 && (box->clipOptions & kClipOptionBit4) && !(box->clipOptions & kClipOptionEdited)))
-        WriteClippingPathClip(box);
-    TellModules(kCallbackEpsBegins, box);
-    if (setUp) {
-        WritePsLine(plateName.empty() ? "null" : MakePsString(plateName.c_str(), true).c_str());
-        std::string spots = PsVocabularyWord(802, 13);
-        for (const std::string& name : ownPlates) spots += MakePsString(name.c_str(), true);
-        spots += PsVocabularyWord(802, 17);
-        WritePsData(spots.data(), std::int32_t(spots.size()));
-        WritePsInteger(plate);
-        WritePsOperator(800, 57, kPsLineAfter);
-    }
+namespace {
+
+// The EPS's own PostScript between %%BeginDocument: and %%EndDocument, in a
+// dictionary that silences showpage, placed where its preview shows; a
+// page of this program's own loses its copies of the procedure sets the
+// job has sent. 0, or the error that ended the copy.
+std::int16_t CopyEpsDocument(PictureBoxRecord* box, EpsInfoRecord& info, PictureSource& source, const Affine& place,
+                             bool ownSet, bool smoothSet) {
     WritePsOperator(801, 79, kPsLineAfter);
+    // A file that sets text in Symbol takes the job's re-encoded Symbol
+    // font under its font number.
+    if (info.symbolFontIndex > 0) {
+        for (std::int16_t line = 1; line <= 4; ++line) WritePsOperator(805, line, kPsLineAfter);
+        WritePsText(("/f" + std::to_string(info.symbolFontIndex)).c_str());
+        WritePsOperator(805, 5, kPsSpaceBefore | kPsLineAfter);
+    }
     WritePsOperator(800, 74, kPsSpaceAfter);
     WritePsOperator(801, 43, kPsLineAfter);
     if (place.Upright()) {
@@ -1166,6 +1113,113 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     if (progress) UpdatePictureProgress(std::int32_t(total / 1024), std::int32_t(total / 1024));
     WritePsOperator(803, 20, kPsLineAfter);
     WritePsOperator(801, 11, kPsLineAfter);
+    return result;
+}
+
+}  // namespace
+
+std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
+    if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
+    // The OPI server puts the file in place of its comments.
+    const std::uint32_t opiSetting = GetOpiSetting();
+    const bool omitted = opiSetting == 2 || PictureOmittedByOpi(box, opiSetting);
+    PictureSource source;
+    if (const std::int16_t e = source.Open(box, true)) return e;
+    EpsInfoRecord info;
+    if (const std::int16_t e = ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, &info, box)) return e;
+    struct FreeInfo {
+        EpsInfoRecord* info;
+        Handle array = kNoHandle;
+        ~FreeInfo() {
+            FreeEpsInfoRecord(info);
+            DisposeHandleAndClear(&array);
+        }
+    } freeInfo{&info};
+    Affine place;
+    // A file without a placement, or (on a composite page) without a body,
+    // prints its preview.
+    if (!PlaceEps(box, info, &place)) return kEpsNotEmbedded;
+    if (!Separating() && (info.flags & kEpsEndsInComments)) return kEpsNotEmbedded;
+    bool ownSet = (info.flags & kEpsOwnProcSet) != 0;
+    bool smoothSet = ownSet && (info.flags & kEpsSmoothProcSet);
+    bool setUp = false;
+    std::string plateName;
+    std::string ownPlates = "[]";
+    std::int16_t dcsPlate = 0;  // 1: the file's own plate for this separation is the source
+    // When the job puts the CMYK inks of placed pictures on the plates of a
+    // six-ink model, the picture separates on the plate of cyan, magenta,
+    // yellow or black of that model as on the CMYK plate of the same ink;
+    // the job's plate is put back on every way out.
+    struct PlateRestore {
+        std::int16_t saved = GetColorPrintState().plate;
+        ~PlateRestore() { GetColorPrintState().plate = saved; }
+    } restore;
+    const bool namesProcessInks = info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack);
+    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && namesProcessInks &&
+        GetColorPrintState().plate > 0) {
+        ProcessInkInfo ink{};
+        const Handle list = GetCurrentColorList();
+        if (GetProcessInkInfo(list, ColorId(GetColorPrintState().plate), &ink) != 0 && ink.model != 0 &&
+            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4)
+            GetColorPrintState().plate = kProcessInkPlate[ink.component];
+    }
+    const std::int16_t plate = GetColorPrintState().plate;
+    if (Separating() && !PsSurveyDrawing()) {
+        // The separation procedure sets of a page of ours do not apply.
+        ownSet = smoothSet = false;
+        const bool processPlate = IsProcessPlate(plate);
+        if (info.flags & (kEpsDcs1 | kEpsDcs2)) {
+            // A DCS file prints this plate's own data when it has it; else
+            // its composite body is separated as any EPS is.
+            std::string name;
+            if (const std::int16_t e = SelectEpsPlateForSeparation(box, &info, &source, &freeInfo.array, &name, &dcsPlate))
+                return e;
+            if (!name.empty()) plateName = name;
+            if (freeInfo.array != kNoHandle)
+                ownPlates.assign(DerefHandleAs<const char>(freeInfo.array), std::size_t(GetHandleSize(freeInfo.array)));
+            if (!dcsPlate && (info.flags & kEpsEndsInComments)) return 0;
+        } else {
+            const std::vector<std::string> customColors = EpsListStrings(info.customColorNames);
+            if (!processPlate && plate > 0 && IsSpotColor(std::uint16_t(plate))) {
+                const std::string name = ColourName(std::uint16_t(plate));
+                if (std::find(customColors.begin(), customColors.end(), name) != customColors.end())
+                    plateName = MakePsString(name.c_str(), true);
+            }
+            ownPlates = PsVocabularyWord(802, 13);
+            for (const std::string& name : customColors)
+                if (PrintsOnItsOwnPlate(name)) ownPlates += MakePsString(name.c_str(), true);
+            ownPlates += PsVocabularyWord(802, 17);
+        }
+        // On a plate the file has no ink for, with nothing of the box to
+        // knock out, nothing at all is written.
+        const bool backgroundPrints =
+            !(box->flags & kNoBackground) && box->backgroundColor != kColorWhite && box->backgroundShade != 0;
+        if (!processPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() && !dcsPlate &&
+            (box->clippingType <= 1 || (HasClippingPath(box) && !(box->clipOptions & 0x04))))
+            return 0;
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        const bool noSetUpWhenOmitted = preferences && (preferences->flags28 & kAppFlagsNoSetUpForOmittedEps);
+        setUp = PsJobHasEpsSeparation() && !dcsPlate && !(omitted && noSetUpWhenOmitted);
+    }
+    if (PsSurveyDrawing()) return 0;
+    WritePsOperator(800, 81, kPsLineAfter);
+    if (info.flags & kEpsNoDotGain) WritePsOperator(800, 113, kPsLineAfter);
+    WritePictureBoxClip(box, true, true);
+    if (HasClippingPath(box) &&
+        !(box->clippingType == 3 && (box->clipOptions & kClipOptionBit4) && !(box->clipOptions & kClipOptionEdited)))
+        WriteClippingPathClip(box);
+    TellModules(kCallbackEpsBegins, box);
+    if (setUp) {
+        WritePsLine(plateName.empty() ? "null" : plateName.c_str());
+        WritePsData(ownPlates.data(), std::int32_t(ownPlates.size()));
+        WritePsInteger(plate);
+        WritePsOperator(800, 57, kPsLineAfter);
+    }
+    std::int16_t result = 0;
+    const bool opi = omitted && source.reference != 0;
+    if (opi) WriteOpiComments(box, std::int16_t(info.volume), false);
+    if (!omitted) result = CopyEpsDocument(box, info, source, place, ownSet, smoothSet);
+    if (opi) WritePsOperator(803, 21, kPsLineAfter);
     if (setUp) WritePsOperator(801, 11, kPsLineAfter);
     TellModules(kCallbackEpsEnded, box);
     WritePsOperator(800, 82, kPsLineAfter);
@@ -1176,33 +1230,70 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
 
 namespace {
 
-// A picture file's pixels, row by row, as the image path writes them:
-// bits for a bitmap (set where light), one grey level or four inks per
-// pixel otherwise. The file's grey and RGB samples are what it can read;
-// other models answer false.
-bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std::uint8_t>* rows) {
-    const RasterReadSummary s = GetRasterReadSummary();
-    if (s.width == 0) return false;
-    const bool grey = s.colorModel == kModelGray || s.photometric <= 1;
-    const bool rgb = s.colorModel == kModelRgb || s.photometric == 2 || s.photometric == 3;
-    if (!grey && !rgb) return false;
-    // The file's own pixels, unreduced, in bands of the rows the plan keeps:
-    // grey as its darkness, RGB as its light, a byte each.
+// The file's samples the pipeline hands on: grey (darkness), RGB (palette
+// pictures too) or CMYK (ink), a byte each; other models are asked for as
+// RGB.
+struct FileSamples {
+    FourCharCode model = 0;
+    std::uint32_t components = 0;
+};
+
+FileSamples FileSampleForm(const RasterReadSummary& s) {
+    if (s.colorModel == kModelGray || s.photometric <= 1) return {kModelGray, 1};
+    if (s.colorModel == kModelCmyk || s.photometric == 5) return {kModelCmyk, 4};
+    return {kModelRgb, 3};
+}
+
+// The resolution the file is read at for the output, in the file's pixels
+// per inch: the printer's for bitmaps, with Full Resolution TIFF Output or
+// for pictures that are never downsampled; otherwise the resolution factor
+// times the screen frequency, within 60 to 2400; either for the picture's
+// scale.
+void FileOutputResolution(PictureBoxRecord* box, std::uint16_t kind, Fixed frequency, Fixed* h, Fixed* v) {
+    const PrintSettingsRecord* settings = PrintSettings();
+    const double sh = FixedToDouble(GetPictureScale(box, false)) * FixedToDouble(GetPictureResolutionFactor(box, false));
+    const double sv = FixedToDouble(GetPictureScale(box, true)) * FixedToDouble(GetPictureResolutionFactor(box, true));
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    const double factor =
+        preferences && preferences->pictureResolutionFactor > 0 ? FixedToDouble(preferences->pictureResolutionFactor) : 2.0;
+    const double wanted = factor * FixedToDouble(frequency);
+    const bool fullResolution = (GetPsOutputFlags() & kJobFullResolutionTiff) != 0;
+    const bool downsampled = (box->pictureFlags & kPictureDownsampled) != 0;
+    const auto fixed = [](double d) { return Fixed(std::llround(std::clamp(d, 0.0, 32767.0) * 65536.0)); };
+    if (kind == 1 || fullResolution || !downsampled || wanted <= 0) {
+        const double printer = settings ? double(settings->resolution) : 0;
+        *h = fixed(printer * sh), *v = fixed(printer * sv);
+        return;
+    }
+    *h = fixed(std::clamp(wanted * sh, 60.0, 2400.0));
+    *v = fixed(std::clamp(wanted * sv, 60.0, 2400.0));
+}
+
+// Starts the pipeline on the open read at the resolution asked for,
+// delivering the file's own samples. 0 or the pipeline's error.
+std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
     PipelineRequest request{};
-    request.resolutionH = s.xResolution;
-    request.resolutionV = s.yResolution;
+    request.resolutionH = h;
+    request.resolutionV = v;
     request.options = kPipelineKeepTarget;
     request.destination = kPipelineDestinationOwnSpace;
-    request.model = grey ? kModelGray : kModelRgb;
+    request.model = form.model;
     request.layout.bits = 8;
     request.layout.alignment = 1;
-    request.kind = grey ? kPipelineGrey : 5;
+    request.kind = form.model == kModelGray ? kPipelineGrey : 5;
     request.budget = 1 << 20;
-    if (PicturePipeline(request) != 0) return false;
+    return PicturePipeline(request);
+}
+
+// A picture file's pixels, row by row, as the image path writes them:
+// bits for a bitmap (set where light), one grey level or four inks per
+// pixel otherwise, from the rows of the pipeline the plan crops.
+bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSamples& form,
+                   std::vector<std::uint8_t>* rows) {
     const RasterPipelineState& state = GetRasterPipelineState();
-    if (state.factorH != 1 || state.factorV != 1 || state.reducedWidth != s.width) return false;
     if (SetReadWindow(plan.firstColumn, plan.firstRow, plan.columns, plan.rows) != 0) return false;
-    const std::uint32_t perPixel = grey ? 1 : 3;
+    const bool grey = form.model == kModelGray, cmyk = form.model == kModelCmyk;
+    const std::uint32_t perPixel = form.components;
     const std::int32_t rowBytes = ImageRowBytes(plan), w = std::min<std::int32_t>(plan.columns, std::int32_t(state.width));
     const std::uint32_t n = plan.planes ? 4 : 1;
     std::vector<std::uint8_t> table;
@@ -1212,9 +1303,9 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std
         for (int g = 0; g < 256; ++g) levels[std::size_t(g)] = std::uint8_t(255 - g);
         if (!ColourGreyLevels(box, plan.planes, levels, &table)) return false;
     } else if (plan.kind >= 3) {
-        steps = ColourSteps(box, plan.planes);
+        steps = cmyk ? ColourSteps(box, plan.planes, kModelCmyk) : ColourSteps(box, plan.planes);
     }
-    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * 3);
+    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * (cmyk ? 4 : 3));
     try {
         rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
     } catch (const std::bad_alloc&) {
@@ -1234,26 +1325,33 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, std::vector<std
         for (std::uint32_t i = 0; i < band.rows && y < plan.rows && done; ++i, ++y) {
             const std::uint8_t* in = DerefHandleAs<const std::uint8_t>(band.band) + std::size_t(i) * bandRowBytes;
             std::uint8_t* out = rows->data() + std::size_t(y) * rowBytes;
-            // Lightness 0-255: one-channel samples come as their darkness.
-            const auto sample = [&](std::int32_t x, std::uint32_t k) {
-                const std::uint8_t level = in[std::size_t(x) * perPixel + k];
-                return grey ? std::uint8_t(255 - level) : level;
+            // Lightness 0-255: grey samples come as their darkness, inks as
+            // how much of them covers the paper.
+            const auto light = [&](std::int32_t x) -> std::uint32_t {
+                const std::uint8_t* p = in + std::size_t(x) * perPixel;
+                if (grey) return 255u - p[0];
+                if (cmyk) return 255u - std::min<std::uint32_t>(255, p[3] + (p[0] * 30u + p[1] * 59u + p[2] * 11u) / 100);
+                return (p[0] + p[1] + p[2]) / 3u;
             };
             if (plan.kind == 1) {
                 std::memset(out, 0xFF, std::size_t(rowBytes));
-                for (std::int32_t x = 0; x < w; ++x) {
-                    const std::uint32_t light = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
-                    if (light < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
-                }
-            } else if (!table.empty()) {
-                for (std::int32_t x = 0; x < w; ++x) {
-                    const std::uint32_t g = grey ? sample(x, 0) : (sample(x, 0) + sample(x, 1) + sample(x, 2)) / 3;
-                    std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(g) * n, n);
-                }
-            } else {
                 for (std::int32_t x = 0; x < w; ++x)
-                    for (std::uint32_t k = 0; k < 3; ++k) pixels[std::size_t(x) * 3 + k] = grey ? sample(x, 0) : sample(x, k);
-                const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, pixels.data(), std::uint32_t(w), plan.planes);
+                    if (light(x) < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+            } else if (!table.empty()) {
+                for (std::int32_t x = 0; x < w; ++x)
+                    std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(light(x)) * n, n);
+            } else {
+                std::uint32_t components = 3;
+                if (cmyk) {
+                    std::memcpy(pixels.data(), in, std::size_t(w) * 4);
+                    components = 4;
+                } else {
+                    for (std::int32_t x = 0; x < w; ++x)
+                        for (std::uint32_t k = 0; k < 3; ++k)
+                            pixels[std::size_t(x) * 3 + k] = grey ? std::uint8_t(255 - in[x]) : in[std::size_t(x) * 3 + k];
+                }
+                const std::vector<std::uint8_t> samples = ConvertColourPixels(
+                    steps, pixels.data(), std::uint32_t(w), plan.planes, cmyk ? kModelCmyk : kModelRgb, components);
                 done = samples.size() == std::size_t(rowBytes);
                 if (done) std::memcpy(out, samples.data(), samples.size());
             }
@@ -1295,21 +1393,53 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         TellModules(kCallbackPictureImage, box);
         plateOk = PreparePicturePlate(box);
     }
-    if (result == 0 && plateOk) {
+    // An OPI server replaces what the comments name; the settings may
+    // leave the data out for it. A colour picture on a plate it has no ink
+    // for still names its file.
+    bool opi = false;
+    const std::uint32_t opiSetting = GetOpiSetting();
+    if (result == 0 && (plateOk || plan.kind >= 3)) {
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        const bool opiInEps = preferences && (preferences->flags26 & kAppFlagsOpiInEps);
+        if (opiInEps || EpsOutputMode == 0 || opiSetting != 0) {
+            WriteOpiComments(box, GetPictureFileRecordHead(box->pictureRecord).volume, true);
+            opi = true;
+        }
+    }
+    if (result == 0 && plateOk && opiSetting != 1 && opiSetting != 2 && !PictureOmittedByOpi(box, opiSetting)) {
         if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
-        LoadScreenFrequencies(box);
-        // The file's pixels laid over the picture's frame, as its preview is.
+        const Fixed frequency = LoadScreenFrequencies(box);
+        // The file read at the output's resolution: the pipeline reduces
+        // it by whole blocks of pixels, each written as one.
         const RasterReadSummary s = GetRasterReadSummary();
-        plan.layout.width = std::int32_t(std::min<std::uint32_t>(s.width, 0x7FFFFFFF));
-        plan.layout.height = std::int32_t(std::min<std::uint32_t>(s.height, 0x7FFFFFFF));
-        const Affine pixels = PixelsToPage(data, plan.layout, place);
-        std::vector<std::uint8_t> rows;
-        if (plan.layout.width > 0 && plan.layout.height > 0 && CropImage(box, pixels, &plan)) {
-            if (FileImageRows(box, plan, &rows)) WriteImageRows(box, pixels, plan, rows);
-            else result = kPictureUnreadable;
+        const FileSamples form = FileSampleForm(s);
+        Fixed resolutionH = 0, resolutionV = 0;
+        FileOutputResolution(box, plan.kind, frequency, &resolutionH, &resolutionV);
+        std::int16_t started = s.width > 0 && s.height > 0 ? StartFilePipeline(form, resolutionH, resolutionV)
+                                                           : kPictureUnreadable;
+        const RasterPipelineState& state = GetRasterPipelineState();
+        if (started == 0 && (state.reducedWidth == 0 || state.reducedHeight == 0)) started = kPictureUnreadable;
+        if (started != 0) {
+            result = started;
+        } else {
+            // The file's pixels laid over the picture's frame, as its
+            // preview is; a reduced pixel spans its block of them.
+            BitmapRowLayout file{};
+            file.width = std::int32_t(std::min<std::uint32_t>(s.width, 0x7FFFFFFF));
+            file.height = std::int32_t(std::min<std::uint32_t>(s.height, 0x7FFFFFFF));
+            const Affine block{double(state.factorH), 0, 0, double(state.factorV), 0, 0};
+            const Affine pixels = block.Then(PixelsToPage(data, file, place));
+            plan.layout.width = std::int32_t(std::min<std::uint32_t>(state.reducedWidth, 0x7FFFFFFF));
+            plan.layout.height = std::int32_t(std::min<std::uint32_t>(state.reducedHeight, 0x7FFFFFFF));
+            std::vector<std::uint8_t> rows;
+            if (CropImage(box, pixels, &plan)) {
+                if (FileImageRows(box, plan, form, &rows)) WriteImageRows(box, pixels, plan, rows, opi);
+                else result = kPictureUnreadable;
+            }
         }
         if (plan.kind == 1) ResetItemDrawingColor();
     }
+    if (opi) WritePsOperator(803, 21, kPsLineAfter);
     EndRasterRead();
     WritePsOperator(801, 20, kPsLineAfter);
     PsFourComponentImage() = false;
@@ -1319,9 +1449,25 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     return result;
 }
 
-namespace {
+Fixed GetItemTrapWidth(const ItemRecord*) { return 0; }
 
-}  // namespace
+bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height, double out[6]) {
+    if (!box || !(width > 0) || !(height > 0)) return false;
+    ShortRect data{};
+    Affine place;
+    if (!PlacePictureData(box, &data, &place)) return false;
+    const Affine image = Affine{double(data.right - data.left) / width, 0, 0, double(data.bottom - data.top) / height, 0, 0}
+                             .Then(place);
+    const double m[6] = {image.a, image.b, image.c, image.d, image.tx, image.ty};
+    std::memcpy(out, m, sizeof m);
+    return true;
+}
+
+void MapItemPointToView(ItemRecord* item, Fixed h, Fixed v, double* x, double* y) {
+    Affine toView;
+    if (item && IsItemTransformed(item)) toView = AffineOf(GetItemTransform(item));
+    toView.Then(ViewMap()).Apply(FixedToDouble(h), FixedToDouble(v), x, y);
+}
 
 namespace {
 void WriteBlendPicture(PictureBoxRecord* box);

@@ -63,11 +63,14 @@ bool WriteItemBlendToPostScript(ItemRecord* item);
 // In Normal output: an EPS picture's own PostScript, placed where its
 // preview shows, between %%BeginDocument: and %%EndDocument inside a save
 // that keeps the stacks and silences showpage (on a plate, with the
-// separation set-up for its colours); a page of this program's own loses
-// its copies of the procedure sets the job has sent. 0 when written (or
-// rightly left off this plate); otherwise the stored preview prints: 2 when
-// it cannot be embedded (no bounding box, a DCS file, no PostScript after
-// the comments), or the error of opening or reading the file.
+// separation set-up for its colours, or a DCS file's own data for the
+// plate); a page of this program's own loses its copies of the procedure
+// sets the job has sent. With OPI "Omit TIFF & EPS" the OPI comments stand
+// in place of the file's text. 0 when written (or rightly left off this
+// plate); otherwise the stored preview prints: 2 when it cannot be
+// embedded (no bounding box, no PostScript after the comments on a
+// composite page, a DCS plate that cannot be used), or the error of
+// opening or reading the file.
 std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box);
 
 // The comments of a box's EPS picture (its file, or the copy the document
@@ -76,9 +79,24 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box);
 struct EpsInfoRecord;
 std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info);
 
+// The width by which trapping widens a picture box's content on the
+// current plate. The trap engine gives a picture's content only overprint
+// or knockout, never a spread, so it is 0.
+Fixed GetItemTrapWidth(const ItemRecord* item);
+
+// The map from a picture's image units (width x height of them laid over
+// the picture's frame, as the screen places its preview) to the view
+// coordinates its page is drawn in, as a b c d tx ty (h' = a h + c v + tx,
+// v' = b h + d v + ty); false when the picture or the image has no extent.
+bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height, double out[6]);
+// A point of the item's own coordinates (before its transform) in view
+// coordinates.
+void MapItemPointToView(ItemRecord* item, Fixed h, Fixed v, double* x, double* y);
+
 // In Normal output: a TIFF picture's pixels read again from its file at
-// their full resolution, laid over the picture's frame and written as an
-// image inside a save. 0 when written; 1 when the picture is not a TIFF or
-// its file no longer is one; otherwise the file's open or read error. On a
-// non-zero answer the stored raster prints.
+// the resolution the output asks for, laid over the picture's frame and
+// written as an image inside a save, after the OPI comments that name the
+// file (the OPI setting may leave the image out). 0 when written; 1 when
+// the picture is not a TIFF or its file no longer is one; otherwise the
+// file's open or read error. On a non-zero answer the stored raster prints.
 std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box);

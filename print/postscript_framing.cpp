@@ -55,6 +55,10 @@ void Store(std::int32_t offset, T value) {
     if (std::uint8_t* r = Settings()) std::memcpy(r + offset, &value, sizeof value);
 }
 
+// The page rectangle of the page being written; not set between pages.
+bool gPageRectSet = false;
+std::int16_t gPageRect[4] = {};
+
 void Word(std::int16_t group, std::int16_t index, std::int16_t flags = kPsLineAfter) {
     WritePsOperator(group, index, flags);
 }
@@ -239,6 +243,8 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
     std::int16_t rect[4];
     if (pageRect && !(printing && settingsRect)) std::memcpy(rect, pageRect, sizeof rect);
     else std::memcpy(rect, Settings() + kPaperRectOffset, sizeof rect);
+    std::memcpy(gPageRect, rect, sizeof rect);
+    gPageRectSet = true;
     if (printing) {
         Word(802, 11, 0);
         WritePsIntegerPair(rect[1], rect[0]);
@@ -260,7 +266,14 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
     ForgetPsPageFonts();
 }
 
+void GetPsPageRect(std::int16_t out[4]) {
+    if (gPageRectSet) std::memcpy(out, gPageRect, sizeof gPageRect);
+    else if (Settings()) std::memcpy(out, Settings() + kPaperRectOffset, sizeof gPageRect);
+    else std::memset(out, 0, sizeof gPageRect);
+}
+
 void EndPsPage() {
+    gPageRectSet = false;
     const bool printing = !PsExportingEps();
     if (printing) WriteDescriptionCode(kPageEndCode);
     Word(801, 11);

@@ -21,6 +21,10 @@ void EndPsJob();
 // rect: left, top, right, bottom; none takes the settings' paper rectangle.
 void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRect);
 void EndPsPage();
+// The rectangle the current page's set-up placed (left, top, right,
+// bottom, in the units items are drawn in); between pages the settings'
+// paper rectangle.
+void GetPsPageRect(std::int16_t out[4]);
 
 // The screen of the page and the current plate (item none), or of a
 // picture item's content; returns the settings' screen frequency.

@@ -29,6 +29,8 @@ constexpr std::uint16_t kAppFlagsOffscreenDrawing = 0x0004; // flags26
 constexpr std::uint16_t kAppFlagsNoDatacopyRule = 0x0020;  // flags26: TIFF Make "DATACOPY" keeps its photometry
 constexpr std::uint16_t kAppFlagsGreyResponseCurves = 0x0040;       // flags26: TIFF grey response curves applied
 constexpr std::uint16_t kAppFlagsCoarseVerticalReduction = 0x0080;  // flags26: raster rows of a cell not summed
+constexpr std::uint16_t kAppFlagsNoSetUpForOmittedEps = 0x0100;  // flags28 (byte 29, bit 0): omitted EPS pictures get no separation set-up
+constexpr std::uint16_t kAppFlagsOpiInEps = 0x0100;  // flags26 (byte 27, bit 0): OPI comments in EPS output too
 constexpr std::uint16_t kAppFlagsLimitUnclassifiedPreviews = 0x0004; // flags30: previews of pictures of no pixel class never exceed the picture's size
 constexpr std::uint16_t kAppFlagsFrameworkSwitch = 0x0002;  // flags24: handed to the dialog framework
 constexpr std::uint16_t kAppFlagsLayoutPaletteShown = 0x0080; // flags24: kept up to date after page changes
@@ -85,7 +87,7 @@ struct ApplicationPreferences {
     Fixed trapValue192;
     std::uint8_t unused196[4];
     std::int32_t trapValues200[2];
-    Fixed psPictureValue;            // 208
+    Fixed pictureResolutionFactor;   // 208: pictures read from their files print at this x the screen frequency
     std::int32_t carried212;
     std::uint16_t flags216;          // 216: auto save, auto backup; high byte the revisions kept
     std::int16_t colourTiffDepth;    // 218: 0 8-bit, 1 24-bit

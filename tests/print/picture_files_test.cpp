@@ -460,3 +460,87 @@ TEST_F(PsPictureFiles, OnlyNormalOutputReadsTheFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// With OPI "Omit TIFF & EPS" an EPS picture leaves its file to the OPI
+// server: the save with the clip, the OPI comments up to the object, the
+// object closed and the save ended, and nothing of the file.
+TEST_F(PsPictureFiles, OmitTiffAndEpsWritesTheCommentsInPlaceOfTheFile) {
+    const std::string eps = folder_ + "/half.eps";
+    WriteBytes(eps, kRightHalfEps);
+    PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+    for (const std::uint32_t setting : {0u, 2u}) {
+        SCOPED_TRACE(setting);
+        SetOutputFlags(kPortrait | (setting << kJobOpiShift));
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        const std::size_t begin = job.find("\r\nepS\r\n");
+        ASSERT_NE(begin, std::string::npos);
+        if (setting == 0) {
+            EXPECT_NE(job.find("%%BeginDocument:", begin), std::string::npos);
+            EXPECT_EQ(job.find("%ALDImageFileName:"), std::string::npos) << "EPS pictures name their files only when omitted";
+            continue;
+        }
+        const std::size_t named = job.find("%ALDImageFileName: " + eps + "\r\n");
+        ASSERT_NE(named, std::string::npos);
+        EXPECT_LT(begin, named);
+        EXPECT_NE(job.find("%ALDImageDimensions: 100 100 \r\n"), std::string::npos);
+        EXPECT_NE(job.find("%%BeginObject: image\r\nopimtx z\r\n%%EndObject\r\nepR\r\n", named), std::string::npos);
+        EXPECT_EQ(job.find("%%BeginDocument"), std::string::npos);
+        EXPECT_EQ(job.find("rectfill"), std::string::npos) << "none of the file's text";
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+    }
+}
+
+// A DCS file prints on each plate the plate file it names for that plate;
+// a plate it has no file for separates its composite body.
+TEST_F(PsPictureFiles, ADcsPicturePrintsItsPlateFilesOnTheirPlates) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const std::string dcs = folder_ + "/p.eps";
+    WriteBytes(dcs, "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%CyanPlate: p.c\n%%MagentaPlate: p.m\n"
+                    "%%EndComments\n0 0 0 1 setcmykcolor 0 0 100 100 rectfill\n%%EOF\n");
+    // Each plate file in the plate's own ink, as grey: the left half for
+    // cyan, the right half for magenta.
+    WriteBytes(folder_ + "/p.c", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n"
+                                 "0 setgray 0 0 50 100 rectfill\n");
+    WriteBytes(folder_ + "/p.m", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n"
+                                 "0 setgray 50 0 50 100 rectfill\n");
+    PictureBoxRecord* box = LinkedBox(dcs, kPictureTypeEpsf, 0);
+    Store<std::uint32_t>(444, 1u << 7);  // the job separates EPS pictures: it has the set-up
+    const struct {
+        std::int16_t plate;
+        bool left, right;
+        const char* plateText;
+    } plates[] = {{kColorCyan, true, false, "0 0 50 100 rectfill"},
+                  {kColorMagenta, false, true, "50 0 50 100 rectfill"},
+                  {kColorBlack, true, true, "0 0 100 100 rectfill"}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.plate);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = p.plate;
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        EXPECT_NE(job.find(p.plateText), std::string::npos);
+        EXPECT_EQ(job.find("epsdict begin epsetup") != std::string::npos, p.plate == kColorBlack)
+            << "a plate file is the plate: it needs no separation";
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "dcs_plate");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        EXPECT_EQ(r.messages, "");
+        int left = 0, right = 0;
+        Halves(r, &left, &right);
+        EXPECT_EQ(left > 3000, p.left);
+        EXPECT_EQ(right > 3000, p.right);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// TIFF pictures printed from their files in Normal output: read at the
+// resolution the output asks for, in every colour model the files come
+// in, matching ImageMagick's scaling of the same file; a file damaged
+// after placing prints the picture kept in the document.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "colour/colour_entries.h"
+#include "colour/colour_helpers.h"
+#include "colour/print_settings.h"
+#include "model/item_operations.h"
+#include "model/picture_fields.h"
+#include "pictures/raster_pipeline.h"
+#include "print/postscript_stream.h"
+#include "tests/callback_subscriber.h"
+#include "tests/print/tiff_picture_job.h"
+
+namespace {
+
+// A TIFF of 8-bit (or 1-bit) samples in one strip, with a colour map for
+// palette pictures.
+std::vector<std::uint8_t> MakeTiff(int w, int h, int photometric, int samples, int bits,
+                                   const std::vector<std::uint8_t>& pixels, const std::vector<std::uint32_t>& map = {}) {
+    TiffBuilder b;
+    b.Long(256, std::uint32_t(w)).Long(257, std::uint32_t(h)).Short(259, 1).Short(262, std::uint32_t(photometric));
+    if (samples > 1) b.Add(258, 3, std::vector<std::uint32_t>(std::size_t(samples), std::uint32_t(bits)));
+    else b.Short(258, std::uint32_t(bits));
+    b.Short(277, std::uint32_t(samples)).Long(278, std::uint32_t(h)).Long(273, 8192);
+    b.Long(279, std::uint32_t(pixels.size()));
+    b.Add(282, 5, {72, 1}).Add(283, 5, {72, 1}).Short(296, 2);
+    if (!map.empty()) b.Add(320, 3, map);
+    b.Data(8192, pixels);
+    return b.Build();
+}
+
+// A gentle gradient across and down, 0 to 250.
+std::uint8_t Level(int x, int y) { return std::uint8_t(std::min(250, x * 3 + y * 2)); }
+
+bool HaveImageMagick() { return std::system("convert -version > /dev/null 2>&1") == 0; }
+
+// Reads an image file through ImageMagick as width x height pixels of
+// `channels` bytes ("cmyk" or "rgb"), resized or sampled when asked.
+std::vector<std::uint8_t> ReadThroughImageMagick(const std::string& file, const std::string& form, int width,
+                                                 int height, const char* resize) {
+    const std::string raw = file + "." + form;
+    std::string command = "convert '" + file + "'";
+    if (resize) command += std::string(" ") + resize + " " + std::to_string(width) + "x" + std::to_string(height) + "!";
+    command += " -depth 8 " + form + ":'" + raw + "' 2>/dev/null";
+    std::vector<std::uint8_t> bytes;
+    if (std::system(command.c_str()) != 0) return bytes;
+    std::ifstream in(raw, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(raw.c_str());
+    return bytes.size() == std::size_t(width) * height * form.size() ? bytes : std::vector<std::uint8_t>{};
+}
+
+// The job rendered in the inks of a CMYK device, as four bytes a pixel.
+std::vector<std::uint8_t> RenderCmyk(const std::string& job, const std::string& base, int width, int height) {
+    const std::string ps = base + ".ps", tiff = base + "_page.tif";
+    std::ofstream(ps, std::ios::binary) << psjob::kStackCheck << job;
+    const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=tiff32nc -r72 -g" + std::to_string(width) + "x" +
+                                std::to_string(height) + " -sOutputFile='" + tiff + "' '" + ps + "' > /dev/null 2>&1";
+    std::vector<std::uint8_t> inks;
+    if (std::system(command.c_str()) == 0) inks = ReadThroughImageMagick(tiff, "cmyk", width, height, nullptr);
+    std::remove(ps.c_str());
+    std::remove(tiff.c_str());
+    return inks;
+}
+
+class PsTiffFiles : public tiffjob::TiffPictureJob {};
+
+// Each colour model the files come in prints from the file where the
+// preview shows: Ghostscript's page, inside the box, is ImageMagick's
+// scaling of the file within 40 dB.
+TEST_F(PsTiffFiles, EveryColourModelMatchesImageMagicksScalingOfTheFile) {
+    if (!psjob::HaveGhostscript() || !HaveImageMagick()) GTEST_SKIP() << "no Ghostscript or ImageMagick";
+    constexpr int kSide = 50;
+    std::vector<std::uint8_t> grey, bits, indexes, rgb, cmyk;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint8_t g = Level(x, y);
+            grey.push_back(g);
+            indexes.push_back(g);
+            for (int k = 0; k < 3; ++k) rgb.push_back(g);
+            for (const std::uint8_t ink : {std::uint8_t(x * 4), std::uint8_t(y * 5), std::uint8_t(0), std::uint8_t(0)})
+                cmyk.push_back(ink);
+        }
+    // Bilevel blocks of 10 pixels, white where 0 (min-is-white).
+    const int rowBytes = (kSide + 7) / 8;
+    bits.assign(std::size_t(rowBytes) * kSide, 0);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if ((x / 10 + y / 10) % 2) bits[std::size_t(y * rowBytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+    std::vector<std::uint32_t> map;
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < 256; ++i) map.push_back(std::uint32_t(i * 257));
+    const struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::uint8_t colourClass;
+        bool sampled;
+    } cases[] = {{"grey", MakeTiff(kSide, kSide, 1, 1, 8, grey), 2, false},
+                 {"bilevel", MakeTiff(kSide, kSide, 0, 1, 1, bits), 1, true},
+                 {"palette", MakeTiff(kSide, kSide, 3, 1, 8, indexes, map), 3, false},
+                 {"RGB", MakeTiff(kSide, kSide, 2, 3, 8, rgb), 4, false},
+                 {"CMYK", MakeTiff(kSide, kSide, 5, 4, 8, cmyk), 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A CMYK file prints its inks on a composite colour page, which a
+        // CMYK device shows as they are; the others on a grey page.
+        const bool inks = c.colourClass == 5;
+        SetColourOutput(inks);
+        const std::string path = Write(std::string(c.name) + ".tif", c.file);
+        PictureBoxRecord* box = TiffBox(path, c.colourClass);
+        const std::string job = Print(box);
+        SetColourOutput(false);
+        ASSERT_NE(job.find("%ALDImageFileName: " + path), std::string::npos) << "printed from the file";
+        const int channels = inks ? 4 : 3;
+        std::vector<std::uint8_t> page;
+        if (inks) {
+            page = RenderCmyk(job, path, kWidth, kHeight);
+        } else {
+            const psjob::Rendered r = psjob::RunGhostscript(job, "ppmraw", kWidth, kHeight);
+            ASSERT_EQ(r.status, 0) << r.messages;
+            page = r.pixels;
+        }
+        ASSERT_EQ(page.size(), std::size_t(kWidth) * kHeight * channels);
+        // The picture spans 100 x 100 pt from the inside's corner (11, 11).
+        const std::vector<std::uint8_t> reference =
+            ReadThroughImageMagick(path, inks ? "cmyk" : "rgb", 100, 100, c.sampled ? "-sample" : "-resize");
+        ASSERT_FALSE(reference.empty());
+        double squares = 0;
+        int count = 0;
+        for (int y = 2; y < 96; ++y)
+            for (int x = 2; x < 96; ++x)
+                for (int k = 0; k < channels; ++k) {
+                    const double d = double(page[((std::size_t(11 + y) * kWidth) + 11 + x) * channels + k]) -
+                                     reference[(std::size_t(y) * 100 + x) * channels + k];
+                    squares += d * d;
+                    ++count;
+                }
+        const double mse = squares / count;
+        const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+        EXPECT_GE(psnr, 40.0);
+        DisposeItem(box, false);
+    }
+}
+
+// The resolution asked of the pipeline: the resolution factor (2.0 by
+// default) times the screen frequency, for the picture's scale and within
+// 60 to 2400; the printer's resolution for the scale, without limits, with
+// Full Resolution TIFF Output, for bitmaps and for pictures never
+// downsampled.
+Fixed gAskedH = 0, gAskedV = 0;
+TEST_F(PsTiffFiles, TheFileIsReadAtTheResolutionTheOutputAsks) {
+    test_callbacks::Listen({kCallbackPipelineStepBefore}, [](std::int16_t, void* data) {
+        const auto* record = static_cast<PipelineStepRecord*>(data);
+        if (record->step != kStepSetUp) return;
+        const auto* request = static_cast<const PipelineRequest*>(record->argument);
+        gAskedH = request->resolutionH, gAskedV = request->resolutionV;
+    });
+    Store<Fixed>(20, IntToFixed(150));            // 150 lpi
+    Store<std::uint16_t>(18, 2400);               // a 2400 dpi printer
+    const std::string path = Write("grey.tif", tiffjob::GreyTiff(40, 40, 1, 8));
+    const struct Case {
+        const char* name;
+        double scale;
+        std::uint8_t colourClass;
+        bool downsampled, fullResolution;
+        double asked;
+    } cases[] = {{"100 %", 1.0, 2, true, false, 300},
+                 {"10 %, raised to the least", 0.1, 2, true, false, 60},
+                 {"Full Resolution TIFF Output", 0.1, 2, true, true, 240},
+                 {"never downsampled", 1.0, 2, false, false, 2400},
+                 {"a bitmap", 0.5, 1, true, false, 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = TiffBox(path, c.colourClass);
+        SetPictureField(box, picture_fields::kScaleH, Fixed(c.scale * 65536));
+        SetPictureField(box, picture_fields::kScaleV, Fixed(c.scale * 65536));
+        box->pictureFlags = std::uint16_t(c.downsampled ? box->pictureFlags | kPictureDownsampled
+                                                        : box->pictureFlags & ~kPictureDownsampled);
+        SetOutputFlags(kPortrait | (c.fullResolution ? kJobFullResolutionTiff : 0));
+        gAskedH = gAskedV = 0;
+        Print(box);
+        SetOutputFlags(kPortrait);
+        EXPECT_NEAR(FixedToDouble(gAskedH), c.asked, 0.05);
+        EXPECT_NEAR(FixedToDouble(gAskedV), c.asked, 0.05);
+        DisposeItem(box, false);
+    }
+    test_callbacks::StopHost();
+}
+
+// A file cut short after placing cannot be read to its end: the picture
+// kept in the document prints, and the job goes on.
+TEST_F(PsTiffFiles, AFileCutShortPrintsThePictureKeptInTheDocument) {
+    std::vector<std::uint8_t> file = tiffjob::GreyTiff(200, 200, 1, 8);
+    file.resize(8192 + 100 * 200);
+    PictureBoxRecord* box = TiffBox(Write("short.tif", file), 2);
+    const std::string job = Print(box);
+    const std::string page = job.substr(job.rfind("vpbpg"));
+    const std::size_t restore = page.find("\r\nrestore\r\n");
+    ASSERT_NE(restore, std::string::npos);
+    EXPECT_EQ(page.find("\r\nimage"), page.find("\r\nimage", restore)) << "only the stored raster's image";
+    EXPECT_NE(page.find("\r\nimage", restore), std::string::npos) << "the stored raster follows";
+    EXPECT_NE(page.find("showpage"), std::string::npos);
+}
+
+// On a spot plate a colour TIFF has no ink for, its OPI comments are
+// written but none of its data.
+TEST_F(PsTiffFiles, AColourTiffOnASpotPlateNamesItsFileOnly) {
+    const ColorId spot = AddNewColor(CurrentDocument->colorList);
+    PictureBoxRecord* box = TiffBox(Write("rgb.tif", tiffjob::GreyTiff(30, 30, 3, 8)), 4);
+    SetOutputFlags(kPortrait | kPsOutputSeparations);
+    GetColorPrintState().plate = std::int16_t(spot);
+    GetColorPrintState().printFlags |= 4u;
+    const std::string job = Print(box);
+    SetOutputFlags(kPortrait);
+    GetColorPrintState().plate = -1;
+    GetColorPrintState().printFlags &= ~4u;
+    EXPECT_NE(job.find("%%BeginObject: image\r\nopimtx z\r\n%%EndObject\r\n"), std::string::npos);
+    EXPECT_EQ(job.find("%%BeginBinary"), std::string::npos);
+}
+
+}  // namespace
