@@ -83,6 +83,22 @@ struct EpsPageGeometry {
 };
 EpsPageGeometry ComputeEpsPageGeometry(const FixedRect& area, Fixed bleed, Fixed scale);
 
+// Fills the record for the page (absolute number) of the current document,
+// or the spread that holds it, and the output file's chosen name. False
+// when there is no such page.
+bool SetEpsExportPage(std::int16_t pageNumber, bool spread, const std::string& chosenName);
+
+// Runs the export the page output record asks for, in the output mode
+// given (1 to 3), with the print settings as they are: creates and opens the
+// chosen file, opens the PostScript output port, and exports the page.
+// 0, 32767 when the user cancelled, else the error; an export that does not
+// finish leaves no file.
+std::int16_t RunEpsExport(std::int16_t mode);
+// The whole export from a filled record, the output file open, the output
+// mode set and the output port open; reports through alerts.
+std::int16_t ExportPageAsEps();
+void CloseEpsOutputPort();
+
 // The end of an export, success or not: the job's tables go, the output
 // mode returns to 0 and the view scale to the saved one; when the output
 // file is still open or an error ended the export, every file it made is
