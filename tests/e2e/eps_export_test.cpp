@@ -230,7 +230,17 @@ TEST_F(EpsExportProgramTest, APreviewSitsInTheBinaryHeader) {
     const fs::path info = root / "tiffinfo.txt";
     EXPECT_EQ(std::system(("tiffinfo " + tiff.string() + " > " + info.string() + " 2>&1").c_str()), 0);
     EXPECT_NE(ReadAll(info).find("palette color"), std::string::npos) << ReadAll(info);
-    if (std::system("epstool --help > /dev/null 2>&1") == 0 || std::system("which epstool > /dev/null 2>&1") == 0) {
+    // ImageMagick reads the preview: the box dark where the page has it.
+    const fs::path pgm = root / "preview.pgm";
+    if (std::system(("convert " + tiff.string() + " " + pgm.string() + " > /dev/null 2>&1").c_str()) == 0) {
+        std::string data = ReadAll(pgm);
+        int w = 0, h = 0, max = 0, consumed = 0;
+        ASSERT_EQ(std::sscanf(data.c_str(), "P5 %d %d %d%n", &w, &h, &max, &consumed), 3);
+        const auto at = [&](int x, int y) { return std::uint8_t(data[std::size_t(consumed + 1 + y * w + x)]); };
+        EXPECT_LT(at(72 + 50, 90 + 40), 40) << "the box in the preview";
+        EXPECT_GT(at(300, 400), 215);
+    }
+    if (std::system("which epstool > /dev/null 2>&1") == 0) {
         const fs::path dump = root / "epstool.txt";
         EXPECT_EQ(std::system(("epstool --dump " + eps.string() + " > " + dump.string() + " 2>&1").c_str()), 0)
             << ReadAll(dump);
