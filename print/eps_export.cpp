@@ -140,7 +140,7 @@ std::int16_t ConfirmPlateFileReplace(const PageOutputRecord& request, std::int16
 void WriteDcsPlateComment(const PageOutputRecord& request, std::int16_t plate,
                           std::vector<DcsPlateOffset>* offsetTable) {
     const std::int16_t mode = EpsOutputMode;
-    if (mode == kEpsDcs1) {
+    if (mode == kEpsModeDcs1) {
         // DCS 1.0 names files for the four process plates only; a spot
         // plate's file is written and named by a comment of its own kind.
         if (const char* name = ProcessPlateName(plate)) {
@@ -154,7 +154,7 @@ void WriteDcsPlateComment(const PageOutputRecord& request, std::int16_t plate,
         WritePsText("%%PlateFile: ");
         WritePsText(MakePsString(PlateName(plate).c_str(), true).c_str());
         WritePsText(" EPS ");
-        if (mode == kEpsDcs2Separate) {
+        if (mode == kEpsModeDcs2Files) {
             WritePsText("Local ");
         } else {
             FinishPsOutput();
@@ -574,11 +574,11 @@ std::int16_t ExportPageAsEps() {
     if (r.previewKind) UpdateProgressBar(0, steps);
 
     // The preview and the binary header's place.
-    EpsBinaryHeader header;
+    EpsPreviewHeader header;
     const std::int16_t compositeFile = std::int16_t(r.fileRef);
     if (r.previewKind == kPreviewTiff) {
-        const std::uint8_t placeholder[kEpsBinaryHeaderSize] = {};
-        std::int32_t count = kEpsBinaryHeaderSize;
+        const std::uint8_t placeholder[kEpsPreviewHeaderSize] = {};
+        std::int32_t count = kEpsPreviewHeaderSize;
         if (const FileError e = WriteToFile(compositeFile, &count, placeholder)) SetPsStreamError(e);
         const Handle buffer = Failed() ? kNoHandle : RenderPreview(r, scale, colour);
         if (CurrentDocument) SetDocViewScale(kFixedOne);
@@ -588,8 +588,8 @@ std::int16_t ExportPageAsEps() {
             if (WriteTiffPreview(compositeFile, buffer, true) == 0) {
                 std::int32_t length = 0;
                 GetFileLength(compositeFile, &length);
-                header.tiffStart = kEpsBinaryHeaderSize;
-                header.tiffLength = std::uint32_t(length - kEpsBinaryHeaderSize);
+                header.tiffStart = kEpsPreviewHeaderSize;
+                header.tiffLength = std::uint32_t(length - kEpsPreviewHeaderSize);
                 header.postScriptStart = std::uint32_t(length);
             }
         }
@@ -598,7 +598,7 @@ std::int16_t ExportPageAsEps() {
     }
 
     // An existing plate file is replaced only when the user agrees.
-    if (!Failed() && separations && (EpsOutputMode == kEpsDcs1 || EpsOutputMode == kEpsDcs2Separate)) {
+    if (!Failed() && separations && (EpsOutputMode == kEpsModeDcs1 || EpsOutputMode == kEpsModeDcs2Files)) {
         if (CurrentDocument && r.savedViewScale) SetDocViewScale(Fixed(r.savedViewScale));
         for (const std::int16_t plate : plates.checked)
             if (const std::int16_t e = ConfirmPlateFileReplace(r, plate)) {
@@ -659,12 +659,12 @@ std::int16_t ExportPageAsEps() {
                 std::int32_t length = 0;
                 GetFileLength(compositeFile, &length);
                 header.postScriptLength = std::uint32_t(length) - header.postScriptStart;
-                if (const std::int16_t e = WriteEpsBinaryHeader(compositeFile, header)) SetPsStreamError(e);
+                if (const std::int16_t e = WriteEpsPreviewHeader(compositeFile, header)) SetPsStreamError(e);
             }
             if (Failed()) break;
             plate = next < plates.written.size() ? plates.written[next++] : std::int16_t(0x8000);
             if (plate >= 0) {
-                if (EpsOutputMode == kEpsDcs1 || EpsOutputMode == kEpsDcs2Separate) {
+                if (EpsOutputMode == kEpsModeDcs1 || EpsOutputMode == kEpsModeDcs2Files) {
                     CloseFileReference(std::int16_t(r.fileRef));
                     r.fileRef = 0;
                     std::int16_t ref = 0;
@@ -680,7 +680,7 @@ std::int16_t ExportPageAsEps() {
                 }
                 continue;
             }
-            if (EpsOutputMode == kEpsSingleFile && separations)
+            if (EpsOutputMode == kEpsModeSingleFile && separations)
                 if (const std::int16_t e = EndDcsFilePlates(std::int16_t(r.fileRef), &writing)) {
                     SetPsStreamError(e);
                     break;
@@ -734,7 +734,7 @@ bool SetEpsExportPage(std::int16_t pageNumber, bool spread, const std::string& c
 
 std::int16_t RunEpsExport(std::int16_t mode) {
     PageOutputRecord* request = GetPageOutputRecord();
-    if (!request || mode < kEpsSingleFile || mode > kEpsDcs2Separate) return -1;
+    if (!request || mode < kEpsModeSingleFile || mode > kEpsModeDcs2Files) return -1;
     SetPsStreamError(0);
     const std::string path = OutputPath(*request);
     std::int16_t ref = 0;
@@ -801,6 +801,8 @@ void EndEpsExport() {
         if (unfinished)
             for (const std::string& path : gMade) DeleteFileByName(0, kRootDirectoryId, path.c_str());
         UpdateProgressBar(100, 100);
+        // The export's error has been answered; a print job after it starts clear.
+        SetPsStreamError(0);
     }
     gMade.clear();
 }

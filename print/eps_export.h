@@ -16,9 +16,9 @@
 #include "platform/fixed.h"
 #include "print/print_records.h"
 
-constexpr std::int16_t kEpsSingleFile = 1;
-constexpr std::int16_t kEpsDcs1 = 2;
-constexpr std::int16_t kEpsDcs2Separate = 3;
+constexpr std::int16_t kEpsModeSingleFile = 1;
+constexpr std::int16_t kEpsModeDcs1 = 2;
+constexpr std::int16_t kEpsModeDcs2Files = 3;
 
 constexpr std::int16_t kEpsCancelled = 32767;
 

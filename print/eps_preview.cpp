@@ -310,9 +310,9 @@ bool WriteTiff(std::int16_t fileRef, const PixelMapRecord& map, bool compress) {
 
 }  // namespace
 
-std::array<std::uint8_t, kEpsBinaryHeaderSize> EncodeEpsBinaryHeader(const EpsBinaryHeader& header) {
-    std::array<std::uint8_t, kEpsBinaryHeaderSize> bytes{};
-    PutLe32(bytes.data(), kEpsBinaryMagic);
+std::array<std::uint8_t, kEpsPreviewHeaderSize> EncodeEpsPreviewHeader(const EpsPreviewHeader& header) {
+    std::array<std::uint8_t, kEpsPreviewHeaderSize> bytes{};
+    PutLe32(bytes.data(), kEpsPreviewMagic);
     PutLe32(bytes.data() + 4, header.postScriptStart);
     PutLe32(bytes.data() + 8, header.postScriptLength);
     // 12 and 16: no metafile.
@@ -322,12 +322,12 @@ std::array<std::uint8_t, kEpsBinaryHeaderSize> EncodeEpsBinaryHeader(const EpsBi
     return bytes;
 }
 
-std::int16_t WriteEpsBinaryHeader(std::int16_t fileRef, const EpsBinaryHeader& header) {
-    const auto bytes = EncodeEpsBinaryHeader(header);
+std::int16_t WriteEpsPreviewHeader(std::int16_t fileRef, const EpsPreviewHeader& header) {
+    const auto bytes = EncodeEpsPreviewHeader(header);
     if (const FileError e = SetFilePosition(fileRef, 1, 0)) return e;
-    std::int32_t count = kEpsBinaryHeaderSize;
+    std::int32_t count = kEpsPreviewHeaderSize;
     if (const FileError e = WriteToFile(fileRef, &count, bytes.data())) return e;
-    if (count != kEpsBinaryHeaderSize) return -36;
+    if (count != kEpsPreviewHeaderSize) return -36;
     return SetFilePosition(fileRef, 2, 0);
 }
 

@@ -10,21 +10,21 @@
 #include "platform/memory.h"
 #include "platform/pixel_map.h"
 
-constexpr std::int32_t kEpsBinaryHeaderSize = 30;
-constexpr std::uint32_t kEpsBinaryMagic = 0xC6D3D0C5;
+constexpr std::int32_t kEpsPreviewHeaderSize = 30;
+constexpr std::uint32_t kEpsPreviewMagic = 0xC6D3D0C5;
 
 // The binary header's fields; the metafile fields are always 0 and the
 // checksum 0xFFFF (none).
-struct EpsBinaryHeader {
-    std::uint32_t postScriptStart = kEpsBinaryHeaderSize;
+struct EpsPreviewHeader {
+    std::uint32_t postScriptStart = kEpsPreviewHeaderSize;
     std::uint32_t postScriptLength = 0;
     std::uint32_t tiffStart = 0;
     std::uint32_t tiffLength = 0;
 };
-std::array<std::uint8_t, kEpsBinaryHeaderSize> EncodeEpsBinaryHeader(const EpsBinaryHeader& header);
+std::array<std::uint8_t, kEpsPreviewHeaderSize> EncodeEpsPreviewHeader(const EpsPreviewHeader& header);
 // Writes the header at offset 0 and moves back to the end of the file; 0 or
 // the file error.
-std::int16_t WriteEpsBinaryHeader(std::int16_t fileRef, const EpsBinaryHeader& header);
+std::int16_t WriteEpsPreviewHeader(std::int16_t fileRef, const EpsPreviewHeader& header);
 
 // Rows of the TIFF are gathered into strips of at most this many buffer
 // bytes.

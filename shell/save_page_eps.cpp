@@ -220,7 +220,7 @@ std::int16_t ApplyEpsExportChoices(const EpsExportChoices& c) {
     s.jobFlags |= std::uint32_t(c.opi) << kJobOpiShift;
     s.blockFlags = c.format == 1 ? s.blockFlags & ~kBlockCompositeColour : s.blockFlags | kBlockCompositeColour;
     if (PageOutputRecord* r = GetPageOutputRecord()) r->previewKind = c.preview == 0 ? kPreviewTiff : kPreviewNone;
-    return c.format == 2 ? kEpsDcs1 : kEpsSingleFile;
+    return c.format == 2 ? kEpsModeDcs1 : kEpsModeSingleFile;
 }
 
 void RegisterSavePageAsEpsCommand() {

@@ -24,6 +24,8 @@
 #include "model/item_services.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "pictures/eps_header.h"
+#include "pictures/picture_file.h"
 #include "platform/file_manager.h"
 #include "print/eps_export.h"
 #include "print/eps_preview.h"
@@ -130,6 +132,13 @@ protected:
     }
     // A page edge rounded to whole points.
     static int Points(Fixed edge) { return (edge + 0x8000) >> 16; }
+    // The program's own EPS reader on the file: its plate entries.
+    static std::vector<EpsPlateEntry> PlatesRead(const std::string& bytes, EpsInfoRecord* record) {
+        MemoryPictureStream stream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        *record = EpsInfoRecord{};
+        EXPECT_EQ(ParseEpsHeader(stream, kEpsCollectPlates, record), 0);
+        return EpsPlateEntries(*record);
+    }
     static std::string Line(const std::string& text, const std::string& start) {
         const std::size_t at = text.find("\r\n" + start);
         if (at == std::string::npos) return {};
@@ -150,7 +159,7 @@ TEST_F(EpsExportProgramTest, ACompositePageRendersWithItsComments) {
     const fs::path eps = out / "page.eps";
     std::int16_t result = -1;
     FixedRect page{};
-    Export(eps, kEpsSingleFile, kPreviewNone, &result, [&] {
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [&] {
         AddBox(1);
         Settings(false, false);
         page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
@@ -184,7 +193,7 @@ TEST_F(EpsExportProgramTest, ColourOutputNamesTheInksUsedAndTheBoxGrowsByTheBlee
     const fs::path eps = out / "colour.eps";
     std::int16_t result = -1;
     FixedRect page{};
-    Export(eps, kEpsSingleFile, kPreviewNone, &result, [&] {
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [&] {
         AddBox(5);  // cyan
         Settings(true, false, kFixedOne / 2, IntToFixed(9));
         page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
@@ -205,7 +214,7 @@ TEST_F(EpsExportProgramTest, APreviewSitsInTheBinaryHeader) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     const fs::path eps = out / "preview.eps";
     std::int16_t result = -1;
-    Export(eps, kEpsSingleFile, kPreviewTiff, &result, [] {
+    Export(eps, kEpsModeSingleFile, kPreviewTiff, &result, [] {
         AddBox(1);
         Settings(true, false);
     });
@@ -254,7 +263,7 @@ TEST_F(EpsExportProgramTest, DcsOneWritesAFilePerPlateNamedInTheComposite) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     const fs::path eps = out / "page.eps";
     std::int16_t result = -1;
-    Export(eps, kEpsDcs1, kPreviewNone, &result, [] {
+    Export(eps, kEpsModeDcs1, kPreviewNone, &result, [] {
         AddBox(5);
         AddBox(1, 1, 300);
         Settings(true, true);
@@ -264,6 +273,13 @@ TEST_F(EpsExportProgramTest, DcsOneWritesAFilePerPlateNamedInTheComposite) {
     EXPECT_NE(text.find("\r\n%%CyanPlate: page_C.eps\r\n"), std::string::npos) << text.substr(0, 1500);
     EXPECT_NE(text.find("\r\n%%BlackPlate: page_K.eps\r\n"), std::string::npos);
     EXPECT_LT(text.find("%%CyanPlate:"), text.find("%%EndComments"));
+    EpsInfoRecord record{};
+    const std::vector<EpsPlateEntry> read = PlatesRead(text, &record);
+    std::vector<std::string> names;
+    for (const EpsPlateEntry& e : read) names.push_back(e.fileName);
+    EXPECT_NE(std::find(names.begin(), names.end(), "page_C.eps"), names.end()) << "the reader finds the plates";
+    EXPECT_NE(std::find(names.begin(), names.end(), "page_K.eps"), names.end());
+    FreeEpsInfoRecord(&record);
     for (const char* plate : {"page_C.eps", "page_K.eps"}) {
         ASSERT_TRUE(fs::exists(out / plate)) << plate;
         const Image image = Render(out / plate);
@@ -278,7 +294,7 @@ TEST_F(EpsExportProgramTest, DcsOneWritesAFilePerPlateNamedInTheComposite) {
 TEST_F(EpsExportProgramTest, SingleFileDcsTwoHoldsEachPlatesOffsetAndLength) {
     const fs::path eps = out / "one.eps";
     std::int16_t result = -1;
-    Export(eps, kEpsSingleFile, kPreviewNone, &result, [] {
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [] {
         AddBox(5);
         AddBox(1, 1, 300);
         Settings(true, true);
@@ -297,6 +313,14 @@ TEST_F(EpsExportProgramTest, SingleFileDcsTwoHoldsEachPlatesOffsetAndLength) {
         EXPECT_EQ(text.substr(offset + length - 11, 11), "%%Trailer\r\n") << "the plate ends where its length says";
     }
     EXPECT_GE(plates, 2);
+    EpsInfoRecord record{};
+    const std::vector<EpsPlateEntry> read = PlatesRead(text, &record);
+    ASSERT_EQ(int(read.size()), plates) << "the reader takes every plate";
+    for (const EpsPlateEntry& e : read) {
+        EXPECT_GT(e.end, e.start) << e.plateName;
+        EXPECT_EQ(text.substr(e.start, 23), "%!PS-Adobe-2.0 EPSF-1.2") << e.plateName;
+    }
+    FreeEpsInfoRecord(&record);
     EXPECT_EQ(Files(), std::vector<std::string>{"one.eps"});
 }
 
@@ -308,7 +332,7 @@ TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
     std::int16_t result = -1;
     std::ofstream(out / "page_K.eps") << "kept";
     gAnswer = 2;
-    Export(eps, kEpsDcs1, kPreviewNone, &result, [] {
+    Export(eps, kEpsModeDcs1, kPreviewNone, &result, [] {
         AddBox(5);
         AddBox(1, 1, 300);
         Settings(true, true);
@@ -323,7 +347,7 @@ TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
     gAnswer = 1;
     static int pagesEnded;
     pagesEnded = 0;
-    Export(eps, kEpsDcs1, kPreviewNone, &result, [] {
+    Export(eps, kEpsModeDcs1, kPreviewNone, &result, [] {
         AddBox(5);
         AddBox(1, 1, 300);
         Settings(true, true);
@@ -357,7 +381,7 @@ TEST_F(EpsExportProgramTest, ASpreadExportNamesItsPages) {
         for (const std::int16_t page : {1, 5}) {
             ASSERT_TRUE(SetEpsExportPage(page, true, eps.string()));
             GetPageOutputRecord()->previewKind = kPreviewNone;
-            result = RunEpsExport(kEpsSingleFile);
+            result = RunEpsExport(kEpsModeSingleFile);
             EXPECT_EQ(result, 0);
             title += Line(ReadAll(eps), "%%Title:") + "\n";
         }

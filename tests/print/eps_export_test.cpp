@@ -119,12 +119,12 @@ TEST_F(EpsExportFiles, AnExistingPlateFileIsReplacedOnlyWhenTheUserAgrees) {
 TEST_F(EpsExportFiles, PlateCommentsOfEachLayout) {
     const std::int16_t ref = OpenOutput(&request_, "page.eps");
     std::vector<DcsPlateOffset> table;
-    EpsOutputMode = kEpsDcs1;
+    EpsOutputMode = kEpsModeDcs1;
     WriteDcsPlateComment(request_, 5, &table);
     WriteDcsPlateComment(request_, 1, &table);
-    EpsOutputMode = kEpsDcs2Separate;
+    EpsOutputMode = kEpsModeDcs2Files;
     WriteDcsPlateComment(request_, 6, &table);
-    EpsOutputMode = kEpsSingleFile;
+    EpsOutputMode = kEpsModeSingleFile;
     WriteDcsPlateComment(request_, 7, &table);
     FinishPsOutput();
     EXPECT_TRUE(table.size() == 1 && table[0].plate == 7) << "only the single file keeps offsets";
@@ -143,7 +143,7 @@ TEST_F(EpsExportFiles, PlateCommentsOfEachLayout) {
 TEST_F(EpsExportFiles, SingleFilePlatesFillTheirOffsetsAndLengths) {
     const std::int16_t ref = OpenOutput(&request_, "page.eps");
     std::vector<DcsPlateOffset> table;
-    EpsOutputMode = kEpsSingleFile;
+    EpsOutputMode = kEpsModeSingleFile;
     WritePsLine("%!PS-Adobe-2.0 EPSF-1.2");
     for (std::int16_t plate : {5, 6, 1}) WriteDcsPlateComment(request_, plate, &table);
     WritePsLine("%%EndComments");
@@ -174,7 +174,7 @@ TEST_F(EpsExportFiles, AnUnfinishedExportLeavesNoFile) {
     for (const bool finished : {false, true}) {
         PageOutputRecord& request = *GetPageOutputRecord();
         const std::int16_t ref = OpenOutput(&request, "page.eps");
-        EpsOutputMode = kEpsDcs1;
+        EpsOutputMode = kEpsModeDcs1;
         CloseFileReference(ref);
         std::int16_t plate = 0;
         ASSERT_EQ(CreatePlateFile(request, 5, &plate), 0);
@@ -193,7 +193,7 @@ TEST_F(EpsExportFiles, AnUnfinishedExportLeavesNoFile) {
     PageOutputRecord& request = *GetPageOutputRecord();
     CloseFileReference(OpenOutput(&request, "full.eps"));
     request.fileRef = 0;
-    EpsOutputMode = kEpsSingleFile;
+    EpsOutputMode = kEpsModeSingleFile;
     SetPsStreamError(-34);
     EndEpsExport();
     EXPECT_FALSE(fs::exists(dir_ / "full.eps"));

@@ -294,13 +294,13 @@ TEST_F(TiffPreview, FailuresLeaveNoTiffAndSetTheErrorWord) {
     }
 }
 
-TEST(EpsBinaryHeader, FieldsLittleEndianWithNoChecksum) {
-    EpsBinaryHeader h;
+TEST(EpsPreviewHeaderTest, FieldsLittleEndianWithNoChecksum) {
+    EpsPreviewHeader h;
     h.tiffStart = 30;
     h.tiffLength = 0x1234;
     h.postScriptStart = 30 + 0x1234;
     h.postScriptLength = 0x0A0B0C;
-    const auto b = EncodeEpsBinaryHeader(h);
+    const auto b = EncodeEpsPreviewHeader(h);
     const std::string s(b.begin(), b.end());
     EXPECT_EQ(s.substr(0, 4), "\xC5\xD0\xD3\xC6");
     EXPECT_EQ(Le(s, 4, 4), 30u + 0x1234);
