@@ -260,8 +260,10 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
         WritePsIntegerPair(rect[1], rect[0]);
         WritePsIntegerPair(rect[3], rect[2]);
         Word(800, 102);
-        Word(801, 98, kPsSpaceAfter);
-        Word(800, 137);
+        // An EPS file holds no "calcbnd": the procedure keeps the clip's
+        // bounds for printer marks, and its procedure set goes only to a
+        // printer.
+        Word(801, 98);
     }
     ForgetPsPageFonts();
 }

@@ -124,6 +124,7 @@ void OpenStatusWindow() {
 
 PrintDocumentState& GetPrintDocumentState() { return gDocument; }
 void SetPrintDocumentTitleSource(std::string (*title)()) { gTitle = title; }
+std::string GetPrintDocumentTitle() { return gTitle ? gTitle() : std::string(); }
 
 GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
     SetPrintError(0);

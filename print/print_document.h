@@ -34,6 +34,8 @@ PrintDocumentState& GetPrintDocumentState();
 // The document window's title names the printed document; the job loop
 // tells which window prints. Without it the document has no name.
 void SetPrintDocumentTitleSource(std::string (*title)());
+// The title the source gives now (empty without one).
+std::string GetPrintDocumentTitle();
 
 // Starts the printed document on the printer's context: a port attached to
 // it (allocated when none is given) over the page rectangle (left, top,

@@ -5,26 +5,27 @@
 
 namespace {
 
-Handle gEpsExport = kNoHandle;
+PageOutputRecord* gPageOutput = nullptr;
 Handle gPrintSettings = kNoHandle;
 Handle gPrintWork = kNoHandle;
 Handle gEpsJob = kNoHandle;
 
 }  // namespace
 
-Handle GetEpsExportRecord() { return gEpsExport; }
+PageOutputRecord* GetPageOutputRecord() { return gPageOutput; }
 
-void AllocateEpsExportRecord() {
-    DisposeHandleAndClear(&gEpsExport);
-    gEpsExport = AllocateHandleClear(kEpsExportRecordSize);
-    if (auto* eps = DerefHandleAs<std::uint8_t>(gEpsExport)) {
-        // The three export settings that start other than 0.
-        const std::int16_t settings[3] = {0, 1, 2};
-        std::memcpy(eps, settings, sizeof settings);
-    }
+void AllocatePageOutputRecord() {
+    FreePageOutputRecord();
+    gPageOutput = new PageOutputRecord{};
+    gPageOutput->startupSettings[1] = 1;
+    gPageOutput->startupSettings[2] = 2;
+    gPageOutput->previewKind = kPreviewTiff;
 }
 
-void FreeEpsExportRecord() { DisposeHandleAndClear(&gEpsExport); }
+void FreePageOutputRecord() {
+    delete gPageOutput;
+    gPageOutput = nullptr;
+}
 
 void AllocatePrintRecords() {
     FreePrintRecords();

@@ -260,7 +260,7 @@ void SetDefaultStyleLanguages() {
 
 void AllocateStartupRecords() {
     FreeStartupRecords();
-    AllocateEpsExportRecord();
+    AllocatePageOutputRecord();
     AllocateLanguageTableBlock();
     AllocateTextDrawWorkRecords();
 }

@@ -4,6 +4,7 @@
 #include "shell/item_commands.h"
 #include "shell/keyboard_commands.h"
 #include "shell/page_commands.h"
+#include "shell/save_page_eps.h"
 #include "shell/style_commands.h"
 #include "shell/view_commands.h"
 #include "shell/window_commands.h"
@@ -15,11 +16,11 @@ namespace {
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 // Not built: the dialogs and operations of these menu entries: New Book,
-// Save Text, Save Page as EPS, Page Setup, Paste Special, Links, Object and
-// Insert Object, Print Styles and Width > Other. Their owners' handlers
+// Save Text, Page Setup, Paste Special, Links, Object and Insert Object,
+// Print Styles and Width > Other. Their owners' handlers
 // replace these.
 constexpr std::uint16_t kCommandsNotBuilt[] = {
-    2303, 110, 112, 116, 206, 210, 211, 212, 224, 1201,
+    2303, 110, 116, 206, 210, 211, 212, 224, 1201,
 };
 
 }  // namespace
@@ -45,6 +46,7 @@ void RegisterMenuCommands() {
     RegisterHelpCommands();
     RegisterKeyboardCommands();
     RegisterStyleCommands();
+    RegisterSavePageAsEpsCommand();
 }
 
 void RegisterCommandsNotBuilt() {

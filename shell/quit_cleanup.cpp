@@ -90,7 +90,7 @@ void WriteStartFolder() {
 
 void FreeStartupRecords() {
     FreePrintRecords();
-    FreeEpsExportRecord();
+    FreePageOutputRecord();
     FreeLanguageTableBlock();
     FreeTextDrawWorkRecords();
     CloseScratchGraphics();

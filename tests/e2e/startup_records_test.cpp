@@ -62,7 +62,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
     Rec().onTick = [&](int) {
         seen.block = GetLanguageTableBlock() != nullptr;
         seen.textRecords = GetFirstTextDrawWorkRecord() != nullptr;
-        seen.eps = GetEpsExportRecord() != kNoHandle;
+        seen.eps = GetPageOutputRecord() != nullptr;
         seen.port = GetScratchPort() != nullptr;
         seen.devices = GetScratchDevice(0) && GetScratchDevice(1) && GetScratchDevice(2);
         seen.markers = GetMarkerPolygon(kMarkerTriangle) != kNoHandle && GetGeometryWorkBuffer() != nullptr;

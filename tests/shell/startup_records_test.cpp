@@ -14,15 +14,16 @@ namespace {
 
 TEST(StartupRecords, AllocatedWithTheirSettingsAndFreed) {
     AllocateStartupRecords();
-    Handle eps = GetEpsExportRecord();
-    ASSERT_EQ(GetHandleSize(eps), kEpsExportRecordSize);
-    const auto* bytes = DerefHandleAs<const std::uint8_t>(eps);
-    std::int16_t settings[3];
-    std::memcpy(settings, bytes, sizeof settings);
-    EXPECT_EQ(settings[0], 0);
-    EXPECT_EQ(settings[1], 1);
-    EXPECT_EQ(settings[2], 2);
-    for (int i = 6; i < kEpsExportRecordSize; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    const PageOutputRecord* eps = GetPageOutputRecord();
+    ASSERT_NE(eps, nullptr);
+    EXPECT_EQ(eps->startupSettings[0], 0);
+    EXPECT_EQ(eps->startupSettings[1], 1);
+    EXPECT_EQ(eps->startupSettings[2], 2);
+    EXPECT_EQ(eps->previewKind, kPreviewTiff);
+    EXPECT_EQ(eps->fileName[0], 0);
+    EXPECT_EQ(eps->fileRef, 0);
+    EXPECT_EQ(eps->spread, nullptr);
+    EXPECT_TRUE(eps->chosenName.empty());
 
     const std::uint8_t* block = GetLanguageTableBlock();
     ASSERT_NE(block, nullptr);
@@ -41,7 +42,7 @@ TEST(StartupRecords, AllocatedWithTheirSettingsAndFreed) {
 
     AllocatePrintRecords();
     FreeStartupRecords();
-    EXPECT_EQ(GetEpsExportRecord(), kNoHandle);
+    EXPECT_EQ(GetPageOutputRecord(), nullptr);
     EXPECT_EQ(GetPrintSettingsRecord(), kNoHandle);
     EXPECT_EQ(GetLanguageTableBlock(), nullptr);
     EXPECT_EQ(GetFirstTextDrawWorkRecord(), nullptr);

@@ -1,0 +1,396 @@
+// The real program saves a page as EPS: the header's comments, a TIFF
+// preview in a binary header, DCS plates in files of their own or in the
+// one file, and exports that are cancelled or fail leaving no file. Each
+// file is rendered by Ghostscript with the EPS bounding box as its page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "colour/print_settings.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_caches.h"
+#include "model/item_list.h"
+#include "model/item_services.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "pictures/eps_header.h"
+#include "pictures/picture_file.h"
+#include "platform/file_manager.h"
+#include "print/eps_export.h"
+#include "print/eps_preview.h"
+#include "print/print_records.h"
+#include "scripted_program.h"
+#include "tests/callback_subscriber.h"
+#include "ui/alert_answers.h"
+
+namespace e2e {
+namespace {
+
+std::int16_t gAnswer = 1;
+std::vector<std::string> gAsked;
+std::int16_t Answer(const AlertQuestion& q) {
+    gAsked.push_back(q.text ? q.text : "");
+    return gAnswer;
+}
+
+std::uint32_t Le32(const std::string& s, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | std::uint8_t(s.at(at + std::size_t(i)));
+    return v;
+}
+
+class EpsExportProgramTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        out = root / "exported";
+        fs::create_directories(out);
+        gAnswer = 1;
+        gAsked.clear();
+        previous = SetAlertAnswerHook(&Answer);
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous);
+        ScriptedProgramTest::TearDown();
+    }
+    // A box of a colour 72 points from the page's left edge and 90 from its
+    // top, 100 wide and 80 high.
+    static void AddBox(std::uint16_t colour, std::int16_t spreadIndex = 1, int left = 72) {
+        SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+        ASSERT_NE(spread, nullptr);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed l = page.left + IntToFixed(1 + left), t = page.top + IntToFixed(1 + 90);
+        SetItemBoxRect(item, {t, l, t + IntToFixed(80), l + IntToFixed(100)}, false);
+        item->backgroundColor = colour;
+        item->backgroundShade = 0x10000;
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+    }
+    // The print settings of the export: composite colour or black only,
+    // separations, data form ASCII, scale 100 %, no bleed.
+    static void Settings(bool colour, bool separations, Fixed scale = kFixedOne, Fixed bleed = 0) {
+        PrintSettingsRecord& s = *PrintSettings();
+        s.blockFlags = colour ? s.blockFlags | kBlockCompositeColour : s.blockFlags & ~kBlockCompositeColour;
+        s.jobFlags &= ~(kJobSeparations | kJobSpreads | kJobDataMask | kJobTilingMask | kJobRegistrationMask);
+        if (separations) s.jobFlags |= kJobSeparations;
+        s.jobFlags |= 1u << 22;  // normal output
+        s.scale = scale;
+        s.bleed = bleed;
+    }
+    // Ghostscript's rendering at 72 dpi with the bounding box as the page:
+    // grey pixels of the first page; its status.
+    struct Image {
+        int status = -1, width = 0, height = 0;
+        std::string messages;
+        std::vector<unsigned char> pixels;
+        int At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    };
+    Image Render(const fs::path& eps) const {
+        fs::copy_file(eps, fs::path(VENNAR_TEST_OUTPUT_DIR) / ("eps_export_" + eps.filename().string()),
+                      fs::copy_options::overwrite_existing);
+        Image image;
+        const fs::path pgm = root / "eps.pgm", log = root / "gs.log";
+        const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -dEPSCrop -dGraphicsAlphaBits=1 -sDEVICE=pgmraw "
+                                    "-r72 -sOutputFile=" + pgm.string() + " " + eps.string() + " > " + log.string() + " 2>&1";
+        image.status = std::system(command.c_str());
+        image.messages = ReadAll(log);
+        std::string data = ReadAll(pgm);
+        if (data.compare(0, 4, "P5\n#") == 0) data.erase(3, data.find('\n', 3) - 2);
+        int max = 0, consumed = 0;
+        if (std::sscanf(data.c_str(), "P5 %d %d %d%n", &image.width, &image.height, &max, &consumed) == 3)
+            image.pixels.assign(data.begin() + consumed + 1, data.end());
+        return image;
+    }
+    // Runs the export of page 1 in the mode at the end of the steps.
+    void Export(const fs::path& file, std::int16_t mode, std::uint16_t preview, std::int16_t* result,
+                std::function<void()> before = nullptr, std::int16_t page = 1, bool spread = false) {
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([=] {
+            if (before) before();
+            ASSERT_TRUE(SetEpsExportPage(page, spread, file.string()));
+            GetPageOutputRecord()->previewKind = preview;
+            *result = RunEpsExport(mode);
+            CurrentDocument->changeFlags = 0;
+        });
+        RunScript(steps);
+    }
+    // A page edge rounded to whole points.
+    static int Points(Fixed edge) { return (edge + 0x8000) >> 16; }
+    // The program's own EPS reader on the file: its plate entries.
+    static std::vector<EpsPlateEntry> PlatesRead(const std::string& bytes, EpsInfoRecord* record) {
+        MemoryPictureStream stream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        *record = EpsInfoRecord{};
+        EXPECT_EQ(ParseEpsHeader(stream, kEpsCollectPlates, record), 0);
+        return EpsPlateEntries(*record);
+    }
+    static std::string Line(const std::string& text, const std::string& start) {
+        const std::size_t at = text.find("\r\n" + start);
+        if (at == std::string::npos) return {};
+        return text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path out;
+    AlertAnswerHook previous = nullptr;
+};
+
+TEST_F(EpsExportProgramTest, ACompositePageRendersWithItsComments) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    FixedRect page{};
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [&] {
+        AddBox(1);
+        Settings(false, false);
+        page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+    });
+    ASSERT_EQ(result, 0);
+    const std::string text = ReadAll(eps);
+    const int width = Points(page.right) - Points(page.left), height = Points(page.bottom) - Points(page.top);
+    EXPECT_EQ(text.substr(0, 25), "%!PS-Adobe-2.0 EPSF-1.2\r\n");
+    EXPECT_EQ(Line(text, "%%Creator:").substr(0, 38), "%%Creator: ZovakVennar(R) for Windows ");
+    EXPECT_EQ(Line(text, "%%Title:").substr(Line(text, "%%Title:").size() - 9), " (Page 1)");
+    EXPECT_EQ(Line(text, "%%BoundingBox:"), "%%BoundingBox: 0 0 " + std::to_string(width) + " " +
+                                                    std::to_string(height) + " ");
+    EXPECT_EQ(Line(text, "%%DocumentData:"), "%%DocumentData: Clean7Bit");
+    EXPECT_EQ(text.find("%%DocumentProcessColors"), std::string::npos) << "black-only output names no colours";
+    EXPECT_EQ(text.find("%%DocumentCustomColors"), std::string::npos);
+    EXPECT_LT(text.find("%%EndComments"), text.find("showpage"));
+    EXPECT_NE(text.find("showpage\r\n%%Trailer\r\n"), std::string::npos);
+    const Image image = Render(eps);
+    ASSERT_EQ(image.status, 0) << image.messages;
+    EXPECT_TRUE(image.messages.empty()) << image.messages;
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, height);
+    EXPECT_LT(image.At(72 + 50, 90 + 40), 40) << "the box, black, where the page has it";
+    EXPECT_GT(image.At(72 + 50, 90 + 100), 215) << "below it the page is white";
+    EXPECT_GT(image.At(20, 20), 215);
+    EXPECT_EQ(Files(), std::vector<std::string>{"page.eps"});
+}
+
+TEST_F(EpsExportProgramTest, ColourOutputNamesTheInksUsedAndTheBoxGrowsByTheBleed) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path eps = out / "colour.eps";
+    std::int16_t result = -1;
+    FixedRect page{};
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [&] {
+        AddBox(5);  // cyan
+        Settings(true, false, kFixedOne / 2, IntToFixed(9));
+        page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+    });
+    ASSERT_EQ(result, 0);
+    const std::string text = ReadAll(eps);
+    EXPECT_EQ(Line(text, "%%DocumentProcessColors:"), "%%DocumentProcessColors: Cyan");
+    const int width = Points(page.right) - Points(page.left), height = Points(page.bottom) - Points(page.top);
+    const auto half = [](int v) { return std::to_string(int(std::lround(v / 2.0))); };
+    EXPECT_EQ(Line(text, "%%BoundingBox:"),
+              "%%BoundingBox: " + half(-9) + " " + half(-9) + " " + half(width + 9) + " " + half(height + 9) + " ");
+    const Image image = Render(eps);
+    ASSERT_EQ(image.status, 0) << image.messages;
+    EXPECT_LT(image.At(5 + (72 + 50) / 2, 5 + (90 + 40) / 2), 230) << "the cyan box at half size, inside the bleed";
+}
+
+TEST_F(EpsExportProgramTest, APreviewSitsInTheBinaryHeader) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path eps = out / "preview.eps";
+    std::int16_t result = -1;
+    Export(eps, kEpsModeSingleFile, kPreviewTiff, &result, [] {
+        AddBox(1);
+        Settings(true, false);
+    });
+    ASSERT_EQ(result, 0);
+    const std::string file = ReadAll(eps);
+    ASSERT_GT(file.size(), 30u);
+    EXPECT_EQ(file.substr(0, 4), "\xC5\xD0\xD3\xC6");
+    const std::uint32_t psStart = Le32(file, 4), psLength = Le32(file, 8);
+    const std::uint32_t tiffStart = Le32(file, 20), tiffLength = Le32(file, 24);
+    EXPECT_EQ(tiffStart, 30u);
+    EXPECT_GT(tiffLength, 0u);
+    EXPECT_EQ(psStart, 30 + tiffLength);
+    EXPECT_EQ(psStart + psLength, file.size());
+    EXPECT_EQ(file.substr(psStart, 23), "%!PS-Adobe-2.0 EPSF-1.2");
+    EXPECT_EQ(std::uint8_t(file[28]) | std::uint8_t(file[29]) << 8, 0xFFFF);
+    const fs::path tiff = root / "preview.tif";
+    {
+        std::FILE* f = std::fopen(tiff.c_str(), "wb");
+        std::fwrite(file.data() + tiffStart, 1, tiffLength, f);
+        std::fclose(f);
+    }
+    const fs::path info = root / "tiffinfo.txt";
+    EXPECT_EQ(std::system(("tiffinfo " + tiff.string() + " > " + info.string() + " 2>&1").c_str()), 0);
+    EXPECT_NE(ReadAll(info).find("palette color"), std::string::npos) << ReadAll(info);
+    // ImageMagick reads the preview: the box dark where the page has it.
+    const fs::path pgm = root / "preview.pgm";
+    if (std::system(("convert " + tiff.string() + " " + pgm.string() + " > /dev/null 2>&1").c_str()) == 0) {
+        std::string data = ReadAll(pgm);
+        int w = 0, h = 0, max = 0, consumed = 0;
+        ASSERT_EQ(std::sscanf(data.c_str(), "P5 %d %d %d%n", &w, &h, &max, &consumed), 3);
+        const auto at = [&](int x, int y) { return std::uint8_t(data[std::size_t(consumed + 1 + y * w + x)]); };
+        EXPECT_LT(at(72 + 50, 90 + 40), 40) << "the box in the preview";
+        EXPECT_GT(at(300, 400), 215);
+    }
+    if (std::system("which epstool > /dev/null 2>&1") == 0) {
+        const fs::path dump = root / "epstool.txt";
+        EXPECT_EQ(std::system(("epstool --dump " + eps.string() + " > " + dump.string() + " 2>&1").c_str()), 0)
+            << ReadAll(dump);
+    }
+    const Image image = Render(eps);
+    ASSERT_EQ(image.status, 0) << image.messages;
+    EXPECT_LT(image.At(72 + 50, 90 + 40), 40);
+}
+
+TEST_F(EpsExportProgramTest, DcsOneWritesAFilePerPlateNamedInTheComposite) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    Export(eps, kEpsModeDcs1, kPreviewNone, &result, [] {
+        AddBox(5);
+        AddBox(1, 1, 300);
+        Settings(true, true);
+    });
+    ASSERT_EQ(result, 0);
+    const std::string text = ReadAll(eps);
+    EXPECT_NE(text.find("\r\n%%CyanPlate: page_C.eps\r\n"), std::string::npos) << text.substr(0, 1500);
+    EXPECT_NE(text.find("\r\n%%BlackPlate: page_K.eps\r\n"), std::string::npos);
+    EXPECT_LT(text.find("%%CyanPlate:"), text.find("%%EndComments"));
+    EpsInfoRecord record{};
+    const std::vector<EpsPlateEntry> read = PlatesRead(text, &record);
+    std::vector<std::string> names;
+    for (const EpsPlateEntry& e : read) names.push_back(e.fileName);
+    EXPECT_NE(std::find(names.begin(), names.end(), "page_C.eps"), names.end()) << "the reader finds the plates";
+    EXPECT_NE(std::find(names.begin(), names.end(), "page_K.eps"), names.end());
+    FreeEpsInfoRecord(&record);
+    for (const char* plate : {"page_C.eps", "page_K.eps"}) {
+        ASSERT_TRUE(fs::exists(out / plate)) << plate;
+        const Image image = Render(out / plate);
+        EXPECT_EQ(image.status, 0) << plate << image.messages;
+    }
+    const Image cyan = Render(out / "page_C.eps");
+    ASSERT_GT(cyan.width, 400);
+    EXPECT_LT(cyan.At(72 + 50, 90 + 40), 40) << "the cyan box on the cyan plate";
+    EXPECT_GT(cyan.At(300 + 50, 90 + 40), 215) << "the black box is not";
+}
+
+TEST_F(EpsExportProgramTest, SingleFileDcsTwoHoldsEachPlatesOffsetAndLength) {
+    const fs::path eps = out / "one.eps";
+    std::int16_t result = -1;
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [] {
+        AddBox(5);
+        AddBox(1, 1, 300);
+        Settings(true, true);
+    });
+    ASSERT_EQ(result, 0);
+    const std::string text = ReadAll(eps);
+    int plates = 0;
+    for (std::size_t at = text.find("%%PlateFile: "); at != std::string::npos && at < text.find("%%EndComments");
+         at = text.find("%%PlateFile: ", at + 1)) {
+        ++plates;
+        const std::size_t hash = text.find('#', at);
+        unsigned long offset = 0, length = 0;
+        ASSERT_EQ(std::sscanf(text.c_str() + hash + 1, "%lu %lu", &offset, &length), 2) << text.substr(at, 60);
+        ASSERT_LE(offset + length, text.size());
+        EXPECT_EQ(text.substr(offset, 23), "%!PS-Adobe-2.0 EPSF-1.2");
+        EXPECT_EQ(text.substr(offset + length - 11, 11), "%%Trailer\r\n") << "the plate ends where its length says";
+    }
+    EXPECT_GE(plates, 2);
+    EpsInfoRecord record{};
+    const std::vector<EpsPlateEntry> read = PlatesRead(text, &record);
+    ASSERT_EQ(int(read.size()), plates) << "the reader takes every plate";
+    for (const EpsPlateEntry& e : read) {
+        EXPECT_GT(e.end, e.start) << e.plateName;
+        EXPECT_EQ(text.substr(e.start, 23), "%!PS-Adobe-2.0 EPSF-1.2") << e.plateName;
+    }
+    FreeEpsInfoRecord(&record);
+    EXPECT_EQ(Files(), std::vector<std::string>{"one.eps"});
+}
+
+// Cancel at the question before an existing plate file is replaced, and a
+// disk that fills during the plates: no file of the export is left (the
+// existing plate file stays as it was).
+TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    std::ofstream(out / "page_K.eps") << "kept";
+    gAnswer = 2;
+    Export(eps, kEpsModeDcs1, kPreviewNone, &result, [] {
+        AddBox(5);
+        AddBox(1, 1, 300);
+        Settings(true, true);
+    });
+    EXPECT_EQ(result, kEpsCancelled);
+    ASSERT_FALSE(gAsked.empty());
+    EXPECT_NE(gAsked.back().find("\"page_K.eps\" already exists"), std::string::npos) << gAsked.back();
+    EXPECT_EQ(Files(), std::vector<std::string>{"page_K.eps"});
+    EXPECT_EQ(ReadAll(out / "page_K.eps"), "kept");
+
+    fs::remove(out / "page_K.eps");
+    gAnswer = 1;
+    static int pagesEnded;
+    pagesEnded = 0;
+    Export(eps, kEpsModeDcs1, kPreviewNone, &result, [] {
+        AddBox(5);
+        AddBox(1, 1, 300);
+        Settings(true, true);
+        // The composite is written; the disk is full when the first
+        // plate's page ends.
+        test_callbacks::Subscribe(194, [](void*) -> std::uint32_t {
+            if (++pagesEnded == 2) FailFileTransfersAfter(0, 100000, ENOSPC);
+            return 0;
+        });
+    });
+    FailFileTransfersAfter(0, 0, 0);
+    EXPECT_EQ(pagesEnded, 2) << "the export stopped at the first plate";
+    EXPECT_NE(result, 0);
+    EXPECT_TRUE(Files().empty()) << Files().front();
+}
+
+TEST_F(EpsExportProgramTest, ASpreadExportNamesItsPages) {
+    const fs::path eps = out / "spread.eps";
+    std::int16_t result = -1;
+    std::string title;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);  // facing pages
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(11, sys::kButtonClicked),
+                               sys::GetDialogItem(dialog, 11));
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+        Settings(false, false);
+        PrintSettings()->jobFlags |= kJobSpreads;
+        for (const std::int16_t page : {1, 5}) {
+            ASSERT_TRUE(SetEpsExportPage(page, true, eps.string()));
+            GetPageOutputRecord()->previewKind = kPreviewNone;
+            result = RunEpsExport(kEpsModeSingleFile);
+            EXPECT_EQ(result, 0);
+            title += Line(ReadAll(eps), "%%Title:") + "\n";
+        }
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    EXPECT_NE(title.find(" (Page 1)\n"), std::string::npos) << title;
+    EXPECT_NE(title.find(" (Page 4 - 5)\n"), std::string::npos) << title;
+}
+
+}  // namespace
+}  // namespace e2e
