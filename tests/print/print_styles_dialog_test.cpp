@@ -1,0 +1,258 @@
+// The Print Styles dialog and its Edit Print Style dialog driven on the
+// headless display: the button states, Delete sparing the default, the
+// names New and Duplicate make, the refused names, the rows kept sorted,
+// and Save writing PJOB 1 and detaching the documents from their styles.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../model/dialog_driver.h"
+#include "colour/print_settings.h"
+#include "model/document.h"
+#include "print/print_records.h"
+#include "print/print_styles.h"
+#include "print/print_styles_dialog.h"
+#include "shell/preferences_file.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/framework_errors.h"
+#include "ui/list_control.h"
+#include "ui/preferences_store.h"
+
+namespace {
+
+constexpr std::uint32_t kEdit = 1, kSave = 3, kDuplicate = 4, kDelete = 5, kNew = 6, kExport = 8, kDescription = 9,
+                        kList = 10, kName = 4;
+
+class PrintStylesDialogTest : public DialogDriverTest {
+protected:
+    void SetUp() override {
+        DialogDriverTest::SetUp();
+        ASSERT_EQ(InitWindowDataTable(), 0u);
+        ASSERT_EQ(StartDialogFramework(), 0u);
+        char pattern[] = "/tmp/vennar-print-styles-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        std::uint8_t isNew = 0;
+        ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+        if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    }
+    void TearDown() override {
+        ClosePreferencesFile(false);
+        std::filesystem::remove_all(root_);
+        StopDialogFramework();
+        DisposeWindowDataTable();
+        DialogDriverTest::TearDown();
+    }
+    // PJOB 1 of the preferences file: its default, then styles of these names.
+    static void Seed(const std::vector<std::string>& names) {
+        Handle list = LoadPrintStyleList();
+        if (list == kNoHandle) {
+            // A new preferences file receives the program's own list.
+            const Handle program = LoadResourceByType(MakeFourCharCode("PJOB"), 1);
+            ASSERT_NE(program, kNoHandle);
+            CopyBytesToNewHandle(DerefHandle(program), &list, GetHandleSize(program));
+        }
+        ASSERT_NE(list, kNoHandle);
+        const PrintStyleRecord base = *GetPrintStyle(list, 0);
+        for (const std::string& name : names) {
+            PrintStyleRecord record = base;
+            record.styleFlags = 0;
+            record.settings.firstWord &= static_cast<std::uint16_t>(~kPrintStyleDefault);
+            SetPrintStyleName(&record, name);
+            ASSERT_TRUE(AppendPrintStyle(list, record));
+        }
+        ASSERT_TRUE(SavePrintStyleList(list));
+        FreeHandle(list);
+    }
+    static std::vector<std::string> Saved() {
+        Handle list = LoadPrintStyleList();
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < CountPrintStyles(list); i++) names.push_back(PrintStyleName(*GetPrintStyle(list, i)));
+        if (list != kNoHandle) FreeHandle(list);
+        return names;
+    }
+    static std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        std::int32_t count = 0;
+        GetListRowCount(kList, &count);
+        for (std::int32_t r = 0; r < count; r++) {
+            char text[80] = {};
+            GetListRowText(kList, r, sizeof text, text, nullptr);
+            rows.push_back(text);
+        }
+        return rows;
+    }
+    // Rows and records stay in the same order.
+    static std::vector<std::string> Records() {
+        std::vector<std::string> names;
+        const Handle list = GetPrintStylesWorkingList();
+        for (std::int32_t i = 0; i < CountPrintStyles(list); i++) names.push_back(PrintStyleName(*GetPrintStyle(list, i)));
+        return names;
+    }
+    static void Select(const std::vector<std::string>& names) {
+        const std::vector<std::string> rows = Rows();
+        SelectListRow(kList, -1);
+        for (std::size_t r = 0; r < rows.size(); r++)
+            for (const std::string& name : names)
+                if (rows[r] == name) SelectListRowRange(kList, static_cast<std::int32_t>(r), 1, true);
+        NotifyItemHit(kList, kHitSelectionChanged, 0, nullptr);
+    }
+    static std::int16_t State(std::int32_t item) {
+        std::int16_t state = 0;
+        GetControlState(item, &state);
+        return state;
+    }
+    static void Run() {
+        for (auto& step : gSteps) {
+            step = [step](sys::WindowHandle dialog) {
+                PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                step(dialog);
+                PopCurrentWindow();
+            };
+        }
+        gNextStep = 0;
+        ASSERT_TRUE(RunPrintStylesDialog());
+    }
+    std::string root_;
+};
+
+TEST_F(PrintStylesDialogTest, ButtonsFollowTheSelectionAndDeleteSparesTheDefault) {
+    Seed({"Proof", "Film"});
+    struct Seen {
+        std::int16_t edit, remove, duplicate, exportable;
+    };
+    Seen defaultOnly{}, several{}, none{}, film{};
+    std::vector<std::string> rows, records, afterDelete;
+    std::string description;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        rows = Rows();
+        records = Records();
+        defaultOnly = {State(kEdit), State(kDelete), State(kDuplicate), State(kExport)};
+        Select({"Film"});
+        film = {State(kEdit), State(kDelete), State(kDuplicate), State(kExport)};
+        description = Text(dialog, kDescription);
+        Select({"Default", "Film", "Proof"});
+        several = {State(kEdit), State(kDelete), State(kDuplicate), State(kExport)};
+        PressButton(dialog, kDelete);
+        afterDelete = Rows();
+        Select({});
+        none = {State(kEdit), State(kDelete), State(kDuplicate), State(kExport)};
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run();
+    EXPECT_EQ(rows, (std::vector<std::string>{"Default", "Film", "Proof"})) << "sorted after the first";
+    EXPECT_EQ(records, rows);
+    constexpr std::int16_t on = kControlEnabled, off = kControlDisabled;
+    EXPECT_EQ((std::vector<std::int16_t>{defaultOnly.edit, defaultOnly.remove, defaultOnly.duplicate, defaultOnly.exportable}),
+              (std::vector<std::int16_t>{on, off, on, on}));
+    EXPECT_EQ((std::vector<std::int16_t>{film.edit, film.remove, film.duplicate, film.exportable}),
+              (std::vector<std::int16_t>{on, on, on, on}));
+    EXPECT_EQ((std::vector<std::int16_t>{several.edit, several.remove, several.duplicate, several.exportable}),
+              (std::vector<std::int16_t>{off, on, off, on}));
+    EXPECT_EQ((std::vector<std::int16_t>{none.edit, none.remove, none.duplicate, none.exportable}),
+              (std::vector<std::int16_t>{off, off, off, off}));
+    EXPECT_EQ(afterDelete, std::vector<std::string>{"Default"});
+    EXPECT_EQ(description.rfind("Printer Description: Generic B&W;   Media: ", 0), 0u) << description;
+    EXPECT_EQ(Saved(), (std::vector<std::string>{"Default", "Proof", "Film"})) << "Cancel writes nothing";
+}
+
+TEST_F(PrintStylesDialogTest, NewAndDuplicateNumberTheirNamesUntilUnique) {
+    const std::string longName(63, 'L');
+    Seed({"New Print Style", "Copy of A", longName, "Copy of " + longName.substr(0, 55)});
+    std::vector<std::string> names;
+    auto keep = [&](sys::WindowHandle dialog) {
+        names.push_back(Text(dialog, kName));
+        PressOk(dialog);
+    };
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); }, keep,
+              [](sys::WindowHandle dialog) {
+                  Select({"Copy of A"});
+                  PressButton(dialog, kDuplicate);
+              },
+              keep,
+              [](sys::WindowHandle dialog) {
+                  Select({"Copy of A"});
+                  PressButton(dialog, kDuplicate);
+              },
+              keep,
+              [&](sys::WindowHandle dialog) {
+                  Select({longName});
+                  PressButton(dialog, kDuplicate);
+              },
+              keep, [](sys::WindowHandle dialog) { PressButton(dialog, kSave); }};
+    Run();
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], "New Print Style 2");
+    EXPECT_EQ(names[1], "Copy of Copy of A");
+    EXPECT_EQ(names[2], "Copy (2) of Copy of A");
+    // "Copy of LLL..." cut to 63 characters is taken: the next number is used.
+    EXPECT_EQ(names[3], ("Copy (2) of " + longName).substr(0, 63));
+    const std::vector<std::string> saved = Saved();
+    EXPECT_EQ(saved.size(), 9u);
+    EXPECT_EQ(saved.front(), "Default");
+}
+
+TEST_F(PrintStylesDialogTest, RefusedNamesKeepTheEditorOpenAndCancelRemovesTheNewStyle) {
+    Seed({"Proof"});
+    std::vector<std::string> rowsAfterCancel;
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
+              Type({{kName, "  "}}),
+              Type({{kName, "document"}}),
+              Type({{kName, "PROOF"}}),
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); },
+              [&](sys::WindowHandle dialog) {
+                  rowsAfterCancel = Records();
+                  PressButton(dialog, sys::kIdCancel);
+              }};
+    Run();
+    EXPECT_EQ(gAlerts, (std::vector<std::string>{"Please specify a name.",
+                                                 "This Print Style name is already in use. Please use a different name.",
+                                                 "This Print Style name is already in use. Please use a different name."}));
+    EXPECT_EQ(gFocusAfterAlert, std::to_string(kName));
+    EXPECT_EQ(rowsAfterCancel, (std::vector<std::string>{"Default", "Proof"}));
+}
+
+TEST_F(PrintStylesDialogTest, RenamingResortsTheRowAndKeepingTheNameKeepsIt) {
+    Seed({"Beta", "Gamma"});
+    std::vector<std::string> kept, renamed, renamedRecords;
+    gSteps = {[](sys::WindowHandle dialog) {
+                  Select({"Gamma"});
+                  PressButton(dialog, kEdit);
+              },
+              [](sys::WindowHandle dialog) { PressOk(dialog); },
+              [&](sys::WindowHandle dialog) {
+                  kept = Rows();
+                  Select({"Gamma"});
+                  PressButton(dialog, kEdit);
+              },
+              Type({{kName, "Alpha"}}),
+              [&](sys::WindowHandle dialog) {
+                  renamed = Rows();
+                  renamedRecords = Records();
+                  PressButton(dialog, sys::kIdCancel);
+              }};
+    Run();
+    EXPECT_EQ(kept, (std::vector<std::string>{"Default", "Beta", "Gamma"}));
+    EXPECT_EQ(renamed, (std::vector<std::string>{"Default", "Alpha", "Beta"}));
+    EXPECT_EQ(renamedRecords, renamed);
+}
+
+TEST_F(PrintStylesDialogTest, SaveDetachesEveryOpenDocumentFromItsStyle) {
+    Seed({});
+    ASSERT_GE(NewDocument(false), 0);
+    auto* block = DerefHandleAs<PrintStyleSettings>(CurrentDocument->printSettings);
+    block->styleIndex = 1;
+    block->firstWord |= kPrintStyleFollowed;
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kSave); }};
+    Run();
+    block = DerefHandleAs<PrintStyleSettings>(CurrentDocument->printSettings);
+    EXPECT_EQ(block->styleIndex, kNoPrintStyle);
+    EXPECT_EQ(block->firstWord & kPrintStyleFollowed, 0);
+}
+
+}  // namespace
