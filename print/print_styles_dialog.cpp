@@ -440,6 +440,8 @@ bool ComparePrintStyles() {
                                Text(kInterfaceTexts, kTextPrintStyles).c_str(), nullptr);
     for (Handle h : descriptions)
         if (h != kNoHandle) FreeHandle(h);
+    // The modifier keys may have changed while the comparison was up.
+    UpdateImportButton();
     return true;
 }
 
