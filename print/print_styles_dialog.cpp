@@ -10,6 +10,7 @@
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "print/description_table.h"
+#include "print/print_panes.h"
 #include "print/print_styles.h"
 #include "print/printer_description.h"
 #include "system/window/window.h"
@@ -316,8 +317,14 @@ void EditorInitialise() {
         SetControlFocus(kName, 0);
         SelectFieldText(kName, 0, -1);
     }
-    // Not built: the Print dialog's Document, Setup, Output and Options panes
-    // (templates 403, 407, 404, 405); the tab control stays without pages.
+    // Not built: the Print dialog's Setup and Output panes (templates 407
+    // and 404), which come between Document and Options.
+    AddTabPage(kTabs, PrintDocumentPaneProc, kPositionLast, kPrintDocumentPaneTemplate, 0);
+    AddTabPage(kTabs, PrintOptionsPaneProc, kPositionLast, kPrintOptionsPaneTemplate, 0);
+    // Every pane is built, the last first, ending on Document.
+    std::int32_t pages = 0;
+    GetTabPageCount(kTabs, &pages);
+    for (std::int32_t page = pages; page-- > 0;) SelectTabPage(kTabs, page);
 }
 
 void RefuseName() {
@@ -529,6 +536,18 @@ void HandleEditPrintStyleEvent(DialogEventRecord* event) {
             CreatePushButton(2, 0, 0);
             return;
         case kEventInitialise: EditorInitialise(); return;
+        case kPrintEventSeparations:
+        case kPrintEventSpreads:
+        case kPrintEventHalftoning:
+        case kPrintEventThumbnails:
+        case kPrintEventTiling:
+        case kPrintEventRegistration:
+        case kPrintEventBleed: {
+            // A pane's news goes to every pane.
+            std::int32_t answer = 0;
+            SendEventToTabPages(kTabs, kAllTabPages, event->event, event->item, event->data1, event->data2, &answer);
+            return;
+        }
         case kEventValidate:
             if (!EditorValid()) event->result = kEventRefused;
             return;

@@ -12,6 +12,7 @@
 #include "../model/dialog_driver.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "print/print_panes.h"
 #include "print/print_records.h"
 #include "print/print_styles.h"
 #include "print/print_styles_dialog.h"
@@ -21,6 +22,7 @@
 #include "ui/framework_errors.h"
 #include "ui/list_control.h"
 #include "ui/preferences_store.h"
+#include "ui/tab_control.h"
 
 namespace {
 
@@ -253,6 +255,155 @@ TEST_F(PrintStylesDialogTest, SaveDetachesEveryOpenDocumentFromItsStyle) {
     block = DerefHandleAs<PrintStyleSettings>(CurrentDocument->printSettings);
     EXPECT_EQ(block->styleIndex, kNoPrintStyle);
     EXPECT_EQ(block->firstWord & kPrintStyleFollowed, 0);
+}
+
+// The Document and Options panes of the Edit Print Style dialog, worked
+// as the user works them: each call runs on the pane's own window.
+class PrintPanesTest : public PrintStylesDialogTest {
+protected:
+    static constexpr std::int32_t kTabs = 5;
+    // Items of the Document pane and of the Options pane.
+    static constexpr std::int32_t kSeparations = 4, kBlankPages = 3, kRegistration = 6, kCollate = 7, kSpreads = 9,
+                                  kThumbnails = 10, kTiling = 12, kOverlap = 16, kAbsoluteOverlap = 17;
+    static constexpr std::int32_t kFullResolution = 9, kErrorHandler = 11, kPageFlip = 14, kNegative = 15;
+    template <typename F>
+    static void OnPage(std::int32_t page, F work) {
+        std::uint32_t pane = 0;
+        SelectTabPage(kTabs, page);
+        ASSERT_EQ(GetTabPageWindow(kTabs, page, &pane), kFrameworkOk);
+        ASSERT_NE(pane, 0u);
+        PushCurrentWindow(pane);
+        work();
+        PopCurrentWindow();
+    }
+    static void Toggle(std::int32_t item) {
+        std::int16_t value = 0;
+        GetCheckBoxValue(item, &value);
+        SetCheckBoxValue(item, value ? 0 : 1);
+        NotifyItemHit(item, kHitPressed, 0, nullptr);
+    }
+    static void Choose(std::int32_t item, std::int32_t row) {
+        SelectListRow(item, row);
+        NotifyItemHit(item, kHitSelectionChanged, 0, nullptr);
+    }
+    static bool On(std::int32_t item) {
+        std::int16_t value = 0;
+        GetCheckBoxValue(item, &value);
+        return value != 0;
+    }
+    static std::int32_t Row(std::int32_t item) {
+        std::int32_t row = -1;
+        GetListSelection(item, &row);
+        return row;
+    }
+};
+
+TEST_F(PrintPanesTest, ThumbnailsTakeTheirControlsAndGiveThemBackAndOkKeepsTheChoices) {
+    Seed({});
+    struct Seen {
+        bool separations, spreads, blank;
+        std::int32_t registration, tiling;
+        std::int16_t separationsState, spreadsState, registrationState, tilingState;
+    };
+    Seen before{}, thumbnails{}, after{};
+    std::int16_t overlapOff = 0, overlapAuto = 0, absoluteAuto = 0, collate = 0;
+    std::uint32_t stored = 0;
+    std::string description;
+    auto seen = [] {
+        return Seen{On(kSeparations), On(kSpreads), On(kBlankPages), Row(kRegistration), Row(kTiling),
+                    State(kSeparations), State(kSpreads), State(kRegistration), State(kTiling)};
+    };
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
+              [&](sys::WindowHandle dialog) {
+                  OnPage(0, [&] {
+                      Toggle(kSeparations);
+                      Choose(kRegistration, 1);
+                      Choose(kTiling, 1);
+                      overlapOff = State(kOverlap);
+                      before = seen();
+                      Toggle(kThumbnails);
+                      thumbnails = seen();
+                      Toggle(kThumbnails);
+                      after = seen();
+                      Choose(kTiling, 2);
+                      overlapAuto = State(kOverlap);
+                      absoluteAuto = State(kAbsoluteOverlap);
+                      collate = State(kCollate);
+                  });
+                  PressOk(dialog);
+              },
+              [&](sys::WindowHandle dialog) {
+                  const Handle list = GetPrintStylesWorkingList();
+                  stored = GetPrintStyle(list, CountPrintStyles(list) - 1)->settings.jobFlags;
+                  Select({"New Print Style"});
+                  description = Text(dialog, kDescription);
+                  PressButton(dialog, sys::kIdCancel);
+              }};
+    Run();
+    EXPECT_TRUE(before.separations);
+    EXPECT_EQ(before.registration, 1);
+    EXPECT_EQ(before.tiling, 1);
+    EXPECT_EQ(overlapOff, kControlDisabled) << "manual tiling has no overlap";
+    EXPECT_FALSE(thumbnails.separations);
+    EXPECT_FALSE(thumbnails.spreads);
+    EXPECT_TRUE(thumbnails.blank);
+    EXPECT_EQ(thumbnails.registration, 0);
+    EXPECT_EQ(thumbnails.tiling, 0);
+    for (std::int16_t state : {thumbnails.separationsState, thumbnails.spreadsState, thumbnails.registrationState,
+                               thumbnails.tilingState})
+        EXPECT_EQ(state, kControlDisabled);
+    EXPECT_TRUE(after.separations) << "Thumbnails off gives the choices back";
+    EXPECT_FALSE(after.blank);
+    EXPECT_EQ(after.registration, 1);
+    EXPECT_EQ(after.tiling, 1);
+    EXPECT_EQ(after.separationsState, kControlEnabled);
+    EXPECT_EQ(overlapAuto, kControlEnabled);
+    EXPECT_EQ(absoluteAuto, kControlEnabled);
+    EXPECT_EQ(collate, kControlEnabled) << "a style may collate whatever the copies";
+    EXPECT_TRUE(stored & kJobSeparations);
+    EXPECT_EQ((stored & kJobTilingMask) >> kJobTilingShift, 2u);
+    EXPECT_NE(description.find("Separations: On;   Tiling: Automatic"), std::string::npos) << description;
+}
+
+TEST_F(PrintPanesTest, OptionsFollowTheHalftoningAndAPrinterWithoutPostScript) {
+    Seed({});
+    bool forced = false, kept = true, errorHandlerAfter = true;
+    std::int16_t forcedState = 0, flipState = 0;
+    std::int32_t flipRow = 0;
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
+              [&](sys::WindowHandle dialog) {
+                  OnPage(1, [&] {
+                      Toggle(kErrorHandler);
+                      Choose(kPageFlip, 3);
+                      EXPECT_EQ(PrintSettings()->jobFlags & (kJobFlipHorizontal | kJobFlipVertical),
+                                kJobFlipHorizontal | kJobFlipVertical);
+                      // Halftoning other than Conventional (set by the Output pane).
+                      PrintSettings()->jobFlags |= 1u << 16;
+                      std::int32_t answer = 0;
+                      SendDialogEvent(0, kPrintEventHalftoning, 0, 0, 0, &answer);
+                      forced = On(kFullResolution);
+                      forcedState = State(kFullResolution);
+                      PrintSettings()->jobFlags &= ~(3u << 16);
+                      SendDialogEvent(0, kPrintEventHalftoning, 0, 0, 0, &answer);
+                      kept = On(kFullResolution);
+                      // A printer without PostScript clears and disables the options.
+                      PrintSettings()->printerFlags &= ~kPrinterPostScript;
+                      SendDialogEvent(0, kPrintEventPrinterChanged, 0, 1, 0, &answer);
+                      errorHandlerAfter = (PrintSettings()->jobFlags & kJobErrorHandler) != 0;
+                      flipState = State(kPageFlip);
+                      flipRow = Row(kPageFlip);
+                      PrintSettings()->printerFlags |= kPrinterPostScript;
+                  });
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run();
+    EXPECT_TRUE(forced);
+    EXPECT_EQ(forcedState, kControlDisabled);
+    EXPECT_FALSE(kept) << "Conventional gives the remembered value back";
+    EXPECT_FALSE(errorHandlerAfter);
+    EXPECT_EQ(flipState, kControlDisabled);
+    EXPECT_EQ(flipRow, -1);
 }
 
 }  // namespace
