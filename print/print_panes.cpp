@@ -6,6 +6,11 @@
 #include "platform/fixed.h"
 #include "platform/measurement.h"
 #include "platform/menus.h"
+#include "platform/resource_manager.h"
+#include "platform/string_utils.h"
+#include "print/description_table.h"
+#include "print/printer_description.h"
+#include "print/printer_setup.h"
 #include "system/menu/menu.h"
 #include "ui/control_handlers.h"
 #include "ui/framework_errors.h"
@@ -330,6 +335,244 @@ void OptionsItemHit(std::int32_t item) {
     NotifyPrintSettingsChanged();
 }
 
+// ---- Setup pane -------------------------------------------------------------------------
+
+// Items of template 407.
+constexpr std::int32_t kDescriptionPopup = 2, kPaperSize = 4, kPaperWidth = 6, kPaperHeight = 8, kFit = 10,
+                       kScale = 12, kPositioning = 14, kPaperOffset = 16, kPageGap = 18, kPortrait = 20,
+                       kLandscape = 21;
+constexpr std::int16_t kPositioningRows = 4071;
+constexpr std::int16_t kPrintTexts = 519;
+constexpr std::int16_t kTextDefinedByDriver = 5;
+constexpr std::int16_t kTextCustomSize = 6;
+constexpr std::int16_t kTextAutomatic = 18;
+constexpr Fixed kLeastPaper = 72 << 16, kMostPaper = 3456 << 16, kMostGap = 360 << 16;
+constexpr Fixed kLeastScale = 0x4000, kMostScale = 0x40000;  // 25 % to 400 %
+constexpr std::uint32_t kPositioningMask = 0x7;
+
+std::uint32_t gPositioningMemory = 0;
+
+bool CustomPaper() {
+    return (S().descriptionFlags & kDescCustomSize) != 0 && S().paperSizeIndex == 0;
+}
+
+void FillDescriptionPopup() {
+    const Showing showing;
+    DeleteAllListRows(kDescriptionPopup);
+    const bool postScript = PostScriptPrinter();
+    Enable(kDescriptionPopup, postScript);
+    if (!postScript) return;
+    std::int32_t selected = -1, row = 0;
+    // The descriptions that come with the program first, then the others.
+    for (bool builtIn : {true, false}) {
+        for (std::uint16_t e = FirstDescriptionEntry(0); e; e = NextDescriptionEntry(e, 0)) {
+            if (((GetDescriptionEntryFlags(e) & kEntryBuiltIn) != 0) != builtIn) continue;
+            const std::string name = GetDescriptionEntryName(e);
+            InsertListRowWithText(kDescriptionPopup, kPositionLast, -1, name.c_str());
+            const std::int32_t data = e;
+            SetListRowData(kDescriptionPopup, row, sizeof data, &data);
+            if (selected < 0 && CompareSystemTextNoCase(name.c_str(), S().descriptionName) == 0) selected = row;
+            row++;
+        }
+    }
+    if (selected < 0 && row > 0) {
+        selected = 0;
+        char name[sizeof S().descriptionName] = {};
+        GetListRowText(kDescriptionPopup, 0, sizeof name, name, nullptr);
+        std::memcpy(S().descriptionName, name, sizeof name);
+        SelectPrinterDescription(S().descriptionName);
+    }
+    SelectListRow(kDescriptionPopup, selected);
+}
+
+void FillPaperSizePopup() {
+    const Showing showing;
+    DeleteAllListRows(kPaperSize);
+    const bool postScript = PostScriptPrinter();
+    if (S().descriptionFlags & kDescNoPageSetup) {
+        InsertListRowWithText(kPaperSize, kPositionLast, -1, GetIndexedString(kPrintTexts, kTextDefinedByDriver).c_str());
+        SelectListRow(kPaperSize, 0);
+        Enable(kPaperSize, false);
+        return;
+    }
+    Enable(kPaperSize, postScript);
+    const std::int16_t sizes = static_cast<std::int16_t>(S().pageSizeCount);
+    for (std::int16_t i = 1; i <= sizes; i++) {
+        std::int16_t index = i;
+        std::string name;
+        PageSizeInfo(1, &index, &name, nullptr, nullptr);
+        InsertListRowWithText(kPaperSize, kPositionLast, -1, name.c_str());
+    }
+    if (S().descriptionFlags & kDescCustomSize)
+        InsertListRowWithText(kPaperSize, kPositionLast, -1, GetIndexedString(kPrintTexts, kTextCustomSize).c_str());
+    const std::int32_t row = S().paperSizeIndex == 0 ? sizes : S().paperSizeIndex - 1;
+    SelectListRow(kPaperSize, row);
+}
+
+void UpdatePaperFields() {
+    const Showing showing;
+    const bool available = PostScriptPrinter() && !(S().descriptionFlags & kDescNoPageSetup);
+    const bool custom = available && CustomPaper();
+    for (std::int32_t item : {kPaperWidth, kPaperHeight, kPaperOffset, kPageGap}) Enable(item, custom);
+    if (!available) {
+        for (std::int32_t item : {kPaperWidth, kPaperOffset, kPageGap}) ShowBlank(item);
+        SetComboFieldValue(kPaperHeight, nullptr, static_cast<std::int32_t>(0x80000000), -1);
+        return;
+    }
+    if (custom) {
+        ShowMeasure(kPaperWidth, S().paperWidth);
+        if (S().paperHeight == 0 || (S().positioning & kPaperHeightAutomatic))
+            SetComboFieldValue(kPaperHeight, nullptr, 0, 0);
+        else
+            SetComboFieldValue(kPaperHeight, nullptr, S().paperHeight, -1);
+        ShowMeasure(kPaperOffset, S().paperOffset);
+        ShowMeasure(kPageGap, S().pageGap);
+        return;
+    }
+    std::int16_t index = static_cast<std::int16_t>(S().paperSizeIndex);
+    std::int16_t paper[4] = {}, imageable[4] = {};
+    PageSizeInfo(0, &index, nullptr, paper, imageable);
+    ShowMeasure(kPaperWidth, static_cast<Fixed>((paper[2] - paper[0]) * 0x10000));
+    SetComboFieldValue(kPaperHeight, nullptr, static_cast<Fixed>((paper[3] - paper[1]) * 0x10000), -1);
+    ShowBlank(kPaperOffset);
+    ShowBlank(kPageGap);
+}
+
+void UpdateScaleField() {
+    const Showing showing;
+    const std::uint32_t f = S().jobFlags;
+    const bool available = PostScriptPrinter() && !(f & (kJobThumbnails | kJobSpreads | kJobTilingMask));
+    if (!available) S().jobFlags &= ~kJobFitInPrintArea;
+    Enable(kFit, available);
+    const bool fit = (S().jobFlags & kJobFitInPrintArea) != 0;
+    Check(kFit, fit);
+    Enable(kScale, !fit);
+    const Fixed scale = S().scale != 0 ? S().scale : 0x10000;
+    ShowMeasure(kScale, FixedDivide(0x10000, scale));
+}
+
+void UpdatePagePositioning() {
+    const Showing showing;
+    const std::uint32_t f = S().jobFlags;
+    std::uint32_t positioning = gPositioningMemory;
+    bool fixed = false;
+    if (f & kJobFitInPrintArea) {
+        positioning = 1;  // Center
+        fixed = true;
+    } else if (f & (kJobTilingMask | kJobThumbnails)) {
+        positioning = 0;  // Left Edge
+        fixed = true;
+    }
+    S().positioning = (S().positioning & ~kPositioningMask) | positioning;
+    SelectListRow(kPositioning, static_cast<std::int32_t>(positioning));
+    Enable(kPositioning, !fixed);
+}
+
+void ShowOrientation() { SetRadioGroupValue((S().jobFlags & kJobPortrait) ? kPortrait : kLandscape); }
+
+void RefreshSetupPane(std::uint32_t event) {
+    if (event == kEventInitialise || event == kPrintEventStyleChosen)
+        gPositioningMemory = S().positioning & kPositioningMask;
+    FillDescriptionPopup();
+    FillPaperSizePopup();
+    UpdatePaperFields();
+    UpdateScaleField();
+    UpdatePagePositioning();
+    ShowOrientation();
+}
+
+void FitChanged() {
+    if (S().jobFlags & kJobFitInPrintArea) {
+        std::int32_t width = 0, height = 0;
+        GetPrintPageSize(&width, &height);
+        S().scale = EditingPrintStyle() ? 0x10000 : ComputeFitScale(width, height);
+    } else {
+        S().scale = 0x10000;
+    }
+    UpdateScaleField();
+    UpdatePagePositioning();
+}
+
+void DescriptionChosen() {
+    std::int32_t row = Row(kDescriptionPopup);
+    if (row < 0) return;
+    char name[sizeof S().descriptionName] = {};
+    GetListRowText(kDescriptionPopup, row, sizeof name, name, nullptr);
+    if (std::strcmp(name, S().descriptionName) == 0) return;
+    const bool wasColour = (S().descriptionFlags & kDescColourDevice) != 0;
+    S().paperSizeIndex = 0;
+    std::memcpy(S().descriptionName, name, sizeof name);
+    SelectPrinterDescription(S().descriptionName);
+    const bool colour = (S().descriptionFlags & kDescColourDevice) != 0;
+    S().blockFlags = colour ? S().blockFlags | kBlockCompositeColour : S().blockFlags & ~kBlockCompositeColour;
+    S().resolution = S().descriptionResolution;
+    S().frequency = S().defaultFrequency;
+    FillPaperSizePopup();
+    UpdatePaperFields();
+    UpdateScaleField();
+    UpdatePagePositioning();
+    Tell(kPrintEventDescriptionChanged, colour != wasColour ? 1 : 0);
+}
+
+void SetupItemHit(std::int32_t item) {
+    if (gShowing) return;
+    switch (item) {
+        case kDescriptionPopup: DescriptionChosen(); break;
+        case kPaperSize: {
+            const std::int32_t row = Row(kPaperSize);
+            if (row < 0) return;
+            S().paperSizeIndex = static_cast<std::uint16_t>(row < S().pageSizeCount ? row + 1 : 0);
+            UpdatePaperFields();
+            UpdateScaleField();
+            UpdatePagePositioning();
+            break;
+        }
+        case kFit:
+            SetFlag(kJobFitInPrintArea, Checked(kFit));
+            FitChanged();
+            break;
+        case kPositioning: {
+            const std::int32_t row = Row(kPositioning);
+            if (row < 0) return;
+            gPositioningMemory = static_cast<std::uint32_t>(row);
+            S().positioning = (S().positioning & ~kPositioningMask) | gPositioningMemory;
+            break;
+        }
+        case kPortrait:
+        case kLandscape: SetFlag(kJobPortrait, item == kPortrait); break;
+        default: return;
+    }
+    NotifyPrintSettingsChanged();
+}
+
+void SetupFieldChanged(std::int32_t item) {
+    if (gShowing) return;
+    Fixed value = 0;
+    if (item == kPaperHeight) {
+        std::int32_t read = 0, row = -1;
+        std::int16_t invalid = 0;
+        if (ReadComboFieldValue(kPaperHeight, nullptr, &read, &invalid, &row) != kFrameworkOk || invalid) return;
+        value = row == 0 ? 0 : read;
+        S().paperHeight = value;
+        S().positioning = value == 0 ? S().positioning | kPaperHeightAutomatic : S().positioning & ~kPaperHeightAutomatic;
+    } else if (!ReadMeasure(item, &value)) {
+        return;
+    } else if (item == kPaperWidth) {
+        S().paperWidth = value;
+    } else if (item == kPaperOffset) {
+        S().paperOffset = value;
+    } else if (item == kPageGap) {
+        S().pageGap = value;
+    } else if (item == kScale) {
+        if (value <= 0) return;
+        S().scale = FixedDivide(0x10000, value);
+        UpdateScaleField();
+    } else {
+        return;
+    }
+    NotifyPrintSettingsChanged();
+}
+
 bool IsRefresh(std::uint32_t event) {
     return event == kEventInitialise || event == kPrintEventPrinterChanged || event == kPrintEventStyleChosen ||
            event == kPrintEventCopiesChanged || event == kPrintEventPrinterSettings;
@@ -378,6 +621,54 @@ void PrintDocumentPaneProc(DialogEventRecord* event) {
         case kEventFieldLeft: DocumentFieldChanged(event->item); return;
         default:
             if (IsRefresh(event->event)) RefreshDocumentPane(event->event);
+            else event->result = kEventNotHandled;
+            return;
+    }
+}
+
+void PrintSetupPaneProc(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    if (event->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kPrintSetupPaneTemplate;
+        return;
+    }
+    if (PrintSettings() == nullptr) {
+        event->result = kEventNotHandled;
+        return;
+    }
+    switch (event->event) {
+        case kEventCreateControls: {
+            CreatePopupControl(kDescriptionPopup, kDescriptionPopup - 1, 0, nullptr);
+            CreatePopupControl(kPaperSize, kPaperSize - 1, 0, nullptr);
+            CreatePopupControl(kPositioning, kPositioning - 1, 0, nullptr);
+            CreateEditField(kPaperWidth, 0, 0, kUnitDocument, kLeastPaper, kMostPaper, 0);
+            Fixed most = S().maxMediaHeight != 0 ? static_cast<Fixed>(S().maxMediaHeight * 0x10000) : kMostPaper;
+            CreateComboField(0, 0, 0, kUnitDocument, kLeastPaper, most, 0, kPaperHeight, kPaperHeight - 1, 0, nullptr);
+            CreateEditField(kScale, 0, 0, kUnitPercent, kLeastScale, kMostScale, 0);
+            CreateEditField(kPaperOffset, 0, 0, kUnitDocument, 0, kMostPaper, 0);
+            CreateEditField(kPageGap, 0, 0, kUnitDocument, 0, kMostGap, 0);
+            CreateCheckBox(kFit, 0);
+            CreateRadioGroup(kPortrait, kLandscape, 0);
+            return;
+        }
+        case kEventInitialise:
+            FillRows(kPositioning, kPositioningRows);
+            AddComboFieldRow(kPaperHeight, GetIndexedString(kPrintTexts, kTextAutomatic).c_str(), 0);
+            RefreshSetupPane(kEventInitialise);
+            return;
+        case kEventItemHit: SetupItemHit(event->item); return;
+        case kEventItemChanged:
+        case kEventFieldLeft: SetupFieldChanged(event->item); return;
+        case kPrintEventSpreads:
+        case kPrintEventThumbnails:
+        case kPrintEventTiling:
+        case kPrintEventRegistration:
+        case kPrintEventBleed:
+            UpdateScaleField();
+            UpdatePagePositioning();
+            return;
+        default:
+            if (IsRefresh(event->event)) RefreshSetupPane(event->event);
             else event->result = kEventNotHandled;
             return;
     }

@@ -9,6 +9,7 @@
 
 constexpr std::int16_t kPrintDocumentPaneTemplate = 403;
 constexpr std::int16_t kPrintOptionsPaneTemplate = 405;
+constexpr std::int16_t kPrintSetupPaneTemplate = 407;
 
 // Events between the Print dialog and its panes.
 constexpr std::uint32_t kPrintEventPrinterChanged = 0x28000001;
@@ -28,6 +29,9 @@ constexpr std::uint32_t kPrintEventUserChange = 0x20000001;
 // Page sequence, registration, tiling, bleed and overlap, and the check
 // boxes of the page selection (template 403, "Document").
 void PrintDocumentPaneProc(DialogEventRecord* event);
+// The printer description, paper, scale, placement and orientation
+// (template 407, "Setup").
+void PrintSetupPaneProc(DialogEventRecord* event);
 // The PostScript and picture options (template 405, "Options").
 void PrintOptionsPaneProc(DialogEventRecord* event);
 

@@ -317,9 +317,10 @@ void EditorInitialise() {
         SetControlFocus(kName, 0);
         SelectFieldText(kName, 0, -1);
     }
-    // Not built: the Print dialog's Setup and Output panes (templates 407
-    // and 404), which come between Document and Options.
+    // Not built: the Print dialog's Output pane (template 404), which comes
+    // between Setup and Options.
     AddTabPage(kTabs, PrintDocumentPaneProc, kPositionLast, kPrintDocumentPaneTemplate, 0);
+    AddTabPage(kTabs, PrintSetupPaneProc, kPositionLast, kPrintSetupPaneTemplate, 0);
     AddTabPage(kTabs, PrintOptionsPaneProc, kPositionLast, kPrintOptionsPaneTemplate, 0);
     // Every pane is built, the last first, ending on Document.
     std::int32_t pages = 0;
@@ -536,6 +537,7 @@ void HandleEditPrintStyleEvent(DialogEventRecord* event) {
             CreatePushButton(2, 0, 0);
             return;
         case kEventInitialise: EditorInitialise(); return;
+        case kPrintEventDescriptionChanged:
         case kPrintEventSeparations:
         case kPrintEventSpreads:
         case kPrintEventHalftoning:

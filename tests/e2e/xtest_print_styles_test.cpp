@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "colour/print_settings.h"
 #include "print/print_styles.h"
 #include "print/print_styles_dialog.h"
 #include "system/controls/dialog.h"
 #include "system/window/window.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
+#include "ui/tab_control.h"
 #include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -50,6 +52,15 @@ bool ItemEnabled(std::uint32_t item) {
     return dialog && sys::IsWindowEnabled(sys::GetDialogItem(dialog, item));
 }
 
+std::int32_t CurrentPage() {
+    std::int32_t page = -1;
+    std::uint32_t window = 0;
+    PushCurrentWindow(FindWindowIdForSystemWindow(ActiveDialog()));
+    GetCurrentTabPage(5, &page, &window);
+    PopCurrentWindow();
+    return page;
+}
+
 std::int32_t WorkingCount() { return CountPrintStyles(GetPrintStylesWorkingList()); }
 
 std::int32_t SavedCount() {
@@ -73,6 +84,19 @@ protected:
     sys::Point Row(int row) {
         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(ActiveDialog(), 10));
         return {r.left + 30, r.top + row * kListRowHeight + kListRowHeight / 2};
+    }
+    // The centre of an item of a tab page of the Edit Print Style dialog.
+    sys::Point PaneCentre(std::int32_t page, std::uint32_t item) {
+        std::uint32_t pane = 0;
+        PushCurrentWindow(FindWindowIdForSystemWindow(ActiveDialog()));
+        GetTabPageWindow(5, page, &pane);
+        PopCurrentWindow();
+        sys::WindowHandle window = 0;
+        PushCurrentWindow(pane);
+        GetCurrentWindowHandle(&window);
+        PopCurrentWindow();
+        const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(window, item));
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     void Hold(KeySym key, bool down) {
         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, key), down ? True : False, CurrentTime);
@@ -99,8 +123,45 @@ TEST_F(XtestPrintStyles, StylesAreMadeComparedDeletedAndSavedByMouseAndKeyboard)
                          KeepScreen("edit_print_style.png");
                          return true;
                      }});
+    steps.push_back({"Alt+S: Separations on the Document pane", [this] { Key(XK_s, {XK_Alt_L}); },
+                     [] { return (PrintSettings()->jobFlags & kJobSeparations) != 0; }});
+    steps.push_back({"Alt+T, Down, Down: Tiling Automatic", [this] {
+                         Key(XK_t, {XK_Alt_L});
+                         Key(XK_Down);
+                         Key(XK_Down);
+                     },
+                     [] { return ((PrintSettings()->jobFlags & kJobTilingMask) >> kJobTilingShift) == 2; }});
+    steps.push_back({"a moment for the paint", nullptr, After(10)});
+    steps.push_back({"the Document pane", nullptr, [this] {
+                         KeepScreen("pane_document.png");
+                         return true;
+                     }});
+    steps.push_back({"Control+Tab: the Setup pane", [this] { Key(XK_Tab, {XK_Control_L}); },
+                     [] { return CurrentPage() == 1; }});
+    steps.push_back({"a moment for the paint", nullptr, After(10)});
+    steps.push_back({"the Setup pane", nullptr, [this] {
+                         KeepScreen("pane_setup.png");
+                         return true;
+                     }});
+    steps.push_back({"Control+Tab: the Options pane", [this] { Key(XK_Tab, {XK_Control_L}); },
+                     [] { return CurrentPage() == 2; }});
+    steps.push_back({"a click on Negative Print", [this] { Click(PaneCentre(2, 15)); },
+                     [] { return (PrintSettings()->jobFlags & kJobNegative) != 0; }});
+    steps.push_back({"a moment for the paint", nullptr, After(10)});
+    steps.push_back({"the Options pane", nullptr, [this] {
+                         KeepScreen("pane_options.png");
+                         return true;
+                     }});
     steps.push_back({"Return keeps it", [this] { Key(XK_Return); },
                      [] { return IsActiveDialogTitled("Print Styles") && WorkingCount() == 2; }});
+    steps.push_back({"the style holds the panes' choices", nullptr, [] {
+                         const Handle list = GetPrintStylesWorkingList();
+                         const std::uint32_t flags = GetPrintStyle(list, 1)->settings.jobFlags;
+                         EXPECT_TRUE(flags & kJobSeparations);
+                         EXPECT_TRUE(flags & kJobNegative);
+                         EXPECT_EQ((flags & kJobTilingMask) >> kJobTilingShift, 2u);
+                         return true;
+                     }});
     steps.push_back({"a click on the first row", [this] { Click(Row(0)); },
                      [] { return ItemText(9).rfind("Printer Description: ", 0) == 0 && !ItemEnabled(5); }});
     steps.push_back({"Control+click takes the second too", [this] {

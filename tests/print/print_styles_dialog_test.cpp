@@ -276,6 +276,13 @@ protected:
         work();
         PopCurrentWindow();
     }
+    // Text typed into a field of the pane, then the field's change notice.
+    static void TypeInto(std::int32_t item, const char* text) {
+        sys::WindowHandle pane = 0;
+        GetCurrentWindowHandle(&pane);
+        sys::SetDialogItemText(pane, static_cast<std::uint32_t>(item), text);
+        NotifyItemChanged(item, 0, 0, nullptr);
+    }
     static void Toggle(std::int32_t item) {
         std::int16_t value = 0;
         GetCheckBoxValue(item, &value);
@@ -372,7 +379,7 @@ TEST_F(PrintPanesTest, OptionsFollowTheHalftoningAndAPrinterWithoutPostScript) {
     std::int32_t flipRow = 0;
     gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
               [&](sys::WindowHandle dialog) {
-                  OnPage(1, [&] {
+                  OnPage(2, [&] {
                       Toggle(kErrorHandler);
                       Choose(kPageFlip, 3);
                       EXPECT_EQ(PrintSettings()->jobFlags & (kJobFlipHorizontal | kJobFlipVertical),
@@ -404,6 +411,45 @@ TEST_F(PrintPanesTest, OptionsFollowTheHalftoningAndAPrinterWithoutPostScript) {
     EXPECT_FALSE(errorHandlerAfter);
     EXPECT_EQ(flipState, kControlDisabled);
     EXPECT_EQ(flipRow, -1);
+}
+
+TEST_F(PrintPanesTest, SetupScalesByTheReciprocalAndFitCentresThePage) {
+    Seed({});
+    Fixed scaleAt200 = 0;
+    std::int16_t scaleState = 0, positioningState = 0;
+    std::int32_t positioningRow = -1;
+    std::uint32_t portraitAfter = 1;
+    std::string description;
+    constexpr std::int32_t kFit = 10, kScale = 12, kPositioning = 14, kLandscape = 21;
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
+              [&](sys::WindowHandle dialog) {
+                  OnPage(1, [&] {
+                      TypeInto(kScale, "200%");
+                      scaleAt200 = PrintSettings()->scale;
+                      Toggle(kFit);
+                      scaleState = State(kScale);
+                      positioningState = State(kPositioning);
+                      positioningRow = Row(kPositioning);
+                      SetRadioGroupValue(kLandscape);
+                      NotifyItemHit(kLandscape, kHitPressed, 0, nullptr);
+                      portraitAfter = PrintSettings()->jobFlags & kJobPortrait;
+                      Toggle(kFit);
+                      TypeInto(kScale, "50%");
+                  });
+                  PressOk(dialog);
+              },
+              [&](sys::WindowHandle dialog) {
+                  Select({"New Print Style"});
+                  description = Text(dialog, kDescription);
+                  PressButton(dialog, sys::kIdCancel);
+              }};
+    Run();
+    EXPECT_EQ(scaleAt200, 0x8000) << "200 % is stored as 0.5";
+    EXPECT_EQ(scaleState, kControlDisabled);
+    EXPECT_EQ(positioningState, kControlDisabled);
+    EXPECT_EQ(positioningRow, 1) << "Center";
+    EXPECT_EQ(portraitAfter, 0u);
+    EXPECT_NE(description.find("Scaling: 50%"), std::string::npos) << description;
 }
 
 }  // namespace
