@@ -1,6 +1,8 @@
 #include "print/print_panes.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "colour/print_settings.h"
 #include "platform/fixed.h"
@@ -12,6 +14,8 @@
 #include "print/printer_description.h"
 #include "print/printer_setup.h"
 #include "system/menu/menu.h"
+#include "system/controls/dialog.h"
+#include "system/window/window.h"
 #include "ui/control_handlers.h"
 #include "ui/framework_errors.h"
 #include "ui/list_control.h"
@@ -73,8 +77,12 @@ void FillRows(std::int32_t item, std::int16_t menuId) {
     sys::MenuHandle menu = LoadMenuResource(menuId);
     if (!menu) return;
     const sys::MenuHandle rows = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
-    for (int i = 0; i < sys::GetMenuItemCount(rows); i++)
-        InsertListRowWithText(item, kPositionLast, -1, sys::GetMenuString(rows, static_cast<std::uint32_t>(i), sys::kMenuByPosition).c_str());
+    for (int i = 0; i < sys::GetMenuItemCount(rows); i++) {
+        // A menu's "&&" is one "&" in a list row.
+        std::string text = sys::GetMenuString(rows, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+        for (std::size_t at = text.find("&&"); at != std::string::npos; at = text.find("&&", at + 1)) text.erase(at, 1);
+        InsertListRowWithText(item, kPositionLast, -1, text.c_str());
+    }
     sys::DestroyMenu(menu);
 }
 
@@ -573,6 +581,252 @@ void SetupFieldChanged(std::int32_t item) {
     NotifyPrintSettingsChanged();
 }
 
+// ---- Output pane ------------------------------------------------------------------------
+
+// Items of template 404.
+constexpr std::int32_t kColorsLabel = 1, kColors = 2, kHalftoning = 4, kFrequencyLabel = 5, kFrequency = 6,
+                       kResolutionLabel = 20, kResolutionPopup = 21, kResolutionField = 22;
+constexpr std::int16_t kCompositeRows = 4041, kSeparationRows = 4042, kHalftoningRows = 4043;
+constexpr std::int16_t kTextColorsLabel = 56, kTextPlatesLabel = 57;
+constexpr std::uint32_t kHalftoningShift = 16;
+constexpr Fixed kLeastFrequency = 15 << 16, kMostFrequency = 400 << 16;
+
+bool Separations() { return (S().jobFlags & kJobSeparations) != 0; }
+bool Imagesetter() { return (S().descriptionFlags & kDescCustomSize) != 0; }
+std::uint32_t Halftoning() { return (S().jobFlags & kJobHalftoningMask) >> kHalftoningShift; }
+
+std::vector<const ScreenSetEntry*> ScreenSets() {
+    std::vector<const ScreenSetEntry*> sets;
+    const Handle table = S().screenSetTable;
+    if (table == kNoHandle) return sets;
+    const auto* entries = DerefHandleAs<const ScreenSetEntry>(table);
+    for (std::int32_t i = 0; i < GetHandleSize(table) / static_cast<std::int32_t>(sizeof(ScreenSetEntry)); i++)
+        sets.push_back(entries + i);
+    return sets;
+}
+
+void FillPrintColorsPopup() {
+    const Showing showing;
+    DeleteAllListRows(kColors);
+    const bool separations = Separations();
+    SetControlText(kColorsLabel, GetIndexedString(kPrintTexts, separations ? kTextPlatesLabel : kTextColorsLabel).c_str());
+    if (!PostScriptPrinter()) {
+        InsertListRowWithText(kColors, kPositionLast, -1, GetIndexedString(kPrintTexts, kTextDefinedByDriver).c_str());
+        SelectListRow(kColors, 0);
+        Enable(kColors, false);
+        return;
+    }
+    Enable(kColors, true);
+    if (separations) {
+        FillRows(kColors, kSeparationRows);
+        SelectListRow(kColors, (S().jobFlags & kJobModelPlates) ? 1 : 0);
+        return;
+    }
+    FillRows(kColors, kCompositeRows);
+    EnableListRow(kColors, 2, (S().descriptionFlags & kDescColourDevice) != 0);
+    const std::int32_t row = (S().blockFlags & kBlockCompositeColour) ? 2 : (S().jobFlags & kJobGreyConversion) ? 1 : 0;
+    SelectListRow(kColors, row);
+}
+
+// The halftoning rows; true when the refill changed the setting.
+bool FillHalftoningPopup() {
+    const Showing showing;
+    DeleteAllListRows(kHalftoning);
+    const std::uint32_t before = S().jobFlags & kJobHalftoningMask;
+    if (!PostScriptPrinter()) {
+        Enable(kHalftoning, false);
+        return false;
+    }
+    Enable(kHalftoning, true);
+    FillRows(kHalftoning, kHalftoningRows);
+    std::int32_t count = 0;
+    GetListRowCount(kHalftoning, &count);
+    const DescriptionSettingsRecord description = LoadDescriptionSettings();
+    std::int32_t named = -1;
+    if (const Handle names = ListHalftoneNames(); names != kNoHandle) {
+        const auto* bytes = DerefHandleAs<const char>(names);
+        std::uint16_t n = 0;
+        std::memcpy(&n, bytes, 2);
+        const char* at = bytes + 2;
+        const char* end = bytes + GetHandleSize(names);
+        for (std::uint16_t i = 0; i < n && at < end; i++) {
+            const std::string name(at, strnlen(at, static_cast<std::size_t>(end - at)));
+            InsertListRowWithText(kHalftoning, kPositionLast, -1, name.c_str());
+            if (named < 0 && CompareSystemTextNoCase(name.c_str(), description.halftoneName) == 0) named = count + i;
+            at += name.size() + 1;
+        }
+        FreeHandle(names);
+    }
+    if (Separations()) {
+        SetBits(kJobHalftoningMask, 0);
+        std::int32_t rows = 0;
+        GetListRowCount(kHalftoning, &rows);
+        for (std::int32_t r = 1; r < rows; r++) EnableListRow(kHalftoning, r, false);
+    }
+    std::int32_t row = static_cast<std::int32_t>(Halftoning());
+    if (row == 2) {
+        row = named;
+        if (row < 0) SetBits(kJobHalftoningMask, 0);
+    }
+    SelectListRow(kHalftoning, row < 0 ? 0 : row);
+    return (S().jobFlags & kJobHalftoningMask) != before;
+}
+
+void FillFrequencyField(bool takeFirst) {
+    const Showing showing;
+    DeleteComboFieldRows(kFrequency);
+    const bool available = PostScriptPrinter() && Halftoning() == 0;
+    Enable(kFrequency, available);
+    Enable(kFrequencyLabel, available);
+    if (!available) {
+        SetComboFieldValue(kFrequency, nullptr, static_cast<std::int32_t>(0x80000000), -1);
+        return;
+    }
+    std::vector<Fixed> rows;
+    const std::vector<const ScreenSetEntry*> sets = ScreenSets();
+    if (sets.empty()) {
+        for (int lpi : Imagesetter() ? std::vector<int>{85, 100, 133, 150} : std::vector<int>{53, 60, 85})
+            rows.push_back(static_cast<Fixed>(lpi << 16));
+    } else {
+        for (const ScreenSetEntry* set : sets)
+            if (set->resolution == static_cast<std::int16_t>(S().resolution)) rows.push_back(set->frequency);
+    }
+    for (Fixed f : rows) {
+        char text[kMeasurementTextSize] = {};
+        MeasurementToText(kUnitNumber, f, text);
+        AddComboFieldRow(kFrequency, text, f);
+    }
+    if (takeFirst && !rows.empty()) S().frequency = rows.front();
+    SetComboFieldValue(kFrequency, nullptr, S().frequency, -1);
+}
+
+void FillResolutionControls() {
+    const Showing showing;
+    const bool postScript = PostScriptPrinter();
+    Enable(kResolutionLabel, postScript);
+    const std::vector<const ScreenSetEntry*> sets = ScreenSets();
+    const sys::WindowHandle pane = [] {
+        sys::WindowHandle w = 0;
+        GetCurrentWindowHandle(&w);
+        return w;
+    }();
+    auto show = [pane](std::int32_t item, bool visible) {
+        if (const sys::WindowHandle control = sys::GetDialogItem(pane, static_cast<std::uint32_t>(item)))
+            sys::ShowWindow(control, visible ? sys::kShowNormal : sys::kShowHide);
+    };
+    if (!postScript) {
+        show(kResolutionPopup, false);
+        show(kResolutionField, true);
+        Enable(kResolutionField, false);
+        return;
+    }
+    if (sets.empty()) {
+        show(kResolutionPopup, false);
+        show(kResolutionField, true);
+        Enable(kResolutionField, true);
+        DeleteComboFieldRows(kResolutionField);
+        for (int dpi : Imagesetter() ? std::vector<int>{1200, 1270, 2400, 2540} : std::vector<int>{300, 600})
+            AddComboFieldRow(kResolutionField, std::to_string(dpi).c_str(), dpi);
+        SetComboFieldValue(kResolutionField, nullptr, S().resolution, -1);
+        return;
+    }
+    show(kResolutionField, false);
+    show(kResolutionPopup, true);
+    DeleteAllListRows(kResolutionPopup);
+    std::int32_t selected = -1, row = 0;
+    std::int16_t last = -1;
+    for (const ScreenSetEntry* set : sets) {
+        if (set->resolution == last) continue;
+        last = set->resolution;
+        InsertListRowWithText(kResolutionPopup, kPositionLast, -1, std::to_string(set->resolution).c_str());
+        const std::int32_t data = set->resolution;
+        SetListRowData(kResolutionPopup, row, sizeof data, &data);
+        if (set->resolution == static_cast<std::int16_t>(S().resolution)) selected = row;
+        row++;
+    }
+    if (selected < 0 && row > 0) {
+        selected = 0;
+        S().resolution = static_cast<std::uint16_t>(sets.front()->resolution);
+    }
+    SelectListRow(kResolutionPopup, selected);
+}
+
+void RefreshOutputPane(std::uint32_t event, std::intptr_t data1) {
+    const bool colourChanged = data1 != 0;
+    // Settings that never had a resolution or frequency (a new default
+    // style) take the description's.
+    if (S().resolution == 0) S().resolution = S().descriptionResolution;
+    if (S().frequency == 0) S().frequency = S().defaultFrequency;
+    if (event != kPrintEventDescriptionChanged || (!Separations() && colourChanged)) FillPrintColorsPopup();
+    // Separations print Conventional halftoning: the switch refills the
+    // halftoning too, so that a Printer or named screen chosen before is
+    // not kept under separations.
+    const bool halftoningChanged = FillHalftoningPopup();
+    if (event != kPrintEventSeparations) FillResolutionControls();
+    FillFrequencyField(event == kPrintEventDescriptionChanged);
+    // Not built: the plates list with its cell pop-ups and the screens it
+    // resets; the job separates the document's colours on its own.
+    if (halftoningChanged) Tell(kPrintEventHalftoning);
+}
+
+void OutputItemHit(std::int32_t item) {
+    if (gShowing) return;
+    const std::int32_t row = Row(item);
+    switch (item) {
+        case kColors:
+            if (row < 0) return;
+            if (Separations()) {
+                SetFlag(kJobModelPlates, row == 1);
+            } else {
+                const bool colour = row == 2;
+                S().blockFlags = colour ? S().blockFlags | kBlockCompositeColour : S().blockFlags & ~kBlockCompositeColour;
+                if (!colour) SetFlag(kJobGreyConversion, row == 1);
+            }
+            break;
+        case kHalftoning: {
+            if (row < 0) return;
+            SetBits(kJobHalftoningMask, static_cast<std::uint32_t>(row < 2 ? row : 2) << kHalftoningShift);
+            if (row >= 2) {
+                DescriptionSettingsRecord description = LoadDescriptionSettings();
+                char name[sizeof description.halftoneName] = {};
+                GetListRowText(kHalftoning, row, sizeof name, name, nullptr);
+                std::memcpy(description.halftoneName, name, sizeof name);
+                StoreDescriptionSettings(description);
+            }
+            FillFrequencyField(false);
+            Tell(kPrintEventHalftoning);
+            break;
+        }
+        case kResolutionPopup: {
+            if (row < 0) return;
+            std::int32_t dpi = 0, length = 0;
+            GetListRowData(kResolutionPopup, row, sizeof dpi, &dpi, &length);
+            if (dpi <= 0 || dpi == S().resolution) return;
+            S().resolution = static_cast<std::uint16_t>(dpi);
+            FillFrequencyField(true);
+            break;
+        }
+        default: return;
+    }
+    NotifyPrintSettingsChanged();
+}
+
+void OutputFieldChanged(std::int32_t item) {
+    if (gShowing || (item != kResolutionField && item != kFrequency)) return;
+    std::int32_t value = 0, row = -1;
+    std::int16_t invalid = 0;
+    if (ReadComboFieldValue(item, nullptr, &value, &invalid, &row) != kFrameworkOk || invalid) return;
+    if (item == kResolutionField) {
+        if (value <= 0 || value == S().resolution) return;
+        S().resolution = static_cast<std::uint16_t>(value);
+        FillFrequencyField(true);
+    } else {
+        if (value == S().frequency) return;
+        S().frequency = value;
+    }
+    NotifyPrintSettingsChanged();
+}
+
 bool IsRefresh(std::uint32_t event) {
     return event == kEventInitialise || event == kPrintEventPrinterChanged || event == kPrintEventStyleChosen ||
            event == kPrintEventCopiesChanged || event == kPrintEventPrinterSettings;
@@ -671,6 +925,37 @@ void PrintSetupPaneProc(DialogEventRecord* event) {
             if (IsRefresh(event->event)) RefreshSetupPane(event->event);
             else event->result = kEventNotHandled;
             return;
+    }
+}
+
+void PrintOutputPaneProc(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    if (event->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kPrintOutputPaneTemplate;
+        return;
+    }
+    if (PrintSettings() == nullptr) {
+        event->result = kEventNotHandled;
+        return;
+    }
+    switch (event->event) {
+        case kEventCreateControls:
+            CreatePopupControl(kColors, kColorsLabel, 0, nullptr);
+            CreatePopupControl(kHalftoning, kHalftoning - 1, 0, nullptr);
+            CreatePopupControl(kResolutionPopup, kResolutionLabel, 0, nullptr);
+            CreateComboField(0, 0, 0, kUnitInteger, 72, 5000, 0, kResolutionField, kResolutionLabel, 0, nullptr);
+            CreateComboField(0, 0, 0, kUnitNumber, kLeastFrequency, kMostFrequency, 0, kFrequency, kFrequencyLabel, 0,
+                             nullptr);
+            return;
+        case kEventInitialise: RefreshOutputPane(kEventInitialise, 0); return;
+        case kEventItemHit: OutputItemHit(event->item); return;
+        case kEventItemChanged:
+        case kEventFieldLeft: OutputFieldChanged(event->item); return;
+        case kPrintEventDescriptionChanged:
+        case kPrintEventSeparations: RefreshOutputPane(event->event, event->data1); return;
+        case kPrintEventPrinterChanged:
+        case kPrintEventStyleChosen: RefreshOutputPane(event->event, 0); return;
+        default: event->result = kEventNotHandled; return;
     }
 }
 

@@ -10,6 +10,7 @@
 constexpr std::int16_t kPrintDocumentPaneTemplate = 403;
 constexpr std::int16_t kPrintOptionsPaneTemplate = 405;
 constexpr std::int16_t kPrintSetupPaneTemplate = 407;
+constexpr std::int16_t kPrintOutputPaneTemplate = 404;
 
 // Events between the Print dialog and its panes.
 constexpr std::uint32_t kPrintEventPrinterChanged = 0x28000001;
@@ -32,6 +33,8 @@ void PrintDocumentPaneProc(DialogEventRecord* event);
 // The printer description, paper, scale, placement and orientation
 // (template 407, "Setup").
 void PrintSetupPaneProc(DialogEventRecord* event);
+// Colours, halftoning, resolution and frequency (template 404, "Output").
+void PrintOutputPaneProc(DialogEventRecord* event);
 // The PostScript and picture options (template 405, "Options").
 void PrintOptionsPaneProc(DialogEventRecord* event);
 

@@ -317,10 +317,9 @@ void EditorInitialise() {
         SetControlFocus(kName, 0);
         SelectFieldText(kName, 0, -1);
     }
-    // Not built: the Print dialog's Output pane (template 404), which comes
-    // between Setup and Options.
     AddTabPage(kTabs, PrintDocumentPaneProc, kPositionLast, kPrintDocumentPaneTemplate, 0);
     AddTabPage(kTabs, PrintSetupPaneProc, kPositionLast, kPrintSetupPaneTemplate, 0);
+    AddTabPage(kTabs, PrintOutputPaneProc, kPositionLast, kPrintOutputPaneTemplate, 0);
     AddTabPage(kTabs, PrintOptionsPaneProc, kPositionLast, kPrintOptionsPaneTemplate, 0);
     // Every pane is built, the last first, ending on Document.
     std::int32_t pages = 0;

@@ -143,9 +143,16 @@ TEST_F(XtestPrintStyles, StylesAreMadeComparedDeletedAndSavedByMouseAndKeyboard)
                          KeepScreen("pane_setup.png");
                          return true;
                      }});
-    steps.push_back({"Control+Tab: the Options pane", [this] { Key(XK_Tab, {XK_Control_L}); },
+    steps.push_back({"Control+Tab: the Output pane", [this] { Key(XK_Tab, {XK_Control_L}); },
                      [] { return CurrentPage() == 2; }});
-    steps.push_back({"a click on Negative Print", [this] { Click(PaneCentre(2, 15)); },
+    steps.push_back({"a moment for the paint", nullptr, After(10)});
+    steps.push_back({"the Output pane with separations", nullptr, [this] {
+                         KeepScreen("pane_output.png");
+                         return true;
+                     }});
+    steps.push_back({"Control+Tab: the Options pane", [this] { Key(XK_Tab, {XK_Control_L}); },
+                     [] { return CurrentPage() == 3; }});
+    steps.push_back({"a click on Negative Print", [this] { Click(PaneCentre(3, 15)); },
                      [] { return (PrintSettings()->jobFlags & kJobNegative) != 0; }});
     steps.push_back({"a moment for the paint", nullptr, After(10)});
     steps.push_back({"the Options pane", nullptr, [this] {

@@ -379,7 +379,7 @@ TEST_F(PrintPanesTest, OptionsFollowTheHalftoningAndAPrinterWithoutPostScript) {
     std::int32_t flipRow = 0;
     gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
               [&](sys::WindowHandle dialog) {
-                  OnPage(2, [&] {
+                  OnPage(3, [&] {
                       Toggle(kErrorHandler);
                       Choose(kPageFlip, 3);
                       EXPECT_EQ(PrintSettings()->jobFlags & (kJobFlipHorizontal | kJobFlipVertical),
@@ -450,6 +450,78 @@ TEST_F(PrintPanesTest, SetupScalesByTheReciprocalAndFitCentresThePage) {
     EXPECT_EQ(positioningRow, 1) << "Center";
     EXPECT_EQ(portraitAfter, 0u);
     EXPECT_NE(description.find("Scaling: 50%"), std::string::npos) << description;
+}
+
+TEST_F(PrintPanesTest, OutputFollowsSeparationsAndTheHalftoning) {
+    Seed({});
+    constexpr std::int32_t kColorsLabel = 1, kColors = 2, kHalftoning = 4, kFrequency = 6, kResolutionField = 22;
+    std::vector<std::string> compositeRows, separationRows, resolutions, frequencies;
+    std::string compositeLabel, separationLabel;
+    bool printerRowEnabled = true;
+    std::uint32_t halftoningWithSeparations = 9;
+    std::int16_t frequencyWithPrinter = 0;
+    bool screenTable = false;
+    auto rows = [](std::int32_t item) {
+        std::vector<std::string> texts;
+        std::int32_t count = 0;
+        GetListRowCount(item, &count);
+        for (std::int32_t r = 0; r < count; r++) {
+            char text[80] = {};
+            GetListRowText(item, r, sizeof text, text, nullptr);
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    auto comboRows = [](std::int32_t item) {
+        std::vector<std::string> texts;
+        std::int32_t count = 0;
+        GetComboFieldRow(item, -1, nullptr, nullptr, &count);
+        for (std::int32_t r = 0; r < count; r++) {
+            std::string text;
+            GetComboFieldRow(item, r, &text, nullptr, nullptr);
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
+              [&](sys::WindowHandle dialog) {
+                  screenTable = PrintSettings()->screenSetTable != kNoHandle;
+                  OnPage(2, [&] {
+                      char label[40] = {};
+                      GetControlText(kColorsLabel, label, sizeof label);
+                      compositeLabel = label;
+                      compositeRows = rows(kColors);
+                      resolutions = comboRows(kResolutionField);
+                      frequencies = comboRows(kFrequency);
+                      Choose(kHalftoning, 1);  // Printer
+                      frequencyWithPrinter = State(kFrequency);
+                  });
+                  OnPage(0, [&] { Toggle(kSeparations); });
+                  OnPage(2, [&] {
+                      char label[40] = {};
+                      GetControlText(kColorsLabel, label, sizeof label);
+                      separationLabel = label;
+                      separationRows = rows(kColors);
+                      halftoningWithSeparations = (PrintSettings()->jobFlags >> 16) & 3;
+                      bool enabled = true;
+                      IsListRowEnabled(kHalftoning, 1, &enabled);
+                      printerRowEnabled = enabled;
+                  });
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run();
+    EXPECT_EQ(compositeLabel, "Prin&t Colors:");
+    EXPECT_EQ(compositeRows, (std::vector<std::string>{"Black & White", "Grayscale", "Composite Color"}));
+    EXPECT_EQ(frequencyWithPrinter, kControlDisabled) << "Printer halftoning has no frequency of ours";
+    EXPECT_EQ(separationLabel, "Pla&tes:");
+    EXPECT_EQ(separationRows, (std::vector<std::string>{"Process & Spot", "Convert to Process"}));
+    EXPECT_EQ(halftoningWithSeparations, 0u) << "separations print Conventional";
+    EXPECT_FALSE(printerRowEnabled);
+    if (!screenTable) {
+        EXPECT_EQ(resolutions, (std::vector<std::string>{"300", "600"}));
+        EXPECT_EQ(frequencies, (std::vector<std::string>{"53", "60", "85"}));
+    }
 }
 
 }  // namespace
