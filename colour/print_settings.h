@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/print_style_records.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 
@@ -114,6 +115,8 @@ struct PrintSettingsRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(PrintSettingsRecord) == 672);
+// A print style holds the block byte for byte.
+static_assert(sizeof(PrintStyleSettings) == kPrintSettingsBlockSize);
 static_assert(offsetof(PrintSettingsRecord, plates) == 52);
 static_assert(offsetof(PrintSettingsRecord, descriptionName) == 212);
 static_assert(offsetof(PrintSettingsRecord, descriptionFlags) == 372);

@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "model/document_slots.h"
+#include "model/print_style_records.h"
 #include "model/published_text_records.h"
 #include "model/view_state.h"
 #include "platform/four_char_code.h"
@@ -15,12 +16,8 @@ namespace {
 
 DocumentDefaultsHooks Hooks;
 
-constexpr std::int32_t kPrintJobHeaderSize = 4;
-constexpr std::int32_t kPrintJobRecordSize = 440;
-constexpr std::int32_t kPrintSettingsSize = 372;
+constexpr std::int32_t kPrintSettingsSize = static_cast<std::int32_t>(sizeof(PrintStyleSettings));
 constexpr std::int32_t kOutputRecordSize = 82;
-constexpr std::uint8_t kPrintJobDefaultBit = 0x04;  // byte 5 of a printer record
-constexpr std::uint8_t kPrintSettingsChosenBit = 0x04;  // byte 1 of the settings copy
 constexpr std::int16_t kNewDocumentFileVersion = 10;
 
 Handle LoadResource(const char (&type)[5], std::int16_t id) { return LoadResourceByType(MakeFourCharCode(type), id); }
@@ -44,27 +41,21 @@ Handle AuxiliaryDictionary() {
     return CopyOfResource("DAUX", 2);
 }
 
-// The print settings of the first printer record of PJOB 1 marked as the
-// default, as a document keeps them (not yet chosen in a Print dialog, no
-// printer picked); a blank record when PJOB 1 has none.
+// The print settings of the first print style of PJOB 1 marked as the
+// default, as a document keeps them (following no style, no style chosen);
+// a blank record when PJOB 1 has none.
 Handle DefaultPrintSettings() {
     Handle settings = AllocateHandleClear(kPrintSettingsSize);
     if (settings == kNoHandle) return kNoHandle;
     const Handle jobs = LoadResource("PJOB", 1);
-    const std::int32_t size = GetHandleSize(jobs);
-    if (size < kPrintJobHeaderSize) return settings;
-    const auto* bytes = DerefHandleAs<const std::uint8_t>(jobs);
-    std::uint16_t count;
-    std::memcpy(&count, bytes + 2, sizeof count);
+    const auto* list = DerefHandleAs<const PrintStyleList>(jobs);
+    const std::int32_t count = PrintStyleCount(list, GetHandleSize(jobs));
     for (std::int32_t i = 0; i < count; i++) {
-        const std::int32_t at = kPrintJobHeaderSize + i * kPrintJobRecordSize;
-        if (at + kPrintJobRecordSize > size) break;
-        if ((bytes[at + 5] & kPrintJobDefaultBit) == 0) continue;
-        auto* copy = DerefHandleAs<std::uint8_t>(settings);
-        std::memcpy(copy, bytes + at + 4, kPrintSettingsSize);
-        copy[1] = static_cast<std::uint8_t>(copy[1] & ~kPrintSettingsChosenBit);
-        const std::uint16_t noPrinter = 0xFFFF;
-        std::memcpy(copy + 4, &noPrinter, sizeof noPrinter);
+        PrintStyleSettings block = PrintStyleAt(list, i)->settings;
+        if ((block.firstWord & kPrintStyleDefault) == 0) continue;
+        block.firstWord = static_cast<std::uint16_t>(block.firstWord & ~kPrintStyleDefault);
+        block.styleIndex = kNoPrintStyle;
+        std::memcpy(DerefHandle(settings), &block, kPrintSettingsSize);
         break;
     }
     return settings;

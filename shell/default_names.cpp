@@ -12,6 +12,7 @@
 #include "colour/colour_list.h"
 #include "colour/default_colours.h"
 #include "geometry/stroke/dash_stripe.h"
+#include "model/print_style_records.h"
 #include "platform/four_char_code.h"
 #include "platform/resource_manager.h"
 #include "typography/default_para_styles.h"
@@ -36,9 +37,7 @@ constexpr std::int32_t kStyleFlagsOffset = 70;
 constexpr std::uint16_t kStyleUndeletable = 0x0200;
 constexpr std::uint16_t kStyleNameFixed = 0x0400;
 
-constexpr std::int32_t kPrintStyleListHeader = 4;
-constexpr std::int32_t kPrintStyleRecordSize = 440;
-constexpr std::int32_t kPrintStyleNameOffset = 376;
+// Bit 3 of a print style's flags marks the default style.
 constexpr std::uint16_t kDefaultPrintStyleFlag = 0x08;
 
 // A name field of the records: NUL-terminated, at most size - 1 characters.
@@ -145,18 +144,14 @@ bool RelocaliseLineStyleNames(Handle list) {
 
 bool RelocalisePrintStyleName() {
     Handle list = PreferenceResource(MakeFourCharCode("PJOB"), 1);
-    if (list == kNoHandle || GetHandleSize(list) < kPrintStyleListHeader) return false;
-    auto* bytes = DerefHandleAs<std::uint8_t>(list);
-    std::uint16_t count;
-    std::memcpy(&count, bytes + 2, 2);
+    if (list == kNoHandle) return false;
+    auto* styles = DerefHandleAs<PrintStyleList>(list);
+    const std::int32_t count = PrintStyleCount(styles, GetHandleSize(list));
     const std::string name = GetIndexedString(kInterfaceWords, kDefaultName);
     for (std::int32_t i = 0; i < count && !name.empty(); ++i) {
-        const std::int32_t at = kPrintStyleListHeader + i * kPrintStyleRecordSize;
-        if (at + kPrintStyleRecordSize > GetHandleSize(list)) break;
-        std::uint16_t flags;
-        std::memcpy(&flags, bytes + at, 2);
-        if (!(flags & kDefaultPrintStyleFlag)) continue;
-        if (!SetName(bytes + at + kPrintStyleNameOffset, kNameSize, name)) return false;
+        PrintStyleRecord* record = PrintStyleAt(styles, i);
+        if (!(record->styleFlags & kDefaultPrintStyleFlag)) continue;
+        if (!SetName(reinterpret_cast<std::uint8_t*>(record->name), kPrintStyleNameSize, name)) return false;
         WriteBack(list);
         return true;
     }

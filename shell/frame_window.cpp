@@ -39,6 +39,7 @@
 #include "platform/settings.h"
 #include "platform/startup.h"
 #include "print/print_job.h"
+#include "print/print_styles_dialog.h"
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
 #include "shell/colors_dialog.h"
@@ -627,6 +628,7 @@ void InstallFrameWindow() {
     RegisterPreferencesDialogCommands();
     RegisterStyleSheetCommands();
     RegisterHjCommands();
+    RegisterPrintStylesCommand();
     SetHjAppendHook(&AppendIntoHjTable);
     RegisterListsCommand();
     RegisterPointTypeCommands();

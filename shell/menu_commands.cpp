@@ -17,10 +17,9 @@ void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 // Not built: the dialogs and operations of these menu entries: New Book,
 // Save Text, Page Setup, Paste Special, Links, Object and Insert Object,
-// Print Styles and Width > Other. Their owners' handlers
-// replace these.
+// and Width > Other. Their owners' handlers replace these.
 constexpr std::uint16_t kCommandsNotBuilt[] = {
-    2303, 110, 116, 206, 210, 211, 212, 224, 1201,
+    2303, 110, 116, 206, 210, 211, 212, 1201,
 };
 
 }  // namespace

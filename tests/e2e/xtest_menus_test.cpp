@@ -80,6 +80,19 @@ protected:
         const int h = sys::MenuItemHeight();
         return {first.left + 30, first.top + 2 + h * entriesBefore + 8 * separatorsBefore + h / 2};
     }
+    // The same in the last open sub-menu (the one farthest right).
+    static sys::Point SubMenuEntry(int entriesBefore) {
+        sys::Rect last{};
+        bool found = false;
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == sys::kMenuWindowClass) {
+                const sys::Rect r = sys::GetWindowRect(w);
+                if (!found || r.left > last.left) last = r;
+                found = true;
+            }
+        const int h = sys::MenuItemHeight();
+        return {last.left + 30, last.top + 2 + h * entriesBefore + h / 2};
+    }
 
 };
 
@@ -112,15 +125,16 @@ TEST_F(XtestMenus, AnEntryThatCannotRunYetBeepsWithAToneOnTheSoundDevice) {
         return false;
     };
     std::vector<Step> steps = {
-        {"click Edit", [&] { Click(BarEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
-        // Edit > Print Styles... has no dialog yet. Eighteen entries and
-        // five separators stand above it.
-        {"rest on Print Styles...", [&] { Move(PopupEntry(18, 5)); }, nullptr},
-        {"the entry is highlighted", [&] { KeepScreen("edit_print_styles_highlighted.png"); }, nullptr},
-        {"choose Print Styles...",
+        {"click File", [&] { Click(BarEntry(0)); }, [] { return OpenMenuLevels() == 1; }},
+        // File > New > Book... has no dialog yet: the third entry of the
+        // sub-menu that resting on New opens.
+        {"rest on New", [&] { Move(PopupEntry(0)); }, [] { return OpenMenuLevels() == 2; }},
+        {"rest on Book...", [&] { Move(SubMenuEntry(2)); }, nullptr},
+        {"the entry is highlighted", [&] { KeepScreen("file_new_book_highlighted.png"); }, nullptr},
+        {"choose Book...",
          [&] {
              chosen = std::chrono::steady_clock::now();
-             Click(PopupEntry(18, 5));
+             Click(SubMenuEntry(2));
          },
          [] { return OpenMenuLevels() == 0; }},
         {"the program went on at once", nullptr,
@@ -150,8 +164,9 @@ TEST_F(XtestMenus, WithoutASoundDeviceTheBeepRingsTheXBell) {
         return false;
     };
     std::vector<Step> steps = {
-        {"click Edit", [&] { Click(BarEntry(1)); }, [] { return OpenMenuLevels() == 1; }},
-        {"choose Print Styles...", [&] { Click(PopupEntry(18, 5)); }, [] { return OpenMenuLevels() == 0; }},
+        {"click File", [&] { Click(BarEntry(0)); }, [] { return OpenMenuLevels() == 1; }},
+        {"rest on New", [&] { Move(PopupEntry(0)); }, [] { return OpenMenuLevels() == 2; }},
+        {"choose Book...", [&] { Click(SubMenuEntry(2)); }, [] { return OpenMenuLevels() == 0; }},
         {"the X server's bell rings", nullptr, rang},
     };
     Play(std::move(steps));

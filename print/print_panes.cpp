@@ -1,0 +1,995 @@
+#include "print/print_panes.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "colour/print_settings.h"
+#include "platform/fixed.h"
+#include "platform/measurement.h"
+#include "platform/menus.h"
+#include "platform/resource_manager.h"
+#include "platform/string_utils.h"
+#include "print/description_table.h"
+#include "print/printer_description.h"
+#include "print/printer_setup.h"
+#include "system/menu/menu.h"
+#include "system/controls/dialog.h"
+#include "system/window/window.h"
+#include "ui/control_handlers.h"
+#include "ui/framework_errors.h"
+#include "ui/list_control.h"
+
+namespace {
+
+// Items of template 403.
+constexpr std::int32_t kSequence = 2, kBlankPages = 3, kSeparations = 4, kRegistration = 6, kCollate = 7,
+                       kBackToFront = 8, kSpreads = 9, kThumbnails = 10, kTiling = 12, kBleed = 14, kOverlap = 16,
+                       kAbsoluteOverlap = 17;
+// Items of template 405.
+constexpr std::int32_t kPictureOutput = 3, kDataFormat = 5, kOpi = 7, kOverprintBlack = 8, kFullResolution = 9,
+                       kErrorHandler = 11, kPrepress = 12, kPageFlip = 14, kNegative = 15;
+
+// The rows of the panes' pop-ups (menus of template 403's and 405's own).
+constexpr std::int16_t kSequenceRows = 4031, kRegistrationRows = 4032, kTilingRows = 4033;
+constexpr std::int16_t kFlipRows = 4051, kPictureOutputRows = 4052, kDataRows = 4053, kOpiRows = 4054;
+
+constexpr std::uint32_t kJobRegistrationShift = 9;
+constexpr std::uint32_t kJobHalftoningMask = 3u << 16;
+constexpr std::uint32_t kJobOverprintEpsBlack = 1u << 28;
+constexpr std::uint32_t kJobFullResolutionTiff = 1u << 29;
+constexpr std::uint32_t kJobFlipMask = kJobFlipHorizontal | kJobFlipVertical;
+constexpr std::uint32_t kJobOutputShift = 22;
+constexpr std::uint32_t kJobDataShift = 24;
+constexpr Fixed kMostBleed = 432 << 16;
+
+PrintSettingsRecord& S() { return *PrintSettings(); }
+
+// Set while a pane shows the settings: the notices its own controls send
+// then are not the user's choices.
+bool gShowing = false;
+struct Showing {
+    bool was = gShowing;
+    Showing() { gShowing = true; }
+    ~Showing() { gShowing = was; }
+};
+
+bool PostScriptPrinter() { return (S().printerFlags & kPrinterPostScript) != 0; }
+
+void Enable(std::int32_t item, bool on) { SetControlState(item, on ? kControlEnabled : kControlDisabled); }
+
+bool Checked(std::int32_t item) {
+    std::int16_t value = 0;
+    GetCheckBoxValue(item, &value);
+    return value != 0;
+}
+
+void Check(std::int32_t item, bool on) { SetCheckBoxValue(item, on ? 1 : 0); }
+
+std::int32_t Row(std::int32_t item) {
+    std::int32_t row = -1;
+    GetListSelection(item, &row);
+    return row;
+}
+
+void FillRows(std::int32_t item, std::int16_t menuId) {
+    DeleteAllListRows(item);
+    sys::MenuHandle menu = LoadMenuResource(menuId);
+    if (!menu) return;
+    const sys::MenuHandle rows = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+    for (int i = 0; i < sys::GetMenuItemCount(rows); i++) {
+        // A menu's "&&" is one "&" in a list row.
+        std::string text = sys::GetMenuString(rows, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+        for (std::size_t at = text.find("&&"); at != std::string::npos; at = text.find("&&", at + 1)) text.erase(at, 1);
+        InsertListRowWithText(item, kPositionLast, -1, text.c_str());
+    }
+    sys::DestroyMenu(menu);
+}
+
+void SetBits(std::uint32_t mask, std::uint32_t value) { S().jobFlags = (S().jobFlags & ~mask) | (value & mask); }
+void SetFlag(std::uint32_t bit, bool on) { SetBits(bit, on ? bit : 0); }
+
+void ShowMeasure(std::int32_t item, Fixed value) { SetFieldValue(item, nullptr, value); }
+void ShowBlank(std::int32_t item) { SetFieldValue(item, nullptr, static_cast<std::int32_t>(0x80000000)); }
+
+// A valid value of a field, or false (the setting is then kept).
+bool ReadMeasure(std::int32_t item, Fixed* value) {
+    std::int32_t read = 0;
+    std::int16_t invalid = 0;
+    if (ReadFieldValue(item, nullptr, &read, &invalid) != kFrameworkOk || invalid) return false;
+    if (read == static_cast<std::int32_t>(0x80000000)) return false;
+    *value = read;
+    return true;
+}
+
+std::uint32_t OwnId() {
+    std::uint32_t id = 0;
+    GetCurrentWindowId(&id);
+    return id;
+}
+
+// An event of the pane to its dialog, which hands it on to the other panes.
+void Tell(std::uint32_t event, std::intptr_t data1 = 0) {
+    std::uint32_t dialog = 0;
+    if (GetParentWindowId(OwnId(), &dialog) != kFrameworkOk || dialog == 0) return;
+    std::int32_t result = 0;
+    SendDialogEvent(dialog, event, 0, data1, 0, &result);
+}
+
+// ---- Document pane ----------------------------------------------------------------------
+
+// The values the modes switch off, kept so that they come back: the job
+// flags as they were last chosen.
+std::uint32_t gDocumentMemory = 0;
+
+std::uint32_t Tiling() { return (S().jobFlags & kJobTilingMask) >> kJobTilingShift; }
+
+void ShowOverlap() {
+    const Showing showing;
+    const bool automatic = Tiling() == 2;
+    Enable(kOverlap, automatic);
+    Enable(kAbsoluteOverlap, automatic);
+    if (automatic) {
+        ShowMeasure(kOverlap, S().tileOverlap);
+        Check(kAbsoluteOverlap, (S().jobFlags & kJobAbsoluteOverlap) != 0);
+    } else {
+        ShowBlank(kOverlap);
+        Check(kAbsoluteOverlap, false);
+    }
+}
+
+void ShowDocumentValues() {
+    const Showing showing;
+    const std::uint32_t f = S().jobFlags;
+    Check(kSeparations, f & kJobSeparations);
+    Check(kBlankPages, f & kJobIncludeBlankPages);
+    Check(kSpreads, f & kJobSpreads);
+    Check(kThumbnails, f & kJobThumbnails);
+    Check(kCollate, f & kJobCollate);
+    Check(kBackToFront, f & kJobBackToFront);
+    SelectListRow(kSequence, static_cast<std::int32_t>((f & kJobPageSequenceMask) >> kJobPageSequenceShift));
+    SelectListRow(kRegistration, static_cast<std::int32_t>((f & kJobRegistrationMask) >> kJobRegistrationShift));
+    SelectListRow(kTiling, static_cast<std::int32_t>(Tiling()));
+    ShowMeasure(kBleed, S().bleed);
+    ShowOverlap();
+}
+
+// The modes: Thumbnails excludes spreads, separations, marks and tiling;
+// Spreads or Thumbnails exclude the page order.
+void ApplyDocumentModes() {
+    std::uint32_t& f = S().jobFlags;
+    const bool postScript = PostScriptPrinter();
+    if (!postScript || (f & kJobThumbnails)) f &= ~kJobSeparations;
+    Enable(kSeparations, postScript && !(f & kJobThumbnails));
+    if (!postScript || (f & (kJobSpreads | kJobSeparations))) f &= ~kJobThumbnails;
+    Enable(kThumbnails, postScript && !(f & (kJobSpreads | kJobSeparations)));
+    const bool thumbnails = (f & kJobThumbnails) != 0;
+    if (thumbnails) {
+        f &= ~(kJobSpreads | kJobPageSequenceMask | kJobRegistrationMask | kJobTilingMask);
+        f |= kJobIncludeBlankPages;
+    }
+    for (std::int32_t item : {kSpreads, kBlankPages, kRegistration, kTiling}) Enable(item, !thumbnails);
+    const bool noOrder = (f & (kJobSpreads | kJobThumbnails)) != 0;
+    if (noOrder) f &= ~(kJobBackToFront | kJobPageSequenceMask);
+    Enable(kBackToFront, !noOrder);
+    Enable(kSequence, !noOrder);
+}
+
+void ApplyCollate() {
+    const bool available = S().copies > 1 || EditingPrintStyle();
+    if (!available) S().jobFlags &= ~kJobCollate;
+    Enable(kCollate, available);
+}
+
+void RefreshDocumentPane(std::uint32_t event) {
+    if (event == kEventInitialise || event == kPrintEventStyleChosen) gDocumentMemory = S().jobFlags;
+    ApplyCollate();
+    if (event != kPrintEventCopiesChanged && event != kPrintEventPrinterSettings) ApplyDocumentModes();
+    ShowDocumentValues();
+}
+
+// A mode switched off: the remembered values of what it excluded come back.
+void RestoreRemembered(std::uint32_t mask) { SetBits(mask, gDocumentMemory); }
+
+void DocumentItemHit(std::int32_t item) {
+    if (gShowing) return;
+    std::uint32_t& f = S().jobFlags;
+    switch (item) {
+        case kSeparations:
+            SetFlag(kJobSeparations, Checked(kSeparations));
+            gDocumentMemory = (gDocumentMemory & ~kJobSeparations) | (f & kJobSeparations);
+            ApplyDocumentModes();
+            ShowDocumentValues();
+            Tell(kPrintEventSeparations);
+            break;
+        case kSpreads:
+            SetFlag(kJobSpreads, Checked(kSpreads));
+            gDocumentMemory = (gDocumentMemory & ~kJobSpreads) | (f & kJobSpreads);
+            if (!(f & kJobSpreads)) RestoreRemembered(kJobBackToFront | kJobPageSequenceMask);
+            ApplyDocumentModes();
+            ShowDocumentValues();
+            Tell(kPrintEventSpreads);
+            break;
+        case kThumbnails:
+            SetFlag(kJobThumbnails, Checked(kThumbnails));
+            if (!(f & kJobThumbnails))
+                RestoreRemembered(kJobSeparations | kJobSpreads | kJobBackToFront | kJobPageSequenceMask |
+                                  kJobIncludeBlankPages | kJobRegistrationMask | kJobTilingMask);
+            else
+                gDocumentMemory = (gDocumentMemory & ~kJobThumbnails) | kJobThumbnails;
+            ApplyDocumentModes();
+            ShowDocumentValues();
+            Tell(kPrintEventThumbnails);
+            break;
+        case kBlankPages:
+        case kCollate:
+        case kBackToFront:
+        case kAbsoluteOverlap: {
+            const std::uint32_t bit = item == kBlankPages ? kJobIncludeBlankPages
+                                      : item == kCollate  ? kJobCollate
+                                      : item == kBackToFront ? kJobBackToFront
+                                                             : kJobAbsoluteOverlap;
+            SetFlag(bit, Checked(item));
+            gDocumentMemory = (gDocumentMemory & ~bit) | (f & bit);
+            break;
+        }
+        case kSequence:
+        case kRegistration:
+        case kTiling: {
+            const std::int32_t row = Row(item);
+            if (row < 0) return;
+            const std::uint32_t mask = item == kSequence ? kJobPageSequenceMask
+                                       : item == kRegistration ? kJobRegistrationMask
+                                                               : kJobTilingMask;
+            const std::uint32_t shift = item == kSequence ? kJobPageSequenceShift
+                                        : item == kRegistration ? kJobRegistrationShift
+                                                                : kJobTilingShift;
+            SetBits(mask, static_cast<std::uint32_t>(row) << shift);
+            gDocumentMemory = (gDocumentMemory & ~mask) | (f & mask);
+            if (item == kTiling) {
+                ShowOverlap();
+                Tell(kPrintEventTiling);
+            } else if (item == kRegistration) {
+                Tell(kPrintEventRegistration);
+            }
+            break;
+        }
+        default: return;
+    }
+    NotifyPrintSettingsChanged();
+}
+
+void DocumentFieldChanged(std::int32_t item) {
+    if (gShowing) return;
+    Fixed value = 0;
+    if (!ReadMeasure(item, &value)) return;
+    if (item == kBleed && value != S().bleed) {
+        S().bleed = value;
+        Tell(kPrintEventBleed);
+        NotifyPrintSettingsChanged();
+    } else if (item == kOverlap && value != S().tileOverlap) {
+        S().tileOverlap = value;
+        NotifyPrintSettingsChanged();
+    }
+}
+
+// ---- Options pane -----------------------------------------------------------------------
+
+bool gFullResolutionMemory = false;
+
+void ShowOptionsValues() {
+    const Showing showing;
+    const std::uint32_t f = S().jobFlags;
+    const bool postScript = PostScriptPrinter();
+    if (!postScript) {
+        S().jobFlags &= ~(kJobErrorHandler | kJobPrepressFile | kJobNegative | kJobOverprintEpsBlack |
+                          kJobFullResolutionTiff | kJobFlipMask | kJobDataMask | kJobOpiMask);
+        for (std::int32_t item : {kErrorHandler, kPrepress, kNegative, kOverprintBlack, kFullResolution})
+            Check(item, false);
+        for (std::int32_t item : {kPageFlip, kDataFormat, kOpi}) SelectListRow(item, -1);
+    } else {
+        Check(kErrorHandler, f & kJobErrorHandler);
+        Check(kPrepress, f & kJobPrepressFile);
+        Check(kNegative, f & kJobNegative);
+        Check(kOverprintBlack, f & kJobOverprintEpsBlack);
+        SelectListRow(kPageFlip, static_cast<std::int32_t>((f & kJobFlipMask) >> 19));
+        SelectListRow(kDataFormat, static_cast<std::int32_t>((f & kJobDataMask) >> kJobDataShift));
+        SelectListRow(kOpi, static_cast<std::int32_t>((f & kJobOpiMask) >> kJobOpiShift));
+    }
+    for (std::int32_t item : {kErrorHandler, kPrepress, kNegative, kOverprintBlack, kPageFlip, kDataFormat, kOpi})
+        Enable(item, postScript);
+    // The picture output rows Normal, Low Resolution, Rough hold 1, 2 and 0.
+    const std::uint32_t output = (S().jobFlags & kJobOutputMask) >> kJobOutputShift;
+    SelectListRow(kPictureOutput, output == 0 ? 2 : static_cast<std::int32_t>(output) - 1);
+    // Halftoning other than Conventional needs the pictures at full resolution.
+    const bool conventional = (S().jobFlags & kJobHalftoningMask) == 0;
+    if (postScript && !conventional) S().jobFlags |= kJobFullResolutionTiff;
+    else if (postScript) SetFlag(kJobFullResolutionTiff, gFullResolutionMemory);
+    Check(kFullResolution, (S().jobFlags & kJobFullResolutionTiff) != 0);
+    Enable(kFullResolution, postScript && conventional);
+}
+
+void RefreshOptionsPane(std::uint32_t event) {
+    if (event == kEventInitialise || event == kPrintEventStyleChosen)
+        gFullResolutionMemory = (S().jobFlags & kJobFullResolutionTiff) != 0;
+    ShowOptionsValues();
+}
+
+void OptionsItemHit(std::int32_t item) {
+    if (gShowing) return;
+    switch (item) {
+        case kErrorHandler: SetFlag(kJobErrorHandler, Checked(item)); break;
+        case kPrepress: SetFlag(kJobPrepressFile, Checked(item)); break;
+        case kNegative: SetFlag(kJobNegative, Checked(item)); break;
+        case kOverprintBlack: SetFlag(kJobOverprintEpsBlack, Checked(item)); break;
+        case kFullResolution:
+            gFullResolutionMemory = Checked(item);
+            SetFlag(kJobFullResolutionTiff, gFullResolutionMemory);
+            break;
+        case kPageFlip:
+        case kDataFormat:
+        case kOpi:
+        case kPictureOutput: {
+            const std::int32_t row = Row(item);
+            if (row < 0) return;
+            if (item == kPageFlip) SetBits(kJobFlipMask, static_cast<std::uint32_t>(row) << 19);
+            else if (item == kDataFormat) SetBits(kJobDataMask, static_cast<std::uint32_t>(row) << kJobDataShift);
+            else if (item == kOpi) SetBits(kJobOpiMask, static_cast<std::uint32_t>(row) << kJobOpiShift);
+            else SetBits(kJobOutputMask, static_cast<std::uint32_t>(row == 2 ? 0 : row + 1) << kJobOutputShift);
+            break;
+        }
+        default: return;
+    }
+    NotifyPrintSettingsChanged();
+}
+
+// ---- Setup pane -------------------------------------------------------------------------
+
+// Items of template 407.
+constexpr std::int32_t kDescriptionPopup = 2, kPaperSize = 4, kPaperWidth = 6, kPaperHeight = 8, kFit = 10,
+                       kScale = 12, kPositioning = 14, kPaperOffset = 16, kPageGap = 18, kPortrait = 20,
+                       kLandscape = 21;
+constexpr std::int16_t kPositioningRows = 4071;
+constexpr std::int16_t kPrintTexts = 519;
+constexpr std::int16_t kTextDefinedByDriver = 5;
+constexpr std::int16_t kTextCustomSize = 6;
+constexpr std::int16_t kTextAutomatic = 18;
+constexpr Fixed kLeastPaper = 72 << 16, kMostPaper = 3456 << 16, kMostGap = 360 << 16;
+constexpr Fixed kLeastScale = 0x4000, kMostScale = 0x40000;  // 25 % to 400 %
+constexpr std::uint32_t kPositioningMask = 0x7;
+
+std::uint32_t gPositioningMemory = 0;
+
+bool CustomPaper() {
+    return (S().descriptionFlags & kDescCustomSize) != 0 && S().paperSizeIndex == 0;
+}
+
+void FillDescriptionPopup() {
+    const Showing showing;
+    DeleteAllListRows(kDescriptionPopup);
+    const bool postScript = PostScriptPrinter();
+    Enable(kDescriptionPopup, postScript);
+    if (!postScript) return;
+    std::int32_t selected = -1, row = 0;
+    // The descriptions that come with the program first, then the others.
+    for (bool builtIn : {true, false}) {
+        for (std::uint16_t e = FirstDescriptionEntry(0); e; e = NextDescriptionEntry(e, 0)) {
+            if (((GetDescriptionEntryFlags(e) & kEntryBuiltIn) != 0) != builtIn) continue;
+            const std::string name = GetDescriptionEntryName(e);
+            InsertListRowWithText(kDescriptionPopup, kPositionLast, -1, name.c_str());
+            const std::int32_t data = e;
+            SetListRowData(kDescriptionPopup, row, sizeof data, &data);
+            if (selected < 0 && CompareSystemTextNoCase(name.c_str(), S().descriptionName) == 0) selected = row;
+            row++;
+        }
+    }
+    if (selected < 0 && row > 0) {
+        selected = 0;
+        char name[sizeof S().descriptionName] = {};
+        GetListRowText(kDescriptionPopup, 0, sizeof name, name, nullptr);
+        std::memcpy(S().descriptionName, name, sizeof name);
+        SelectPrinterDescription(S().descriptionName);
+    }
+    SelectListRow(kDescriptionPopup, selected);
+}
+
+void FillPaperSizePopup() {
+    const Showing showing;
+    DeleteAllListRows(kPaperSize);
+    const bool postScript = PostScriptPrinter();
+    if (S().descriptionFlags & kDescNoPageSetup) {
+        InsertListRowWithText(kPaperSize, kPositionLast, -1, GetIndexedString(kPrintTexts, kTextDefinedByDriver).c_str());
+        SelectListRow(kPaperSize, 0);
+        Enable(kPaperSize, false);
+        return;
+    }
+    Enable(kPaperSize, postScript);
+    const std::int16_t sizes = static_cast<std::int16_t>(S().pageSizeCount);
+    for (std::int16_t i = 1; i <= sizes; i++) {
+        std::int16_t index = i;
+        std::string name;
+        PageSizeInfo(1, &index, &name, nullptr, nullptr);
+        InsertListRowWithText(kPaperSize, kPositionLast, -1, name.c_str());
+    }
+    if (S().descriptionFlags & kDescCustomSize)
+        InsertListRowWithText(kPaperSize, kPositionLast, -1, GetIndexedString(kPrintTexts, kTextCustomSize).c_str());
+    const std::int32_t row = S().paperSizeIndex == 0 ? sizes : S().paperSizeIndex - 1;
+    SelectListRow(kPaperSize, row);
+}
+
+void UpdatePaperFields() {
+    const Showing showing;
+    const bool available = PostScriptPrinter() && !(S().descriptionFlags & kDescNoPageSetup);
+    const bool custom = available && CustomPaper();
+    for (std::int32_t item : {kPaperWidth, kPaperHeight, kPaperOffset, kPageGap}) Enable(item, custom);
+    if (!available) {
+        for (std::int32_t item : {kPaperWidth, kPaperOffset, kPageGap}) ShowBlank(item);
+        SetComboFieldValue(kPaperHeight, nullptr, static_cast<std::int32_t>(0x80000000), -1);
+        return;
+    }
+    if (custom) {
+        ShowMeasure(kPaperWidth, S().paperWidth);
+        if (S().paperHeight == 0 || (S().positioning & kPaperHeightAutomatic))
+            SetComboFieldValue(kPaperHeight, nullptr, 0, 0);
+        else
+            SetComboFieldValue(kPaperHeight, nullptr, S().paperHeight, -1);
+        ShowMeasure(kPaperOffset, S().paperOffset);
+        ShowMeasure(kPageGap, S().pageGap);
+        return;
+    }
+    std::int16_t index = static_cast<std::int16_t>(S().paperSizeIndex);
+    std::int16_t paper[4] = {}, imageable[4] = {};
+    PageSizeInfo(0, &index, nullptr, paper, imageable);
+    ShowMeasure(kPaperWidth, static_cast<Fixed>((paper[2] - paper[0]) * 0x10000));
+    SetComboFieldValue(kPaperHeight, nullptr, static_cast<Fixed>((paper[3] - paper[1]) * 0x10000), -1);
+    ShowBlank(kPaperOffset);
+    ShowBlank(kPageGap);
+}
+
+void UpdateScaleField() {
+    const Showing showing;
+    const std::uint32_t f = S().jobFlags;
+    const bool available = PostScriptPrinter() && !(f & (kJobThumbnails | kJobSpreads | kJobTilingMask));
+    if (!available) S().jobFlags &= ~kJobFitInPrintArea;
+    Enable(kFit, available);
+    const bool fit = (S().jobFlags & kJobFitInPrintArea) != 0;
+    Check(kFit, fit);
+    Enable(kScale, !fit);
+    const Fixed scale = S().scale != 0 ? S().scale : 0x10000;
+    ShowMeasure(kScale, FixedDivide(0x10000, scale));
+}
+
+void UpdatePagePositioning() {
+    const Showing showing;
+    const std::uint32_t f = S().jobFlags;
+    std::uint32_t positioning = gPositioningMemory;
+    bool fixed = false;
+    if (f & kJobFitInPrintArea) {
+        positioning = 1;  // Center
+        fixed = true;
+    } else if (f & (kJobTilingMask | kJobThumbnails)) {
+        positioning = 0;  // Left Edge
+        fixed = true;
+    }
+    S().positioning = (S().positioning & ~kPositioningMask) | positioning;
+    SelectListRow(kPositioning, static_cast<std::int32_t>(positioning));
+    Enable(kPositioning, !fixed);
+}
+
+void ShowOrientation() { SetRadioGroupValue((S().jobFlags & kJobPortrait) ? kPortrait : kLandscape); }
+
+void RefreshSetupPane(std::uint32_t event) {
+    if (event == kEventInitialise || event == kPrintEventStyleChosen)
+        gPositioningMemory = S().positioning & kPositioningMask;
+    FillDescriptionPopup();
+    FillPaperSizePopup();
+    UpdatePaperFields();
+    UpdateScaleField();
+    UpdatePagePositioning();
+    ShowOrientation();
+}
+
+void FitChanged() {
+    if (S().jobFlags & kJobFitInPrintArea) {
+        std::int32_t width = 0, height = 0;
+        GetPrintPageSize(&width, &height);
+        S().scale = EditingPrintStyle() ? 0x10000 : ComputeFitScale(width, height);
+    } else {
+        S().scale = 0x10000;
+    }
+    UpdateScaleField();
+    UpdatePagePositioning();
+}
+
+void DescriptionChosen() {
+    std::int32_t row = Row(kDescriptionPopup);
+    if (row < 0) return;
+    char name[sizeof S().descriptionName] = {};
+    GetListRowText(kDescriptionPopup, row, sizeof name, name, nullptr);
+    if (std::strcmp(name, S().descriptionName) == 0) return;
+    const bool wasColour = (S().descriptionFlags & kDescColourDevice) != 0;
+    S().paperSizeIndex = 0;
+    std::memcpy(S().descriptionName, name, sizeof name);
+    SelectPrinterDescription(S().descriptionName);
+    const bool colour = (S().descriptionFlags & kDescColourDevice) != 0;
+    S().blockFlags = colour ? S().blockFlags | kBlockCompositeColour : S().blockFlags & ~kBlockCompositeColour;
+    S().resolution = S().descriptionResolution;
+    S().frequency = S().defaultFrequency;
+    FillPaperSizePopup();
+    UpdatePaperFields();
+    UpdateScaleField();
+    UpdatePagePositioning();
+    Tell(kPrintEventDescriptionChanged, colour != wasColour ? 1 : 0);
+}
+
+void SetupItemHit(std::int32_t item) {
+    if (gShowing) return;
+    switch (item) {
+        case kDescriptionPopup: DescriptionChosen(); break;
+        case kPaperSize: {
+            const std::int32_t row = Row(kPaperSize);
+            if (row < 0) return;
+            S().paperSizeIndex = static_cast<std::uint16_t>(row < S().pageSizeCount ? row + 1 : 0);
+            UpdatePaperFields();
+            UpdateScaleField();
+            UpdatePagePositioning();
+            break;
+        }
+        case kFit:
+            SetFlag(kJobFitInPrintArea, Checked(kFit));
+            FitChanged();
+            break;
+        case kPositioning: {
+            const std::int32_t row = Row(kPositioning);
+            if (row < 0) return;
+            gPositioningMemory = static_cast<std::uint32_t>(row);
+            S().positioning = (S().positioning & ~kPositioningMask) | gPositioningMemory;
+            break;
+        }
+        case kPortrait:
+        case kLandscape: SetFlag(kJobPortrait, item == kPortrait); break;
+        default: return;
+    }
+    NotifyPrintSettingsChanged();
+}
+
+void SetupFieldChanged(std::int32_t item) {
+    if (gShowing) return;
+    Fixed value = 0;
+    if (item == kPaperHeight) {
+        std::int32_t read = 0, row = -1;
+        std::int16_t invalid = 0;
+        if (ReadComboFieldValue(kPaperHeight, nullptr, &read, &invalid, &row) != kFrameworkOk || invalid) return;
+        value = row == 0 ? 0 : read;
+        S().paperHeight = value;
+        S().positioning = value == 0 ? S().positioning | kPaperHeightAutomatic : S().positioning & ~kPaperHeightAutomatic;
+    } else if (!ReadMeasure(item, &value)) {
+        return;
+    } else if (item == kPaperWidth) {
+        S().paperWidth = value;
+    } else if (item == kPaperOffset) {
+        S().paperOffset = value;
+    } else if (item == kPageGap) {
+        S().pageGap = value;
+    } else if (item == kScale) {
+        if (value <= 0) return;
+        S().scale = FixedDivide(0x10000, value);
+        UpdateScaleField();
+    } else {
+        return;
+    }
+    NotifyPrintSettingsChanged();
+}
+
+// ---- Output pane ------------------------------------------------------------------------
+
+// Items of template 404.
+constexpr std::int32_t kColorsLabel = 1, kColors = 2, kHalftoning = 4, kFrequencyLabel = 5, kFrequency = 6,
+                       kResolutionLabel = 20, kResolutionPopup = 21, kResolutionField = 22;
+constexpr std::int16_t kCompositeRows = 4041, kSeparationRows = 4042, kHalftoningRows = 4043;
+constexpr std::int16_t kTextColorsLabel = 56, kTextPlatesLabel = 57;
+constexpr std::uint32_t kHalftoningShift = 16;
+constexpr Fixed kLeastFrequency = 15 << 16, kMostFrequency = 400 << 16;
+
+bool Separations() { return (S().jobFlags & kJobSeparations) != 0; }
+bool Imagesetter() { return (S().descriptionFlags & kDescCustomSize) != 0; }
+std::uint32_t Halftoning() { return (S().jobFlags & kJobHalftoningMask) >> kHalftoningShift; }
+
+std::vector<const ScreenSetEntry*> ScreenSets() {
+    std::vector<const ScreenSetEntry*> sets;
+    const Handle table = S().screenSetTable;
+    if (table == kNoHandle) return sets;
+    const auto* entries = DerefHandleAs<const ScreenSetEntry>(table);
+    for (std::int32_t i = 0; i < GetHandleSize(table) / static_cast<std::int32_t>(sizeof(ScreenSetEntry)); i++)
+        sets.push_back(entries + i);
+    return sets;
+}
+
+void FillPrintColorsPopup() {
+    const Showing showing;
+    DeleteAllListRows(kColors);
+    const bool separations = Separations();
+    SetControlText(kColorsLabel, GetIndexedString(kPrintTexts, separations ? kTextPlatesLabel : kTextColorsLabel).c_str());
+    if (!PostScriptPrinter()) {
+        InsertListRowWithText(kColors, kPositionLast, -1, GetIndexedString(kPrintTexts, kTextDefinedByDriver).c_str());
+        SelectListRow(kColors, 0);
+        Enable(kColors, false);
+        return;
+    }
+    Enable(kColors, true);
+    if (separations) {
+        FillRows(kColors, kSeparationRows);
+        SelectListRow(kColors, (S().jobFlags & kJobModelPlates) ? 1 : 0);
+        return;
+    }
+    FillRows(kColors, kCompositeRows);
+    EnableListRow(kColors, 2, (S().descriptionFlags & kDescColourDevice) != 0);
+    const std::int32_t row = (S().blockFlags & kBlockCompositeColour) ? 2 : (S().jobFlags & kJobGreyConversion) ? 1 : 0;
+    SelectListRow(kColors, row);
+}
+
+// The halftoning rows; true when the refill changed the setting.
+bool FillHalftoningPopup() {
+    const Showing showing;
+    DeleteAllListRows(kHalftoning);
+    const std::uint32_t before = S().jobFlags & kJobHalftoningMask;
+    if (!PostScriptPrinter()) {
+        Enable(kHalftoning, false);
+        return false;
+    }
+    Enable(kHalftoning, true);
+    FillRows(kHalftoning, kHalftoningRows);
+    std::int32_t count = 0;
+    GetListRowCount(kHalftoning, &count);
+    const DescriptionSettingsRecord description = LoadDescriptionSettings();
+    std::int32_t named = -1;
+    if (const Handle names = ListHalftoneNames(); names != kNoHandle) {
+        const auto* bytes = DerefHandleAs<const char>(names);
+        std::uint16_t n = 0;
+        std::memcpy(&n, bytes, 2);
+        const char* at = bytes + 2;
+        const char* end = bytes + GetHandleSize(names);
+        for (std::uint16_t i = 0; i < n && at < end; i++) {
+            const std::string name(at, strnlen(at, static_cast<std::size_t>(end - at)));
+            InsertListRowWithText(kHalftoning, kPositionLast, -1, name.c_str());
+            if (named < 0 && CompareSystemTextNoCase(name.c_str(), description.halftoneName) == 0) named = count + i;
+            at += name.size() + 1;
+        }
+        FreeHandle(names);
+    }
+    if (Separations()) {
+        SetBits(kJobHalftoningMask, 0);
+        std::int32_t rows = 0;
+        GetListRowCount(kHalftoning, &rows);
+        for (std::int32_t r = 1; r < rows; r++) EnableListRow(kHalftoning, r, false);
+    }
+    std::int32_t row = static_cast<std::int32_t>(Halftoning());
+    if (row == 2) {
+        row = named;
+        if (row < 0) SetBits(kJobHalftoningMask, 0);
+    }
+    SelectListRow(kHalftoning, row < 0 ? 0 : row);
+    return (S().jobFlags & kJobHalftoningMask) != before;
+}
+
+void FillFrequencyField(bool takeFirst) {
+    const Showing showing;
+    DeleteComboFieldRows(kFrequency);
+    const bool available = PostScriptPrinter() && Halftoning() == 0;
+    Enable(kFrequency, available);
+    Enable(kFrequencyLabel, available);
+    if (!available) {
+        SetComboFieldValue(kFrequency, nullptr, static_cast<std::int32_t>(0x80000000), -1);
+        return;
+    }
+    std::vector<Fixed> rows;
+    const std::vector<const ScreenSetEntry*> sets = ScreenSets();
+    if (sets.empty()) {
+        for (int lpi : Imagesetter() ? std::vector<int>{85, 100, 133, 150} : std::vector<int>{53, 60, 85})
+            rows.push_back(static_cast<Fixed>(lpi << 16));
+    } else {
+        for (const ScreenSetEntry* set : sets)
+            if (set->resolution == static_cast<std::int16_t>(S().resolution)) rows.push_back(set->frequency);
+    }
+    for (Fixed f : rows) {
+        char text[kMeasurementTextSize] = {};
+        MeasurementToText(kUnitNumber, f, text);
+        AddComboFieldRow(kFrequency, text, f);
+    }
+    if (takeFirst && !rows.empty()) S().frequency = rows.front();
+    SetComboFieldValue(kFrequency, nullptr, S().frequency, -1);
+}
+
+void FillResolutionControls() {
+    const Showing showing;
+    const bool postScript = PostScriptPrinter();
+    Enable(kResolutionLabel, postScript);
+    const std::vector<const ScreenSetEntry*> sets = ScreenSets();
+    const sys::WindowHandle pane = [] {
+        sys::WindowHandle w = 0;
+        GetCurrentWindowHandle(&w);
+        return w;
+    }();
+    auto show = [pane](std::int32_t item, bool visible) {
+        if (const sys::WindowHandle control = sys::GetDialogItem(pane, static_cast<std::uint32_t>(item)))
+            sys::ShowWindow(control, visible ? sys::kShowNormal : sys::kShowHide);
+    };
+    if (!postScript) {
+        show(kResolutionPopup, false);
+        show(kResolutionField, true);
+        Enable(kResolutionField, false);
+        return;
+    }
+    if (sets.empty()) {
+        show(kResolutionPopup, false);
+        show(kResolutionField, true);
+        Enable(kResolutionField, true);
+        DeleteComboFieldRows(kResolutionField);
+        for (int dpi : Imagesetter() ? std::vector<int>{1200, 1270, 2400, 2540} : std::vector<int>{300, 600})
+            AddComboFieldRow(kResolutionField, std::to_string(dpi).c_str(), dpi);
+        SetComboFieldValue(kResolutionField, nullptr, S().resolution, -1);
+        return;
+    }
+    show(kResolutionField, false);
+    show(kResolutionPopup, true);
+    DeleteAllListRows(kResolutionPopup);
+    std::int32_t selected = -1, row = 0;
+    std::int16_t last = -1;
+    for (const ScreenSetEntry* set : sets) {
+        if (set->resolution == last) continue;
+        last = set->resolution;
+        InsertListRowWithText(kResolutionPopup, kPositionLast, -1, std::to_string(set->resolution).c_str());
+        const std::int32_t data = set->resolution;
+        SetListRowData(kResolutionPopup, row, sizeof data, &data);
+        if (set->resolution == static_cast<std::int16_t>(S().resolution)) selected = row;
+        row++;
+    }
+    if (selected < 0 && row > 0) {
+        selected = 0;
+        S().resolution = static_cast<std::uint16_t>(sets.front()->resolution);
+    }
+    SelectListRow(kResolutionPopup, selected);
+}
+
+void RefreshOutputPane(std::uint32_t event, std::intptr_t data1) {
+    const bool colourChanged = data1 != 0;
+    // Settings that never had a resolution or frequency (a new default
+    // style) take the description's.
+    if (S().resolution == 0) S().resolution = S().descriptionResolution;
+    if (S().frequency == 0) S().frequency = S().defaultFrequency;
+    if (event != kPrintEventDescriptionChanged || (!Separations() && colourChanged)) FillPrintColorsPopup();
+    // Separations print Conventional halftoning: the switch refills the
+    // halftoning too, so that a Printer or named screen chosen before is
+    // not kept under separations.
+    const bool halftoningChanged = FillHalftoningPopup();
+    if (event != kPrintEventSeparations) FillResolutionControls();
+    FillFrequencyField(event == kPrintEventDescriptionChanged);
+    // Not built: the plates list with its cell pop-ups and the screens it
+    // resets; the job separates the document's colours on its own.
+    if (halftoningChanged) Tell(kPrintEventHalftoning);
+}
+
+void OutputItemHit(std::int32_t item) {
+    if (gShowing) return;
+    const std::int32_t row = Row(item);
+    switch (item) {
+        case kColors:
+            if (row < 0) return;
+            if (Separations()) {
+                SetFlag(kJobModelPlates, row == 1);
+            } else {
+                const bool colour = row == 2;
+                S().blockFlags = colour ? S().blockFlags | kBlockCompositeColour : S().blockFlags & ~kBlockCompositeColour;
+                if (!colour) SetFlag(kJobGreyConversion, row == 1);
+            }
+            break;
+        case kHalftoning: {
+            if (row < 0) return;
+            SetBits(kJobHalftoningMask, static_cast<std::uint32_t>(row < 2 ? row : 2) << kHalftoningShift);
+            if (row >= 2) {
+                DescriptionSettingsRecord description = LoadDescriptionSettings();
+                char name[sizeof description.halftoneName] = {};
+                GetListRowText(kHalftoning, row, sizeof name, name, nullptr);
+                std::memcpy(description.halftoneName, name, sizeof name);
+                StoreDescriptionSettings(description);
+            }
+            FillFrequencyField(false);
+            Tell(kPrintEventHalftoning);
+            break;
+        }
+        case kResolutionPopup: {
+            if (row < 0) return;
+            std::int32_t dpi = 0, length = 0;
+            GetListRowData(kResolutionPopup, row, sizeof dpi, &dpi, &length);
+            if (dpi <= 0 || dpi == S().resolution) return;
+            S().resolution = static_cast<std::uint16_t>(dpi);
+            FillFrequencyField(true);
+            break;
+        }
+        default: return;
+    }
+    NotifyPrintSettingsChanged();
+}
+
+void OutputFieldChanged(std::int32_t item) {
+    if (gShowing || (item != kResolutionField && item != kFrequency)) return;
+    std::int32_t value = 0, row = -1;
+    std::int16_t invalid = 0;
+    if (ReadComboFieldValue(item, nullptr, &value, &invalid, &row) != kFrameworkOk || invalid) return;
+    if (item == kResolutionField) {
+        if (value <= 0 || value == S().resolution) return;
+        S().resolution = static_cast<std::uint16_t>(value);
+        FillFrequencyField(true);
+    } else {
+        if (value == S().frequency) return;
+        S().frequency = value;
+    }
+    NotifyPrintSettingsChanged();
+}
+
+bool IsRefresh(std::uint32_t event) {
+    return event == kEventInitialise || event == kPrintEventPrinterChanged || event == kPrintEventStyleChosen ||
+           event == kPrintEventCopiesChanged || event == kPrintEventPrinterSettings;
+}
+
+}  // namespace
+
+bool EditingPrintStyle() {
+    const PrintSettingsRecord* settings = PrintSettings();
+    return settings != nullptr && (settings->jobOptions & kOptionCollateSingleCopy) != 0;
+}
+
+void NotifyPrintSettingsChanged() {
+    if (!EditingPrintStyle()) Tell(kPrintEventUserChange);
+}
+
+void PrintDocumentPaneProc(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    if (event->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kPrintDocumentPaneTemplate;
+        return;
+    }
+    if (PrintSettings() == nullptr) {
+        event->result = kEventNotHandled;
+        return;
+    }
+    switch (event->event) {
+        case kEventCreateControls:
+            for (std::int32_t item : {kSeparations, kBlankPages, kSpreads, kThumbnails, kCollate, kBackToFront,
+                                      kAbsoluteOverlap})
+                CreateCheckBox(item, 0);
+            CreatePopupControl(kSequence, kSequence - 1, 0, nullptr);
+            CreatePopupControl(kRegistration, kRegistration - 1, 0, nullptr);
+            CreatePopupControl(kTiling, kTiling - 1, 0, nullptr);
+            CreateEditField(kBleed, 0, 0, kUnitDocument, 0, kMostBleed, 0);
+            CreateEditField(kOverlap, 0, 0, kUnitDocument, 0, kMostBleed, 0);
+            return;
+        case kEventInitialise:
+            FillRows(kSequence, kSequenceRows);
+            FillRows(kRegistration, kRegistrationRows);
+            FillRows(kTiling, kTilingRows);
+            RefreshDocumentPane(kEventInitialise);
+            return;
+        case kEventItemHit: DocumentItemHit(event->item); return;
+        case kEventItemChanged:
+        case kEventFieldLeft: DocumentFieldChanged(event->item); return;
+        default:
+            if (IsRefresh(event->event)) RefreshDocumentPane(event->event);
+            else event->result = kEventNotHandled;
+            return;
+    }
+}
+
+void PrintSetupPaneProc(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    if (event->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kPrintSetupPaneTemplate;
+        return;
+    }
+    if (PrintSettings() == nullptr) {
+        event->result = kEventNotHandled;
+        return;
+    }
+    switch (event->event) {
+        case kEventCreateControls: {
+            CreatePopupControl(kDescriptionPopup, kDescriptionPopup - 1, 0, nullptr);
+            CreatePopupControl(kPaperSize, kPaperSize - 1, 0, nullptr);
+            CreatePopupControl(kPositioning, kPositioning - 1, 0, nullptr);
+            CreateEditField(kPaperWidth, 0, 0, kUnitDocument, kLeastPaper, kMostPaper, 0);
+            Fixed most = S().maxMediaHeight != 0 ? static_cast<Fixed>(S().maxMediaHeight * 0x10000) : kMostPaper;
+            CreateComboField(0, 0, 0, kUnitDocument, kLeastPaper, most, 0, kPaperHeight, kPaperHeight - 1, 0, nullptr);
+            CreateEditField(kScale, 0, 0, kUnitPercent, kLeastScale, kMostScale, 0);
+            CreateEditField(kPaperOffset, 0, 0, kUnitDocument, 0, kMostPaper, 0);
+            CreateEditField(kPageGap, 0, 0, kUnitDocument, 0, kMostGap, 0);
+            CreateCheckBox(kFit, 0);
+            CreateRadioGroup(kPortrait, kLandscape, 0);
+            return;
+        }
+        case kEventInitialise:
+            FillRows(kPositioning, kPositioningRows);
+            AddComboFieldRow(kPaperHeight, GetIndexedString(kPrintTexts, kTextAutomatic).c_str(), 0);
+            RefreshSetupPane(kEventInitialise);
+            return;
+        case kEventItemHit: SetupItemHit(event->item); return;
+        case kEventItemChanged:
+        case kEventFieldLeft: SetupFieldChanged(event->item); return;
+        case kPrintEventSpreads:
+        case kPrintEventThumbnails:
+        case kPrintEventTiling:
+        case kPrintEventRegistration:
+        case kPrintEventBleed:
+            UpdateScaleField();
+            UpdatePagePositioning();
+            return;
+        default:
+            if (IsRefresh(event->event)) RefreshSetupPane(event->event);
+            else event->result = kEventNotHandled;
+            return;
+    }
+}
+
+void PrintOutputPaneProc(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    if (event->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kPrintOutputPaneTemplate;
+        return;
+    }
+    if (PrintSettings() == nullptr) {
+        event->result = kEventNotHandled;
+        return;
+    }
+    switch (event->event) {
+        case kEventCreateControls:
+            CreatePopupControl(kColors, kColorsLabel, 0, nullptr);
+            CreatePopupControl(kHalftoning, kHalftoning - 1, 0, nullptr);
+            CreatePopupControl(kResolutionPopup, kResolutionLabel, 0, nullptr);
+            CreateComboField(0, 0, 0, kUnitInteger, 72, 5000, 0, kResolutionField, kResolutionLabel, 0, nullptr);
+            CreateComboField(0, 0, 0, kUnitNumber, kLeastFrequency, kMostFrequency, 0, kFrequency, kFrequencyLabel, 0,
+                             nullptr);
+            return;
+        case kEventInitialise: RefreshOutputPane(kEventInitialise, 0); return;
+        case kEventItemHit: OutputItemHit(event->item); return;
+        case kEventItemChanged:
+        case kEventFieldLeft: OutputFieldChanged(event->item); return;
+        case kPrintEventDescriptionChanged:
+        case kPrintEventSeparations: RefreshOutputPane(event->event, event->data1); return;
+        case kPrintEventPrinterChanged:
+        case kPrintEventStyleChosen: RefreshOutputPane(event->event, 0); return;
+        default: event->result = kEventNotHandled; return;
+    }
+}
+
+void PrintOptionsPaneProc(DialogEventRecord* event) {
+    event->result = kEventHandled;
+    if (event->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(event->data1)->templateId = kPrintOptionsPaneTemplate;
+        return;
+    }
+    if (PrintSettings() == nullptr) {
+        event->result = kEventNotHandled;
+        return;
+    }
+    switch (event->event) {
+        case kEventCreateControls:
+            for (std::int32_t item : {kErrorHandler, kPrepress, kNegative, kOverprintBlack, kFullResolution})
+                CreateCheckBox(item, 0);
+            CreatePopupControl(kPageFlip, kPageFlip - 1, 0, nullptr);
+            CreatePopupControl(kPictureOutput, kPictureOutput - 1, 0, nullptr);
+            CreatePopupControl(kDataFormat, kDataFormat - 1, 0, nullptr);
+            CreatePopupControl(kOpi, kOpi - 1, 0, nullptr);
+            return;
+        case kEventInitialise:
+            FillRows(kPageFlip, kFlipRows);
+            FillRows(kPictureOutput, kPictureOutputRows);
+            FillRows(kDataFormat, kDataRows);
+            FillRows(kOpi, kOpiRows);
+            RefreshOptionsPane(kEventInitialise);
+            return;
+        case kEventItemHit: OptionsItemHit(event->item); return;
+        case kPrintEventHalftoning: ShowOptionsValues(); return;
+        default:
+            if (IsRefresh(event->event)) RefreshOptionsPane(event->event);
+            else event->result = kEventNotHandled;
+            return;
+    }
+}
