@@ -311,7 +311,9 @@ public:
         std::size_t perDifat = sector_ / 4 - 1;
         while (fatSectors.size() < fatCount) {
             if (!Claim(difat)) return kStorageCorrupt;
-            const std::uint8_t* p = SectorData(difat);
+            std::vector<std::uint8_t> sector;
+            CopySector(difat, &sector);
+            const std::uint8_t* p = sector.data();
             for (std::size_t k = 0; k < perDifat && fatSectors.size() < fatCount; ++k) fatSectors.push_back(Get32(p + 4 * k));
             difat = Get32(p + 4 * perDifat);
         }
@@ -319,7 +321,9 @@ public:
             fat_.reserve(std::size_t(fatCount) * sector_ / 4);
             for (std::uint32_t s : fatSectors) {
                 if (!Claim(s)) return kStorageCorrupt;
-                const std::uint8_t* p = SectorData(s);
+                std::vector<std::uint8_t> sector;
+                CopySector(s, &sector);
+                const std::uint8_t* p = sector.data();
                 for (std::size_t k = 0; k < sector_ / 4; ++k) fat_.push_back(Get32(p + 4 * k));
             }
 
@@ -402,8 +406,6 @@ private:
             for (auto& c : n->children) work.push_back(c.get());
         }
     }
-
-    const std::uint8_t* SectorData(std::uint32_t s) const { return data_ + (std::size_t(s) + 1) * sector_; }
 
     // Every sector belongs to one chain at most: a sector met twice is a
     // loop or a cross-link, and one past the end does not exist.
