@@ -6,8 +6,10 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "model/document.h"
+#include "model/embedded_objects.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/ole/item_data_object.h"
 #include "platform/resource_manager.h"
@@ -271,8 +273,43 @@ bool InitOleContainer() {
 }
 
 namespace {
+
+// Item copies, undo records and disposal reach the objects here.
+int DuplicateHook(ItemRecord* source, ItemRecord* copy) {
+    auto* from = AsPictureBox(source);
+    auto* to = AsPictureBox(copy);
+    if (!from || !to || !IsOleObjectRecord(from->embeddedObject)) return -1;
+    to->embeddedObject = kNoHandle;  // the bytes copied with the record name the source's
+    if (NewOleObjectRecord(to) == kNoHandle) return 0;
+    if (DuplicateOleObject(from, to, CurrentDocumentSlot)) return 1;
+    DiscardOleRecord(to);
+    return 0;
+}
+bool ShareHook(ItemRecord* copy) {
+    auto* box = AsPictureBox(copy);
+    if (!box || !IsOleObjectRecord(box->embeddedObject)) return false;
+    AddOleObjectUse(box, nullptr);
+    return true;
+}
+bool RepointHook(ItemRecord* item) {
+    auto* box = AsPictureBox(item);
+    if (!box || !IsOleObjectRecord(box->embeddedObject)) return false;
+    OleObjectRecord* record = OleRecordOf(box);
+    if (auto* site = OleFromId<EmbeddedObjectSite>(record->site)) site->Repoint(box);
+    if (auto* sink = OleFromId<EmbeddedObjectAdviseSink>(record->adviseSink)) sink->Repoint(box);
+    return true;
+}
+bool DisposeHook(ItemRecord* item) {
+    auto* box = AsPictureBox(item);
+    if (!box || !IsOleObjectRecord(box->embeddedObject)) return false;
+    DisposeOleObject(box);
+    return true;
+}
+
 // The root is made before the main routine runs.
 const bool gContainerReady = InitOleContainer();
+const bool gHooksSet = (SetEmbeddedObjectHooks({DuplicateHook, ShareHook, RepointHook, DisposeHook}), true);
+
 }  // namespace
 
 sys::Storage* OleRootStorage() {
@@ -656,4 +693,38 @@ sys::GlobalHandle HandleToGlobal(Handle handle) {
     std::int32_t size = handle == kNoHandle ? 0 : GetHandleSize(handle);
     if (size < 0) size = 0;
     return sys::GlobalFromBytes(size ? DerefHandle(handle) : nullptr, static_cast<std::size_t>(size));
+}
+
+bool LoadStoredItemObject(PictureBoxRecord* box, Handle image) {
+    std::int32_t size = image == kNoHandle ? 0 : GetHandleSize(image);
+    if (size <= 0) return false;
+    static const std::uint8_t kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (size >= 8 && std::memcmp(DerefHandle(image), kCompound, 8) == 0) {
+        sys::GlobalHandle global = HandleToGlobal(image);
+        bool ok = global && LoadItemOleObject(box, global);
+        sys::GlobalFree(global);
+        return ok;
+    }
+    struct Reader {
+        std::vector<std::uint8_t> bytes;
+        std::size_t at = 0;
+    } reader;
+    reader.bytes.assign(DerefHandleAs<std::uint8_t>(image), DerefHandleAs<std::uint8_t>(image) + size);
+    sys::OleStream stream{[](void* c, void* out, std::uint32_t n) {
+                              auto* r = static_cast<Reader*>(c);
+                              if (r->bytes.size() - r->at < n) return false;
+                              std::memcpy(out, r->bytes.data() + r->at, n);
+                              r->at += n;
+                              return true;
+                          },
+                          &reader};
+    return LoadOle1Object(&stream, box);
+}
+
+Handle StoredItemObjectImage(const PictureBoxRecord* box) {
+    if (!OleRecordOf(box)) return kNoHandle;
+    sys::GlobalHandle image = SaveItemOleObject(const_cast<PictureBoxRecord*>(box));
+    Handle h = image ? GlobalToHandle(image) : kNoHandle;
+    sys::GlobalFree(image);
+    return h;
 }

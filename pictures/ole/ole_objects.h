@@ -109,6 +109,12 @@ sys::Storage* OpenObjectImage(sys::GlobalHandle image, char name[32]);
 sys::GlobalHandle SaveOleObjectToImage(sys::Storage* storage, sys::PersistStorage* persist);
 sys::GlobalHandle SaveItemOleObject(PictureBoxRecord* box);
 bool LoadOle1Object(sys::OleStream* stream, PictureBoxRecord* box);
+// The document reader's and writer's forms: the object of a block read
+// with a picture box (a compound file, or an object of the old stream
+// form), and the block that stores a box's object. A block that gives no
+// object leaves the box with its picture and no object.
+bool LoadStoredItemObject(PictureBoxRecord* box, Handle image);
+Handle StoredItemObjectImage(const PictureBoxRecord* box);  // kNoHandle when the box has no live object
 bool IsLinkedOleObject(const PictureBoxRecord* box);
 std::int16_t GetOleObjectKind(const PictureBoxRecord* box);  // 1 linked, 2 embedded, 3 none
 std::int16_t GetOleStatusCode(const PictureBoxRecord* box);  // 49 linked, 51 embedded, 50 none

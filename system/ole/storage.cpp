@@ -133,7 +133,11 @@ HResult Serialise(const Node& root, std::vector<std::uint8_t>* out) {
         e.node = n;
         e.type = n == &root ? kTypeRoot : static_cast<std::uint8_t>(n->type);
         dir.push_back(e);
-        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) pending.push_back(it->get());
+        // Children in directory order, so that one tree always gives the same bytes.
+        std::vector<Node*> children;
+        for (const auto& c : n->children) children.push_back(c.get());
+        std::stable_sort(children.begin(), children.end(), [](const Node* a, const Node* b) { return NameBefore(a->name, b->name); });
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
     }
     if (dir.size() >= kMaxRegularSector) return kStorageNoMemory;
     // Child trees of every storage.
