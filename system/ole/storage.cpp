@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace sys {
@@ -140,6 +141,8 @@ HResult Serialise(const Node& root, std::vector<std::uint8_t>* out) {
         for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
     }
     if (dir.size() >= kMaxRegularSector) return kStorageNoMemory;
+    std::unordered_map<const Node*, std::uint32_t> indexOf;
+    for (std::size_t i = 0; i < dir.size(); ++i) indexOf[dir[i].node] = static_cast<std::uint32_t>(i);
     // Child trees of every storage.
     std::vector<std::pair<std::uint32_t, int>> depths;
     {
@@ -147,13 +150,7 @@ HResult Serialise(const Node& root, std::vector<std::uint8_t>* out) {
             Node* n = dir[i].node;
             if (n->type != kElementStorage && n != &root) continue;
             std::vector<std::uint32_t> ids;
-            // Children follow their parent in depth-first order; find them by scanning
-            // forward from the parent (each child's subtree is contiguous).
-            std::size_t j = i + 1;
-            for (std::size_t c = 0; c < n->children.size(); ++c) {
-                while (j < dir.size() && dir[j].node != n->children[c].get()) ++j;
-                if (j < dir.size()) ids.push_back(static_cast<std::uint32_t>(j));
-            }
+            for (const auto& c : n->children) ids.push_back(indexOf.at(c.get()));
             std::sort(ids.begin(), ids.end(),
                       [&](std::uint32_t a, std::uint32_t b) { return NameBefore(dir[a].node->name, dir[b].node->name); });
             depths.clear();
