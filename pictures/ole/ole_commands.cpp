@@ -5,6 +5,7 @@
 
 #include "model/document.h"
 #include "pictures/ole/ole_objects.h"
+#include "pictures/picture_box.h"
 
 bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request) {
     if (box->embeddedObject == kNoHandle) return false;
@@ -62,5 +63,24 @@ bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request) 
     sys::OleRun(object);
     ConnectOleObject(box, createNew);
     if (!createNew) RefreshBoxFromObject(box);
+    return true;
+}
+
+sys::HResult DoOleVerb(PictureBoxRecord* box, std::int32_t verb) {
+    OleObjectRecord* record = OleRecordOf(box);
+    auto* object = record ? OleFromId<sys::OleObject>(record->object) : nullptr;
+    if (!object) return sys::kResultFail;
+    sys::OleRun(object);
+    object->SetHostNames(OleApplicationName(), OleDocumentName());
+    return object->DoVerb(verb, nullptr, OleFromId<sys::ClientSite>(record->site), 0, 0, nullptr);
+}
+
+void RunObjectVerbCommand(std::int32_t verb) {
+    if (PictureBoxRecord* box = AsPictureBox(CurrentItem)) DoOleVerb(box, verb);
+}
+
+bool OpenObjectOnDoubleClick(PictureBoxRecord* box) {
+    if (!OleRecordOf(box)) return false;
+    if (!IsPictureLocked(box)) DoOleVerb(box, 0);
     return true;
 }

@@ -24,3 +24,13 @@ struct InsertObjectRequest {
 // shows its picture at once. False, with no storage left, when the object
 // could not be made; the caller frees the record then.
 bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request);
+
+// Runs a verb of the box's object (0 the primary one) in its server, the
+// object told the program's and the window's names first.
+sys::HResult DoOleVerb(PictureBoxRecord* box, std::int32_t verb);
+// The same for the current item; nothing without an object.
+void RunObjectVerbCommand(std::int32_t verb);
+// A double click on a picture box: its object's primary verb, unless the
+// picture is locked. False when the box holds no object (the click is
+// then the picture's own).
+bool OpenObjectOnDoubleClick(PictureBoxRecord* box);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "model/tagged_data.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/ole/item_data_object.h"
 #include "pictures/ole/ole_commands.h"
@@ -522,6 +523,23 @@ TEST_F(OleObjectsTest, OldStreamObjectsBecomeObjectsAndDamagedStreamsAreRefused)
     sys::OleStream damaged{read, &short_};
     EXPECT_FALSE(LoadOle1Object(&damaged, box));
     EXPECT_EQ(box->embeddedObject, kNoHandle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OleObjectsTest, ADoubleClickRunsThePrimaryVerbUnlessThePictureIsLocked) {
+    EXPECT_FALSE(OpenObjectOnDoubleClick(box)) << "a box without an object keeps its own double click";
+    ASSERT_TRUE(Insert(box, kInsertCreateNew));
+    TestServer* server = gLastServer;
+    server->verbs.clear();
+    EXPECT_TRUE(OpenObjectOnDoubleClick(box));
+    EXPECT_EQ(server->verbs, std::vector<std::int32_t>{0});
+    Handle lock = AllocateHandleClear(2);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedContent, MakeTag("ZPLK"), lock), kTaggedDone);
+    EXPECT_TRUE(OpenObjectOnDoubleClick(box));
+    EXPECT_EQ(server->verbs.size(), 1u) << "a locked picture's object stays closed";
 }
 
 }  // namespace
