@@ -18,6 +18,7 @@
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "geometry/tool_state.h"
+#include "model/embedded_objects.h"
 #include "model/custom_trap_data.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
@@ -115,7 +116,7 @@ Handle CopyItemForUndo(ItemRecord* item) {
     record->runaroundReference = 0;
     if (PictureBoxRecord* picture = AsPictureBox(record)) picture->clippingReference = 0;
     bool ok = CloneHandleInPlace(&record->taggedData) == 0 || record->taggedData == kNoHandle;
-    if (ok && record->embeddedObject != kNoHandle) ok = CloneHandleInPlace(&record->embeddedObject) == 0;
+    if (ok) ok = ShareEmbeddedObject(record);
     if (ok && OwnsRunaroundPath(record) && record->runaroundPath != kNoHandle)
         ok = CloneHandleInPlace(&record->runaroundPath) == 0;
     else if (ok && OwnsRunaroundPath(record) && item->runaroundReference != 0)
@@ -137,7 +138,7 @@ Handle CopyItemForUndo(ItemRecord* item) {
 // Frees what a copy owns (not what it shares with the item: story, picture, members).
 void DisposeCopyData(ItemRecord* copy) {
     DisposeHandleAndClear(&copy->taggedData);
-    DisposeHandleAndClear(&copy->embeddedObject);
+    DisposeEmbeddedObject(copy);
     if (OwnsRunaroundPath(copy)) DisposeHandleAndClear(&copy->runaroundPath);
     if (PictureBoxRecord* picture = AsPictureBox(copy); picture && OwnsClippingPath(copy))
         DisposeHandleAndClear(&picture->clippingPath);
@@ -980,6 +981,7 @@ bool UndoItemDeletion() {
         const Handle story = copy->content;
         std::memcpy(item, copy, static_cast<std::size_t>(RecordSize(copy)));
         // The record's owned data moved into the item with it.
+        RepointEmbeddedObject(item);
         copy->taggedData = kNoHandle;
         copy->embeddedObject = kNoHandle;
         copy->runaroundPath = kNoHandle;
@@ -1114,6 +1116,7 @@ bool RestoreItemContent(std::int16_t) {
     item->next = next;
     item->group = group;
     item->spread = spread;
+    RepointEmbeddedObject(item);
     copy->taggedData = kNoHandle;
     copy->embeddedObject = kNoHandle;
     copy->runaroundPath = kNoHandle;

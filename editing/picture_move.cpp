@@ -37,6 +37,7 @@
 #include "model/picture_fields.h"
 #include "pictures/item_offscreen.h"
 #include "pictures/mask_procs.h"
+#include "pictures/ole/ole_commands.h"
 #include "pictures/picture_render.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
@@ -297,7 +298,9 @@ void TrackItemDrag() {
     const QueueEventRecord event = GetCurrentEvent();
     const std::uint64_t pressTicks = GetCurrentEventTicks64();
     if (PictureLastClickTime != 0 && pressTicks - PictureLastClickTime < DoubleClickTicks()) {
-        // Not built: opening the box's embedded object; no box holds one yet.
+        // A box holding an object opens it in its server.
+        PictureLastClickTime = 0;
+        if (OpenObjectOnDoubleClick(box)) return;
         ClearPendingError();
         AlertPendingError();
         return;

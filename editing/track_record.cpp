@@ -1,4 +1,5 @@
 #include "editing/track_record.h"
+#include "model/embedded_objects.h"
 #include "model/mouse_drag.h"
 
 #include "editing/measurements.h"
@@ -117,7 +118,7 @@ ItemRecord* CopyIntoScratch(ItemRecord* item) {
 ItemRecord* CopyIntoRecord(ItemRecord* item, ItemRecord* copy) {
     std::memcpy(static_cast<void*>(copy), item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
     CloneOwned(&copy->taggedData);
-    CloneOwned(&copy->embeddedObject);
+    ShareEmbeddedObject(copy);
     GroupRecord* group = AsGroup(copy);
     if (group) CloneOwned(&copy->content);
     std::memset(copy->caches, 0, sizeof copy->caches);
@@ -169,7 +170,7 @@ ItemRecord* CopyIntoRecord(ItemRecord* item, ItemRecord* copy) {
 
 void DisposeRecordData(ItemRecord* item) {
     DisposeHandleAndClear(&item->taggedData);
-    DisposeHandleAndClear(&item->embeddedObject);
+    DisposeEmbeddedObject(item);
     DisposePathAndClear(&item->runaroundPath);
     FreeRunaroundCache(item);
     FreeItemShapeCaches(item);

@@ -1,3 +1,4 @@
+#include "model/embedded_objects.h"
 #include "model/document_dispose.h"
 
 #include <cstring>
@@ -28,9 +29,7 @@ void FreeItemAndData(ItemRecord* item) {
     }
     if (ShapeInMask(item->shape, kOwnPathShapeMask)) DisposeItemPath(item);
     DisposeHandleAndClear(&item->taggedData);
-    // Not built: an embedded object's own storage; until it is, the object
-    // is the block read with the item, owned by it like its tagged data.
-    DisposeHandleAndClear(&item->embeddedObject);
+    DisposeEmbeddedObject(item);
     DisposeHandleAndClear(&item->runaroundPath);
     switch (item->kind) {
         case kItemTextBox: ReleaseBoxStory(AsTextBox(item)); break;

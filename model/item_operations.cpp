@@ -1,3 +1,4 @@
+#include "model/embedded_objects.h"
 #include "model/item_operations.h"
 
 #include <cstring>
@@ -307,7 +308,7 @@ std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlo
         ok = CloneOwned(&copy->runaroundPath) && ok;
     }
     ok = CloneOwned(&copy->taggedData) && ok;
-    ok = CloneOwned(&copy->embeddedObject) && ok;
+    ok = DuplicateEmbeddedObject(item, copy) && ok;
     if (!ok) {
         DiscardCopy(copy);
         return kMemoryFull;

@@ -5,6 +5,7 @@
 
 #include "callbacks/callback_registry.h"
 #include "geometry/tool_state.h"
+#include "pictures/ole/drop_target.h"
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "model/item_services.h"
@@ -497,6 +498,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 InstallDocumentWindowServices();
                 InstallViewFieldUpdates();
                 CreateChildControls(window);
+                RegisterDropTarget(window, slot);
                 // The new document stays current after the message.
                 restoreSlot = slot;
                 restoreDocument = CurrentDocument;
@@ -508,6 +510,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             finished = true;
             break;
         case sys::kMessageDestroy:
+            if (slot >= 0) RevokeDropTarget(window, slot);
             if (slot >= 0) Destroy(window, slot, &restoreSlot);
             if (restoreSlot < 0) {
                 // What disposing left current (the clipboard document) stays.

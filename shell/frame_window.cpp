@@ -7,6 +7,7 @@
 #include "files/append/append_commit.h"
 #include "files/document_saving.h"
 #include "shell/library_commands.h"
+#include "shell/ole_container.h"
 #include "shell/auto_save.h"
 #include "shell/document_menus.h"
 #include "shell/style_commands.h"
@@ -31,6 +32,7 @@
 #include "model/layout_palette_window.h"
 #include "model/page_dialogs.h"
 #include "model/page_operations.h"
+#include "pictures/ole/drop_target.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
 #include "platform/font_table.h"
@@ -135,6 +137,8 @@ void CreateMdiClient(sys::WindowHandle frame) {
         RebuildColorMenu(CurrentDocumentSlot);
     }});
     sys::AcceptDroppedFiles(frame, true);
+    InstallOleContainerServices();
+    RegisterDropTarget(frame, kFrameDropSlot);
 }
 
 void DestroyMdiClient() {
@@ -440,6 +444,9 @@ void EnablePalettes(bool enable) {
 void ActivateApp(sys::WindowHandle frame, bool active) {
     // Coming back to the program: the palette that had the focus is forgotten.
     if (active) SetFocusedPaletteWindow(0);
+    // Drops are taken only while the program is in front.
+    if (active) EnableDropTargets();
+    else DisableDropTargets();
     // Another program comes in front: the frame's caption goes inactive
     // even though one of its document windows keeps its state.
     if (!active && OpenDocumentWindowCount > 1) sys::SendWindowMessage(frame, sys::kMessageNcActivate, 0, 0);
@@ -473,6 +480,7 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
             DestroyClipboardDocumentWindow();
             DestroyMdiClient();
             sys::AcceptDroppedFiles(frame, false);
+            RevokeDropTarget(frame, kFrameDropSlot);
             // The start-up side saves the placement and whether the frame is
             // maximised (a frame never shown has neither), cleans up and quits.
             return false;

@@ -5,6 +5,7 @@
 #include <vector>
 #include <string>
 
+#include "model/embedded_objects.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -172,7 +173,7 @@ ItemRecord* CreateAnchoredItemFrom(std::int16_t, ItemRecord* item, std::int16_t 
     if (PictureBoxRecord* picture = AsPictureBox(copy)) picture->contentReference = picture->clippingReference = 0;
     // Its own copies of what it owns; caches are rebuilt when needed.
     if (copy->taggedData) CloneHandleInPlace(&copy->taggedData);
-    if (copy->embeddedObject && CloneHandleInPlace(&copy->embeddedObject) != 0) copy->embeddedObject = kNoHandle;
+    DuplicateEmbeddedObject(item, copy);
     if (ShapeInMask(copy->shape, kOwnPathShapeMask) && copy->geometry.path) CloneHandleInPlace(&copy->geometry.path);
     if (copy->runaroundPath) CloneHandleInPlace(&copy->runaroundPath);
     if (readBack[2]) copy->runaroundPath = readBack[2];

@@ -53,6 +53,7 @@
 #include "model/tagged_data.h"
 #include "model/text_pages.h"
 #include "model/text_records.h"
+#include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
 #include "pictures/picture_file.h"
@@ -1847,6 +1848,13 @@ std::int16_t ReadItem(ItemRecord** out) {
     if (PictureBoxRecord* box = AsPictureBox(item); box && box->clippingReference < 0) box->clippingReference = 0;
     item->embeddedObject = image;
     item->taggedData = tags;
+    // A picture box's object is made again from the block stored with it;
+    // a block that gives none leaves the box its picture.
+    if (PictureBoxRecord* box = AsPictureBox(item); box && image != kNoHandle) {
+        item->embeddedObject = kNoHandle;
+        LoadStoredItemObject(box, image);
+        FreeHandle(image);
+    }
     if (IsLineShape(item->shape) && item->frameStyle != 0 && (item->lineFlags & 1)) {
         item->lineFlags = static_cast<std::uint8_t>(item->lineFlags & ~1);
         item->frameColor = 1;

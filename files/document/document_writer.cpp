@@ -20,6 +20,7 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/text_pages.h"
+#include "pictures/ole/ole_objects.h"
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
 #include "text/story.h"
@@ -315,8 +316,14 @@ std::int16_t WriteItemRecord(ItemRecord* item) {
     for (int n = 0; n < (reference & 15); n++) mask.step = ShiftItemKey(mask.step, mask.version);
 
     error = Put(record, kItemHeadSize);
-    // The embedded object's image, kept as the bytes it was read as.
-    if (!error) error = PutHandle(static_cast<Handle>(item->embeddedObject));
+    // The embedded object's image: a live object's is made now, a block
+    // is kept as the bytes it was read as.
+    if (!error) {
+        const PictureBoxRecord* box = AsPictureBox(item);
+        Handle image = box ? StoredItemObjectImage(box) : kNoHandle;
+        error = PutHandle(image != kNoHandle ? image : static_cast<Handle>(item->embeddedObject));
+        DisposeHandleAndClear(&image);
+    }
     if (!error && item->taggedData != kNoHandle) error = PutHandle(item->taggedData);
     if (!error && kItemStoredSize[kind] > 296) error = Put(record + 296, kItemStoredSize[kind] - 296);
     if (error) return error;

@@ -1,6 +1,8 @@
 // Dropped files and their drop handles.
 #include "system/dragdrop/dropped_files.h"
 
+#include "system/ole/drag_drop.h"
+
 #include <map>
 
 #include "system/window/window_internal.h"
@@ -33,6 +35,8 @@ void AcceptDroppedFiles(WindowHandle window, bool accept) {
 bool DeliverDroppedFiles(const std::vector<std::string>& paths, Point screen) {
     static DropHandle next = 0x00040000;
     if (paths.empty()) return false;
+    // A window with a drop target takes the files as data objects.
+    if (DeliverFileDrop(paths, screen)) return true;
     WindowHandle w = WindowFromPoint(screen);
     while (w && !(GetWindowExStyle(w) & kExStyleAcceptFiles)) w = (GetWindowStyle(w) & kStyleChild) ? GetParentWindow(w) : 0;
     if (!w) return false;

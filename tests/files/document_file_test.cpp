@@ -71,6 +71,7 @@
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
 #include "typography/hyphenation_methods.h"
+#include "pictures/ole/ole_objects.h"
 #include "typography/kerning_tables.h"
 #include "typography/list_definitions.h"
 #include "typography/missing_fonts.h"
@@ -137,6 +138,33 @@ std::string StoryDump(Handle story) {
 
 // The document by contents: handles by what they hold, items by number,
 // file positions left out.
+// A live object as the image it stores; a block as its bytes.
+std::string ObjectBytes(ItemRecord* item) {
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (!box || !IsOleObjectRecord(box->embeddedObject)) return Hex(HandleBytes(static_cast<Handle>(item->embeddedObject)));
+    Handle image = StoredItemObjectImage(box);
+    std::string out = "object " + Hex(HandleBytes(image));
+    DisposeHandleAndClear(&image);
+    return out;
+}
+
+// A picture of no server as the image a document stores: a compound file
+// naming the static picture class.
+Handle StaticObjectImage() {
+    sys::LockBytes* bytes = nullptr;
+    sys::CreateLockBytesOnGlobal(nullptr, false, &bytes);
+    sys::Storage* storage = nullptr;
+    sys::StgCreateDocfileOnLockBytes(bytes, 0x1012, &storage);
+    sys::WriteClassStg(storage, sys::kClsidStaticPicture);
+    storage->Release();
+    sys::GlobalHandle global = nullptr;
+    sys::GetGlobalFromLockBytes(bytes, &global);
+    Handle h = GlobalToHandle(global);
+    bytes->Release();
+    sys::GlobalFree(global);
+    return h;
+}
+
 std::string Dump(std::int16_t slot) {
     DocumentRecord* d = GetDocumentRecord(slot);
     std::ostringstream out;
@@ -217,8 +245,7 @@ std::string Dump(std::int16_t slot) {
             if (item->kind == kItemModule) out << " module " << Hex(HandleBytes(item->content));
             if (ShapeInMask(item->shape, kOwnPathShapeMask)) out << " path " << Hex(HandleBytes(item->geometry.path));
             out << " tail " << Hex(tail) << " tags " << Hex(HandleBytes(item->taggedData)) << " runaround "
-                << Hex(HandleBytes(item->runaroundPath)) << " ole " << Hex(HandleBytes(static_cast<Handle>(item->embeddedObject)))
-                << "\n";
+                << Hex(HandleBytes(item->runaroundPath)) << " ole " << ObjectBytes(item) << "\n";
         }
     }
     return out.str();
@@ -332,7 +359,9 @@ protected:
         picture->clippingType = 2;
         picture->clippingPath = NewRectPath({Pt(1), Pt(2), Pt(30), Pt(40)});
         picture->runaroundPath = NewRectPath({Pt(3), Pt(4), Pt(50), Pt(60)});
-        picture->embeddedObject = HandleOf("an OLE image");
+        Handle image = StaticObjectImage();
+        EXPECT_TRUE(LoadStoredItemObject(picture, image));
+        DisposeHandleAndClear(&image);
         ItemRecord* line = AddItem<ItemRecord>(kItemPlain, kShapeLine);
         line->geometry.ends[0] = {Pt(10), Pt(20)};
         line->geometry.ends[1] = {Pt(110), Pt(220)};

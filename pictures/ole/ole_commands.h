@@ -1,0 +1,36 @@
+// Putting objects into picture boxes: Insert Object's creation of a new
+// object of a class, an object of a file, or a link to a file.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "system/ole/ole.h"
+
+// What the Insert Object dialog answers.
+constexpr std::uint32_t kInsertCreateNew = 0x2;
+constexpr std::uint32_t kInsertCreateFromFile = 0x4;
+constexpr std::uint32_t kInsertCheckLink = 0x8;
+constexpr std::uint32_t kInsertVerifyServersExist = 0x400;
+struct InsertObjectRequest {
+    std::uint32_t flags = kInsertCreateNew | kInsertVerifyServersExist;
+    sys::ClassId clsid{};
+    char fileName[256] = {};
+};
+
+// Makes the object the request names in the box, whose record has been
+// made (NewOleObjectRecord). A new object is shown by its server and gets
+// its picture when the server saves or sends data; an object of a file
+// shows its picture at once. False, with no storage left, when the object
+// could not be made; the caller frees the record then.
+bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request);
+
+// Runs a verb of the box's object (0 the primary one) in its server, the
+// object told the program's and the window's names first.
+sys::HResult DoOleVerb(PictureBoxRecord* box, std::int32_t verb);
+// The same for the current item; nothing without an object.
+void RunObjectVerbCommand(std::int32_t verb);
+// A double click on a picture box: its object's primary verb, unless the
+// picture is locked. False when the box holds no object (the click is
+// then the picture's own).
+bool OpenObjectOnDoubleClick(PictureBoxRecord* box);

@@ -1,0 +1,162 @@
+// The data object offered for picture boxes: its three format slots, the
+// enumerator over them, and when it and its media are freed.
+#include <gtest/gtest.h>
+
+#include "pictures/ole/item_data_object.h"
+
+namespace {
+
+// A release object that counts the media given back to it.
+struct CountingReleaser final : sys::Unknown {
+    int released = 0;
+    sys::HResult QueryInterface(const sys::InterfaceId&, void** out) override {
+        *out = nullptr;
+        return sys::kResultNoInterface;
+    }
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override {
+        ++released;
+        return 1;
+    }
+};
+
+sys::FormatDesc Format(std::uint16_t format, std::uint32_t aspect = sys::kAspectContent) {
+    return {format, nullptr, aspect, -1, sys::kMediumGlobal};
+}
+
+sys::StorageMedium Global(std::uint8_t byte, sys::Unknown* releaser = nullptr) {
+    sys::StorageMedium m;
+    m.medium = sys::kMediumGlobal;
+    m.global = sys::GlobalFromBytes(&byte, 1);
+    m.releaser = releaser;
+    if (releaser) {
+        sys::GlobalFree(m.global);  // the releaser stands for the data
+        m.global = nullptr;
+    }
+    return m;
+}
+
+class ItemDataObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = new ItemDataObject(nullptr);
+        data->AddRef();  // the holder's reference
+    }
+    void TearDown() override {
+        if (data) data->Release();
+    }
+    void Put(std::uint16_t format, std::uint8_t byte) {
+        sys::FormatDesc f = Format(format);
+        sys::StorageMedium m = Global(byte);
+        ASSERT_EQ(data->SetData(&f, &m, true), sys::kResultOk);
+    }
+    ItemDataObject* data = nullptr;
+};
+
+TEST_F(ItemDataObjectTest, ThreeSlotsAFourthFormatFailsARepeatedOneReplaces) {
+    CountingReleaser old;
+    sys::FormatDesc f = Format(3);
+    sys::StorageMedium first = Global(0, &old);
+    ASSERT_EQ(data->SetData(&f, &first, true), sys::kResultOk);
+    Put(8, 2);
+    Put(2, 3);
+    sys::FormatDesc fourth = Format(14);
+    sys::StorageMedium m = Global(4);
+    EXPECT_EQ(data->SetData(&fourth, &m, true), sys::kResultFail);
+    sys::ReleaseStorageMedium(&m);
+    EXPECT_EQ(data->QueryGetData(&fourth), sys::kResultFalse);
+
+    sys::StorageMedium again = Global(9);
+    EXPECT_EQ(data->SetData(&f, &again, true), sys::kResultOk);
+    EXPECT_EQ(old.released, 1) << "the replaced medium is released";
+    sys::StorageMedium out;
+    ASSERT_EQ(data->GetData(&f, &out), sys::kResultOk);
+    EXPECT_EQ(sys::GlobalLock(out.global)[0], 9);
+    sys::ReleaseStorageMedium(&out);
+
+    // Data it would not own is refused.
+    sys::StorageMedium unowned = Global(5);
+    EXPECT_EQ(data->SetData(&f, &unowned, false), sys::kResultFail);
+    sys::ReleaseStorageMedium(&unowned);
+}
+
+TEST_F(ItemDataObjectTest, GetDataMatchesFormatAndAspectAndKeepsTheData) {
+    Put(8, 7);
+    sys::FormatDesc icon = Format(8, sys::kAspectIcon);
+    sys::StorageMedium out;
+    EXPECT_EQ(data->GetData(&icon, &out), sys::kDataFormatInvalid);
+    EXPECT_EQ(data->QueryGetData(&icon), sys::kResultOk) << "only the format is compared here";
+    EXPECT_EQ(data->GetData(nullptr, &out), sys::kDataFormatInvalid);
+
+    sys::FormatDesc f = Format(8);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(data->GetData(&f, &out), sys::kResultOk);
+        EXPECT_EQ(out.releaser, static_cast<sys::DataObject*>(data));
+        EXPECT_EQ(sys::GlobalLock(out.global)[0], 7);
+        EXPECT_EQ(data->count(), 2u);
+        sys::ReleaseStorageMedium(&out);  // drops the receiver's reference only
+        EXPECT_EQ(data->count(), 1u);
+    }
+    EXPECT_EQ(data->GetCanonicalFormatEtc(&f, nullptr), sys::kDataSameFormat);
+    EXPECT_EQ(data->DAdvise(&f, 0, nullptr, nullptr), sys::kResultFail);
+}
+
+TEST_F(ItemDataObjectTest, TheEnumeratorListsTheFilledSlotsAndEndsWithFalse) {
+    Put(3, 1);
+    Put(8, 2);
+    sys::FormatDesc f = Format(2);
+    sys::StorageMedium m = Global(3);
+    ASSERT_EQ(data->SetData(&f, &m, true), sys::kResultOk);
+    sys::EnumFormats* e = nullptr;
+    ASSERT_EQ(data->EnumFormatEtc(sys::kDataDirSet, &e), sys::kResultFail);
+    ASSERT_EQ(data->EnumFormatEtc(sys::kDataDirGet, &e), sys::kResultOk);
+    EXPECT_EQ(data->count(), 2u) << "the enumerator holds its data object";
+
+    sys::FormatDesc got[5];
+    std::uint32_t fetched = 9;
+    EXPECT_EQ(e->Next(5, got, &fetched), sys::kResultFalse);
+    EXPECT_EQ(fetched, 3u);
+    EXPECT_EQ(e->Next(1, got, &fetched), sys::kResultFalse);
+    EXPECT_EQ(fetched, 0u);
+    EXPECT_EQ(e->Next(2, got, nullptr), sys::kResultPointer);
+    e->Release();
+
+    // Two formats: Next(1) twice, then false; Skip past the end is false.
+    ASSERT_EQ(data->SetData(nullptr, nullptr, true), sys::kResultOk);
+    Put(3, 1);
+    Put(8, 2);
+    ASSERT_EQ(data->EnumFormatEtc(sys::kDataDirGet, &e), sys::kResultOk);
+    EXPECT_EQ(e->Next(1, got, nullptr), sys::kResultOk);
+    EXPECT_EQ(got[0].format, 3);
+    EXPECT_EQ(e->Next(1, got, &fetched), sys::kResultOk);
+    EXPECT_EQ(got[0].format, 8);
+    EXPECT_EQ(e->Next(1, got, &fetched), sys::kResultFalse);
+    EXPECT_EQ(e->Reset(), sys::kResultOk);
+    EXPECT_EQ(e->Skip(1), sys::kResultOk);
+    sys::EnumFormats* clone = nullptr;
+    ASSERT_EQ(e->Clone(&clone), sys::kResultOk);
+    e->Release();
+    EXPECT_EQ(clone->Next(1, got, &fetched), sys::kResultOk) << "a clone starts where it was made";
+    EXPECT_EQ(got[0].format, 8);
+    EXPECT_EQ(clone->Reset(), sys::kResultOk);
+    EXPECT_EQ(clone->Skip(5), sys::kResultFalse);
+    clone->Release();
+    EXPECT_EQ(data->count(), 1u) << "enumerators give back every reference they took";
+}
+
+// The object is freed, with its media, when its last holder lets go.
+TEST(ItemDataObjectLifetime, TheLastReleaseFreesTheObjectAndItsMedia) {
+    CountingReleaser media;
+    auto* data = new ItemDataObject(nullptr);
+    data->AddRef();
+    sys::FormatDesc f = Format(8);
+    sys::StorageMedium m = Global(0, &media);
+    ASSERT_EQ(data->SetData(&f, &m, true), sys::kResultOk);
+    data->AddRef();  // a second holder (the clipboard)
+    EXPECT_EQ(data->Release(), 1u);
+    EXPECT_EQ(media.released, 0);
+    EXPECT_EQ(data->Release(), 0u);
+    EXPECT_EQ(media.released, 1);
+}
+
+}  // namespace
