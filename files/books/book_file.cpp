@@ -558,7 +558,7 @@ FileError LockBookFile(BookRecord* book, bool alert) {
         return kFileOk;
     }
     if (alert && error != kResultCancelled) {
-        SetMessageParameters(book->path.c_str(), nullptr, nullptr, nullptr);
+        SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(book->path.c_str()), 0, 0);
         AlertErrorCode(error == kErrorFileNotFound ? kMessageBookNotFound : kMessageBookAccess);
     }
     return error;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_kinds.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 
@@ -107,7 +108,7 @@ constexpr std::int16_t kMessageBookOpen = 140;
 constexpr std::int16_t kMessageBookDamaged = 141;
 constexpr std::int16_t kMessageBookNotFound = 142;
 constexpr std::int16_t kMessageBadFormat = 70;
-constexpr std::int16_t kResultCancelled = 32767;
+
 
 // The in-memory book: one per open book, owned by its palette. The chapter
 // rows are kept here in book order (the palette's list shows them).
