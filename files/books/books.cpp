@@ -164,6 +164,15 @@ void ReleaseChapter(ChapterRecord* record) {
     std::memset(record->userName, 0, sizeof record->userName);
 }
 
+// The Open dialog's reply for a chapter's file, as the document opener takes it.
+FileDialogReply ChapterReply(const char* path) {
+    FileDialogReply reply{};
+    if (!FillFileDialogReply(&reply, path, nullptr)) std::strncpy(reply.path, path, sizeof reply.path - 1);
+    reply.good = 1;
+    reply.fileType = kFileTypeDocument;
+    return reply;
+}
+
 std::int16_t AlertQuestion(std::int16_t icon, std::int16_t text) {
     SetAlertTextsFromList(0, text, 0, 0);
     return RunAlert(icon, kAlertQuestion, nullptr);
@@ -529,10 +538,7 @@ std::int16_t OpenChapter(BookRecord* book, std::int32_t row, std::uint16_t openF
             if (located != kLocatedAtPath) return located;
             slot = CurrentDocumentSlot;
         } else {
-            FileDialogReply reply{};
-            reply.good = 1;
-            reply.fileType = kFileTypeDocument;
-            std::strncpy(reply.path, record().path, sizeof reply.path - 1);
+            const FileDialogReply reply = ChapterReply(record().path);
             const std::int16_t documentMode = (record().flags & kChapterPrinting) ? 0 : 2;
             std::int16_t result = 0;
             {
@@ -577,10 +583,7 @@ std::int16_t RemoveChapterMarks(const ChapterRecord& record) {
     std::int16_t slot = FindDocumentSlotByPath(record.path);
     const bool opened = slot < 0;
     if (opened) {
-        FileDialogReply reply{};
-        reply.good = 1;
-        reply.fileType = kFileTypeDocument;
-        std::strncpy(reply.path, record.path, sizeof reply.path - 1);
+        const FileDialogReply reply = ChapterReply(record.path);
         HooksSuppressed quiet(true);
         const std::uint16_t options = DocumentOpenOptions, flags = DocumentOpenFlags;
         DocumentOpenOptions = kOpenOptionHidden | kOpenOptionNoAlert;
@@ -652,10 +655,7 @@ std::int16_t AddChapter(BookRecord* book, const std::string& path, std::int32_t 
 
     HooksSuppressed quiet(true);
     if (!wasOpen) {
-        FileDialogReply reply{};
-        reply.good = 1;
-        reply.fileType = kFileTypeDocument;
-        std::strncpy(reply.path, path.c_str(), sizeof reply.path - 1);
+        const FileDialogReply reply = ChapterReply(path.c_str());
         const std::uint16_t options = DocumentOpenOptions, flags = DocumentOpenFlags;
         DocumentOpenOptions = kOpenOptionHidden | kOpenOptionNoAlert;
         DocumentOpenFlags = kChapterOpenFlagsQuiet & ~kOpenOptionHidden;
