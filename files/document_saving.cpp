@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "files/atomic_replace.h"
 #include "files/document/document_file.h"
 #include "files/document_opening.h"
@@ -17,6 +18,7 @@
 #include "shell/document_window.h"
 #include "shell/revert_to_saved.h"
 #include "system/window/window.h"
+#include "plugins/include/vennar_plugin.h"
 #include "ui/command_handlers.h"
 #include "ui/command_line_services.h"
 #include "ui/document_windows.h"
@@ -120,6 +122,24 @@ std::int16_t WriteDocumentToPath(std::int16_t slot, const std::string& path, boo
     return error;
 }
 
+namespace {
+
+void AnnounceSave(std::int32_t callback, std::int16_t value) {
+    DocumentSaveCallbackRecord record{callback, 0, value, 0};
+    DispatchModuleCallback(kTargetEveryone, callback, &record);
+}
+
+// The write of a save between its two callbacks.
+std::int16_t WriteAnnounced(std::int16_t slot, const std::string& path, bool withBackup) {
+    std::int16_t volume = 0;
+    const auto folder = static_cast<std::int16_t>(RegisterPath(FolderOf(path), -1, &volume, false));
+    AnnounceSave(kCallbackBeforeDocumentSave, folder);
+    const std::int16_t error = WriteDocumentToPath(slot, path, true, withBackup);
+    return error;
+}
+
+}  // namespace
+
 std::int16_t SaveDocument() {
     DocumentRecord* record = CurrentDocument;
     const std::int16_t slot = CurrentDocumentSlot;
@@ -133,10 +153,14 @@ std::int16_t SaveDocument() {
     const ApplicationPreferences* preferences = GetApplicationPreferences();
     const bool backup = preferences && (preferences->flags216 & kPreferenceAutoBackup);
     StoreWindowPlacement(slot);
-    const std::int16_t error = WriteDocumentToPath(slot, path, true, backup);
-    if (error != 0) return error;
+    const std::int16_t error = WriteAnnounced(slot, path, backup);
+    if (error != 0) {
+        AnnounceSave(kCallbackAfterDocumentSave, error);
+        return error;
+    }
     NoteDocumentSavedToOwnFile(slot);
     record->changeFlags = 0;
+    AnnounceSave(kCallbackAfterDocumentSave, 0);
     return 0;
 }
 
@@ -147,8 +171,11 @@ std::int16_t SaveDocumentToPath(const std::string& path) {
     const std::uint16_t own = record->secondFileOpen ? record->secondFileRef : record->documentFileRef;
     if (own != 0 && ReferencePath(own) == path) return SaveDocument();
     StoreWindowPlacement(slot);
-    const std::int16_t error = WriteDocumentToPath(slot, path, true, false);
-    if (error != 0) return error;
+    const std::int16_t error = WriteAnnounced(slot, path, false);
+    if (error != 0) {
+        AnnounceSave(kCallbackAfterDocumentSave, error);
+        return error;
+    }
     NoteDocumentSavedToOwnFile(slot);
     std::int16_t volume = 0;
     record->documentDirectory = static_cast<std::uint16_t>(RegisterPath(FolderOf(path), -1, &volume, false));
@@ -159,6 +186,7 @@ std::int16_t SaveDocumentToPath(const std::string& path) {
     AttachDocumentWindow(slot, name.c_str());
     if (const sys::WindowHandle window = GetDocumentWindowHandle(slot)) sys::SetWindowText(window, name);
     record->changeFlags = 0;
+    AnnounceSave(kCallbackAfterDocumentSave, 0);
     return 0;
 }
 

@@ -19,6 +19,20 @@ void SetDocumentFileWriter(DocumentFileWriter writer);
 // old file up first (auto backup), between the write and the replacement.
 std::int16_t WriteDocumentToPath(std::int16_t slot, const std::string& path, bool adopt, bool withBackup);
 
+// Modules (and the program's books) hear each Save and Save as of a
+// document: callback 55 before it, with the folder the document is saved
+// into at offset 8, and 56 after it, with the save's result there. The
+// saved document is current while they do.
+constexpr std::int32_t kCallbackBeforeDocumentSave = 55;
+constexpr std::int32_t kCallbackAfterDocumentSave = 56;
+struct DocumentSaveCallbackRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    std::int16_t value;  // 8: the folder (55) or the save's result (56)
+    std::int16_t reserved;
+};
+static_assert(sizeof(DocumentSaveCallbackRecord) == 12);
+
 // File > Save and File > Save as on the current document: 0 or a result
 // code for the caller to report.
 std::int16_t SaveDocument();

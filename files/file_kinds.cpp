@@ -1,5 +1,7 @@
 #include "files/file_kinds.h"
 
+#include "files/books/books.h"
+
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -374,6 +376,11 @@ Handle GetOpenBookList() { return gOpenBooks; }
 const char* GetOpenChapterMark() { return kOpenChapterMark; }
 void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }
 
-// Not built: the book palette and its chapters; with no open book no
-// document is a chapter, and there is nothing to keep.
-std::uint32_t BookDocumentCallback(void*) { return 0; }
+// Documents opened, closing and saved reach the open books' chapters;
+// the record starts with its callback number.
+std::uint32_t BookDocumentCallback(void* record) {
+    if (!record) return 0;
+    std::int32_t callback = 0;
+    std::memcpy(&callback, record, sizeof callback);
+    return HandleBookDocumentCallback(callback, record);
+}

@@ -1,5 +1,7 @@
 #include "print/print_job.h"
 
+#include "files/books/book_printing.h"
+
 #include "colour/item_trap.h"
 
 #include <algorithm>
@@ -785,7 +787,13 @@ void EndPrintJob(bool success) {
     UpdateProgressBar(100, 0);
     SetCursorById(kCursorIdArrow);
     const bool book = settings && (settings->jobOptions & kOptionBookChapter);
-    if (book) PrintRequestState() = success ? 3 : 0;
+    if (book && success) {
+        PrintRequestState() = 3;
+    } else if (book) {
+        // A chapter's job that did not complete ends the book's printing.
+        ContinueBookPrinting(1);
+        PrintRequestState() = 0;
+    }
     else if (PrintRequestState() > 0) PrintRequestState() = 0;
     PrintDeviceKind() = 0;
     gSheetMode = 0;

@@ -1,4 +1,8 @@
 #include "shell/frame_window.h"
+
+#include "files/books/book_printing.h"
+#include "print/print_job.h"
+#include "shell/book_palette.h"
 #include "editing/measurements.h"
 
 #include "editing/line_width.h"
@@ -318,6 +322,9 @@ sys::LResult Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lP
 
 // Close All, then the frame goes only when no window refused.
 bool CloseFrame(sys::WindowHandle frame) {
+    // The books first: each asks once about its open chapters, whose
+    // windows then ask their own save questions.
+    if (!CloseAllBookPalettes()) return false;
     FrameClosing = true;
     sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandCloseAll, 0);
     if (GetMdiClientWindow() == 0 || sys::GetChildWindows(GetMdiClientWindow()).empty()) {
@@ -374,6 +381,11 @@ void FrameTick(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) 
             sys::SendWindowMessage(active, sys::kMessageTimer, wParam, lParam);
     ReflowForSystemFonts();
     AutoSaveTick();
+    // A chapter's print job completed: the next chapter of the book prints.
+    if (PrintRequestState() == 3) {
+        PrintRequestState() = 0;
+        ContinueBookPrinting(0);
+    }
     if (const sys::CursorHandle cursor = sys::GetCursorShape()) SetCursorHandle(cursor);
 }
 
@@ -617,6 +629,7 @@ void InstallFrameWindow() {
     if (GetCommandLineHandler() == nullptr) InstallCommandLineHandler();
     InstallDocumentFileOperations();
     InstallLibraryCommands();
+    InstallBookPalette();
     InstallPictureDisplay();
     InstallPictureCommands();
     // Command 109 and dropped files go to Get Text, which gives picture boxes to Get Picture.

@@ -1,5 +1,7 @@
 #include "shell/menu_adjustment.h"
 
+#include "files/books/books.h"
+
 #include <cstring>
 
 #include "callbacks/callback_registry.h"
@@ -950,6 +952,7 @@ MenuFacts GatherMenuFacts() {
     }
     f.documents = documents;
     f.libraries = libraries;
+    f.books = CountOpenBooks();
     f.clipboardKind = GetClipboardKind();
     const sys::WindowHandle clipboard = GetClipboardWindow();
     f.clipboardWindowShown = clipboard != 0 && sys::IsWindowVisible(clipboard);

@@ -53,7 +53,7 @@ Module BaseResources::program, BaseResources::lexopak;
 
 TEST_F(BaseResources, ListsHoldTheCountsStartUpChecksInBothModules) {
     struct { std::uint16_t id; std::size_t count; } lists[] = {
-        {500, 527}, {501, 28}, {502, 181}, {507, 76}, {510, 17}};
+        {500, 527}, {501, 28}, {502, 181}, {507, 82}, {510, 17}};
     for (const auto& list : lists) {
         EXPECT_EQ(program.Strings(list.id).size(), list.count) << list.id;
         EXPECT_EQ(lexopak.Strings(list.id).size(), list.count) << list.id;
@@ -188,15 +188,15 @@ TEST_F(BaseResources, TheModuleCarriesTheProgramsInterfaceResources) {
             ++compared;
         }
     EXPECT_GT(compared, 20);
-    // The module's string lists: the 64 of the interface and the texts of
-    // the library file dialogs (552).
+    // The module's string lists: the 64 of the interface, the texts of the
+    // library file dialogs (552) and of the book palette (553).
     std::vector<int> lists, expected;
     for (const sys::ModuleResourceEntry& entry : lexopak.table.entries)
         if (entry.type.Matches(sys::ResourceKey::Name("STRZ")) && !entry.name.isName) lists.push_back(entry.name.id);
     std::sort(lists.begin(), lists.end());
     for (const auto& range : std::vector<std::pair<int, int>>{
              {390, 395}, {495, 502}, {504, 507}, {510, 510}, {513, 513}, {518, 519}, {530, 538}, {544, 545},
-             {551, 552}, {600, 600}, {605, 605}, {610, 610}, {615, 622}, {625, 625}, {627, 628}, {630, 630},
+             {551, 553}, {600, 600}, {605, 605}, {610, 610}, {615, 622}, {625, 625}, {627, 628}, {630, 630},
              {635, 635}, {640, 641}, {700, 707}, {716, 717}, {7000, 7001}})
         for (int id = range.first; id <= range.second; ++id) expected.push_back(id);
     EXPECT_EQ(lists, expected);

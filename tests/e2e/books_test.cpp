@@ -1,0 +1,207 @@
+// Books in the real program: a new book's palette takes chapters that
+// number on from each other, refuses a second chapter of the same file
+// name, shows a chapter opened from it as open and numbered by the book,
+// passes the master on when the master is removed, comes back as saved,
+// and prints its chapters one job after another with the first one's
+// dialog only.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/books/book_messages.h"
+#include "files/books/book_printing.h"
+#include "files/books/books.h"
+#include "files/books/chapter_numbering.h"
+#include "files/document_saving.h"
+#include "model/document.h"
+#include "model/document_slots.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "model/page_sections.h"
+#include "scripted_program.h"
+#include "shell/book_palette.h"
+#include "shell/document_window.h"
+#include "system/controls/control_messages.h"
+#include "ui/alert_answers.h"
+#include "ui/document_windows.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::int16_t> gMessages;  // codes of the error reporter
+std::vector<std::int16_t> gAlerts;    // alert ids
+std::int16_t Answer(const AlertQuestion& question) {
+    if (question.code != 0) gMessages.push_back(question.code);
+    else gAlerts.push_back(question.alertId);
+    return 1;
+}
+
+std::vector<bool> gPrintDialogs;
+std::int16_t gContinuation = 0;
+bool FakePrint(bool withDialog) {
+    gPrintDialogs.push_back(withDialog);
+    gContinuation = 3;  // the job completed
+    return true;
+}
+std::int16_t* Continuation() { return &gContinuation; }
+
+class BooksProgramTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        previous_ = SetAlertAnswerHook(&Answer);
+        gMessages.clear();
+        gAlerts.clear();
+        folder_ = root / "books";
+        fs::create_directories(folder_ / "other");
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous_);
+        ScriptedProgramTest::TearDown();
+    }
+    // A new document of `pages` pages saved at the path and closed.
+    void ChapterSteps(std::vector<std::function<void()>>& steps, const fs::path& path, std::int16_t pages) {
+        NewDocumentSteps(steps);
+        steps.push_back([path, pages] {
+            ASSERT_NE(CurrentDocument, nullptr);
+            if (pages > 1) ASSERT_TRUE(InsertPages(1, static_cast<std::int16_t>(pages - 1), 0, nullptr));
+            ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+            CloseDocWindow(GetActiveDocumentWindow(), 0);
+        });
+    }
+    static std::vector<std::string> Pages(const BookRecord* book) {
+        std::vector<std::string> texts;
+        for (const ChapterRecord& record : book->chapters) texts.push_back(ChapterPagesText(record));
+        return texts;
+    }
+    static std::vector<std::string> Statuses(const BookRecord* book) {
+        std::vector<std::string> texts;
+        for (const ChapterRecord& record : book->chapters) texts.push_back(ChapterStatusText(record));
+        return texts;
+    }
+    static void Select(BookRecord* book, std::int32_t row) {
+        const sys::WindowHandle list = sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList);
+        sys::SendWindowMessage(list, sys::kListSetSel, 0, -1);
+        sys::SendWindowMessage(list, sys::kListSetSel, 1, row);
+    }
+
+    fs::path folder_;
+    AlertAnswerHook previous_ = nullptr;
+};
+
+TEST_F(BooksProgramTest, ChaptersNumberOnOpenAndPrintInTurn) {
+    const std::string bookPath = (folder_ / "Manual.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", three = folder_ / "three.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 10);
+    ChapterSteps(steps, two, 5);
+    ChapterSteps(steps, three, 7);
+    ChapterSteps(steps, folder_ / "other" / "two.zvd", 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_NE(book->window, 0u);
+        EXPECT_EQ(sys::GetWindowText(static_cast<sys::WindowHandle>(book->window)), "Manual.zvb");
+        for (const fs::path& path : {one, two, three}) EXPECT_EQ(AddChapter(book, path.string(), -1), 0);
+        EXPECT_EQ(Pages(book), (std::vector<std::string>{"1-10", "11-15", "16-22"}));
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Available", "Available"}));
+        EXPECT_EQ(FindMasterChapter(*book), 0);
+        // The chapter documents were closed again after being added.
+        EXPECT_EQ(FindDocumentSlotByPath(two.string()), -1);
+        // A file of the same name from another folder.
+        EXPECT_EQ(AddChapter(book, (folder_ / "other" / "two.zvd").string(), -1), kResultCancelled);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChapterExists});
+        EXPECT_EQ(book->chapters.size(), 3u);
+        SaveBook(book);
+    });
+    steps.push_back([&] {
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        // A double click opens the chapter, numbered by the book.
+        Select(book, 1);
+        OpenSelectedChapters(book);
+        EXPECT_EQ(Statuses(book)[1], "Open");
+        const std::int16_t slot = FindDocumentSlotByPath(two.string());
+        ASSERT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        const PageEntry* first = FindPageEntry(1, false);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->sectionNumber, 11);
+        EXPECT_TRUE(first->pageFlags & kPageBookChapterStart);
+        EXPECT_TRUE(HasTaggedData(0, kTaggedDocument, kOpenChapterTag));
+        // Saving keeps the open-chapter mark out of the file and on the document.
+        MarkDocumentModified();
+        ASSERT_EQ(SaveDocument(), 0);
+        std::ifstream in(two, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.find("VZBO"), std::string::npos);
+        EXPECT_NE(bytes.find("VZSS"), std::string::npos);
+        SetCurrentDocument(slot);
+        EXPECT_TRUE(HasTaggedData(0, kTaggedDocument, kOpenChapterTag));
+        CloseDocWindow(GetDocumentWindowHandle(slot), 0);
+        EXPECT_EQ(Statuses(book)[1], "Available");
+    });
+    steps.push_back([&] {
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        // Two chapters, the first one's dialog only; the second prints all its pages.
+        gPrintDialogs.clear();
+        SetBookPrintHooks({&FakePrint, &Continuation});
+        Select(book, 1);
+        sys::SendWindowMessage(sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList),
+                               sys::kListSetSel, 1, 2);
+        PrintBookChapters(book, false);
+        EXPECT_EQ(Statuses(book)[1], "Printing");
+        EXPECT_EQ(Statuses(book)[2], "Printing");
+        while (IsBookPrinting() && gContinuation == 3) {
+            gContinuation = 0;
+            ContinueBookPrinting(0);
+        }
+        EXPECT_FALSE(IsBookPrinting());
+        EXPECT_EQ(gPrintDialogs, (std::vector<bool>{true, false}));
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Available", "Available"}));
+        EXPECT_EQ(FindDocumentSlotByPath(three.string()), -1);
+    });
+    steps.push_back([&] {
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        // Removing the master passes the mark to the first chapter left.
+        Select(book, 0);
+        RemoveChaptersCommand(book);
+        ASSERT_EQ(book->chapters.size(), 2u);
+        EXPECT_EQ(FindMasterChapter(*book), 0);
+        EXPECT_EQ(Pages(book), (std::vector<std::string>{"1-5", "6-12"}));
+        sys::SendWindowMessage(static_cast<sys::WindowHandle>(book->window), sys::kMessageClose, 0, 0);
+        EXPECT_EQ(FindOpenBook(bookPath), nullptr);
+    });
+    steps.push_back([&] {
+        // The book comes back as it was left.
+        FileDialogReply reply{};
+        reply.good = 1;
+        std::strncpy(reply.path, bookPath.c_str(), sizeof reply.path - 1);
+        ASSERT_EQ(OpenBook(reply), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(book->chapters.size(), 2u);
+        EXPECT_STREQ(book->chapters[0].path, two.string().c_str());
+        EXPECT_EQ(Pages(book), (std::vector<std::string>{"1-5", "6-12"}));
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Available"}));
+        // Opening it again only brings its palette forward.
+        ASSERT_EQ(OpenBook(reply), 0);
+        EXPECT_EQ(CountOpenBooks(), 1);
+    });
+    RunScript(steps);
+}
+
+}  // namespace
+}  // namespace e2e
