@@ -247,4 +247,5 @@ void RegisterHostStateEntries() {
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
     RegisterSwitches(std::make_index_sequence<12>{});
+    RegisterHostStateWords();
 }
