@@ -7,6 +7,7 @@
 #include "plugins/host_table_functions.h"
 #include "plugins/document_entries.h"
 #include "plugins/hyphenation_registration.h"
+#include "plugins/hyphenation_services.h"
 #include "plugins/item_entries.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/numbered_operations.h"
@@ -31,6 +32,7 @@ void RegisterProgramHostFunctions() {
     RegisterPreferenceFieldEntries();
     RegisterApplicationPreferenceEntries();
     RegisterHyphenationHostFunctions();
+    RegisterHyphenationServices();
     RegisterServiceEntries();
     RegisterDocumentEntries();
     RegisterItemEntries();
