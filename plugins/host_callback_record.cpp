@@ -633,6 +633,7 @@ bool InitHostCallbackRecord(HostCallbackRecord* record) {
     record->call24 = static_cast<std::uint16_t>(GetPreferencesFileReference());
     record->address142 = reinterpret_cast<std::uintptr_t>(&CurrentItem);
     record->address150 = reinterpret_cast<std::uintptr_t>(&GetCurrentEvent());
+    record->address154 = reinterpret_cast<std::uintptr_t>(GetSharedMeasurementText());
     record->cell202 = 100;
     record->address1808 = reinterpret_cast<std::uintptr_t>(&OpenDocumentWindowCount);
     record->address1812 = reinterpret_cast<std::uintptr_t>(&CurrentDocumentSlot);

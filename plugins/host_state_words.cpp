@@ -8,6 +8,7 @@
 
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/scratch_file.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
@@ -18,6 +19,7 @@
 #include "shell/language_modules.h"
 #include "shell/rulers.h"
 #include "typography/style_tables.h"
+#include "ui/current_event.h"
 #include "ui/menu_handle_table.h"
 #include "ui/program_frame.h"
 #include "vennar_plugin.h"
@@ -56,7 +58,6 @@ struct ModuleWords {
     std::uint8_t epsExportFlag = 0;
     // Files.
     std::uint32_t pictureFileRef = 0;
-    std::uint32_t storyScratchFile = 0;
     std::uint32_t dictionaryFileRef = 0;
     // Typography and fonts.
     std::uint32_t auxDictionary = 0;
@@ -72,8 +73,8 @@ struct ModuleWords {
 };
 ModuleWords gWords;
 
-// The two program-wide string buffers that message texts are fetched into.
-char gSharedStringBuffer[256];
+// The second program-wide string buffer (the first is the measurement and
+// message services' own).
 char gSharedStringBuffer2[256];
 
 template <auto Member>
@@ -117,9 +118,18 @@ std::uint32_t SetColorsPaletteState(std::uint32_t value) {
 std::uint32_t GetModalStateAddress(std::uintptr_t* out) {
     return Put(out, reinterpret_cast<std::uintptr_t>(&gWords.modalState));
 }
-template <char* Buffer>
-std::uint32_t GetBufferAddress(std::uintptr_t* out) {
-    return Put(out, reinterpret_cast<std::uintptr_t>(Buffer));
+std::uint32_t GetSharedStringBuffer2(std::uintptr_t* out) {
+    return Put(out, reinterpret_cast<std::uintptr_t>(gSharedStringBuffer2));
+}
+std::uint32_t GetEventRecordAddress(std::uintptr_t* out) {
+    return Put(out, reinterpret_cast<std::uintptr_t>(&GetCurrentEvent()));
+}
+std::uint32_t GetStoryScratchFile(std::uint32_t* out) {
+    return Put(out, static_cast<std::uint32_t>(static_cast<std::int32_t>(StoryScratchFile)));
+}
+std::uint32_t SetStoryScratchFile(std::uint32_t value) {
+    StoryScratchFile = static_cast<std::int16_t>(value);
+    return 0;
 }
 
 // --- The program's own state. ---------------------------------------------------
@@ -306,8 +316,8 @@ void RegisterHostStateWords() {
         // Files, resources and language.
         {664, Address(&GetWord<&W::pictureFileRef>)},
         {665, Address(&SetWord<&W::pictureFileRef>)},
-        {668, Address(&GetWord<&W::storyScratchFile>)},
-        {669, Address(&SetWord<&W::storyScratchFile>)},
+        {668, Address(&GetStoryScratchFile)},
+        {669, Address(&SetStoryScratchFile)},
         {666, Address(&GetWord<&W::dictionaryFileRef>)},
         {667, Address(&SetWord<&W::dictionaryFileRef>)},
         {1690, Address(&GetWord<&W::auxDictionary>)},
@@ -335,8 +345,8 @@ void RegisterHostStateWords() {
         {1462, Address(&GetWord<&W::outputDrawing>)},
         {1463, Address(&SetWord<&W::outputDrawing>)},
         // Shared buffers.
-        {144, Address(&GetBufferAddress<gSharedStringBuffer>)},
-        {145, Address(&GetBufferAddress<gSharedStringBuffer2>)},
+        {142, Address(&GetEventRecordAddress)},
+        {145, Address(&GetSharedStringBuffer2)},
         // Printing.
         {1448, Address(&GetPrintSettings)},
         {1449, Address(&SetPrintSettings)},

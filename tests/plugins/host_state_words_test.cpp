@@ -10,9 +10,10 @@
 #include "files/host_function_tables.h"
 #include "pictures/picture_box.h"
 #include "plugins/program_host_functions.h"
+#include "platform/measurement.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
-#include "shell/rulers.h"
+#include "ui/current_event.h"
 #include "ui/menu_handle_table.h"
 #include "vennar_plugin.h"
 
@@ -97,7 +98,7 @@ TEST_F(HostStateWords, GettersAndSettersOfEachWidth) {
              Case{1178, 1179, 32, written},
              Case{1180, 1181, 32, written},
              Case{664, 665, 32, written},
-             Case{668, 669, 32, written},
+             Case{668, 669, 32, 0x5605},  // the story scratch file's 16-bit reference
              Case{666, 667, 32, written},
              Case{1690, 1691, 32, written},
              Case{934, 935, 32, written},
@@ -116,8 +117,6 @@ TEST_F(HostStateWords, GettersAndSettersOfEachWidth) {
         EXPECT_EQ(Entry<std::uint32_t (*)(void*)>(c.get)(nullptr), kPluginNullResult) << c.get;
     }
     // The words that the program itself keeps.
-    EXPECT_EQ(Entry<Setter>(484)(9), 0u);
-    EXPECT_EQ(RulerFontNumber, 9);
     EXPECT_EQ(Entry<Setter>(640)(std::uint32_t(-39)), 0u);
     EXPECT_EQ(GetPictureFileErrorWord(), -39);
     EXPECT_EQ(Entry<Setter>(1459)(std::uint32_t(-27)), 0u);
@@ -131,7 +130,11 @@ TEST_F(HostStateWords, AddressesAndMenusAreNativeWords) {
     ASSERT_EQ(Entry<GetAddress>(145)(&second), 0u);
     EXPECT_NE(first, 0u);
     EXPECT_NE(first, second);
-    std::strcpy(reinterpret_cast<char*>(first), "shared");  // 256 bytes a module may fill
+    EXPECT_EQ(reinterpret_cast<const char*>(first), GetSharedMeasurementText())
+        << "the buffer the measurement and message texts are fetched into";
+    std::uintptr_t event = 0;
+    ASSERT_EQ(Entry<GetAddress>(142)(&event), 0u);
+    EXPECT_EQ(event, reinterpret_cast<std::uintptr_t>(&GetCurrentEvent()));
 
     std::uintptr_t modal = 0;
     ASSERT_EQ(Entry<GetAddress>(1550)(&modal), 0u);
