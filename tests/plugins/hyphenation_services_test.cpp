@@ -2,7 +2,10 @@
 // the addresses their numbers resolve to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "../model/model_fixture.h"
@@ -10,6 +13,7 @@
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "plugins/host_callback_record.h"
 #include "plugins/hyphenation_services.h"
 #include "plugins/program_host_functions.h"
 #include "shell/main_initialisation.h"
@@ -167,6 +171,37 @@ TEST_F(HyphenationServices, AListMayNotReach32768Bytes) {
     ASSERT_EQ(Entry<decltype(&OpenExceptionList)>(917)(0), 1u);
     EXPECT_EQ(Entry<decltype(&AddException)>(919)("abcd-efgh"), 0u) << "8 letters, a new length: 104 more";
     EXPECT_EQ(Entry<decltype(&CountExceptions)>(920)(), 1);
+}
+
+// The older interface's slots reach the same services, every argument a
+// full register.
+TEST_F(HyphenationServices, TheOlderInterfacesSlotsAreTheSameServices) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    auto slot = [&](std::size_t offset) {
+        std::uintptr_t routine = 0;
+        std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offset, sizeof routine);
+        return routine;
+    };
+    using Two = std::uintptr_t (*)(std::uintptr_t, std::uintptr_t);
+    using One = std::uintptr_t (*)(std::uintptr_t);
+    using None = std::uintptr_t (*)();
+    char word[64] = "computer";
+    EXPECT_EQ(reinterpret_cast<Two>(slot(offsetof(HostCallbackRecord, HyphenateWord)))(
+                  reinterpret_cast<std::uintptr_t>(word), std::uintptr_t(0xFFFFFFFFu) | (std::uintptr_t(1) << 40)) &
+                  0xFF,
+              1u)
+        << "language -1 in the low 32 bits of its register";
+    EXPECT_STREQ(word, "com-put-er");
+    GiveList({"print-er"});
+    ASSERT_EQ(reinterpret_cast<One>(slot(offsetof(HostCallbackRecord, OpenExceptionList)))(0) & 0xFF, 1u);
+    EXPECT_EQ(reinterpret_cast<None>(slot(offsetof(HostCallbackRecord, CountExceptions)))() & 0xFFFFFFFFu, 1u);
+    reinterpret_cast<None>(slot(offsetof(HostCallbackRecord, CloseExceptionList)))();
+    EXPECT_EQ(CountExceptions(), -1);
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    for (const char* name : {"HyphenateWord", "OpenExceptionList", "GetException", "CountGuides", "RegisterFileType"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
+    DisposeHostCallbackRecord();
 }
 
 }  // namespace
