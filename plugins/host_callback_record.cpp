@@ -33,6 +33,7 @@
 #include "model/view_state.h"
 #include "pictures/item_offscreen.h"
 #include "plugins/document_entries.h"
+#include "plugins/document_stream_hooks.h"
 #include "plugins/hyphenation_services.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_import.h"
@@ -533,6 +534,8 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"GrowFixedRectByTwo", Routine(&WordAdapter<&GrowFixedRectByTwo>::Call)},
         {"RegisterOldModuleIdentity", Routine(&WordAdapter<&RegisterOldModuleIdentity>::Call)},
         {"RegisterOldModuleIdentityFromResource", Routine(&WordAdapter<&RegisterOldModuleIdentityFromResource>::Call)},
+        {"ReadDocumentBytes", Routine(&ReadDocumentBytesSlot)},
+        {"WriteDocumentBytes", Routine(&WriteDocumentBytesSlot)},
         // The operations of their numbered host functions, arguments as they are.
         {"CountOpenDocuments", Routine(&WordAdapter<&CountOpenDocuments>::Call)},
         {"GetMaxDocuments", Routine(&WordAdapter<&GetMaxDocuments>::Call)},

@@ -6,6 +6,7 @@
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/document_entries.h"
+#include "plugins/document_stream_hooks.h"
 #include "plugins/hyphenation_registration.h"
 #include "plugins/hyphenation_services.h"
 #include "plugins/item_entries.h"
@@ -35,6 +36,7 @@ void RegisterProgramHostFunctions() {
     RegisterHyphenationServices();
     RegisterServiceEntries();
     RegisterDocumentEntries();
+    RegisterDocumentStreamHooks();
     RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
