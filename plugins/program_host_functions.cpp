@@ -12,6 +12,7 @@
 #include "plugins/item_entries.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/numbered_operations.h"
+#include "plugins/plugin_tools.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
 #include "editing/outline_preview.h"
@@ -37,6 +38,7 @@ void RegisterProgramHostFunctions() {
     RegisterServiceEntries();
     RegisterDocumentEntries();
     RegisterDocumentStreamHooks();
+    RegisterPluginToolServices();
     RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
@@ -47,6 +49,7 @@ void InstallProgramHostFunctions() {
     HostApiTableHooks hooks;
     hooks.registerProgramFunctions = &RegisterProgramHostFunctions;
     SetHostApiTableHooks(hooks);
+    InstallPluginToolSources();
     // A language switch drops the texts modules registered in the old language.
     LanguageSwitchHooks language;
     language.forgetModuleErrorTexts = &ForgetModuleErrorTexts;
