@@ -8,6 +8,20 @@
 #include "colour/trap_specs.h"
 #include "editing/system_clipboard.h"
 #include "plugins/numbered_operations_includes.inc"
+#include "platform/dates.h"
+#include "platform/file_manager.h"
+#include "platform/font_table.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/input_method.h"
+#include "platform/keyed_table.h"
+#include "platform/memory.h"
+#include "platform/menus.h"
+#include "platform/offscreen_world.h"
+#include "platform/printer_access.h"
+#include "platform/resource_manager.h"
+#include "platform/string_utils.h"
+#include "platform/timed_tasks.h"
 #include "typography/list_definitions.h"
 
 namespace {
@@ -73,6 +87,142 @@ void RegisterNumberedOperations() {
         {2008, Address(&ImportOldTrapSpecs)},
         {2009, Address(&TrapThirdArgumentSet)},
         {2010, Address(&ComputeDefaultTrap)},
+        // The memory manager.
+        {2554, Address(&AllocateHandle)},
+        {2567, Address(&FreeHandle)},
+        {2569, Address(&AllocatePointer)},
+        {2573, Address(&GetPurgeProcedure)},
+        {2577, Address(&SetPointerSize)},
+        {2578, Address(&MoveBytes)},
+        {2777, Address(&DerefHandle)},
+        {2778, Address(&DerefHandleWithSize)},
+        {2779, Address(&IsHandleLocked)},
+        {2781, Address(&GetMemoryLayerWord)},
+        {2782, Address(&SetMemoryLayerWord)},
+        // The resource manager.
+        {2760, Address(&GetNthResource)},
+        {2846, Address(&CountIndexedStrings)},
+        {2874, Address(&LoadNamedResourceFromCurrentFile)},
+        // The menu manager.
+        {2818, Address(&LoadMenuResource)},
+        {2820, Address(&GetMenuEntryText)},
+        {2821, Address(&SetMenuEntryText)},
+        {2823, Address(&EnableMenuEntries)},
+        // Fonts.
+        {2763, Address(&CountFontFamilies)},
+        {2811, Address(&FontNumberOfName)},
+        {2813, Address(&GetDefaultFontNumber)},
+        {2861, Address(&GetDefaultTextSize)},
+        {2862, Address(&SetDefaultTextSize)},
+        {2875, Address(&GetFontFamilyRecord)},
+        // Strings, dates and times.
+        {2790, Address(&ParseDateText)},
+        {2792, Address(&ParseTimeText)},
+        {2856, Address(&GetCurrentDateFields)},
+        {2857, Address(&DateFieldsToSeconds)},
+        {2866, Address(&IsLeapYear)},
+        {2867, Address(&IsMonthDayYearOrder)},
+        // The file manager.
+        {2705, Address(&RenameFile)},
+        {2706, Address(&SetFileLock)},
+        {2709, Address(&ResetFileLock)},
+        {2714, Address(&GetFileInfo)},
+        {2715, Address(&GetFileDates)},
+        {2849, Address(&SetFileDates)},
+        {2851, Address(&GetFileFolderNumber)},
+        {2863, Address(&IsFileReferenceWritable)},
+        {2871, Address(&GetDirectoryVolume)},
+        {2872, Address(&SetCurrentDirectoryRef)},
+        {2873, Address(&SetFileMark)},
+        {2876, Address(&HasFileMark)},
+        // Record pools, dynamic arrays and keyed tables.
+        {1561, Address(&CreateKeyedTable)},
+        {1563, Address(&DisposeKeyedTable)},
+        {1564, Address(&LookupKeyedRecord)},
+        {1569, Address(&StoreKeyedRecord)},
+        {1572, Address(&RemoveKeyedRecord)},
+        {1586, Address(&CountKeyedRecords)},
+        // Graphics ports (colours, pens, patterns, colour tables, polygons).
+        {2620, Address(&FramePolygon)},
+        {2621, Address(&ErasePolygon)},
+        {2623, Address(&InvertPolygon)},
+        {2641, Address(&MovePenBy)},
+        {2642, Address(&SetPortOrigin)},
+        {2645, Address(&SetPortSize)},
+        {2670, Address(&SetCurrentPenPattern)},
+        {2674, Address(&SetCurrentBackPattern)},
+        {2675, Address(&CopyPatternRecord)},
+        {2681, Address(&GetFontInfo)},
+        {2688, Address(&DrawCString)},
+        {2689, Address(&DrawCharacter)},
+        {2690, Address(&DrawTextRun)},
+        {2691, Address(static_cast<std::int32_t (*)(const char*, std::int16_t, std::int16_t)>(&MeasureTextWidth))},
+        {2692, Address(&MeasureCharWidth)},
+        {2693, Address(&MovePenToFixed)},
+        {2694, Address(&DrawLineToFixed)},
+        {2695, Address(&GetDrawingError)},
+        {2696, Address(&SetBackPattern)},
+        {2697, Address(&SetPenPatternResource)},
+        {2844, Address(&ValidatePortRect)},
+        {2869, Address(&GetColorDithering)},
+        {2888, Address(&GetClipRegion)},
+        // Cursors, graphics devices and palettes.
+        {2793, Address(&GetMainDevice)},
+        {2795, Address(&NewGraphicsDevice)},
+        {2796, Address(&DisposeGraphicsDevice)},
+        {2798, Address(&SetDeviceAttribute)},
+        {2799, Address(&TestDeviceAttribute)},
+        {2800, Address(&GetProgramPalette)},
+        {2889, Address(&NewColorTable)},
+        {2890, Address(&DisposeColorTable)},
+        {2891, Address(&NewPaletteFromColorTable)},
+        {2892, Address(&DisposePaletteHandle)},
+        {2893, Address(&RealizePortPalette)},
+        // Icon drawing and offscreen graphics worlds.
+        {2894, Address(&DisposeOffscreenWorld)},
+        {2895, Address(&UpdateOffscreenWorld)},
+        {2896, Address(&SetOffscreenWorld)},
+        {2897, Address(&GetOffscreenWorld)},
+        {2898, Address(&GetWorldDevice)},
+        {2899, Address(&GetWorldPixelMap)},
+        {2900, Address(&LockWorldPixels)},
+        {2901, Address(&UnlockWorldPixels)},
+        {2902, Address(&GetWorldPixelsState)},
+        {2903, Address(&SetWorldPixelsState)},
+        {2904, Address(&MergeWithStaticColors)},
+        // Printing through the system (print records, printer device contexts).
+        {2825, Address(&SetPrintError)},
+        {2829, Address(&SetPrintRecordDefaults)},
+        {2831, Address(&CopyPrintSettings)},
+        {2833, Address(&GetRecordPrinterNames)},
+        {2834, Address(&SetRecordPrinterNames)},
+        {2877, Address(&GetPrinterTable)},
+        {2878, Address(&MarkPrinterTableStale)},
+        {2881, Address(&ValidatePrintRecord)},
+        {2882, Address(&FindPrinterIndex)},
+        {2883, Address(&GetPrinterEntry)},
+        {2884, Address(&IsPostScriptPrinter)},
+        {2885, Address(&GetDefaultPrinterNames)},
+        // Timed tasks, the input method, number and date parsing.
+        {2814, Address(&LoadInputMethod)},
+        {2815, Address(&UnloadInputMethod)},
+        {2816, Address(&IsInputMethodLoaded)},
+        {2817, Address(&IsInputMethodOpen)},
+        {2838, Address(&InstallTimedTask)},
+        {2839, Address(&RemoveTimedTask)},
+        {2840, Address(&RunTimedTasks)},
+        {2841, Address(&GetTimedTaskQueue)},
+        {2907, Address(&ParseUnsignedDigits)},
+        {2908, Address(&MonthNameToNumber)},
+        {2909, Address(&ApplyAmPm)},
+        {2910, Address(&IsYearMonthDayOrder)},
+        {2911, Address(&GetInternationalSettings)},
+        // String and measurement utilities.
+        {1091, Address(&EqualPascalStrings)},
+        {1094, Address(&CopyPascalStringMax)},
+        {1096, Address(&PascalToCInPlace)},
+        {1098, Address(&CToPascalInPlace)},
+        {1110, Address(&CopyStringBounded)},
     };
     for (const Entry& e : areaEntries) RegisterHostFunction(e.number, e.address);
 }
