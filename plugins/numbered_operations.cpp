@@ -15,6 +15,11 @@
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/value_conversion.h"
+#include "geometry/curves/bezier.h"
+#include "geometry/curves/curve_fit.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
+#include "platform/fixed_polygon.h"
 #include "platform/dates.h"
 #include "platform/file_manager.h"
 #include "platform/font_table.h"
@@ -329,6 +334,65 @@ void RegisterNumberedOperations() {
         // Other operations of colour and trapping.
         {337, Address(&RgbToCmyk)},
         {338, Address(&LabToRgb)},
+        // Path records.
+        {1587, Address(&GetPathError)},
+        {1591, Address(&PathData)},
+        {1598, Address(&PathSubPath)},
+        {1599, Address(&ValidatePathRecord)},
+        {1600, Address(&SwapPathRecord)},
+        {1604, Address(&NewPolygonPath)},
+        {1606, Address(&MakePathEmpty)},
+        {1607, Address(&SetPathToRectEdges)},
+        {1608, Address(&PolygonToPath)},
+        {1609, Address(&SubPathSize)},
+        {1622, Address(&SubPathEnd)},
+        {1631, Address(&PathByteSize)},
+        {1633, Address(&PathAddSubPath)},
+        {1638, Address(&PathAppendSubPathCopy)},
+        {1649, Address(&CopySubPathInto)},
+        {1652, Address(&CountDistinctAnchors)},
+        {1654, Address(&AreAllSubPathsClosed)},
+        {1655, Address(&PathSetPoint)},
+        {1656, Address(&PathRemovePoint)},
+        {1662, Address(&UpdatePathBounds)},
+        {1664, Address(&GetPathHullBounds)},
+        {1672, Address(&IsPathRectangle)},
+        // Bezier and polygon path records.
+        {1614, Address(&PathSetControlBefore)},
+        {1615, Address(&PathSetControlAfter)},
+        {1618, Address(&GetSubPathBounds)},
+        {1619, Address(&ComputeSubPathBounds)},
+        {1620, Address(&ComputeSubPathPointBounds)},
+        {1667, Address(&PathsHaveEqualPoints)},
+        {1668, Address(&PathPackInPlace)},
+        // Polygon and path buffers.
+        {1625, Address(&PointsToPath)},
+        {1634, Address(&SubPathToFixedPolygon)},
+        {1635, Address(&ConcatenatePaths)},
+        {1636, Address(&ConcatenatePathList)},
+        {1637, Address(&FixedPolygonPointCount)},
+        // Other operations of path geometry and item shapes.
+        {208, Address(&IsSubPathRectangle)},
+        {759, Address(&SubPathHoleTest)},
+        {803, Address(&IsPathRecordRectangle)},
+        {809, Address(&PathRecordsHaveEqualPoints)},
+        {1168, Address(&GetSubPathClass)},
+        {1169, Address(&ClassifyPathFlags)},
+        {1588, Address(&DerivePointTypes)},
+        {1589, Address(&ScalePathToView)},
+        {1590, Address(&SimplifyPolygonPath)},
+        {1593, Address(&RemoveStairSteps)},
+        {1673, Address(&ClassifySubPath)},
+        // Bezier path geometry.
+        {1592, Address(&GetCurveChainLength)},
+        {1594, Address(&WidenPoint)},
+        {1595, Address(&WidenSubPathPoints)},
+        {1596, Address(&GetPathLength)},
+        {1597, Address(&FittedPointCount)},
+        {1626, Address(&FittedPoints)},
+        {1629, Address(&FitPathCurves)},
+        {1666, Address(&SmoothFittedJoints)},
+        {1670, Address(&ComputeFixedPolygonBounds)},
         // String and measurement utilities.
         {1091, Address(&EqualPascalStrings)},
         {1094, Address(&CopyPascalStringMax)},
