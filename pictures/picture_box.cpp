@@ -280,6 +280,7 @@ FixedRect GetPictureBounds100(PictureBoxRecord* box) {
 // --- The purge list ----------------------------------------------------------------
 
 std::int16_t GetPictureFileErrorWord() { return gFileErrorWord; }
+void SetPictureFileErrorWord(std::int16_t error) { gFileErrorWord = error; }
 Handle GetRecentPictureData() { return gRecentData; }
 PictureBoxRecord* GetPictureLruHead() { return BoxAt(gLruHead); }
 

@@ -77,6 +77,7 @@ constexpr std::uint16_t kPreviewUncheckedType = 0x2000;
 // nothing to load). The second argument is not read.
 std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t unused);
 std::int16_t GetPictureFileErrorWord();
+void SetPictureFileErrorWord(std::int16_t error);
 
 // Picture data from a document of the other byte order is in that
 // platform's own picture form (PICT): it is converted, a custom contrast's

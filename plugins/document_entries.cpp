@@ -5,8 +5,12 @@
 
 #include "callbacks/host_api_table.h"
 #include "editing/ruler_guides.h"
+#include "editing/window_drop.h"
+#include "files/library/library_file.h"
+#include "files/library/library_labels.h"
 #include "files/file_kinds.h"
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
 
@@ -168,6 +172,83 @@ std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const c
     return -1;
 }
 
+std::int32_t CountMasterSpreads() { return HostDocumentIsOpen() ? CurrentDocument->settings.masterSpreadCount : 0; }
+
+std::int32_t GetMasterPageCount() { return HostDocumentIsOpen() ? CurrentDocument->settings.masterPageCount : 0; }
+
+namespace {
+
+const PageEntry* LocatedPage(const PageLocation* location) {
+    if (!location || !HostDocumentIsOpen()) return nullptr;
+    const SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location->spreadIndex));
+    if (!spread || location->pageIndex >= CountSpreadPages(spread)) return nullptr;
+    return GetPageEntry(spread, location->pageIndex);
+}
+
+bool LibraryOpen(std::int32_t library) {
+    if (library < 0 || library > 0x7FFF) return false;
+    const auto slot = static_cast<std::int16_t>(library);
+    return IsDocumentSlotInUse(slot) && IsLibrarySlot(slot);
+}
+
+}  // namespace
+
+void PagePointToSpread(const PageLocation* location, Fixed* h, Fixed* v) {
+    const PageEntry* page = LocatedPage(location);
+    if (!page) return;
+    if (h) *h += page->rect.left;
+    if (v) *v += page->rect.top;
+}
+
+void PageRectToSpread(const PageLocation* location, FixedRect* rect) {
+    const PageEntry* page = LocatedPage(location);
+    if (!page || !rect) return;
+    rect->left += page->rect.left;
+    rect->right += page->rect.left;
+    rect->top += page->rect.top;
+    rect->bottom += page->rect.top;
+}
+
+Handle GetSpreadPageNumbers(std::int32_t spreadIndex) {
+    if (!HostDocumentIsOpen() || spreadIndex < 1 || spreadIndex > CountViewSpreads()) return kNoHandle;
+    std::int32_t first = 1;
+    for (std::int16_t s = 1; s < spreadIndex; s++) first += CountSpreadPages(GetSpreadByIndex(s));
+    const std::int32_t pages = CountSpreadPages(GetSpreadByIndex(static_cast<std::int16_t>(spreadIndex)));
+    const Handle numbers = pages > 0 ? AllocateHandle(pages * 2) : AllocateEmptyHandle();
+    if (numbers == kNoHandle) return kNoHandle;
+    auto* out = DerefHandleAs<std::int16_t>(numbers);
+    for (std::int32_t i = 0; i < pages; i++) out[i] = static_cast<std::int16_t>(first + i);
+    return numbers;
+}
+
+std::uint32_t IsLibraryOpen(std::int32_t library) { return LibraryOpen(library) ? 1 : 0; }
+
+std::int32_t CountLibraryEntriesOf(std::int32_t library) {
+    if (!LibraryOpen(library)) return 0;
+    const std::int16_t previous = CurrentDocumentSlot;
+    if (library != previous) SetCurrentDocument(static_cast<std::int16_t>(library | kDocumentWindowWordBit));
+    const std::int32_t count = CountLibraryEntries();
+    if (library != previous && previous >= 0) SetCurrentDocument(static_cast<std::int16_t>(previous | kDocumentWindowWordBit));
+    return count;
+}
+
+std::uint32_t GetLibraryEntryLabel(std::int32_t library, std::int32_t entry, char* out) {
+    if (!out || entry < 1 || entry > CountLibraryEntriesOf(library)) return 0;
+    const std::string label = GetEntryLabel(static_cast<std::int16_t>(library), static_cast<std::int16_t>(entry));
+    const std::size_t n = label.size() < 255 ? label.size() : 255;
+    std::memcpy(out, label.data(), n);
+    out[n] = 0;
+    return 1;
+}
+
+std::uint32_t SetLibraryEntryLabel(std::int32_t library, std::int32_t entry, const char* label) {
+    if (entry < 1 || entry > CountLibraryEntriesOf(library)) return 0;
+    const std::string text = label ? std::string(label, strnlen(label, 256)) : std::string();
+    return SetEntryLabel(static_cast<std::int16_t>(library), static_cast<std::int16_t>(entry), text) != kNoHandle ? 1 : 0;
+}
+
+std::int32_t GetCurrentLibrary() { return CurrentLibraryIndex; }
+
 void RegisterDocumentEntries() {
     const struct {
         std::uint32_t number;
@@ -178,6 +259,12 @@ void RegisterDocumentEntries() {
         {895, Address(&DeleteGuide)},      {553, Address(&CountOpenDocuments)}, {554, Address(&GetMaxDocuments)},
         {824, Address(&GetOpenDocumentSlot)}, {823, Address(&ClearDocumentChanged)},
         {550, Address(&RegisterFileType)},
+        {1014, Address(&CountMasterSpreads)}, {1015, Address(&GetMasterPageCount)},
+        {1701, Address(&PagePointToSpread)}, {1702, Address(&PageRectToSpread)},
+        {1704, Address(&GetSpreadPageNumbers)},
+        {1003, Address(&IsLibraryOpen)},    {999, Address(&CountLibraryEntriesOf)},
+        {1000, Address(&GetLibraryEntryLabel)}, {1001, Address(&SetLibraryEntryLabel)},
+        {1002, Address(&GetCurrentLibrary)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -38,4 +38,23 @@ void ClearDocumentChanged();
 // loses it.
 std::int32_t RegisterFileType(std::uint32_t type, std::uint32_t creator, const char* name);
 
+// Masters, pages and spreads of the current document (0 or null without one).
+std::int32_t CountMasterSpreads();
+std::int32_t GetMasterPageCount();
+// Adds the located page's left edge to h and its top edge to v.
+void PagePointToSpread(const PageLocation* location, Fixed* h, Fixed* v);
+void PageRectToSpread(const PageLocation* location, FixedRect* rect);
+// A new handle of the spread's page numbers (16-bit): the spread's first
+// page number plus each page's index; null for no such spread or no memory.
+Handle GetSpreadPageNumbers(std::int32_t spread);
+
+// Libraries by their document slot.
+std::uint32_t IsLibraryOpen(std::int32_t library);
+std::int32_t CountLibraryEntriesOf(std::int32_t library);
+// The label, NUL-terminated in at most 256 bytes; false for no such entry.
+std::uint32_t GetLibraryEntryLabel(std::int32_t library, std::int32_t entry, char* out);
+// False for no such entry; a label past 255 characters is cut.
+std::uint32_t SetLibraryEntryLabel(std::int32_t library, std::int32_t entry, const char* label);
+std::int32_t GetCurrentLibrary();
+
 void RegisterDocumentEntries();

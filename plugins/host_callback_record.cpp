@@ -32,6 +32,9 @@
 #include "model/table_grid.h"
 #include "model/view_state.h"
 #include "pictures/item_offscreen.h"
+#include "plugins/document_entries.h"
+#include "plugins/document_stream_hooks.h"
+#include "plugins/hyphenation_services.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_source.h"
@@ -531,6 +534,24 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"GrowFixedRectByTwo", Routine(&WordAdapter<&GrowFixedRectByTwo>::Call)},
         {"RegisterOldModuleIdentity", Routine(&WordAdapter<&RegisterOldModuleIdentity>::Call)},
         {"RegisterOldModuleIdentityFromResource", Routine(&WordAdapter<&RegisterOldModuleIdentityFromResource>::Call)},
+        {"ReadDocumentBytes", Routine(&ReadDocumentBytesSlot)},
+        {"WriteDocumentBytes", Routine(&WriteDocumentBytesSlot)},
+        // The operations of their numbered host functions, arguments as they are.
+        {"CountOpenDocuments", Routine(&WordAdapter<&CountOpenDocuments>::Call)},
+        {"GetMaxDocuments", Routine(&WordAdapter<&GetMaxDocuments>::Call)},
+        {"GetOpenDocumentSlot", Routine(&WordAdapter<&GetOpenDocumentSlot>::Call)},
+        {"ClearDocumentChanged", Routine(&WordAdapter<&ClearDocumentChanged>::Call)},
+        {"CountGuides", Routine(&WordAdapter<&CountGuidesEntry>::Call)},
+        {"DeleteGuide", Routine(&WordAdapter<&DeleteGuide>::Call)},
+        {"RegisterFileType", Routine(&WordAdapter<&RegisterFileType>::Call)},
+        {"UpdateInsertionCharFormat", Routine(&WordAdapter<static_cast<void (*)()>(&UpdateInsertionCharFormat)>::Call)},
+        {"HyphenateWord", Routine(&WordAdapter<&HyphenateWord>::Call)},
+        {"OpenExceptionList", Routine(&WordAdapter<&OpenExceptionList>::Call)},
+        {"CloseExceptionList", Routine(&WordAdapter<&CloseExceptionList>::Call)},
+        {"AddException", Routine(&WordAdapter<&AddException>::Call)},
+        {"RemoveException", Routine(&WordAdapter<&RemoveException>::Call)},
+        {"CountExceptions", Routine(&WordAdapter<&CountExceptions>::Call)},
+        {"GetException", Routine(&WordAdapter<&GetException>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;
@@ -633,6 +654,7 @@ bool InitHostCallbackRecord(HostCallbackRecord* record) {
     record->call24 = static_cast<std::uint16_t>(GetPreferencesFileReference());
     record->address142 = reinterpret_cast<std::uintptr_t>(&CurrentItem);
     record->address150 = reinterpret_cast<std::uintptr_t>(&GetCurrentEvent());
+    record->address154 = reinterpret_cast<std::uintptr_t>(GetSharedMeasurementText());
     record->cell202 = 100;
     record->address1808 = reinterpret_cast<std::uintptr_t>(&OpenDocumentWindowCount);
     record->address1812 = reinterpret_cast<std::uintptr_t>(&CurrentDocumentSlot);

@@ -6,6 +6,7 @@
 #include "callbacks/host_options.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/quit_cleanup.h"
 #include "ui/framework_errors.h"
@@ -68,6 +69,10 @@ std::uint32_t GetCurrentItemEntry(std::uintptr_t* out) { return Put(out, reinter
 std::uint32_t SetCurrentItemEntry(ItemRecord* item) {
     SetCurrentItem(item);
     return 0;
+}
+// The buffer the measurement and message services fetch their texts into.
+std::uint32_t GetSharedStringBuffer(std::uintptr_t* out) {
+    return Put(out, reinterpret_cast<std::uintptr_t>(GetSharedMeasurementText()));
 }
 std::uint32_t IsQuittingEntry(std::uint8_t* out) { return Put<std::uint8_t>(out, IsQuitting() ? 1 : 0); }
 
@@ -214,6 +219,7 @@ void RegisterHostStateEntries() {
         {217, Address(&GetCurrentItemEntry)},
         {218, Address(&SetCurrentItemEntry)},
         {143, Address(&IsQuittingEntry)},
+        {144, Address(&GetSharedStringBuffer)},
         {1523, Address(&GetProgramResourceFileEntry)},
         {1524, Address(&GetPreferencesResourceFile)},
         {146, Address(&GetInterfaceLanguageEntry)},
@@ -247,4 +253,5 @@ void RegisterHostStateEntries() {
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
     RegisterSwitches(std::make_index_sequence<12>{});
+    RegisterHostStateWords();
 }

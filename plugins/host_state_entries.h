@@ -22,3 +22,6 @@ constexpr std::uint32_t kHostVersion11 = 11;
 constexpr std::uint32_t kHostRecordVersion = 14;
 
 void RegisterHostStateEntries();
+// The entries over the program's state words, menus and print settings
+// (called by RegisterHostStateEntries).
+void RegisterHostStateWords();

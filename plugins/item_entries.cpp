@@ -6,7 +6,15 @@
 
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
+#include "editing/item_redraw.h"
+#include "geometry/regions/shape_region.h"
 #include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/item_rewrap.h"
+#include "model/page_dialogs.h"
+#include "model/selection.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/view_state.h"
@@ -194,6 +202,77 @@ void ForEachItem(std::int32_t firstSpread, std::int32_t lastSpread, ItemWalkProc
     if (answer != 0) AlertErrorCode(answer);
 }
 
+std::uint32_t HasOldRunaround(ItemRecord* item) {
+    item = OrCurrent(item);
+    if (!item || !HostDocumentIsOpen()) return 0;
+    return CurrentDocument->settings.documentVersion < 10 && item->runaroundType == 5 &&
+           (item->runaroundBytes[0] & 1) != 0;
+}
+
+Handle GetGroupMembersEntry(ItemRecord* item, std::int32_t* outCount) {
+    if (outCount) *outCount = 0;
+    GroupRecord* group = AsGroup(OrCurrent(item));
+    if (!group) return kNoHandle;
+    const GroupMembers members(group);
+    std::vector<std::uintptr_t> pointers;
+    for (std::int16_t i = 0; i < members.Count(); i++) pointers.push_back(reinterpret_cast<std::uintptr_t>(members[i]));
+    Handle copy = kNoHandle;
+    const auto bytes = static_cast<std::int32_t>(pointers.size() * sizeof(std::uintptr_t));
+    if (bytes == 0) copy = AllocateEmptyHandle();
+    else if (CopyBytesToNewHandle(pointers.data(), &copy, bytes) != 0) copy = kNoHandle;
+    if (copy == kNoHandle) return kNoHandle;
+    if (outCount) *outCount = members.Count();
+    return copy;
+}
+
+void RedrawItem(ItemRecord* item) {
+    item = OrCurrent(item);
+    if (item && HostDocumentIsOpen()) RedrawChangedItem(item, 0, nullptr, false);
+}
+
+void MoveItemEntry(ItemRecord* item, Fixed dh, Fixed dv, std::uint32_t withMembers) {
+    item = OrCurrent(item);
+    if (!item || !HostDocumentIsOpen()) return;
+    if (item->group != kNoItem) {
+        item = GetOutermostGroup(item);
+        SetCurrentItem(item);
+    }
+    EndToolState();
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
+    MarkSelectedItem(item, false);
+    InvalidateItem(item, 3, false);
+    MoveItemWithGroup(item, dh, dv, withMembers != 0);
+    if (TextBoxRecord* box = AsTextBox(item)) MoveAllAnchoredItemsBy(box, dh, dv);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
+    MarkSelectedItem(item, true);
+    MarkDocumentModified();
+}
+
+void MoveItemAfter(ItemRecord* item, ItemRecord* after) {
+    item = OrCurrent(item);
+    if (!item || !after || item == after || !HostDocumentIsOpen()) return;
+    EndToolState();
+    MarkSelectedItem(item, false);
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
+    InvalidateItem(item, 3, false);
+    RelinkItemAfter(item, after);
+    InvalidateItemAndWrap(item, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
+    RedrawChangedItem(item, 0, nullptr, false);
+    MarkSelectedItem(item, true);
+}
+
+void SetItemId(ItemRecord* item, std::uint32_t id) {
+    item = OrCurrent(item);
+    if (!item || !HostDocumentIsOpen()) return;
+    item->itemNumber = id;
+    MarkDocumentModified();
+}
+
 void RegisterItemEntries() {
     const struct {
         std::uint32_t number;
@@ -211,6 +290,9 @@ void RegisterItemEntries() {
         {228, Address(&FindItemById)},     {223, Address(&SetItemName)},
         {224, Address(&GetItemName)},      {225, Address(&FindItemByName)},
         {2545, Address(&ForEachItem)},     {1994, Address(&ItemWalkService)},
+        {964, Address(&HasOldRunaround)},  {889, Address(&GetGroupMembersEntry)},
+        {2497, Address(&RedrawItem)},      {2498, Address(&MoveItemEntry)},
+        {2499, Address(&MoveItemAfter)},   {232, Address(&SetItemId)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/fixed.h"
+#include "platform/memory.h"
+
 #include "model/item.h"
 
 std::uint32_t IsTextBox(ItemRecord* item);
@@ -49,5 +52,20 @@ constexpr std::int32_t kCallbackSpreadWalkStart = 37;
 constexpr std::int32_t kCallbackSpreadWalkEnd = 40;
 void ForEachItem(std::int32_t firstSpread, std::int32_t lastSpread, ItemWalkProcedure procedure,
                  std::uint32_t flags);
+
+// The document's format is below version 10, the runaround type 5 and bit 0
+// of its first sub-mode byte set.
+std::uint32_t HasOldRunaround(ItemRecord* item);
+// A new handle of the group's member pointers (native width) and their
+// count; null and 0 when the item is not a group or memory is out.
+Handle GetGroupMembersEntry(ItemRecord* group, std::int32_t* outCount);
+void RedrawItem(ItemRecord* item);
+// Moves the item (a grouped item: its outermost group, which becomes
+// current) by the distances, with its members when asked, and redraws.
+void MoveItemEntry(ItemRecord* item, Fixed dh, Fixed dv, std::uint32_t withMembers);
+// Puts the item behind `after` in the stacking list and redraws it.
+void MoveItemAfter(ItemRecord* item, ItemRecord* after);
+// Stores the unique id and marks the document changed.
+void SetItemId(ItemRecord* item, std::uint32_t id);
 
 void RegisterItemEntries();

@@ -6,10 +6,13 @@
 #include "plugins/host_state_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/document_entries.h"
+#include "plugins/document_stream_hooks.h"
 #include "plugins/hyphenation_registration.h"
+#include "plugins/hyphenation_services.h"
 #include "plugins/item_entries.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/numbered_operations.h"
+#include "plugins/plugin_tools.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
 #include "editing/outline_preview.h"
@@ -31,8 +34,11 @@ void RegisterProgramHostFunctions() {
     RegisterPreferenceFieldEntries();
     RegisterApplicationPreferenceEntries();
     RegisterHyphenationHostFunctions();
+    RegisterHyphenationServices();
     RegisterServiceEntries();
     RegisterDocumentEntries();
+    RegisterDocumentStreamHooks();
+    RegisterPluginToolServices();
     RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
@@ -43,6 +49,7 @@ void InstallProgramHostFunctions() {
     HostApiTableHooks hooks;
     hooks.registerProgramFunctions = &RegisterProgramHostFunctions;
     SetHostApiTableHooks(hooks);
+    InstallPluginToolSources();
     // A language switch drops the texts modules registered in the old language.
     LanguageSwitchHooks language;
     language.forgetModuleErrorTexts = &ForgetModuleErrorTexts;

@@ -133,14 +133,26 @@ void SetNewItemGeometry(ItemRecord* item, Fixed v, Fixed h) {
     SetItemBoxRect(item, {v, h, v + height, h + width}, false);
 }
 
+namespace {
+ModuleToolTypeSource gModuleToolTypes = nullptr;
+}  // namespace
+
+void SetModuleToolTypeSource(ModuleToolTypeSource source) { gModuleToolTypes = source; }
+
 void InitNewItem(ItemRecord* item, std::int16_t tool, ItemRecord* spread, Fixed v, Fixed h) {
     if (!item) return;
     InitItemFromToolDefaults(item, v, h, tool);
     if (ModuleItemRecord* module = AsModuleItem(item); module && IsModuleTool(tool)) {
         // The item type and the owning module of the tool's slot; with no
         // module item types registered the slot is empty.
-        module->moduleItemType = 0;
-        module->moduleIndex = -1;
+        std::uint32_t type = 0;
+        std::int16_t owner = -1;
+        if (!gModuleToolTypes || !gModuleToolTypes(tool, &type, &owner)) {
+            type = 0;
+            owner = -1;
+        }
+        module->moduleItemType = type;
+        module->moduleIndex = owner;
     }
     item->group = kNoItem;
     item->spread = RefOf(spread);

@@ -27,6 +27,10 @@ void SetNewItemGeometry(ItemRecord* item, Fixed v, Fixed h);
 // plug-in tool's item takes its slot's item type, a path shape an empty
 // path being drawn.
 void InitNewItem(ItemRecord* item, std::int16_t tool, ItemRecord* spread, Fixed v, Fixed h);
+// The item type and owning module of a plug-in tool's slot, as the plug-in
+// layer registered them; false (or no source) for an empty slot.
+using ModuleToolTypeSource = bool (*)(std::int16_t tool, std::uint32_t* type, std::int16_t* module);
+void SetModuleToolTypeSource(ModuleToolTypeSource source);
 // Turns the new item at the point (as InitNewItem left it) down-right,
 // up-right, up-left or down-left (a line's far end right, down, left or up)
 // until the document accepts it; answers the handle to drag (8, 3, 1 or 6;

@@ -14,6 +14,8 @@ void DetachSubMenuAt(sys::MenuHandle menu, int position) {
 
 sys::MenuHandle GetMenuSlot(int slot) { return slot >= 0 && slot < kMenuSlotCount ? gSlots[slot] : 0; }
 
+sys::MenuHandle* GetMenuSlotTable() { return gSlots; }
+
 void SetMenuSlot(sys::MenuHandle menu, int position, int slot) {
     if (slot < 0 || slot >= kMenuSlotCount) return;
     gSlots[slot] = position < 0 ? menu : sys::GetSubMenu(menu, position);

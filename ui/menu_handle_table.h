@@ -47,6 +47,8 @@ enum MenuSlot : int {
 };
 
 sys::MenuHandle GetMenuSlot(int slot);  // 0 for an empty or unknown slot
+// The table itself (kMenuSlotCount handles), which modules may read.
+sys::MenuHandle* GetMenuSlotTable();
 // Stores the sub-menu at the 0-based position of the menu in the slot, or the
 // menu itself when the position is negative.
 void SetMenuSlot(sys::MenuHandle menu, int position, int slot);

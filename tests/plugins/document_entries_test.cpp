@@ -5,6 +5,8 @@
 #include "editing/ruler_guides.h"
 #include "files/file_kinds.h"
 #include "files/host_function_tables.h"
+#include "model/document_slots.h"
+#include "model/page_operations.h"
 #include "plugins/document_entries.h"
 #include "plugins/program_host_functions.h"
 
@@ -86,6 +88,68 @@ TEST_F(DocumentEntries, ModuleFileTypesJoinTheKindsUntilTheTableIsFull) {
     EXPECT_EQ(add(0x42000000u, 1, "Eleventh"), 0);
     EXPECT_EQ(CountFileKinds(), kMaxFileKinds);
     ResetFileKinds();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentEntries, PagePointsAndNumbersOfASpread) {
+    ASSERT_GE(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+    ASSERT_GE(CountViewSpreads(), 2);
+    const SpreadRecord* first = GetSpreadByIndex(1);
+    ASSERT_NE(first, nullptr);
+    PageLocation location{};
+    LocatePage(&location, 1, true);
+    const FixedRect page = GetPageEntry(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)),
+                                        location.pageIndex)->rect;
+    Fixed h = Pt(10), v = Pt(20);
+    Entry<decltype(&PagePointToSpread)>(1701)(&location, &h, &v);
+    EXPECT_EQ(h, page.left + Pt(10));
+    EXPECT_EQ(v, page.top + Pt(20));
+    FixedRect r{Pt(1), Pt(2), Pt(3), Pt(4)};
+    Entry<decltype(&PageRectToSpread)>(1702)(&location, &r);
+    EXPECT_EQ(r.top, page.top + Pt(1));
+    EXPECT_EQ(r.left, page.left + Pt(2));
+    EXPECT_EQ(r.bottom, page.top + Pt(3));
+    EXPECT_EQ(r.right, page.left + Pt(4));
+
+    // Every spread's numbers continue from the one before.
+    std::int16_t expected = 1;
+    for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+        const Handle numbers = Entry<decltype(&GetSpreadPageNumbers)>(1704)(s);
+        ASSERT_NE(numbers, kNoHandle) << s;
+        const std::int32_t n = GetHandleSize(numbers) / 2;
+        EXPECT_EQ(n, CountSpreadPages(GetSpreadByIndex(s)));
+        for (std::int32_t i = 0; i < n; i++) EXPECT_EQ(DerefHandleAs<std::int16_t>(numbers)[i], expected++) << s;
+        FreeHandle(numbers);
+    }
+    EXPECT_EQ(Entry<decltype(&GetSpreadPageNumbers)>(1704)(CountViewSpreads() + 1), kNoHandle);
+    EXPECT_EQ(Entry<decltype(&GetSpreadPageNumbers)>(1704)(0), kNoHandle);
+    EXPECT_EQ(Entry<decltype(&CountMasterSpreads)>(1014)(), CurrentDocument->settings.masterSpreadCount);
+}
+
+TEST_F(DocumentEntries, LibrariesByTheirSlot) {
+    const std::int16_t library = NewDocument(false);
+    ASSERT_GE(library, 0);
+    const std::int16_t other = NewDocument(false);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(Entry<decltype(&IsLibraryOpen)>(1003)(library), 0u) << "a document, not a library";
+    MarkLibrarySlot(library, 0x1234);
+    EXPECT_EQ(Entry<decltype(&IsLibraryOpen)>(1003)(library), 1u);
+    EXPECT_EQ(Entry<decltype(&IsLibraryOpen)>(1003)(-1), 0u);
+    ASSERT_EQ(CurrentDocumentSlot, other);
+    EXPECT_EQ(Entry<decltype(&CountLibraryEntriesOf)>(999)(library), 1);
+    EXPECT_EQ(CurrentDocumentSlot, other) << "the current document is put back";
+    ASSERT_EQ(Entry<decltype(&SetLibraryEntryLabel)>(1001)(library, 1, "Rules"), 1u);
+    EXPECT_EQ(Entry<decltype(&SetLibraryEntryLabel)>(1001)(library, 2, "None"), 0u) << "no second entry";
+    char label[256] = {};
+    ASSERT_EQ(Entry<decltype(&GetLibraryEntryLabel)>(1000)(library, 1, label), 1u);
+    EXPECT_STREQ(label, "Rules");
+    EXPECT_EQ(Entry<decltype(&GetLibraryEntryLabel)>(1000)(other, 1, label), 0u) << "not a library";
+    EXPECT_EQ(CurrentDocumentSlot, other);
+    MarkLibrarySlot(library, 0);
 }
 
 }  // namespace

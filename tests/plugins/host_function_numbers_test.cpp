@@ -9,6 +9,8 @@
 #include "callbacks/host_api_table.h"
 #include "files/host_function_tables.h"
 #include "model/item_list.h"
+#include "platform/keyed_table.h"
+#include "platform/memory.h"
 #include "plugins/numbered_operations.h"
 #include "plugins/program_host_functions.h"
 #include "tests/text_dumps.h"
@@ -51,6 +53,29 @@ TEST_F(HostFunctionNumbers, TheEdgesOfTheNumbering) {
     ASSERT_NE(FindHostFunctionNumber(922), nullptr);
     EXPECT_STREQ(FindHostFunctionNumber(923)->operation, "RegisterHyphenationMethod");
     EXPECT_EQ(FindHostFunctionNumber(2916), nullptr);
+}
+
+// Numbers listed only by their area reach an operation of that area that
+// works as a whole through them.
+TEST_F(HostFunctionNumbers, AreaNumbersWorkTogether) {
+    auto create = reinterpret_cast<decltype(&CreateKeyedTable)>(Resolve(1561));
+    auto store = reinterpret_cast<decltype(&StoreKeyedRecord)>(Resolve(1569));
+    auto lookup = reinterpret_cast<decltype(&LookupKeyedRecord)>(Resolve(1564));
+    auto count = reinterpret_cast<decltype(&CountKeyedRecords)>(Resolve(1586));
+    const Handle table = create(4, 0);
+    ASSERT_NE(table, kNoHandle);
+    const std::uint32_t value = 0x11223344;
+    ASSERT_TRUE(store(table, 7, &value, true, false));
+    std::uint32_t read = 0;
+    ASSERT_TRUE(lookup(table, 7, &read));
+    EXPECT_EQ(read, value);
+    EXPECT_EQ(count(table), 1);
+    reinterpret_cast<decltype(&DisposeKeyedTable)>(Resolve(1563))(table);
+
+    const std::uint32_t before = reinterpret_cast<decltype(&GetMemoryLayerWord)>(Resolve(2781))();
+    EXPECT_EQ(reinterpret_cast<decltype(&SetMemoryLayerWord)>(Resolve(2782))(0xABCD), before);
+    EXPECT_EQ(GetMemoryLayerWord(), 0xABCDu);
+    SetMemoryLayerWord(before);
 }
 
 // The listed numbers still on the not-implemented entry are named in

@@ -7,6 +7,7 @@
 
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
+#include "model/group.h"
 #include "model/item_list.h"
 #include "plugins/item_entries.h"
 #include "plugins/program_host_functions.h"
@@ -101,6 +102,75 @@ TEST_F(ItemEntries, TheWalkVisitsTopLevelItemsLastFirstAndStopsOnAnAnswer) {
     SetAlertAnswerHook(previous);
     EXPECT_EQ(gVisited.size(), 2u) << "the second answer stops the walk";
     EXPECT_EQ(gAlerts, 1) << "and the user hears of it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemEntries, MovesRestackingMembersAndIds) {
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    const FixedRect before = a->geometry.box;
+    CurrentDocument->changeFlags = 0;
+    Entry<decltype(&MoveItemEntry)>(2498)(a, Pt(5), Pt(-2), 1);
+    EXPECT_EQ(a->geometry.box.left, before.left + Pt(5));
+    EXPECT_EQ(a->geometry.box.top, before.top - Pt(2));
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+
+    // b stands in front of a; after the move a follows b.
+    ASSERT_EQ(ItemAt(a->next), b);
+    Entry<decltype(&MoveItemAfter)>(2499)(a, b);
+    EXPECT_EQ(ItemAt(b->next), a);
+    ExpectConsistent();
+
+    CurrentDocument->changeFlags = 0;
+    Entry<decltype(&SetItemId)>(232)(b, 77);
+    EXPECT_EQ(Entry<decltype(&GetItemId)>(227)(b, 0), 77u);
+    EXPECT_EQ(Entry<decltype(&FindItemById)>(228)(77), b);
+    EXPECT_NE(CurrentDocument->changeFlags, 0);
+
+    std::int32_t count = 5;
+    EXPECT_EQ(Entry<decltype(&GetGroupMembersEntry)>(889)(a, &count), kNoHandle) << "not a group";
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(ItemEntries, AGroupsMembersAreCopiedAndAMemberMovesWithItsGroup) {
+    ItemRecord* a = Box();
+    ItemRecord* b = Box(a);
+    GroupRecord* group = NewGroupItem(GetSpreadByIndex(1));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(AddItemToGroup(a, false));
+    ASSERT_TRUE(AddItemToGroup(b, true));
+    std::int32_t count = 0;
+    const Handle members = Entry<decltype(&GetGroupMembersEntry)>(889)(group, &count);
+    ASSERT_NE(members, kNoHandle);
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(GetHandleSize(members), 2 * static_cast<std::int32_t>(sizeof(std::uintptr_t)));
+    const auto* pointers = DerefHandleAs<std::uintptr_t>(members);
+    EXPECT_EQ(pointers[0], reinterpret_cast<std::uintptr_t>(a));
+    EXPECT_EQ(pointers[1], reinterpret_cast<std::uintptr_t>(b));
+    FreeHandle(members);
+
+    const Fixed left = b->geometry.box.left;
+    SetCurrentItem(nullptr);
+    Entry<decltype(&MoveItemEntry)>(2498)(a, Pt(3), 0, 1);
+    EXPECT_EQ(CurrentItem, group) << "the group is moved and made current";
+    EXPECT_EQ(b->geometry.box.left, left + Pt(3)) << "with its other member";
+}
+
+TEST_F(ItemEntries, OldRunaroundNeedsAnOldDocument) {
+    ItemRecord* a = Box();
+    a->runaroundType = 5;
+    a->runaroundBytes[0] = 1;
+    auto old = Entry<decltype(&HasOldRunaround)>(964);
+    CurrentDocument->settings.documentVersion = 9;
+    EXPECT_EQ(old(a), 1u);
+    CurrentDocument->settings.documentVersion = 10;
+    EXPECT_EQ(old(a), 0u);
+    CurrentDocument->settings.documentVersion = 9;
+    a->runaroundBytes[0] = 2;
+    EXPECT_EQ(old(a), 0u);
 }
 
 }  // namespace
