@@ -2103,6 +2103,49 @@ TEST_F(OutlinePagesTest, AHandEditedOutlineShowsUserEditedPathUntilARowIsChosen)
     EXPECT_FALSE(flagsAfter & kOutlineUserEdited);
 }
 
+// A picture whose file is gone is reported when the Clipping pane is
+// first shown, once in each opening of the dialog however often the pane
+// comes back.
+std::int16_t OkAlert(const AlertQuestion& question) {
+    gAskedAlerts.push_back(question.alertId);
+    gAlerts.push_back(question.text ? question.text : "");
+    return 1;
+}
+
+TEST_F(OutlinePagesTest, AMissingPictureFileIsReportedOncePerOpening) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, (testing::TempDir() + "gone/missing.tif").c_str());
+    ASSERT_NE(box->pictureRecord, kNoHandle);
+    gAskedAlerts.clear();
+    const AlertAnswerHook previous = SetAlertAnswerHook(OkAlert);
+    for (int opening = 0; opening < 2; ++opening) {
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+            std::int32_t index = -1;
+            std::uint32_t page = 0;
+            EXPECT_EQ(SelectTabPage(5, 3), 0u);  // Runaround
+            GetCurrentTabPage(5, &index, &page);
+            EXPECT_EQ(index, 3);
+            EXPECT_EQ(SelectTabPage(5, 4), 0u);  // Clipping again
+            GetCurrentTabPage(5, &index, &page);
+            EXPECT_EQ(index, 4);
+            PopCurrentWindow();
+            PressOk(dialog);
+        });
+        OpenOn(box, kModifyClippingCommand);
+    }
+    SetAlertAnswerHook(previous);
+    box->contentReference = 0;
+    EXPECT_EQ(gAskedAlerts, (std::vector<std::int16_t>{512, 512}));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(gAlerts[0].rfind("Disk file for this picture could not be found", 0), 0u) << gAlerts[0];
+}
+
 TEST_F(OutlinePagesTest, AnAnchoredItemShowsItemWithThePopupDisabled) {
     ItemRecord* box = TextBox(100, 50);
     box->anchorId = 3;
