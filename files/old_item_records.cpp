@@ -409,25 +409,24 @@ void PlaceConvertedItemRecord(const std::uint8_t converted[kConvertedItemRecordS
         Move32(c, 300, record, 296);             // picture record reference
         Put16(record, 412, Get16(c, 296));       // picture flags
         record[414] = c[298];                    // colour class
-        std::memcpy(record + kSettings + 48, c + 304, 8);  // the picture frame
-        Put16(record, kSettings + 56, Get16(c, 314));      // picture colour
+        std::memcpy(record + kSettings + 32, c + 304, 8);  // the picture frame
+        Put16(record, kSettings + 40, Get16(c, 314));      // picture colour
         Move32(c, 316, record, kSettings + 0);   // angle
         Move32(c, 320, record, kSettings + 4);   // skew
         Move32(c, 324, record, kSettings + 8);   // offsets
         Move32(c, 328, record, kSettings + 12);
-        Move32(c, 332, record, kSettings + 60);  // shade
+        Move32(c, 332, record, kSettings + 44);  // shade
         Move32(c, 336, record, kSettings + 16);  // scales
         Move32(c, 340, record, kSettings + 20);
         Move32(c, 344, record, kSettings + 24);  // resolution factors
         Move32(c, 348, record, kSettings + 28);
-        record[kSettings + 66] = c[354];         // which screen values are the picture's own
-        record[kSettings + 67] = c[355];         // screen function
-        Move32(c, 356, record, kSettings + 68);  // screen angle
-        Move32(c, 360, record, kSettings + 72);  // screen frequency
-        record[396] = c[368];                    // clipping type
-        record[397] = c[369];
-        Move32(c, 396, record, 400);             // clipping path reference
-        Move32(c, 412, record, 408);             // content tagged-data reference
+        record[kSettings + 50] = c[354];         // which screen values are the picture's own
+        record[kSettings + 51] = c[355];         // screen function
+        Move32(c, 356, record, kSettings + 52);  // screen angle
+        Move32(c, 360, record, kSettings + 56);  // screen frequency
+        // The clipping settings lie where the record keeps them.
+        std::memcpy(record + 364, c + 364, 48);
+        Move32(c, 412, record, 360);             // content tagged-data reference
         break;
     }
     default: break;

@@ -127,6 +127,12 @@ BlockHeader* NewBlock(PoolState& pools, std::uint8_t kind) {
 
 }  // namespace
 
+std::uint16_t StoredItemLayout(const std::uint8_t* head) {
+    std::uint16_t value;
+    std::memcpy(&value, head + offsetof(ItemRecord, recordLayout), 2);
+    return value;
+}
+
 void UpgradeStoredItemLayout(std::uint8_t* head) {
     const auto word = [&](int at) {
         std::uint16_t value;
@@ -134,7 +140,11 @@ void UpgradeStoredItemLayout(std::uint8_t* head) {
         return value;
     };
     const auto setWord = [&](int at, std::uint16_t value) { std::memcpy(head + at, &value, 2); };
-    if (word(offsetof(ItemRecord, recordLayout)) == kItemRecordLayout) return;
+    // Every marked layout has the head of layout 1.
+    if (StoredItemLayout(head) != 0) {
+        setWord(offsetof(ItemRecord, recordLayout), kItemRecordLayout);
+        return;
+    }
     const std::uint16_t trap = word(100), secondTrap = word(102);
     const std::uint8_t bits = head[69];
     setWord(offsetof(ItemRecord, trapWord), trap);
@@ -143,6 +153,54 @@ void UpgradeStoredItemLayout(std::uint8_t* head) {
     setWord(offsetof(ItemRecord, runaroundModuleIndex), 0);
     head[69] = (bits & 0x20) ? 0 : 1;
     setWord(offsetof(ItemRecord, recordLayout), kItemRecordLayout);
+}
+
+StoredPictureTailExtras UpgradeStoredPictureTail(std::uint8_t* record, std::uint16_t storedLayout) {
+    StoredPictureTailExtras extras{};
+    if (storedLayout >= 2) return extras;
+    // Offsets of the layout before, from the record's start.
+    constexpr int kOldSettings = 300, kOldSize = 124;
+    std::uint8_t old[kOldSize];
+    std::memcpy(old, record + 296, kOldSize);
+    const auto at = [&](int offset) { return old + (offset - 296); };
+    const auto oldLong = [&](int offset) {
+        std::uint32_t value;
+        std::memcpy(&value, at(offset), 4);
+        return value;
+    };
+    const auto copy = [&](int to, int from, std::size_t size) { std::memcpy(record + to, at(from), size); };
+
+    std::memset(record + 300, 0, 420 - 300);
+    // The picture settings: placement, frame, colour, shade, contrast,
+    // halftone and screen.
+    copy(300, kOldSettings, 32);
+    copy(300 + 32, kOldSettings + 48, 8);
+    copy(300 + 40, kOldSettings + 56, 4);
+    copy(300 + 44, kOldSettings + 60, 4);
+    copy(300 + 48, kOldSettings + 64, 4);
+    copy(300 + 52, kOldSettings + 68, 8);
+    copy(offsetof(PictureBoxRecord, contentTaggedData), 408, 4);
+    // The clipping settings.
+    OutlineSettings clip{};
+    clip.type = *at(396);
+    const std::uint8_t options = *at(397);
+    clip.innerEdges = (options & 0x20) ? 0 : 1;
+    clip.invert = (options & 0x40) ? 1 : 0;
+    clip.flags = options & 0x1F;
+    std::memcpy(&clip.outset, at(kOldSettings + 32), 16);
+    std::memcpy(&clip.noise, at(kOldSettings + 76), 4);
+    std::memcpy(&clip.smoothness, at(kOldSettings + 80), 4);
+    std::memcpy(&clip.threshold, at(kOldSettings + 84), 4);
+    clip.path = oldLong(400);
+    clip.purgeReference = static_cast<std::int32_t>(oldLong(404));
+    std::memcpy(record + offsetof(PictureBoxRecord, clipModuleTypeId), &clip, sizeof clip);
+    copy(offsetof(PictureBoxRecord, pictureFlags), 412, 4);
+    copy(offsetof(PictureBoxRecord, pictureDisplay), 398, 2);
+    record[offsetof(PictureBoxRecord, pictureTrapCode)] = static_cast<std::uint8_t>(oldLong(416) & 7);
+    extras.fileSize = oldLong(388);
+    extras.fileDate = oldLong(392);
+    extras.clipExtrasTagged = true;
+    return extras;
 }
 
 ItemRecord* AllocItemRecord(std::uint8_t kind, bool zeroFill) {

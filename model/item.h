@@ -71,6 +71,36 @@ constexpr std::uint16_t kCacheTransform = 0x0004;
 constexpr std::uint16_t kCacheContentTransform = 0x0008;
 constexpr std::uint16_t kCacheBounds = 0x0010;
 
+// How an outline is obtained and the path it gave: an item's runaround
+// (bytes 64 to 111 of every item record) and a picture box's clipping
+// (bytes 364 to 411 of its record) are each one such record, stored as it
+// stands. model/outline_settings.h has its types, flags and accessors.
+struct OutlineSettings {
+    std::uint32_t moduleTypeId;   // 0: a module type's creator code
+    std::uint8_t type;            // 4: OutlineType
+    std::uint8_t innerEdges;      // 5: 0 = Outside Edges Only
+    std::uint8_t invert;          // 6
+    std::uint8_t sourceIndex;     // 7: row of the alpha channel or embedded path
+    Fixed noise;                  // 8
+    Fixed outset;                 // 12: also the Top edge value
+    Fixed left;                   // 16
+    Fixed bottom;                 // 20
+    Fixed right;                  // 24
+    Fixed smoothness;             // 28
+    Handle path;                  // 32
+    std::uint16_t flags;          // 36
+    std::uint16_t moduleTypeIndex;// 38
+    Fixed threshold;              // 40: 0 to 1.0
+    std::int32_t purgeReference;  // 44: the path's place in a scratch file while purged
+};
+static_assert(sizeof(OutlineSettings) == 48);
+static_assert(offsetof(OutlineSettings, type) == 4);
+static_assert(offsetof(OutlineSettings, noise) == 8);
+static_assert(offsetof(OutlineSettings, path) == 32);
+static_assert(offsetof(OutlineSettings, flags) == 36);
+static_assert(offsetof(OutlineSettings, threshold) == 40);
+static_assert(offsetof(OutlineSettings, purgeReference) == 44);
+
 // The defining geometry, by shape.
 union ItemGeometry {
     FixedRect box;         // box shapes: {top, left, bottom, right}
@@ -236,25 +266,39 @@ static_assert(sizeof(TextBoxRecord) == 408);
 // Picture box (kind 4): 452 in memory, 420 stored.
 struct PictureBoxRecord : ItemRecord {
     Handle pictureRecord;                // 296
-    std::uint8_t pictureSettings[88];    // 300: placement, scales, resolution, display
-    // Which picture the box shows: the size and modification date of its
-    // data as last read, compared when two boxes are asked to be equal.
-    std::uint32_t pictureFileSize;       // 388
-    std::uint32_t pictureFileDate;       // 392
-    std::uint8_t clippingType;           // 396
-    std::uint8_t clipOptions;            // 397
-    std::uint8_t pictureDisplay[2];      // 398
-    Handle clippingPath;                 // 400
-    std::int32_t clippingReference;      // 404
-    Handle contentTaggedData;            // 408
+    // Placement, scales, resolution factors, the picture's frame, colour
+    // and shade, contrast and halftone screen (model/picture_fields.h).
+    std::uint8_t pictureSettings[60];    // 300
+    Handle contentTaggedData;            // 360
+    // Bytes 364 to 411 are the box's clipping settings, laid out as an
+    // OutlineSettings record (read and written as one by
+    // model/outline_settings.h).
+    std::uint32_t clipModuleTypeId;      // 364
+    std::uint8_t clippingType;           // 368
+    std::uint8_t clipInnerEdges;         // 369: 0 = Outside Edges Only
+    std::uint8_t clipInvert;             // 370
+    std::uint8_t clipSourceIndex;        // 371
+    Fixed clipNoise;                     // 372
+    Fixed clipOutsets[4];                // 376: top, left, bottom, right
+    Fixed clipSmoothness;                // 392
+    Handle clippingPath;                 // 396
+    // The clipping's flag word: bit 0 user-edited, 1 cropped to the box,
+    // 2 not restricted to the box, 3 traced from the picture when needed,
+    // 4 the file's own clipping path.
+    std::uint16_t clipOptions;           // 400
+    std::uint16_t clipModuleTypeIndex;   // 402
+    Fixed clipThreshold;                 // 404
+    std::int32_t clippingReference;      // 408
     std::uint16_t pictureFlags;          // 412
     // The picture's colour class: 0 not a raster picture, 1 one-bit,
     // 2 greyscale, 3 indexed colour, 4 and 5 direct colour.
     std::uint8_t pictureContentType;     // 414
     std::uint8_t pictureStorageKind;     // 415: read with the colour class as one word; 0-2 kept with a file of its own, 3 and up held in the document
-    // The picture's 3-bit item trap code, set from the trap palette: kept
-    // as a word so that files of the other byte order carry it unchanged.
-    std::uint32_t pictureTrapCode;       // 416
+    std::uint8_t pictureDisplay[2];      // 416
+    // The picture's 3-bit item trap code, set from the trap palette (a
+    // byte: files of either byte order hold it alike).
+    std::uint8_t pictureTrapCode;        // 418
+    std::uint8_t pictureSpare;           // 419
     // purge list links and the cached screen rendering
     ItemRef purgeNext;                   // 420
     ItemRef purgePrevious;               // 424
@@ -264,6 +308,8 @@ struct PictureBoxRecord : ItemRecord {
     std::uint32_t visibleCaches[3];      // 440
 };
 static_assert(sizeof(PictureBoxRecord) == 452);
+static_assert(offsetof(PictureBoxRecord, clipModuleTypeId) == 364);
+static_assert(offsetof(PictureBoxRecord, pictureFlags) == 364 + sizeof(OutlineSettings));
 
 // Item of a plug-in module (kind 5): 308 in memory, 304 stored. The
 // module's settings (a long, a word and a byte) are what a page copy of a
@@ -281,8 +327,12 @@ struct ModuleItemRecord : ItemRecord {
 static_assert(sizeof(ModuleItemRecord) == 308);
 
 constexpr std::int32_t kItemRecordSize[kItemKindCount] = {296, 324, 308, 408, 452, 308};
-// The mark of the record layout in stored item records (recordLayout).
-constexpr std::uint16_t kItemRecordLayout = 1;
+// The mark of the record layout in stored item records (recordLayout):
+// 1 the runaround block as one settings record, 2 also a picture box's
+// clipping settings as one record at 364.
+constexpr std::uint16_t kItemRecordLayout = 2;
+// The layout mark of a stored head (0 for a head without one).
+std::uint16_t StoredItemLayout(const std::uint8_t* head);
 // A stored head (the first 148 bytes of an item record, in this machine's
 // byte order) of the layout before the mark: its trap words stood at 100
 // and 102, and byte 69 held the runaround flags (bits 0-4) with Outside
@@ -290,6 +340,25 @@ constexpr std::uint16_t kItemRecordLayout = 1;
 // the inner-edges byte; the module index is 0. The head is then marked; a
 // marked head is left as it is.
 void UpgradeStoredItemLayout(std::uint8_t* head);
+
+// What a picture box stored before layout 2 kept outside its record: the
+// picture data's size and date as last read (now in the box's tagged
+// data) and whether the clipping's source row and module type are to be
+// taken from the box's tagged data.
+struct StoredPictureTailExtras {
+    std::uint32_t fileSize;
+    std::uint32_t fileDate;
+    bool clipExtrasTagged;
+};
+// Bytes 296 to 419 of a stored picture box (this machine's byte order) of
+// a layout below 2 are put where the record keeps them now: the picture
+// settings block of 88 bytes (clipping outsets at 32, noise, smoothness
+// and threshold at 76), the clipping type and option byte (Outside Edges
+// Only 0x20, Invert 0x40) at 396 and 397, the display bytes at 398, the
+// clipping path and reference at 400 and 404, the content tagged data at
+// 408 and the trap code word at 416. Anything else is left as it is.
+// Answers what the caller must carry over into the tagged data.
+StoredPictureTailExtras UpgradeStoredPictureTail(std::uint8_t* record, std::uint16_t storedLayout);
 
 constexpr std::int32_t kItemStoredSize[kItemKindCount] = {296, 298, 304, 364, 420, 304};
 

@@ -16,6 +16,7 @@
 #include "model/master_chains.h"
 #include "model/master_links.h"
 #include "model/memory_purge.h"
+#include "model/picture_fields.h"
 #include "model/scratch_file.h"
 #include "model/story_copy_hooks.h"
 #include "model/tagged_data.h"
@@ -260,7 +261,13 @@ bool AnchoredItemsEqual(TextBoxRecord* a, TextBoxRecord* b) {
 
 // The clipping settings and, from clipping type 2 on, the clipping path.
 bool ClippingEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
-    if (a->clippingType != b->clippingType || a->clipOptions != b->clipOptions) return false;
+    OutlineSettings sa{}, sb{};
+    std::memcpy(&sa, &a->clipModuleTypeId, sizeof sa);
+    std::memcpy(&sb, &b->clipModuleTypeId, sizeof sb);
+    // The paths are compared below; where they are kept is no setting.
+    sa.path = sb.path = kNoHandle;
+    sa.purgeReference = sb.purgeReference = 0;
+    if (std::memcmp(&sa, &sb, sizeof sa) != 0) return false;
     return a->clippingType < 2 || PathsEqualAsStored(a, a->clippingPath, b, b->clippingPath, kItemClippingPath);
 }
 
@@ -282,7 +289,7 @@ bool PicturesEqual(PictureBoxRecord* a, PictureBoxRecord* b, bool markPicture) {
     if ((a->pictureRecord == kNoHandle) != (b->pictureRecord == kNoHandle)) return false;
     if (a->pictureRecord != kNoHandle) {
         if (!HandlesEqual(a->pictureRecord, b->pictureRecord) || a->pictureContentType != b->pictureContentType ||
-            a->pictureFileSize != b->pictureFileSize || a->pictureFileDate != b->pictureFileDate) {
+            GetPictureFileIdentity(a) != GetPictureFileIdentity(b)) {
             return false;
         }
         const bool aFiled = a->pictureStorageKind <= 2, bFiled = b->pictureStorageKind <= 2;
@@ -586,8 +593,7 @@ bool CopyMasterPicture(PictureBoxRecord* picture, PictureBoxRecord* from) {
     std::memcpy(picture->pictureSettings, from->pictureSettings, sizeof picture->pictureSettings);
     picture->pictureFlags = static_cast<std::uint16_t>((picture->pictureFlags & ~kPictureSettingFlags) |
                                                        (from->pictureFlags & kPictureSettingFlags));
-    picture->pictureFileSize = from->pictureFileSize;
-    picture->pictureFileDate = from->pictureFileDate;
+    SetPictureFileIdentity(picture, GetPictureFileIdentity(from));
     picture->pictureContentType = from->pictureContentType;
     picture->pictureStorageKind = from->pictureStorageKind;
     DisposeHandleAndClear(&picture->pictureRecord);
@@ -597,9 +603,10 @@ bool CopyMasterPicture(PictureBoxRecord* picture, PictureBoxRecord* from) {
     // The copy's old path goes with its disk copy.
     DisposeHandleAndClear(&picture->clippingPath);
     FreeItemDiskCopy(picture, kItemClippingPath);
+    // The clipping settings as the master's, with the copy's own path.
+    std::memcpy(&picture->clipModuleTypeId, &from->clipModuleTypeId, sizeof(OutlineSettings));
     picture->clippingPath = clip;
-    picture->clippingType = from->clippingType;
-    picture->clipOptions = from->clipOptions;
+    picture->clippingReference = 0;
     return true;
 }
 

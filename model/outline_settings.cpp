@@ -8,56 +8,15 @@
 
 namespace {
 
-// A picture box holds the clipping's flag bits in its option byte, with
-// Outside Edges Only and Invert beside them.
-constexpr std::uint8_t kStoredFlagBits = 0x1F;
-constexpr std::uint8_t kStoredOutsideEdgesOnly = 0x20;
-constexpr std::uint8_t kStoredClipInvert = 0x40;
-
-using picture_fields::kClipNoise, picture_fields::kClipSmoothness, picture_fields::kClipThreshold;
-
 bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
 
-// The clipping's source row and module type have no room in the picture box
-// record: they live in the box's tagged data, 8 bytes most significant
-// first (moduleTypeId, moduleTypeIndex, sourceIndex, 0). Without the entry
-// they are 0; a reader that does not know the tag keeps it as it stands.
+// Documents written before the clipping became one record kept its source
+// row and module type in the box's tagged data, 8 bytes most significant
+// first (moduleTypeId, moduleTypeIndex, sourceIndex, 0).
 constexpr std::uint32_t kClipExtrasTag = MakeTag("VZCX");
 constexpr std::int32_t kClipExtrasSize = 8;
 
-void ReadClipExtras(const PictureBoxRecord* box, OutlineSettings* s) {
-    std::uint8_t bytes[kClipExtrasSize] = {};
-    auto* item = const_cast<PictureBoxRecord*>(box);
-    if (box->taggedData == kNoHandle ||
-        ReadTaggedData(TaggedItem(item), kTaggedItem, kClipExtrasTag, bytes, kClipExtrasSize) != kClipExtrasSize)
-        return;
-    s->moduleTypeId = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
-    s->moduleTypeIndex = static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]);
-    s->sourceIndex = bytes[6];
-}
-
-void WriteClipExtras(PictureBoxRecord* box, const OutlineSettings& s) {
-    if (s.moduleTypeId == 0 && s.moduleTypeIndex == 0 && s.sourceIndex == 0) {
-        if (box->taggedData != kNoHandle) SetTaggedData(TaggedItem(box), kTaggedItem, kClipExtrasTag, kNoHandle);
-        return;
-    }
-    const std::uint8_t bytes[kClipExtrasSize] = {
-        std::uint8_t(s.moduleTypeId >> 24), std::uint8_t(s.moduleTypeId >> 16), std::uint8_t(s.moduleTypeId >> 8),
-        std::uint8_t(s.moduleTypeId),       std::uint8_t(s.moduleTypeIndex >> 8), std::uint8_t(s.moduleTypeIndex),
-        s.sourceIndex,                      0};
-    Handle data = kNoHandle;
-    if (CopyBytesToNewHandle(bytes, &data, kClipExtrasSize) != 0) return;  // no room: the values stay as they were
-    SetTaggedData(TaggedItem(box), kTaggedItem, kClipExtrasTag, data);
-    FreeHandle(data);  // the entry holds a copy
-}
-
 Fixed Clamp(Fixed value, Fixed low, Fixed high) { return std::clamp(value, low, high); }
-
-std::uint8_t StoredFlags(const OutlineSettings& s) {
-    std::uint8_t bits = static_cast<std::uint8_t>(s.flags & kStoredFlagBits);
-    if (s.innerEdges == 0) bits |= kStoredOutsideEdgesOnly;
-    return bits;
-}
 
 }  // namespace
 
@@ -98,40 +57,26 @@ void SetRunaroundSettings(ItemRecord* item, const OutlineSettings& s) {
 
 OutlineSettings GetClippingSettings(const ItemRecord* item) {
     OutlineSettings s{};
-    const PictureBoxRecord* box = item && item->kind == kItemPictureBox ? static_cast<const PictureBoxRecord*>(item) : nullptr;
-    if (!box) return s;
-    s.type = box->clippingType;
-    const std::uint8_t bits = box->clipOptions;
-    s.flags = bits & kStoredFlagBits;
-    s.innerEdges = (bits & kStoredOutsideEdgesOnly) ? 0 : 1;
-    s.invert = (bits & kStoredClipInvert) ? 1 : 0;
-    s.outset = GetPictureField(box, picture_fields::kClipOutsets);
-    s.left = GetPictureField(box, picture_fields::kClipOutsets + 4);
-    s.bottom = GetPictureField(box, picture_fields::kClipOutsets + 8);
-    s.right = GetPictureField(box, picture_fields::kClipOutsets + 12);
-    s.noise = GetPictureField(box, kClipNoise);
-    s.smoothness = GetPictureField(box, kClipSmoothness);
-    s.threshold = GetPictureField(box, kClipThreshold);
-    s.path = box->clippingPath;
-    s.purgeReference = box->clippingReference;
-    ReadClipExtras(box, &s);
+    if (!item || item->kind != kItemPictureBox) return s;
+    std::memcpy(&s, reinterpret_cast<const std::uint8_t*>(item) + kClippingBlock, sizeof s);
     ClampOutlineSettings(&s);
     return s;
 }
 
 void SetClippingSettings(ItemRecord* item, const OutlineSettings& s) {
-    PictureBoxRecord* box = item && item->kind == kItemPictureBox ? static_cast<PictureBoxRecord*>(item) : nullptr;
-    if (!box) return;
-    box->clippingType = s.type;
-    box->clipOptions = static_cast<std::uint8_t>(StoredFlags(s) | (s.invert ? kStoredClipInvert : 0));
-    SetPictureField(box, picture_fields::kClipOutsets, s.outset);
-    SetPictureField(box, picture_fields::kClipOutsets + 4, s.left);
-    SetPictureField(box, picture_fields::kClipOutsets + 8, s.bottom);
-    SetPictureField(box, picture_fields::kClipOutsets + 12, s.right);
-    SetPictureField(box, kClipNoise, s.noise);
-    SetPictureField(box, kClipSmoothness, s.smoothness);
-    SetPictureField(box, kClipThreshold, s.threshold);
-    box->clippingPath = s.path;
-    box->clippingReference = s.purgeReference;
-    WriteClipExtras(box, s);
+    if (!item || item->kind != kItemPictureBox) return;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(item) + kClippingBlock, &s, sizeof s);
+}
+
+void AdoptStoredClipExtras(PictureBoxRecord* box) {
+    if (!box || box->taggedData == kNoHandle) return;
+    std::uint8_t bytes[kClipExtrasSize] = {};
+    if (ReadTaggedData(TaggedItem(box), kTaggedItem, kClipExtrasTag, bytes, kClipExtrasSize) == kClipExtrasSize) {
+        box->clipModuleTypeId =
+            std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+        box->clipModuleTypeIndex = static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]);
+        box->clipSourceIndex = bytes[6];
+    }
+    if (HasTaggedData(TaggedItem(box), kTaggedItem, kClipExtrasTag))
+        SetTaggedData(TaggedItem(box), kTaggedItem, kClipExtrasTag, kNoHandle);
 }

@@ -2,9 +2,8 @@
 // text wraps around (every item) and the outline a picture is clipped to
 // (picture boxes) is obtained, and the path it gave. One record describes
 // both: the item record holds its runaround settings as one, at bytes 64 to
-// 111; a picture box keeps its clipping settings in its own fields (the
-// source row and module type in its tagged data), which these routines read
-// into the record and write back.
+// 111, and a picture box its clipping settings as another, at bytes 364 to
+// 411.
 //
 // Used by the Modify dialog's Runaround and Clipping panes and by what
 // recomputes, previews and applies their outlines.
@@ -39,31 +38,7 @@ constexpr std::uint16_t kOutlineFileClipPath = 0x0010;   // the file's own clipp
 // The largest outset and edge value, in points.
 constexpr Fixed kOutlineMostOutset = 288 * kFixedOne;
 
-struct OutlineSettings {
-    std::uint32_t moduleTypeId;   // 0: a module type's creator code
-    std::uint8_t type;            // 4: OutlineType
-    std::uint8_t innerEdges;      // 5: 0 = Outside Edges Only
-    std::uint8_t invert;          // 6
-    std::uint8_t sourceIndex;     // 7: row of the alpha channel or embedded path
-    Fixed noise;                  // 8
-    Fixed outset;                 // 12: also the Top edge value
-    Fixed left;                   // 16
-    Fixed bottom;                 // 20
-    Fixed right;                  // 24
-    Fixed smoothness;             // 28
-    Handle path;                  // 32
-    std::uint16_t flags;          // 36
-    std::uint16_t moduleTypeIndex;// 38
-    Fixed threshold;              // 40: 0 to 1.0
-    std::int32_t purgeReference;  // 44: the path's place in a scratch file while purged
-};
-static_assert(sizeof(OutlineSettings) == 48);
-static_assert(offsetof(OutlineSettings, type) == 4);
-static_assert(offsetof(OutlineSettings, noise) == 8);
-static_assert(offsetof(OutlineSettings, path) == 32);
-static_assert(offsetof(OutlineSettings, flags) == 36);
-static_assert(offsetof(OutlineSettings, threshold) == 40);
-static_assert(offsetof(OutlineSettings, purgeReference) == 44);
+// OutlineSettings itself is declared with the item records (model/item.h).
 
 // The item record's runaround block is this record, field for field.
 constexpr std::size_t kRunaroundBlock = offsetof(ItemRecord, frameWord);
@@ -79,6 +54,22 @@ static_assert(offsetof(ItemRecord, runaroundLong) == kRunaroundBlock + offsetof(
 static_assert(offsetof(ItemRecord, runaroundReference) == kRunaroundBlock + offsetof(OutlineSettings, purgeReference));
 static_assert(offsetof(ItemRecord, geometry) == kRunaroundBlock + sizeof(OutlineSettings));
 
+// A picture box's clipping block is one too.
+constexpr std::size_t kClippingBlock = offsetof(PictureBoxRecord, clipModuleTypeId);
+static_assert(kClippingBlock == 364);
+static_assert(offsetof(PictureBoxRecord, clippingType) == kClippingBlock + offsetof(OutlineSettings, type));
+static_assert(offsetof(PictureBoxRecord, clipInnerEdges) == kClippingBlock + offsetof(OutlineSettings, innerEdges));
+static_assert(offsetof(PictureBoxRecord, clipInvert) == kClippingBlock + offsetof(OutlineSettings, invert));
+static_assert(offsetof(PictureBoxRecord, clipSourceIndex) == kClippingBlock + offsetof(OutlineSettings, sourceIndex));
+static_assert(offsetof(PictureBoxRecord, clipNoise) == kClippingBlock + offsetof(OutlineSettings, noise));
+static_assert(offsetof(PictureBoxRecord, clipOutsets) == kClippingBlock + offsetof(OutlineSettings, outset));
+static_assert(offsetof(PictureBoxRecord, clipSmoothness) == kClippingBlock + offsetof(OutlineSettings, smoothness));
+static_assert(offsetof(PictureBoxRecord, clippingPath) == kClippingBlock + offsetof(OutlineSettings, path));
+static_assert(offsetof(PictureBoxRecord, clipOptions) == kClippingBlock + offsetof(OutlineSettings, flags));
+static_assert(offsetof(PictureBoxRecord, clipModuleTypeIndex) == kClippingBlock + offsetof(OutlineSettings, moduleTypeIndex));
+static_assert(offsetof(PictureBoxRecord, clipThreshold) == kClippingBlock + offsetof(OutlineSettings, threshold));
+static_assert(offsetof(PictureBoxRecord, clippingReference) == kClippingBlock + offsetof(OutlineSettings, purgeReference));
+
 // The four edge values compared as one rectangle (Top, Left, Bottom, Right).
 bool OutlineEdgesDiffer(const OutlineSettings& a, const OutlineSettings& b);
 
@@ -93,3 +84,8 @@ OutlineSettings GetClippingSettings(const ItemRecord* item);
 void SetClippingSettings(ItemRecord* item, const OutlineSettings& settings);
 // The same clamping on its own.
 void ClampOutlineSettings(OutlineSettings* settings);
+
+// A picture box read from a document written before its clipping became
+// one record kept the clipping's source row and module type in its tagged
+// data: they are taken into the record and the entry goes.
+void AdoptStoredClipExtras(PictureBoxRecord* box);

@@ -10,24 +10,21 @@
 #include "model/item.h"
 #include "platform/fixed.h"
 
-// Where the fields lie in the model's picture box record. The placement
-// fields lead the settings block because item geometry reads them there; the
-// clipping outsets follow them for the Modify dialog's clipping pane.
+// Where the fields lie in the settings block of the model's picture box
+// record. The placement fields lead it because item geometry reads them
+// there.
 namespace picture_fields {
 constexpr int kAngle = 0, kSkew = 4, kOffsetH = 8, kOffsetV = 12, kScaleH = 16, kScaleV = 20;
 constexpr int kResolutionH = 24, kResolutionV = 28;
-constexpr int kClipOutsets = 32;   // 4 x Fixed: top, left, bottom, right
-constexpr int kFrame = 48;         // 4 x signed 16-bit: left, top, right, bottom
-constexpr int kColor = 56;         // unsigned 16-bit
-constexpr int kShade = 60;
-constexpr int kContrastKind = 64, kContrastModel = 65;
+constexpr int kFrame = 32;         // 4 x signed 16-bit: left, top, right, bottom
+constexpr int kColor = 40;         // unsigned 16-bit
+constexpr int kShade = 44;
+constexpr int kContrastKind = 48, kContrastModel = 49;
 // The halftone screen the picture prints with: which of frequency (bit 0),
 // angle (bit 1) and function (bit 2) are its own, and the function (0 dot,
 // 1 line, 2 ellipse, 3 square, 4 ordered dither).
-constexpr int kHalftoneFlags = 66, kHalftoneFunction = 67;
-constexpr int kScreenAngle = 68, kScreenFrequency = 72;
-// The clipping's tolerances: Fixed noise, smoothness and threshold.
-constexpr int kClipNoise = 76, kClipSmoothness = 80, kClipThreshold = 84;
+constexpr int kHalftoneFlags = 50, kHalftoneFunction = 51;
+constexpr int kScreenAngle = 52, kScreenFrequency = 56;
 }  // namespace picture_fields
 
 inline Fixed GetPictureField(const PictureBoxRecord* box, int offset) {
@@ -41,6 +38,18 @@ inline void SetPictureField(PictureBoxRecord* box, int offset, Fixed value) {
 // A zero scale or resolution factor is one that was never set: 1.0.
 Fixed GetPictureScale(const PictureBoxRecord* box, bool vertical);
 Fixed GetPictureResolutionFactor(const PictureBoxRecord* box, bool vertical);
+
+// The size and modification date of the picture's data as last read,
+// which tell whether two boxes show the same picture. Kept in the box's
+// tagged data (none while both are 0).
+struct PictureFileIdentity {
+    std::uint32_t size;
+    std::uint32_t date;
+    bool operator==(const PictureFileIdentity&) const = default;
+};
+PictureFileIdentity GetPictureFileIdentity(const PictureBoxRecord* box);
+// False when memory is out (the identity then stays as it was).
+bool SetPictureFileIdentity(PictureBoxRecord* box, const PictureFileIdentity& identity);
 
 ShortRect GetPictureFrameField(const PictureBoxRecord* box);
 void SetPictureFrameField(PictureBoxRecord* box, const ShortRect& frame);

@@ -292,8 +292,10 @@ std::vector<std::uint8_t> MakeClippingPart(PictureBoxRecord* box) {
     if (length <= 0) return part;
     part.assign(kClippingBlockBytes + static_cast<std::size_t>(length), 0);
     part[0] = box->clippingType;
-    part[1] = box->clipOptions;
-    std::memcpy(part.data() + 4, box->pictureSettings + picture_fields::kClipOutsets, 16);
+    // The flag bits, with Outside Edges Only (0x20) and Invert (0x40) beside them.
+    part[1] = static_cast<std::uint8_t>((box->clipOptions & 0x1F) | (box->clipInnerEdges == 0 ? 0x20 : 0) |
+                                        (box->clipInvert ? 0x40 : 0));
+    std::memcpy(part.data() + 4, box->clipOutsets, 16);
     std::memcpy(part.data() + kClippingBlockBytes, DerefHandle(path), static_cast<std::size_t>(length));
     return part;
 }
@@ -317,8 +319,10 @@ bool RestoreClippingPart(PictureBoxRecord* box, const std::uint8_t* part, std::s
     FreeItemDiskCopy(box, kItemClippingPath);
     box->clippingPath = path;
     box->clippingType = type;
-    box->clipOptions = part[1];
-    std::memcpy(box->pictureSettings + picture_fields::kClipOutsets, part + 4, 16);
+    box->clipOptions = part[1] & 0x1F;
+    box->clipInnerEdges = (part[1] & 0x20) ? 0 : 1;
+    box->clipInvert = (part[1] & 0x40) ? 1 : 0;
+    std::memcpy(box->clipOutsets, part + 4, 16);
     FreePictureRenderCache(box);
     return true;
 }

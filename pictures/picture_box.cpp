@@ -566,7 +566,9 @@ void ClearPictureFromBox(PictureBoxRecord* box) {
         }
         box->clippingType = defaults->clippingType;
         box->clipOptions = defaults->clipOptions;
-        std::memcpy(box->pictureSettings + kClipOutsets, defaults->pictureSettings + kClipOutsets, 16);
+        box->clipInnerEdges = defaults->clipInnerEdges;
+        box->clipInvert = defaults->clipInvert;
+        std::memcpy(box->clipOutsets, defaults->clipOutsets, sizeof box->clipOutsets);
         FreePointer(defaults);
     } else {
         SetPictureField(box, kScaleH, kFixedOne);

@@ -66,8 +66,12 @@ bool Unpack(Handle stored, std::int16_t tool, std::uint8_t kind, std::uint8_t* b
     }
     std::memcpy(block, bytes, kToolDefaultHeadSize);
     std::memcpy(block + 296, bytes + kToolDefaultHeadSize, static_cast<std::size_t>(need - kToolDefaultHeadSize));
-    // A default stored before the runaround block became one settings record.
+    // A default stored before the runaround block, or a picture box's
+    // clipping, became one settings record. A default keeps no tagged data,
+    // so nothing of the picture is carried over beside the record.
+    const std::uint16_t storedLayout = StoredItemLayout(block);
     UpgradeStoredItemLayout(block);
+    if (kind == kItemPictureBox) UpgradeStoredPictureTail(block, storedLayout);
     reinterpret_cast<ItemRecord*>(block)->recordLayout = 0;
     // A default owns no data and stands in no list: handles and links that
     // a file brings are meaningless here and must never be used.

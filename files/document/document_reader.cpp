@@ -46,7 +46,9 @@
 #include "model/item_shapes.h"
 #include "model/memory_purge.h"
 #include "model/new_document.h"
+#include "model/outline_settings.h"
 #include "model/page_numbering.h"
+#include "model/picture_fields.h"
 #include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/spread_layout.h"
@@ -1015,7 +1017,8 @@ bool SwapToolDefault(Handle entry, std::int16_t kind) {
     if (kind == -1) return SwapRecordByTemplate(bytes, kSwapAll32, std::min(size, 12), kFromFileForm) != 0;
     if (kind != kItemPlain && kind != kItemTextBox && kind != kItemPictureBox && kind != kItemModule) return true;
     if (!SwapRecordByTemplate(bytes, 63, std::min(size, kItemHeadSize), kFromFileForm)) return false;
-    const std::int16_t partTemplate = kind == kItemTextBox ? 64 : kind == kItemPictureBox ? 65 : 66;
+    const std::uint16_t layout = size >= kItemHeadSize ? StoredItemLayout(bytes) : 0;
+    const std::int16_t partTemplate = kind == kItemTextBox ? 64 : kind == kItemPictureBox ? PictureTailTemplate(layout) : 66;
     const std::int32_t part = kind == kItemTextBox ? 68 : kind == kItemPictureBox ? 124 : 8;
     if (kind != kItemPlain && size > kItemHeadSize &&
         !SwapRecordByTemplate(bytes + kItemHeadSize, partTemplate, std::min(size - kItemHeadSize, part), kFromFileForm))
@@ -1730,11 +1733,11 @@ std::int16_t ReadOldItem(ItemRecord** out) {
     case kItemGroup: SetLong(record, 304, 0); break;
     case kItemTextBox: std::memset(record + 364, 0, 44); break;
     case kItemPictureBox:
-        pictureRecordMark = static_cast<std::uint32_t>(Long(record, 296));
-        contentTagsMark = static_cast<std::uint32_t>(Long(record, 408));
-        SetLong(record, 296, 0);
-        SetLong(record, 400, 0);
-        SetLong(record, 408, 0);
+        pictureRecordMark = static_cast<std::uint32_t>(Long(record, kPictureRecordAt));
+        contentTagsMark = static_cast<std::uint32_t>(Long(record, kContentTagsAt));
+        SetLong(record, kPictureRecordAt, 0);
+        SetLong(record, kClippingPathAt, 0);
+        SetLong(record, kContentTagsAt, 0);
         std::memset(record + 420, 0, 32);
         break;
     case kItemModule: {
@@ -1776,6 +1779,7 @@ std::int16_t ReadItem(ItemRecord** out) {
         record[60] = static_cast<std::uint8_t>((record[60] & ~0x3C) | ((storedArrowheads << 2) & 0x3C));
     }
     // A record stored before its runaround block became one settings record.
+    const std::uint16_t storedLayout = StoredItemLayout(record);
     UpgradeStoredItemLayout(record);
     std::memset(record + offsetof(ItemRecord, recordLayout), 0, 2);
     ItemMask& mask = R->mask;
@@ -1804,9 +1808,12 @@ std::int16_t ReadItem(ItemRecord** out) {
     const std::int32_t tail = kItemStoredSize[kind] - 296;
     if (!error && tail > 0) error = Get(record + 296, tail);
     if (!error && R->big && tail > 0) {
-        const std::int16_t templateId = kind == kItemGroup ? 67 : kind == kItemTextBox ? 64 : kind == kItemPictureBox ? 65 : 66;
+        const std::int16_t templateId = kind == kItemGroup ? 67 : kind == kItemTextBox ? 64 : kind == kItemPictureBox ? PictureTailTemplate(storedLayout) : 66;
         if (!SwapRecordByTemplate(record + 296, templateId, tail, kFromFileForm)) error = Bad();
     }
+    // A picture box stored before its clipping became one settings record.
+    StoredPictureTailExtras pictureExtras{};
+    if (!error && kind == kItemPictureBox) pictureExtras = UpgradeStoredPictureTail(record, storedLayout);
     ItemRecord* item = error ? nullptr : AllocItemRecord(kind, true);
     if (!error && !item) error = -108;
     if (error) {
@@ -1832,12 +1839,12 @@ std::int16_t ReadItem(ItemRecord** out) {
     }
     std::uint32_t pictureMarks[3] = {};
     if (kind == kItemPictureBox) {
-        pictureMarks[0] = static_cast<std::uint32_t>(Long(record, 296));
-        pictureMarks[1] = static_cast<std::uint32_t>(Long(record, 400));
-        pictureMarks[2] = static_cast<std::uint32_t>(Long(record, 408));
-        SetLong(record, 296, 0);
-        SetLong(record, 400, 0);
-        SetLong(record, 408, 0);
+        pictureMarks[0] = static_cast<std::uint32_t>(Long(record, kPictureRecordAt));
+        pictureMarks[1] = static_cast<std::uint32_t>(Long(record, kClippingPathAt));
+        pictureMarks[2] = static_cast<std::uint32_t>(Long(record, kContentTagsAt));
+        SetLong(record, kPictureRecordAt, 0);
+        SetLong(record, kClippingPathAt, 0);
+        SetLong(record, kContentTagsAt, 0);
     }
     std::memcpy(static_cast<void*>(item), record, static_cast<std::size_t>(kItemRecordSize[kind]));
     // A negative reference names a chain of the running program's scratch
@@ -1854,6 +1861,10 @@ std::int16_t ReadItem(ItemRecord** out) {
         item->embeddedObject = kNoHandle;
         LoadStoredItemObject(box, image);
         FreeHandle(image);
+    }
+    if (PictureBoxRecord* box = AsPictureBox(item); box && pictureExtras.clipExtrasTagged) {
+        AdoptStoredClipExtras(box);
+        SetPictureFileIdentity(box, {pictureExtras.fileSize, pictureExtras.fileDate});
     }
     if (IsLineShape(item->shape) && item->frameStyle != 0 && (item->lineFlags & 1)) {
         item->lineFlags = static_cast<std::uint8_t>(item->lineFlags & ~1);

@@ -302,9 +302,9 @@ std::int16_t WriteItemRecord(ItemRecord* item) {
     SetLong(record, 96, Marker(item->runaroundPath));
     if (IsOwnPathShape(item->shape)) SetLong(record, 112, Marker(static_cast<std::uint32_t>(item->geometry.path)));
     if (picture) {
-        SetLong(record, 296, Marker(picture->pictureRecord));
-        SetLong(record, 400, Marker(picture->clippingPath));
-        SetLong(record, 408, Marker(picture->contentTaggedData));
+        SetLong(record, kPictureRecordAt, Marker(picture->pictureRecord));
+        SetLong(record, kClippingPathAt, Marker(picture->clippingPath));
+        SetLong(record, kContentTagsAt, Marker(picture->contentTaggedData));
     }
     // The head's scrambling, as the reader will undo it.
     ItemMask& mask = Writer->mask;

@@ -400,7 +400,7 @@ TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
     SetPictureField(from, picture_fields::kOffsetH, Pt(6));
     from->clippingType = 3;
     from->clipOptions = 0x04;
-    SetPictureField(from, picture_fields::kClipOutsets, Pt(2));
+    from->clipOutsets[0] = Pt(2);
     from->clippingPath = NewRectPath(FixedRect{Pt(1), Pt(1), Pt(3), Pt(2)});
     Handle tagged = AllocateHandleClear(6);
     ASSERT_EQ(SetTaggedData(TaggedItem(from), kTaggedContent, MakeTag("QTST"), tagged), kTaggedDone);
@@ -424,7 +424,7 @@ TEST_F(EditCommandsTest, APictureCopiedFromOneBoxIsPastedIntoAnother) {
     EXPECT_STREQ(GetPictureFileRecordPath(to->pictureRecord), "/pictures/grey.bmp");
     EXPECT_EQ(to->clippingType, 3) << "the clipping path comes with its settings";
     EXPECT_EQ(to->clipOptions, 0x04);
-    EXPECT_EQ(GetPictureField(to, picture_fields::kClipOutsets), Pt(2));
+    EXPECT_EQ(to->clipOutsets[0], Pt(2));
     ASSERT_NE(to->clippingPath, kNoHandle);
     EXPECT_NE(to->clippingPath, from->clippingPath);
     EXPECT_TRUE(PathsHaveEqualPoints(to->clippingPath, from->clippingPath));

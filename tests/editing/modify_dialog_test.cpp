@@ -55,6 +55,7 @@
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
 #include "editing/outline_panes.h"
+#include "ui/alert_answers.h"
 #include "editing/bitmap_frames.h"
 #include "model/item_painting.h"
 #include "model/item_services.h"
@@ -2021,6 +2022,128 @@ TEST_F(OutlinePagesTest, ApplyThenCancelRestoresTheRunaroundAndTheBackground) {
     EXPECT_EQ(box->runaroundType, kOutlineItem);
     EXPECT_EQ(box->runaroundOutsets[0], Pt(1));
     EXPECT_FALSE(box->flags & 1);
+}
+
+// Choosing Auto Image for a picture that has a clipping path asks first
+// (alert 513); Cancel puts the old row back and changes nothing.
+std::vector<std::int16_t> gAskedAlerts;
+std::int16_t CancelAlert(const AlertQuestion& question) {
+    gAskedAlerts.push_back(question.alertId);
+    gAlerts.push_back(question.text ? question.text : "");
+    return 2;
+}
+
+TEST_F(OutlinePagesTest, AutoImageOverAClippingPathAsksAndCancelPutsTheRowBack) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;  // a picture in the box
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->runaroundType = kOutlineItem;
+    box->clippingType = kOutlinePictureBounds;
+    box->clippingPath = NewRectPath({0, 0, Pt(30), Pt(40)});
+    std::int32_t row = -1;
+    std::uint8_t paneType = 0xFF;
+    gAskedAlerts.clear();
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            const AlertAnswerHook previous = SetAlertAnswerHook(CancelAlert);
+            Choose(5, 2);  // Auto Image
+            SetAlertAnswerHook(previous);
+            GetListSelection(5, &row);
+            paneType = RunaroundPaneState().settings.type;
+        });
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    box->contentReference = 0;
+    EXPECT_EQ(gAskedAlerts, (std::vector<std::int16_t>{513}));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(gAlerts.back(), "OK to delete the existing clipping for this picture?");
+    EXPECT_EQ(row, 1) << "the row of Item again";
+    EXPECT_EQ(paneType, kOutlineItem);
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    EXPECT_EQ(box->clippingType, kOutlinePictureBounds) << "the picture keeps its clipping";
+    EXPECT_NE(box->clippingPath, kNoHandle);
+}
+
+// An outline edited by hand shows "User-Edited Path" as the last row,
+// selected and greyed; choosing a row, even that of the outline's own type,
+// takes the row away and the outline is no longer user-edited.
+TEST_F(OutlinePagesTest, AHandEditedOutlineShowsUserEditedPathUntilARowIsChosen) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->runaroundType = kOutlinePictureBounds;
+    box->runaroundPath = NewRectPath({0, 0, Pt(30), Pt(40)});
+    box->runaroundFlags = kOutlineUserEdited;
+    std::vector<std::string> rowsBefore, rowsAfter;
+    std::int32_t selected = -1;
+    bool lastEnabled = true;
+    std::uint16_t flagsAfter = 0xFFFF;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            rowsBefore = TypeRows();
+            GetListSelection(5, &selected);
+            IsListRowEnabled(5, static_cast<std::int32_t>(rowsBefore.size()) - 1, &lastEnabled);
+            Choose(5, 7);  // Picture Bounds, the outline's own type
+            rowsAfter = TypeRows();
+            flagsAfter = RunaroundPaneState().settings.flags;
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    box->contentReference = 0;
+    ASSERT_FALSE(rowsBefore.empty());
+    EXPECT_EQ(rowsBefore.back(), "User-Edited Path");
+    EXPECT_EQ(selected, static_cast<std::int32_t>(rowsBefore.size()) - 1);
+    EXPECT_FALSE(lastEnabled) << "the row is shown, not offered";
+    EXPECT_EQ(rowsAfter.size(), rowsBefore.size() - 1);
+    EXPECT_TRUE(std::find(rowsAfter.begin(), rowsAfter.end(), "User-Edited Path") == rowsAfter.end());
+    EXPECT_FALSE(flagsAfter & kOutlineUserEdited);
+}
+
+// A picture whose file is gone is reported when the Clipping pane is
+// first shown, once in each opening of the dialog however often the pane
+// comes back.
+std::int16_t OkAlert(const AlertQuestion& question) {
+    gAskedAlerts.push_back(question.alertId);
+    gAlerts.push_back(question.text ? question.text : "");
+    return 1;
+}
+
+TEST_F(OutlinePagesTest, AMissingPictureFileIsReportedOncePerOpening) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, (testing::TempDir() + "gone/missing.tif").c_str());
+    ASSERT_NE(box->pictureRecord, kNoHandle);
+    gAskedAlerts.clear();
+    const AlertAnswerHook previous = SetAlertAnswerHook(OkAlert);
+    for (int opening = 0; opening < 2; ++opening) {
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+            std::int32_t index = -1;
+            std::uint32_t page = 0;
+            EXPECT_EQ(SelectTabPage(5, 3), 0u);  // Runaround
+            GetCurrentTabPage(5, &index, &page);
+            EXPECT_EQ(index, 3);
+            EXPECT_EQ(SelectTabPage(5, 4), 0u);  // Clipping again
+            GetCurrentTabPage(5, &index, &page);
+            EXPECT_EQ(index, 4);
+            PopCurrentWindow();
+            PressOk(dialog);
+        });
+        OpenOn(box, kModifyClippingCommand);
+    }
+    SetAlertAnswerHook(previous);
+    box->contentReference = 0;
+    EXPECT_EQ(gAskedAlerts, (std::vector<std::int16_t>{512, 512}));
+    ASSERT_FALSE(gAlerts.empty());
+    EXPECT_EQ(gAlerts[0].rfind("Disk file for this picture could not be found", 0), 0u) << gAlerts[0];
 }
 
 TEST_F(OutlinePagesTest, AnAnchoredItemShowsItemWithThePopupDisabled) {

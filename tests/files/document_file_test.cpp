@@ -44,6 +44,7 @@
 #include "model/memory_purge.h"
 #include "model/new_document.h"
 #include "model/outline_settings.h"
+#include "model/picture_fields.h"
 #include "model/scratch_file.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
@@ -231,9 +232,9 @@ std::string Dump(std::int16_t slot) {
                 out << " " << StoryDump(box->content) << " story shared " << (box->previousBox ? 1 : 0);
             }
             if (PictureBoxRecord* picture = AsPictureBox(item)) {
-                Blank(tail, 0, 4);
-                Blank(tail, 104, 4);
-                Blank(tail, 112, 4);
+                Blank(tail, offsetof(PictureBoxRecord, pictureRecord) - 296, 4);
+                Blank(tail, offsetof(PictureBoxRecord, clippingPath) - 296, 4);
+                Blank(tail, offsetof(PictureBoxRecord, contentTaggedData) - 296, 4);
                 out << " picture " << Hex(HandleBytes(picture->pictureRecord)) << " data " << Hex(PictureDataBytes(picture))
                     << " clip " << Hex(HandleBytes(picture->clippingPath)) << " ctags "
                     << Hex(HandleBytes(picture->contentTaggedData));
@@ -357,6 +358,21 @@ protected:
         picture->content = HandleOf("picture data bytes");
         picture->pictureRecord = HandleOf(std::string(38, 'r') + "C:/pictures/a.tif");
         picture->clippingType = 2;
+        // Every clipping setting a value of its own, so that each reads back in its place.
+        picture->clipModuleTypeId = MakeTag("Clip");
+        picture->clipInnerEdges = 0;
+        picture->clipInvert = 1;
+        picture->clipSourceIndex = 3;
+        picture->clipNoise = Pt(2);
+        picture->clipOutsets[0] = Pt(1);
+        picture->clipOutsets[1] = -Pt(2);
+        picture->clipOutsets[2] = Pt(3);
+        picture->clipOutsets[3] = -Pt(4);
+        picture->clipSmoothness = Pt(5);
+        picture->clipOptions = kOutlineCropped | kOutlineNotRestricted;
+        picture->clipModuleTypeIndex = 6;
+        picture->clipThreshold = 0x4000;
+        picture->pictureTrapCode = 2;
         picture->clippingPath = NewRectPath({Pt(1), Pt(2), Pt(30), Pt(40)});
         picture->runaroundPath = NewRectPath({Pt(3), Pt(4), Pt(50), Pt(60)});
         Handle image = StaticObjectImage();
@@ -598,6 +614,57 @@ TEST_F(DocumentFileTest, TheAnchorOffsetOfTheOtherByteOrderReadsWhole) {
     std::memcpy(&read, head, sizeof head);
     EXPECT_EQ(read.anchorOffset, -Pt(7.5));
     EXPECT_EQ(read.cornerRadius, Pt(3));
+}
+
+// A picture box's stored part of the other byte order: every field of its
+// clipping settings record (and of the picture fields around it) is turned
+// whole, so that a file of either order reads the same record.
+TEST_F(DocumentFileTest, APictureBoxPartOfTheOtherByteOrderTurnsEveryFieldWhole) {
+    PictureBoxRecord box{};
+    struct Field {
+        std::size_t at, size;
+        std::uint32_t value;
+    };
+    const Field fields[] = {
+        {offsetof(PictureBoxRecord, pictureRecord), 4, 0x01020304},
+        {300 + picture_fields::kAngle, 4, 0x05060708},
+        {300 + picture_fields::kResolutionV, 4, 0x090A0B0C},
+        {300 + picture_fields::kFrame, 2, 0x0D0E},
+        {300 + picture_fields::kFrame + 6, 2, 0x0F10},
+        {300 + picture_fields::kColor, 2, 0x1112},
+        {300 + picture_fields::kShade, 4, 0x13141516},
+        {300 + picture_fields::kContrastKind, 1, 0x17},
+        {300 + picture_fields::kHalftoneFunction, 1, 0x18},
+        {300 + picture_fields::kScreenAngle, 4, 0x191A1B1C},
+        {300 + picture_fields::kScreenFrequency, 4, 0x1D1E1F20},
+        {offsetof(PictureBoxRecord, contentTaggedData), 4, 0x21222324},
+        {offsetof(PictureBoxRecord, clipModuleTypeId), 4, 0x25262728},
+        {offsetof(PictureBoxRecord, clippingType), 1, 0x29},
+        {offsetof(PictureBoxRecord, clipSourceIndex), 1, 0x2A},
+        {offsetof(PictureBoxRecord, clipNoise), 4, 0x2B2C2D2E},
+        {offsetof(PictureBoxRecord, clipOutsets) + 12, 4, 0x2F303132},
+        {offsetof(PictureBoxRecord, clipSmoothness), 4, 0x33343536},
+        {offsetof(PictureBoxRecord, clippingPath), 4, 0x3738393A},
+        {offsetof(PictureBoxRecord, clipOptions), 2, 0x3B3C},
+        {offsetof(PictureBoxRecord, clipModuleTypeIndex), 2, 0x3D3E},
+        {offsetof(PictureBoxRecord, clipThreshold), 4, 0x3F404142},
+        {offsetof(PictureBoxRecord, clippingReference), 4, 0x43444546},
+        {offsetof(PictureBoxRecord, pictureFlags), 2, 0x4748},
+        {offsetof(PictureBoxRecord, pictureTrapCode), 1, 0x05},
+    };
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&box);
+    for (const Field& f : fields) std::memcpy(bytes + f.at, &f.value, f.size);
+    std::uint8_t part[124];
+    std::memcpy(part, bytes + 296, sizeof part);
+    ASSERT_EQ(SwapRecordByTemplate(part, 68, sizeof part, kToFileForm), 1);
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.at);
+        for (std::size_t i = 0; i < f.size; i++)
+            EXPECT_EQ(part[f.at - 296 + i], static_cast<std::uint8_t>(f.value >> (8 * (f.size - 1 - i))))
+                << "most significant byte first";
+    }
+    ASSERT_EQ(SwapRecordByTemplate(part, 68, sizeof part, kFromFileForm), 1);
+    EXPECT_EQ(std::memcmp(part, bytes + 296, sizeof part), 0);
 }
 
 // The runaround block of an item is one settings record with its flags and

@@ -1693,8 +1693,10 @@ std::vector<Bytes> ToolDefaultBlocks(const Layout& l, bool big, const std::vecto
         if (big && kind == -1) {
             SwapRecordByTemplate(block.data(), kSwapAll32, 12, kToFileForm);
         } else if (big && kind != 2) {
+            // A picture box's part by the layout its head is marked with.
+            const std::uint16_t layout = static_cast<std::uint16_t>(block[144] | block[145] << 8);
             SwapRecordByTemplate(block.data(), 63, 148, kToFileForm);
-            const std::int16_t part = kind == 3 ? 64 : kind == 4 ? 65 : 66;
+            const std::int16_t part = kind == 3 ? 64 : kind == 4 ? (layout >= 2 ? 68 : 65) : 66;
             if (kind != 0) SwapRecordByTemplate(block.data() + 148, part, static_cast<std::int32_t>(block.size() - 148), kToFileForm);
         }
         blocks.push_back(block);

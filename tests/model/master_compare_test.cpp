@@ -7,6 +7,7 @@
 #include "model/item_operations.h"
 #include "model/master_compare.h"
 #include "model/memory_purge.h"
+#include "model/picture_fields.h"
 #include "model/scratch_file.h"
 #include "model/tagged_data.h"
 #include "model_fixture.h"
@@ -52,8 +53,7 @@ protected:
         auto* b = AsPictureBox(Box(kItemPictureBox));
         for (PictureBoxRecord* box : {a, b}) {
             EXPECT_EQ(CopyBytesToNewHandle("record", &box->pictureRecord, 6), 0);
-            box->pictureFileSize = 1234;
-            box->pictureFileDate = 99;
+            EXPECT_TRUE(SetPictureFileIdentity(box, {1234, 99}));
         }
         a->pictureStorageKind = masterKind;
         b->pictureStorageKind = copyKind;
@@ -183,7 +183,7 @@ TEST_F(MasterCompareTest, PicturesKeptWithTheirFilesAreEqualByRecordAndOthersByT
     SetData(copy, "abd");
     EXPECT_TRUE(MasterContentEqual(master, copy, true));
     // Another file behind the same record makes them differ.
-    copy->pictureFileDate = 100;
+    ASSERT_TRUE(SetPictureFileIdentity(copy, {1234, 100}));
     EXPECT_FALSE(MasterContentEqual(master, copy, false));
     EXPECT_TRUE(PictureDiffers);
 }

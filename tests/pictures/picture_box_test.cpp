@@ -836,7 +836,7 @@ TEST_F(PictureBoxTest, ClearingThePictureDiscardsItsPathsAndTakesTheToolsDefault
     defaults->runaroundOutsets[0] = Pt(9);
     defaults->clippingType = 0;
     defaults->clipOptions = 0x04;
-    SetPictureField(defaults, picture_fields::kClipOutsets, Pt(3));
+    defaults->clipOutsets[0] = Pt(3);
     ASSERT_EQ(SaveToolDefaults(defaults, kToolRectanglePictureBox, true), 0);
     struct Case {
         std::uint8_t runaroundType;
@@ -860,7 +860,7 @@ TEST_F(PictureBoxTest, ClearingThePictureDiscardsItsPathsAndTakesTheToolsDefault
         EXPECT_EQ(box->runaroundPath, kNoHandle);
         EXPECT_EQ(box->clippingType, 0);
         EXPECT_EQ(box->clipOptions, 0x04);
-        EXPECT_EQ(GetPictureField(box, picture_fields::kClipOutsets), Pt(3));
+        EXPECT_EQ(box->clipOutsets[0], Pt(3));
         EXPECT_EQ(box->clippingPath, kNoHandle);
         EXPECT_EQ(GetPictureField(box, picture_fields::kScaleH), kFixedOne / 2);
         EXPECT_EQ(GetPictureField(box, picture_fields::kScaleV), kFixedOne / 4);
@@ -879,7 +879,7 @@ TEST_F(PictureBoxTest, TheClippingPartOfACopiedPictureComesBackOrChangesNothing)
     EXPECT_TRUE(MakeClippingPart(from).empty()) << "clipped to the box: no part";
     from->clippingType = 5;
     from->clipOptions = 0x04;
-    SetPictureField(from, picture_fields::kClipOutsets + 8, Pt(4));
+    from->clipOutsets[2] = Pt(4);
     from->clippingPath = NewRectPath(FixedRect{Pt(1), Pt(2), Pt(3), Pt(4)});
     const std::vector<std::uint8_t> part = MakeClippingPart(from);
     ASSERT_EQ(part.size(), kClippingBlockBytes + static_cast<std::size_t>(GetHandleSize(from->clippingPath)));
@@ -888,7 +888,7 @@ TEST_F(PictureBoxTest, TheClippingPartOfACopiedPictureComesBackOrChangesNothing)
     ASSERT_TRUE(RestoreClippingPart(to, part.data(), part.size()));
     EXPECT_EQ(to->clippingType, 5);
     EXPECT_EQ(to->clipOptions, 0x04);
-    EXPECT_EQ(GetPictureField(to, picture_fields::kClipOutsets + 8), Pt(4));
+    EXPECT_EQ(to->clipOutsets[2], Pt(4));
     ASSERT_NE(to->clippingPath, kNoHandle);
     EXPECT_NE(to->clippingPath, from->clippingPath);
     EXPECT_TRUE(PathsHaveEqualPoints(to->clippingPath, from->clippingPath));
