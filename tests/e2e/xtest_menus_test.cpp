@@ -124,17 +124,17 @@ TEST_F(XtestMenus, AnEntryThatCannotRunYetBeepsWithAToneOnTheSoundDevice) {
         }
         return false;
     };
-    std::vector<Step> steps = {
+    // File > Page Setup... has no dialog yet: with a document open, the
+    // thirteenth entry, after three separators.
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.insert(steps.end(), {
         {"click File", [&] { Click(BarEntry(0)); }, [] { return OpenMenuLevels() == 1; }},
-        // File > New > Book... has no dialog yet: the third entry of the
-        // sub-menu that resting on New opens.
-        {"rest on New", [&] { Move(PopupEntry(0)); }, [] { return OpenMenuLevels() == 2; }},
-        {"rest on Book...", [&] { Move(SubMenuEntry(2)); }, nullptr},
-        {"the entry is highlighted", [&] { KeepScreen("file_new_book_highlighted.png"); }, nullptr},
-        {"choose Book...",
+        {"rest on Page Setup...", [&] { Move(PopupEntry(12, 3)); }, nullptr},
+        {"the entry is highlighted", [&] { KeepScreen("file_page_setup_highlighted.png"); }, nullptr},
+        {"choose Page Setup...",
          [&] {
              chosen = std::chrono::steady_clock::now();
-             Click(SubMenuEntry(2));
+             Click(PopupEntry(12, 3));
          },
          [] { return OpenMenuLevels() == 0; }},
         {"the program went on at once", nullptr,
@@ -143,7 +143,7 @@ TEST_F(XtestMenus, AnEntryThatCannotRunYetBeepsWithAToneOnTheSoundDevice) {
              return true;
          }},
         {"the tone reaches the sound device", nullptr, loud},
-    };
+    });
     Play(std::move(steps));
     EXPECT_GE(sys::GetMessageBeepCount(), 1u);
 }
@@ -163,12 +163,12 @@ TEST_F(XtestMenus, WithoutASoundDeviceTheBeepRingsTheXBell) {
         }
         return false;
     };
-    std::vector<Step> steps = {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.insert(steps.end(), {
         {"click File", [&] { Click(BarEntry(0)); }, [] { return OpenMenuLevels() == 1; }},
-        {"rest on New", [&] { Move(PopupEntry(0)); }, [] { return OpenMenuLevels() == 2; }},
-        {"choose Book...", [&] { Click(SubMenuEntry(2)); }, [] { return OpenMenuLevels() == 0; }},
+        {"choose Page Setup...", [&] { Click(PopupEntry(12, 3)); }, [] { return OpenMenuLevels() == 0; }},
         {"the X server's bell rings", nullptr, rang},
-    };
+    });
     Play(std::move(steps));
 }
 
