@@ -298,6 +298,8 @@ struct Statement {
     // The option's translation: a view of the file's text or of optionTextStore.
     std::string_view optionText;
     std::string optionTextStore, value;
+    // The value: a view of the file's text (a quoted value of one run) or of value.
+    std::string_view valueView;
     bool hasOption = false, hasValue = false;
     bool isDefault = false;
     int index = 0;
@@ -403,7 +405,7 @@ private:
     std::int16_t ReadHexPairs(Source& s, std::string* out, bool mapped, std::size_t& size);
     std::int16_t Apply(const Statement& st);
     std::int16_t Include(const Statement& st);
-    std::int16_t Take(const std::string& text);  // accounts for the memory of stored text
+    std::int16_t Take(std::string_view text);  // accounts for the memory of stored text
     std::int16_t TakeRecord(std::size_t bytes);  // the same for a record of the lists
     PageOption* PageFor(std::string_view name, bool PageOption::*field, std::int16_t* code);
     SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
@@ -522,7 +524,7 @@ std::int16_t Reader::Open(const std::string& path) {
     return 0;
 }
 
-std::int16_t Reader::Take(const std::string& text) {
+std::int16_t Reader::Take(std::string_view text) {
     if (text.size() + 1 > kBlockSize) return kPpdAllocationTooLarge;
     return TakeRecord(text.size() + 1);
 }
@@ -669,6 +671,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     st.optionText = {};
     st.optionTextStore.clear();
     st.value.clear();
+    st.valueView = {};
     st.hasOption = st.hasValue = st.isDefault = false;
     st.index = 0;
     for (;;) {
@@ -752,7 +755,16 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     if (peek() == '"') {
         ++s.pos;
         st.hasValue = true;
-        while (s.pos < s.data.size() && !tooLong) {
+        // Mostly the value is one run up to its closing quote: a view of the
+        // file's text. Others are read into the statement's string.
+        const std::size_t end = st.hasOption ? RunEnd<kQuotedCodeEnd>(s.data, s.pos) : RunEnd<kQuotedEnd>(s.data, s.pos);
+        bool viewed = false;
+        if (end < s.data.size() && s.data[end] == '"' && end - s.pos <= kValueLimit) {
+            st.valueView = std::string_view(s.data).substr(s.pos, end - s.pos);
+            s.pos = end;
+            viewed = true;
+        }
+        while (!viewed && s.pos < s.data.size() && !tooLong) {
             // After an option "<" opens no hexadecimal pairs: it is part of the run.
             addRun(st.hasOption ? RunEnd<kQuotedCodeEnd>(s.data, s.pos) : RunEnd<kQuotedEnd>(s.data, s.pos));
             if (tooLong || s.pos >= s.data.size()) break;
@@ -781,6 +793,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
                 add(c);
             }
         }
+        if (!viewed) st.valueView = st.value;
         if (!tooLong) {
             if (peek() == '"') ++s.pos;
             if (peek() == '/') {
@@ -793,11 +806,13 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         // A symbol: the value runs to the line end.
         addRun(RunEnd<kLineEnd>(s.data, s.pos));
         if (store) TrimRightInPlace(st.value);
+        st.valueView = st.value;
         st.hasValue = !st.value.empty();
         if (!tooLong) SkipToNextLine(s);
     } else {
         addRun(RunEnd<kPlainValueEnd>(s.data, s.pos));
         if (store) TrimRightInPlace(st.value);
+        st.valueView = st.value;
         st.hasValue = !st.value.empty();
         if (!tooLong && peek() == '/') {
             ++s.pos;
@@ -808,6 +823,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     if (tooLong) {
         // Drop the value and everything up to the next statement.
         st.value.clear();
+        st.valueView = {};
         SkipToNextLine(s);
         while (s.pos < s.data.size() && s.data[s.pos] != '*') SkipToNextLine(s);
         return kPpdValueTooLong;
@@ -816,7 +832,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
 }
 
 // "digits[.fraction] [word]": major x 65,536 + minor.
-bool ParseVersion(const std::string& text, std::int32_t* version) {
+bool ParseVersion(std::string_view text, std::int32_t* version) {
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     std::int32_t major = 0, minor = 0;
@@ -841,20 +857,22 @@ bool ParseVersion(const std::string& text, std::int32_t* version) {
     return true;
 }
 
-bool Boolean(const std::string& v) { return !v.empty() && (v[0] == 'T' || v[0] == 't'); }
+bool Boolean(std::string_view v) { return !v.empty() && (v[0] == 'T' || v[0] == 't'); }
 
-int Integer(const std::string& v) {
-    const char* p = v.c_str();
-    while (IsSpace(*p)) ++p;
+int Integer(std::string_view v) {
+    std::size_t i = 0;
+    while (i < v.size() && IsSpace(v[i])) ++i;
     int value = 0;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    while (*p >= '0' && *p <= '9') value = std::min(value * 10 + (*p++ - '0'), 32767);
+    const bool negative = i < v.size() && v[i] == '-';
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) ++i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') value = std::min(value * 10 + (v[i++] - '0'), 32767);
     return negative ? -value : value;
 }
 
-bool Numbers(const std::string& value, Fixed* out, int count) {
-    const char* p = value.c_str();
+// The numbers at value, which ends at a character that is none of a
+// number's (the end of a string, or the closing quote of a value of the file).
+bool Numbers(const char* value, Fixed* out, int count) {
+    const char* p = value;
     for (int i = 0; i < count; ++i)
         if (!ReadPpdNumber(p, &out[i])) return false;
     return true;
@@ -933,7 +951,7 @@ SeparationScreen* Reader::ScreenFor(const std::string& option, std::int16_t* cod
 
 std::int16_t Reader::Include(const Statement& st) {
     std::string name;
-    for (char c : st.value)
+    for (char c : st.valueView)
         if (c != '"' && !IsSpace(c)) name += c;
     // Only a plain file name of the main file's folder: a folder part or a
     // name such as ".." could reach any file of the machine.
@@ -961,8 +979,8 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         return 0;
     }
-    if (std::int16_t code = Take(st.value)) return code;
-    const std::string& v = st.value;
+    const std::string_view v = st.valueView;
+    if (std::int16_t code = Take(v)) return code;
     auto optionList = [&](OptionList& list, int group) -> std::int16_t {
         if (st.isDefault) {
             list.defaultName = v;
@@ -970,7 +988,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         if (!st.hasOption) return 0;
         if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
-        list.options.push_back(ListOption{std::string(st.option), std::string(st.optionText), v, group ? keywords_.Find(group, st.option) : 0});
+        list.options.push_back(ListOption{std::string(st.option), std::string(st.optionText), std::string(v), group ? keywords_.Find(group, st.option) : 0});
         return 0;
     };
     switch (k) {
@@ -1003,14 +1021,14 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kShortNickName: info_.shortNickName = v; return 0;
         case kProduct:
             if (info_.products.empty()) info_.product = v;
-            info_.products.push_back(v);
+            info_.products.emplace_back(v);
             return 0;
         case kColorDevice: info_.colorDevice = Boolean(v); return 0;
         case kVariablePaperSize: info_.variablePaperSize = Boolean(v); return 0;
         case kAccurateScreens: info_.accurateScreens = Boolean(v); return 0;
         case kZvkDoNonLocalDcs: info_.doNonLocalDcs = Boolean(v); return 0;
         case kExtensions: {
-            std::istringstream words(v);
+            std::istringstream words{std::string(v)};
             for (std::string w; words >> w;)
                 if (int bit = keywords_.Find(908, w)) info_.extensions |= 1u << (bit - 1);
             info_.extensionText = v;
@@ -1040,7 +1058,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             if (!st.hasOption) return 0;
             Fixed numbers[4];
             if (k == kImageableArea) {
-                if (!Numbers(v, numbers, 4)) return kPpdBadImageableArea;
+                if (!Numbers(v.data(), numbers, 4)) return kPpdBadImageableArea;
                 std::int16_t code = 0;
                 PageOption* p = PageFor(st.option, &PageOption::hasArea, &code);
                 if (!p) return code;
@@ -1048,7 +1066,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 p->hasArea = true;
                 if (!p->text) p->text = StoreCode(st.optionText);
             } else {
-                if (!Numbers(v, numbers, 2)) return kPpdBadPaperDimension;
+                if (!Numbers(v.data(), numbers, 2)) return kPpdBadPaperDimension;
                 std::int16_t code = 0;
                 PageOption* p = PageFor(st.option, &PageOption::hasDimension, &code);
                 if (!p) return code;
@@ -1066,7 +1084,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kParamCustomPageSize: {
             const int which = keywords_.Find(901, st.option);
             if (which == 0) return 0;
-            std::istringstream in(v);
+            std::istringstream in{std::string(v)};
             std::string order, type, minimum, maximum;
             in >> order >> type >> minimum >> maximum;
             CustomParameterInfo& p = info_.parameters[which - 1];
@@ -1082,7 +1100,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         case kMaxMediaWidth: case kMaxMediaHeight: case kScreenFreq: case kScreenAngle: {
             Fixed number;
-            if (!Numbers(v, &number, 1)) return kPpdNumberMissing;
+            if (!Numbers(v.data(), &number, 1)) return kPpdNumberMissing;
             if (k == kMaxMediaWidth) info_.maxMediaWidth = number, info_.hasMaxWidth = true;
             else if (k == kMaxMediaHeight) info_.maxMediaHeight = number, info_.hasMaxHeight = true;
             else if (k == kScreenFreq) info_.screenFreq = number;
@@ -1090,7 +1108,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             return 0;
         }
         case kHwMargins:
-            return Numbers(v, info_.hwMargins, 4) ? 0 : kPpdBadHwMargins;
+            return Numbers(v.data(), info_.hwMargins, 4) ? 0 : kPpdBadHwMargins;
         case kResolution: return optionList(info_.resolution, 0);
         case kBitsPerPixel: return optionList(info_.bitsPerPixel, 0);
         case kScreenProc: return optionList(info_.screenProc, 0);
@@ -1107,7 +1125,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 return 0;
             }
             Fixed number;
-            const char* text = v.c_str();
+            const char* text = v.data();
             if (!ReadPpdNumber(text, &number)) return kPpdNumberMissing;
             (k == kColorSepScreenFreq ? screen->frequency : screen->angle) = number;
             return 0;
