@@ -82,18 +82,19 @@ public:
             std::fill(slots_.begin(), slots_.end(), Slot{});
         }
     }
-    // A word known not to be in the table.
-    void AddNew(std::string_view word, int index) {
+    // A word known not to be in the table (h: its Hash).
+    void AddNew(std::string_view word, int index) { AddNew(word, index, Hash(word)); }
+    void AddNew(std::string_view word, int index, std::uint64_t h) {
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
         entries_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(word.size()), index});
         text_.append(word);
-        Place(entries_.size() - 1, Hash(word));
+        Place(entries_.size() - 1, h);
     }
     // The word's number, 0 when it is not in the table.
-    int Find(std::string_view word) const {
+    int Find(std::string_view word) const { return Find(word, Hash(word)); }
+    int Find(std::string_view word, std::uint64_t h) const {
         if (slots_.empty()) return 0;
         const std::size_t mask = slots_.size() - 1;
-        const std::uint64_t h = Hash(word);
         const auto tag = static_cast<std::uint32_t>(h >> 32);
         for (std::size_t at = h & mask;; at = (at + 1) & mask) {
             const Slot slot = slots_[at];
@@ -123,6 +124,8 @@ public:
             if (a[i] != b[i]) return false;
         return true;
     }
+
+    static std::uint64_t HashOf(std::string_view word) { return Hash(word); }
 
 private:
     // The words lie one after the other in text_; a slot holds the upper
@@ -372,6 +375,34 @@ std::size_t RunEnd(const std::string& data, std::size_t from) {
 // from the string: a store of a character could change any of them.
 void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
     for (; from != to; ++from) *from = static_cast<char>(map[static_cast<std::uint8_t>(*from)]);
+}
+
+// The same, also telling whether the run holds a character above 127.
+template <const StopTable& stops>
+std::size_t RunEndNoting(const std::string& data, std::size_t from, bool& above127) {
+    const char* p = data.data();
+    const std::size_t size = data.size();
+    unsigned high = 0;
+#if defined(__SSE2__)
+    __m128i wanted[8];
+    for (int i = 0; i < stops.count; ++i) wanted[i] = _mm_set1_epi8(stops.chars[i]);
+    while (from + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        __m128i hit = _mm_cmpeq_epi8(bytes, wanted[0]);
+        for (int i = 1; i < stops.count; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, wanted[i]));
+        const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit))) {
+            const int at = __builtin_ctz(mask);
+            above127 = (high | (above & ((1u << at) - 1))) != 0;
+            return from + static_cast<std::size_t>(at);
+        }
+        high |= above;
+        from += 16;
+    }
+#endif
+    while (from < size && !stops(p[from])) high |= static_cast<std::uint8_t>(p[from++]) & 0x80u;
+    above127 = high != 0;
+    return from;
 }
 
 // The whole reading of one main file and its included files.
@@ -637,24 +668,14 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string* out, bool toLineEnd
     return 0;
 }
 
-bool NoCharacterAbove127(const char* p, std::size_t n) {
-    std::uint64_t any = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, p, 8);
-        any |= eight;
-    }
-    for (; n; ++p, --n) any |= static_cast<std::uint8_t>(*p);
-    return (any & 0x8080808080808080ull) == 0;
-}
-
 // An option's translation. Most are plain characters up to ":" that the map
 // keeps: those are a view of the file's text, the others are read into the
 // statement's own string.
 std::int16_t Reader::ReadOptionText(Source& s, Statement& st) {
-    const std::size_t end = RunEnd<kTranslationEnd>(s.data, s.pos);
+    bool above127 = false;
+    const std::size_t end = RunEndNoting<kTranslationEnd>(s.data, s.pos, above127);
     if (end < s.data.size() && s.data[end] == ':' && end - s.pos <= kTokenLimit &&
-        (identityMap_ || (asciiIdentity_ && NoCharacterAbove127(s.data.data() + s.pos, end - s.pos)))) {
+        (identityMap_ || (asciiIdentity_ && !above127))) {
         st.optionText = std::string_view(s.data).substr(s.pos, end - s.pos);
         s.pos = end;
         return 0;
@@ -885,12 +906,13 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
     // Each keyword's statements mostly name the sizes in the order of the
     // first: the option after the last one found is tried before the table.
     std::size_t first = 0;
+    std::uint64_t hash = 0;  // the name's, when the table was asked
     if (nextGuess_ < info_.pageSizes.size() && info_.pageSizes[nextGuess_].firstOfName &&
         info_.pageSizes[nextGuess_].nameLength == name.size() &&
         WordTable::Equal(codes_.data() + info_.pageSizes[nextGuess_].name, name.data(), name.size()))
         first = nextGuess_ + 1;
     else
-        first = static_cast<std::size_t>(pagesByName_.Find(name));
+        first = static_cast<std::size_t>(pagesByName_.Find(name, hash = WordTable::HashOf(name)));
     nextGuess_ = first ? first : info_.pageSizes.size() + 1;
     if (first)
         for (std::size_t i = first; i; i = info_.pageSizes[i - 1].nextSameName) {
@@ -910,12 +932,12 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
         const std::string_view suffix = std::string_view(name).substr(dot + 1);
         p.flags |= 1;
         if (!suffix.empty() && std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            p.number = Integer(std::string(suffix));
+            p.number = Integer(suffix);
         else if (suffix != "Transverse")
             p.flags |= 2;
     }
     if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1)), p.firstOfName = true;
+    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1), hash), p.firstOfName = true;
     // Files give tens of sizes: room for them at once rather than moves of
     // every option at each growth.
     if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
@@ -1281,11 +1303,12 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
         folded = NameOf(p);
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (const int same = keptByName.Find(folded)) {
+        const std::uint64_t hash = WordTable::HashOf(folded);
+        if (const int same = keptByName.Find(folded, hash)) {
             if (areaOf(p) > areaOf(*kept[static_cast<std::size_t>(same - 1)])) kept[static_cast<std::size_t>(same - 1)] = &p;
         } else {
             kept.push_back(&p);
-            keptByName.AddNew(folded, static_cast<int>(kept.size()));
+            keptByName.AddNew(folded, static_cast<int>(kept.size()), hash);
         }
     }
     std::uint16_t head = 0, last = 0;
