@@ -82,18 +82,19 @@ public:
             std::fill(slots_.begin(), slots_.end(), Slot{});
         }
     }
-    // A word known not to be in the table.
-    void AddNew(std::string_view word, int index) {
+    // A word known not to be in the table (h: its Hash).
+    void AddNew(std::string_view word, int index) { AddNew(word, index, Hash(word)); }
+    void AddNew(std::string_view word, int index, std::uint64_t h) {
         if (2 * (entries_.size() + 1) > slots_.size()) Grow();
         entries_.push_back({static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(word.size()), index});
         text_.append(word);
-        Place(entries_.size() - 1, Hash(word));
+        Place(entries_.size() - 1, h);
     }
     // The word's number, 0 when it is not in the table.
-    int Find(std::string_view word) const {
+    int Find(std::string_view word) const { return Find(word, Hash(word)); }
+    int Find(std::string_view word, std::uint64_t h) const {
         if (slots_.empty()) return 0;
         const std::size_t mask = slots_.size() - 1;
-        const std::uint64_t h = Hash(word);
         const auto tag = static_cast<std::uint32_t>(h >> 32);
         for (std::size_t at = h & mask;; at = (at + 1) & mask) {
             const Slot slot = slots_[at];
@@ -123,6 +124,8 @@ public:
             if (a[i] != b[i]) return false;
         return true;
     }
+
+    static std::uint64_t HashOf(std::string_view word) { return Hash(word); }
 
 private:
     // The words lie one after the other in text_; a slot holds the upper
@@ -298,6 +301,8 @@ struct Statement {
     // The option's translation: a view of the file's text or of optionTextStore.
     std::string_view optionText;
     std::string optionTextStore, value;
+    // The value: a view of the file's text (a quoted value of one run) or of value.
+    std::string_view valueView;
     bool hasOption = false, hasValue = false;
     bool isDefault = false;
     int index = 0;
@@ -372,6 +377,34 @@ void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
     for (; from != to; ++from) *from = static_cast<char>(map[static_cast<std::uint8_t>(*from)]);
 }
 
+// The same, also telling whether the run holds a character above 127.
+template <const StopTable& stops>
+std::size_t RunEndNoting(const std::string& data, std::size_t from, bool& above127) {
+    const char* p = data.data();
+    const std::size_t size = data.size();
+    unsigned high = 0;
+#if defined(__SSE2__)
+    __m128i wanted[8];
+    for (int i = 0; i < stops.count; ++i) wanted[i] = _mm_set1_epi8(stops.chars[i]);
+    while (from + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        __m128i hit = _mm_cmpeq_epi8(bytes, wanted[0]);
+        for (int i = 1; i < stops.count; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, wanted[i]));
+        const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit))) {
+            const int at = __builtin_ctz(mask);
+            above127 = (high | (above & ((1u << at) - 1))) != 0;
+            return from + static_cast<std::size_t>(at);
+        }
+        high |= above;
+        from += 16;
+    }
+#endif
+    while (from < size && !stops(p[from])) high |= static_cast<std::uint8_t>(p[from++]) & 0x80u;
+    above127 = high != 0;
+    return from;
+}
+
 // The whole reading of one main file and its included files.
 class Reader {
 public:
@@ -403,7 +436,7 @@ private:
     std::int16_t ReadHexPairs(Source& s, std::string* out, bool mapped, std::size_t& size);
     std::int16_t Apply(const Statement& st);
     std::int16_t Include(const Statement& st);
-    std::int16_t Take(const std::string& text);  // accounts for the memory of stored text
+    std::int16_t Take(std::string_view text);  // accounts for the memory of stored text
     std::int16_t TakeRecord(std::size_t bytes);  // the same for a record of the lists
     PageOption* PageFor(std::string_view name, bool PageOption::*field, std::int16_t* code);
     SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
@@ -522,7 +555,7 @@ std::int16_t Reader::Open(const std::string& path) {
     return 0;
 }
 
-std::int16_t Reader::Take(const std::string& text) {
+std::int16_t Reader::Take(std::string_view text) {
     if (text.size() + 1 > kBlockSize) return kPpdAllocationTooLarge;
     return TakeRecord(text.size() + 1);
 }
@@ -635,24 +668,14 @@ std::int16_t Reader::ReadTranslation(Source& s, std::string* out, bool toLineEnd
     return 0;
 }
 
-bool NoCharacterAbove127(const char* p, std::size_t n) {
-    std::uint64_t any = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, p, 8);
-        any |= eight;
-    }
-    for (; n; ++p, --n) any |= static_cast<std::uint8_t>(*p);
-    return (any & 0x8080808080808080ull) == 0;
-}
-
 // An option's translation. Most are plain characters up to ":" that the map
 // keeps: those are a view of the file's text, the others are read into the
 // statement's own string.
 std::int16_t Reader::ReadOptionText(Source& s, Statement& st) {
-    const std::size_t end = RunEnd<kTranslationEnd>(s.data, s.pos);
+    bool above127 = false;
+    const std::size_t end = RunEndNoting<kTranslationEnd>(s.data, s.pos, above127);
     if (end < s.data.size() && s.data[end] == ':' && end - s.pos <= kTokenLimit &&
-        (identityMap_ || (asciiIdentity_ && NoCharacterAbove127(s.data.data() + s.pos, end - s.pos)))) {
+        (identityMap_ || (asciiIdentity_ && !above127))) {
         st.optionText = std::string_view(s.data).substr(s.pos, end - s.pos);
         s.pos = end;
         return 0;
@@ -669,6 +692,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     st.optionText = {};
     st.optionTextStore.clear();
     st.value.clear();
+    st.valueView = {};
     st.hasOption = st.hasValue = st.isDefault = false;
     st.index = 0;
     for (;;) {
@@ -752,7 +776,16 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     if (peek() == '"') {
         ++s.pos;
         st.hasValue = true;
-        while (s.pos < s.data.size() && !tooLong) {
+        // Mostly the value is one run up to its closing quote: a view of the
+        // file's text. Others are read into the statement's string.
+        const std::size_t end = st.hasOption ? RunEnd<kQuotedCodeEnd>(s.data, s.pos) : RunEnd<kQuotedEnd>(s.data, s.pos);
+        bool viewed = false;
+        if (end < s.data.size() && s.data[end] == '"' && end - s.pos <= kValueLimit) {
+            st.valueView = std::string_view(s.data).substr(s.pos, end - s.pos);
+            s.pos = end;
+            viewed = true;
+        }
+        while (!viewed && s.pos < s.data.size() && !tooLong) {
             // After an option "<" opens no hexadecimal pairs: it is part of the run.
             addRun(st.hasOption ? RunEnd<kQuotedCodeEnd>(s.data, s.pos) : RunEnd<kQuotedEnd>(s.data, s.pos));
             if (tooLong || s.pos >= s.data.size()) break;
@@ -781,6 +814,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
                 add(c);
             }
         }
+        if (!viewed) st.valueView = st.value;
         if (!tooLong) {
             if (peek() == '"') ++s.pos;
             if (peek() == '/') {
@@ -793,11 +827,13 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         // A symbol: the value runs to the line end.
         addRun(RunEnd<kLineEnd>(s.data, s.pos));
         if (store) TrimRightInPlace(st.value);
+        st.valueView = st.value;
         st.hasValue = !st.value.empty();
         if (!tooLong) SkipToNextLine(s);
     } else {
         addRun(RunEnd<kPlainValueEnd>(s.data, s.pos));
         if (store) TrimRightInPlace(st.value);
+        st.valueView = st.value;
         st.hasValue = !st.value.empty();
         if (!tooLong && peek() == '/') {
             ++s.pos;
@@ -808,6 +844,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     if (tooLong) {
         // Drop the value and everything up to the next statement.
         st.value.clear();
+        st.valueView = {};
         SkipToNextLine(s);
         while (s.pos < s.data.size() && s.data[s.pos] != '*') SkipToNextLine(s);
         return kPpdValueTooLong;
@@ -816,7 +853,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
 }
 
 // "digits[.fraction] [word]": major x 65,536 + minor.
-bool ParseVersion(const std::string& text, std::int32_t* version) {
+bool ParseVersion(std::string_view text, std::int32_t* version) {
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     std::int32_t major = 0, minor = 0;
@@ -841,20 +878,22 @@ bool ParseVersion(const std::string& text, std::int32_t* version) {
     return true;
 }
 
-bool Boolean(const std::string& v) { return !v.empty() && (v[0] == 'T' || v[0] == 't'); }
+bool Boolean(std::string_view v) { return !v.empty() && (v[0] == 'T' || v[0] == 't'); }
 
-int Integer(const std::string& v) {
-    const char* p = v.c_str();
-    while (IsSpace(*p)) ++p;
+int Integer(std::string_view v) {
+    std::size_t i = 0;
+    while (i < v.size() && IsSpace(v[i])) ++i;
     int value = 0;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    while (*p >= '0' && *p <= '9') value = std::min(value * 10 + (*p++ - '0'), 32767);
+    const bool negative = i < v.size() && v[i] == '-';
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) ++i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9') value = std::min(value * 10 + (v[i++] - '0'), 32767);
     return negative ? -value : value;
 }
 
-bool Numbers(const std::string& value, Fixed* out, int count) {
-    const char* p = value.c_str();
+// The numbers at value, which ends at a character that is none of a
+// number's (the end of a string, or the closing quote of a value of the file).
+bool Numbers(const char* value, Fixed* out, int count) {
+    const char* p = value;
     for (int i = 0; i < count; ++i)
         if (!ReadPpdNumber(p, &out[i])) return false;
     return true;
@@ -867,12 +906,13 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
     // Each keyword's statements mostly name the sizes in the order of the
     // first: the option after the last one found is tried before the table.
     std::size_t first = 0;
+    std::uint64_t hash = 0;  // the name's, when the table was asked
     if (nextGuess_ < info_.pageSizes.size() && info_.pageSizes[nextGuess_].firstOfName &&
         info_.pageSizes[nextGuess_].nameLength == name.size() &&
         WordTable::Equal(codes_.data() + info_.pageSizes[nextGuess_].name, name.data(), name.size()))
         first = nextGuess_ + 1;
     else
-        first = static_cast<std::size_t>(pagesByName_.Find(name));
+        first = static_cast<std::size_t>(pagesByName_.Find(name, hash = WordTable::HashOf(name)));
     nextGuess_ = first ? first : info_.pageSizes.size() + 1;
     if (first)
         for (std::size_t i = first; i; i = info_.pageSizes[i - 1].nextSameName) {
@@ -892,12 +932,12 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
         const std::string_view suffix = std::string_view(name).substr(dot + 1);
         p.flags |= 1;
         if (!suffix.empty() && std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            p.number = Integer(std::string(suffix));
+            p.number = Integer(suffix);
         else if (suffix != "Transverse")
             p.flags |= 2;
     }
     if (last) info_.pageSizes[last - 1].nextSameName = info_.pageSizes.size() + 1;
-    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1)), p.firstOfName = true;
+    else pagesByName_.AddNew(name, static_cast<int>(info_.pageSizes.size() + 1), hash), p.firstOfName = true;
     // Files give tens of sizes: room for them at once rather than moves of
     // every option at each growth.
     if (info_.pageSizes.empty()) info_.pageSizes.reserve(64);
@@ -933,7 +973,7 @@ SeparationScreen* Reader::ScreenFor(const std::string& option, std::int16_t* cod
 
 std::int16_t Reader::Include(const Statement& st) {
     std::string name;
-    for (char c : st.value)
+    for (char c : st.valueView)
         if (c != '"' && !IsSpace(c)) name += c;
     // Only a plain file name of the main file's folder: a folder part or a
     // name such as ".." could reach any file of the machine.
@@ -961,8 +1001,8 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         return 0;
     }
-    if (std::int16_t code = Take(st.value)) return code;
-    const std::string& v = st.value;
+    const std::string_view v = st.valueView;
+    if (std::int16_t code = Take(v)) return code;
     auto optionList = [&](OptionList& list, int group) -> std::int16_t {
         if (st.isDefault) {
             list.defaultName = v;
@@ -970,7 +1010,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         if (!st.hasOption) return 0;
         if (std::int16_t code = TakeRecord(kListOptionBytes + st.option.size() + st.optionText.size() + 2)) return code;
-        list.options.push_back(ListOption{std::string(st.option), std::string(st.optionText), v, group ? keywords_.Find(group, st.option) : 0});
+        list.options.push_back(ListOption{std::string(st.option), std::string(st.optionText), std::string(v), group ? keywords_.Find(group, st.option) : 0});
         return 0;
     };
     switch (k) {
@@ -1003,14 +1043,14 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kShortNickName: info_.shortNickName = v; return 0;
         case kProduct:
             if (info_.products.empty()) info_.product = v;
-            info_.products.push_back(v);
+            info_.products.emplace_back(v);
             return 0;
         case kColorDevice: info_.colorDevice = Boolean(v); return 0;
         case kVariablePaperSize: info_.variablePaperSize = Boolean(v); return 0;
         case kAccurateScreens: info_.accurateScreens = Boolean(v); return 0;
         case kZvkDoNonLocalDcs: info_.doNonLocalDcs = Boolean(v); return 0;
         case kExtensions: {
-            std::istringstream words(v);
+            std::istringstream words{std::string(v)};
             for (std::string w; words >> w;)
                 if (int bit = keywords_.Find(908, w)) info_.extensions |= 1u << (bit - 1);
             info_.extensionText = v;
@@ -1040,7 +1080,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             if (!st.hasOption) return 0;
             Fixed numbers[4];
             if (k == kImageableArea) {
-                if (!Numbers(v, numbers, 4)) return kPpdBadImageableArea;
+                if (!Numbers(v.data(), numbers, 4)) return kPpdBadImageableArea;
                 std::int16_t code = 0;
                 PageOption* p = PageFor(st.option, &PageOption::hasArea, &code);
                 if (!p) return code;
@@ -1048,7 +1088,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 p->hasArea = true;
                 if (!p->text) p->text = StoreCode(st.optionText);
             } else {
-                if (!Numbers(v, numbers, 2)) return kPpdBadPaperDimension;
+                if (!Numbers(v.data(), numbers, 2)) return kPpdBadPaperDimension;
                 std::int16_t code = 0;
                 PageOption* p = PageFor(st.option, &PageOption::hasDimension, &code);
                 if (!p) return code;
@@ -1066,7 +1106,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kParamCustomPageSize: {
             const int which = keywords_.Find(901, st.option);
             if (which == 0) return 0;
-            std::istringstream in(v);
+            std::istringstream in{std::string(v)};
             std::string order, type, minimum, maximum;
             in >> order >> type >> minimum >> maximum;
             CustomParameterInfo& p = info_.parameters[which - 1];
@@ -1082,7 +1122,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         }
         case kMaxMediaWidth: case kMaxMediaHeight: case kScreenFreq: case kScreenAngle: {
             Fixed number;
-            if (!Numbers(v, &number, 1)) return kPpdNumberMissing;
+            if (!Numbers(v.data(), &number, 1)) return kPpdNumberMissing;
             if (k == kMaxMediaWidth) info_.maxMediaWidth = number, info_.hasMaxWidth = true;
             else if (k == kMaxMediaHeight) info_.maxMediaHeight = number, info_.hasMaxHeight = true;
             else if (k == kScreenFreq) info_.screenFreq = number;
@@ -1090,7 +1130,7 @@ std::int16_t Reader::Apply(const Statement& st) {
             return 0;
         }
         case kHwMargins:
-            return Numbers(v, info_.hwMargins, 4) ? 0 : kPpdBadHwMargins;
+            return Numbers(v.data(), info_.hwMargins, 4) ? 0 : kPpdBadHwMargins;
         case kResolution: return optionList(info_.resolution, 0);
         case kBitsPerPixel: return optionList(info_.bitsPerPixel, 0);
         case kScreenProc: return optionList(info_.screenProc, 0);
@@ -1107,7 +1147,7 @@ std::int16_t Reader::Apply(const Statement& st) {
                 return 0;
             }
             Fixed number;
-            const char* text = v.c_str();
+            const char* text = v.data();
             if (!ReadPpdNumber(text, &number)) return kPpdNumberMissing;
             (k == kColorSepScreenFreq ? screen->frequency : screen->angle) = number;
             return 0;
@@ -1263,11 +1303,12 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
         folded = NameOf(p);
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (const int same = keptByName.Find(folded)) {
+        const std::uint64_t hash = WordTable::HashOf(folded);
+        if (const int same = keptByName.Find(folded, hash)) {
             if (areaOf(p) > areaOf(*kept[static_cast<std::size_t>(same - 1)])) kept[static_cast<std::size_t>(same - 1)] = &p;
         } else {
             kept.push_back(&p);
-            keptByName.AddNew(folded, static_cast<int>(kept.size()));
+            keptByName.AddNew(folded, static_cast<int>(kept.size()), hash);
         }
     }
     std::uint16_t head = 0, last = 0;

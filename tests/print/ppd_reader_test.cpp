@@ -317,6 +317,36 @@ TEST_F(PpdReader, ARepeatedPaperDimensionOrImageableAreaKeepsTheLast) {
     EXPECT_EQ(summary.pageSizes[0].right, 600);
 }
 
+// Each keyword's statements may name the sizes in any order: every code
+// and rectangle goes to the size its statement names, a name that begins
+// another's included.
+TEST_F(PpdReader, PageSizeStatementsFindTheirSizeInAnyOrder) {
+    const std::vector<std::string> names{"Letter", "A4", "A4.Transverse", "Legal", "A4Small"};
+    const std::vector<std::vector<int>> orders{{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}, {1, 2, 3, 4, 0}};
+    const char* keywords[] = {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"};
+    std::string text = kHead;
+    for (int k = 0; k < 4; ++k)
+        for (int i : orders[static_cast<std::size_t>(k)]) {
+            const std::string& name = names[static_cast<std::size_t>(i)];
+            text += std::string("*") + keywords[k] + " " + name;
+            if (k == 0) text += "/T" + name;
+            if (k < 2) text += ": \"" + std::string(k == 0 ? "s" : "r") + name + "\"\n";
+            else if (k == 2) text += ": \"0 0 " + std::to_string(100 + i) + " " + std::to_string(200 + i) + "\"\n";
+            else text += ": \"" + std::to_string(300 + i) + " 400\"\n";
+        }
+    ASSERT_EQ(Read(text), kPpdOk);
+    ASSERT_EQ(PageSizeNames(), (std::vector<std::string>{"TLetter", "TA4", "TA4.Transverse", "TLegal", "TA4Small"}));
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const auto* size = Field<DescriptionPageSize>(kSelectPageSize + i);
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(String(size->sizeCode), "s" + names[i]);
+        EXPECT_EQ(String(size->regionCode), "r" + names[i]);
+        EXPECT_EQ(size->imageable[2], static_cast<std::int32_t>(100 + i));
+        EXPECT_EQ(size->paper[2], static_cast<std::int32_t>(300 + i));
+    }
+}
+
 // A translation is mapped as it is read; the page size's name is not mapped
 // a second time (MacStandard's 8E is e acute, whose code page byte E9 would
 // map on to another letter).
