@@ -73,6 +73,10 @@ struct PaletteState {
     sys::WindowHandle listWindow[2] = {0, 0};
     std::uint32_t windowId = 0;
     bool animating = false;  // the first list's colour-cycling timer runs
+    sys::WindowHandle window = 0;                  // the palette's own window
+    sys::WindowProcedure previousWindow = nullptr;  // and its procedure before ours
+    std::int32_t fixedHeight = 0;  // the palette's height less its lists' rows
+    bool sizing = false;           // the palette sets its own size
 };
 PaletteState* gState = nullptr;
 std::uint32_t gNameChecksum[2] = {0, 0};
@@ -555,30 +559,123 @@ sys::LResult ListWindowProc(sys::WindowHandle window, std::uint32_t message, sys
                     : sys::DefaultWindowProcedure(window, message, wParam, lParam);
 }
 
-void LayOut() {
+constexpr std::int32_t kLeastWidth = 160;
+
+void LayOut(bool snapToRows = false) {
     std::int16_t rows[2] = {kLeastRows, kLeastRows};
     if (GetHandleSize(gState->layout) >= 4) std::memcpy(rows, DerefHandle(gState->layout), 4);
-    std::int32_t height = 0;
-    GetListRowHeight(kParagraphList, 0, &height);
-    gState->rowHeight = std::max<std::int32_t>(1, height);
+    // The row height is measured while the lists hold a row; later layouts
+    // (the divider, a resize) keep it, whether or not a row is there.
+    std::int32_t rowHeight = 0;
+    if (GetListRowHeight(kParagraphList, 0, &rowHeight) == kFrameworkOk && rowHeight > 0) gState->rowHeight = rowHeight;
+    gState->rowHeight = std::max<std::int32_t>(1, gState->rowHeight);
     const std::int32_t fitting = sys::GetSystemMetric(sys::kMetricScreenHeight) / gState->rowHeight;
     LimitPaletteRows(&rows[0], &rows[1], fitting);
     sys::Rect first{}, second{};
     GetControlBounds(kParagraphList, &first);
     GetControlBounds(kCharacterList, &second);
     const std::int32_t oldHeight = second.bottom - first.top;
-    const std::int32_t firstHeight = rows[0] * gState->rowHeight + 4, secondHeight = rows[1] * gState->rowHeight + 4;
+    // Each list's client area holds its rows; the frame around it, if any, comes on top.
+    sys::WindowHandle list = 0;
+    std::int32_t frame = 0;
+    if (GetControlWindow(kParagraphList, &list) == kFrameworkOk && list)
+        frame = std::max(0, sys::GetWindowRect(list).Height() - sys::GetClientRect(list).Height());
+    const std::int32_t firstHeight = rows[0] * gState->rowHeight + frame,
+                       secondHeight = rows[1] * gState->rowHeight + frame;
     SetControlBounds(kParagraphList, {first.left, first.top, first.right, first.top + firstHeight}, true);
     SetControlBounds(kCharacterList,
                      {second.left, first.top + firstHeight + 1, second.right, first.top + firstHeight + 1 + secondHeight}, true);
     SetControlBounds(kDivider, {first.left, first.top + firstHeight - 2, first.right, first.top + firstHeight + 3}, true);
+    // The divider moves a row at a time and leaves each list its least rows.
+    const std::int32_t dividerTop = first.top + frame - 2;
+    CreateSplitterBar(kDivider, dividerTop + kLeastRows * gState->rowHeight,
+                      dividerTop + (rows[0] + rows[1] - kLeastRows) * gState->rowHeight, gState->rowHeight);
     sys::WindowHandle window = 0;
     GetCurrentWindowHandle(&window);
     const sys::Rect outer = sys::GetWindowRect(window);
-    const std::int32_t change = firstHeight + 1 + secondHeight - oldHeight;
-    sys::SetWindowPosition(window, 0, 0, 0, outer.right - outer.left, outer.bottom - outer.top + change,
+    const std::int32_t listRows = (rows[0] + rows[1]) * gState->rowHeight;
+    // Resized by the user, the palette takes the height of its whole rows.
+    const std::int32_t height = snapToRows && gState->fixedHeight > 0
+                                    ? gState->fixedHeight + listRows + 1
+                                    : outer.bottom - outer.top + firstHeight + 1 + secondHeight - oldHeight;
+    gState->sizing = true;
+    sys::SetWindowPosition(window, 0, 0, 0, outer.right - outer.left, height,
                            sys::kPosNoMove | sys::kPosNoZOrder | sys::kPosNoActivate);
+    gState->sizing = false;
+    gState->fixedHeight = height - listRows - 1;
     if (GetHandleSize(gState->layout) >= 4) std::memcpy(DerefHandle(gState->layout), rows, 4);
+}
+
+void StoreRows(std::int16_t paragraph, std::int16_t character) {
+    if (GetHandleSize(gState->layout) < 4) return;
+    const std::int16_t rows[2] = {paragraph, character};
+    std::memcpy(DerefHandle(gState->layout), rows, 4);
+}
+
+std::int16_t StoredRows(int which) {
+    std::int16_t rows[2] = {kLeastRows, kLeastRows};
+    if (GetHandleSize(gState->layout) >= 4) std::memcpy(rows, DerefHandle(gState->layout), 4);
+    return rows[which];
+}
+
+// The divider let go: its move, in whole rows, goes to the first list and
+// comes from the second.
+void DividerReleased() {
+    sys::Rect first{}, bar{};
+    GetControlBounds(kParagraphList, &first);
+    GetControlBounds(kDivider, &bar);
+    sys::WindowHandle list = 0;
+    std::int32_t frame = 0;
+    if (GetControlWindow(kParagraphList, &list) == kFrameworkOk && list)
+        frame = std::max(0, sys::GetWindowRect(list).Height() - sys::GetClientRect(list).Height());
+    const std::int32_t wanted = (bar.top + 2 - frame - first.top) / gState->rowHeight;
+    std::int16_t paragraph = StoredRows(0), character = StoredRows(1);
+    DividePaletteRows(&paragraph, &character, wanted);
+    StoreRows(paragraph, character);
+    LayOut();
+}
+
+// The palette's own window: its least size, and the lists following a size
+// the user gave it.
+sys::LResult PaletteWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    PaletteState* s = gState;
+    const sys::WindowProcedure previous = s ? s->previousWindow : nullptr;
+    const auto pass = [&] {
+        return previous ? sys::CallWindowProcedure(previous, window, message, wParam, lParam)
+                        : sys::DefaultWindowProcedure(window, message, wParam, lParam);
+    };
+    if (!s || window != s->window) return pass();
+    if (message == sys::kMessageGetMinMaxInfo && lParam != 0) {
+        const sys::LResult result = pass();
+        auto* info = reinterpret_cast<sys::MinMaxInfo*>(lParam);
+        info->minTrackSize = {kLeastWidth, s->fixedHeight + 2 * kLeastRows * s->rowHeight + 1};
+        return result;
+    }
+    if (message != sys::kMessageSize) return pass();
+    // The first size (the palette's own first layout) only says that the
+    // palette has been laid out.
+    if (!s->laidOut) {
+        s->laidOut = 1;
+        return pass();
+    }
+    if (s->sizing) return pass();
+    const sys::LResult result = pass();
+    if (PushCurrentWindow(s->windowId) != kFrameworkOk) return result;
+    const sys::Rect outer = sys::GetWindowRect(window);
+    const std::int32_t rowsNow = (outer.bottom - outer.top - s->fixedHeight - 1) / s->rowHeight;
+    std::int16_t paragraph = StoredRows(0), character = StoredRows(1);
+    ResizePaletteRows(&paragraph, &character, rowsNow);
+    StoreRows(paragraph, character);
+    // The lists take the palette's width.
+    const sys::Rect client = sys::GetClientRect(window);
+    for (std::int32_t list : {kParagraphList, kCharacterList, kDivider}) {
+        sys::Rect r{};
+        GetControlBounds(list, &r);
+        SetControlBounds(list, {r.left, r.top, std::max(r.left + 1, client.right - r.left), r.bottom}, true);
+    }
+    LayOut(true);
+    PopCurrentWindow();
+    return result;
 }
 
 }  // namespace
@@ -620,6 +717,27 @@ Handle BuildStyleOrderOf(Handle table) {
     return result;
 }
 
+void DividePaletteRows(std::int16_t* paragraphRows, std::int16_t* characterRows, std::int32_t wantedParagraphRows) {
+    const std::int32_t total = *paragraphRows + *characterRows;
+    if (total < 2 * kLeastRows) return;
+    const std::int32_t p = std::clamp<std::int32_t>(wantedParagraphRows, kLeastRows, total - kLeastRows);
+    *paragraphRows = static_cast<std::int16_t>(p);
+    *characterRows = static_cast<std::int16_t>(total - p);
+}
+
+void ResizePaletteRows(std::int16_t* paragraphRows, std::int16_t* characterRows, std::int32_t totalRows) {
+    const std::int32_t total = std::max<std::int32_t>(2 * kLeastRows, totalRows);
+    // The change goes to the character list while it keeps its least rows.
+    std::int32_t c = total - *paragraphRows;
+    std::int32_t p = *paragraphRows;
+    if (c < kLeastRows) {
+        c = kLeastRows;
+        p = total - kLeastRows;
+    }
+    *paragraphRows = static_cast<std::int16_t>(p);
+    *characterRows = static_cast<std::int16_t>(c);
+}
+
 void LimitPaletteRows(std::int16_t* paragraphRows, std::int16_t* characterRows, std::int32_t fittingRows) {
     // Numbers from the preferences file are taken only within these bounds.
     const std::int32_t most = std::max<std::int32_t>(2 * kLeastRows, fittingRows);
@@ -656,6 +774,7 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
             for (std::int32_t list : {kParagraphList, kCharacterList}) CreateListBoxControl(list, 0, nullptr);
             std::int32_t menu = kContextMenu;
             CreatePopupMenuControl(&menu, 0, nullptr);
+            CreateSplitterBar(kDivider, 0, 0, 1);
             return;
         }
         case kEventInitialise: {
@@ -665,6 +784,8 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
                 InsertListRow(ListOf(isParagraph), kPositionLast, &row);
                 SetListRowText(ListOf(isParagraph), row, -1, GetIndexedString(kTexts, kNoStyleText).c_str());
             }
+            GetCurrentWindowHandle(&gState->window);
+            if (gState->window) gState->previousWindow = sys::SetWindowProcedure(gState->window, PaletteWindowProc);
             LayOut();
             DeleteAllListRows(kParagraphList);
             DeleteAllListRows(kCharacterList);
@@ -686,6 +807,10 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
                 ListClicked(event->item == kParagraphList);
                 return;
             }
+            if (gState && event->item == kDivider) {
+                if (event->data1 == kHitDragEnd) DividerReleased();
+                return;
+            }
             event->result = kEventNotHandled;
             return;
         case kEventCloseRequest:
@@ -697,6 +822,8 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
                 for (int k = 0; k < 2; k++)
                     if (gState->listWindow[k] && gState->previous[k] && sys::IsWindow(gState->listWindow[k]))
                         sys::SetWindowProcedure(gState->listWindow[k], gState->previous[k]);
+                if (gState->window && gState->previousWindow && sys::IsWindow(gState->window))
+                    sys::SetWindowProcedure(gState->window, gState->previousWindow);
                 if (gState->layout != kNoHandle) {
                     MarkResourceChanged(gState->layout);
                     WriteResourceData(gState->layout);

@@ -26,3 +26,9 @@ Handle BuildStyleOrderOf(Handle table);
 // The rows each list shows, from CLOC 196: at least 3 each, and no more
 // than fit in the given height in rows.
 void LimitPaletteRows(std::int16_t* paragraphRows, std::int16_t* characterRows, std::int32_t fittingRows);
+// The divider let go with the first list wanting that many rows: each list
+// keeps at least three, the two together as many as before.
+void DividePaletteRows(std::int16_t* paragraphRows, std::int16_t* characterRows, std::int32_t wantedParagraphRows);
+// The palette resized to hold that many rows: the change goes to the
+// character list; below three rows there the paragraph list takes the rest.
+void ResizePaletteRows(std::int16_t* paragraphRows, std::int16_t* characterRows, std::int32_t totalRows);

@@ -71,4 +71,40 @@ TEST(StyleSheetsPalette, EachListKeepsThreeRowsWithinTheScreen) {
     }
 }
 
+TEST(StyleSheetsPalette, TheDividerAndAResizeShareTheRows) {
+    struct {
+        std::int16_t paragraph, character;
+        std::int32_t wanted;
+        std::int16_t wantParagraph, wantCharacter;
+    } divided[] = {
+        {3, 3, 5, 3, 3},   // three and three: nothing to give
+        {5, 5, 7, 7, 3},
+        {5, 5, 9, 7, 3},   // the second list keeps three
+        {5, 5, 1, 3, 7},   // and so does the first
+        {5, 5, 4, 4, 6},
+    };
+    for (const auto& c : divided) {
+        std::int16_t p = c.paragraph, ch = c.character;
+        DividePaletteRows(&p, &ch, c.wanted);
+        EXPECT_EQ(p, c.wantParagraph) << c.paragraph << "/" << c.character << " to " << c.wanted;
+        EXPECT_EQ(ch, c.wantCharacter) << c.paragraph << "/" << c.character << " to " << c.wanted;
+    }
+    struct {
+        std::int16_t paragraph, character;
+        std::int32_t total;
+        std::int16_t wantParagraph, wantCharacter;
+    } resized[] = {
+        {4, 3, 10, 4, 6},  // growth goes to the character list
+        {4, 6, 8, 4, 4},   // and so does a shrink
+        {6, 4, 7, 4, 3},   // below three there, the paragraph list gives the rest
+        {6, 4, 2, 3, 3},   // never below six rows in all
+    };
+    for (const auto& c : resized) {
+        std::int16_t p = c.paragraph, ch = c.character;
+        ResizePaletteRows(&p, &ch, c.total);
+        EXPECT_EQ(p, c.wantParagraph) << c.paragraph << "/" << c.character << " in " << c.total;
+        EXPECT_EQ(ch, c.wantCharacter) << c.paragraph << "/" << c.character << " in " << c.total;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,104 @@
+// The Style Sheets palette of the running program: its divider dragged a
+// row at a time gives rows from one list to the other, each list keeping
+// three; the palette resized by the user takes whole rows, the change going
+// to the character list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "shell/view_commands.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace e2e {
+namespace {
+
+sys::WindowHandle Palette() {
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        if (sys::IsWindowVisible(w) && sys::GetWindowText(w) == "Style Sheets") return w;
+    return 0;
+}
+int ListHeight(int item) { return sys::GetClientRect(sys::GetDialogItem(Palette(), static_cast<std::uint32_t>(item))).Height(); }
+
+class StyleSheetsPaletteTest : public ScriptedProgramTest {};
+
+TEST_F(StyleSheetsPaletteTest, TheDividerAndAResizeMoveWholeRows) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    int rowHeight = 0, firstRows = 0, secondRows = 0;
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        const int first = ListHeight(1), second = ListHeight(2);
+        // Both lists show whole rows of one height.
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(Palette())), kFrameworkOk);
+        std::int32_t height = 0;
+        EXPECT_EQ(GetListRowHeight(1, 0, &height), kFrameworkOk);
+        PopCurrentWindow();
+        rowHeight = height;
+        ASSERT_GT(rowHeight, 0);
+        firstRows = first / rowHeight;
+        secondRows = second / rowHeight;
+        EXPECT_EQ(first % rowHeight, 0) << "whole rows";
+        EXPECT_GE(firstRows, 3);
+        EXPECT_GE(secondRows, 3);
+        // The palette is made taller by two and a half rows: it keeps two.
+        const sys::Rect outer = sys::GetWindowRect(Palette());
+        sys::SetWindowPosition(Palette(), 0, 0, 0, outer.Width() + 40, outer.Height() + rowHeight * 5 / 2,
+                               sys::kPosNoMove | sys::kPosNoZOrder);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(ListHeight(1) / rowHeight, firstRows) << "the paragraph list keeps its rows";
+        EXPECT_EQ(ListHeight(2) / rowHeight, secondRows + 2) << "the character list takes the growth";
+        EXPECT_EQ(ListHeight(2) % rowHeight, 0);
+        secondRows += 2;
+        // The divider dragged down by two rows and a bit.
+        const sys::Rect bar = sys::GetWindowRect(sys::GetDialogItem(Palette(), 3));
+        const sys::Point from{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        for (int dy = 4; dy <= rowHeight * 2 + 3; dy += 4) sys::InjectMouseMove({from.x, from.y + dy});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y + rowHeight * 2 + 3});
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(ListHeight(1) / rowHeight, firstRows + 2);
+        EXPECT_EQ(ListHeight(2) / rowHeight, secondRows - 2);
+        // Dragged far up, the first list keeps three rows.
+        const sys::Rect bar = sys::GetWindowRect(sys::GetDialogItem(Palette(), 3));
+        const sys::Point from{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        for (int dy = 4; dy <= 400; dy += 8) sys::InjectMouseMove({from.x, from.y - dy});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y - 400});
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(ListHeight(1) / rowHeight, 3);
+        EXPECT_EQ(ListHeight(2) / rowHeight, firstRows + secondRows - 3);
+        // The least size holds six rows.
+        sys::MinMaxInfo info{};
+        sys::SendWindowMessage(Palette(), sys::kMessageGetMinMaxInfo, 0, reinterpret_cast<sys::LParam>(&info));
+        EXPECT_EQ(info.minTrackSize.x, 160);
+        const sys::Rect outer = sys::GetWindowRect(Palette());
+        EXPECT_EQ(info.minTrackSize.y, outer.Height() - (firstRows + secondRows - 6) * rowHeight);
+        const std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/style_sheets_palette_e2e";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(sys::SaveWindowAsPng(Palette(), dir + "/resized.png"));
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
