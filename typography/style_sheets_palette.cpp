@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kVirtualShift = 0x10, kVirtualControl = 0x11, kVirtualAlt = 0x12, kVirtualEscape = 0x1B;
+constexpr int kVirtualShift = 0x10, kVirtualControl = 0x11, kVirtualAlt = 0x12;
 constexpr std::int32_t kParagraphList = 1, kCharacterList = 2, kDivider = 3, kContextMenu = 4;
 constexpr std::int16_t kTexts = 500;
 constexpr std::int16_t kNoStyleText = 180;
@@ -511,15 +511,14 @@ sys::LResult ListWindowProc(sys::WindowHandle window, std::uint32_t message, sys
     PaletteState* s = gState;
     const int k = s && window == s->listWindow[0] ? 0 : 1;
     const sys::WindowProcedure previous = s ? s->previous[k] : nullptr;
-    // With the entries' colours cycling, Escape with Shift, Control and Alt
-    // held in the first list starts their animation, and stops it the
-    // next time; a tick with the mode off stops it too.
+    // With the entries' colours cycling, a context click with Shift,
+    // Control and Alt held in the first list starts their animation, and
+    // stops it the next time; a tick with the mode off stops it too.
     constexpr std::uint64_t kCyclingTimer = 0x5C;
     constexpr std::uint32_t kCyclingPeriod = 100;  // ms
     const auto held = [](int key) { return (sys::GetKeyState(key) & 0x8000) != 0; };
-    if (s && k == 0 && (message == sys::kMessageKeyDown || message == sys::kMessageSysKeyDown) &&
-        wParam == kVirtualEscape && held(kVirtualShift) && held(kVirtualControl) && held(kVirtualAlt) &&
-        GetEntryColourAdvance()) {
+    if (s && k == 0 && message == sys::kMessageRightButtonDown && held(kVirtualShift) && held(kVirtualControl) &&
+        held(kVirtualAlt) && GetEntryColourAdvance()) {
         s->animating = !s->animating;
         if (s->animating) sys::SetWindowTimer(window, kCyclingTimer, kCyclingPeriod);
         else sys::KillWindowTimer(window, kCyclingTimer);

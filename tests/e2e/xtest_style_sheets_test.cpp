@@ -768,9 +768,9 @@ TEST_F(XtestStyleSheets, ThePaletteListsTheStyleSheetsAndOffersTheirCommands) {
 }
 
 }  // namespace
-// With the entries' colours cycling by hue rows, Escape with Shift,
-// Control and Alt in the palette's first list animates them, and the same
-// keys again stop it.
+// With the entries' colours cycling by hue rows, a context click with
+// Shift, Control and Alt held in the palette's first list animates them
+// instead of opening the menu, and the same click again stops it.
 TEST_F(XtestStyleSheets, TheFirstListAnimatesCyclingColoursOnTheSecretKeys) {
     sys::WindowHandle palette = 0, list = 0;
     auto paletteShown = [&] {
@@ -793,27 +793,29 @@ TEST_F(XtestStyleSheets, TheFirstListAnimatesCyclingColoursOnTheSecretKeys) {
                          const sys::Rect r = sys::GetWindowRect(list);
                          Click({r.left + 30, r.top + 8});
                      }, After(10)});
-    // The palette's lists take no keyboard focus from a click: the keys are
-    // given to the first list while the modifiers are held.
     const auto holdModifiers = [&](bool down) {
         for (KeySym m : {XK_Shift_L, XK_Control_L, XK_Alt_L})
             XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, m), down ? True : False, CurrentTime);
         XSync(x_, False);
     };
-    const auto escape = [&] {
-        sys::SendWindowMessage(list, sys::kMessageSysKeyDown, 0x1B, 0);
-        sys::SendWindowMessage(list, sys::kMessageSysKeyUp, 0x1B, 0);
+    const auto contextClick = [&] {
+        const sys::Rect r = sys::GetWindowRect(list);
+        Move({r.left + 30, r.top + 8});
+        XTestFakeButtonEvent(x_, 3, True, CurrentTime);
+        XTestFakeButtonEvent(x_, 3, False, CurrentTime);
+        XSync(x_, False);
     };
     steps.push_back({"Shift, Control and Alt held", [&] { holdModifiers(true); }, After(5)});
-    steps.push_back({"Escape", [&] {
+    steps.push_back({"a context click", [&] {
                          before = rowColour();
-                         escape();
+                         contextClick();
                      }, [&] { return rowColour() != before; }});
     steps.push_back({"cycling", nullptr, [&] {
                          KeepScreen("palette_cycling.png");
                          return true;
                      }});
-    steps.push_back({"Escape again", [&] { escape(); }, After(5)});
+    steps.push_back({"no menu: the click animates", nullptr, [] { return !sys::IsTrackingMenu(); }});
+    steps.push_back({"a context click again", [&] { contextClick(); }, After(5)});
     steps.push_back({"the modifiers let go", [&] { holdModifiers(false); }, After(5)});
     steps.push_back({"stopped", [&] { before = rowColour(); }, After(20)});
     steps.push_back({"no more steps", nullptr, [&] {
