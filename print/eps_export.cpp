@@ -503,8 +503,17 @@ void WriteHeaderComments(const PageOutputRecord& r, const PrintSettingsRecord& s
     Line(kComments, 19);
 }
 
-// The six-ink question and the picture questions; 0 or cancelled.
-std::int16_t AskQuestions(PrintSettingsRecord& s, bool separations) {
+bool Failed() { return GetPsStreamError() != 0; }
+
+GraphicsPort gEpsPort{};
+DrawingProcs gEpsProcs{};
+bool gEpsPortOpen = false;
+GraphicsPort* gDocumentPort = nullptr;
+
+}  // namespace
+
+std::int16_t AskEpsExportQuestions(bool separations) {
+    PrintSettingsRecord& s = *PrintSettings();
     const FourCharCode model = JobField<FourCharCode>(kJobModel);
     if (separations && model == kModelHexachrome && (s.epsFlags & kPlateFlagsEpsInks)) {
         const std::int16_t answer = RunAlert(kIconCaution, kAlertSixInks, nullptr);
@@ -531,15 +540,6 @@ std::int16_t AskQuestions(PrintSettingsRecord& s, bool separations) {
     return 0;
 }
 
-bool Failed() { return GetPsStreamError() != 0; }
-
-GraphicsPort gEpsPort{};
-DrawingProcs gEpsProcs{};
-bool gEpsPortOpen = false;
-GraphicsPort* gDocumentPort = nullptr;
-
-}  // namespace
-
 std::int16_t ExportPageAsEps() {
     PageOutputRecord* request = GetPageOutputRecord();
     PrintSettingsRecord* settings = PrintSettings();
@@ -560,7 +560,7 @@ std::int16_t ExportPageAsEps() {
         const bool resolveToProcess = !separations || (GetColorPrintState().printFlags & 0x8000u);
         CollectPageResources(r.spread, &g.outputArea, resolveToProcess, separations, colour, true, 1);
     }
-    if (!Failed()) SetPsStreamError(AskQuestions(s, separations));
+    if (!Failed()) SetPsStreamError(AskEpsExportQuestions(separations));
     if (Failed()) {
         EndEpsExport();
         return GetPsStreamError();

@@ -188,14 +188,14 @@ TEST_F(BaseResources, TheModuleCarriesTheProgramsInterfaceResources) {
             ++compared;
         }
     EXPECT_GT(compared, 20);
-    // The module's string lists: the 64 of the interface and the texts of
-    // the library file dialogs (552).
+    // The module's string lists: the 64 of the interface, the texts of the
+    // library file dialogs (552) and of the Save Page as EPS page (168).
     std::vector<int> lists, expected;
     for (const sys::ModuleResourceEntry& entry : lexopak.table.entries)
         if (entry.type.Matches(sys::ResourceKey::Name("STRZ")) && !entry.name.isName) lists.push_back(entry.name.id);
     std::sort(lists.begin(), lists.end());
     for (const auto& range : std::vector<std::pair<int, int>>{
-             {390, 395}, {495, 502}, {504, 507}, {510, 510}, {513, 513}, {518, 519}, {530, 538}, {544, 545},
+             {168, 168}, {390, 395}, {495, 502}, {504, 507}, {510, 510}, {513, 513}, {518, 519}, {530, 538}, {544, 545},
              {551, 552}, {600, 600}, {605, 605}, {610, 610}, {615, 622}, {625, 625}, {627, 628}, {630, 630},
              {635, 635}, {640, 641}, {700, 707}, {716, 717}, {7000, 7001}})
         for (int id = range.first; id <= range.second; ++id) expected.push_back(id);
