@@ -257,6 +257,7 @@ constexpr std::int16_t kCallbackHeader = 190, kCallbackBeforeJob = 191, kCallbac
                        kCallbackAfterPage = 194;
 constexpr std::int16_t kWords = 801, kHeaderWords = 802, kComments = 803;
 constexpr std::int16_t kOutOfMemory = -108;
+constexpr std::int16_t kFurtherProcSets = 998;
 
 std::vector<std::uint8_t> JobBytes() {
     const Handle job = GetEpsJobRecord();
@@ -433,7 +434,8 @@ void WriteHeaderComments(const PageOutputRecord& r, const PrintSettingsRecord& s
     FormatTimeString(now, false, time);
     Comment(11, std::string(date) + " " + time);
     std::vector<std::string> procSets{BuildProcSetName(true, true)};
-    if (separations && PsJobHasEpsSeparation()) procSets.push_back("ZovakVennar_EPS_Separation 3.3 1 0");
+    // The separation procedure set's name and version, as its prolog names it.
+    if (separations && PsJobHasEpsSeparation()) procSets.push_back(GetIndexedString(kFurtherProcSets, 2));
     CommentList(16, procSets);
     CommentList(17, procSets);
     const bool colour = s.blockFlags & kBlockCompositeColour;

@@ -324,6 +324,28 @@ TEST_F(EpsExportProgramTest, SingleFileDcsTwoHoldsEachPlatesOffsetAndLength) {
     EXPECT_EQ(Files(), std::vector<std::string>{"one.eps"});
 }
 
+TEST_F(EpsExportProgramTest, DcsTwoInSeparateFilesNamesThemLocal) {
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    Export(eps, kEpsModeDcs2Files, kPreviewNone, &result, [] {
+        AddBox(5);
+        AddBox(1, 1, 300);
+        Settings(true, true);
+    });
+    ASSERT_EQ(result, 0);
+    const std::string text = ReadAll(eps);
+    EXPECT_NE(text.find("\r\n%%PlateFile: (Cyan) EPS Local page_C.eps\r\n"), std::string::npos) << text.substr(0, 1500);
+    EXPECT_NE(text.find("\r\n%%PlateFile: (Black) EPS Local page_K.eps\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n%%DocumentProcSets: ZovakVennar_EPS_"), std::string::npos);
+    for (const char* plate : {"page_C.eps", "page_K.eps"}) {
+        ASSERT_TRUE(fs::exists(out / plate)) << plate;
+        EXPECT_EQ(ReadAll(out / plate).substr(0, 23), "%!PS-Adobe-2.0 EPSF-1.2") << plate;
+    }
+    EpsInfoRecord record{};
+    EXPECT_GE(PlatesRead(text, &record).size(), 2u);
+    FreeEpsInfoRecord(&record);
+}
+
 // Cancel at the question before an existing plate file is replaced, and a
 // disk that fills during the plates: no file of the export is left (the
 // existing plate file stays as it was).
