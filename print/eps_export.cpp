@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
@@ -46,8 +47,25 @@ constexpr std::int16_t kFileExists = -48;
 constexpr std::int16_t kCallbackJobEnds = 390;
 constexpr FourCharCode kPlateCreator = MakeFourCharCode("VPR3");
 
-// The files this export made, in the order made.
+// The files this export made, in the order made, and the files of the
+// same names it set aside: an export that does not finish puts them back.
 std::vector<std::string> gMade;
+struct SetAside {
+    std::string path, kept;
+};
+std::vector<SetAside> gSetAside;
+
+// Moves an existing file of the path aside (beside it, hidden) so that the
+// export can write the name; 0 when there was none or it moved.
+std::int16_t SetAsideExisting(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) return 0;
+    const std::size_t slash = path.rfind('/');
+    const std::string kept = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".replaced";
+    if (const FileError e = MoveClosedFileOver(path.c_str(), kept.c_str())) return e;
+    gSetAside.push_back({path, kept});
+    return 0;
+}
 
 const char* ProcessPlateName(std::int16_t plate) {
     switch (plate) {
@@ -197,7 +215,7 @@ std::int16_t EndDcsFilePlates(std::int16_t fileRef, DcsPlateWriting* writing) {
 
 std::int16_t CreatePlateFile(const PageOutputRecord& request, std::int16_t plate, std::int16_t* fileRef) {
     const std::string path = PlateFilePath(request, plate);
-    DeleteFileByName(0, kRootDirectoryId, path.c_str());
+    if (const std::int16_t e = SetAsideExisting(path)) return e;
     if (const FileError e = CreateAt(path, EpsFileType(request))) return e;
     NoteEpsExportFile(path);
     return OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, fileRef);
@@ -740,8 +758,8 @@ std::int16_t RunEpsExport(std::int16_t mode) {
     SetPsStreamError(0);
     const std::string path = OutputPath(*request);
     std::int16_t ref = 0;
-    DeleteFileByName(0, kRootDirectoryId, path.c_str());
-    FileError e = CreateAt(path, EpsFileType(*request));
+    FileError e = SetAsideExisting(path);
+    if (e == kFileOk) e = CreateAt(path, EpsFileType(*request));
     if (e == kFileOk) {
         NoteEpsExportFile(path);
         e = OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &ref);
@@ -802,9 +820,16 @@ void EndEpsExport() {
         SetPsOutputFileReference(0);
         if (unfinished)
             for (const std::string& path : gMade) DeleteFileByName(0, kRootDirectoryId, path.c_str());
+        // The files of those names that were there before: back in their
+        // places after a failure, gone after a finished export.
+        for (const SetAside& file : gSetAside) {
+            if (unfinished) MoveClosedFileOver(file.kept.c_str(), file.path.c_str());
+            else DeleteFileByName(0, kRootDirectoryId, file.kept.c_str());
+        }
         UpdateProgressBar(100, 100);
         // The export's error has been answered; a print job after it starts clear.
         SetPsStreamError(0);
     }
     gMade.clear();
+    gSetAside.clear();
 }

@@ -347,8 +347,8 @@ TEST_F(EpsExportProgramTest, DcsTwoInSeparateFilesNamesThemLocal) {
 }
 
 // Cancel at the question before an existing plate file is replaced, and a
-// disk that fills during the plates: no file of the export is left (the
-// existing plate file stays as it was).
+// disk that fills during the plates: no file of the export is left, and
+// the files of those names from before stay as they were.
 TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
     const fs::path eps = out / "page.eps";
     std::int16_t result = -1;
@@ -366,6 +366,7 @@ TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
     EXPECT_EQ(ReadAll(out / "page_K.eps"), "kept");
 
     fs::remove(out / "page_K.eps");
+    std::ofstream(eps) << "an earlier export";
     gAnswer = 1;
     static int pagesEnded;
     pagesEnded = 0;
@@ -383,7 +384,8 @@ TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
     FailFileTransfersAfter(0, 0, 0);
     EXPECT_EQ(pagesEnded, 2) << "the export stopped at the first plate";
     EXPECT_NE(result, 0);
-    EXPECT_TRUE(Files().empty()) << Files().front();
+    EXPECT_EQ(Files(), std::vector<std::string>{"page.eps"}) << "only the file from before";
+    EXPECT_EQ(ReadAll(eps), "an earlier export") << "back as it was";
 }
 
 TEST_F(EpsExportProgramTest, ASpreadExportNamesItsPages) {

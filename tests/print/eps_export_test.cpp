@@ -175,6 +175,9 @@ TEST_F(EpsExportFiles, SingleFilePlatesFillTheirOffsetsAndLengths) {
 // file it already wrote; a finished one keeps them.
 TEST_F(EpsExportFiles, AnUnfinishedExportLeavesNoFile) {
     for (const bool finished : {false, true}) {
+        // A plate file of that name from before: back after a failure,
+        // replaced after a finished export.
+        std::ofstream(dir_ / "page_C.eps") << "from before";
         PageOutputRecord& request = *GetPageOutputRecord();
         const std::int16_t ref = OpenOutput(&request, "page.eps");
         EpsOutputMode = kEpsModeDcs1;
@@ -188,8 +191,12 @@ TEST_F(EpsExportFiles, AnUnfinishedExportLeavesNoFile) {
         EndEpsExport();
         EXPECT_EQ(EpsOutputMode, 0);
         EXPECT_EQ(request.fileRef, 0);
-        for (const char* name : {"page.eps", "page_C.eps", "page_M.eps"})
+        for (const char* name : {"page.eps", "page_M.eps"})
             EXPECT_EQ(fs::exists(dir_ / name), finished) << name << (finished ? " kept" : " deleted");
+        EXPECT_EQ(ReadAll(dir_ / "page_C.eps") == "from before", !finished);
+        EXPECT_FALSE(fs::exists(dir_ / ".page_C.eps.replaced")) << "nothing is left aside";
+        fs::remove(dir_ / "page.eps");
+        fs::remove(dir_ / "page_M.eps");
         FreePsBuffers();
     }
     // An error word set (a full disk after the last plate closed) is a failure too.
