@@ -8,6 +8,7 @@
 #include "platform/dates.h"
 #include "platform/memory.h"
 #include "pictures/raster_print_proxy.h"
+#include "print/picture_proxies.h"
 #include "platform/printer_access.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
@@ -277,11 +278,21 @@ void PrintCoverPage() {
     }
 }
 
-// Not built: the picture proxies of raster printing: the swap of a picture
-// box's screen preview for the one BuildPrintProxy makes at the printer's
-// resolution, and back after the item.
-void BeginNonPostScriptItem(ItemRecord*) {}
-void EndNonPostScriptItem(ItemRecord*) {}
+// A picture box prints through a proxy made at the printer's resolution;
+// the picture comes back once it has been drawn whole (not across a band
+// edge of the printer's clip).
+void BeginNonPostScriptItem(ItemRecord* item) { UsePictureProxy(item); }
+void EndNonPostScriptItem(ItemRecord* item) {
+    const GraphicsPort* port = CurrentPort();
+    sys::DrawRect box{};
+    if (port && port->dc && sys::GetClipBox(port->dc, &box) > sys::kRegionNull) {
+        const ShortRect clip{std::int16_t(box.left), std::int16_t(box.top), std::int16_t(box.right),
+                             std::int16_t(box.bottom)};
+        EndPictureProxy(item, &clip);
+    } else {
+        EndPictureProxy(item, nullptr);
+    }
+}
 
 // Not built: the page set-up of raster printing.
 void BeginPrinterPage(std::int16_t, bool) {}

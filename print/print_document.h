@@ -58,7 +58,6 @@ void PrintCoverPage();
 struct ItemRecord;
 // On a printer that takes no PostScript each item of a page is set up
 // before it is drawn and cleaned up after it (its picture's proxy).
-// Not built: printers that take no PostScript are not driven yet; both do nothing.
 void BeginNonPostScriptItem(ItemRecord* item);
 void EndNonPostScriptItem(ItemRecord* item);
 // The page set-up of a printer that takes no PostScript, around each device
