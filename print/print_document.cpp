@@ -131,9 +131,10 @@ GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
     SetPrintError(0);
     gDocument.documentStarted = 0;
     gDocument.printCancelled = 0;
-    // A picture's print proxy stops at the job's cancel and shows its rows
+    // A picture's print proxy keeps the interface answering while it reads,
+    // stops at the job's cancel and shows its rows
     // on the picture line of the status window while that line is shown.
-    SetPrintProxyHooks({[] { return gDocument.printCancelled != 0; },
+    SetPrintProxyHooks({[] { return CheckPrintAbort(); },
                         [](std::int32_t row, std::int32_t rows) {
                             if (PrintStatusPictureOption()) UpdatePictureProgress(row, rows);
                         }});
@@ -227,6 +228,21 @@ bool PrintAbortProc(sys::DeviceContext, int) {
     SetCurrentPort(saved);
     if (gDocument.printCancelled) SetPrintError(kCancelled);
     return !gDocument.printCancelled;
+}
+
+bool CheckPrintAbort() {
+    sys::QueuedMessage message;
+    if (sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekNoRemove)) {
+        GraphicsPort* saved = CurrentPort();
+        while (!gDocument.printCancelled && sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) {
+            if (gDocument.statusWindow && sys::HandleDialogMessage(gDocument.statusWindow, message)) continue;
+            FillCurrentEvent(message);
+            sys::TranslateWindowMessage(message);
+            sys::DispatchWindowMessage(message);
+        }
+        SetCurrentPort(saved);
+    }
+    return gDocument.printCancelled != 0;
 }
 
 void PrintCoverPage() {

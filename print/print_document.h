@@ -52,6 +52,10 @@ std::int16_t ClosePrintDocument(GraphicsPort* port);
 // The driver's abort procedure: hands waiting messages out (the status
 // window's first) and answers false once the job is cancelled.
 bool PrintAbortProc(sys::DeviceContext dc, int error);
+// For long work while printing (a picture read again for its proxy): the
+// waiting messages are handled as the abort procedure handles them (the
+// status window's first), the current port kept; true once cancelled.
+bool CheckPrintAbort();
 // Prints the cover page (application, document, date, time, printer).
 void PrintCoverPage();
 
