@@ -277,12 +277,6 @@ constexpr std::int16_t kWords = 801, kHeaderWords = 802, kComments = 803;
 constexpr std::int16_t kOutOfMemory = -108;
 constexpr std::int16_t kFurtherProcSets = 998;
 
-std::vector<std::uint8_t> JobBytes() {
-    const Handle job = GetEpsJobRecord();
-    std::vector<std::uint8_t> bytes(std::size_t(std::max<std::int32_t>(GetHandleSize(job), 0)));
-    if (!bytes.empty()) std::memcpy(bytes.data(), DerefHandle(job), bytes.size());
-    return bytes;
-}
 template <typename T>
 T JobField(std::int32_t offset) {
     T value{};
