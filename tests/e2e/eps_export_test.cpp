@@ -30,7 +30,10 @@
 #include "print/eps_export.h"
 #include "print/eps_preview.h"
 #include "print/print_records.h"
+#include "page_points.h"
 #include "scripted_program.h"
+#include "text/story.h"
+#include "text/text_chain.h"
 #include "tests/callback_subscriber.h"
 #include "ui/alert_answers.h"
 
@@ -186,6 +189,45 @@ TEST_F(EpsExportProgramTest, ACompositePageRendersWithItsComments) {
     EXPECT_GT(image.At(72 + 50, 90 + 100), 215) << "below it the page is white";
     EXPECT_GT(image.At(20, 20), 215);
     EXPECT_EQ(Files(), std::vector<std::string>{"page.eps"});
+}
+
+// Text on the page: its font is named in the header, and the file renders
+// with the words dark where the box holds them.
+TEST_F(EpsExportProgramTest, APageOfTextNamesItsFonts) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path eps = out / "text.eps";
+    std::int16_t result = -1;
+    bool haveBox = false;
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [&] {
+        Settings(false, false);
+        TextBoxRecord* box = FirstAutomaticBox();
+        haveBox = box != nullptr;
+        if (!box) {
+            box = AsTextBox(AllocItemRecord(kItemTextBox, true));
+            ASSERT_NE(box, nullptr);
+            box->kind = kItemTextBox;
+            box->shape = kShapeRectangle;
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+            SetItemBoxRect(box, {page.top + IntToFixed(37), page.left + IntToFixed(37), page.top + IntToFixed(200),
+                                 page.left + IntToFixed(400)}, false);
+            box->itemNumber = ++CurrentDocument->settings.itemCounter;
+            RelinkItemAfter(box, GetSpreadByIndex(1));
+            ASSERT_EQ(CreateBoxStory(box, 0), 0);
+        }
+        const std::string words = "Harbour lights at dusk";
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, words.c_str(), std::int32_t(words.size())), 0);
+    });
+    ASSERT_EQ(result, 0);
+    const std::string text = ReadAll(eps);
+    const std::string fonts = Line(text, "%%DocumentFonts:");
+    ASSERT_FALSE(fonts.empty()) << text.substr(0, 1200);
+    EXPECT_GT(fonts.size(), std::string("%%DocumentFonts: ").size()) << "a font is named";
+    const Image image = Render(eps);
+    ASSERT_EQ(image.status, 0) << image.messages;
+    int dark = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) dark += image.At(x, y) < 128;
+    EXPECT_GT(dark, 50) << "the words are drawn" << (haveBox ? "" : " (in a box of the test's own)");
 }
 
 TEST_F(EpsExportProgramTest, ColourOutputNamesTheInksUsedAndTheBoxGrowsByTheBleed) {
