@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "callbacks/callback_registry.h"
 #include "colour/colour_entries.h"
@@ -46,8 +47,25 @@ constexpr std::int16_t kFileExists = -48;
 constexpr std::int16_t kCallbackJobEnds = 390;
 constexpr FourCharCode kPlateCreator = MakeFourCharCode("VPR3");
 
-// The files this export made, in the order made.
+// The files this export made, in the order made, and the files of the
+// same names it set aside: an export that does not finish puts them back.
 std::vector<std::string> gMade;
+struct SetAside {
+    std::string path, kept;
+};
+std::vector<SetAside> gSetAside;
+
+// Moves an existing file of the path aside (beside it, hidden) so that the
+// export can write the name; 0 when there was none or it moved.
+std::int16_t SetAsideExisting(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) return 0;
+    const std::size_t slash = path.rfind('/');
+    const std::string kept = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".replaced";
+    if (const FileError e = MoveClosedFileOver(path.c_str(), kept.c_str())) return e;
+    gSetAside.push_back({path, kept});
+    return 0;
+}
 
 const char* ProcessPlateName(std::int16_t plate) {
     switch (plate) {
@@ -197,7 +215,7 @@ std::int16_t EndDcsFilePlates(std::int16_t fileRef, DcsPlateWriting* writing) {
 
 std::int16_t CreatePlateFile(const PageOutputRecord& request, std::int16_t plate, std::int16_t* fileRef) {
     const std::string path = PlateFilePath(request, plate);
-    DeleteFileByName(0, kRootDirectoryId, path.c_str());
+    if (const std::int16_t e = SetAsideExisting(path)) return e;
     if (const FileError e = CreateAt(path, EpsFileType(request))) return e;
     NoteEpsExportFile(path);
     return OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, fileRef);
@@ -257,13 +275,8 @@ constexpr std::int16_t kCallbackHeader = 190, kCallbackBeforeJob = 191, kCallbac
                        kCallbackAfterPage = 194;
 constexpr std::int16_t kWords = 801, kHeaderWords = 802, kComments = 803;
 constexpr std::int16_t kOutOfMemory = -108;
+constexpr std::int16_t kFurtherProcSets = 998;
 
-std::vector<std::uint8_t> JobBytes() {
-    const Handle job = GetEpsJobRecord();
-    std::vector<std::uint8_t> bytes(std::size_t(std::max<std::int32_t>(GetHandleSize(job), 0)));
-    if (!bytes.empty()) std::memcpy(bytes.data(), DerefHandle(job), bytes.size());
-    return bytes;
-}
 template <typename T>
 T JobField(std::int32_t offset) {
     T value{};
@@ -433,7 +446,8 @@ void WriteHeaderComments(const PageOutputRecord& r, const PrintSettingsRecord& s
     FormatTimeString(now, false, time);
     Comment(11, std::string(date) + " " + time);
     std::vector<std::string> procSets{BuildProcSetName(true, true)};
-    if (separations && PsJobHasEpsSeparation()) procSets.push_back("ZovakVennar_EPS_Separation 3.3 1 0");
+    // The separation procedure set's name and version, as its prolog names it.
+    if (separations && PsJobHasEpsSeparation()) procSets.push_back(GetIndexedString(kFurtherProcSets, 2));
     CommentList(16, procSets);
     CommentList(17, procSets);
     const bool colour = s.blockFlags & kBlockCompositeColour;
@@ -503,8 +517,17 @@ void WriteHeaderComments(const PageOutputRecord& r, const PrintSettingsRecord& s
     Line(kComments, 19);
 }
 
-// The six-ink question and the picture questions; 0 or cancelled.
-std::int16_t AskQuestions(PrintSettingsRecord& s, bool separations) {
+bool Failed() { return GetPsStreamError() != 0; }
+
+GraphicsPort gEpsPort{};
+DrawingProcs gEpsProcs{};
+bool gEpsPortOpen = false;
+GraphicsPort* gDocumentPort = nullptr;
+
+}  // namespace
+
+std::int16_t AskEpsExportQuestions(bool separations) {
+    PrintSettingsRecord& s = *PrintSettings();
     const FourCharCode model = JobField<FourCharCode>(kJobModel);
     if (separations && model == kModelHexachrome && (s.epsFlags & kPlateFlagsEpsInks)) {
         const std::int16_t answer = RunAlert(kIconCaution, kAlertSixInks, nullptr);
@@ -531,15 +554,6 @@ std::int16_t AskQuestions(PrintSettingsRecord& s, bool separations) {
     return 0;
 }
 
-bool Failed() { return GetPsStreamError() != 0; }
-
-GraphicsPort gEpsPort{};
-DrawingProcs gEpsProcs{};
-bool gEpsPortOpen = false;
-GraphicsPort* gDocumentPort = nullptr;
-
-}  // namespace
-
 std::int16_t ExportPageAsEps() {
     PageOutputRecord* request = GetPageOutputRecord();
     PrintSettingsRecord* settings = PrintSettings();
@@ -560,7 +574,7 @@ std::int16_t ExportPageAsEps() {
         const bool resolveToProcess = !separations || (GetColorPrintState().printFlags & 0x8000u);
         CollectPageResources(r.spread, &g.outputArea, resolveToProcess, separations, colour, true, 1);
     }
-    if (!Failed()) SetPsStreamError(AskQuestions(s, separations));
+    if (!Failed()) SetPsStreamError(AskEpsExportQuestions(separations));
     if (Failed()) {
         EndEpsExport();
         return GetPsStreamError();
@@ -738,8 +752,8 @@ std::int16_t RunEpsExport(std::int16_t mode) {
     SetPsStreamError(0);
     const std::string path = OutputPath(*request);
     std::int16_t ref = 0;
-    DeleteFileByName(0, kRootDirectoryId, path.c_str());
-    FileError e = CreateAt(path, EpsFileType(*request));
+    FileError e = SetAsideExisting(path);
+    if (e == kFileOk) e = CreateAt(path, EpsFileType(*request));
     if (e == kFileOk) {
         NoteEpsExportFile(path);
         e = OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &ref);
@@ -800,9 +814,16 @@ void EndEpsExport() {
         SetPsOutputFileReference(0);
         if (unfinished)
             for (const std::string& path : gMade) DeleteFileByName(0, kRootDirectoryId, path.c_str());
+        // The files of those names that were there before: back in their
+        // places after a failure, gone after a finished export.
+        for (const SetAside& file : gSetAside) {
+            if (unfinished) MoveClosedFileOver(file.kept.c_str(), file.path.c_str());
+            else DeleteFileByName(0, kRootDirectoryId, file.kept.c_str());
+        }
         UpdateProgressBar(100, 100);
         // The export's error has been answered; a print job after it starts clear.
         SetPsStreamError(0);
     }
     gMade.clear();
+    gSetAside.clear();
 }

@@ -99,6 +99,14 @@ std::int16_t RunEpsExport(std::int16_t mode);
 std::int16_t ExportPageAsEps();
 void CloseEpsOutputPort();
 
+// The questions after the page's survey, each asked only while no answer
+// cancelled: separating on six-ink plates a page whose placed EPS files name
+// CMYK inks (template 545: "Hexachrome" puts those inks on the six-ink
+// plates, "CMYK && Hexachrome" keeps extra CMYK plates), a DCS picture with
+// a plate missing or with spot plates, and EPS pictures that may hold
+// binary data when the data form is not Binary. 0, or 32767 cancelled.
+std::int16_t AskEpsExportQuestions(bool separations);
+
 // The end of an export, success or not: the job's tables go, the output
 // mode returns to 0 and the view scale to the saved one; when the output
 // file is still open or an error ended the export, every file it made is

@@ -8,6 +8,7 @@
 #include "platform/dates.h"
 #include "platform/memory.h"
 #include "pictures/raster_print_proxy.h"
+#include "print/picture_proxies.h"
 #include "platform/printer_access.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
@@ -130,9 +131,10 @@ GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
     SetPrintError(0);
     gDocument.documentStarted = 0;
     gDocument.printCancelled = 0;
-    // A picture's print proxy stops at the job's cancel and shows its rows
+    // A picture's print proxy keeps the interface answering while it reads,
+    // stops at the job's cancel and shows its rows
     // on the picture line of the status window while that line is shown.
-    SetPrintProxyHooks({[] { return gDocument.printCancelled != 0; },
+    SetPrintProxyHooks({[] { return CheckPrintAbort(); },
                         [](std::int32_t row, std::int32_t rows) {
                             if (PrintStatusPictureOption()) UpdatePictureProgress(row, rows);
                         }});
@@ -228,6 +230,21 @@ bool PrintAbortProc(sys::DeviceContext, int) {
     return !gDocument.printCancelled;
 }
 
+bool CheckPrintAbort() {
+    sys::QueuedMessage message;
+    if (sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekNoRemove)) {
+        GraphicsPort* saved = CurrentPort();
+        while (!gDocument.printCancelled && sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) {
+            if (gDocument.statusWindow && sys::HandleDialogMessage(gDocument.statusWindow, message)) continue;
+            FillCurrentEvent(message);
+            sys::TranslateWindowMessage(message);
+            sys::DispatchWindowMessage(message);
+        }
+        SetCurrentPort(saved);
+    }
+    return gDocument.printCancelled != 0;
+}
+
 void PrintCoverPage() {
     const sys::DeviceContext dc = gDocument.printer;
     if (!dc) return;
@@ -277,11 +294,21 @@ void PrintCoverPage() {
     }
 }
 
-// Not built: the picture proxies of raster printing: the swap of a picture
-// box's screen preview for the one BuildPrintProxy makes at the printer's
-// resolution, and back after the item.
-void BeginNonPostScriptItem(ItemRecord*) {}
-void EndNonPostScriptItem(ItemRecord*) {}
+// A picture box prints through a proxy made at the printer's resolution;
+// the picture comes back once it has been drawn whole (not across a band
+// edge of the printer's clip).
+void BeginNonPostScriptItem(ItemRecord* item) { UsePictureProxy(item); }
+void EndNonPostScriptItem(ItemRecord* item) {
+    const GraphicsPort* port = CurrentPort();
+    sys::DrawRect box{};
+    if (port && port->dc && sys::GetClipBox(port->dc, &box) > sys::kRegionNull) {
+        const ShortRect clip{std::int16_t(box.left), std::int16_t(box.top), std::int16_t(box.right),
+                             std::int16_t(box.bottom)};
+        EndPictureProxy(item, &clip);
+    } else {
+        EndPictureProxy(item, nullptr);
+    }
+}
 
 // Not built: the page set-up of raster printing.
 void BeginPrinterPage(std::int16_t, bool) {}

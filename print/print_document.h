@@ -52,13 +52,16 @@ std::int16_t ClosePrintDocument(GraphicsPort* port);
 // The driver's abort procedure: hands waiting messages out (the status
 // window's first) and answers false once the job is cancelled.
 bool PrintAbortProc(sys::DeviceContext dc, int error);
+// For long work while printing (a picture read again for its proxy): the
+// waiting messages are handled as the abort procedure handles them (the
+// status window's first), the current port kept; true once cancelled.
+bool CheckPrintAbort();
 // Prints the cover page (application, document, date, time, printer).
 void PrintCoverPage();
 
 struct ItemRecord;
 // On a printer that takes no PostScript each item of a page is set up
 // before it is drawn and cleaned up after it (its picture's proxy).
-// Not built: printers that take no PostScript are not driven yet; both do nothing.
 void BeginNonPostScriptItem(ItemRecord* item);
 void EndNonPostScriptItem(ItemRecord* item);
 // The page set-up of a printer that takes no PostScript, around each device

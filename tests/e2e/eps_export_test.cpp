@@ -30,7 +30,10 @@
 #include "print/eps_export.h"
 #include "print/eps_preview.h"
 #include "print/print_records.h"
+#include "page_points.h"
 #include "scripted_program.h"
+#include "text/story.h"
+#include "text/text_chain.h"
 #include "tests/callback_subscriber.h"
 #include "ui/alert_answers.h"
 
@@ -188,6 +191,45 @@ TEST_F(EpsExportProgramTest, ACompositePageRendersWithItsComments) {
     EXPECT_EQ(Files(), std::vector<std::string>{"page.eps"});
 }
 
+// Text on the page: its font is named in the header, and the file renders
+// with the words dark where the box holds them.
+TEST_F(EpsExportProgramTest, APageOfTextNamesItsFonts) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path eps = out / "text.eps";
+    std::int16_t result = -1;
+    bool haveBox = false;
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [&] {
+        Settings(false, false);
+        TextBoxRecord* box = FirstAutomaticBox();
+        haveBox = box != nullptr;
+        if (!box) {
+            box = AsTextBox(AllocItemRecord(kItemTextBox, true));
+            ASSERT_NE(box, nullptr);
+            box->kind = kItemTextBox;
+            box->shape = kShapeRectangle;
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+            SetItemBoxRect(box, {page.top + IntToFixed(37), page.left + IntToFixed(37), page.top + IntToFixed(200),
+                                 page.left + IntToFixed(400)}, false);
+            box->itemNumber = ++CurrentDocument->settings.itemCounter;
+            RelinkItemAfter(box, GetSpreadByIndex(1));
+            ASSERT_EQ(CreateBoxStory(box, 0), 0);
+        }
+        const std::string words = "Harbour lights at dusk";
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, words.c_str(), std::int32_t(words.size())), 0);
+    });
+    ASSERT_EQ(result, 0);
+    const std::string text = ReadAll(eps);
+    const std::string fonts = Line(text, "%%DocumentFonts:");
+    ASSERT_FALSE(fonts.empty()) << text.substr(0, 1200);
+    EXPECT_GT(fonts.size(), std::string("%%DocumentFonts: ").size()) << "a font is named";
+    const Image image = Render(eps);
+    ASSERT_EQ(image.status, 0) << image.messages;
+    int dark = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) dark += image.At(x, y) < 128;
+    EXPECT_GT(dark, 50) << "the words are drawn" << (haveBox ? "" : " (in a box of the test's own)");
+}
+
 TEST_F(EpsExportProgramTest, ColourOutputNamesTheInksUsedAndTheBoxGrowsByTheBleed) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     const fs::path eps = out / "colour.eps";
@@ -324,9 +366,31 @@ TEST_F(EpsExportProgramTest, SingleFileDcsTwoHoldsEachPlatesOffsetAndLength) {
     EXPECT_EQ(Files(), std::vector<std::string>{"one.eps"});
 }
 
+TEST_F(EpsExportProgramTest, DcsTwoInSeparateFilesNamesThemLocal) {
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    Export(eps, kEpsModeDcs2Files, kPreviewNone, &result, [] {
+        AddBox(5);
+        AddBox(1, 1, 300);
+        Settings(true, true);
+    });
+    ASSERT_EQ(result, 0);
+    const std::string text = ReadAll(eps);
+    EXPECT_NE(text.find("\r\n%%PlateFile: (Cyan) EPS Local page_C.eps\r\n"), std::string::npos) << text.substr(0, 1500);
+    EXPECT_NE(text.find("\r\n%%PlateFile: (Black) EPS Local page_K.eps\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n%%DocumentProcSets: ZovakVennar_EPS_"), std::string::npos);
+    for (const char* plate : {"page_C.eps", "page_K.eps"}) {
+        ASSERT_TRUE(fs::exists(out / plate)) << plate;
+        EXPECT_EQ(ReadAll(out / plate).substr(0, 23), "%!PS-Adobe-2.0 EPSF-1.2") << plate;
+    }
+    EpsInfoRecord record{};
+    EXPECT_GE(PlatesRead(text, &record).size(), 2u);
+    FreeEpsInfoRecord(&record);
+}
+
 // Cancel at the question before an existing plate file is replaced, and a
-// disk that fills during the plates: no file of the export is left (the
-// existing plate file stays as it was).
+// disk that fills during the plates: no file of the export is left, and
+// the files of those names from before stay as they were.
 TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
     const fs::path eps = out / "page.eps";
     std::int16_t result = -1;
@@ -344,6 +408,7 @@ TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
     EXPECT_EQ(ReadAll(out / "page_K.eps"), "kept");
 
     fs::remove(out / "page_K.eps");
+    std::ofstream(eps) << "an earlier export";
     gAnswer = 1;
     static int pagesEnded;
     pagesEnded = 0;
@@ -361,7 +426,8 @@ TEST_F(EpsExportProgramTest, ACancelledOrFailedExportLeavesNoFile) {
     FailFileTransfersAfter(0, 0, 0);
     EXPECT_EQ(pagesEnded, 2) << "the export stopped at the first plate";
     EXPECT_NE(result, 0);
-    EXPECT_TRUE(Files().empty()) << Files().front();
+    EXPECT_EQ(Files(), std::vector<std::string>{"page.eps"}) << "only the file from before";
+    EXPECT_EQ(ReadAll(eps), "an earlier export") << "back as it was";
 }
 
 TEST_F(EpsExportProgramTest, ASpreadExportNamesItsPages) {

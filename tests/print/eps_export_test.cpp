@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "colour/builtin_models.h"
+#include "colour/print_settings.h"
 #include "platform/file_manager.h"
 #include "print/eps_export.h"
 #include "print/postscript_stream.h"
@@ -172,6 +175,9 @@ TEST_F(EpsExportFiles, SingleFilePlatesFillTheirOffsetsAndLengths) {
 // file it already wrote; a finished one keeps them.
 TEST_F(EpsExportFiles, AnUnfinishedExportLeavesNoFile) {
     for (const bool finished : {false, true}) {
+        // A plate file of that name from before: back after a failure,
+        // replaced after a finished export.
+        std::ofstream(dir_ / "page_C.eps") << "from before";
         PageOutputRecord& request = *GetPageOutputRecord();
         const std::int16_t ref = OpenOutput(&request, "page.eps");
         EpsOutputMode = kEpsModeDcs1;
@@ -185,8 +191,12 @@ TEST_F(EpsExportFiles, AnUnfinishedExportLeavesNoFile) {
         EndEpsExport();
         EXPECT_EQ(EpsOutputMode, 0);
         EXPECT_EQ(request.fileRef, 0);
-        for (const char* name : {"page.eps", "page_C.eps", "page_M.eps"})
+        for (const char* name : {"page.eps", "page_M.eps"})
             EXPECT_EQ(fs::exists(dir_ / name), finished) << name << (finished ? " kept" : " deleted");
+        EXPECT_EQ(ReadAll(dir_ / "page_C.eps") == "from before", !finished);
+        EXPECT_FALSE(fs::exists(dir_ / ".page_C.eps.replaced")) << "nothing is left aside";
+        fs::remove(dir_ / "page.eps");
+        fs::remove(dir_ / "page_M.eps");
         FreePsBuffers();
     }
     // An error word set (a full disk after the last plate closed) is a failure too.
@@ -198,6 +208,115 @@ TEST_F(EpsExportFiles, AnUnfinishedExportLeavesNoFile) {
     EndEpsExport();
     EXPECT_FALSE(fs::exists(dir_ / "full.eps"));
     FreePsBuffers();
+}
+
+// The questions after the survey: their texts, what the six-ink answers do
+// to the page's ink flags, and Cancel.
+class EpsExportQuestions : public ::testing::Test {
+protected:
+    struct Asked {
+        std::int16_t alert;
+        std::string text;
+    };
+    static inline std::vector<Asked> asked;
+    static inline std::int16_t answer = 1;
+    void SetUp() override {
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        AllocatePrintRecords();
+        asked.clear();
+        SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+            asked.push_back({q.alertId, q.text ? q.text : ""});
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(nullptr);
+        FreePrintRecords();
+    }
+    static void Job(std::int32_t offset, const void* value, std::size_t size) {
+        std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + offset, value, size);
+    }
+};
+
+TEST_F(EpsExportQuestions, SixInkPlatesTakeTheCmykInksOnlyWhenAskedTo) {
+    const struct {
+        std::int16_t answer;
+        std::int16_t result;
+        std::uint32_t flags;
+        bool onSixInks;
+    } cases[] = {
+        {1, 0, (0x5u << 7), true},          // Hexachrome: cyan and yellow on the six-ink plates
+        {3, 0, 0x5u, false},                // CMYK & Hexachrome: extra CMYK plates
+        {2, kEpsCancelled, 0x5u, false},
+    };
+    for (const auto& c : cases) {
+        PrintSettingsRecord& s = *PrintSettings();
+        s.epsFlags = 0x5;
+        s.jobOptions = 0;
+        const FourCharCode model = kModelHexachrome;
+        Job(772, &model, 4);
+        answer = c.answer;
+        asked.clear();
+        EXPECT_EQ(AskEpsExportQuestions(true), c.result) << c.answer;
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].alert, 545);
+        EXPECT_EQ(s.epsFlags, c.flags) << c.answer;
+        EXPECT_EQ((s.jobOptions & kOptionHexachromePictures) != 0, c.onSixInks) << c.answer;
+        asked.clear();
+        EXPECT_EQ(AskEpsExportQuestions(false), 0) << "composite output asks nothing";
+        EXPECT_TRUE(asked.empty());
+    }
+}
+
+TEST_F(EpsExportQuestions, PicturesAskByTheirDataAndTheDataForm) {
+    const std::string certain = "Page contains EPS pictures which include Binary data. OK to continue?";
+    const std::string maybe = "Page could contain EPS pictures which include Binary data. OK to continue?";
+    const struct {
+        std::uint16_t data;
+        std::uint32_t form;  // 0 ASCII, 1 Binary, 2 Clean 8-bit
+        std::string text;
+    } cases[] = {
+        {0x8, 0, certain}, {0x8, 2, certain}, {0x8, 1, ""},   {0x1, 0, maybe}, {0x4, 0, maybe},
+        {0x1, 2, maybe},   {0x4, 2, ""},      {0x1, 1, ""},   {0x0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        PrintSettingsRecord& s = *PrintSettings();
+        s.jobFlags = (s.jobFlags & ~kJobDataMask) | (c.form << 24);
+        Job(0, &c.data, 2);
+        for (const std::int16_t a : {std::int16_t(1), std::int16_t(2)}) {
+            answer = a;
+            asked.clear();
+            const std::int16_t result = AskEpsExportQuestions(false);
+            if (c.text.empty()) {
+                EXPECT_TRUE(asked.empty()) << c.data << " " << c.form;
+                EXPECT_EQ(result, 0);
+                continue;
+            }
+            ASSERT_EQ(asked.size(), 1u) << c.data << " " << c.form;
+            EXPECT_NE(asked[0].text.find(c.text), std::string::npos) << asked[0].text;
+            EXPECT_EQ(result, a == 2 ? kEpsCancelled : 0);
+        }
+    }
+}
+
+TEST_F(EpsExportQuestions, DcsPicturesNameTheirPlatesAndACancelStopsTheRest) {
+    const char picture[] = "scan.eps", plate[] = "scan.C", spots[] = "spots.eps";
+    Job(260, picture, sizeof picture);
+    Job(516, plate, sizeof plate);
+    Job(4, spots, sizeof spots);
+    const std::uint16_t binary = 0x8;
+    Job(0, &binary, 2);
+    answer = 1;
+    EXPECT_EQ(AskEpsExportQuestions(false), 0);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_NE(asked[0].text.find("Couldn't find the DCS plate \"scan.C\" for \"scan.eps\"."), std::string::npos)
+        << asked[0].text;
+    EXPECT_NE(asked[1].text.find("DCS picture \"spots.eps\" contains spot color plate files"), std::string::npos)
+        << asked[1].text;
+    answer = 2;
+    asked.clear();
+    EXPECT_EQ(AskEpsExportQuestions(false), kEpsCancelled);
+    EXPECT_EQ(asked.size(), 1u) << "nothing is asked after a cancel";
 }
 
 TEST(EpsPageGeometry, BoundingBoxIsThePageWithItsBleedTimesTheScale) {

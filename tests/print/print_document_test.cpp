@@ -118,6 +118,25 @@ TEST_F(PrintDocumentOnFile, MessagesTakenWhilePrintingBecomeTheCurrentEvent) {
     ClosePrintDocument(port);
 }
 
+// Long work while printing hands the waiting messages on, keeps the port
+// current, and hears the status window's Cancel.
+TEST_F(PrintDocumentOnFile, TheAbortCheckOfLongWorkHandlesMessagesAndHearsCancel) {
+    GraphicsPort* port = OpenPrintDocument(nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    SetCurrentPort(port);
+    GetCurrentEvent() = QueueEventRecord{};
+    constexpr std::uint32_t kOwnMessage = 0x0400 + 8;
+    ASSERT_TRUE(sys::PostWindowMessage(0, kOwnMessage, 3, 4));
+    EXPECT_FALSE(CheckPrintAbort());
+    EXPECT_EQ(GetCurrentEvent().message, kOwnMessage);
+    EXPECT_EQ(CurrentPort(), port);
+    sys::QueuedMessage left;
+    EXPECT_FALSE(sys::PeekWindowMessage(&left, 0, 0, 0, sys::kPeekNoRemove)) << "nothing left waiting";
+    sys::SendWindowMessage(GetPrintDocumentState().statusWindow, sys::kMessageCommand, 2, 0);  // Cancel
+    EXPECT_TRUE(CheckPrintAbort());
+    ClosePrintDocument(port);
+}
+
 TEST_F(PrintDocumentOnFile, CancelStopsTheJobWithoutEndingTheDocument) {
     GraphicsPort* port = OpenPrintDocument(nullptr, nullptr);
     ASSERT_NE(port, nullptr);
