@@ -782,7 +782,17 @@ TEST_F(XtestStyleSheets, TheFirstListAnimatesCyclingColoursOnTheSecretKeys) {
     Handle names = AllocateHandleClear(sizeof(DashStyleRecord));
     std::strcpy(DerefHandleAs<DashStyleRecord>(names)->name, "plant six oranges");
     sys::ColorRef before = 0;
+    TextBoxRecord* box = nullptr;
     std::vector<Step> steps = NewDocumentByKeys();
+    // The lists take clicks while the text of a box is being edited.
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(200)}));
+                     },
+                     [&] { return box && CurrentItem == box && CurrentTextBox == box; }});
     steps.push_back({"View > Show Style Sheets", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 717, 0); },
                      paletteShown});
     steps.push_back({"the mode on", [&] {
