@@ -1,11 +1,14 @@
 #include "files/books/book_sync.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 #include <vector>
 
 #include "colour/colour_copy.h"
+#include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/colour_output.h"
 #include "files/books/book_messages.h"
 #include "files/books/books.h"
 #include "files/books/chapter_numbering.h"
@@ -104,17 +107,46 @@ bool MergeDashes(const DocumentRecord& master, DocumentRecord& chapter) {
     return changed;
 }
 
+// What a colour looks like in a list: its kind and its screen colour.
+struct ColourLook {
+    std::int32_t kind = -1;
+    std::uint16_t rgb[3] = {};
+    bool operator==(const ColourLook& o) const {
+        return kind == o.kind && std::memcmp(rgb, o.rgb, sizeof rgb) == 0;
+    }
+};
+ColourLook LookOf(Handle list, ColorId id) {
+    ColourLook look;
+    look.kind = GetColorKind(list, id);
+    GetColorDisplayRgb(list, id, 0x10000, look.rgb);
+    return look;
+}
+
+// The look of every colour of a list, by id.
+std::vector<std::pair<ColorId, ColourLook>> LooksOf(Handle list) {
+    std::vector<std::pair<ColorId, ColourLook>> looks;
+    ColorId id = 0x8000;
+    for (int guard = 0; guard < 10000; ++guard) {
+        id = StepColorId(list, 0, true, id);
+        if (id == 0xFFFC) break;
+        looks.emplace_back(id, LookOf(list, id));
+    }
+    std::sort(looks.begin(), looks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return looks;
+}
+
+// Every master colour into the chapter's list, a matching one reused: a
+// change when one is added or one of the chapter's now looks otherwise.
 bool MergeColours(const DocumentRecord& master, DocumentRecord& chapter) {
-    bool changed = false;
+    const auto before = LooksOf(chapter.colorList);
     ColorId id = 0x8000;
     for (int guard = 0; guard < 10000; ++guard) {
         id = StepColorId(master.colorList, 0, true, id);
         if (id == 0xFFFC) break;
         ColorId made = 0;
-        const std::int32_t result = CopyColorToList(master.colorList, id, chapter.colorList, 0x1E, kNoHandle, &made);
-        if (result >= kCopyNoSource && result != kCopyNoSource) changed = true;
+        CopyColorToList(master.colorList, id, chapter.colorList, 0x1E, kNoHandle, &made);
     }
-    return changed;
+    return LooksOf(chapter.colorList) != before;
 }
 
 bool MergeHjs(const DocumentRecord& master, DocumentRecord& chapter) {
