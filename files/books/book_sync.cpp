@@ -234,6 +234,18 @@ bool MergeMasterDefinitions(std::int16_t masterSlot, std::int16_t chapterSlot) {
     return changed;
 }
 
+bool MasterFontsMissing(std::int16_t masterSlot) {
+    const DocumentRecord* master = GetDocumentRecord(masterSlot);
+    if (!master) return false;
+    constexpr std::int32_t kCharacterStyleSize = 140, kFontAt = 84;
+    for (std::int32_t i = 0; i < Count(master->characterStyles, kCharacterStyleSize); ++i) {
+        std::int16_t font = 0;
+        std::memcpy(&font, RecordAt(master->characterStyles, kCharacterStyleSize, i) + kFontAt, 2);
+        if (font < 0) return true;
+    }
+    return false;
+}
+
 std::int32_t CollectFailedChapters(BookRecord* book) {
     std::int32_t count = 0;
     for (std::int32_t row = 0; row < static_cast<std::int32_t>(book->chapters.size()); ++row) {
@@ -269,8 +281,10 @@ void SynchronizeBook(BookRecord* book) {
     book->listDefinitions = lists;
     DisposeHandleAndClear(&book->builtLists);
     MarkBookChanged(book);
-    // Not built: the missing-font check of the master's character style
-    // sheets (176) waits for the style sheet merge above.
+    if (MasterFontsMissing(masterSlot)) {
+        AlertErrorCode(kMessageMasterFontsMissing);
+        return;
+    }
     bool cancelled = false, anyChanged = false;
     for (std::int32_t row = 0; row < static_cast<std::int32_t>(book->chapters.size()); ++row) {
         if (row == masterRow) continue;

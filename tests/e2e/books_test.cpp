@@ -203,5 +203,33 @@ TEST_F(BooksProgramTest, ChaptersNumberOnOpenAndPrintInTurn) {
     RunScript(steps);
 }
 
+TEST_F(BooksProgramTest, ClosingABookAsksOnceThenEachChapterAsksToSave) {
+    const std::string bookPath = (folder_ / "Short.zvb").string();
+    const fs::path one = folder_ / "one.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 2);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        Select(book, 0);
+        OpenSelectedChapters(book);
+        ASSERT_GE(FindDocumentSlotByPath(one.string()), 0);
+        SetCurrentDocument(FindDocumentSlotByPath(one.string()));
+        MarkDocumentModified();
+        gAlerts.clear();
+        gMessages.clear();
+        sys::SendWindowMessage(static_cast<sys::WindowHandle>(book->window), sys::kMessageClose, 0, 0);
+        // The book's own question, then the chapter's save question.
+        ASSERT_GE(gAlerts.size(), 2u);
+        EXPECT_EQ(gAlerts[0], 513);
+        EXPECT_NE(gAlerts[1], 513);
+        EXPECT_EQ(FindDocumentSlotByPath(one.string()), -1);
+        EXPECT_EQ(FindOpenBook(bookPath), nullptr);
+    });
+    RunScript(steps);
+}
+
 }  // namespace
 }  // namespace e2e

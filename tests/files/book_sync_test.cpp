@@ -110,4 +110,19 @@ TEST_F(BookSyncTest, ChapterTakesTheMastersDefinitionsAndKeepsItsOwn) {
     EXPECT_FALSE(MergeMasterDefinitions(master, chapter));
 }
 
+TEST_F(BookSyncTest, AMasterCharacterStyleWithAMissingFontStopsIt) {
+    const std::int16_t master = NewDocument(false);
+    ASSERT_GE(master, 0);
+    DocumentRecord* m = GetDocumentRecord(master);
+    Bytes sheet = Record(140, "Emphasis", 0);
+    std::int16_t font = 3;
+    std::memcpy(sheet.data() + 84, &font, 2);
+    Replace(&m->characterStyles, Table({sheet}));
+    EXPECT_FALSE(MasterFontsMissing(master));
+    font = -3;
+    std::memcpy(sheet.data() + 84, &font, 2);
+    Replace(&m->characterStyles, Table({Record(140, "Normal", 0), sheet}));
+    EXPECT_TRUE(MasterFontsMissing(master));
+}
+
 }  // namespace
