@@ -19,6 +19,7 @@
 #include "platform/dates.h"
 #include "platform/resource_manager.h"
 #include "plugins/include/vennar_plugin.h"
+#include "ui/busy_cursor.h"
 #include "ui/command_line_services.h"
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
@@ -723,7 +724,9 @@ std::int16_t RunAddChapterDialog(BookRecord* book, std::int32_t position) {
         !gHooks.chooseFile(kAddChapterTemplate, Text(kTextAddNewChapter), Text(kTextAdd), &chosen))
         return kResultCancelled;
     if (LockBookFile(book, true) != kFileOk) return kResultCancelled;
+    SetCursorById(kCursorIdWait);
     const std::int16_t result = AddChapter(book, chosen, position);
+    SetCursorById(kCursorIdArrow);
     UnlockBookFile(book);
     return result;
 }
