@@ -1,9 +1,10 @@
 // Synchronize Book: every chapter takes the master chapter's definitions:
-// dashes and stripes, colours, H&Js and lists (the style sheets are not
-// merged yet, see MergeMasterDefinitions). Definitions a chapter lacks
-// are added, those of the same name that differ take the master's, those
-// only the chapter has stay. A list's style references are translated from
-// the master's style sheet numbering into the chapter's by name. Closed
+// dashes and stripes, colours, H&Js, character and paragraph style sheets
+// and lists. Definitions a chapter lacks are added, those of the same name
+// that differ take the master's, those only the chapter has stay. The
+// references between definitions are translated from the master's
+// numbering into the chapter's, and text formatted with a changed style
+// sheet takes the new one. Closed
 // chapters are opened hidden, saved and closed; open ones stay open.
 #pragma once
 

@@ -16,7 +16,10 @@
 
 #include "files/books/book_messages.h"
 #include "files/books/book_printing.h"
+#include "files/books/book_sync.h"
 #include "files/books/books.h"
+#include "files/document_opening.h"
+#include "ui/file_dialogs.h"
 #include "files/books/chapter_numbering.h"
 #include "files/document_saving.h"
 #include "model/document.h"
@@ -199,6 +202,46 @@ TEST_F(BooksProgramTest, ChaptersNumberOnOpenAndPrintInTurn) {
         // Opening it again only brings its palette forward.
         ASSERT_EQ(OpenBook(reply), 0);
         EXPECT_EQ(CountOpenBooks(), 1);
+    });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, SynchronizeGivesAClosedChapterTheMastersStyleAndClosesItAgain) {
+    const std::string bookPath = (folder_ / "Styles.zvb").string();
+    const fs::path master = folder_ / "master.zvd", chapter = folder_ / "chapter.zvd";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        // The master's Normal is centred.
+        ASSERT_NE(CurrentDocument->paragraphStyles, kNoHandle);
+        DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles)[96 + 3] = 1;
+        ASSERT_EQ(SaveDocumentToPath(master.string()), 0);
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    ChapterSteps(steps, chapter, 2);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, master.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
+        const auto written = fs::last_write_time(chapter);
+        gAlerts.clear();
+        SynchronizeBook(book);
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{513});  // the question, and no failure
+        EXPECT_EQ(FindDocumentSlotByPath(chapter.string()), -1) << "closed again";
+        EXPECT_EQ(FindDocumentSlotByPath(master.string()), -1);
+        EXPECT_NE(fs::last_write_time(chapter), written) << "saved";
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Available"}));
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, chapter.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        const std::int16_t slot = FindDocumentSlotByPath(chapter.string());
+        ASSERT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        EXPECT_EQ(DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles)[96 + 3], 1);
+        CloseDocWindow(GetDocumentWindowHandle(slot), 0);
     });
     RunScript(steps);
 }

@@ -21,6 +21,12 @@ Bytes Record(std::size_t size, const char* name, std::size_t at) {
     std::memcpy(r.data() + at, name, std::strlen(name));
     return r;
 }
+// A character style sheet: its flags say so.
+Bytes CharSheet(const char* name) {
+    Bytes r = Record(140, name, 0);
+    r[71] = 0x20;
+    return r;
+}
 Bytes Dash(const char* name, std::uint16_t id, std::uint8_t fill) {
     Bytes r = Record(252, name, 176);
     std::memset(r.data(), fill, 16);
@@ -69,8 +75,20 @@ TEST_F(BookSyncTest, ChapterTakesTheMastersDefinitionsAndKeepsItsOwn) {
     Replace(&c->dashStyles, Table({Dash("Solid", 0, 0x11), Dash("dots", 9, 0x22), Dash("Mine", 3, 0x33)}));
     Replace(&m->hjList, Table({Record(112, "Standard", 48), Record(112, "Tight", 48)}));
     Replace(&c->hjList, Table({Record(112, "Standard", 48)}));
-    Replace(&m->paragraphStyles, Table({Record(244, "Normal", 0), Record(244, "Heading", 0)}));
-    Replace(&c->paragraphStyles, Table({Record(244, "Normal", 0), Record(244, "Body", 0), Record(244, "Heading", 0)}));
+    Bytes emphasis = CharSheet("Emphasis");
+    emphasis[84 + 12] = 4;  // its colour
+    Replace(&m->characterStyles, Table({CharSheet("Normal"), emphasis}));
+    Replace(&c->characterStyles, Table({CharSheet("Normal"), CharSheet("Mine")}));
+    Bytes heading = Record(244, "Heading", 0);
+    const std::int16_t basedOn = 1, charStyle = 2, hj = 1;
+    std::memcpy(heading.data() + 72, &basedOn, 2);
+    std::memcpy(heading.data() + 84, &charStyle, 2);
+    std::memcpy(heading.data() + 96 + 8, &hj, 2);
+    heading[96 + 3] = 2;  // right aligned
+    Bytes body = Record(244, "Body", 0);
+    body[96 + 3] = 3;
+    Replace(&m->paragraphStyles, Table({Record(244, "Normal", 0), heading}));
+    Replace(&c->paragraphStyles, Table({Record(244, "Normal", 0), body, Record(244, "Heading", 0)}));
     Replace(&m->listStyles, Table({List("TOC", 2)}));
     Replace(&c->listStyles, Table({List("Own", 2)}));
 
@@ -105,6 +123,28 @@ TEST_F(BookSyncTest, ChapterTakesTheMastersDefinitionsAndKeepsItsOwn) {
     EXPECT_EQ(style, 3);
     std::memcpy(&style, lists[1].data() + 68 + 6, 2);
     EXPECT_EQ(style, 3);
+
+    // Style sheets: the master's Emphasis added after the chapter's own; the
+    // chapter's Heading takes the master's, its references in the chapter's
+    // numbering; Body, the chapter's own, stays.
+    const std::vector<Bytes> characters = Records(c->characterStyles, 140);
+    ASSERT_EQ(characters.size(), 3u);
+    EXPECT_EQ(Name(characters[1], 0), "Mine");
+    EXPECT_EQ(Name(characters[2], 0), "Emphasis");
+    std::uint16_t working = 1;
+    std::memcpy(&working, characters[2].data() + 68, 2);
+    EXPECT_EQ(working, 0);
+    const std::vector<Bytes> paragraphs = Records(c->paragraphStyles, 244);
+    ASSERT_EQ(paragraphs.size(), 3u);
+    EXPECT_EQ(paragraphs[1][96 + 3], 3);
+    EXPECT_EQ(paragraphs[2][96 + 3], 2);
+    std::int16_t value = 0;
+    std::memcpy(&value, paragraphs[2].data() + 84, 2);
+    EXPECT_EQ(value, 3);  // Emphasis is the chapter's third
+    std::memcpy(&value, paragraphs[2].data() + 72, 2);
+    EXPECT_EQ(value, 1);
+    std::memcpy(&value, paragraphs[2].data() + 96 + 8, 2);
+    EXPECT_EQ(value, 1);  // Tight, the chapter's second H&J
 
     // Synchronised again, nothing changes.
     EXPECT_FALSE(MergeMasterDefinitions(master, chapter));
