@@ -248,19 +248,25 @@ TEST_F(BooksProgramTest, SynchronizeGivesAClosedChapterTheMastersStyleAndClosesI
 
 TEST_F(BooksProgramTest, ClosingABookAsksOnceThenEachChapterAsksToSave) {
     const std::string bookPath = (folder_ / "Short.zvb").string();
-    const fs::path one = folder_ / "one.zvd";
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd";
     std::vector<std::function<void()>> steps;
     ChapterSteps(steps, one, 2);
+    ChapterSteps(steps, two, 1);
     steps.push_back([&] {
         ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
         BookRecord* book = FindOpenBook(bookPath);
         ASSERT_NE(book, nullptr);
         ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, two.string(), -1), 0);
         Select(book, 0);
         OpenSelectedChapters(book);
         ASSERT_GE(FindDocumentSlotByPath(one.string()), 0);
         SetCurrentDocument(FindDocumentSlotByPath(one.string()));
-        MarkDocumentModified();
+        // A page more in the open chapter: the chapters after it number on.
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        BookPagesChanged();
+        EXPECT_EQ(ChapterPagesText(book->chapters[0]), "1-3");
+        EXPECT_EQ(ChapterPagesText(book->chapters[1]), "4");
         gAlerts.clear();
         gMessages.clear();
         sys::SendWindowMessage(static_cast<sys::WindowHandle>(book->window), sys::kMessageClose, 0, 0);
