@@ -246,6 +246,35 @@ TEST_F(BooksProgramTest, SynchronizeGivesAClosedChapterTheMastersStyleAndClosesI
     RunScript(steps);
 }
 
+TEST_F(BooksProgramTest, EscapeStopsSynchronizeBeforeTheNextChapter) {
+    const std::string bookPath = (folder_ / "Stopped.zvb").string();
+    const fs::path master = folder_ / "master.zvd", chapter = folder_ / "chapter.zvd";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles)[96 + 3] = 1;
+        ASSERT_EQ(SaveDocumentToPath(master.string()), 0);
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    ChapterSteps(steps, chapter, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, master.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
+        const auto written = fs::last_write_time(chapter);
+        gAlerts.clear();
+        gMessages.clear();
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageKeyDown, sys::kKeyEscape, 0);
+        SynchronizeBook(book);
+        EXPECT_EQ(fs::last_write_time(chapter), written) << "the chapter was left alone";
+        EXPECT_TRUE(gMessages.empty()) << "nothing is reported";
+        EXPECT_EQ(FindDocumentSlotByPath(master.string()), -1) << "the master is closed again";
+    });
+    RunScript(steps);
+}
+
 TEST_F(BooksProgramTest, ClosingABookAsksOnceThenEachChapterAsksToSave) {
     const std::string bookPath = (folder_ / "Short.zvb").string();
     const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd";
