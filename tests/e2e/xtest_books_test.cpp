@@ -221,6 +221,26 @@ TEST_F(XtestBooks, ANewBookTakesChaptersNumbersThemAndPrintsThem) {
              KeepPalette("printed.png");
              return true;
          }},
+        {"the first row dragged onto the second",
+         [&] {
+             Move(InRow(0, 80));
+             XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+             XSync(x_, False);
+             Move(InRow(1, 60));
+             Move(InRow(1, 80));
+             XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+             XSync(x_, False);
+         },
+         [&] { return Path(1) == guide; }},
+        {"dragged: numbered again, the master moved with its row", nullptr,
+         [&] {
+             EXPECT_EQ(RowPages(0), "1-3");
+             EXPECT_EQ(RowPages(1), "4-10");
+             EXPECT_EQ(FindMasterChapter(*Book()), 1);
+             sys::UpdateWindow(Palette());
+             KeepPalette("dragged.png");
+             return true;
+         }},
     };
     steps.insert(steps.end(), more.begin(), more.end());
     Play(steps);
