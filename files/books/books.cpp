@@ -28,6 +28,7 @@ namespace {
 
 std::vector<BookRecord*> gBooks;
 BookPaletteHooks gHooks;
+BookListsPaletteHooks gListsHooks;
 bool gHooksSuppressed = false;
 bool gCreatingBook = false;
 
@@ -182,6 +183,7 @@ std::int16_t AlertQuestion(std::int16_t icon, std::int16_t text) {
 }  // namespace
 
 void SetBookPaletteHooks(const BookPaletteHooks& hooks) { gHooks = hooks; }
+void SetBookListsPaletteHooks(const BookListsPaletteHooks& hooks) { gListsHooks = hooks; }
 const BookPaletteHooks& GetBookPaletteHooks() { return gHooks; }
 bool BookHooksSuppressed() { return gHooksSuppressed; }
 void SetBookHooksSuppressed(bool suppressed) { gHooksSuppressed = suppressed; }
@@ -246,7 +248,7 @@ std::int16_t OpenBook(const FileDialogReply& reply) {
         return kMemoryFull;
     }
     if (!book->justCreated) NotifyBookPeers(kBookOpened, book, 0, 0, 0, 0);
-    // Not built: the Lists palette's books pop-up (a row per open book).
+    if (gListsHooks.bookOpened) gListsHooks.bookOpened(book);
     return 0;
 }
 
@@ -328,10 +330,10 @@ void CloseBook(BookRecord* book) {
     NotifyBookPeers(kBookClosed, book, 0, 0, 0, 0);
     RemoveBookPeers(book);
     FreeBookContents(book);
+    if (gListsHooks.bookClosed) gListsHooks.bookClosed(book);
     gBooks.erase(std::remove(gBooks.begin(), gBooks.end(), book), gBooks.end());
     UnlockBookFile(book);
     delete book;
-    // Not built: the Lists palette's books pop-up loses the book's row.
     if (gBooks.empty()) FreeBufferedFiles();
 }
 
