@@ -153,6 +153,39 @@ void DrawChapterRow(BookRecord* book, const sys::DrawItemRecord& d) {
     text(c.status, ChapterStatusText(record));
 }
 
+// Rows dragged in the list: pressed on one row and let go over another
+// moves the row there.
+std::int32_t gPressedRow = -1;
+
+std::int32_t RowAt(sys::WindowHandle list, sys::LParam lParam) {
+    const auto y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+    const auto top = static_cast<std::int32_t>(sys::SendWindowMessage(list, sys::kListGetTopIndex, 0, 0));
+    const auto count = static_cast<std::int32_t>(sys::SendWindowMessage(list, sys::kListGetCount, 0, 0));
+    if (count <= 0) return -1;
+    return std::clamp(top + std::max<std::int32_t>(0, y) / kRowHeight, 0, count - 1);
+}
+
+sys::LResult ListProc(sys::WindowHandle list, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    const auto previous = reinterpret_cast<sys::WindowProcedure>(sys::GetWindowLongValue(list, sys::kLongUserData));
+    if (message == sys::kMessageLeftButtonDown) {
+        const auto x = static_cast<std::int16_t>(lParam & 0xFFFF);
+        gPressedRow = (wParam & (sys::kMouseKeyShift | sys::kMouseKeyControl)) || x < kMasterColumn ? -1 : RowAt(list, lParam);
+    }
+    const sys::LResult result = sys::CallWindowProcedure(previous, list, message, wParam, lParam);
+    if (message == sys::kMessageLeftButtonUp && gPressedRow >= 0) {
+        const std::int32_t from = gPressedRow, to = RowAt(list, lParam);
+        gPressedRow = -1;
+        BookRecord* book = BookOfWindow(static_cast<std::uint32_t>(sys::GetParentWindow(list)));
+        if (book && to >= 0 && to != from && from < static_cast<std::int32_t>(book->chapters.size())) {
+            ChaptersDragged(book, from, to);
+            sys::SendWindowMessage(list, sys::kListSetSel, 0, -1);
+            sys::SendWindowMessage(list, sys::kListSetSel, 1, to);
+            UpdateButtons(book);
+        }
+    }
+    return result;
+}
+
 void LayOut(sys::WindowHandle palette) {
     const sys::Rect client = sys::GetClientRect(palette);
     const sys::WindowHandle list = sys::GetDialogItem(palette, kBookList);
@@ -330,6 +363,10 @@ bool OpenPalette(BookRecord* book) {
         }
     }
     book->window = static_cast<std::uint32_t>(palette);
+    if (const sys::WindowHandle list = sys::GetDialogItem(palette, kBookList)) {
+        sys::SetWindowLongValue(list, sys::kLongUserData, sys::GetWindowLongValue(list, sys::kLongProcedure));
+        sys::SetWindowLongValue(list, sys::kLongProcedure, reinterpret_cast<std::int64_t>(&ListProc));
+    }
     sys::SetWindowText(palette, ChapterFileName(book->path.c_str()));
     for (std::uint32_t id : kButtonIds) AttachToolTip(sys::GetDialogItem(palette, id), kBookPaletteTemplate, static_cast<std::uint16_t>(id));
     AttachToolTip(sys::GetDialogItem(palette, 11), kBookPaletteTemplate, 11);

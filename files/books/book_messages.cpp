@@ -9,6 +9,7 @@
 #include "files/books/chapter_numbering.h"
 #include "files/network/module_transfer.h"
 #include "files/network/net_protocol.h"
+#include "files/network/net_sockets.h"
 #include "files/network/node_table.h"
 
 namespace {
@@ -79,7 +80,41 @@ std::int32_t OwnNodeId() {
     return own.nodeId;
 }
 
-void Wait20Ticks() { std::this_thread::sleep_for(std::chrono::milliseconds(333)); }
+// While a send waits for a busy node, the network's own notifications are
+// taken (so that the acknowledgement it waits for can arrive); book messages
+// that arrive meanwhile wait until the send is over.
+int gWaiting = 0;
+std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>> gDeferred;
+
+void Wait20Ticks() {
+    ++gWaiting;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(333);
+    while (std::chrono::steady_clock::now() < until) {
+        if (!gSender) PumpSocketNotifications();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    --gWaiting;
+}
+
+bool IsBusy(std::int16_t result) { return result == kTransferBusy || result == 8; }
+
+// A busy node is tried again after 20 ticks, up to 5 times more.
+std::int16_t SendWaiting(std::int32_t node, const std::vector<std::uint8_t>& message) {
+    std::int16_t result = Send(node, message);
+    for (int attempt = 0; attempt < 5 && IsBusy(result); ++attempt) {
+        Wait20Ticks();
+        result = Send(node, message);
+    }
+    return result;
+}
+
+void HandleDeferred() {
+    while (gWaiting == 0 && !gDeferred.empty()) {
+        const auto next = gDeferred.front();
+        gDeferred.erase(gDeferred.begin());
+        HandleBookMessage(next.first, next.second.data(), static_cast<std::int32_t>(next.second.size()));
+    }
+}
 
 // A chapter record as it arrived: its texts end inside their fields, its
 // status is one of the four.
@@ -145,11 +180,16 @@ std::int16_t NotifyBookPeers(std::int32_t operation, BookRecord* book, std::int3
             if (node != own) result = Send(node, message);
         return result;
     }
-    if (operation == kBookChapterUser || operation == kBookAlsoOpen) return Send(targetNode, message);
+    if (operation == kBookChapterUser || operation == kBookAlsoOpen) {
+        result = SendWaiting(targetNode, message);
+        HandleDeferred();
+        return result;
+    }
     for (const BookPeer& peer : BookPeersOf(book)) {
-        result = Send(peer.node, message);
+        result = SendWaiting(peer.node, message);
         if (result != 0) RemoveBookPeer(peer);
     }
+    HandleDeferred();
     return result;
 }
 
@@ -247,19 +287,11 @@ std::int16_t HandleBookMessage(std::int32_t senderId, const std::uint8_t* data, 
             redraw(row);
             break;
         }
-        case kBookOpened: {
-            std::int16_t result = NotifyBookPeers(kBookAlsoOpen, book, 0, 0, 0, senderId);
-            if (result == kTransferBusy || result == 8) {
-                Wait20Ticks();
-                for (int attempt = 0; attempt < 5; ++attempt) {
-                    result = NotifyBookPeers(kBookAlsoOpen, book, 0, 0, 0, senderId);
-                    if (result == 0) break;
-                    if (result == kTransferBusy) Wait20Ticks();
-                }
-            }
+        case kBookOpened:
+            // Answered (a busy node again after 20 ticks, up to 5 times), and a peer whatever came of it.
+            NotifyBookPeers(kBookAlsoOpen, book, 0, 0, 0, senderId);
             AddBookPeer({book, senderId});
             break;
-        }
         case kBookClosed: RemoveBookPeer({book, senderId}); break;
         case kBookAlsoOpen: AddBookPeer({book, senderId}); break;
         case kBookRowsDragged: {
@@ -318,6 +350,11 @@ void SetBookNodeLister(BookNodeLister lister) { gLister = lister; }
 
 void InstallBookMessages() {
     RegisterModuleMessageHandler(kBookMessageModule, [](std::int32_t sender, const std::uint8_t* data, std::int32_t size) {
+        if (gWaiting > 0) {
+            if (data && size > 0) gDeferred.emplace_back(sender, std::vector<std::uint8_t>(data, data + size));
+            return;
+        }
         HandleBookMessage(sender, data, size);
+        HandleDeferred();
     });
 }

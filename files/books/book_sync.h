@@ -1,8 +1,10 @@
 // Synchronize Book: every chapter takes the master chapter's definitions:
-// dashes and stripes, colours, H&Js and lists. Definitions a chapter lacks
-// are added, those of the same name that differ take the master's, those
-// only the chapter has stay. A list's style references are translated from
-// the master's style sheet numbering into the chapter's by name. Closed
+// dashes and stripes, colours, H&Js, character and paragraph style sheets
+// and lists. Definitions a chapter lacks are added, those of the same name
+// that differ take the master's, those only the chapter has stay. The
+// references between definitions are translated from the master's
+// numbering into the chapter's, and text formatted with a changed style
+// sheet takes the new one. Closed
 // chapters are opened hidden, saved and closed; open ones stay open.
 #pragma once
 
@@ -19,6 +21,10 @@ void SynchronizeBook(BookRecord* book);
 // Clears the failed mark of the chapters that have it, selects them and
 // answers their count.
 std::int32_t CollectFailedChapters(BookRecord* book);
+
+// A character style sheet of the master uses a font this computer lacks
+// (its font number is negative): the book is not synchronised (176).
+bool MasterFontsMissing(std::int16_t masterSlot);
 
 // The master's definitions merged into the current document (a chapter):
 // true when the chapter changed. Used by SynchronizeBook for each chapter.

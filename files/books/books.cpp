@@ -19,6 +19,7 @@
 #include "platform/dates.h"
 #include "platform/resource_manager.h"
 #include "plugins/include/vennar_plugin.h"
+#include "ui/busy_cursor.h"
 #include "ui/command_line_services.h"
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
@@ -27,6 +28,7 @@ namespace {
 
 std::vector<BookRecord*> gBooks;
 BookPaletteHooks gHooks;
+BookListsPaletteHooks gListsHooks;
 bool gHooksSuppressed = false;
 bool gCreatingBook = false;
 
@@ -181,6 +183,7 @@ std::int16_t AlertQuestion(std::int16_t icon, std::int16_t text) {
 }  // namespace
 
 void SetBookPaletteHooks(const BookPaletteHooks& hooks) { gHooks = hooks; }
+void SetBookListsPaletteHooks(const BookListsPaletteHooks& hooks) { gListsHooks = hooks; }
 const BookPaletteHooks& GetBookPaletteHooks() { return gHooks; }
 bool BookHooksSuppressed() { return gHooksSuppressed; }
 void SetBookHooksSuppressed(bool suppressed) { gHooksSuppressed = suppressed; }
@@ -245,7 +248,7 @@ std::int16_t OpenBook(const FileDialogReply& reply) {
         return kMemoryFull;
     }
     if (!book->justCreated) NotifyBookPeers(kBookOpened, book, 0, 0, 0, 0);
-    // Not built: the Lists palette's books pop-up (a row per open book).
+    if (gListsHooks.bookOpened) gListsHooks.bookOpened(book);
     return 0;
 }
 
@@ -327,10 +330,10 @@ void CloseBook(BookRecord* book) {
     NotifyBookPeers(kBookClosed, book, 0, 0, 0, 0);
     RemoveBookPeers(book);
     FreeBookContents(book);
+    if (gListsHooks.bookClosed) gListsHooks.bookClosed(book);
     gBooks.erase(std::remove(gBooks.begin(), gBooks.end(), book), gBooks.end());
     UnlockBookFile(book);
     delete book;
-    // Not built: the Lists palette's books pop-up loses the book's row.
     if (gBooks.empty()) FreeBufferedFiles();
 }
 
@@ -723,7 +726,9 @@ std::int16_t RunAddChapterDialog(BookRecord* book, std::int32_t position) {
         !gHooks.chooseFile(kAddChapterTemplate, Text(kTextAddNewChapter), Text(kTextAdd), &chosen))
         return kResultCancelled;
     if (LockBookFile(book, true) != kFileOk) return kResultCancelled;
+    SetCursorById(kCursorIdWait);
     const std::int16_t result = AddChapter(book, chosen, position);
+    SetCursorById(kCursorIdArrow);
     UnlockBookFile(book);
     return result;
 }

@@ -16,7 +16,10 @@
 
 #include "files/books/book_messages.h"
 #include "files/books/book_printing.h"
+#include "files/books/book_sync.h"
 #include "files/books/books.h"
+#include "files/document_opening.h"
+#include "ui/file_dialogs.h"
 #include "files/books/chapter_numbering.h"
 #include "files/document_saving.h"
 #include "model/document.h"
@@ -199,6 +202,109 @@ TEST_F(BooksProgramTest, ChaptersNumberOnOpenAndPrintInTurn) {
         // Opening it again only brings its palette forward.
         ASSERT_EQ(OpenBook(reply), 0);
         EXPECT_EQ(CountOpenBooks(), 1);
+    });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, SynchronizeGivesAClosedChapterTheMastersStyleAndClosesItAgain) {
+    const std::string bookPath = (folder_ / "Styles.zvb").string();
+    const fs::path master = folder_ / "master.zvd", chapter = folder_ / "chapter.zvd";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        // The master's Normal is centred.
+        ASSERT_NE(CurrentDocument->paragraphStyles, kNoHandle);
+        DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles)[96 + 3] = 1;
+        ASSERT_EQ(SaveDocumentToPath(master.string()), 0);
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    ChapterSteps(steps, chapter, 2);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, master.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
+        const auto written = fs::last_write_time(chapter);
+        gAlerts.clear();
+        SynchronizeBook(book);
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{513});  // the question, and no failure
+        EXPECT_EQ(FindDocumentSlotByPath(chapter.string()), -1) << "closed again";
+        EXPECT_EQ(FindDocumentSlotByPath(master.string()), -1);
+        EXPECT_NE(fs::last_write_time(chapter), written) << "saved";
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Available"}));
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, chapter.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        const std::int16_t slot = FindDocumentSlotByPath(chapter.string());
+        ASSERT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        EXPECT_EQ(DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles)[96 + 3], 1);
+        CloseDocWindow(GetDocumentWindowHandle(slot), 0);
+    });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, EscapeStopsSynchronizeBeforeTheNextChapter) {
+    const std::string bookPath = (folder_ / "Stopped.zvb").string();
+    const fs::path master = folder_ / "master.zvd", chapter = folder_ / "chapter.zvd";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        DerefHandleAs<std::uint8_t>(CurrentDocument->paragraphStyles)[96 + 3] = 1;
+        ASSERT_EQ(SaveDocumentToPath(master.string()), 0);
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    ChapterSteps(steps, chapter, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, master.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
+        const auto written = fs::last_write_time(chapter);
+        gAlerts.clear();
+        gMessages.clear();
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageKeyDown, sys::kKeyEscape, 0);
+        SynchronizeBook(book);
+        EXPECT_EQ(fs::last_write_time(chapter), written) << "the chapter was left alone";
+        EXPECT_TRUE(gMessages.empty()) << "nothing is reported";
+        EXPECT_EQ(FindDocumentSlotByPath(master.string()), -1) << "the master is closed again";
+    });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, ClosingABookAsksOnceThenEachChapterAsksToSave) {
+    const std::string bookPath = (folder_ / "Short.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 2);
+    ChapterSteps(steps, two, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, two.string(), -1), 0);
+        Select(book, 0);
+        OpenSelectedChapters(book);
+        ASSERT_GE(FindDocumentSlotByPath(one.string()), 0);
+        SetCurrentDocument(FindDocumentSlotByPath(one.string()));
+        // A page more in the open chapter: the chapters after it number on.
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        BookPagesChanged();
+        EXPECT_EQ(ChapterPagesText(book->chapters[0]), "1-3");
+        EXPECT_EQ(ChapterPagesText(book->chapters[1]), "4");
+        gAlerts.clear();
+        gMessages.clear();
+        sys::SendWindowMessage(static_cast<sys::WindowHandle>(book->window), sys::kMessageClose, 0, 0);
+        // The book's own question, then the chapter's save question.
+        ASSERT_GE(gAlerts.size(), 2u);
+        EXPECT_EQ(gAlerts[0], 513);
+        EXPECT_NE(gAlerts[1], 513);
+        EXPECT_EQ(FindDocumentSlotByPath(one.string()), -1);
+        EXPECT_EQ(FindOpenBook(bookPath), nullptr);
     });
     RunScript(steps);
 }
