@@ -33,12 +33,6 @@
 
 namespace {
 
-// The job record: the output model, the page's plate flags and its four
-// lists (font pairs, font names, spot plates, custom colours).
-constexpr std::int32_t kRecordModel = 772;
-constexpr std::int32_t kRecordPlateFlags = 776;
-constexpr std::int32_t kRecordFontPairs = 780;
-constexpr std::int32_t kRecordSpotPlates = 788;
 // The print settings: job flags, bleed, the job's plate flags and its tables.
 constexpr std::int32_t kSettingsBleed = 24;
 constexpr std::int32_t kSettingsJobPlateFlags = 456;
@@ -81,8 +75,13 @@ void Put(Handle record, std::int32_t offset, T value) {
     if (auto* r = DerefHandleAs<std::uint8_t>(record)) std::memcpy(r + offset, &value, sizeof value);
 }
 std::uint32_t PlateFlagsOf(std::uint32_t& scratch) {
-    scratch = At<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags);
+    const PrintJobRecord* job = GetPrintJobRecord();
+    scratch = job ? job->pagePlateFlags : 0;
     return scratch;
+}
+Handle SpotPlates() {
+    const PrintJobRecord* job = GetPrintJobRecord();
+    return job ? Handle(job->spotPlates) : kNoHandle;
 }
 void OrPlateFlags(std::uint32_t bits) {
     if (gIdSink) {
@@ -95,7 +94,7 @@ void OrPlateFlags(std::uint32_t bits) {
             if (bits & (1u << n)) MarkId(inks[n]);
         return;
     }
-    Put<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags, At<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags) | bits);
+    if (PrintJobRecord* job = GetPrintJobRecord()) job->pagePlateFlags |= bits;
 }
 
 // Lists of 16- or 32-bit entries: the index of the value, appended when missing
@@ -227,7 +226,7 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
         if ((type == kPictureTypeEpsf || type == kPictureTypeEpsp) && gSurvey.separations && !resolveToProcess &&
             !gSurvey.spotsToProcess) {
             const Handle list = GetCurrentColorList();
-            const Handle plates = At<Handle>(GetEpsJobRecord(), kRecordSpotPlates);
+            const Handle plates = SpotPlates();
             for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
                 if (GetColorAttribute(list, id, 1) != 0 && GetColorAttribute(list, id, 104) == 0)
                     FindOrAppend<std::uint16_t>(plates, id);
@@ -326,7 +325,7 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
     if (count < 0) {
         add |= kSurveyAllPlates;
     } else if (!toProcess) {
-        const Handle plates = At<Handle>(GetEpsJobRecord(), kRecordSpotPlates);
+        const Handle plates = SpotPlates();
         for (std::int32_t i = 0; i < count && 16 + 4 * (i + 1) <= GetHandleSize(spots); ++i)
             FindOrAppend<std::uint16_t>(plates, At<std::uint16_t>(spots, 16 + 4 * i));
     }
@@ -338,8 +337,8 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
 
 void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool composite, bool separations,
                           bool colourDevice, bool postScript, std::int16_t output) {
-    const Handle job = GetEpsJobRecord();
-    if (!spread || !area || job == kNoHandle) return;
+    PrintJobRecord* job = GetPrintJobRecord();
+    if (!spread || !area || !job) return;
     const SurveyState saved = gSurvey;
     gSurvey.separations = separations;
     gSurvey.colourDevice = colourDevice;
@@ -347,7 +346,7 @@ void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool comp
     // Spot colours go to process inks on every plate when the job's colour
     // setting says so, as the drawing does.
     gSurvey.spotsToProcess = GetColorPrintState().printFlags & 0x8000u;
-    Put<FourCharCode>(job, kRecordModel, OutputModel());
+    job->outputModel = OutputModel();
     const std::int16_t index = GetItemSpreadIndex(spread);
     for (ItemRecord* item = GetSpreadFirstItem(index, false); item && item != spread; item = GetNextItem(item, false)) {
         if (item->kind == kItemSpread || item->kind == kItemGroup || (item->flags & kSuppressPrintout)) continue;
@@ -371,15 +370,16 @@ void SurveyItemColourIds(ItemRecord* item, std::vector<std::uint8_t>* used) {
 }
 
 void StorePageResourceRecord(SpreadRecord* spread, std::int16_t pageIndex) {
-    const Handle job = GetEpsJobRecord();
     const Handle settings = GetPrintSettingsRecord();
     CollectColorUsage(2, 0, 0, false, kNoHandle);
-    const Handle pagePairs = At<Handle>(job, kRecordFontPairs);
-    const Handle pageSpots = At<Handle>(job, kRecordSpotPlates);
+    PrintJobRecord* job = GetPrintJobRecord();
+    if (!job) return;
+    const Handle pagePairs = job->fontPairs;
+    const Handle pageSpots = job->spotPlates;
     const std::vector<std::uint32_t> pairs = Entries<std::uint32_t>(pagePairs);
     const std::vector<std::uint16_t> spots = Entries<std::uint16_t>(pageSpots);
-    const std::uint32_t flags = At<std::uint32_t>(job, kRecordPlateFlags);
-    Put<std::uint32_t>(job, kRecordPlateFlags, 0);
+    const std::uint32_t flags = job->pagePlateFlags;
+    job->pagePlateFlags = 0;
     if (pagePairs != kNoHandle) ResizeHandle(pagePairs, 0);
     if (pageSpots != kNoHandle) ResizeHandle(pageSpots, 0);
     Put<std::uint32_t>(settings, kSettingsJobPlateFlags,

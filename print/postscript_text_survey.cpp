@@ -20,8 +20,12 @@ namespace {
 // The job font list in the print settings, and the page's pairs in the job
 // record (its first list).
 constexpr std::int32_t kJobFontListOffset = 484;
-constexpr std::int32_t kPageFontPairsOffset = 780;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
+
+Handle PageFontPairs() {
+    const PrintJobRecord* job = GetPrintJobRecord();
+    return job ? Handle(job->fontPairs) : kNoHandle;
+}
 
 Handle HandleAt(Handle record, std::int32_t offset) {
     Handle h = kNoHandle;
@@ -110,7 +114,7 @@ void SurveyModuleItem(ModuleItemRecord* item) {
 }  // namespace
 
 void CollectFontUsage(std::int16_t mode, std::uint16_t fontId, std::uint16_t style, Handle) {
-    if (mode == 0) AddPair(HandleAt(GetEpsJobRecord(), kPageFontPairsOffset), Pair(fontId, style));
+    if (mode == 0) AddPair(PageFontPairs(), Pair(fontId, style));
 }
 
 void CollectPageFonts(SpreadRecord* spread, const FixedRect* area, bool postScript) {
@@ -125,7 +129,7 @@ void CollectPageFonts(SpreadRecord* spread, const FixedRect* area, bool postScri
         if (item->kind == kItemModule) SurveyModuleItem(static_cast<ModuleItemRecord*>(item));
     }
     // The page's pairs join the job's, each once.
-    const Handle page = HandleAt(GetEpsJobRecord(), kPageFontPairsOffset);
+    const Handle page = PageFontPairs();
     const Handle job = HandleAt(GetPrintSettingsRecord(), kJobFontListOffset);
     const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(page)) / 4;
     for (std::int32_t i = 0; i < count; ++i) {
