@@ -253,10 +253,13 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Cyan Black\n%%EndComments\n"
          "0 0 10 10 rectfill\n",
          {kColorCyan, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+        // A custom colour the document lacks prints on the process plates
+        // of its inks.
         {"an EPS in black and a custom colour", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Black\n"
-         "%%DocumentCustomColors: (Brand Orange)\n%%EndComments\n0 0 10 10 rectfill\n",
-         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         "%%DocumentCustomColors: (Brand Orange)\n%%CMYKCustomColor: 0 .5 1 0 (Brand Orange)\n%%EndComments\n"
+         "0 0 10 10 rectfill\n",
+         {kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
         {"an EPS naming no colours", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n0 0 10 10 rectfill\n",
          {kColorBlack, kColorRed, kColorGreen, kColorBlue}},
