@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "colour/blends.h"
@@ -19,6 +23,7 @@
 #include "pictures/picture_box.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
+#include "print/postscript_text_survey.h"
 #include "print/print_records.h"
 #include "tests/callback_subscriber.h"
 #include "tests/print/ps_job_fixture.h"
@@ -351,3 +356,106 @@ TEST_F(PageSurvey, ASlotLeftByAFileIsNotTakenForARecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture box on the page at `left` holding a placed EPS file: kept in
+// the document (its text then its length), or linked to `path`.
+PictureBoxRecord* EpsBox(const std::string& text, int left, const std::string& path = "") {
+    auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+    if (!box) return nullptr;
+    box->kind = kItemPictureBox;
+    box->shape = kShapeRectangle;
+    box->geometry.box = {Pt(10), Pt(left), Pt(40), Pt(left + 30)};
+    box->flags |= 0x0001;
+    const Handle data = AllocateHandle(std::int32_t(text.size()) + 4);
+    const std::uint32_t length = std::uint32_t(text.size());
+    std::memcpy(DerefHandle(data), text.data(), text.size());
+    std::memcpy(DerefHandleAs<std::uint8_t>(data) + text.size(), &length, 4);
+    box->content = data;
+    PictureFileRecordHead head{};
+    head.fileType = MakeFourCharCode("EPSF");
+    if (path.empty()) head.flags = kPictureRecordKeptInDocument;
+    box->pictureRecord = NewPictureFileRecord(head, path.c_str());
+    RelinkItemAfter(box, GetSpreadByIndex(1));
+    return box;
+}
+
+std::vector<std::string> NameBlock(Handle block) { return FontNameBlockNames(block); }
+
+}  // namespace
+
+// Fonts placed EPS files need join the page by name, each once, whichever
+// file names it again; the page's record points at them in the job's name
+// block by byte offset.
+TEST_F(PageSurvey, FontsNamedByEpsFilesAreRecordedOnce) {
+    Store<Handle>(488, [] {
+        const Handle h = AllocateHandle(2);
+        std::memset(DerefHandle(h), 0, 2);
+        return h;
+    }());
+    if (PrintJobRecord* job = GetPrintJobRecord()) {
+        const Handle names = job->fontNames;
+        ResizeHandle(names, 2);
+        std::memset(DerefHandle(names), 0, 2);
+    }
+    ClearItems();
+    EpsBox("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentFonts: Zvt-Unknown Zvt-Other\n%%EndComments\nx\n", 10);
+    EpsBox("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentFonts: Zvt-Other\n%%EndComments\nx\n", 60);
+    const Handle usage = Survey(false);
+    ASSERT_NE(usage, kNoHandle);
+    // The front box (at 60) is surveyed first.
+    EXPECT_EQ(NameBlock(At<Handle>(488)), (std::vector<std::string>{"Zvt-Other", "Zvt-Unknown"}));
+    ASSERT_EQ(PlateUsageCount(usage, 1), 2);
+    EXPECT_EQ(PlateUsageEntry(usage, 1, 0), 2u);
+    EXPECT_EQ(PlateUsageEntry(usage, 1, 1), 2u + 10u);
+    EXPECT_TRUE(NameBlock(GetPrintJobRecord()->fontNames).empty()) << "the page's own list is emptied";
+}
+
+// Custom colours placed EPS files name print on the process plates of
+// their inks; the record keeps the name cut to its field, and the colour
+// recorded once by name. A spot colour of the document keeps its id.
+TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
+    ClearItems();
+    const ColorId spot = AddNewColor(CurrentDocument->colorList);
+    ASSERT_EQ(SetColorName(CurrentDocument->colorList, spot, 0, "Red"), 1);
+    const std::string longName(200, 'x');
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentCustomColors: (" + longName +
+                            ") (Red)\n%%CMYKCustomColor: 0 .5 0 0 (" + longName + ")\n%%+ 0 1 1 0 (Red)\n%%EndComments\nx\n";
+    EpsBox(eps, 10);
+    EpsBox(eps, 60);
+    const Handle usage = Survey(true);
+    ASSERT_NE(usage, kNoHandle);
+    const Handle table = At<Handle>(496);
+    ASSERT_EQ(GetHandleSize(table), std::int32_t(2 * sizeof(CustomColorRecord))) << "each name once";
+    CustomColorRecord records[2]{};
+    std::memcpy(records, DerefHandle(table), sizeof records);
+    const CustomColorRecord& cut = std::string(records[0].name) == "Red" ? records[1] : records[0];
+    const CustomColorRecord& red = &cut == &records[0] ? records[1] : records[0];
+    EXPECT_EQ(std::string(cut.name), longName.substr(0, 127));
+    EXPECT_EQ(cut.id & kCustomColorUnmatched, kCustomColorUnmatched);
+    EXPECT_EQ(cut.magenta, 0x8000);
+    EXPECT_EQ(red.id, std::uint32_t(spot));
+    EXPECT_EQ(PlateUsageCount(usage, 3), 2);
+    const std::vector<std::int16_t> spots = Spots(usage);
+    EXPECT_NE(std::find(spots.begin(), spots.end(), std::int16_t(spot)), spots.end()) << "Red prints on its own plate";
+    EXPECT_TRUE(PlateUsageFlags(usage) & kMagentaBit);
+}
+
+// A DCS picture whose plate file is missing is noted by its file name and
+// the plate file's.
+TEST_F(PageSurvey, ADcsPictureWithAMissingPlateFileIsNoted) {
+    ClearItems();
+    const std::string folder = std::string(VENNAR_TEST_OUTPUT_DIR) + "/survey_dcs_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%CyanPlate: gone.c\n%%EndComments\nx\n";
+    std::ofstream(folder + "/art.eps", std::ios::binary) << text;
+    EpsBox(text, 10, folder + "/art.eps");
+    Survey(true);
+    const PrintJobRecord* job = GetPrintJobRecord();
+    ASSERT_NE(job, nullptr);
+    EXPECT_STREQ(job->dcsMissingPictureName, "art.eps");
+    EXPECT_STREQ(job->dcsMissingPlateName, "gone.c");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
