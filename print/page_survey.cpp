@@ -1,6 +1,7 @@
 #include "print/page_survey.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,14 +19,19 @@
 #include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
+#include "model/item_services.h"
+#include "model/picture_fields.h"
 #include "model/line_drawing.h"
 #include "model/text_records.h"
 #include "pictures/eps_header.h"
 #include "pictures/eps_plates.h"
 #include "pictures/picture_box.h"
+#include "pictures/mask_procs.h"
 #include "pictures/picture_file.h"
+#include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "print/picture_output.h"
+#include "print/postscript_drawing.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text_survey.h"
 #include "print/print_records.h"
@@ -262,6 +268,45 @@ bool SurveyPlacedEps(PictureBoxRecord* box) {
     return use;
 }
 
+// The port pictures are drawn through while a spread is surveyed: its
+// procedures are the PostScript ones, which in survey mode write nothing
+// and only mark the plates the drawing needs.
+struct SurveyPort {
+    GraphicsPort port{};
+    DrawingProcs procs{};
+};
+SurveyPort* gSurveyPort = nullptr;
+
+// Draws the picture's data through the survey port; false when there is
+// no port or nothing to draw (an EPS kept in the document holds its
+// PostScript, not a picture).
+bool DrawForSurvey(PictureBoxRecord* box) {
+    if (!gSurveyPort || box->pictureRecord == kNoHandle ||
+        (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument))
+        return false;
+    if (box->content == kNoHandle && LoadPictureData(box, 0) != 0) return false;
+    if (box->content == kNoHandle) return false;
+    const ShortRect frame = GetPictureFrameField(box);
+    const ShortRect data{0, 0, std::int16_t(frame.right - frame.left), std::int16_t(frame.bottom - frame.top)};
+    if (data.right <= 0 || data.bottom <= 0) return false;
+    GraphicsPort* saved = CurrentPort();
+    const std::int16_t mode = GetOutputMode();
+    SetCurrentPort(&gSurveyPort->port);
+    SetOutputMode(kOutputPostScript);
+    const std::uint32_t before = PsPagePlateFlags();
+    PsPagePlateFlags() = 0;
+    PsSurveyDrawing() = true;
+    DrawPictureWithCallback(box, box->content, data);
+    PsSurveyDrawing() = false;
+    const std::uint32_t marked = PsPagePlateFlags() & (kSurveyGreyDrawing | kSurveyColourDrawing);
+    PsPagePlateFlags() = before;
+    SetOutputMode(mode);
+    SetCurrentPort(saved);
+    ClearRecentPictureMark();
+    OrPlateFlags(marked);
+    return true;
+}
+
 void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t output) {
     // Data purged or not yet read from the document file counts as the box's
     // own: the class and the picture record tell the plates without it.
@@ -283,10 +328,10 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
     default: {
         const std::uint32_t type =
             box->pictureRecord != kNoHandle ? GetPictureFileRecordHead(box->pictureRecord).fileType : 0;
-        if (!(type == kPictureTypeEpsf && gSurvey.postScript && output == 1 && SurveyPlacedEps(box)))
-            // Not built: the survey port that draws such pictures through the
-            // PostScript procedures to learn their plates; until then they
-            // count as colour drawings, on every plate of the model.
+        if (!(type == kPictureTypeEpsf && gSurvey.postScript && output == 1 && SurveyPlacedEps(box)) &&
+            !DrawForSurvey(box))
+            // Without the survey port (or a picture it can draw) the
+            // picture counts as a colour drawing, on every plate.
             OrPlateFlags(kSurveyColourDrawing);
         // A placed EPS file, which may name spot colours, prints on every
         // spot plate of the document.
@@ -482,6 +527,19 @@ void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool res
     job->languageLevel = 1;
     job->dcsSpotPictureName[0] = job->dcsMissingPictureName[0] = job->dcsMissingPlateName[0] = 0;
     job->outputModel = OutputModel();
+    // A survey port of its own for the walk, unless one is installed.
+    std::unique_ptr<SurveyPort> own;
+    if (!gSurveyPort) {
+        GraphicsPort* saved = CurrentPort();
+        own = std::make_unique<SurveyPort>();
+        OpenGraphicsPort(&own->port);
+        InitDrawingProcs(&own->procs);
+        InstallPsDrawingProcs(&own->procs);
+        own->port.drawingProcs = &own->procs;
+        gSurveyPort = own.get();
+        job->surveyPortInstalled = 1;
+        SetCurrentPort(saved);
+    }
     const std::int16_t index = GetItemSpreadIndex(spread);
     for (ItemRecord* item = GetSpreadFirstItem(index, false); item && item != spread; item = GetNextItem(item, false)) {
         if (item->kind == kItemSpread || item->kind == kItemGroup || (item->flags & kSuppressPrintout)) continue;
@@ -490,6 +548,11 @@ void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool res
         if (!Meets(bounds, *area)) continue;
         SurveyItem(item, resolveToProcess, output);
         if (GetPsStreamError() != 0) break;
+    }
+    if (own) {
+        CloseGraphicsPort(&own->port);
+        gSurveyPort = nullptr;
+        if (PrintJobRecord* record = GetPrintJobRecord()) record->surveyPortInstalled = 0;
     }
     gSurvey = saved;
 }

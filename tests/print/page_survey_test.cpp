@@ -21,11 +21,14 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_import.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "print/postscript_text_survey.h"
 #include "print/print_records.h"
 #include "tests/callback_subscriber.h"
+#include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
 
@@ -418,10 +421,10 @@ TEST_F(PageSurvey, FontsNamedByEpsFilesAreRecordedOnce) {
 TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
     ClearItems();
     const ColorId spot = AddNewColor(CurrentDocument->colorList);
-    ASSERT_EQ(SetColorName(CurrentDocument->colorList, spot, 0, "Red"), 1);
+    ASSERT_EQ(SetColorName(CurrentDocument->colorList, spot, 0, "Zvt Spot"), 1);
     const std::string longName(200, 'x');
     const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentCustomColors: (" + longName +
-                            ") (Red)\n%%CMYKCustomColor: 0 .5 0 0 (" + longName + ")\n%%+ 0 1 1 0 (Red)\n%%EndComments\nx\n";
+                            ") (Zvt Spot)\n%%CMYKCustomColor: 0 .5 0 0 (" + longName + ")\n%%+ 0 1 1 0 (Zvt Spot)\n%%EndComments\nx\n";
     EpsBox(eps, 10);
     EpsBox(eps, 60);
     const Handle usage = Survey(true);
@@ -430,7 +433,7 @@ TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
     ASSERT_EQ(GetHandleSize(table), std::int32_t(2 * sizeof(CustomColorRecord))) << "each name once";
     CustomColorRecord records[2]{};
     std::memcpy(records, DerefHandle(table), sizeof records);
-    const CustomColorRecord& cut = std::string(records[0].name) == "Red" ? records[1] : records[0];
+    const CustomColorRecord& cut = std::string(records[0].name) == "Zvt Spot" ? records[1] : records[0];
     const CustomColorRecord& red = &cut == &records[0] ? records[1] : records[0];
     EXPECT_EQ(std::string(cut.name), longName.substr(0, 127));
     EXPECT_EQ(cut.id & kCustomColorUnmatched, kCustomColorUnmatched);
@@ -438,7 +441,7 @@ TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
     EXPECT_EQ(red.id, std::uint32_t(spot));
     EXPECT_EQ(PlateUsageCount(usage, 3), 2);
     const std::vector<std::int16_t> spots = Spots(usage);
-    EXPECT_NE(std::find(spots.begin(), spots.end(), std::int16_t(spot)), spots.end()) << "Red prints on its own plate";
+    EXPECT_NE(std::find(spots.begin(), spots.end(), std::int16_t(spot)), spots.end()) << "the spot colour prints on its own plate";
     EXPECT_TRUE(PlateUsageFlags(usage) & kMagentaBit);
 }
 
@@ -458,4 +461,41 @@ TEST_F(PageSurvey, ADcsPictureWithAMissingPlateFileIsNoted) {
     EXPECT_STREQ(job->dcsMissingPlateName, "gone.c");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// A picture drawn through the port (a metafile) is drawn through the
+// survey port to learn its plates: a black drawing prints on the black
+// plate alone, a coloured one on every process plate.
+TEST_F(PageSurvey, ADrawnPictureTakesThePlatesItsDrawingUses) {
+    const struct Case {
+        const char* what;
+        sys::ColorRef colour;
+        std::vector<std::int16_t> plates;
+    } cases[] = {{"black", sys::MakeColorRef(0, 0, 0), {kColorBlack}},
+                 {"red", sys::MakeColorRef(255, 0, 0), {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearItems();
+        MetafileBuilder m;
+        m.objects = 2;
+        m.Brush(c.colour).Select(0).Pen(c.colour).Select(1);
+        m.Record(sys::kMetaPolygon, {3, 0, 16, 8, 0, 16, 16});
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {Pt(10), Pt(10), Pt(26), Pt(26)};
+        box->flags |= 0x0001;
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 16, 16});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(16);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/trip.wmf");
+        ResetPictureFieldsForImport(box);
+        box->pictureContentType = 0;
+        RelinkItemAfter(box, GetSpreadByIndex(1));
+        SetColourOutput(true);
+        EXPECT_EQ(Plates(Survey(true)), c.plates);
+        SetColourOutput(false);
+    }
 }
