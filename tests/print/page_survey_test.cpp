@@ -4,6 +4,7 @@
 #include "print/page_survey.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -498,4 +499,34 @@ TEST_F(PageSurvey, ADrawnPictureTakesThePlatesItsDrawingUses) {
         EXPECT_EQ(Plates(Survey(true)), c.plates);
         SetColourOutput(false);
     }
+}
+
+// A DCS 2.0 picture with a plate of a colour the document lacks cannot be
+// separated: it is noted by its file name.
+TEST_F(PageSurvey, ADcsPictureWithAPlateOfAnUnknownColourIsNoted) {
+    ClearItems();
+    std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                       "%%PlateFile: (Cyan) EPS #0000 0020\n%%PlateFile: (Zvt Unknown Ink) EPS #0000 0030\n"
+                       "%%EndComments\ncomposite\n";
+    const std::size_t at = head.size();
+    const auto setOffset = [&](const char* plate, std::size_t value) {
+        const std::size_t p = head.find(plate) + std::strlen(plate) + 6;
+        char digits[5];
+        std::snprintf(digits, sizeof digits, "%04zu", value);
+        head.replace(p, 4, digits);
+    };
+    setOffset("(Cyan)", at);
+    setOffset("(Zvt Unknown Ink)", at + 20);
+    const std::string text = head + std::string(20, 'c') + std::string(30, 'u');
+    const std::string folder = std::string(VENNAR_TEST_OUTPUT_DIR) + "/survey_dcs2_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/two.eps", std::ios::binary) << text;
+    EpsBox(text, 10, folder + "/two.eps");
+    Survey(true);
+    const PrintJobRecord* job = GetPrintJobRecord();
+    ASSERT_NE(job, nullptr);
+    EXPECT_STREQ(job->dcsSpotPictureName, "two.eps");
+    EXPECT_STREQ(job->dcsMissingPictureName, "");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
