@@ -2494,6 +2494,12 @@ TEST_F(PrintJobProgramTest, PlacedEpsDcsAndCmykTiffPrintTheirOwnPlates) {
                   fs::copy_options::overwrite_existing);
     const std::vector<std::string> plates = PlatesOf(separated);
     ASSERT_GE(plates.size(), 4u);
+    // The TIFF's OPI comments place it where it prints on the paper (A4,
+    // from its lower left): its box's inside, 72 to 172 across and 562 to
+    // 642 up.
+    const std::string job = ReadAll(separated);
+    EXPECT_NE(job.find("%ZVKImageClip: rectangle 72 562 72 642 172 642 172 562 0 0 \n"), std::string::npos);
+    EXPECT_NE(job.find("%ALDImagePosition: 72 562 72 642 172 642 172 562 \n"), std::string::npos);
     std::string messages;
     ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / "placed%d.pgm").string(), separated, &messages), 0)
         << messages;
