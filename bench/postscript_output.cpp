@@ -19,6 +19,10 @@
 // Items: writing a page of 5,000 boxes through the drawing procedures
 // beside Ghostscript reading that page (net); the ratio should stay at most
 // 0.2.
+// Pictures: a 10,000 x 8,000 RGB TIFF printed from its file at full
+// resolution, in ASCII and in Binary data, beside tiff2ps writing the same
+// file as PostScript in the same run; ratio is tiff2ps's time over ours,
+// which should be at least 1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,8 +36,20 @@
 
 #include <unistd.h>
 
+#include "colour/builtin_models.h"
+#include "colour/colour_conversion.h"
+#include "colour/colour_models.h"
+#include "colour/print_settings.h"
+#include "model/item.h"
+#include "model/item_operations.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_import.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
+#include "print/picture_output.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
@@ -273,4 +289,143 @@ void BM_PageOf5000ItemsBesideReadingIt(benchmark::State& state) {
 }
 BENCHMARK(BM_PageOf5000ItemsBesideReadingIt)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Bytes the picture benchmark writes are counted, not kept.
+std::int64_t gCounted = 0;
+void Count(std::int16_t, std::int16_t size, Handle) { gCounted += size; }
+
+// A 10,000 x 8,000 RGB TIFF, uncompressed in strips of 16 rows, of a
+// pattern that changes across and down; its path, or empty.
+std::string LargeRgbTiff() {
+    // Made once for the run and removed when it ends.
+    static struct Kept {
+        std::string path;
+        ~Kept() {
+            if (!path.empty()) std::remove(path.c_str());
+        }
+    } kept;
+    std::string& path = kept.path;
+    if (!path.empty()) return path;
+    const std::string file = "/tmp/vennar_bench_large_" + std::to_string(getpid()) + ".tif";
+    const std::uint32_t w = 10000, h = 8000, rowsPerStrip = 16;
+    const std::uint32_t strips = h / rowsPerStrip;
+    const std::uint32_t stripBytes = w * 3 * rowsPerStrip;
+    std::vector<std::uint8_t> head;
+    const auto put16 = [&](std::uint32_t v) { head.push_back(std::uint8_t(v)), head.push_back(std::uint8_t(v >> 8)); };
+    const auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    head = {'I', 'I', 42, 0};
+    put32(8);
+    const std::uint16_t entries = 11;
+    put16(entries);
+    const std::uint32_t after = 8 + 2 + entries * 12 + 4;
+    const std::uint32_t bitsAt = after, resAt = after + 8, offsetsAt = after + 16, countsAt = offsetsAt + strips * 4;
+    const std::uint32_t dataAt = countsAt + strips * 4;
+    const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+        put16(tag), put16(type), put32(count), put32(value);
+    };
+    entry(256, 4, 1, w);
+    entry(257, 4, 1, h);
+    entry(258, 3, 3, bitsAt);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, strips, strips == 1 ? dataAt : offsetsAt);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, rowsPerStrip);
+    entry(279, 4, strips, strips == 1 ? stripBytes : countsAt);
+    entry(282, 5, 1, resAt);
+    entry(283, 5, 1, resAt);
+    put32(0);
+    put16(8), put16(8), put16(8), put16(0);
+    put32(300), put32(1);
+    for (std::uint32_t i = 0; i < strips; ++i) put32(dataAt + i * stripBytes);
+    for (std::uint32_t i = 0; i < strips; ++i) put32(stripBytes);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    std::vector<std::uint8_t> strip(stripBytes);
+    for (std::uint32_t s = 0; s < strips && out; ++s) {
+        for (std::uint32_t y = 0; y < rowsPerStrip; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                std::uint8_t* p = strip.data() + (std::size_t(y) * w + x) * 3;
+                p[0] = std::uint8_t(x), p[1] = std::uint8_t(s * rowsPerStrip + y), p[2] = std::uint8_t((x + y) / 3);
+            }
+        out.write(reinterpret_cast<const char*>(strip.data()), std::streamsize(strip.size()));
+    }
+    if (!out) return {};
+    path = file;
+    return path;
+}
+
+// A picture box showing the whole TIFF in 100 x 80 pt, as placed.
+PictureBoxRecord* LargeTiffBox(const std::string& path) {
+    InstallPictureDisplay();
+    auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+    if (!box) return nullptr;
+    box->kind = kItemPictureBox;
+    box->shape = kShapeRectangle;
+    box->geometry.box = {IntToFixed(9), IntToFixed(9), IntToFixed(91), IntToFixed(111)};
+    std::vector<std::uint8_t> dib(40 + 300 * 80, 0);
+    const std::int32_t fields[] = {40, 100, 80};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeTiff;
+    head.boundsBottom = IntToFixed(80);
+    head.boundsRight = IntToFixed(100);
+    box->pictureRecord = NewPictureFileRecord(head, path.c_str());
+    ResetPictureFieldsForImport(box);
+    LoadPictureData(box, 0);
+    box->pictureContentType = 5;
+    box->flags |= 0x0001;
+    return box;
+}
+
+void BM_LargeTiffBesideTiff2ps(benchmark::State& state) {
+    const std::string path = std::system("tiff2ps -h > /dev/null 2>&1") >= 0 && Prepare() ? LargeRgbTiff() : "";
+    if (path.empty() || std::system("which tiff2ps > /dev/null 2>&1") != 0) {
+        state.SkipWithError("no tiff2ps, resources or room for the file");
+        return;
+    }
+    const bool binary = state.range(0) != 0;
+    auto* settings = DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord());
+    const std::uint32_t flags = (1u << 31) | (1u << 22) | kJobFullResolutionTiff | (binary ? 1u << kPsDataFormatShift : 0);
+    std::memcpy(settings + kPsOutputFlagsOffset, &flags, 4);
+    SavedStandardProcs().comment = Count;
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    SetCurrentPort(&port);
+    if (!IsColorModelRegistered(kModelGray)) {
+        LoadColorCurves();
+        InitColorModelRegistry();
+    }
+    PictureBoxRecord* box = LargeTiffBox(path);
+    double ours = 0, theirs = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        gCounted = 0;
+        auto start = std::chrono::steady_clock::now();
+        const std::int16_t result = box ? WriteRasterPictureFromFile(box) : 1;
+        FinishPsOutput();
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bytes = gCounted;
+        if (result != 0) {
+            state.SkipWithError(("the picture was not printed from its file: " + std::to_string(result)).c_str());
+            break;
+        }
+        start = std::chrono::steady_clock::now();
+        std::system(("tiff2ps -a '" + path + "' > /dev/null 2>&1").c_str());
+        theirs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ours);
+    }
+    if (box) DisposeItem(box, false);
+    CloseGraphicsPort(&port);
+    SavedStandardProcs().comment = Capture;
+    state.counters["bytes"] = double(bytes);
+    state.counters["tiff2ps_seconds"] = theirs;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : -1;
+    state.counters["target"] = 1;
+}
+BENCHMARK(BM_LargeTiffBesideTiff2ps)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+

@@ -333,15 +333,21 @@ OpiPageMapping CurrentOpiPageMapping() {
         return page;
     }
     std::int16_t rect[4];
-    GetPsPageRect(rect);
+    const bool placed = GetPsPageRect(rect);
     page.left = IntToFixed(rect[0]), page.top = IntToFixed(rect[1]);
     page.right = IntToFixed(rect[2]), page.bottom = IntToFixed(rect[3]);
     if (EpsOutputMode != 0) return page;
+    const PrintSettingsRecord* settings = PrintSettings();
+    if (placed) {
+        // The page set-up's rectangle holds the bleed, or a point, round
+        // the printed page.
+        const Fixed margin = settings && settings->bleed > 0 ? settings->bleed : kFixedOne;
+        page.left += margin, page.top += margin, page.right -= margin, page.bottom -= margin;
+    }
     const std::uint32_t flags = GetPsOutputFlags();
     page.upright = (flags & kJobPortrait) != 0;
     page.flipH = (flags & kJobFlipHorizontal) != 0;
     page.flipV = (flags & kJobFlipVertical) != 0;
-    const PrintSettingsRecord* settings = PrintSettings();
     if (settings && settings->scale > 0) page.scale = FixedDivide(0x10000, settings->scale);
     return page;
 }

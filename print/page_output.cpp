@@ -45,7 +45,6 @@ constexpr std::int32_t kPlateColourIds = 492;  // handle: 16-bit colour id per p
 constexpr std::int32_t kPrinterFlags = 504;
 constexpr std::int32_t kSavedProcs = 592;      // twenty 32-bit slots
 // The job record: its process colour model.
-constexpr std::int32_t kJobModelOffset = 772;
 
 constexpr std::uint32_t kOptionHexachromeOnCmyk = 1u << 8;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
@@ -76,7 +75,7 @@ bool OnPostScript() { return Field<std::uint32_t>(kPrinterFlags) & kPrinterPostS
 
 FourCharCode JobProcessModel() {
     FourCharCode model = 0;
-    if (const auto* job = DerefHandleAs<const std::uint8_t>(GetEpsJobRecord())) std::memcpy(&model, job + kJobModelOffset, 4);
+    if (const PrintJobRecord* job = GetPrintJobRecord()) model = job->outputModel;
     return model;
 }
 

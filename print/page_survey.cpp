@@ -1,7 +1,9 @@
 #include "print/page_survey.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "colour/blends.h"
@@ -9,6 +11,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
+#include "colour/print_settings.h"
 #include "colour/value_conversion.h"
 #include "geometry/stroke/dash_stripe.h"
 #include "model/document.h"
@@ -16,13 +19,20 @@
 #include "model/item_bounds.h"
 #include "model/item_list.h"
 #include "model/item_outline.h"
+#include "model/item_services.h"
+#include "model/picture_fields.h"
 #include "model/line_drawing.h"
 #include "model/text_records.h"
 #include "pictures/eps_header.h"
+#include "pictures/eps_plates.h"
 #include "pictures/picture_box.h"
+#include "pictures/mask_procs.h"
 #include "pictures/picture_file.h"
+#include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "print/picture_output.h"
+#include "print/postscript_drawing.h"
+#include "print/postscript_stream.h"
 #include "print/postscript_text_survey.h"
 #include "print/print_records.h"
 #include "text/composed_lines.h"
@@ -33,16 +43,12 @@
 
 namespace {
 
-// The job record: the output model, the page's plate flags and its four
-// lists (font pairs, font names, spot plates, custom colours).
-constexpr std::int32_t kRecordModel = 772;
-constexpr std::int32_t kRecordPlateFlags = 776;
-constexpr std::int32_t kRecordFontPairs = 780;
-constexpr std::int32_t kRecordSpotPlates = 788;
 // The print settings: job flags, bleed, the job's plate flags and its tables.
 constexpr std::int32_t kSettingsBleed = 24;
 constexpr std::int32_t kSettingsJobPlateFlags = 456;
 constexpr std::int32_t kSettingsFontPairs = 484;
+constexpr std::int32_t kSettingsFontNames = 488;
+constexpr std::int32_t kSettingsCustomColors = 496;
 constexpr std::int32_t kSettingsPlateIds = 492;
 
 constexpr std::uint16_t kTransparentBackground = 0x0001;
@@ -81,8 +87,13 @@ void Put(Handle record, std::int32_t offset, T value) {
     if (auto* r = DerefHandleAs<std::uint8_t>(record)) std::memcpy(r + offset, &value, sizeof value);
 }
 std::uint32_t PlateFlagsOf(std::uint32_t& scratch) {
-    scratch = At<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags);
+    const PrintJobRecord* job = GetPrintJobRecord();
+    scratch = job ? job->pagePlateFlags : 0;
     return scratch;
+}
+Handle SpotPlates() {
+    const PrintJobRecord* job = GetPrintJobRecord();
+    return job ? Handle(job->spotPlates) : kNoHandle;
 }
 void OrPlateFlags(std::uint32_t bits) {
     if (gIdSink) {
@@ -95,7 +106,7 @@ void OrPlateFlags(std::uint32_t bits) {
             if (bits & (1u << n)) MarkId(inks[n]);
         return;
     }
-    Put<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags, At<std::uint32_t>(GetEpsJobRecord(), kRecordPlateFlags) | bits);
+    if (PrintJobRecord* job = GetPrintJobRecord()) job->pagePlateFlags |= bits;
 }
 
 // Lists of 16- or 32-bit entries: the index of the value, appended when missing
@@ -178,6 +189,124 @@ void SurveyText(TextBoxRecord* box) {
     }
 }
 
+// The file name of a path, without its folder.
+std::string FileNamePart(const std::string& path) {
+    const std::size_t at = path.find_last_of("/\\:");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+void NoteName(char* field, std::size_t size, const std::string& text) {
+    if (field[0]) return;
+    std::strncpy(field, text.c_str(), size - 1);
+    field[size - 1] = 0;
+}
+
+// A placed EPS file in Normal output on a PostScript device: what its
+// comments say it needs (fonts, custom colours, process inks, data form,
+// language level) joins the page. False when the picture is to be drawn
+// instead: its comments cannot be read, or (where its body is what
+// prints) it has no PostScript after them. A DCS file whose plate files
+// are missing, or whose plates cannot be separated, is noted by name.
+bool SurveyPlacedEps(PictureBoxRecord* box) {
+    EpsInfoRecord info{};
+    std::uint16_t mode = kEpsKeepFonts;
+    if (gSurvey.separations || gSurvey.colourDevice) mode |= kEpsCollectColors;
+    if (gSurvey.separations) mode |= kEpsCollectPlates;
+    const std::int16_t parsed = ReadPlacedEpsInfo(box, &info, mode);
+    bool use = false;
+    if (parsed == 0) {
+        const bool hasBody = !(info.flags & kEpsEndsInComments);
+        PrintJobRecord* job = GetPrintJobRecord();
+        const std::string fileName = FileNamePart(GetPictureFileRecordPath(box->pictureRecord));
+        if (!gSurvey.separations || !(info.flags & (kEpsDcs1 | kEpsDcs2))) {
+            use = gSurvey.separations || hasBody;
+        } else {
+            const PrintSettingsRecord* settings = PrintSettings();
+            const bool elsewhereAllowed = settings && (settings->blockFlags & 0x4u);
+            const bool missing = ResolveEpsPlateFiles(box, &info) != 0;
+            if (missing && ((info.flags & kEpsDcs1) || !((info.flags & kEpsPlatesElsewhere) && elsewhereAllowed))) {
+                if (job && !job->dcsMissingPictureName[0]) {
+                    NoteName(job->dcsMissingPictureName, sizeof job->dcsMissingPictureName, fileName);
+                    for (const EpsPlateEntry& entry : EpsPlateEntries(info))
+                        if (entry.error != 0) {
+                            NoteName(job->dcsMissingPlateName, sizeof job->dcsMissingPlateName,
+                                     std::string(entry.fileName, strnlen(entry.fileName, sizeof entry.fileName)));
+                            break;
+                        }
+                }
+                use = hasBody;
+            } else if (info.flags & kEpsDcs2) {
+                std::int16_t kind = 0;
+                std::uint32_t offset = 0;
+                ClassifyEpsPlates(info, &kind, job ? job->outputModel : 0, &offset);
+                const bool unusable = kind == kEpsPlateUnknownColor || kind == kEpsPlateNotSeparable ||
+                                      (kind == kEpsPlatesMixed && gSurvey.spotsToProcess);
+                if (unusable && job) NoteName(job->dcsSpotPictureName, sizeof job->dcsSpotPictureName, fileName);
+                use = !unusable || hasBody;
+            } else {
+                use = true;
+            }
+        }
+    }
+    if (use) {
+        CollectFontUsage(1, 0, 0, info.neededFonts);
+        if (info.cmykCustomColors != kNoHandle && GetHandleSize(info.cmykCustomColors) > 0)
+            CollectColorUsage(1, 0, 0, false, info.cmykCustomColors);
+        std::uint32_t inks = 0;
+        if (info.flags & kEpsCyan) inks |= 1u << 0;
+        if (info.flags & kEpsMagenta) inks |= 1u << 1;
+        if (info.flags & kEpsYellow) inks |= 1u << 2;
+        if (info.flags & kEpsBlack) inks |= 1u << 3;
+        if (info.flags & kEpsMarksAllPlates) inks |= kSurveyAllPlates;
+        // In black-only output anything placed prints on the one plate.
+        OrPlateFlags(BlackOnly() ? 1u << 3 : inks);
+        if (PrintJobRecord* job = GetPrintJobRecord()) {
+            job->epsDataFlags = std::uint16_t(job->epsDataFlags | info.dataKind);
+            if (info.languageLevel > job->languageLevel) job->languageLevel = info.languageLevel;
+        }
+    }
+    FreeEpsInfoRecord(&info);
+    return use;
+}
+
+// The port pictures are drawn through while a spread is surveyed: its
+// procedures are the PostScript ones, which in survey mode write nothing
+// and only mark the plates the drawing needs.
+struct SurveyPort {
+    GraphicsPort port{};
+    DrawingProcs procs{};
+};
+SurveyPort* gSurveyPort = nullptr;
+
+// Draws the picture's data through the survey port; false when there is
+// no port or nothing to draw (an EPS kept in the document holds its
+// PostScript, not a picture).
+bool DrawForSurvey(PictureBoxRecord* box) {
+    if (!gSurveyPort || box->pictureRecord == kNoHandle ||
+        (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument))
+        return false;
+    if (box->content == kNoHandle && LoadPictureData(box, 0) != 0) return false;
+    if (box->content == kNoHandle) return false;
+    const ShortRect frame = GetPictureFrameField(box);
+    const ShortRect data{0, 0, std::int16_t(frame.right - frame.left), std::int16_t(frame.bottom - frame.top)};
+    if (data.right <= 0 || data.bottom <= 0) return false;
+    GraphicsPort* saved = CurrentPort();
+    const std::int16_t mode = GetOutputMode();
+    SetCurrentPort(&gSurveyPort->port);
+    SetOutputMode(kOutputPostScript);
+    const std::uint32_t before = PsPagePlateFlags();
+    PsPagePlateFlags() = 0;
+    PsSurveyDrawing() = true;
+    DrawPictureWithCallback(box, box->content, data);
+    PsSurveyDrawing() = false;
+    const std::uint32_t marked = PsPagePlateFlags() & (kSurveyGreyDrawing | kSurveyColourDrawing);
+    PsPagePlateFlags() = before;
+    SetOutputMode(mode);
+    SetCurrentPort(saved);
+    ClearRecentPictureMark();
+    OrPlateFlags(marked);
+    return true;
+}
+
 void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t output) {
     // Data purged or not yet read from the document file counts as the box's
     // own: the class and the picture record tell the plates without it.
@@ -199,35 +328,17 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
     default: {
         const std::uint32_t type =
             box->pictureRecord != kNoHandle ? GetPictureFileRecordHead(box->pictureRecord).fileType : 0;
-        // A placed EPS file names the process inks it uses in its comments
-        // (black when it names no colours); in Normal output on a PostScript
-        // printer, separated or in colour, those are the plates it needs.
-        // Its custom colours' process equivalents are not known here, so one
-        // that names custom colours prints on every process plate, as do a
-        // DCS file, one that cannot be read, one without PostScript after its
-        // comments and any other picture drawn through the port.
-        EpsInfoRecord info{};
-        if (type == kPictureTypeEpsf && gSurvey.postScript && output == 1 &&
-            (gSurvey.separations || gSurvey.colourDevice) && ReadPlacedEpsInfo(box, &info) == 0 &&
-            !(info.flags & (kEpsDcs1 | kEpsDcs2 | kEpsEndsInComments))) {
-            std::uint32_t inks = 0;
-            if (info.flags & kEpsCyan) inks |= 1u << 0;
-            if (info.flags & kEpsMagenta) inks |= 1u << 1;
-            if (info.flags & kEpsYellow) inks |= 1u << 2;
-            if (info.flags & kEpsBlack) inks |= 1u << 3;
-            if (info.flags & kEpsMarksAllPlates) inks |= kSurveyAllPlates;
-            if (!EpsListStrings(info.customColorNames).empty()) inks |= kSurveyColourDrawing;
-            OrPlateFlags(inks);
-        } else {
+        if (!(type == kPictureTypeEpsf && gSurvey.postScript && output == 1 && SurveyPlacedEps(box)) &&
+            !DrawForSurvey(box))
+            // Without the survey port (or a picture it can draw) the
+            // picture counts as a colour drawing, on every plate.
             OrPlateFlags(kSurveyColourDrawing);
-        }
-        FreeEpsInfoRecord(&info);
         // A placed EPS file, which may name spot colours, prints on every
         // spot plate of the document.
         if ((type == kPictureTypeEpsf || type == kPictureTypeEpsp) && gSurvey.separations && !resolveToProcess &&
             !gSurvey.spotsToProcess) {
             const Handle list = GetCurrentColorList();
-            const Handle plates = At<Handle>(GetEpsJobRecord(), kRecordSpotPlates);
+            const Handle plates = SpotPlates();
             for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
                 if (GetColorAttribute(list, id, 1) != 0 && GetColorAttribute(list, id, 104) == 0)
                     FindOrAppend<std::uint16_t>(plates, id);
@@ -284,13 +395,74 @@ std::int16_t PageIndexOf(SpreadRecord* spread, const FixedRect& area) {
 
 bool Ours(Handle h) { return h != kNoHandle && std::find(gRecords.begin(), gRecords.end(), h) != gRecords.end(); }
 
+Handle JobCustomColors() {
+    const PrintJobRecord* job = GetPrintJobRecord();
+    return job ? Handle(job->customColors) : kNoHandle;
+}
+
+// The index of the record of that name in a list of custom colours,
+// appended when missing; -1 when the list cannot grow.
+std::int32_t FindOrAppendCustomColor(Handle list, const CustomColorRecord& colour) {
+    if (list == kNoHandle) return -1;
+    const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(list)) / std::int32_t(sizeof(CustomColorRecord));
+    for (std::int32_t i = 0; i < count; ++i) {
+        CustomColorRecord entry{};
+        std::memcpy(&entry, DerefHandleAs<const std::uint8_t>(list) + i * sizeof entry, sizeof entry);
+        if (std::strncmp(entry.name, colour.name, sizeof entry.name) == 0) return i;
+    }
+    if (!ResizeHandle(list, (count + 1) * std::int32_t(sizeof colour))) return -1;
+    std::memcpy(DerefHandleAs<std::uint8_t>(list) + count * sizeof colour, &colour, sizeof colour);
+    return count;
+}
+
+// The custom colours a placed EPS file names ("c m y k (name)" entries):
+// a colour of the document that separates as process is collected as any
+// colour; an ink of the output's own model prints on its plate; anything
+// else prints on the process plates of its non-zero inks and is recorded
+// by name, the name cut to the record's field.
+void CollectEpsCustomColors(Handle entries) {
+    const Handle list = GetCurrentColorList();
+    const FourCharCode output = OutputModel();
+    for (const std::string& line : EpsListStrings(entries)) {
+        std::uint16_t cmyk[4] = {};
+        std::string name;
+        if (!ParseCmykCustomColor(line, cmyk, &name, true)) continue;
+        const ColorId id = name.empty() ? ColorId(0) : FindColorByName(list, name.c_str(), 0);
+        const bool known = id != 0 && id != kPaletteNone && !(id & kColorIdEndBit) && IsColorInList(list, id);
+        if (known) {
+            ProcessInkInfo ink{};
+            if (GetProcessInkInfo(list, id, &ink) != 0 && ink.model != 0 && ink.model == output && ink.model != kCmyk &&
+                ink.component >= 0 && ink.component < 8) {
+                OrPlateFlags(1u << (kSurveyComponentShift + ink.component));
+                continue;
+            }
+            if (GetColorAttribute(list, id, 1) == 0) {
+                Collect(id, std::uint32_t(kFixedOne), false);
+                continue;
+            }
+        }
+        std::uint32_t inks = 0;
+        for (int n = 0; n < 4; ++n)
+            if (cmyk[n] != 0) inks |= 1u << n;
+        OrPlateFlags(inks);
+        if (gIdSink) continue;
+        CustomColorRecord record{};
+        record.id = known ? std::uint32_t(id) : kCustomColorUnmatched;
+        record.cyan = cmyk[0], record.magenta = cmyk[1], record.yellow = cmyk[2], record.black = cmyk[3];
+        std::strncpy(record.name, name.c_str(), sizeof record.name - 1);
+        FindOrAppendCustomColor(JobCustomColors(), record);
+    }
+}
+
+
 }  // namespace
 
-void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool resolveToProcess, Handle) {
+void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool resolveToProcess, Handle customNames) {
     const Handle list = GetCurrentColorList();
     if (BlackOnly()) {
         std::uint32_t flags = 0;
         if (mode == 0 && colour != kColorWhite && shade != 0 && IsColorInList(list, colour)) OrPlateFlags(1u << 3);
+        if (mode == 1 && customNames != kNoHandle && GetHandleSize(customNames) > 0) OrPlateFlags(1u << 3);
         if (mode == 2 && (PlateFlagsOf(flags) & (kSurveyGreyDrawing | kSurveyColourDrawing))) OrPlateFlags(1u << 3);
         return;
     }
@@ -312,6 +484,10 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
         OrPlateFlags(add);
         return;
     }
+    if (mode == 1) {
+        CollectEpsCustomColors(customNames);
+        return;
+    }
     if (mode != 0 || colour == kColorWhite || shade == 0 || !IsColorInList(list, colour)) return;
     const bool toProcess = resolveToProcess || (!gSurvey.separations && GetColorKind(list, colour) == 2);
     FourCharCode model = 0;
@@ -326,7 +502,7 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
     if (count < 0) {
         add |= kSurveyAllPlates;
     } else if (!toProcess) {
-        const Handle plates = At<Handle>(GetEpsJobRecord(), kRecordSpotPlates);
+        const Handle plates = SpotPlates();
         for (std::int32_t i = 0; i < count && 16 + 4 * (i + 1) <= GetHandleSize(spots); ++i)
             FindOrAppend<std::uint16_t>(plates, At<std::uint16_t>(spots, 16 + 4 * i));
     }
@@ -336,10 +512,10 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
     OrPlateFlags(add);
 }
 
-void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool composite, bool separations,
-                          bool colourDevice, bool postScript, std::int16_t output) {
-    const Handle job = GetEpsJobRecord();
-    if (!spread || !area || job == kNoHandle) return;
+void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool resolveToProcess, bool separations,
+                           bool colourDevice, bool postScript, std::int16_t output) {
+    PrintJobRecord* job = GetPrintJobRecord();
+    if (!spread || !area || !job) return;
     const SurveyState saved = gSurvey;
     gSurvey.separations = separations;
     gSurvey.colourDevice = colourDevice;
@@ -347,15 +523,62 @@ void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool comp
     // Spot colours go to process inks on every plate when the job's colour
     // setting says so, as the drawing does.
     gSurvey.spotsToProcess = GetColorPrintState().printFlags & 0x8000u;
-    Put<FourCharCode>(job, kRecordModel, OutputModel());
+    job->epsDataFlags = 0;
+    job->languageLevel = 1;
+    job->dcsSpotPictureName[0] = job->dcsMissingPictureName[0] = job->dcsMissingPlateName[0] = 0;
+    job->outputModel = OutputModel();
+    // A survey port of its own for the walk, unless one is installed.
+    std::unique_ptr<SurveyPort> own;
+    if (!gSurveyPort) {
+        GraphicsPort* saved = CurrentPort();
+        own = std::make_unique<SurveyPort>();
+        OpenGraphicsPort(&own->port);
+        InitDrawingProcs(&own->procs);
+        InstallPsDrawingProcs(&own->procs);
+        own->port.drawingProcs = &own->procs;
+        gSurveyPort = own.get();
+        job->surveyPortInstalled = 1;
+        SetCurrentPort(saved);
+    }
     const std::int16_t index = GetItemSpreadIndex(spread);
     for (ItemRecord* item = GetSpreadFirstItem(index, false); item && item != spread; item = GetNextItem(item, false)) {
         if (item->kind == kItemSpread || item->kind == kItemGroup || (item->flags & kSuppressPrintout)) continue;
         FixedRect bounds{};
         GetItemBounds(item, &bounds, false, 0);
         if (!Meets(bounds, *area)) continue;
-        SurveyItem(item, composite, output);
+        SurveyItem(item, resolveToProcess, output);
+        if (GetPsStreamError() != 0) break;
     }
+    if (own) {
+        CloseGraphicsPort(&own->port);
+        gSurveyPort = nullptr;
+        if (PrintJobRecord* record = GetPrintJobRecord()) record->surveyPortInstalled = 0;
+    }
+    gSurvey = saved;
+}
+
+void SurveyItemResources(ItemRecord* item, bool resolveToProcess, bool separations, bool colourDevice, bool postScript,
+                         std::int16_t output) {
+    if (!item || item->kind == kItemSpread || item->kind == kItemGroup) return;
+    const SurveyState saved = gSurvey;
+    gSurvey.separations = separations;
+    gSurvey.colourDevice = colourDevice;
+    gSurvey.postScript = postScript;
+    gSurvey.spotsToProcess = GetColorPrintState().printFlags & 0x8000u;
+    SurveyItem(item, resolveToProcess, output);
+    gSurvey = saved;
+}
+
+void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool composite, bool separations,
+                          bool colourDevice, bool postScript, std::int16_t output) {
+    if (!spread || !area || !GetPrintJobRecord()) return;
+    SurveySpreadResources(spread, area, composite, separations, colourDevice, postScript, output);
+    // The page's record is made with the flags of the page's survey.
+    const SurveyState saved = gSurvey;
+    gSurvey.separations = separations;
+    gSurvey.colourDevice = colourDevice;
+    gSurvey.postScript = postScript;
+    gSurvey.spotsToProcess = GetColorPrintState().printFlags & 0x8000u;
     StorePageResourceRecord(spread, PageIndexOf(spread, *area));
     gSurvey = saved;
 }
@@ -371,39 +594,75 @@ void SurveyItemColourIds(ItemRecord* item, std::vector<std::uint8_t>* used) {
 }
 
 void StorePageResourceRecord(SpreadRecord* spread, std::int16_t pageIndex) {
-    const Handle job = GetEpsJobRecord();
     const Handle settings = GetPrintSettingsRecord();
+    CollectFontUsage(2, 0, 0, kNoHandle);
     CollectColorUsage(2, 0, 0, false, kNoHandle);
-    const Handle pagePairs = At<Handle>(job, kRecordFontPairs);
-    const Handle pageSpots = At<Handle>(job, kRecordSpotPlates);
+    PrintJobRecord* job = GetPrintJobRecord();
+    if (!job) return;
+    const Handle pagePairs = job->fontPairs;
+    const Handle pageSpots = job->spotPlates;
+    const Handle pageNames = job->fontNames;
+    const Handle pageCustom = job->customColors;
+    const std::vector<std::string> names = FontNameBlockNames(pageNames);
+    std::vector<CustomColorRecord> custom(std::size_t(std::max<std::int32_t>(0, GetHandleSize(pageCustom))) /
+                                          sizeof(CustomColorRecord));
+    if (!custom.empty()) std::memcpy(custom.data(), DerefHandle(pageCustom), custom.size() * sizeof(CustomColorRecord));
     const std::vector<std::uint32_t> pairs = Entries<std::uint32_t>(pagePairs);
     const std::vector<std::uint16_t> spots = Entries<std::uint16_t>(pageSpots);
-    const std::uint32_t flags = At<std::uint32_t>(job, kRecordPlateFlags);
-    Put<std::uint32_t>(job, kRecordPlateFlags, 0);
+    const std::uint32_t flags = job->pagePlateFlags;
+    job->pagePlateFlags = 0;
     if (pagePairs != kNoHandle) ResizeHandle(pagePairs, 0);
     if (pageSpots != kNoHandle) ResizeHandle(pageSpots, 0);
+    if (pageNames != kNoHandle) SetFontNameBlock(pageNames, {});
+    if (pageCustom != kNoHandle) ResizeHandle(pageCustom, 0);
     Put<std::uint32_t>(settings, kSettingsJobPlateFlags,
                        At<std::uint32_t>(settings, kSettingsJobPlateFlags) | (flags & kJobWideFlags));
 
-    std::vector<std::uint32_t> fontIndexes, plateIndexes;
+    std::vector<std::uint32_t> fontIndexes, nameOffsets, plateIndexes, customIndexes;
     for (std::uint32_t pair : pairs)
         if (const std::int32_t i = FindOrAppend<std::uint32_t>(At<Handle>(settings, kSettingsFontPairs), pair); i >= 0)
             fontIndexes.push_back(std::uint32_t(i));
+    // A name's entry is its byte offset in the job's name block (the first
+    // name, after the count, at 2).
+    if (const Handle jobNames = At<Handle>(settings, kSettingsFontNames); jobNames != kNoHandle) {
+        std::vector<std::string> all = FontNameBlockNames(jobNames);
+        for (const std::string& name : names) {
+            auto at = std::find(all.begin(), all.end(), name);
+            if (at == all.end()) {
+                if (all.size() >= kMostFontNames) continue;
+                all.push_back(name);
+                if (!SetFontNameBlock(jobNames, all)) {
+                    all.pop_back();
+                    continue;
+                }
+                at = all.end() - 1;
+            }
+            std::uint32_t offset = 2;
+            for (auto it = all.begin(); it != at; ++it) offset += std::uint32_t(it->size() + 1);
+            nameOffsets.push_back(offset);
+        }
+    }
+    for (const CustomColorRecord& colour : custom)
+        if (const std::int32_t i = FindOrAppendCustomColor(At<Handle>(settings, kSettingsCustomColors), colour); i >= 0)
+            customIndexes.push_back(std::uint32_t(i));
     for (std::uint16_t id : spots)
         if (const std::int32_t i = FindOrAppend<std::uint16_t>(At<Handle>(settings, kSettingsPlateIds), id); i >= 0)
             plateIndexes.push_back(std::uint32_t(i));
 
     PageEntry* page = spread ? GetPageEntry(spread, pageIndex) : nullptr;
     if (!page) return;
-    const std::int32_t size = 20 + 4 * std::int32_t(fontIndexes.size() + plateIndexes.size());
+    std::vector<std::uint32_t> entries = fontIndexes;
+    entries.insert(entries.end(), nameOffsets.begin(), nameOffsets.end());
+    entries.insert(entries.end(), plateIndexes.begin(), plateIndexes.end());
+    entries.insert(entries.end(), customIndexes.begin(), customIndexes.end());
+    const std::int32_t size = 20 + 4 * std::int32_t(entries.size());
     const Handle record = AllocateHandle(size);
     if (record == kNoHandle) return;
     auto* bytes = DerefHandleAs<std::uint8_t>(record);
-    const std::uint32_t header[5] = {flags, std::uint32_t(fontIndexes.size()), 0, std::uint32_t(plateIndexes.size()), 0};
+    const std::uint32_t header[5] = {flags, std::uint32_t(fontIndexes.size()), std::uint32_t(nameOffsets.size()),
+                                     std::uint32_t(plateIndexes.size()), std::uint32_t(customIndexes.size())};
     std::memcpy(bytes, header, sizeof header);
-    if (!fontIndexes.empty()) std::memcpy(bytes + 20, fontIndexes.data(), fontIndexes.size() * 4);
-    if (!plateIndexes.empty())
-        std::memcpy(bytes + 20 + fontIndexes.size() * 4, plateIndexes.data(), plateIndexes.size() * 4);
+    if (!entries.empty()) std::memcpy(bytes + 20, entries.data(), entries.size() * 4);
     // A page surveyed twice in one job keeps its last record.
     if (const Handle old = Handle(page->reserved2); Ours(old)) {
         gRecords.erase(std::find(gRecords.begin(), gRecords.end(), old));

@@ -22,16 +22,29 @@ constexpr std::uint32_t kSurveyColourDrawing = 0x20;
 constexpr std::uint32_t kSurveyAllPlates = 0x40;
 constexpr int kSurveyComponentShift = 7;
 
-// Surveys the items of the spread that meet area (page coordinates, the page
-// rectangle the walk gives) and stores the record of the page it starts on.
+// Surveys the items of the spread that meet area (page coordinates): the
+// flags stand for the job's spot-to-process, separation, colour and
+// PostScript settings for the call; output is the picture output (0 rough,
+// pictures skipped; 1 normal, placed EPS files read; 2 low resolution).
+// The job record gathers what the page needs, and the names of DCS
+// pictures whose plate files are missing or whose plates cannot be used.
+void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool resolveToProcess, bool separations,
+                           bool colourDevice, bool postScript, std::int16_t output);
+// One item's part of the survey.
+void SurveyItemResources(ItemRecord* item, bool resolveToProcess, bool separations, bool colourDevice, bool postScript,
+                         std::int16_t output);
+
+// The survey of the spread (as above) followed by the record of the page
+// the area starts on (the page rectangle the walk gives).
 // composite: spot colours go to process; colourDevice: the printer prints
 // colour; output: 0 rough (pictures skipped), 1 normal, 2 low resolution.
 void CollectPageResources(SpreadRecord* spread, const FixedRect* area, bool composite, bool separations,
                           bool colourDevice, bool postScript, std::int16_t output);
 
-// The page's use of one colour at a shade (mode 0) and the end of the page
-// (mode 2, the drawing bits become the output model's components). Mode 1,
-// the custom colours placed EPS files name, is not surveyed.
+// The page's use of one colour at a shade (mode 0), of the custom colours
+// a placed EPS file names ("c m y k (name)" entries in customNames, mode 1)
+// and the end of the page (mode 2, the drawing bits become the output
+// model's components).
 void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool resolveToProcess, Handle customNames);
 
 // The colour ids the item's parts use, as the survey finds them, marked in

@@ -45,15 +45,6 @@ constexpr std::int32_t kCollectedFonts = 484;
 constexpr std::int32_t kMissingScreenFonts = 488;
 constexpr std::int32_t kPlateColourIds = 492;
 constexpr std::int32_t kFourthList = 496;
-// The job record: picture data flags, required level, the DCS names, and
-// its four lists.
-constexpr std::int32_t kJobRecordDataFlags = 0;
-constexpr std::int32_t kJobRecordLevel = 2;
-constexpr std::int32_t kJobRecordDcsName = 4;
-constexpr std::int32_t kJobRecordMissingPicture = 260;
-constexpr std::int32_t kJobRecordMissingPlate = 516;
-constexpr std::int32_t kJobRecordModel = 772;
-constexpr std::int32_t kJobRecordLists = 780;
 
 constexpr std::uint32_t kJobComposite = 1u << 15;
 constexpr std::uint32_t kOptionHexachromeOnCmyk = 1u << 8;
@@ -103,11 +94,11 @@ template <typename T>
 void Store(std::int32_t offset, T value) {
     if (std::uint8_t* r = Settings()) std::memcpy(r + offset, &value, sizeof value);
 }
-template <typename T>
-T JobField(std::int32_t offset) {
-    T value{};
-    if (const auto* r = DerefHandleAs<const std::uint8_t>(GetEpsJobRecord())) std::memcpy(&value, r + offset, sizeof value);
-    return value;
+// The job record, zero-filled when there is none.
+PrintJobRecord JobRecord() {
+    PrintJobRecord copy{};
+    if (const PrintJobRecord* job = GetPrintJobRecord()) copy = *job;
+    return copy;
 }
 
 std::uint32_t JobFlags() { return Field<std::uint32_t>(kJobFlags); }
@@ -150,7 +141,7 @@ bool AskOnce(int which, std::int16_t text) {
 // black are its first four), so that those plates print and the extra
 // CMYK plates do not.
 void AskAboutPictureInks(Handle pageUsage) {
-    if (!(JobFlags() & kJobSeparations) || JobField<FourCharCode>(kJobRecordModel) != kModelHexachrome) return;
+    if (!(JobFlags() & kJobSeparations) || JobRecord().outputModel != kModelHexachrome) return;
     std::uint32_t flags = 0;
     if (pageUsage == kNoHandle || GetHandleSize(pageUsage) < 4) return;
     std::memcpy(&flags, DerefHandle(pageUsage), 4);
@@ -171,12 +162,13 @@ void AskAboutPictureInks(Handle pageUsage) {
 
 // The warnings a PostScript job owes about the pictures collected so far.
 void WarnAboutPictures(Handle pageUsage) {
-    const auto* job = DerefHandleAs<const char>(GetEpsJobRecord());
-    if (!job) return;
+    if (!GetPrintJobRecord()) return;
+    const PrintJobRecord job = JobRecord();
     AskAboutPictureInks(pageUsage);
-    const std::string dcsName(job + kJobRecordDcsName, strnlen(job + kJobRecordDcsName, 256));
-    const std::string missingPicture(job + kJobRecordMissingPicture, strnlen(job + kJobRecordMissingPicture, 256));
-    const std::string missingPlate(job + kJobRecordMissingPlate, strnlen(job + kJobRecordMissingPlate, 256));
+    const std::string dcsName(job.dcsSpotPictureName, strnlen(job.dcsSpotPictureName, sizeof job.dcsSpotPictureName));
+    const std::string missingPicture(job.dcsMissingPictureName,
+                                     strnlen(job.dcsMissingPictureName, sizeof job.dcsMissingPictureName));
+    const std::string missingPlate(job.dcsMissingPlateName, strnlen(job.dcsMissingPlateName, sizeof job.dcsMissingPlateName));
     if (!missingPicture.empty() && !gWarned[3] && !gCancel) {
         SetMessageParams(1000, 0, intptr_t(missingPlate.c_str()), intptr_t(missingPicture.c_str()), 0);
         AskOnce(3, 13);
@@ -185,7 +177,7 @@ void WarnAboutPictures(Handle pageUsage) {
         SetMessageParams(1000, 0, intptr_t(dcsName.c_str()), 0, 0);
         AskOnce(4, 12);
     }
-    const std::uint16_t dataFlags = JobField<std::uint16_t>(kJobRecordDataFlags);
+    const std::uint16_t dataFlags = JobRecord().epsDataFlags;
     if (DataForm() != kDataBinary) {
         if (dataFlags & 0x8) {
             AskOnce(0, 9);
@@ -193,7 +185,7 @@ void WarnAboutPictures(Handle pageUsage) {
             AskOnce(1, 10);
         }
     }
-    if (!(Field<std::uint32_t>(kPrintBlockFlags) & kPrintBlockLevel2) && JobField<std::int16_t>(kJobRecordLevel) > 1)
+    if (!(Field<std::uint32_t>(kPrintBlockFlags) & kPrintBlockLevel2) && JobRecord().languageLevel > 1)
         AskOnce(2, 31);
 }
 
@@ -408,13 +400,15 @@ std::int16_t PreparePrintPages(std::int16_t first, std::int16_t last, std::int16
         NewField(kPlateColourIds, 0);
         NewField(kFourthList, 0);
         Store<std::uint32_t>(kJobPlateFlags, 0);
-        if (std::uint8_t* job = DerefHandleAs<std::uint8_t>(GetEpsJobRecord())) {
-            std::memset(job, 0, kEpsJobRecordSize);
+        if (PrintJobRecord* job = GetPrintJobRecord()) {
+            std::memset(job, 0, sizeof *job);
+            Handle lists[4];
             for (int i = 0; i < 4; ++i) {
-                const Handle list = AllocateHandle(i == 1 ? 2 : 0);
-                if (list != kNoHandle && i == 1) std::memset(DerefHandle(list), 0, 2);
-                std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + kJobRecordLists + 4 * i, &list, 4);
+                lists[i] = AllocateHandle(i == 1 ? 2 : 0);
+                if (lists[i] != kNoHandle && i == 1) std::memset(DerefHandle(lists[i]), 0, 2);
             }
+            job = GetPrintJobRecord();
+            job->fontPairs = lists[0], job->fontNames = lists[1], job->spotPlates = lists[2], job->customColors = lists[3];
         }
         std::fill(std::begin(gWarned), std::end(gWarned), false);
         w.total = Field<std::int16_t>(kPageCount);

@@ -1045,12 +1045,12 @@ bool PlaceEps(PictureBoxRecord* box, const EpsInfoRecord& info, Affine* out) {
 
 }  // namespace
 
-std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info) {
+std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info, std::uint16_t mode) {
     std::memset(info, 0, sizeof *info);
     if (!box || box->pictureRecord == kNoHandle) return kEpsNotEmbedded;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, true)) return e;
-    return ParseEpsHeader(*source.stream, kEpsPrinting | kEpsCollectColors, info, box);
+    return ParseEpsHeader(*source.stream, std::uint16_t(kEpsPrinting | mode), info, box);
 }
 
 namespace {

@@ -77,7 +77,8 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box);
 // keeps), read as printing reads them with the colours it names: 0, or the
 // error of opening or reading them. The caller frees the record.
 struct EpsInfoRecord;
-std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info);
+// mode: what ParseEpsHeader collects (printing always).
+std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info, std::uint16_t mode = 0x2);
 
 // The width by which trapping widens a picture box's content on the
 // current plate. The trap engine gives a picture's content only overprint

@@ -268,10 +268,11 @@ void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRe
     ForgetPsPageFonts();
 }
 
-void GetPsPageRect(std::int16_t out[4]) {
+bool GetPsPageRect(std::int16_t out[4]) {
     if (gPageRectSet) std::memcpy(out, gPageRect, sizeof gPageRect);
     else if (Settings()) std::memcpy(out, Settings() + kPaperRectOffset, sizeof gPageRect);
     else std::memset(out, 0, sizeof gPageRect);
+    return gPageRectSet;
 }
 
 void EndPsPage() {

@@ -22,9 +22,10 @@ void EndPsJob();
 void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRect);
 void EndPsPage();
 // The rectangle the current page's set-up placed (left, top, right,
-// bottom, in the units items are drawn in); between pages the settings'
-// paper rectangle.
-void GetPsPageRect(std::int16_t out[4]);
+// bottom, in the units items are drawn in; it holds the bleed, or a point,
+// round the page) and true; between pages the settings' paper rectangle
+// and false.
+bool GetPsPageRect(std::int16_t out[4]);
 
 // The screen of the page and the current plate (item none), or of a
 // picture item's content; returns the settings' screen frequency.

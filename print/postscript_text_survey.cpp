@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "callbacks/callback_registry.h"
 #include "model/item.h"
@@ -9,7 +11,9 @@
 #include "model/item_list.h"
 #include "model/text_records.h"
 #include "platform/memory.h"
+#include "pictures/eps_export.h"
 #include "print/print_records.h"
+#include "typography/font_lists.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -20,8 +24,14 @@ namespace {
 // The job font list in the print settings, and the page's pairs in the job
 // record (its first list).
 constexpr std::int32_t kJobFontListOffset = 484;
-constexpr std::int32_t kPageFontPairsOffset = 780;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
+
+constexpr std::int32_t kCallbackFontNames = 66;  // modules may resolve the names EPS files need
+
+Handle PageFontPairs() {
+    const PrintJobRecord* job = GetPrintJobRecord();
+    return job ? Handle(job->fontPairs) : kNoHandle;
+}
 
 Handle HandleAt(Handle record, std::int32_t offset) {
     Handle h = kNoHandle;
@@ -109,8 +119,113 @@ void SurveyModuleItem(ModuleItemRecord* item) {
 
 }  // namespace
 
-void CollectFontUsage(std::int16_t mode, std::uint16_t fontId, std::uint16_t style, Handle) {
-    if (mode == 0) AddPair(HandleAt(GetEpsJobRecord(), kPageFontPairsOffset), Pair(fontId, style));
+std::vector<std::string> FontNameBlockNames(Handle block) {
+    std::vector<std::string> names;
+    const auto* bytes = DerefHandleAs<const char>(block);
+    const std::int32_t size = bytes ? GetHandleSize(block) : 0;
+    if (size < 2) return names;
+    std::uint16_t count = 0;
+    std::memcpy(&count, bytes, 2);
+    for (std::int32_t at = 2; at < size && names.size() < count;) {
+        const std::size_t length = strnlen(bytes + at, std::size_t(size - at));
+        names.emplace_back(bytes + at, length);
+        at += std::int32_t(length) + 1;
+    }
+    return names;
+}
+
+bool SetFontNameBlock(Handle block, const std::vector<std::string>& names) {
+    if (block == kNoHandle) return false;
+    std::string bytes(2, '\0');
+    const std::uint16_t count = std::uint16_t(std::min<std::size_t>(names.size(), kMostFontNames));
+    for (std::size_t i = 0; i < count; ++i) bytes += names[i] + '\0';
+    std::memcpy(bytes.data(), &count, 2);
+    if (!ResizeHandle(block, std::int32_t(bytes.size()))) return false;
+    std::memcpy(DerefHandle(block), bytes.data(), bytes.size());
+    return true;
+}
+
+bool FindFontByPostScriptName(const char* name, std::uint16_t* fontId, std::uint16_t* style) {
+    if (!name || !*name) return false;
+    const Handle names = GetInstalledFontNameList(), faces = GetInstalledFontFaceList();
+    const std::int16_t count = GetFontListCount(names);
+    bool found = false;
+    const auto match = [&](const FontNameEntry& entry, const FontFaceRecord* record) {
+        // A plain name ends the search; a face's name is kept while a
+        // later font may still match plainly.
+        if (std::strcmp(entry.postScriptName, name) == 0 || std::strcmp(entry.familyName, name) == 0) {
+            *fontId = std::uint16_t(entry.id), *style = 0;
+            return true;
+        }
+        for (int face = 0; record && face < 3 && !found; ++face)
+            if (record->faceNames[face][0] && std::strcmp(record->faceNames[face], name) == 0) {
+                *fontId = std::uint16_t(entry.id), *style = std::uint16_t(face + 1);
+                found = true;
+            }
+        return false;
+    };
+    if (HasFaceRecords(faces)) {
+        std::int32_t at = kFontFaceListHeaderSize;
+        for (std::int16_t i = 0; i < count; ++i) {
+            FontNameEntry entry;
+            FontFaceRecord record;
+            if (ReadFontFaceEntry(names, faces, &entry, &record, &at) != 0) break;
+            if (match(entry, &record)) return true;
+        }
+    } else {
+        std::int32_t at = kFontNameListHeaderSize;
+        for (std::int16_t i = 0; i < count; ++i) {
+            FontNameEntry entry;
+            if (ReadFontEntry(names, &entry, &at) != 0) break;
+            if (match(entry, nullptr)) return true;
+        }
+    }
+    return found;
+}
+
+void CollectFontUsage(std::int16_t mode, std::uint16_t fontId, std::uint16_t style, Handle names) {
+    if (mode == 0) {
+        AddPair(PageFontPairs(), Pair(fontId, style));
+        return;
+    }
+    const PrintJobRecord* job = GetPrintJobRecord();
+    const Handle block = job ? Handle(job->fontNames) : kNoHandle;
+    if (block == kNoHandle) return;
+    std::vector<std::string> present = FontNameBlockNames(block);
+    if (mode == 1) {
+        // Names new to the page join it; those of the same block are not
+        // compared with one another.
+        const auto* bytes = DerefHandleAs<const char>(names);
+        const std::int32_t size = bytes ? GetHandleSize(names) : 0;
+        const std::size_t before = present.size();
+        for (std::int32_t at = 0; at < size && present.size() < kMostFontNames;) {
+            const std::size_t length = strnlen(bytes + at, std::size_t(size - at));
+            std::string name(bytes + at, length);
+            at += std::int32_t(length) + 1;
+            if (name.empty()) continue;
+            if (std::find(present.begin(), present.begin() + std::ptrdiff_t(before), name) == present.begin() + std::ptrdiff_t(before))
+                present.push_back(std::move(name));
+        }
+        SetFontNameBlock(block, present);
+        return;
+    }
+    if (mode != 2 || present.empty()) return;
+    if (EpsOutputMode == 0) {
+        struct {
+            CallbackHeader header;
+            Handle names;
+        } record{{}, block};
+        DispatchModuleCallback(kTargetEveryone, kCallbackFontNames, &record);
+        present = FontNameBlockNames(block);
+    }
+    // Names of installed fonts become the page's font pairs.
+    std::vector<std::string> left;
+    for (const std::string& name : present) {
+        std::uint16_t id = 0, face = 0;
+        if (FindFontByPostScriptName(name.c_str(), &id, &face)) AddPair(PageFontPairs(), Pair(id, face));
+        else left.push_back(name);
+    }
+    SetFontNameBlock(block, left);
 }
 
 void CollectPageFonts(SpreadRecord* spread, const FixedRect* area, bool postScript) {
@@ -125,7 +240,7 @@ void CollectPageFonts(SpreadRecord* spread, const FixedRect* area, bool postScri
         if (item->kind == kItemModule) SurveyModuleItem(static_cast<ModuleItemRecord*>(item));
     }
     // The page's pairs join the job's, each once.
-    const Handle page = HandleAt(GetEpsJobRecord(), kPageFontPairsOffset);
+    const Handle page = PageFontPairs();
     const Handle job = HandleAt(GetPrintSettingsRecord(), kJobFontListOffset);
     const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(page)) / 4;
     for (std::int32_t i = 0; i < count; ++i) {

@@ -763,18 +763,7 @@ void EndPrintJob(bool success) {
     }
     FreePageResourceRecords();
     FreeTrapCaches();
-    if (const Handle job = GetEpsJobRecord(); job != kNoHandle) {
-        auto* bytes = DerefHandleAs<std::uint8_t>(job);
-        // The job record's four list handles follow its two words, three
-        // names, model code and plate bits.
-        constexpr std::int32_t kListsOffset = 4 + 256 * 3 + 8;
-        for (int i = 0; i < 4; ++i) {
-            Handle h = kNoHandle;
-            std::memcpy(&h, bytes + kListsOffset + 4 * i, 4);
-            if (h != kNoHandle) FreeHandle(h);
-        }
-        std::memset(bytes, 0, std::size_t(GetHandleSize(job)));
-    }
+    ClearPrintJobRecord();
     if (settings && (settings->jobOptions & kOptionEndCallbackOwed)) {
         settings->jobOptions &= ~kOptionEndCallbackOwed;
         Send(kCallbackJobEnds);

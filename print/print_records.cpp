@@ -41,3 +41,16 @@ void FreePrintRecords() {
 Handle GetPrintSettingsRecord() { return gPrintSettings; }
 Handle GetPrintWorkRecord() { return gPrintWork; }
 Handle GetEpsJobRecord() { return gEpsJob; }
+
+PrintJobRecord* GetPrintJobRecord() {
+    if (gEpsJob == kNoHandle || GetHandleSize(gEpsJob) < std::int32_t(sizeof(PrintJobRecord))) return nullptr;
+    return DerefHandleAs<PrintJobRecord>(gEpsJob);
+}
+
+void ClearPrintJobRecord() {
+    PrintJobRecord* job = GetPrintJobRecord();
+    if (!job) return;
+    for (Handle h : {Handle(job->fontPairs), Handle(job->fontNames), Handle(job->spotPlates), Handle(job->customColors)})
+        if (h != kNoHandle) FreeHandle(h);
+    std::memset(job, 0, sizeof *job);
+}

@@ -3,6 +3,7 @@
 // settings, a print work record and the EPS job record, zero-filled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,3 +49,44 @@ void FreePrintRecords();
 Handle GetPrintSettingsRecord();
 Handle GetPrintWorkRecord();
 Handle GetEpsJobRecord();
+
+// ---- The print job record: what the resource survey learns of the pages
+// of an EPS export or a print job -------------------------------------------------------
+#pragma pack(push, 2)
+struct PrintJobRecord {
+    std::uint16_t epsDataFlags;       // 0: placed EPS files' data: bit 0 or 3 binary, bit 2 clean 8-bit
+    std::int16_t languageLevel;       // 2: the highest one placed EPS files need
+    char dcsSpotPictureName[256];     // 4: the first DCS picture with plates that cannot be used
+    char dcsMissingPictureName[256];  // 260: the first DCS picture with a plate file missing
+    char dcsMissingPlateName[256];    // 516: that plate file
+    std::uint32_t outputModel;        // 772: the output's colour model, 0 black only
+    std::uint32_t pagePlateFlags;     // 776: the surveyed page's plates
+    Handle fontPairs;                 // 780: {font id, style} pairs, 4 bytes each
+    Handle fontNames;                 // 784: a 16-bit count, then NUL-terminated PostScript names
+    Handle spotPlates;                // 788: 16-bit colour ids
+    Handle customColors;              // 792: CustomColorRecord entries
+    std::uint32_t surveyPortInstalled;  // 796: non-zero while a survey draws through its port
+};
+
+// A custom colour a placed EPS file names: its id in the current colour
+// list (bit 31 set when no colour has the name), its CMYK fractions
+// (0xFFFF full) and its name.
+struct CustomColorRecord {
+    std::uint32_t id;
+    std::uint16_t cyan, magenta, yellow, black;
+    char name[128];
+};
+#pragma pack(pop)
+static_assert(sizeof(PrintJobRecord) == kEpsJobRecordSize);
+static_assert(offsetof(PrintJobRecord, dcsMissingPictureName) == 260);
+static_assert(offsetof(PrintJobRecord, dcsMissingPlateName) == 516);
+static_assert(offsetof(PrintJobRecord, outputModel) == 772);
+static_assert(offsetof(PrintJobRecord, fontPairs) == 780);
+static_assert(offsetof(PrintJobRecord, surveyPortInstalled) == 796);
+static_assert(sizeof(CustomColorRecord) == 140);
+constexpr std::uint32_t kCustomColorUnmatched = 0x80000000u;
+
+// The record in the EPS job record's handle; null before start-up.
+PrintJobRecord* GetPrintJobRecord();
+// The record's four lists are freed and it is zero-filled again.
+void ClearPrintJobRecord();

@@ -2428,5 +2428,103 @@ TEST_F(PrintToCupsProgramTest, AQueueOfThePdfPrinterMakesAPdfOfThePagesOnItsPape
     EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), std::string::npos) << info;
 }
 
+namespace {
+
+// The inked points of a plate's pixels within a rectangle of points.
+int InkedIn(const std::vector<unsigned char>& pixels, int width, int left, int top, int right, int bottom) {
+    int inked = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) inked += pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] < 128;
+    return inked;
+}
+
+}  // namespace
+
+// A page with an EPS picture, a DCS picture and a CMYK TIFF, each placed
+// through Get Picture, printed separated: the EPS's own cyan prints on the
+// cyan plate, the DCS file's magenta plate file on the magenta plate, the
+// TIFF's yellow ink on the yellow plate, and none of them on the others.
+TEST_F(PrintJobProgramTest, PlacedEpsDcsAndCmykTiffPrintTheirOwnPlates) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    const fs::path art = root / "art";
+    fs::create_directories(art);
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(art / name, std::ios::binary) << text;
+    };
+    write("cyan.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 80\n%%DocumentProcessColors: Cyan\n"
+                      "%%EndComments\n1 0 0 0 setcmykcolor 0 0 50 80 rectfill\n%%EOF\n");
+    write("dcs.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 80\n%%CyanPlate: dcs.c\n%%MagentaPlate: dcs.m\n"
+                     "%%YellowPlate: dcs.y\n%%BlackPlate: dcs.k\n%%EndComments\n0 0 0 1 setcmykcolor 0 0 100 80 rectfill\n");
+    const std::string empty = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 80\n%%EndComments\n";
+    write("dcs.c", empty);
+    write("dcs.y", empty);
+    write("dcs.k", empty);
+    write("dcs.m", empty + "0 setgray 50 0 50 80 rectfill\n");
+    const fs::path tiff = art / "yellow.tif";
+    ASSERT_EQ(std::system(("convert -size 100x80 xc:'cmyk(0,0,255,0)' -colorspace CMYK -depth 8 -density 72 "
+                           "-units PixelsPerInch -compress None '" + tiff.string() + "'").c_str()),
+              0);
+    fs::path separated;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const struct {
+            fs::path file;
+            int left, top;
+        } placed[] = {{art / "cyan.eps", 72, 90}, {art / "dcs.eps", 200, 90}, {tiff, 72, 200}};
+        for (const auto& p : placed) {
+            SCOPED_TRACE(p.file.string());
+            AddBox(0, 0, p.left, p.top, 100, 80, 1, kItemPictureBox);
+            ItemRecord* box = GetNextItem(GetSpreadByIndex(1), false);
+            ASSERT_NE(AsPictureBox(box), nullptr);
+            box->flags |= 0x0001;  // no background
+            ItemRecord* previous = CurrentItem;
+            SetCurrentItem(box);
+            EXPECT_EQ(GetPictureCommand(p.file.c_str()), 0);
+            SetCurrentItem(previous);
+        }
+        separated = PrintNow(kJobSeparations, "placed_files");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(separated.empty());
+    EXPECT_TRUE(gMessages.empty());
+    fs::copy_file(separated, fs::path(VENNAR_TEST_OUTPUT_DIR) / "placed_files_separated.ps",
+                  fs::copy_options::overwrite_existing);
+    const std::vector<std::string> plates = PlatesOf(separated);
+    ASSERT_GE(plates.size(), 4u);
+    // The TIFF's OPI comments place it where it prints on the paper (A4,
+    // from its lower left): its box's inside, 72 to 172 across and 562 to
+    // 642 up.
+    const std::string job = ReadAll(separated);
+    EXPECT_NE(job.find("%ZVKImageClip: rectangle 72 562 72 642 172 642 172 562 0 0 \n"), std::string::npos);
+    EXPECT_NE(job.find("%ALDImagePosition: 72 562 72 642 172 642 172 562 \n"), std::string::npos);
+    std::string messages;
+    ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / "placed%d.pgm").string(), separated, &messages), 0)
+        << messages;
+    EXPECT_EQ(messages, "");
+    Ghostscript("-sDEVICE=pnggray -r72 -sOutputFile=" +
+                    (fs::path(VENNAR_TEST_OUTPUT_DIR) / "placed_files_plate%d.png").string(),
+                separated, nullptr);
+    // The inks each picture's area takes, by plate: inside each box, a
+    // point of margin kept from its edges.
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        SCOPED_TRACE(plates[i]);
+        const Image plate = ReadPgm(root / ("placed" + std::to_string(i + 1) + ".pgm"));
+        ASSERT_GT(plate.width, 300);
+        const int epsLeft = InkedIn(plate.pixels, plate.width, 75, 93, 120, 167);
+        const int epsRight = InkedIn(plate.pixels, plate.width, 124, 93, 169, 167);
+        const int dcsLeft = InkedIn(plate.pixels, plate.width, 203, 93, 248, 167);
+        const int dcsRight = InkedIn(plate.pixels, plate.width, 252, 93, 297, 167);
+        const int tiffArea = InkedIn(plate.pixels, plate.width, 75, 203, 169, 277);
+        const bool cyan = plates[i] == "Cyan", magenta = plates[i] == "Magenta", yellow = plates[i] == "Yellow";
+        EXPECT_EQ(epsLeft > 3000, cyan) << "the EPS's own cyan half";
+        EXPECT_EQ(epsRight, 0);
+        EXPECT_EQ(dcsLeft, 0) << "the DCS composite body never prints on a plate it has a file for";
+        EXPECT_EQ(dcsRight > 3000, magenta) << "the DCS magenta plate file";
+        EXPECT_EQ(tiffArea > 6000, yellow) << "the TIFF's yellow ink";
+    }
+}
 }  // namespace
 }  // namespace e2e

@@ -4,8 +4,13 @@
 #include "print/page_survey.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "colour/blends.h"
@@ -17,10 +22,14 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_import.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
+#include "print/postscript_text_survey.h"
 #include "print/print_records.h"
 #include "tests/callback_subscriber.h"
+#include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
 
@@ -253,10 +262,13 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Cyan Black\n%%EndComments\n"
          "0 0 10 10 rectfill\n",
          {kColorCyan, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+        // A custom colour the document lacks prints on the process plates
+        // of its inks.
         {"an EPS in black and a custom colour", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Black\n"
-         "%%DocumentCustomColors: (Brand Orange)\n%%EndComments\n0 0 10 10 rectfill\n",
-         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         "%%DocumentCustomColors: (Brand Orange)\n%%CMYKCustomColor: 0 .5 1 0 (Brand Orange)\n%%EndComments\n"
+         "0 0 10 10 rectfill\n",
+         {kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
         {"an EPS naming no colours", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n0 0 10 10 rectfill\n",
          {kColorBlack, kColorRed, kColorGreen, kColorBlue}},
@@ -348,3 +360,173 @@ TEST_F(PageSurvey, ASlotLeftByAFileIsNotTakenForARecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture box on the page at `left` holding a placed EPS file: kept in
+// the document (its text then its length), or linked to `path`.
+PictureBoxRecord* EpsBox(const std::string& text, int left, const std::string& path = "") {
+    auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+    if (!box) return nullptr;
+    box->kind = kItemPictureBox;
+    box->shape = kShapeRectangle;
+    box->geometry.box = {Pt(10), Pt(left), Pt(40), Pt(left + 30)};
+    box->flags |= 0x0001;
+    const Handle data = AllocateHandle(std::int32_t(text.size()) + 4);
+    const std::uint32_t length = std::uint32_t(text.size());
+    std::memcpy(DerefHandle(data), text.data(), text.size());
+    std::memcpy(DerefHandleAs<std::uint8_t>(data) + text.size(), &length, 4);
+    box->content = data;
+    PictureFileRecordHead head{};
+    head.fileType = MakeFourCharCode("EPSF");
+    if (path.empty()) head.flags = kPictureRecordKeptInDocument;
+    box->pictureRecord = NewPictureFileRecord(head, path.c_str());
+    RelinkItemAfter(box, GetSpreadByIndex(1));
+    return box;
+}
+
+std::vector<std::string> NameBlock(Handle block) { return FontNameBlockNames(block); }
+
+}  // namespace
+
+// Fonts placed EPS files need join the page by name, each once, whichever
+// file names it again; the page's record points at them in the job's name
+// block by byte offset.
+TEST_F(PageSurvey, FontsNamedByEpsFilesAreRecordedOnce) {
+    Store<Handle>(488, [] {
+        const Handle h = AllocateHandle(2);
+        std::memset(DerefHandle(h), 0, 2);
+        return h;
+    }());
+    if (PrintJobRecord* job = GetPrintJobRecord()) {
+        const Handle names = job->fontNames;
+        ResizeHandle(names, 2);
+        std::memset(DerefHandle(names), 0, 2);
+    }
+    ClearItems();
+    EpsBox("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentFonts: Zvt-Unknown Zvt-Other\n%%EndComments\nx\n", 10);
+    EpsBox("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentFonts: Zvt-Other\n%%EndComments\nx\n", 60);
+    const Handle usage = Survey(false);
+    ASSERT_NE(usage, kNoHandle);
+    // The front box (at 60) is surveyed first.
+    EXPECT_EQ(NameBlock(At<Handle>(488)), (std::vector<std::string>{"Zvt-Other", "Zvt-Unknown"}));
+    ASSERT_EQ(PlateUsageCount(usage, 1), 2);
+    EXPECT_EQ(PlateUsageEntry(usage, 1, 0), 2u);
+    EXPECT_EQ(PlateUsageEntry(usage, 1, 1), 2u + 10u);
+    EXPECT_TRUE(NameBlock(GetPrintJobRecord()->fontNames).empty()) << "the page's own list is emptied";
+}
+
+// Custom colours placed EPS files name print on the process plates of
+// their inks; the record keeps the name cut to its field, and the colour
+// recorded once by name. A spot colour of the document keeps its id.
+TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
+    ClearItems();
+    const ColorId spot = AddNewColor(CurrentDocument->colorList);
+    ASSERT_EQ(SetColorName(CurrentDocument->colorList, spot, 0, "Zvt Spot"), 1);
+    const std::string longName(200, 'x');
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentCustomColors: (" + longName +
+                            ") (Zvt Spot)\n%%CMYKCustomColor: 0 .5 0 0 (" + longName + ")\n%%+ 0 1 1 0 (Zvt Spot)\n%%EndComments\nx\n";
+    EpsBox(eps, 10);
+    EpsBox(eps, 60);
+    const Handle usage = Survey(true);
+    ASSERT_NE(usage, kNoHandle);
+    const Handle table = At<Handle>(496);
+    ASSERT_EQ(GetHandleSize(table), std::int32_t(2 * sizeof(CustomColorRecord))) << "each name once";
+    CustomColorRecord records[2]{};
+    std::memcpy(records, DerefHandle(table), sizeof records);
+    const CustomColorRecord& cut = std::string(records[0].name) == "Zvt Spot" ? records[1] : records[0];
+    const CustomColorRecord& red = &cut == &records[0] ? records[1] : records[0];
+    EXPECT_EQ(std::string(cut.name), longName.substr(0, 127));
+    EXPECT_EQ(cut.id & kCustomColorUnmatched, kCustomColorUnmatched);
+    EXPECT_EQ(cut.magenta, 0x8000);
+    EXPECT_EQ(red.id, std::uint32_t(spot));
+    EXPECT_EQ(PlateUsageCount(usage, 3), 2);
+    const std::vector<std::int16_t> spots = Spots(usage);
+    EXPECT_NE(std::find(spots.begin(), spots.end(), std::int16_t(spot)), spots.end()) << "the spot colour prints on its own plate";
+    EXPECT_TRUE(PlateUsageFlags(usage) & kMagentaBit);
+}
+
+// A DCS picture whose plate file is missing is noted by its file name and
+// the plate file's.
+TEST_F(PageSurvey, ADcsPictureWithAMissingPlateFileIsNoted) {
+    ClearItems();
+    const std::string folder = std::string(VENNAR_TEST_OUTPUT_DIR) + "/survey_dcs_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%CyanPlate: gone.c\n%%EndComments\nx\n";
+    std::ofstream(folder + "/art.eps", std::ios::binary) << text;
+    EpsBox(text, 10, folder + "/art.eps");
+    Survey(true);
+    const PrintJobRecord* job = GetPrintJobRecord();
+    ASSERT_NE(job, nullptr);
+    EXPECT_STREQ(job->dcsMissingPictureName, "art.eps");
+    EXPECT_STREQ(job->dcsMissingPlateName, "gone.c");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// A picture drawn through the port (a metafile) is drawn through the
+// survey port to learn its plates: a black drawing prints on the black
+// plate alone, a coloured one on every process plate.
+TEST_F(PageSurvey, ADrawnPictureTakesThePlatesItsDrawingUses) {
+    const struct Case {
+        const char* what;
+        sys::ColorRef colour;
+        std::vector<std::int16_t> plates;
+    } cases[] = {{"black", sys::MakeColorRef(0, 0, 0), {kColorBlack}},
+                 {"red", sys::MakeColorRef(255, 0, 0), {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearItems();
+        MetafileBuilder m;
+        m.objects = 2;
+        m.Brush(c.colour).Select(0).Pen(c.colour).Select(1);
+        m.Record(sys::kMetaPolygon, {3, 0, 16, 8, 0, 16, 16});
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {Pt(10), Pt(10), Pt(26), Pt(26)};
+        box->flags |= 0x0001;
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 16, 16});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(16);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/trip.wmf");
+        ResetPictureFieldsForImport(box);
+        box->pictureContentType = 0;
+        RelinkItemAfter(box, GetSpreadByIndex(1));
+        SetColourOutput(true);
+        EXPECT_EQ(Plates(Survey(true)), c.plates);
+        SetColourOutput(false);
+    }
+}
+
+// A DCS 2.0 picture with a plate of a colour the document lacks cannot be
+// separated: it is noted by its file name.
+TEST_F(PageSurvey, ADcsPictureWithAPlateOfAnUnknownColourIsNoted) {
+    ClearItems();
+    std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n"
+                       "%%PlateFile: (Cyan) EPS #0000 0020\n%%PlateFile: (Zvt Unknown Ink) EPS #0000 0030\n"
+                       "%%EndComments\ncomposite\n";
+    const std::size_t at = head.size();
+    const auto setOffset = [&](const char* plate, std::size_t value) {
+        const std::size_t p = head.find(plate) + std::strlen(plate) + 6;
+        char digits[5];
+        std::snprintf(digits, sizeof digits, "%04zu", value);
+        head.replace(p, 4, digits);
+    };
+    setOffset("(Cyan)", at);
+    setOffset("(Zvt Unknown Ink)", at + 20);
+    const std::string text = head + std::string(20, 'c') + std::string(30, 'u');
+    const std::string folder = std::string(VENNAR_TEST_OUTPUT_DIR) + "/survey_dcs2_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/two.eps", std::ios::binary) << text;
+    EpsBox(text, 10, folder + "/two.eps");
+    Survey(true);
+    const PrintJobRecord* job = GetPrintJobRecord();
+    ASSERT_NE(job, nullptr);
+    EXPECT_STREQ(job->dcsSpotPictureName, "two.eps");
+    EXPECT_STREQ(job->dcsMissingPictureName, "");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}

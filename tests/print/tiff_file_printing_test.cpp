@@ -26,14 +26,15 @@ namespace {
 // A TIFF of 8-bit (or 1-bit) samples in one strip, with a colour map for
 // palette pictures.
 std::vector<std::uint8_t> MakeTiff(int w, int h, int photometric, int samples, int bits,
-                                   const std::vector<std::uint8_t>& pixels, const std::vector<std::uint32_t>& map = {}) {
+                                   const std::vector<std::uint8_t>& pixels, const std::vector<std::uint32_t>& map = {},
+                                   std::uint32_t dpi = 72) {
     TiffBuilder b;
     b.Long(256, std::uint32_t(w)).Long(257, std::uint32_t(h)).Short(259, 1).Short(262, std::uint32_t(photometric));
     if (samples > 1) b.Add(258, 3, std::vector<std::uint32_t>(std::size_t(samples), std::uint32_t(bits)));
     else b.Short(258, std::uint32_t(bits));
     b.Short(277, std::uint32_t(samples)).Long(278, std::uint32_t(h)).Long(273, 8192);
     b.Long(279, std::uint32_t(pixels.size()));
-    b.Add(282, 5, {72, 1}).Add(283, 5, {72, 1}).Short(296, 2);
+    b.Add(282, 5, {dpi, 1}).Add(283, 5, {dpi, 1}).Short(296, 2);
     if (!map.empty()) b.Add(320, 3, map);
     b.Data(8192, pixels);
     return b.Build();
@@ -75,8 +76,8 @@ std::vector<std::uint8_t> RenderCmyk(const std::string& job, const std::string& 
 
 class PsTiffFiles : public tiffjob::TiffPictureJob {};
 
-// Each colour model the files come in prints from the file where the
-// preview shows: Ghostscript's page, inside the box, is ImageMagick's
+// Each colour model the files come in, and a file of less than 72 pixels
+// an inch, prints from the file where the preview shows: Ghostscript's page, inside the box, is ImageMagick's
 // scaling of the file within 40 dB.
 TEST_F(PsTiffFiles, EveryColourModelMatchesImageMagicksScalingOfTheFile) {
     if (!psjob::HaveGhostscript() || !HaveImageMagick()) GTEST_SKIP() << "no Ghostscript or ImageMagick";
@@ -106,6 +107,8 @@ TEST_F(PsTiffFiles, EveryColourModelMatchesImageMagicksScalingOfTheFile) {
         std::uint8_t colourClass;
         bool sampled;
     } cases[] = {{"grey", MakeTiff(kSide, kSide, 1, 1, 8, grey), 2, false},
+                 // Below 72 dpi a file pixel is more than a point.
+                 {"grey at 50 dpi", MakeTiff(kSide, kSide, 1, 1, 8, grey, {}, 50), 2, false},
                  {"bilevel", MakeTiff(kSide, kSide, 0, 1, 1, bits), 1, true},
                  {"palette", MakeTiff(kSide, kSide, 3, 1, 8, indexes, map), 3, false},
                  {"RGB", MakeTiff(kSide, kSide, 2, 3, 8, rgb), 4, false},
