@@ -21,6 +21,12 @@
 #include "geometry/paths/path_record.h"
 #include "platform/fixed_polygon.h"
 #include "platform/dates.h"
+#include "ui/cell_list.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/palette.h"
+#include "ui/tool_tips.h"
 #include "platform/file_manager.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
@@ -393,6 +399,104 @@ void RegisterNumberedOperations() {
         {1629, Address(&FitPathCurves)},
         {1666, Address(&SmoothFittedJoints)},
         {1670, Address(&ComputeFixedPolygonBounds)},
+        // The dialog framework's item texts.
+        {2158, Address(&SetDialogItemText)},
+        {2159, Address(&GetDialogItemText)},
+        // Tool tips for module windows.
+        {2012, Address(&ToolTipDestroy)},
+        {2013, Address(&GetToolTipWindow)},
+        {2014, Address(&ShowToolTipWindow)},
+        {2015, Address(&SetToolTipsEnabled)},
+        {2018, Address(&AreToolTipsEnabled)},
+        {2019, Address(&AttachToolTip)},
+        {2021, Address(&RemoveToolTips)},
+        // Floating palettes.
+        {1140, Address(&IsFloatingPalette)},
+        {1141, Address(&DeactivateActivePalette)},
+        {1145, Address(&SetFocusedPaletteWindow)},
+        {1146, Address(&FocusedPaletteWindow)},
+        {1147, Address(&SendToPalettes)},
+        {2053, Address(&QueueUpdateBroadcast)},
+        // List cell kinds.
+        {2467, Address(&ClearCellList)},
+        {2472, Address(&GetCellCount)},
+        {2474, Address(&GetCellOffset)},
+        {2475, Address(&GetCellKind)},
+        {2476, Address(&AddIconHandleCell)},
+        {2478, Address(&AddPictureCell)},
+        {2479, Address(&AddSwatchCell)},
+        {2480, Address(&AddCustomCell)},
+        {2481, Address(&DeleteCell)},
+        // Owner-drawn list text.
+        {2432, Address(&GetListCellText)},
+        {2433, Address(&GetListRowValue)},
+        {2434, Address(&SetListRowValue)},
+        {2435, Address(&GetListTopRow)},
+        {2436, Address(&GetListRowHeight)},
+        {2437, Address(&GetListRowRect)},
+        {2438, Address(&IsListRowEnabled)},
+        // Control calls (scroll bars, value ranges, list items).
+        {2286, Address(&CreateScrollBarControl)},
+        {2287, Address(&GetScrollBarValues)},
+        {2288, Address(&SetScrollBarValues)},
+        {2289, Address(&GetSliderSettings)},
+        {2290, Address(&SetSliderSettings)},
+        {2291, Address(&GetFieldRange)},
+        {2292, Address(&SetFieldRangeMessage)},
+        // Dialog control utilities (pop-up menus as controls, list and combo boxes).
+        {2230, Address(&AddComboFieldRow)},
+        {2233, Address(&InsertComboFieldRow)},
+        {2234, Address(&DeleteComboFieldRows)},
+        {2235, Address(&InsertListRowWithText)},
+        {2237, Address(&DeleteAllListRows)},
+        {2240, Address(&IsListControl)},
+        {2241, Address(&DisposeListControl)},
+        // Window and dialog framework calls.
+        {2088, Address(&StoreWindowData)},
+        {2093, Address(&LookupWindowData)},
+        {2101, Address(&DestroyFrameworkWindow)},
+        {2108, Address(&AcceptWithoutClosing)},
+        {2113, Address(&PressApplyButton)},
+        {2126, Address(&GetLastDialogResult)},
+        {2127, Address(&WindowExists)},
+        {2132, Address(&SetWindowRecordFlags)},
+        {2137, Address(&GetWindowRecordFlags)},
+        {2370, Address(&FindWindowIdForSystemWindow)},
+        {2371, Address(&GetFrameworkSystemWindow)},
+        {2400, Address(&GetFrameworkWindowKind)},
+        {2401, Address(&IsItemViewWindow)},
+        {2402, Address(&MoveCurrentWindowToStoredPlace)},
+        {2406, Address(&PackedCurrentWindowPlace)},
+        {2412, Address(&SetWindowKeys)},
+        // The control calls of the dialog framework.
+        {2086, Address(&SetControlItemTag)},
+        {2091, Address(&NewControlItemId)},
+        {2095, Address(&DisposeControl)},
+        {2096, Address(&ResetControlPlacement)},
+        {2097, Address(&PlaceControlAfter)},
+        {2107, Address(&GetItemLocalRect)},
+        {2109, Address(&GetControlWindow)},
+        {2110, Address(&SetControlFocus)},
+        {2111, Address(&GetFocusedControl)},
+        {2115, Address(&SetButtonPressedLook)},
+        {2116, Address(&GetButtonTriState)},
+        {2117, Address(&GetControlCellList)},
+        {2124, Address(&SetButtonCellList)},
+        {2125, Address(&FlashButton)},
+        {2128, Address(&CheckFieldRange)},
+        {2129, Address(&ValidateField)},
+        {2141, Address(&CreateSplitterBar)},
+        {2144, Address(&GetProgressBarItem)},
+        // Dialog item utilities and custom controls.
+        {2171, Address(&CreateCustomControl)},
+        {2175, Address(&GetControlClassData)},
+        {2176, Address(&SetControlClassData)},
+        {2179, Address(&ChainControlHandler)},
+        {2180, Address(&ResizeControlHandlerData)},
+        {2183, Address(&GetControlHandlerOwner)},
+        {2184, Address(&UnregisterControlClass)},
+        {2185, Address(&IsControlClassRegistered)},
+        {2186, Address(&CountControlClasses)},
         // String and measurement utilities.
         {1091, Address(&EqualPascalStrings)},
         {1094, Address(&CopyPascalStringMax)},
