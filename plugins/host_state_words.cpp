@@ -132,6 +132,9 @@ std::uint32_t SetStoryScratchFile(std::uint32_t value) {
     return 0;
 }
 
+// The state of drawing for output, as its 16 bits (the entry's result).
+std::uint32_t GetOutputDrawingState() { return gWords.outputDrawing & 0xFFFF; }
+
 // --- The program's own state. ---------------------------------------------------
 std::uint32_t GetFrameWindowEntry(std::uint32_t* out) { return Put<std::uint32_t>(out, GetFrameWindow()); }
 std::uint32_t GetRulerFont(std::uint16_t* out) { return Put(out, RulerFontNumber); }
@@ -344,6 +347,7 @@ void RegisterHostStateWords() {
         {328, Address(&SetFlag<&W::drawingOffscreen>)},
         {1462, Address(&GetWord<&W::outputDrawing>)},
         {1463, Address(&SetWord<&W::outputDrawing>)},
+        {2043, Address(&GetOutputDrawingState)},
         // Shared buffers.
         {142, Address(&GetEventRecordAddress)},
         {145, Address(&GetSharedStringBuffer2)},
