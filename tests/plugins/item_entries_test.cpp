@@ -159,6 +159,25 @@ TEST_F(ItemEntries, AGroupsMembersAreCopiedAndAMemberMovesWithItsGroup) {
     EXPECT_EQ(b->geometry.box.left, left + Pt(3)) << "with its other member";
 }
 
+TEST_F(ItemEntries, CopySizesByKindAndTheWalksSkipBit) {
+    struct Case {
+        std::int32_t kind, size;
+    };
+    for (const Case c : {Case{0, 300}, {1, 328}, {2, 312}, {3, 412}, {4, 456}, {5, 312}, {-1, 456}, {6, 0}, {-2, 0}})
+        EXPECT_EQ(Entry<decltype(&GetItemCopySize)>(2500)(c.kind), c.size) << c.kind;
+    // Each copy holds the version word and the whole item record of its kind.
+    EXPECT_EQ(GetItemCopySize(kItemTextBox), static_cast<std::int32_t>(sizeof(TextBoxRecord)) + 4);
+    EXPECT_EQ(GetItemCopySize(kItemPictureBox), static_cast<std::int32_t>(sizeof(PictureBoxRecord)) + 4);
+    EXPECT_EQ(GetItemCopySize(kItemGroup), static_cast<std::int32_t>(sizeof(GroupRecord)) + 4);
+
+    ItemRecord* a = Box();
+    a->flags = 0x0003;
+    EXPECT_EQ(Entry<decltype(&SetItemFlagBit3)>(231)(a, 5), 0x0003u);
+    EXPECT_EQ(a->flags, 0x000B);
+    EXPECT_EQ(Entry<decltype(&SetItemFlagBit3)>(231)(a, 0), 0x000Bu);
+    EXPECT_EQ(a->flags, 0x0003);
+}
+
 TEST_F(ItemEntries, OldRunaroundNeedsAnOldDocument) {
     ItemRecord* a = Box();
     a->runaroundType = 5;
