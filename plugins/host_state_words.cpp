@@ -283,6 +283,8 @@ std::uint32_t SetPrintJobState(std::uint32_t value) {
 
 }  // namespace
 
+bool IsSelectionSuppressionOn() { return gWords.selectionDisplaySuppressed != 0; }
+
 void RegisterHostStateWords() {
     using W = ModuleWords;
     const struct {

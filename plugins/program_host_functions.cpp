@@ -15,6 +15,7 @@
 #include "plugins/plugin_tools.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
+#include "plugins/text_services.h"
 #include "editing/outline_preview.h"
 #include "print/word_group_checksum.h"
 #include "shell/language_switch.h"
@@ -39,6 +40,7 @@ void RegisterProgramHostFunctions() {
     RegisterDocumentEntries();
     RegisterDocumentStreamHooks();
     RegisterPluginToolServices();
+    RegisterTextServices();
     RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
