@@ -8,6 +8,7 @@
 #include "plugins/host_state_entries.h"
 #include "plugins/preference_field_entries.h"
 #include "text/text_formats.h"
+#include "typography/font_info.h"
 #include "text/text_selection_display.h"
 #include "ui/palette.h"
 
@@ -127,6 +128,14 @@ void ShowSelection() {
     if (TextBoxRecord* box = AsTextBox(CurrentItem)) ShowTextSelection(box);
 }
 
+Fixed GetFontMetric(std::int32_t fontId, Fixed size, std::int32_t selector) {
+    if (selector < 1 || selector > 3 || fontId < -32768 || fontId > 32767) return -1;
+    const FontInfoRecord* info = GetFontInfoRecord(static_cast<std::int16_t>(fontId));
+    if (!info) return -1;
+    const std::uint16_t m = info->heights[selector - 1];
+    return FixedMultiply(static_cast<Fixed>(m) * 16, size);
+}
+
 void RegisterTextServices() {
     const struct {
         std::uint32_t number;
@@ -137,7 +146,7 @@ void RegisterTextServices() {
         {869, Address(&CopyParaRuns)},            {1827, Address(&GetStoryFormatChanged)},
         {1828, Address(&GetStorySelectionHidden)}, {1830, Address(&GetBoxSelectionHidden)},
         {1829, Address(&SetStorySelectionHidden)}, {1831, Address(&SetBoxSelectionHidden)},
-        {1995, Address(&ShowSelection)},
+        {1995, Address(&ShowSelection)},           {777, Address(&GetFontMetric)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "platform/fixed.h"
 #include "platform/memory.h"
 
 // The format's attribute block (56 or 92 bytes) and its style sheet index;
@@ -31,5 +32,10 @@ std::uint32_t SetStorySelectionHidden(ItemRecord* box, std::uint32_t second, std
 std::uint32_t SetBoxSelectionHidden(ItemRecord* box, std::uint32_t value);
 // Activates the selection display of the current item's story.
 void ShowSelection();
+
+// Height metric 1 to 3 of the font's information record (1/4096 em) at the
+// size: the Fixed product of (m * 16) and the size; -1 for another selector
+// or a font without a record.
+Fixed GetFontMetric(std::int32_t fontId, Fixed size, std::int32_t selector);
 
 void RegisterTextServices();

@@ -112,3 +112,13 @@ TEST_F(TextServices, FormatsTabListsAndRunsAreCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextServices, FontMetricsNeedASelectorOneToThreeAndARecord) {
+    auto metric = Entry<decltype(&GetFontMetric)>(777);
+    for (const std::int32_t selector : {0, 4, -1}) EXPECT_EQ(metric(0, Pt(12), selector), -1) << selector;
+    EXPECT_EQ(metric(0x7ABC, Pt(12), 1), -1) << "a font without an information record";
+}
+
+}  // namespace
