@@ -20,6 +20,11 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "platform/fixed_polygon.h"
+#include "editing/bitmap_frames.h"
+#include "editing/dash_styles.h"
+#include "editing/frame_styles.h"
+#include "editing/line_width.h"
+#include "model/table_grid.h"
 #include "platform/dates.h"
 #include "ui/cell_list.h"
 #include "ui/control_handlers.h"
@@ -497,6 +502,33 @@ void RegisterNumberedOperations() {
         {2184, Address(&UnregisterControlClass)},
         {2185, Address(&IsControlClassRegistered)},
         {2186, Address(&CountControlClasses)},
+        // Frames and line styles.
+        {445, Address(&FrameStyleValue)},
+        {446, Address(&FrameStyleFromValue)},
+        {447, Address(&FillLineStylePopup)},
+        {448, Address(&AddFrameStylePopupRow)},
+        {449, Address(&GetFrameStylePopupValue)},
+        {450, Address(&DrawStylePopupCell)},
+        {451, Address(&ModuleFrameApplies)},
+        {452, Address(&ParseFrameElements)},
+        {453, Address(&GetBitmapFrameElement)},
+        {454, Address(&IsFrameComplex)},
+        {455, Address(&AddModuleFrame)},
+        {456, Address(&RemoveModuleFrame)},
+        {457, Address(&FindModuleFrameOwner)},
+        {458, Address(&IsDashStyleInUse)},
+        // Table grid services.
+        {845, Address(&GetCellPosition)},
+        {1559, Address(&IsTableCell)},
+        {1897, Address(&GetTableInsets)},
+        {1900, Address(&SetTableInsets)},
+        {1903, Address(&GetCellContentAngle)},
+        {1908, Address(&SetCellContentAngle)},
+        {1912, Address(&GetTableGeometry)},
+        // Other operations of item editing, tools and item dialogs.
+        {459, Address(&SetCurrentLineStyle)},
+        {1150, Address(&GetLineWidthListEntry)},
+        {1171, Address(&SetLineWidthListEntry)},
         // String and measurement utilities.
         {1091, Address(&EqualPascalStrings)},
         {1094, Address(&CopyPascalStringMax)},
