@@ -25,6 +25,8 @@
 #include "editing/frame_styles.h"
 #include "editing/line_width.h"
 #include "model/table_grid.h"
+#include "pictures/bitmap_rows.h"
+#include "pictures/picture_box.h"
 #include "platform/dates.h"
 #include "ui/cell_list.h"
 #include "ui/control_handlers.h"
@@ -529,6 +531,20 @@ void RegisterNumberedOperations() {
         {459, Address(&SetCurrentLineStyle)},
         {1150, Address(&GetLineWidthListEntry)},
         {1171, Address(&SetLineWidthListEntry)},
+        // Bitmap picture processing.
+        {1926, Address(&GetBitmapRowLayout)},
+        {1927, Address(&ReadBitmapRow)},
+        {1928, Address(&WriteBitmapRow)},
+        {1929, Address(&BitmapPaletteToRgb)},
+        {1930, Address(&PictureTableToRgb)},
+        {1931, Address(&PictureTableToGrey)},
+        {1932, Address(&RgbToPictureTable)},
+        // Picture box content.
+        {1159, Address(&InvalidatePictureCaches)},
+        {1166, Address(&DisposePictureContent)},
+        {1167, Address(&ClearPictureFromBox)},
+        // Other operations of pictures and embedded objects.
+        {1170, Address(&IsColoredPicture)},
         // String and measurement utilities.
         {1091, Address(&EqualPascalStrings)},
         {1094, Address(&CopyPascalStringMax)},
