@@ -15,6 +15,7 @@
 #include "plugins/plugin_tools.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
+#include "plugins/style_sheet_entries.h"
 #include "plugins/text_services.h"
 #include "editing/outline_preview.h"
 #include "print/word_group_checksum.h"
@@ -41,6 +42,7 @@ void RegisterProgramHostFunctions() {
     RegisterDocumentStreamHooks();
     RegisterPluginToolServices();
     RegisterTextServices();
+    RegisterStyleSheetEntries();
     RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
