@@ -1,6 +1,7 @@
 // A module loaded from the modules folder resolves its services at setup
 // and uses them on a document through the addresses it got: a guide, an
-// item's name, a tool, a file type and a hyphenated word.
+// item's name, a tool, a file type, a hyphenated word and a style sheet
+// added and applied.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,10 @@
 #include "platform/resource_manager.h"
 #include "plugins/module_table.h"
 #include "plugins/plugin_tools.h"
+#include "model/text_records.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+#include "typography/style_tables.h"
 #include "shell/main_initialisation.h"
 #include "shell/quit_cleanup.h"
 #include "shell/resource_tables.h"
@@ -84,6 +89,12 @@ TEST_F(ModuleServices, AModuleUsesWhatItResolvedOnADocument) {
     const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
     ItemRecord* box = AddBox(GetSpreadByIndex(1), kItemPlain,
                              {page.top + Pt(10), page.left + Pt(10), page.top + Pt(60), page.left + Pt(60)});
+    TextBoxRecord* text = AddStoryBox(GetSpreadByIndex(1), {page.top + Pt(100), page.left + Pt(10),
+                                                           page.top + Pt(200), page.left + Pt(200)});
+    ASSERT_NE(text, nullptr);
+    SetCurrentItem(text);
+    CurrentTextBox = text;
+    const std::int32_t styles = CountStyleSheets(true);
     const std::int32_t kinds = CountFileKinds();
 
     auto use = reinterpret_cast<void (*)(void*)>(sys::FindModuleEntryPoint(module, "test_module_use_services"));
@@ -105,6 +116,15 @@ TEST_F(ModuleServices, AModuleUsesWhatItResolvedOnADocument) {
     EXPECT_EQ(CountFileKinds(), kinds + 1);
     EXPECT_EQ(results[6], 1);
     EXPECT_STREQ(static_cast<const char*>(sys::FindModuleEntryPoint(module, "test_module_word")), "com-put-er");
+    EXPECT_EQ(results[7], 1) << "the style sheet was added";
+    EXPECT_EQ(results[8], styles);
+    EXPECT_EQ(CountStyleSheets(true), styles + 1);
+    EXPECT_EQ(results[9], 1) << "and applied to the current box";
+    const StoryRecord* story = DerefStory(text->content);
+    ParaFormatRecord format{};
+    ASSERT_TRUE(GetParaFormatRecord(CurrentDocumentSlot, DerefHandleAs<TextRunEntry>(story->paraRuns)[0].format, &format));
+    EXPECT_EQ(format.styleSheet, styles + 1);
+    CurrentTextBox = nullptr;
 }
 
 }  // namespace

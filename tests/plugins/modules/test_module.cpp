@@ -162,15 +162,16 @@ void ResolveWantedFunctions(const ModuleSetupRecord* setup) {
 // Services this module resolves at setup and uses when the test asks:
 // a guide, an item's name, a tool, a file type and a hyphenated word.
 enum ServiceIndex { kAddGuide, kCountGuides, kSetItemName, kGetItemName, kRegisterTool, kRegisterFileType,
-                    kHyphenateWord, kServiceCount };
-constexpr std::uint32_t kServiceNumbers[kServiceCount] = {894, 891, 223, 224, 2541, 550, 943};
+                    kHyphenateWord, kAllocateHandleClear, kDerefHandle, kAddStyleSheet, kApplyStyleSheet, kServiceCount };
+constexpr std::uint32_t kServiceNumbers[kServiceCount] = {894, 891, 223, 224, 2541, 550, 943, 2568, 2777, 1840, 1862};
 std::uintptr_t gServices[kServiceCount];
 extern "C" __attribute__((visibility("default"))) std::int32_t test_module_services_unresolved;
 std::int32_t test_module_services_unresolved = -1;
 // What the services answered: guide added, guide count, name set, name
-// read back (its length), tool number, file type result, hyphenated.
-extern "C" __attribute__((visibility("default"))) std::int32_t test_module_service_results[7];
-std::int32_t test_module_service_results[7];
+// read back (its length), tool number, file type result, hyphenated, style
+// sheet added, its index, applied.
+extern "C" __attribute__((visibility("default"))) std::int32_t test_module_service_results[10];
+std::int32_t test_module_service_results[10];
 extern "C" __attribute__((visibility("default"))) char test_module_word[64];
 char test_module_word[64] = "computer";
 
@@ -206,6 +207,20 @@ extern "C" __attribute__((visibility("default"))) void test_module_use_services(
         kRegisterFileType)(0x54535644, TM_CREATOR, "Service Files");
     test_module_service_results[6] =
         static_cast<std::int32_t>(Service<std::uint32_t (*)(char*, std::int32_t)>(kHyphenateWord)(test_module_word, -1));
+    // A 244-byte paragraph style sheet named "Module Body" with its own
+    // character attributes (character style number -2 at offset 84).
+    const std::uint32_t style = Service<std::uint32_t (*)(std::int32_t)>(kAllocateHandleClear)(244);
+    auto* bytes = static_cast<char*>(Service<void* (*)(std::uint32_t)>(kDerefHandle)(style));
+    const char styleName[] = "Module Body";
+    for (unsigned i = 0; i < sizeof styleName; i++) bytes[i] = styleName[i];
+    const std::int16_t ownCharacters = -2;
+    __builtin_memcpy(bytes + 84, &ownCharacters, 2);
+    std::int16_t index = -1;
+    test_module_service_results[7] = static_cast<std::int32_t>(
+        Service<std::uint32_t (*)(std::int16_t*, std::uint32_t, std::uint32_t)>(kAddStyleSheet)(&index, style, 1));
+    test_module_service_results[8] = index;
+    test_module_service_results[9] = static_cast<std::int32_t>(
+        Service<std::uint32_t (*)(std::int32_t, std::uint32_t, std::uint32_t)>(kApplyStyleSheet)(index, 1, 0));
 }
 #endif
 
