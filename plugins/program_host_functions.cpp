@@ -4,6 +4,7 @@
 #include "plugins/application_preference_entries.h"
 #include "pictures/trace_panes.h"
 #include "plugins/host_state_entries.h"
+#include "plugins/hj_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/document_entries.h"
 #include "plugins/document_stream_hooks.h"
@@ -43,6 +44,7 @@ void RegisterProgramHostFunctions() {
     RegisterPluginToolServices();
     RegisterTextServices();
     RegisterStyleSheetEntries();
+    RegisterHJEntries();
     RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
