@@ -11,6 +11,13 @@
 #include "files/file_kinds.h"
 #include "model/document.h"
 #include "model/document_slots.h"
+#include "model/document_view_hooks.h"
+#include "model/layout_palette.h"
+#include "model/page_numbering.h"
+#include "model/spread_layout.h"
+#include "model/tagged_data.h"
+#include "model/text_reflow_hooks.h"
+#include "model/view_state.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
 
@@ -221,6 +228,50 @@ Handle GetSpreadPageNumbers(std::int32_t spreadIndex) {
     return numbers;
 }
 
+std::uint32_t SetSection(std::int32_t page, std::int32_t start, std::int32_t format, const char* prefix) {
+    constexpr std::uint16_t kBookSection = 0x0100;  // page flags bit 8
+    if (!HostDocumentIsOpen()) return 0;
+    const bool book = start < 0;
+    if (book) start = -start;
+    const std::size_t prefixLength = prefix ? strnlen(prefix, 5) : 0;
+    if (page < 1 || page > GetLastPageNumber() || start > 9999 || format < 0 || format > 5 || prefixLength > 4 ||
+        (start != 0 && format == 0))
+        return 0;
+    PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(page), false);
+    if (!entry) return 0;
+    char padded[4] = {};
+    if (prefixLength) std::memcpy(padded, prefix, prefixLength);
+    if (book) {
+        std::uint8_t numbering[8] = {};
+        std::memcpy(numbering, padded, 4);
+        numbering[4] = static_cast<std::uint8_t>(start & 0xFF);
+        numbering[5] = static_cast<std::uint8_t>(start >> 8);
+        numbering[6] = static_cast<std::uint8_t>(format);
+        Handle data = kNoHandle;
+        if (CopyBytesToNewHandle(numbering, &data, sizeof numbering) == 0) {
+            SetTaggedData(0, kTaggedDocument, MakeTag("VZSS"), data);
+            FreeHandle(data);
+        }
+    }
+    // A section the user set on the page stays when a book sets one.
+    const bool userSection = entry->numberFormat > 0 && (entry->pageFlags & kBookSection) == 0;
+    if (!(book && userSection)) {
+        entry->sectionNumber = static_cast<std::uint16_t>(start);
+        entry->numberFormat = static_cast<std::int8_t>(format);
+        entry->pageFlags = static_cast<std::uint16_t>(book ? entry->pageFlags | kBookSection
+                                                           : entry->pageFlags & ~kBookSection);
+        std::memcpy(entry->sectionPrefix, padded, 4);
+    }
+    MarkDocumentModified();
+    RenumberPages();
+    ReflowPagesIntoSpreads();
+    RequestReflowOfAllSpreads();
+    ResetViewOrigin();
+    ViewUpdatePageField(0);
+    InvalidateLayoutPalette();
+    return 1;
+}
+
 std::uint32_t IsLibraryOpen(std::int32_t library) { return LibraryOpen(library) ? 1 : 0; }
 
 std::int32_t CountLibraryEntriesOf(std::int32_t library) {
@@ -264,7 +315,7 @@ void RegisterDocumentEntries() {
         {1704, Address(&GetSpreadPageNumbers)},
         {1003, Address(&IsLibraryOpen)},    {999, Address(&CountLibraryEntriesOf)},
         {1000, Address(&GetLibraryEntryLabel)}, {1001, Address(&SetLibraryEntryLabel)},
-        {1002, Address(&GetCurrentLibrary)},
+        {1002, Address(&GetCurrentLibrary)}, {1699, Address(&SetSection)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

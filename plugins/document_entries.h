@@ -48,6 +48,13 @@ void PageRectToSpread(const PageLocation* location, FixedRect* rect);
 // page number plus each page's index; null for no such spread or no memory.
 Handle GetSpreadPageNumbers(std::int32_t spread);
 
+// Sets the section that starts at the page: false, nothing changed, for a
+// page outside the document, a start past 9999, a format past 5, a prefix of
+// more than 4 characters, or a start without a format. A negative start is
+// a book's: its magnitude is used, the numbering is kept on the document
+// and a section the user set on the page stays.
+std::uint32_t SetSection(std::int32_t page, std::int32_t start, std::int32_t format, const char* prefix);
+
 // Libraries by their document slot.
 std::uint32_t IsLibraryOpen(std::int32_t library);
 std::int32_t CountLibraryEntriesOf(std::int32_t library);
