@@ -13,6 +13,7 @@
 #include "model/document_slots.h"
 #include "model/document_view_hooks.h"
 #include "model/layout_palette.h"
+#include "model/master_page_view.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "model/tagged_data.h"
@@ -20,6 +21,7 @@
 #include "model/view_state.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
+#include "shell/screen_invalidation.h"
 
 namespace {
 
@@ -272,6 +274,15 @@ std::uint32_t SetSection(std::int32_t page, std::int32_t start, std::int32_t for
     return 1;
 }
 
+std::uint32_t ShowMasterPage(std::int32_t master) {
+    if (!HostDocumentIsOpen() || master < 0 || master + 2 > CurrentDocument->settings.masterSpreadCount) return 0;
+    return RequestMasterPageView(static_cast<std::int16_t>(master), true) == kMasterViewDone ? 1 : 0;
+}
+
+void RedrawDocument() {
+    if (HostDocumentIsOpen()) InvalidateCurrentDocumentView();
+}
+
 std::uint32_t IsLibraryOpen(std::int32_t library) { return LibraryOpen(library) ? 1 : 0; }
 
 std::int32_t CountLibraryEntriesOf(std::int32_t library) {
@@ -316,6 +327,7 @@ void RegisterDocumentEntries() {
         {1003, Address(&IsLibraryOpen)},    {999, Address(&CountLibraryEntriesOf)},
         {1000, Address(&GetLibraryEntryLabel)}, {1001, Address(&SetLibraryEntryLabel)},
         {1002, Address(&GetCurrentLibrary)}, {1699, Address(&SetSection)},
+        {1012, Address(&ShowMasterPage)},   {1133, Address(&RedrawDocument)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

@@ -55,6 +55,12 @@ Handle GetSpreadPageNumbers(std::int32_t spread);
 // and a section the user set on the page stays.
 std::uint32_t SetSection(std::int32_t page, std::int32_t start, std::int32_t format, const char* prefix);
 
+// Shows master (1 up) or the document pages (0); false for a master the
+// document does not have or a switch that did not happen.
+std::uint32_t ShowMasterPage(std::int32_t master);
+// Invalidates the current document's view.
+void RedrawDocument();
+
 // Libraries by their document slot.
 std::uint32_t IsLibraryOpen(std::int32_t library);
 std::int32_t CountLibraryEntriesOf(std::int32_t library);

@@ -129,6 +129,11 @@ TEST_F(DocumentEntries, PagePointsAndNumbersOfASpread) {
     EXPECT_EQ(Entry<decltype(&GetSpreadPageNumbers)>(1704)(CountViewSpreads() + 1), kNoHandle);
     EXPECT_EQ(Entry<decltype(&GetSpreadPageNumbers)>(1704)(0), kNoHandle);
     EXPECT_EQ(Entry<decltype(&CountMasterSpreads)>(1014)(), CurrentDocument->settings.masterSpreadCount);
+    auto show = Entry<decltype(&ShowMasterPage)>(1012);
+    const std::int32_t masters = CurrentDocument->settings.masterSpreadCount - 2;
+    EXPECT_EQ(show(masters + 1), 0u) << "a master the document does not have";
+    EXPECT_EQ(show(-1), 0u);
+    EXPECT_EQ(show(0), 1u) << "the document pages";
 }
 
 TEST_F(DocumentEntries, LibrariesByTheirSlot) {
