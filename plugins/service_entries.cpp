@@ -295,6 +295,47 @@ std::int32_t GetModuleFieldByCreator(std::uint32_t creator) {
     return module ? module->reserved[0] : -1;
 }
 
+// Items, the program and modules.
+std::int32_t GetItemKindAndShape(ItemRecord* item, std::int32_t* outShape) {
+    if (!item) item = CurrentItem;
+    if (!item) return 0;
+    if (outShape) *outShape = item->shape;
+    return item->kind;
+}
+std::uint32_t GetProgramVersion(std::uint32_t* out) {
+    if (!out) return kPluginNullResult;
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    const Handle vers = LoadResourceFromCurrentFile(MakeFourCharCode("vers"), 1);
+    SetCurrentResourceFile(current);
+    *out = 0;
+    if (vers == kNoHandle || GetHandleSize(vers) < 4) return vers != kNoHandle ? 1 : 0;
+    const auto* b = DerefHandleAs<std::uint8_t>(vers);
+    *out = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | b[3];
+    return 1;
+}
+std::uint32_t GetModuleIdentity(std::int32_t index, std::uint32_t* creator, std::uint32_t* order,
+                                std::uint16_t* resourceFile) {
+    if (index < 0 || index >= GetModuleCount()) return 0;
+    const ModuleRecord* module = GetModuleRecord(static_cast<std::int16_t>(index));
+    if (!module) return 0;
+    if (creator) *creator = GetModuleCreator(static_cast<std::int16_t>(index));
+    if (order) *order = module->order;
+    if (resourceFile) *resourceFile = module->resourceFile;
+    return 1;
+}
+// Bits 7 to 11 of the flag word +6 of the current document's preferences.
+std::uint32_t GetDocTextFlags(std::uint16_t* a, std::uint16_t* b, std::uint16_t* c, std::uint16_t* d,
+                              std::uint16_t* e) {
+    if (!HostDocumentIsOpen()) return 0;
+    std::uint16_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(&CurrentDocument->settings) + 6, 2);
+    std::uint16_t* outs[5] = {a, b, c, d, e};
+    for (int i = 0; i < 5; i++)
+        if (outs[i]) *outs[i] = (word >> (7 + i)) & 1;
+    return 1;
+}
+
 }  // namespace
 
 void RegisterServiceEntries() {
@@ -319,6 +360,8 @@ void RegisterServiceEntries() {
         {153, Address(&GetCurrentToolState)},   {1881, Address(&SelectItemEntry)},
         {1887, Address(&GetDuplicateOffset)},   {1888, Address(&SetDuplicateOffset)},
         {331, Address(&GetColorRgbEntry)},      {229, Address(&GetModuleFieldByCreator)},
+        {2494, Address(&GetItemKindAndShape)},  {1882, Address(&GetProgramVersion)},
+        {2542, Address(&GetModuleIdentity)},    {818, Address(&GetDocTextFlags)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

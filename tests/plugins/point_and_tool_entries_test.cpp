@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../model/model_fixture.h"
+#include <cstring>
+
+#include "callbacks/callback_registry.h"
 #include "editing/duplicate.h"
 #include "files/host_function_tables.h"
 #include "geometry/tool_state.h"
@@ -88,6 +91,44 @@ TEST_F(PointAndToolEntries, TheToolAndDuplicatesOffsets) {
     DuplicateOffsets = offsets;
 
     EXPECT_EQ(Entry<std::int32_t (*)(std::uint32_t)>(229)(0x3F3F3F3F), -1) << "no module has the creator";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PointAndToolEntries, KindsModulesAndTheDocumentsTextFlags) {
+    auto kind = Entry<std::int32_t (*)(ItemRecord*, std::int32_t*)>(2494);
+    std::int32_t shape = -1;
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(kind(nullptr, &shape), 0) << "no item";
+    using TextFlags = std::uint32_t (*)(std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*, std::uint16_t*);
+    std::uint16_t f[5] = {9, 9, 9, 9, 9};
+    EXPECT_EQ(Entry<TextFlags>(818)(&f[0], &f[1], &f[2], &f[3], &f[4]), 0u) << "no document";
+    EXPECT_EQ(f[0], 9) << "nothing written";
+
+    ASSERT_GE(NewDocument(false), 0);
+    ItemRecord* box = AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(10), Pt(10), Pt(50), Pt(50)});
+    box->shape = 9;
+    EXPECT_EQ(kind(box, &shape), kItemPictureBox);
+    EXPECT_EQ(shape, 9);
+    EXPECT_EQ(kind(box, nullptr), kItemPictureBox) << "the shape pointer may be null";
+
+    auto* word = reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings) + 6;
+    const std::uint16_t flags = static_cast<std::uint16_t>((1 << 7) | (1 << 9) | (1 << 11) | 1);
+    std::memcpy(word, &flags, 2);
+    ASSERT_EQ(Entry<TextFlags>(818)(&f[0], nullptr, &f[2], &f[3], &f[4]), 1u);
+    EXPECT_EQ(f[0], 1);
+    EXPECT_EQ(f[2], 1);
+    EXPECT_EQ(f[3], 0);
+    EXPECT_EQ(f[4], 1);
+
+    using Identity = std::uint32_t (*)(std::int32_t, std::uint32_t*, std::uint32_t*, std::uint16_t*);
+    std::uint32_t creator = 0, order = 0;
+    std::uint16_t file = 0;
+    EXPECT_EQ(Entry<Identity>(2542)(GetModuleCount(), &creator, &order, &file), 0u) << "past the module count";
+    EXPECT_EQ(Entry<Identity>(2542)(-1, &creator, &order, &file), 0u);
+    EXPECT_EQ(Entry<std::uint32_t (*)(std::uint32_t*)>(1882)(nullptr), kPluginNullResult);
 }
 
 }  // namespace
