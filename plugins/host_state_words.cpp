@@ -9,6 +9,7 @@
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/scratch_file.h"
+#include "editing/window_drop.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
@@ -202,6 +203,23 @@ std::uint32_t SetCurrentParaFormatFirst(std::uint32_t value) {
     return 0;
 }
 
+// --- Libraries. -----------------------------------------------------------------
+std::uint32_t GetLibraryWindowCount(std::uint32_t* out) {
+    if (!out) return kPluginNullResult;
+    std::uint32_t count = 0;
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
+        if (IsDocumentSlotInUse(slot) && IsLibrarySlot(slot)) count++;
+    *out = count;
+    return 0;
+}
+// The window of the current library, 0 when there is none.
+std::uint32_t GetLibraryPaletteWindow(std::uint32_t* out) {
+    if (!out) return kPluginNullResult;
+    const PrintSlotRecord* record = CurrentLibraryIndex >= 0 ? GetPrintSlotRecord(CurrentLibraryIndex) : nullptr;
+    *out = record ? record->libraryWindow : 0;
+    return 0;
+}
+
 // --- Menus. ----------------------------------------------------------------------
 std::uint32_t GetMenuTable(std::uintptr_t* out) { return Put(out, reinterpret_cast<std::uintptr_t>(GetMenuSlotTable())); }
 template <int Slot>
@@ -392,6 +410,9 @@ void RegisterHostStateWords() {
         {1462, Address(&GetWord<&W::outputDrawing>)},
         {1463, Address(&SetWord<&W::outputDrawing>)},
         {2043, Address(&GetOutputDrawingState)},
+        // Libraries.
+        {505, Address(&GetLibraryWindowCount)},
+        {995, Address(&GetLibraryPaletteWindow)},
         // Text.
         {308, Address(&GetCharTable<0>)},
         {309, Address(&SetCharTable<0>)},

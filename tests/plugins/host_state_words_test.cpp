@@ -256,6 +256,21 @@ TEST_F(HostStateWords, DocumentPrintSettingsNeedADocumentThatHasThem) {
 
 namespace {
 
+TEST_F(HostStateWords, LibraryWindowsAreCounted) {
+    using Get = std::uint32_t (*)(std::uint32_t*);
+    std::uint32_t count = 9;
+    ASSERT_EQ(Entry<Get>(505)(&count), 0u);
+    EXPECT_EQ(count, 0u);
+    const std::int16_t library = NewDocument(false);
+    ASSERT_GE(library, 0);
+    ASSERT_GE(NewDocument(false), 0);
+    MarkLibrarySlot(library, 0x51);
+    ASSERT_EQ(Entry<Get>(505)(&count), 0u);
+    EXPECT_EQ(count, 1u) << "the library, not the document";
+    EXPECT_EQ(Entry<Get>(505)(nullptr), kPluginNullResult);
+    MarkLibrarySlot(library, 0);
+}
+
 TEST_F(HostStateWords, CharacterTablesAndTheCurrentParagraphFormat) {
     using GetAddress = std::uint32_t (*)(std::uintptr_t*);
     using SetAddress = std::uint32_t (*)(std::uintptr_t);
