@@ -5,6 +5,7 @@
 
 #include "callbacks/host_api_table.h"
 #include "editing/ruler_guides.h"
+#include "editing/rulers.h"
 #include "editing/window_drop.h"
 #include "files/library/library_file.h"
 #include "files/library/library_labels.h"
@@ -218,6 +219,17 @@ void PageRectToSpread(const PageLocation* location, FixedRect* rect) {
     rect->bottom += page->rect.top;
 }
 
+void SpreadRectToPage(FixedRect* rect) {
+    if (!rect || !HostDocumentIsOpen()) return;
+    Fixed h = rect->left, v = rect->top;
+    PasteboardToPagePoint(&h, &v);
+    const Fixed dh = h - rect->left, dv = v - rect->top;
+    rect->left += dh;
+    rect->right += dh;
+    rect->top += dv;
+    rect->bottom += dv;
+}
+
 Handle GetSpreadPageNumbers(std::int32_t spreadIndex) {
     if (!HostDocumentIsOpen() || spreadIndex < 1 || spreadIndex > CountViewSpreads()) return kNoHandle;
     std::int32_t first = 1;
@@ -323,7 +335,7 @@ void RegisterDocumentEntries() {
         {550, Address(&RegisterFileType)},
         {1014, Address(&CountMasterSpreads)}, {1015, Address(&GetMasterPageCount)},
         {1701, Address(&PagePointToSpread)}, {1702, Address(&PageRectToSpread)},
-        {1704, Address(&GetSpreadPageNumbers)},
+        {1704, Address(&GetSpreadPageNumbers)}, {1703, Address(&SpreadRectToPage)},
         {1003, Address(&IsLibraryOpen)},    {999, Address(&CountLibraryEntriesOf)},
         {1000, Address(&GetLibraryEntryLabel)}, {1001, Address(&SetLibraryEntryLabel)},
         {1002, Address(&GetCurrentLibrary)}, {1699, Address(&SetSection)},

@@ -44,6 +44,8 @@ std::int32_t GetMasterPageCount();
 // Adds the located page's left edge to h and its top edge to v.
 void PagePointToSpread(const PageLocation* location, Fixed* h, Fixed* v);
 void PageRectToSpread(const PageLocation* location, FixedRect* rect);
+// Moves the rectangle's top-left corner to page coordinates, keeping its size.
+void SpreadRectToPage(FixedRect* rect);
 // A new handle of the spread's page numbers (16-bit): the spread's first
 // page number plus each page's index; null for no such spread or no memory.
 Handle GetSpreadPageNumbers(std::int32_t spread);

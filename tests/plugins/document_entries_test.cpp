@@ -116,6 +116,14 @@ TEST_F(DocumentEntries, PagePointsAndNumbersOfASpread) {
     EXPECT_EQ(r.bottom, page.top + Pt(3));
     EXPECT_EQ(r.right, page.left + Pt(4));
 
+    // And back: the top-left corner in page coordinates, the size kept.
+    FixedRect onPage{page.top + Pt(5), page.left + Pt(10), page.top + Pt(25), page.left + Pt(40)};
+    Entry<decltype(&SpreadRectToPage)>(1703)(&onPage);
+    EXPECT_EQ(onPage.top, Pt(5));
+    EXPECT_EQ(onPage.left, Pt(10));
+    EXPECT_EQ(onPage.bottom, Pt(25));
+    EXPECT_EQ(onPage.right, Pt(40));
+
     // Every spread's numbers continue from the one before.
     std::int16_t expected = 1;
     for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
