@@ -5,14 +5,24 @@
 
 #include "callbacks/host_api_table.h"
 #include "editing/ruler_guides.h"
+#include "editing/rulers.h"
 #include "editing/window_drop.h"
 #include "files/library/library_file.h"
 #include "files/library/library_labels.h"
 #include "files/file_kinds.h"
 #include "model/document.h"
 #include "model/document_slots.h"
+#include "model/document_view_hooks.h"
+#include "model/layout_palette.h"
+#include "model/master_page_view.h"
+#include "model/page_numbering.h"
+#include "model/spread_layout.h"
+#include "model/tagged_data.h"
+#include "model/text_reflow_hooks.h"
+#include "model/view_state.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/published_records.h"
+#include "shell/screen_invalidation.h"
 
 namespace {
 
@@ -209,6 +219,17 @@ void PageRectToSpread(const PageLocation* location, FixedRect* rect) {
     rect->bottom += page->rect.top;
 }
 
+void SpreadRectToPage(FixedRect* rect) {
+    if (!rect || !HostDocumentIsOpen()) return;
+    Fixed h = rect->left, v = rect->top;
+    PasteboardToPagePoint(&h, &v);
+    const Fixed dh = h - rect->left, dv = v - rect->top;
+    rect->left += dh;
+    rect->right += dh;
+    rect->top += dv;
+    rect->bottom += dv;
+}
+
 Handle GetSpreadPageNumbers(std::int32_t spreadIndex) {
     if (!HostDocumentIsOpen() || spreadIndex < 1 || spreadIndex > CountViewSpreads()) return kNoHandle;
     std::int32_t first = 1;
@@ -219,6 +240,59 @@ Handle GetSpreadPageNumbers(std::int32_t spreadIndex) {
     auto* out = DerefHandleAs<std::int16_t>(numbers);
     for (std::int32_t i = 0; i < pages; i++) out[i] = static_cast<std::int16_t>(first + i);
     return numbers;
+}
+
+std::uint32_t SetSection(std::int32_t page, std::int32_t start, std::int32_t format, const char* prefix) {
+    constexpr std::uint16_t kBookSection = 0x0100;  // page flags bit 8
+    if (!HostDocumentIsOpen()) return 0;
+    const bool book = start < 0;
+    if (book) start = -start;
+    const std::size_t prefixLength = prefix ? strnlen(prefix, 5) : 0;
+    if (page < 1 || page > GetLastPageNumber() || start > 9999 || format < 0 || format > 5 || prefixLength > 4 ||
+        (start != 0 && format == 0))
+        return 0;
+    PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(page), false);
+    if (!entry) return 0;
+    char padded[4] = {};
+    if (prefixLength) std::memcpy(padded, prefix, prefixLength);
+    if (book) {
+        std::uint8_t numbering[8] = {};
+        std::memcpy(numbering, padded, 4);
+        numbering[4] = static_cast<std::uint8_t>(start & 0xFF);
+        numbering[5] = static_cast<std::uint8_t>(start >> 8);
+        numbering[6] = static_cast<std::uint8_t>(format);
+        Handle data = kNoHandle;
+        if (CopyBytesToNewHandle(numbering, &data, sizeof numbering) == 0) {
+            SetTaggedData(0, kTaggedDocument, MakeTag("VZSS"), data);
+            FreeHandle(data);
+        }
+    }
+    // A section the user set on the page stays when a book sets one.
+    const bool userSection = entry->numberFormat > 0 && (entry->pageFlags & kBookSection) == 0;
+    if (!(book && userSection)) {
+        entry->sectionNumber = static_cast<std::uint16_t>(start);
+        entry->numberFormat = static_cast<std::int8_t>(format);
+        entry->pageFlags = static_cast<std::uint16_t>(book ? entry->pageFlags | kBookSection
+                                                           : entry->pageFlags & ~kBookSection);
+        std::memcpy(entry->sectionPrefix, padded, 4);
+    }
+    MarkDocumentModified();
+    RenumberPages();
+    ReflowPagesIntoSpreads();
+    RequestReflowOfAllSpreads();
+    ResetViewOrigin();
+    ViewUpdatePageField(0);
+    InvalidateLayoutPalette();
+    return 1;
+}
+
+std::uint32_t ShowMasterPage(std::int32_t master) {
+    if (!HostDocumentIsOpen() || master < 0 || master + 2 > CurrentDocument->settings.masterSpreadCount) return 0;
+    return RequestMasterPageView(static_cast<std::int16_t>(master), true) == kMasterViewDone ? 1 : 0;
+}
+
+void RedrawDocument() {
+    if (HostDocumentIsOpen()) InvalidateCurrentDocumentView();
 }
 
 std::uint32_t IsLibraryOpen(std::int32_t library) { return LibraryOpen(library) ? 1 : 0; }
@@ -261,10 +335,11 @@ void RegisterDocumentEntries() {
         {550, Address(&RegisterFileType)},
         {1014, Address(&CountMasterSpreads)}, {1015, Address(&GetMasterPageCount)},
         {1701, Address(&PagePointToSpread)}, {1702, Address(&PageRectToSpread)},
-        {1704, Address(&GetSpreadPageNumbers)},
+        {1704, Address(&GetSpreadPageNumbers)}, {1703, Address(&SpreadRectToPage)},
         {1003, Address(&IsLibraryOpen)},    {999, Address(&CountLibraryEntriesOf)},
         {1000, Address(&GetLibraryEntryLabel)}, {1001, Address(&SetLibraryEntryLabel)},
-        {1002, Address(&GetCurrentLibrary)},
+        {1002, Address(&GetCurrentLibrary)}, {1699, Address(&SetSection)},
+        {1012, Address(&ShowMasterPage)},   {1133, Address(&RedrawDocument)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

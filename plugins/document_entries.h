@@ -44,9 +44,24 @@ std::int32_t GetMasterPageCount();
 // Adds the located page's left edge to h and its top edge to v.
 void PagePointToSpread(const PageLocation* location, Fixed* h, Fixed* v);
 void PageRectToSpread(const PageLocation* location, FixedRect* rect);
+// Moves the rectangle's top-left corner to page coordinates, keeping its size.
+void SpreadRectToPage(FixedRect* rect);
 // A new handle of the spread's page numbers (16-bit): the spread's first
 // page number plus each page's index; null for no such spread or no memory.
 Handle GetSpreadPageNumbers(std::int32_t spread);
+
+// Sets the section that starts at the page: false, nothing changed, for a
+// page outside the document, a start past 9999, a format past 5, a prefix of
+// more than 4 characters, or a start without a format. A negative start is
+// a book's: its magnitude is used, the numbering is kept on the document
+// and a section the user set on the page stays.
+std::uint32_t SetSection(std::int32_t page, std::int32_t start, std::int32_t format, const char* prefix);
+
+// Shows master (1 up) or the document pages (0); false for a master the
+// document does not have or a switch that did not happen.
+std::uint32_t ShowMasterPage(std::int32_t master);
+// Invalidates the current document's view.
+void RedrawDocument();
 
 // Libraries by their document slot.
 std::uint32_t IsLibraryOpen(std::int32_t library);

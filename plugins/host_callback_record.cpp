@@ -34,7 +34,11 @@
 #include "pictures/item_offscreen.h"
 #include "plugins/document_entries.h"
 #include "plugins/document_stream_hooks.h"
+#include "plugins/hj_entries.h"
 #include "plugins/hyphenation_services.h"
+#include "plugins/item_entries.h"
+#include "plugins/plugin_tools.h"
+#include "plugins/text_services.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_import.h"
 #include "pictures/raster_source.h"
@@ -552,6 +556,25 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"RemoveException", Routine(&WordAdapter<&RemoveException>::Call)},
         {"CountExceptions", Routine(&WordAdapter<&CountExceptions>::Call)},
         {"GetException", Routine(&WordAdapter<&GetException>::Call)},
+        {"DeleteHJRecord", Routine(&WordAdapter<&DeleteHJRecord>::Call)},
+        {"ShowMasterPage", Routine(&WordAdapter<&ShowMasterPage>::Call)},
+        {"CountMasterSpreads", Routine(&WordAdapter<&CountMasterSpreads>::Call)},
+        {"GetMasterPageCount", Routine(&WordAdapter<&GetMasterPageCount>::Call)},
+        {"GetSpreadPageNumbers", Routine(&WordAdapter<&GetSpreadPageNumbers>::Call)},
+        {"RedrawDocument", Routine(&WordAdapter<&RedrawDocument>::Call)},
+        {"GetStoryFormatChanged", Routine(&WordAdapter<&GetStoryFormatChanged>::Call)},
+        {"ShowSelection", Routine(&WordAdapter<&ShowSelection>::Call)},
+        {"SetSection", Routine(&WordAdapter<&SetSection>::Call)},
+        {"GetFontMetric", Routine(&WordAdapter<&GetFontMetric>::Call)},
+        {"RegisterFrameStyle", Routine(&WordAdapter<&RegisterFrameStyle>::Call)},
+        {"CountLibraryEntries", Routine(&WordAdapter<&CountLibraryEntriesOf>::Call)},
+        {"GetLibraryEntryLabel", Routine(&WordAdapter<&GetLibraryEntryLabel>::Call)},
+        {"SetLibraryEntryLabel", Routine(&WordAdapter<&SetLibraryEntryLabel>::Call)},
+        {"GetCurrentLibrary", Routine(&WordAdapter<&GetCurrentLibrary>::Call)},
+        {"IsLibraryOpen", Routine(&WordAdapter<&IsLibraryOpen>::Call)},
+        {"SetItemId", Routine(&WordAdapter<&SetItemId>::Call)},
+        {"GetItemId", Routine(&WordAdapter<&GetItemId>::Call)},
+        {"FindItemById", Routine(&WordAdapter<&FindItemById>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

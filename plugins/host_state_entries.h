@@ -21,6 +21,10 @@ std::uint32_t SetWindowListChangedEntry(std::uint32_t value);
 constexpr std::uint32_t kHostVersion11 = 11;
 constexpr std::uint32_t kHostRecordVersion = 14;
 
+// The program-wide mode that suppresses the drawing of text selections
+// (entries 1825 and 1826).
+bool IsSelectionSuppressionOn();
+
 void RegisterHostStateEntries();
 // The entries over the program's state words, menus and print settings
 // (called by RegisterHostStateEntries).

@@ -9,6 +9,7 @@
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/scratch_file.h"
+#include "editing/window_drop.h"
 #include "model/view_state.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
@@ -16,6 +17,10 @@
 #include "plugins/preference_field_entries.h"
 #include "print/postscript_stream.h"
 #include "shell/command_line.h"
+#include "text/character_classes.h"
+#include "text/current_format.h"
+#include "text/story.h"
+#include "text/text_selection_display.h"
 #include "shell/language_modules.h"
 #include "shell/rulers.h"
 #include "typography/style_tables.h"
@@ -132,6 +137,9 @@ std::uint32_t SetStoryScratchFile(std::uint32_t value) {
     return 0;
 }
 
+// The state of drawing for output, as its 16 bits (the entry's result).
+std::uint32_t GetOutputDrawingState() { return gWords.outputDrawing & 0xFFFF; }
+
 // --- The program's own state. ---------------------------------------------------
 std::uint32_t GetFrameWindowEntry(std::uint32_t* out) { return Put<std::uint32_t>(out, GetFrameWindow()); }
 std::uint32_t GetRulerFont(std::uint16_t* out) { return Put(out, RulerFontNumber); }
@@ -154,6 +162,61 @@ std::uint32_t SetBookState(std::uint32_t value) {
 std::uint32_t GetFileError(std::int16_t* out) { return Put(out, GetPictureFileErrorWord()); }
 std::uint32_t SetFileError(std::uint32_t value) {
     SetPictureFileErrorWord(static_cast<std::int16_t>(value));
+    return 0;
+}
+
+// --- Text. ------------------------------------------------------------------------
+// The character tables in force; a module's table is copied over one.
+template <int Which>
+std::uint32_t GetCharTable(std::uintptr_t* out) {
+    const std::uint8_t* table = Which == 0 ? GetCharacterClassTable() : Which == 1 ? GetLowerCaseTable()
+                                                                                   : GetUpperCaseTable();
+    return Put(out, reinterpret_cast<std::uintptr_t>(table));
+}
+template <int Which>
+std::uint32_t SetCharTable(std::uintptr_t table) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(table);
+    if (!bytes) return kPluginNullResult;
+    SetCharacterTables(Which == 0 ? bytes : nullptr, Which == 1 ? bytes : nullptr, Which == 2 ? bytes : nullptr,
+                       nullptr);
+    return 0;
+}
+std::uint32_t GetEditedTextBox(std::uintptr_t* out) { return Put(out, reinterpret_cast<std::uintptr_t>(CurrentTextBox)); }
+std::uint32_t GetCaretState(std::uint32_t* out) { return Put<std::uint32_t>(out, TextCaretVisible ? 1 : 0); }
+// The current paragraph format (100 bytes). Its tab list is an index into
+// the document's shared lists, so no handle goes with the copy.
+std::uint32_t GetCurrentParaFormat(void* out) {
+    if (!out) return kPluginNullResult;
+    std::memcpy(out, &CurrentTextFormats.paragraph, sizeof CurrentTextFormats.paragraph);
+    return 0;
+}
+std::uint32_t SetCurrentParaFormat(const void* in) {
+    if (!in) return kPluginNullResult;
+    std::memcpy(&CurrentTextFormats.paragraph, in, sizeof CurrentTextFormats.paragraph);
+    return 0;
+}
+std::uint32_t GetCurrentParaFormatFirst(std::uint32_t* out) {
+    return Put(out, static_cast<std::uint32_t>(CurrentTextFormats.paragraph.useCount));
+}
+std::uint32_t SetCurrentParaFormatFirst(std::uint32_t value) {
+    CurrentTextFormats.paragraph.useCount = static_cast<std::int32_t>(value);
+    return 0;
+}
+
+// --- Libraries. -----------------------------------------------------------------
+std::uint32_t GetLibraryWindowCount(std::uint32_t* out) {
+    if (!out) return kPluginNullResult;
+    std::uint32_t count = 0;
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
+        if (IsDocumentSlotInUse(slot) && IsLibrarySlot(slot)) count++;
+    *out = count;
+    return 0;
+}
+// The window of the current library, 0 when there is none.
+std::uint32_t GetLibraryPaletteWindow(std::uint32_t* out) {
+    if (!out) return kPluginNullResult;
+    const PrintSlotRecord* record = CurrentLibraryIndex >= 0 ? GetPrintSlotRecord(CurrentLibraryIndex) : nullptr;
+    *out = record ? record->libraryWindow : 0;
     return 0;
 }
 
@@ -280,6 +343,8 @@ std::uint32_t SetPrintJobState(std::uint32_t value) {
 
 }  // namespace
 
+bool IsSelectionSuppressionOn() { return gWords.selectionDisplaySuppressed != 0; }
+
 void RegisterHostStateWords() {
     using W = ModuleWords;
     const struct {
@@ -344,6 +409,23 @@ void RegisterHostStateWords() {
         {328, Address(&SetFlag<&W::drawingOffscreen>)},
         {1462, Address(&GetWord<&W::outputDrawing>)},
         {1463, Address(&SetWord<&W::outputDrawing>)},
+        {2043, Address(&GetOutputDrawingState)},
+        // Libraries.
+        {505, Address(&GetLibraryWindowCount)},
+        {995, Address(&GetLibraryPaletteWindow)},
+        // Text.
+        {308, Address(&GetCharTable<0>)},
+        {309, Address(&SetCharTable<0>)},
+        {310, Address(&GetCharTable<1>)},
+        {311, Address(&SetCharTable<1>)},
+        {312, Address(&GetCharTable<2>)},
+        {313, Address(&SetCharTable<2>)},
+        {531, Address(&GetEditedTextBox)},
+        {433, Address(&GetCaretState)},
+        {1953, Address(&GetCurrentParaFormat)},
+        {1954, Address(&SetCurrentParaFormat)},
+        {1843, Address(&GetCurrentParaFormatFirst)},
+        {1844, Address(&SetCurrentParaFormatFirst)},
         // Shared buffers.
         {142, Address(&GetEventRecordAddress)},
         {145, Address(&GetSharedStringBuffer2)},

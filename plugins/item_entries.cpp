@@ -273,6 +273,24 @@ void SetItemId(ItemRecord* item, std::uint32_t id) {
     MarkDocumentModified();
 }
 
+std::int32_t GetItemCopySize(std::int32_t kind) {
+    switch (kind) {
+        case -1: case kItemPictureBox: return 456;
+        case kItemPlain: return 300;
+        case kItemSpread: return 328;
+        case kItemGroup: case kItemModule: return 312;
+        case kItemTextBox: return 412;
+        default: return 0;
+    }
+}
+
+std::uint32_t SetItemFlagBit3(ItemRecord* item, std::uint32_t value) {
+    if (!item) return 0;
+    const std::uint16_t previous = item->flags;
+    item->flags = static_cast<std::uint16_t>((value & 1) ? previous | kWalkSkipsItem : previous & ~kWalkSkipsItem);
+    return previous;
+}
+
 void RegisterItemEntries() {
     const struct {
         std::uint32_t number;
@@ -293,6 +311,7 @@ void RegisterItemEntries() {
         {964, Address(&HasOldRunaround)},  {889, Address(&GetGroupMembersEntry)},
         {2497, Address(&RedrawItem)},      {2498, Address(&MoveItemEntry)},
         {2499, Address(&MoveItemAfter)},   {232, Address(&SetItemId)},
+        {2500, Address(&GetItemCopySize)}, {231, Address(&SetItemFlagBit3)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

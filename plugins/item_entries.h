@@ -68,4 +68,11 @@ void MoveItemAfter(ItemRecord* item, ItemRecord* after);
 // Stores the unique id and marks the document changed.
 void SetItemId(ItemRecord* item, std::uint32_t id);
 
+// The size of an item copy record of the kind (-1: the largest), 0 for a
+// kind that has none.
+std::int32_t GetItemCopySize(std::int32_t kind);
+// Sets bit 3 of the item's flags word from bit 0 of the value; the flags
+// word as it was (0 for no item).
+std::uint32_t SetItemFlagBit3(ItemRecord* item, std::uint32_t value);
+
 void RegisterItemEntries();

@@ -20,7 +20,20 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "platform/fixed_polygon.h"
+#include "editing/bitmap_frames.h"
+#include "editing/dash_styles.h"
+#include "editing/frame_styles.h"
+#include "editing/line_width.h"
+#include "model/table_grid.h"
+#include "pictures/bitmap_rows.h"
+#include "pictures/picture_box.h"
 #include "platform/dates.h"
+#include "ui/cell_list.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/palette.h"
+#include "ui/tool_tips.h"
 #include "platform/file_manager.h"
 #include "platform/font_table.h"
 #include "platform/graphics_device.h"
@@ -393,6 +406,181 @@ void RegisterNumberedOperations() {
         {1629, Address(&FitPathCurves)},
         {1666, Address(&SmoothFittedJoints)},
         {1670, Address(&ComputeFixedPolygonBounds)},
+        // The dialog framework's item texts.
+        {2158, Address(&SetDialogItemText)},
+        {2159, Address(&GetDialogItemText)},
+        // Tool tips for module windows.
+        {2012, Address(&ToolTipDestroy)},
+        {2013, Address(&GetToolTipWindow)},
+        {2014, Address(&ShowToolTipWindow)},
+        {2015, Address(&SetToolTipsEnabled)},
+        {2018, Address(&AreToolTipsEnabled)},
+        {2019, Address(&AttachToolTip)},
+        {2021, Address(&RemoveToolTips)},
+        // Floating palettes.
+        {1140, Address(&IsFloatingPalette)},
+        {1141, Address(&DeactivateActivePalette)},
+        {1145, Address(&SetFocusedPaletteWindow)},
+        {1146, Address(&FocusedPaletteWindow)},
+        {1147, Address(&SendToPalettes)},
+        {2053, Address(&QueueUpdateBroadcast)},
+        // List cell kinds.
+        {2467, Address(&ClearCellList)},
+        {2472, Address(&GetCellCount)},
+        {2474, Address(&GetCellOffset)},
+        {2475, Address(&GetCellKind)},
+        {2476, Address(&AddIconHandleCell)},
+        {2478, Address(&AddPictureCell)},
+        {2479, Address(&AddSwatchCell)},
+        {2480, Address(&AddCustomCell)},
+        {2481, Address(&DeleteCell)},
+        // Owner-drawn list text.
+        {2432, Address(&GetListCellText)},
+        {2433, Address(&GetListRowValue)},
+        {2434, Address(&SetListRowValue)},
+        {2435, Address(&GetListTopRow)},
+        {2436, Address(&GetListRowHeight)},
+        {2437, Address(&GetListRowRect)},
+        {2438, Address(&IsListRowEnabled)},
+        // Control calls (scroll bars, value ranges, list items).
+        {2286, Address(&CreateScrollBarControl)},
+        {2287, Address(&GetScrollBarValues)},
+        {2288, Address(&SetScrollBarValues)},
+        {2289, Address(&GetSliderSettings)},
+        {2290, Address(&SetSliderSettings)},
+        {2291, Address(&GetFieldRange)},
+        {2292, Address(&SetFieldRangeMessage)},
+        // Dialog control utilities (pop-up menus as controls, list and combo boxes).
+        {2230, Address(&AddComboFieldRow)},
+        {2233, Address(&InsertComboFieldRow)},
+        {2234, Address(&DeleteComboFieldRows)},
+        {2235, Address(&InsertListRowWithText)},
+        {2237, Address(&DeleteAllListRows)},
+        {2240, Address(&IsListControl)},
+        {2241, Address(&DisposeListControl)},
+        // Window and dialog framework calls.
+        {2088, Address(&StoreWindowData)},
+        {2093, Address(&LookupWindowData)},
+        {2101, Address(&DestroyFrameworkWindow)},
+        {2108, Address(&AcceptWithoutClosing)},
+        {2113, Address(&PressApplyButton)},
+        {2126, Address(&GetLastDialogResult)},
+        {2127, Address(&WindowExists)},
+        {2132, Address(&SetWindowRecordFlags)},
+        {2137, Address(&GetWindowRecordFlags)},
+        {2370, Address(&FindWindowIdForSystemWindow)},
+        {2371, Address(&GetFrameworkSystemWindow)},
+        {2400, Address(&GetFrameworkWindowKind)},
+        {2401, Address(&IsItemViewWindow)},
+        {2402, Address(&MoveCurrentWindowToStoredPlace)},
+        {2406, Address(&PackedCurrentWindowPlace)},
+        {2412, Address(&SetWindowKeys)},
+        // The control calls of the dialog framework.
+        {2086, Address(&SetControlItemTag)},
+        {2091, Address(&NewControlItemId)},
+        {2095, Address(&DisposeControl)},
+        {2096, Address(&ResetControlPlacement)},
+        {2097, Address(&PlaceControlAfter)},
+        {2107, Address(&GetItemLocalRect)},
+        {2109, Address(&GetControlWindow)},
+        {2110, Address(&SetControlFocus)},
+        {2111, Address(&GetFocusedControl)},
+        {2115, Address(&SetButtonPressedLook)},
+        {2116, Address(&GetButtonTriState)},
+        {2117, Address(&GetControlCellList)},
+        {2124, Address(&SetButtonCellList)},
+        {2125, Address(&FlashButton)},
+        {2128, Address(&CheckFieldRange)},
+        {2129, Address(&ValidateField)},
+        {2141, Address(&CreateSplitterBar)},
+        {2144, Address(&GetProgressBarItem)},
+        // Dialog item utilities and custom controls.
+        {2171, Address(&CreateCustomControl)},
+        {2175, Address(&GetControlClassData)},
+        {2176, Address(&SetControlClassData)},
+        {2179, Address(&ChainControlHandler)},
+        {2180, Address(&ResizeControlHandlerData)},
+        {2183, Address(&GetControlHandlerOwner)},
+        {2184, Address(&UnregisterControlClass)},
+        {2185, Address(&IsControlClassRegistered)},
+        {2186, Address(&CountControlClasses)},
+        // Frames and line styles.
+        {445, Address(&FrameStyleValue)},
+        {446, Address(&FrameStyleFromValue)},
+        {447, Address(&FillLineStylePopup)},
+        {448, Address(&AddFrameStylePopupRow)},
+        {449, Address(&GetFrameStylePopupValue)},
+        {450, Address(&DrawStylePopupCell)},
+        {451, Address(&ModuleFrameApplies)},
+        {452, Address(&ParseFrameElements)},
+        {453, Address(&GetBitmapFrameElement)},
+        {454, Address(&IsFrameComplex)},
+        {455, Address(&AddModuleFrame)},
+        {456, Address(&RemoveModuleFrame)},
+        {457, Address(&FindModuleFrameOwner)},
+        {458, Address(&IsDashStyleInUse)},
+        // Table grid services.
+        {845, Address(&GetCellPosition)},
+        {1559, Address(&IsTableCell)},
+        {1897, Address(&GetTableInsets)},
+        {1900, Address(&SetTableInsets)},
+        {1903, Address(&GetCellContentAngle)},
+        {1908, Address(&SetCellContentAngle)},
+        {1912, Address(&GetTableGeometry)},
+        // Other operations of item editing, tools and item dialogs.
+        {459, Address(&SetCurrentLineStyle)},
+        {1150, Address(&GetLineWidthListEntry)},
+        {1171, Address(&SetLineWidthListEntry)},
+        // Bitmap picture processing.
+        {1926, Address(&GetBitmapRowLayout)},
+        {1927, Address(&ReadBitmapRow)},
+        {1928, Address(&WriteBitmapRow)},
+        {1929, Address(&BitmapPaletteToRgb)},
+        {1930, Address(&PictureTableToRgb)},
+        {1931, Address(&PictureTableToGrey)},
+        {1932, Address(&RgbToPictureTable)},
+        // Picture box content.
+        {1159, Address(&InvalidatePictureCaches)},
+        {1166, Address(&DisposePictureContent)},
+        {1167, Address(&ClearPictureFromBox)},
+        // Other operations of pictures and embedded objects.
+        {1170, Address(&IsColoredPicture)},
+        // Regions, rectangles, coordinate conversion and the drawing procedures.
+        {2580, Address(&DefaultTextProc)},
+        {2583, Address(&DefaultRoundRectProc)},
+        {2584, Address(&DefaultOvalProc)},
+        {2585, Address(&DefaultArcProc)},
+        {2586, Address(&DefaultPolygonProc)},
+        {2587, Address(&DefaultRegionProc)},
+        {2590, Address(&DefaultTextMeasureProc)},
+        {2592, Address(&DefaultExtTextProc)},
+        {2593, Address(&InitDrawingProcs)},
+        {2601, Address(static_cast<sys::DrawObject (*)(std::int32_t, std::int32_t, std::int32_t, std::int32_t)>(&sys::NewRectRegion))},
+        {2602, Address(&sys::NewPolygonRegion)},
+        {2603, Address(&sys::NewEllipticRegion)},
+        {2604, Address(&sys::NewRoundRectRegion)},
+        {2605, Address(&sys::NewRegionFromRects)},
+        {2606, Address(&sys::CombineRegions)},
+        {2607, Address(&sys::OffsetRegion)},
+        {2608, Address(&sys::RegionsEqual)},
+        {2609, Address(&sys::GetRegionBounds)},
+        {2610, Address(&sys::PointInRegion)},
+        {2611, Address(&sys::RectInRegion)},
+        {2612, Address(&sys::SetRectRegion)},
+        {2613, Address(&sys::DeleteDrawingObject)},
+        {2615, Address(&sys::FillRegionWithBrush)},
+        {2630, Address(&sys::PaintRegionWithBrush)},
+        {2633, Address(&sys::SelectClipRegion)},
+        {2634, Address(&sys::ExtSelectClipRegion)},
+        {2635, Address(&sys::OffsetClipRegion)},
+        {2637, Address(&sys::InvertRegionPixels)},
+        {2638, Address(&sys::FrameRegionWithBrush)},
+        {2652, Address(&BuildRegionFromRects)},
+        {2658, Address(&PortPathToRegion)},
+        {2662, Address(&MapShortPoint)},
+        {2665, Address(&MapShortRect)},
+        {2886, Address(&sys::LogicalToDevice)},
+        {2887, Address(&sys::DeviceToLogical)},
         // String and measurement utilities.
         {1091, Address(&EqualPascalStrings)},
         {1094, Address(&CopyPascalStringMax)},

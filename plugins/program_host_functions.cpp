@@ -4,6 +4,7 @@
 #include "plugins/application_preference_entries.h"
 #include "pictures/trace_panes.h"
 #include "plugins/host_state_entries.h"
+#include "plugins/hj_entries.h"
 #include "plugins/host_table_functions.h"
 #include "plugins/document_entries.h"
 #include "plugins/document_stream_hooks.h"
@@ -15,6 +16,8 @@
 #include "plugins/plugin_tools.h"
 #include "plugins/preference_field_entries.h"
 #include "plugins/service_entries.h"
+#include "plugins/style_sheet_entries.h"
+#include "plugins/text_services.h"
 #include "editing/outline_preview.h"
 #include "print/word_group_checksum.h"
 #include "shell/language_switch.h"
@@ -39,6 +42,9 @@ void RegisterProgramHostFunctions() {
     RegisterDocumentEntries();
     RegisterDocumentStreamHooks();
     RegisterPluginToolServices();
+    RegisterTextServices();
+    RegisterStyleSheetEntries();
+    RegisterHJEntries();
     RegisterItemEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }

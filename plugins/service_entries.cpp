@@ -4,7 +4,16 @@
 #include <cstring>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
+#include "colour/colour_helpers.h"
+#include "editing/duplicate.h"
+#include "geometry/items/view_scale.h"
+#include "geometry/tool_state.h"
+#include "model/item_caches.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/transform.h"
 #include "files/document/document_tables.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -220,6 +229,115 @@ std::int32_t SetDocumentTableEntry(std::int32_t kind, Handle table) {
     return 0;
 }
 
+namespace {
+
+// Points, rectangles and page locations through the caller's records.
+std::uint32_t ScalePointToViewEntry(const FixedPoint* point, FixedPoint* out) {
+    if (!point || !out) return kPluginNullResult;
+    *out = ScalePointToView(point->v, point->h);
+    return 0;
+}
+std::uint32_t ScalePointFromViewEntry(const FixedPoint* point, FixedPoint* out) {
+    if (!point || !out) return kPluginNullResult;
+    *out = ScalePointFromView(point->v, point->h);
+    return 0;
+}
+std::uint32_t TransformPointEntry(const FixedPoint* point, const TransformRecord* transform, FixedPoint* out) {
+    if (!point || !transform || !out) return kPluginNullResult;
+    *out = TransformPoint(point->v, point->h, transform);
+    return 0;
+}
+std::uint32_t GetTransformedRectBoundsEntry(const FixedRect* rect, const TransformRecord* transform, FixedRect* out) {
+    if (!rect || !transform || !out) return kPluginNullResult;
+    FixedRect bounds{};
+    GetTransformedRectBounds(&bounds, rect->top, rect->left, rect->bottom, rect->right, transform);
+    *out = bounds;
+    return 0;
+}
+std::uint32_t LocatePageEntry(std::int32_t page, std::int32_t allPages, PageLocation* out) {
+    if (!out) return kPluginNullResult;
+    if (!HostDocumentIsOpen()) return kPluginLimitBelowCount;
+    LocatePage(out, static_cast<std::int16_t>(page), allPages != 0);
+    return 0;
+}
+std::uint32_t LocateItemPageEntry(ItemRecord* item, std::int32_t outermost, PageLocation* out) {
+    if (!out) return kPluginNullResult;
+    if (!item) item = CurrentItem;
+    if (!item || !HostDocumentIsOpen()) return kPluginLimitBelowCount;
+    LocateItemPage(out, item, outermost != 0);
+    return 0;
+}
+
+// The current tool, the selection and Duplicate's offsets.
+std::int32_t GetCurrentToolEntry() { return CurrentTool; }
+void SetCurrentToolEntry(std::int32_t tool) { CurrentTool = static_cast<std::int16_t>(tool); }
+std::uint32_t GetCurrentToolState(std::uint32_t* out) {
+    if (!out) return kPluginNullResult;
+    *out = static_cast<std::uint32_t>(static_cast<std::int32_t>(CurrentTool));
+    return 0;
+}
+std::uint32_t SelectItemEntry(ItemRecord* item) { return item && HostDocumentIsOpen() && SelectItem(item) ? 1 : 0; }
+void GetDuplicateOffset(Fixed* first, Fixed* second) {
+    if (first) *first = DuplicateOffsets.v;
+    if (second) *second = DuplicateOffsets.h;
+}
+void SetDuplicateOffset(Fixed first, Fixed second) { DuplicateOffsets = {first, second}; }
+
+// Colours and modules.
+std::uint32_t GetColorRgbEntry(std::uint32_t colorId, std::int32_t shade, std::uint16_t* out) {
+    if (!out) return kPluginNullResult;
+    GetColorRgbById(out, static_cast<ColorId>(colorId), shade);
+    return 0;
+}
+std::int32_t GetModuleFieldByCreator(std::uint32_t creator) {
+    const std::uint16_t index = FindModuleByCreator(creator);
+    const ModuleRecord* module = index == kNoModule ? nullptr : GetModuleRecord(static_cast<std::int16_t>(index));
+    return module ? module->reserved[0] : -1;
+}
+
+// Items, the program and modules.
+std::int32_t GetItemKindAndShape(ItemRecord* item, std::int32_t* outShape) {
+    if (!item) item = CurrentItem;
+    if (!item) return 0;
+    if (outShape) *outShape = item->shape;
+    return item->kind;
+}
+std::uint32_t GetProgramVersion(std::uint32_t* out) {
+    if (!out) return kPluginNullResult;
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    const Handle vers = LoadResourceFromCurrentFile(MakeFourCharCode("vers"), 1);
+    SetCurrentResourceFile(current);
+    *out = 0;
+    if (vers == kNoHandle || GetHandleSize(vers) < 4) return vers != kNoHandle ? 1 : 0;
+    const auto* b = DerefHandleAs<std::uint8_t>(vers);
+    *out = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | b[3];
+    return 1;
+}
+std::uint32_t GetModuleIdentity(std::int32_t index, std::uint32_t* creator, std::uint32_t* order,
+                                std::uint16_t* resourceFile) {
+    if (index < 0 || index >= GetModuleCount()) return 0;
+    const ModuleRecord* module = GetModuleRecord(static_cast<std::int16_t>(index));
+    if (!module) return 0;
+    if (creator) *creator = GetModuleCreator(static_cast<std::int16_t>(index));
+    if (order) *order = module->order;
+    if (resourceFile) *resourceFile = module->resourceFile;
+    return 1;
+}
+// Bits 7 to 11 of the flag word +6 of the current document's preferences.
+std::uint32_t GetDocTextFlags(std::uint16_t* a, std::uint16_t* b, std::uint16_t* c, std::uint16_t* d,
+                              std::uint16_t* e) {
+    if (!HostDocumentIsOpen()) return 0;
+    std::uint16_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(&CurrentDocument->settings) + 6, 2);
+    std::uint16_t* outs[5] = {a, b, c, d, e};
+    for (int i = 0; i < 5; i++)
+        if (outs[i]) *outs[i] = (word >> (7 + i)) & 1;
+    return 1;
+}
+
+}  // namespace
+
 void RegisterServiceEntries() {
     const struct {
         std::uint32_t number;
@@ -235,6 +353,15 @@ void RegisterServiceEntries() {
         {761, Address(&ShrinkFixedRectByTwo)},  {762, Address(&GrowFixedRectByTwo)},
         {887, Address(&GetGroupMemberEntry)},   {888, Address(&RebuildGroupMembersEntry)},
         {1884, Address(&GetDocumentTableEntry)}, {1885, Address(&SetDocumentTableEntry)},
+        {810, Address(&ScalePointToViewEntry)}, {811, Address(&ScalePointFromViewEntry)},
+        {812, Address(&TransformPointEntry)},   {813, Address(&GetTransformedRectBoundsEntry)},
+        {1138, Address(&LocatePageEntry)},      {2493, Address(&LocateItemPageEntry)},
+        {1886, Address(&GetCurrentToolEntry)},  {1890, Address(&SetCurrentToolEntry)},
+        {153, Address(&GetCurrentToolState)},   {1881, Address(&SelectItemEntry)},
+        {1887, Address(&GetDuplicateOffset)},   {1888, Address(&SetDuplicateOffset)},
+        {331, Address(&GetColorRgbEntry)},      {229, Address(&GetModuleFieldByCreator)},
+        {2494, Address(&GetItemKindAndShape)},  {1882, Address(&GetProgramVersion)},
+        {2542, Address(&GetModuleIdentity)},    {818, Address(&GetDocTextFlags)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

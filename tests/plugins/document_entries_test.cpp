@@ -7,6 +7,7 @@
 #include "files/host_function_tables.h"
 #include "model/document_slots.h"
 #include "model/page_operations.h"
+#include "model/tagged_data.h"
 #include "plugins/document_entries.h"
 #include "plugins/program_host_functions.h"
 
@@ -115,6 +116,14 @@ TEST_F(DocumentEntries, PagePointsAndNumbersOfASpread) {
     EXPECT_EQ(r.bottom, page.top + Pt(3));
     EXPECT_EQ(r.right, page.left + Pt(4));
 
+    // And back: the top-left corner in page coordinates, the size kept.
+    FixedRect onPage{page.top + Pt(5), page.left + Pt(10), page.top + Pt(25), page.left + Pt(40)};
+    Entry<decltype(&SpreadRectToPage)>(1703)(&onPage);
+    EXPECT_EQ(onPage.top, Pt(5));
+    EXPECT_EQ(onPage.left, Pt(10));
+    EXPECT_EQ(onPage.bottom, Pt(25));
+    EXPECT_EQ(onPage.right, Pt(40));
+
     // Every spread's numbers continue from the one before.
     std::int16_t expected = 1;
     for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
@@ -128,6 +137,11 @@ TEST_F(DocumentEntries, PagePointsAndNumbersOfASpread) {
     EXPECT_EQ(Entry<decltype(&GetSpreadPageNumbers)>(1704)(CountViewSpreads() + 1), kNoHandle);
     EXPECT_EQ(Entry<decltype(&GetSpreadPageNumbers)>(1704)(0), kNoHandle);
     EXPECT_EQ(Entry<decltype(&CountMasterSpreads)>(1014)(), CurrentDocument->settings.masterSpreadCount);
+    auto show = Entry<decltype(&ShowMasterPage)>(1012);
+    const std::int32_t masters = CurrentDocument->settings.masterSpreadCount - 2;
+    EXPECT_EQ(show(masters + 1), 0u) << "a master the document does not have";
+    EXPECT_EQ(show(-1), 0u);
+    EXPECT_EQ(show(0), 1u) << "the document pages";
 }
 
 TEST_F(DocumentEntries, LibrariesByTheirSlot) {
@@ -150,6 +164,44 @@ TEST_F(DocumentEntries, LibrariesByTheirSlot) {
     EXPECT_EQ(Entry<decltype(&GetLibraryEntryLabel)>(1000)(other, 1, label), 0u) << "not a library";
     EXPECT_EQ(CurrentDocumentSlot, other);
     MarkLibrarySlot(library, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentEntries, SectionsAreCheckedBeforeAnythingChanges) {
+    auto set = Entry<decltype(&SetSection)>(1699);
+    EXPECT_EQ(set(1, 1, 1, ""), 0u) << "no document";
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    struct Case {
+        std::int32_t page, start, format;
+        const char* prefix;
+        std::uint32_t result;
+        const char* why;
+    };
+    for (const Case c : {Case{1, 10000, 1, "", 0, "start past 9999"}, Case{1, 1, 6, "", 0, "format past 5"},
+                         Case{1, 1, 1, "ABCDE", 0, "five-character prefix"}, Case{1, 5, 0, "", 0, "start without format"},
+                         Case{0, 1, 1, "", 0, "page 0"}, Case{3, 1, 1, "", 0, "past the last page"},
+                         Case{1, 0, 0, "", 1, "start 0 with format 0"}}) {
+        EXPECT_EQ(set(c.page, c.start, c.format, c.prefix), c.result) << c.why;
+    }
+    ASSERT_EQ(set(2, 7, 1, "AB"), 1u);
+    const PageEntry* second = FindPageEntry(2, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->sectionNumber, 7);
+    EXPECT_EQ(second->numberFormat, 1);
+    EXPECT_EQ(std::memcmp(second->sectionPrefix, "AB\0\0", 4), 0);
+
+    // A book setting a section where the user set one: the page keeps the
+    // user's, the book's numbering is still kept on the document.
+    ASSERT_EQ(set(2, -20, 2, "CH"), 1u);
+    EXPECT_EQ(second->sectionNumber, 7);
+    std::uint8_t numbering[8] = {};
+    ASSERT_EQ(ReadTaggedData(0, kTaggedDocument, MakeTag("VZSS"), numbering, sizeof numbering), 8);
+    EXPECT_EQ(numbering[4] | numbering[5] << 8, 20);
+    EXPECT_EQ(numbering[6], 2);
 }
 
 }  // namespace

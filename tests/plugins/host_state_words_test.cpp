@@ -7,6 +7,8 @@
 
 #include "../model/model_fixture.h"
 #include "colour/print_settings.h"
+#include "text/character_classes.h"
+#include "text/current_format.h"
 #include "files/host_function_tables.h"
 #include "pictures/picture_box.h"
 #include "plugins/program_host_functions.h"
@@ -248,6 +250,60 @@ TEST_F(HostStateWords, DocumentPrintSettingsNeedADocumentThatHasThem) {
     CurrentDocument->printSettings = kNoHandle;
     EXPECT_EQ(Entry<CopyOut>(1450)(buffer.data()), kPluginLimitBelowCount) << "a document without its own";
     CurrentDocument->printSettings = own;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostStateWords, LibraryWindowsAreCounted) {
+    using Get = std::uint32_t (*)(std::uint32_t*);
+    std::uint32_t count = 9;
+    ASSERT_EQ(Entry<Get>(505)(&count), 0u);
+    EXPECT_EQ(count, 0u);
+    const std::int16_t library = NewDocument(false);
+    ASSERT_GE(library, 0);
+    ASSERT_GE(NewDocument(false), 0);
+    MarkLibrarySlot(library, 0x51);
+    ASSERT_EQ(Entry<Get>(505)(&count), 0u);
+    EXPECT_EQ(count, 1u) << "the library, not the document";
+    EXPECT_EQ(Entry<Get>(505)(nullptr), kPluginNullResult);
+    MarkLibrarySlot(library, 0);
+}
+
+TEST_F(HostStateWords, CharacterTablesAndTheCurrentParagraphFormat) {
+    using GetAddress = std::uint32_t (*)(std::uintptr_t*);
+    using SetAddress = std::uint32_t (*)(std::uintptr_t);
+    std::uintptr_t lower = 0;
+    ASSERT_EQ(Entry<GetAddress>(310)(&lower), 0u);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(lower), GetLowerCaseTable());
+    std::uint8_t saved[256];
+    std::memcpy(saved, GetLowerCaseTable(), 256);
+    std::uint8_t table[256];
+    for (int i = 0; i < 256; i++) table[i] = static_cast<std::uint8_t>(255 - i);
+    ASSERT_EQ(Entry<SetAddress>(311)(reinterpret_cast<std::uintptr_t>(table)), 0u);
+    EXPECT_EQ(GetLowerCaseTable()[0], 255) << "the module's table is copied in";
+    EXPECT_EQ(Entry<SetAddress>(311)(0), kPluginNullResult);
+    std::uintptr_t classes = 0, upper = 0;
+    ASSERT_EQ(Entry<GetAddress>(308)(&classes), 0u);
+    ASSERT_EQ(Entry<GetAddress>(312)(&upper), 0u);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(classes), GetCharacterClassTable());
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(upper), GetUpperCaseTable());
+    SetCharacterTables(nullptr, saved, nullptr, nullptr);
+
+    const ParaFormatRecord before = CurrentTextFormats.paragraph;
+    ParaFormatRecord format{};
+    format.useCount = 3;
+    format.attributes.leading = Pt(14);
+    ASSERT_EQ(Entry<CopyIn>(1954)(&format), 0u);
+    ParaFormatRecord read{};
+    ASSERT_EQ(Entry<CopyOut>(1953)(&read), 0u);
+    EXPECT_EQ(read.attributes.leading, Pt(14));
+    std::uint32_t first = 0;
+    ASSERT_EQ(Entry<std::uint32_t (*)(std::uint32_t*)>(1843)(&first), 0u);
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(Entry<CopyOut>(1953)(nullptr), kPluginNullResult);
+    CurrentTextFormats.paragraph = before;
 }
 
 }  // namespace

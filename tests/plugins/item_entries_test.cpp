@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../model/model_fixture.h"
 #include "files/host_function_tables.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "plugins/host_callback_record.h"
 #include "plugins/item_entries.h"
 #include "plugins/program_host_functions.h"
 #include "ui/alert_answers.h"
+#include "vennar_host_record.h"
 
 namespace {
 
@@ -159,6 +163,25 @@ TEST_F(ItemEntries, AGroupsMembersAreCopiedAndAMemberMovesWithItsGroup) {
     EXPECT_EQ(b->geometry.box.left, left + Pt(3)) << "with its other member";
 }
 
+TEST_F(ItemEntries, CopySizesByKindAndTheWalksSkipBit) {
+    struct Case {
+        std::int32_t kind, size;
+    };
+    for (const Case c : {Case{0, 300}, {1, 328}, {2, 312}, {3, 412}, {4, 456}, {5, 312}, {-1, 456}, {6, 0}, {-2, 0}})
+        EXPECT_EQ(Entry<decltype(&GetItemCopySize)>(2500)(c.kind), c.size) << c.kind;
+    // Each copy holds the version word and the whole item record of its kind.
+    EXPECT_EQ(GetItemCopySize(kItemTextBox), static_cast<std::int32_t>(sizeof(TextBoxRecord)) + 4);
+    EXPECT_EQ(GetItemCopySize(kItemPictureBox), static_cast<std::int32_t>(sizeof(PictureBoxRecord)) + 4);
+    EXPECT_EQ(GetItemCopySize(kItemGroup), static_cast<std::int32_t>(sizeof(GroupRecord)) + 4);
+
+    ItemRecord* a = Box();
+    a->flags = 0x0003;
+    EXPECT_EQ(Entry<decltype(&SetItemFlagBit3)>(231)(a, 5), 0x0003u);
+    EXPECT_EQ(a->flags, 0x000B);
+    EXPECT_EQ(Entry<decltype(&SetItemFlagBit3)>(231)(a, 0), 0x000Bu);
+    EXPECT_EQ(a->flags, 0x0003);
+}
+
 TEST_F(ItemEntries, OldRunaroundNeedsAnOldDocument) {
     ItemRecord* a = Box();
     a->runaroundType = 5;
@@ -171,6 +194,34 @@ TEST_F(ItemEntries, OldRunaroundNeedsAnOldDocument) {
     CurrentDocument->settings.documentVersion = 9;
     a->runaroundBytes[0] = 2;
     EXPECT_EQ(old(a), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The older interface's slots reach the same item services, every argument
+// a full register.
+TEST_F(ItemEntries, TheOlderInterfacesSlotsReachTheSameItemServices) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    auto slot = [&](std::size_t offset) {
+        std::uintptr_t routine = 0;
+        std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offset, sizeof routine);
+        return routine;
+    };
+    using Two = std::uintptr_t (*)(std::uintptr_t, std::uintptr_t);
+    using One = std::uintptr_t (*)(std::uintptr_t);
+    ItemRecord* box = Box();
+    const auto address = reinterpret_cast<std::uintptr_t>(box);
+    reinterpret_cast<Two>(slot(offsetof(HostCallbackRecord, SetItemId)))(address, std::uintptr_t(4242) | (std::uintptr_t(7) << 32));
+    EXPECT_EQ(box->itemNumber, 4242u) << "the id from the low 32 bits";
+    EXPECT_EQ(reinterpret_cast<One>(slot(offsetof(HostCallbackRecord, FindItemById)))(4242), address);
+    EXPECT_EQ(reinterpret_cast<Two>(slot(offsetof(HostCallbackRecord, GetItemId)))(address, 0) & 0xFFFFFFFFu, 4242u);
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    for (const char* name : {"SetItemId", "FindItemById", "SetSection", "IsLibraryOpen", "GetFontMetric"})
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), name), 0) << name;
+    DisposeHostCallbackRecord();
 }
 
 }  // namespace

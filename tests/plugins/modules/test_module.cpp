@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "vennar_plugin.h"
+#include "vennar_published_records.h"
 
 #ifndef TM_CREATOR
 #define TM_CREATOR 0x314C4154  // "TAL1"
@@ -157,11 +158,80 @@ void ResolveWantedFunctions(const ModuleSetupRecord* setup) {
 }
 #endif
 
+#ifdef TM_USES_SERVICES
+// Services this module resolves at setup and uses when the test asks:
+// a guide, an item's name, a tool, a file type and a hyphenated word.
+enum ServiceIndex { kAddGuide, kCountGuides, kSetItemName, kGetItemName, kRegisterTool, kRegisterFileType,
+                    kHyphenateWord, kAllocateHandleClear, kDerefHandle, kAddStyleSheet, kApplyStyleSheet, kServiceCount };
+constexpr std::uint32_t kServiceNumbers[kServiceCount] = {894, 891, 223, 224, 2541, 550, 943, 2568, 2777, 1840, 1862};
+std::uintptr_t gServices[kServiceCount];
+extern "C" __attribute__((visibility("default"))) std::int32_t test_module_services_unresolved;
+std::int32_t test_module_services_unresolved = -1;
+// What the services answered: guide added, guide count, name set, name
+// read back (its length), tool number, file type result, hyphenated, style
+// sheet added, its index, applied.
+extern "C" __attribute__((visibility("default"))) std::int32_t test_module_service_results[10];
+std::int32_t test_module_service_results[10];
+extern "C" __attribute__((visibility("default"))) char test_module_word[64];
+char test_module_word[64] = "computer";
+
+using ResolveFunction = std::int32_t (*)(std::uint32_t, std::uintptr_t*, std::int32_t);
+
+void ResolveServices(const ModuleSetupRecord* setup) {
+    for (int i = 0; i < kServiceCount; i++) gServices[i] = kServiceNumbers[i];
+    test_module_services_unresolved =
+        reinterpret_cast<ResolveFunction>(setup->resolveHostFunctionNumbers)(TM_CREATOR, gServices, kServiceCount);
+}
+
+template <typename F>
+F Service(ServiceIndex i) {
+    return reinterpret_cast<F>(gServices[i]);
+}
+
+extern "C" __attribute__((visibility("default"))) void test_module_use_services(void* item) {
+    const PublishedGuide guide{72 << 16, 3, 0, 0};
+    test_module_service_results[0] =
+        static_cast<std::int32_t>(Service<std::uint32_t (*)(std::int32_t, std::int32_t, const PublishedGuide*, std::int32_t)>(
+            kAddGuide)(1, 1, &guide, 0));
+    test_module_service_results[1] =
+        Service<std::int32_t (*)(std::int32_t, std::int32_t, std::int32_t)>(kCountGuides)(1, 1, 0);
+    std::uint8_t name[32] = {5, 'T', 'i', 't', 'l', 'e'};
+    test_module_service_results[2] = Service<std::int32_t (*)(void*, std::uint8_t*)>(kSetItemName)(item, name);
+    std::uint8_t read[32] = {};
+    test_module_service_results[3] =
+        Service<std::int32_t (*)(void*, std::uint8_t*)>(kGetItemName)(item, read) == 0 ? read[0] : -1;
+    test_module_service_results[4] = static_cast<std::int32_t>(
+        Service<std::uint32_t (*)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)>(kRegisterTool)(
+            0x54535643, 0, 0, 0));
+    test_module_service_results[5] = Service<std::int32_t (*)(std::uint32_t, std::uint32_t, const char*)>(
+        kRegisterFileType)(0x54535644, TM_CREATOR, "Service Files");
+    test_module_service_results[6] =
+        static_cast<std::int32_t>(Service<std::uint32_t (*)(char*, std::int32_t)>(kHyphenateWord)(test_module_word, -1));
+    // A 244-byte paragraph style sheet named "Module Body" with its own
+    // character attributes (character style number -2 at offset 84).
+    const std::uint32_t style = Service<std::uint32_t (*)(std::int32_t)>(kAllocateHandleClear)(244);
+    auto* bytes = static_cast<char*>(Service<void* (*)(std::uint32_t)>(kDerefHandle)(style));
+    const char styleName[] = "Module Body";
+    for (unsigned i = 0; i < sizeof styleName; i++) bytes[i] = styleName[i];
+    const std::int16_t ownCharacters = -2;
+    __builtin_memcpy(bytes + 84, &ownCharacters, 2);
+    std::int16_t index = -1;
+    test_module_service_results[7] = static_cast<std::int32_t>(
+        Service<std::uint32_t (*)(std::int16_t*, std::uint32_t, std::uint32_t)>(kAddStyleSheet)(&index, style, 1));
+    test_module_service_results[8] = index;
+    test_module_service_results[9] = static_cast<std::int32_t>(
+        Service<std::uint32_t (*)(std::int32_t, std::uint32_t, std::uint32_t)>(kApplyStyleSheet)(index, 1, 0));
+}
+#endif
+
 std::uint32_t OnSetup(void* record) {
     auto* setup = static_cast<ModuleSetupRecord*>(record);
     Log(kCallbackSetup, 0);
 #ifdef TM_RESOLVES_HOST_FUNCTIONS
     ResolveWantedFunctions(setup);
+#endif
+#ifdef TM_USES_SERVICES
+    ResolveServices(setup);
 #endif
     auto registerCallback = reinterpret_cast<RegisterCallbackFunction>(setup->registerCallback);
     const std::int32_t ids[] = {kCallbackDisabledCommands, kCallbackMenus,     kCallbackMenuCommand,
