@@ -34,3 +34,20 @@ void RunObjectVerbCommand(std::int32_t verb);
 // picture is locked. False when the box holds no object (the click is
 // then the picture's own).
 bool OpenObjectOnDoubleClick(PictureBoxRecord* box);
+
+// --- The clipboard ---------------------------------------------------------------
+// The registered "VPRS 4.0 Picture Data" format (start-up).
+void SetPictureDataFormat(std::uint16_t format);
+// Copy and Cut of a box holding an object: the object (its storage), its
+// rendering and the program's picture data (when given) go on the object
+// clipboard beside the item clipboard.
+void CopyOleObjectToClipboard(PictureBoxRecord* box, const void* pictureData, std::size_t size);
+bool CanCreateFromClipboard();
+bool CanLinkFromClipboard();
+// Paste and Paste Link into the box (its record made by the caller); false
+// with no object made when the clipboard gives none.
+bool CreateOleObjectFromClipboard(PictureBoxRecord* box, bool link);
+// Paste into a picture box when the clipboard holds an object that can be
+// embedded: false when it does not (the picture paste then follows).
+bool PasteOleObjectIntoPictureBox(PictureBoxRecord* box);
+void GetOleClipboardState(bool* canPaste, bool* canPasteSpecial, bool* canLink);

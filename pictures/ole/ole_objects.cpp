@@ -331,6 +331,10 @@ void CountLinkedObject(const char*, std::uint16_t kind, std::int16_t slot) {
     if (kind == kOleLinked && ValidSlot(slot)) ++gState.linkCounts[slot];
 }
 
+void UncountLinkedObject(std::int16_t slot) {
+    if (ValidSlot(slot) && gState.linkCounts[slot] > 0) --gState.linkCounts[slot];
+}
+
 bool DestroyObjectStorage(const char* name, std::uint16_t kind, std::int16_t slot) {
     if (kind == kOleLinked && ValidSlot(slot) && gState.linkCounts[slot] > 0) --gState.linkCounts[slot];
     sys::Storage* root = OleRootStorage();

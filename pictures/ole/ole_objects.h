@@ -68,6 +68,8 @@ sys::Storage* OleRootStorage();
 // 2 counts a linked object of the slot. 0 on success.
 sys::HResult CreateObjectStorage(std::uint16_t kind, std::int16_t slot, sys::Storage** out, char name[32]);
 void CountLinkedObject(const char* name, std::uint16_t kind, std::int16_t slot);
+// Takes back a count made for a link that became an embedded object.
+void UncountLinkedObject(std::int16_t slot);
 // Lowers the slot's link count for kind 2 (never below 0) and destroys the
 // named sub-storage; true when it was there.
 bool DestroyObjectStorage(const char* name, std::uint16_t kind, std::int16_t slot);

@@ -711,15 +711,21 @@ HResult OleRun(Unknown* object) { return object ? kResultOk : kResultPointer; }
 HResult OleSetContainedObject(Unknown* object, bool) { return object ? kResultOk : kResultPointer; }
 void CoFreeUnusedLibraries() {}
 
+// The clipboard's content when the object was set: once it is replaced the
+// object is no longer what the clipboard holds.
+std::uint32_t gClipboardSequence = 0;
+
 HResult OleSetClipboard(DataObject* data) {
     if (data) data->AddRef();
     ReleaseAndClear(gClipboard);
     gClipboard = data;
+    gClipboardSequence = GetClipboardSequenceNumber();
     return kResultOk;
 }
 
 HResult OleGetClipboard(DataObject** out) {
     if (!out) return kResultPointer;
+    if (gClipboard && gClipboardSequence != GetClipboardSequenceNumber()) ReleaseAndClear(gClipboard);
     *out = gClipboard;
     if (!gClipboard) return kResultFail;
     gClipboard->AddRef();

@@ -543,3 +543,61 @@ TEST_F(OleObjectsTest, ADoubleClickRunsThePrimaryVerbUnlessThePictureIsLocked) {
 }
 
 }  // namespace
+
+#include "system/clipboard/clipboard.h"
+
+namespace {
+
+void PutTextOnClipboard() {
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::SetClipboardData(sys::kFormatText, "words", 6);
+    sys::CloseClipboard();
+}
+
+TEST_F(OleObjectsTest, ACopiedObjectPastesAsAnObjectAndItsDataObjectIsFreedWhenLetGo) {
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile, BitmapFile("copied.bmp", 0x44)));
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::CloseClipboard();
+    const std::uint8_t pictureData[] = {1, 2, 3};
+    CopyOleObjectToClipboard(box, pictureData, sizeof pictureData);
+    const std::uint32_t dataId = OleRecordOf(box)->dataObject;
+    auto* data = OleFromId<ItemDataObject>(dataId);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->count(), 2u) << "the record's and the clipboard's";
+    for (std::uint16_t format : {sys::EmbeddedObjectFormat(), sys::kFormatDib, sys::RegisterOleFormat("VPRS 4.0 Picture Data")}) {
+        sys::FormatDesc f{format, nullptr, sys::kAspectContent, -1, 0};
+        EXPECT_EQ(data->QueryGetData(&f), sys::kResultOk) << format;
+    }
+    void* out = nullptr;
+    EXPECT_EQ(data->QueryInterface(sys::kIidClientSite, &out), sys::kResultNoInterface) << "a copy answers for itself only";
+
+    bool canPaste = false, canPasteSpecial = false, canLink = true;
+    GetOleClipboardState(&canPaste, &canPasteSpecial, &canLink);
+    EXPECT_TRUE(canPaste);
+    EXPECT_TRUE(canPasteSpecial);
+    EXPECT_FALSE(canLink);
+
+    // Paste Link of a source that cannot be linked embeds, and counts no link.
+    PictureBoxRecord* pasted = NewBox();
+    ASSERT_NE(NewOleObjectRecord(pasted), kNoHandle);
+    ASSERT_TRUE(CreateOleObjectFromClipboard(pasted, true));
+    EXPECT_EQ(OleRecordOf(pasted)->kind, kOleEmbedded);
+    EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
+    EXPECT_EQ(ShownGrey(pasted), 0x44) << "its picture is the clipboard's rendering";
+    PictureBoxRecord* plain = NewBox();
+    EXPECT_TRUE(PasteOleObjectIntoPictureBox(plain));
+    EXPECT_NE(OleRecordOf(plain), nullptr) << "an object that can be embedded wins";
+
+    // Text replaces it: Paste Special is greyed while Paste has nothing of
+    // an object, and the old data object is freed once the box lets go.
+    PutTextOnClipboard();
+    GetOleClipboardState(&canPaste, &canPasteSpecial, &canLink);
+    EXPECT_FALSE(canPasteSpecial);
+    EXPECT_FALSE(PasteOleObjectIntoPictureBox(plain));
+    DisposeOleObject(box);
+    EXPECT_EQ(OleFromId<ItemDataObject>(dataId), nullptr);
+}
+
+}  // namespace
