@@ -53,6 +53,7 @@
 #include "model/tagged_data.h"
 #include "model/text_pages.h"
 #include "model/text_records.h"
+#include "pictures/ole/edit_links.h"
 #include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
@@ -3513,7 +3514,11 @@ std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t
     DocumentSlotBeingRead = slot;
     const std::int16_t error = DocumentRead(fileType);
     DocumentSlotBeingRead = -1;
-    if (!error) return 0;
+    if (!error) {
+        // Links that update always show what their sources hold now.
+        UpdateAutomaticLinks();
+        return 0;
+    }
     if (error == 1) DocumentOpenFlags |= 0x02;
     ReleaseDocumentMemoryCopy(false);
     // A document that could not be read is closed with its file.

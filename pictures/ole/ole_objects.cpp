@@ -732,3 +732,12 @@ Handle StoredItemObjectImage(const PictureBoxRecord* box) {
     sys::GlobalFree(image);
     return h;
 }
+
+std::string OleObjectKindText(const PictureBoxRecord* box) {
+    const OleObjectRecord* record = OleRecordOf(box);
+    auto* object = record ? OleFromId<sys::OleObject>(record->object) : nullptr;
+    if (!object) return {};
+    std::u16string type;
+    if (sys::Failed(object->GetUserType(sys::kUserTypeFull, &type))) return {};
+    return sys::Utf8FromUtf16(type);
+}

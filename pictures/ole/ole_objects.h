@@ -117,6 +117,8 @@ bool LoadOle1Object(sys::OleStream* stream, PictureBoxRecord* box);
 // object leaves the box with its picture and no object.
 bool LoadStoredItemObject(PictureBoxRecord* box, Handle image);
 Handle StoredItemObjectImage(const PictureBoxRecord* box);  // kNoHandle when the box has no live object
+// The full user type of the box's object ("Package"), empty without one.
+std::string OleObjectKindText(const PictureBoxRecord* box);
 bool IsLinkedOleObject(const PictureBoxRecord* box);
 std::int16_t GetOleObjectKind(const PictureBoxRecord* box);  // 1 linked, 2 embedded, 3 none
 std::int16_t GetOleStatusCode(const PictureBoxRecord* box);  // 49 linked, 51 embedded, 50 none

@@ -601,3 +601,43 @@ TEST_F(OleObjectsTest, ACopiedObjectPastesAsAnObjectAndItsDataObjectIsFreedWhenL
 }
 
 }  // namespace
+
+#include "pictures/ole/edit_links.h"
+
+namespace {
+
+TEST_F(OleObjectsTest, TheLinkWalkUpdateNowAndBreakLink) {
+    EXPECT_EQ(NextLinkedPictureBox(true), nullptr) << "a document without links";
+    EXPECT_EQ(UpdateLink(nullptr, false), sys::kResultFail);
+    EXPECT_EQ(CancelLink(nullptr), sys::kResultFail);
+    std::uint32_t option = 0;
+    EXPECT_EQ(GetLinkUpdateOptions(nullptr, &option), sys::kResultFail);
+
+    std::string file = BitmapFile("source.bmp", 0x20);
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, file));
+    PictureBoxRecord* embedded = NewBox();
+    ASSERT_TRUE(Insert(embedded, kInsertCreateFromFile, BitmapFile("other.bmp", 1)));
+    EXPECT_EQ(NextLinkedPictureBox(true), box);
+    EXPECT_EQ(NextLinkedPictureBox(false), nullptr) << "only linked boxes are walked";
+
+    // A manual link: not refreshed after opening, refreshed by Update Now.
+    ASSERT_EQ(SetLinkUpdateOptions(box, sys::kUpdateOnCall), sys::kResultOk);
+    ASSERT_EQ(GetLinkUpdateOptions(box, &option), sys::kResultOk);
+    EXPECT_EQ(option, sys::kUpdateOnCall);
+    sleep(1);  // a modification time of its own
+    BitmapFile("source.bmp", 0x60);
+    UpdateAutomaticLinks();
+    EXPECT_EQ(ShownGrey(box), 0x20);
+    EXPECT_EQ(UpdateLink(box, false), sys::kResultOk);
+    EXPECT_EQ(ShownGrey(box), 0x60);
+    EXPECT_EQ(OleRecordOf(box)->linkValid, 1u);
+
+    // Break Link: an ordinary picture box showing the last rendering.
+    ASSERT_EQ(GetLinkCount(CurrentDocumentSlot), 1);
+    EXPECT_EQ(CancelLink(box), sys::kResultOk);
+    EXPECT_EQ(box->embeddedObject, kNoHandle);
+    EXPECT_EQ(ShownGrey(box), 0x60);
+    EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
+}
+
+}  // namespace
