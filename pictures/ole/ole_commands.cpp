@@ -1,14 +1,19 @@
 #include "pictures/ole/ole_commands.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "model/document.h"
+#include "model/item_invalidation.h"
 #include "pictures/ole/item_data_object.h"
 #include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
 #include "system/clipboard/clipboard.h"
+#include "system/dialogs/insert_object_dialog.h"
+#include "ui/command_handlers.h"
+#include "ui/program_frame.h"
 
 bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request) {
     if (box->embeddedObject == kNoHandle) return false;
@@ -253,4 +258,37 @@ void GetOleClipboardState(bool* canPaste, bool* canPasteSpecial, bool* canLink) 
     if (canLink) *canLink = link;
     if (canPaste) *canPaste = paste;
     if (canPasteSpecial) *canPasteSpecial = link || (paste && !sys::IsClipboardFormatAvailable(sys::kFormatText));
+}
+
+bool RunInsertObjectCommand(sys::WindowHandle owner) {
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    if (!box) return false;
+    sys::InsertObjectDialogRequest dialog;
+    dialog.owner = owner;
+    dialog.flags = kInsertCreateNew | kInsertVerifyServersExist;
+    if (sys::ShowInsertObjectDialog(dialog) != 1) return false;
+    InsertObjectRequest request;
+    request.flags = dialog.flags;
+    request.clsid = dialog.clsid;
+    std::snprintf(request.fileName, sizeof request.fileName, "%s", dialog.fileName.c_str());
+    DisposeOleObject(box);
+    if (NewOleObjectRecord(box) == kNoHandle) return false;
+    if (!InsertOleObject(box, request)) {
+        DiscardOleRecord(box);
+        return false;
+    }
+    InvalidateItem(box, 0, false);
+    MarkDocumentChangedNoPrompt();
+    return true;
+}
+
+namespace {
+void InsertObjectCommand(std::uint16_t, CommandOutcome* outcome) {
+    RunInsertObjectCommand(GetFrameWindow());
+    outcome->adjustMenus = true;
+}
+}  // namespace
+
+void RegisterOleCommands() {
+    RegisterCommandHandler(212, 212, &InsertObjectCommand, true, true);
 }

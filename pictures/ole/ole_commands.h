@@ -6,6 +6,7 @@
 
 #include "model/item.h"
 #include "system/ole/ole.h"
+#include "system/window/window.h"
 
 // What the Insert Object dialog answers.
 constexpr std::uint32_t kInsertCreateNew = 0x2;
@@ -24,6 +25,12 @@ struct InsertObjectRequest {
 // shows its picture at once. False, with no storage left, when the object
 // could not be made; the caller frees the record then.
 bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request);
+
+// Edit > Insert Object for the current picture box: the dialog, then the
+// object it names replaces the box's object. False when cancelled or the
+// object could not be made.
+bool RunInsertObjectCommand(sys::WindowHandle owner);
+void RegisterOleCommands();
 
 // Runs a verb of the box's object (0 the primary one) in its server, the
 // object told the program's and the window's names first.
