@@ -7,11 +7,14 @@
 
 #include "model/document.h"
 #include "model/item_invalidation.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/ole/item_data_object.h"
 #include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
+#include "platform/resource_manager.h"
 #include "system/clipboard/clipboard.h"
 #include "system/dialogs/insert_object_dialog.h"
+#include "system/dialogs/paste_special_dialog.h"
 #include "ui/command_handlers.h"
 #include "ui/program_frame.h"
 
@@ -282,7 +285,59 @@ bool RunInsertObjectCommand(sys::WindowHandle owner) {
     return true;
 }
 
+void RunPasteSpecialCommand(sys::WindowHandle owner) {
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    if (!box) return;
+    sys::DataObject* clip = nullptr;
+    if (sys::Failed(sys::OleGetClipboard(&clip)) || !clip) return;
+    auto text = [](std::int16_t n) { return GetIndexedString(500, n); };
+    sys::PasteSpecialRequest request;
+    request.owner = owner;
+    request.source = clip;
+    request.sourceType = "Clipboard";
+    const std::uint16_t embedded = sys::EmbeddedObjectFormat(), linkSource = sys::LinkSourceFormat();
+    request.entries = {
+        {{embedded, nullptr, sys::kAspectContent, -1, sys::kMediumStorage}, text(467), text(468),
+         sys::kPasteEntryPaste | sys::kPasteEntryEnableIcon},
+        {{sys::kFormatMetafilePict, nullptr, sys::kAspectContent, -1, sys::kMediumMetafilePict}, text(473), text(474), 0},
+        {{sys::kFormatDib, nullptr, sys::kAspectContent, -1, sys::kMediumGlobal}, text(471), text(472), 0},
+        {{sys::kFormatBitmap, nullptr, sys::kAspectContent, -1, sys::kMediumGdi}, text(469), text(470), 0},
+        {{linkSource, nullptr, sys::kAspectContent, -1, sys::kMediumStream}, "%s", "%s",
+         sys::kPasteEntryLinkType1 | sys::kPasteEntryEnableIcon},
+    };
+    request.linkTypes = {linkSource};
+    const int answer = sys::ShowPasteSpecialDialog(request);
+    if (answer != 1) {
+        clip->Release();
+        return;
+    }
+    if (request.selected == 0 || request.selected == 4) {
+        clip->Release();
+        DisposeOleObject(box);
+        if (NewOleObjectRecord(box) == kNoHandle) return;
+        if (!CreateOleObjectFromClipboard(box, request.selected == 4)) DiscardOleRecord(box);
+    } else {
+        const sys::FormatDesc f = request.entries[static_cast<std::size_t>(request.selected)].format;
+        sys::StorageMedium m;
+        if (sys::Succeeded(clip->GetData(&f, &m))) {
+            const std::uint8_t* bytes = sys::GlobalLock(m.global);
+            PasteClipboardPicture(box, f.format == sys::kFormatMetafilePict ? kPastedMetafileFormat : kPastedBitmapFormat, bytes,
+                                  sys::GlobalSize(m.global), false);
+            sys::GlobalUnlock(m.global);
+            sys::ReleaseStorageMedium(&m);
+        }
+        clip->Release();
+    }
+    InvalidateItem(box, 0, false);
+    MarkDocumentChangedNoPrompt();
+}
+
 namespace {
+void PasteSpecialCommand(std::uint16_t, CommandOutcome* outcome) {
+    RunPasteSpecialCommand(GetFrameWindow());
+    outcome->adjustMenus = true;
+}
+
 void InsertObjectCommand(std::uint16_t, CommandOutcome* outcome) {
     RunInsertObjectCommand(GetFrameWindow());
     outcome->adjustMenus = true;
@@ -290,5 +345,6 @@ void InsertObjectCommand(std::uint16_t, CommandOutcome* outcome) {
 }  // namespace
 
 void RegisterOleCommands() {
+    RegisterCommandHandler(206, 206, &PasteSpecialCommand, true, true);
     RegisterCommandHandler(212, 212, &InsertObjectCommand, true, true);
 }

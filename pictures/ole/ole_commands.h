@@ -30,6 +30,9 @@ bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request);
 // object it names replaces the box's object. False when cancelled or the
 // object could not be made.
 bool RunInsertObjectCommand(sys::WindowHandle owner);
+// Edit > Paste Special: the clipboard's forms in a dialog; the one chosen
+// is embedded, pasted as a picture, or linked into the current picture box.
+void RunPasteSpecialCommand(sys::WindowHandle owner);
 void RegisterOleCommands();
 
 // Runs a verb of the box's object (0 the primary one) in its server, the

@@ -501,6 +501,50 @@ bool Offers(DataObject* data, std::uint16_t format) {
 
 DataObject* gClipboard = nullptr;
 
+// The clipboard's own formats as a data object, when no data object was set.
+class SystemClipboardData final : public DataObject {
+public:
+    HResult QueryInterface(const InterfaceId& iid, void** out) override {
+        if (!out) return kResultPointer;
+        *out = nullptr;
+        if (iid != kIidUnknown && iid != kIidDataObject) return kResultNoInterface;
+        *out = static_cast<DataObject*>(this);
+        AddRef();
+        return kResultOk;
+    }
+    std::uint32_t AddRef() override { return ++count_; }
+    std::uint32_t Release() override {
+        if (--count_) return count_;
+        delete this;
+        return 0;
+    }
+    HResult GetData(const FormatDesc* f, StorageMedium* out) override {
+        if (!f || !out || !(f->medium & (kMediumGlobal | kMediumMetafilePict | kMediumGdi))) return kDataFormatInvalid;
+        std::vector<std::uint8_t> bytes;
+        if (!OpenClipboard(0)) return kDataFormatInvalid;
+        const bool got = GetClipboardData(f->format, &bytes);
+        CloseClipboard();
+        if (!got) return kDataFormatInvalid;
+        out->medium = f->format == kFormatMetafilePict ? kMediumMetafilePict : kMediumGlobal;
+        out->global = GlobalFromBytes(bytes.data(), bytes.size());
+        out->releaser = nullptr;
+        return out->global ? kResultOk : kResultOutOfMemory;
+    }
+    HResult GetDataHere(const FormatDesc*, StorageMedium*) override { return kDataFormatInvalid; }
+    HResult QueryGetData(const FormatDesc* f) override {
+        return f && IsClipboardFormatAvailable(f->format) ? kResultOk : kResultFalse;
+    }
+    HResult GetCanonicalFormatEtc(const FormatDesc*, FormatDesc*) override { return kDataSameFormat; }
+    HResult SetData(const FormatDesc*, StorageMedium*, bool) override { return kResultNotImplemented; }
+    HResult EnumFormatEtc(std::uint32_t, EnumFormats**) override { return kResultNotImplemented; }
+    HResult DAdvise(const FormatDesc*, std::uint32_t, AdviseSink*, std::uint32_t*) override { return kResultNotImplemented; }
+    HResult DUnadvise(std::uint32_t) override { return kResultNotImplemented; }
+    HResult EnumDAdvise(void**) override { return kResultNotImplemented; }
+
+private:
+    std::uint32_t count_ = 1;
+};
+
 }  // namespace
 
 bool RegisterObjectClass(const ObjectClass& c) {
@@ -727,7 +771,11 @@ HResult OleGetClipboard(DataObject** out) {
     if (!out) return kResultPointer;
     if (gClipboard && gClipboardSequence != GetClipboardSequenceNumber()) ReleaseAndClear(gClipboard);
     *out = gClipboard;
-    if (!gClipboard) return kResultFail;
+    if (!gClipboard) {
+        if (CountClipboardFormats() == 0) return kResultFail;
+        *out = new (std::nothrow) SystemClipboardData;
+        return *out ? kResultOk : kResultOutOfMemory;
+    }
     gClipboard->AddRef();
     return kResultOk;
 }

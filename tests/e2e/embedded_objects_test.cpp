@@ -1,12 +1,14 @@
 // The real program puts objects into picture boxes: Insert Object with a
 // file, embedded and then linked, shows the file's picture in the current
 // box; a bitmap file dropped from the desktop goes into the picture box
-// under the mouse, not into the current item. The screens are kept beside
+// under the mouse, not into the current item; Paste Special lists only what
+// the clipboard holds and pastes it. The screens are kept beside
 // the test output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +23,9 @@
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "system/controls/control_messages.h"
+#include "system/clipboard/clipboard.h"
 #include "system/dialogs/insert_object_dialog.h"
+#include "system/dialogs/paste_special_dialog.h"
 #include "system/display/png_writer.h"
 #include "system/dragdrop/dropped_files.h"
 #include "system/window/input.h"
@@ -110,9 +114,10 @@ protected:
     }
     PictureBoxRecord* box = nullptr;
     PictureBoxRecord* other = nullptr;
+    PictureBoxRecord* third = nullptr;
 };
 
-TEST_F(EmbeddedObjectsTest, InsertObjectOfAFileAndADroppedBitmapGoIntoTheirBoxes) {
+TEST_F(EmbeddedObjectsTest, InsertObjectADroppedBitmapAndPasteSpecialFillTheirBoxes) {
     const fs::path folder = root / "objects";
     fs::create_directories(folder);
     WriteBitmap(folder / "red.bmp", 40, 30, 220, 20, 20);
@@ -158,6 +163,33 @@ TEST_F(EmbeddedObjectsTest, InsertObjectOfAFileAndADroppedBitmapGoIntoTheirBoxes
         EXPECT_EQ(OleRecordOf(box)->kind, kOleLinked) << "the current box kept its object";
         Redraw();
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("dropped.png")));
+    });
+    steps.push_back([this, folder] {
+        // A bitmap on the clipboard, pasted through Paste Special into a third box.
+        std::ifstream in(folder / "red.bmp", std::ios::binary);
+        std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_TRUE(sys::OpenClipboard(GetFrameWindow()));
+        sys::EmptyClipboard();
+        sys::SetClipboardData(8, file.data() + 14, file.size() - 14);
+        sys::CloseClipboard();
+        third = AddPictureBox(432, 72);
+        SetCurrentItem(third);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 206, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Paste Special");
+        EXPECT_EQ(sys::SendDialogItemMessage(dialog, sys::kPasteListId, sys::kListGetCount), 1) << "only what the clipboard holds";
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("paste_special_dialog.png")));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_NE(third->content, kNoHandle) << "the bitmap was pasted";
+        EXPECT_EQ(third->embeddedObject, 0u);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("paste_special.png")));
     });
     RunScript(std::move(steps));
 }
