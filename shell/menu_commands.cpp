@@ -15,10 +15,10 @@ namespace {
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 // Not built: the dialogs and operations of these menu entries: New Book,
-// Save Text, Save Page as EPS, Page Setup, Links, Object, Print Styles and
-// Width > Other. Their owners' handlers replace these.
+// Save Text, Save Page as EPS, Page Setup, Object, Print Styles and Width >
+// Other. Their owners' handlers replace these.
 constexpr std::uint16_t kCommandsNotBuilt[] = {
-    2303, 110, 112, 116, 210, 211, 224, 1201,
+    2303, 110, 112, 116, 211, 224, 1201,
 };
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "pictures/ole/edit_links.h"
 
+#include <new>
+
 #include "model/document.h"
+#include "pictures/ole/ole_commands.h"
 #include "pictures/ole/ole_objects.h"
 #include "platform/resource_manager.h"
 #include "system/controls/dialog.h"
+#include "system/dialogs/edit_links_dialog.h"
 
 namespace {
 
@@ -113,4 +117,83 @@ sys::HResult CancelLink(PictureBoxRecord* box) {
     link->Release();
     DisposeOleObject(box);
     return sys::kResultOk;
+}
+
+sys::HResult GetLinkSource(PictureBoxRecord* box, std::string* displayName, std::string* fullType, bool* available) {
+    sys::OleLink* link = box ? LinkOf(box) : nullptr;
+    if (!link) return sys::kResultFail;
+    OleObjectRecord* record = OleRecordOf(box);
+    if (available) *available = record->linkValid != 0;
+    auto cut = [](std::string text) {
+        if (text.size() > 79) text.resize(79);  // an 80-byte block with its terminator
+        return text;
+    };
+    if (fullType) {
+        std::u16string type;
+        auto* object = OleFromId<sys::OleObject>(record->object);
+        if (object && sys::Succeeded(object->GetUserType(sys::kUserTypeFull, &type))) *fullType = cut(sys::Utf8FromUtf16(type));
+        else fullType->clear();
+    }
+    std::u16string name;
+    const sys::HResult r = link->GetSourceDisplayName(&name);
+    if (displayName) *displayName = cut(sys::Utf8FromUtf16(name));
+    link->Release();
+    return r;
+}
+
+namespace {
+
+class DocumentLinks final : public sys::LinkContainer {
+public:
+    explicit DocumentLinks(sys::WindowHandle owner) : owner_(owner) {}
+    sys::HResult QueryInterface(const sys::InterfaceId&, void** out) override {
+        if (out) *out = nullptr;
+        return sys::kResultNoInterface;
+    }
+    std::uint32_t AddRef() override { return ++count_; }
+    std::uint32_t Release() override {
+        if (--count_) return count_;
+        delete this;
+        return 0;
+    }
+    sys::LinkId GetNextLink(sys::LinkId link) override {
+        return reinterpret_cast<sys::LinkId>(NextLinkedPictureBox(link == 0));
+    }
+    sys::HResult SetLinkUpdateOptions(sys::LinkId link, std::uint32_t option) override {
+        return ::SetLinkUpdateOptions(Box(link), option);
+    }
+    sys::HResult GetLinkUpdateOptions(sys::LinkId link, std::uint32_t* option) override {
+        return ::GetLinkUpdateOptions(Box(link), option);
+    }
+    sys::HResult GetLinkSource(sys::LinkId link, std::string* name, std::string* type, bool* available) override {
+        return ::GetLinkSource(Box(link), name, type, available);
+    }
+    sys::HResult OpenLinkSource(sys::LinkId link) override {
+        if (!link) return sys::kResultFail;
+        DoOleVerb(Box(link), 0);
+        return sys::kResultOk;
+    }
+    sys::HResult UpdateLink(sys::LinkId link, bool showError) override { return ::UpdateLink(Box(link), showError, owner_); }
+    sys::HResult CancelLink(sys::LinkId link) override {
+        const sys::HResult r = ::CancelLink(Box(link));
+        if (sys::Succeeded(r)) MarkDocumentChangedNoPrompt();
+        return r;
+    }
+
+private:
+    static PictureBoxRecord* Box(sys::LinkId link) { return reinterpret_cast<PictureBoxRecord*>(link); }
+    sys::WindowHandle owner_;
+    std::uint32_t count_ = 1;
+};
+
+}  // namespace
+
+void RunEditLinksCommand(sys::WindowHandle owner) {
+    auto* links = new (std::nothrow) DocumentLinks(owner);
+    if (!links) return;
+    sys::EditLinksRequest request;
+    request.owner = owner;
+    request.container = links;
+    sys::ShowEditLinksDialog(request);
+    links->Release();
 }

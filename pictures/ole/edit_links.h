@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/item.h"
 #include "system/ole/ole.h"
@@ -27,3 +28,9 @@ sys::HResult GetLinkUpdateOptions(PictureBoxRecord* link, std::uint32_t* option)
 sys::HResult UpdateLink(PictureBoxRecord* link, bool showError, sys::WindowHandle owner = 0);
 // Break Link: the box keeps its last picture as an ordinary picture.
 sys::HResult CancelLink(PictureBoxRecord* link);
+// The link's source name and its object's full type, each cut to 79
+// characters, and whether the source was found.
+sys::HResult GetLinkSource(PictureBoxRecord* link, std::string* displayName, std::string* fullType, bool* available);
+
+// Edit > Links: the Links dialog over the current document's links.
+void RunEditLinksCommand(sys::WindowHandle owner);

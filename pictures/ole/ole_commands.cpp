@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "pictures/clipboard_pictures.h"
+#include "pictures/ole/edit_links.h"
 #include "pictures/ole/item_data_object.h"
 #include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
@@ -333,6 +334,11 @@ void RunPasteSpecialCommand(sys::WindowHandle owner) {
 }
 
 namespace {
+void LinksCommand(std::uint16_t, CommandOutcome* outcome) {
+    RunEditLinksCommand(GetFrameWindow());
+    outcome->adjustMenus = true;
+}
+
 void PasteSpecialCommand(std::uint16_t, CommandOutcome* outcome) {
     RunPasteSpecialCommand(GetFrameWindow());
     outcome->adjustMenus = true;
@@ -346,5 +352,6 @@ void InsertObjectCommand(std::uint16_t, CommandOutcome* outcome) {
 
 void RegisterOleCommands() {
     RegisterCommandHandler(206, 206, &PasteSpecialCommand, true, true);
+    RegisterCommandHandler(210, 210, &LinksCommand, true, true);
     RegisterCommandHandler(212, 212, &InsertObjectCommand, true, true);
 }

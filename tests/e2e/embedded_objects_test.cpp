@@ -1,6 +1,7 @@
 // The real program puts objects into picture boxes: Insert Object with a
 // file, embedded and then linked, shows the file's picture in the current
-// box; a bitmap file dropped from the desktop goes into the picture box
+// box; the Links dialog sets the link to Manual and breaks it, leaving the
+// picture; a bitmap file dropped from the desktop goes into the picture box
 // under the mouse, not into the current item; Paste Special lists only what
 // the clipboard holds and pastes it. The screens are kept beside
 // the test output.
@@ -19,11 +20,13 @@
 #include "model/group.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/ole/edit_links.h"
 #include "pictures/ole/ole_objects.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "system/controls/control_messages.h"
 #include "system/clipboard/clipboard.h"
+#include "system/dialogs/edit_links_dialog.h"
 #include "system/dialogs/insert_object_dialog.h"
 #include "system/dialogs/paste_special_dialog.h"
 #include "system/display/png_writer.h"
@@ -117,7 +120,7 @@ protected:
     PictureBoxRecord* third = nullptr;
 };
 
-TEST_F(EmbeddedObjectsTest, InsertObjectADroppedBitmapAndPasteSpecialFillTheirBoxes) {
+TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
     const fs::path folder = root / "objects";
     fs::create_directories(folder);
     WriteBitmap(folder / "red.bmp", 40, 30, 220, 20, 20);
@@ -148,6 +151,31 @@ TEST_F(EmbeddedObjectsTest, InsertObjectADroppedBitmapAndPasteSpecialFillTheirBo
         Redraw();
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("linked.png")));
     });
+    steps.push_back([] {
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 210, 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Links");
+        EXPECT_EQ(sys::SendDialogItemMessage(dialog, sys::kLinksListId, sys::kListGetCount), 1);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("links_dialog.png")));
+        sys::InjectKeyStroke('M', 4);  // Alt+M: Manual
+    });
+    steps.push_back([this] {
+        std::uint32_t option = 0;
+        EXPECT_EQ(GetLinkUpdateOptions(box, &option), 0);
+        EXPECT_EQ(option, 3u) << "the link updates manually";
+        sys::InjectKeyStroke('B', 4);  // Alt+B: Break Link
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
+        EXPECT_EQ(box->embeddedObject, 0u);
+        EXPECT_NE(box->content, kNoHandle) << "the last picture stays";
+        EXPECT_EQ(sys::SendDialogItemMessage(sys::GetActiveWindow(), sys::kLinksListId, sys::kListGetCount), 0);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
     steps.push_back([this, folder] {
         // The green file dropped on the second box while the first is current.
         SetCurrentItem(box);
@@ -160,7 +188,7 @@ TEST_F(EmbeddedObjectsTest, InsertObjectADroppedBitmapAndPasteSpecialFillTheirBo
     steps.push_back([this] {
         EXPECT_NE(other->content, kNoHandle) << "the box under the mouse took the file";
         EXPECT_EQ(other->embeddedObject, 0u) << "a picture file is imported, not embedded";
-        EXPECT_EQ(OleRecordOf(box)->kind, kOleLinked) << "the current box kept its object";
+        EXPECT_EQ(box->embeddedObject, 0u) << "the current box kept its own content";
         Redraw();
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("dropped.png")));
     });

@@ -216,7 +216,7 @@ TEST_F(MenuCommandsTest, EveryMenuEntryHasAHandlerAndTheUnbuiltOnesBeep) {
             if (std::find(beforeTheTable.begin(), beforeTheTable.end(), id) == beforeTheTable.end())
                 EXPECT_TRUE(HasCommandHandler(id)) << "menu entry " << id << " does nothing";
 
-        const std::uint16_t notBuilt[] = {110, 112, 116, 210, 211, 224, 1201, 2303};
+        const std::uint16_t notBuilt[] = {110, 112, 116, 211, 224, 1201, 2303};
         TextBoxRecord* box = TypeIntoAutomaticBox();
         ASSERT_NE(box, nullptr);
         InsertStoryText(0, 5, "words");
