@@ -1,6 +1,8 @@
 #include "pictures/ole/edit_links.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "model/document.h"
 #include "pictures/ole/ole_commands.h"
@@ -113,7 +115,7 @@ sys::HResult UpdateLink(PictureBoxRecord* box, bool showError, sys::WindowHandle
 sys::HResult CancelLink(PictureBoxRecord* box) {
     sys::OleLink* link = box ? LinkOf(box) : nullptr;
     if (!link) return sys::kResultFail;
-    link->SetSourceDisplayName(u"");
+    link->SetSourceMoniker(nullptr, sys::ClassId{});
     link->Release();
     DisposeOleObject(box);
     return sys::kResultOk;
@@ -139,6 +141,82 @@ sys::HResult GetLinkSource(PictureBoxRecord* box, std::string* displayName, std:
     if (displayName) *displayName = cut(sys::Utf8FromUtf16(name));
     link->Release();
     return r;
+}
+
+bool BuildSourceMoniker(const std::string& displayName, std::uint32_t fileNameLength, sys::Moniker** out) {
+    *out = nullptr;
+    const std::u16string name = sys::Utf16FromUtf8(displayName);
+    const std::size_t fileLength = std::min<std::size_t>(fileNameLength, name.size());
+    sys::Moniker* file = nullptr;
+    if (sys::Failed(sys::CreateFileMoniker(std::u16string_view(name).substr(0, fileLength), &file)) || !file) return false;
+    if (name.size() <= fileLength + 1) {
+        *out = file;
+        return true;
+    }
+    sys::Moniker* item = nullptr;
+    sys::CreateItemMoniker(u"!", std::u16string_view(name).substr(fileLength + 1), &item);
+    sys::HResult r = item ? sys::CreateGenericComposite(file, item, out) : sys::kResultFail;
+    file->Release();
+    if (item) item->Release();
+    return sys::Succeeded(r) && *out;
+}
+
+bool ParseSourceName(const std::string& displayName, std::uint32_t* charsEaten, sys::Moniker** out, sys::ClassId* clsid) {
+    *out = nullptr;
+    *clsid = sys::ClassId{};
+    if (charsEaten) *charsEaten = 0;
+    std::u16string name = sys::Utf16FromUtf8(displayName);
+    if (name.size() > 512) name.resize(512);
+    if (sys::Failed(sys::MkParseDisplayName(name, charsEaten, out)) || !*out) return false;
+    sys::OleObject* bound = nullptr;
+    if (sys::Succeeded((*out)->BindToObject(sys::kIidOleObject, reinterpret_cast<void**>(&bound))) && bound) {
+        bound->GetUserClassID(clsid);
+        bound->Release();
+    }
+    return true;
+}
+
+std::uint32_t SourceFileNameLength(sys::Moniker* moniker) {
+    if (!moniker) return 0;
+    std::vector<sys::Moniker*> parts;
+    std::uint32_t kind = 0;
+    moniker->IsSystemMoniker(&kind);
+    if (kind == sys::kMonikerGenericComposite) moniker->Components(&parts);
+    sys::Moniker* first = parts.empty() ? moniker : parts.front();
+    std::u16string name;
+    first->GetDisplayName(&name);
+    for (sys::Moniker* m : parts) m->Release();
+    return static_cast<std::uint32_t>(name.size());
+}
+
+sys::HResult SetLinkSource(PictureBoxRecord* box, const std::string& displayName, std::uint32_t fileNameLength,
+                           std::uint32_t* charsEaten, bool validate) {
+    sys::OleLink* link = box ? LinkOf(box) : nullptr;
+    if (!link) return sys::kResultFail;
+    OleObjectRecord* record = OleRecordOf(box);
+    record->linkValid = 0;
+    sys::Moniker* moniker = nullptr;
+    sys::ClassId clsid{};
+    bool valid = false;
+    const bool made = validate ? ParseSourceName(displayName, charsEaten, &moniker, &clsid) : BuildSourceMoniker(displayName, fileNameLength, &moniker);
+    if (validate) valid = !clsid.IsNull();
+    if (!made) {
+        link->Release();
+        return sys::kResultFail;
+    }
+    sys::HResult r;
+    if (!moniker) {
+        r = link->SetSourceDisplayName(sys::Utf16FromUtf8(displayName));
+    } else {
+        r = link->SetSourceMoniker(moniker, clsid);
+        moniker->Release();
+    }
+    link->Release();
+    if (sys::Failed(r)) return r;
+    if ((record = OleRecordOf(box))) record->linkValid = valid ? 1 : 0;
+    if (auto* object = OleFromId<sys::OleObject>(record->object)) object->Update();
+    RefreshBoxFromObject(box);
+    return sys::kResultOk;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/item.h"
+#include "system/ole/moniker.h"
 #include "system/ole/ole.h"
 #include "system/window/window.h"
 
@@ -31,6 +32,21 @@ sys::HResult CancelLink(PictureBoxRecord* link);
 // The link's source name and its object's full type, each cut to 79
 // characters, and whether the source was found.
 sys::HResult GetLinkSource(PictureBoxRecord* link, std::string* displayName, std::string* fullType, bool* available);
+
+// Change Source: the link follows the named source. Without validate the
+// name is split at fileNameLength into a file and an item moniker; with it
+// the name is parsed and bound, and the link is valid when the source's
+// class is known. E_FAIL when no moniker results (only the link-valid flag
+// changes then).
+sys::HResult SetLinkSource(PictureBoxRecord* link, const std::string& displayName, std::uint32_t fileNameLength,
+                           std::uint32_t* charsEaten, bool validate);
+// The file moniker of the name's first fileNameLength characters, composed
+// with an item moniker of what follows one delimiter after them.
+bool BuildSourceMoniker(const std::string& displayName, std::uint32_t fileNameLength, sys::Moniker** out);
+bool ParseSourceName(const std::string& displayName, std::uint32_t* charsEaten, sys::Moniker** out, sys::ClassId* clsid);
+// The length of the display name of the moniker's file part (its first
+// component); 0 for none.
+std::uint32_t SourceFileNameLength(sys::Moniker* moniker);
 
 // Edit > Links: the Links dialog over the current document's links.
 void RunEditLinksCommand(sys::WindowHandle owner);

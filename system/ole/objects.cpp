@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "system/clipboard/clipboard.h"
+#include "system/ole/moniker.h"
 #include "system/ole/ole.h"
 
 namespace sys {
@@ -269,14 +270,48 @@ public:
     }
     HResult SetSourceDisplayName(std::u16string_view name) override {
         source_ = Utf8FromUtf16(name);
+        item_.clear();
         dirty_ = true;
         return kResultOk;
     }
     HResult GetSourceDisplayName(std::u16string* out) override {
-        *out = Utf16FromUtf8(source_);
+        *out = Utf16FromUtf8(source_ + item_);
         return kResultOk;
     }
     HResult BindIfRunning() override { return kResultOk; }
+    HResult SetSourceMoniker(Moniker* moniker, const ClassId&) override {
+        source_.clear();
+        item_.clear();
+        dirty_ = true;
+        if (!moniker) return kResultOk;
+        std::vector<Moniker*> parts;
+        moniker->Components(&parts);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            std::u16string name;
+            parts[i]->GetDisplayName(&name);
+            if (i == 0) source_ = Utf8FromUtf16(name);
+            else item_ += Utf8FromUtf16(name);
+            parts[i]->Release();
+        }
+        return kResultOk;
+    }
+    HResult GetSourceMoniker(Moniker** out) override {
+        if (!out) return kResultPointer;
+        *out = nullptr;
+        if (source_.empty()) return kLinkUnavailable;
+        Moniker* file = nullptr;
+        HResult r = CreateFileMoniker(Utf16FromUtf8(source_), &file);
+        if (Failed(r) || item_.empty()) {
+            *out = file;
+            return r;
+        }
+        Moniker* item = nullptr;
+        CreateItemMoniker(u"!", Utf16FromUtf8(item_.substr(1)), &item);
+        r = CreateGenericComposite(file, item, out);
+        file->Release();
+        if (item) item->Release();
+        return r;
+    }
 
     void SetRendering(std::uint16_t format, std::vector<std::uint8_t> bytes) {
         renderFormat_ = format;
@@ -320,7 +355,8 @@ protected:
     std::uint16_t renderFormat_ = kFormatDib;
     std::vector<std::uint8_t> rendering_;
     std::uint32_t updateOption_ = kUpdateAlways;
-    std::string source_;
+    std::string source_;  // the file
+    std::string item_;    // what names a part of it ("!Sheet1!R1C1"), or empty
 };
 
 class StaticPicture final : public BasicObject {
@@ -411,7 +447,11 @@ protected:
         modified_ = static_cast<std::int64_t>(Get32(link.data() + 4) | std::uint64_t(Get32(link.data() + 8)) << 32);
         std::uint32_t n = Get32(link.data() + 12);
         if (n > link.size() - 16) return kStorageCorrupt;
-        source_.assign(link.begin() + 16, link.begin() + 16 + n);
+        std::string name(link.begin() + 16, link.begin() + 16 + n);
+        // The file, then after a NUL the items inside it.
+        const auto nul = name.find('\0');
+        source_ = name.substr(0, nul);
+        item_ = nul == std::string::npos ? std::string() : name.substr(nul + 1);
         return kResultOk;
     }
     HResult SaveNative(Storage* storage) override {
@@ -419,8 +459,9 @@ protected:
         Put32(link, updateOption_);
         Put32(link, static_cast<std::uint32_t>(modified_));
         Put32(link, static_cast<std::uint32_t>(static_cast<std::uint64_t>(modified_) >> 32));
-        Put32(link, static_cast<std::uint32_t>(source_.size()));
-        link.insert(link.end(), source_.begin(), source_.end());
+        std::string name = item_.empty() ? source_ : source_ + std::string(1, '\0') + item_;
+        Put32(link, static_cast<std::uint32_t>(name.size()));
+        link.insert(link.end(), name.begin(), name.end());
         return WriteStream(storage, kLinkStream, link);
     }
 

@@ -135,6 +135,10 @@ public:
     virtual HResult SetSourceDisplayName(std::u16string_view name) = 0;
     virtual HResult GetSourceDisplayName(std::u16string* out) = 0;
     virtual HResult BindIfRunning() = 0;
+    // The source as a moniker: a file, and after it the items inside it.
+    // Null breaks the link (it then has no source).
+    virtual HResult SetSourceMoniker(Moniker* moniker, const ClassId& clsid) = 0;
+    virtual HResult GetSourceMoniker(Moniker** out) = 0;
 
 protected:
     ~OleLink() = default;

@@ -641,3 +641,59 @@ TEST_F(OleObjectsTest, TheLinkWalkUpdateNowAndBreakLink) {
 }
 
 }  // namespace
+
+#include "system/ole/moniker.h"
+
+namespace {
+
+std::string DisplayName(sys::Moniker* m) {
+    std::u16string name;
+    m->GetDisplayName(&name);
+    return sys::Utf8FromUtf16(name);
+}
+
+TEST_F(OleObjectsTest, ASourceNameSplitsIntoAFileAndAnItemAndChangesTheLink) {
+    // Eight characters of file, then the item path after one delimiter.
+    sys::Moniker* m = nullptr;
+    ASSERT_TRUE(BuildSourceMoniker("book.xls!Sheet1!R1C1", 8, &m));
+    std::uint32_t kind = 0;
+    m->IsSystemMoniker(&kind);
+    EXPECT_EQ(kind, sys::kMonikerGenericComposite);
+    std::vector<sys::Moniker*> parts;
+    m->Components(&parts);
+    ASSERT_EQ(parts.size(), 2u);
+    parts[0]->IsSystemMoniker(&kind);
+    EXPECT_EQ(kind, sys::kMonikerFile);
+    EXPECT_EQ(DisplayName(parts[0]), "book.xls");
+    parts[1]->IsSystemMoniker(&kind);
+    EXPECT_EQ(kind, sys::kMonikerItem);
+    EXPECT_EQ(DisplayName(parts[1]), "!Sheet1!R1C1");
+    for (sys::Moniker* p : parts) p->Release();
+    EXPECT_EQ(SourceFileNameLength(m), 8u);
+    m->Release();
+    ASSERT_TRUE(BuildSourceMoniker("book.xls", 8, &m));
+    m->IsSystemMoniker(&kind);
+    EXPECT_EQ(kind, sys::kMonikerFile) << "no item without more name";
+    m->Release();
+    EXPECT_EQ(SourceFileNameLength(nullptr), 0u);
+
+    // Change Source with validation: an existing file binds and the link follows it.
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, BitmapFile("first.bmp", 0x10)));
+    const std::string second = BitmapFile("second.bmp", 0x70);
+    std::uint32_t eaten = 0;
+    EXPECT_EQ(SetLinkSource(box, second + "!Part", 0, &eaten, true), sys::kResultOk);
+    EXPECT_EQ(eaten, second.size() + 5);
+    EXPECT_EQ(OleRecordOf(box)->linkValid, 1u);
+    EXPECT_EQ(ShownGrey(box), 0x70);
+    std::string name, type;
+    bool available = false;
+    ASSERT_EQ(GetLinkSource(box, &name, &type, &available), sys::kResultOk);
+    EXPECT_EQ(name, (second + "!Part").substr(0, 79));
+    EXPECT_EQ(type, "Linked File");
+    // A name that names no file: refused, and only the link-valid flag changes.
+    EXPECT_EQ(SetLinkSource(box, dir + "/none.bmp", 0, &eaten, true), sys::kResultFail);
+    EXPECT_EQ(OleRecordOf(box)->linkValid, 0u);
+    EXPECT_EQ(ShownGrey(box), 0x70);
+}
+
+}  // namespace
