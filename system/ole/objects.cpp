@@ -362,6 +362,10 @@ protected:
 class StaticPicture final : public BasicObject {
 public:
     StaticPicture() : BasicObject(kClsidStaticPicture, false) {}
+    HResult EnumVerbs(std::vector<OleVerb>* out) override {
+        out->clear();  // a picture with no server has none
+        return kResultOk;
+    }
 
 protected:
     HResult RunVerb(std::int32_t) override { return kObjectStatic; }
@@ -372,6 +376,10 @@ protected:
 class Package final : public BasicObject {
 public:
     Package() : BasicObject(kClsidPackage, false) {}
+    HResult EnumVerbs(std::vector<OleVerb>* out) override {
+        *out = {{kVerbPrimary, u"Save &Copy..."}};
+        return kResultOk;
+    }
     HResult FromFile(const std::string& path) {
         if (!ReadFileBytes(path, &bytes_)) return kStorageFileNotFound;
         auto slash = path.find_last_of('/');
@@ -417,6 +425,10 @@ private:
 class FileLink final : public BasicObject {
 public:
     FileLink() : BasicObject(kClsidFileLink, true) {}
+    HResult EnumVerbs(std::vector<OleVerb>* out) override {
+        *out = {{kVerbPrimary, u"&Open"}};
+        return kResultOk;
+    }
     HResult ToFile(const std::string& path) {
         source_ = path;
         return Update();

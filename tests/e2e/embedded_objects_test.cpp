@@ -20,6 +20,7 @@
 #include "model/group.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/object_menu.h"
 #include "pictures/ole/edit_links.h"
 #include "pictures/ole/ole_objects.h"
 #include "scripted_program.h"
@@ -27,6 +28,7 @@
 #include "system/controls/control_messages.h"
 #include "system/clipboard/clipboard.h"
 #include "system/dialogs/edit_links_dialog.h"
+#include "system/menu/menu.h"
 #include "system/dialogs/insert_object_dialog.h"
 #include "system/dialogs/paste_special_dialog.h"
 #include "system/display/png_writer.h"
@@ -34,6 +36,7 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "ui/document_windows.h"
+#include "ui/menu_utilities.h"
 #include "ui/program_frame.h"
 
 namespace e2e {
@@ -142,6 +145,14 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
         EXPECT_TRUE(CurrentDocument->changeFlags != 0);
         Redraw();
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("embedded.png")));
+        // The Edit menu's object entry offers the package's verb.
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        ASSERT_NE(GetVerbCommandBase(), 0);
+        sys::MenuHandle edit = 0;
+        int position = -1;
+        ASSERT_TRUE(sys::FindMenuItem(GetMainMenuBar(), 210, sys::kMenuByCommand, &edit, &position));
+        EXPECT_EQ(sys::GetMenuString(edit, 10, sys::kMenuByPosition), "Save Copy Package &Object");
+        EXPECT_EQ(sys::GetMenuItemId(edit, 10), GetVerbCommandBase());
     });
     InsertObjectSteps(steps, folder / "blue.bmp", true);
     steps.push_back([this] {
