@@ -30,6 +30,8 @@ std::vector<ObjectClass>& Registry() {
     return classes;
 }
 
+// Not built: the program's hook (the Save dialog for the copy); until it
+// is installed a package's verb does nothing.
 PackageSaveHook gPackageSave = nullptr;
 
 HResult WriteStream(Storage* storage, std::u16string_view name, const std::vector<std::uint8_t>& bytes) {
