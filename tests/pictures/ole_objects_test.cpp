@@ -52,6 +52,7 @@ struct TestServer final : sys::OleObject, sys::PersistStorage, sys::DataObject {
     sys::ClientSite* site = nullptr;
     sys::AdviseSink* sink = nullptr;
     std::vector<std::uint8_t> picture;
+    std::vector<std::uint8_t> metafile;  // a metafile picture (16-byte head and records), when it has one
     std::vector<std::int32_t> verbs;
     bool dirty = true;
     TestServer() { gLastServer = this; }
@@ -142,13 +143,15 @@ struct TestServer final : sys::OleObject, sys::PersistStorage, sys::DataObject {
     // The rendering: a bitmap, offered only when there is one.
     sys::HResult GetData(const sys::FormatDesc* f, sys::StorageMedium* out) override {
         if (QueryGetData(f) != sys::kResultOk) return sys::kDataFormatInvalid;
-        out->medium = sys::kMediumGlobal;
-        out->global = sys::GlobalFromBytes(picture.data(), picture.size());
+        const std::vector<std::uint8_t>& bytes = f->format == sys::kFormatMetafilePict ? metafile : picture;
+        out->medium = f->format == sys::kFormatMetafilePict ? sys::kMediumMetafilePict : sys::kMediumGlobal;
+        out->global = sys::GlobalFromBytes(bytes.data(), bytes.size());
         out->releaser = nullptr;
         return sys::kResultOk;
     }
     sys::HResult GetDataHere(const sys::FormatDesc*, sys::StorageMedium*) override { return sys::kDataFormatInvalid; }
     sys::HResult QueryGetData(const sys::FormatDesc* f) override {
+        if (f && f->format == sys::kFormatMetafilePict) return metafile.empty() ? sys::kResultFalse : sys::kResultOk;
         return f && f->format == sys::kFormatDib && !picture.empty() ? sys::kResultOk : sys::kResultFalse;
     }
     sys::HResult GetCanonicalFormatEtc(const sys::FormatDesc*, sys::FormatDesc*) override { return sys::kDataSameFormat; }
@@ -694,6 +697,35 @@ TEST_F(OleObjectsTest, ASourceNameSplitsIntoAFileAndAnItemAndChangesTheLink) {
     EXPECT_EQ(SetLinkSource(box, dir + "/none.bmp", 0, &eaten, true), sys::kResultFail);
     EXPECT_EQ(OleRecordOf(box)->linkValid, 0u);
     EXPECT_EQ(ShownGrey(box), 0x70);
+}
+
+}  // namespace
+
+#include "system/draw/draw.h"
+#include "system/draw/metafile.h"
+
+namespace {
+
+TEST_F(OleObjectsTest, ANewObjectShowsItsPictureWhenItsServerSaves) {
+    ASSERT_TRUE(Insert(box, kInsertCreateNew));
+    TestServer* server = gLastServer;
+    // The server draws a filled square and saves.
+    sys::DeviceContext dc = sys::NewMetafileContext();
+    sys::DrawObject brush = sys::NewSolidBrush(sys::MakeColorRef(200, 30, 30));
+    sys::SelectDrawingObject(dc, brush);
+    sys::DrawRectangle(dc, 0, 0, 1000, 1000);
+    const std::vector<std::uint8_t> records = sys::CloseMetafileContext(dc);
+    sys::DeleteDrawingObject(brush);
+    std::vector<std::uint8_t> picture(16, 0);
+    const std::int32_t head[3] = {8, 2540, 2540};  // anisotropic, one inch square
+    std::memcpy(picture.data(), head, sizeof head);
+    picture.insert(picture.end(), records.begin(), records.end());
+    server->metafile = picture;
+    EXPECT_EQ(box->content, kNoHandle);
+    ASSERT_EQ(server->site->SaveObject(), sys::kResultOk);
+    ASSERT_NE(box->content, kNoHandle) << "the saved object's picture shows";
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(box->content)->kind, kPictureKindMetafile);
+    EXPECT_EQ(OleRecordOf(box)->isNew, 0u);
 }
 
 }  // namespace
