@@ -1849,12 +1849,14 @@ std::int16_t ReadItem(ItemRecord** out) {
     if (PictureBoxRecord* box = AsPictureBox(item); box && box->clippingReference < 0) box->clippingReference = 0;
     item->embeddedObject = image;
     item->taggedData = tags;
-    // A picture box's object is made again from the block stored with it;
-    // a block that gives none leaves the box its picture.
+    // A picture box's object is made again from the block stored with it.
+    // A block that gives none (damaged, or of a class no server here
+    // makes) leaves the box its picture and is kept as it was read, so
+    // that saving the document loses nothing of it.
     if (PictureBoxRecord* box = AsPictureBox(item); box && image != kNoHandle) {
         item->embeddedObject = kNoHandle;
-        LoadStoredItemObject(box, image);
-        FreeHandle(image);
+        if (LoadStoredItemObject(box, image)) FreeHandle(image);
+        else item->embeddedObject = image;
     }
     if (IsLineShape(item->shape) && item->frameStyle != 0 && (item->lineFlags & 1)) {
         item->lineFlags = static_cast<std::uint8_t>(item->lineFlags & ~1);
