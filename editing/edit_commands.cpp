@@ -404,6 +404,8 @@ std::int16_t DeleteCommand() {
         const bool keep = answer == kAlertButtonNo;
         KeptRunaround kept{};
         if (keep) kept = TakeRunaroundIntoBoxSpace(box);
+        // A cleared box's object goes with its picture.
+        DisposeOleObject(box);
         ClearPictureFromBox(box);
         if (keep) {
             PutRunaroundBack(box, kept);

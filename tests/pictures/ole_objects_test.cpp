@@ -729,3 +729,22 @@ TEST_F(OleObjectsTest, ANewObjectShowsItsPictureWhenItsServerSaves) {
 }
 
 }  // namespace
+
+#include "model/undo_recording.h"
+#include "pictures/get_picture.h"
+
+namespace {
+
+TEST_F(OleObjectsTest, GetPictureReplacesTheBoxsObject) {
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile, BitmapFile("object.bmp", 0x31)));
+    const std::string name = OleRecordOf(box)->storageName;
+    SetCurrentItem(box);
+    ASSERT_EQ(GetPictureCommand(BitmapFile("plain.bmp", 0x52).c_str()), 0);
+    EXPECT_EQ(box->embeddedObject, kNoHandle) << "the file's picture took the object's place";
+    EXPECT_NE(box->pictureRecord, kNoHandle);
+    EXPECT_TRUE(RootHas(name.c_str())) << "the Undo of the change still holds the object";
+    PrepareUndo(kUndoNothing);
+    EXPECT_FALSE(RootHas(name.c_str())) << "gone with the last use";
+}
+
+}  // namespace
