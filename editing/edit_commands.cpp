@@ -31,6 +31,8 @@
 #include "model/view_state.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/get_picture.h"
+#include "pictures/ole/ole_commands.h"
+#include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
@@ -297,6 +299,11 @@ void CutCommand() {
     if (PictureBoxRecord* box = ContentPictureBox()) {
         const std::uint8_t runaround = box->runaroundType;
         CopyPictureToSystemClipboard(box);
+        // The object goes onto the object clipboard, and out of the box.
+        if (OleRecordOf(box)) {
+            CopyOleObjectToClipboard(box, nullptr, 0);
+            DisposeOleObject(box);
+        }
         PrepareUndo(kUndoCut);
         ClearPictureFromBox(box);
         if (runaround > 1) InvalidateItemAndWrap(box, nullptr, false);
@@ -340,6 +347,10 @@ std::int32_t CopyContentToClipboard() {
         CopyTextToHolder(kClipboardTextHolder);
     } else if (PictureBoxRecord* box = ContentPictureBox()) {
         CopyPictureToSystemClipboard(box);
+        if (OleRecordOf(box) && box->content != kNoHandle)
+            CopyOleObjectToClipboard(box, DerefHandle(box->content), static_cast<std::size_t>(GetHandleSize(box->content)));
+        else if (OleRecordOf(box))
+            CopyOleObjectToClipboard(box, nullptr, 0);
     }
     return 1;
 }
@@ -393,6 +404,8 @@ std::int16_t DeleteCommand() {
         const bool keep = answer == kAlertButtonNo;
         KeptRunaround kept{};
         if (keep) kept = TakeRunaroundIntoBoxSpace(box);
+        // A cleared box's object goes with its picture.
+        DisposeOleObject(box);
         ClearPictureFromBox(box);
         if (keep) {
             PutRunaroundBack(box, kept);
@@ -597,6 +610,8 @@ std::uint32_t PasteClipboardPictureData(PictureBoxRecord* box) {
 // Not built: the picture paste of the picture import, which takes over from here.
 void PastePictureFromClipboard(PictureBoxRecord* box) {
     if (!box) return;
+    // An object that can be embedded wins over the pictures beside it.
+    if (PasteOleObjectIntoPictureBox(box)) return;
     const std::uint32_t format = PasteClipboardPictureData(box);
     if (format == 0 || PictureRecordFormat == 0) return;
     const Handle bytes = AllocateHandle(0);

@@ -364,7 +364,8 @@ void DeactivateModelessTextControl() {
 }
 
 bool DragPictureOut(ItemRecord*, sys::WindowHandle) {
-    // The desktop takes no pictures from a drag here: the system drag is
+    // Not built: the drag of a box's object or picture to other programs
+    // (its data object and the desktop's drag protocol); the system drag is
     // cancelled at once and the item drag goes on.
     return false;
 }

@@ -14,6 +14,7 @@
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/undo_recording.h"
+#include "pictures/ole/ole_objects.h"
 #include "pictures/outline_path.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
@@ -94,6 +95,8 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     // kept for Undo, which brings it back in place of the new one.
     if (box->content != kNoHandle || box->contentReference != 0 || box->pictureRecord != kNoHandle) {
         PrepareUndo(kUndoDeletion);
+        // A picture of a file replaces the box's object too.
+        DisposeOleObject(box);
         ClearPictureFromBox(box);
     } else {
         PrepareUndo(kUndoNothing);

@@ -17,6 +17,7 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "pictures/get_picture.h"
+#include "pictures/ole/ole_objects.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
 #include "model/item_list.h"
@@ -168,9 +169,12 @@ void ShowRowColumns(std::int32_t row, const RowData& data) {
     std::string name = RecordPath(box);
     // A link an import module manages shows the module's name for it.
     if (std::string shown; box && QueryModulePictureLink(box, &shown, nullptr, false) && !shown.empty()) name = shown;
-    // Not built: the embedded-object kind texts and "Static object" of
-    // pictures without a file record.
-    if (box && box->pictureRecord == kNoHandle) name = "-";
+    // A picture without a file record: its object's kind.
+    // Not built: "Static object" for one without an object.
+    if (box && box->pictureRecord == kNoHandle) {
+        name = OleObjectKindText(box);
+        if (name.empty()) name = "-";
+    }
     SetCell(row, kColumnName, name);
     SetCell(row, kColumnType, GetPictureTypeText(data.head.fileType));
     SetCell(row, kColumnStatus, StatusText(data.head.status, false));

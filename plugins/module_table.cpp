@@ -16,11 +16,13 @@
 #include "files/host_function_tables.h"
 #include "model/document_slots.h"
 #include "model/table_grid.h"
+#include "pictures/object_menu.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/program_host_functions.h"
+#include "plugins/service_entries.h"
 #include "print/report_file_data.h"
 #include "shell/language_switch.h"
 #include "shell/module_loader_hooks.h"
@@ -784,4 +786,6 @@ void InstallModuleLoaderHooks() {
     hooks.shutDownModules = &ShutDownModules;
     SetModuleLoaderHooks(hooks);
     InstallProgramHostFunctions();
+    // The object verbs take their command ids from the modules' counter.
+    SetVerbCommandAllocator(&AllocateMenuCommandId);
 }

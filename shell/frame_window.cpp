@@ -37,6 +37,7 @@
 #include "model/page_dialogs.h"
 #include "model/page_operations.h"
 #include "pictures/ole/drop_target.h"
+#include "pictures/ole/ole_commands.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
 #include "platform/font_table.h"
@@ -645,6 +646,7 @@ void InstallFrameWindow() {
     InstallUndoCommand();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    RegisterOleCommands();
     RegisterGoToPageCommand();
     RegisterPreferencesDialogCommands();
     RegisterStyleSheetCommands();

@@ -1066,7 +1066,7 @@ void AdjustMenusWith(const MenuFacts& facts, std::int16_t redraw) {
         CheckEntry(Slot(kMenuSlotTextStyle), 307, false);
         ResetMenuCheckCaches();
     }
-    AdjustObjectMenuEntries(GetFrameWindow(), GetMainMenuBar());
+    AdjustOleMenuItems(GetFrameWindow(), GetMainMenuBar());
     SetCurrentPort(savedPort);
 }
 

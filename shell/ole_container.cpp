@@ -57,7 +57,7 @@ ItemRecord* ItemAtScreenPoint(std::int16_t slot, sys::Point screen) {
     event.v = static_cast<std::int16_t>(screen.y);
     event.modifiers = 0;
     ItemRecord* found = nullptr;
-    if (LocateSpreadUnderMouse(true)) found = FindItemAtPoint(nullptr, false);
+    if (LocateSpreadUnderMouse(true)) found = FindItemAtPoint(nullptr, true);
     event = saved;
     SetCurrentDocument(previous);
     return found;
@@ -71,18 +71,17 @@ bool OpenDroppedFile(const std::string& name) {
 
 // The file's specification {0, volume, directory, name} for the import.
 std::int16_t ImportIntoBox(ItemRecord* box, const std::string& name) {
-    const std::int32_t size = static_cast<std::int32_t>(8 + name.size() + 1);
-    Handle spec = AllocateHandleClear(size);
-    if (spec == kNoHandle) return -108;
-    std::uint8_t* p = DerefHandleAs<std::uint8_t>(spec);
-    const std::uint32_t directory = kRootDirectoryId;
-    std::memcpy(p + 4, &directory, 4);
-    std::memcpy(p + 8, name.c_str(), name.size() + 1);
+    TextFileSpec spec{};
+    if (name.size() >= sizeof spec.name) return kErrorNoSuchFile;
+    spec.directoryId = kRootDirectoryId;
+    std::memcpy(spec.name, name.c_str(), name.size() + 1);
+    Handle handle = kNoHandle;
+    if (CopyBytesToNewHandle(&spec, &handle, sizeof spec) != 0) return -108;
     ItemRecord* previous = CurrentItem;
     SetCurrentItem(box);
-    const std::int16_t result = ImportFileIntoBox(spec, 0);
+    const std::int16_t result = ImportFileIntoBox(handle, 0);
     if (CurrentItem != box) SetCurrentItem(previous);
-    FreeHandle(spec);
+    FreeHandle(handle);
     return result;
 }
 

@@ -55,6 +55,7 @@
 #include "model/tagged_data.h"
 #include "model/text_pages.h"
 #include "model/text_records.h"
+#include "pictures/ole/edit_links.h"
 #include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_clip.h"
@@ -1855,12 +1856,14 @@ std::int16_t ReadItem(ItemRecord** out) {
     if (PictureBoxRecord* box = AsPictureBox(item); box && box->clippingReference < 0) box->clippingReference = 0;
     item->embeddedObject = image;
     item->taggedData = tags;
-    // A picture box's object is made again from the block stored with it;
-    // a block that gives none leaves the box its picture.
+    // A picture box's object is made again from the block stored with it.
+    // A block that gives none (damaged, or of a class no server here
+    // makes) leaves the box its picture and is kept as it was read, so
+    // that saving the document loses nothing of it.
     if (PictureBoxRecord* box = AsPictureBox(item); box && image != kNoHandle) {
         item->embeddedObject = kNoHandle;
-        LoadStoredItemObject(box, image);
-        FreeHandle(image);
+        if (LoadStoredItemObject(box, image)) FreeHandle(image);
+        else item->embeddedObject = image;
     }
     if (PictureBoxRecord* box = AsPictureBox(item); box && pictureExtras.clipExtrasTagged) {
         AdoptStoredClipExtras(box);
@@ -3524,7 +3527,11 @@ std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t
     DocumentSlotBeingRead = slot;
     const std::int16_t error = DocumentRead(fileType);
     DocumentSlotBeingRead = -1;
-    if (!error) return 0;
+    if (!error) {
+        // Links that update always show what their sources hold now.
+        UpdateAutomaticLinks();
+        return 0;
+    }
     if (error == 1) DocumentOpenFlags |= 0x02;
     ReleaseDocumentMemoryCopy(false);
     // A document that could not be read is closed with its file.

@@ -6,6 +6,7 @@
 
 #include "model/item.h"
 #include "system/ole/ole.h"
+#include "system/window/window.h"
 
 // What the Insert Object dialog answers.
 constexpr std::uint32_t kInsertCreateNew = 0x2;
@@ -25,6 +26,15 @@ struct InsertObjectRequest {
 // could not be made; the caller frees the record then.
 bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request);
 
+// Edit > Insert Object for the current picture box: the dialog, then the
+// object it names replaces the box's object. False when cancelled or the
+// object could not be made.
+bool RunInsertObjectCommand(sys::WindowHandle owner);
+// Edit > Paste Special: the clipboard's forms in a dialog; the one chosen
+// is embedded, pasted as a picture, or linked into the current picture box.
+void RunPasteSpecialCommand(sys::WindowHandle owner);
+void RegisterOleCommands();
+
 // Runs a verb of the box's object (0 the primary one) in its server, the
 // object told the program's and the window's names first.
 sys::HResult DoOleVerb(PictureBoxRecord* box, std::int32_t verb);
@@ -34,3 +44,20 @@ void RunObjectVerbCommand(std::int32_t verb);
 // picture is locked. False when the box holds no object (the click is
 // then the picture's own).
 bool OpenObjectOnDoubleClick(PictureBoxRecord* box);
+
+// --- The clipboard ---------------------------------------------------------------
+// The registered "VPRS 4.0 Picture Data" format (start-up).
+void SetPictureDataFormat(std::uint16_t format);
+// Copy and Cut of a box holding an object: the object (its storage), its
+// rendering and the program's picture data (when given) go on the object
+// clipboard beside the item clipboard.
+void CopyOleObjectToClipboard(PictureBoxRecord* box, const void* pictureData, std::size_t size);
+bool CanCreateFromClipboard();
+bool CanLinkFromClipboard();
+// Paste and Paste Link into the box (its record made by the caller); false
+// with no object made when the clipboard gives none.
+bool CreateOleObjectFromClipboard(PictureBoxRecord* box, bool link);
+// Paste into a picture box when the clipboard holds an object that can be
+// embedded: false when it does not (the picture paste then follows).
+bool PasteOleObjectIntoPictureBox(PictureBoxRecord* box);
+void GetOleClipboardState(bool* canPaste, bool* canPasteSpecial, bool* canLink);

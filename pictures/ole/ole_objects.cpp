@@ -331,6 +331,10 @@ void CountLinkedObject(const char*, std::uint16_t kind, std::int16_t slot) {
     if (kind == kOleLinked && ValidSlot(slot)) ++gState.linkCounts[slot];
 }
 
+void UncountLinkedObject(std::int16_t slot) {
+    if (ValidSlot(slot) && gState.linkCounts[slot] > 0) --gState.linkCounts[slot];
+}
+
 bool DestroyObjectStorage(const char* name, std::uint16_t kind, std::int16_t slot) {
     if (kind == kOleLinked && ValidSlot(slot) && gState.linkCounts[slot] > 0) --gState.linkCounts[slot];
     sys::Storage* root = OleRootStorage();
@@ -727,4 +731,13 @@ Handle StoredItemObjectImage(const PictureBoxRecord* box) {
     Handle h = image ? GlobalToHandle(image) : kNoHandle;
     sys::GlobalFree(image);
     return h;
+}
+
+std::string OleObjectKindText(const PictureBoxRecord* box) {
+    const OleObjectRecord* record = OleRecordOf(box);
+    auto* object = record ? OleFromId<sys::OleObject>(record->object) : nullptr;
+    if (!object) return {};
+    std::u16string type;
+    if (sys::Failed(object->GetUserType(sys::kUserTypeFull, &type))) return {};
+    return sys::Utf8FromUtf16(type);
 }

@@ -68,6 +68,8 @@ sys::Storage* OleRootStorage();
 // 2 counts a linked object of the slot. 0 on success.
 sys::HResult CreateObjectStorage(std::uint16_t kind, std::int16_t slot, sys::Storage** out, char name[32]);
 void CountLinkedObject(const char* name, std::uint16_t kind, std::int16_t slot);
+// Takes back a count made for a link that became an embedded object.
+void UncountLinkedObject(std::int16_t slot);
 // Lowers the slot's link count for kind 2 (never below 0) and destroys the
 // named sub-storage; true when it was there.
 bool DestroyObjectStorage(const char* name, std::uint16_t kind, std::int16_t slot);
@@ -115,6 +117,8 @@ bool LoadOle1Object(sys::OleStream* stream, PictureBoxRecord* box);
 // object leaves the box with its picture and no object.
 bool LoadStoredItemObject(PictureBoxRecord* box, Handle image);
 Handle StoredItemObjectImage(const PictureBoxRecord* box);  // kNoHandle when the box has no live object
+// The full user type of the box's object ("Package"), empty without one.
+std::string OleObjectKindText(const PictureBoxRecord* box);
 bool IsLinkedOleObject(const PictureBoxRecord* box);
 std::int16_t GetOleObjectKind(const PictureBoxRecord* box);  // 1 linked, 2 embedded, 3 none
 std::int16_t GetOleStatusCode(const PictureBoxRecord* box);  // 49 linked, 51 embedded, 50 none

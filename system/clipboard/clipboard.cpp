@@ -213,9 +213,16 @@ bool CloseClipboard() {
     return true;
 }
 
+namespace {
+uint32_t gClipboardSequence = 0;
+}  // namespace
+
+uint32_t GetClipboardSequenceNumber() { return gClipboardSequence; }
+
 bool EmptyClipboard() {
     auto& c = Clip();
     if (!c.isOpen) return false;
+    ++gClipboardSequence;
     c.data.clear();
     c.order.clear();
     c.owner = c.openedBy;
@@ -331,6 +338,7 @@ bool ChangeClipboardChain(WindowHandle remove, WindowHandle next) {
 void NoteExternalClipboardChange() {
     auto& c = Clip();
     // Another program owns the clipboard now: nothing we set is on it.
+    ++gClipboardSequence;
     c.data.clear();
     c.order.clear();
     c.external = true;

@@ -17,6 +17,9 @@ namespace sys {
 bool OpenClipboard(WindowHandle owner);  // false while another window has it open
 bool CloseClipboard();
 bool EmptyClipboard();  // makes the opener the owner
+// Counts the times the content was replaced (emptied, or changed by the
+// desktop), so that data kept beside it can tell that it is stale.
+uint32_t GetClipboardSequenceNumber();
 bool SetClipboardData(uint32_t format, const void* data, size_t size);
 bool GetClipboardData(uint32_t format, std::vector<uint8_t>* out);  // clipboard must be open
 bool IsClipboardFormatAvailable(uint32_t format);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "system/clipboard/clipboard.h"
+#include "system/ole/moniker.h"
 #include "system/ole/ole.h"
 
 namespace sys {
@@ -29,6 +30,8 @@ std::vector<ObjectClass>& Registry() {
     return classes;
 }
 
+// Not built: the program's hook (the Save dialog for the copy); until it
+// is installed a package's verb does nothing.
 PackageSaveHook gPackageSave = nullptr;
 
 HResult WriteStream(Storage* storage, std::u16string_view name, const std::vector<std::uint8_t>& bytes) {
@@ -269,14 +272,48 @@ public:
     }
     HResult SetSourceDisplayName(std::u16string_view name) override {
         source_ = Utf8FromUtf16(name);
+        item_.clear();
         dirty_ = true;
         return kResultOk;
     }
     HResult GetSourceDisplayName(std::u16string* out) override {
-        *out = Utf16FromUtf8(source_);
+        *out = Utf16FromUtf8(source_ + item_);
         return kResultOk;
     }
     HResult BindIfRunning() override { return kResultOk; }
+    HResult SetSourceMoniker(Moniker* moniker, const ClassId&) override {
+        source_.clear();
+        item_.clear();
+        dirty_ = true;
+        if (!moniker) return kResultOk;
+        std::vector<Moniker*> parts;
+        moniker->Components(&parts);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            std::u16string name;
+            parts[i]->GetDisplayName(&name);
+            if (i == 0) source_ = Utf8FromUtf16(name);
+            else item_ += Utf8FromUtf16(name);
+            parts[i]->Release();
+        }
+        return kResultOk;
+    }
+    HResult GetSourceMoniker(Moniker** out) override {
+        if (!out) return kResultPointer;
+        *out = nullptr;
+        if (source_.empty()) return kLinkUnavailable;
+        Moniker* file = nullptr;
+        HResult r = CreateFileMoniker(Utf16FromUtf8(source_), &file);
+        if (Failed(r) || item_.empty()) {
+            *out = file;
+            return r;
+        }
+        Moniker* item = nullptr;
+        CreateItemMoniker(u"!", Utf16FromUtf8(item_.substr(1)), &item);
+        r = CreateGenericComposite(file, item, out);
+        file->Release();
+        if (item) item->Release();
+        return r;
+    }
 
     void SetRendering(std::uint16_t format, std::vector<std::uint8_t> bytes) {
         renderFormat_ = format;
@@ -320,12 +357,17 @@ protected:
     std::uint16_t renderFormat_ = kFormatDib;
     std::vector<std::uint8_t> rendering_;
     std::uint32_t updateOption_ = kUpdateAlways;
-    std::string source_;
+    std::string source_;  // the file
+    std::string item_;    // what names a part of it ("!Sheet1!R1C1"), or empty
 };
 
 class StaticPicture final : public BasicObject {
 public:
     StaticPicture() : BasicObject(kClsidStaticPicture, false) {}
+    HResult EnumVerbs(std::vector<OleVerb>* out) override {
+        out->clear();  // a picture with no server has none
+        return kResultOk;
+    }
 
 protected:
     HResult RunVerb(std::int32_t) override { return kObjectStatic; }
@@ -336,6 +378,10 @@ protected:
 class Package final : public BasicObject {
 public:
     Package() : BasicObject(kClsidPackage, false) {}
+    HResult EnumVerbs(std::vector<OleVerb>* out) override {
+        *out = {{kVerbPrimary, u"Save &Copy..."}};
+        return kResultOk;
+    }
     HResult FromFile(const std::string& path) {
         if (!ReadFileBytes(path, &bytes_)) return kStorageFileNotFound;
         auto slash = path.find_last_of('/');
@@ -381,6 +427,10 @@ private:
 class FileLink final : public BasicObject {
 public:
     FileLink() : BasicObject(kClsidFileLink, true) {}
+    HResult EnumVerbs(std::vector<OleVerb>* out) override {
+        *out = {{kVerbPrimary, u"&Open"}};
+        return kResultOk;
+    }
     HResult ToFile(const std::string& path) {
         source_ = path;
         return Update();
@@ -411,7 +461,11 @@ protected:
         modified_ = static_cast<std::int64_t>(Get32(link.data() + 4) | std::uint64_t(Get32(link.data() + 8)) << 32);
         std::uint32_t n = Get32(link.data() + 12);
         if (n > link.size() - 16) return kStorageCorrupt;
-        source_.assign(link.begin() + 16, link.begin() + 16 + n);
+        std::string name(link.begin() + 16, link.begin() + 16 + n);
+        // The file, then after a NUL the items inside it.
+        const auto nul = name.find('\0');
+        source_ = name.substr(0, nul);
+        item_ = nul == std::string::npos ? std::string() : name.substr(nul + 1);
         return kResultOk;
     }
     HResult SaveNative(Storage* storage) override {
@@ -419,8 +473,9 @@ protected:
         Put32(link, updateOption_);
         Put32(link, static_cast<std::uint32_t>(modified_));
         Put32(link, static_cast<std::uint32_t>(static_cast<std::uint64_t>(modified_) >> 32));
-        Put32(link, static_cast<std::uint32_t>(source_.size()));
-        link.insert(link.end(), source_.begin(), source_.end());
+        std::string name = item_.empty() ? source_ : source_ + std::string(1, '\0') + item_;
+        Put32(link, static_cast<std::uint32_t>(name.size()));
+        link.insert(link.end(), name.begin(), name.end());
         return WriteStream(storage, kLinkStream, link);
     }
 
@@ -500,6 +555,50 @@ bool Offers(DataObject* data, std::uint16_t format) {
 }
 
 DataObject* gClipboard = nullptr;
+
+// The clipboard's own formats as a data object, when no data object was set.
+class SystemClipboardData final : public DataObject {
+public:
+    HResult QueryInterface(const InterfaceId& iid, void** out) override {
+        if (!out) return kResultPointer;
+        *out = nullptr;
+        if (iid != kIidUnknown && iid != kIidDataObject) return kResultNoInterface;
+        *out = static_cast<DataObject*>(this);
+        AddRef();
+        return kResultOk;
+    }
+    std::uint32_t AddRef() override { return ++count_; }
+    std::uint32_t Release() override {
+        if (--count_) return count_;
+        delete this;
+        return 0;
+    }
+    HResult GetData(const FormatDesc* f, StorageMedium* out) override {
+        if (!f || !out || !(f->medium & (kMediumGlobal | kMediumMetafilePict | kMediumGdi))) return kDataFormatInvalid;
+        std::vector<std::uint8_t> bytes;
+        if (!OpenClipboard(0)) return kDataFormatInvalid;
+        const bool got = GetClipboardData(f->format, &bytes);
+        CloseClipboard();
+        if (!got) return kDataFormatInvalid;
+        out->medium = f->format == kFormatMetafilePict ? kMediumMetafilePict : kMediumGlobal;
+        out->global = GlobalFromBytes(bytes.data(), bytes.size());
+        out->releaser = nullptr;
+        return out->global ? kResultOk : kResultOutOfMemory;
+    }
+    HResult GetDataHere(const FormatDesc*, StorageMedium*) override { return kDataFormatInvalid; }
+    HResult QueryGetData(const FormatDesc* f) override {
+        return f && IsClipboardFormatAvailable(f->format) ? kResultOk : kResultFalse;
+    }
+    HResult GetCanonicalFormatEtc(const FormatDesc*, FormatDesc*) override { return kDataSameFormat; }
+    HResult SetData(const FormatDesc*, StorageMedium*, bool) override { return kResultNotImplemented; }
+    HResult EnumFormatEtc(std::uint32_t, EnumFormats**) override { return kResultNotImplemented; }
+    HResult DAdvise(const FormatDesc*, std::uint32_t, AdviseSink*, std::uint32_t*) override { return kResultNotImplemented; }
+    HResult DUnadvise(std::uint32_t) override { return kResultNotImplemented; }
+    HResult EnumDAdvise(void**) override { return kResultNotImplemented; }
+
+private:
+    std::uint32_t count_ = 1;
+};
 
 }  // namespace
 
@@ -711,17 +810,27 @@ HResult OleRun(Unknown* object) { return object ? kResultOk : kResultPointer; }
 HResult OleSetContainedObject(Unknown* object, bool) { return object ? kResultOk : kResultPointer; }
 void CoFreeUnusedLibraries() {}
 
+// The clipboard's content when the object was set: once it is replaced the
+// object is no longer what the clipboard holds.
+std::uint32_t gClipboardSequence = 0;
+
 HResult OleSetClipboard(DataObject* data) {
     if (data) data->AddRef();
     ReleaseAndClear(gClipboard);
     gClipboard = data;
+    gClipboardSequence = GetClipboardSequenceNumber();
     return kResultOk;
 }
 
 HResult OleGetClipboard(DataObject** out) {
     if (!out) return kResultPointer;
+    if (gClipboard && gClipboardSequence != GetClipboardSequenceNumber()) ReleaseAndClear(gClipboard);
     *out = gClipboard;
-    if (!gClipboard) return kResultFail;
+    if (!gClipboard) {
+        if (CountClipboardFormats() == 0) return kResultFail;
+        *out = new (std::nothrow) SystemClipboardData;
+        return *out ? kResultOk : kResultOutOfMemory;
+    }
     gClipboard->AddRef();
     return kResultOk;
 }

@@ -91,6 +91,11 @@ constexpr std::uint32_t kCloseNoSave = 1;
 constexpr std::uint32_t kUserTypeFull = 1;
 constexpr std::uint32_t kUserTypeShort = 2;
 
+struct OleVerb {
+    std::int32_t verb = 0;
+    std::u16string name;  // "&" marks the mnemonic
+};
+
 class OleObject : public Unknown {
 public:
     virtual HResult SetClientSite(ClientSite* site) = 0;
@@ -105,6 +110,11 @@ public:
     virtual HResult Unadvise(std::uint32_t connection) = 0;
     virtual HResult Update() = 0;
     virtual HResult IsUpToDate() = 0;
+    // The verbs the object offers for its menu, primary first.
+    virtual HResult EnumVerbs(std::vector<OleVerb>* out) {
+        out->clear();
+        return kResultOk;
+    }
 
 protected:
     ~OleObject() = default;
@@ -135,6 +145,10 @@ public:
     virtual HResult SetSourceDisplayName(std::u16string_view name) = 0;
     virtual HResult GetSourceDisplayName(std::u16string* out) = 0;
     virtual HResult BindIfRunning() = 0;
+    // The source as a moniker: a file, and after it the items inside it.
+    // Null breaks the link (it then has no source).
+    virtual HResult SetSourceMoniker(Moniker* moniker, const ClassId& clsid) = 0;
+    virtual HResult GetSourceMoniker(Moniker** out) = 0;
 
 protected:
     ~OleLink() = default;

@@ -3066,3 +3066,32 @@ TEST_F(DocumentFileTest, BoxesReadWithAStateThatPresumesLinesAreComposedWhenShow
         EXPECT_EQ(layout(chain), composed) << int(planted);
     }
 }
+
+namespace {
+
+// A block that gives no object (damaged, or of a class nothing here makes)
+// leaves the box its picture and goes back into the file unchanged.
+TEST_F(DocumentFileTest, AnObjectBlockThatGivesNoObjectIsKeptAsItWasRead) {
+    const std::int16_t slot = RichDocument();
+    PictureBoxRecord* written = nullptr;
+    for (std::int32_t i = 0; i < CountSpreadListEntries() && !written; i++)
+        for (ItemRecord* item = ItemAt(GetSpreadListEntry(i)->next); item && !written; item = ItemAt(item->next))
+            written = AsPictureBox(item);
+    ASSERT_NE(written, nullptr);
+    DisposeOleObject(written);
+    const std::string block = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 but truncated";
+    written->embeddedObject = HandleOf(block);
+    ASSERT_EQ(Save(slot, Path("kept.zvd")), 0);
+    const std::int16_t reread = Open(Path("kept.zvd"));
+    ASSERT_GE(reread, 0);
+    PictureBoxRecord* box = nullptr;
+    for (std::int32_t i = 0; i < CountSpreadListEntries() && !box; i++)
+        for (ItemRecord* item = ItemAt(GetSpreadListEntry(i)->next); item && !box; item = ItemAt(item->next))
+            box = AsPictureBox(item);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(IsOleObjectRecord(box->embeddedObject)) << "no object";
+    EXPECT_EQ(HandleBytes(static_cast<Handle>(box->embeddedObject)), Bytes(block.begin(), block.end()));
+    EXPECT_NE(box->pictureRecord, kNoHandle) << "the box keeps its picture";
+}
+
+}  // namespace

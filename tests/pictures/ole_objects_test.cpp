@@ -52,6 +52,7 @@ struct TestServer final : sys::OleObject, sys::PersistStorage, sys::DataObject {
     sys::ClientSite* site = nullptr;
     sys::AdviseSink* sink = nullptr;
     std::vector<std::uint8_t> picture;
+    std::vector<std::uint8_t> metafile;  // a metafile picture (16-byte head and records), when it has one
     std::vector<std::int32_t> verbs;
     bool dirty = true;
     TestServer() { gLastServer = this; }
@@ -142,13 +143,15 @@ struct TestServer final : sys::OleObject, sys::PersistStorage, sys::DataObject {
     // The rendering: a bitmap, offered only when there is one.
     sys::HResult GetData(const sys::FormatDesc* f, sys::StorageMedium* out) override {
         if (QueryGetData(f) != sys::kResultOk) return sys::kDataFormatInvalid;
-        out->medium = sys::kMediumGlobal;
-        out->global = sys::GlobalFromBytes(picture.data(), picture.size());
+        const std::vector<std::uint8_t>& bytes = f->format == sys::kFormatMetafilePict ? metafile : picture;
+        out->medium = f->format == sys::kFormatMetafilePict ? sys::kMediumMetafilePict : sys::kMediumGlobal;
+        out->global = sys::GlobalFromBytes(bytes.data(), bytes.size());
         out->releaser = nullptr;
         return sys::kResultOk;
     }
     sys::HResult GetDataHere(const sys::FormatDesc*, sys::StorageMedium*) override { return sys::kDataFormatInvalid; }
     sys::HResult QueryGetData(const sys::FormatDesc* f) override {
+        if (f && f->format == sys::kFormatMetafilePict) return metafile.empty() ? sys::kResultFalse : sys::kResultOk;
         return f && f->format == sys::kFormatDib && !picture.empty() ? sys::kResultOk : sys::kResultFalse;
     }
     sys::HResult GetCanonicalFormatEtc(const sys::FormatDesc*, sys::FormatDesc*) override { return sys::kDataSameFormat; }
@@ -540,6 +543,208 @@ TEST_F(OleObjectsTest, ADoubleClickRunsThePrimaryVerbUnlessThePictureIsLocked) {
     ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedContent, MakeTag("ZPLK"), lock), kTaggedDone);
     EXPECT_TRUE(OpenObjectOnDoubleClick(box));
     EXPECT_EQ(server->verbs.size(), 1u) << "a locked picture's object stays closed";
+}
+
+}  // namespace
+
+#include "system/clipboard/clipboard.h"
+
+namespace {
+
+void PutTextOnClipboard() {
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::SetClipboardData(sys::kFormatText, "words", 6);
+    sys::CloseClipboard();
+}
+
+TEST_F(OleObjectsTest, ACopiedObjectPastesAsAnObjectAndItsDataObjectIsFreedWhenLetGo) {
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile, BitmapFile("copied.bmp", 0x44)));
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    sys::EmptyClipboard();
+    sys::CloseClipboard();
+    const std::uint8_t pictureData[] = {1, 2, 3};
+    CopyOleObjectToClipboard(box, pictureData, sizeof pictureData);
+    const std::uint32_t dataId = OleRecordOf(box)->dataObject;
+    auto* data = OleFromId<ItemDataObject>(dataId);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->count(), 2u) << "the record's and the clipboard's";
+    for (std::uint16_t format : {sys::EmbeddedObjectFormat(), sys::kFormatDib, sys::RegisterOleFormat("VPRS 4.0 Picture Data")}) {
+        sys::FormatDesc f{format, nullptr, sys::kAspectContent, -1, 0};
+        EXPECT_EQ(data->QueryGetData(&f), sys::kResultOk) << format;
+    }
+    void* out = nullptr;
+    EXPECT_EQ(data->QueryInterface(sys::kIidClientSite, &out), sys::kResultNoInterface) << "a copy answers for itself only";
+
+    bool canPaste = false, canPasteSpecial = false, canLink = true;
+    GetOleClipboardState(&canPaste, &canPasteSpecial, &canLink);
+    EXPECT_TRUE(canPaste);
+    EXPECT_TRUE(canPasteSpecial);
+    EXPECT_FALSE(canLink);
+
+    // Paste Link of a source that cannot be linked embeds, and counts no link.
+    PictureBoxRecord* pasted = NewBox();
+    ASSERT_NE(NewOleObjectRecord(pasted), kNoHandle);
+    ASSERT_TRUE(CreateOleObjectFromClipboard(pasted, true));
+    EXPECT_EQ(OleRecordOf(pasted)->kind, kOleEmbedded);
+    EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
+    EXPECT_EQ(ShownGrey(pasted), 0x44) << "its picture is the clipboard's rendering";
+    PictureBoxRecord* plain = NewBox();
+    EXPECT_TRUE(PasteOleObjectIntoPictureBox(plain));
+    EXPECT_NE(OleRecordOf(plain), nullptr) << "an object that can be embedded wins";
+
+    // Text replaces it: Paste Special is greyed while Paste has nothing of
+    // an object, and the old data object is freed once the box lets go.
+    PutTextOnClipboard();
+    GetOleClipboardState(&canPaste, &canPasteSpecial, &canLink);
+    EXPECT_FALSE(canPasteSpecial);
+    EXPECT_FALSE(PasteOleObjectIntoPictureBox(plain));
+    DisposeOleObject(box);
+    EXPECT_EQ(OleFromId<ItemDataObject>(dataId), nullptr);
+}
+
+}  // namespace
+
+#include "pictures/ole/edit_links.h"
+
+namespace {
+
+TEST_F(OleObjectsTest, TheLinkWalkUpdateNowAndBreakLink) {
+    EXPECT_EQ(NextLinkedPictureBox(true), nullptr) << "a document without links";
+    EXPECT_EQ(UpdateLink(nullptr, false), sys::kResultFail);
+    EXPECT_EQ(CancelLink(nullptr), sys::kResultFail);
+    std::uint32_t option = 0;
+    EXPECT_EQ(GetLinkUpdateOptions(nullptr, &option), sys::kResultFail);
+
+    std::string file = BitmapFile("source.bmp", 0x20);
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, file));
+    PictureBoxRecord* embedded = NewBox();
+    ASSERT_TRUE(Insert(embedded, kInsertCreateFromFile, BitmapFile("other.bmp", 1)));
+    EXPECT_EQ(NextLinkedPictureBox(true), box);
+    EXPECT_EQ(NextLinkedPictureBox(false), nullptr) << "only linked boxes are walked";
+
+    // A manual link: not refreshed after opening, refreshed by Update Now.
+    ASSERT_EQ(SetLinkUpdateOptions(box, sys::kUpdateOnCall), sys::kResultOk);
+    ASSERT_EQ(GetLinkUpdateOptions(box, &option), sys::kResultOk);
+    EXPECT_EQ(option, sys::kUpdateOnCall);
+    sleep(1);  // a modification time of its own
+    BitmapFile("source.bmp", 0x60);
+    UpdateAutomaticLinks();
+    EXPECT_EQ(ShownGrey(box), 0x20);
+    EXPECT_EQ(UpdateLink(box, false), sys::kResultOk);
+    EXPECT_EQ(ShownGrey(box), 0x60);
+    EXPECT_EQ(OleRecordOf(box)->linkValid, 1u);
+
+    // Break Link: an ordinary picture box showing the last rendering.
+    ASSERT_EQ(GetLinkCount(CurrentDocumentSlot), 1);
+    EXPECT_EQ(CancelLink(box), sys::kResultOk);
+    EXPECT_EQ(box->embeddedObject, kNoHandle);
+    EXPECT_EQ(ShownGrey(box), 0x60);
+    EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
+}
+
+}  // namespace
+
+#include "system/ole/moniker.h"
+
+namespace {
+
+std::string DisplayName(sys::Moniker* m) {
+    std::u16string name;
+    m->GetDisplayName(&name);
+    return sys::Utf8FromUtf16(name);
+}
+
+TEST_F(OleObjectsTest, ASourceNameSplitsIntoAFileAndAnItemAndChangesTheLink) {
+    // Eight characters of file, then the item path after one delimiter.
+    sys::Moniker* m = nullptr;
+    ASSERT_TRUE(BuildSourceMoniker("book.xls!Sheet1!R1C1", 8, &m));
+    std::uint32_t kind = 0;
+    m->IsSystemMoniker(&kind);
+    EXPECT_EQ(kind, sys::kMonikerGenericComposite);
+    std::vector<sys::Moniker*> parts;
+    m->Components(&parts);
+    ASSERT_EQ(parts.size(), 2u);
+    parts[0]->IsSystemMoniker(&kind);
+    EXPECT_EQ(kind, sys::kMonikerFile);
+    EXPECT_EQ(DisplayName(parts[0]), "book.xls");
+    parts[1]->IsSystemMoniker(&kind);
+    EXPECT_EQ(kind, sys::kMonikerItem);
+    EXPECT_EQ(DisplayName(parts[1]), "!Sheet1!R1C1");
+    for (sys::Moniker* p : parts) p->Release();
+    EXPECT_EQ(SourceFileNameLength(m), 8u);
+    m->Release();
+    ASSERT_TRUE(BuildSourceMoniker("book.xls", 8, &m));
+    m->IsSystemMoniker(&kind);
+    EXPECT_EQ(kind, sys::kMonikerFile) << "no item without more name";
+    m->Release();
+    EXPECT_EQ(SourceFileNameLength(nullptr), 0u);
+
+    // Change Source with validation: an existing file binds and the link follows it.
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, BitmapFile("first.bmp", 0x10)));
+    const std::string second = BitmapFile("second.bmp", 0x70);
+    std::uint32_t eaten = 0;
+    EXPECT_EQ(SetLinkSource(box, second + "!Part", 0, &eaten, true), sys::kResultOk);
+    EXPECT_EQ(eaten, second.size() + 5);
+    EXPECT_EQ(OleRecordOf(box)->linkValid, 1u);
+    EXPECT_EQ(ShownGrey(box), 0x70);
+    std::string name, type;
+    bool available = false;
+    ASSERT_EQ(GetLinkSource(box, &name, &type, &available), sys::kResultOk);
+    EXPECT_EQ(name, (second + "!Part").substr(0, 79));
+    EXPECT_EQ(type, "Linked File");
+    // A name that names no file: refused, and only the link-valid flag changes.
+    EXPECT_EQ(SetLinkSource(box, dir + "/none.bmp", 0, &eaten, true), sys::kResultFail);
+    EXPECT_EQ(OleRecordOf(box)->linkValid, 0u);
+    EXPECT_EQ(ShownGrey(box), 0x70);
+}
+
+}  // namespace
+
+#include "system/draw/draw.h"
+#include "system/draw/metafile.h"
+
+namespace {
+
+TEST_F(OleObjectsTest, ANewObjectShowsItsPictureWhenItsServerSaves) {
+    ASSERT_TRUE(Insert(box, kInsertCreateNew));
+    TestServer* server = gLastServer;
+    // The server draws a filled square and saves.
+    sys::DeviceContext dc = sys::NewMetafileContext();
+    sys::DrawObject brush = sys::NewSolidBrush(sys::MakeColorRef(200, 30, 30));
+    sys::SelectDrawingObject(dc, brush);
+    sys::DrawRectangle(dc, 0, 0, 1000, 1000);
+    const std::vector<std::uint8_t> records = sys::CloseMetafileContext(dc);
+    sys::DeleteDrawingObject(brush);
+    std::vector<std::uint8_t> picture(16, 0);
+    const std::int32_t head[3] = {8, 2540, 2540};  // anisotropic, one inch square
+    std::memcpy(picture.data(), head, sizeof head);
+    picture.insert(picture.end(), records.begin(), records.end());
+    server->metafile = picture;
+    EXPECT_EQ(box->content, kNoHandle);
+    ASSERT_EQ(server->site->SaveObject(), sys::kResultOk);
+    ASSERT_NE(box->content, kNoHandle) << "the saved object's picture shows";
+    EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(box->content)->kind, kPictureKindMetafile);
+    EXPECT_EQ(OleRecordOf(box)->isNew, 0u);
+}
+
+}  // namespace
+
+#include "model/undo_recording.h"
+#include "pictures/get_picture.h"
+
+namespace {
+
+TEST_F(OleObjectsTest, GetPictureReplacesTheBoxsObject) {
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile, BitmapFile("object.bmp", 0x31)));
+    const std::string name = OleRecordOf(box)->storageName;
+    SetCurrentItem(box);
+    ASSERT_EQ(GetPictureCommand(BitmapFile("plain.bmp", 0x52).c_str()), 0);
+    EXPECT_EQ(box->embeddedObject, kNoHandle) << "the file's picture took the object's place";
+    EXPECT_NE(box->pictureRecord, kNoHandle);
+    EXPECT_TRUE(RootHas(name.c_str())) << "the Undo of the change still holds the object";
+    PrepareUndo(kUndoNothing);
+    EXPECT_FALSE(RootHas(name.c_str())) << "gone with the last use";
 }
 
 }  // namespace

@@ -235,8 +235,8 @@ TEST_F(BuiltMenusTest, SplitAsksTheMembersOwnPath) {
     EXPECT_TRUE(GreyedAt(kMenuSlotItem, 15));
 }
 
-// Objects are not embedded in this build: Links and Object stay greyed,
-// Insert Object only goes with a picture box.
+// With an empty clipboard and no linked object: Links and Paste Special
+// stay greyed, Insert Object only goes with a picture box.
 TEST_F(BuiltMenusTest, TheObjectEntriesFollowThePictureBox) {
     AdjustMenusWith(facts_, 0);
     for (std::int32_t id : {206, 210, 211, 212}) EXPECT_TRUE(Greyed(id)) << id;

@@ -1,0 +1,109 @@
+#include "system/dialogs/edit_links_dialog.h"
+
+#include <vector>
+
+#include "system/controls/controls.h"
+#include "system/dialogs/dialog_builder.h"
+
+namespace sys {
+
+using namespace dialogs;
+
+namespace {
+
+struct LinksState {
+    EditLinksRequest* request = nullptr;
+    std::vector<LinkId> links;
+};
+
+std::string Line(LinkContainer* c, LinkId link) {
+    std::string name, type;
+    bool available = false;
+    c->GetLinkSource(link, &name, &type, &available);
+    std::uint32_t option = 0;
+    c->GetLinkUpdateOptions(link, &option);
+    std::string line = name + "    " + type + "    " + (option == kUpdateOnCall ? "Manual" : "Automatic");
+    if (!available) line += "    Unavailable";
+    return line;
+}
+
+LinkId Selected(WindowHandle d, LinksState& s) {
+    const int sel = static_cast<int>(SendDialogItemMessage(d, kLinksListId, kListGetCurSel));
+    return sel >= 0 && sel < static_cast<int>(s.links.size()) ? s.links[static_cast<size_t>(sel)] : 0;
+}
+
+void Refill(WindowHandle d, LinksState& s, int select) {
+    LinkContainer* c = s.request->container;
+    SendDialogItemMessage(d, kLinksListId, kListResetContent);
+    s.links.clear();
+    for (LinkId link = c->GetNextLink(0); link; link = c->GetNextLink(link)) {
+        s.links.push_back(link);
+        const std::string line = Line(c, link);
+        SendDialogItemMessage(d, kLinksListId, kListAddString, 0, reinterpret_cast<LParam>(line.c_str()));
+    }
+    if (!s.links.empty()) {
+        if (select >= static_cast<int>(s.links.size())) select = static_cast<int>(s.links.size()) - 1;
+        SendDialogItemMessage(d, kLinksListId, kListSetCurSel, static_cast<WParam>(select < 0 ? 0 : select));
+    }
+    const LinkId link = Selected(d, s);
+    for (uint32_t id : {kLinksUpdateNowId, kLinksOpenSourceId, kLinksBreakId, kLinksAutomaticId, kLinksManualId})
+        EnableWindow(GetDialogItem(d, id), link != 0);
+    std::uint32_t option = kUpdateAlways;
+    if (link) c->GetLinkUpdateOptions(link, &option);
+    CheckRadioButton(d, kLinksAutomaticId, kLinksManualId, option == kUpdateOnCall ? kLinksManualId : kLinksAutomaticId);
+}
+
+intptr_t LinksProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
+    LinksState* s = DialogState<LinksState>(d, m, lp);
+    if (!s) return 0;
+    LinkContainer* c = s->request->container;
+    switch (m) {
+        case kMessageInitDialog: Refill(d, *s, 0); return 1;
+        case kMessageCommand: {
+            const uint32_t id = LowWord(wp), code = HighWord(wp);
+            const int sel = static_cast<int>(SendDialogItemMessage(d, kLinksListId, kListGetCurSel));
+            const LinkId link = Selected(d, *s);
+            if (id == kIdOk || id == kIdCancel) {
+                EndDialog(d, 1);
+            } else if (id == kLinksListId && code == kListSelChange) {
+                Refill(d, *s, sel);
+            } else if (link && id == kLinksUpdateNowId) {
+                c->UpdateLink(link, true);
+                Refill(d, *s, sel);
+            } else if (link && id == kLinksOpenSourceId) {
+                c->OpenLinkSource(link);
+            } else if (link && id == kLinksBreakId) {
+                c->CancelLink(link);
+                Refill(d, *s, sel);
+            } else if (link && (id == kLinksAutomaticId || id == kLinksManualId)) {
+                c->SetLinkUpdateOptions(link, id == kLinksManualId ? kUpdateOnCall : kUpdateAlways);
+                Refill(d, *s, sel);
+            }
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ShowEditLinksDialog(EditLinksRequest& request) {
+    if (!request.container) return 0;
+    RegisterStandardControls();
+    LinksState state;
+    state.request = &request;
+    DialogTemplate t = NewTemplate("Links", 300, 150);
+    AddStatic(t, 0, "&Links:", 6, 6, 200, 8);
+    AddItem(t, kClassAtomListBox, "", kLinksListId, "", 6, 16, 230, 90, kTab | kStyleGroup | kStyleVScroll | kListNotify,
+            kExStyleClientEdge);
+    AddStatic(t, 0, "Update:", 6, 114, 30, 10);
+    AddButton(t, kLinksAutomaticId, "&Automatic", 40, 112, 56, 12, kButtonAutoRadio | kStyleGroup);
+    AddItem(t, kClassAtomButton, "", kLinksManualId, "&Manual", 100, 112, 56, 12, kChild | kButtonAutoRadio);
+    AddButton(t, kIdOk, "Close", 244, 16, 50, 14, kButtonDefaultPush | kStyleGroup);
+    AddButton(t, kLinksUpdateNowId, "&Update Now", 244, 34, 50, 14);
+    AddButton(t, kLinksOpenSourceId, "&Open Source", 244, 52, 50, 14);
+    AddButton(t, kLinksBreakId, "&Break Link", 244, 70, 50, 14);
+    return static_cast<int>(RunDialogFromTemplate(t, request.owner, LinksProc, reinterpret_cast<LParam>(&state)));
+}
+
+}  // namespace sys
