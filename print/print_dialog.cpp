@@ -203,12 +203,16 @@ std::int16_t ParsePageRangeField(Handle* out) {
 void Opened(std::uint32_t windowId) {
     gPrint = PrintDialogState{};
     gPrint.windowId = windowId;
+    // The printer's own changes (Properties) refresh the dialog and its panes.
+    SetPrintDialogPanes(windowId, kTabs);
     gPrint.editLevel = BeginDescriptionEdit() >= 0;
     gPrint.styles = LoadPrintStyleList();
     if (CurrentDocument && CurrentDocument->printSettings != kNoHandle &&
         GetHandleSize(CurrentDocument->printSettings) >= kPrintSettingsBlockSize)
         std::memcpy(&S(), DerefHandle(CurrentDocument->printSettings), kPrintSettingsBlockSize);
     if (!PostScriptPrinter() && S().driverScale != 0) S().scale = S().driverScale;
+    // The orientation shown is the printer's; accepting gives it the one chosen.
+    S().jobFlags = (S().jobFlags & ~kJobPortrait) | ((S().printerState & kStatePortrait) ? kJobPortrait : 0);
     SyncDescriptionName(0);
     SelectPrinterDescription(S().descriptionName);
     if (PostScriptPrinter() && (S().jobFlags & kJobFitInPrintArea)) {
@@ -244,6 +248,8 @@ void Initialise() {
 
 void Accepted() {
     SyncDescriptionName(1);
+    S().printerState = (S().jobFlags & kJobPortrait) ? S().printerState | kStatePortrait
+                                                      : S().printerState & ~kStatePortrait;
     if (CurrentDocument && CurrentDocument->printSettings != kNoHandle &&
         GetHandleSize(CurrentDocument->printSettings) >= kPrintSettingsBlockSize)
         std::memcpy(DerefHandle(CurrentDocument->printSettings), &S(), kPrintSettingsBlockSize);
@@ -261,6 +267,7 @@ void Accepted() {
 }
 
 void Ended() {
+    SetPrintDialogPanes(0, 0);
     StoreWindowData(static_cast<std::uint32_t>(kPrintDialogTemplate), PackedCurrentWindowPlace());
     if (gPrint.styles != kNoHandle) FreeHandle(gPrint.styles);
     gPrint.styles = kNoHandle;
@@ -448,9 +455,9 @@ void HandlePrintDialogEvent(DialogEventRecord* event) {
             return;
         case kPrintEventUserChange: UserChanged(); return;
         case kPrintPanesRefreshEvent:
+            // The panes hear it from the printer set-up itself.
             SetFieldValue(kCopies, nullptr, S().copies > 0 ? S().copies : 1);
             SetControlFocus(kCopies, 0);
-            TellPanes(kPrintPanesRefreshEvent);
             UserChanged();
             return;
         case kEventValidate:

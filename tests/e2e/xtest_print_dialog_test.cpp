@@ -27,6 +27,9 @@ namespace {
 
 using Step = XtestStep;
 
+// The Properties button of the program's Print dialog.
+constexpr std::uint32_t kPropertiesButton = 15;
+
 class XtestPrintDialog : public XtestProgramTest {
 protected:
     XtestPrintDialog() : XtestProgramTest("e2e_print_dialog") {}
@@ -59,7 +62,7 @@ TEST_F(XtestPrintDialog, PropertiesOpenAsTheirOwnFramedWindowOverThePrintDialog)
                      }});
     steps.push_back({"a click on Properties...",
                      [&] {
-                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(print, sys::kPrintPropertiesId));
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(print, kPropertiesButton));
                          Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
                      },
                      [&] {
