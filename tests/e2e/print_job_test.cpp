@@ -2163,6 +2163,8 @@ TEST_F(PrintToCupsProgramTest, FilePrintToTheDefaultQueueDeliversTheJob) {
     NewDocumentSteps(steps);
     steps.push_back([] { AddBlackBox(); });
     steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    // The Print dialog marked the document changed.
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(steps);
     EXPECT_TRUE(Printed().empty()) << "nothing for the file printer";
     const fs::path out = cups / "out/raw.ps";
