@@ -494,9 +494,7 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         ApplyPrinterRecordToSettings(documentRecord);
         const PrintRecordFixed before = PrinterFixed(documentRecord);
         accepted = RunPrintDialog(&s, mode);
-        // The settings follow the printer and the copies chosen in the dialog.
-        if (accepted) ApplyPrinterRecordToSettings(documentRecord);
-        // The system's Print dialog keeps no plates: the job separates the
+        // Not built: the Output pane's plates list; the job separates the
         // document's colours as a job printed at once does.
         if (accepted && s.plateList == kNoHandle) NewJobPlates();
         // The dialog's pages become the job's range list; the record itself
@@ -523,8 +521,8 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
             GetHandleSize(CurrentDocument->printSettings) >= kPrintSettingsBlockSize)
             std::memcpy(&s, DerefHandle(CurrentDocument->printSettings), kPrintSettingsBlockSize);
         if (s.paperHeight == 0) s.positioning |= kPaperHeightAutomatic;
-        // The system's Print dialog keeps orientation with the printer, not
-        // in the document's block: the printer's holds.
+        // The orientation is the printer's (the Print dialog gives it the
+        // one its Setup pane chose).
         s.jobFlags = (s.jobFlags & ~kJobPortrait) | ((s.printerState & kStatePortrait) ? kJobPortrait : 0);
             accepted = CheckModuleSheetList(false);
     }

@@ -10,6 +10,7 @@
 #include "model/preference_records.h"
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
+#include "print/print_dialog.h"
 #include "print/print_document.h"
 #include "print/printer_description.h"
 #include "system/print/print.h"
@@ -221,7 +222,8 @@ bool RunPrintDialog(PrintSettingsRecord* settings, std::int16_t) {
     const Handle copy = AllocateHandle(GetHandleSize(record));
     if (copy == kNoHandle) return false;
     CopyHandleData(record, copy);
-    if (RunPrintDialogForRecord(record)) s.jobOptions |= kOptionKeepPrinterChanges | kOptionPrintChosen;
+    // The program's own dialog: it sets the accept and print-now options.
+    RunProgramPrintDialog();
     if (!(s.jobOptions & kOptionKeepPrinterChanges)) {
         // The user cancelled: the record goes back to what it was.
         const std::int32_t size = GetHandleSize(copy);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/document.h"
 #include "colour/print_settings.h"
 #include "print/page_output.h"
 #include "scripted_program.h"
@@ -51,6 +52,8 @@ protected:
             });
         });
         steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+        // The Print dialog marked the document changed.
+        steps.push_back([] { CurrentDocument->changeFlags = 0; });
         RunScript(steps);
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(folder))

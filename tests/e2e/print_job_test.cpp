@@ -493,7 +493,7 @@ TEST_F(PrintJobProgramTest, TheCommandLineFormPrintsASavedDocumentAndClosesIt) {
     const std::string line = "vennar /P " + saved.string();
     SetCommandLineHandler(nullptr);  // the program's own processing
     EXPECT_EQ(Run(std::u16string(line.begin(), line.end())), 0);
-    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Printer"}) << "the Print dialog, answered";
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Print"}) << "the Print dialog, answered";
     const std::vector<fs::path> files = Printed();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename(), "leaflet.ps");
@@ -1052,11 +1052,12 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
         for (Handle h : {s->pageRanges, s->plateList, s->fontDownloadList, s->secondFontList, s->jobFonts,
                          s->missingScreenFonts, s->plateColorIds, s->fourthList})
             EXPECT_EQ(h, kNoHandle);
+        CurrentDocument->changeFlags = 0;  // the Print dialog marked it changed
     });
     RunScript(steps);
 
-    // The system's Print dialog came up once and was answered with OK.
-    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Printer"});
+    // The Print dialog came up once and was answered with Print.
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Print"});
     const std::vector<std::int16_t> expected = {132, 389, 41, 133, 101, 53, 41, 164, 194, 166, 390};
     EXPECT_EQ(gCallbacks, expected);
     const std::vector<fs::path> files = Printed();
@@ -1125,7 +1126,7 @@ TEST_F(PrintJobProgramTest, TheUsersPrintCommandWritesTheTypedTextToDocument1InT
     EXPECT_EQ(asked, "Print to File");
     EXPECT_EQ(offered, "Document1.ps");
 
-    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Printer"}) << "the Print dialog, answered with OK, and no message";
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Print"}) << "the Print dialog, answered with OK, and no message";
     EXPECT_TRUE(gMessages.empty());
     const fs::path printed = home / "Document1.ps";
     ASSERT_TRUE(fs::exists(printed));
@@ -1182,7 +1183,7 @@ TEST_F(PrintJobProgramTest, AFolderThatCannotBeWrittenReportsAndLeavesNothing) {
     RunScript(steps);
 
     ASSERT_EQ(Rec().boxes.size(), 2u);
-    EXPECT_EQ(Rec().boxes[0], "Printer");
+    EXPECT_EQ(Rec().boxes[0], "Print");
     EXPECT_EQ(Rec().boxes[1], "The file \"" + (unwritable / "Document1.ps").string() + "\" could not be written: " +
                                   std::strerror(ENOTDIR) + ".");
     EXPECT_TRUE(freed);
@@ -1232,7 +1233,8 @@ TEST_F(PrintJobProgramTest, AnEmptyPictureBoxPrintsItsOutlineAndACross) {
     NewDocumentSteps(steps);
     steps.push_back([] { AddBox(1, 0.2, 72, 90, 100, 80, 1, kItemPictureBox); });
     steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
-    steps.push_back([] {});  // the job has ended
+    // The job has ended; the Print dialog marked the document changed.
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(steps);
     EXPECT_TRUE(gMessages.empty());
     const std::vector<fs::path> files = Printed();
@@ -1279,7 +1281,8 @@ TEST_F(PrintJobProgramTest, APlacedTiffPrintsItsFilesPixels) {
         ASSERT_NE(AsPictureBox(box)->content, kNoHandle);
     });
     steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
-    steps.push_back([] {});  // the job has ended
+    // The job has ended; the Print dialog marked the document changed.
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(steps);
     EXPECT_TRUE(gMessages.empty());
     const std::vector<fs::path> files = Printed();
@@ -2160,6 +2163,8 @@ TEST_F(PrintToCupsProgramTest, FilePrintToTheDefaultQueueDeliversTheJob) {
     NewDocumentSteps(steps);
     steps.push_back([] { AddBlackBox(); });
     steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    // The Print dialog marked the document changed.
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(steps);
     EXPECT_TRUE(Printed().empty()) << "nothing for the file printer";
     const fs::path out = cups / "out/raw.ps";

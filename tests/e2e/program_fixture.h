@@ -41,15 +41,16 @@ inline Recorded& Rec() {
     return recorded;
 }
 
-// Whenever the program waits with a message box up, the box is answered.
+// Whenever the program waits with a message box up, the box is answered;
+// so is the Print dialog (kept as its caption), with Print.
 inline void AnswerBoxes(void*) {
     sys::WindowHandle active = sys::GetActiveWindow();
-    if (active && sys::IsDialogWindow(active) && sys::GetDialogItem(active, sys::kIdStatic) &&
-        !sys::GetWindowProperty(active, "e2e.answered")) {
-        sys::SetWindowProperty(active, "e2e.answered", 1);
-        Rec().boxes.push_back(sys::GetDialogItemText(active, sys::kIdStatic));
-        sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdOk, sys::kButtonClicked), 0);
-    }
+    if (!active || !sys::IsDialogWindow(active) || sys::GetWindowProperty(active, "e2e.answered")) return;
+    const bool box = sys::GetDialogItem(active, sys::kIdStatic) != 0;
+    if (!box && sys::GetWindowText(active) != "Print") return;
+    sys::SetWindowProperty(active, "e2e.answered", 1);
+    Rec().boxes.push_back(box ? sys::GetDialogItemText(active, sys::kIdStatic) : sys::GetWindowText(active));
+    sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdOk, sys::kButtonClicked), 0);
 }
 
 inline std::string ReadAll(const fs::path& path) {

@@ -8,12 +8,18 @@
 // e2e_print_dialog). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "system/controls/dialog.h"
+#include "colour/print_settings.h"
+#include "model/document.h"
 #include "system/dialogs/print_dialog.h"
+#include "system/print/print.h"
+#include "ui/framework.h"
+#include "ui/tab_control.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "xtest_session.h"
@@ -26,6 +32,9 @@ namespace e2e {
 namespace {
 
 using Step = XtestStep;
+
+// The Properties button of the program's Print dialog.
+constexpr std::uint32_t kPropertiesButton = 15;
 
 class XtestPrintDialog : public XtestProgramTest {
 protected:
@@ -59,7 +68,7 @@ TEST_F(XtestPrintDialog, PropertiesOpenAsTheirOwnFramedWindowOverThePrintDialog)
                      }});
     steps.push_back({"a click on Properties...",
                      [&] {
-                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(print, sys::kPrintPropertiesId));
+                         const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(print, kPropertiesButton));
                          Click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
                      },
                      [&] {
@@ -130,6 +139,70 @@ TEST_F(XtestPrintDialog, PropertiesOpenAsTheirOwnFramedWindowOverThePrintDialog)
     EXPECT_NE(caption, face) << "the caption differs from the dialog's face";
     const std::uint32_t bgr = sys::GetSystemColor(sys::kColorActiveCaption);
     EXPECT_EQ(caption, ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF)) << "the caption shows it active";
+}
+
+// File > Print by the keyboard and the mouse: copies typed, each pane
+// shown by Control+Tab with one of its settings changed, a picture of each,
+// and Print sends the job to the PostScript File printer.
+TEST_F(XtestPrintDialog, EveryPaneIsChangedAndTheJobIsPrinted) {
+    const std::filesystem::path printed = root / "printed";
+    std::filesystem::create_directories(printed);
+    sys::SetFilePrinterFolder(printed.string());
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    auto page = [] {
+        std::int32_t current = -1;
+        std::uint32_t window = 0;
+        const sys::WindowHandle dialog = ActiveDialog();
+        if (!dialog) return -1;
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        GetCurrentTabPage(11, &current, &window);
+        PopCurrentWindow();
+        return static_cast<int>(current);
+    };
+    auto keep = [this, after](std::vector<Step>& steps, const char* name) {
+        steps.push_back({"a moment for the paint", nullptr, after(10)});
+        steps.push_back({name, nullptr, [this, name] {
+                             KeepScreen(name);
+                             return true;
+                         }});
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Ctrl+P", [this] { Key(XK_p, {XK_Control_L}); }, [] { return IsActiveDialogTitled("Print"); }});
+    steps.push_back({"2 copies typed, Tab leaves the field", [this] {
+                         Type("2");
+                         Key(XK_Tab);
+                     },
+                     [] { return PrintSettings()->copies == 2; }});
+    steps.push_back({"Alt+L: Collate on the Document pane", [this] { Key(XK_l, {XK_Alt_L}); },
+                     [] { return (PrintSettings()->jobFlags & kJobCollate) != 0; }});
+    keep(steps, "print_document.png");
+    steps.push_back({"Control+Tab: Setup", [this] { Key(XK_Tab, {XK_Control_L}); }, [page] { return page() == 1; }});
+    steps.push_back({"Alt+A: Landscape... Alt+T: Portrait", [this] { Key(XK_t, {XK_Alt_L}); },
+                     [] { return (PrintSettings()->jobFlags & kJobPortrait) != 0; }});
+    keep(steps, "print_setup.png");
+    steps.push_back({"Control+Tab: Output", [this] { Key(XK_Tab, {XK_Control_L}); }, [page] { return page() == 2; }});
+    keep(steps, "print_output.png");
+    steps.push_back({"Control+Tab: Options", [this] { Key(XK_Tab, {XK_Control_L}); }, [page] { return page() == 3; }});
+    steps.push_back({"Alt+E: the error handler", [this] { Key(XK_e, {XK_Alt_L}); },
+                     [] { return (PrintSettings()->jobFlags & kJobErrorHandler) != 0; }});
+    keep(steps, "print_options.png");
+    steps.push_back({"Return prints", [this] { Key(XK_Return); }, [printed] {
+                         if (ActiveDialog()) return false;
+                         for (const auto& entry : std::filesystem::directory_iterator(printed))
+                             if (entry.path().extension() == ".ps") return true;
+                         return false;
+                     }});
+    steps.push_back({"the document keeps the settings", nullptr, [] {
+                         const auto* block = DerefHandleAs<const std::uint32_t>(CurrentDocument->printSettings);
+                         EXPECT_TRUE(block[2] & kJobCollate);
+                         EXPECT_TRUE(block[2] & kJobErrorHandler);
+                         return true;
+                     }});
+    Play(std::move(steps));
+    sys::SetFilePrinterFolder("");
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// The program's Print dialog driven on the headless display: page ranges and
+// their separators, the print style pop-up's modified mark and its drop on a
+// printer of the other kind, and Capture Settings storing without printing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../model/dialog_driver.h"
+#include "colour/print_settings.h"
+#include "model/document.h"
+#include "model/spread.h"
+#include "print/print_dialog.h"
+#include "print/print_panes.h"
+#include "print/print_records.h"
+#include "print/print_styles.h"
+#include "print/printer_setup.h"
+#include "shell/preferences_file.h"
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/tab_control.h"
+
+namespace {
+
+constexpr std::uint32_t kStylePopup = 4, kPages = 8, kSeparatorsButton = 10, kCapture = 12;
+
+std::vector<std::pair<int, int>> Ranges(Handle list) {
+    std::vector<std::pair<int, int>> ranges;
+    for (std::int16_t i = 0; i < CountPageRanges(list); i++) {
+        const PageRange r = reinterpret_cast<const PageRange*>(DerefHandleAs<const std::uint8_t>(list) + 4)[i];
+        ranges.emplace_back(r.first, r.last);
+    }
+    return ranges;
+}
+
+class PrintDialogTest : public DialogDriverTest {
+protected:
+    void SetUp() override {
+        DialogDriverTest::SetUp();
+        ASSERT_EQ(InitWindowDataTable(), 0u);
+        ASSERT_EQ(StartDialogFramework(), 0u);
+        char pattern[] = "/tmp/vennar-print-dialog-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        std::uint8_t isNew = 0;
+        ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+        if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+        std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);
+        PrintSettings()->printerFlags = kPrinterPostScript;
+        PrintSettings()->copies = 1;
+        ASSERT_GE(NewDocument(false), 0);
+    }
+    void TearDown() override {
+        ClosePreferencesFile(false);
+        std::filesystem::remove_all(root_);
+        StopDialogFramework();
+        DisposeWindowDataTable();
+        DialogDriverTest::TearDown();
+    }
+    // PJOB 1 with the default and one style named Proof that separates.
+    static void SeedProof() {
+        const Handle program = LoadResourceByType(MakeFourCharCode("PJOB"), 1);
+        Handle list = kNoHandle;
+        CopyBytesToNewHandle(DerefHandle(program), &list, GetHandleSize(program));
+        PrintStyleRecord proof = *GetPrintStyle(list, 0);
+        proof.styleFlags = 0;
+        proof.settings.firstWord &= static_cast<std::uint16_t>(~kPrintStyleDefault);
+        proof.settings.jobFlags |= kJobSeparations;
+        SetPrintStyleName(&proof, "Proof");
+        AppendPrintStyle(list, proof);
+        ASSERT_TRUE(SavePrintStyleList(list));
+        FreeHandle(list);
+    }
+    static std::string Row(std::int32_t item, std::int32_t row) {
+        char text[80] = {};
+        GetListRowText(item, row, sizeof text, text, nullptr);
+        return text;
+    }
+    static void Run(bool expectPrint) {
+        for (auto& step : gSteps) {
+            step = [step](sys::WindowHandle dialog) {
+                PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                step(dialog);
+                PopCurrentWindow();
+            };
+        }
+        gNextStep = 0;
+        EXPECT_EQ(RunProgramPrintDialog(), expectPrint);
+    }
+    std::string root_;
+};
+
+TEST_F(PrintDialogTest, PageRangesFollowTheSeparators) {
+    struct Case {
+        const char* text;
+        char through, list;
+        std::int16_t error;
+        std::vector<std::pair<int, int>> ranges;
+    };
+    const Case cases[] = {
+        {"3-5,9", '-', ',', 0, {{3, 5}, {9, 9}}},
+        {" 2 - 4 ", '-', ',', 0, {{2, 4}}},
+        {"1;3:4", ':', ';', 0, {{1, 1}, {3, 4}}},
+        {"3,,5", '-', ',', kMessageBadPageRange, {}},
+        {"-5", '-', ',', kMessageBadPageRange, {}},
+        {"3-", '-', ',', kMessageBadPageRange, {}},
+        {"3-4-5", '-', ',', kMessageBadPageRange, {}},
+        {"x", '-', ',', kMessageBadPageRange, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Handle list = kNoHandle;
+        EXPECT_EQ(ParsePagesText(c.text, c.through, c.list, &list), c.error);
+        if (c.error == 0) {
+            ASSERT_NE(list, kNoHandle);
+            EXPECT_EQ(Ranges(list), c.ranges);
+            FreeHandle(list);
+        } else {
+            EXPECT_EQ(list, kNoHandle);
+        }
+    }
+    EXPECT_EQ(ReplaceRangeSeparators("3-5,9", '-', ':', ',', ';'), "3:5;9");
+
+    // A section prefix holding a separator conflicts with it.
+    SpreadRecord* spread = GetSpreadListEntry(0);
+    ASSERT_NE(spread, nullptr);
+    std::memcpy(GetPageEntry(spread, 0)->sectionPrefix, "A-", 3);
+    bool through = false, list = false;
+    CheckSeparatorsAgainstPrefixes('-', ',', &through, &list);
+    EXPECT_TRUE(through);
+    EXPECT_FALSE(list);
+    EXPECT_EQ(ParsePagesText("1", '-', ',', nullptr), kMessagePrefixConflict);
+}
+
+TEST_F(PrintDialogTest, AChangedStyleIsMarkedAndAPrinterOfTheOtherKindDropsIt) {
+    SeedProof();
+    std::vector<std::string> rows;
+    std::string marked, afterDrop;
+    std::int32_t droppedRow = -1;
+    std::uint32_t separationsAfterChoice = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        std::int32_t count = 0;
+        GetListRowCount(kStylePopup, &count);
+        for (std::int32_t r = 0; r < count; r++) rows.push_back(Row(kStylePopup, r));
+        SelectListRow(kStylePopup, 1);
+        NotifyItemHit(kStylePopup, kHitSelectionChanged, 0, nullptr);
+        separationsAfterChoice = PrintSettings()->jobFlags & kJobSeparations;
+        std::int32_t answer = 0;
+        SendDialogEvent(0, kPrintEventUserChange, 0, 0, 0, &answer);
+        marked = Row(kStylePopup, 1);
+        PrintSettings()->printerFlags &= ~kPrinterPostScript;
+        SendDialogEvent(0, kPrintEventPrinterChanged, 0, 1, 0, &answer);
+        GetListSelection(kStylePopup, &droppedRow);
+        afterDrop = Row(kStylePopup, 1);
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Document", "Proof"})) << "the default is not offered";
+    EXPECT_NE(separationsAfterChoice, 0u) << "the style's settings are taken";
+    EXPECT_EQ(marked, "* Proof");
+    EXPECT_EQ(droppedRow, 0);
+    EXPECT_EQ(afterDrop, "Proof");
+    EXPECT_EQ(PrintSettings()->styleIndex, kNoPrintStyle);
+}
+
+TEST_F(PrintDialogTest, CaptureSettingsStoresThemWithoutPrinting) {
+    gSteps = {[](sys::WindowHandle dialog) {
+        // Spreads on the Document pane.
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 0, &pane);
+        PushCurrentWindow(pane);
+        SetCheckBoxValue(9, 1);
+        NotifyItemHit(9, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+        PressButton(dialog, kCapture);
+    }};
+    Run(false);
+    const auto* stored = DerefHandleAs<const PrintStyleSettings>(CurrentDocument->printSettings);
+    EXPECT_TRUE(stored->jobFlags & kJobSpreads) << "the document keeps the settings";
+    EXPECT_FALSE(PrintSettings()->jobOptions & kOptionPrintChosen) << "nothing prints";
+}
+
+TEST_F(PrintDialogTest, AnInvalidRangeKeepsTheDialogAndEqualSeparatorsAreRefused) {
+    std::vector<std::string> seen;
+    gSteps = {[](sys::WindowHandle dialog) {
+                  sys::SetDialogItemText(dialog, kPages, "3,,5");
+                  PressOk(dialog);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, kSeparatorsButton); },
+              Type({{5, ","}, {7, ","}}),
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run(false);
+    EXPECT_EQ(gAlerts, (std::vector<std::string>{"This page range is invalid.",
+                                                 "Declared range separators are the same character."}));
+}
+
+}  // namespace
