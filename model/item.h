@@ -308,8 +308,13 @@ struct PictureBoxRecord : ItemRecord {
     std::uint32_t visibleCaches[3];      // 440
 };
 static_assert(sizeof(PictureBoxRecord) == 452);
+// offsetof over a record that extends ItemRecord: its layout is the one
+// these asserts fix.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(PictureBoxRecord, clipModuleTypeId) == 364);
 static_assert(offsetof(PictureBoxRecord, pictureFlags) == 364 + sizeof(OutlineSettings));
+#pragma GCC diagnostic pop
 
 // Item of a plug-in module (kind 5): 308 in memory, 304 stored. The
 // module's settings (a long, a word and a byte) are what a page copy of a

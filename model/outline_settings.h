@@ -55,6 +55,8 @@ static_assert(offsetof(ItemRecord, runaroundReference) == kRunaroundBlock + offs
 static_assert(offsetof(ItemRecord, geometry) == kRunaroundBlock + sizeof(OutlineSettings));
 
 // A picture box's clipping block is one too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 constexpr std::size_t kClippingBlock = offsetof(PictureBoxRecord, clipModuleTypeId);
 static_assert(kClippingBlock == 364);
 static_assert(offsetof(PictureBoxRecord, clippingType) == kClippingBlock + offsetof(OutlineSettings, type));
@@ -69,6 +71,7 @@ static_assert(offsetof(PictureBoxRecord, clipOptions) == kClippingBlock + offset
 static_assert(offsetof(PictureBoxRecord, clipModuleTypeIndex) == kClippingBlock + offsetof(OutlineSettings, moduleTypeIndex));
 static_assert(offsetof(PictureBoxRecord, clipThreshold) == kClippingBlock + offsetof(OutlineSettings, threshold));
 static_assert(offsetof(PictureBoxRecord, clippingReference) == kClippingBlock + offsetof(OutlineSettings, purgeReference));
+#pragma GCC diagnostic pop
 
 // The four edge values compared as one rectangle (Top, Left, Bottom, Right).
 bool OutlineEdgesDiffer(const OutlineSettings& a, const OutlineSettings& b);

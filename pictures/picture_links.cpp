@@ -126,7 +126,8 @@ struct KeptOutlines {
     Fixed runaroundOutsets[4] = {};
     Handle runaroundPath = kNoHandle;
     std::int32_t runaroundReference = 0;
-    std::uint8_t clippingType = 0, clipOptions = 0;
+    std::uint8_t clippingType = 0, clipInnerEdges = 1, clipInvert = 0;
+    std::uint16_t clipOptions = 0;
     Handle clippingPath = kNoHandle;
     std::int32_t clippingReference = 0;
 
@@ -139,6 +140,7 @@ struct KeptOutlines {
         runaroundPath = std::exchange(box->runaroundPath, kNoHandle);
         runaroundReference = std::exchange(box->runaroundReference, 0);
         clippingType = box->clippingType, clipOptions = box->clipOptions;
+        clipInnerEdges = box->clipInnerEdges, clipInvert = box->clipInvert;
         clippingPath = std::exchange(box->clippingPath, kNoHandle);
         clippingReference = std::exchange(box->clippingReference, 0);
         box->runaroundType = 1;
@@ -155,6 +157,7 @@ struct KeptOutlines {
         box->runaroundWord = runaroundWord, box->runaroundWord2 = runaroundWord2, box->runaroundLong = runaroundLong;
         std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
         box->clippingType = clippingType, box->clipOptions = clipOptions;
+        box->clipInnerEdges = clipInnerEdges, box->clipInvert = clipInvert;
         DisposePathAndClear(&box->runaroundPath);
         FreeItemDiskCopy(box, kItemRunaroundPath);
         box->runaroundPath = std::exchange(runaroundPath, kNoHandle);
