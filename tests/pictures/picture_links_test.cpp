@@ -224,6 +224,8 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(12)});
     box->clippingType = 3;
     box->clipOptions = 0x04;
+    box->clipInnerEdges = 0;  // Outside Edges Only
+    box->clipInvert = 1;
     box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(8), Pt(9)});
     ASSERT_TRUE(referee::Run("convert -size 40x20 xc:red BMP3:keep.bmp"));
     ASSERT_EQ(UpdatePictureFromFile(box), 0);
@@ -235,6 +237,8 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     EXPECT_EQ(PathData(box->runaroundPath)->bounds.right, Pt(12));
     EXPECT_EQ(box->clippingType, 3);
     EXPECT_EQ(box->clipOptions, 0x04);
+    EXPECT_EQ(box->clipInnerEdges, 0);
+    EXPECT_EQ(box->clipInvert, 1);
     ASSERT_NE(box->clippingPath, kNoHandle);
     UpdatePathBounds(box->clippingPath);
     EXPECT_EQ(PathData(box->clippingPath)->bounds.right, Pt(9));
