@@ -2146,6 +2146,41 @@ TEST_F(OutlinePagesTest, AMissingPictureFileIsReportedOncePerOpening) {
     EXPECT_EQ(gAlerts[0].rfind("Disk file for this picture could not be found", 0), 0u) << gAlerts[0];
 }
 
+// Invert on a traced outline keeps at once what the picture's bounds leave
+// outside it, without tracing; turned off again, the outline is traced anew.
+TEST_F(OutlinePagesTest, InvertSubtractsATracedOutlineFromThePictureBoundsAtOnce) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;  // a picture in the box, 40 by 30 points
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->runaroundType = kOutlineNonWhiteAreas;
+    box->runaroundBytes[0] = 1;  // inner edges kept
+    box->runaroundPath = NewRectPath({Pt(10), Pt(10), Pt(20), Pt(20)});
+    std::int16_t pendingAfterOn = -1, subPaths = -1, invertAfterOff = -1;
+    std::uint8_t invert = 0xFF;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            Click(14);  // Invert
+            const OutlineSettings& s = RunaroundPaneState().settings;
+            invert = s.invert;
+            if (s.path) {
+                UpdatePathBounds(s.path);
+                subPaths = PathData(s.path)->subPathCount;
+            }
+            pendingAfterOn = (RunaroundPaneState().paneFlags & kPaneRecomputePending) ? 1 : 0;
+            Click(14);  // off again: traced anew
+            invertAfterOff = RunaroundPaneState().settings.invert;
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    box->contentReference = 0;
+    EXPECT_EQ(invert, 1);
+    EXPECT_EQ(subPaths, 2) << "the bounds with the outline as its hole";
+    EXPECT_EQ(pendingAfterOn, 0) << "nothing left to recompute";
+    EXPECT_EQ(invertAfterOff, 0);
+}
+
 TEST_F(OutlinePagesTest, AnAnchoredItemShowsItemWithThePopupDisabled) {
     ItemRecord* box = TextBox(100, 50);
     box->anchorId = 3;
