@@ -1803,6 +1803,14 @@ protected:
         GetControlState(item, &state);
         return state;
     }
+    // Types the text over a field's whole contents, key by key.
+    static void TypeInField(std::int32_t item, const char* text) {
+        SetControlFocus(item, 0);
+        sys::WindowHandle field = 0;
+        GetControlWindow(item, &field);
+        sys::SendWindowMessage(field, sys::kEditSetSel, 0, -1);
+        for (const char* c = text; *c; ++c) sys::SendWindowMessage(field, sys::kMessageChar, static_cast<std::uint8_t>(*c), 0);
+    }
 };
 
 TEST_F(OutlinePagesTest, TheTypeRowsFollowTheItemKind) {
@@ -1988,6 +1996,74 @@ TEST_F(OutlinePagesTest, ItemOnARectangleOffersFourEdgesAndOnALineOneOutset) {
         EXPECT_EQ(states, c.states);
         EXPECT_STREQ(label, c.firstLabel);
     }
+}
+
+// Typing in the single Outset field (Item on a line) recomputes the outline
+// a second after the change, not at once.
+TEST_F(OutlinePagesTest, TheSingleOutsetFieldRecomputesASecondAfterTyping) {
+    ItemRecord* line = Line();
+    line->runaroundType = kOutlineItem;
+    std::uint32_t typedAt = 0, recomputedAfter = 0;
+    bool timerStarted = false, recomputedAtOnce = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OnFieldsPage([&] { TypeInField(2, "5"); });
+        });
+        typedAt = sys::GetTickCount();
+        timerStarted = RunaroundPaneState().timerId != 0;
+        recomputedAtOnce = LastAppliedSettings(false).outset == Pt(5);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const std::uint32_t elapsed = sys::GetTickCount() - typedAt;
+        if (LastAppliedSettings(false).outset != Pt(5) && elapsed < 10000) {
+            --gNextStep;  // look again at the next idle moment
+            return;
+        }
+        recomputedAfter = elapsed;
+        PressOk(dialog);
+    });
+    OpenOn(line, kModifyRunaroundCommand);
+    EXPECT_TRUE(timerStarted);
+    EXPECT_FALSE(recomputedAtOnce);
+    EXPECT_GE(recomputedAfter, 950u);
+    EXPECT_LT(recomputedAfter, 10000u) << "recomputed at last";
+    EXPECT_EQ(line->runaroundOutsets[0], Pt(5));
+}
+
+// Typing in one of the four edge fields (Item on a rectangle) starts no
+// timer; leaving the field for the next marks the recompute, which runs
+// after one and a half seconds in the next field.
+TEST_F(OutlinePagesTest, AnEdgeFieldRecomputesAfterItIsLeft) {
+    ItemRecord* box = TextBox(100, 50);
+    box->runaroundType = kOutlineItem;
+    std::uint32_t leftAt = 0, recomputedAfter = 0;
+    bool timerWhileTyping = true, timerAfterLeaving = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OnFieldsPage([&] {
+                TypeInField(2, "5");
+                timerWhileTyping = RunaroundPaneState().timerId != 0;
+                SetControlFocus(4, 0);
+            });
+        });
+        leftAt = sys::GetTickCount();
+        timerAfterLeaving = RunaroundPaneState().timerId != 0;
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const std::uint32_t elapsed = sys::GetTickCount() - leftAt;
+        if (LastAppliedSettings(false).outset != Pt(5) && elapsed < 10000) {
+            --gNextStep;
+            return;
+        }
+        recomputedAfter = elapsed;
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_FALSE(timerWhileTyping);
+    EXPECT_TRUE(timerAfterLeaving);
+    EXPECT_GE(recomputedAfter, 1450u);
+    EXPECT_LT(recomputedAfter, 10000u) << "recomputed at last";
+    EXPECT_EQ(box->runaroundOutsets[0], Pt(5));
 }
 
 TEST_F(OutlinePagesTest, OkWithoutChangeWritesNothing) {
