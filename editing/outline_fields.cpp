@@ -5,6 +5,8 @@
 #include "pictures/picture_alpha_channels.h"
 #include "pictures/raster_reader.h"
 #include "pictures/trace_panes.h"
+#include "system/controls/control_messages.h"
+#include "system/window/window.h"
 #include "platform/measurement.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
@@ -28,7 +30,9 @@ constexpr std::int32_t kThresholdLabel = 11, kThreshold = 12;
 constexpr std::int16_t kInsetUnit = 113;
 constexpr std::int16_t kFieldPrecision = 27;
 constexpr std::int32_t kEmpty = static_cast<std::int32_t>(0x80000000u);
-constexpr std::uint32_t kEventFocusIn = 4, kEventFocusOut = 3;
+// The framework's event of typing in an edit field (kEventFieldLeft
+// follows when the field is left after a change).
+constexpr std::uint32_t kEventTyping = 4;
 constexpr std::uint32_t kOneFieldDelayMs = 1000, kFourFieldsDelayMs = 1500;
 constexpr std::uint16_t kOtherValues = 0x700E;  // Left, Bottom, Right and the tolerances
 
@@ -520,6 +524,28 @@ void StopTimer(OutlinePaneState* pane) {
     pane->timerId = 0;
 }
 
+bool FieldModifiedByUser(std::int32_t item) {
+    sys::WindowHandle field = 0;
+    GetControlWindow(item, &field);
+    return field && sys::SendWindowMessage(field, sys::kEditGetModify) != 0;
+}
+
+// A value typed in a field: the outset alone is read and recomputed a
+// second after the typing; any other field waits until it is left.
+void FieldTyped(OutlinePaneState* pane, std::int32_t item, bool edgePage) {
+    const std::int16_t page = edgePage ? kEdgeFieldsTemplate : kToleranceFieldsTemplate;
+    const bool outsetField = item == (edgePage ? kTop : kOutset);
+    if (outsetField && !(pane->controlMask & kOtherValues)) {
+        if (ReadOutlineField(pane, item, OldValueOf(pane->settings, item, edgePage), page))
+            pane->paneFlags |= kPaneRecomputePending;
+        else
+            pane->paneFlags &= static_cast<std::uint16_t>(~kPaneRecomputePending);
+        StartTimer(pane, kOneFieldDelayMs);
+    } else {
+        StopTimer(pane);
+    }
+}
+
 void CreatePageControls(bool edgePage) {
     const std::int16_t precision = kFieldPrecision;
     if (edgePage) {
@@ -580,30 +606,31 @@ void FieldsPageProc(DialogEventRecord* event, bool edgePage) {
             pane->controlMask |= kMaskItemHit;
             const std::int32_t code = static_cast<std::int32_t>(event->data1);
             if (IsPageField(event->item, edgePage) && code >= 1 && code <= 8) {
-                const bool outsetField = event->item == (edgePage ? kTop : kOutset);
-                if (outsetField && !(pane->controlMask & kOtherValues)) {
-                    // The outset alone: recompute a second after typing.
-                    if (ReadOutlineField(pane, event->item, OldValueOf(pane->settings, event->item, edgePage), page))
-                        pane->paneFlags |= kPaneRecomputePending;
-                    else
-                        pane->paneFlags &= static_cast<std::uint16_t>(~kPaneRecomputePending);
-                    StartTimer(pane, kOneFieldDelayMs);
-                } else {
-                    StopTimer(pane);
-                }
+                FieldTyped(pane, event->item, edgePage);
             } else if (!edgePage && event->item == kSource && code == kHitSelectionChanged) {
                 SourceChosen(pane);
             }
             pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
             return;
         }
-        case kEventFocusOut:
+        case kEventTyping:
+            // What the user types in a field (the framework's own fills of
+            // the fields leave them unmodified).
+            if (pane->paneFlags & kPaneBusy) return;
+            if (IsPageField(event->item, edgePage) && FieldModifiedByUser(event->item)) {
+                pane->paneFlags |= kPaneBusy | kPaneChanged;
+                pane->controlMask |= kMaskItemHit;
+                FieldTyped(pane, event->item, edgePage);
+                pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+            }
+            return;
+        case kEventFieldLeft:
             StopTimer(pane);
             if (IsPageField(event->item, edgePage) &&
                 ReadOutlineField(pane, event->item, OldValueOf(pane->settings, event->item, edgePage), page))
                 pane->paneFlags |= kPaneRecomputePending;
-            return;
-        case kEventFocusIn:
+            // The focus goes on to the next control: a recompute the field
+            // left pending runs after a while there.
             if ((pane->paneFlags & kPaneRecomputePending) && !pane->timerId) StartTimer(pane, kFourFieldsDelayMs);
             return;
         case kEventTimer:

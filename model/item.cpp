@@ -155,6 +155,8 @@ void UpgradeStoredItemLayout(std::uint8_t* head) {
     setWord(offsetof(ItemRecord, recordLayout), kItemRecordLayout);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 StoredPictureTailExtras UpgradeStoredPictureTail(std::uint8_t* record, std::uint16_t storedLayout) {
     StoredPictureTailExtras extras{};
     if (storedLayout >= 2) return extras;
@@ -202,6 +204,7 @@ StoredPictureTailExtras UpgradeStoredPictureTail(std::uint8_t* record, std::uint
     extras.clipExtrasTagged = true;
     return extras;
 }
+#pragma GCC diagnostic pop
 
 ItemRecord* AllocItemRecord(std::uint8_t kind, bool zeroFill) {
     if (kind >= kItemKindCount) return nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "geometry/curves/bezier.h"
 #include "geometry/items/fixed_geometry.h"
@@ -93,10 +95,17 @@ bool RectangleForm(ItemRecord* item, const Fixed outsets[4], bool everyShape, Fi
   return true;
 }
 
-const Fixed* ClipOutsets(PictureBoxRecord* box) {
-  // The clipping outsets of the current pane follow the settings block's
-  // placement fields.
-  return reinterpret_cast<const Fixed*>(box->pictureSettings + 32);
+// The clipping's four edge values (top, left, bottom, right), copied out
+// of the packed record.
+struct ClipEdges {
+  Fixed value[4];
+  const Fixed& operator[](int i) const { return value[i]; }
+};
+ClipEdges ClipOutsets(const PictureBoxRecord* box) {
+  ClipEdges edges{};
+  std::memcpy(edges.value, reinterpret_cast<const std::uint8_t*>(box) + offsetof(PictureBoxRecord, clipOutsets),
+              sizeof edges.value);
+  return edges;
 }
 
 }  // namespace
@@ -244,7 +253,8 @@ void GetItemOutsetBounds(ItemRecord* item, FixedRect* inOut, std::int16_t mode) 
   if (mode == 2) t = picture->clippingType;
   else if (ItemFileVersion() >= 10) t = item->runaroundType;
   else t = (item->runaroundType == 5 && (RunaroundOptions(item) & 0x01)) ? 6 : 1;
-  const Fixed* outsets = mode == 1 ? item->runaroundOutsets : ClipOutsets(picture);
+  const ClipEdges clipEdges = picture ? ClipOutsets(picture) : ClipEdges{};
+  const Fixed* outsets = mode == 1 ? item->runaroundOutsets : clipEdges.value;
   FixedRect result;
   bool computed = false;
   bool pathForm = false;
@@ -256,7 +266,7 @@ void GetItemOutsetBounds(ItemRecord* item, FixedRect* inOut, std::int16_t mode) 
       GetItemShapeRect(item, &result, false);
       const Fixed top = item->runaroundOutsets[0];
       if (item->shape == kShapeRectangle) {
-        const Fixed* clip = ClipOutsets(picture);
+        const ClipEdges clip = ClipOutsets(picture);
         result.top -= clip[0] + top, result.left -= clip[1] + top;
         result.bottom += clip[2] + top, result.right += clip[3] + top;
       } else {

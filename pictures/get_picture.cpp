@@ -89,7 +89,8 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     const std::uint16_t runaroundFlags = box->runaroundFlags;
     Fixed runaroundOutsets[4];
     std::memcpy(runaroundOutsets, box->runaroundOutsets, sizeof runaroundOutsets);
-    const std::uint8_t clippingType = box->clippingType, clipOptions = box->clipOptions;
+    const std::uint8_t clippingType = box->clippingType, clipInnerEdges = box->clipInnerEdges, clipInvert = box->clipInvert;
+    const std::uint16_t clipOptions = box->clipOptions;
     // The old picture goes only now, so that a picture that cannot be read
     // leaves the box (and the Undo of the last operation) as it was. It is
     // kept for Undo, which brings it back in place of the new one.
@@ -108,6 +109,8 @@ std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile
     PlaceImportedPicture(box, &info, path, (ModifierWord() & kModifierAlt) != 0);
     box->clippingType = clippingType;
     box->clipOptions = clipOptions;
+    box->clipInnerEdges = clipInnerEdges;
+    box->clipInvert = clipInvert;
     box->runaroundType = runaroundType;
     box->runaroundFlags = runaroundFlags;
     std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);

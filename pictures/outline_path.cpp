@@ -56,6 +56,9 @@ struct ContentSources {
     bool maskClipping = false;
     bool maskSmoothed = false;     // the 3 x 3 rule has been applied to it
     bool progressStarted = false;  // the build showed the progress bar
+    // The last path of the block ([0] runaround, [1] clipping) is a quick
+    // trace that the full-resolution one would not repeat.
+    bool quickPath[2] = {false, false};
 };
 ContentSources gWork;
 
@@ -255,6 +258,7 @@ Handle AlphaChannelPath(const OutlineSettings& s, bool clipping, std::uint16_t o
     // The clipping and an Auto Image runaround are traced from the picture's
     // rows at full resolution (held here as a mask of them).
     const bool fullResolution = (clipping || s.type == kOutlineAutoImage) && !(options & kTraceQuick);
+    gWork.quickPath[clipping ? 1 : 0] = (clipping || s.type == kOutlineAutoImage) && !fullResolution;
     // A kept mask the 3 x 3 rule was applied to serves only a smoothed
     // outline of a scanned mask: the rule cannot be undone.
     const bool smooth = s.smoothness != 0;
@@ -354,6 +358,7 @@ Handle BuildContentPath(PictureBoxRecord* box, const OutlineSettings& s, std::ui
         if (!(gWork.flags & kContentPrepared) || gWork.box != box) PrepareSources(box);
     }
     Handle path = kNoHandle;
+    if (!(flags & kTraceNoPath)) gWork.quickPath[clipping ? 1 : 0] = false;
     if (!(flags & kTraceNoPath) || s.type == kOutlineAlphaChannel) {
         switch (s.type) {
             case kOutlinePictureBounds:
@@ -410,6 +415,8 @@ Handle ComputeOutlinePath(ItemRecord* item, std::uint16_t flags) {
     return BuildContentPath(box, (flags & kTraceClipping) ? GetClippingSettings(item) : GetRunaroundSettings(item), flags,
                             nullptr);
 }
+
+bool IsQuickOutlinePath(bool clipping) { return gWork.quickPath[clipping ? 1 : 0]; }
 
 void ReleaseContentPathSources(bool all) {
     FreeMask();

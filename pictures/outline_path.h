@@ -25,6 +25,11 @@ constexpr std::uint16_t kTraceReuseMask = 0x10;    // the scanned mask still ser
 // when nothing can be traced. Sub-paths are pruned to the outside edges
 // when the settings ask.
 Handle ComputeOutlinePath(ItemRecord* box, std::uint16_t flags);
+// Whether the last path traced for the clipping (or the runaround) came
+// from a quick scan that a trace at full resolution would do otherwise:
+// an alpha channel of the clipping, or of an Auto Image runaround, read
+// from its reduced mask.
+bool IsQuickOutlinePath(bool clipping);
 // Releases what was scanned for the picture; with all also the sources.
 void ReleaseOutlineScan(bool all);
 // The same: the scanned mask, and with all the open raster read, the

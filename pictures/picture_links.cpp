@@ -126,7 +126,9 @@ struct KeptOutlines {
     Fixed runaroundOutsets[4] = {};
     Handle runaroundPath = kNoHandle;
     std::int32_t runaroundReference = 0;
-    std::uint8_t clippingType = 0, clipOptions = 0;
+    // The whole clipping record (type, switches, edges, tolerances, source
+    // row and module type) with its path taken out of the box.
+    OutlineSettings clipping{};
     Handle clippingPath = kNoHandle;
     std::int32_t clippingReference = 0;
 
@@ -138,7 +140,7 @@ struct KeptOutlines {
         std::memcpy(runaroundOutsets, box->runaroundOutsets, sizeof runaroundOutsets);
         runaroundPath = std::exchange(box->runaroundPath, kNoHandle);
         runaroundReference = std::exchange(box->runaroundReference, 0);
-        clippingType = box->clippingType, clipOptions = box->clipOptions;
+        std::memcpy(&clipping, &box->clipModuleTypeId, sizeof clipping);
         clippingPath = std::exchange(box->clippingPath, kNoHandle);
         clippingReference = std::exchange(box->clippingReference, 0);
         box->runaroundType = 1;
@@ -154,13 +156,13 @@ struct KeptOutlines {
         box->runaroundFlags = runaroundFlags, box->runaroundModuleIndex = runaroundModuleIndex;
         box->runaroundWord = runaroundWord, box->runaroundWord2 = runaroundWord2, box->runaroundLong = runaroundLong;
         std::memcpy(box->runaroundOutsets, runaroundOutsets, sizeof runaroundOutsets);
-        box->clippingType = clippingType, box->clipOptions = clipOptions;
         DisposePathAndClear(&box->runaroundPath);
         FreeItemDiskCopy(box, kItemRunaroundPath);
         box->runaroundPath = std::exchange(runaroundPath, kNoHandle);
         box->runaroundReference = std::exchange(runaroundReference, 0);
         DisposePathAndClear(&box->clippingPath);
         FreeItemDiskCopy(box, kItemClippingPath);
+        std::memcpy(&box->clipModuleTypeId, &clipping, sizeof clipping);
         box->clippingPath = std::exchange(clippingPath, kNoHandle);
         box->clippingReference = std::exchange(clippingReference, 0);
         FreeRunaroundCache(box);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "callbacks/host_api_table.h"
+#include "pictures/outline_path.h"
 #include "pictures/picture_alpha_channels.h"
 #include "pictures/picture_trace.h"
 #include "platform/measurement.h"
@@ -44,7 +45,9 @@ bool IsOutlinePathFinal() {
   const OutlineSettings& s = ScanOutlinePane().settings;
   const bool traced = s.type == kOutlineEmbeddedPath || s.type == kOutlineAlphaChannel ||
                       s.type == kOutlineNonWhiteAreas || s.type == kOutlineAutoImage;
-  return !traced || s.path != kNoHandle;
+  if (!traced) return true;
+  const bool clipping = !(CurrentTracePanes().flags & kPaneRunaroundCurrent);
+  return s.path != kNoHandle && !IsQuickOutlinePath(clipping);
 }
 
 bool HasEmbeddedPathList() {

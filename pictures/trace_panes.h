@@ -67,8 +67,8 @@ void SelectClippingScan();
 // The pane whose scan is current.
 OutlinePaneState& ScanOutlinePane();
 // Whether the current scan pane's path is final: its type needs no traced
-// path, or the path exists (the tracer always works at full resolution,
-// so no path is traced from a reduced image).
+// path, or the path exists and is not a quick trace that a trace at full
+// resolution would do otherwise.
 bool IsOutlinePathFinal();
 
 // Whether the current picture brought embedded path names.

@@ -15,9 +15,12 @@ constexpr std::int32_t kItemHeadSize = 148;
 constexpr std::int32_t kStoryReferenceSize = 12;  // story record bytes 204-215
 
 // Where a stored picture box marks the blocks that follow it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 constexpr std::int32_t kPictureRecordAt = offsetof(PictureBoxRecord, pictureRecord);
 constexpr std::int32_t kClippingPathAt = offsetof(PictureBoxRecord, clippingPath);
 constexpr std::int32_t kContentTagsAt = offsetof(PictureBoxRecord, contentTaggedData);
+#pragma GCC diagnostic pop
 // The byte-order template of a stored picture box's kind part: 65 for the
 // layouts before the clipping became one settings record, 68 since.
 constexpr std::int16_t PictureTailTemplate(std::uint16_t storedLayout) { return storedLayout >= 2 ? 68 : 65; }

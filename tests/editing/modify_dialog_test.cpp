@@ -1803,6 +1803,14 @@ protected:
         GetControlState(item, &state);
         return state;
     }
+    // Types the text over a field's whole contents, key by key.
+    static void TypeInField(std::int32_t item, const char* text) {
+        SetControlFocus(item, 0);
+        sys::WindowHandle field = 0;
+        GetControlWindow(item, &field);
+        sys::SendWindowMessage(field, sys::kEditSetSel, 0, -1);
+        for (const char* c = text; *c; ++c) sys::SendWindowMessage(field, sys::kMessageChar, static_cast<std::uint8_t>(*c), 0);
+    }
 };
 
 TEST_F(OutlinePagesTest, TheTypeRowsFollowTheItemKind) {
@@ -1990,6 +1998,74 @@ TEST_F(OutlinePagesTest, ItemOnARectangleOffersFourEdgesAndOnALineOneOutset) {
     }
 }
 
+// Typing in the single Outset field (Item on a line) recomputes the outline
+// a second after the change, not at once.
+TEST_F(OutlinePagesTest, TheSingleOutsetFieldRecomputesASecondAfterTyping) {
+    ItemRecord* line = Line();
+    line->runaroundType = kOutlineItem;
+    std::uint32_t typedAt = 0, recomputedAfter = 0;
+    bool timerStarted = false, recomputedAtOnce = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OnFieldsPage([&] { TypeInField(2, "5"); });
+        });
+        typedAt = sys::GetTickCount();
+        timerStarted = RunaroundPaneState().timerId != 0;
+        recomputedAtOnce = LastAppliedSettings(false).outset == Pt(5);
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const std::uint32_t elapsed = sys::GetTickCount() - typedAt;
+        if (LastAppliedSettings(false).outset != Pt(5) && elapsed < 10000) {
+            --gNextStep;  // look again at the next idle moment
+            return;
+        }
+        recomputedAfter = elapsed;
+        PressOk(dialog);
+    });
+    OpenOn(line, kModifyRunaroundCommand);
+    EXPECT_TRUE(timerStarted);
+    EXPECT_FALSE(recomputedAtOnce);
+    EXPECT_GE(recomputedAfter, 950u);
+    EXPECT_LT(recomputedAfter, 10000u) << "recomputed at last";
+    EXPECT_EQ(line->runaroundOutsets[0], Pt(5));
+}
+
+// Typing in one of the four edge fields (Item on a rectangle) starts no
+// timer; leaving the field for the next marks the recompute, which runs
+// after one and a half seconds in the next field.
+TEST_F(OutlinePagesTest, AnEdgeFieldRecomputesAfterItIsLeft) {
+    ItemRecord* box = TextBox(100, 50);
+    box->runaroundType = kOutlineItem;
+    std::uint32_t leftAt = 0, recomputedAfter = 0;
+    bool timerWhileTyping = true, timerAfterLeaving = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OnFieldsPage([&] {
+                TypeInField(2, "5");
+                timerWhileTyping = RunaroundPaneState().timerId != 0;
+                SetControlFocus(4, 0);
+            });
+        });
+        leftAt = sys::GetTickCount();
+        timerAfterLeaving = RunaroundPaneState().timerId != 0;
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const std::uint32_t elapsed = sys::GetTickCount() - leftAt;
+        if (LastAppliedSettings(false).outset != Pt(5) && elapsed < 10000) {
+            --gNextStep;
+            return;
+        }
+        recomputedAfter = elapsed;
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_FALSE(timerWhileTyping);
+    EXPECT_TRUE(timerAfterLeaving);
+    EXPECT_GE(recomputedAfter, 1450u);
+    EXPECT_LT(recomputedAfter, 10000u) << "recomputed at last";
+    EXPECT_EQ(box->runaroundOutsets[0], Pt(5));
+}
+
 TEST_F(OutlinePagesTest, OkWithoutChangeWritesNothing) {
     ItemRecord* box = TextBox(100, 50);
     box->runaroundType = kOutlineItem;
@@ -2144,6 +2220,41 @@ TEST_F(OutlinePagesTest, AMissingPictureFileIsReportedOncePerOpening) {
     EXPECT_EQ(gAskedAlerts, (std::vector<std::int16_t>{512, 512}));
     ASSERT_FALSE(gAlerts.empty());
     EXPECT_EQ(gAlerts[0].rfind("Disk file for this picture could not be found", 0), 0u) << gAlerts[0];
+}
+
+// Invert on a traced outline keeps at once what the picture's bounds leave
+// outside it, without tracing; turned off again, the outline is traced anew.
+TEST_F(OutlinePagesTest, InvertSubtractsATracedOutlineFromThePictureBoundsAtOnce) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;  // a picture in the box, 40 by 30 points
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->runaroundType = kOutlineNonWhiteAreas;
+    box->runaroundBytes[0] = 1;  // inner edges kept
+    box->runaroundPath = NewRectPath({Pt(10), Pt(10), Pt(20), Pt(20)});
+    std::int16_t pendingAfterOn = -1, subPaths = -1, invertAfterOff = -1;
+    std::uint8_t invert = 0xFF;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            Click(14);  // Invert
+            const OutlineSettings& s = RunaroundPaneState().settings;
+            invert = s.invert;
+            if (s.path) {
+                UpdatePathBounds(s.path);
+                subPaths = PathData(s.path)->subPathCount;
+            }
+            pendingAfterOn = (RunaroundPaneState().paneFlags & kPaneRecomputePending) ? 1 : 0;
+            Click(14);  // off again: traced anew
+            invertAfterOff = RunaroundPaneState().settings.invert;
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    box->contentReference = 0;
+    EXPECT_EQ(invert, 1);
+    EXPECT_EQ(subPaths, 2) << "the bounds with the outline as its hole";
+    EXPECT_EQ(pendingAfterOn, 0) << "nothing left to recompute";
+    EXPECT_EQ(invertAfterOff, 0);
 }
 
 TEST_F(OutlinePagesTest, AnAnchoredItemShowsItemWithThePopupDisabled) {

@@ -79,6 +79,11 @@
 #include "ui/pending_error.h"
 #include "ui/progress.h"
 
+
+// Picture box fields are found with offsetof over a record that extends
+// ItemRecord; model/item.h fixes their layout.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 namespace {
 
 constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }

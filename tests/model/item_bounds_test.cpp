@@ -12,6 +12,7 @@
 #include "model/item_outline.h"
 #include "model/item_services.h"
 #include "model/master_apply.h"
+#include "model/picture_fields.h"
 #include "model/spread.h"
 #include "platform/memory.h"
 #include "text/first_line.h"
@@ -443,6 +444,24 @@ TEST_F(ItemBoundsTest, TheBaselineOfTextOnAPathFollowsItsFirstLinesLargestSize) 
   EXPECT_EQ(GetFirstLineLargestSize(box), 0);
   box->content = kNoHandle;
   DisposeStory(story);
+}
+
+// A runaround that follows the clipping of a rectangular picture box clipped
+// to the item grows by the clipping's four edge values and the runaround's
+// own outset; the picture's frame and colour beside them play no part.
+TEST_F(ItemBoundsTest, ARunaroundSameAsTheItemClippingTakesTheClippingEdges) {
+  auto* box = static_cast<PictureBoxRecord*>(Box(kShapeRectangle, {Pt(100), Pt(100), Pt(200), Pt(300)}, kItemPictureBox));
+  box->runaroundType = 7;
+  box->runaroundOutsets[0] = Pt(1);
+  box->clippingType = 1;
+  box->clipOutsets[0] = Pt(2), box->clipOutsets[1] = Pt(3), box->clipOutsets[2] = Pt(4), box->clipOutsets[3] = Pt(5);
+  SetPictureFrameField(box, {7, 7, 7, 7});
+  SetPictureColor(box, 9);
+  InvalidateItemCaches(box, kChangeAll);
+  FixedRect shape, bounds;
+  GetItemShapeRect(box, &shape, false);
+  GetItemBounds(box, &bounds, true, kBoundsWithRunaround);
+  EXPECT_EQ(bounds, (FixedRect{shape.top - Pt(3), shape.left - Pt(4), shape.bottom + Pt(5), shape.right + Pt(6)}));
 }
 
 int gPlacements = 0;

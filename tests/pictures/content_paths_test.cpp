@@ -22,6 +22,7 @@
 #include "pictures/get_picture.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_trace_mask.h"
+#include "pictures/trace_panes.h"
 #include "referee.h"
 #include "tiff_builder.h"
 
@@ -544,6 +545,45 @@ TEST_F(ContentPathsTest, AKeptAlphaMaskTracesAsAFreshOne) {
         ReleaseContentPathSources(false);
         shape(trace(first, kTraceQuick));
         EXPECT_EQ(shape(trace(second, kTraceQuick | kTraceReuseMask)), fresh);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A quick trace of the clipping's alpha channel is not final (the dialog's
+// confirmation traces it again at full resolution); the full trace is, and
+// so is a quick one of a runaround, which its confirmation would not do
+// otherwise.
+TEST_F(ContentPathsTest, AQuickAlphaTraceOfTheClippingIsNotFinal) {
+    ASSERT_TRUE(referee::Run("convert -size 200x200 xc:none -fill black -draw 'rectangle 50,50 149,149' "
+                             "-density 72 -units PixelsPerInch -define tiff:alpha=unassociated -compress None square.tif"));
+    ASSERT_EQ(Place("square.tif"), 0);
+    struct Case {
+        bool clipping;
+        std::uint16_t flags;
+        bool final;
+    };
+    for (const Case c : {Case{true, kTraceQuick, false}, Case{true, 0, true}, Case{false, kTraceQuick, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.clipping ? "clipping" : "runaround") << " flags " << c.flags);
+        OutlineSettings s = c.clipping ? GetClippingSettings(box) : GetRunaroundSettings(box);
+        s.type = kOutlineAlphaChannel, s.sourceIndex = 0, s.threshold = kFixedOne / 2, s.innerEdges = 1;
+        s.noise = 0, s.smoothness = IntToFixed(2), s.path = kNoHandle;
+        if (c.clipping) {
+            SetClippingSettings(box, s);
+            SelectClippingScan();
+        } else {
+            SetRunaroundSettings(box, s);
+            SelectRunaroundScan();
+        }
+        ReleaseContentPathSources(false);
+        s.path = ComputeOutlinePath(box, static_cast<std::uint16_t>((c.clipping ? kTraceClipping : 0) | c.flags));
+        ASSERT_NE(s.path, kNoHandle);
+        (c.clipping ? ClippingPaneState() : RunaroundPaneState()).settings = s;
+        EXPECT_EQ(IsOutlinePathFinal(), c.final);
+        FreeHandle(s.path);
+        (c.clipping ? ClippingPaneState() : RunaroundPaneState()).settings = {};
     }
 }
 

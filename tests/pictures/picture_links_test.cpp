@@ -224,6 +224,11 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(12)});
     box->clippingType = 3;
     box->clipOptions = 0x04;
+    box->clipInnerEdges = 0;  // Outside Edges Only
+    box->clipInvert = 1;
+    box->clipSourceIndex = 2;
+    box->clipOutsets[0] = Pt(3), box->clipOutsets[3] = -Pt(4);
+    box->clipNoise = Pt(5), box->clipSmoothness = Pt(6), box->clipThreshold = kFixedOne / 4;
     box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(8), Pt(9)});
     ASSERT_TRUE(referee::Run("convert -size 40x20 xc:red BMP3:keep.bmp"));
     ASSERT_EQ(UpdatePictureFromFile(box), 0);
@@ -235,6 +240,14 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheClippingAndTheRunaround) {
     EXPECT_EQ(PathData(box->runaroundPath)->bounds.right, Pt(12));
     EXPECT_EQ(box->clippingType, 3);
     EXPECT_EQ(box->clipOptions, 0x04);
+    EXPECT_EQ(box->clipInnerEdges, 0);
+    EXPECT_EQ(box->clipInvert, 1);
+    EXPECT_EQ(box->clipSourceIndex, 2);
+    EXPECT_EQ(box->clipOutsets[0], Pt(3));
+    EXPECT_EQ(box->clipOutsets[3], -Pt(4));
+    EXPECT_EQ(box->clipNoise, Pt(5));
+    EXPECT_EQ(box->clipSmoothness, Pt(6));
+    EXPECT_EQ(box->clipThreshold, kFixedOne / 4);
     ASSERT_NE(box->clippingPath, kNoHandle);
     UpdatePathBounds(box->clippingPath);
     EXPECT_EQ(PathData(box->clippingPath)->bounds.right, Pt(9));
