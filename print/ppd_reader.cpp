@@ -11,7 +11,6 @@
 #include <sstream>
 #include <strings.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -412,11 +411,14 @@ public:
     // the next (null: none).
     // pages, kept: tables of the context's, emptied here, whose room serves
     // one file after another.
+    // codes: the context's store of page size texts, emptied here.
     Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare, WordTable& pages,
-           WordTable& kept)
-        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept) {
+           WordTable& kept, std::string& codes)
+        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept), codes_(codes) {
         pagesByName_.Clear();
         keptByName_.Clear();
+        if (codes_.capacity() > kSpareLimit) std::string().swap(codes_);
+        codes_.assign(1, '\0');
         for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
     }
     ~Reader() {
@@ -495,8 +497,9 @@ private:
     WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
     // The page sizes' names, translations and codes one after the other,
     // each ended by a zero byte, after an empty one at 0: one growing store
-    // rather than a string of their own each.
-    std::string codes_ = std::string(1, '\0');
+    // rather than a string of their own each, whose room serves one file
+    // after another.
+    std::string& codes_;
     std::size_t StoreCode(std::string_view code) {
         if (code.empty()) return 0;
         const std::size_t at = codes_.size();
@@ -516,18 +519,10 @@ std::int16_t Reader::Open(const std::string& path) {
     if (fd < 0) return kPpdCannotOpen;
     Source s;
     if (stack_.empty() && spare_) s.data.swap(*spare_);
-    // Straight into the text, in room of the size the file tells (and more
-    // when it grows or tells none), with one byte to spare for the end.
-    struct stat status;
-    std::size_t room = 65536;
-    if (fstat(fd, &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            ::close(fd);
-            return kPpdCannotOpen;
-        }
-        if (S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < (std::int64_t{1} << 30))
-            room = static_cast<std::size_t>(status.st_size) + 1;
-    }
+    // Straight into the text, in the room kept from the last file (and more
+    // when the file is larger), with one byte to spare for the end. A folder
+    // opens but fails its first read.
+    const std::size_t room = std::max<std::size_t>(65536, s.data.capacity());
     std::size_t size = 0;
     bool failed = false;
     for (;;) {
@@ -1407,6 +1402,7 @@ struct ReaderContext {
     KeywordGroups groups;
     std::string spare;  // the room of the last main file's text
     WordTable pages, kept;  // the readers' tables of page size names
+    std::string codes;      // the readers' store of page size texts
 };
 
 ReaderContext& Context() {
@@ -1468,6 +1464,7 @@ void ReleasePpdReader() {
         std::string().swap(c.spare);
         c.pages = WordTable{};
         c.kept = WordTable{};
+        std::string().swap(c.codes);
     }
 }
 
@@ -1489,7 +1486,7 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
         }
         context.table = table;
     }
-    Reader reader(context.groups, path, &context.spare, context.pages, context.kept);
+    Reader reader(context.groups, path, &context.spare, context.pages, context.kept, context.codes);
     std::int16_t code = reader.Parse();
     if (code == 0) code = reader.Build(&result.record, &result.name);
     result.code = code;
