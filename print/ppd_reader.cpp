@@ -307,8 +307,24 @@ struct Statement {
     int index = 0;
 };
 
+// A file's text in room that is never made smaller, so that the room kept
+// from one file to the next is not filled again before each read.
+class SourceText {
+public:
+    std::size_t size() const { return size_; }
+    const char* data() const { return room_.data(); }
+    char operator[](std::size_t i) const { return room_[i]; }
+    operator std::string_view() const { return std::string_view(room_.data(), size_); }
+    std::string& Room() { return room_; }
+    void SetSize(std::size_t size) { size_ = size; }
+
+private:
+    std::string room_;
+    std::size_t size_ = 0;
+};
+
 struct Source {
-    std::string data;
+    SourceText data;
     std::size_t pos = 0;
     std::int32_t line = 1;
 };
@@ -352,7 +368,7 @@ constexpr StopTable kKeywordEnd(" \t:/\r\n"), kOptionEnd(":/\r\n"), kQuotedEnd("
 // The end of the run from `from` that holds none of the stop characters.
 // One for each table, so that its characters are constants.
 template <const StopTable& stops>
-std::size_t RunEnd(const std::string& data, std::size_t from) {
+std::size_t RunEnd(std::string_view data, std::size_t from) {
     const char* p = data.data();
     const std::size_t size = data.size();
 #if defined(__SSE2__)
@@ -378,7 +394,7 @@ void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
 
 // The same, also telling whether the run holds a character above 127.
 template <const StopTable& stops>
-std::size_t RunEndNoting(const std::string& data, std::size_t from, bool& above127) {
+std::size_t RunEndNoting(std::string_view data, std::size_t from, bool& above127) {
     const char* p = data.data();
     const std::size_t size = data.size();
     unsigned high = 0;
@@ -449,8 +465,8 @@ private:
         return index && (TakesOptions(index) || index == kInclude || !seen_[index]);
     }
 
-    void GiveBack(std::string& text) {
-        if (spare_ && text.capacity() <= kSpareLimit) spare_->swap(text);
+    void GiveBack(SourceText& text) {
+        if (spare_ && text.Room().size() <= kSpareLimit) spare_->swap(text.Room());
     }
     static constexpr std::size_t kSpareLimit = std::size_t{1} << 20;
 
@@ -518,17 +534,17 @@ std::int16_t Reader::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return kPpdCannotOpen;
     Source s;
-    if (stack_.empty() && spare_) s.data.swap(*spare_);
+    if (stack_.empty() && spare_) s.data.Room().swap(*spare_);
     // Straight into the text, in the room kept from the last file (and more
     // when the file is larger), with one byte to spare for the end. A folder
     // opens but fails its first read.
-    const std::size_t room = std::max<std::size_t>(65536, s.data.capacity());
+    std::string& room = s.data.Room();
+    if (room.size() < 65536) room.resize(65536);
     std::size_t size = 0;
     bool failed = false;
     for (;;) {
-        if (s.data.size() < size + 1) s.data.resize(std::max(size + 1, s.data.size() * 2));
-        if (s.data.size() < room) s.data.resize(room);
-        const ssize_t got = ::read(fd, s.data.data() + size, s.data.size() - size);
+        if (room.size() < size + 1) room.resize(std::max(size + 1, room.size() * 2));
+        const ssize_t got = ::read(fd, room.data() + size, room.size() - size);
         if (got < 0) {
             if (errno == EINTR) continue;
             failed = true;
@@ -538,14 +554,19 @@ std::int16_t Reader::Open(const std::string& path) {
         size += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    if (failed) return kPpdCannotOpen;
-    s.data.resize(size);
-    if (const void* nul = std::memchr(s.data.data(), 0, size)) {
+    if (failed) {
+        if (stack_.empty()) GiveBack(s.data);
+        return kPpdCannotOpen;
+    }
+    if (const void* nul = std::memchr(room.data(), 0, size)) {
         const char* at = static_cast<const char*>(nul);
-        line_ = 1 + static_cast<std::int32_t>(std::count(static_cast<const char*>(s.data.data()), at, '\n'));
+        line_ = 1 + static_cast<std::int32_t>(std::count(static_cast<const char*>(room.data()), at, '\n'));
+        if (stack_.empty()) GiveBack(s.data);
         return kPpdNulByte;
     }
-    s.data += '\r';
+    if (room.size() < size + 1) room.resize(size + 1);
+    room[size] = '\r';
+    s.data.SetSize(size + 1);
     stack_.push_back(std::move(s));
     return 0;
 }
@@ -763,7 +784,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     auto addRun = [&](std::size_t end) {
         const std::size_t room = kValueLimit - std::min<std::size_t>(length, kValueLimit);
         const std::size_t taken = std::min(end - s.pos, room);
-        if (store) st.value.append(s.data, s.pos, taken);
+        if (store) st.value.append(s.data.data() + s.pos, taken);
         length += taken;
         s.pos += taken;
         if (taken < end - (s.pos - taken)) tooLong = true;
