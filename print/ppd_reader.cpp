@@ -8,7 +8,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <strings.h>
 #include <string_view>
 #include <unordered_map>
@@ -457,7 +456,7 @@ private:
     std::int16_t Take(std::string_view text);  // accounts for the memory of stored text
     std::int16_t TakeRecord(std::size_t bytes);  // the same for a record of the lists
     PageOption* PageFor(std::string_view name, bool PageOption::*field, std::int16_t* code);
-    SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
+    SeparationScreen* ScreenFor(std::string_view option, std::int16_t* code);
     std::string Mapped(const std::string& text) const;
     // Whether a statement of this keyword is taken: a known one, the first
     // time unless it takes options or includes a file.
@@ -894,6 +893,20 @@ bool ParseVersion(std::string_view text, std::int32_t* version) {
     return true;
 }
 
+// The words of text between white space (as a stream of the classic locale
+// reads them), each passed to f.
+template <typename F>
+void ForEachWord(std::string_view text, F&& f) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    for (std::size_t i = 0;;) {
+        while (i < text.size() && space(text[i])) ++i;
+        if (i == text.size()) return;
+        const std::size_t start = i;
+        while (i < text.size() && !space(text[i])) ++i;
+        f(text.substr(start, i - start));
+    }
+}
+
 bool Boolean(std::string_view v) { return !v.empty() && (v[0] == 'T' || v[0] == 't'); }
 
 int Integer(std::string_view v) {
@@ -962,14 +975,17 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
 }
 
 // "Ink.60lpi.300dpi": the set of that frequency and resolution, its screen for the ink.
-SeparationScreen* Reader::ScreenFor(const std::string& option, std::int16_t* code) {
-    std::vector<std::string> parts;
-    std::stringstream in(option);
-    for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
+SeparationScreen* Reader::ScreenFor(std::string_view option, std::int16_t* code) {
+    // The parts between dots; an empty one at the end is no part.
+    std::vector<std::string_view> parts;
+    for (std::size_t from = 0; from < option.size();) {
+        const std::size_t dot = std::min(option.find('.', from), option.size());
+        parts.push_back(option.substr(from, dot - from));
+        from = dot + 1;
+    }
     if (parts.empty()) return nullptr;
-    auto number = [](const std::string& p) { return Integer(p); };
-    const int frequency = parts.size() > 1 ? number(parts[1]) : 0;
-    const int resolution = parts.size() > 2 ? number(parts[2]) : 0;
+    const int frequency = parts.size() > 1 ? Integer(parts[1]) : 0;
+    const int resolution = parts.size() > 2 ? Integer(parts[2]) : 0;
     const auto [at, added] = setsByKey_.try_emplace({frequency, resolution}, info_.separations.size());
     if (added) {
         if ((*code = TakeRecord(kSeparationSetBytes))) return nullptr;
@@ -980,7 +996,7 @@ SeparationScreen* Reader::ScreenFor(const std::string& option, std::int16_t* cod
         if (screen.ink == parts[0]) return &screen;
     if ((*code = TakeRecord(kScreenBytes + parts[0].size() + 1))) return nullptr;
     SeparationScreen screen;
-    screen.ink = parts[0];
+    screen.ink = std::string(parts[0]);
     screen.inkPosition = keywords_.Find(909, parts[0]);
     if (screen.inkPosition == 0) screen.inkPosition = 6;  // another ink
     set->screens.push_back(screen);
@@ -1066,9 +1082,9 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kAccurateScreens: info_.accurateScreens = Boolean(v); return 0;
         case kZvkDoNonLocalDcs: info_.doNonLocalDcs = Boolean(v); return 0;
         case kExtensions: {
-            std::istringstream words{std::string(v)};
-            for (std::string w; words >> w;)
+            ForEachWord(v, [&](std::string_view w) {
                 if (int bit = keywords_.Find(908, w)) info_.extensions |= 1u << (bit - 1);
+            });
             info_.extensionText = v;
             return 0;
         }
@@ -1122,9 +1138,13 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kParamCustomPageSize: {
             const int which = keywords_.Find(901, st.option);
             if (which == 0) return 0;
-            std::istringstream in{std::string(v)};
-            std::string order, type, minimum, maximum;
-            in >> order >> type >> minimum >> maximum;
+            std::string_view words[4];
+            int count = 0;
+            ForEachWord(v, [&](std::string_view w) {
+                if (count < 4) words[count++] = w;
+            });
+            const std::string_view order = words[0], type = words[1];
+            const std::string minimum(words[2]), maximum(words[3]);
             CustomParameterInfo& p = info_.parameters[which - 1];
             p.given = true;
             p.order = Integer(order);
@@ -1156,7 +1176,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: {
             if (!st.hasOption) return 0;
             std::int16_t code = 0;
-            SeparationScreen* screen = ScreenFor(std::string(st.option), &code);
+            SeparationScreen* screen = ScreenFor(st.option, &code);
             if (!screen) return code;
             if (k == kColorSepScreenProc) {
                 screen->spotFunction = v;
