@@ -46,14 +46,21 @@ enum Keyword {
     kZvkCustomHalftone = 117, kZvkGeneric = 118, kMainKeywordCount = 119,
 };
 
-bool TakesOptions(int k) {
-    switch (k) {
-        case kPageSize: case kPageRegion: case kImageableArea: case kPaperDimension: case kParamCustomPageSize:
-        case kResolution: case kBitsPerPixel: case kScreenProc: case kColorModel: case kColorSepScreenFreq:
-        case kColorSepScreenAngle: case kColorSepScreenProc: case kZvkPatch: case kZvkCustomHalftone:
-            return true;
+// The keywords whose statements name options, as a table looked up for
+// every statement.
+struct OptionKeywords {
+    bool takes[kMainKeywordCount + 1] = {};
+    constexpr OptionKeywords() {
+        for (int k : {kPageSize, kPageRegion, kImageableArea, kPaperDimension, kParamCustomPageSize, kResolution,
+                      kBitsPerPixel, kScreenProc, kColorModel, kColorSepScreenFreq, kColorSepScreenAngle,
+                      kColorSepScreenProc, kZvkPatch, kZvkCustomHalftone})
+            takes[k] = true;
     }
-    return false;
+};
+constexpr OptionKeywords kOptionKeywords;
+
+inline bool TakesOptions(int k) {
+    return static_cast<unsigned>(k) <= static_cast<unsigned>(kMainKeywordCount) && kOptionKeywords.takes[k];
 }
 
 // ---- The keyword table --------------------------------------------------------------
@@ -478,12 +485,14 @@ private:
     bool identityMap_ = true;  // no table has been loaded into map_
     bool asciiIdentity_ = true;  // map_ leaves the characters below 128 as they are
     // The last statement's keyword (without "Default") and its number:
-    // statements of one keyword mostly come one after the other.
-    std::string lastKeyword_;
+    // statements of one keyword mostly come one after the other. The
+    // keyword is a view of the text of a file on the stack, forgotten when
+    // a file is left.
+    std::string_view lastKeyword_;
     int lastIndex_ = 0;
     int KeywordIndex(std::string_view keyword) {
         if (keyword.size() != lastKeyword_.size() || !WordTable::Equal(keyword.data(), lastKeyword_.data(), keyword.size())) {
-            lastKeyword_.assign(keyword);
+            lastKeyword_ = keyword;
             lastIndex_ = keywords_.main.Find(keyword);
         }
         return lastIndex_;
@@ -717,6 +726,8 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         if (s.pos >= s.data.size()) {
             if (stack_.size() == 1) GiveBack(s.data);
             stack_.pop_back();
+            lastKeyword_ = {};
+            lastIndex_ = 0;
             continue;
         }
         if (s.data[s.pos] != '*' || (s.pos + 1 < s.data.size() && s.data[s.pos + 1] == '%')) {
