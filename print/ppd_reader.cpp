@@ -930,55 +930,12 @@ int Integer(std::string_view v) {
     return negative ? -value : value;
 }
 
-// ReadPpdNumber, inline for the numbers of the page size statements.
-inline bool ParseNumber(const char*& text, Fixed* value) {
-    const char* p = text;
-    while (IsSpace(*p) || IsLineEnd(*p)) ++p;
-    bool negative = false;
-    while (*p == '-' || *p == '+') negative ^= *p++ == '-';
-    std::int64_t whole = 0;
-    bool digits = false;
-    while (*p >= '0' && *p <= '9') {
-        whole = std::min<std::int64_t>(whole * 10 + (*p++ - '0'), 32768);
-        digits = true;
-    }
-    std::int64_t fraction = 0, scale = 1;
-    if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') {
-            if (scale < 1000000) {
-                fraction = fraction * 10 + (*p - '0');
-                scale *= 10;
-            }
-            ++p;
-            digits = true;
-        }
-    }
-    if (!digits) return false;
-    // Each scale a constant divisor, which the compiler turns into a multiplication.
-    std::int64_t part = 0;
-    switch (scale) {
-        case 10: part = fraction * 65536 / 10; break;
-        case 100: part = fraction * 65536 / 100; break;
-        case 1000: part = fraction * 65536 / 1000; break;
-        case 10000: part = fraction * 65536 / 10000; break;
-        case 100000: part = fraction * 65536 / 100000; break;
-        case 1000000: part = fraction * 65536 / 1000000; break;
-        default: part = fraction * 65536; break;  // no fraction digits: scale 1
-    }
-    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + part;
-    if (result > 0x7FFFFFFF) result = 0x7FFFFFFF;
-    *value = static_cast<Fixed>(negative ? -result : result);
-    text = p;
-    return true;
-}
-
 // The numbers at value, which ends at a character that is none of a
 // number's (the end of a string, or the closing quote of a value of the file).
 bool Numbers(const char* value, Fixed* out, int count) {
     const char* p = value;
     for (int i = 0; i < count; ++i)
-        if (!ParseNumber(p, &out[i])) return false;
+        if (!ReadPpdNumber(p, &out[i])) return false;
     return true;
 }
 
@@ -1507,7 +1464,47 @@ ReaderContext& Context() {
 
 }  // namespace
 
-bool ReadPpdNumber(const char*& text, Fixed* value) { return ParseNumber(text, value); }
+bool ReadPpdNumber(const char*& text, Fixed* value) {
+    const char* p = text;
+    while (IsSpace(*p) || IsLineEnd(*p)) ++p;
+    bool negative = false;
+    while (*p == '-' || *p == '+') negative ^= *p++ == '-';
+    std::int64_t whole = 0;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') {
+        whole = std::min<std::int64_t>(whole * 10 + (*p++ - '0'), 32768);
+        digits = true;
+    }
+    std::int64_t fraction = 0, scale = 1;
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            if (scale < 1000000) {
+                fraction = fraction * 10 + (*p - '0');
+                scale *= 10;
+            }
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits) return false;
+    // Each scale a constant divisor, which the compiler turns into a multiplication.
+    std::int64_t part = 0;
+    switch (scale) {
+        case 10: part = fraction * 65536 / 10; break;
+        case 100: part = fraction * 65536 / 100; break;
+        case 1000: part = fraction * 65536 / 1000; break;
+        case 10000: part = fraction * 65536 / 10000; break;
+        case 100000: part = fraction * 65536 / 100000; break;
+        case 1000000: part = fraction * 65536 / 1000000; break;
+        default: part = fraction * 65536; break;  // no fraction digits: scale 1
+    }
+    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + part;
+    if (result > 0x7FFFFFFF) result = 0x7FFFFFFF;
+    *value = static_cast<Fixed>(negative ? -result : result);
+    text = p;
+    return true;
+}
 
 void RetainPpdReader() { ++Context().references; }
 
