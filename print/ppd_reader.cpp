@@ -8,10 +8,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <strings.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -48,14 +46,21 @@ enum Keyword {
     kZvkCustomHalftone = 117, kZvkGeneric = 118, kMainKeywordCount = 119,
 };
 
-bool TakesOptions(int k) {
-    switch (k) {
-        case kPageSize: case kPageRegion: case kImageableArea: case kPaperDimension: case kParamCustomPageSize:
-        case kResolution: case kBitsPerPixel: case kScreenProc: case kColorModel: case kColorSepScreenFreq:
-        case kColorSepScreenAngle: case kColorSepScreenProc: case kZvkPatch: case kZvkCustomHalftone:
-            return true;
+// The keywords whose statements name options, as a table looked up for
+// every statement.
+struct OptionKeywords {
+    bool takes[kMainKeywordCount + 1] = {};
+    constexpr OptionKeywords() {
+        for (int k : {kPageSize, kPageRegion, kImageableArea, kPaperDimension, kParamCustomPageSize, kResolution,
+                      kBitsPerPixel, kScreenProc, kColorModel, kColorSepScreenFreq, kColorSepScreenAngle,
+                      kColorSepScreenProc, kZvkPatch, kZvkCustomHalftone})
+            takes[k] = true;
     }
-    return false;
+};
+constexpr OptionKeywords kOptionKeywords;
+
+inline bool TakesOptions(int k) {
+    return static_cast<unsigned>(k) <= static_cast<unsigned>(kMainKeywordCount) && kOptionKeywords.takes[k];
 }
 
 // ---- The keyword table --------------------------------------------------------------
@@ -308,8 +313,24 @@ struct Statement {
     int index = 0;
 };
 
+// A file's text in room that is never made smaller, so that the room kept
+// from one file to the next is not filled again before each read.
+class SourceText {
+public:
+    std::size_t size() const { return size_; }
+    const char* data() const { return room_.data(); }
+    char operator[](std::size_t i) const { return room_[i]; }
+    operator std::string_view() const { return std::string_view(room_.data(), size_); }
+    std::string& Room() { return room_; }
+    void SetSize(std::size_t size) { size_ = size; }
+
+private:
+    std::string room_;
+    std::size_t size_ = 0;
+};
+
 struct Source {
-    std::string data;
+    SourceText data;
     std::size_t pos = 0;
     std::int32_t line = 1;
 };
@@ -353,7 +374,7 @@ constexpr StopTable kKeywordEnd(" \t:/\r\n"), kOptionEnd(":/\r\n"), kQuotedEnd("
 // The end of the run from `from` that holds none of the stop characters.
 // One for each table, so that its characters are constants.
 template <const StopTable& stops>
-std::size_t RunEnd(const std::string& data, std::size_t from) {
+std::size_t RunEnd(std::string_view data, std::size_t from) {
     const char* p = data.data();
     const std::size_t size = data.size();
 #if defined(__SSE2__)
@@ -379,7 +400,7 @@ void MapInPlace(const std::uint8_t (&map)[256], char* from, char* to) {
 
 // The same, also telling whether the run holds a character above 127.
 template <const StopTable& stops>
-std::size_t RunEndNoting(const std::string& data, std::size_t from, bool& above127) {
+std::size_t RunEndNoting(std::string_view data, std::size_t from, bool& above127) {
     const char* p = data.data();
     const std::size_t size = data.size();
     unsigned high = 0;
@@ -412,11 +433,14 @@ public:
     // the next (null: none).
     // pages, kept: tables of the context's, emptied here, whose room serves
     // one file after another.
+    // codes: the context's store of page size texts, emptied here.
     Reader(const KeywordGroups& keywords, const std::string& path, std::string* spare, WordTable& pages,
-           WordTable& kept)
-        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept) {
+           WordTable& kept, std::string& codes)
+        : keywords_(keywords), path_(path), spare_(spare), pagesByName_(pages), keptByName_(kept), codes_(codes) {
         pagesByName_.Clear();
         keptByName_.Clear();
+        if (codes_.capacity() > kSpareLimit) std::string().swap(codes_);
+        codes_.assign(1, '\0');
         for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
     }
     ~Reader() {
@@ -439,7 +463,7 @@ private:
     std::int16_t Take(std::string_view text);  // accounts for the memory of stored text
     std::int16_t TakeRecord(std::size_t bytes);  // the same for a record of the lists
     PageOption* PageFor(std::string_view name, bool PageOption::*field, std::int16_t* code);
-    SeparationScreen* ScreenFor(const std::string& option, std::int16_t* code);
+    SeparationScreen* ScreenFor(std::string_view option, std::int16_t* code);
     std::string Mapped(const std::string& text) const;
     // Whether a statement of this keyword is taken: a known one, the first
     // time unless it takes options or includes a file.
@@ -447,8 +471,8 @@ private:
         return index && (TakesOptions(index) || index == kInclude || !seen_[index]);
     }
 
-    void GiveBack(std::string& text) {
-        if (spare_ && text.capacity() <= kSpareLimit) spare_->swap(text);
+    void GiveBack(SourceText& text) {
+        if (spare_ && text.Room().size() <= kSpareLimit) spare_->swap(text.Room());
     }
     static constexpr std::size_t kSpareLimit = std::size_t{1} << 20;
 
@@ -461,12 +485,14 @@ private:
     bool identityMap_ = true;  // no table has been loaded into map_
     bool asciiIdentity_ = true;  // map_ leaves the characters below 128 as they are
     // The last statement's keyword (without "Default") and its number:
-    // statements of one keyword mostly come one after the other.
-    std::string lastKeyword_;
+    // statements of one keyword mostly come one after the other. The
+    // keyword is a view of the text of a file on the stack, forgotten when
+    // a file is left.
+    std::string_view lastKeyword_;
     int lastIndex_ = 0;
     int KeywordIndex(std::string_view keyword) {
         if (keyword.size() != lastKeyword_.size() || !WordTable::Equal(keyword.data(), lastKeyword_.data(), keyword.size())) {
-            lastKeyword_.assign(keyword);
+            lastKeyword_ = keyword;
             lastIndex_ = keywords_.main.Find(keyword);
         }
         return lastIndex_;
@@ -495,8 +521,9 @@ private:
     WordTable& keptByName_;  // Build's: page size names in lower case -> 1 + their index in the sizes kept
     // The page sizes' names, translations and codes one after the other,
     // each ended by a zero byte, after an empty one at 0: one growing store
-    // rather than a string of their own each.
-    std::string codes_ = std::string(1, '\0');
+    // rather than a string of their own each, whose room serves one file
+    // after another.
+    std::string& codes_;
     std::size_t StoreCode(std::string_view code) {
         if (code.empty()) return 0;
         const std::size_t at = codes_.size();
@@ -515,25 +542,17 @@ std::int16_t Reader::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return kPpdCannotOpen;
     Source s;
-    if (stack_.empty() && spare_) s.data.swap(*spare_);
-    // Straight into the text, in room of the size the file tells (and more
-    // when it grows or tells none), with one byte to spare for the end.
-    struct stat status;
-    std::size_t room = 65536;
-    if (fstat(fd, &status) == 0) {
-        if (S_ISDIR(status.st_mode)) {
-            ::close(fd);
-            return kPpdCannotOpen;
-        }
-        if (S_ISREG(status.st_mode) && status.st_size >= 0 && status.st_size < (std::int64_t{1} << 30))
-            room = static_cast<std::size_t>(status.st_size) + 1;
-    }
+    if (stack_.empty() && spare_) s.data.Room().swap(*spare_);
+    // Straight into the text, in the room kept from the last file (and more
+    // when the file is larger), with one byte to spare for the end. A folder
+    // opens but fails its first read.
+    std::string& room = s.data.Room();
+    if (room.size() < 65536) room.resize(65536);
     std::size_t size = 0;
     bool failed = false;
     for (;;) {
-        if (s.data.size() < size + 1) s.data.resize(std::max(size + 1, s.data.size() * 2));
-        if (s.data.size() < room) s.data.resize(room);
-        const ssize_t got = ::read(fd, s.data.data() + size, s.data.size() - size);
+        if (room.size() < size + 1) room.resize(std::max(size + 1, room.size() * 2));
+        const ssize_t got = ::read(fd, room.data() + size, room.size() - size);
         if (got < 0) {
             if (errno == EINTR) continue;
             failed = true;
@@ -543,14 +562,19 @@ std::int16_t Reader::Open(const std::string& path) {
         size += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    if (failed) return kPpdCannotOpen;
-    s.data.resize(size);
-    if (const void* nul = std::memchr(s.data.data(), 0, size)) {
+    if (failed) {
+        if (stack_.empty()) GiveBack(s.data);
+        return kPpdCannotOpen;
+    }
+    if (const void* nul = std::memchr(room.data(), 0, size)) {
         const char* at = static_cast<const char*>(nul);
-        line_ = 1 + static_cast<std::int32_t>(std::count(static_cast<const char*>(s.data.data()), at, '\n'));
+        line_ = 1 + static_cast<std::int32_t>(std::count(static_cast<const char*>(room.data()), at, '\n'));
+        if (stack_.empty()) GiveBack(s.data);
         return kPpdNulByte;
     }
-    s.data += '\r';
+    if (room.size() < size + 1) room.resize(size + 1);
+    room[size] = '\r';
+    s.data.SetSize(size + 1);
     stack_.push_back(std::move(s));
     return 0;
 }
@@ -702,6 +726,8 @@ std::int16_t Reader::ReadStatement(Statement& st) {
         if (s.pos >= s.data.size()) {
             if (stack_.size() == 1) GiveBack(s.data);
             stack_.pop_back();
+            lastKeyword_ = {};
+            lastIndex_ = 0;
             continue;
         }
         if (s.data[s.pos] != '*' || (s.pos + 1 < s.data.size() && s.data[s.pos + 1] == '%')) {
@@ -768,7 +794,7 @@ std::int16_t Reader::ReadStatement(Statement& st) {
     auto addRun = [&](std::size_t end) {
         const std::size_t room = kValueLimit - std::min<std::size_t>(length, kValueLimit);
         const std::size_t taken = std::min(end - s.pos, room);
-        if (store) st.value.append(s.data, s.pos, taken);
+        if (store) st.value.append(s.data.data() + s.pos, taken);
         length += taken;
         s.pos += taken;
         if (taken < end - (s.pos - taken)) tooLong = true;
@@ -878,6 +904,20 @@ bool ParseVersion(std::string_view text, std::int32_t* version) {
     return true;
 }
 
+// The words of text between white space (as a stream of the classic locale
+// reads them), each passed to f.
+template <typename F>
+void ForEachWord(std::string_view text, F&& f) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    for (std::size_t i = 0;;) {
+        while (i < text.size() && space(text[i])) ++i;
+        if (i == text.size()) return;
+        const std::size_t start = i;
+        while (i < text.size() && !space(text[i])) ++i;
+        f(text.substr(start, i - start));
+    }
+}
+
 bool Boolean(std::string_view v) { return !v.empty() && (v[0] == 'T' || v[0] == 't'); }
 
 int Integer(std::string_view v) {
@@ -946,14 +986,17 @@ PageOption* Reader::PageFor(std::string_view name, bool PageOption::*field, std:
 }
 
 // "Ink.60lpi.300dpi": the set of that frequency and resolution, its screen for the ink.
-SeparationScreen* Reader::ScreenFor(const std::string& option, std::int16_t* code) {
-    std::vector<std::string> parts;
-    std::stringstream in(option);
-    for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
+SeparationScreen* Reader::ScreenFor(std::string_view option, std::int16_t* code) {
+    // The parts between dots; an empty one at the end is no part.
+    std::vector<std::string_view> parts;
+    for (std::size_t from = 0; from < option.size();) {
+        const std::size_t dot = std::min(option.find('.', from), option.size());
+        parts.push_back(option.substr(from, dot - from));
+        from = dot + 1;
+    }
     if (parts.empty()) return nullptr;
-    auto number = [](const std::string& p) { return Integer(p); };
-    const int frequency = parts.size() > 1 ? number(parts[1]) : 0;
-    const int resolution = parts.size() > 2 ? number(parts[2]) : 0;
+    const int frequency = parts.size() > 1 ? Integer(parts[1]) : 0;
+    const int resolution = parts.size() > 2 ? Integer(parts[2]) : 0;
     const auto [at, added] = setsByKey_.try_emplace({frequency, resolution}, info_.separations.size());
     if (added) {
         if ((*code = TakeRecord(kSeparationSetBytes))) return nullptr;
@@ -964,7 +1007,7 @@ SeparationScreen* Reader::ScreenFor(const std::string& option, std::int16_t* cod
         if (screen.ink == parts[0]) return &screen;
     if ((*code = TakeRecord(kScreenBytes + parts[0].size() + 1))) return nullptr;
     SeparationScreen screen;
-    screen.ink = parts[0];
+    screen.ink = std::string(parts[0]);
     screen.inkPosition = keywords_.Find(909, parts[0]);
     if (screen.inkPosition == 0) screen.inkPosition = 6;  // another ink
     set->screens.push_back(screen);
@@ -1050,9 +1093,9 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kAccurateScreens: info_.accurateScreens = Boolean(v); return 0;
         case kZvkDoNonLocalDcs: info_.doNonLocalDcs = Boolean(v); return 0;
         case kExtensions: {
-            std::istringstream words{std::string(v)};
-            for (std::string w; words >> w;)
+            ForEachWord(v, [&](std::string_view w) {
                 if (int bit = keywords_.Find(908, w)) info_.extensions |= 1u << (bit - 1);
+            });
             info_.extensionText = v;
             return 0;
         }
@@ -1106,9 +1149,13 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kParamCustomPageSize: {
             const int which = keywords_.Find(901, st.option);
             if (which == 0) return 0;
-            std::istringstream in{std::string(v)};
-            std::string order, type, minimum, maximum;
-            in >> order >> type >> minimum >> maximum;
+            std::string_view words[4];
+            int count = 0;
+            ForEachWord(v, [&](std::string_view w) {
+                if (count < 4) words[count++] = w;
+            });
+            const std::string_view order = words[0], type = words[1];
+            const std::string minimum(words[2]), maximum(words[3]);
             CustomParameterInfo& p = info_.parameters[which - 1];
             p.given = true;
             p.order = Integer(order);
@@ -1140,7 +1187,7 @@ std::int16_t Reader::Apply(const Statement& st) {
         case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: {
             if (!st.hasOption) return 0;
             std::int16_t code = 0;
-            SeparationScreen* screen = ScreenFor(std::string(st.option), &code);
+            SeparationScreen* screen = ScreenFor(st.option, &code);
             if (!screen) return code;
             if (k == kColorSepScreenProc) {
                 screen->spotFunction = v;
@@ -1407,6 +1454,7 @@ struct ReaderContext {
     KeywordGroups groups;
     std::string spare;  // the room of the last main file's text
     WordTable pages, kept;  // the readers' tables of page size names
+    std::string codes;      // the readers' store of page size texts
 };
 
 ReaderContext& Context() {
@@ -1468,6 +1516,7 @@ void ReleasePpdReader() {
         std::string().swap(c.spare);
         c.pages = WordTable{};
         c.kept = WordTable{};
+        std::string().swap(c.codes);
     }
 }
 
@@ -1489,7 +1538,7 @@ std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, H
         }
         context.table = table;
     }
-    Reader reader(context.groups, path, &context.spare, context.pages, context.kept);
+    Reader reader(context.groups, path, &context.spare, context.pages, context.kept, context.codes);
     std::int16_t code = reader.Parse();
     if (code == 0) code = reader.Build(&result.record, &result.name);
     result.code = code;

@@ -140,6 +140,29 @@ TEST_F(PpdReader, TheNameIsTheFirstGivenOfFiveKeywords) {
     }
 }
 
+// The reader keeps the room of one file's text for the next: a folder, a file
+// larger than that room and a smaller one after it each read as themselves.
+TEST_F(PpdReader, EachFileIsReadAsItselfWhateverWasReadBefore) {
+    // Held, as a scan of many files holds it, so that the room is kept.
+    struct Held {
+        Held() { RetainPpdReader(); }
+        ~Held() { ReleasePpdReader(); }
+    } held;
+    EXPECT_EQ(ReadPpdFileAtPath(folder_.string(), result_, nullptr), kPpdCannotOpen);
+    std::string large = kHead;
+    for (int n = 0; n < 4000; ++n) large += "*% a line of comment that makes the file larger than the room kept\n";
+    large += "*PageSize Large: \"l\"\n*PageRegion Large: \"l\"\n";
+    ASSERT_GT(large.size(), 200000u);
+    ASSERT_EQ(Read(large), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Large"}));
+    // A short file leaves the larger text's end in the room: it is not read.
+    ASSERT_EQ(Read(std::string(kHead) + "*PageSize Small: \"s\"\n*PageRegion Small: \"s\"\n"), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Small"}));
+    EXPECT_EQ(ReadPpdFileAtPath(folder_.string(), result_, nullptr), kPpdCannotOpen);
+    ASSERT_EQ(Read(std::string(kHead) + "*PageSize Last: \"s\"\n*PageRegion Last: \"s\"\n"), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Last"}));
+}
+
 TEST_F(PpdReader, IncludeReadsOnlyFilesBesideTheMainFile) {
     // The included file's statements stand where the "*Include" stands.
     Write("middle.ppd", "*PageSize B/B: \"b\"\n*PageRegion B: \"b\"\n");
