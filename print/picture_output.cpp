@@ -1285,6 +1285,39 @@ std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
     return PicturePipeline(request);
 }
 
+// The page's grey levels (white 255) of RGB pixels, as the model
+// conversion makes them: each sample widened to 16 bits, lightness
+// (19661 r + 38666 g + 7209 b) >> 16, the grey's top byte. The weighted
+// widened samples are looked up, so a row costs three loads and a shift a
+// pixel. Used only where no module takes part in the conversion.
+class RgbToPageGrey {
+public:
+    RgbToPageGrey() {
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            red_[v] = 19661u * 257u * v;
+            green_[v] = 38666u * 257u * v;
+            blue_[v] = 7209u * 257u * v;
+        }
+    }
+    void Row(const std::uint8_t* rgb, std::int32_t count, std::uint8_t* out) const {
+        for (std::int32_t x = 0; x < count; ++x, rgb += 3) {
+            const std::uint32_t light = (red_[rgb[0]] + green_[rgb[1]] + blue_[rgb[2]]) >> 16;
+            out[x] = std::uint8_t(255 - ((65535 - light) >> 8));
+        }
+    }
+
+private:
+    std::uint32_t red_[256], green_[256], blue_[256];
+};
+
+// Whether a colour picture's RGB rows may go to the page's grey through
+// RgbToPageGrey: no steps of the picture's own, composite grey output, and
+// no module converting pixels or components.
+bool PlainRgbToGrey(const std::vector<PixelStep>& steps, bool planes) {
+    return !planes && steps.size() == 1 && steps[0].kind == 1 && steps[0].model == kModelGray &&
+           IsCallbackSubscribed(kCallbackPixelJob) == 0 && IsCallbackSubscribed(kCallbackConvertComponents) == 0;
+}
+
 // A picture file's pixels, row by row, as the image path writes them:
 // bits for a bitmap (set where light), one grey level or four inks per
 // pixel otherwise, from the rows of the pipeline the plan crops.
@@ -1306,6 +1339,9 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
         steps = cmyk ? ColourSteps(box, plan.planes, kModelCmyk) : ColourSteps(box, plan.planes);
     }
     std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * (cmyk ? 4 : 3));
+    std::unique_ptr<RgbToPageGrey> direct;
+    if (plan.kind >= 3 && !grey && !cmyk && w == rowBytes && PlainRgbToGrey(steps, plan.planes))
+        direct = std::make_unique<RgbToPageGrey>();
     try {
         rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
     } catch (const std::bad_alloc&) {
@@ -1340,6 +1376,8 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
             } else if (!table.empty()) {
                 for (std::int32_t x = 0; x < w; ++x)
                     std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(light(x)) * n, n);
+            } else if (direct) {
+                direct->Row(in, w, out);
             } else {
                 std::uint32_t components = 3;
                 if (cmyk) {
