@@ -847,8 +847,8 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
         for (std::int32_t r = 0; r < plan.rows && GetPsStreamError() == 0; ++r) {
             if (progress) UpdatePictureProgress(r, plan.rows);
             const std::uint8_t* row = rows.data() + std::size_t(r) * rowBytes;
-            if (plan.planes) WritePsImagePlanes(row, rowBytes, scratch, work);
-            else WritePsImageData(row, rowBytes, work);
+            if (plan.kind == 1) WritePsImageRow(row, rowBytes, work);
+            else WritePsColorImageRow(row, rowBytes, scratch, work);
         }
         if (progress) UpdatePictureProgress(plan.rows, plan.rows);
         SetPsPlanarFlag(false);
