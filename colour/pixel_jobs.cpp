@@ -657,6 +657,30 @@ std::int32_t RepackPixels(PixelLayout* source, Handle sourceBuffer, PixelLayout*
         }
         return 1;
     }
+    // Plain 8-bit samples widened to 16 bits or narrowed back, the form a
+    // model conversion works in, row by row without the accessors.
+    if (source->fastClass != 0 && target->fastClass != 0 && source->fastClass != target->fastClass &&
+        source->tableKind == 0 && source->components == target->components && !masked) {
+        const std::uint32_t rows = std::min(source->rows, target->rows), width = std::min(source->width, target->width);
+        const std::size_t n = std::size_t(width) * source->components;
+        for (std::uint32_t y = 0; y < rows; ++y) {
+            const std::uint8_t* in = src + std::size_t(y) * source->rowBytes;
+            std::uint8_t* out = dst + std::size_t(y) * target->rowBytes;
+            if (source->bits == 8) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto v = static_cast<std::uint16_t>(in[i] * 257u);
+                    std::memcpy(out + 2 * i, &v, 2);
+                }
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    std::uint16_t v;
+                    std::memcpy(&v, in + 2 * i, 2);
+                    out[i] = static_cast<std::uint8_t>(v >> 8);
+                }
+            }
+        }
+        return 1;
+    }
     const bool flip = source->inverted != target->inverted;
     const std::uint32_t rows = std::min(source->rows, target->rows), width = std::min(source->width, target->width);
     const std::uint32_t components = std::min(source->components, target->components);

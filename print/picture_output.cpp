@@ -639,20 +639,6 @@ int ProcessPlateComponent() {
     }
 }
 
-// The steps that take a colour picture's 8-bit pixels (RGB, or the model
-// given) to the output: its own steps, then the conversion to the page's
-// grey or the inks.
-std::vector<PixelStep> ColourSteps(PictureBoxRecord* box, bool planes, FourCharCode source = kModelRgb) {
-    std::vector<PixelStep> steps = PictureSteps(box, source);
-    PixelStep convert{};
-    convert.kind = 1;
-    convert.model = planes || Separating() ? kModelCmyk : kModelGray;
-    convert.purpose = kPurposePixelStep;
-    convert.bits = 8;
-    steps.push_back(convert);
-    return steps;
-}
-
 // Converted samples of `count` RGB pixels (or pixels of the model given,
 // `components` bytes each) as written: four inks with planes, else one
 // grey level (white 255) of the page or of the plate's ink. Empty on
@@ -669,8 +655,10 @@ std::vector<std::uint8_t> ConvertColourPixels(const std::vector<PixelStep>& step
     if (planes) return converted;
     samples.resize(count);
     const int plate = ProcessPlateComponent();
-    for (std::uint32_t i = 0; i < count; ++i)
-        samples[i] = std::uint8_t(255 - (inks ? (plate < 0 ? 0 : converted[4 * i + plate]) : converted[i]));
+    // A plate of no process ink takes none of the picture.
+    if (inks && plate < 0) std::fill(converted.begin(), converted.end(), 0);
+    else if (inks) ExtractPixelComponent(converted.data(), std::int32_t(count), 4, std::uint32_t(plate));
+    for (std::uint32_t i = 0; i < count; ++i) samples[i] = std::uint8_t(255 - converted[i]);
     return samples;
 }
 
@@ -688,11 +676,16 @@ bool BuildPaletteSamples(PictureBoxRecord* box, const ImagePlan& plan, std::vect
     if (plan.kind >= 3) {
         std::vector<std::uint8_t> rgb(std::size_t(colours) * 3);
         PictureTableToRgb(box->content, rgb.data());
-        std::vector<PixelStep> steps = ColourSteps(box, plan.planes);
-        const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, rgb.data(), std::uint32_t(colours), plan.planes);
-        FreeSteps(steps);
-        if (samples.size() != std::size_t(colours) * n) return false;
-        std::copy(samples.begin(), samples.end(), table->begin());
+        // The palette is converted once, as a row of its colours.
+        std::unique_ptr<PixelConversion, void (*)(PixelConversion*)> conversion(
+            CreatePixelConversion(colours, plan.planes), FreePixelConversion);
+        if (!conversion) return false;
+        for (const PixelStep& step : PictureSteps(box, kModelRgb))
+            if (!InsertPixelConversionStep(conversion.get(), step)) return false;
+        if (!RunPixelConversionSteps(conversion.get(), rgb.data(), colours) ||
+            conversion->row.size() != std::size_t(colours) * n)
+            return false;
+        std::copy(conversion->row.begin(), conversion->row.end(), table->begin());
         return true;
     }
     std::vector<std::uint8_t> levels(static_cast<std::size_t>(colours));
@@ -747,9 +740,19 @@ std::vector<std::uint8_t> ImageRows(PictureBoxRecord* box, const ImagePlan& plan
     } else if (plan.kind <= 3 && !BuildPaletteSamples(box, plan, &table)) {
         return failed;
     }
-    const std::uint32_t n = plan.planes ? 4 : 1;
-    std::vector<PixelStep> steps;
-    if (plan.kind >= 4) steps = ColourSteps(box, plan.planes);
+    // Palette pictures look their indexes up in the converted palette;
+    // direct colour is converted row by row.
+    std::unique_ptr<PixelConversion, void (*)(PixelConversion*)> conversion(nullptr, FreePixelConversion);
+    if (plan.kind >= 2) {
+        conversion.reset(CreatePixelConversion(w, plan.planes));
+        if (!conversion) return failed;
+        if (plan.kind <= 3) {
+            SetPixelConversionToGrey(conversion.get(), w, false, table);
+        } else {
+            for (const PixelStep& step : PictureSteps(box, kModelRgb))
+                if (!InsertPixelConversionStep(conversion.get(), step)) return failed;
+        }
+    }
     std::vector<std::uint8_t> pixels(std::size_t(w) * (plan.kind >= 4 ? 3 : 1));
     // Plain rows are read where they lie, from the top; run-length rows
     // only in their stored order, from the bottom, so they are unpacked
@@ -783,16 +786,12 @@ std::vector<std::uint8_t> ImageRows(PictureBoxRecord* box, const ImagePlan& plan
             std::memset(out, 0xFF, std::size_t(rowBytes));
             for (std::int32_t x = 0; x < w; ++x)
                 if (dark[pixels[std::size_t(x)]]) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
-        } else if (plan.kind <= 3) {
-            for (std::int32_t x = 0; x < w; ++x)
-                std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(pixels[std::size_t(x)]) * n, n);
         } else {
-            const std::vector<std::uint8_t> samples = ConvertColourPixels(steps, pixels.data(), std::uint32_t(w), plan.planes);
-            done = samples.size() == std::size_t(rowBytes);
-            if (done) std::memcpy(out, samples.data(), samples.size());
+            done = RunPixelConversionSteps(conversion.get(), pixels.data(), w) &&
+                   conversion->row.size() == std::size_t(rowBytes);
+            if (done) std::memcpy(out, conversion->row.data(), conversion->row.size());
         }
     }
-    FreeSteps(steps);
     return done ? rows : failed;
 }
 
@@ -847,8 +846,8 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
         for (std::int32_t r = 0; r < plan.rows && GetPsStreamError() == 0; ++r) {
             if (progress) UpdatePictureProgress(r, plan.rows);
             const std::uint8_t* row = rows.data() + std::size_t(r) * rowBytes;
-            if (plan.planes) WritePsImagePlanes(row, rowBytes, scratch, work);
-            else WritePsImageData(row, rowBytes, work);
+            if (plan.kind == 1) WritePsImageRow(row, rowBytes, work);
+            else WritePsColorImageRow(row, rowBytes, scratch, work);
         }
         if (progress) UpdatePictureProgress(plan.rows, plan.rows);
         SetPsPlanarFlag(false);
@@ -1295,21 +1294,29 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
     const bool grey = form.model == kModelGray, cmyk = form.model == kModelCmyk;
     const std::uint32_t perPixel = form.components;
     const std::int32_t rowBytes = ImageRowBytes(plan), w = std::min<std::int32_t>(plan.columns, std::int32_t(state.width));
-    const std::uint32_t n = plan.planes ? 4 : 1;
-    std::vector<std::uint8_t> table;
-    std::vector<PixelStep> steps;
-    if (plan.kind == 2 || (plan.kind == 3 && grey)) {
-        std::vector<std::uint8_t> levels(256);
-        for (int g = 0; g < 256; ++g) levels[std::size_t(g)] = std::uint8_t(255 - g);
-        if (!ColourGreyLevels(box, plan.planes, levels, &table)) return false;
-    } else if (plan.kind >= 3) {
-        steps = cmyk ? ColourSteps(box, plan.planes, kModelCmyk) : ColourSteps(box, plan.planes);
+    // Grey pictures (and grey files of colour pictures) look their
+    // lightness up in the coloured levels; colour files are converted.
+    std::unique_ptr<PixelConversion, void (*)(PixelConversion*)> conversion(nullptr, FreePixelConversion);
+    const bool levels = plan.kind == 2 || (plan.kind == 3 && grey);
+    if (plan.kind >= 2) {
+        conversion.reset(CreatePixelConversion(std::max(w, 0), plan.planes, cmyk ? kModelCmyk : kModelRgb));
+        if (!conversion) return false;
+        if (levels) {
+            std::vector<std::uint8_t> inks(256), table;
+            for (int g = 0; g < 256; ++g) inks[std::size_t(g)] = std::uint8_t(255 - g);
+            if (!ColourGreyLevels(box, plan.planes, inks, &table)) return false;
+            SetPixelConversionToGrey(conversion.get(), std::max(w, 0), false, table);
+        } else {
+            for (const PixelStep& step : PictureSteps(box, cmyk ? kModelCmyk : kModelRgb))
+                if (!InsertPixelConversionStep(conversion.get(), step)) return false;
+        }
     }
-    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * (cmyk ? 4 : 3));
+    // The converter's input row: lightness levels, or RGB made from a grey
+    // file's darkness.
+    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * 3);
     try {
         rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
     } catch (const std::bad_alloc&) {
-        FreeSteps(steps);
         return false;
     }
     bool done = true;
@@ -1337,27 +1344,22 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
                 std::memset(out, 0xFF, std::size_t(rowBytes));
                 for (std::int32_t x = 0; x < w; ++x)
                     if (light(x) < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
-            } else if (!table.empty()) {
-                for (std::int32_t x = 0; x < w; ++x)
-                    std::memcpy(out + std::size_t(x) * n, table.data() + std::size_t(light(x)) * n, n);
-            } else {
-                std::uint32_t components = 3;
-                if (cmyk) {
-                    std::memcpy(pixels.data(), in, std::size_t(w) * 4);
-                    components = 4;
-                } else {
-                    for (std::int32_t x = 0; x < w; ++x)
-                        for (std::uint32_t k = 0; k < 3; ++k)
-                            pixels[std::size_t(x) * 3 + k] = grey ? std::uint8_t(255 - in[x]) : in[std::size_t(x) * 3 + k];
-                }
-                const std::vector<std::uint8_t> samples = ConvertColourPixels(
-                    steps, pixels.data(), std::uint32_t(w), plan.planes, cmyk ? kModelCmyk : kModelRgb, components);
-                done = samples.size() == std::size_t(rowBytes);
-                if (done) std::memcpy(out, samples.data(), samples.size());
+                continue;
             }
+            const std::uint8_t* source = in;
+            if (levels) {
+                for (std::int32_t x = 0; x < w; ++x) pixels[std::size_t(x)] = std::uint8_t(light(x));
+                source = pixels.data();
+            } else if (grey) {
+                for (std::int32_t x = 0; x < w; ++x)
+                    std::memset(pixels.data() + std::size_t(x) * 3, 255 - in[x], 3);
+                source = pixels.data();
+            }
+            done = RunPixelConversionSteps(conversion.get(), source, w) &&
+                   (levels || conversion->row.size() >= std::size_t(rowBytes));
+            if (done) std::memcpy(out, conversion->row.data(), std::min(conversion->row.size(), std::size_t(rowBytes)));
         }
     }
-    FreeSteps(steps);
     return done && y == plan.rows;
 }
 
@@ -1447,6 +1449,104 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     PsLastGreyLevel() = grey;
     InvalidatePsColorCache();
     return result;
+}
+
+PixelConversion* CreatePixelConversion(std::int32_t width, bool planes, FourCharCode sourceModel) {
+    if (width < 0) return nullptr;
+    auto* conversion = new (std::nothrow) PixelConversion;
+    if (!conversion) return nullptr;
+    conversion->width = width;
+    conversion->planes = planes;
+    conversion->sourceModel = sourceModel;
+    conversion->sourceComponents = sourceModel == kModelCmyk ? 4 : sourceModel == kModelGray ? 1 : 3;
+    PixelStep convert{};
+    convert.kind = 1;
+    convert.model = planes || Separating() ? kModelCmyk : kModelGray;
+    convert.purpose = kPurposePixelStep;
+    convert.bits = 8;
+    conversion->steps.push_back(convert);
+    conversion->model = convert.model;
+    conversion->plateComponent = convert.model == kModelCmyk && !planes ? ProcessPlateComponent() : -1;
+    // RGB going to the page's grey with no module in the conversion is
+    // converted as the model conversion does it, from tables of each
+    // widened sample's weight in the lightness (19661 r + 38666 g +
+    // 7209 b) >> 16.
+    conversion->directGrey = sourceModel == kModelRgb && convert.model == kModelGray &&
+                             IsCallbackSubscribed(kCallbackPixelJob) == 0 &&
+                             IsCallbackSubscribed(kCallbackConvertComponents) == 0;
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        conversion->weights[0][v] = 19661u * 257u * v;
+        conversion->weights[1][v] = 38666u * 257u * v;
+        conversion->weights[2][v] = 7209u * 257u * v;
+    }
+    try {
+        conversion->row.resize(std::size_t(width) * (planes ? 4 : 1));
+    } catch (const std::bad_alloc&) {
+        delete conversion;
+        return nullptr;
+    }
+    return conversion;
+}
+
+bool InsertPixelConversionStep(PixelConversion* conversion, const PixelStep& step) {
+    if (!conversion || conversion->steps.size() >= std::size_t(kMaxPixelSteps)) return false;
+    conversion->steps.insert(conversion->steps.end() - 1, step);
+    conversion->directGrey = false;
+    return true;
+}
+
+void SetPixelConversionToGrey(PixelConversion* conversion, std::int32_t width, bool bitmap,
+                              const std::vector<std::uint8_t>& palette) {
+    if (!conversion || width < 0) return;
+    FreeSteps(conversion->steps);
+    conversion->directGrey = false;
+    conversion->sourceModel = kModelGray;
+    conversion->sourceComponents = 1;
+    conversion->width = width;
+    conversion->lookupComponents = bitmap || !conversion->planes ? 1 : 4;
+    conversion->lookup.assign(256 * std::size_t(conversion->lookupComponents), 0);
+    std::copy_n(palette.begin(), std::min(palette.size(), conversion->lookup.size()), conversion->lookup.begin());
+    conversion->row.assign(std::size_t(width) * conversion->lookupComponents, 0);
+}
+
+bool RunPixelConversionSteps(PixelConversion* conversion, const std::uint8_t* pixels, std::int32_t count) {
+    if (!conversion || !pixels || count < 0 || count > conversion->width) return false;
+    std::uint8_t* out = conversion->row.data();
+    if (!conversion->lookup.empty()) {
+        const std::uint32_t n = conversion->lookupComponents;
+        const std::uint8_t* table = conversion->lookup.data();
+        if (n == 1)
+            for (std::int32_t x = 0; x < count; ++x) out[x] = table[pixels[x]];
+        else
+            for (std::int32_t x = 0; x < count; ++x) std::memcpy(out + std::size_t(x) * n, table + std::size_t(pixels[x]) * n, n);
+        return true;
+    }
+    if (conversion->directGrey) {
+        const auto& [red, green, blue] = conversion->weights;
+        for (std::int32_t x = 0; x < count; ++x, pixels += 3) {
+            const std::uint32_t light = (red[pixels[0]] + green[pixels[1]] + blue[pixels[2]]) >> 16;
+            out[x] = std::uint8_t(255 - ((65535 - light) >> 8));
+        }
+        return true;
+    }
+    const std::vector<std::uint8_t> samples =
+        ConvertColourPixels(conversion->steps, pixels, std::uint32_t(count), conversion->planes, conversion->sourceModel,
+                            conversion->sourceComponents);
+    if (samples.size() != std::size_t(count) * (conversion->planes ? 4 : 1)) return false;
+    std::copy(samples.begin(), samples.end(), conversion->row.begin());
+    return true;
+}
+
+void ExtractPixelComponent(std::uint8_t* row, std::int32_t count, std::uint32_t components, std::uint32_t index) {
+    if (!row || components == 0) return;
+    if (index >= components) index = 0;
+    for (std::int32_t x = 0; x < count; ++x) row[x] = row[std::size_t(x) * components + index];
+}
+
+void FreePixelConversion(PixelConversion* conversion) {
+    if (!conversion) return;
+    FreeSteps(conversion->steps);
+    delete conversion;
 }
 
 Fixed GetItemTrapWidth(const ItemRecord*) { return 0; }

@@ -13,8 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pictures/picture_box.h"
+#include "colour/builtin_models.h"
+#include "colour/pixel_jobs.h"
 #include "platform/fixed.h"
 
 // Writes the picture of a picture box; nothing when its data cannot be
@@ -101,3 +104,45 @@ void MapItemPointToView(ItemRecord* item, Fixed h, Fixed v, double* x, double* y
 // the picture is not a TIFF or its file no longer is one; otherwise the
 // file's open or read error. On a non-zero answer the stored raster prints.
 std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box);
+
+// The image row converter: the steps a picture's 8-bit pixels (RGB, grey
+// darkness or CMYK ink) pass through, the model conversion last, and the
+// converted row in the form it is written: four inks a pixel with planes,
+// else one grey level (white 255) of the page or of the plate's ink.
+// After SetPixelConversionToGrey the pixels are palette indexes and the
+// only step is a lookup of the converted palette.
+struct PixelConversion {
+    std::int32_t width = 0;
+    bool planes = false;
+    FourCharCode sourceModel = 0;
+    std::uint32_t sourceComponents = 0;
+    FourCharCode model = 0;  // the converted model: grey or CMYK
+    std::vector<PixelStep> steps;
+    std::vector<std::uint8_t> lookup;  // 256 entries of `lookupComponents` bytes
+    std::uint32_t lookupComponents = 0;
+    int plateComponent = -1;  // the plate's ink of CMYK, -1 none
+    bool directGrey = false;  // RGB to the page's grey by weighted tables
+    std::uint32_t weights[3][256] = {};
+    std::vector<std::uint8_t> row;
+};
+
+// A converter for rows of `width` pixels of the source model given (RGB,
+// grey or CMYK); its one step converts to CMYK with planes or in separated
+// output, else to grey. Null when out of memory.
+PixelConversion* CreatePixelConversion(std::int32_t width, bool planes, FourCharCode sourceModel = kModelRgb);
+// Puts a step just before the model conversion; false when the converter
+// holds eight steps already.
+bool InsertPixelConversionStep(PixelConversion* conversion, const PixelStep& step);
+// Turns the converter into a lookup of `palette`: 256 entries already in
+// the written form (one byte, or four with planes); a bitmap converter
+// keeps one byte an entry.
+void SetPixelConversionToGrey(PixelConversion* conversion, std::int32_t width, bool bitmap,
+                              const std::vector<std::uint8_t>& palette);
+// Converts `count` pixels (at most the width) into `conversion->row`;
+// false when the steps fail.
+bool RunPixelConversionSteps(PixelConversion* conversion, const std::uint8_t* pixels, std::int32_t count);
+// Packs component `index` of each of `count` pixels of `components` bytes
+// at the start of `row` (component 0 for an index past the count).
+void ExtractPixelComponent(std::uint8_t* row, std::int32_t count, std::uint32_t components, std::uint32_t index);
+// Frees the converter, its steps' tables and rows.
+void FreePixelConversion(PixelConversion* conversion);

@@ -180,7 +180,7 @@ void PsBitsProc(const PixelMapRecord* map, const ShortRect* sourceRect, const Sh
     Word(800, 60, 0);
     Handle work = AllocateHandle(2 * bytesPerRow + 1);
     if (work == kNoHandle) return;
-    for (std::int32_t r = 0; r < h; ++r) WritePsImageData(rows.data() + std::size_t(r) * bytesPerRow, bytesPerRow, work);
+    for (std::int32_t r = 0; r < h; ++r) WritePsImageRow(rows.data() + std::size_t(r) * bytesPerRow, bytesPerRow, work);
     FreeHandle(work);
     if (DataFormat() != kPsDataHex) Word(803, 18, kPsLineBefore | kPsLineAfter);
 }
@@ -293,7 +293,7 @@ void WritePsColorImage(const PixelMapRecord* map, const ShortRect* sourceRect, c
     BeginBinary(n * H, encoded, colour ? 11 : 6, kPsSpaceAfter);
     Word(801, colour ? 40 : 37, 0);
     SetPsPlanarFlag(colour);
-    for (std::int32_t r = 0; r < H; ++r) WritePsImagePlanes(rows.data() + std::size_t(r) * n, n, scratch, work);
+    for (std::int32_t r = 0; r < H; ++r) WritePsColorImageRow(rows.data() + std::size_t(r) * n, n, scratch, work);
     SetPsPlanarFlag(false);
     FreeHandle(work);
     FreeHandle(scratch);

@@ -1,6 +1,7 @@
 #include "print/postscript_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -473,12 +474,21 @@ void WritePsImageData(const std::uint8_t* bytes, std::int32_t count, Handle work
         const std::int32_t length = PsImageDataLength(bytes, count);
         std::uint8_t* out = WorkSpace(work, length);
         if (!out) return;
-        static constexpr char kDigits[] = "0123456789ABCDEF";
+        // Each byte's two digits at once, a line of 64 bytes at a time.
+        static const auto kPairs = [] {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            std::array<char, 512> pairs{};
+            for (int b = 0; b < 256; ++b) {
+                pairs[std::size_t(2 * b)] = kDigits[b >> 4];
+                pairs[std::size_t(2 * b + 1)] = kDigits[b & 15];
+            }
+            return pairs;
+        }();
         std::int32_t at = 0;
-        for (std::int32_t i = 0; i < count; ++i) {
-            out[at++] = kDigits[bytes[i] >> 4];
-            out[at++] = kDigits[bytes[i] & 15];
-            if (i % kHexLineBytes == kHexLineBytes - 1 || i == count - 1) out[at++] = '\r';
+        for (std::int32_t start = 0; start < count; start += kHexLineBytes) {
+            const std::int32_t end = std::min(count, start + kHexLineBytes);
+            for (std::int32_t i = start; i < end; ++i, at += 2) std::memcpy(out + at, &kPairs[std::size_t(2 * bytes[i])], 2);
+            out[at++] = '\r';
         }
         FlushPsBuffer(work, length);
     } else if (runLength) {
@@ -572,6 +582,14 @@ void WritePsImagePlanes(const std::uint8_t* bytes, std::int32_t count, Handle sc
         WritePsImageData(gathered, plane, work);
     }
     UnlockHandle(scratch);
+}
+
+void WritePsImageRow(const std::uint8_t* row, std::int32_t count, Handle encoding) {
+    WritePsImageData(row, count, encoding);
+}
+
+void WritePsColorImageRow(const std::uint8_t* row, std::int32_t count, Handle work, Handle encoding) {
+    WritePsImagePlanes(row, count, work, encoding);
 }
 
 bool WritePsResource(std::int16_t id) {

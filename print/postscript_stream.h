@@ -129,6 +129,14 @@ void WritePsImageData(const std::uint8_t* bytes, std::int32_t count, Handle work
 // The bytes WritePsImageData writes for these samples in the job's form.
 std::int32_t PsImageDataLength(const std::uint8_t* bytes, std::int32_t count);
 void WritePsImagePlanes(const std::uint8_t* bytes, std::int32_t count, Handle scratch, Handle work);
+// The row writers of the image path. WritePsImageRow writes one row of
+// `count` bytes (a bitmap's bits, or samples of one component) in the job's
+// data form. WritePsColorImageRow writes one converted grey or colour row
+// of `count` bytes; while the planar flag is set its pixels are four inks
+// and go out as four planes, gathered in `work`. `encoding` holds the
+// encoded bytes.
+void WritePsImageRow(const std::uint8_t* row, std::int32_t count, Handle encoding);
+void WritePsColorImageRow(const std::uint8_t* row, std::int32_t count, Handle work, Handle encoding);
 
 // Copies a prolog resource: a string list (positive id, one line per string)
 // or the raw bytes of a PSHD resource (negative id). False when missing.
