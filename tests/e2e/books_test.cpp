@@ -309,5 +309,44 @@ TEST_F(BooksProgramTest, ClosingABookAsksOnceThenEachChapterAsksToSave) {
     RunScript(steps);
 }
 
+TEST_F(BooksProgramTest, AMasterWithAMissingFontIsClosedAgainAndNoChapterTouched) {
+    const std::string bookPath = (folder_ / "Fonts.zvb").string();
+    const fs::path master = folder_ / "master.zvd", chapter = folder_ / "chapter.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, master, 1);
+    ChapterSteps(steps, chapter, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, master.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
+        const auto written = fs::last_write_time(chapter);
+        // The master's character style stands on a font this computer lacks.
+        SetBookHooksSuppressed(true);
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, master.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        SetBookHooksSuppressed(false);
+        const std::int16_t slot = FindDocumentSlotByPath(master.string());
+        ASSERT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        ASSERT_NE(CurrentDocument->characterStyles, kNoHandle);
+        const std::int16_t missing = -3;
+        std::memcpy(DerefHandleAs<std::uint8_t>(CurrentDocument->characterStyles) + 84, &missing, 2);
+        ASSERT_EQ(SaveDocument(), 0);
+        CloseDocWindow(GetDocumentWindowHandle(slot), 2);
+        ASSERT_EQ(FindDocumentSlotByPath(master.string()), -1);
+        gMessages.clear();
+        SynchronizeBook(book);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{176});
+        EXPECT_EQ(fs::last_write_time(chapter), written);
+        EXPECT_EQ(FindDocumentSlotByPath(master.string()), -1) << "the master is closed again";
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Available"}));
+    });
+    RunScript(steps);
+}
+
 }  // namespace
 }  // namespace e2e
