@@ -57,6 +57,40 @@ bool FakePrint(bool withDialog) {
 }
 std::int16_t* Continuation() { return &gContinuation; }
 
+// A print command that records each job: whether it showed its dialog, the
+// page range its document's print record asks for, and the document's path;
+// the job numbered `gCancelJob` (from 1) does not complete.
+struct PrintedJob {
+    bool withDialog;
+    std::int16_t first, last;
+    std::string path;
+};
+std::vector<PrintedJob> gJobs;
+std::size_t gCancelJob = 0;
+bool RecordingPrint(bool withDialog) {
+    PrintedJob job{withDialog, 0, 0, DocumentPathOfSlot(CurrentDocumentSlot)};
+    Handle& record = CurrentDocument->printHandle;
+    if (record == kNoHandle || GetHandleSize(record) < 80) {
+        // The first job's Print dialog leaves a whole record on its document.
+        if (record != kNoHandle) FreeHandle(record);
+        record = AllocateHandleClear(80);
+        const std::int16_t from = 2, to = 3;
+        std::memcpy(DerefHandleAs<std::uint8_t>(CurrentDocument->printHandle) + 22, &from, 2);
+        std::memcpy(DerefHandleAs<std::uint8_t>(CurrentDocument->printHandle) + 24, &to, 2);
+    }
+    std::memcpy(&job.first, DerefHandleAs<std::uint8_t>(CurrentDocument->printHandle) + 22, 2);
+    std::memcpy(&job.last, DerefHandleAs<std::uint8_t>(CurrentDocument->printHandle) + 24, 2);
+    gJobs.push_back(job);
+    if (gJobs.size() == gCancelJob) {
+        // As the print job's end does for a chapter's job that did not complete.
+        ContinueBookPrinting(1);
+        gContinuation = 0;
+        return true;
+    }
+    gContinuation = 3;
+    return true;
+}
+
 class BooksProgramTest : public ScriptedProgramTest {
 protected:
     void SetUp() override {
@@ -344,6 +378,78 @@ TEST_F(BooksProgramTest, AMasterWithAMissingFontIsClosedAgainAndNoChapterTouched
         EXPECT_EQ(fs::last_write_time(chapter), written);
         EXPECT_EQ(FindDocumentSlotByPath(master.string()), -1) << "the master is closed again";
         EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Available"}));
+    });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, PrintChaptersKeepsOpenChaptersOpenAndEndsCleanly) {
+    const std::string bookPath = (folder_ / "Printed.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", gone = folder_ / "gone.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 3);
+    ChapterSteps(steps, two, 2);
+    ChapterSteps(steps, gone, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        for (const fs::path& path : {one, two, gone}) ASSERT_EQ(AddChapter(book, path.string(), -1), 0);
+        fs::remove(gone);
+        SetBookPrintHooks({&RecordingPrint, &Continuation});
+        auto print = [&](bool eachWithDialog) {
+            gJobs.clear();
+            gMessages.clear();
+            PrintBookChapters(book, eachWithDialog);
+            while (IsBookPrinting() && gContinuation == 3) {
+                gContinuation = 0;
+                ContinueBookPrinting(0);
+            }
+            EXPECT_FALSE(IsBookPrinting());
+            EXPECT_EQ(Statuses(book)[0], "Open") << "open before, open after";
+            EXPECT_EQ(FindDocumentSlotByPath(two.string()), -1) << "opened for printing, closed again";
+            for (const std::string& status : Statuses(book)) EXPECT_NE(status, "Printing");
+        };
+
+        // The first chapter open beforehand; Alt: every chapter its own dialog;
+        // the missing one reported and selected.
+        Select(book, 0);
+        OpenSelectedChapters(book);
+        ASSERT_EQ(Statuses(book)[0], "Open");
+        sys::SendWindowMessage(sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList),
+                               sys::kListSetSel, 0, -1);
+        gCancelJob = 0;
+        print(true);
+        ASSERT_EQ(gJobs.size(), 2u);
+        EXPECT_TRUE(gJobs[0].withDialog);
+        EXPECT_TRUE(gJobs[1].withDialog);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChapterNotPrinted});
+        const sys::WindowHandle list = sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList);
+        EXPECT_EQ(sys::SendWindowMessage(list, sys::kListGetSel, 2, 0), 1) << "the chapter that did not print";
+
+        // No Alt: the second job takes the first one's record for all its pages.
+        sys::SendWindowMessage(list, sys::kListSetSel, 0, -1);
+        sys::SendWindowMessage(list, sys::kListSetSel, 1, 0);
+        sys::SendWindowMessage(list, sys::kListSetSel, 1, 1);
+        print(false);
+        ASSERT_EQ(gJobs.size(), 2u);
+        EXPECT_TRUE(gJobs[0].withDialog);
+        EXPECT_FALSE(gJobs[1].withDialog);
+        EXPECT_EQ(gJobs[1].first, 1);
+        EXPECT_EQ(gJobs[1].last, 9999);
+        EXPECT_TRUE(gMessages.empty());
+
+        // The second job cancelled: book printing ends, nothing reported.
+        gCancelJob = 2;
+        print(false);
+        EXPECT_EQ(gJobs.size(), 2u);
+        EXPECT_TRUE(gMessages.empty());
+        gCancelJob = 0;
+    });
+    steps.push_back([] {
+        // The missing chapter's Locate dialog, while the first printing waits in it.
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        sys::InjectKeyStroke(sys::kKeyEscape);
     });
     RunScript(steps);
 }
