@@ -454,5 +454,52 @@ TEST_F(BooksProgramTest, PrintChaptersKeepsOpenChaptersOpenAndEndsCleanly) {
     RunScript(steps);
 }
 
+TEST_F(BooksProgramTest, ChaptersThatCannotSynchronizeAreReportedAndSelected) {
+    const std::string bookPath = (folder_ / "Gaps.zvb").string();
+    const fs::path master = folder_ / "master.zvd", one = folder_ / "one.zvd", two = folder_ / "two.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, master, 1);
+    ChapterSteps(steps, one, 1);
+    ChapterSteps(steps, two, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        for (const fs::path& path : {master, one, two}) ASSERT_EQ(AddChapter(book, path.string(), -1), 0);
+        const sys::WindowHandle palette = static_cast<sys::WindowHandle>(book->window);
+        const sys::WindowHandle list = sys::GetDialogItem(palette, kBookList);
+        fs::remove(one);
+        gMessages.clear();
+        SynchronizeBook(book);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChapterNotSynchronized});
+        EXPECT_EQ(sys::SendWindowMessage(list, sys::kListGetSel, 1, 0), 1) << "the chapter that failed";
+        EXPECT_EQ(sys::SendWindowMessage(list, sys::kListGetSel, 2, 0), 0);
+        fs::remove(two);
+        sys::SendWindowMessage(list, sys::kListSetSel, 0, -1);
+        gMessages.clear();
+        SynchronizeBook(book);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChaptersNotSynchronized});
+
+        // At 1,000 chapters Add Chapter is disabled; below, enabled.
+        const sys::WindowHandle add = sys::GetDialogItem(palette, kBookAddButton);
+        EXPECT_TRUE(sys::IsWindowEnabled(add));
+        const ChapterRecord filler = book->chapters.back();
+        book->chapters.resize(kMaxBookChapters, filler);
+        for (std::size_t row = 3; row < book->chapters.size(); ++row) book->chapters[row].sectionStarts = kNoHandle;
+        GetBookPaletteHooks().rowsChanged(book);
+        EXPECT_FALSE(sys::IsWindowEnabled(add));
+        book->chapters.resize(3);
+        GetBookPaletteHooks().rowsChanged(book);
+        EXPECT_TRUE(sys::IsWindowEnabled(add));
+    });
+    // The missing chapters' Locate dialogs, answered with Cancel.
+    for (int dialog = 0; dialog < 3; ++dialog)
+        steps.push_back([] {
+            const sys::WindowHandle active = sys::GetActiveWindow();
+            if (sys::IsDialogWindow(active)) sys::InjectKeyStroke(sys::kKeyEscape);
+        });
+    RunScript(steps);
+}
+
 }  // namespace
 }  // namespace e2e
