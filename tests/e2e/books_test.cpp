@@ -501,5 +501,52 @@ TEST_F(BooksProgramTest, ChaptersThatCannotSynchronizeAreReportedAndSelected) {
     RunScript(steps);
 }
 
+TEST_F(BooksProgramTest, DocumentsOpenedAndSavedOutsideThePaletteAreFollowed) {
+    const std::string bookPath = (folder_ / "Followed.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", copy = folder_ / "copy.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 2);
+    ChapterSteps(steps, two, 3);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        // A document open in its window becomes a chapter and stays open.
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, two.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        ASSERT_EQ(AddChapter(book, two.string(), -1), 0);
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Open"}));
+        EXPECT_EQ(Pages(book), (std::vector<std::string>{"1-2", "3-5"}));
+        std::int16_t slot = FindDocumentSlotByPath(two.string());
+        ASSERT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        EXPECT_TRUE(HasTaggedData(0, kTaggedDocument, kOpenChapterTag));
+        {
+            std::ifstream in(two, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(bytes.find("VZBO"), std::string::npos);
+        }
+        // Saved under another name: no longer the chapter.
+        ASSERT_EQ(SaveDocumentToPath(copy.string()), 0);
+        EXPECT_EQ(Statuses(book)[1], "Available");
+        SetCurrentDocument(slot);
+        EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kOpenChapterTag));
+        CloseDocWindow(GetDocumentWindowHandle(slot), 0);
+        // A chapter opened by Open, not from the palette, shows as open.
+        ASSERT_TRUE(FillFileDialogReply(&reply, one.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        EXPECT_EQ(Statuses(book)[0], "Open");
+        slot = FindDocumentSlotByPath(one.string());
+        ASSERT_GE(slot, 0);
+        CloseDocWindow(GetDocumentWindowHandle(slot), 0);
+        EXPECT_EQ(Statuses(book)[0], "Available");
+    });
+    RunScript(steps);
+}
+
 }  // namespace
 }  // namespace e2e
