@@ -463,13 +463,31 @@ void SynchronizeBook(BookRecord* book) {
     if (OpenChapter(book, masterRow, kChapterOpenFlagsQuiet, 1, false, &masterWasOpen, true, true) != 0) return;
     Redraw(book, masterRow);
     const std::int16_t masterSlot = ChapterDocumentSlot(book->chapters[static_cast<std::size_t>(masterRow)]);
+    // A master opened for the run is closed again however the run ends.
+    auto closeMaster = [&]() {
+        if (masterWasOpen || !GetBookPaletteHooks().closeDocumentWindow) return;
+        SetBookHooksSuppressed(true);
+        GetBookPaletteHooks().closeDocumentWindow(masterSlot, 2);
+        SetBookHooksSuppressed(false);
+        ChapterRecord& record = book->chapters[static_cast<std::size_t>(masterRow)];
+        if (!IsDocumentSlotInUse(masterSlot)) {
+            record.status = kChapterAvailable;
+            SetChapterDocument(&record, -1);
+            std::memset(record.userName, 0, sizeof record.userName);
+        }
+        Redraw(book, masterRow);
+    };
     const DocumentRecord* master = GetDocumentRecord(masterSlot);
-    if (!master) return;
+    if (!master) {
+        closeMaster();
+        return;
+    }
     // The book's list definitions become the master's; its built lists go.
     Handle lists = kNoHandle;
     if (master->listStyles != kNoHandle &&
         CopyBytesToNewHandle(DerefHandle(master->listStyles), &lists, GetHandleSize(master->listStyles)) != 0) {
         AlertErrorCode(kMemoryFull);
+        closeMaster();
         return;
     }
     DisposeHandleAndClear(&book->listDefinitions);
@@ -478,6 +496,8 @@ void SynchronizeBook(BookRecord* book) {
     MarkBookChanged(book);
     if (MasterFontsMissing(masterSlot)) {
         AlertErrorCode(kMessageMasterFontsMissing);
+        closeMaster();
+        SaveBook(book);
         return;
     }
     bool cancelled = false, anyChanged = false;
@@ -521,18 +541,7 @@ void SynchronizeBook(BookRecord* book) {
         Redraw(book, row);
     }
     if (anyChanged) QueueUpdateBroadcast(kUpdateStyleSheets | kUpdateLists);
-    if (!masterWasOpen && GetBookPaletteHooks().closeDocumentWindow) {
-        SetBookHooksSuppressed(true);
-        GetBookPaletteHooks().closeDocumentWindow(masterSlot, 2);
-        SetBookHooksSuppressed(false);
-        ChapterRecord& record = book->chapters[static_cast<std::size_t>(masterRow)];
-        if (!IsDocumentSlotInUse(masterSlot)) {
-            record.status = kChapterAvailable;
-            SetChapterDocument(&record, -1);
-            std::memset(record.userName, 0, sizeof record.userName);
-        }
-        Redraw(book, masterRow);
-    }
+    closeMaster();
     SaveBook(book);
     if (!cancelled) {
         const std::int32_t failed = CollectFailedChapters(book);

@@ -57,6 +57,40 @@ bool FakePrint(bool withDialog) {
 }
 std::int16_t* Continuation() { return &gContinuation; }
 
+// A print command that records each job: whether it showed its dialog, the
+// page range its document's print record asks for, and the document's path;
+// the job numbered `gCancelJob` (from 1) does not complete.
+struct PrintedJob {
+    bool withDialog;
+    std::int16_t first, last;
+    std::string path;
+};
+std::vector<PrintedJob> gJobs;
+std::size_t gCancelJob = 0;
+bool RecordingPrint(bool withDialog) {
+    PrintedJob job{withDialog, 0, 0, DocumentPathOfSlot(CurrentDocumentSlot)};
+    Handle& record = CurrentDocument->printHandle;
+    if (record == kNoHandle || GetHandleSize(record) < 80) {
+        // The first job's Print dialog leaves a whole record on its document.
+        if (record != kNoHandle) FreeHandle(record);
+        record = AllocateHandleClear(80);
+        const std::int16_t from = 2, to = 3;
+        std::memcpy(DerefHandleAs<std::uint8_t>(CurrentDocument->printHandle) + 22, &from, 2);
+        std::memcpy(DerefHandleAs<std::uint8_t>(CurrentDocument->printHandle) + 24, &to, 2);
+    }
+    std::memcpy(&job.first, DerefHandleAs<std::uint8_t>(CurrentDocument->printHandle) + 22, 2);
+    std::memcpy(&job.last, DerefHandleAs<std::uint8_t>(CurrentDocument->printHandle) + 24, 2);
+    gJobs.push_back(job);
+    if (gJobs.size() == gCancelJob) {
+        // As the print job's end does for a chapter's job that did not complete.
+        ContinueBookPrinting(1);
+        gContinuation = 0;
+        return true;
+    }
+    gContinuation = 3;
+    return true;
+}
+
 class BooksProgramTest : public ScriptedProgramTest {
 protected:
     void SetUp() override {
@@ -305,6 +339,218 @@ TEST_F(BooksProgramTest, ClosingABookAsksOnceThenEachChapterAsksToSave) {
         EXPECT_NE(gAlerts[1], 513);
         EXPECT_EQ(FindDocumentSlotByPath(one.string()), -1);
         EXPECT_EQ(FindOpenBook(bookPath), nullptr);
+    });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, AMasterWithAMissingFontIsClosedAgainAndNoChapterTouched) {
+    const std::string bookPath = (folder_ / "Fonts.zvb").string();
+    const fs::path master = folder_ / "master.zvd", chapter = folder_ / "chapter.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, master, 1);
+    ChapterSteps(steps, chapter, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, master.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
+        const auto written = fs::last_write_time(chapter);
+        // The master's character style stands on a font this computer lacks.
+        SetBookHooksSuppressed(true);
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, master.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        SetBookHooksSuppressed(false);
+        const std::int16_t slot = FindDocumentSlotByPath(master.string());
+        ASSERT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        ASSERT_NE(CurrentDocument->characterStyles, kNoHandle);
+        const std::int16_t missing = -3;
+        std::memcpy(DerefHandleAs<std::uint8_t>(CurrentDocument->characterStyles) + 84, &missing, 2);
+        ASSERT_EQ(SaveDocument(), 0);
+        CloseDocWindow(GetDocumentWindowHandle(slot), 2);
+        ASSERT_EQ(FindDocumentSlotByPath(master.string()), -1);
+        gMessages.clear();
+        SynchronizeBook(book);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{176});
+        EXPECT_EQ(fs::last_write_time(chapter), written);
+        EXPECT_EQ(FindDocumentSlotByPath(master.string()), -1) << "the master is closed again";
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Available"}));
+    });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, PrintChaptersKeepsOpenChaptersOpenAndEndsCleanly) {
+    const std::string bookPath = (folder_ / "Printed.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", gone = folder_ / "gone.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 3);
+    ChapterSteps(steps, two, 2);
+    ChapterSteps(steps, gone, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        for (const fs::path& path : {one, two, gone}) ASSERT_EQ(AddChapter(book, path.string(), -1), 0);
+        fs::remove(gone);
+        SetBookPrintHooks({&RecordingPrint, &Continuation});
+        auto print = [&](bool eachWithDialog) {
+            gJobs.clear();
+            gMessages.clear();
+            PrintBookChapters(book, eachWithDialog);
+            while (IsBookPrinting() && gContinuation == 3) {
+                gContinuation = 0;
+                ContinueBookPrinting(0);
+            }
+            EXPECT_FALSE(IsBookPrinting());
+            EXPECT_EQ(Statuses(book)[0], "Open") << "open before, open after";
+            EXPECT_EQ(FindDocumentSlotByPath(two.string()), -1) << "opened for printing, closed again";
+            for (const std::string& status : Statuses(book)) EXPECT_NE(status, "Printing");
+        };
+
+        // The first chapter open beforehand; Alt: every chapter its own dialog;
+        // the missing one reported and selected.
+        Select(book, 0);
+        OpenSelectedChapters(book);
+        ASSERT_EQ(Statuses(book)[0], "Open");
+        sys::SendWindowMessage(sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList),
+                               sys::kListSetSel, 0, -1);
+        gCancelJob = 0;
+        print(true);
+        ASSERT_EQ(gJobs.size(), 2u);
+        EXPECT_TRUE(gJobs[0].withDialog);
+        EXPECT_TRUE(gJobs[1].withDialog);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChapterNotPrinted});
+        const sys::WindowHandle list = sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList);
+        EXPECT_EQ(sys::SendWindowMessage(list, sys::kListGetSel, 2, 0), 1) << "the chapter that did not print";
+
+        // No Alt: the second job takes the first one's record for all its pages.
+        sys::SendWindowMessage(list, sys::kListSetSel, 0, -1);
+        sys::SendWindowMessage(list, sys::kListSetSel, 1, 0);
+        sys::SendWindowMessage(list, sys::kListSetSel, 1, 1);
+        print(false);
+        ASSERT_EQ(gJobs.size(), 2u);
+        EXPECT_TRUE(gJobs[0].withDialog);
+        EXPECT_FALSE(gJobs[1].withDialog);
+        EXPECT_EQ(gJobs[1].first, 1);
+        EXPECT_EQ(gJobs[1].last, 9999);
+        EXPECT_TRUE(gMessages.empty());
+
+        // The second job cancelled: book printing ends, nothing reported.
+        gCancelJob = 2;
+        print(false);
+        EXPECT_EQ(gJobs.size(), 2u);
+        EXPECT_TRUE(gMessages.empty());
+        gCancelJob = 0;
+
+        // Two chapters that cannot be opened: the plural message.
+        fs::remove(two);
+        sys::SendWindowMessage(list, sys::kListSetSel, 0, -1);
+        print(false);
+        EXPECT_EQ(gJobs.size(), 1u);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChaptersNotPrinted});
+    });
+    // The missing chapters' Locate dialogs, answered with Cancel while printing waits in them.
+    for (int dialog = 0; dialog < 3; ++dialog)
+        steps.push_back([] {
+            const sys::WindowHandle active = sys::GetActiveWindow();
+            if (sys::IsDialogWindow(active)) sys::InjectKeyStroke(sys::kKeyEscape);
+        });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, ChaptersThatCannotSynchronizeAreReportedAndSelected) {
+    const std::string bookPath = (folder_ / "Gaps.zvb").string();
+    const fs::path master = folder_ / "master.zvd", one = folder_ / "one.zvd", two = folder_ / "two.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, master, 1);
+    ChapterSteps(steps, one, 1);
+    ChapterSteps(steps, two, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        for (const fs::path& path : {master, one, two}) ASSERT_EQ(AddChapter(book, path.string(), -1), 0);
+        const sys::WindowHandle palette = static_cast<sys::WindowHandle>(book->window);
+        const sys::WindowHandle list = sys::GetDialogItem(palette, kBookList);
+        fs::remove(one);
+        gMessages.clear();
+        SynchronizeBook(book);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChapterNotSynchronized});
+        EXPECT_EQ(sys::SendWindowMessage(list, sys::kListGetSel, 1, 0), 1) << "the chapter that failed";
+        EXPECT_EQ(sys::SendWindowMessage(list, sys::kListGetSel, 2, 0), 0);
+        fs::remove(two);
+        sys::SendWindowMessage(list, sys::kListSetSel, 0, -1);
+        gMessages.clear();
+        SynchronizeBook(book);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChaptersNotSynchronized});
+
+        // At 1,000 chapters Add Chapter is disabled; below, enabled.
+        const sys::WindowHandle add = sys::GetDialogItem(palette, kBookAddButton);
+        EXPECT_TRUE(sys::IsWindowEnabled(add));
+        const ChapterRecord filler = book->chapters.back();
+        book->chapters.resize(kMaxBookChapters, filler);
+        for (std::size_t row = 3; row < book->chapters.size(); ++row) book->chapters[row].sectionStarts = kNoHandle;
+        GetBookPaletteHooks().rowsChanged(book);
+        EXPECT_FALSE(sys::IsWindowEnabled(add));
+        book->chapters.resize(3);
+        GetBookPaletteHooks().rowsChanged(book);
+        EXPECT_TRUE(sys::IsWindowEnabled(add));
+    });
+    // The missing chapters' Locate dialogs, answered with Cancel.
+    for (int dialog = 0; dialog < 3; ++dialog)
+        steps.push_back([] {
+            const sys::WindowHandle active = sys::GetActiveWindow();
+            if (sys::IsDialogWindow(active)) sys::InjectKeyStroke(sys::kKeyEscape);
+        });
+    RunScript(steps);
+}
+
+TEST_F(BooksProgramTest, DocumentsOpenedAndSavedOutsideThePaletteAreFollowed) {
+    const std::string bookPath = (folder_ / "Followed.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", copy = folder_ / "copy.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 2);
+    ChapterSteps(steps, two, 3);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        // A document open in its window becomes a chapter and stays open.
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, two.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        ASSERT_EQ(AddChapter(book, two.string(), -1), 0);
+        EXPECT_EQ(Statuses(book), (std::vector<std::string>{"Available", "Open"}));
+        EXPECT_EQ(Pages(book), (std::vector<std::string>{"1-2", "3-5"}));
+        std::int16_t slot = FindDocumentSlotByPath(two.string());
+        ASSERT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        EXPECT_TRUE(HasTaggedData(0, kTaggedDocument, kOpenChapterTag));
+        {
+            std::ifstream in(two, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(bytes.find("VZBO"), std::string::npos);
+        }
+        // Saved under another name: no longer the chapter.
+        ASSERT_EQ(SaveDocumentToPath(copy.string()), 0);
+        EXPECT_EQ(Statuses(book)[1], "Available");
+        SetCurrentDocument(slot);
+        EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kOpenChapterTag));
+        CloseDocWindow(GetDocumentWindowHandle(slot), 0);
+        // A chapter opened by Open, not from the palette, shows as open.
+        ASSERT_TRUE(FillFileDialogReply(&reply, one.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        EXPECT_EQ(Statuses(book)[0], "Open");
+        slot = FindDocumentSlotByPath(one.string());
+        ASSERT_GE(slot, 0);
+        CloseDocWindow(GetDocumentWindowHandle(slot), 0);
+        EXPECT_EQ(Statuses(book)[0], "Available");
     });
     RunScript(steps);
 }
