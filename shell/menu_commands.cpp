@@ -15,10 +15,10 @@ namespace {
 // The user hears that nothing happened.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
-// Not built: the dialogs and operations of these menu entries: Save Text, Page Setup, Object and Width >
-// Other. Their owners' handlers replace these.
+// Not built: the dialogs and operations of these menu entries: Page Setup, Object and Width > Other.
+// Their owners' handlers replace these.
 constexpr std::uint16_t kCommandsNotBuilt[] = {
-    110, 116, 211, 1201,
+    116, 211, 1201,
 };
 
 }  // namespace

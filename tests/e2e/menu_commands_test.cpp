@@ -216,7 +216,7 @@ TEST_F(MenuCommandsTest, EveryMenuEntryHasAHandlerAndTheUnbuiltOnesBeep) {
             if (std::find(beforeTheTable.begin(), beforeTheTable.end(), id) == beforeTheTable.end())
                 EXPECT_TRUE(HasCommandHandler(id)) << "menu entry " << id << " does nothing";
 
-        const std::uint16_t notBuilt[] = {110, 116, 211, 1201};
+        const std::uint16_t notBuilt[] = {116, 211, 1201};
         TextBoxRecord* box = TypeIntoAutomaticBox();
         ASSERT_NE(box, nullptr);
         InsertStoryText(0, 5, "words");
