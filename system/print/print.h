@@ -130,8 +130,8 @@ struct PrinterInfo {
     bool takesPostScript = true;       // known for CUPS queues once their PPD is read
 };
 
-// Every installed printer: the CUPS destinations, then the PostScript file
-// printer and the Raster File printer.
+// Every installed printer: the CUPS destinations, then the Raster File
+// printer and the PostScript file printer.
 std::vector<PrinterInfo> EnumeratePrinters();
 // The CUPS default destination, else the file printer.
 PrinterInfo GetDefaultPrinter();

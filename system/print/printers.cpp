@@ -147,8 +147,8 @@ const PaperSizeInfo* FindPaperSizeByName(const std::string& name) {
 
 std::vector<PrinterInfo> EnumeratePrinters() {
     std::vector<PrinterInfo> printers = CupsPrinters();
-    printers.push_back(FilePrinter());
     printers.push_back(RasterFilePrinter());
+    printers.push_back(FilePrinter());
     return printers;
 }
 
