@@ -199,5 +199,33 @@ TEST_F(RasterPrintProgramTest, APageOfTextAndAPictureMatchesGhostscriptsRenderin
     EXPECT_GE(std::atof(psnr.c_str()), 30.0) << psnr;
 }
 
+// The overflow mark of a box too small for its text is the screen's: the
+// printed page holds the box's black text and nothing coloured.
+TEST_F(RasterPrintProgramTest, ABoxTooSmallForItsTextPrintsNoOverflowMark) {
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* small = AddItemAt(kItemTextBox, 72, 72, 60, 20);
+        ASSERT_EQ(CreateBoxStory(AsTextBox(small), 0), 0);
+        const std::string more = "Far more text than this little box can hold";
+        ASSERT_EQ(InsertStoryBytes(GetBoxStory(small), 0, more.data(), std::int32_t(more.size())), 0);
+        UsePrinter(sys::kRasterFilePrinterName, sys::kRasterFilePrinterDriver);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
+    });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(steps);
+    const std::vector<fs::path> pages = FilesEnding("-1.png");
+    ASSERT_EQ(pages.size(), 1u);
+    const auto at = [](int points) { return std::to_string(points * kDpi / 72); };
+    const std::string box = " -crop " + at(64) + "x" + at(24) + "+" + at(71) + "+" + at(71);
+    const std::string darkest =
+        Output("convert '" + pages[0].string() + "'" + box + " -colorspace Gray -format '%[fx:minima]' info:-");
+    EXPECT_LT(std::atof(darkest.c_str()), 0.3) << "the box's text prints";
+    const std::string saturation = Output("convert '" + pages[0].string() + "'" + box +
+                                          " -colorspace HSL -channel G -separate -format '%[fx:maxima]' info:-");
+    EXPECT_LT(std::atof(saturation.c_str()), 0.2) << "no coloured mark";
+}
+
 }  // namespace
 }  // namespace e2e
