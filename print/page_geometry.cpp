@@ -8,6 +8,7 @@
 
 #include "model/document.h"
 #include "model/preference_records.h"
+#include "print/raster_printing.h"
 #include "model/spread.h"
 #include "platform/memory.h"
 #include "print/print_job.h"
@@ -183,8 +184,11 @@ bool ComputePageGeometry(const PageGeometryInputs& in, PrintPageGeometry* g, std
         g->innerMarkRect = Grown(inner, -zone);
     }
 
+    // The page entry's rectangle starts a point before the rulers' zero: a
+    // PostScript page is moved back by that point, and so is a raster job's
+    // page, so that it holds its items where the PostScript page does.
     const std::int32_t onePoint = RoundFixed(in.viewScale);
-    if (in.postScript) {
+    if (in.postScript || RasterPrintingActive()) {
         originH -= onePoint;
         originV -= onePoint;
     }

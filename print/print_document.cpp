@@ -310,6 +310,5 @@ void EndNonPostScriptItem(ItemRecord* item) {
     }
 }
 
-// Not built: the page set-up of raster printing.
 void BeginPrinterPage(std::int16_t, bool) {}
 void EndPrinterPage() {}

@@ -64,8 +64,9 @@ struct ItemRecord;
 // before it is drawn and cleaned up after it (its picture's proxy).
 void BeginNonPostScriptItem(ItemRecord* item);
 void EndNonPostScriptItem(ItemRecord* item);
-// The page set-up of a printer that takes no PostScript, around each device
-// page (the page number and whether it is the job's first page).
-// Not built: printers that take no PostScript are not driven yet; both do nothing.
+// The hooks of a printer that takes no PostScript around each device page
+// (the page number and whether it is the job's first page): the page needs
+// nothing of its own, the raster job's state is set for the whole job, so
+// both are empty.
 void BeginPrinterPage(std::int16_t pageNumber, bool firstPage);
 void EndPrinterPage();

@@ -39,6 +39,7 @@
 #include "print/print_status.h"
 #include "print/printer_description.h"
 #include "print/printer_setup.h"
+#include "print/raster_printing.h"
 #include "print/roll_height.h"
 #include "shell/document_window.h"
 #include "system/print/print.h"
@@ -584,8 +585,8 @@ bool PrintJobLoop() {
     const std::int16_t deviceKind = postScript ? kDevicePostScript : kDeviceOtherPrinter;
     PrintDeviceKind() = deviceKind;
     // Every printer here is on a port that is not a local device (a file or
-    // a queue) and every one takes PostScript, so a PostScript job on such a
-    // port is not refused.
+    // a queue), so a PostScript job is never refused for its port; a printer
+    // that takes no PostScript prints through raster printing.
 
     std::int16_t first = 0, last = 0;
     {
@@ -640,6 +641,14 @@ bool PrintJobLoop() {
             if (gSheetMode) s.printerFlags &= ~kPrinterDocumentPerPage;
             UseCurrentDocumentPort();
             SetPsStreamError(0);
+            // A printer that takes no PostScript is drawn on at its own
+            // resolution: the view, the pictures' proxies and the offscreen
+            // device follow it until the job ends.
+            const std::uint16_t savedResolution = s.resolution;
+            if (!postScript) {
+                s.resolution = std::uint16_t(sys::QueryDeviceCaps(dc, sys::kCapsLogPixelsX));
+                BeginRasterPrinting();
+            }
             const bool perPage = s.printerFlags & kPrinterDocumentPerPage;
             bool firstPage = true;
             if (!perPage) BeginPrintDocument();
@@ -728,6 +737,10 @@ bool PrintJobLoop() {
             }
             if (!perPage) FinishPrintDocument();
             TakePrintError();
+            if (!postScript) {
+                EndRasterPrinting();
+                s.resolution = savedResolution;
+            }
             success = GetPsStreamError() == 0;
             GetPrintDocumentState().printer = 0;
             DeletePrinterDC(dc);

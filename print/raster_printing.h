@@ -25,3 +25,7 @@ std::int32_t RasterPrintingDepth(Handle printerRecord, bool blackOnly);
 std::int16_t BeginRasterPrinting();
 void EndRasterPrinting();
 bool RasterPrintingActive();
+
+// Not built: PreparePrinterPatterns (the pen patterns of a 50 % and a 100 %
+// shade on a port of fewer than 4 colour bits) waits for colour's
+// SetShadePattern, which picks the pattern that stands for a shade.

@@ -1307,7 +1307,9 @@ void DrawTextBoxContent(TextBoxRecord* box) {
     if (!GetBoxLines(box)) return;
     PenState pen;
     GetPenState(&pen);
-    BeginTextBoxDrawing(box, kTextDrawScreen);
+    // Printed through the system's driver the box draws in that mode: no
+    // overflow mark, which is the screen's.
+    BeginTextBoxDrawing(box, GetOutputMode() == kOutputSystemPrinting ? kTextDrawSystemPrint : kTextDrawScreen);
     Handle items = kNoHandle;
     Fixed column = 0;
     Fixed skipAbove = static_cast<Fixed>(0x80000000u);

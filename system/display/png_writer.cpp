@@ -84,6 +84,65 @@ std::vector<uint8_t> EncodePngRgb(const uint8_t* rgb, int32_t width, int32_t hei
     return out;
 }
 
+bool StreamPng(int32_t width, int32_t height, int channels, const std::function<void(int32_t y, uint8_t* row)>& row,
+               const std::function<bool(const uint8_t* data, size_t size)>& sink) {
+    if (width <= 0 || height <= 0 || (channels != 1 && channels != 3)) return false;
+    const uint64_t rowBytes = uint64_t(width) * uint64_t(channels);
+    const uint64_t raw = (rowBytes + 1) * uint64_t(height);
+    const uint64_t blocks = (raw + 65534) / 65535;
+    const uint64_t zlength = 2 + raw + 5 * blocks + 4;
+    if (zlength > 0x7FFFFFFFu) return false;  // one IDAT chunk holds it
+    std::vector<uint8_t> head{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBig32(header, static_cast<uint32_t>(width));
+    PutBig32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, uint8_t(channels == 1 ? 0 : 2), 0, 0, 0});
+    PutChunk(head, "IHDR", header);
+    // The image data chunk is written as it is made: its length is known
+    // beforehand, its check values are carried along.
+    PutBig32(head, static_cast<uint32_t>(zlength));
+    const size_t crcStart = head.size();
+    head.insert(head.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
+    uint32_t crc = Crc32(&head[crcStart], head.size() - crcStart);
+    if (!sink(head.data(), head.size())) return false;
+    uint32_t adler = 1;
+    std::vector<uint8_t> line(rowBytes + 1);
+    std::vector<uint8_t> out;
+    out.reserve(65535 + 5);
+    uint64_t left = raw;    // raw bytes still to come
+    size_t inBlock = 0;     // raw bytes still to come in the open block
+    const auto put = [&](const uint8_t* data, size_t size) {
+        while (size > 0) {
+            if (inBlock == 0) {
+                if (!out.empty()) {
+                    crc = Crc32(out.data(), out.size(), crc);
+                    if (!sink(out.data(), out.size())) return false;
+                    out.clear();
+                }
+                inBlock = size_t(std::min<uint64_t>(65535, left));
+                const bool last = left == inBlock;
+                out.insert(out.end(), {uint8_t(last ? 1 : 0), uint8_t(inBlock), uint8_t(inBlock >> 8),
+                                       uint8_t(~inBlock), uint8_t(~inBlock >> 8)});
+            }
+            const size_t n = std::min(size, inBlock);
+            out.insert(out.end(), data, data + n);
+            adler = Adler32(data, n, adler);
+            data += n, size -= n, inBlock -= n, left -= n;
+        }
+        return true;
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        line[0] = 0;
+        row(y, line.data() + 1);
+        if (!put(line.data(), line.size())) return false;
+    }
+    PutBig32(out, adler);
+    crc = Crc32(out.data(), out.size(), crc);
+    PutBig32(out, crc);
+    PutChunk(out, "IEND", {});
+    return sink(out.data(), out.size());
+}
+
 bool WritePngRgb(const std::string& path, const uint8_t* rgb, int32_t width, int32_t height) {
     std::vector<uint8_t> png = EncodePngRgb(rgb, width, height);
     if (png.empty()) return false;

@@ -326,7 +326,7 @@ int QueryDeviceCaps(DeviceContext dc, int index) {
         case kCapsVertSize: return int(int64_t(resY) * 254 / (dpiY * 10));
         case kCapsHorzRes: return resX;
         case kCapsVertRes: return resY;
-        case kCapsBitsPixel: return printer ? 24 : 32;
+        case kCapsBitsPixel: return printer ? c->page.bitsPerPixel : 32;
         case kCapsPlanes: return 1;
         case kCapsNumBrushes:
         case kCapsNumPens:
@@ -343,7 +343,7 @@ int QueryDeviceCaps(DeviceContext dc, int index) {
         case kCapsLogPixelsY: return dpiY;
         case kCapsSizePalette: return 0;
         case kCapsNumReserved: return 20;
-        case kCapsColorRes: return 24;
+        case kCapsColorRes: return printer ? c->page.bitsPerPixel : 24;
         case kCapsPhysicalWidth: return printer ? (c->page.physicalWidth ? c->page.physicalWidth : resX) : 0;
         case kCapsPhysicalHeight: return printer ? (c->page.physicalHeight ? c->page.physicalHeight : resY) : 0;
         case kCapsPhysicalOffsetX: return printer ? c->page.offsetX : 0;

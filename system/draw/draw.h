@@ -493,6 +493,8 @@ struct PrinterPage {
     // Some printer drivers leave scaling of device-independent bitmaps to
     // the program (no kRasterStretchDib in their raster capabilities).
     bool stretchesDibs = true;
+    // The depth the printer answers (its page bitmap's, for a raster page).
+    int32_t bitsPerPixel = 24;
 };
 DeviceContext NewPrinterContext(const PixelSurface& surface, const PrinterPage& page, bool information = false);
 // An information context for the screen: answers queries, draws nothing.

@@ -203,6 +203,15 @@ bool ParsePpd(const std::string& original, PpdSummary& s) {
             s.resolution = std::max(x, y);
         } else if (e.keyword == "ColorDevice") {
             s.colorDevice = !e.value.empty() && (e.value[0] == 'T' || e.value[0] == 't');
+        } else if (e.keyword == "cupsFilter" || e.keyword == "cupsFilter2") {
+            // The first word is the type the filter takes.
+            std::string value = e.value;
+            value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+            const std::size_t start = value.find_first_not_of(" \t");
+            const std::string type =
+                start == std::string::npos ? std::string() : value.substr(start, value.find_first_of(" \t", start) - start);
+            if (!type.empty() && type != "application/vnd.cups-postscript" && type != "application/postscript")
+                s.postScript = false;
         } else if (e.keyword == "Font" && !e.option.empty()) {
             s.fonts.push_back(e.option);
         }

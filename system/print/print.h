@@ -1,13 +1,21 @@
 // Printers, printer device contexts and PostScript jobs.
 //
-// The installed printers are the destinations of the CUPS server plus a
-// built-in printer that writes PostScript to a file and is always there.
+// The installed printers are the destinations of the CUPS server plus two
+// built-in printers that are always there: one writes PostScript to a file,
+// the other ("Raster File") takes no PostScript and writes each page as a
+// numbered PNG file.
 // Each printer has name, driver and port strings and a device mode of its own
 // (orientation, paper, scale, copies, resolution, colour). A printer device
 // context is a drawing context (system/draw) whose geometry is the printer's
-// page; the program prints by sending PostScript through the pass-through
-// escapes between StartPrintDocument and EndPrintDocument. The job goes to a
-// file or, as one PostScript job, to a CUPS queue when the document ends.
+// page; the program prints to a PostScript printer by sending PostScript
+// through the pass-through escapes between StartPrintDocument and
+// EndPrintDocument. The job goes to a file or, as one PostScript job, to a
+// CUPS queue when the document ends. A printer that takes no PostScript (the
+// Raster File printer, a CUPS queue whose PPD feeds raster filters) answers
+// no PostScript escape: the program draws on its context, which paints a
+// page bitmap at the mode's resolution and depth (24-bit colour, or 8-bit
+// grey for a monochrome mode); each page ends as a PNG file, or as a page of
+// one image/pwg-raster job handed to the queue.
 // The escapes that ask about the page and the paper answer from the printer's
 // PPD where CUPS has one, else from the device mode.
 //
@@ -110,25 +118,30 @@ const PaperSizeInfo* FindPaperSizeByName(const std::string& name);
 constexpr const char* kFilePrinterName = "PostScript File";
 constexpr const char* kFilePrinterDriver = "Vennar PostScript";
 constexpr const char* kFilePrinterPort = "FILE:";
+constexpr const char* kRasterFilePrinterName = "Raster File";
+constexpr const char* kRasterFilePrinterDriver = "Vennar Raster";
 
 struct PrinterInfo {
     std::string name;    // device name
     std::string driver;  // driver name (the model for CUPS queues)
     std::string port;    // port name (the device address for CUPS queues)
     bool isDefault = false;
-    bool isFilePrinter = false;
+    bool isFilePrinter = false;        // a built-in printer that writes files
+    bool takesPostScript = true;       // known for CUPS queues once their PPD is read
 };
 
-// Every installed printer: the CUPS destinations, then the file printer.
+// Every installed printer: the CUPS destinations, then the Raster File
+// printer and the PostScript file printer.
 std::vector<PrinterInfo> EnumeratePrinters();
 // The CUPS default destination, else the file printer.
 PrinterInfo GetDefaultPrinter();
 bool FindPrinter(const std::string& name, PrinterInfo& info);
 // The printer's default settings; false for an unknown printer.
 bool GetPrinterDefaultDeviceMode(const std::string& name, DeviceMode& mode);
-// Where the file printer writes a document that names no output file.
+// Where the file printers write a document that names no output file.
 // With a folder set here (an output folder, as a spooler's file queue has)
-// the job goes there without a question, named for the document with ".ps";
+// the job goes there without a question, named for the document with ".ps"
+// (the Raster File printer: "-1.png", "-2.png", ... for its pages);
 // without one the file printer asks for the file with the Save dialog,
 // offering that name in the home folder, and a cancelled question cancels
 // the job (kSpoolUserAbort).
@@ -239,7 +252,8 @@ int EndPrintPage(DeviceContext dc);
 // handed to the CUPS queue. > 0, or a spooler result.
 int EndPrintDocument(DeviceContext dc);
 int AbortPrintDocument(DeviceContext dc);  // nothing is delivered
-// After EndPrintDocument: the file written, or the CUPS job number as text.
+// After EndPrintDocument: the file written (for the Raster File printer the
+// page files, one a line), or the CUPS job number as text.
 std::string GetLastPrintDestination(DeviceContext dc);
 
 }  // namespace sys

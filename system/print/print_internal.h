@@ -17,7 +17,9 @@ struct PrinterDescription {
 // The printer and, for a CUPS queue that has one, its PPD.
 bool DescribePrinter(const std::string& name, PrinterDescription& description);
 void DefaultDeviceModeFor(const PrinterDescription& description, DeviceMode& mode);
-// Hands a spooled PostScript file to a CUPS queue: the job number, or 0.
-int SubmitCupsJob(const std::string& printer, const std::string& file, const std::string& title, int copies);
+// Hands a spooled file to a CUPS queue (PostScript unless a document
+// format is given): the job number, or 0.
+int SubmitCupsJob(const std::string& printer, const std::string& file, const std::string& title, int copies,
+                  const char* format = nullptr);
 
 }  // namespace sys

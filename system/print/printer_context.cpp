@@ -7,6 +7,12 @@
 // deleted with the job open, delivers nothing. A file that cannot be made or
 // put in place is reported to the user here, as a spooler does: the program
 // only learns that the job failed.
+//
+// A printer that takes no PostScript draws into a page bitmap. The Raster
+// File printer writes each page, when it ends, as "<name>-<n>.png.part",
+// and the files take their names when the document ends; a CUPS queue is
+// sent the pages as one PWG raster job.
+#include <cups/raster.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,10 +26,13 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
+#include <strings.h>
 
 #include "system/controls/dialog.h"
 #include "system/dialogs/file_dialog.h"
+#include "system/display/png_writer.h"
 #include "system/font/font.h"
 #include "system/print/font_download.h"
 #include "system/print/job_structure.h"
@@ -49,6 +58,8 @@ struct Job {
     std::vector<std::pair<std::size_t, std::size_t>> pages;  // where each page began and ended
     std::vector<std::pair<std::string, std::string>> fonts;  // sent in the setup section
     std::vector<std::string> neededFonts;                    // the printer's own, used
+    std::vector<std::string> pageFiles;  // the Raster File printer's pages, each written as name + ".part"
+    cups_raster_t* raster = nullptr;     // a raster queue's stream into the spool file
 };
 
 struct PrinterContextState {
@@ -60,6 +71,9 @@ struct PrinterContextState {
     Job job;
     std::string lastDestination;
     int currentBin = 1;
+    bool raster = false;         // takes no PostScript: pages are drawn into `page`
+    int bitsPerPixel = 24;       // of the pages sent: 24 colour, 8 grey
+    std::vector<uint8_t> page;   // the printable area, 32-bit rows
 };
 
 std::map<DeviceContext, std::unique_ptr<PrinterContextState>>& Contexts() {
@@ -181,7 +195,20 @@ std::string BinName(const PrinterContextState& s, int index) {
     return "Automatically Select";
 }
 
-bool IsSupported(int escape) {
+bool IsSupported(const PrinterContextState& s, int escape) {
+    if (s.raster) {
+        switch (escape) {
+            case kEscapeQuerySupport:
+            case kEscapeGetPhysPageSize:
+            case kEscapeGetPrintingOffset:
+            case kEscapeGetSetPaperBins:
+            case kEscapeEnumPaperBins:
+            case kEscapeEnumPaperMetrics:
+                return true;
+            default:
+                return false;
+        }
+    }
     switch (escape) {
         case kEscapeQuerySupport:
         case kEscapeGetPhysPageSize:
@@ -207,6 +234,8 @@ int SpoolError(int error) {
 }
 
 void DiscardJob(Job& job) {
+    if (job.raster) cupsRasterClose(job.raster);
+    for (const std::string& file : job.pageFiles) unlink((file + ".part").c_str());
     if (job.fd >= 0) close(job.fd);
     if (!job.spoolPath.empty()) unlink(job.spoolPath.c_str());
     job = Job{};
@@ -318,7 +347,7 @@ int StructureSpoolFile(const PrinterContextState& s, const Job& job, int& failur
 
 // The document's name made into a file name of the file printer's folder:
 // no folder part, no characters that would leave the folder or hide it.
-std::string OutputFileFor(const std::string& title) {
+std::string OutputFileFor(const std::string& title, const char* extension = ".ps") {
     std::string name = title;
     size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name = name.substr(slash + 1);
@@ -330,7 +359,102 @@ std::string OutputFileFor(const std::string& title) {
     if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
     while (!name.empty() && (name[0] == '.' || name[0] == ' ')) name.erase(0, 1);
     if (name.empty()) name = "Untitled";
-    return GetFilePrinterFolder() + "/" + name + ".ps";
+    return GetFilePrinterFolder() + "/" + name + extension;
+}
+
+// ---- raster pages ----------------------------------------------------------
+
+// The page's pixel at (x, y) of the physical page: the printable area's, white outside it.
+inline const uint8_t* PagePixel(const PrinterContextState& s, int32_t x, int32_t y) {
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    const PrinterGeometry& g = s.geometry;
+    x -= g.offsetX, y -= g.offsetY;
+    if (x < 0 || y < 0 || x >= g.printableWidth || y >= g.printableHeight) return kWhite;
+    return &s.page[(size_t(y) * size_t(g.printableWidth) + size_t(x)) * 4];
+}
+
+// Row y of the physical page as RGB or grey samples.
+void PageRow(const PrinterContextState& s, int32_t y, uint8_t* out) {
+    const int32_t width = s.geometry.physicalWidth;
+    const bool grey = s.bitsPerPixel == 8;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* p = PagePixel(s, x, y);  // blue, green, red
+        if (grey) {
+            *out++ = uint8_t((p[2] * 299 + p[1] * 587 + p[0] * 114 + 500) / 1000);
+        } else {
+            *out++ = p[2];
+            *out++ = p[1];
+            *out++ = p[0];
+        }
+    }
+}
+
+// The page file of the Raster File printer: "<name>-<n>.png".
+std::string PageFileName(const std::string& destination, size_t number) {
+    std::string stem = destination;
+    if (stem.size() > 4 && strcasecmp(stem.c_str() + stem.size() - 4, ".png") == 0) stem.resize(stem.size() - 4);
+    return stem + "-" + std::to_string(number) + ".png";
+}
+
+// Writes the ended page: a PNG part file, or a page of the PWG raster
+// stream. 0, or a spooler result (the job keeps the first failure).
+int WriteRasterPage(PrinterContextState& s) {
+    Job& job = s.job;
+    if (job.failed) return job.failed;
+    const PrinterGeometry& g = s.geometry;
+    const int channels = s.bitsPerPixel == 8 ? 1 : 3;
+    if (!job.destination.empty()) {
+        const std::string file = PageFileName(job.destination, job.pageFiles.size() + 1);
+        const std::string part = file + ".part";
+        const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            job.failedErrno = errno;
+            return job.failed = SpoolError(errno);
+        }
+        job.pageFiles.push_back(file);
+        int error = 0;
+        const bool written = StreamPng(
+            g.physicalWidth, g.physicalHeight, channels, [&](int32_t y, uint8_t* row) { PageRow(s, y, row); },
+            [&](const uint8_t* data, size_t size) {
+                error = WriteAll(fd, data, size);
+                if (error) job.failedErrno = errno;
+                return error == 0;
+            });
+        if (!written && !error) error = kSpoolError;
+        if (close(fd) != 0 && !error) {
+            job.failedErrno = errno;
+            error = SpoolError(errno);
+        }
+        job.begun = true;
+        return job.failed = error;
+    }
+    cups_page_header2_t header;
+    std::memset(&header, 0, sizeof header);
+    pwg_media_t* media = pwgMediaForSize(int(std::lround(g.physicalWidth * 2540.0 / g.dpiX)),
+                                         int(std::lround(g.physicalHeight * 2540.0 / g.dpiY)));
+    if (!media || !cupsRasterInitPWGHeader(&header, media, channels == 1 ? "sgray_8" : "srgb_8", g.dpiX, g.dpiY,
+                                           "one-sided", nullptr)) {
+        return job.failed = kSpoolError;
+    }
+    // The page as drawn, whatever size the media name rounds it to.
+    header.cupsWidth = unsigned(g.physicalWidth);
+    header.cupsHeight = unsigned(g.physicalHeight);
+    header.cupsBytesPerLine = header.cupsWidth * unsigned(channels);
+    header.NumCopies = 1;
+    if (!cupsRasterWriteHeader2(job.raster, &header)) {
+        job.failedErrno = errno;
+        return job.failed = SpoolError(errno);
+    }
+    std::vector<uint8_t> row(header.cupsBytesPerLine);
+    for (int32_t y = 0; y < g.physicalHeight; ++y) {
+        PageRow(s, y, row.data());
+        if (cupsRasterWritePixels(job.raster, row.data(), unsigned(row.size())) != row.size()) {
+            job.failedErrno = errno;
+            return job.failed = SpoolError(errno ? errno : EIO);
+        }
+    }
+    job.begun = true;
+    return 0;
 }
 
 // The face of the font selected into the context.
@@ -364,10 +488,23 @@ DeviceContext CreatePrinterContext(const std::string& device, const std::string&
                             : 1;
     ComputeGeometry(*state);
     const PrinterGeometry& g = state->geometry;
-    // The page has no pixels: what reaches the printer is PostScript. The
-    // surface gives the context its printable size.
+    state->raster = !state->description.info.takesPostScript;
+    state->bitsPerPixel = state->mode.color == kColorMonochrome ? 8 : 24;
+    // A PostScript printer's page has no pixels: what reaches the printer is
+    // PostScript, and the surface only gives the context its printable size.
+    // A raster printer's page is the bitmap that its pages are made of.
     PixelSurface surface{nullptr, g.printableWidth, g.printableHeight, 0};
+    if (state->raster && !information && g.printableWidth > 0 && g.printableHeight > 0) {
+        try {
+            state->page.assign(size_t(g.printableWidth) * size_t(g.printableHeight) * 4, uint8_t(255));
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        surface.pixels = state->page.data();
+        surface.stride = g.printableWidth * 4;
+    }
     PrinterPage page{g.dpiX, g.dpiY, g.physicalWidth, g.physicalHeight, g.offsetX, g.offsetY};
+    page.bitsPerPixel = state->bitsPerPixel;
     DeviceContext dc = NewPrinterContext(surface, page, information);
     if (!dc) return 0;
     Contexts()[dc] = std::move(state);
@@ -404,6 +541,7 @@ int PrinterEscape(DeviceContext dc, int escape, int inSize, const void* in, int 
     if (!s) return kSpoolError;
     const auto* input = static_cast<const uint8_t*>(in);
     if (inSize < 0 || (inSize > 0 && !in)) return kSpoolError;
+    if (escape != kEscapeQuerySupport && !IsSupported(*s, escape)) return 0;
     switch (escape) {
         case kEscapeQuerySupport: {
             int32_t asked = 0;
@@ -415,7 +553,7 @@ int PrinterEscape(DeviceContext dc, int escape, int inSize, const void* in, int 
             } else {
                 return kSpoolError;
             }
-            return IsSupported(asked) ? 1 : 0;
+            return IsSupported(*s, asked) ? 1 : 0;
         }
         case kEscapeGetPhysPageSize:
         case kEscapeGetPrintingOffset: {
@@ -521,21 +659,34 @@ int SetPrintAbortProc(DeviceContext dc, PrintAbortProc procedure) {
     return 1;
 }
 
-bool AskPrintOutputFile(WindowHandle owner, const std::string& title, std::string* path) {
+namespace {
+
+bool AskOutputFile(WindowHandle owner, const std::string& title, std::string* path, bool raster) {
     FileDialogRequest request;
     if (!owner) owner = GetActiveWindow();
     while (WindowHandle above = owner ? GetOwnerWindow(owner) : 0) owner = above;
     request.owner = owner;
     request.title = "Print to File";
-    request.filters = {{"PostScript Files (*.ps)", "*.ps"}, {"All Files (*.*)", "*.*"}};
-    request.defaultExtension = "ps";
-    const std::string offered = OutputFileFor(title);
+    if (raster) {
+        request.filters = {{"PNG Files (*.png)", "*.png"}, {"All Files (*.*)", "*.*"}};
+        request.defaultExtension = "png";
+    } else {
+        request.filters = {{"PostScript Files (*.ps)", "*.ps"}, {"All Files (*.*)", "*.*"}};
+        request.defaultExtension = "ps";
+    }
+    const std::string offered = OutputFileFor(title, raster ? ".png" : ".ps");
     request.initialFolder = offered.substr(0, offered.find_last_of('/'));
     request.fileName = offered.substr(offered.find_last_of('/') + 1);
     request.flags = kFileOverwritePrompt | kFileNoChangeDir | kFilePathMustExist;
     if (!ShowSaveFileDialog(request)) return false;
     *path = request.fileName;
     return true;
+}
+
+}  // namespace
+
+bool AskPrintOutputFile(WindowHandle owner, const std::string& title, std::string* path) {
+    return AskOutputFile(owner, title, path, false);
 }
 
 int StartPrintDocument(DeviceContext dc, const PrintDocumentInfo& info) {
@@ -546,8 +697,16 @@ int StartPrintDocument(DeviceContext dc, const PrintDocumentInfo& info) {
     if (s->description.info.isFilePrinter || !info.outputFile.empty()) {
         job.destination = info.outputFile;
         if (job.destination.empty()) {
-            if (FilePrinterFolderIsSet()) job.destination = OutputFileFor(info.name);
-            else if (!AskPrintOutputFile(0, info.name, &job.destination)) return kSpoolUserAbort;
+            if (FilePrinterFolderIsSet()) job.destination = OutputFileFor(info.name, s->raster ? ".png" : ".ps");
+            else if (!AskOutputFile(0, info.name, &job.destination, s->raster)) return kSpoolUserAbort;
+        }
+        if (s->raster) {
+            // Each page makes its own file: nothing is open between pages.
+            job.open = true;
+            job.number = ++gJobCounter;
+            s->job = job;
+            s->lastDestination.clear();
+            return job.number;
         }
         job.spoolPath = job.destination + ".part";
         job.fd = open(job.spoolPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -564,6 +723,11 @@ int StartPrintDocument(DeviceContext dc, const PrintDocumentInfo& info) {
         if (!job.destination.empty()) ReportFileFailure(job.destination, error);
         return SpoolError(error);
     }
+    if (s->raster && !(job.raster = cupsRasterOpen(job.fd, CUPS_RASTER_WRITE_PWG))) {
+        close(job.fd);
+        unlink(job.spoolPath.c_str());
+        return kSpoolError;
+    }
     job.open = true;
     job.number = ++gJobCounter;
     s->job = job;
@@ -579,6 +743,7 @@ int StartPrintPage(DeviceContext dc) {
     if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
     s->job.inPage = true;
     s->job.pages.emplace_back(s->job.bytes, s->job.bytes);
+    if (s->raster) std::fill(s->page.begin(), s->page.end(), uint8_t(255));  // a white sheet
     return 1;
 }
 
@@ -589,9 +754,68 @@ int EndPrintPage(DeviceContext dc) {
     if (!s->job.open || !s->job.inPage) return kSpoolError;
     s->job.inPage = false;
     s->job.pages.back().second = s->job.bytes;
+    if (s->raster) {
+        if (const int error = WriteRasterPage(*s)) return error;
+    }
     if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
     return 1;
 }
+
+namespace {
+
+// The raster job's end: the page files take their names, or the stream is
+// handed to the queue as one job. A job with a failed page delivers nothing.
+int EndRasterDocument(PrinterContextState& s) {
+    Job& job = s.job;
+    int error = job.failed, failure = job.failedErrno;
+    if (!error && job.inPage) error = WriteRasterPage(s), failure = job.failedErrno;
+    if (job.raster) {
+        cupsRasterClose(job.raster);
+        job.raster = nullptr;
+    }
+    if (job.fd >= 0) {
+        if (fsync(job.fd) != 0 && errno != EINVAL && !error) error = SpoolError(failure = errno);
+        if (close(job.fd) != 0 && !error) error = SpoolError(failure = errno);
+        job.fd = -1;
+    }
+    std::size_t renamed = 0;
+    if (!error && !job.destination.empty()) {
+        for (; renamed < job.pageFiles.size(); ++renamed) {
+            const std::string& file = job.pageFiles[renamed];
+            if (rename((file + ".part").c_str(), file.c_str()) != 0) {
+                error = SpoolError(failure = errno);
+                break;
+            }
+        }
+    }
+    if (error) {
+        // The pages already in place go too: half a job is no job.
+        for (std::size_t i = 0; i < renamed; ++i) unlink(job.pageFiles[i].c_str());
+        const std::string destination = job.destination;
+        DiscardJob(job);
+        if (!destination.empty()) ReportFileFailure(destination, failure);
+        return error;
+    }
+    if (!job.destination.empty()) {
+        std::string files;
+        for (const std::string& file : job.pageFiles) files += (files.empty() ? "" : "\n") + file;
+        s.lastDestination = files;
+    } else {
+        const int cupsJob = SubmitCupsJob(s.description.info.name, job.spoolPath, job.title, s.mode.copies,
+                                          "image/pwg-raster");
+        unlink(job.spoolPath.c_str());
+        if (cupsJob <= 0) {
+            job = Job{};
+            return kSpoolError;
+        }
+        s.lastDestination = std::to_string(cupsJob);
+    }
+    const int number = job.number;
+    job = Job{};
+    return number;
+}
+
+}  // namespace
 
 int EndPrintDocument(DeviceContext dc) {
     PrinterContextState* s = Find(dc);
@@ -602,6 +826,7 @@ int EndPrintDocument(DeviceContext dc) {
     }
     if (!s->job.open) return kSpoolError;
     Job& job = s->job;
+    if (s->raster) return EndRasterDocument(*s);
     int error = job.failed, failure = job.failedErrno;
     if (fsync(job.fd) != 0 && errno != EINVAL && !error) error = SpoolError(failure = errno);
     if (close(job.fd) != 0 && !error) error = SpoolError(failure = errno);

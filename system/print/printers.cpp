@@ -66,6 +66,16 @@ PrinterInfo FilePrinter() {
     return info;
 }
 
+PrinterInfo RasterFilePrinter() {
+    PrinterInfo info;
+    info.name = kRasterFilePrinterName;
+    info.driver = kRasterFilePrinterDriver;
+    info.port = kFilePrinterPort;
+    info.isFilePrinter = true;
+    info.takesPostScript = false;
+    return info;
+}
+
 bool FetchPpd(const std::string& queue, PpdSummary& ppd) {
     http_t* http = ConnectCups();
     if (!http) return false;
@@ -137,6 +147,7 @@ const PaperSizeInfo* FindPaperSizeByName(const std::string& name) {
 
 std::vector<PrinterInfo> EnumeratePrinters() {
     std::vector<PrinterInfo> printers = CupsPrinters();
+    printers.push_back(RasterFilePrinter());
     printers.push_back(FilePrinter());
     return printers;
 }
@@ -154,6 +165,10 @@ bool FindPrinter(const std::string& name, PrinterInfo& info) {
         info = FilePrinter();
         return true;
     }
+    if (name == kRasterFilePrinterName) {
+        info = RasterFilePrinter();
+        return true;
+    }
     for (const PrinterInfo& p : CupsPrinters()) {
         if (p.name == name) {
             info = p;
@@ -169,6 +184,7 @@ bool DescribePrinter(const std::string& name, PrinterDescription& description) {
     if (!description.info.isFilePrinter) {
         std::string queue = name.substr(0, name.find('/'));
         description.hasPpd = FetchPpd(queue, description.ppd);
+        description.info.takesPostScript = !description.hasPpd || description.ppd.postScript;
     }
     return true;
 }
@@ -230,14 +246,15 @@ std::string GetFilePrinterFolder() {
     return home && *home ? home : "/tmp";
 }
 
-int SubmitCupsJob(const std::string& printer, const std::string& file, const std::string& title, int copies) {
+int SubmitCupsJob(const std::string& printer, const std::string& file, const std::string& title, int copies,
+                  const char* format) {
     http_t* http = ConnectCups();
     if (!http) return 0;
     std::string queue = printer.substr(0, printer.find('/'));
     cups_option_t* options = nullptr;
     int count = 0;
     if (copies > 1) count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &options);
-    count = cupsAddOption("document-format", CUPS_FORMAT_POSTSCRIPT, count, &options);
+    count = cupsAddOption("document-format", format ? format : CUPS_FORMAT_POSTSCRIPT, count, &options);
     int job = cupsPrintFile2(http, queue.c_str(), file.c_str(), title.empty() ? "Vennar" : title.c_str(), count,
                              options);
     cupsFreeOptions(count, options);

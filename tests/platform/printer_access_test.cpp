@@ -116,7 +116,11 @@ TEST_F(PrinterAccess, TableListsTheInstalledPrinters) {
     EXPECT_STREQ(device, sys::kFilePrinterName);
     EXPECT_STREQ(driver, sys::kFilePrinterDriver);
     EXPECT_STREQ(port, sys::kFilePrinterPort);
-    EXPECT_FALSE(GetPrinterEntry(1, device, driver, port));
+    // The Raster File printer, listed before it, takes no PostScript.
+    ASSERT_TRUE(GetPrinterEntry(1, device, driver, port));
+    EXPECT_STREQ(device, sys::kRasterFilePrinterName);
+    EXPECT_FALSE(IsPostScriptPrinter(1));
+    EXPECT_FALSE(GetPrinterEntry(2, device, driver, port));
     EXPECT_TRUE(IsPostScriptPrinter(0));
     const auto* entry = reinterpret_cast<const PrinterTableEntry*>(DerefHandleAs<std::uint8_t>(table) +
                                                                     header->firstEntry);

@@ -111,7 +111,8 @@ TEST_F(CupsPrinter, QueuesAreListedAndARawJobReachesTheQueue) {
     std::vector<sys::PrinterInfo> printers = sys::EnumeratePrinters();
     std::vector<std::string> names;
     for (const sys::PrinterInfo& p : printers) names.push_back(p.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"vennar_office", "vennar_raw", sys::kFilePrinterName}));
+    EXPECT_EQ(names, (std::vector<std::string>{"vennar_office", "vennar_raw", sys::kRasterFilePrinterName,
+                                               sys::kFilePrinterName}));
     EXPECT_EQ(sys::GetDefaultPrinter().name, "vennar_raw");
     sys::PrinterInfo office;
     ASSERT_TRUE(sys::FindPrinter("vennar_office", office));
@@ -137,6 +138,56 @@ TEST_F(CupsPrinter, QueuesAreListedAndARawJobReachesTheQueue) {
     EXPECT_EQ(report.header.count("%%Requirements"), 0u) << "the queue is told the copies itself";
     std::string log;
     EXPECT_TRUE(GhostscriptAccepts(out, &log)) << log;
+}
+
+// A queue whose PPD feeds raster filters takes no PostScript: its pages
+// reach the queue as one PWG raster job, a page header for each page.
+TEST_F(CupsPrinter, ARasterQueueIsSentPwgRasterPages) {
+    std::string ppd = ReadText(std::string(VENNAR_TEST_FIXTURES_DIR) + "/office_laser.ppd");
+    ppd += "*cupsFilter2: \"image/pwg-raster image/pwg-raster 0 -\"\n";
+    WriteFile("raster.ppd", ppd);
+    const std::string env = "CUPS_SERVER='" + socket_ + "' ";
+    ASSERT_EQ(std::system((env + kLpadmin + " -p vennar_raster -E -v vennartest:" + root_ + "/out/raster.pwg -P '" +
+                           root_ + "/raster.ppd' 2>/dev/null").c_str()),
+              0);
+    sys::DeviceMode mode{};
+    mode.size = sys::kDeviceModeSize;
+    mode.specVersion = sys::kDeviceModeSpecVersion;
+    mode.fields = sys::kDeviceModePrintQuality;
+    mode.printQuality = 72;
+    sys::DeviceContext dc = sys::CreatePrinterContext("vennar_raster", "", "", &mode, false);
+    ASSERT_NE(dc, 0u);
+    int32_t escape = sys::kEscapePostScriptPassThrough;
+    EXPECT_EQ(sys::PrinterEscape(dc, sys::kEscapeQuerySupport, 4, &escape, 0, nullptr), 0);
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsBitsPixel), 8) << "the PPD's printer has no colour";
+    ASSERT_GT(sys::StartPrintDocument(dc, {"Raster job", ""}), 0);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_GT(sys::StartPrintPage(dc), 0);
+        const sys::DrawObject brush = sys::NewSolidBrush(0);
+        sys::FillRectWithBrush(dc, sys::DrawRect{0, 0, 100, 100}, brush);
+        sys::DeleteDrawingObject(brush);
+        ASSERT_GT(sys::EndPrintPage(dc), 0);
+    }
+    ASSERT_GT(sys::EndPrintDocument(dc), 0);
+    EXPECT_GT(std::stoi(sys::GetLastPrintDestination(dc)), 0);
+    sys::DeletePrinterContext(dc);
+    const std::string out = root_ + "/out/raster.pwg";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadText(root_ + "/log/error_log");
+    const std::string job = ReadText(out);
+    ASSERT_GE(job.size(), 4u + 1796u);
+    EXPECT_EQ(job.substr(0, 4), "RaS2");
+    EXPECT_EQ(job.substr(4, 9), "PwgRaster");
+    std::size_t headers = 0;
+    for (std::size_t at = job.find("PwgRaster"); at != std::string::npos; at = job.find("PwgRaster", at + 1)) ++headers;
+    EXPECT_EQ(headers, 2u);
+    // The first page's size in pixels (big-endian words): Letter at 72 dpi.
+    const auto word = [&](std::size_t offset) {
+        const auto* b = reinterpret_cast<const unsigned char*>(job.data() + 4 + offset);
+        return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+    };
+    EXPECT_EQ(word(372), 612u);
+    EXPECT_EQ(word(376), 792u);
+    EXPECT_EQ(word(384), 8u) << "bits per colour";
 }
 
 TEST_F(CupsPrinter, PpdAnswersTheSettingsAndEscapes) {

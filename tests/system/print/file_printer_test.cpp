@@ -49,10 +49,13 @@ protected:
 
 TEST_F(FilePrinter, IsAlwaysInstalledAndIsTheDefaultWithoutCups) {
     std::vector<sys::PrinterInfo> printers = sys::EnumeratePrinters();
-    ASSERT_EQ(printers.size(), 1u);
-    EXPECT_EQ(printers[0].name, sys::kFilePrinterName);
-    EXPECT_EQ(printers[0].port, sys::kFilePrinterPort);
-    EXPECT_TRUE(printers[0].isFilePrinter);
+    ASSERT_EQ(printers.size(), 2u);
+    EXPECT_EQ(printers[0].name, sys::kRasterFilePrinterName);
+    EXPECT_FALSE(printers[0].takesPostScript);
+    EXPECT_EQ(printers[1].name, sys::kFilePrinterName);
+    EXPECT_EQ(printers[1].port, sys::kFilePrinterPort);
+    EXPECT_TRUE(printers[1].isFilePrinter);
+    EXPECT_TRUE(printers[1].takesPostScript);
     EXPECT_EQ(sys::GetDefaultPrinter().name, sys::kFilePrinterName);
     sys::DeviceMode mode{};
     ASSERT_TRUE(sys::GetPrinterDefaultDeviceMode(sys::kFilePrinterName, mode));
