@@ -37,6 +37,7 @@
 #include "text/anchored_items.h"
 #include "text/text_chain.h"
 #include "../pictures/tiff_builder.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_import.h"
 #include "ui/filter_registry.h"
@@ -2098,6 +2099,71 @@ TEST_F(OutlinePagesTest, ApplyThenCancelRestoresTheRunaroundAndTheBackground) {
     EXPECT_EQ(box->runaroundType, kOutlineItem);
     EXPECT_EQ(box->runaroundOutsets[0], Pt(1));
     EXPECT_FALSE(box->flags & 1);
+}
+
+// Apply then Cancel puts back what the picture box had when the dialog
+// opened: its clipping type and path (Clipping pane), and its background
+// blend, which Apply of None with its no-background flag removed.
+TEST_F(OutlinePagesTest, ApplyThenCancelRestoresTheClippingAndTheBlend) {
+    InitBlendStyles();
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    // A 40 x 30 picture in the box, white.
+    constexpr int kWidth = 40, kHeight = 30, kRowBytes = kWidth * 3;
+    std::vector<std::uint8_t> dib(40 + kRowBytes * kHeight, 0xFF);
+    const std::int32_t fields[] = {40, kWidth, kHeight};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    std::memset(dib.data() + 16, 0, 24);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = IntToFixed(kHeight);
+    head.boundsRight = IntToFixed(kWidth);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/white.bmp");
+    ResetPictureFieldsForImport(box);
+    LoadPictureData(box, 0);
+    box->runaroundType = kOutlineItem;
+    box->clippingType = kOutlinePictureBounds;
+    box->clippingPath = NewRectPath({0, 0, Pt(30), Pt(40)});
+    box->backgroundColor = 2;
+    box->backgroundShade = 0x10000;
+    box->flags |= 1;  // the blend shows through no background
+    const BlendAttachment blend{0, kLinearBlendStyleId, 3, 0, 5, 0x10000, 0, 0};
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    ASSERT_TRUE(GetItemBlend(box, nullptr));
+
+    std::uint8_t appliedClipping = 0xFF;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 0); });  // Item
+        PressButton(dialog, 3);
+        appliedClipping = box->clippingType;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyClippingCommand));
+    EXPECT_EQ(appliedClipping, kOutlineItem);
+    EXPECT_EQ(box->clippingType, kOutlinePictureBounds);
+    ASSERT_NE(box->clippingPath, kNoHandle) << "the path of the time the dialog opened";
+    FixedRect bounds{};
+    GetPathBounds(box->clippingPath, &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, Pt(40));
+
+    bool blendAfterApply = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 0); });  // None
+        PressButton(dialog, 3);
+        blendAfterApply = GetItemBlend(box, nullptr);
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyRunaroundCommand));
+    EXPECT_FALSE(blendAfterApply) << "a box that shows what lies behind it has no blend";
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    EXPECT_TRUE(box->flags & 1);
+    BlendAttachment back{};
+    ASSERT_TRUE(GetItemBlend(box, &back));
+    EXPECT_EQ(back.secondColor, 5);
 }
 
 // Choosing Auto Image for a picture that has a clipping path asks first
