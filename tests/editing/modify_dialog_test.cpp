@@ -34,7 +34,17 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
+#include "editing/moved_text.h"
+#include "platform/font_table.h"
 #include "text/anchored_items.h"
+#include "text/composed_lines.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/line_composer.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "ui/event_polling.h"
+#include "ui/item_key_handlers.h"
 #include "text/text_chain.h"
 #include "../pictures/tiff_builder.h"
 #include "pictures/clipboard_pictures.h"
@@ -2164,6 +2174,78 @@ TEST_F(OutlinePagesTest, ApplyThenCancelRestoresTheClippingAndTheBlend) {
     BlendAttachment back{};
     ASSERT_TRUE(GetItemBlend(box, &back));
     EXPECT_EQ(back.secondColor, 5);
+}
+
+// Text behind a box flows round the box's outline as it is applied: Apply
+// of None lets the text run over the box, Cancel brings back the wrap
+// round the old outline. The lines are those that composition afresh gives.
+TEST_F(OutlinePagesTest, TextBehindReflowsRoundTheNewOutlineAndAfterCancelTheOld) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    const std::int16_t font = FontNumberOfName("Liberation Sans");
+    ASSERT_GT(font, 0) << "Liberation Sans is not installed";
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 180, 180));
+    ASSERT_NE(text, nullptr);
+    text->compositionFlags = 0x0004;
+    DerefStory(text->content)->insertionChar.font = font;
+    DerefStory(text->content)->insertionChar.size = Pt(12);
+    DerefStory(text->content)->insertionChar.scale = kFixedOne;
+    SelectItem(text);
+    CurrentTool = kToolContent;
+    CurrentTextBox = text;
+    for (int i = 0; i < 90; i++)
+        for (const char ch : std::string("word ")) {
+            QueueEventRecord key{};
+            key.message = sys::kMessageChar;
+            key.wParam = static_cast<std::uint8_t>(ch);
+            GetItemKeyHandlers().textKey(key);
+        }
+    CurrentTool = kToolItem;
+    SelectItem(nullptr);
+    CurrentTextBox = nullptr;
+    ItemRecord* front = AddBox(spread, kItemPlain, OnPage(60, 60, 80, 80));
+    front->runaroundType = kOutlineItem;
+    for (Fixed& outset : front->runaroundOutsets) outset = Pt(1);
+    if (!HasRunaroundItemInFront(text)) RelinkItemAfter(text, spread);
+    ASSERT_TRUE(HasRunaroundItemInFront(text));
+
+    struct Line {
+        std::int32_t start;
+        Fixed left, right;
+        bool operator==(const Line&) const = default;
+    };
+    // The lines as the idle reflow leaves them, or composed afresh.
+    auto lines = [&](bool afresh) {
+        if (afresh) {
+            FreeRunaroundCache(front);
+            text->wrapAreaFlags[kWrapAreaComputed] = 0;
+            MarkTextForRecompose(text, 1);
+        }
+        ReflowChangedText(0);
+        std::vector<Line> out;
+        const LineRecord* records = GetBoxLines(text);
+        for (std::int32_t i = 0; records && i < text->lineCount; i++)
+            out.push_back({records[i].start, records[i].left, records[i].right});
+        return out;
+    };
+    const std::vector<Line> wrapped = lines(true);
+    ASSERT_GT(wrapped.size(), 5u);
+    std::vector<Line> applied, appliedAfresh;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 0); });  // None
+        PressButton(dialog, 3);
+        applied = lines(false);
+        appliedAfresh = lines(true);
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(front, kModifyRunaroundCommand));
+    EXPECT_NE(applied, wrapped) << "the text runs over the box now";
+    EXPECT_EQ(applied, appliedAfresh);
+    EXPECT_EQ(front->runaroundType, kOutlineItem);
+    EXPECT_EQ(lines(false), wrapped) << "round the old outline again";
+    DisposeComposerBuffer();
+    ResetCurrentFormats();
+    FreeFontTable();
+    ForgetFaceMetrics();
 }
 
 // Choosing Auto Image for a picture that has a clipping path asks first
