@@ -8,6 +8,7 @@
 #include "editing/outline_panes.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/stroke/path_offset.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
@@ -421,7 +422,27 @@ void PaintOutlinePreview(const ShortRect& rect, sys::DeviceContext dc, bool clip
     const OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
     // A trace or a rebuild draws what is about to change.
     const bool keep = !OutlineTraceInProgress() && !gRebuild && ShownWhole(rect, dc);
-    DrawOutlinePreview(s.path, rect, dc, clipping);
+    // Same As Clipping has no path of its own: the text flows round the
+    // clipping outline as the runaround makes it, flattened, smoothed and
+    // moved out by the runaround's outset.
+    Handle sameAsClipping = kNoHandle;
+    if (!clipping && s.type == kOutlineSameAsClipping) {
+        const OutlineSettings clip = GetClippingSettings(work);
+        if (clip.type > kOutlineItem && clip.path) {
+            sameAsClipping = clip.path;
+            PathReplaceWithCopy(&sameAsClipping);
+            if (sameAsClipping == clip.path) {
+                sameAsClipping = kNoHandle;
+            } else {
+                FlattenPathInPlace(sameAsClipping);
+                SimplifyPolygonPath(sameAsClipping, s.smoothness > 0 ? s.smoothness : kFixedOne);
+                if (s.outset != 0) PathOffset(sameAsClipping, -s.outset, false, 3, false);
+                InvalidatePathCache(sameAsClipping, -1);
+            }
+        }
+    }
+    DrawOutlinePreview(sameAsClipping ? sameAsClipping : s.path, rect, dc, clipping);
+    DisposePathAndClear(&sameAsClipping);
     if (keep) kept = CapturePreviewImage(rect, dc);
 }
 

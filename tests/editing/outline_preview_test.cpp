@@ -239,6 +239,24 @@ TEST_F(OutlinePreviewOneBitTest, SampleTextCoversAOneBitPictureOfARunaroundOfNon
 
 namespace {
 
+// Same As Clipping flows the sample text round the clipping outline: with
+// the picture clipped to its left half, the bars run over the right half.
+TEST_F(OutlinePreviewPictureTest, SameAsClippingFlowsTheTextRoundTheClippingOutline) {
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlinePictureBounds;
+    clip.path = NewRectPath({0, 0, IntToFixed(50), IntToFixed(50)});
+    SetClippingSettings(box, clip);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineSameAsClipping;
+    runaround.path = kNoHandle;
+    SetRunaroundSettings(box, runaround);
+    DiscardPreviewImages();
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kKept, nullptr, 43);
+    constexpr sys::ColorRef kRed = 0x0000FF, kLightGrey = 0xC0C0C0;
+    EXPECT_EQ(row[30], kRed) << "the clipped picture";
+    EXPECT_EQ(row[90], kLightGrey) << "the text beside the clipping outline, inside the box";
+}
+
 TEST_F(OutlinePreviewPictureTest, TheRunaroundPreviewShowsThePictureWithinItsClippingUnderTheText) {
     // Clipped to the picture's left half: the blue half is not shown.
     OutlineSettings clip = GetClippingSettings(box);
