@@ -352,6 +352,19 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
                 area = RegionOf(Polygons(mapped));
                 DisposePathAndClear(&mapped);
                 DisposePathAndClear(&r);
+            } else if (s.type == kOutlineItem && s.outset != 0) {
+                // Other shapes: the shape moved out by the outset in whole points.
+                const Fixed points = (s.outset >= 0 ? s.outset + kFixedOne / 2 : s.outset - kFixedOne / 2) / kFixedOne;
+                Handle grown = shape;
+                PathReplaceWithCopy(&grown);
+                if (grown && grown != shape && PathOffset(grown, -points * kFixedOne, false, 3, s.innerEdges == 0) == 0) {
+                    Handle mapped = MappedCopy(grown, content, to);
+                    area = RegionOf(Polygons(mapped));
+                    DisposePathAndClear(&mapped);
+                } else {
+                    area = RegionOf(shapePolygons);
+                }
+                if (grown != shape) DisposePathAndClear(&grown);
             } else {
                 area = RegionOf(shapePolygons);
             }

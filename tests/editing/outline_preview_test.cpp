@@ -257,6 +257,30 @@ TEST_F(OutlinePreviewPictureTest, SameAsClippingFlowsTheTextRoundTheClippingOutl
     EXPECT_EQ(row[90], kLightGrey) << "the text beside the clipping outline, inside the box";
 }
 
+// Item on an oval: the sample text stops at the oval moved out by the
+// runaround's outset, farther from the oval as the outset grows.
+TEST_F(OutlinePreviewPictureTest, ItemOnAnOvalKeepsTheTextAtTheOutset) {
+    SetClippingType(kOutlineItem);
+    box->shape = kShapeOval;
+    InvalidateItemCaches(box, kChangeAll);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineItem;
+    constexpr sys::ColorRef kLightGrey = 0xC0C0C0;
+    // Where the first bar of a row above the oval's middle ends (0: no bar).
+    const auto barEnd = [&](Fixed outset) {
+        runaround.outset = outset;
+        SetRunaroundSettings(box, runaround);
+        const std::vector<sys::ColorRef> row = Draw(false, Paint::kDrawn, nullptr, 21);
+        int x = 0;
+        while (x < 60 && row[x] != kLightGrey) ++x;
+        while (x < 60 && row[x] == kLightGrey) ++x;
+        return x == 60 ? 0 : x;
+    };
+    const int none = barEnd(0), wide = barEnd(IntToFixed(10));
+    EXPECT_GT(none, 12) << "text beside the oval";
+    EXPECT_LT(wide, none - 6) << "an outset of 10 pt keeps the text farther off";
+}
+
 TEST_F(OutlinePreviewPictureTest, TheRunaroundPreviewShowsThePictureWithinItsClippingUnderTheText) {
     // Clipped to the picture's left half: the blue half is not shown.
     OutlineSettings clip = GetClippingSettings(box);
