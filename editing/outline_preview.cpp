@@ -339,7 +339,10 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
             if (s.type == kOutlineNone) {
                 area = sys::NewRectRegion(0, 0, 0, 0);
             } else if (!outlinePolygons.empty()) {
-                area = RegionOf(outlinePolygons);
+                // Restrict To Box cuts the outline at the box (the clipping's
+                // switch for Same As Clipping); a line has no inside.
+                const std::uint16_t flags = s.type == kOutlineSameAsClipping ? GetClippingSettings(work).flags : s.flags;
+                area = ClipOf(outlinePolygons, shapePolygons, !IsLine(work) && !(flags & kOutlineNotRestricted));
             } else if (s.type == kOutlineItem && work->shape == kShapeRectangle && work->kind != kItemGroup) {
                 // The box's edges moved out by the four values.
                 FixedRect grown = BoundsOf(shape);

@@ -129,7 +129,7 @@ public:
         if (paint == Paint::kKept)
             PaintOutlinePreview({0, 0, 120, 80}, dc, clipping);
         else
-            DrawOutlinePreview(kNoHandle, {0, 0, 120, 80}, dc, clipping);
+            DrawOutlinePreview(outline_, {0, 0, 120, 80}, dc, clipping);
         sys::SelectClipRegion(dc, 0);
         std::vector<sys::ColorRef> row;
         for (int x = 0; x < 120; ++x) row.push_back(sys::GetPixelColor(dc, x, y));
@@ -139,6 +139,14 @@ public:
         DisposeOffscreenBuffer(surface);
         return row;
     }
+    // The Runaround preview drawn with the outline given, one row of it.
+    std::vector<sys::ColorRef> DrawWith(Handle outline, int y) {
+        outline_ = outline;
+        std::vector<sys::ColorRef> row = Draw(false, Paint::kDrawn, nullptr, y);
+        outline_ = kNoHandle;
+        return row;
+    }
+    Handle outline_ = kNoHandle;
     void SetClippingType(std::uint8_t type, Handle path = kNoHandle) {
         OutlineSettings clip = GetClippingSettings(box);
         clip.type = type;
@@ -279,6 +287,24 @@ TEST_F(OutlinePreviewPictureTest, ItemOnAnOvalKeepsTheTextAtTheOutset) {
     const int none = barEnd(0), wide = barEnd(IntToFixed(10));
     EXPECT_GT(none, 12) << "text beside the oval";
     EXPECT_LT(wide, none - 6) << "an outset of 10 pt keeps the text farther off";
+}
+
+// A runaround outline reaching above the box keeps the text off only
+// within the box while Restrict To Box is on.
+TEST_F(OutlinePreviewPictureTest, RestrictToBoxCutsTheRunaroundOutlineAtTheBox) {
+    SetClippingType(kOutlineItem);
+    constexpr sys::ColorRef kLightGrey = 0xC0C0C0;
+    for (const bool restricted : {true, false}) {
+        SCOPED_TRACE(restricted);
+        OutlineSettings runaround = GetRunaroundSettings(box);
+        runaround.type = kOutlinePictureBounds;
+        runaround.flags = restricted ? 0 : kOutlineNotRestricted;
+        SetRunaroundSettings(box, runaround);
+        Handle outline = NewRectPath({-IntToFixed(10), 0, IntToFixed(50), IntToFixed(100)});
+        const std::vector<sys::ColorRef> row = DrawWith(outline, 5);
+        DisposePathAndClear(&outline);
+        EXPECT_EQ(row[60] == kLightGrey, restricted) << "the first row of text, above the box";
+    }
 }
 
 TEST_F(OutlinePreviewPictureTest, TheRunaroundPreviewShowsThePictureWithinItsClippingUnderTheText) {
