@@ -8,6 +8,7 @@
 #include "editing/outline_panes.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/stroke/path_offset.h"
 #include "model/item_caches.h"
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
@@ -338,7 +339,10 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
             if (s.type == kOutlineNone) {
                 area = sys::NewRectRegion(0, 0, 0, 0);
             } else if (!outlinePolygons.empty()) {
-                area = RegionOf(outlinePolygons);
+                // Restrict To Box cuts the outline at the box (the clipping's
+                // switch for Same As Clipping); a line has no inside.
+                const std::uint16_t flags = s.type == kOutlineSameAsClipping ? GetClippingSettings(work).flags : s.flags;
+                area = ClipOf(outlinePolygons, shapePolygons, !IsLine(work) && !(flags & kOutlineNotRestricted));
             } else if (s.type == kOutlineItem && work->shape == kShapeRectangle && work->kind != kItemGroup) {
                 // The box's edges moved out by the four values.
                 FixedRect grown = BoundsOf(shape);
@@ -351,6 +355,19 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
                 area = RegionOf(Polygons(mapped));
                 DisposePathAndClear(&mapped);
                 DisposePathAndClear(&r);
+            } else if (s.type == kOutlineItem && s.outset != 0) {
+                // Other shapes: the shape moved out by the outset in whole points.
+                const Fixed points = (s.outset >= 0 ? s.outset + kFixedOne / 2 : s.outset - kFixedOne / 2) / kFixedOne;
+                Handle grown = shape;
+                PathReplaceWithCopy(&grown);
+                if (grown && grown != shape && PathOffset(grown, -points * kFixedOne, false, 3, s.innerEdges == 0) == 0) {
+                    Handle mapped = MappedCopy(grown, content, to);
+                    area = RegionOf(Polygons(mapped));
+                    DisposePathAndClear(&mapped);
+                } else {
+                    area = RegionOf(shapePolygons);
+                }
+                if (grown != shape) DisposePathAndClear(&grown);
             } else {
                 area = RegionOf(shapePolygons);
             }
@@ -421,7 +438,27 @@ void PaintOutlinePreview(const ShortRect& rect, sys::DeviceContext dc, bool clip
     const OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
     // A trace or a rebuild draws what is about to change.
     const bool keep = !OutlineTraceInProgress() && !gRebuild && ShownWhole(rect, dc);
-    DrawOutlinePreview(s.path, rect, dc, clipping);
+    // Same As Clipping has no path of its own: the text flows round the
+    // clipping outline as the runaround makes it, flattened, smoothed and
+    // moved out by the runaround's outset.
+    Handle sameAsClipping = kNoHandle;
+    if (!clipping && s.type == kOutlineSameAsClipping) {
+        const OutlineSettings clip = GetClippingSettings(work);
+        if (clip.type > kOutlineItem && clip.path) {
+            sameAsClipping = clip.path;
+            PathReplaceWithCopy(&sameAsClipping);
+            if (sameAsClipping == clip.path) {
+                sameAsClipping = kNoHandle;
+            } else {
+                FlattenPathInPlace(sameAsClipping);
+                SimplifyPolygonPath(sameAsClipping, s.smoothness > 0 ? s.smoothness : kFixedOne);
+                if (s.outset != 0) PathOffset(sameAsClipping, -s.outset, false, 3, false);
+                InvalidatePathCache(sameAsClipping, -1);
+            }
+        }
+    }
+    DrawOutlinePreview(sameAsClipping ? sameAsClipping : s.path, rect, dc, clipping);
+    DisposePathAndClear(&sameAsClipping);
     if (keep) kept = CapturePreviewImage(rect, dc);
 }
 

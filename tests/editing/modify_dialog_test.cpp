@@ -34,9 +34,20 @@
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "model/undo_recording.h"
+#include "editing/moved_text.h"
+#include "platform/font_table.h"
 #include "text/anchored_items.h"
+#include "text/composed_lines.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/line_composer.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "ui/event_polling.h"
+#include "ui/item_key_handlers.h"
 #include "text/text_chain.h"
 #include "../pictures/tiff_builder.h"
+#include "pictures/clipboard_pictures.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_import.h"
 #include "ui/filter_registry.h"
@@ -2098,6 +2109,143 @@ TEST_F(OutlinePagesTest, ApplyThenCancelRestoresTheRunaroundAndTheBackground) {
     EXPECT_EQ(box->runaroundType, kOutlineItem);
     EXPECT_EQ(box->runaroundOutsets[0], Pt(1));
     EXPECT_FALSE(box->flags & 1);
+}
+
+// Apply then Cancel puts back what the picture box had when the dialog
+// opened: its clipping type and path (Clipping pane), and its background
+// blend, which Apply of None with its no-background flag removed.
+TEST_F(OutlinePagesTest, ApplyThenCancelRestoresTheClippingAndTheBlend) {
+    InitBlendStyles();
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    // A 40 x 30 picture in the box, white.
+    constexpr int kWidth = 40, kHeight = 30, kRowBytes = kWidth * 3;
+    std::vector<std::uint8_t> dib(40 + kRowBytes * kHeight, 0xFF);
+    const std::int32_t fields[] = {40, kWidth, kHeight};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    std::memset(dib.data() + 16, 0, 24);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = IntToFixed(kHeight);
+    head.boundsRight = IntToFixed(kWidth);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/white.bmp");
+    ResetPictureFieldsForImport(box);
+    LoadPictureData(box, 0);
+    box->runaroundType = kOutlineItem;
+    box->clippingType = kOutlinePictureBounds;
+    box->clippingPath = NewRectPath({0, 0, Pt(30), Pt(40)});
+    box->backgroundColor = 2;
+    box->backgroundShade = 0x10000;
+    box->flags |= 1;  // the blend shows through no background
+    const BlendAttachment blend{0, kLinearBlendStyleId, 3, 0, 5, 0x10000, 0, 0};
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(&blend, &data, sizeof blend), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, data), kTaggedDone);
+    ASSERT_TRUE(GetItemBlend(box, nullptr));
+
+    std::uint8_t appliedClipping = 0xFF;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 0); });  // Item
+        PressButton(dialog, 3);
+        appliedClipping = box->clippingType;
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyClippingCommand));
+    EXPECT_EQ(appliedClipping, kOutlineItem);
+    EXPECT_EQ(box->clippingType, kOutlinePictureBounds);
+    ASSERT_NE(box->clippingPath, kNoHandle) << "the path of the time the dialog opened";
+    FixedRect bounds{};
+    GetPathBounds(box->clippingPath, &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, Pt(40));
+
+    bool blendAfterApply = true;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 0); });  // None
+        PressButton(dialog, 3);
+        blendAfterApply = GetItemBlend(box, nullptr);
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(box, kModifyRunaroundCommand));
+    EXPECT_FALSE(blendAfterApply) << "a box that shows what lies behind it has no blend";
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+    EXPECT_TRUE(box->flags & 1);
+    BlendAttachment back{};
+    ASSERT_TRUE(GetItemBlend(box, &back));
+    EXPECT_EQ(back.secondColor, 5);
+}
+
+// Text behind a box flows round the box's outline as it is applied: Apply
+// of None lets the text run over the box, Cancel brings back the wrap
+// round the old outline. The lines are those that composition afresh gives.
+TEST_F(OutlinePagesTest, TextBehindReflowsRoundTheNewOutlineAndAfterCancelTheOld) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    const std::int16_t font = FontNumberOfName("Liberation Sans");
+    ASSERT_GT(font, 0) << "Liberation Sans is not installed";
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 10, 180, 180));
+    ASSERT_NE(text, nullptr);
+    text->compositionFlags = 0x0004;
+    DerefStory(text->content)->insertionChar.font = font;
+    DerefStory(text->content)->insertionChar.size = Pt(12);
+    DerefStory(text->content)->insertionChar.scale = kFixedOne;
+    SelectItem(text);
+    CurrentTool = kToolContent;
+    CurrentTextBox = text;
+    for (int i = 0; i < 90; i++)
+        for (const char ch : std::string("word ")) {
+            QueueEventRecord key{};
+            key.message = sys::kMessageChar;
+            key.wParam = static_cast<std::uint8_t>(ch);
+            GetItemKeyHandlers().textKey(key);
+        }
+    CurrentTool = kToolItem;
+    SelectItem(nullptr);
+    CurrentTextBox = nullptr;
+    ItemRecord* front = AddBox(spread, kItemPlain, OnPage(60, 60, 80, 80));
+    front->runaroundType = kOutlineItem;
+    for (Fixed& outset : front->runaroundOutsets) outset = Pt(1);
+    if (!HasRunaroundItemInFront(text)) RelinkItemAfter(text, spread);
+    ASSERT_TRUE(HasRunaroundItemInFront(text));
+
+    struct Line {
+        std::int32_t start;
+        Fixed left, right;
+        bool operator==(const Line&) const = default;
+    };
+    // The lines as the idle reflow leaves them, or composed afresh.
+    auto lines = [&](bool afresh) {
+        if (afresh) {
+            FreeRunaroundCache(front);
+            text->wrapAreaFlags[kWrapAreaComputed] = 0;
+            MarkTextForRecompose(text, 1);
+        }
+        ReflowChangedText(0);
+        std::vector<Line> out;
+        const LineRecord* records = GetBoxLines(text);
+        for (std::int32_t i = 0; records && i < text->lineCount; i++)
+            out.push_back({records[i].start, records[i].left, records[i].right});
+        return out;
+    };
+    const std::vector<Line> wrapped = lines(true);
+    ASSERT_GT(wrapped.size(), 5u);
+    std::vector<Line> applied, appliedAfresh;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] { Choose(5, 0); });  // None
+        PressButton(dialog, 3);
+        applied = lines(false);
+        appliedAfresh = lines(true);
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(OpenOn(front, kModifyRunaroundCommand));
+    EXPECT_NE(applied, wrapped) << "the text runs over the box now";
+    EXPECT_EQ(applied, appliedAfresh);
+    EXPECT_EQ(front->runaroundType, kOutlineItem);
+    EXPECT_EQ(lines(false), wrapped) << "round the old outline again";
+    DisposeComposerBuffer();
+    ResetCurrentFormats();
+    FreeFontTable();
+    ForgetFaceMetrics();
 }
 
 // Choosing Auto Image for a picture that has a clipping path asks first

@@ -129,7 +129,7 @@ public:
         if (paint == Paint::kKept)
             PaintOutlinePreview({0, 0, 120, 80}, dc, clipping);
         else
-            DrawOutlinePreview(kNoHandle, {0, 0, 120, 80}, dc, clipping);
+            DrawOutlinePreview(outline_, {0, 0, 120, 80}, dc, clipping);
         sys::SelectClipRegion(dc, 0);
         std::vector<sys::ColorRef> row;
         for (int x = 0; x < 120; ++x) row.push_back(sys::GetPixelColor(dc, x, y));
@@ -139,6 +139,14 @@ public:
         DisposeOffscreenBuffer(surface);
         return row;
     }
+    // The Runaround preview drawn with the outline given, one row of it.
+    std::vector<sys::ColorRef> DrawWith(Handle outline, int y) {
+        outline_ = outline;
+        std::vector<sys::ColorRef> row = Draw(false, Paint::kDrawn, nullptr, y);
+        outline_ = kNoHandle;
+        return row;
+    }
+    Handle outline_ = kNoHandle;
     void SetClippingType(std::uint8_t type, Handle path = kNoHandle) {
         OutlineSettings clip = GetClippingSettings(box);
         clip.type = type;
@@ -238,6 +246,66 @@ TEST_F(OutlinePreviewOneBitTest, SampleTextCoversAOneBitPictureOfARunaroundOfNon
 }  // namespace
 
 namespace {
+
+// Same As Clipping flows the sample text round the clipping outline: with
+// the picture clipped to its left half, the bars run over the right half.
+TEST_F(OutlinePreviewPictureTest, SameAsClippingFlowsTheTextRoundTheClippingOutline) {
+    OutlineSettings clip = GetClippingSettings(box);
+    clip.type = kOutlinePictureBounds;
+    clip.path = NewRectPath({0, 0, IntToFixed(50), IntToFixed(50)});
+    SetClippingSettings(box, clip);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineSameAsClipping;
+    runaround.path = kNoHandle;
+    SetRunaroundSettings(box, runaround);
+    DiscardPreviewImages();
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kKept, nullptr, 43);
+    constexpr sys::ColorRef kRed = 0x0000FF, kLightGrey = 0xC0C0C0;
+    EXPECT_EQ(row[30], kRed) << "the clipped picture";
+    EXPECT_EQ(row[90], kLightGrey) << "the text beside the clipping outline, inside the box";
+}
+
+// Item on an oval: the sample text stops at the oval moved out by the
+// runaround's outset, farther from the oval as the outset grows.
+TEST_F(OutlinePreviewPictureTest, ItemOnAnOvalKeepsTheTextAtTheOutset) {
+    SetClippingType(kOutlineItem);
+    box->shape = kShapeOval;
+    InvalidateItemCaches(box, kChangeAll);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineItem;
+    constexpr sys::ColorRef kLightGrey = 0xC0C0C0;
+    // Where the first bar of a row above the oval's middle ends (0: no bar).
+    const auto barEnd = [&](Fixed outset) {
+        runaround.outset = outset;
+        SetRunaroundSettings(box, runaround);
+        const std::vector<sys::ColorRef> row = Draw(false, Paint::kDrawn, nullptr, 21);
+        int x = 0;
+        while (x < 60 && row[x] != kLightGrey) ++x;
+        while (x < 60 && row[x] == kLightGrey) ++x;
+        return x == 60 ? 0 : x;
+    };
+    const int none = barEnd(0), wide = barEnd(IntToFixed(10));
+    EXPECT_GT(none, 12) << "text beside the oval";
+    EXPECT_LT(wide, none - 6) << "an outset of 10 pt keeps the text farther off";
+}
+
+// A runaround outline reaching above the box keeps the text off only
+// within the box while Restrict To Box is on.
+TEST_F(OutlinePreviewPictureTest, RestrictToBoxCutsTheRunaroundOutlineAtTheBox) {
+    SetClippingType(kOutlineItem);
+    constexpr sys::ColorRef kLightGrey = 0xC0C0C0;
+    for (const bool restricted : {true, false}) {
+        SCOPED_TRACE(restricted);
+        OutlineSettings runaround = GetRunaroundSettings(box);
+        runaround.type = kOutlinePictureBounds;
+        runaround.flags = restricted ? 0 : kOutlineNotRestricted;
+        SetRunaroundSettings(box, runaround);
+        Handle outline = NewRectPath({-IntToFixed(10), 0, IntToFixed(50), IntToFixed(100)});
+        const std::vector<sys::ColorRef> row = DrawWith(outline, 5);
+        DisposePathAndClear(&outline);
+        EXPECT_EQ(row[60] == kLightGrey, restricted) << "the first row of text, above the box";
+    }
+}
 
 TEST_F(OutlinePreviewPictureTest, TheRunaroundPreviewShowsThePictureWithinItsClippingUnderTheText) {
     // Clipped to the picture's left half: the blue half is not shown.

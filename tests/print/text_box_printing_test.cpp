@@ -17,12 +17,16 @@
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/item_outline.h"
 #include "model/item_services.h"
+#include "model/outline_settings.h"
 #include "model/tagged_data.h"
 #include "pictures/clipboard_pictures.h"
+#include "pictures/outline_path.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
 #include "pictures/picture_file.h"
+#include "pictures/picture_import.h"
 #include "platform/transform.h"
 #include "print/item_drawing.h"
 #include "print/postscript_drawing.h"
@@ -710,6 +714,75 @@ TEST_F(PsTextBoxes, ABuiltListPrintsItsEntries) {
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_NE(text.find("Chapter One", first + 1), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << "four lines and no marker glyphs: " << text;
+}
+
+
+// Text behind a picture box whose runaround is traced from the picture's
+// non-white areas (a black disc on white) prints round the disc: Ghostscript
+// finds no text inside the traced disc, and text inside the box's corners.
+TEST_F(PsTextBoxes, WrappedTextLeavesTheTracedAreaFree) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    InstallPictureDisplay();  // the runarounds a picture gives
+    constexpr int kDpi = 144;
+    std::string words;
+    for (int i = 0; i < 700; ++i) words += "ii ";
+    TextBoxRecord* text = TextBox(5, 5, 190, 110, words, "Liberation Sans", 8);
+    text->flags |= kTransparentBackground;
+    // A 60 x 60 pixel picture, a disc of radius 24 about its middle, in a
+    // box of 60 x 60 pt in front of the text.
+    constexpr int kSide = 60, kRowBytes = kSide * 3;
+    constexpr double kCentreX = 70 + 30, kCentreY = 30 + 30, kRadius = 24;
+    std::vector<std::uint8_t> dib(40 + kRowBytes * kSide, 0xFF);
+    std::fill(dib.begin(), dib.begin() + 40, std::uint8_t(0));
+    const std::int32_t fields[] = {40, kSide, kSide};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (std::hypot(x + 0.5 - 30, y + 0.5 - 30) <= kRadius)
+                std::fill_n(dib.begin() + 40 + y * kRowBytes + x * 3, 3, std::uint8_t(0));
+    auto* picture = AsPictureBox(AddItem(GetSpreadByIndex(1), kItemPictureBox, FixedRect{Pt(30), Pt(70), Pt(90), Pt(130)}));
+    ASSERT_NE(picture, nullptr);
+    picture->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeBmp;
+    head.boundsBottom = IntToFixed(kSide);
+    head.boundsRight = IntToFixed(kSide);
+    picture->pictureRecord = NewPictureFileRecord(head, "/p/disc.bmp");
+    ResetPictureFieldsForImport(picture);
+    LoadPictureData(picture, 0);
+    OutlineSettings s = GetRunaroundSettings(picture);
+    s.type = kOutlineNonWhiteAreas, s.sourceIndex = 0, s.invert = 0, s.innerEdges = 1;
+    s.noise = 0, s.smoothness = 0, s.threshold = kFixedOne / 2, s.outset = Pt(2);
+    SetRunaroundSettings(picture, s);
+    ComputeOutlinePath(picture, kTraceScanSources | kTraceNoPath);
+    s.path = ComputeOutlinePath(picture, 0);
+    ASSERT_NE(s.path, kNoHandle) << "the disc is traced";
+    SetRunaroundSettings(picture, s);
+    InvalidateItemCaches(picture, kChangeAll);
+    ComposeBox(text);
+
+    // The text printed alone, so that only its ink is counted.
+    const std::string job = Printed(text);
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kPageWidth, kPageHeight, "text_round_traced_disc", kDpi);
+    ASSERT_EQ(r.status, 0) << r.messages;
+    const double scale = kDpi / 72.0;
+    std::size_t inDisc = 0, inCorners = 0, elsewhere = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            if (r.At(x, y) >= 128) continue;
+            const double px = (x + 0.5) / scale, py = (y + 0.5) / scale;
+            const double d = std::hypot(px - kCentreX, py - kCentreY);
+            const bool inBox = px > 70 && px < 130 && py > 30 && py < 90;
+            if (d < kRadius + 1) ++inDisc;
+            else if (inBox && d > kRadius + 4) ++inCorners;
+            else if (!inBox) ++elsewhere;
+        }
+    EXPECT_GT(elsewhere, 1000u) << "the text prints";
+    EXPECT_EQ(inDisc, 0u) << "no text inside the traced disc";
+    EXPECT_GT(inCorners, 50u) << "the text runs into the box's corners, round the disc, not round the box";
+    DisposeItem(picture, 0);
 }
 
 }  // namespace
