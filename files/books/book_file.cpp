@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "files/atomic_replace.h"
 #include "files/conversion_notice.h"
@@ -26,6 +28,7 @@ namespace {
 // --- Buffered files ----------------------------------------------------------
 
 struct PoolBuffer {
+    std::unique_ptr<std::uint8_t[]> storage;  // the pool owns its buffers to the end of the program
     std::uint8_t* data = nullptr;
     bool inUse = false;
 };
@@ -342,8 +345,9 @@ void InitBufferPool(std::int16_t count) {
     if (!gPool.empty()) return;
     for (std::int16_t i = 0; i < count; ++i) {
         PoolBuffer buffer;
-        buffer.data = new (std::nothrow) std::uint8_t[kBookBufferSize];
-        gPool.push_back(buffer);
+        buffer.storage.reset(new (std::nothrow) std::uint8_t[kBookBufferSize]);
+        buffer.data = buffer.storage.get();
+        gPool.push_back(std::move(buffer));
     }
 }
 
@@ -354,7 +358,6 @@ void FreeBufferedFiles() {
         else
             CloseBufferedFile(gFiles.back().reference);
     }
-    for (PoolBuffer& buffer : gPool) delete[] buffer.data;
     gPool.clear();
     gFiles.clear();
     gFiles.shrink_to_fit();

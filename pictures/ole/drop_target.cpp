@@ -112,14 +112,22 @@ sys::HResult FileDropTarget::Drop(sys::DataObject* data, std::uint32_t keys, sys
 
 void RegisterDropTarget(sys::WindowHandle window, std::int16_t slot) {
     if (!ValidSlot(slot)) return;
-    auto* target = new (std::nothrow) FileDropTarget(window, slot);
-    gTargets[TableIndex(slot)] = target;
-    if (target) sys::RegisterDragDrop(window, target);
+    // The table holds a reference of its own, as the window's registration
+    // does; revoking gives both back.
+    FileDropTarget*& held = gTargets[TableIndex(slot)];
+    if (held) held->Release();
+    held = new (std::nothrow) FileDropTarget(window, slot);
+    if (!held) return;
+    held->AddRef();
+    sys::RegisterDragDrop(window, held);
 }
 
 void RevokeDropTarget(sys::WindowHandle window, std::int16_t slot) {
     sys::RevokeDragDrop(window);
-    if (ValidSlot(slot)) gTargets[TableIndex(slot)] = nullptr;
+    if (!ValidSlot(slot)) return;
+    FileDropTarget*& held = gTargets[TableIndex(slot)];
+    if (held) held->Release();
+    held = nullptr;
 }
 
 void EnableDropTargets() {

@@ -150,17 +150,21 @@ TEST_F(RasterPrintProgramTest, APageOfTextAndAPictureMatchesGhostscriptsRenderin
         EXPECT_EQ(GetPictureCommand(tiff.c_str()), 0);
         SetCurrentItem(before);
         ASSERT_NE(AsPictureBox(picture)->content, kNoHandle);
-        // Both jobs print in colour.
+        // Both jobs print in colour. The PostScript one is printed first and
+        // at once, past the Print dialog, whose printer description would
+        // give the file printer's black and white; the raster printer is a
+        // colour device, so its job, through the dialog, keeps the colour.
         DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings)->blockFlags |= kBlockCompositeColour;
+        UsePrinter(sys::kFilePrinterName, sys::kFilePrinterDriver);
+        CurrentDocument->changeFlags = 0;
+        EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr));
+    });
+    steps.push_back([] {
         UsePrinter(sys::kRasterFilePrinterName, sys::kRasterFilePrinterDriver);
         CurrentDocument->changeFlags = 0;
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
     });
-    steps.push_back([] {
-        EXPECT_FALSE(RasterPrintingActive()) << "the raster job's state ends with the job";
-        UsePrinter(sys::kFilePrinterName, sys::kFilePrinterDriver);
-        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0);
-    });
+    steps.push_back([] { EXPECT_FALSE(RasterPrintingActive()) << "the raster job's state ends with the job"; });
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(steps);
     EXPECT_TRUE(gMessages.empty());

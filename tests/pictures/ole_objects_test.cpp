@@ -314,11 +314,11 @@ TEST_F(OleObjectsTest, AnObjectOfAFileShowsItsPictureAndAPackageNeverRunsItsFile
     ASSERT_TRUE(Insert(box, kInsertCreateFromFile, bmp));
     OleObjectRecord* record = OleRecordOf(box);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->kind, kOleEmbedded);
-    EXPECT_EQ(record->isNew, 0u);
-    EXPECT_EQ(record->useCount, 1u);
+    EXPECT_EQ(+record->kind, kOleEmbedded);
+    EXPECT_EQ(+record->isNew, 0u);
+    EXPECT_EQ(+record->useCount, 1u);
     EXPECT_STREQ(record->storageName, "000_00000");
-    EXPECT_NE(box->content, kNoHandle) << "the picture is shown at once";
+    EXPECT_NE(+box->content, kNoHandle) << "the picture is shown at once";
     EXPECT_EQ(ShownGrey(box), 0x40);
     EXPECT_EQ(GetOleStatusCode(box), 51);
 
@@ -351,17 +351,17 @@ TEST_F(OleObjectsTest, ANewObjectGetsItsPictureWhenItsServerSavesOrSendsData) {
     TestServer* server = gLastServer;
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->verbs, std::vector<std::int32_t>{-1}) << "a new object opens in its server";
-    EXPECT_EQ(OleRecordOf(box)->isNew, 1u);
-    EXPECT_EQ(box->content, kNoHandle);
+    EXPECT_EQ(+OleRecordOf(box)->isNew, 1u);
+    EXPECT_EQ(+box->content, kNoHandle);
 
     server->picture = Dib(5, 5, 0x22);
     // The site asks for a metafile, which this server has not: the box waits.
-    ASSERT_NE(server->site, nullptr);
+    ASSERT_NE(+server->site, nullptr);
     EXPECT_EQ(server->site->SaveObject(), sys::kResultOk);
-    EXPECT_EQ(box->content, kNoHandle);
+    EXPECT_EQ(+box->content, kNoHandle);
     server->SendDataChange();
     EXPECT_EQ(ShownGrey(box), 0x22);
-    EXPECT_EQ(OleRecordOf(box)->isNew, 0u);
+    EXPECT_EQ(+OleRecordOf(box)->isNew, 0u);
     // The save put the object's data into its storage.
     sys::Storage* storage = OleFromId<sys::Storage>(OleRecordOf(box)->storage);
     sys::Stream* stream = nullptr;
@@ -384,16 +384,16 @@ TEST_F(OleObjectsTest, BoxesSharingARecordKeepTheObjectUntilTheLastGoes) {
     PictureBoxRecord* other = NewBox();
     other->embeddedObject = box->embeddedObject;
     AddOleObjectUse(box, other);
-    EXPECT_EQ(OleRecordOf(other)->useCount, 2u);
+    EXPECT_EQ(+OleRecordOf(other)->useCount, 2u);
 
     DisposeOleObject(box);
-    EXPECT_EQ(box->embeddedObject, kNoHandle);
+    EXPECT_EQ(+box->embeddedObject, kNoHandle);
     ASSERT_NE(OleRecordOf(other), nullptr);
-    EXPECT_EQ(OleRecordOf(other)->useCount, 1u);
+    EXPECT_EQ(+OleRecordOf(other)->useCount, 1u);
     EXPECT_TRUE(RootHas(name.c_str()));
     DisposeOleObject(other);
     EXPECT_FALSE(RootHas(name.c_str())) << "the last box destroys the storage";
-    EXPECT_EQ(other->embeddedObject, kNoHandle);
+    EXPECT_EQ(+other->embeddedObject, kNoHandle);
 }
 
 TEST_F(OleObjectsTest, LinksAreCountedForTheirWindowAndAManualLinkKeepsItsPicture) {
@@ -401,7 +401,7 @@ TEST_F(OleObjectsTest, LinksAreCountedForTheirWindowAndAManualLinkKeepsItsPictur
     ASSERT_TRUE(Insert(box, kInsertCreateFromFile | kInsertCheckLink, bmp));
     EXPECT_TRUE(IsLinkedOleObject(box));
     EXPECT_EQ(GetOleStatusCode(box), 49);
-    EXPECT_EQ(OleRecordOf(box)->linkValid, 1u);
+    EXPECT_EQ(+OleRecordOf(box)->linkValid, 1u);
     EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 1);
     EXPECT_EQ(ShownGrey(box), 0x30);
 
@@ -428,9 +428,9 @@ TEST_F(OleObjectsTest, ADuplicateHasItsOwnStorageAndObject) {
     OleObjectRecord* a = OleRecordOf(box);
     OleObjectRecord* b = OleRecordOf(copy);
     EXPECT_STRNE(a->storageName, b->storageName);
-    EXPECT_NE(a->object, b->object);
-    EXPECT_EQ(b->kind, kOleEmbedded);
-    EXPECT_EQ(b->isNew, 0u);
+    EXPECT_NE(+a->object, +b->object);
+    EXPECT_EQ(+b->kind, kOleEmbedded);
+    EXPECT_EQ(+b->isNew, 0u);
     EXPECT_EQ(ShownGrey(copy), 0x11) << "the copy shows the object's rendering";
     std::string copyName = b->storageName;
     DisposeOleObject(box);
@@ -456,7 +456,7 @@ TEST_F(OleObjectsTest, AStoredImageLoadsBackAndDamagedOrForeignImagesAreRefused)
     };
     ASSERT_TRUE(load(bytes));
     ASSERT_NE(OleRecordOf(read), nullptr);
-    EXPECT_EQ(OleRecordOf(read)->kind, kOleEmbedded);
+    EXPECT_EQ(+OleRecordOf(read)->kind, kOleEmbedded);
     EXPECT_EQ(gLastServer->picture, Dib(3, 3, 0x66)) << "the object's own data came back";
     DisposeOleObject(read);
 
@@ -473,7 +473,7 @@ TEST_F(OleObjectsTest, AStoredImageLoadsBackAndDamagedOrForeignImagesAreRefused)
         SCOPED_TRACE(which++);
         std::uint32_t before = OleRunningNumber();
         EXPECT_FALSE(load(*b));
-        EXPECT_EQ(read->embeddedObject, kNoHandle);
+        EXPECT_EQ(+read->embeddedObject, kNoHandle);
         EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
         // Whatever storage was made for the attempt is gone again.
         char name[32];
@@ -515,7 +515,7 @@ TEST_F(OleObjectsTest, OldStreamObjectsBecomeObjectsAndDamagedStreamsAreRefused)
     Reader reader{&s};
     sys::OleStream stream{read, &reader};
     ASSERT_TRUE(LoadOle1Object(&stream, box));
-    EXPECT_EQ(OleRecordOf(box)->kind, kOleEmbedded);
+    EXPECT_EQ(+OleRecordOf(box)->kind, kOleEmbedded);
     auto* view = OleFromId<sys::DataObject>(OleRecordOf(box)->dataView);
     ASSERT_NE(view, nullptr);
     sys::FormatDesc f{sys::kFormatDib, nullptr, sys::kAspectContent, -1, sys::kMediumGlobal};
@@ -525,7 +525,7 @@ TEST_F(OleObjectsTest, OldStreamObjectsBecomeObjectsAndDamagedStreamsAreRefused)
     Reader short_{&cut};
     sys::OleStream damaged{read, &short_};
     EXPECT_FALSE(LoadOle1Object(&damaged, box));
-    EXPECT_EQ(box->embeddedObject, kNoHandle);
+    EXPECT_EQ(+box->embeddedObject, kNoHandle);
 }
 
 }  // namespace
@@ -586,7 +586,7 @@ TEST_F(OleObjectsTest, ACopiedObjectPastesAsAnObjectAndItsDataObjectIsFreedWhenL
     PictureBoxRecord* pasted = NewBox();
     ASSERT_NE(NewOleObjectRecord(pasted), kNoHandle);
     ASSERT_TRUE(CreateOleObjectFromClipboard(pasted, true));
-    EXPECT_EQ(OleRecordOf(pasted)->kind, kOleEmbedded);
+    EXPECT_EQ(+OleRecordOf(pasted)->kind, kOleEmbedded);
     EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
     EXPECT_EQ(ShownGrey(pasted), 0x44) << "its picture is the clipboard's rendering";
     PictureBoxRecord* plain = NewBox();
@@ -633,12 +633,12 @@ TEST_F(OleObjectsTest, TheLinkWalkUpdateNowAndBreakLink) {
     EXPECT_EQ(ShownGrey(box), 0x20);
     EXPECT_EQ(UpdateLink(box, false), sys::kResultOk);
     EXPECT_EQ(ShownGrey(box), 0x60);
-    EXPECT_EQ(OleRecordOf(box)->linkValid, 1u);
+    EXPECT_EQ(+OleRecordOf(box)->linkValid, 1u);
 
     // Break Link: an ordinary picture box showing the last rendering.
     ASSERT_EQ(GetLinkCount(CurrentDocumentSlot), 1);
     EXPECT_EQ(CancelLink(box), sys::kResultOk);
-    EXPECT_EQ(box->embeddedObject, kNoHandle);
+    EXPECT_EQ(+box->embeddedObject, kNoHandle);
     EXPECT_EQ(ShownGrey(box), 0x60);
     EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
 }
@@ -686,7 +686,7 @@ TEST_F(OleObjectsTest, ASourceNameSplitsIntoAFileAndAnItemAndChangesTheLink) {
     std::uint32_t eaten = 0;
     EXPECT_EQ(SetLinkSource(box, second + "!Part", 0, &eaten, true), sys::kResultOk);
     EXPECT_EQ(eaten, second.size() + 5);
-    EXPECT_EQ(OleRecordOf(box)->linkValid, 1u);
+    EXPECT_EQ(+OleRecordOf(box)->linkValid, 1u);
     EXPECT_EQ(ShownGrey(box), 0x70);
     std::string name, type;
     bool available = false;
@@ -695,7 +695,7 @@ TEST_F(OleObjectsTest, ASourceNameSplitsIntoAFileAndAnItemAndChangesTheLink) {
     EXPECT_EQ(type, "Linked File");
     // A name that names no file: refused, and only the link-valid flag changes.
     EXPECT_EQ(SetLinkSource(box, dir + "/none.bmp", 0, &eaten, true), sys::kResultFail);
-    EXPECT_EQ(OleRecordOf(box)->linkValid, 0u);
+    EXPECT_EQ(+OleRecordOf(box)->linkValid, 0u);
     EXPECT_EQ(ShownGrey(box), 0x70);
 }
 
@@ -721,11 +721,11 @@ TEST_F(OleObjectsTest, ANewObjectShowsItsPictureWhenItsServerSaves) {
     std::memcpy(picture.data(), head, sizeof head);
     picture.insert(picture.end(), records.begin(), records.end());
     server->metafile = picture;
-    EXPECT_EQ(box->content, kNoHandle);
+    EXPECT_EQ(+box->content, kNoHandle);
     ASSERT_EQ(server->site->SaveObject(), sys::kResultOk);
-    ASSERT_NE(box->content, kNoHandle) << "the saved object's picture shows";
+    ASSERT_NE(+box->content, kNoHandle) << "the saved object's picture shows";
     EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(box->content)->kind, kPictureKindMetafile);
-    EXPECT_EQ(OleRecordOf(box)->isNew, 0u);
+    EXPECT_EQ(+OleRecordOf(box)->isNew, 0u);
 }
 
 }  // namespace
@@ -740,8 +740,8 @@ TEST_F(OleObjectsTest, GetPictureReplacesTheBoxsObject) {
     const std::string name = OleRecordOf(box)->storageName;
     SetCurrentItem(box);
     ASSERT_EQ(GetPictureCommand(BitmapFile("plain.bmp", 0x52).c_str()), 0);
-    EXPECT_EQ(box->embeddedObject, kNoHandle) << "the file's picture took the object's place";
-    EXPECT_NE(box->pictureRecord, kNoHandle);
+    EXPECT_EQ(+box->embeddedObject, kNoHandle) << "the file's picture took the object's place";
+    EXPECT_NE(+box->pictureRecord, kNoHandle);
     EXPECT_TRUE(RootHas(name.c_str())) << "the Undo of the change still holds the object";
     PrepareUndo(kUndoNothing);
     EXPECT_FALSE(RootHas(name.c_str())) << "gone with the last use";

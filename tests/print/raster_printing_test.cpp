@@ -99,7 +99,7 @@ TEST_F(RasterPrinting, TheJobRendersIntoADeviceOfThatDepthAndPutsEverythingBack)
     ASSERT_NE(raster, device);
     const GraphicsDevice* record = DerefHandleAs<GraphicsDevice>(raster);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->depth, 8u);
+    EXPECT_EQ(+record->depth, 8u);
     EXPECT_TRUE(record->attributes & 0x0200) << "no Brush ROPS value: the device draws without them";
     EndRasterPrinting();
     EXPECT_FALSE(RasterPrintingActive());
