@@ -51,6 +51,15 @@ std::size_t Count(const std::string& text, const std::string& word) {
     return n;
 }
 
+// A comment counts where a line starts with it, as readers of the
+// structure take it.
+long Lines(const std::string& text, const std::string& word) {
+    long n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        if (at == 0 || text[at - 1] == '\r' || text[at - 1] == '\n') ++n;
+    return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -89,7 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // when the preview is to print instead.
     if (Count(gOut, "epS\r\n") != Count(gOut, "epR\r\n")) std::abort();
     if (result != 0 && result != 2 && Count(gOut, "epS\r\n") == 0 && !gOut.empty() && GetPsStreamError() == 0) std::abort();
-    if (Count(gOut, "%%BeginDocument:") != Count(gOut, "%%EndDocument")) std::abort();
+    // Every document the output opens is closed; a file's own unbalanced
+    // comments pass through as the file has them.
+    const std::string file(reinterpret_cast<const char*>(data + 3), split - 3);
+    if (Lines(gOut, "%%BeginDocument:") - Lines(gOut, "%%EndDocument") !=
+        Lines(file, "%%BeginDocument:") - Lines(file, "%%EndDocument"))
+        std::abort();
     DisposeItem(box, false);
     return 0;
 }
