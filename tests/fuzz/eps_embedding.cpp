@@ -45,12 +45,6 @@ struct Target {
     }
 };
 
-std::size_t Count(const std::string& text, const std::string& word) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
-    return n;
-}
-
 // A comment counts where a line starts with it, as readers of the
 // structure take it.
 long Lines(const std::string& text, const std::string& word) {
@@ -94,16 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gOut.clear();
     const std::int16_t result = EmbedEpsWithDsc(box);
     FinishPsOutput();
-    // The picture's save (epS) is always ended (epR); nothing is written
-    // when the preview is to print instead.
-    if (Count(gOut, "epS\r\n") != Count(gOut, "epR\r\n")) std::abort();
-    if (result != 0 && result != 2 && Count(gOut, "epS\r\n") == 0 && !gOut.empty() && GetPsStreamError() == 0) std::abort();
-    // Every document the output opens is closed; a file's own unbalanced
-    // comments pass through as the file has them.
-    const std::string file(reinterpret_cast<const char*>(data + 3), split - 3);
-    if (Lines(gOut, "%%BeginDocument:") - Lines(gOut, "%%EndDocument") !=
-        Lines(file, "%%BeginDocument:") - Lines(file, "%%EndDocument"))
-        std::abort();
+    // The markers counted are the program's own only where the files' text
+    // (the picture's and its plates') holds none of them: that text passes
+    // through, our own procedure sets taken out. Such inputs are checked.
+    const std::string files(reinterpret_cast<const char*>(data + 3), size - 3);
+    bool clean = true;
+    for (const char* word : {"epS", "epR", "%%BeginDocument", "%%EndDocument"})
+        clean = clean && files.find(word) == std::string::npos;
+    if (clean) {
+        // The picture's save (epS) is always ended (epR); nothing is written
+        // when the preview is to print instead.
+        if (Lines(gOut, "epS\r\n") != Lines(gOut, "epR\r\n")) std::abort();
+        if (result != 0 && result != 2 && Lines(gOut, "epS\r\n") == 0 && !gOut.empty() && GetPsStreamError() == 0)
+            std::abort();
+        // Every document the output opens is closed.
+        if (Lines(gOut, "%%BeginDocument:") != Lines(gOut, "%%EndDocument")) std::abort();
+    }
     DisposeItem(box, false);
     return 0;
 }
