@@ -69,7 +69,7 @@ bool OpenDroppedFile(const std::string& name) {
     return true;
 }
 
-// The file's specification {0, volume, directory, name} for the import.
+// The file's record {0, volume, directory, name} for the import.
 std::int16_t ImportIntoBox(ItemRecord* box, const std::string& name) {
     TextFileSpec spec{};
     if (name.size() >= sizeof spec.name) return kErrorNoSuchFile;
