@@ -560,6 +560,13 @@ sys::LResult ListWindowProc(sys::WindowHandle window, std::uint32_t message, sys
 
 constexpr std::int32_t kLeastWidth = 160;
 
+// The height a list's frame adds to its client area (both lists have the same).
+std::int32_t ListFrameHeight() {
+    sys::WindowHandle list = 0;
+    if (GetControlWindow(kParagraphList, &list) != kFrameworkOk || !list) return 0;
+    return std::max(0, sys::GetWindowRect(list).Height() - sys::GetClientRect(list).Height());
+}
+
 void LayOut(bool snapToRows = false) {
     std::int16_t rows[2] = {kLeastRows, kLeastRows};
     if (GetHandleSize(gState->layout) >= 4) std::memcpy(rows, DerefHandle(gState->layout), 4);
@@ -575,10 +582,7 @@ void LayOut(bool snapToRows = false) {
     GetControlBounds(kCharacterList, &second);
     const std::int32_t oldHeight = second.bottom - first.top;
     // Each list's client area holds its rows; the frame around it, if any, comes on top.
-    sys::WindowHandle list = 0;
-    std::int32_t frame = 0;
-    if (GetControlWindow(kParagraphList, &list) == kFrameworkOk && list)
-        frame = std::max(0, sys::GetWindowRect(list).Height() - sys::GetClientRect(list).Height());
+    const std::int32_t frame = ListFrameHeight();
     const std::int32_t firstHeight = rows[0] * gState->rowHeight + frame,
                        secondHeight = rows[1] * gState->rowHeight + frame;
     SetControlBounds(kParagraphList, {first.left, first.top, first.right, first.top + firstHeight}, true);
@@ -623,10 +627,7 @@ void DividerReleased() {
     sys::Rect first{}, bar{};
     GetControlBounds(kParagraphList, &first);
     GetControlBounds(kDivider, &bar);
-    sys::WindowHandle list = 0;
-    std::int32_t frame = 0;
-    if (GetControlWindow(kParagraphList, &list) == kFrameworkOk && list)
-        frame = std::max(0, sys::GetWindowRect(list).Height() - sys::GetClientRect(list).Height());
+    const std::int32_t frame = ListFrameHeight();
     const std::int32_t wanted = (bar.top + 2 - frame - first.top) / gState->rowHeight;
     std::int16_t paragraph = StoredRows(0), character = StoredRows(1);
     DividePaletteRows(&paragraph, &character, wanted);
