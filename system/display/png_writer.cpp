@@ -115,6 +115,9 @@ std::vector<uint8_t> EncodePngRgb(const uint8_t* rgb, int32_t width, int32_t hei
 bool StreamPng(int32_t width, int32_t height, int channels, const std::function<void(int32_t y, uint8_t* row)>& row,
                const std::function<bool(const uint8_t* data, size_t size)>& sink) {
     if (width <= 0 || height <= 0 || (channels != 1 && channels != 3)) return false;
+    // A row goes to zlib in one piece, whose length it counts in 32 bits.
+    const uint64_t lineBytes = uint64_t(width) * uint64_t(channels) + 1;
+    if (lineBytes > 0xFFFFFFFFu) return false;
     std::vector<uint8_t> head{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
     PutBig32(header, static_cast<uint32_t>(width));
@@ -125,7 +128,7 @@ bool StreamPng(int32_t width, int32_t height, int channels, const std::function<
     IdatWriter idat(sink);
     if (!idat.Ready() || !sink(head.data(), head.size())) return false;
     // Each row with filter byte 0 (none) before it.
-    std::vector<uint8_t> line(size_t(width) * size_t(channels) + 1);
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
     for (int32_t y = 0; y < height; ++y) {
         line[0] = 0;
         row(y, line.data() + 1);

@@ -141,8 +141,16 @@ TEST(PngWriter, AFailedWriteStopsTheFile) {
         EXPECT_EQ(run(failAt, &made), failAt);
         EXPECT_FALSE(made) << failAt;
     }
-    for (int channels : {0, 2, 4}) EXPECT_FALSE(sys::StreamPng(4, 4, channels, [](int32_t, uint8_t*) {}, [](const uint8_t*, size_t) { return true; }));
-    EXPECT_FALSE(sys::StreamPng(0, 4, 3, [](int32_t, uint8_t*) {}, [](const uint8_t*, size_t) { return true; }));
+    const auto noRows = [](int32_t, uint8_t*) {};
+    const auto anySink = [](const uint8_t*, size_t) { return true; };
+    for (int channels : {0, 2, 4}) EXPECT_FALSE(sys::StreamPng(4, 4, channels, noRows, anySink)) << channels;
+    EXPECT_FALSE(sys::StreamPng(0, 4, 3, noRows, anySink));
+    // A row too long for zlib to take in one piece is refused before
+    // anything is asked of the rows or written.
+    int asked = 0;
+    EXPECT_FALSE(sys::StreamPng(
+        0x7FFFFFFF, 1, 3, [&](int32_t, uint8_t*) { ++asked; }, [&](const uint8_t*, size_t) { return ++asked > 0; }));
+    EXPECT_EQ(asked, 0);
 }
 
 }  // namespace
