@@ -158,6 +158,11 @@ void SelectGreyPattern(std::int32_t which, Fixed darkness) {
         SetBackPattern(bits);
 }
 
+// A shade's darkness is the shade itself: 0 white, 0x10000 solid.
+void SetShadePattern(std::int32_t which, Fixed shade) {
+    SelectGreyPattern(which == 0 ? 0 : 1, std::clamp<Fixed>(shade, 0, kFixedOne));
+}
+
 namespace {
 
 // The port's colour from a document colour, as the output mode shows it.

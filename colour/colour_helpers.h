@@ -24,6 +24,10 @@ void ResetDrawingColor(std::int32_t which);
 // Darkness from 0 (white) to 65536 (solid): which 0 the pen pattern, else
 // the background pattern.
 void SelectGreyPattern(std::int32_t which, Fixed darkness);
+// The pattern that stands for a grey shade (16.16, 0x10000 = 100 %) on a
+// device without enough colours: which 0 the pen pattern, else the fill
+// (background) pattern.
+void SetShadePattern(std::int32_t which, Fixed shade);
 // The 8 x 8 pattern a darkness selects on the ladder in use.
 const std::uint8_t* GreyPatternBits(Fixed darkness, bool nineLevels);
 

@@ -648,6 +648,7 @@ bool PrintJobLoop() {
             if (!postScript) {
                 s.resolution = std::uint16_t(sys::QueryDeviceCaps(dc, sys::kCapsLogPixelsX));
                 BeginRasterPrinting();
+                PreparePrinterPatterns(true);
             }
             const bool perPage = s.printerFlags & kPrinterDocumentPerPage;
             bool firstPage = true;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "colour/colour_helpers.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/view_state.h"
@@ -108,4 +109,14 @@ void EndRasterPrinting() {
         if (CurrentDocument && gRaster.savedViewScale > 0) SetDocViewScale(gRaster.savedViewScale);
     }
     gRaster = RasterState{};
+}
+
+void PreparePrinterPatterns(bool enable) {
+    if (!enable) return;
+    const GraphicsPort* port = CurrentPort();
+    const bool colourPort = port != nullptr && (port->version & kPortVersion) == kPortVersion &&
+                            port->pixelMap != nullptr && port->pixelMap->pixelSize >= 4;
+    if (colourPort) return;
+    SetShadePattern(0, kFixedOne / 2);
+    SetShadePattern(0, kFixedOne);
 }

@@ -26,6 +26,6 @@ std::int16_t BeginRasterPrinting();
 void EndRasterPrinting();
 bool RasterPrintingActive();
 
-// Not built: PreparePrinterPatterns (the pen patterns of a 50 % and a 100 %
-// shade on a port of fewer than 4 colour bits) waits for colour's
-// SetShadePattern, which picks the pattern that stands for a shade.
+// On a port that is not a colour port of at least 4 bits per pixel, sets
+// the pen pattern of a 50 % and then of a 100 % shade (when enable is set).
+void PreparePrinterPatterns(bool enable);

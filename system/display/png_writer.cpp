@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <zlib.h>
+
 namespace sys {
 
 uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
@@ -22,15 +24,6 @@ uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
     return ~crc;
 }
 
-uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler) {
-    uint32_t a = adler & 0xFFFF, b = adler >> 16;
-    for (size_t i = 0; i < size; ++i) {
-        a = (a + data[i]) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
 static void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 24));
     out.push_back(static_cast<uint8_t>(v >> 16));
@@ -46,101 +39,105 @@ static void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vec
     PutBig32(out, Crc32(&out[start], out.size() - start));
 }
 
+namespace {
+
+// The image data goes out in IDAT chunks of at most this many deflated bytes.
+constexpr size_t kChunkBytes = 1 << 16;
+
+// Deflates the filtered rows into IDAT chunks handed to the sink as each
+// fills; the zlib stream is freed on every path.
+class IdatWriter {
+public:
+    explicit IdatWriter(const std::function<bool(const uint8_t*, size_t)>& sink) : sink_(sink), out_(kChunkBytes) {
+        ready_ = deflateInit(&z_, Z_DEFAULT_COMPRESSION) == Z_OK;
+        z_.next_out = out_.data();
+        z_.avail_out = static_cast<uInt>(out_.size());
+    }
+    ~IdatWriter() {
+        if (ready_) deflateEnd(&z_);
+    }
+    IdatWriter(const IdatWriter&) = delete;
+    IdatWriter& operator=(const IdatWriter&) = delete;
+
+    bool Ready() const { return ready_; }
+    bool Add(const uint8_t* data, size_t size) { return Deflate(data, size, Z_NO_FLUSH); }
+    bool Finish() { return Deflate(nullptr, 0, Z_FINISH) && Flush(); }
+
+private:
+    bool Deflate(const uint8_t* data, size_t size, int flush) {
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            const int result = deflate(&z_, flush);
+            if (result == Z_STREAM_ERROR) return false;
+            if (z_.avail_out == 0) {
+                if (!Flush()) return false;
+                continue;
+            }
+            if (flush == Z_FINISH ? result == Z_STREAM_END : z_.avail_in == 0) return true;
+        }
+    }
+    bool Flush() {
+        const size_t size = out_.size() - z_.avail_out;
+        if (size > 0) {
+            std::vector<uint8_t> chunk;
+            chunk.reserve(size + 12);
+            PutChunk(chunk, "IDAT", std::vector<uint8_t>(out_.begin(), out_.begin() + ptrdiff_t(size)));
+            if (!sink_(chunk.data(), chunk.size())) return false;
+        }
+        z_.next_out = out_.data();
+        z_.avail_out = static_cast<uInt>(out_.size());
+        return true;
+    }
+
+    const std::function<bool(const uint8_t*, size_t)>& sink_;
+    std::vector<uint8_t> out_;
+    z_stream z_{};
+    bool ready_ = false;
+};
+
+}  // namespace
+
 std::vector<uint8_t> EncodePngRgb(const uint8_t* rgb, int32_t width, int32_t height) {
     std::vector<uint8_t> out;
     if (!rgb || width <= 0 || height <= 0) return out;
-    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.insert(out.end(), signature, signature + 8);
-    std::vector<uint8_t> header;
-    PutBig32(header, static_cast<uint32_t>(width));
-    PutBig32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter choice, no interlace
-    PutChunk(out, "IHDR", header);
-
-    // Filter byte 0 before every row, then the rows in stored deflate blocks.
-    std::vector<uint8_t> raw;
-    size_t row = static_cast<size_t>(width) * 3;
-    raw.reserve((row + 1) * height);
-    for (int32_t y = 0; y < height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgb + y * row, rgb + (y + 1) * row);
-    }
-    std::vector<uint8_t> z{0x78, 0x01};
-    size_t pos = 0;
-    do {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-    } while (pos < raw.size());
-    PutBig32(z, Adler32(raw.data(), raw.size()));
-    PutChunk(out, "IDAT", z);
-    PutChunk(out, "IEND", {});
+    const size_t row = static_cast<size_t>(width) * 3;
+    const bool made = StreamPng(
+        width, height, 3, [&](int32_t y, uint8_t* line) { std::copy(rgb + y * row, rgb + (y + 1) * row, line); },
+        [&](const uint8_t* data, size_t size) {
+            out.insert(out.end(), data, data + size);
+            return true;
+        });
+    if (!made) out.clear();
     return out;
 }
 
 bool StreamPng(int32_t width, int32_t height, int channels, const std::function<void(int32_t y, uint8_t* row)>& row,
                const std::function<bool(const uint8_t* data, size_t size)>& sink) {
     if (width <= 0 || height <= 0 || (channels != 1 && channels != 3)) return false;
-    const uint64_t rowBytes = uint64_t(width) * uint64_t(channels);
-    const uint64_t raw = (rowBytes + 1) * uint64_t(height);
-    const uint64_t blocks = (raw + 65534) / 65535;
-    const uint64_t zlength = 2 + raw + 5 * blocks + 4;
-    if (zlength > 0x7FFFFFFFu) return false;  // one IDAT chunk holds it
+    // A row goes to zlib in one piece, whose length it counts in 32 bits.
+    const uint64_t lineBytes = uint64_t(width) * uint64_t(channels) + 1;
+    if (lineBytes > 0xFFFFFFFFu) return false;
     std::vector<uint8_t> head{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
     PutBig32(header, static_cast<uint32_t>(width));
     PutBig32(header, static_cast<uint32_t>(height));
+    // 8 bits, grey or RGB, deflate, the five filter types, no interlace.
     header.insert(header.end(), {8, uint8_t(channels == 1 ? 0 : 2), 0, 0, 0});
     PutChunk(head, "IHDR", header);
-    // The image data chunk is written as it is made: its length is known
-    // beforehand, its check values are carried along.
-    PutBig32(head, static_cast<uint32_t>(zlength));
-    const size_t crcStart = head.size();
-    head.insert(head.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
-    uint32_t crc = Crc32(&head[crcStart], head.size() - crcStart);
-    if (!sink(head.data(), head.size())) return false;
-    uint32_t adler = 1;
-    std::vector<uint8_t> line(rowBytes + 1);
-    std::vector<uint8_t> out;
-    out.reserve(65535 + 5);
-    uint64_t left = raw;    // raw bytes still to come
-    size_t inBlock = 0;     // raw bytes still to come in the open block
-    const auto put = [&](const uint8_t* data, size_t size) {
-        while (size > 0) {
-            if (inBlock == 0) {
-                if (!out.empty()) {
-                    crc = Crc32(out.data(), out.size(), crc);
-                    if (!sink(out.data(), out.size())) return false;
-                    out.clear();
-                }
-                inBlock = size_t(std::min<uint64_t>(65535, left));
-                const bool last = left == inBlock;
-                out.insert(out.end(), {uint8_t(last ? 1 : 0), uint8_t(inBlock), uint8_t(inBlock >> 8),
-                                       uint8_t(~inBlock), uint8_t(~inBlock >> 8)});
-            }
-            const size_t n = std::min(size, inBlock);
-            out.insert(out.end(), data, data + n);
-            adler = Adler32(data, n, adler);
-            data += n, size -= n, inBlock -= n, left -= n;
-        }
-        return true;
-    };
+    IdatWriter idat(sink);
+    if (!idat.Ready() || !sink(head.data(), head.size())) return false;
+    // Each row with filter byte 0 (none) before it.
+    std::vector<uint8_t> line(static_cast<size_t>(lineBytes));
     for (int32_t y = 0; y < height; ++y) {
         line[0] = 0;
         row(y, line.data() + 1);
-        if (!put(line.data(), line.size())) return false;
+        if (!idat.Add(line.data(), line.size())) return false;
     }
-    PutBig32(out, adler);
-    crc = Crc32(out.data(), out.size(), crc);
-    PutBig32(out, crc);
-    PutChunk(out, "IEND", {});
-    return sink(out.data(), out.size());
+    if (!idat.Finish()) return false;
+    std::vector<uint8_t> tail;
+    PutChunk(tail, "IEND", {});
+    return sink(tail.data(), tail.size());
 }
 
 bool WritePngRgb(const std::string& path, const uint8_t* rgb, int32_t width, int32_t height) {

@@ -95,6 +95,38 @@ TEST_F(ColourHelpersTest, AOneBitPrinterPortTakesGreyPatternsFromTheNineLevels) 
     }
 }
 
+TEST_F(ColourHelpersTest, AShadeSelectsThePatternOfItsDarkness) {
+    TestMap oneBit(8, 8, 1);
+    SetPortPixelMap(&oneBit.map);
+    struct Case {
+        std::int16_t mode;
+        std::int32_t which;
+        Fixed shade;
+        const std::uint8_t* bits;
+    };
+    const Case cases[] = {
+        {kOutputSystemPrinting, 0, 0x8000, GreyPatternBits(0x8000, true)},
+        {kOutputSystemPrinting, 1, 0x8000, GreyPatternBits(0x8000, true)},
+        {kOutputSystemPrinting, 0, kFixedOne, StandardPatternBits(StandardPattern::Black)},
+        {kOutputScreen, 0, 0x8000, StandardPatternBits(StandardPattern::Grey)},
+        {kOutputScreen, 2, 0x4000, StandardPatternBits(StandardPattern::LightGrey)},
+        // Out of range: no darker than solid, no lighter than white.
+        {kOutputScreen, 0, 3 * kFixedOne, StandardPatternBits(StandardPattern::Black)},
+        {kOutputScreen, 1, -kFixedOne, StandardPatternBits(StandardPattern::White)},
+    };
+    for (const Case& c : cases) {
+        SetOutputMode(c.mode);
+        SetPenPattern(StandardPatternBits(StandardPattern::DarkGrey));
+        SetBackPattern(StandardPatternBits(StandardPattern::DarkGrey));
+        SetShadePattern(c.which, c.shade);
+        // which 0 sets the pen, any other the background (fill) pattern.
+        const std::uint8_t* set = c.which == 0 ? PenBits() : BackBits();
+        const std::uint8_t* kept = c.which == 0 ? BackBits() : PenBits();
+        EXPECT_EQ(std::memcmp(set, c.bits, 8), 0) << c.which << " " << c.shade;
+        EXPECT_EQ(std::memcmp(kept, StandardPatternBits(StandardPattern::DarkGrey), 8), 0) << c.which << " " << c.shade;
+    }
+}
+
 std::string& Sent() {
     static std::string sent;
     return sent;

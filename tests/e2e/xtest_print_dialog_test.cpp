@@ -8,6 +8,7 @@
 // e2e_print_dialog). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,13 @@
 #include "system/controls/dialog.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/item.h"
+#include "model/item_caches.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "platform/printer_access.h"
 #include "system/dialogs/print_dialog.h"
 #include "system/print/print.h"
 #include "ui/framework.h"
@@ -203,6 +211,124 @@ TEST_F(XtestPrintDialog, EveryPaneIsChangedAndTheJobIsPrinted) {
                      }});
     Play(std::move(steps));
     sys::SetFilePrinterFolder("");
+}
+
+// What a shell command prints.
+std::string OutputOf(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string text;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    pclose(pipe);
+    return text;
+}
+
+// File > Print by the keyboard: Alt+N goes to the printer pop-up, the Down
+// arrow picks the Raster File printer, and Print writes the page as a numbered
+// PNG file that holds what the page shows.
+TEST_F(XtestPrintDialog, TheRasterFilePrinterChosenInThePrintDialogWritesThePageAsAPngFile) {
+    if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    const std::filesystem::path printed = root / "printed";
+    std::filesystem::create_directories(printed);
+    sys::SetFilePrinterFolder(printed.string());
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    const auto chosenPrinter = [] {
+        const Handle record = PrintSettings()->printerRecord;
+        char device[kPrinterNameSize] = {}, driver[kPrinterNameSize] = {}, port[kPrinterNameSize] = {};
+        if (record != kNoHandle) GetRecordPrinterNames(record, device, driver, port);
+        return std::string(device);
+    };
+    const auto pages = [printed](const std::string& end) {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(printed)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+                found.push_back(entry.path());
+        }
+        return found;
+    };
+    sys::WindowHandle print = 0;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"a black box 1 inch from the page's top left corner, 2 x 1 inches", [] {
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         ItemRecord* box = AllocItemRecord(kItemPlain, true);
+                         box->kind = kItemPlain;
+                         box->shape = kShapeRectangle;
+                         const Fixed l = page.left + IntToFixed(72), t = page.top + IntToFixed(72);
+                         SetItemBoxRect(box, {t, l, t + IntToFixed(72), l + IntToFixed(144)}, false);
+                         box->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         box->backgroundColor = 1;
+                         box->backgroundShade = 0x10000;
+                         RelinkItemAfter(box, spread);
+                         InvalidateItem(box, 0, false);
+                     },
+                     nullptr});
+    steps.push_back({"Ctrl+P", [this] { Key(XK_p, {XK_Control_L}); },
+                     [&] {
+                         print = ActiveDialog();
+                         return print && IsActiveDialogTitled("Print");
+                     }});
+    steps.push_back({"Alt+N: the printer pop-up", [this] { Key(XK_n, {XK_Alt_L}); },
+                     [&] {
+                         const sys::WindowHandle popup = sys::GetDialogItem(print, 14);
+                         const sys::WindowHandle focus = sys::GetFocusWindow();
+                         return popup && (focus == popup || sys::IsChildWindow(popup, focus));
+                     }});
+    // The pop-up lists the printers in the order of the printer table.
+    steps.push_back({"Down arrows to the Raster File printer",
+                     [&] {
+                         const int from = FindPrinterIndex(chosenPrinter().c_str());
+                         const int to = FindPrinterIndex(sys::kRasterFilePrinterName);
+                         ASSERT_GE(from, 0);
+                         ASSERT_GT(to, from) << "the PostScript File printer comes first";
+                         for (int row = from; row < to; ++row) Key(XK_Down);
+                     },
+                     [&] { return chosenPrinter() == sys::kRasterFilePrinterName; }});
+    steps.push_back({"Tab leaves the pop-up", [this] { Key(XK_Tab); }, after(10)});
+    steps.push_back({"the dialog with the Raster File printer", nullptr, [&] {
+                         KeepScreen("print_raster_file.png");
+                         EXPECT_FALSE(PrintSettings()->printerFlags & kPrinterPostScript) << "it takes no PostScript";
+                         return true;
+                     }});
+    steps.push_back({"Return prints", [this] { Key(XK_Return); },
+                     [&] { return ActiveDialog() == 0 && !pages("-1.png").empty(); }});
+    steps.push_back({"after the job", nullptr, [] {
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+    sys::SetFilePrinterFolder("");
+    const std::vector<std::filesystem::path> first = pages("-1.png");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(pages("-2.png").empty()) << "one page";
+    EXPECT_TRUE(pages(".part").empty());
+    EXPECT_TRUE(pages(".ps").empty()) << "no PostScript job";
+    const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_print_dialog";
+    std::filesystem::copy_file(first[0], out / "raster_file_page.png", std::filesystem::copy_options::overwrite_existing);
+    // The page at the printer's resolution, a sound PNG file, deflated.
+    const sys::DeviceContext ic = sys::CreatePrinterContext(sys::kRasterFilePrinterName, sys::kRasterFilePrinterDriver,
+                                                            sys::kFilePrinterPort, nullptr, true);
+    ASSERT_NE(ic, 0u);
+    const int dpi = sys::QueryDeviceCaps(ic, sys::kCapsLogPixelsX);
+    const int width = sys::QueryDeviceCaps(ic, sys::kCapsPhysicalWidth);
+    const int height = sys::QueryDeviceCaps(ic, sys::kCapsPhysicalHeight);
+    sys::DeletePrinterContext(ic);
+    EXPECT_EQ(OutputOf("identify -regard-warnings -format '%wx%h' '" + first[0].string() + "' 2>&1"),
+              std::to_string(width) + "x" + std::to_string(height));
+    EXPECT_LT(std::filesystem::file_size(first[0]), std::uintmax_t(width) * std::uintmax_t(height) / 20);
+    // The box where the page has it, the paper round it.
+    const auto pixel = [&](double xInches, double yInches) {
+        return OutputOf("convert '" + first[0].string() + "' -crop 1x1+" + std::to_string(int(xInches * dpi)) + "+" +
+                        std::to_string(int(yInches * dpi)) + " -colorspace Gray -format '%[fx:int(255*r)]' info:-");
+    };
+    EXPECT_EQ(pixel(2.0, 1.5), "0") << "the box's middle";
+    EXPECT_EQ(pixel(3.5, 1.5), "255") << "right of it";
+    EXPECT_EQ(pixel(2.0, 2.5), "255") << "below it";
 }
 
 }  // namespace

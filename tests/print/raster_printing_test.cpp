@@ -9,7 +9,10 @@
 
 #include <unistd.h>
 
+#include "../platform/port_fixture.h"
+#include "colour/colour_helpers.h"
 #include "colour/print_settings.h"
+#include "model/item_services.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/printer_access.h"
@@ -106,6 +109,37 @@ TEST_F(RasterPrinting, TheJobRendersIntoADeviceOfThatDepthAndPutsEverythingBack)
     EXPECT_EQ(GetCurrentDevice(), device);
     EXPECT_FALSE(GetColorDithering());
     SetColorDithering(dithering);
+}
+
+class PrinterPatterns : public PortTest {
+protected:
+    void SetUp() override {
+        PortTest::SetUp();
+        ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+        SetOutputMode(kOutputSystemPrinting);
+    }
+    void TearDown() override {
+        SetOutputMode(kOutputScreen);
+        PortTest::TearDown();
+    }
+};
+
+TEST_F(PrinterPatterns, APortOfFewerThanFourColourBitsEndsOnTheSolidPen) {
+    struct Case {
+        int depth;
+        bool enable;
+        bool solid;
+    };
+    const Case cases[] = {{1, true, true}, {2, true, true}, {1, false, false}, {4, true, false}, {32, true, false}};
+    for (const Case& c : cases) {
+        TestMap map(8, 8, c.depth);
+        SetPortPixelMap(&map.map);
+        SetPenPattern(StandardPatternBits(StandardPattern::LightGrey));
+        PreparePrinterPatterns(c.enable);
+        const std::uint8_t* pen = PatternRecordOf(port.penPattern)->bits;
+        const StandardPattern expected = c.solid ? StandardPattern::Black : StandardPattern::LightGrey;
+        EXPECT_EQ(std::memcmp(pen, StandardPatternBits(expected), 8), 0) << c.depth << " " << c.enable;
+    }
 }
 
 }  // namespace

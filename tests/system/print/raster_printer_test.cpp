@@ -124,6 +124,36 @@ TEST_F(RasterFilePrinter, EachPageBecomesANumberedPngFileWhenTheDocumentEnds) {
     EXPECT_EQ(PixelOf(second, 230, 330), "0,0,255");
 }
 
+// What a command prints on its standard output and error.
+std::string OutputOf(const std::string& command) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return "";
+    std::string out;
+    char buffer[256];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+TEST_F(RasterFilePrinter, PageFilesAreDeflatedAndHoldTheDrawnPixels) {
+    ASSERT_NE(Open(100, sys::kColorColor), 0u);
+    ASSERT_GT(sys::StartPrintDocument(dc_, {"Deflated", ""}), 0);
+    ASSERT_GT(sys::StartPrintPage(dc_), 0);
+    FillPage(0x0000FF, 10, 20, 110, 120);  // red
+    ASSERT_GT(sys::EndPrintPage(dc_), 0);
+    ASSERT_GT(sys::EndPrintDocument(dc_), 0);
+    const std::string page = folder_ + "/Deflated-1.png";
+    // 583 x 826 RGB samples are 1.4 MB; a white page with one box deflates
+    // to a few kilobytes.
+    EXPECT_LT(fs::file_size(page), 20000u);
+    // ImageMagick reads it without a complaint and finds not one pixel
+    // different from the same page drawn by itself.
+    const std::string reference = folder_ + "/reference.png";
+    ASSERT_EQ(OutputOf("convert -size 583x826 xc:white -fill red -draw 'rectangle 10,20 109,119' '" + reference + "'"), "");
+    EXPECT_EQ(OutputOf("identify -regard-warnings '" + page + "' >/dev/null"), "");
+    EXPECT_EQ(OutputOf("compare -metric AE '" + page + "' '" + reference + "' null:"), "0");
+}
+
 TEST_F(RasterFilePrinter, AMonochromeModeWritesGreyPages) {
     ASSERT_NE(Open(72, sys::kColorMonochrome), 0u);
     const std::string file = folder_ + "/grey.png";

@@ -3,6 +3,8 @@
 #include "system/draw/draw.h"
 #include "window_test_support.h"
 
+#include <zlib.h>
+
 using namespace sys;
 
 TEST_F(WindowTest, TwoInvalidationsGiveOnePaint) {
@@ -123,14 +125,19 @@ TEST_F(WindowTest, PngFileHoldsThePixels) {
     EXPECT_EQ(bytes[23], 2);
     EXPECT_EQ(bytes[24], 8);
     EXPECT_EQ(bytes[25], 2);
-    // The stored block starts after IDAT's length and type, the zlib header
-    // and the five block-header bytes: filter 0, then red pixels.
-    size_t idat = 8 + 25;
-    size_t data = idat + 8 + 2 + 5;
-    EXPECT_EQ(bytes[data], 0);
-    EXPECT_EQ(bytes[data + 1], 0xFF);
-    EXPECT_EQ(bytes[data + 2], 0);
-    EXPECT_EQ(bytes[data + 3], 0);
+    // The one IDAT chunk after IHDR inflates to filter 0, then red pixels.
+    const size_t idat = 8 + 25;
+    ASSERT_EQ(std::string(bytes.begin() + idat + 4, bytes.begin() + idat + 8), "IDAT");
+    const uLong length = (uLong(bytes[idat]) << 24) | (bytes[idat + 1] << 16) | (bytes[idat + 2] << 8) | bytes[idat + 3];
+    ASSERT_LE(idat + 8 + length, bytes.size());
+    uint8_t raw[2 * (1 + 9)] = {};
+    uLongf rawSize = sizeof raw;
+    ASSERT_EQ(uncompress(raw, &rawSize, &bytes[idat + 8], length), Z_OK);
+    ASSERT_EQ(rawSize, sizeof raw);
+    EXPECT_EQ(raw[0], 0);
+    EXPECT_EQ(raw[1], 0xFF);
+    EXPECT_EQ(raw[2], 0);
+    EXPECT_EQ(raw[3], 0);
 }
 
 TEST_F(WindowTest, PaintingThroughTheDeviceContextLandsInTheWindowOnly) {
