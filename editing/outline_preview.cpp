@@ -376,18 +376,18 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
         }
     }
     const OutlineSettings runaround = GetRunaroundSettings(work);
-    const bool underlay = runaround.type == kOutlineNone || runaround.type == kOutlineItem || runaround.path ||
-                          runaround.type == kOutlineSameAsClipping;
     // While a trace runs without an outline yet, its scan mask stands in
     // for the picture (never for the runaround's Same As Clipping, which
     // traces nothing of its own).
     const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : runaround.type;
     const bool tracing = OutlineTraceInProgress();
+    // The Runaround pane renders the picture too, for the rectangle it
+    // covers, but leaves it to the Clipping preview's underlay to draw.
     PreviewImage picture;
-    if (!showPicture) {
-    } else if (withPicture && tracing && !outline && paneType > kOutlineItem && (clipping || paneType != kOutlineSameAsClipping))
+    if (showPicture && withPicture && tracing && !outline && paneType > kOutlineItem &&
+        (clipping || paneType != kOutlineSameAsClipping))
         picture = ScanMaskImage(clipping);
-    else if (withPicture && (clipping || underlay) && (outline || paneType <= kOutlineItem || !tracing))
+    else if (showPicture && withPicture && (outline || paneType <= kOutlineItem || !tracing))
         picture = RenderPreviewPicture(static_cast<PictureBoxRecord*>(work));
     // A placed image is the content itself: the outline and the shape are
     // mapped with it.
@@ -568,6 +568,7 @@ void PaintRunaroundPreview(const ShortRect& rect, sys::DeviceContext dc) {
         flags |= kPreviewUnderlayDrawn;
     }
     std::uint8_t& mode = OutlineClippingMode();
+    const std::uint8_t keptMode = mode;
     mode = 0;
     const bool keep = !OutlineTraceInProgress() && !gRebuild && ShownWhole(rect, dc);
     // Same As Clipping has no path of its own: the text flows round the
@@ -583,6 +584,7 @@ void PaintRunaroundPreview(const ShortRect& rect, sys::DeviceContext dc) {
     }
     if (!gRebuild) DrawOutlinePreview(outline, rect, dc, false, true, flags);
     DisposePathAndClear(&sameAsClipping);
+    mode = keptMode;
     if (keep) kept = CapturePreviewImage(rect, dc);
 }
 
