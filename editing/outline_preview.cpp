@@ -6,6 +6,7 @@
 #include "callbacks/host_api_table.h"
 #include "editing/modify_dialog.h"
 #include "editing/outline_panes.h"
+#include "geometry/clip/path_normalize.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/path_offset.h"
@@ -19,6 +20,7 @@
 #include "platform/offscreen.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
+#include "ui/busy_cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 
@@ -101,6 +103,8 @@ constexpr PixelFormat kPreviewFormat = 0x1400 | kFormatDirect | 32;
 constexpr PixelFormat kKeptImageFormat = 0x1000;
 constexpr std::uint16_t kNoBackgroundFlag = 0x0001;
 constexpr std::uint16_t kPreviewPictureColor = 1;
+// A path known to be simple: the offset need not make it so again.
+constexpr std::uint16_t kKnownSimple = kPathSimplicityValid | kPathSimple;
 
 struct PreviewImage {
     Handle image = kNoHandle;
@@ -202,6 +206,88 @@ FixedRect ToFixed(const ShortRect& r) {
     return {IntToFixed(r.top), IntToFixed(r.left), IntToFixed(r.bottom), IntToFixed(r.right)};
 }
 
+bool RegionEmpty(sys::DrawObject region) {
+    sys::DrawRect box{};
+    return !region || sys::GetRegionBounds(region, &box) <= sys::kRegionNull;
+}
+
+// Removes the sub-paths that lie within another one, keeping at least one.
+void RemoveInnerSubPaths(Handle path) {
+    Handle flat = NewEmptyPath();
+    if (!flat) return;
+    PathCopyInto(path, flat);
+    FlattenPathInPlace(flat);
+    const auto polygons = Polygons(flat);
+    DisposePathAndClear(&flat);
+    if (static_cast<std::int32_t>(polygons.size()) != PathData(path)->subPathCount) return;
+    std::vector<bool> inner(polygons.size(), false);
+    for (std::size_t j = 0; j < polygons.size(); ++j) {
+        const sys::DrawObject region = RegionOf({polygons[j]});
+        sys::DrawRect outer{};
+        sys::GetRegionBounds(region, &outer);
+        for (std::size_t i = 0; i < polygons.size(); ++i) {
+            if (i == j || inner[j]) continue;
+            bool within = true;
+            for (const sys::DrawPoint& p : polygons[i])
+                within = within && p.x >= outer.left && p.x <= outer.right && p.y >= outer.top && p.y <= outer.bottom;
+            // Inside when its points are within the other's bounds and the
+            // middle of its first edge lies in the other.
+            const sys::DrawPoint a = polygons[i].front(), b = polygons[i][polygons[i].size() > 1 ? 1 : 0];
+            if (within && sys::PointInRegion(region, (a.x + b.x) / 2, (a.y + b.y) / 2)) inner[i] = true;
+        }
+        sys::DeleteDrawingObject(region);
+    }
+    for (std::int16_t i = std::int16_t(polygons.size() - 1); i >= 0 && PathData(path)->subPathCount > 1; --i)
+        if (inner[i]) PathRemoveSubPath(path, i);
+}
+
+// The text area of an Item runaround on a shape other than a rectangle, in
+// the shape's coordinates (0: the shape itself). Of several sub-paths those
+// smaller than 4 points go, and the inner ones under Outside Edges Only; a
+// shape that encloses nothing is taken moved out by 1 point; a non-zero
+// outset moves it out by the outset in whole points.
+constexpr Fixed kSmallestSubPath = 4 * kFixedOne;
+Handle ItemTextArea(Handle shape, const OutlineSettings& s) {
+    Handle area = shape;
+    PathReplaceWithCopy(&area);
+    if (!area || area == shape) return kNoHandle;
+    if (PathData(area)->subPathCount > 1) {
+        std::int16_t kept = 0;
+        for (std::int16_t i = 0; i < PathData(area)->subPathCount; ++i) {
+            FixedRect b{};
+            GetSubPathBounds(PathSubPath(area, i), &b);
+            if (std::int64_t{b.right} - b.left >= kSmallestSubPath && std::int64_t{b.bottom} - b.top >= kSmallestSubPath)
+                ++kept;
+        }
+        // Nothing but small sub-paths: the shape is kept whole.
+        for (std::int16_t i = std::int16_t(PathData(area)->subPathCount - 1); kept > 0 && i >= 0; --i) {
+            FixedRect b{};
+            GetSubPathBounds(PathSubPath(area, i), &b);
+            if (std::int64_t{b.right} - b.left < kSmallestSubPath || std::int64_t{b.bottom} - b.top < kSmallestSubPath)
+                PathRemoveSubPath(area, i);
+        }
+        if (s.innerEdges == 0) RemoveInnerSubPaths(area);
+        InvalidatePathCache(area, -1);
+    }
+    // The region is judged in whole points, as the shape lies on the page.
+    bool empty = true;
+    Handle flat = NewEmptyPath();
+    if (flat) {
+        PathCopyInto(area, flat);
+        FlattenPathInPlace(flat);
+        const sys::DrawObject region = RegionOf(Polygons(flat));
+        empty = RegionEmpty(region);
+        sys::DeleteDrawingObject(region);
+        DisposePathAndClear(&flat);
+    }
+    if (empty) PathOffset(area, -kFixedOne, false, 3, false);
+    if (s.outset != 0) {
+        const Fixed points = (s.outset >= 0 ? s.outset + kFixedOne / 2 : s.outset - kFixedOne / 2) / kFixedOne;
+        if (points != 0) PathOffset(area, -points * kFixedOne, false, 3, s.innerEdges == 0);
+    }
+    return area;
+}
+
 }  // namespace
 
 bool FitPreviewContent(const FixedRect& content, const ShortRect& preview, bool withPicture, ShortRect* out) {
@@ -247,11 +333,16 @@ void DrawSampleTextLines(const ShortRect& rect, sys::DrawObject area, sys::Devic
     for (const sys::DrawRect& bar : SampleTextBars(rect, area)) sys::FillRectWithBrush(dc, bar, grey);
 }
 
-void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping) {
+void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping, bool showPicture,
+                        std::uint16_t flags) {
     ItemRecord* work = ModifyScratchItem();
-    sys::FillRectWithBrush(dc, {rect.left, rect.top, rect.right, rect.bottom},
-                           sys::GetStockDrawingObject(sys::kStockWhiteBrush));
+    if (!(flags & kPreviewUnderlayDrawn))
+        sys::FillRectWithBrush(dc, {rect.left, rect.top, rect.right, rect.bottom},
+                               sys::GetStockDrawingObject(sys::kStockWhiteBrush));
     if (!work) return;
+    // A rebuild draws only the picture.
+    if (gRebuild && work->kind != kItemPictureBox) return;
+    const bool restricted = flags & kPreviewRestricted;
     // The item's shape, in the coordinates of the outline.
     Handle shape = kNoHandle;
     if (IsLine(work)) {
@@ -285,17 +376,18 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
         }
     }
     const OutlineSettings runaround = GetRunaroundSettings(work);
-    const bool underlay = runaround.type == kOutlineNone || runaround.type == kOutlineItem || runaround.path ||
-                          runaround.type == kOutlineSameAsClipping;
     // While a trace runs without an outline yet, its scan mask stands in
     // for the picture (never for the runaround's Same As Clipping, which
     // traces nothing of its own).
     const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : runaround.type;
     const bool tracing = OutlineTraceInProgress();
+    // The Runaround pane renders the picture too, for the rectangle it
+    // covers, but leaves it to the Clipping preview's underlay to draw.
     PreviewImage picture;
-    if (withPicture && tracing && !outline && paneType > kOutlineItem && (clipping || paneType != kOutlineSameAsClipping))
+    if (showPicture && withPicture && tracing && !outline && paneType > kOutlineItem &&
+        (clipping || paneType != kOutlineSameAsClipping))
         picture = ScanMaskImage(clipping);
-    else if (withPicture && (clipping || underlay) && (outline || paneType <= kOutlineItem || !tracing))
+    else if (showPicture && withPicture && (outline || paneType <= kOutlineItem || !tracing))
         picture = RenderPreviewPicture(static_cast<PictureBoxRecord*>(work));
     // A placed image is the content itself: the outline and the shape are
     // mapped with it.
@@ -312,38 +404,29 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
         if (picture.scanMask) {
             DrawPreviewImage(dc, picture.image, fitted, 0);
         } else if (picture.image) {
-            // The Clipping preview shows the picture within its outline;
-            // the Runaround preview shows it as its clipping shows it.
-            const OutlineSettings clip = GetClippingSettings(work);
-            sys::DrawObject region = 0;
+            // The Clipping preview shows the picture within its outline
+            // (without one, within the box's shape); the Runaround preview
+            // has it drawn by the Clipping preview beforehand.
             if (clipping) {
-                region = ClipOf(outlinePolygons, shapePolygons, !(clip.flags & kOutlineNotRestricted));
-            } else if (clip.path) {
-                Handle placedClip = NewEmptyPath();
-                if (placedClip) {
-                    PathCopyInto(clip.path, placedClip);
-                    if (const TransformRecord* transform = GetPictureTransform(work)) TransformPath(placedClip, transform);
-                    Handle mappedClip = MappedCopy(placedClip, content, to);
-                    region = ClipOf(Polygons(mappedClip), shapePolygons, !(clip.flags & kOutlineNotRestricted));
-                    DisposePathAndClear(&mappedClip);
-                    DisposePathAndClear(&placedClip);
-                }
+                sys::DrawObject region = ClipOf(outlinePolygons, shapePolygons, restricted);
+                if (!region) region = RegionOf(shapePolygons);
+                DrawPreviewImage(dc, picture.image, fitted, region);
+                sys::DeleteDrawingObject(region);
             }
-            if (!region) region = RegionOf(shapePolygons);
-            DrawPreviewImage(dc, picture.image, fitted, region);
-            sys::DeleteDrawingObject(region);
         }
         if (!clipping) {
             const OutlineSettings s = GetRunaroundSettings(work);
+            // For Same As Clipping a clipping of Item counts as Item.
+            const std::uint8_t type = s.type == kOutlineSameAsClipping && GetClippingSettings(work).type == kOutlineItem
+                                          ? kOutlineItem
+                                          : s.type;
             sys::DrawObject area = 0;
-            if (s.type == kOutlineNone) {
+            if (type == kOutlineNone) {
                 area = sys::NewRectRegion(0, 0, 0, 0);
             } else if (!outlinePolygons.empty()) {
-                // Restrict To Box cuts the outline at the box (the clipping's
-                // switch for Same As Clipping); a line has no inside.
-                const std::uint16_t flags = s.type == kOutlineSameAsClipping ? GetClippingSettings(work).flags : s.flags;
-                area = ClipOf(outlinePolygons, shapePolygons, !IsLine(work) && !(flags & kOutlineNotRestricted));
-            } else if (s.type == kOutlineItem && work->shape == kShapeRectangle && work->kind != kItemGroup) {
+                // A line has no inside to cut the outline at.
+                area = ClipOf(outlinePolygons, shapePolygons, restricted && !IsLine(work));
+            } else if (type == kOutlineItem && work->shape == kShapeRectangle && work->kind != kItemGroup) {
                 // The box's edges moved out by the four values.
                 FixedRect grown = BoundsOf(shape);
                 grown.top -= s.outset;
@@ -355,28 +438,21 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
                 area = RegionOf(Polygons(mapped));
                 DisposePathAndClear(&mapped);
                 DisposePathAndClear(&r);
-            } else if (s.type == kOutlineItem && s.outset != 0) {
-                // Other shapes: the shape moved out by the outset in whole points.
-                const Fixed points = (s.outset >= 0 ? s.outset + kFixedOne / 2 : s.outset - kFixedOne / 2) / kFixedOne;
-                Handle grown = shape;
-                PathReplaceWithCopy(&grown);
-                if (grown && grown != shape && PathOffset(grown, -points * kFixedOne, false, 3, s.innerEdges == 0) == 0) {
-                    Handle mapped = MappedCopy(grown, content, to);
-                    area = RegionOf(Polygons(mapped));
-                    DisposePathAndClear(&mapped);
-                } else {
-                    area = RegionOf(shapePolygons);
-                }
-                if (grown != shape) DisposePathAndClear(&grown);
+            } else if (type == kOutlineItem) {
+                Handle itemArea = ItemTextArea(shape, s);
+                Handle mapped = MappedCopy(itemArea ? itemArea : shape, content, to);
+                area = RegionOf(Polygons(mapped));
+                DisposePathAndClear(&mapped);
+                DisposePathAndClear(&itemArea);
             } else {
                 area = RegionOf(shapePolygons);
             }
             DrawSampleTextLines(rect, area, dc);
             if (area) sys::DeleteDrawingObject(area);
         }
-        if (!gRebuild && !outlinePolygons.empty())
+        if (!(flags & kPreviewUnderlayCall) && !gRebuild && !outlinePolygons.empty())
             Outline(dc, outlinePolygons, clipping ? kClippingGreen : kRunaroundMagenta);
-        if (!OutlineTraceInProgress()) Outline(dc, shapePolygons, kShapeBlue);
+        if (!(flags & kPreviewUnderlayCall) && !OutlineTraceInProgress()) Outline(dc, shapePolygons, kShapeBlue);
         DisposePathAndClear(&mappedShape);
         DisposePathAndClear(&mappedOutline);
     }
@@ -428,38 +504,97 @@ void BlitPreviewImage(Handle image, sys::DeviceContext dc, const ShortRect& rect
 
 }  // namespace
 
-void PaintOutlinePreview(const ShortRect& rect, sys::DeviceContext dc, bool clipping) {
+Handle SameAsClippingPreviewOutline(ItemRecord* work) {
+    const OutlineSettings clip = GetClippingSettings(work);
+    if (clip.type <= kOutlineItem || !clip.path) return kNoHandle;
+    Handle copy = clip.path;
+    PathReplaceWithCopy(&copy);
+    if (!copy || copy == clip.path) return kNoHandle;
+    const OutlineSettings s = GetRunaroundSettings(work);
+    PathData(copy)->flags |= kKnownSimple;
+    RemoveDegenerateSegments(copy);
+    FlattenPathInPlace(copy);
+    SimplifyPolygonPath(copy, s.smoothness);
+    RemoveDegenerateSegments(copy);
+    PathData(copy)->flags |= kKnownSimple;
+    if (s.outset != 0) {
+        SetCursorById(-1);
+        PathOffset(copy, -s.outset, false, 3, false);
+        SetCursorById(kCursorIdArrow);
+    }
+    return copy;
+}
+
+namespace {
+
+// The Clipping preview; as the Runaround preview's underlay only the
+// picture within its clipping, neither kept nor outlined.
+void PaintClippingPreview(const ShortRect& rect, sys::DeviceContext dc, bool underlay) {
     ItemRecord* work = ModifyScratchItem();
-    Handle& kept = gKeptImages[clipping ? 1 : 0];
+    Handle& kept = gKeptImages[1];
+    if (kept && !underlay) {
+        BlitPreviewImage(kept, dc, rect);
+        return;
+    }
+    const OutlineSettings clip = GetClippingSettings(work);
+    const OutlineSettings runaround = GetRunaroundSettings(work);
+    std::uint8_t& mode = OutlineClippingMode();
+    const std::uint8_t keptMode = mode;
+    mode = 1;
+    std::uint16_t flags = underlay ? kPreviewUnderlayCall : 0;
+    // Auto Image traces the clipping and the runaround as one: its own
+    // Restrict To Box counts.
+    const std::uint16_t restrict = runaround.type == kOutlineAutoImage ? runaround.flags : clip.flags;
+    if (!(restrict & kOutlineNotRestricted)) flags |= kPreviewRestricted;
+    const bool keep = !underlay && !OutlineTraceInProgress() && !gRebuild && ShownWhole(rect, dc);
+    DrawOutlinePreview(clip.path, rect, dc, true, true, flags);
+    mode = keptMode;
+    if (keep) kept = CapturePreviewImage(rect, dc);
+}
+
+void PaintRunaroundPreview(const ShortRect& rect, sys::DeviceContext dc) {
+    ItemRecord* work = ModifyScratchItem();
+    Handle& kept = gKeptImages[0];
     if (kept) {
         BlitPreviewImage(kept, dc, rect);
         return;
     }
-    const OutlineSettings s = clipping ? GetClippingSettings(work) : GetRunaroundSettings(work);
-    // A trace or a rebuild draws what is about to change.
+    const OutlineSettings s = GetRunaroundSettings(work);
+    std::uint16_t flags = 0;
+    // The picture as its clipping shows it, under the text.
+    if (work && work->kind == kItemPictureBox && work->content != kNoHandle &&
+        (s.type == kOutlineNone || s.type == kOutlineItem || s.path || s.type == kOutlineSameAsClipping)) {
+        PaintClippingPreview(rect, dc, true);
+        flags |= kPreviewUnderlayDrawn;
+    }
+    std::uint8_t& mode = OutlineClippingMode();
+    const std::uint8_t keptMode = mode;
+    mode = 0;
     const bool keep = !OutlineTraceInProgress() && !gRebuild && ShownWhole(rect, dc);
     // Same As Clipping has no path of its own: the text flows round the
-    // clipping outline as the runaround makes it, flattened, smoothed and
-    // moved out by the runaround's outset.
+    // clipping outline as the runaround makes it.
     Handle sameAsClipping = kNoHandle;
-    if (!clipping && s.type == kOutlineSameAsClipping) {
-        const OutlineSettings clip = GetClippingSettings(work);
-        if (clip.type > kOutlineItem && clip.path) {
-            sameAsClipping = clip.path;
-            PathReplaceWithCopy(&sameAsClipping);
-            if (sameAsClipping == clip.path) {
-                sameAsClipping = kNoHandle;
-            } else {
-                FlattenPathInPlace(sameAsClipping);
-                SimplifyPolygonPath(sameAsClipping, s.smoothness > 0 ? s.smoothness : kFixedOne);
-                if (s.outset != 0) PathOffset(sameAsClipping, -s.outset, false, 3, false);
-                InvalidatePathCache(sameAsClipping, -1);
-            }
-        }
+    Handle outline = s.path;
+    if (s.type == kOutlineSameAsClipping) {
+        sameAsClipping = SameAsClippingPreviewOutline(work);
+        outline = sameAsClipping;
+        if (!(GetClippingSettings(work).flags & kOutlineNotRestricted)) flags |= kPreviewRestricted;
+    } else if (!(s.flags & kOutlineNotRestricted) && !IsLine(work)) {
+        flags |= kPreviewRestricted;
     }
-    DrawOutlinePreview(sameAsClipping ? sameAsClipping : s.path, rect, dc, clipping);
+    if (!gRebuild) DrawOutlinePreview(outline, rect, dc, false, true, flags);
     DisposePathAndClear(&sameAsClipping);
+    mode = keptMode;
     if (keep) kept = CapturePreviewImage(rect, dc);
+}
+
+}  // namespace
+
+void PaintOutlinePreview(const ShortRect& rect, sys::DeviceContext dc, bool clipping) {
+    if (clipping)
+        PaintClippingPreview(rect, dc, false);
+    else
+        PaintRunaroundPreview(rect, dc);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/fixed.h"
 #include "platform/memory.h"
+#include "model/item.h"
 #include "system/draw/draw.h"
 
 // Disposes of both panes' kept preview images.
@@ -34,10 +35,22 @@ std::vector<sys::DrawRect> SampleTextBars(const ShortRect& rect, sys::DrawObject
 void DrawSampleTextLines(const ShortRect& rect, sys::DrawObject area, sys::DeviceContext dc);
 // Paints the current pane's preview into the rectangle: from the kept image
 // when there is one, else drawn afresh and, when it was shown whole and no
-// trace or rebuild runs, kept.
+// trace or rebuild runs, kept. The Runaround preview has the Clipping
+// preview draw the picture first, as its clipping shows it.
 void PaintOutlinePreview(const ShortRect& rect, sys::DeviceContext dc, bool clipping);
-// Erases the rectangle and draws the item's shape, the outline path (or
-// none) and, for the runaround, the sample text around it. The picture is
-// drawn through its own transform; while a trace runs without an outline,
-// the scan mask shows in its place.
-void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping);
+// The outline the Runaround preview shows for Same As Clipping: a copy of
+// the clipping path marked simple, cleaned, flattened, thinned by the
+// runaround's smoothness and moved out by its outset; 0 when the clipping
+// is Item or less or has no path.
+Handle SameAsClippingPreviewOutline(ItemRecord* work);
+
+// Drawing flags of DrawOutlinePreview.
+constexpr std::uint16_t kPreviewUnderlayDrawn = 0x0001;  // the picture is drawn: the rectangle is not erased
+constexpr std::uint16_t kPreviewRestricted = 0x0002;     // the outline is cut at the box's shape
+constexpr std::uint16_t kPreviewUnderlayCall = 0x0004;   // only the picture: no outline, no shape
+// Draws the item's shape, the outline path (or none) and, for the
+// runaround, the sample text around it. With showPicture the picture is
+// drawn (in the Clipping pane) through its own transform; while a trace
+// runs without an outline, the scan mask shows in its place.
+void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping, bool showPicture,
+                        std::uint16_t flags);

@@ -366,12 +366,15 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
                 if (code != kUserInterrupt) AlertErrorCode(code);
                 DisposePathAndClear(&S.path);
                 DisposePathAndClear(&clip.path);
-                // The picture keeps the clipping it had.
-                OutlineSettings restored = GetClippingSettings(real);
-                PathReplaceWithCopy(&restored.path);
-                SetClippingSettings(work, restored);
-                ClippingPaneState().settings = restored;
             }
+        }
+        if (autoImageRunaround && !S.path && real) {
+            // A trace that failed or was interrupted: the picture keeps the
+            // clipping it had (the one set before the trace has no path).
+            OutlineSettings restored = GetClippingSettings(real);
+            PathReplaceWithCopy(&restored.path);
+            SetClippingSettings(work, restored);
+            ClippingPaneState().settings = restored;
         }
         // 12.7: the outset of a traced outline.
         if (!error && S.path && t != kOutlineNone && t != kOutlineItem && t != kOutlinePictureBounds && S.outset != 0 &&

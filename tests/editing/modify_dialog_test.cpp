@@ -2625,6 +2625,39 @@ TEST_F(OutlinePagesTest, ThePanesProgressBarShowsWhileATraceRuns) {
     EXPECT_EQ(stateAfter, kControlHidden) << "the bar goes when the recomputation ends";
 }
 
+// A trace for Auto Image that fails (here interrupted) leaves the picture
+// the clipping it had, not a Non-White Areas clipping without a path.
+Handle InterruptedMask(ItemRecord* box, const ShapeRegion& clip, std::uint16_t flags) {
+    UserInterruptState() = kUserInterrupt;
+    return BlobMask(box, clip, flags);
+}
+
+TEST_F(OutlinePagesTest, AFailedAutoImageTraceRestoresTheClipping) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->runaroundType = kOutlineItem;
+    box->clippingType = kOutlineItem;
+    SetPictureMaskRenderer(InterruptedMask);
+    OutlineSettings working{}, paneClipping{};
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            Choose(5, 2);  // Auto Image
+            working = GetClippingSettings(ModifyScratchItem());
+            paneClipping = ClippingPaneState().settings;
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    SetPictureMaskRenderer(nullptr);
+    ClearUserInterrupt();
+    box->contentReference = 0;
+    EXPECT_EQ(working.type, kOutlineItem);
+    EXPECT_EQ(paneClipping.type, kOutlineItem);
+    EXPECT_EQ(box->clippingType, kOutlineItem);
+}
+
 TEST_F(OutlinePagesTest, AFullTraceIsNotRepeatedOnOk) {
     auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
     box->embeddedObject = 1;

@@ -2,12 +2,16 @@
 // sample text that flow around the runaround area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "../model/item_document_test.h"
 #include "editing/outline_panes.h"
 #include "editing/outline_preview.h"
+#include "geometry/paths/path_conversions.h"
+#include "model/item_shapes.h"
 #include "model/item_caches.h"
 #include "model/picture_fields.h"
 #include "model/geometry_snapshot.h"
@@ -109,10 +113,12 @@ public:
         ToolScratchItem = nullptr;
         ItemDocumentTest::TearDown();
     }
-    enum class Paint { kDrawn, kKept };
-    // The preview's middle row drawn into a 120 x 80 surface: drawn afresh,
-    // or painted as the control paints it (from the kept image when there
-    // is one), only the visible part (none: all) shown.
+    // kDirect draws through DrawOutlinePreview with directOutline and
+    // directFlags.
+    enum class Paint { kDrawn, kKept, kDirect };
+    // The preview's middle row drawn into a 120 x 80 surface as the control
+    // paints it: drawn afresh, or from the kept image when there is one;
+    // only the visible part (none: all) shown.
     std::vector<sys::ColorRef> Draw(bool clipping, Paint paint = Paint::kDrawn, const sys::DrawRect* visible = nullptr,
                                     int y = 40) {
         Handle surface = NewOffscreenBuffer(0x1400 | kFormatDirect | 32, PackPoint(0, 0), PackPoint(120, 80), 0, kNoHandle,
@@ -126,10 +132,13 @@ public:
             sys::SelectClipRegion(dc, clip);
             sys::DeleteDrawingObject(clip);
         }
-        if (paint == Paint::kKept)
+        if (paint == Paint::kDirect) {
+            DrawOutlinePreview(directOutline, {0, 0, 120, 80}, dc, clipping, true, directFlags);
+        } else {
+            if (paint == Paint::kDrawn) DiscardPreviewImages();
             PaintOutlinePreview({0, 0, 120, 80}, dc, clipping);
-        else
-            DrawOutlinePreview(outline_, {0, 0, 120, 80}, dc, clipping);
+            if (paint == Paint::kDrawn) DiscardPreviewImages();
+        }
         sys::SelectClipRegion(dc, 0);
         std::vector<sys::ColorRef> row;
         for (int x = 0; x < 120; ++x) row.push_back(sys::GetPixelColor(dc, x, y));
@@ -139,14 +148,17 @@ public:
         DisposeOffscreenBuffer(surface);
         return row;
     }
-    // The Runaround preview drawn with the outline given, one row of it.
+    // The Runaround preview drawn with the runaround path given, one row of it.
     std::vector<sys::ColorRef> DrawWith(Handle outline, int y) {
-        outline_ = outline;
+        OutlineSettings runaround = GetRunaroundSettings(box);
+        const Handle kept = runaround.path;
+        runaround.path = outline;
+        SetRunaroundSettings(box, runaround);
         std::vector<sys::ColorRef> row = Draw(false, Paint::kDrawn, nullptr, y);
-        outline_ = kNoHandle;
+        runaround.path = kept;
+        SetRunaroundSettings(box, runaround);
         return row;
     }
-    Handle outline_ = kNoHandle;
     void SetClippingType(std::uint8_t type, Handle path = kNoHandle) {
         OutlineSettings clip = GetClippingSettings(box);
         clip.type = type;
@@ -154,6 +166,8 @@ public:
         SetClippingSettings(box, clip);
     }
     PictureBoxRecord* box = nullptr;
+    Handle directOutline = kNoHandle;
+    std::uint16_t directFlags = 0;
 };
 
 TEST_F(OutlinePreviewPictureTest, TheClippingPreviewShowsThePictureInItsFittedRectangle) {
@@ -463,6 +477,150 @@ TEST_F(OutlinePreviewPictureTest, APreviewPartlyCoveredIsNotKept) {
     Handle path = GetClippingSettings(box).path;
     DisposePathAndClear(&path);
     SetClippingType(kOutlineItem);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr sys::ColorRef kGrey = 0xC0C0C0, kWhite = 0xFFFFFF;
+
+// What the drawing flags leave out: the erasing of the rectangle (the
+// caller drew the picture already) and, for the picture drawn under the
+// runaround's text, the outline and the box's shape.
+TEST_F(OutlinePreviewPictureTest, TheDrawingFlagsLeaveOutTheErasingAndTheOutlines) {
+    SetClippingType(kOutlineItem);
+    struct Case {
+        std::uint16_t flags;
+        bool erased, shapeDrawn;
+    };
+    const Case cases[] = {
+        {0, true, true},
+        {kPreviewUnderlayDrawn, false, true},
+        {kPreviewUnderlayCall, true, false},
+        {kPreviewUnderlayDrawn | kPreviewUnderlayCall, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        directFlags = c.flags;
+        const std::vector<sys::ColorRef> row = Draw(true, Paint::kDirect);
+        // The surface was black; the picture is fitted from x 7 to 112.
+        EXPECT_EQ(row[1] == kWhite, c.erased);
+        EXPECT_EQ(row[1] == kBlack, !c.erased);
+        EXPECT_EQ(std::count(row.begin(), row.begin() + 20, kBlue) > 0, c.shapeDrawn) << "the shape's left edge";
+        EXPECT_EQ(row[30], kRed);
+    }
+}
+
+// A path box as the dialog's item: Item runaround on its own shape.
+class OutlinePreviewShapeTest : public OutlinePreviewPictureTest {
+public:
+    void SetUp() override {
+        OutlinePreviewPictureTest::SetUp();
+        shape = AddBox(spread, kItemPlain, {0, 0, Pt(40), Pt(83)});
+        shape->shape = kShapePathBox;
+        ToolScratchItem = shape;
+    }
+    // The path of the squares (left, top, side in points), in order.
+    void SetSquares(std::initializer_list<std::array<double, 3>> squares) {
+        Handle path = NewEmptyPath();
+        for (const auto& q : squares) {
+            Handle square = NewRectPath({Fixed(q[1] * kFixedOne), Fixed(q[0] * kFixedOne), Fixed((q[1] + q[2]) * kFixedOne),
+                                         Fixed((q[0] + q[2]) * kFixedOne)});
+            ConcatenatePaths(path, square, path);
+            DisposePathAndClear(&square);
+        }
+        SetItemPath(shape, path);
+        InvalidateItemCaches(shape, kChangeAll);
+    }
+    void SetItemRunaround(std::uint8_t innerEdges) {
+        OutlineSettings s = GetRunaroundSettings(shape);
+        s.type = kOutlineItem;
+        s.innerEdges = innerEdges;
+        s.outset = s.left = s.bottom = s.right = 0;
+        SetRunaroundSettings(shape, s);
+    }
+    ItemRecord* shape = nullptr;
+};
+
+// Of a shape of several sub-paths, those under 4 points keep no text off,
+// nor do the inner ones under Outside Edges Only.
+TEST_F(OutlinePreviewShapeTest, SmallAndUnderOutsideEdgesOnlyInnerSubPathsKeepNoTextOff) {
+    // A 40 pt square with a 20 pt hole, and a 2.5 pt square far to its right:
+    // in the preview the hole's middle is at x 37, the small square's at 103,
+    // both in the bar row of y 35 to 40.
+    SetSquares({{0, 0, 40}, {10, 10, 20}, {80, 18, 2.5}});
+    struct Case {
+        std::uint8_t innerEdges;
+        bool textInTheHole;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(int(c.innerEdges));
+        SetItemRunaround(c.innerEdges);
+        // The shape's outline left out: only the text is drawn.
+        directFlags = kPreviewUnderlayCall;
+        const std::vector<sys::ColorRef> row = Draw(false, Paint::kDirect, nullptr, 37);
+        EXPECT_EQ(row[37] == kGrey, c.textInTheHole);
+        for (int x = 95; x < 112; ++x) EXPECT_EQ(row[x], kGrey) << x << ": the small square is passed over";
+    }
+}
+
+// A shape that encloses nothing in whole points (a sliver 0.3 points wide
+// along a diagonal) keeps the text off the sliver moved out by 1 point.
+TEST_F(OutlinePreviewShapeTest, AShapeEnclosingNothingIsTakenOnePointLarger) {
+    const Fixed sliver = kFixedOne * 3 / 10;
+    const FixedPoint points[] = {{0, 0}, {Pt(40), Pt(40)}, {Pt(40), Pt(40) + sliver}, {0, sliver}, {0, 0}};
+    SetItemPath(shape, PointsToPath(points, 5));
+    InvalidateItemCaches(shape, kChangeAll);
+    SetItemRunaround(1);
+    directFlags = kPreviewUnderlayCall;
+    // 40 x 40 points fitted at x 30 to 90; the sliver crosses y 37 at x 57.
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kDirect, nullptr, 37);
+    EXPECT_EQ(row[10], kGrey);
+    for (int x = 56; x <= 58; ++x) EXPECT_NE(row[x], kGrey) << x << ": no text over the sliver";
+    EXPECT_EQ(row[114], kGrey);
+}
+
+// Same As Clipping's outline: the clipping path, known simple again after
+// it was thinned, moved out by the runaround's outset; none for a clipping
+// of Item or less.
+TEST_F(OutlinePreviewPictureTest, SameAsClippingTakesTheClippingPathKnownSimple) {
+    struct Case {
+        const char* name;
+        std::uint8_t clippingType;
+        Fixed outset;
+        bool outline;
+    };
+    const Case cases[] = {
+        {"picture bounds", kOutlinePictureBounds, 0, true},
+        {"moved out", kOutlinePictureBounds, Pt(5), true},
+        {"item", kOutlineItem, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle clipPath = NewRectPath({0, 0, Pt(50), Pt(50)});
+        SetClippingType(c.clippingType, clipPath);
+        OutlineSettings runaround = GetRunaroundSettings(box);
+        runaround.type = kOutlineSameAsClipping;
+        runaround.path = kNoHandle;
+        runaround.smoothness = Pt(2);
+        runaround.outset = c.outset;
+        SetRunaroundSettings(box, runaround);
+        Handle outline = SameAsClippingPreviewOutline(box);
+        EXPECT_EQ(outline != kNoHandle, c.outline);
+        if (outline) {
+            EXPECT_NE(outline, clipPath);
+            if (c.outset == 0) {
+                EXPECT_EQ(PathData(outline)->flags & 0x1040, 0x1040);
+            }
+            FixedRect b{};
+            GetPathBounds(outline, &b);
+            EXPECT_NEAR(b.right - b.left, Pt(50) + 2 * c.outset, Pt(1) / 4);
+        }
+        DisposePathAndClear(&outline);
+        SetClippingType(kOutlineItem);
+        DisposePathAndClear(&clipPath);
+    }
 }
 
 }  // namespace
