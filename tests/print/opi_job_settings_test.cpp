@@ -34,7 +34,7 @@ std::vector<std::uint8_t> BlackTiff() {
     return b.Build();
 }
 
-class OpiPictureChoice : public tiffjob::TiffPictureJob {
+class OpiJobSettings : public tiffjob::TiffPictureJob {
 protected:
     void TearDown() override {
         JobTilingTransform() = PrintTilingTransform{};
@@ -54,7 +54,7 @@ protected:
 // data (a TIFF's pixels, an EPS file's text) to the OPI server when the job
 // leaves the choice to each picture; one without it prints as under
 // "Include Images", and the other settings ignore the bit.
-TEST_F(OpiPictureChoice, EachPictureOwnBitDecides) {
+TEST_F(OpiJobSettings, EachPictureOwnBitDecides) {
     const std::string tiff = Write("black.tif", BlackTiff());
     const std::string epsText = kBlackEps;
     const std::string eps = Write("black.eps", std::vector<std::uint8_t>(epsText.begin(), epsText.end()));
@@ -110,7 +110,7 @@ TEST_F(OpiPictureChoice, EachPictureOwnBitDecides) {
 // through it and the corner radii take its factors, exchanged when it
 // swaps the axes. The box: 10 to 110 across, 10 to 70 down on a page 120
 // high; an oval, so that its radii are its width and height.
-TEST_F(OpiPictureChoice, TheJobsTilingTransformReachesTheComments) {
+TEST_F(OpiJobSettings, TheJobsTilingTransformReachesTheComments) {
     const std::string tiff = Write("black.tif", BlackTiff());
     const struct Case {
         const char* name;
