@@ -61,6 +61,11 @@ constexpr std::uint16_t kPictureDownsampled = 0x0001;  // printed from its file 
 constexpr std::uint16_t kPictureColorizeGrey = 0x0100;
 constexpr std::uint16_t kPictureNegative = 0x0200;
 constexpr std::uint16_t kPictureNoPrint = 0x0400;
+// The picture's own OPI choice: when the job leaves the choice to each
+// picture (OPI setting 3), a picture with this bit prints its OPI comments
+// and leaves its data for the OPI server. It is the box's own: a page copy
+// keeps it when its master's content is copied.
+constexpr std::uint16_t kPictureOpiOmitted = 0x0800;
 constexpr std::uint16_t kPictureGreeked = 0x1000;
 constexpr std::uint16_t kPictureNotDrawn = 0x2000;
 // The older greek byte that selection and region code read.

@@ -25,6 +25,7 @@
 #include "platform/offscreen.h"
 #include "print/eps_preview.h"
 #include "print/item_drawing.h"
+#include "print/opi_comments.h"
 #include "print/page_output.h"
 #include "print/page_survey.h"
 #include "print/page_walk.h"
@@ -565,6 +566,8 @@ std::int16_t ExportPageAsEps() {
     const Fixed scale = s.scale > 0 ? s.scale : kFixedOne;
     const EpsPageGeometry g = ComputeEpsPageGeometry(r.area, s.bleed, scale);
     GraphicsPort* documentPort = CurrentPort();
+    // OPI comments place pictures in the EPS file's own coordinates.
+    SetOpiEpsExportArea(r.area, scale);
 
     // The survey of the page.
     if (!CreateJobTables(s)) SetPsStreamError(kOutOfMemory);
@@ -790,6 +793,7 @@ void EndEpsExport() {
     PrintSettingsRecord* settings = PrintSettings();
     FreePageResourceRecords();
     FreeJobTables();
+    SetOpiEpsExportArea(FixedRect{}, 0);
     if (settings && (settings->jobOptions & kOptionEndCallbackOwed)) {
         CallbackHeader empty{};
         DispatchModuleCallback(kTargetEveryone, kCallbackJobEnds, &empty);

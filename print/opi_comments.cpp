@@ -25,6 +25,7 @@
 #include "pictures/raster_reader.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
+#include "print/page_output.h"
 #include "print/picture_output.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
@@ -150,7 +151,12 @@ void WriteRectangleClip(ItemRecord* item, Fixed trap, Fixed scale, const OpiPage
     if (item->shape == kShapeRoundedRect) rh = rv = item->cornerRadius;
     else if (item->shape != kShapeRectangle) rh = c.right - c.left, rv = c.bottom - c.top;
     double h = FixedToDouble(rh) * FixedToDouble(scale), v = FixedToDouble(rv) * FixedToDouble(scale);
-    if (page.tiling) h *= FixedToDouble(page.tileScaleH), v *= FixedToDouble(page.tileScaleV);
+    // The tiling factors, exchanged when the tiling swaps the axes.
+    if (page.tiling) {
+        const bool swapped = page.tileFlags & 1;
+        h *= FixedToDouble(swapped ? page.tileScaleV : page.tileScaleH);
+        v *= FixedToDouble(swapped ? page.tileScaleH : page.tileScaleV);
+    }
     WritePsPoint(ToFixed(h), ToFixed(v), 3);
 }
 
@@ -313,11 +319,9 @@ void WriteCropComments(ItemRecord* item, Fixed trap, double width, double height
 
 std::uint32_t GetOpiSetting() { return (GetPsOutputFlags() & kJobOpiMask) >> kJobOpiShift; }
 
-bool PictureOmittedByOpi(const ItemRecord*, std::uint32_t setting) {
-    // Not built: the per-picture OPI bit (no field of the picture box holds
-    // it yet), so that setting 3 includes every picture.
-    (void)setting;
-    return false;
+bool PictureOmittedByOpi(const ItemRecord* item, std::uint32_t setting) {
+    if (setting != 3 || !item || item->kind != kItemPictureBox) return false;
+    return (static_cast<const PictureBoxRecord*>(item)->pictureFlags & kPictureOpiOmitted) != 0;
 }
 
 void SetOpiEpsExportArea(const FixedRect& area, Fixed scale) {
@@ -349,6 +353,12 @@ OpiPageMapping CurrentOpiPageMapping() {
     page.flipH = (flags & kJobFlipHorizontal) != 0;
     page.flipV = (flags & kJobFlipVertical) != 0;
     if (settings && settings->scale > 0) page.scale = FixedDivide(0x10000, settings->scale);
+    if (const PrintTilingTransform& tile = JobTilingTransform(); tile.active) {
+        page.tiling = true;
+        page.tileScaleH = tile.scaleH, page.tileScaleV = tile.scaleV;
+        page.tileOffsetH = tile.offsetH, page.tileOffsetV = tile.offsetV;
+        page.tileFlags = tile.flags;
+    }
     return page;
 }
 

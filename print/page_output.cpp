@@ -734,6 +734,14 @@ void PrintPageOfJob(bool* firstPage, std::int16_t* pageNumber, std::int16_t last
 
 }  // namespace
 
+PrintTilingTransform& JobTilingTransform() {
+    // Not built: a tile printed through a transform. Each tile moves the
+    // spread under the page rectangle instead, so that drawing coordinates
+    // are already the tile's and the transform stays inactive.
+    static PrintTilingTransform transform;
+    return transform;
+}
+
 void InstallPageOutput() {
     PrintJobServices services = GetPrintJobServices();
     services.printPage = PrintPageOfJob;

@@ -42,6 +42,19 @@ void MergeSheetPlateUsage(std::int32_t offset, Handle usage);
 // plates whose plate record says not to print them.
 void NextPrintPlate(Handle usage, std::int16_t* phase, std::int16_t* index, std::int16_t* plate, bool consult);
 
+// The job's tiling transform: while active, drawing coordinates reach the
+// tile's sheet scaled by the two factors, then with flag 1 the axes
+// swapped, with flag 2 (when it differs from flag 1) the horizontal axis
+// and with flag 4 the vertical one negated, and moved by the two offsets.
+// Read by the OPI comments, which give positions on the printed sheet.
+struct PrintTilingTransform {
+    bool active = false;
+    Fixed scaleH = 0x10000, scaleV = 0x10000;
+    Fixed offsetH = 0, offsetV = 0;
+    std::uint8_t flags = 0;
+};
+PrintTilingTransform& JobTilingTransform();
+
 // Draws the spread of the page back to front into the print port; width:
 // the spread range printed with it (0 one page).
 void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth);

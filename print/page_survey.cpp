@@ -536,6 +536,11 @@ void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool res
         InitDrawingProcs(&own->procs);
         InstallPsDrawingProcs(&own->procs);
         own->port.drawingProcs = &own->procs;
+        // The port reaches the surveyed area only.
+        SetCurrentPort(&own->port);
+        ShortRect clip{};
+        RoundFixedRectToShort(*area, clip);
+        ClipToShortRect(clip);
         gSurveyPort = own.get();
         job->surveyPortInstalled = 1;
         SetCurrentPort(saved);

@@ -13,11 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/group.h"
 #include "model/item.h"
 #include "model/item_caches.h"
 #include "model/item_list.h"
@@ -25,6 +27,7 @@
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "pictures/eps_header.h"
+#include "pictures/get_picture.h"
 #include "pictures/picture_file.h"
 #include "platform/file_manager.h"
 #include "print/eps_export.h"
@@ -34,6 +37,7 @@
 #include "scripted_program.h"
 #include "text/story.h"
 #include "text/text_chain.h"
+#include "ui/application_preferences.h"
 #include "tests/callback_subscriber.h"
 #include "ui/alert_answers.h"
 
@@ -456,6 +460,99 @@ TEST_F(EpsExportProgramTest, ASpreadExportNamesItsPages) {
     RunScript(steps);
     EXPECT_NE(title.find(" (Page 1)\n"), std::string::npos) << title;
     EXPECT_NE(title.find(" (Page 4 - 5)\n"), std::string::npos) << title;
+}
+
+
+// OPI comments in an exported page place the picture in the EPS file's own
+// coordinates, at its scale: with the OPI-in-EPS preference the comments
+// and the image are both written, and the corners the comments give are
+// where the image renders; "Omit TIFF" gives the same comments and leaves
+// the image out.
+TEST_F(EpsExportProgramTest, OpiCommentsPlaceThePictureWhereTheFileDrawsIt) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    // 400 x 320 black pixels at 288 dpi: 100 x 80 points.
+    const fs::path tiff = root / "black.tif";
+    ASSERT_EQ(std::system(("convert -size 400x320 xc:black -colorspace Gray -depth 8 -density 288 -units PixelsPerInch "
+                           "-compress None '" + tiff.string() + "'").c_str()),
+              0);
+    const struct Case {
+        const char* name;
+        std::uint32_t opi;
+        bool preference, image;
+    } cases[] = {{"Include Images, OPI in EPS", 0, true, true}, {"Omit TIFF", 1, false, false}};
+    std::string positions[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path eps = out / ("opi" + std::to_string(i) + ".eps");
+        std::int16_t result = -1;
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([&] {
+            SpreadRecord* spread = GetSpreadByIndex(1);
+            const FixedRect page = GetPageEntry(spread, 0)->rect;
+            ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+            ASSERT_NE(item, nullptr);
+            item->kind = kItemPictureBox;
+            item->shape = kShapeRectangle;
+            const Fixed l = page.left + IntToFixed(1 + 72), t = page.top + IntToFixed(1 + 90);
+            SetItemBoxRect(item, {t, l, t + IntToFixed(80), l + IntToFixed(100)}, false);
+            item->flags |= 0x0001;  // no background
+            item->itemNumber = ++CurrentDocument->settings.itemCounter;
+            RelinkItemAfter(item, spread);
+            ItemRecord* previous = CurrentItem;
+            SetCurrentItem(item);
+            EXPECT_EQ(GetPictureCommand(tiff.c_str()), 0);
+            SetCurrentItem(previous);
+            Settings(false, false, 0x8000);
+            PrintSettings()->jobFlags |= c.opi << kJobOpiShift;
+            ApplicationPreferences* preferences = GetApplicationPreferences();
+            ASSERT_NE(preferences, nullptr);
+            if (c.preference) preferences->flags26 |= kAppFlagsOpiInEps;
+            ASSERT_TRUE(SetEpsExportPage(1, false, eps.string()));
+            GetPageOutputRecord()->previewKind = kPreviewNone;
+            result = RunEpsExport(kEpsModeSingleFile);
+            preferences->flags26 &= ~kAppFlagsOpiInEps;
+            CurrentDocument->changeFlags = 0;
+        });
+        RunScript(steps);
+        ASSERT_EQ(result, 0);
+        const std::string text = ReadAll(eps);
+        positions[i] = Line(text, "%ALDImagePosition:");
+        ASSERT_FALSE(positions[i].empty());
+        EXPECT_EQ(text.find("%%BeginBinary") != std::string::npos, c.image);
+        const Image image = Render(eps);
+        ASSERT_EQ(image.status, 0) << image.messages;
+        EXPECT_TRUE(image.messages.empty()) << image.messages;
+        int left = image.width, right = -1, top = image.height, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.At(x, y) < 128) {
+                    left = std::min(left, x), right = std::max(right, x + 1);
+                    top = std::min(top, y), bottom = std::max(bottom, y + 1);
+                }
+        if (!c.image) {
+            EXPECT_EQ(right, -1) << "the image is left to the OPI server";
+            continue;
+        }
+        // Half size: 50 x 40 points, 36 from the file's left edge and 45
+        // from its top.
+        EXPECT_NEAR(right - left, 50, 1);
+        EXPECT_NEAR(bottom - top, 40, 1);
+        EXPECT_NEAR(left, 36, 1);
+        EXPECT_NEAR(top, 45, 1);
+        // Lower left, upper left, upper right, lower right, from the
+        // file's lower left.
+        std::vector<double> corners;
+        std::istringstream numbers(positions[i].substr(std::strlen("%ALDImagePosition:")));
+        for (double v; numbers >> v;) corners.push_back(v);
+        ASSERT_EQ(corners.size(), 8u) << positions[i];
+        const double expected[8] = {double(left), double(image.height - bottom), double(left), double(image.height - top),
+                                    double(right), double(image.height - top), double(right), double(image.height - bottom)};
+        for (int k = 0; k < 8; ++k) EXPECT_NEAR(corners[std::size_t(k)], expected[k], 1.0) << positions[i];
+    }
+    EXPECT_EQ(positions[0], positions[1]) << "Omit TIFF places it alike";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1769,6 +1770,85 @@ TEST_F(PrintJobProgramTest, MarksAndTilesComeOutWhereThePageHasThem) {
         EXPECT_EQ(black[3].left, black[1].left);
         EXPECT_EQ(black[3].top, black[2].top);
     }
+}
+
+// A TIFF on a page printed in tiles: each tile's OPI comments give the
+// picture's size and where it stands on that tile's sheet, so that from
+// tile to tile they move with the picture as Ghostscript renders it.
+TEST_F(PrintJobProgramTest, OpiPositionsFollowThePictureFromTileToTile) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    // 400 x 320 black pixels at 288 dpi: 100 x 80 points.
+    const fs::path tiff = folder / "black.tif";
+    ASSERT_EQ(std::system(("convert -size 400x320 xc:black -colorspace Gray -depth 8 -density 288 -units PixelsPerInch "
+                           "-compress None '" + tiff.string() + "'").c_str()),
+              0);
+    fs::path tiles;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(0, 0, 72, 90, 100, 80, 1, kItemPictureBox);
+        ItemRecord* box = GetNextItem(GetSpreadByIndex(1), false);
+        ASSERT_NE(AsPictureBox(box), nullptr);
+        box->flags |= 0x0001;  // no background
+        ItemRecord* previous = CurrentItem;
+        SetCurrentItem(box);
+        EXPECT_EQ(GetPictureCommand(tiff.c_str()), 0);
+        SetCurrentItem(previous);
+        tiles = PrintNow(2u << kJobTilingShift, "opi_tiles");  // Automatic
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    ASSERT_FALSE(tiles.empty());
+    std::string messages;
+    ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / "opi_tile%d.pgm").string(), tiles, &messages), 0)
+        << messages;
+    EXPECT_EQ(messages, "");
+    // Each tile's "%ALDImagePosition:" corners (lower left, upper left,
+    // upper right, lower right, from the sheet's lower left).
+    const std::string job = ReadAll(tiles);
+    std::vector<std::vector<double>> positions;
+    for (std::size_t at = job.find("%ALDImagePosition: "); at != std::string::npos;
+         at = job.find("%ALDImagePosition: ", at + 1)) {
+        std::istringstream in(job.substr(at + 19, job.find_first_of("\r\n", at) - at - 19));
+        positions.emplace_back();
+        for (double v; in >> v;) positions.back().push_back(v);
+    }
+    ASSERT_EQ(positions.size(), 4u) << "one picture on each of four tiles";
+    struct Box {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    };
+    std::vector<Box> rendered;
+    int height = 0;
+    for (int i = 1; i <= 4; ++i) {
+        const Image tile = ReadPgm(root / ("opi_tile" + std::to_string(i) + ".pgm"));
+        ASSERT_GT(tile.width, 400) << "tile " << i;
+        height = tile.height;
+        Box b;
+        // Clear of the tile marks and the label in the tile's margins.
+        for (int y = 24; y < tile.height - 24; ++y)
+            for (int x = 24; x < tile.width - 24; ++x)
+                if (tile.At(x, y) < 40) {
+                    b.left = std::min(b.left, x), b.right = std::max(b.right, x + 1);
+                    b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y + 1);
+                }
+        rendered.push_back(b);
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("tile " + std::to_string(i + 1));
+        const std::vector<double>& p = positions[i];
+        ASSERT_EQ(p.size(), 8u);
+        EXPECT_NEAR(p[4] - p[0], 100, 1) << "the picture's width";
+        EXPECT_NEAR(p[3] - p[1], 80, 1) << "its height";
+        ASSERT_GE(rendered[i].right, 0) << "the picture prints on the tile";
+        EXPECT_NEAR(rendered[i].right - rendered[i].left, 100, 2);
+        // The move from the first tile: across as rendered, and up by what
+        // the rendering (rows from the top) moves down.
+        EXPECT_NEAR(p[0] - positions[0][0], rendered[i].left - rendered[0].left, 1);
+        EXPECT_NEAR(p[1] - positions[0][1], (height - rendered[i].bottom) - (height - rendered[0].bottom), 1);
+    }
+    EXPECT_NE(rendered[1].left, rendered[0].left) << "the tiles show the page moved";
+    EXPECT_NE(rendered[2].top, rendered[0].top);
 }
 
 // Printing leaves the document as it was on screen: the window shows what

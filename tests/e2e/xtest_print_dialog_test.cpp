@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +19,15 @@
 #include "system/controls/dialog.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/group.h"
 #include "model/item.h"
 #include "model/item_caches.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/item_services.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "pictures/get_picture.h"
 #include "platform/printer_access.h"
 #include "system/dialogs/print_dialog.h"
 #include "system/print/print.h"
@@ -329,6 +334,116 @@ TEST_F(XtestPrintDialog, TheRasterFilePrinterChosenInThePrintDialogWritesThePage
     EXPECT_EQ(pixel(2.0, 1.5), "0") << "the box's middle";
     EXPECT_EQ(pixel(3.5, 1.5), "255") << "right of it";
     EXPECT_EQ(pixel(2.0, 2.5), "255") << "below it";
+}
+
+
+
+// File > Print of a page holding a TIFF and an EPS placed from their files:
+// the page and the Print dialog as the person sees them, and the job the
+// PostScript File printer wrote rendered by Ghostscript (kept as
+// printed_page.png): each picture's ink where its box stands on the paper.
+TEST_F(XtestPrintDialog, APageWithPicturesIsPrintedToAFile) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    const std::filesystem::path printed = root / "printed", art = root / "art";
+    std::filesystem::create_directories(printed);
+    std::filesystem::create_directories(art);
+    sys::SetFilePrinterFolder(printed.string());
+    // A black TIFF of 100 x 80 points (400 x 320 pixels at 288 dpi) and an
+    // EPS of the same size that fills its left half.
+    const std::filesystem::path tiff = art / "black.tif", eps = art / "left.eps";
+    ASSERT_EQ(std::system(("convert -size 400x320 xc:black -colorspace Gray -depth 8 -density 288 -units PixelsPerInch "
+                           "-compress None '" + tiff.string() + "'").c_str()),
+              0);
+    std::ofstream(eps, std::ios::binary) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 80\n%%EndComments\n"
+                                            "0 setgray 0 0 50 80 rectfill\n%%EOF\n";
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    // A box 100 x 80 points, its inside `left` points from the page's left
+    // edge and `top` from its top, showing the file.
+    auto place = [](const std::filesystem::path& file, int left, int top) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPictureBox;
+        item->shape = kShapeRectangle;
+        const Fixed l = page.left + IntToFixed(1 + left), t = page.top + IntToFixed(1 + top);
+        SetItemBoxRect(item, {t, l, t + IntToFixed(80), l + IntToFixed(100)}, false);
+        item->flags |= 0x0001;  // no background
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        SetCurrentItem(item);
+        EXPECT_EQ(GetPictureCommand(file.c_str()), 0);
+        SetCurrentItem(nullptr);
+    };
+    std::filesystem::path job;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"a TIFF and an EPS placed",
+                     [&] {
+                         place(tiff, 72, 90);
+                         place(eps, 250, 90);
+                     },
+                     after(10)});
+    steps.push_back({"the page", [this] { KeepScreen("pictures_page.png"); }, nullptr});
+    steps.push_back({"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    // Append... and Print... share the letter: the second P reaches Print.
+    steps.push_back({"P: Append... highlighted", [this] { Key(XK_p); }, after(5)});
+    steps.push_back({"P: Print... highlighted", [this] { Key(XK_p); }, after(5)});
+    steps.push_back({"Return: Print...", [this] { Key(XK_Return); }, [] { return IsActiveDialogTitled("Print"); }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the Print dialog", [this] { KeepScreen("pictures_print.png"); }, nullptr});
+    // The EPS names no data form: the job asks whether to go on, and
+    // Return answers OK.
+    bool cautioned = false;
+    steps.push_back({"Return prints; Return answers the caution", [this] { Key(XK_Return); }, [&] {
+                         if (ActiveDialog() && !IsActiveDialogTitled("Print") && !cautioned) {
+                             cautioned = true;
+                             KeepScreen("pictures_caution.png");
+                             Key(XK_Return);
+                         }
+                         if (ActiveDialog()) return false;
+                         for (const auto& entry : std::filesystem::directory_iterator(printed))
+                             if (entry.path().extension() == ".ps") job = entry.path();
+                         return !job.empty();
+                     }});
+    steps.push_back({"a moment for the job to end", nullptr, after(20)});
+    Play(std::move(steps));
+    sys::SetFilePrinterFolder("");
+    ASSERT_FALSE(job.empty());
+    // The paper at 72 dpi, its size the job's own.
+    const std::filesystem::path pgm = root / "printed.pgm", log = root / "gs.log";
+    const std::string gs = "gs -q -dSAFER -dNOPAUSE -dBATCH -dGraphicsAlphaBits=1 -sDEVICE=pgmraw -r72 -sOutputFile=";
+    ASSERT_EQ(std::system((gs + pgm.string() + " '" + job.string() + "' > " + log.string() + " 2>&1").c_str()), 0)
+        << ReadAll(log);
+    EXPECT_EQ(ReadAll(log), "");
+    std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pnggray -r72 -sOutputFile='" +
+                 (std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_print_dialog" / "printed_page.png").string() +
+                 "' '" + job.string() + "' > /dev/null 2>&1")
+                    .c_str());
+    std::string data = ReadAll(pgm);
+    int width = 0, height = 0, max = 0, consumed = 0;
+    if (data.compare(0, 4, "P5\n#") == 0) data.erase(3, data.find('\n', 3) - 2);
+    ASSERT_EQ(std::sscanf(data.c_str(), "P5 %d %d %d%n", &width, &height, &max, &consumed), 3);
+    ASSERT_GT(width, 400);
+    ASSERT_GT(height, 200);
+    const std::string pixels = data.substr(std::size_t(consumed) + 1);
+    ASSERT_GE(pixels.size(), std::size_t(width) * std::size_t(height));
+    // Dark pixels in a rectangle of the paper (from its top left).
+    auto inked = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += std::uint8_t(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]) < 128;
+        return n;
+    };
+    // A point of margin kept from each edge.
+    EXPECT_GT(inked(73, 91, 171, 169), 98 * 78 * 95 / 100) << "the TIFF, black over its box";
+    EXPECT_GT(inked(251, 91, 299, 169), 48 * 78 * 95 / 100) << "the EPS's left half";
+    EXPECT_EQ(inked(302, 91, 349, 169), 0) << "the EPS's right half is empty";
+    EXPECT_EQ(inked(0, 0, width, 85), 0) << "nothing above the pictures";
+    EXPECT_EQ(inked(0, 175, width, height), 0) << "nothing below them";
 }
 
 }  // namespace
