@@ -17,6 +17,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_info.h"
+#include "colour/item_trap.h"
 #include "model/item_bounds.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
@@ -806,6 +807,7 @@ void CloseEpsOutputPort() {
 void EndEpsExport() {
     PageOutputRecord* request = GetPageOutputRecord();
     PrintSettingsRecord* settings = PrintSettings();
+    FreeTrapCaches();
     FreePageResourceRecords();
     FreeJobTables();
     if (settings && (settings->jobOptions & kOptionEndCallbackOwed)) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "colour/colour_list.h"
+#include "colour/item_trap.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -462,8 +463,10 @@ TEST_F(EpsExportProgramTest, ASpotColourIsNamedAndGetsItsPlate) {
 
 // The export writes at 3,000 dpi and 200 lpi; the resolution and the
 // screen frequency the user chose for printing are theirs again after it,
-// whether it finished or not.
-TEST_F(EpsExportProgramTest, ThePrintersResolutionAndScreenAreKept) {
+// whether it finished or not. The spread's trap cache, made for the
+// passes, goes with the export, so that a later one traps the page as it
+// is then.
+TEST_F(EpsExportProgramTest, AnExportLeavesThePrintSettingsAndNoTrapCache) {
     for (const std::int16_t answer : {1, 2}) {
         const fs::path eps = out / "kept.eps";
         std::ofstream(out / "kept_K.eps") << "asks";
@@ -488,6 +491,7 @@ TEST_F(EpsExportProgramTest, ThePrintersResolutionAndScreenAreKept) {
             result = RunEpsExport(kEpsModeDcs1);
             resolution = PrintSettings()->resolution;
             frequency = PrintSettings()->frequency;
+            EXPECT_EQ(GetSpreadTrapCache(1), kNoHandle) << answer;
             CurrentDocument->changeFlags = 0;
         });
         RunScript(steps);
