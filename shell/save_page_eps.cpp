@@ -212,9 +212,7 @@ std::int16_t ApplyEpsExportChoices(const EpsExportChoices& c) {
     PrintSettingsRecord& s = *PrintSettings();
     s.scale = c.scale;
     s.bleed = c.bleed;
-    // Tiling and registration marks are the Print dialog's alone: the
-    // export draws neither, and the user's choices stay for printing.
-    s.jobFlags &= ~(kJobSeparations | kJobSpreads | kJobDataMask | kJobOpiMask);
+    s.jobFlags &= ~(kJobSeparations | kJobSpreads | kJobDataMask | kJobOpiMask | kJobTilingMask | kJobRegistrationMask);
     if (c.spread) s.jobFlags |= kJobSpreads;
     if (c.format >= 2) s.jobFlags |= kJobSeparations;
     if ((s.jobFlags & kJobOutputMask) == 0) s.jobFlags |= 1u << 22;  // normal output
