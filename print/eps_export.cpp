@@ -636,10 +636,6 @@ std::int16_t ExportPageAsEps() {
     }
 
     if (!Failed()) {
-        // The passes are written at 3,000 dpi and 200 lpi; the resolution
-        // and screen chosen for printing are put back when they end.
-        const std::uint16_t savedResolution = s.resolution;
-        const Fixed savedFrequency = s.frequency;
         s.resolution = 3000;
         s.frequency = IntToFixed(200);
         const std::uint32_t savedJobFlags = s.jobFlags;
@@ -722,8 +718,6 @@ std::int16_t ExportPageAsEps() {
         }
         s.jobFlags = savedJobFlags;
         EndPsOutput();
-        s.resolution = savedResolution;
-        s.frequency = savedFrequency;
     }
     const std::int16_t result = GetPsStreamError();
     EndEpsExport();

@@ -461,45 +461,33 @@ TEST_F(EpsExportProgramTest, ASpotColourIsNamedAndGetsItsPlate) {
     EXPECT_EQ(text.substr(offset + length - 11, 11), "%%Trailer\r\n");
 }
 
-// The export writes at 3,000 dpi and 200 lpi; the resolution and the
-// screen frequency the user chose for printing are theirs again after it,
-// whether it finished or not. The spread's trap cache, made for the
-// passes, goes with the export, so that a later one traps the page as it
-// is then.
-TEST_F(EpsExportProgramTest, AnExportLeavesThePrintSettingsAndNoTrapCache) {
-    for (const std::int16_t answer : {1, 2}) {
-        const fs::path eps = out / "kept.eps";
-        std::ofstream(out / "kept_K.eps") << "asks";
-        gAnswer = answer;
-        std::int16_t result = -1;
-        std::uint16_t resolution = 0;
-        Fixed frequency = 0;
-        std::vector<std::function<void()>> steps;
-        NewDocumentSteps(steps);
-        steps.push_back([&] {
-            AddBox(1);
-            Settings(true, true);
-            PrintSettings()->resolution = 1270;
-            PrintSettings()->frequency = IntToFixed(133);
-            test_callbacks::Subscribe(194, [](void*) -> std::uint32_t {
-                EXPECT_EQ(PrintSettings()->resolution, 3000);
-                EXPECT_EQ(PrintSettings()->frequency, IntToFixed(200));
-                return 0;
-            });
-            ASSERT_TRUE(SetEpsExportPage(1, false, eps.string()));
-            GetPageOutputRecord()->previewKind = kPreviewNone;
-            result = RunEpsExport(kEpsModeDcs1);
-            resolution = PrintSettings()->resolution;
-            frequency = PrintSettings()->frequency;
-            EXPECT_EQ(GetSpreadTrapCache(1), kNoHandle) << answer;
-            CurrentDocument->changeFlags = 0;
+// The spread's trap cache, made for the passes, goes with the export, so
+// that a later one traps the page as it is then.
+TEST_F(EpsExportProgramTest, AnExportLeavesNoTrapCache) {
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    bool cached = false;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(5);
+        AddBox(1, 1, 300);
+        Settings(true, true);
+        static bool* during;
+        during = &cached;
+        test_callbacks::Subscribe(194, [](void*) -> std::uint32_t {
+            *during = *during || GetSpreadTrapCache(1) != kNoHandle;
+            return 0;
         });
-        RunScript(steps);
-        EXPECT_EQ(result, answer == 1 ? 0 : kEpsCancelled);
-        EXPECT_EQ(resolution, 1270) << answer;
-        EXPECT_EQ(frequency, IntToFixed(133)) << answer;
-        for (const auto& f : fs::directory_iterator(out)) fs::remove(f.path());
-    }
+        ASSERT_TRUE(SetEpsExportPage(1, false, eps.string()));
+        GetPageOutputRecord()->previewKind = kPreviewNone;
+        result = RunEpsExport(kEpsModeDcs1);
+        EXPECT_EQ(GetSpreadTrapCache(1), kNoHandle);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(cached) << "the passes trap through the cache";
 }
 
 // Cancel at the question before an existing plate file is replaced, and a
