@@ -17,6 +17,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_info.h"
+#include "colour/item_trap.h"
 #include "model/item_bounds.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
@@ -527,16 +528,28 @@ GraphicsPort* gDocumentPort = nullptr;
 
 }  // namespace
 
-std::int16_t AskEpsExportQuestions(bool separations) {
+std::int16_t AskEpsExportQuestions(bool separations, Handle pageUsage) {
     PrintSettingsRecord& s = *PrintSettings();
     const FourCharCode model = JobField<FourCharCode>(kJobModel);
-    if (separations && model == kModelHexachrome && (s.epsFlags & kPlateFlagsEpsInks)) {
+    std::uint32_t pageFlags = s.epsFlags;
+    const bool pageRecord = pageUsage != kNoHandle && GetHandleSize(pageUsage) >= 4;
+    if (pageRecord) std::memcpy(&pageFlags, DerefHandle(pageUsage), 4);
+    if (separations && model == kModelHexachrome && (pageFlags & kPlateFlagsEpsInks)) {
         const std::int16_t answer = RunAlert(kIconCaution, kAlertSixInks, nullptr);
         if (answer == kAnswerCancel || answer <= 0) return kEpsCancelled;
         if (answer == kAnswerSixInksOnly) {
+            // The inks move to the six-ink model's cyan, magenta, yellow and
+            // black, on the page (whose flags the plates are taken from) and
+            // job-wide (whose flags the header names).
             s.jobOptions |= kOptionHexachromePictures;
-            const std::uint32_t inks = s.epsFlags & kPlateFlagsEpsInks;
-            s.epsFlags = (s.epsFlags & ~kPlateFlagsEpsInks) | (inks << kComponentShift);
+            const auto onSixInks = [](std::uint32_t flags) {
+                return (flags & ~kPlateFlagsEpsInks) | ((flags & kPlateFlagsEpsInks) << kComponentShift);
+            };
+            s.epsFlags = onSixInks(s.epsFlags);
+            if (pageRecord) {
+                pageFlags = onSixInks(pageFlags);
+                std::memcpy(DerefHandle(pageUsage), &pageFlags, 4);
+            }
         }
     }
     const std::string missing = JobText(kJobDcsMissingPicture);
@@ -577,14 +590,14 @@ std::int16_t ExportPageAsEps() {
         const bool resolveToProcess = !separations || (GetColorPrintState().printFlags & 0x8000u);
         CollectPageResources(r.spread, &g.outputArea, resolveToProcess, separations, colour, true, 1);
     }
-    if (!Failed()) SetPsStreamError(AskEpsExportQuestions(separations));
+    const PageEntry* page = GetPageEntry(r.spread, r.pageIndex);
+    const Handle usage = page ? PageResourceRecordOf(page) : kNoHandle;
+    if (!Failed()) SetPsStreamError(AskEpsExportQuestions(separations, usage));
     if (Failed()) {
         EndEpsExport();
         return GetPsStreamError();
     }
     if (CurrentDocument) SetDocViewScale(kFixedOne);
-    const PageEntry* page = GetPageEntry(r.spread, r.pageIndex);
-    const Handle usage = page ? PageResourceRecordOf(page) : kNoHandle;
     const PlateOrder plates = separations ? PlatesOfPage(usage) : PlateOrder{};
     const std::int32_t steps = (r.previewKind ? 1 : 0) + 1 + std::int32_t(plates.written.size());
     std::int32_t step = 0;
@@ -791,6 +804,7 @@ void CloseEpsOutputPort() {
 void EndEpsExport() {
     PageOutputRecord* request = GetPageOutputRecord();
     PrintSettingsRecord* settings = PrintSettings();
+    FreeTrapCaches();
     FreePageResourceRecords();
     FreeJobTables();
     SetOpiEpsExportArea(FixedRect{}, 0);

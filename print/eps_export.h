@@ -105,7 +105,9 @@ void CloseEpsOutputPort();
 // plates, "CMYK && Hexachrome" keeps extra CMYK plates), a DCS picture with
 // a plate missing or with spot plates, and EPS pictures that may hold
 // binary data when the data form is not Binary. 0, or 32767 cancelled.
-std::int16_t AskEpsExportQuestions(bool separations);
+// pageUsage: the page's resource record, whose plate flags the six-ink
+// question reads and its answer changes (none: the job-wide flags).
+std::int16_t AskEpsExportQuestions(bool separations, Handle pageUsage = kNoHandle);
 
 // The end of an export, success or not: the job's tables go, the output
 // mode returns to 0 and the view scale to the saved one; when the output

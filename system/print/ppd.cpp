@@ -165,6 +165,10 @@ bool ParsePpd(const std::string& original, PpdSummary& s) {
     const std::string text = WithLineFeeds(original);
     if (text.compare(0, 11, "*PPD-Adobe:") != 0) return false;
     std::vector<Marks> marks;  // per size: what its statements gave
+    // The queue takes PostScript unless it has filters and none of them
+    // starts from PostScript (a queue of PostScript and PDF filters, or with
+    // a filter for maintenance commands, still takes it).
+    bool filters = false, postScriptFilter = false;
     for (const Entry& e : Entries(text)) {
         if (e.keyword == "PageSize" && !e.option.empty()) {
             PageSize(s, marks, e.option, Given::kCode);
@@ -210,12 +214,13 @@ bool ParsePpd(const std::string& original, PpdSummary& s) {
             const std::size_t start = value.find_first_not_of(" \t");
             const std::string type =
                 start == std::string::npos ? std::string() : value.substr(start, value.find_first_of(" \t", start) - start);
-            if (!type.empty() && type != "application/vnd.cups-postscript" && type != "application/postscript")
-                s.postScript = false;
+            if (type == "application/vnd.cups-postscript" || type == "application/postscript") postScriptFilter = true;
+            else if (!type.empty() && type != "application/vnd.cups-command") filters = true;
         } else if (e.keyword == "Font" && !e.option.empty()) {
             s.fonts.push_back(e.option);
         }
     }
+    s.postScript = postScriptFilter || !filters;
     // Sizes without dimensions are of no use.
     // Names that differ only in case are one size: the one with the larger
     // imageable area is kept.

@@ -25,7 +25,7 @@ struct PpdSummary {
     int resolution = 0;                      // dots per inch, 0 when not given
     bool colorDevice = false;
     std::vector<std::string> fonts;          // resident fonts
-    // False when the queue's filters start from something other than
+    // False when the queue has filters and none of them starts from
     // PostScript ("*cupsFilter: "application/vnd.cups-raster 0 ...""): a
     // printer driven with raster pages.
     bool postScript = true;

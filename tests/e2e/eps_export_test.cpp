@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_list.h"
+#include "colour/item_trap.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -390,6 +392,106 @@ TEST_F(EpsExportProgramTest, DcsTwoInSeparateFilesNamesThemLocal) {
     EpsInfoRecord record{};
     EXPECT_GE(PlatesRead(text, &record).size(), 2u);
     FreeEpsInfoRecord(&record);
+}
+
+// A spot colour (the default red): composite output prints it in process
+// inks; the composite of a separated export names it with its CMYK
+// equivalent; DCS 1.0 writes its plate to page_2.eps, named by a comment
+// line of its own; single-file DCS 2.0 gives it an offset and a length.
+TEST_F(EpsExportProgramTest, ASpotColourIsNamedAndGetsItsPlate) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    const auto page = [] {
+        AddBox(kColorRed);
+        AddBox(5, 1, 300);
+    };
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [&] {
+        page();
+        Settings(true, false);
+    });
+    ASSERT_EQ(result, 0);
+    std::string text = ReadAll(eps);
+    EXPECT_EQ(Line(text, "%%DocumentProcessColors:"), "%%DocumentProcessColors: Cyan Magenta Yellow")
+        << "composite output prints the spot colour in process inks";
+    EXPECT_EQ(Line(text, "%%DocumentCustomColors:"), "");
+    EXPECT_EQ(Render(eps).status, 0);
+
+    fs::remove(eps);
+    Export(eps, kEpsModeDcs1, kPreviewNone, &result, [&] {
+        page();
+        Settings(true, true);
+    });
+    ASSERT_EQ(result, 0);
+    text = ReadAll(eps);
+    EXPECT_EQ(Line(text, "%%DocumentProcessColors:"), "%%DocumentProcessColors: Cyan");
+    EXPECT_EQ(Line(text, "%%DocumentCustomColors:"), "%%DocumentCustomColors: (Red)") << text.substr(0, 900);
+    // The colour's CMYK as colour separation converts it: red's magenta and
+    // yellow, no cyan or black.
+    float cmyk[4] = {};
+    char name[16] = {};
+    EXPECT_EQ(std::sscanf(Line(text, "%%CMYKCustomColor:").c_str(), "%%%%CMYKCustomColor: %f %f %f %f %15s", &cmyk[0],
+                          &cmyk[1], &cmyk[2], &cmyk[3], name),
+              5)
+        << Line(text, "%%CMYKCustomColor:");
+    EXPECT_EQ(std::string(name), "(Red)");
+    EXPECT_EQ(cmyk[0] + cmyk[3], 0.0f);
+    EXPECT_GT(cmyk[1], 0.95f);
+    EXPECT_GT(cmyk[2], 0.95f);
+    const std::string spot = "page_" + std::to_string(kColorRed) + ".eps";
+    EXPECT_NE(text.find("\r\n%%CyanPlate: page_C.eps\r\n"), std::string::npos) << text.substr(0, 1200);
+    const std::size_t named = text.find(" " + spot + "\r\n");
+    ASSERT_NE(named, std::string::npos) << text.substr(0, 1200);
+    EXPECT_LT(named, text.find("%%EndComments"));
+    EXPECT_EQ(text.substr(text.rfind("\r\n", named) + 2, 2), "%%") << "a comment line names it";
+    ASSERT_TRUE(fs::exists(out / spot));
+    const Image red = Render(out / spot);
+    ASSERT_EQ(red.status, 0) << red.messages;
+    EXPECT_LT(red.At(72 + 50, 90 + 40), 40) << "the red box on its plate";
+    EXPECT_GT(red.At(300 + 50, 90 + 40), 215) << "the cyan box is not";
+    for (const auto& f : fs::directory_iterator(out)) fs::remove(f.path());
+
+    Export(eps, kEpsModeSingleFile, kPreviewNone, &result, [&] {
+        page();
+        Settings(true, true);
+    });
+    ASSERT_EQ(result, 0);
+    text = ReadAll(eps);
+    const std::string plate = Line(text, "%%PlateFile: (Red)");
+    unsigned long offset = 0, length = 0;
+    ASSERT_EQ(std::sscanf(plate.c_str(), "%%%%PlateFile: (Red) EPS #%lu %lu", &offset, &length), 2) << plate;
+    ASSERT_LE(offset + length, text.size());
+    EXPECT_EQ(text.substr(offset, 23), "%!PS-Adobe-2.0 EPSF-1.2");
+    EXPECT_EQ(text.substr(offset + length - 11, 11), "%%Trailer\r\n");
+}
+
+// The spread's trap cache, made for the passes, goes with the export, so
+// that a later one traps the page as it is then.
+TEST_F(EpsExportProgramTest, AnExportLeavesNoTrapCache) {
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    bool cached = false;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(5);
+        AddBox(1, 1, 300);
+        Settings(true, true);
+        static bool* during;
+        during = &cached;
+        test_callbacks::Subscribe(194, [](void*) -> std::uint32_t {
+            *during = *during || GetSpreadTrapCache(1) != kNoHandle;
+            return 0;
+        });
+        ASSERT_TRUE(SetEpsExportPage(1, false, eps.string()));
+        GetPageOutputRecord()->previewKind = kPreviewNone;
+        result = RunEpsExport(kEpsModeDcs1);
+        EXPECT_EQ(GetSpreadTrapCache(1), kNoHandle);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(cached) << "the passes trap through the cache";
 }
 
 // Cancel at the question before an existing plate file is replaced, and a

@@ -85,6 +85,26 @@ std::int16_t RecordMessage(const AlertQuestion& question) {
     return 1;
 }
 
+// A black box on the page, 73 points from its left and 91 from its top.
+Step BlackBoxStep() {
+    return {"a black box on the page",
+            [] {
+                SpreadRecord* spread = GetSpreadByIndex(1);
+                const FixedRect page = GetPageEntry(spread, 0)->rect;
+                ItemRecord* item = AllocItemRecord(kItemPlain, true);
+                item->kind = kItemPlain;
+                item->shape = kShapeRectangle;
+                const Fixed l = page.left + IntToFixed(73), t = page.top + IntToFixed(91);
+                SetItemBoxRect(item, {t, l, t + IntToFixed(80), l + IntToFixed(100)}, false);
+                item->backgroundColor = 1;
+                item->backgroundShade = 0x10000;
+                item->itemNumber = ++CurrentDocument->settings.itemCounter;
+                RelinkItemAfter(item, spread);
+                sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+            },
+            After(5)};
+}
+
 class XtestSavePageEps : public XtestProgramTest {
 protected:
     XtestSavePageEps() : XtestProgramTest("e2e_save_page_eps") {}
@@ -98,22 +118,7 @@ TEST_F(XtestSavePageEps, EveryChoiceByItsKeysAndTheFileHasThem) {
     const AlertAnswerHook previous = SetAlertAnswerHook(&RecordMessage);
     std::vector<Step> steps = NewDocumentByKeys();
     std::vector<Step> more = {
-        {"a black box on the page",
-         [] {
-             SpreadRecord* spread = GetSpreadByIndex(1);
-             const FixedRect page = GetPageEntry(spread, 0)->rect;
-             ItemRecord* item = AllocItemRecord(kItemPlain, true);
-             item->kind = kItemPlain;
-             item->shape = kShapeRectangle;
-             const Fixed l = page.left + IntToFixed(73), t = page.top + IntToFixed(91);
-             SetItemBoxRect(item, {t, l, t + IntToFixed(80), l + IntToFixed(100)}, false);
-             item->backgroundColor = 1;
-             item->backgroundShade = 0x10000;
-             item->itemNumber = ++CurrentDocument->settings.itemCounter;
-             RelinkItemAfter(item, spread);
-             sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
-         },
-         After(5)},
+        BlackBoxStep(),
         {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
         {"E for Save Page as EPS", [this] { Key(XK_e); }, [] { return IsActiveDialogTitled("Save Page as EPS"); }},
         {"the page is below the list", nullptr,
@@ -203,6 +208,70 @@ TEST_F(XtestSavePageEps, EveryChoiceByItsKeysAndTheFileHasThem) {
                                     " > " + log.string() + " 2>&1").c_str());
     EXPECT_EQ(status, 0) << ReadAll(log);
     EXPECT_TRUE(ReadAll(log).empty()) << ReadAll(log);
+}
+
+// The same dialog by the mouse: a click on Spread, the Format list opened
+// by its arrow and DCS chosen from it, the preview turned off, a click on
+// Save. The DCS export writes the composite and a file per plate.
+TEST_F(XtestSavePageEps, EveryChoiceByTheMouse) {
+    const std::filesystem::path eps = root / "plates.eps";
+    gMessages.clear();
+    const AlertAnswerHook previous = SetAlertAnswerHook(&RecordMessage);
+    const auto centre = [](sys::WindowHandle w) {
+        const sys::Rect r = sys::GetWindowRect(w);
+        return sys::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    // A row of a popup list, opened by a click on its arrow.
+    const auto row = [](std::uint32_t popup, int index) {
+        const sys::WindowHandle combo = PageItem(popup);
+        const sys::Rect r = sys::GetWindowRect(combo);
+        const int height = int(sys::SendWindowMessage(combo, sys::kComboGetItemHeight, 0, 0));
+        const int top = int(sys::SendWindowMessage(combo, sys::kComboGetTopIndex, 0, 0));
+        return sys::Point{r.left + 12, r.bottom + 2 + height * (index - top) + height / 2};
+    };
+    const auto arrow = [](std::uint32_t popup) {
+        const sys::Rect r = sys::GetWindowRect(PageItem(popup));
+        return sys::Point{r.right - 6, (r.top + r.bottom) / 2};
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    std::vector<Step> more = {
+        BlackBoxStep(),
+        {"Alt+F", [this] { Key(XK_f, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }},
+        {"E for Save Page as EPS", [this] { Key(XK_e); }, [] { return IsActiveDialogTitled("Save Page as EPS"); }},
+        {"the page is there", nullptr, [] { return !PageText(kSize).empty(); }},
+        {"a click on Spread", [&] { Click(centre(PageItem(kSpread))); }, [] { return Checked(kSpread); }},
+        {"the Format list by its arrow", [&] { Click(arrow(kFormat)); }, After(10)},
+        {"the list open", [this] { KeepScreen("save_page_eps_format_list.png"); }, After(2)},
+        {"a click on DCS", [&] { Click(row(kFormat, 2)); }, [] { return Choice(kFormat) == 2; }},
+        {"the Preview list by its arrow", [&] { Click(arrow(kPreview)); }, After(10)},
+        {"a click on no preview", [&] { Click(row(kPreview, 1)); }, [] { return Choice(kPreview) == 1; }},
+        {"a click in the bleed field", [&] { Click(centre(PageItem(kBleed))); }, [] { return Focused(kBleed); }},
+        {"a bleed", [this] {
+             sys::SendWindowMessage(PageItem(kBleed), sys::kEditSetSel, 0, -1);
+             Type("4pt");
+         },
+         [] { return PageText(kBleed) == "4pt"; }},
+        {"chosen by the mouse", [this] { KeepScreen("save_page_eps_by_mouse.png"); }, After(1)},
+        {"a name and a click on Save",
+         [&] {
+             sys::SetDialogItemText(sys::GetActiveWindow(), sys::kFileNameEditId, eps.string());
+             Click(centre(sys::GetDialogItem(sys::GetActiveWindow(), 1)));
+         },
+         [&] { return !sys::IsDialogWindow(sys::GetActiveWindow()) && std::filesystem::exists(eps); }},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+    Play(std::move(steps));
+    SetAlertAnswerHook(previous);
+    EXPECT_TRUE(gMessages.empty()) << gMessages.front();
+    const EpsExportChoices& c = SavePageAsEpsChoices();
+    EXPECT_TRUE(c.spread);
+    EXPECT_EQ(c.format, 2);
+    EXPECT_EQ(c.preview, 1);
+    EXPECT_EQ(c.bleed, IntToFixed(4));
+    const std::string file = ReadAll(eps);
+    EXPECT_EQ(file.substr(0, 23), "%!PS-Adobe-2.0 EPSF-1.2") << "no preview";
+    EXPECT_NE(file.find("\r\n%%BlackPlate: plates_K.eps\r\n"), std::string::npos) << file.substr(0, 1200);
+    EXPECT_TRUE(std::filesystem::exists(root / "plates_K.eps"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "colour/print_settings.h"
 #include "platform/file_manager.h"
 #include "print/eps_export.h"
+#include "print/page_output.h"
 #include "print/postscript_stream.h"
 #include "print/print_records.h"
 #include "tests/program_resources.h"
@@ -238,7 +239,10 @@ protected:
     }
 };
 
+// The page's record is what the plates are taken from: "Hexachrome" moves
+// its inks too, and its flags decide whether the question is asked.
 TEST_F(EpsExportQuestions, SixInkPlatesTakeTheCmykInksOnlyWhenAskedTo) {
+    const std::uint32_t orange = 1u << (7 + 4);
     const struct {
         std::int16_t answer;
         std::int16_t result;
@@ -255,17 +259,33 @@ TEST_F(EpsExportQuestions, SixInkPlatesTakeTheCmykInksOnlyWhenAskedTo) {
         s.jobOptions = 0;
         const FourCharCode model = kModelHexachrome;
         Job(772, &model, 4);
+        const Handle page = AllocateHandle(kPlateUsageHeaderSize);
+        std::memset(DerefHandle(page), 0, kPlateUsageHeaderSize);
+        const std::uint32_t pageFlags = 0x5u | orange;
+        std::memcpy(DerefHandle(page), &pageFlags, 4);
         answer = c.answer;
         asked.clear();
-        EXPECT_EQ(AskEpsExportQuestions(true), c.result) << c.answer;
+        EXPECT_EQ(AskEpsExportQuestions(true, page), c.result) << c.answer;
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].alert, 545);
         EXPECT_EQ(s.epsFlags, c.flags) << c.answer;
+        EXPECT_EQ(PlateUsageFlags(page), c.flags | orange) << c.answer << ": the page's plates";
         EXPECT_EQ((s.jobOptions & kOptionHexachromePictures) != 0, c.onSixInks) << c.answer;
         asked.clear();
-        EXPECT_EQ(AskEpsExportQuestions(false), 0) << "composite output asks nothing";
+        EXPECT_EQ(AskEpsExportQuestions(false, page), 0) << "composite output asks nothing";
         EXPECT_TRUE(asked.empty());
+        FreeHandle(page);
     }
+    // A page whose pictures name no CMYK ink asks nothing, whatever other
+    // pages of the job named.
+    const Handle page = AllocateHandle(kPlateUsageHeaderSize);
+    std::memset(DerefHandle(page), 0, kPlateUsageHeaderSize);
+    std::memcpy(DerefHandle(page), &orange, 4);
+    PrintSettings()->epsFlags = 0x5;
+    asked.clear();
+    EXPECT_EQ(AskEpsExportQuestions(true, page), 0);
+    EXPECT_TRUE(asked.empty());
+    FreeHandle(page);
 }
 
 TEST_F(EpsExportQuestions, PicturesAskByTheirDataAndTheDataForm) {

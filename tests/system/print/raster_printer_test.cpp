@@ -193,6 +193,13 @@ TEST(PpdKind, RasterFiltersMakeAPrinterThatTakesNoPostScript) {
         {"*cupsFilter2: \"application/postscript application/vnd.cups-postscript 0 -\"\n", true},
         {"*cupsFilter: \"application/vnd.cups-raster 50 rastertolabel\"\n", false},
         {"*cupsFilter2: \"image/pwg-raster application/vnd.cups-raster 0 -\"\n", false},
+        // A PostScript queue that also takes PDF, or maintenance commands,
+        // still takes PostScript.
+        {"*cupsFilter: \"application/vnd.cups-postscript 100 foomatic-rip\"\n"
+         "*cupsFilter: \"application/vnd.cups-pdf 0 foomatic-rip\"\n", true},
+        {"*cupsFilter2: \"application/vnd.cups-command application/postscript 100 commandtops\"\n"
+         "*cupsFilter2: \"application/vnd.cups-postscript application/postscript 0 -\"\n", true},
+        {"*cupsFilter: \"application/vnd.cups-pdf 0 -\"\n", false},
     };
     for (const Case& c : cases) {
         sys::PpdSummary ppd;
