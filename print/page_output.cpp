@@ -534,7 +534,11 @@ void PrintPageCells(std::int16_t mode, std::int16_t* pageNumber, std::int16_t la
             const PageEntry* entry = GetPageEntry(spread, loc.pageIndex);
             const Fixed dh = entry ? -WholePoints(entry->rect.left) : 0, dv = entry ? -WholePoints(entry->rect.top) : 0;
             MoveSpread(spread, dh, dv);
+            // While the entry is drawn, picture positions (the OPI
+            // comments) go through its placement onto the sheet.
+            JobTilingTransform() = PrintTilingTransform{true, scaleH, scaleV, h, v, std::uint8_t(flags & 7)};
             DrawPageItemsForPrint(page, 0);
+            JobTilingTransform() = PrintTilingTransform{};
             MoveSpread(spread, -dh, -dv);
         }
         if (postScript) WritePsOperator(800, 14, kPsLineAfter);
@@ -735,9 +739,6 @@ void PrintPageOfJob(bool* firstPage, std::int16_t* pageNumber, std::int16_t last
 }  // namespace
 
 PrintTilingTransform& JobTilingTransform() {
-    // Not built: a tile printed through a transform. Each tile moves the
-    // spread under the page rectangle instead, so that drawing coordinates
-    // are already the tile's and the transform stays inactive.
     static PrintTilingTransform transform;
     return transform;
 }

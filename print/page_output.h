@@ -42,11 +42,15 @@ void MergeSheetPlateUsage(std::int32_t offset, Handle usage);
 // plates whose plate record says not to print them.
 void NextPrintPlate(Handle usage, std::int16_t* phase, std::int16_t* index, std::int16_t* plate, bool consult);
 
-// The job's tiling transform: while active, drawing coordinates reach the
-// tile's sheet scaled by the two factors, then with flag 1 the axes
-// swapped, with flag 2 (when it differs from flag 1) the horizontal axis
-// and with flag 4 the vertical one negated, and moved by the two offsets.
-// Read by the OPI comments, which give positions on the printed sheet.
+// The job's tiling transform: the placement of the module sheet entry
+// being drawn, active only while one is. Drawing coordinates reach the
+// sheet scaled by the two factors, then with flag 1 (rotate) the axes
+// swapped, with flag 2 (flip horizontally) when it differs from flag 1 the
+// horizontal axis and with flag 4 (flip vertically) the vertical one
+// negated, and moved by the two offsets (the entry's origin as the turn and
+// the flips move it). Tiles need none: each moves the spread under the
+// page instead. Read by the OPI comments, which give positions on the
+// printed sheet.
 struct PrintTilingTransform {
     bool active = false;
     Fixed scaleH = 0x10000, scaleV = 0x10000;

@@ -569,7 +569,8 @@ TEST_F(EpsExportProgramTest, ASpreadExportNamesItsPages) {
 // coordinates, at its scale: with the OPI-in-EPS preference the comments
 // and the image are both written, and the corners the comments give are
 // where the image renders; "Omit TIFF" gives the same comments and leaves
-// the image out.
+// the image out. The file is never flipped, so neither are the comments
+// when the print settings ask for Page Flip.
 TEST_F(EpsExportProgramTest, OpiCommentsPlaceThePictureWhereTheFileDrawsIt) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
@@ -582,9 +583,12 @@ TEST_F(EpsExportProgramTest, OpiCommentsPlaceThePictureWhereTheFileDrawsIt) {
         const char* name;
         std::uint32_t opi;
         bool preference, image;
-    } cases[] = {{"Include Images, OPI in EPS", 0, true, true}, {"Omit TIFF", 1, false, false}};
-    std::string positions[2];
-    for (std::size_t i = 0; i < 2; ++i) {
+        std::uint32_t flips = 0;
+    } cases[] = {{"Include Images, OPI in EPS", 0, true, true},
+                 {"Omit TIFF", 1, false, false},
+                 {"Page Flip both ways", 0, true, true, kJobFlipHorizontal | kJobFlipVertical}};
+    std::string positions[3];
+    for (std::size_t i = 0; i < 3; ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         const fs::path eps = out / ("opi" + std::to_string(i) + ".eps");
@@ -608,7 +612,7 @@ TEST_F(EpsExportProgramTest, OpiCommentsPlaceThePictureWhereTheFileDrawsIt) {
             EXPECT_EQ(GetPictureCommand(tiff.c_str()), 0);
             SetCurrentItem(previous);
             Settings(false, false, 0x8000);
-            PrintSettings()->jobFlags |= c.opi << kJobOpiShift;
+            PrintSettings()->jobFlags |= c.opi << kJobOpiShift | c.flips;
             ApplicationPreferences* preferences = GetApplicationPreferences();
             ASSERT_NE(preferences, nullptr);
             if (c.preference) preferences->flags26 |= kAppFlagsOpiInEps;
@@ -655,6 +659,7 @@ TEST_F(EpsExportProgramTest, OpiCommentsPlaceThePictureWhereTheFileDrawsIt) {
         for (int k = 0; k < 8; ++k) EXPECT_NEAR(corners[std::size_t(k)], expected[k], 1.0) << positions[i];
     }
     EXPECT_EQ(positions[0], positions[1]) << "Omit TIFF places it alike";
+    EXPECT_EQ(positions[0], positions[2]) << "Page Flip leaves an EPS file as it is";
 }
 
 }  // namespace

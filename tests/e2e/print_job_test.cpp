@@ -1851,6 +1851,113 @@ TEST_F(PrintJobProgramTest, OpiPositionsFollowThePictureFromTileToTile) {
     EXPECT_NE(rendered[2].top, rendered[0].top);
 }
 
+// A TIFF on a page that a module places on its sheet, scaled, turned and
+// flipped: the OPI comments give the picture's corners where Ghostscript
+// renders it on the sheet.
+TEST_F(PrintJobProgramTest, OpiPositionsFollowAModuleSheetsPlacement) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    // 400 x 320 black pixels at 288 dpi: 100 x 80 points.
+    const fs::path tiff = folder / "black.tif";
+    ASSERT_EQ(std::system(("convert -size 400x320 xc:black -colorspace Gray -depth 8 -density 288 -units PixelsPerInch "
+                           "-compress None '" + tiff.string() + "'").c_str()),
+              0);
+    static Handle sheets = kNoHandle;
+    PrintJobServices services;
+    services.moduleSheetList = [] { return sheets; };
+    const struct Case {
+        const char* name;
+        std::uint16_t flags;  // 1 turned, 2 flipped across, 4 flipped down
+        double scaleH, scaleV;
+    } cases[] = {
+        {"scaled", 0, 0.5, 0.75},
+        {"turned", 1, 0.5, 0.75},
+        {"turned and flipped across", 3, 0.75, 0.5},
+        {"flipped down", 4, 0.5, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPrintJobServices(services);
+        fs::path printed;
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([&] {
+            AddBox(0, 0, 72, 90, 100, 80, 1, kItemPictureBox);
+            ItemRecord* box = GetNextItem(GetSpreadByIndex(1), false);
+            ASSERT_NE(AsPictureBox(box), nullptr);
+            box->flags |= 0x0001;  // no background
+            ItemRecord* previous = CurrentItem;
+            SetCurrentItem(box);
+            EXPECT_EQ(GetPictureCommand(tiff.c_str()), 0);
+            SetCurrentItem(previous);
+            // A letter sheet holding page 1 alone, its origin well inside.
+            sheets = AllocateHandleClear(26 + 36);
+            std::uint8_t* list = DerefHandleAs<std::uint8_t>(sheets);
+            const Fixed paper[2] = {IntToFixed(612), IntToFixed(792)};
+            std::memcpy(list + 2, paper, 8);
+            const Fixed origin[2] = {IntToFixed(150), IntToFixed(120)};
+            const Fixed clip[4] = {IntToFixed(-2000), IntToFixed(-2000), IntToFixed(2000), IntToFixed(2000)};
+            const std::uint16_t flags = std::uint16_t(c.flags | 0x0040);  // the sheet's last entry
+            const std::int16_t page = 1;
+            const Fixed scale[2] = {Fixed(c.scaleH * 0x10000), Fixed(c.scaleV * 0x10000)};
+            std::memcpy(list + 26, origin, 8);
+            std::memcpy(list + 34, clip, 16);
+            std::memcpy(list + 50, &flags, 2);
+            std::memcpy(list + 52, &page, 2);
+            std::memcpy(list + 54, scale, 8);
+            test_callbacks::Subscribe(41, [](void* record) -> std::uint32_t {
+                struct Answer {
+                    CallbackHeader header;
+                    void* work;
+                    std::uint8_t* answer;
+                };
+                *static_cast<Answer*>(record)->answer = 1;
+                return 0;
+            }, 1);
+            printed = PrintNow(0, "opi_sheet");
+            FreeHandle(sheets);
+            sheets = kNoHandle;
+            CurrentDocument->changeFlags = 0;
+        });
+        RunScript(steps);
+        ASSERT_FALSE(printed.empty());
+        EXPECT_TRUE(gMessages.empty());
+        const std::string job = ReadAll(printed);
+        const std::size_t at = job.find("%ALDImagePosition: ");
+        ASSERT_NE(at, std::string::npos);
+        std::istringstream in(job.substr(at + 19, job.find_first_of("\r\n", at) - at - 19));
+        std::vector<double> p;
+        for (double v; in >> v;) p.push_back(v);
+        ASSERT_EQ(p.size(), 8u);
+        std::string messages;
+        ASSERT_EQ(Ghostscript("-sDEVICE=pgmraw -r72 -sOutputFile=" + (root / "opi_sheet.pgm").string(), printed,
+                              &messages),
+                  0)
+            << messages;
+        EXPECT_EQ(messages, "");
+        const Image sheet = ReadPgm(root / "opi_sheet.pgm");
+        ASSERT_GT(sheet.width, 0);
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+        for (int y = 0; y < sheet.height; ++y)
+            for (int x = 0; x < sheet.width; ++x)
+                if (sheet.At(x, y) < 40) {
+                    left = std::min(left, x), right = std::max(right, x + 1);
+                    top = std::min(top, y), bottom = std::max(bottom, y + 1);
+                }
+        ASSERT_GE(right, 0) << "the picture prints on the sheet";
+        const bool turned = c.flags & 1;
+        EXPECT_NEAR(right - left, turned ? 80 * c.scaleV : 100 * c.scaleH, 2) << "the picture as the sheet shows it";
+        EXPECT_NEAR(bottom - top, turned ? 100 * c.scaleH : 80 * c.scaleV, 2);
+        // The corners' extent, from the sheet's lower left.
+        const double h0 = std::min({p[0], p[2], p[4], p[6]}), h1 = std::max({p[0], p[2], p[4], p[6]});
+        const double v0 = std::min({p[1], p[3], p[5], p[7]}), v1 = std::max({p[1], p[3], p[5], p[7]});
+        EXPECT_NEAR(h0, left, 1.5);
+        EXPECT_NEAR(h1, right, 1.5);
+        EXPECT_NEAR(v0, sheet.height - bottom, 1.5);
+        EXPECT_NEAR(v1, sheet.height - top, 1.5);
+    }
+}
+
 // Printing leaves the document as it was on screen: the window shows what
 // it showed (selection marks and all), and the Measurements palette the same
 // position for the selected item.
