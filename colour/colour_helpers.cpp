@@ -433,6 +433,10 @@ Handle GetScreenColorTable() {
 bool SolidColorsFlag() { return gDisplay.solidColors; }
 bool OneBitScreenFlag() { return gDisplay.oneBitScreen; }
 bool DeepScreenFlag() { return gDisplay.deepScreen; }
+void SetScreenColorFlags(bool oneBit, bool deep) {
+    gDisplay.oneBitScreen = oneBit;
+    gDisplay.deepScreen = deep;
+}
 
 void RefreshScreenColorMode() {
     const auto depth = static_cast<std::int16_t>(GetScreenDepth());

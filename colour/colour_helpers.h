@@ -87,6 +87,10 @@ Handle GetScreenColorTable();
 bool SolidColorsFlag();
 bool OneBitScreenFlag();
 bool DeepScreenFlag();
+// Sets the one-bit (black-and-white) and deep (colour) flags for output
+// that is not the screen's, such as a job on a printer that takes no
+// PostScript; the next RefreshScreenColorMode sets them from the screen.
+void SetScreenColorFlags(bool oneBit, bool deep);
 
 // What printing tells the colour helpers (the print job owns these): the
 // plate being printed (-1 a composite) and the settings they consult.

@@ -5,6 +5,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
+#include "model/page_numbering.h"
 #include "model/view_state.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -28,6 +29,9 @@ struct RasterState {
     bool active = false;
     Fixed savedViewScale = -1;
     bool savedDithering = false;
+    bool savedOneBit = false;
+    bool savedDeep = true;
+    bool savedPageNumberDisplay = false;
     Handle savedDevice = kNoHandle;
     Handle device = kNoHandle;
 };
@@ -82,9 +86,13 @@ std::int16_t BeginRasterPrinting() {
     const Fixed printing = s.resolution ? Fixed((std::int64_t(s.resolution) << 16) / 72) : kFixedOne;
     gRaster.savedViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : -1;
     if (CurrentDocument) SetDocViewScale(printing);
+    // Colour and black-and-white output follow the job's colour setting.
+    const bool blackOnly = !(s.blockFlags & kBlockCompositeColour);
+    gRaster.savedOneBit = OneBitScreenFlag();
+    gRaster.savedDeep = DeepScreenFlag();
+    SetScreenColorFlags(blackOnly, !blackOnly);
     gRaster.savedDithering = SetColorDithering(true);
     gRaster.savedDevice = GetCurrentDevice();
-    const bool blackOnly = !(s.blockFlags & kBlockCompositeColour);
     const std::int32_t depth = RasterPrintingDepth(DocumentPrinter(), blackOnly);
     const PixelFormat format = depth == 1 ? kOneBitFormat : PixelFormat(kDepthFormatBase + depth);
     gRaster.device = NewOffscreenDevice(format, kNoHandle);
@@ -93,6 +101,10 @@ std::int16_t BeginRasterPrinting() {
         if (ReadPrinterCompatibilityValue(DeviceName(DocumentPrinter()), kBrushRops) <= 0)
             if (auto* record = DerefHandleAs<GraphicsDevice>(gRaster.device)) record->attributes |= kNoBrushRops;
     }
+    // Automatic page numbers print as the sections number the pages, not
+    // as the absolute numbers the page fields may be showing.
+    gRaster.savedPageNumberDisplay = GetPageNumberDisplayFlag();
+    SetPageNumberDisplayFlag(false);
     gRaster.active = true;
     return 1;
 }
@@ -105,7 +117,9 @@ void EndRasterPrinting() {
         gRaster.device = kNoHandle;
     }
     if (gRaster.active) {
+        SetPageNumberDisplayFlag(gRaster.savedPageNumberDisplay);
         SetColorDithering(gRaster.savedDithering);
+        SetScreenColorFlags(gRaster.savedOneBit, gRaster.savedDeep);
         if (CurrentDocument && gRaster.savedViewScale > 0) SetDocViewScale(gRaster.savedViewScale);
     }
     gRaster = RasterState{};

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -12,7 +14,9 @@
 #include "../platform/port_fixture.h"
 #include "colour/colour_helpers.h"
 #include "colour/print_settings.h"
+#include "model/document.h"
 #include "model/item_services.h"
+#include "model/page_numbering.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/printer_access.h"
@@ -109,6 +113,43 @@ TEST_F(RasterPrinting, TheJobRendersIntoADeviceOfThatDepthAndPutsEverythingBack)
     EXPECT_EQ(GetCurrentDevice(), device);
     EXPECT_FALSE(GetColorDithering());
     SetColorDithering(dithering);
+}
+
+// The job's colour setting decides colour or black-and-white output while
+// it runs, and the pages' automatic numbers print as their sections number
+// them; the screen's flags and the document's page-number display come back.
+TEST_F(RasterPrinting, TheColourSettingDecidesTheOutputFlagsAndPageNumbersPrintAsSections) {
+    struct Case {
+        const char* name;
+        bool colour;
+        bool screenOneBit, screenDeep;
+    };
+    const Case cases[] = {{"black-only job from a colour screen", false, false, true},
+                          {"colour job from a one-bit screen", true, true, false}};
+    const bool oneBit = OneBitScreenFlag(), deep = DeepScreenFlag();
+    Store("Unknown", "Color Depth", 8);
+    auto document = std::make_unique<DocumentRecord>();
+    std::memset(document.get(), 0, sizeof(DocumentRecord));
+    document->settings.viewScale = kFixedOne;
+    DocumentRecord* const saved = CurrentDocument;
+    CurrentDocument = document.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetScreenColorFlags(c.screenOneBit, c.screenDeep);
+        SetPageNumberDisplayFlag(true);
+        if (c.colour) PrintSettings()->blockFlags |= kBlockCompositeColour;
+        else PrintSettings()->blockFlags &= ~kBlockCompositeColour;
+        ASSERT_EQ(BeginRasterPrinting(), 1);
+        EXPECT_EQ(OneBitScreenFlag(), !c.colour);
+        EXPECT_EQ(DeepScreenFlag(), c.colour);
+        EXPECT_FALSE(GetPageNumberDisplayFlag());
+        EndRasterPrinting();
+        EXPECT_EQ(OneBitScreenFlag(), c.screenOneBit);
+        EXPECT_EQ(DeepScreenFlag(), c.screenDeep);
+        EXPECT_TRUE(GetPageNumberDisplayFlag());
+    }
+    CurrentDocument = saved;
+    SetScreenColorFlags(oneBit, deep);
 }
 
 class PrinterPatterns : public PortTest {

@@ -154,6 +154,19 @@ TEST_F(RasterFilePrinter, PageFilesAreDeflatedAndHoldTheDrawnPixels) {
     EXPECT_EQ(OutputOf("compare -metric AE '" + page + "' '" + reference + "' null:"), "0");
 }
 
+// A page whose file cannot be written (the disk is full) fails the page and
+// the job, and leaves no page file behind.
+TEST_F(RasterFilePrinter, APageOnAFullDiskFailsTheJobAndLeavesNoFile) {
+    ASSERT_NE(Open(100, sys::kColorColor), 0u);
+    ASSERT_GT(sys::StartPrintDocument(dc_, {"Full", ""}), 0);
+    ASSERT_GT(sys::StartPrintPage(dc_), 0);
+    FillPage(0x0000FF, 10, 20, 110, 120);
+    fs::create_symlink("/dev/full", folder_ + "/Full-1.png.part");
+    EXPECT_EQ(sys::EndPrintPage(dc_), sys::kSpoolOutOfDisk);
+    EXPECT_LE(sys::EndPrintDocument(dc_), 0);
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{});
+}
+
 TEST_F(RasterFilePrinter, AMonochromeModeWritesGreyPages) {
     ASSERT_NE(Open(72, sys::kColorMonochrome), 0u);
     const std::string file = folder_ + "/grey.png";
