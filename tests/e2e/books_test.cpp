@@ -41,8 +41,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::int16_t> gMessages;  // codes of the error reporter
+std::vector<std::string> gMessageTexts;
 std::vector<std::int16_t> gAlerts;    // alert ids
 std::int16_t Answer(const AlertQuestion& question) {
+    if (question.code != 0) gMessageTexts.push_back(question.text ? question.text : "");
     if (question.code != 0) gMessages.push_back(question.code);
     else gAlerts.push_back(question.alertId);
     return 1;
@@ -97,6 +99,7 @@ protected:
         ScriptedProgramTest::SetUp();
         previous_ = SetAlertAnswerHook(&Answer);
         gMessages.clear();
+        gMessageTexts.clear();
         gAlerts.clear();
         folder_ = root / "books";
         fs::create_directories(folder_ / "other");
@@ -551,6 +554,96 @@ TEST_F(BooksProgramTest, DocumentsOpenedAndSavedOutsideThePaletteAreFollowed) {
         ASSERT_GE(slot, 0);
         CloseDocWindow(GetDocumentWindowHandle(slot), 0);
         EXPECT_EQ(Statuses(book)[0], "Available");
+    });
+    RunScript(steps);
+}
+
+// The operations of the messages sent to the book's peers.
+std::vector<std::int32_t> gSentOperations;
+std::int16_t RecordSent(std::int32_t, const std::uint8_t* data, std::int32_t size) {
+    std::int32_t operation = -1;
+    if (size >= 12) std::memcpy(&operation, data + 8, 4);
+    gSentOperations.push_back(operation);
+    return 0;
+}
+
+// The palette's list is its item 1 and the commands are icon buttons; a
+// double click in the list opens a chapter and announces it, a second one
+// only brings it forward; a same-named file is refused with its document's
+// title and not left open; a removed chapter's first page starts no section.
+TEST_F(BooksProgramTest, ThePaletteListOpensChaptersAndRemovingEndsTheFirstPagesSection) {
+    const std::string bookPath = (folder_ / "Rows.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", same = folder_ / "other" / "one.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 2);
+    ChapterSteps(steps, two, 3);
+    ChapterSteps(steps, same, 1);
+    steps.push_back([&] {
+        // The author of two.zvd starts a section of his own on its first page.
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, two.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        ASSERT_TRUE(SetSection(1, 5, 2, "A-"));
+        MarkDocumentModified();
+        ASSERT_EQ(SaveDocument(), 0);
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        const auto palette = static_cast<sys::WindowHandle>(book->window);
+        const sys::WindowHandle list = sys::GetDialogItem(palette, 1);
+        ASSERT_NE(list, 0u);
+        EXPECT_EQ(sys::GetWindowClassName(list), sys::kListBoxClass);
+        for (std::uint32_t id : {kBookAddButton, kBookPrintButton, kBookSynchronizeButton, kBookRemoveButton,
+                                 kBookDownButton, kBookUpButton})
+            EXPECT_NE(sys::SendWindowMessage(sys::GetDialogItem(palette, id), sys::kButtonGetImage, sys::kImageIcon, 0), 0)
+                << "button " << id << " shows its icon";
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, two.string(), -1), 0);
+        EXPECT_EQ(Pages(book), (std::vector<std::string>{"1-2", "A-V*-A-VII*"}));
+
+        gMessages.clear();
+        gMessageTexts.clear();
+        EXPECT_EQ(AddChapter(book, same.string(), -1), kResultCancelled);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChapterExists});
+        ASSERT_EQ(gMessageTexts.size(), 1u);
+        EXPECT_EQ(gMessageTexts[0], "Chapter \"one.zvd\" already exists in this book. All chapter names must be unique.");
+        EXPECT_EQ(FindDocumentSlotByPath(same.string()), -1) << "the document opened for the check is closed again";
+
+        AddBookPeer({book, 7});
+        SetBookMessageSender(&RecordSent);
+        gSentOperations.clear();
+        Select(book, 0);
+        sys::SetFocusWindow(list);
+        sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(1, sys::kListDoubleClick),
+                               static_cast<sys::LParam>(list));
+        EXPECT_EQ(Statuses(book)[0], "Open");
+        EXPECT_EQ(gSentOperations, std::vector<std::int32_t>{kBookChapterOpened});
+        gSentOperations.clear();
+        Select(book, 0);
+        sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(1, sys::kListDoubleClick),
+                               static_cast<sys::LParam>(list));
+        EXPECT_TRUE(gSentOperations.empty()) << "a chapter already open is only brought forward";
+        CloseDocWindow(GetDocumentWindowHandle(FindDocumentSlotByPath(one.string())), 0);
+
+        Select(book, 1);
+        RemoveChaptersCommand(book);
+        SetBookMessageSender(nullptr);
+        ASSERT_EQ(book->chapters.size(), 1u);
+    });
+    steps.push_back([&] {
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, two.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        const PageEntry* first = FindPageEntry(1, false);
+        ASSERT_NE(first, nullptr);
+        EXPECT_LE(first->numberFormat, 0) << "page 1 starts no section after the chapter left the book";
+        EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kBookNumberingTag));
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
     });
     RunScript(steps);
 }
