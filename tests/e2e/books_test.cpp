@@ -18,7 +18,9 @@
 #include "files/books/book_printing.h"
 #include "files/books/book_sync.h"
 #include "files/books/books.h"
+#include "files/conversion_notice.h"
 #include "files/document_opening.h"
+#include "platform/message_parameters.h"
 #include "ui/file_dialogs.h"
 #include "files/books/chapter_numbering.h"
 #include "files/document_saving.h"
@@ -43,7 +45,14 @@ namespace fs = std::filesystem;
 std::vector<std::int16_t> gMessages;  // codes of the error reporter
 std::vector<std::string> gMessageTexts;
 std::vector<std::int16_t> gAlerts;    // alert ids
+// Whether the conversion notice was still up, and the ticks since gStart,
+// when each message was shown.
+std::vector<bool> gNoticeUp;
+std::vector<std::uint32_t> gShownAfter;
+std::uint32_t gStart = 0;
 std::int16_t Answer(const AlertQuestion& question) {
+    gNoticeUp.push_back(IsConversionNoticeOpen());
+    gShownAfter.push_back(GetTickCount60() - gStart);
     if (question.code != 0) gMessageTexts.push_back(question.text ? question.text : "");
     if (question.code != 0) gMessages.push_back(question.code);
     else gAlerts.push_back(question.alertId);
@@ -644,6 +653,33 @@ TEST_F(BooksProgramTest, ThePaletteListOpensChaptersAndRemovingEndsTheFirstPages
         EXPECT_LE(first->numberFormat, 0) << "page 1 starts no section after the chapter left the book";
         EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kBookNumberingTag));
         CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    RunScript(steps);
+}
+
+// A book of the older layout (its first word not zero) shows the conversion
+// notice for two seconds, then 141; the file is left as it was.
+TEST_F(BooksProgramTest, AnOlderLayoutShowsTheNoticeThenIsRefusedAndLeftAlone) {
+    const fs::path path = folder_ / "Older.zvb";
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        std::string bytes("\x00\x0B", 2);
+        bytes += std::string(104, 'x');
+        std::ofstream(path, std::ios::binary) << bytes;
+        gNoticeUp.clear();
+        gShownAfter.clear();
+        FileDialogReply reply{};
+        reply.good = 1;
+        std::strncpy(reply.path, path.c_str(), sizeof reply.path - 1);
+        gStart = GetTickCount60();
+        EXPECT_EQ(OpenBook(reply), kMessageBookDamaged);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageBookDamaged});
+        ASSERT_EQ(gShownAfter.size(), 1u);
+        EXPECT_GE(gShownAfter[0], 120u) << "the notice stays two seconds before the error";
+        EXPECT_FALSE(gNoticeUp[0]) << "and is gone when the error shows";
+        EXPECT_EQ(FindOpenBook(path.string()), nullptr);
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), bytes) << "nothing is written back";
     });
     RunScript(steps);
 }
