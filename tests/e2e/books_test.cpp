@@ -14,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "files/books/book_messages.h"
 #include "files/books/book_printing.h"
 #include "files/books/book_sync.h"
 #include "files/books/books.h"
 #include "files/conversion_notice.h"
 #include "files/document_opening.h"
+#include "platform/file_manager.h"
 #include "platform/message_parameters.h"
 #include "ui/file_dialogs.h"
 #include "files/books/chapter_numbering.h"
@@ -682,6 +686,98 @@ TEST_F(BooksProgramTest, AnOlderLayoutShowsTheNoticeThenIsRefusedAndLeftAlone) {
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), bytes) << "nothing is written back";
     });
     RunScript(steps);
+}
+
+// The visible notice of another writer (dialog 180), or 0.
+sys::WindowHandle BusyNotice() {
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        if (sys::IsWindowVisible(w) && sys::IsDialogWindow(w) &&
+            sys::GetWindowText(sys::GetDialogItem(w, 10)).rfind("Another user is saving", 0) == 0)
+            return w;
+    return 0;
+}
+std::uint32_t gNoticeSeenAfter = 0;
+
+// Another process holds the book file as its lock while this copy saves:
+// notice 180 comes after two seconds, and Escape ends the wait with the
+// book unwritten and still changed.
+TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUntilEscape) {
+    const std::string bookPath = (folder_ / "Held.zvb").string();
+    // The other process is made before the program starts its threads, and
+    // takes the book file when told to.
+    int go[2], ready[2], release[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        close(go[1]);
+        close(ready[0]);
+        close(release[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(1);
+        std::int16_t held = 0;
+        byte = OpenFileReference(0, kRootDirectoryId, bookPath.c_str(), kPermissionReadWrite, &held) == 0;
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        if (read(release[0], &byte, 1) < 0) _exit(3);  // until the test lets go
+        _exit(0);
+    }
+    ASSERT_GT(other, 0);
+    close(go[0]);
+    close(ready[1]);
+    close(release[0]);
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        char held = 1;
+        ASSERT_EQ(write(go[1], &held, 1), 1);
+        held = 0;
+        ASSERT_EQ(read(ready[0], &held, 1), 1);
+        ASSERT_EQ(held, 1) << "the other process could not open the book";
+
+        std::ifstream in(bookPath, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        // Escape is pressed as soon as the notice shows; the wait counts
+        // real time (the scripted program's own clock only moves per step).
+        gNoticeSeenAfter = 0;
+        gStart = GetTickCount60();
+        BookFileHooks hooks;
+        hooks.ticks = [] { return GetTickCount60(); };
+        hooks.escapePending = [] {
+            if (!BusyNotice()) return false;
+            if (gNoticeSeenAfter == 0) gNoticeSeenAfter = GetTickCount60() - gStart;
+            return true;
+        };
+        SetBookFileHooks(hooks);
+        gMessages.clear();
+        book->flags |= kBookChanged;
+        EXPECT_EQ(SaveBook(book), kMessageBookAccess);
+        EXPECT_GE(gNoticeSeenAfter, 120u) << "the notice shows after two seconds";
+        EXPECT_EQ(BusyNotice(), 0u) << "and is gone once the wait ends";
+        EXPECT_TRUE(gMessages.empty()) << "Escape reports nothing";
+        EXPECT_TRUE(book->flags & kBookChanged);
+        in.open(bookPath, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), before);
+        in.close();
+
+        close(release[1]);
+        release[1] = -1;
+        int status = 0;
+        EXPECT_EQ(waitpid(other, &status, 0), other);
+        SetBookFileHooks({});
+        EXPECT_EQ(SaveBook(book), 0) << "once the other lets go the save goes through";
+        EXPECT_FALSE(book->flags & kBookChanged);
+    });
+    RunScript(steps);
+    close(go[1]);
+    close(ready[0]);
+    if (release[1] >= 0) {
+        close(release[1]);
+        waitpid(other, nullptr, 0);
+    }
 }
 
 }  // namespace
