@@ -11,6 +11,7 @@
 #include "files/books/books.h"
 #include "files/books/chapter_numbering.h"
 #include "model/document_slots.h"
+#include "platform/control_resources.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
 #include "print/print_job.h"
@@ -316,6 +317,8 @@ void ClosePalette(sys::WindowHandle palette) {
     if (const sys::WindowHandle document = GetActiveDocumentWindow()) sys::SetFocusWindow(document);
 }
 
+void SetButtonIcons(sys::WindowHandle palette, bool on);
+
 sys::LResult PaletteProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     switch (message) {
         case sys::kMessageMeasureItem:
@@ -344,12 +347,31 @@ sys::LResult PaletteProc(sys::WindowHandle window, std::uint32_t message, sys::W
         case sys::kMessageClose:
             ClosePalette(window);
             return 0;
+        case sys::kMessageDestroy:
+            SetButtonIcons(window, false);
+            break;
         default: break;
     }
     return sys::DefaultDialogProcedure(window, message, wParam, lParam);
 }
 
-bool OpenPalette(BookRecord* book) {
+// The buttons' icons, in the order of the button ids 5 to 10.
+constexpr std::int16_t kFirstButtonIcon = 8640;
+
+void SetButtonIcons(sys::WindowHandle palette, bool on) {
+    for (std::uint32_t id : kButtonIds) {
+        const sys::WindowHandle button = sys::GetDialogItem(palette, id);
+        if (!button) continue;
+        const sys::IconHandle icon =
+            on ? LoadIconFromResource(static_cast<std::int16_t>(kFirstButtonIcon + id - kBookAddButton)) : 0;
+        const sys::LResult old = sys::SendWindowMessage(button, sys::kButtonSetImage, sys::kImageIcon, static_cast<sys::LParam>(icon));
+        if (old) sys::DestroyIcon(static_cast<sys::IconHandle>(old));
+    }
+}
+
+// The palette window with its controls, hidden until its book is read.
+bool CreatePalette(std::uint32_t* window) {
+    *window = 0;
     if (!GetFrameWindow()) return true;  // no frame (a tool or a test): the book stays without a palette
     ++gPalettesOpened;
     const sys::WindowHandle palette = CreatePaletteWindow(GetProgramInstance(), kBookPaletteTemplate, GetFrameWindow(),
@@ -362,21 +384,28 @@ bool OpenPalette(BookRecord* book) {
             gBoldFont = sys::NewFontFromRecord(font);
         }
     }
-    book->window = static_cast<std::uint32_t>(palette);
     if (const sys::WindowHandle list = sys::GetDialogItem(palette, kBookList)) {
         sys::SetWindowLongValue(list, sys::kLongUserData, sys::GetWindowLongValue(list, sys::kLongProcedure));
         sys::SetWindowLongValue(list, sys::kLongProcedure, reinterpret_cast<std::int64_t>(&ListProc));
     }
-    sys::SetWindowText(palette, ChapterFileName(book->path.c_str()));
+    SetButtonIcons(palette, true);
     for (std::uint32_t id : kButtonIds) AttachToolTip(sys::GetDialogItem(palette, id), kBookPaletteTemplate, static_cast<std::uint16_t>(id));
     AttachToolTip(sys::GetDialogItem(palette, 11), kBookPaletteTemplate, 11);
+    *window = static_cast<std::uint32_t>(palette);
+    return true;
+}
+
+void DestroyPalette(std::uint32_t window) { sys::DestroyWindow(static_cast<sys::WindowHandle>(window)); }
+
+void InitialisePalette(BookRecord* book) {
+    const sys::WindowHandle palette = WindowOf(book);
+    sys::SetWindowText(palette, ChapterFileName(book->path.c_str()));
     FillList(book);
     PlacePalette(book);
     Enable(palette, kBookRemoveButton, false);
     Enable(palette, kBookUpButton, false);
     Enable(palette, kBookDownButton, false);
     sys::ShowWindow(palette, sys::kShowNormal);
-    return true;
 }
 
 void ActivatePalette(BookRecord* book) {
@@ -454,7 +483,9 @@ bool LocateBookFile(const std::string& path, std::string* chosen) {
 
 void InstallBookPalette() {
     BookPaletteHooks hooks;
-    hooks.openPalette = &OpenPalette;
+    hooks.createPalette = &CreatePalette;
+    hooks.destroyPalette = &DestroyPalette;
+    hooks.initialisePalette = &InitialisePalette;
     hooks.activatePalette = &ActivatePalette;
     hooks.redrawRow = &RedrawRow;
     hooks.rowsChanged = &FillList;

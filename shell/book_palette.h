@@ -12,7 +12,7 @@
 constexpr std::uint16_t kCommandNewBook = 2303;
 constexpr std::int16_t kBookPaletteTemplate = 260;
 // Control ids of the palette.
-constexpr std::uint32_t kBookList = 12;
+constexpr std::uint32_t kBookList = 1;
 constexpr std::uint32_t kBookAddButton = 5, kBookPrintButton = 6, kBookSynchronizeButton = 7, kBookRemoveButton = 8,
                         kBookDownButton = 9, kBookUpButton = 10;
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "callbacks/callback_registry.h"
+#include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/controls/dialog_template.h"
 #include "system/window/messages.h"
@@ -57,6 +58,15 @@ bool OwnedByActiveWindow(sys::WindowHandle w) {
     return false;
 }
 
+// Commands 1 and 2 are OK and Cancel when a menu, a key or a button sends
+// them (Escape and Return press items 2 and 1 whatever they are); a list or
+// field that is item 1 or 2 of its palette sends its own notifications.
+bool IsOkOrCancel(sys::WindowHandle sender) {
+    if (sender == 0) return true;
+    const std::string name = sys::GetWindowClassName(sender);
+    return name == sys::kButtonClass || name == sys::kStaticClass;
+}
+
 sys::LResult PaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
     switch (m) {
     case sys::kMessageMouseActivate: {
@@ -87,7 +97,8 @@ sys::LResult PaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, s
     case sys::kMessageCommand: {
         const std::uint16_t command = sys::LowWord(wp);
         const sys::WindowHandle focus = sys::GetFocusWindow();
-        if ((command == 1 || command == 2) && focus != 0 && (focus == w || sys::IsChildWindow(w, focus))) {
+        if ((command == 1 || command == 2) && IsOkOrCancel(static_cast<sys::WindowHandle>(lp)) && focus != 0 &&
+            (focus == w || sys::IsChildWindow(w, focus))) {
             // The palette acts on the command first (Escape puts its values
             // back), so that the focus leaving it finds nothing to commit.
             const sys::LResult result = Forward(w, m, wp, lp);

@@ -211,11 +211,6 @@ std::int16_t OpenBook(const FileDialogReply& reply) {
         if (gHooks.activatePalette) gHooks.activatePalette(open);
         return 0;
     }
-    if (CountOpenBooks() >= kMaxOpenBooks) {
-        SetMessageParams(107, 0, kMaxOpenBooks, 0, 0);
-        AlertErrorCode(kMessageTooManyBooks);
-        return kMessageTooManyBooks;
-    }
     if (gBooks.empty()) InitBufferPool(2);
     std::int16_t reference = 0;
     const FileError opened = OpenBookFileWithRetry(&path, 0, &reference, 1, true);
@@ -224,31 +219,44 @@ std::int16_t OpenBook(const FileDialogReply& reply) {
         if (gBooks.empty()) FreeBufferedFiles();
         return opened == kResultCancelled ? kResultCancelled : kMessageBookOpen;
     }
+    // The palette is made first; what follows can still end it.
+    std::uint32_t window = 0;
+    const bool made = !gHooks.createPalette || gHooks.createPalette(&window);
+    auto endPalette = [&](std::int16_t shown) {
+        if (window != 0 && gHooks.destroyPalette) gHooks.destroyPalette(window);
+        if (reference != 0) CloseBufferedFile(reference);
+        if (gBooks.empty()) FreeBufferedFiles();
+        AlertErrorCode(shown);
+    };
+    if (!made) {
+        endPalette(kMemoryFull);
+        return kMemoryFull;
+    }
+    if (CountOpenBooks() >= kMaxOpenBooks) {
+        SetMessageParams(107, 0, kMaxOpenBooks, 0, 0);
+        endPalette(kMessageTooManyBooks);
+        return kMessageTooManyBooks;
+    }
     auto* book = new BookRecord;
     book->path = path;
     book->fileReference = reference;
     book->justCreated = gCreatingBook;
     const std::int16_t read = ReadBookFile(book);
     if (read != 0) {
-        UnlockBookFile(book);
+        reference = book->fileReference;
+        book->fileReference = 0;
         FreeBookContents(book);
         delete book;
-        AlertErrorCode(read == kMemoryFull ? read : kMessageBookDamaged);
-        if (gBooks.empty()) FreeBufferedFiles();
+        endPalette(read == kMemoryFull ? read : kMessageBookDamaged);
         return kMessageBookDamaged;
     }
+    book->window = window;
     gBooks.push_back(book);
-    FillChapterList(book, reference);
-    UnlockBookFile(book);
-    if (gHooks.openPalette && !gHooks.openPalette(book)) {
-        gBooks.pop_back();
-        FreeBookContents(book);
-        delete book;
-        if (gBooks.empty()) FreeBufferedFiles();
-        return kMemoryFull;
-    }
     if (!book->justCreated) NotifyBookPeers(kBookOpened, book, 0, 0, 0, 0);
     if (gListsHooks.bookOpened) gListsHooks.bookOpened(book);
+    FillChapterList(book, book->fileReference);
+    UnlockBookFile(book);
+    if (window != 0 && gHooks.initialisePalette) gHooks.initialisePalette(book);
     return 0;
 }
 
@@ -599,9 +607,9 @@ std::int16_t RemoveChapterMarks(const ChapterRecord& record) {
         if (slot < 0) return kMessageChapterCannotOpen;
     }
     SetCurrentDocument(slot);
-    // The book's own start on page 1 goes; a start its author made stays.
+    // Page 1 no longer starts a section: its numbering style is none.
     const PageEntry* first = FindPageEntry(1, false);
-    if (first && first->numberFormat > 0 && (first->pageFlags & kPageBookChapterStart)) SetSection(1, 0, 0, "");
+    if (first && first->numberFormat > 0) SetSection(1, 0, 0, "");
     SetTaggedData(0, kTaggedDocument, kBookNumberingTag, kNoHandle);
     SetDocumentMark(false);
     MarkDocumentModified();
@@ -644,11 +652,6 @@ std::int16_t AddChapter(BookRecord* book, const std::string& path, std::int32_t 
             AlertQuestion(kIconCaution, kAlertChapterFormat) != kAlertButtonOk)
             return kResultCancelled;
     }
-    if (FindChapterByFileName(*book, name) >= 0) {
-        SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(name.c_str()), 0, 0);
-        AlertErrorCode(kMessageChapterExists);
-        return kResultCancelled;
-    }
     ChapterRecord record{};
     SetText(record.path, sizeof record.path, path);
     record.pluginChapterId = offer.chapterId;
@@ -676,6 +679,14 @@ std::int16_t AddChapter(BookRecord* book, const std::string& path, std::int32_t 
     auto closeIfOpened = [&]() {
         if (!wasOpen) CloseChapterWindow(slot, 2);
     };
+    if (FindChapterByFileName(*book, name) >= 0) {
+        // The document's title: the file name its window shows.
+        const std::string title = ChapterFileName(DocumentPathOfSlot(slot).c_str());
+        SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(title.c_str()), 0, 0);
+        AlertErrorCode(kMessageChapterExists);
+        closeIfOpened();
+        return kResultCancelled;
+    }
     if (HasTaggedData(0, kTaggedDocument, kBookNumberingTag)) {
         SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(name.c_str()), 0, 0);
         if (AlertQuestion(kIconCaution, kAlertChapterOfAnotherBook) != kAlertButtonOk) {
@@ -810,7 +821,11 @@ void MasterChapterClick(BookRecord* book, std::int32_t row) {
 void OpenSelectedChapters(BookRecord* book) {
     for (const std::int32_t row : Selected(book)) {
         bool wasOpen = false;
-        if (OpenChapter(book, row, 0, 1, false, &wasOpen, false, true) != 0) break;
+        // The book opens it itself: its open hook stays quiet, so the
+        // opening is announced once.
+        if (OpenChapter(book, row, 0, 1, false, &wasOpen, true, true) != 0) break;
+        // A chapter already open here only comes to the front.
+        if (wasOpen) continue;
         Redraw(book, row);
         NotifyBookPeers(kBookChapterOpened, book, row, 0, 0, 0);
     }

@@ -45,8 +45,13 @@ constexpr std::int16_t kAlertSynchronize = 82;
 constexpr std::int16_t kBookStrings = 553;
 
 struct BookPaletteHooks {
-    // Makes the palette of a book just read; false when it could not be made.
-    bool (*openPalette)(BookRecord* book) = nullptr;
+    // Makes a book's palette window (hidden) before the book is read; false
+    // when it could not be made, true with 0 when the program shows none.
+    bool (*createPalette)(std::uint32_t* window) = nullptr;
+    // Ends a palette whose book could not be opened.
+    void (*destroyPalette)(std::uint32_t window) = nullptr;
+    // Fills, places and shows the palette of a book just read.
+    void (*initialisePalette)(BookRecord* book) = nullptr;
     void (*activatePalette)(BookRecord* book) = nullptr;
     // A row's texts changed; the rows changed in number or order.
     void (*redrawRow)(BookRecord* book, std::int32_t row) = nullptr;

@@ -14,11 +14,17 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "files/books/book_messages.h"
 #include "files/books/book_printing.h"
 #include "files/books/book_sync.h"
 #include "files/books/books.h"
+#include "files/conversion_notice.h"
 #include "files/document_opening.h"
+#include "platform/file_manager.h"
+#include "platform/message_parameters.h"
 #include "ui/file_dialogs.h"
 #include "files/books/chapter_numbering.h"
 #include "files/document_saving.h"
@@ -41,8 +47,17 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::int16_t> gMessages;  // codes of the error reporter
+std::vector<std::string> gMessageTexts;
 std::vector<std::int16_t> gAlerts;    // alert ids
+// Whether the conversion notice was still up, and the ticks since gStart,
+// when each message was shown.
+std::vector<bool> gNoticeUp;
+std::vector<std::uint32_t> gShownAfter;
+std::uint32_t gStart = 0;
 std::int16_t Answer(const AlertQuestion& question) {
+    gNoticeUp.push_back(IsConversionNoticeOpen());
+    gShownAfter.push_back(GetTickCount60() - gStart);
+    if (question.code != 0) gMessageTexts.push_back(question.text ? question.text : "");
     if (question.code != 0) gMessages.push_back(question.code);
     else gAlerts.push_back(question.alertId);
     return 1;
@@ -97,6 +112,7 @@ protected:
         ScriptedProgramTest::SetUp();
         previous_ = SetAlertAnswerHook(&Answer);
         gMessages.clear();
+        gMessageTexts.clear();
         gAlerts.clear();
         folder_ = root / "books";
         fs::create_directories(folder_ / "other");
@@ -553,6 +569,215 @@ TEST_F(BooksProgramTest, DocumentsOpenedAndSavedOutsideThePaletteAreFollowed) {
         EXPECT_EQ(Statuses(book)[0], "Available");
     });
     RunScript(steps);
+}
+
+// The operations of the messages sent to the book's peers.
+std::vector<std::int32_t> gSentOperations;
+std::int16_t RecordSent(std::int32_t, const std::uint8_t* data, std::int32_t size) {
+    std::int32_t operation = -1;
+    if (size >= 12) std::memcpy(&operation, data + 8, 4);
+    gSentOperations.push_back(operation);
+    return 0;
+}
+
+// The palette's list is its item 1 and the commands are icon buttons; a
+// double click in the list opens a chapter and announces it, a second one
+// only brings it forward; a same-named file is refused with its document's
+// title and not left open; a removed chapter's first page starts no section.
+TEST_F(BooksProgramTest, ThePaletteListOpensChaptersAndRemovingEndsTheFirstPagesSection) {
+    const std::string bookPath = (folder_ / "Rows.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", same = folder_ / "other" / "one.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 2);
+    ChapterSteps(steps, two, 3);
+    ChapterSteps(steps, same, 1);
+    steps.push_back([&] {
+        // The author of two.zvd starts a section of his own on its first page.
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, two.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        ASSERT_TRUE(SetSection(1, 5, 2, "A-"));
+        MarkDocumentModified();
+        ASSERT_EQ(SaveDocument(), 0);
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        const auto palette = static_cast<sys::WindowHandle>(book->window);
+        const sys::WindowHandle list = sys::GetDialogItem(palette, 1);
+        ASSERT_NE(list, 0u);
+        EXPECT_EQ(sys::GetWindowClassName(list), sys::kListBoxClass);
+        for (std::uint32_t id : {kBookAddButton, kBookPrintButton, kBookSynchronizeButton, kBookRemoveButton,
+                                 kBookDownButton, kBookUpButton})
+            EXPECT_NE(sys::SendWindowMessage(sys::GetDialogItem(palette, id), sys::kButtonGetImage, sys::kImageIcon, 0), 0)
+                << "button " << id << " shows its icon";
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, two.string(), -1), 0);
+        EXPECT_EQ(Pages(book), (std::vector<std::string>{"1-2", "A-V*-A-VII*"}));
+
+        gMessages.clear();
+        gMessageTexts.clear();
+        EXPECT_EQ(AddChapter(book, same.string(), -1), kResultCancelled);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageChapterExists});
+        ASSERT_EQ(gMessageTexts.size(), 1u);
+        EXPECT_EQ(gMessageTexts[0], "Chapter \"one.zvd\" already exists in this book. All chapter names must be unique.");
+        EXPECT_EQ(FindDocumentSlotByPath(same.string()), -1) << "the document opened for the check is closed again";
+
+        AddBookPeer({book, 7});
+        SetBookMessageSender(&RecordSent);
+        gSentOperations.clear();
+        Select(book, 0);
+        sys::SetFocusWindow(list);
+        sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(1, sys::kListDoubleClick),
+                               static_cast<sys::LParam>(list));
+        EXPECT_EQ(Statuses(book)[0], "Open");
+        EXPECT_EQ(gSentOperations, std::vector<std::int32_t>{kBookChapterOpened});
+        gSentOperations.clear();
+        Select(book, 0);
+        sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(1, sys::kListDoubleClick),
+                               static_cast<sys::LParam>(list));
+        EXPECT_TRUE(gSentOperations.empty()) << "a chapter already open is only brought forward";
+        CloseDocWindow(GetDocumentWindowHandle(FindDocumentSlotByPath(one.string())), 0);
+
+        Select(book, 1);
+        RemoveChaptersCommand(book);
+        SetBookMessageSender(nullptr);
+        ASSERT_EQ(book->chapters.size(), 1u);
+    });
+    steps.push_back([&] {
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, two.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        const PageEntry* first = FindPageEntry(1, false);
+        ASSERT_NE(first, nullptr);
+        EXPECT_LE(first->numberFormat, 0) << "page 1 starts no section after the chapter left the book";
+        EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kBookNumberingTag));
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    RunScript(steps);
+}
+
+// A book of the older layout (its first word not zero) shows the conversion
+// notice for two seconds, then 141; the file is left as it was.
+TEST_F(BooksProgramTest, AnOlderLayoutShowsTheNoticeThenIsRefusedAndLeftAlone) {
+    const fs::path path = folder_ / "Older.zvb";
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        std::string bytes("\x00\x0B", 2);
+        bytes += std::string(104, 'x');
+        std::ofstream(path, std::ios::binary) << bytes;
+        gNoticeUp.clear();
+        gShownAfter.clear();
+        FileDialogReply reply{};
+        reply.good = 1;
+        std::strncpy(reply.path, path.c_str(), sizeof reply.path - 1);
+        gStart = GetTickCount60();
+        EXPECT_EQ(OpenBook(reply), kMessageBookDamaged);
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageBookDamaged});
+        ASSERT_EQ(gShownAfter.size(), 1u);
+        EXPECT_GE(gShownAfter[0], 120u) << "the notice stays two seconds before the error";
+        EXPECT_FALSE(gNoticeUp[0]) << "and is gone when the error shows";
+        EXPECT_EQ(FindOpenBook(path.string()), nullptr);
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), bytes) << "nothing is written back";
+    });
+    RunScript(steps);
+}
+
+// The visible notice of another writer (dialog 180), or 0.
+sys::WindowHandle BusyNotice() {
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        if (sys::IsWindowVisible(w) && sys::IsDialogWindow(w) &&
+            sys::GetWindowText(sys::GetDialogItem(w, 10)).rfind("Another user is saving", 0) == 0)
+            return w;
+    return 0;
+}
+std::uint32_t gNoticeSeenAfter = 0;
+
+// Another process holds the book file as its lock while this copy saves:
+// notice 180 comes after two seconds, and Escape ends the wait with the
+// book unwritten and still changed.
+TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUntilEscape) {
+    const std::string bookPath = (folder_ / "Held.zvb").string();
+    // The other process is made before the program starts its threads, and
+    // takes the book file when told to.
+    int go[2], ready[2], release[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        close(go[1]);
+        close(ready[0]);
+        close(release[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(1);
+        std::int16_t held = 0;
+        byte = OpenFileReference(0, kRootDirectoryId, bookPath.c_str(), kPermissionReadWrite, &held) == 0;
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        if (read(release[0], &byte, 1) < 0) _exit(3);  // until the test lets go
+        _exit(0);
+    }
+    ASSERT_GT(other, 0);
+    close(go[0]);
+    close(ready[1]);
+    close(release[0]);
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        char held = 1;
+        ASSERT_EQ(write(go[1], &held, 1), 1);
+        held = 0;
+        ASSERT_EQ(read(ready[0], &held, 1), 1);
+        ASSERT_EQ(held, 1) << "the other process could not open the book";
+
+        std::ifstream in(bookPath, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        // Escape is pressed as soon as the notice shows; the wait counts
+        // real time (the scripted program's own clock only moves per step).
+        gNoticeSeenAfter = 0;
+        gStart = GetTickCount60();
+        BookFileHooks hooks;
+        hooks.ticks = [] { return GetTickCount60(); };
+        hooks.escapePending = [] {
+            if (!BusyNotice()) return false;
+            if (gNoticeSeenAfter == 0) gNoticeSeenAfter = GetTickCount60() - gStart;
+            return true;
+        };
+        SetBookFileHooks(hooks);
+        gMessages.clear();
+        book->flags |= kBookChanged;
+        EXPECT_EQ(SaveBook(book), kMessageBookAccess);
+        EXPECT_GE(gNoticeSeenAfter, 120u) << "the notice shows after two seconds";
+        EXPECT_EQ(BusyNotice(), 0u) << "and is gone once the wait ends";
+        EXPECT_TRUE(gMessages.empty()) << "Escape reports nothing";
+        EXPECT_TRUE(book->flags & kBookChanged);
+        in.open(bookPath, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), before);
+        in.close();
+
+        close(release[1]);
+        release[1] = -1;
+        int status = 0;
+        EXPECT_EQ(waitpid(other, &status, 0), other);
+        SetBookFileHooks({});
+        EXPECT_EQ(SaveBook(book), 0) << "once the other lets go the save goes through";
+        EXPECT_FALSE(book->flags & kBookChanged);
+    });
+    RunScript(steps);
+    close(go[1]);
+    close(ready[0]);
+    if (release[1] >= 0) {
+        close(release[1]);
+        waitpid(other, nullptr, 0);
+    }
 }
 
 }  // namespace

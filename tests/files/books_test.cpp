@@ -4,6 +4,7 @@
 // the asker, and every message that does not hold together ignored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,21 @@ TEST_F(BooksTest, TheTwentySixthBookIsRefused) {
     for (const Sent& s : gSent) nodes.push_back(s.node);
     EXPECT_EQ(std::count(nodes.begin(), nodes.end(), 0), 0);
     EXPECT_EQ(std::count(nodes.begin(), nodes.end(), 7), kMaxOpenBooks);
+    // The book's file is opened before the count is looked at: a 26th that
+    // cannot be opened says so, and one that was opened is let go again.
+    gAlertTexts.clear();
+    FileDialogReply missing{};
+    missing.good = 1;
+    std::strncpy(missing.path, (folder_ / "gone.zvb").c_str(), sizeof missing.path - 1);
+    EXPECT_EQ(OpenBook(missing), kMessageBookOpen);
+    ASSERT_EQ(gAlertTexts.size(), 1u);
+    EXPECT_EQ(gAlertTexts[0], "This book cannot be opened. It may be read-only, in a read-only folder, or on a read-only disk.");
+    const fs::path last = folder_ / "last.zvb";
+    std::ofstream(last, std::ios::app).flush();
+    BookRecord probe;
+    probe.path = last.string();
+    EXPECT_EQ(LockBookFile(&probe, false), 0) << "the refused book's file is not held";
+    UnlockBookFile(&probe);
 }
 
 TEST_F(BooksTest, ChaptersFromOtherSystemsAreFoundInTheBooksFolder) {

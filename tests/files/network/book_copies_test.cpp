@@ -5,16 +5,23 @@
 // volume.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "files/books/book_messages.h"
 #include "files/books/books.h"
+#include "files/books/chapter_numbering.h"
+#include "model/document_slots.h"
+#include "platform/file_manager.h"
+#include "tests/program_resources.h"
 #include "peer_fixture.h"
 #include "ui/alert_answers.h"
 
@@ -22,6 +29,57 @@ namespace {
 
 using namespace peer_test;
 namespace fs = std::filesystem;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BOOK_COPIES_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BOOK_COPIES_SANITIZED 1
+#endif
+
+// The copies' time budgets: a sanitized build runs them several times slower.
+#ifdef BOOK_COPIES_SANITIZED
+constexpr int kSlower = 4;
+#else
+constexpr int kSlower = 1;
+#endif
+
+// A copy announces itself once, when its network starts: a copy that is not
+// listening yet never hears it. So the second copy starts only once the
+// first has its network running and its book open, which the first tells
+// through a pipe.
+int gReadyFd = -1;
+void TellReady() {
+    if (gReadyFd < 0) return;
+    const char byte = 1;
+    if (write(gReadyFd, &byte, 1) != 1) {}
+    close(gReadyFd);
+    gReadyFd = -1;
+}
+
+// Forks a copy; with `ready`, waits until it tells it is ready (false when
+// it did not within the time).
+pid_t ForkCopy(const std::function<int()>& run, bool waitReady, bool* ready) {
+    int fds[2] = {-1, -1};
+    if (waitReady && pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (waitReady) {
+            close(fds[0]);
+            gReadyFd = fds[1];
+        }
+        _exit(run());
+    }
+    if (!waitReady) return pid;
+    close(fds[1]);
+    pollfd wait{fds[0], POLLIN, 0};
+    char byte = 0;
+    *ready = pid > 0 && poll(&wait, 1, 30000 * kSlower) == 1 && read(fds[0], &byte, 1) == 1;
+    close(fds[0]);
+    return pid;
+}
 
 std::size_t OtherCopies() {
     NodeRecord pattern{};
@@ -67,6 +125,7 @@ int RunCopy(std::uint32_t ip, std::uint16_t port, const std::string& book, bool 
             open = FindOpenBook(book);
             if (!open) return 93;
             open->volume = first ? 1 : 2;
+            if (first) TellReady();
         }
         if (open && first && !BookPeersOf(open).empty()) {
             ChapterRecord record{};
@@ -75,9 +134,14 @@ int RunCopy(std::uint32_t ip, std::uint16_t port, const std::string& book, bool 
             InsertChapterRow(open, -1, record);
             NotifyBookPeers(kBookChapterAdded, open, -1, 0, 0, 0);
             // A moment for the message to be acknowledged before this copy goes.
+            // (The network keeps ticking: a lost frame goes again on a tick.)
             const auto sent = std::chrono::steady_clock::now();
-            while (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(1500)) {
+            while (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(1500 * kSlower)) {
                 PumpSocketNotifications();
+                if (std::chrono::steady_clock::now() >= nextTick) {
+                    RunNetTick();
+                    nextTick += std::chrono::milliseconds(kNetTimerMs);
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             done = true;
@@ -90,48 +154,157 @@ int RunCopy(std::uint32_t ip, std::uint16_t port, const std::string& book, bool 
     return done ? 1 : 0;
 }
 
-pid_t StartCopy(std::uint32_t ip, std::uint16_t port, const std::string& book, bool first, int delayMs, int runMs) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        _exit(RunCopy(ip, port, book, first, runMs));
-    }
-    return pid;
-}
-
 int ExitOf(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BOOK_COPIES_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define BOOK_COPIES_SANITIZED 1
-#endif
-
 TEST(BookCopies, AChapterAddedInOneCopyShowsInTheOther) {
-#ifdef BOOK_COPIES_SANITIZED
-    // Under the address sanitizer the two forked copies have not found each
-    // other's book within their time; the plain build runs it.
-    GTEST_SKIP() << "the two copies' book exchange is timed for the plain build";
-#endif
     const fs::path folder = fs::temp_directory_path() / ("book_copies_" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::string book = (folder / "Shared.zvb").string();
     ASSERT_EQ(CreateBookFile(book, 1), 0);
     const std::uint16_t port = FreePort();
     ASSERT_NE(port, 0);
-    const pid_t first = StartCopy(0x7F000002, port, book, true, 0, 9000);
-    const pid_t second = StartCopy(0x7F000003, port, book, false, 500, 8000);
+    bool ready = false;
+    const pid_t first = ForkCopy([&] { return RunCopy(0x7F000002, port, book, true, 9000 * kSlower); }, true, &ready);
     ASSERT_GT(first, 0);
+    EXPECT_TRUE(ready) << "the first copy did not start";
+    const pid_t second = ForkCopy([&] { return RunCopy(0x7F000003, port, book, false, 8000 * kSlower); }, false, nullptr);
     ASSERT_GT(second, 0);
     EXPECT_EQ(ExitOf(first), 1) << "the first copy never heard of the second";
     EXPECT_EQ(ExitOf(second), 1) << "the chapter did not arrive";
+    fs::remove_all(folder);
+}
+
+// The user a copy records for the chapters it opens: its node's user name.
+std::string OwnUser() {
+    NodeRecord own;
+    if (GetNodeInfo(0, &own) != 0) return std::string();
+    own.userName[sizeof own.userName - 1] = 0;
+    return own.userName;
+}
+
+// A chapter row opened here as OpenChapter leaves it: open, its document
+// set, this copy's user.
+void OpenHere(BookRecord* book, std::int32_t row, const char* name) {
+    ChapterRecord& record = book->chapters[static_cast<std::size_t>(row)];
+    const std::int16_t slot = CreateDocumentWindow(name);
+    record.status = kChapterOpen;
+    SetChapterDocument(&record, slot);
+    std::memset(record.userName, 0, sizeof record.userName);
+    std::strncpy(record.userName, OwnUser().c_str(), sizeof record.userName - 1);
+}
+
+// Copy A holds chapter 1 open (its file held for writing) before copy B
+// opens the book, and opens chapter 2 once B is its peer. Copy B sees
+// chapter 1 open by "<unknown user>" until A answers who has it, then A's
+// user, and chapter 2 as A's user once A announces it. A exits 1 when it
+// announced; B exits with bits 1 (unknown first), 2 (A's user by the
+// answer), 4 (A's user by the announcement).
+int RunUserCopy(std::uint32_t ip, std::uint16_t port, const std::string& book, const std::string& chapter, bool first,
+                int runMs) {
+    if (!sys::SelectDisplay("headless")) return 90;
+    sys::ResetWindowSystem();
+    sys::UseManualClock(false);
+    if (!test_resources::OpenProgramResourcesOnce()) return 89;
+    SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t { return 1; });
+    const sys::NetInterface network = Loopback(ip);
+    SetNetInterfaceForTests(&network, port);
+    SetNetworkKey(kKey);
+    if (StartPeerNetwork(0) != 0) return 91;
+    InstallBookMessages();
+    const std::string user = OwnUser().empty() ? std::string("<unknown user>") : OwnUser();
+    const auto start = std::chrono::steady_clock::now();
+    auto nextTick = start;
+    BookRecord* open = nullptr;
+    std::int16_t held = 0;
+    int seen = 0;
+    bool done = false;
+    while (!done && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(runMs)) {
+        PumpSocketNotifications();
+        if (std::chrono::steady_clock::now() >= nextTick) {
+            RunNetTick();
+            nextTick += std::chrono::milliseconds(kNetTimerMs);
+        }
+        if (!open && (first || OtherCopies() >= 1)) {
+            FileDialogReply reply{};
+            reply.good = 1;
+            std::strncpy(reply.path, book.c_str(), sizeof reply.path - 1);
+            if (OpenBook(reply) != 0) return 92;
+            open = FindOpenBook(book);
+            if (!open || open->chapters.size() != 2) return 93;
+            if (first) {
+                if (OpenFileReference(0, kRootDirectoryId, chapter.c_str(), kPermissionReadWrite, &held) != 0) return 94;
+                OpenHere(open, 0, "one.zvd");
+                TellReady();
+            } else if (ChapterStatusText(open->chapters[0]) == "<unknown user>") {
+                seen |= 1;
+            }
+        }
+        if (open && first && !BookPeersOf(open).empty() && open->chapters[1].status != kChapterOpen) {
+            OpenHere(open, 1, "two.zvd");
+            NotifyBookPeers(kBookChapterOpened, open, 1, 0, 0, 0);
+        }
+        if (open && first && open->chapters[1].status == kChapterOpen) {
+            // A while for B's question about chapter 1 and its answer.
+            const auto sent = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(3000 * kSlower)) {
+                PumpSocketNotifications();
+                if (std::chrono::steady_clock::now() >= nextTick) {
+                    RunNetTick();
+                    nextTick += std::chrono::milliseconds(kNetTimerMs);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            done = true;
+        }
+        if (open && !first) {
+            if (ChapterStatusText(open->chapters[0]) == user) seen |= 2;
+            if (ChapterStatusText(open->chapters[1]) == user) seen |= 4;
+            done = seen == 7;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (held) CloseFileReference(held);
+    StopPeerNetwork();
+    return first ? (done ? 1 : 0) : seen;
+}
+
+TEST(BookCopies, AChapterOpenInOneCopyShowsItsUserInTheOther) {
+    ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
+    const fs::path folder = fs::temp_directory_path() / ("book_users_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string book = (folder / "Shared.zvb").string();
+    const std::string one = (folder / "one.zvd").string(), two = (folder / "two.zvd").string();
+    for (const std::string& path : {one, two}) std::ofstream(path) << "chapter";
+    ASSERT_EQ(CreateBookFile(book, 1), 0);
+    {
+        BookRecord record;
+        record.path = book;
+        record.flags = kBookChanged;
+        for (const std::string& path : {one, two}) {
+            ChapterRecord chapter{};
+            std::strncpy(chapter.path, path.c_str(), sizeof chapter.path - 1);
+            record.chapters.push_back(chapter);
+        }
+        ASSERT_EQ(SaveBook(&record), 0);
+        FreeBookContents(&record);
+    }
+    const std::uint16_t port = FreePort();
+    ASSERT_NE(port, 0);
+    bool ready = false;
+    const pid_t a = ForkCopy([&] { return RunUserCopy(0x7F000002, port, book, one, true, 12000 * kSlower); }, true, &ready);
+    ASSERT_GT(a, 0);
+    EXPECT_TRUE(ready) << "copy A did not start";
+    const pid_t b = ForkCopy([&] { return RunUserCopy(0x7F000003, port, book, one, false, 11000 * kSlower); }, false, nullptr);
+    ASSERT_GT(b, 0);
+    const int seen = ExitOf(b);
+    EXPECT_EQ(ExitOf(a), 1) << "copy A never had copy B as its peer";
+    EXPECT_TRUE(seen & 1) << "chapter 1 was not first shown open by <unknown user>";
+    EXPECT_TRUE(seen & 2) << "A's answer did not name A's user";
+    EXPECT_TRUE(seen & 4) << "A's opening of chapter 2 did not show A's user";
     fs::remove_all(folder);
 }
 

@@ -150,6 +150,7 @@ TEST_F(PaletteTest, TheActivePaletteTranslatesWithThePaletteTable) {
 
 }  // namespace
 
+#include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "tests/ui/lists/framework_fixture.h"
 
@@ -196,6 +197,56 @@ TEST_F(TemplatePaletteTest, APaletteTakesItsTemplatesControls) {
     ASSERT_NE(empty, 0u);
     EXPECT_TRUE(sys::GetChildWindows(empty).empty());
     sys::DestroyWindow(empty);
+}
+
+// Item 1 of a palette that is a list sends its notifications as command 1:
+// they reach the palette and leave the focus in the list, while OK and
+// Cancel from a button, a key or a menu still give the focus to the owner.
+TEST_F(TemplatePaletteTest, AListThatIsItemOneKeepsTheFocusOnItsNotifications) {
+    static std::vector<std::uint32_t> heard;
+    heard.clear();
+    auto proc = [](sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) -> sys::LResult {
+        if (m == sys::kMessageCommand) heard.push_back(static_cast<std::uint32_t>(wp));
+        return sys::DefaultDialogProcedure(w, m, wp, lp);
+    };
+    sys::WindowClass c;
+    c.name = "PaletteOwnerWindow";
+    c.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(c);
+    const sys::WindowHandle owner = sys::CreateWindowWithClass(0, "PaletteOwnerWindow", "owner",
+                                                               sys::kStyleOverlapped | sys::kStyleVisible, 10, 10, 300,
+                                                               200, 0, 0, 0, nullptr);
+    ASSERT_NE(owner, 0u);
+    const sys::WindowHandle w = CreatePaletteWindow(0, 9106, owner, proc, 9);
+    ASSERT_NE(w, 0u);
+    sys::ShowWindow(w, sys::kShowNormal);
+    const sys::WindowHandle list = sys::GetDialogItem(w, 1), button = sys::GetDialogItem(w, 2);
+    ASSERT_NE(list, 0u);
+    ASSERT_NE(button, 0u);
+    struct Case {
+        std::uint32_t id, code;
+        sys::WindowHandle sender;
+        bool focusLeaves;
+    };
+    const Case cases[] = {
+        {1, sys::kListSelChange, list, false},
+        {1, sys::kListDoubleClick, list, false},
+        {1, sys::kButtonClicked, list, false},  // Return pressing the list
+        {2, sys::kButtonClicked, button, true},
+        {1, 0, 0, true},                        // OK from a menu or key
+    };
+    for (const Case& c : cases) {
+        sys::SetActiveWindow(w);
+        sys::SetFocusWindow(list);
+        ASSERT_EQ(sys::GetFocusWindow(), list);
+        heard.clear();
+        sys::SendWindowMessage(w, sys::kMessageCommand, sys::MakeLong(c.id, c.code), static_cast<sys::LParam>(c.sender));
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), static_cast<std::uint32_t>(sys::MakeLong(c.id, c.code)));  // the palette hears it first
+        EXPECT_EQ(sys::GetFocusWindow() != list, c.focusLeaves) << c.id << "/" << c.code;
+    }
+    sys::DestroyWindow(w);
+    sys::DestroyWindow(owner);
 }
 
 }  // namespace
