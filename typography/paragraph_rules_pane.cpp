@@ -255,9 +255,12 @@ bool Validate(ParaDialogWork* work) {
         bool posted = false;
         CheckFieldRange(At(rule, kFromRight), &low, &high, static_cast<std::int16_t>(At(rule, kFromRight)), &outside, &posted);
         good = good && !outside;
+        // An empty offset is refused only where the rule had one (offsets
+        // that differ between paragraphs show empty and stay each one's).
         char text[256] = {};
         GetDialogItemText(At(rule, kOffset), text, sizeof text);
-        if (text[0] == 0 || work->switches[kSwitchRuleAbovePercent + rule] == kSwitchMixed) {
+        const std::uint16_t percent = work->switches[kSwitchRuleAbovePercent + rule];
+        if ((text[0] == 0 && r.offset != kMixedValue) || percent == kSwitchMixed) {
             PostControlError(kImproperNumber, static_cast<std::int16_t>(At(rule, kOffset) - 256), At(rule, kOffset), &posted);
             good = false;
         } else if (work->switches[kSwitchRuleAbovePercent + rule] == 0 && r.width <= kMostRuleWidth) {
