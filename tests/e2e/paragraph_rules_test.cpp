@@ -119,5 +119,50 @@ TEST_F(ParagraphRulesTest, MixedRuleValuesStayEachParagraphsOwnThroughOk) {
     RunScript(std::move(steps));
 }
 
+// Paragraphs indented 12 and 24 points from the left: a rule may start as
+// far left as the smaller indent allows, and no further.
+TEST_F(ParagraphRulesTest, FromLeftOverDifferentIndentsHoldsForEveryParagraph) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        box_ = FirstAutomaticBox();
+        ASSERT_NE(box_, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box_);
+        CurrentTextBox = box_;
+        SetStorySelection(box_->content, 0, 0);
+        InsertStoryText(0, 7, "One\rTwo");
+        SetStorySelection(box_->content, 0, 7);
+        SetParaAttribute(box_->content, 7, 1, nullptr);
+        SetStorySelection(box_->content, 0, 3);
+        SetParaAttribute(box_->content, 26, Pt(12), nullptr);
+        SetStorySelection(box_->content, 4, 7);
+        SetParaAttribute(box_->content, 26, Pt(24), nullptr);
+        SetStorySelection(box_->content, 0, 7);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kRulesCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(ParagraphDialogShown());
+        ASSERT_NE(RulesItem(29), 0u);
+        sys::SetWindowText(RulesItem(29), "-13 pt");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(ParagraphDialogShown()) << "past the first paragraph's indent";
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+        sys::SetWindowText(RulesItem(29), "-12 pt");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(ParagraphDialogShown()) << "within both paragraphs' indents";
+        EXPECT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(At(0, 43), Pt(-12));
+        EXPECT_EQ(At(5, 43), Pt(-12));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
