@@ -260,14 +260,16 @@ std::int16_t UpdateCurrentStyle(std::int16_t current, bool isParagraph) {
     }
     if (value == kNoStyleSheet) SelectRow(isParagraph, -1);
     else gState->cachedStart[k] = gState->cachedEnd[k] = -1;
-    if (value != current && value != kNoStyleSheet) {
+    // No style sheet is -2 (none): a later caret in a style sheet's text
+    // differs from it and selects that row again.
+    const auto number = static_cast<std::int16_t>(value);
+    if (number != current) {
         SetListRedraw(ListOf(isParagraph), false);
         SetKindIcons(isParagraph, solid, -1, -1);
-        SelectRow(isParagraph, RowOfStyle(static_cast<std::int16_t>(value), Order(*gState, isParagraph)));
+        SelectRow(isParagraph, RowOfStyle(number, Order(*gState, isParagraph)));
         SetListRedraw(ListOf(isParagraph), true);
-        return static_cast<std::int16_t>(value);
     }
-    return static_cast<std::int16_t>(value == kNoStyleSheet ? current : value);
+    return number;
 }
 
 void SetStylePlus(std::int16_t number, bool show, bool isParagraph) {
