@@ -281,14 +281,6 @@ void SetStylePlus(std::int16_t number, bool show, bool isParagraph) {
     SetRow(isParagraph, row, iconKind, show);
 }
 
-bool SelectionMatchesCharAttributes(CharAttributeSet attributes) {
-    const Handle story = CurrentTextBox->content;
-    const StoryRecord* s = DerefStory(story);
-    attributes.specialKind = s->insertionChar.specialKind;
-    if (s->insertionChar.style & 0x80) attributes.style |= 0x80;
-    return std::memcmp(&attributes, &s->insertionChar, sizeof attributes) == 0;
-}
-
 void UpdatePlusSigns() {
     const bool shown = gState->enabled && TextSelectionShown();
     const StoryRecord* s = shown ? DerefStory(CurrentTextBox->content) : nullptr;
@@ -681,6 +673,34 @@ sys::LResult PaletteWindowProc(sys::WindowHandle window, std::uint32_t message, 
 }
 
 }  // namespace
+
+bool SelectionMatchesCharAttributes(CharAttributeSet attributes) {
+    if (!CurrentTextBox) return false;
+    const Handle story = CurrentTextBox->content;
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return false;
+    attributes.specialKind = s->insertionChar.specialKind;
+    if (s->insertionChar.style & kStyleInternal) attributes.style |= kStyleInternal;
+    // The insertion format is the selection's start: a range whose runs
+    // differ in their type styles matches no style sheet that has some.
+    const auto styles = static_cast<std::uint16_t>(attributes.style & ~kStyleInternal);
+    if (styles != 0 && s->insertionChar.style != 0xFFFF && s->selectionStart != s->selectionEnd) {
+        const TextRunEntry* runs = GetCharRuns(story);
+        std::int32_t at = 0;
+        for (std::int32_t i = 0; runs && i < s->charRunCount && at < s->selectionEnd; i++) {
+            const std::int32_t end = at + runs[i].length;
+            CharFormatRecord record{};
+            if (end > s->selectionStart && GetCharFormatRecord(GetStoryDocument(story), runs[i].format, &record) &&
+                record.attributes.specialKind <= 31 &&
+                static_cast<std::uint16_t>(record.attributes.style & ~kStyleInternal) != styles)
+                return false;
+            at = end;
+            runs = GetCharRuns(story);
+            s = DerefStory(story);
+        }
+    }
+    return std::memcmp(&attributes, &s->insertionChar, sizeof attributes) == 0;
+}
 
 std::uint32_t StyleNameChecksum(Handle table) {
     if (GetHandleSize(table) <= 0) return 0;
