@@ -73,6 +73,7 @@ struct PaletteState {
     sys::WindowHandle listWindow[2] = {0, 0};
     std::uint32_t windowId = 0;
     bool animating = false;  // the first list's colour-cycling timer runs
+    bool selectionClicked = false;  // the click being handled changed a list's selection
     sys::WindowHandle window = 0;                  // the palette's own window
     sys::WindowProcedure previousWindow = nullptr;  // and its procedure before ours
     std::int32_t fixedHeight = 0;  // the palette's height less its lists' rows
@@ -388,6 +389,7 @@ std::uint16_t ModifierKeys() {
 
 void ListClicked(bool isParagraph) {
     if (gState->filling || !gState->enabled) return;
+    gState->selectionClicked = true;
     const std::int32_t list = ListOf(isParagraph);
     std::int32_t row = -1;
     GetListSelection(list, &row);
@@ -526,6 +528,37 @@ sys::LResult ListWindowProc(sys::WindowHandle window, std::uint32_t message, sys
             sys::KillWindowTimer(window, kCyclingTimer);
         }
         return 0;
+    }
+    if (s && (message == sys::kMessageLeftButtonDown || message == sys::kMessageLeftButtonDoubleClick)) {
+        // The list takes the click (a changed selection applies its row);
+        // a click on the row already selected applies it again only with
+        // Alt alone. Every click ends with the palette's command 1, which
+        // gives the focus back to the document.
+        s->selectionClicked = false;
+        const sys::LResult result = previous ? sys::CallWindowProcedure(previous, window, message, wParam, lParam)
+                                             : sys::DefaultWindowProcedure(window, message, wParam, lParam);
+        if (gState != s || !s->enabled) return result;
+        const bool isParagraph = k == 0;
+        if (!s->selectionClicked && PushCurrentWindow(s->windowId) == kFrameworkOk) {
+            std::int32_t selected = -1;
+            GetListSelection(ListOf(isParagraph), &selected);
+            sys::Rect r{};
+            const auto y = static_cast<std::int16_t>(sys::HighWord(static_cast<std::uint64_t>(lParam)));
+            if (selected >= 0 && GetListRowRect(ListOf(isParagraph), selected, &r) == kFrameworkOk && y >= r.top &&
+                y < r.bottom && ModifierKeys() == kModifierAlt) {
+                const std::int32_t list = ListOf(isParagraph);
+                const std::uint16_t number =
+                    selected == 0 ? 0 : static_cast<std::uint16_t>(OrderAt(Order(*s, isParagraph), selected) + 1);
+                SetListRedraw(list, false);
+                SetKindIcons(isParagraph, isParagraph ? kIconParagraph : kIconCharacter, -1, -1);
+                ApplyStyleFromPalette(number, true, isParagraph);
+                (isParagraph ? s->currentPara : s->currentChar) = static_cast<std::int16_t>(number);
+                SetListRedraw(list, true);
+            }
+            PopCurrentWindow();
+        }
+        if (s->window) sys::PostWindowMessage(s->window, sys::kMessageCommand, 1, 0);
+        return result;
     }
     if (s && message == sys::kMessageRightButtonDown) {
         const bool isParagraph = k == 0;
@@ -829,6 +862,9 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
                 ListClicked(event->item == kParagraphList);
                 return;
             }
+            // The command each click ends with: the palette gives the focus
+            // back (its window class does), nothing else.
+            if (event->item == 1) return;
             if (gState && event->item == kDivider) {
                 if (event->data1 == kHitDragEnd) DividerReleased();
                 return;

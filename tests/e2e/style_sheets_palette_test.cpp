@@ -165,5 +165,60 @@ TEST_F(StyleSheetsPaletteTest, TheSelectedRowFollowsTheCaretThroughAParagraphOfN
     RunScript(std::move(steps));
 }
 
+// Alt-click on the row already selected applies its style sheet again
+// without the local formatting; the click gives the focus back.
+TEST_F(StyleSheetsPaletteTest, AnAltClickOnTheSelectedRowTakesTheLocalFormattingAway) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    auto boldAt = [&](std::int32_t offset) {
+        SetStorySelection(box->content, offset, offset + 1);
+        return (GetCharAttribute(box->content, 2, nullptr, false) & 1) != 0;
+    };
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        CurrentTextBox = box;
+        SetStorySelection(box->content, 0, 0);
+        InsertStoryText(0, 7, "One\rTwo");
+        SetStorySelection(box->content, 0, 3);
+        SetSelectionCharAttribute(2, 1);  // "One" bold, locally
+        ASSERT_TRUE(boldAt(0));
+        SetStorySelection(box->content, 1, 1);
+        ShowTextSelection(box);
+        QueueUpdateBroadcast(kUpdateGeneral);
+        BroadcastPendingUpdates();
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(SelectedRow(1), 1) << "Normal";
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(Palette())), kFrameworkOk);
+        sys::Rect r{};
+        GetListRowRect(1, 1, &r);
+        PopCurrentWindow();
+        const sys::Point at = sys::ClientToScreen(sys::GetDialogItem(Palette(), 1), {r.left + 20, (r.top + r.bottom) / 2});
+        sys::InjectMouseMove(at);
+        sys::InjectKey(sys::kKeyMenu, true);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_FALSE(boldAt(0)) << "Normal again, without the local bold";
+        EXPECT_EQ(SelectedRow(1), 1);
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        EXPECT_FALSE(focus == Palette() || sys::IsChildWindow(Palette(), focus)) << "the focus went back";
+        EXPECT_TRUE(sys::IsWindowVisible(Palette()));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
