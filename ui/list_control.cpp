@@ -1408,8 +1408,10 @@ std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::in
         std::uint32_t entryFlags = 0;
         if (!list->rows[r].enabled) entryFlags |= sys::kMenuGrayed;
         if (static_cast<std::int32_t>(r) == selected) entryFlags |= sys::kMenuChecked;
-        // Rows with a drawing procedure are drawn by it in the menu too.
+        // Rows with a drawing procedure are drawn by it in the menu too; a
+        // row "-" is a separator, as in a menu.
         if (list->columns[0].draw) sys::AppendMenuItem(menu, entryFlags | sys::kMenuOwnerDraw, r + 1, "", r + 1);
+        else if (std::strcmp(text, "-") == 0) sys::AppendMenuItem(menu, sys::kMenuSeparator, 0, "");
         else sys::AppendMenuItem(menu, entryFlags, r + 1, ConvertMenuAmpersands(text, false));
     }
     FrameworkWindowRecord* record = CurrentRecord();

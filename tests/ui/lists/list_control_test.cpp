@@ -279,6 +279,39 @@ TEST_F(ListControlTest, PopupMenusShowTheirRowsAndReportTheChoice) {
     EXPECT_EQ(ShowPopupMenuControl(item + 100, {60, 60}, &row), kFrameworkNoControl);
 }
 
+// The menu a pop-up menu control puts up, as its owner hears of it.
+sys::WindowProcedure gOwnerProcedure = nullptr;
+std::vector<std::uint32_t> gMenuTypes;
+sys::LResult WatchMenus(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    if (m == sys::kMessageInitMenuPopup) {
+        gMenuTypes.clear();
+        const auto menu = static_cast<sys::MenuHandle>(wp);
+        for (int at = 0; at < sys::GetMenuItemCount(menu); at++)
+            gMenuTypes.push_back(static_cast<std::uint32_t>(sys::GetMenuState(menu, static_cast<std::uint32_t>(at), sys::kMenuByPosition)));
+    }
+    return sys::CallWindowProcedure(gOwnerProcedure, w, m, wp, lp);
+}
+
+// A row "-" of a pop-up menu is a separator line, not an entry reading "-".
+TEST_F(ListControlTest, ARowOfAHyphenIsASeparator) {
+    std::int32_t item = 0;
+    ASSERT_EQ(CreatePopupMenuControl(&item, 0, nullptr), 0u);
+    for (const char* text : {"Edit", "-", "New..."}) ASSERT_EQ(InsertListRowWithText(item, kPositionLast, -1, text), 0u);
+    sys::WindowHandle window = 0;
+    ASSERT_EQ(GetCurrentWindowHandle(&window), 0u);
+    gOwnerProcedure = sys::SetWindowProcedure(window, WatchMenus);
+    sys::InjectKeyStroke(sys::kKeyDown);
+    sys::InjectKeyStroke(sys::kKeyDown);
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    std::int32_t row = -5;
+    ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
+    sys::SetWindowProcedure(window, gOwnerProcedure);
+    ASSERT_EQ(gMenuTypes.size(), 3u);
+    EXPECT_NE(gMenuTypes[1] & sys::kMenuSeparator, 0u);
+    EXPECT_EQ(gMenuTypes[0] & sys::kMenuSeparator, 0u);
+    EXPECT_EQ(row, 2) << "the keys pass over the separator";
+}
+
 // Rows drawn by a procedure of their own: the letters still go by the rows' texts.
 void DrawNothing(std::int32_t, std::int32_t, std::uintptr_t, const sys::Rect*) {}
 
