@@ -1,12 +1,15 @@
 // Edit > Style Sheets of the running program: the Show pop-up's filters.
 // "Style Sheets Not Used" lists a style sheet made in this opening and none
 // that the text uses; "Style Sheets In Use" the other way round; "All Style
-// Sheets" both kinds, interleaved by name.
+// Sheets" both kinds, interleaved by name. With Alt held and two style
+// sheets of one kind selected, Append reads "Compare".
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/document.h"
@@ -24,7 +27,7 @@
 namespace e2e {
 namespace {
 
-constexpr std::int32_t kShow = 8, kList = 9, kNew = 3;
+constexpr std::int32_t kShow = 8, kList = 9, kNew = 3, kAppend = 10;
 
 sys::WindowHandle Dialog() {
     const sys::WindowHandle active = sys::GetActiveWindow();
@@ -89,8 +92,32 @@ TEST_F(StyleSheetsDialogTest, TheShowFiltersTellUsedFromUnusedAndNew) {
         Show(2);  // Character Style Sheets
         EXPECT_EQ(Rows(), (std::vector<std::string>{"Normal (c)"}));
         Show(0);
-        sys::InjectKeyStroke(sys::kKeyEscape);
+        // Two paragraph style sheets selected with Alt held: Append reads Compare.
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(Dialog())), kFrameworkOk);
+        SelectListRowRange(kList, 0, 2, true);
+        PopCurrentWindow();
+        sys::InjectKey(sys::kKeyMenu, true);
     });
+    for (int tick = 0; tick < 20; tick++) steps.push_back([] {});
+    steps.push_back([] {
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(Dialog(), kAppend)), "Compare");
+        // A paragraph and a character style sheet: Append stays.
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(Dialog())), kFrameworkOk);
+        SelectListRow(kList, -1);
+        SelectListRowRange(kList, 1, 2, true);
+        PopCurrentWindow();
+    });
+    // The dialog's timer (200 ms) brings the button up to date.
+    steps.push_back([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    for (int tick = 0; tick < 5; tick++) steps.push_back([] {});
+    steps.push_back([] {
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(Dialog(), kAppend)), "&Append...");
+        // Another key while Alt is down: its release is no lone Alt for the menus.
+        sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectKey(sys::kKeyShift, false);
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back([] { sys::InjectKeyStroke(sys::kKeyEscape); });
     steps.push_back([] {
         EXPECT_FALSE(Dialog());
         EXPECT_EQ(GetHandleSize(CurrentDocument->paragraphStyles) / kParaStyleBytes, 1) << "Cancel stored nothing";
