@@ -35,7 +35,14 @@ constexpr std::int16_t kWidthUnit = 108;
 constexpr std::uint16_t kMixedColour = 0xFFFE;
 constexpr std::int16_t kImproperNumber = 25;
 
+// The indents the From Left and From Right ranges follow: the smallest and
+// largest of the selection's paragraphs (or the style's own, both the same).
+struct RuleIndents {
+    Fixed smallestLeft = 0, largestLeft = 0, smallestRight = 0, largestRight = 0;
+};
+
 struct RulesState {
+    RuleIndents indents;
     bool mixedColourRow[2] = {};
     bool mixedLengthRow[2] = {};
     std::uint32_t typed = 0;
@@ -211,15 +218,41 @@ void FillFromFrameMenu(std::int32_t item, std::int32_t firstCommand, bool hairli
     }
 }
 
-void SetFromLeftAndRightRanges(ParaDialogWork* work) {
-    const ParaAttributeSet& a = work->record.paragraph;
-    const Fixed largest = GetLargestParagraphIndent();
+// From Left: from minus the left indent to that plus the column width; From
+// Right: from minus the right indent to the largest indent less both indents
+// and the rule's From Left; each at least a point above its lower bound.
+// Over paragraphs whose indents differ, the range holds for every one.
+FixedBounds FromLeftBounds(const RuleIndents& i, Fixed largest) {
+    return {-i.smallestLeft, std::max(-i.largestLeft + largest, -i.smallestLeft + kFixedOne)};
+}
+FixedBounds FromRightBounds(const RuleIndents& i, Fixed largest, Fixed fromLeft) {
+    if (fromLeft == kMixedValue) fromLeft = 0;
+    return {-i.smallestRight, std::max(largest - i.largestLeft - i.largestRight - fromLeft, -i.smallestRight + kFixedOne)};
+}
+
+// The selection's indents (their extremes where they differ), or in style
+// sheet mode the style's; the indents edited on the Formats page stay in the
+// record.
+void TakeRuleIndents(const ParaDialogWork& work) {
+    if (const Handle story = GetParagraphDialogStory(); story != kNoHandle) {
+        GetParaAttribute(story, 26, nullptr);
+        const ParaIndentExtremes& e = GetParaIndentExtremes();
+        gRules.indents = {e.smallestLeft, e.largestLeft, e.smallestRight, e.largestRight};
+        return;
+    }
+    const ParaAttributeSet& a = work.record.paragraph;
     const Fixed left = a.leftIndent == kMixedValue ? 0 : a.leftIndent;
     const Fixed right = a.rightIndent == kMixedValue ? 0 : a.rightIndent;
+    gRules.indents = {left, left, right, right};
+}
+
+void SetFromLeftAndRightRanges(ParaDialogWork* work) {
+    const Fixed largest = GetLargestParagraphIndent();
     for (int rule = 0; rule < 2; rule++) {
-        const Fixed fromLeft = RuleOf(work, rule).fromLeft == kMixedValue ? 0 : RuleOf(work, rule).fromLeft;
-        SetFieldRange(At(rule, kFromLeft), -left, std::max(-left + largest, -left + kFixedOne));
-        SetFieldRange(At(rule, kFromRight), -right, std::max(largest - left - right - fromLeft, -right + kFixedOne));
+        const FixedBounds left = FromLeftBounds(gRules.indents, largest);
+        const FixedBounds right = FromRightBounds(gRules.indents, largest, RuleOf(work, rule).fromLeft);
+        SetFieldRange(At(rule, kFromLeft), left.low, left.high);
+        SetFieldRange(At(rule, kFromRight), right.low, right.high);
     }
 }
 
@@ -239,25 +272,26 @@ bool ComboInRange(std::int32_t item, Fixed low, Fixed high, std::int16_t unit, F
 
 bool Validate(ParaDialogWork* work) {
     for (int rule = 0; rule < 2; rule++) ReadRuleControls(work, rule, true);
+    TakeRuleIndents(*work);
     bool good = true;
-    const ParaAttributeSet& a = work->record.paragraph;
     const Fixed largest = GetLargestParagraphIndent();
     for (int rule = 0; rule < 2; rule++) {
         if (work->switches[kSwitchRuleAbove + rule] != 1) continue;
         const ParaRule& r = RuleOf(work, rule);
         good = ComboInRange(At(rule, kWidth), 0, kMostRuleWidth, kWidthUnit, r.width) && good;
         if (r.color != 0) good = ComboInRange(At(rule, kShade), 0, kFixedOne, kUnitPercent, r.shade) && good;
-        const Fixed left = a.leftIndent == kMixedValue ? 0 : a.leftIndent;
-        const Fixed right = a.rightIndent == kMixedValue ? 0 : a.rightIndent;
-        const Fixed fromLeft = r.fromLeft == kMixedValue ? 0 : r.fromLeft;
-        const Fixed low = -right, high = std::max(largest - left - right - fromLeft, -right + kFixedOne);
+        const FixedBounds right = FromRightBounds(gRules.indents, largest, r.fromLeft);
+        const Fixed low = right.low, high = right.high;
         std::int16_t outside = 0;
         bool posted = false;
         CheckFieldRange(At(rule, kFromRight), &low, &high, static_cast<std::int16_t>(At(rule, kFromRight)), &outside, &posted);
         good = good && !outside;
+        // An empty offset is refused only where the rule had one (offsets
+        // that differ between paragraphs show empty and stay each one's).
         char text[256] = {};
         GetDialogItemText(At(rule, kOffset), text, sizeof text);
-        if (text[0] == 0 || work->switches[kSwitchRuleAbovePercent + rule] == kSwitchMixed) {
+        const std::uint16_t percent = work->switches[kSwitchRuleAbovePercent + rule];
+        if ((text[0] == 0 && r.offset != kMixedValue) || percent == kSwitchMixed) {
             PostControlError(kImproperNumber, static_cast<std::int16_t>(At(rule, kOffset) - 256), At(rule, kOffset), &posted);
             good = false;
         } else if (work->switches[kSwitchRuleAbovePercent + rule] == 0 && r.width <= kMostRuleWidth) {
@@ -443,15 +477,8 @@ void ParaRulesPane(DialogEventRecord* event) {
         case kEventPageShown:
             NoteParagraphPageShown(false);
             if (!work) return;
-            if (const Handle story = GetParagraphDialogStory(); story != kNoHandle) {
-                // The ranges follow the selection's indents; the edited ones stay in the record.
-                ParaDialogWork indents = *work;
-                indents.record.paragraph.leftIndent = GetParaAttribute(story, 26, nullptr);
-                indents.record.paragraph.rightIndent = GetParaAttribute(story, 28, nullptr);
-                SetFromLeftAndRightRanges(&indents);
-            } else {
-                SetFromLeftAndRightRanges(work);
-            }
+            TakeRuleIndents(*work);
+            SetFromLeftAndRightRanges(work);
             return;
         case kEventPageHidden:
             if (work && IsParagraphDialogStyleMode())

@@ -817,6 +817,8 @@ void StyleSheetsDialog(DialogEventRecord* event) {
             sys::WindowHandle window = 0;
             GetCurrentWindowHandle(&window);
             if (window && sys::GetActiveWindow() == window) UpdateAppendButton();
+            // The framework's timers fire once: the next period is asked for.
+            StartWindowTimer(200, 0, &gDialog.timer);
             return;
         }
         case kEventAccept: Accepted(); return;

@@ -73,6 +73,7 @@ struct PaletteState {
     sys::WindowHandle listWindow[2] = {0, 0};
     std::uint32_t windowId = 0;
     bool animating = false;  // the first list's colour-cycling timer runs
+    bool selectionClicked = false;  // the click being handled changed a list's selection
     sys::WindowHandle window = 0;                  // the palette's own window
     sys::WindowProcedure previousWindow = nullptr;  // and its procedure before ours
     std::int32_t fixedHeight = 0;  // the palette's height less its lists' rows
@@ -260,14 +261,16 @@ std::int16_t UpdateCurrentStyle(std::int16_t current, bool isParagraph) {
     }
     if (value == kNoStyleSheet) SelectRow(isParagraph, -1);
     else gState->cachedStart[k] = gState->cachedEnd[k] = -1;
-    if (value != current && value != kNoStyleSheet) {
+    // No style sheet is -2 (none): a later caret in a style sheet's text
+    // differs from it and selects that row again.
+    const auto number = static_cast<std::int16_t>(value);
+    if (number != current) {
         SetListRedraw(ListOf(isParagraph), false);
         SetKindIcons(isParagraph, solid, -1, -1);
-        SelectRow(isParagraph, RowOfStyle(static_cast<std::int16_t>(value), Order(*gState, isParagraph)));
+        SelectRow(isParagraph, RowOfStyle(number, Order(*gState, isParagraph)));
         SetListRedraw(ListOf(isParagraph), true);
-        return static_cast<std::int16_t>(value);
     }
-    return static_cast<std::int16_t>(value == kNoStyleSheet ? current : value);
+    return number;
 }
 
 void SetStylePlus(std::int16_t number, bool show, bool isParagraph) {
@@ -277,14 +280,6 @@ void SetStylePlus(std::int16_t number, bool show, bool isParagraph) {
     const std::int16_t iconKind = current == kMixed ? (isParagraph ? kIconParagraphMixed : kIconCharacterMixed)
                                                     : (isParagraph ? kIconParagraph : kIconCharacter);
     SetRow(isParagraph, row, iconKind, show);
-}
-
-bool SelectionMatchesCharAttributes(CharAttributeSet attributes) {
-    const Handle story = CurrentTextBox->content;
-    const StoryRecord* s = DerefStory(story);
-    attributes.specialKind = s->insertionChar.specialKind;
-    if (s->insertionChar.style & 0x80) attributes.style |= 0x80;
-    return std::memcmp(&attributes, &s->insertionChar, sizeof attributes) == 0;
 }
 
 void UpdatePlusSigns() {
@@ -394,6 +389,7 @@ std::uint16_t ModifierKeys() {
 
 void ListClicked(bool isParagraph) {
     if (gState->filling || !gState->enabled) return;
+    gState->selectionClicked = true;
     const std::int32_t list = ListOf(isParagraph);
     std::int32_t row = -1;
     GetListSelection(list, &row);
@@ -532,6 +528,37 @@ sys::LResult ListWindowProc(sys::WindowHandle window, std::uint32_t message, sys
             sys::KillWindowTimer(window, kCyclingTimer);
         }
         return 0;
+    }
+    if (s && (message == sys::kMessageLeftButtonDown || message == sys::kMessageLeftButtonDoubleClick)) {
+        // The list takes the click (a changed selection applies its row);
+        // a click on the row already selected applies it again only with
+        // Alt alone. Every click ends with the palette's command 1, which
+        // gives the focus back to the document.
+        s->selectionClicked = false;
+        const sys::LResult result = previous ? sys::CallWindowProcedure(previous, window, message, wParam, lParam)
+                                             : sys::DefaultWindowProcedure(window, message, wParam, lParam);
+        if (gState != s || !s->enabled) return result;
+        const bool isParagraph = k == 0;
+        if (!s->selectionClicked && PushCurrentWindow(s->windowId) == kFrameworkOk) {
+            std::int32_t selected = -1;
+            GetListSelection(ListOf(isParagraph), &selected);
+            sys::Rect r{};
+            const auto y = static_cast<std::int16_t>(sys::HighWord(static_cast<std::uint64_t>(lParam)));
+            if (selected >= 0 && GetListRowRect(ListOf(isParagraph), selected, &r) == kFrameworkOk && y >= r.top &&
+                y < r.bottom && ModifierKeys() == kModifierAlt) {
+                const std::int32_t list = ListOf(isParagraph);
+                const std::uint16_t number =
+                    selected == 0 ? 0 : static_cast<std::uint16_t>(OrderAt(Order(*s, isParagraph), selected) + 1);
+                SetListRedraw(list, false);
+                SetKindIcons(isParagraph, isParagraph ? kIconParagraph : kIconCharacter, -1, -1);
+                ApplyStyleFromPalette(number, true, isParagraph);
+                (isParagraph ? s->currentPara : s->currentChar) = static_cast<std::int16_t>(number);
+                SetListRedraw(list, true);
+            }
+            PopCurrentWindow();
+        }
+        if (s->window) sys::PostWindowMessage(s->window, sys::kMessageCommand, 1, 0);
+        return result;
     }
     if (s && message == sys::kMessageRightButtonDown) {
         const bool isParagraph = k == 0;
@@ -680,6 +707,34 @@ sys::LResult PaletteWindowProc(sys::WindowHandle window, std::uint32_t message, 
 
 }  // namespace
 
+bool SelectionMatchesCharAttributes(CharAttributeSet attributes) {
+    if (!CurrentTextBox) return false;
+    const Handle story = CurrentTextBox->content;
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return false;
+    attributes.specialKind = s->insertionChar.specialKind;
+    if (s->insertionChar.style & kStyleInternal) attributes.style |= kStyleInternal;
+    // The insertion format is the selection's start: a range whose runs
+    // differ in their type styles matches no style sheet that has some.
+    const auto styles = static_cast<std::uint16_t>(attributes.style & ~kStyleInternal);
+    if (styles != 0 && s->insertionChar.style != 0xFFFF && s->selectionStart != s->selectionEnd) {
+        const TextRunEntry* runs = GetCharRuns(story);
+        std::int32_t at = 0;
+        for (std::int32_t i = 0; runs && i < s->charRunCount && at < s->selectionEnd; i++) {
+            const std::int32_t end = at + runs[i].length;
+            CharFormatRecord record{};
+            if (end > s->selectionStart && GetCharFormatRecord(GetStoryDocument(story), runs[i].format, &record) &&
+                record.attributes.specialKind <= 31 &&
+                static_cast<std::uint16_t>(record.attributes.style & ~kStyleInternal) != styles)
+                return false;
+            at = end;
+            runs = GetCharRuns(story);
+            s = DerefStory(story);
+        }
+    }
+    return std::memcmp(&attributes, &s->insertionChar, sizeof attributes) == 0;
+}
+
 std::uint32_t StyleNameChecksum(Handle table) {
     if (GetHandleSize(table) <= 0) return 0;
     const std::int32_t size = IsCharStyleTable(table) ? kCharStyleBytes : kParaStyleBytes;
@@ -807,6 +862,9 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
                 ListClicked(event->item == kParagraphList);
                 return;
             }
+            // The command each click ends with: the palette gives the focus
+            // back (its window class does), nothing else.
+            if (event->item == 1) return;
             if (gState && event->item == kDivider) {
                 if (event->data1 == kHitDragEnd) DividerReleased();
                 return;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "model/text_records.h"
 #include "platform/memory.h"
 
 struct DialogEventRecord;
@@ -19,6 +20,10 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event);
 // The checksum over the names and keyboard equivalents of a style table
 // (the first 68 bytes of each record, last record first); 0 for none.
 std::uint32_t StyleNameChecksum(Handle table);
+// Whether the current text box's insertion format matches a style sheet's
+// character attributes (the special-character kind aside); over a range,
+// each run must also have the style sheet's type styles when it has some.
+bool SelectionMatchesCharAttributes(CharAttributeSet attributes);
 // The row order of a list: 0xFFFF ("No Style") first, then the 0-based
 // positions of the table's records by name (case-sensitive, equal names in
 // table order).

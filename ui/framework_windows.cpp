@@ -197,6 +197,11 @@ intptr_t FrameworkDialogProc(sys::WindowHandle w, std::uint32_t m, sys::WParam w
                        ? 1
                        : 0;
         case sys::kMessageMeasureItem: return MeasurePopupMenuRow(reinterpret_cast<void*>(lp)) ? 1 : 0;
+        case sys::kMessageMenuChar: {
+            const sys::LResult answer = AnswerPopupMenuCharacter(record->id, sys::LowWord(wp), static_cast<sys::MenuHandle>(lp));
+            if (answer) sys::SetDialogMessageResult(w, answer);
+            return answer ? 1 : 0;
+        }
         case sys::kMessageDrawItem: {
             if (DrawPopupMenuRow(reinterpret_cast<const void*>(lp))) return 1;
             return HandleControlDrawItem(record, static_cast<std::int32_t>(wp), reinterpret_cast<const void*>(lp)) ? 1 : 0;

@@ -447,6 +447,39 @@ void PaintPopupField(sys::WindowHandle w, std::int32_t item, List& list, sys::De
     if (focus) ctl::DrawFocusRectangle(dc, inner);
 }
 
+// A letter typed in a pop-up, closed or dropped, goes to the next row whose
+// text starts with it (any case; an "&" before it does not count), after
+// the row given, round to the first; -1 when no row that can be chosen does.
+char32_t FoldLetter(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;  // Latin-1 letters
+    return c;
+}
+
+char32_t FirstLetter(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p == '&' || *p == ' ') ++p;
+    if (*p < 0x80) return *p;
+    if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) return static_cast<char32_t>((*p & 0x1F) << 6 | (p[1] & 0x3F));
+    if ((*p & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
+        return static_cast<char32_t>((*p & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+    return *p;
+}
+
+std::int32_t NextRowStartingWith(std::int32_t item, const List& list, std::int32_t after, char32_t typed) {
+    const auto count = static_cast<std::int32_t>(list.rows.size());
+    if (typed < 0x20 || count == 0) return -1;
+    const char32_t want = FoldLetter(typed);
+    for (std::int32_t k = 1; k <= count; ++k) {
+        const std::int32_t row = ((after < 0 ? -1 : after) + k) % count;
+        if (!list.rows[static_cast<std::size_t>(row)].enabled) continue;
+        char text[kListCellTextSize] = "";
+        if (GetListCellText(item, row, 0, text) != kFrameworkOk) continue;
+        if (text[0] && FoldLetter(FirstLetter(text)) == want) return row;
+    }
+    return -1;
+}
+
 // Arrow keys step the chosen row of a closed pop-up; Alt+Down and F4 open it.
 bool PopupKey(std::int32_t item, List& list, sys::WParam key) {
     const std::int32_t count = static_cast<std::int32_t>(list.rows.size());
@@ -525,8 +558,10 @@ sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp
             return 0;
         }
         case sys::kMessageGetDialogCode:
-            // The arrow keys move in a list rather than between controls.
-            if (it->second.kind == ListKind::kPopup) break;
+            // A pop-up takes typed letters (they choose its rows); the arrow
+            // keys move in a list rather than between controls.
+            if (it->second.kind == ListKind::kPopup)
+                return (previous ? sys::CallWindowProcedure(previous, w, m, wp, lp) : 0) | sys::kDialogCodeWantChars;
             return (previous ? sys::CallWindowProcedure(previous, w, m, wp, lp) : 0) | sys::kDialogCodeWantArrows;
         case sys::kMessageKeyDown:
             if (it->second.kind != ListKind::kPopup) {
@@ -541,6 +576,15 @@ sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp
             if (PushDrawingWindow(key.first) == 0) {
                 const bool handled = PopupKey(key.second, it->second, wp);
                 if (!handled) DropPopup(w, key.second);
+                PopCurrentWindow();
+            }
+            return 0;
+        case sys::kMessageChar:
+            if (it->second.kind != ListKind::kPopup) break;
+            if (PushDrawingWindow(key.first) == 0) {
+                const std::int32_t row =
+                    NextRowStartingWith(key.second, it->second, FirstSelected(it->second), static_cast<char32_t>(wp));
+                if (row >= 0) SelectListRow(key.second, row);
                 PopCurrentWindow();
             }
             return 0;
@@ -1298,11 +1342,14 @@ std::uint32_t CreatePopupMenuControl(std::int32_t* inOutItem, std::uint32_t flag
 }
 
 namespace {
-// The pop-up whose rows its drawing procedure draws in the menu being tracked.
+// The pop-up whose rows are up as a menu: its drawing procedure, if it has
+// one, draws them; a letter typed goes to its next row starting with it.
 struct DrawnPopup {
     std::int32_t item = 0;
     ListDrawProc draw = nullptr;
     std::int32_t width = 0;
+    std::uint32_t window = 0;
+    sys::MenuHandle menu = 0;
 };
 DrawnPopup gDrawnPopup;
 }  // namespace
@@ -1326,6 +1373,24 @@ bool DrawPopupMenuRow(const void* drawRecord) {
     return true;
 }
 
+sys::LResult AnswerPopupMenuCharacter(std::uint32_t windowId, std::uint32_t character, sys::MenuHandle menu) {
+    if (gDrawnPopup.menu == 0 || gDrawnPopup.menu != menu || gDrawnPopup.window != windowId) return 0;
+    if (PushDrawingWindow(windowId) != 0) return 0;
+    std::uint32_t e = 0;
+    std::int32_t row = -1;
+    if (List* list = Find(gDrawnPopup.item, &e)) {
+        // From the row the menu has reached, else from the chosen one.
+        std::int32_t from = FirstSelected(*list);
+        for (int at = 0; at < sys::GetMenuItemCount(menu); ++at)
+            if (sys::GetMenuState(menu, static_cast<std::uint32_t>(at), sys::kMenuByPosition) & sys::kMenuHilite) from = at;
+        row = NextRowStartingWith(gDrawnPopup.item, *list, from, static_cast<char32_t>(character));
+    }
+    PopCurrentWindow();
+    ClearFrameworkError();
+    // Answer 3: the entry becomes the menu's place, not yet chosen.
+    return row < 0 ? 0 : static_cast<sys::LResult>(sys::MakeLong(static_cast<std::uint32_t>(row), 3));
+}
+
 std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::int32_t* outRow) {
     ClearFrameworkError();
     if (outRow == nullptr) return Fail(kFrameworkBadArgument);
@@ -1343,16 +1408,18 @@ std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::in
         std::uint32_t entryFlags = 0;
         if (!list->rows[r].enabled) entryFlags |= sys::kMenuGrayed;
         if (static_cast<std::int32_t>(r) == selected) entryFlags |= sys::kMenuChecked;
-        // Rows with a drawing procedure are drawn by it in the menu too.
+        // Rows with a drawing procedure are drawn by it in the menu too; a
+        // row "-" is a separator, as in a menu.
         if (list->columns[0].draw) sys::AppendMenuItem(menu, entryFlags | sys::kMenuOwnerDraw, r + 1, "", r + 1);
+        else if (std::strcmp(text, "-") == 0) sys::AppendMenuItem(menu, sys::kMenuSeparator, 0, "");
         else sys::AppendMenuItem(menu, entryFlags, r + 1, ConvertMenuAmpersands(text, false));
     }
     FrameworkWindowRecord* record = CurrentRecord();
     const DrawnPopup saved = gDrawnPopup;
-    if (list->columns[0].draw) {
+    {
         std::int32_t width = 0;
         if (const sys::WindowHandle w = CurrentItemWindow(item)) width = sys::GetWindowRect(w).Width();
-        gDrawnPopup = {item, list->columns[0].draw, width};
+        gDrawnPopup = {item, list->columns[0].draw, width, record->id, menu};
     }
     const std::int32_t chosen =
         sys::TrackPopupMenu(menu, sys::kTrackReturnCommand | sys::kTrackNoNotify, screen.x, screen.y, record->window);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "system/menu/menu.h"
 #include "system/window/window.h"
 #include "ui/cell_list.h"
 #include "ui/control_handlers.h"
@@ -34,6 +35,10 @@ std::uint32_t CreatePopupControl(std::int32_t item, std::int32_t labelItem, std:
 // measure and draw requests (false when they are not such a row's).
 bool MeasurePopupMenuRow(void* measureRecord);
 bool DrawPopupMenuRow(const void* drawRecord);
+// A letter typed while a pop-up's rows are up as a menu of the window: the
+// menu's answer that makes the next row starting with it the menu's place
+// (0 when no row does, or the menu is not a pop-up's).
+sys::LResult AnswerPopupMenuCharacter(std::uint32_t windowId, std::uint32_t character, sys::MenuHandle menu);
 // A free-standing pop-up menu: rows kept by a hidden control of its own.
 // *inOutItem names the control: a free item id, or 0 (or a taken one) for a
 // new one; it is then set to the control's item id.

@@ -461,7 +461,9 @@ LResult ComboBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             return 0;
         }
         case kMessageChar:
-            if (d->edit) {
+            // Typing goes into the field, except that while the list is down
+            // a character chooses the row that starts with it, as in a list.
+            if (d->edit && (!d->dropped || wp < 0x20)) {
                 SendWindowMessage(d->edit, m, wp, lp);
                 return 0;
             }

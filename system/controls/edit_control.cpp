@@ -355,10 +355,13 @@ void Cut(WindowHandle w, EditData& d) {
 
 // The field of an editable combo box leaves the keys that work its list
 // (F4 and Alt+Up/Down open and close it, Up, Down, Page Up and Page Down
-// choose in it, Return and Escape close it while it is down) to the combo box.
+// choose in it, Return and Escape close it while it is down) to the combo box;
+// while the list is down, a typed character goes to it too (it chooses the
+// next row starting with it).
 bool IsComboListKey(WindowHandle w, uint32_t m, WParam wp) {
     const WindowHandle combo = GetParentWindow(w);
     if (!combo || GetWindowClassName(combo) != kComboBoxClass) return false;
+    if (m == kMessageChar) return wp >= 0x20 && SendWindowMessage(combo, kComboGetDroppedState, 0, 0) != 0;
     if (m == kMessageSysKeyDown) return wp == kKeyUp || wp == kKeyDown;
     if (m != kMessageKeyDown) return false;
     if (wp == kKeyF1 + 3 || wp == kKeyUp || wp == kKeyDown || wp == kKeyPrior || wp == kKeyNext) return true;

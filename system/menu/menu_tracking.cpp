@@ -315,9 +315,19 @@ bool OpenLevel(Tracker& t, MenuHandle menu, int positionInParent, const Rect& an
     return true;
 }
 
+// The hot entry of a level shows as hilited in its state, so that the owner
+// (answering a typed character) can tell where the menu's place is.
+void MarkHot(MenuHandle menu, int index, bool hot) {
+    MenuRecord* r = FindMenuRecord(menu);
+    if (!r || index < 0 || index >= static_cast<int>(r->entries.size())) return;
+    uint32_t& state = r->entries[static_cast<size_t>(index)].state;
+    state = hot ? state | kMenuHilite : state & ~kMenuHilite;
+}
+
 void CloseLevelsFrom(Tracker& t, size_t from) {
     while (t.levels.size() > from) {
         WindowHandle w = t.levels.back().window;
+        MarkHot(t.levels.back().menu, t.levels.back().hot, false);
         t.levels.pop_back();
         if (w && IsWindow(w)) DestroyWindow(w);
     }
@@ -327,7 +337,9 @@ void SetHot(Tracker& t, size_t level, int index) {
     if (level >= t.levels.size()) return;
     Level& l = t.levels[level];
     if (l.hot == index) return;
+    MarkHot(l.menu, l.hot, false);
     l.hot = index;
+    MarkHot(l.menu, l.hot, true);
     RedrawLevel(l);
     if (index >= 0) SendMenuSelect(t, l.menu, index);
 }

@@ -6,6 +6,7 @@
 // dialog cancelled after its undo toggle stored a new style sheet.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -487,6 +488,64 @@ TEST_F(CharacterDialogTest, TheFontIsCheckedOnLeavingAndRowsChosenApplyAtOnce) {
         EXPECT_EQ(At(box_->content, 4).size, Pt(9));
         CurrentDocument->changeFlags = 0;
     });
+    RunScript(std::move(steps));
+}
+
+// The font list dropped from the keyboard: a typed letter goes to the next
+// font whose name starts with it (again: the one after), and Return takes
+// that font into the field.
+TEST_F(CharacterDialogTest, ALetterTypedInTheDroppedFontListGoesToTheNextFontWithIt) {
+    std::vector<std::function<void()>> steps;
+    MixedTextSteps(steps);
+    std::string want;
+    auto combo = [] { return sys::GetDialogItem(Dialog(), 4); };
+    auto rowText = [&](sys::LResult row) {
+        char name[256] = {};
+        sys::SendWindowMessage(combo(), sys::kComboGetListText, static_cast<sys::WParam>(row), reinterpret_cast<sys::LParam>(name));
+        return std::string(name);
+    };
+    auto upper = [](const std::string& t) { return t.empty() ? 0 : std::toupper(static_cast<unsigned char>(t[0])); };
+    int letter = 0;
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCharacterCommand, 0); });
+    steps.push_back([&] {
+        ASSERT_TRUE(CharacterDialogShown());
+        sys::SetFocusWindow(combo());
+        sys::InjectKeyStroke(sys::kKeyDown, 4);  // Alt+Down drops the list
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(CharacterDialogShown());
+        ASSERT_NE(sys::SendWindowMessage(combo(), sys::kComboGetDroppedState, 0, 0), 0) << "dropped";
+        // A letter that two fonts start with; the row two steps on from the one shown.
+        const auto count = sys::SendWindowMessage(combo(), sys::kComboGetCount, 0, 0);
+        const auto shown = sys::SendWindowMessage(combo(), sys::kComboGetCurSel, 0, 0);
+        for (sys::LResult a = 0; a < count && !letter; a++)
+            for (sys::LResult b = a + 1; b < count && !letter; b++)
+                if (upper(rowText(a)) == upper(rowText(b))) letter = upper(rowText(a));
+        ASSERT_NE(letter, 0) << "two fonts of one letter";
+        sys::LResult at = shown;
+        for (int times = 0; times < 2; times++)
+            for (sys::LResult k = 1; k <= count; k++)
+                if (upper(rowText((at + k + count) % count)) == letter) {
+                    at = (at + k + count) % count;
+                    break;
+                }
+        want = rowText(at);
+        sys::InjectKeyStroke(letter);
+        sys::InjectKeyStroke(letter);
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(CharacterDialogShown());
+        EXPECT_EQ(rowText(sys::SendWindowMessage(combo(), sys::kComboGetCurSel, 0, 0)), want) << "the dropped list's row";
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(CharacterDialogShown()) << "Return closes the list, not the dialog";
+        EXPECT_EQ(sys::SendWindowMessage(combo(), sys::kComboGetDroppedState, 0, 0), 0);
+        EXPECT_EQ(sys::GetDialogItemText(Dialog(), 4), want);
+        EXPECT_TRUE(gAlerts.empty());
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
     RunScript(std::move(steps));
 }
 

@@ -9,7 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "geometry/tool_state.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/selection.h"
+#include "model/text_records.h"
 #include "scripted_program.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_selection_display.h"
+#include "text_steps.h"
+#include "typography/apply_style_sheet.h"
+#include "ui/palette.h"
 #include "shell/frame_window.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
@@ -96,6 +107,115 @@ TEST_F(StyleSheetsPaletteTest, TheDividerAndAResizeMoveWholeRows) {
         const std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/style_sheets_palette_e2e";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(sys::SaveWindowAsPng(Palette(), dir + "/resized.png"));
+    });
+    RunScript(std::move(steps));
+}
+
+// The row selected in a list of the palette, -1 none.
+std::int32_t SelectedRow(std::int32_t list) {
+    std::int32_t row = -2;
+    if (PushCurrentWindow(FindWindowIdForSystemWindow(Palette())) != kFrameworkOk) return row;
+    GetListSelection(list, &row);
+    PopCurrentWindow();
+    return row;
+}
+
+// The caret goes from a paragraph of Normal to one of no style sheet and
+// back: the palette shows Normal, nothing, then Normal again.
+TEST_F(StyleSheetsPaletteTest, TheSelectedRowFollowsTheCaretThroughAParagraphOfNoStyle) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    auto caretAt = [&](std::int32_t offset) {
+        SetStorySelection(box->content, offset, offset);
+        QueueUpdateBroadcast(kUpdateGeneral);
+        BroadcastPendingUpdates();
+    };
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        CurrentTextBox = box;
+        SetStorySelection(box->content, 0, 0);
+        InsertStoryText(0, 7, "One\rTwo");
+        SetStorySelection(box->content, 5, 5);
+        ApplyParaStyleSheet(kNoStyleSheet, true, true);
+        ASSERT_EQ(static_cast<std::int16_t>(GetParaAttribute(box->content, 55, nullptr)), -2) << "no style sheet";
+        ShowTextSelection(box);
+        ASSERT_NE(DerefStory(box->content)->selectionDisplayCount, 0) << "the caret shown";
+        caretAt(1);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SelectedRow(1), 1) << "Normal";
+        caretAt(5);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SelectedRow(1), -1) << "no style sheet: no row";
+        caretAt(1);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SelectedRow(1), 1) << "Normal again";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Alt-click on the row already selected applies its style sheet again
+// without the local formatting; the click gives the focus back.
+TEST_F(StyleSheetsPaletteTest, AnAltClickOnTheSelectedRowTakesTheLocalFormattingAway) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    auto boldAt = [&](std::int32_t offset) {
+        SetStorySelection(box->content, offset, offset + 1);
+        return (GetCharAttribute(box->content, 2, nullptr, false) & 1) != 0;
+    };
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        CurrentTextBox = box;
+        SetStorySelection(box->content, 0, 0);
+        InsertStoryText(0, 7, "One\rTwo");
+        SetStorySelection(box->content, 0, 3);
+        SetSelectionCharAttribute(2, 1);  // "One" bold, locally
+        ASSERT_TRUE(boldAt(0));
+        SetStorySelection(box->content, 1, 1);
+        ShowTextSelection(box);
+        QueueUpdateBroadcast(kUpdateGeneral);
+        BroadcastPendingUpdates();
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(SelectedRow(1), 1) << "Normal";
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(Palette())), kFrameworkOk);
+        sys::Rect r{};
+        GetListRowRect(1, 1, &r);
+        PopCurrentWindow();
+        const sys::Point at = sys::ClientToScreen(sys::GetDialogItem(Palette(), 1), {r.left + 20, (r.top + r.bottom) / 2});
+        sys::InjectMouseMove(at);
+        sys::InjectKey(sys::kKeyMenu, true);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_FALSE(boldAt(0)) << "Normal again, without the local bold";
+        EXPECT_EQ(SelectedRow(1), 1);
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        EXPECT_FALSE(focus == Palette() || sys::IsChildWindow(Palette(), focus)) << "the focus went back";
+        EXPECT_TRUE(sys::IsWindowVisible(Palette()));
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }

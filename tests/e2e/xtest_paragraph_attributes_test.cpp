@@ -9,6 +9,7 @@
 // e2e_paragraph_attributes). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@
 #include "text/text_attributes.h"
 #include "text_steps.h"
 #include "typography/paragraph_dialog.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
 #include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -176,7 +179,48 @@ TEST_F(XtestParagraphAttributes, LeadingIsAppliedTakenBackAndCancelled) {
                          KeepScreen("rule_styles_down.png");
                          return true;
                      }});
-    steps.push_back({"Escape closes the list", [this] { Key(XK_Escape); }, After(10)});
+    // A letter typed in the dropped rows goes to the line style starting
+    // with it (one whose letter no other style has); Return chooses it.
+    auto styleRows = std::make_shared<std::vector<std::string>>();
+    auto wanted = std::make_shared<std::int32_t>(-1);
+    auto inPage = [](const std::function<void()>& then) {
+        const sys::WindowHandle popup = PageItem(10, 32);
+        ASSERT_NE(popup, 0u);
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(sys::GetParentWindow(popup))), kFrameworkOk);
+        then();
+        PopCurrentWindow();
+    };
+    steps.push_back({"a letter of one line style typed", [=, this] {
+                         inPage([&] {
+                             std::int32_t count = 0;
+                             GetListRowCount(10, &count);
+                             for (std::int32_t row = 0; row < count; row++) {
+                                 char text[256] = {};
+                                 GetListRowDisplayText(10, row, text);
+                                 styleRows->push_back(text);
+                             }
+                         });
+                         auto letter = [](const std::string& t) { return t.empty() ? 0 : std::tolower(static_cast<unsigned char>(t[0])); };
+                         for (std::size_t r = styleRows->size(); r-- > 1 && *wanted < 0;) {
+                             int same = 0;
+                             for (const std::string& other : *styleRows) same += letter(other) == letter((*styleRows)[r]);
+                             if (same == 1 && std::isalpha(letter((*styleRows)[r]))) *wanted = static_cast<std::int32_t>(r);
+                         }
+                         ASSERT_GE(*wanted, 0) << "a line style of a letter of its own";
+                         const char typed[2] = {static_cast<char>(letter((*styleRows)[static_cast<std::size_t>(*wanted)])), 0};
+                         Key(XStringToKeysym(typed));
+                     }, After(10)});
+    steps.push_back({"the typed letter's row is framed", nullptr, [this] {
+                         KeepScreen("rule_styles_typed.png");
+                         return true;
+                     }});
+    steps.push_back({"Return chooses it", [this] { Key(XK_Return); }, After(10)});
+    steps.push_back({"the Style pop-up shows it", nullptr, [=] {
+                         std::int32_t row = -2;
+                         inPage([&] { GetListSelection(10, &row); });
+                         EXPECT_EQ(row, *wanted);
+                         return true;
+                     }});
     steps.push_back({"Style > Tabs... shows the Tabs page", [] {
                          sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 316, 0);
                      },

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "text/story.h"
 #include "text/style_records.h"
+#include "text/text_attributes.h"
+#include "typography_fixture.h"
 
 namespace {
 
@@ -105,6 +108,64 @@ TEST(StyleSheetsPalette, TheDividerAndAResizeShareTheRows) {
         EXPECT_EQ(p, c.wantParagraph) << c.paragraph << "/" << c.character << " in " << c.total;
         EXPECT_EQ(ch, c.wantCharacter) << c.paragraph << "/" << c.character << " in " << c.total;
     }
+}
+
+}  // namespace
+
+// The plus sign's check: the insertion format against a style sheet's
+// character attributes, and over a range every run's type styles.
+namespace {
+
+class PaletteMatch : public TypographyTest {
+protected:
+    void SetUp() override {
+        TypographyTest::SetUp();
+        box_ = AddTextBox(slot_);
+        box_->content = NewStory(slot_);
+        story_ = box_->content;
+        CurrentTextBox = box_;
+        ASSERT_EQ(InsertStoryBytes(story_, 0, "abcdef", 6), 0);
+        // "abc" bold, "def" plain.
+        SetStorySelection(story_, 0, 3);
+        SetSelectionCharAttribute(2, kStyleBold);
+    }
+    void TearDown() override {
+        CurrentTextBox = nullptr;
+        TypographyTest::TearDown();
+    }
+    // The attributes of a style sheet that is the text's start, bold.
+    CharAttributeSet BoldStart() {
+        CharAttributeSet a = DerefStory(story_)->insertionChar;
+        a.style = kStyleBold;
+        return a;
+    }
+    TextBoxRecord* box_ = nullptr;
+    Handle story_ = kNoHandle;
+};
+
+TEST_F(PaletteMatch, ARangeWhoseRunsDifferInTheirStylesDoesNotMatch) {
+    struct Case {
+        const char* what;
+        std::int32_t start, end;
+        bool matches;
+    } cases[] = {
+        {"the bold run alone", 0, 3, true},
+        {"a caret in it", 1, 1, true},
+        {"bold and plain runs", 0, 6, false},
+    };
+    for (const Case& c : cases) {
+        SetStorySelection(story_, c.start, c.end);
+        UpdateInsertionCharFormat(story_);
+        ASSERT_EQ(DerefStory(story_)->insertionChar.style & kStyleBold, kStyleBold) << c.what;
+        EXPECT_EQ(SelectionMatchesCharAttributes(BoldStart()), c.matches) << c.what;
+    }
+    // A plain style sheet asks nothing of the runs' styles.
+    SetStorySelection(story_, 3, 6);
+    UpdateInsertionCharFormat(story_);
+    CharAttributeSet plain = DerefStory(story_)->insertionChar;
+    SetStorySelection(story_, 2, 6);
+    DerefStory(story_)->insertionChar = plain;
+    EXPECT_TRUE(SelectionMatchesCharAttributes(plain));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "tests/ui/lists/framework_fixture.h"
+#include "ui/control_handlers.h"
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/list_control.h"
@@ -276,6 +277,88 @@ TEST_F(ListControlTest, PopupMenusShowTheirRowsAndReportTheChoice) {
     ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
     EXPECT_EQ(row, -1);
     EXPECT_EQ(ShowPopupMenuControl(item + 100, {60, 60}, &row), kFrameworkNoControl);
+}
+
+// The menu a pop-up menu control puts up, as its owner hears of it.
+sys::WindowProcedure gOwnerProcedure = nullptr;
+std::vector<std::uint32_t> gMenuTypes;
+sys::LResult WatchMenus(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    if (m == sys::kMessageInitMenuPopup) {
+        gMenuTypes.clear();
+        const auto menu = static_cast<sys::MenuHandle>(wp);
+        for (int at = 0; at < sys::GetMenuItemCount(menu); at++)
+            gMenuTypes.push_back(static_cast<std::uint32_t>(sys::GetMenuState(menu, static_cast<std::uint32_t>(at), sys::kMenuByPosition)));
+    }
+    return sys::CallWindowProcedure(gOwnerProcedure, w, m, wp, lp);
+}
+
+// A row "-" of a pop-up menu is a separator line, not an entry reading "-".
+TEST_F(ListControlTest, ARowOfAHyphenIsASeparator) {
+    std::int32_t item = 0;
+    ASSERT_EQ(CreatePopupMenuControl(&item, 0, nullptr), 0u);
+    for (const char* text : {"Edit", "-", "New..."}) ASSERT_EQ(InsertListRowWithText(item, kPositionLast, -1, text), 0u);
+    sys::WindowHandle window = 0;
+    ASSERT_EQ(GetCurrentWindowHandle(&window), 0u);
+    gOwnerProcedure = sys::SetWindowProcedure(window, WatchMenus);
+    sys::InjectKeyStroke(sys::kKeyDown);
+    sys::InjectKeyStroke(sys::kKeyDown);
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    std::int32_t row = -5;
+    ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
+    sys::SetWindowProcedure(window, gOwnerProcedure);
+    ASSERT_EQ(gMenuTypes.size(), 3u);
+    EXPECT_NE(gMenuTypes[1] & sys::kMenuSeparator, 0u);
+    EXPECT_EQ(gMenuTypes[0] & sys::kMenuSeparator, 0u);
+    EXPECT_EQ(row, 2) << "the keys pass over the separator";
+}
+
+// Rows drawn by a procedure of their own: the letters still go by the rows' texts.
+void DrawNothing(std::int32_t, std::int32_t, std::uintptr_t, const sys::Rect*) {}
+
+// A typed letter goes to the next row starting with it, in any case, both
+// in the dropped rows (plain or drawn by a procedure) and in a closed pop-up.
+TEST_F(ListControlTest, TypedLettersGoToTheNextRowStartingWithThem) {
+    struct Case {
+        const char* name;
+        ListDrawProc draw;
+    };
+    for (const Case& c : {Case{"plain rows", nullptr}, Case{"drawn rows", DrawNothing}}) {
+        SCOPED_TRACE(c.name);
+        std::int32_t item = 0;
+        ASSERT_EQ(CreatePopupMenuControl(&item, 0, c.draw), 0u);
+        for (const char* text : {"Apple", "Banana", "&blue", "Cherry", "Beige"})
+            ASSERT_EQ(InsertListRowWithText(item, kPositionLast, -1, text), 0u);
+        ASSERT_EQ(EnableListRow(item, 4, false), 0u);
+        std::int32_t row = -5;
+        // B, b again: the second row starting with it; the greyed "Beige" is passed over.
+        for (int key : {'B', 'B', 'B'}) sys::InjectKeyStroke(key);
+        sys::InjectKeyStroke(sys::kKeyReturn);
+        ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
+        EXPECT_EQ(row, 1) << "Banana, blue, then round to Banana";
+        sys::InjectKeyStroke('B');
+        sys::InjectKeyStroke(sys::kKeyReturn);
+        ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
+        EXPECT_EQ(row, 2) << "after the chosen row";
+        sys::InjectKeyStroke('Z');
+        sys::InjectKeyStroke(sys::kKeyEscape);
+        ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
+        EXPECT_EQ(row, -1);
+        ASSERT_EQ(DisposeListControl(item), 0u);
+    }
+    // Closed: the field takes the letter and its row is chosen at once.
+    ASSERT_EQ(CreatePopupControl(kList, 0, 0, DrawNothing), 0u);
+    for (const char* text : {"Solid", "Dotted", "Dash"}) ASSERT_EQ(InsertListRowWithText(kList, kPositionLast, -1, text), 0u);
+    sys::WindowHandle w = 0;
+    ASSERT_EQ(GetControlWindow(kList, &w), 0u);
+    EXPECT_NE(sys::SendWindowMessage(w, sys::kMessageGetDialogCode, 0, 0) & sys::kDialogCodeWantChars, 0)
+        << "letters are not taken for other controls' mnemonics";
+    Lists().events.clear();
+    sys::SendWindowMessage(w, sys::kMessageChar, 'd', 0);
+    sys::SendWindowMessage(w, sys::kMessageChar, 'd', 0);
+    std::int32_t selected = -1;
+    ASSERT_EQ(GetListSelection(kList, &selected), 0u);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(Hits(kList), (std::vector<std::intptr_t>{kHitSelectionChanged, kHitSelectionChanged}));
 }
 
 // The current event's point is on a row as the list shows it, or not.
