@@ -20,6 +20,7 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "model/table_grid.h"
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
@@ -32,6 +33,7 @@
 #include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
+#include "typography/style_copy.h"
 
 namespace {
 
@@ -529,4 +531,71 @@ TEST_F(PageSurvey, ADcsPictureWithAPlateOfAnUnknownColourIsNoted) {
     EXPECT_STREQ(job->dcsMissingPictureName, "");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+namespace {
+
+ModuleItemRecord* ModuleItem(int left) {
+    ItemRecord* item = AllocItemRecord(kItemModule, true);
+    if (!item) return nullptr;
+    item->kind = kItemModule;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {Pt(10), Pt(left), Pt(40), Pt(left + 30)};
+    item->flags |= kTransparentBackground;
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    return AsModuleItem(item);
+}
+std::vector<ItemRecord*> gModuleAsked;
+struct ModuleFontsRecord {
+    CallbackHeader header;
+    ItemRecord* item;
+    Handle pairs;
+};
+
+}  // namespace
+
+// A module's item prints with the fonts and colours its module names, and
+// a table item with the colours of the lines it draws; an item no module
+// owns is not asked.
+TEST_F(PageSurvey, AModulesItemPrintsWithWhatItsModuleNames) {
+    gModuleAsked.clear();
+    test_callbacks::Listen({173, kCallbackItemColors}, [](std::int16_t id, void* data) {
+        if (id == 173) {
+            auto* record = static_cast<ModuleFontsRecord*>(data);
+            gModuleAsked.push_back(record->item);
+            const std::uint16_t pair[2] = {7, 1};
+            ResizeHandle(record->pairs, sizeof pair);
+            std::memcpy(DerefHandle(record->pairs), pair, sizeof pair);
+        } else {
+            auto* record = static_cast<ItemColorsCallback*>(data);
+            const std::uint16_t id16 = kColorRed;
+            ResizeHandle(record->data, 2);
+            std::memcpy(DerefHandle(record->data), &id16, 2);
+        }
+    });
+    ClearItems();
+    ModuleItemRecord* owned = ModuleItem(10);
+    ModuleItemRecord* table = ModuleItem(60);
+    ASSERT_NE(owned, nullptr);
+    ASSERT_NE(table, nullptr);
+    table->moduleIndex = -1;
+    table->itemFlags |= kItemTableFlag;
+    const GridLineLook looks[2] = {{0, 0, kColorGreen, std::uint32_t(kFixedOne)}, {kFixedOne, 0, kColorBlue, std::uint32_t(kFixedOne)}};
+    Handle lines = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(looks, &lines, sizeof looks), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(table), kTaggedItem, kTagTableLines, lines), kTaggedDone);
+    const Handle usage = Survey(true);
+    test_callbacks::StopHost();
+    ASSERT_NE(usage, kNoHandle);
+    EXPECT_EQ(gModuleAsked, std::vector<ItemRecord*>{owned});
+    ASSERT_EQ(GetHandleSize(At<Handle>(484)), 4) << "the module's font pair is the job's";
+    std::uint16_t pair[2] = {};
+    std::memcpy(pair, DerefHandle(At<Handle>(484)), 4);
+    EXPECT_EQ(pair[0], 7);
+    EXPECT_EQ(pair[1], 1);
+    std::vector<std::int16_t> spots = Spots(usage);
+    std::sort(spots.begin(), spots.end());
+    std::vector<std::int16_t> expected{kColorRed, kColorBlue};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(spots, expected) << "the module's colour and the drawn line's; not the line of width 0";
 }
