@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "colour/colour_output.h"
+#include "colour/context_stack.h"
 #include "colour/pixel_jobs.h"
 #include "colour/print_settings.h"
 #include "colour/value_conversion.h"
@@ -45,6 +47,7 @@
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
 #include "platform/transform.h"
+#include "files/text/get_text.h"
 #include "print/eps_filters.h"
 #include "print/item_drawing.h"
 #include "print/opi_comments.h"
@@ -858,13 +861,10 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
 }
 
 // The placeholder of a picture not sent: the box's outline in a thin line
-// and a cross from corner to corner, in Registration as every output but
-// the screen draws an empty box: at full shade on a light background (and
-// on a blend), at 1 % on a dark one. A path-shaped box with a frame shows
-// nothing (its frame is its outline); one without a frame its outline only.
-constexpr std::int16_t kRegistrationColour = 8;
-constexpr Fixed kFaintRegistration = 0x28F;  // 1 %
-
+// and a cross from corner to corner, black on a light background (and on a
+// blend or no background), white on a dark one. A path-shaped box with a
+// frame shows nothing (its frame is its outline); one without a frame its
+// outline only.
 void WriteRoughPicture(PictureBoxRecord* box) {
     if (PsSurveyDrawing()) return;
     const bool pathShaped = ShapeInMask(box->shape, kOwnPathShapeMask);
@@ -877,8 +877,8 @@ void WriteRoughPicture(PictureBoxRecord* box) {
         const Fixed average = Fixed((std::int32_t(rgb[0]) + rgb[1] + rgb[2]) / 3);
         whiteLines = FixedMultiply(average, shade) - shade + kFixedOne <= 0x7FFF;
     }
-    WritePsOperator(801, 23, kPsSpaceAfter);
-    WritePsColor(kRegistrationColour, whiteLines ? kFaintRegistration : kFixedOne);
+    WritePsInteger(whiteLines ? 1 : 0);
+    WritePsOperator(801, 65, kPsSpaceAfter);
     if (box->frameWidth == 0) {
         if (Handle outline = MakeItemOutlinePath(box, 0, kOutlineInView, ComputeCurveSegmentCount(box, 0), false)) {
             WritePsFixed(kFixedOne / 2, 3);
@@ -976,6 +976,13 @@ void DrawPictureRecordsForPs(PictureBoxRecord* box, const ShortRect& data, const
 // --- Pictures printed from their files ----------------------------------------
 
 bool IsSpotColor(std::uint16_t id) { return GetColorAttribute(GetCurrentColorList(), id, 1) != 0; }
+
+// The colour contexts pushed while a picture prints: the picture, its
+// stored raster's image, the image read from its file.
+constexpr std::uint32_t kContextSubjectBox = MakeFourCharCode("ZBOX");
+constexpr std::uint32_t kContextPrintingPicture = 2, kContextPrintingImage = 6, kContextPrintingFile = 7;
+constexpr std::int32_t kCallbackFileImageBegins = 197;  // a picture's image from its file follows
+constexpr std::int32_t kCallbackFileImageEnded = 198;
 
 
 constexpr std::int32_t kCallbackEpsBegins = 189;  // an EPS file's PostScript follows
@@ -1373,8 +1380,18 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     if (head.fileType != kPictureTypeTiff || IsRasterReadOpen()) return 1;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, false)) return e;
-    // A file that is no longer what the record says prints the stored raster.
-    if (GetPictureFileType(GetPictureFileRecordPath(box->pictureRecord)) != head.fileType) return 1;
+    // A file that is no longer what the record says prints the stored
+    // raster, unless a module takes the file as of that type.
+    const std::string path = GetPictureFileRecordPath(box->pictureRecord);
+    FileTypeQueryRecord query{};
+    query.folder = std::uint16_t(head.volume);
+    query.item = box;
+    query.fileType = GetFileTypeFromName(path.c_str());
+    query.askedType = head.fileType;
+    const std::size_t slash = path.find_last_of("/\\:");
+    std::strncpy(query.name, path.c_str() + (slash == std::string::npos ? 0 : slash + 1), sizeof query.name - 1);
+    DispatchModuleCallback(kTargetEveryone, kCallbackFileTypeQuery, &query);
+    if (!query.answer && GetPictureFileType(path.c_str()) != head.fileType) return 1;
     ImagePlan plan;
     plan.kind = PictureKind(box);
     if (plan.kind == 0) return 1;
@@ -1400,7 +1417,13 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     // for still names its file.
     bool opi = false;
     const std::uint32_t opiSetting = GetOpiSetting();
-    if (result == 0 && (plateOk || plan.kind >= 3)) {
+    const bool writes = result == 0 && (plateOk || plan.kind >= 3);
+    std::optional<ScopedColorContext> fileContext;
+    if (writes) {
+        TellModules(kCallbackFileImageBegins, box);
+        fileContext.emplace(kContextPrintingFile, 0, kContextSubjectBox, ColorRequestPointer(box));
+    }
+    if (writes) {
         const ApplicationPreferences* preferences = GetApplicationPreferences();
         const bool opiInEps = preferences && (preferences->flags26 & kAppFlagsOpiInEps);
         if (opiInEps || EpsOutputMode == 0 || opiSetting != 0) {
@@ -1442,6 +1465,10 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         if (plan.kind == 1) ResetItemDrawingColor();
     }
     if (opi) WritePsOperator(803, 21, kPsLineAfter);
+    if (writes) {
+        fileContext.reset();
+        TellModules(kCallbackFileImageEnded, box);
+    }
     EndRasterRead();
     WritePsOperator(801, 20, kPsLineAfter);
     PsFourComponentImage() = false;
@@ -1592,6 +1619,8 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         return;
     }
     if (!HasPictureData(box) || LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return;
+    // Modules converting colours learn that this box is being printed.
+    const ScopedColorContext printing(kContextPrintingPicture, 0, kContextSubjectBox, ColorRequestPointer(box));
     // In Normal output an EPS file prints its own PostScript and a TIFF its
     // file's pixels; when they cannot, the picture kept in the document
     // prints instead.
@@ -1636,6 +1665,7 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         // A black-and-white picture is a mask painted in the picture colour.
         if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
         LoadScreenFrequencies(box);
+        const ScopedColorContext image(kContextPrintingImage, 0, kContextSubjectBox, ColorRequestPointer(box));
         WriteStoredRaster(box, data, place, plan);
         if (plan.kind == 1) ResetItemDrawingColor();
     }

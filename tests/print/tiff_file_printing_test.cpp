@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
 #include "colour/colour_helpers.h"
 #include "colour/print_settings.h"
+#include "files/text/get_text.h"
 #include "model/item_operations.h"
 #include "model/picture_fields.h"
 #include "pictures/raster_pipeline.h"
@@ -229,6 +232,60 @@ TEST_F(PsTiffFiles, AColourTiffOnASpotPlateNamesItsFileOnly) {
     GetColorPrintState().printFlags &= ~4u;
     EXPECT_NE(job.find("%%BeginObject: image\r\nopimtx z\r\n%%EndObject\r\n"), std::string::npos);
     EXPECT_EQ(job.find("%%BeginBinary"), std::string::npos);
+}
+
+// Modules hear of a picture printed from its file: they are asked whether
+// the file is theirs (one that is need not look like the recorded type),
+// and told before and after its image, between which a printing context
+// names the box.
+struct FileModuleLog {
+    std::vector<std::int16_t> calls;
+    std::string askedName;
+    std::uint32_t askedType = 0;
+    bool claims = false;
+} gFileModule;
+TEST_F(PsTiffFiles, ModulesHearOfAPicturePrintedFromItsFile) {
+    test_callbacks::Listen({kCallbackFileTypeQuery, 197, 198, kCallbackColorContext}, [](std::int16_t id, void* data) {
+        if (id == kCallbackColorContext) {
+            const auto* record = static_cast<ColorContextCallbackRecord*>(data);
+            const auto* entry = static_cast<const ColorContextEntry*>(ColorRequestAddress(record->entry));
+            if (record->operation == kContextPush && entry && entry->kind == 7 && entry->subject != 0) {
+                gFileModule.calls.push_back(7);
+            }
+            return;
+        }
+        gFileModule.calls.push_back(id);
+        if (id == kCallbackFileTypeQuery) {
+            auto* query = static_cast<FileTypeQueryRecord*>(data);
+            gFileModule.askedName = query->name;
+            gFileModule.askedType = query->askedType;
+            query->answer = gFileModule.claims ? 1 : 0;
+        }
+    });
+    PictureBoxRecord* box = TiffBox(Write("grey.tif", tiffjob::GreyTiff(20, 20, 1, 8)), 2);
+    gFileModule = {};
+    std::string page = Print(box);
+    EXPECT_EQ(gFileModule.calls, (std::vector<std::int16_t>{kCallbackFileTypeQuery, 197, 7, 198}))
+        << "asked, told, the printing context pushed, told it ended";
+    EXPECT_EQ(gFileModule.askedName, "grey.tif");
+    EXPECT_EQ(gFileModule.askedType, kPictureTypeTiff);
+    DisposeItem(box, false);
+    // A file that is not what the record says is still read when a module
+    // takes it as its own.
+    const std::string other = Write("other.dat", std::vector<std::uint8_t>(64, 'x'));
+    for (const bool claims : {false, true}) {
+        SCOPED_TRACE(claims ? "claimed" : "not claimed");
+        box = TiffBox(other, 2);
+        gFileModule = {};
+        gFileModule.claims = claims;
+        page = Print(box);
+        page = page.substr(page.rfind("vpbpg"));
+        // The file is opened and read (and fails): an empty save.
+        EXPECT_EQ(page.find("\r\nsave\r\nrestore\r\n") != std::string::npos, claims);
+        EXPECT_NE(page.find("\r\nimage"), std::string::npos) << "the stored raster prints";
+        DisposeItem(box, false);
+    }
+    test_callbacks::StopHost();
 }
 
 }  // namespace
