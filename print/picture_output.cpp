@@ -977,6 +977,13 @@ void DrawPictureRecordsForPs(PictureBoxRecord* box, const ShortRect& data, const
 
 bool IsSpotColor(std::uint16_t id) { return GetColorAttribute(GetCurrentColorList(), id, 1) != 0; }
 
+// The raster reader reads TIFF and Scitex files, and the types whose
+// import filter decodes rows for it; the other raster types keep their
+// whole picture in the document.
+bool ReadFromItsFile(std::uint32_t type) {
+    return type == kPictureTypeTiff || IsScitexType(type) || IsImportFilterEnabled(type);
+}
+
 // The colour contexts pushed while a picture prints: the picture, its
 // stored raster's image, the image read from its file.
 constexpr std::uint32_t kContextSubjectBox = MakeFourCharCode("ZBOX");
@@ -1375,9 +1382,7 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
 std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     if (!box || box->pictureRecord == kNoHandle) return 1;
     const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
-    // The raster reader reads TIFF files; the other raster types keep
-    // their whole picture in the document.
-    if (head.fileType != kPictureTypeTiff || IsRasterReadOpen()) return 1;
+    if (!ReadFromItsFile(head.fileType) || IsRasterReadOpen()) return 1;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, false)) return e;
     // A file that is no longer what the record says prints the stored
@@ -1402,7 +1407,7 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     const PsDrawingState before = GetPsDrawingState();
     const std::int16_t grey = PsLastGreyLevel();
     WritePsOperator(801, 21, kPsLineAfter);
-    std::int16_t result = ReadRasterPicture(*source.stream, 0, 0, kPictureTypeTiff, box);
+    std::int16_t result = ReadRasterPicture(*source.stream, 0, 0, head.fileType, box);
     bool plateOk = false;
     if (result == 0) {
         plan.planes = NeedsCmykPlanes(box, plan.kind);
@@ -1628,7 +1633,7 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         const std::uint32_t type = GetPictureFileRecordHead(box->pictureRecord).fileType;
         std::int16_t result = 1;
         if (type == kPictureTypeEpsf || type == kPictureTypeEpsp) result = EmbedEpsWithDsc(box);
-        else if (type == kPictureTypeTiff) result = WriteRasterPictureFromFile(box);
+        else if (ReadFromItsFile(type)) result = WriteRasterPictureFromFile(box);
         if (result == 0 || GetPsStreamError() != 0) {
             InvalidatePsColorCache();
             return;

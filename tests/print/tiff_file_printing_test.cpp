@@ -22,6 +22,7 @@
 #include "pictures/raster_pipeline.h"
 #include "print/postscript_stream.h"
 #include "tests/callback_subscriber.h"
+#include "tests/pictures/scitex_files.h"
 #include "tests/print/tiff_picture_job.h"
 
 namespace {
@@ -286,6 +287,38 @@ TEST_F(PsTiffFiles, ModulesHearOfAPicturePrintedFromItsFile) {
         DisposeItem(box, false);
     }
     test_callbacks::StopHost();
+}
+
+// A Scitex CT picture prints from its file as a TIFF does: its planes,
+// at the output's resolution, named by the OPI comments.
+TEST_F(PsTiffFiles, AScitexPicturePrintsFromItsFile) {
+    RegisterFileExtension("sct", kPictureTypeScitex, false);
+    scitex_files::CtFile ct;
+    ct.width = ct.height = 20;
+    ct.heightUnits = ct.widthUnits = "+.27777778E+00";  // 20 pixels in 20 points
+    ct.separations = 4;
+    ct.mask = 15;
+    // Stored planes are complemented: cyan (0) at full ink, the rest none.
+    for (std::uint32_t y = 0; y < 20; ++y)
+        for (int plane = 0; plane < 4; ++plane) ct.planes.insert(ct.planes.end(), 20, plane == 0 ? 0x00 : 0xFF);
+    PictureBoxRecord* box = TiffBox(Write("cyan.sct", ct.Bytes()), 5);
+    PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    head.fileType = kPictureTypeScitex;
+    DisposeHandleAndClear(&box->pictureRecord);
+    box->pictureRecord = NewPictureFileRecord(head, (folder_ + "/cyan.sct").c_str());
+    SetColourOutput(true);
+    const std::string job = Print(box);
+    SetColourOutput(false);
+    const std::string page = job.substr(job.rfind("vpbpg"));
+    EXPECT_NE(page.find("%ALDImageFileName: " + folder_ + "/cyan.sct\r\n"), std::string::npos) << page.substr(0, 2000);
+    EXPECT_NE(page.find("%ALDImageType: 4 8"), std::string::npos);
+    EXPECT_NE(page.find("%%BeginBinary:"), std::string::npos) << "the file's pixels, not the black preview";
+    if (!psjob::HaveGhostscript() || !HaveImageMagick()) return;
+    const std::vector<std::uint8_t> inks = RenderCmyk(job, folder_ + "/ct", kWidth, kHeight);
+    ASSERT_EQ(inks.size(), std::size_t(kWidth) * kHeight * 4);
+    const std::uint8_t* middle = &inks[(std::size_t(60) * kWidth + 60) * 4];
+    EXPECT_GT(middle[0], 200) << "cyan";
+    EXPECT_LT(middle[1] + middle[2] + middle[3], 40) << "no magenta, yellow or black";
 }
 
 }  // namespace
