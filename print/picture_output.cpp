@@ -1028,6 +1028,28 @@ std::string ColourName(std::uint16_t id) {
 }
 
 // Whether a colour of this name prints on a plate of its own.
+// Whether an EPS separated onto the plates of a six-ink model (`model`)
+// uses CMYK inks: it names process inks, or a custom colour of some ink
+// that is not a spot colour nor an ink of that model.
+bool EpsUsesProcessInks(const EpsInfoRecord& info, FourCharCode model) {
+    if (info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack)) return true;
+    const Handle list = GetCurrentColorList();
+    for (const std::string& line : EpsListStrings(info.cmykCustomColors)) {
+        std::uint16_t cmyk[4] = {};
+        std::string name;
+        if (!ParseCmykCustomColor(line, cmyk, &name, true)) continue;
+        if (!cmyk[0] && !cmyk[1] && !cmyk[2] && !cmyk[3]) continue;
+        const std::uint32_t found = FindColorByPlateName(name.c_str());
+        if (found & 0x8000u) return true;
+        const ColorId id = static_cast<ColorId>(found);
+        if (IsSpotColor(id)) continue;
+        ProcessInkInfo ink{};
+        if (GetProcessInkInfo(list, id, &ink) == 0 || ink.model == 0 || ink.model != model || ink.model == kModelCmyk)
+            return true;
+    }
+    return false;
+}
+
 bool PrintsOnItsOwnPlate(const std::string& name) {
     const Handle list = GetCurrentColorList();
     if (list == kNoHandle || (GetPsOutputFlags() & kJobModelPlates)) return false;
@@ -1167,13 +1189,11 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         std::int16_t saved = GetColorPrintState().plate;
         ~PlateRestore() { GetColorPrintState().plate = saved; }
     } restore;
-    const bool namesProcessInks = info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack);
-    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && namesProcessInks &&
-        GetColorPrintState().plate > 0) {
+    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && GetColorPrintState().plate > 0) {
         ProcessInkInfo ink{};
         const Handle list = GetCurrentColorList();
         if (GetProcessInkInfo(list, ColorId(GetColorPrintState().plate), &ink) != 0 && ink.model != 0 &&
-            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4)
+            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4 && EpsUsesProcessInks(info, ink.model))
             GetColorPrintState().plate = kProcessInkPlate[ink.component];
     }
     const std::int16_t plate = GetColorPrintState().plate;

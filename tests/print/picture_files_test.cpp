@@ -296,6 +296,34 @@ TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) 
         EXPECT_EQ(left, 0);
         EXPECT_EQ(right > 3000, p.inked);
     }
+    // An EPS that names no process inks but a CMYK custom colour the
+    // document lacks uses them too; one whose only custom colour is of no
+    // ink does not, and prints nothing on the six-ink plate.
+    const struct {
+        const char* what;
+        const char* values;
+        bool written;
+    } customs[] = {{"a custom colour of cyan ink", "1 0 0 0", true}, {"a custom colour of no ink", "0 0 0 0", false}};
+    for (const auto& c : customs) {
+        SCOPED_TRACE(c.what);
+        const std::string custom = folder_ + "/custom.eps";
+        WriteBytes(custom, std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%DocumentCustomColors: (Zvt Ink)\n"
+                                       "%%CMYKCustomColor: ") + c.values + " (Zvt Ink)\n%%EndComments\n50 0 50 100 rectfill\n%%EOF\n");
+        PictureBoxRecord* customBox = LinkedBox(custom, kPictureTypeEpsf, 0);
+        Store<std::uint32_t>(400, 1u << 8);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = std::int16_t(sixInkCyan);
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{customBox});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, c.written);
+        if (c.written) EXPECT_NE(job.find("[]" + std::to_string(kColorCyan) + " epsdict begin epsetup\r\n"), std::string::npos);
+        DisposeItem(customBox, false);
+    }
     Store<std::uint32_t>(400, 0u);
 }
 
