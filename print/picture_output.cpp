@@ -990,6 +990,7 @@ constexpr std::uint32_t kContextSubjectBox = MakeFourCharCode("ZBOX");
 constexpr std::uint32_t kContextPrintingPicture = 2, kContextPrintingImage = 6, kContextPrintingFile = 7;
 constexpr std::int32_t kCallbackFileImageBegins = 197;  // a picture's image from its file follows
 constexpr std::int32_t kCallbackFileImageEnded = 198;
+constexpr std::int32_t kCallbackFilePipelineRequest = 367;  // the request that reads the file for the output
 
 
 constexpr std::int32_t kCallbackEpsBegins = 189;  // an EPS file's PostScript follows
@@ -1315,6 +1316,15 @@ std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
     request.layout.alignment = 1;
     request.kind = form.model == kModelGray ? kPipelineGrey : 5;
     request.budget = 1 << 20;
+    // A module may change the request: it gets a copy, which is taken back.
+    if (IsCallbackSubscribed(kCallbackFilePipelineRequest) > 0) {
+        struct {
+            CallbackHeader header;
+            PipelineRequest request;
+        } record{{}, request};
+        DispatchModuleCallback(kTargetEveryone, kCallbackFilePipelineRequest, &record);
+        request = record.request;
+    }
     return PicturePipeline(request);
 }
 

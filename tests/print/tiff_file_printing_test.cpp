@@ -163,7 +163,7 @@ TEST_F(PsTiffFiles, EveryColourModelMatchesImageMagicksScalingOfTheFile) {
 // default) times the screen frequency, for the picture's scale and within
 // 60 to 2400; the printer's resolution for the scale, without limits, with
 // Full Resolution TIFF Output, for bitmaps and for pictures never
-// downsampled.
+// downsampled. A module may change what is asked.
 Fixed gAskedH = 0, gAskedV = 0;
 TEST_F(PsTiffFiles, TheFileIsReadAtTheResolutionTheOutputAsks) {
     test_callbacks::Listen({kCallbackPipelineStepBefore}, [](std::int16_t, void* data) {
@@ -201,6 +201,26 @@ TEST_F(PsTiffFiles, TheFileIsReadAtTheResolutionTheOutputAsks) {
         EXPECT_NEAR(FixedToDouble(gAskedV), c.asked, 0.05);
         DisposeItem(box, false);
     }
+    // A module may change the request before the file is read.
+    test_callbacks::Listen({kCallbackPipelineStepBefore, 367}, [](std::int16_t id, void* data) {
+        if (id == 367) {
+            struct Record {
+                CallbackHeader header;
+                PipelineRequest request;
+            };
+            static_cast<Record*>(data)->request.resolutionH = IntToFixed(100);
+            return;
+        }
+        const auto* record = static_cast<PipelineStepRecord*>(data);
+        if (record->step != kStepSetUp) return;
+        const auto* request = static_cast<const PipelineRequest*>(record->argument);
+        gAskedH = request->resolutionH, gAskedV = request->resolutionV;
+    });
+    PictureBoxRecord* box = TiffBox(path, 2);
+    box->pictureFlags = std::uint16_t(box->pictureFlags | kPictureDownsampled);
+    Print(box);
+    EXPECT_EQ(gAskedH, IntToFixed(100)) << "the module's";
+    EXPECT_NEAR(FixedToDouble(gAskedV), 300, 0.05) << "the program's";
     test_callbacks::StopHost();
 }
 
