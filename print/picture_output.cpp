@@ -996,6 +996,16 @@ constexpr std::int32_t kCallbackFilePipelineRequest = 367;  // the request that 
 constexpr std::int32_t kCallbackEpsBegins = 189;  // an EPS file's PostScript follows
 constexpr std::int32_t kCallbackEpsEnded = 188;
 constexpr std::int16_t kEpsNotEmbedded = 2;       // print the preview instead
+constexpr std::int32_t kCallbackEpsCopy = 315;    // a module may copy an EPS file's PostScript itself
+struct EpsCopyCallback {
+    CallbackHeader header;
+    ItemRecord* item;
+    std::int16_t plate;        // the current plate
+    std::int16_t file;         // the open file, at the start of its PostScript
+    std::int32_t bufferSize;
+    void* buffer;              // a buffer the module may use
+    std::int16_t taken;        // set by a module that copied the text
+};
 
 struct ItemCallback {
     CallbackHeader header;
@@ -1096,7 +1106,7 @@ namespace {
 // page of this program's own loses its copies of the procedure sets the
 // job has sent. 0, or the error that ended the copy.
 std::int16_t CopyEpsDocument(PictureBoxRecord* box, EpsInfoRecord& info, PictureSource& source, const Affine& place,
-                             bool ownSet, bool smoothSet) {
+                             bool ownSet, bool smoothSet, bool dcsPlate) {
     WritePsOperator(801, 79, kPsLineAfter);
     // A file that sets text in Symbol takes the job's re-encoded Symbol
     // font under its font number.
@@ -1131,6 +1141,15 @@ std::int16_t CopyEpsDocument(PictureBoxRecord* box, EpsInfoRecord& info, Picture
     std::vector<char> chunk(std::size_t(std::min<std::int64_t>(std::max<std::int64_t>(total, 1), 65536)));
     std::int64_t done = 0;
     if (source.stream->Seek(info.postScriptStart) != 0) result = kPictureUnreadable;
+    // A module may copy a file's plain PostScript itself, from the open
+    // file at its start.
+    if (result == 0 && !info.imageDataStart[0] && source.reference != 0 && !(Separating() && dcsPlate) &&
+        IsCallbackSubscribed(kCallbackEpsCopy) > 0) {
+        EpsCopyCallback record{{}, box, GetColorPrintState().plate, source.reference, std::int32_t(chunk.size()),
+                               chunk.data(), 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackEpsCopy, &record);
+        if (record.taken) done = total;
+    }
     while (result == 0 && done < total && GetPsStreamError() == 0) {
         if (progress) UpdatePictureProgress(std::int32_t(done / 1024), std::int32_t(total / 1024));
         std::int32_t n = std::int32_t(std::min<std::int64_t>(std::int64_t(chunk.size()), total - done));
@@ -1252,7 +1271,7 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     std::int16_t result = 0;
     const bool opi = omitted && source.reference != 0;
     if (opi) WriteOpiComments(box, std::int16_t(info.volume), false);
-    if (!omitted) result = CopyEpsDocument(box, info, source, place, ownSet, smoothSet);
+    if (!omitted) result = CopyEpsDocument(box, info, source, place, ownSet, smoothSet, dcsPlate != 0);
     if (opi) WritePsOperator(803, 21, kPsLineAfter);
     if (setUp) WritePsOperator(801, 11, kPsLineAfter);
     TellModules(kCallbackEpsEnded, box);

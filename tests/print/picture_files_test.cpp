@@ -203,6 +203,50 @@ TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
     }
 }
 
+// A module may copy an EPS file's PostScript itself, reading it from the
+// open file: the program then writes none of it between the comments.
+struct EpsCopyRecord {
+    CallbackHeader header;
+    ItemRecord* item;
+    std::int16_t plate;
+    std::int16_t file;
+    std::int32_t bufferSize;
+    void* buffer;
+    std::int16_t taken;
+};
+std::string gModuleCopy;
+TEST_F(PsPictureFiles, AModuleMayCopyAnEpsFilesPostScript) {
+    const std::string eps = folder_ + "/half.eps";
+    WriteBytes(eps, kRightHalfEps);
+    for (const bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "the module copies it" : "the module leaves it");
+        gModuleCopy = takes ? "%ZvtModuleCopy" : "";
+        test_callbacks::Listen({315}, [](std::int16_t, void* data) {
+            auto* record = static_cast<EpsCopyRecord*>(data);
+            if (gModuleCopy.empty()) return;
+            // The file stands at the start of its PostScript.
+            char head[4] = {};
+            std::int32_t count = 4;
+            ReadFromFile(record->file, &count, head);
+            if (count == 4) gModuleCopy += std::string(" ") + std::string(head, 4);
+            WritePsLine(gModuleCopy.c_str());
+            record->taken = 1;
+        });
+        PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        test_callbacks::StopHost();
+        const std::size_t begin = job.find("%%BeginDocument: "), end = job.find("%%EndDocument\r\n");
+        ASSERT_NE(begin, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string inside = job.substr(begin, end - begin);
+        EXPECT_EQ(inside.find("rectfill") == std::string::npos, takes) << inside;
+        EXPECT_EQ(inside.find("%ZvtModuleCopy %!PS") != std::string::npos, takes) << inside;
+        DisposeItem(box, false);
+    }
+}
+
 // On plates an EPS is separated by the set-up of its colours: a cyan fill
 // prints on the cyan plate only; on a spot plate it has no ink for, with
 // nothing of its box to knock out, nothing of it is written.
