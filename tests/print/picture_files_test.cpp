@@ -203,6 +203,39 @@ TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
     }
 }
 
+// A file that sets text in Symbol as its third font gets the job's
+// re-encoded Symbol font under that number; a file whose fonts have no
+// Symbol gets no such lines.
+TEST_F(PsPictureFiles, AnEpsSettingSymbolAsItsThirdFontNamesIt) {
+    const struct {
+        const char* what;
+        const char* fonts;
+        bool named;
+    } cases[] = {{"Symbol third", "Times-Roman Helvetica Symbol", true}, {"no Symbol", "Times-Roman Helvetica", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string eps = folder_ + "/symbol.eps";
+        WriteBytes(eps, std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: FreeHand 8\n%%BoundingBox: 0 0 100 100\n"
+                                    "%%DocumentFonts: ") + c.fonts + "\n%%EndComments\n1 2 3 50 0 50 100 rectfill\n%%EOF\n");
+        PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        const std::string lines =
+            "/MN{1 index length /Len exch def dup length Len add string dup\r\n"
+            "Len 4 -1 roll putinterval dup 0 4 -1 roll putinterval}B\r\n"
+            "/FF{dup 256 string cvs (|______) exch MN cvn dup FontDirectory\r\n"
+            "exch known {exch}if pop findfont}B\r\n"
+            "/f3 /Symbol FF def\r\n";
+        const std::size_t dict = job.find("70 dict begin /showpage{}def /copypage{}def np\r\n");
+        ASSERT_NE(dict, std::string::npos);
+        EXPECT_EQ(job.find(lines) != std::string::npos, c.named);
+        if (c.named) EXPECT_EQ(job.find(lines), job.find("\r\n", dict) + 2) << "right after the dictionary";
+        EXPECT_EQ(job.find("FF def") != std::string::npos, c.named);
+        DisposeItem(box, false);
+    }
+}
+
 // A module may copy an EPS file's PostScript itself, reading it from the
 // open file: the program then writes none of it between the comments.
 struct EpsCopyRecord {
