@@ -527,10 +527,23 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
         if (flags & kSurveyColourDrawing)
             for (std::int32_t n = 0; n < components; ++n) add |= 1u << (kSurveyComponentShift + n);
         if (flags & kSurveyGreyDrawing) {
-            // Black is the fourth process ink; for another model, which of its
-            // inks prints grey is not known here, so all of them do.
-            if (model == kCmyk) add |= 1u << (kSurveyComponentShift + 3);
-            else for (std::int32_t n = 0; n < components; ++n) add |= 1u << (kSurveyComponentShift + n);
+            // The model's black: the fourth process ink, or for another
+            // model the inks that Black at full shade prints with.
+            if (model == kCmyk) {
+                add |= 1u << (kSurveyComponentShift + 3);
+            } else {
+                std::uint16_t coverage[8] = {};
+                FourCharCode blackModel = 0;
+                GetColorForOutput(list, kColorBlack, kFixedOne, OutputRequest(gSurvey.spotsToProcess), kNoColorId,
+                                  &blackModel, coverage, kNoHandle);
+                std::uint32_t black = 0;
+                for (std::int32_t n = 0; n < components; ++n)
+                    if (coverage[n] != 0) black |= 1u << (kSurveyComponentShift + n);
+                // A model that cannot say prints grey on all its inks.
+                if (black == 0)
+                    for (std::int32_t n = 0; n < components; ++n) black |= 1u << (kSurveyComponentShift + n);
+                add |= black;
+            }
         }
         if (model == kCmyk) add |= (flags & 0xFu) << kSurveyComponentShift;
         OrPlateFlags(add);

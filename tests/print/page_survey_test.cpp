@@ -599,3 +599,59 @@ TEST_F(PageSurvey, AModulesItemPrintsWithWhatItsModuleNames) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(spots, expected) << "the module's colour and the drawn line's; not the line of width 0";
 }
+
+namespace {
+
+struct OutputModelRecord {
+    std::uint32_t header[2];
+    std::uint32_t handled;
+    std::uint32_t purpose;
+    FourCharCode model;
+};
+
+}  // namespace
+
+// On the plates of a six-ink model a grey drawing prints on the model's
+// black plate, a colour one on all six.
+TEST_F(PageSurvey, AGreyDrawingPrintsOnTheBlackOfASixInkModel) {
+    test_callbacks::Listen({300}, [](std::int16_t, void* data) {
+        auto* record = static_cast<OutputModelRecord*>(data);
+        if ((record->purpose & 0xFFFF) != 1) return;  // separations
+        record->handled = 1;
+        record->model = MakeFourCharCode("PnHx");
+    });
+    const struct Case {
+        const char* what;
+        sys::ColorRef colour;
+        std::uint32_t components;
+    } cases[] = {{"black", sys::MakeColorRef(0, 0, 0), 1u << (kSurveyComponentShift + 3)},
+                 {"red", sys::MakeColorRef(255, 0, 0), 0x3Fu << kSurveyComponentShift}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearItems();
+        MetafileBuilder m;
+        m.objects = 2;
+        m.Brush(c.colour).Select(0).Pen(c.colour).Select(1);
+        m.Record(sys::kMetaPolygon, {3, 0, 16, 8, 0, 16, 16});
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {Pt(10), Pt(10), Pt(26), Pt(26)};
+        box->flags |= 0x0001;
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 16, 16});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(16);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/trip.wmf");
+        ResetPictureFieldsForImport(box);
+        box->pictureContentType = 0;
+        RelinkItemAfter(box, GetSpreadByIndex(1));
+        SetColourOutput(true);
+        const Handle usage = Survey(true);
+        SetColourOutput(false);
+        ASSERT_NE(usage, kNoHandle);
+        EXPECT_EQ(PlateUsageFlags(usage) & (0xFFu << kSurveyComponentShift), c.components);
+    }
+    test_callbacks::StopHost();
+}
