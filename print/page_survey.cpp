@@ -26,6 +26,7 @@
 #include "model/table_grid.h"
 #include "model/tagged_data.h"
 #include "model/text_records.h"
+#include "pictures/eps_export.h"
 #include "pictures/eps_header.h"
 #include "pictures/eps_plates.h"
 #include "pictures/picture_box.h"
@@ -554,7 +555,10 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
         return;
     }
     if (mode != 0 || colour == kColorWhite || shade == 0 || !IsColorInList(list, colour)) return;
-    const bool toProcess = resolveToProcess || (!gSurvey.separations && GetColorKind(list, colour) == 2);
+    // A colour mixed of inks goes to process inks in composite output and
+    // in an EPS export.
+    const bool toProcess =
+        resolveToProcess || ((!gSurvey.separations || EpsOutputMode != 0) && GetColorKind(list, colour) == 2);
     FourCharCode model = 0;
     std::uint16_t coverage[8] = {};
     const Handle spots = AllocateHandle(16);

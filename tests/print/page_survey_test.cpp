@@ -16,12 +16,14 @@
 #include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "model/table_grid.h"
 #include "model/tagged_data.h"
+#include "pictures/eps_export.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
@@ -654,4 +656,30 @@ TEST_F(PageSurvey, AGreyDrawingPrintsOnTheBlackOfASixInkModel) {
         EXPECT_EQ(PlateUsageFlags(usage) & (0xFFu << kSurveyComponentShift), c.components);
     }
     test_callbacks::StopHost();
+}
+
+// A colour mixed of inks prints as its inks on a separated page, but in
+// process inks in composite output and in an EPS export.
+TEST_F(PageSurvey, AMultiInkColourGoesToProcessInAnEpsExport) {
+    const Handle list = CurrentDocument->colorList;
+    const ColorId mixed = AddNewColor(list);
+    ASSERT_EQ(SetColorName(list, mixed, 0, "Zvt Mixed"), 1);
+    ASSERT_EQ(SetColorKind(list, mixed, kColorKindMultiInk), 1);
+    MultiInkComponent ink{};
+    ink.color = mixed;
+    ink.ink = kColorRed;
+    ink.shade = 0x10000;
+    ASSERT_NE(AddMultiInkComponent(list, &ink), 0);
+    for (const std::int16_t mode : {std::int16_t(0), std::int16_t(1)}) {
+        SCOPED_TRACE(mode ? "an EPS export" : "a print job");
+        ClearItems();
+        Painted(mixed, 1, 10);
+        EpsOutputMode = mode;
+        const Handle usage = Survey(true);
+        EpsOutputMode = 0;
+        ASSERT_NE(usage, kNoHandle);
+        EXPECT_EQ(Spots(usage), mode ? std::vector<std::int16_t>{} : std::vector<std::int16_t>{kColorRed});
+        EXPECT_EQ(PlateUsageFlags(usage) & (kCyanBit | kMagentaBit | kYellowBit | kBlackBit),
+                  mode ? kMagentaBit | kYellowBit : 0u);
+    }
 }
