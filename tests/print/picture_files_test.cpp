@@ -203,6 +203,39 @@ TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
     }
 }
 
+// An EPS kept in the document (its text after the preview, then its
+// length) prints its own PostScript; one whose length word says more than
+// the data holds prints its preview.
+TEST_F(PsPictureFiles, AKeptEpsWhoseLengthPassesItsDataPrintsItsPreview) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::string text = kRightHalfEps;
+    // Past the data by a byte (its preview and text and one more), or by far.
+    for (const int past : {0, 1, 2}) {
+        SCOPED_TRACE(past);
+        PictureBoxRecord* box = LinkedBox("", kPictureTypeEpsf, 0);
+        PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        head.flags |= kPictureRecordKeptInDocument;
+        DisposeHandleAndClear(&box->pictureRecord);
+        box->pictureRecord = NewPictureFileRecord(head, "kept.eps");
+        const std::int32_t preview = GetHandleSize(box->content);
+        const std::uint32_t length = past == 0   ? std::uint32_t(text.size())
+                                     : past == 1 ? std::uint32_t(preview) + std::uint32_t(text.size()) + 1
+                                                 : 0x7FFFFFFFu;
+        const bool whole = past == 0;
+        ASSERT_TRUE(ResizeHandle(box->content, preview + std::int32_t(text.size()) + 4));
+        std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + preview, text.data(), text.size());
+        std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + preview + text.size(), &length, 4);
+        const psjob::Rendered r = Print(box, "kept_eps");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int left = 0, right = 0;
+        Halves(r, &left, &right);
+        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, whole);
+        EXPECT_EQ(left > 3000, !whole) << "only the preview inks the left half";
+        EXPECT_GT(right, 3000);
+        DisposeItem(box, false);
+    }
+}
+
 // A file that sets text in Symbol as its third font gets the job's
 // re-encoded Symbol font under that number; a file whose fonts have no
 // Symbol gets no such lines.
