@@ -404,7 +404,8 @@ void WriteOpiPolygon(const FixedPoint* points, std::int32_t count) {
         if (length + added > kLongestPolygonLine) {
             WritePsLine("");
             WritePsOperator(803, 1, kPsSpaceAfter);
-            length = added + 5;
+            // "%%+ ", the point and its extra space.
+            length = std::int32_t(text.size()) + 5;
         } else {
             length += added;
         }

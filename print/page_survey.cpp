@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_helpers.h"
@@ -22,7 +23,10 @@
 #include "model/item_services.h"
 #include "model/picture_fields.h"
 #include "model/line_drawing.h"
+#include "model/table_grid.h"
+#include "model/tagged_data.h"
 #include "model/text_records.h"
+#include "pictures/eps_export.h"
 #include "pictures/eps_header.h"
 #include "pictures/eps_plates.h"
 #include "pictures/picture_box.h"
@@ -40,6 +44,7 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/text_formats.h"
+#include "typography/style_copy.h"
 
 namespace {
 
@@ -348,6 +353,53 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
     }
 }
 
+// A module's item: the colours of its table lines (each line present
+// has its colour and shade), then, when a module owns it, the font pairs
+// and colour ids the module says it prints with (callbacks 173 and 22).
+constexpr std::int32_t kCallbackItemFonts = 173;
+void SurveyModuleItem(ModuleItemRecord* item) {
+    if ((item->itemFlags & kItemTableFlag) && item->taggedData != kNoHandle) {
+        if (Handle lines = GetTaggedData(TaggedItem(item), kTaggedItem, kTagTableLines); lines != kNoHandle) {
+            const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(lines)) / std::int32_t(sizeof(GridLineLook));
+            for (std::int32_t i = 0; i < count; ++i) {
+                GridLineLook look{};
+                std::memcpy(&look, DerefHandleAs<const std::uint8_t>(lines) + i * sizeof look, sizeof look);
+                if (look.width != 0) Collect(look.color, look.shade, false);
+            }
+            FreeHandle(lines);
+        }
+    }
+    if (item->moduleIndex < 0) return;
+    if (gSurvey.postScript && !gIdSink && IsCallbackSubscribed(kCallbackItemFonts) > 0) {
+        struct {
+            CallbackHeader header;
+            ItemRecord* item;
+            Handle pairs;
+        } fonts{{}, item, AllocateHandle(0)};
+        if (fonts.pairs != kNoHandle) {
+            DispatchModuleCallback(kTargetEveryone, kCallbackItemFonts, &fonts);
+            const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(fonts.pairs)) / 4;
+            for (std::int32_t i = 0; i < count; ++i) {
+                std::uint16_t pair[2];
+                std::memcpy(pair, DerefHandleAs<const std::uint8_t>(fonts.pairs) + 4 * i, 4);
+                CollectFontUsage(0, pair[0], pair[1], kNoHandle);
+            }
+            FreeHandle(fonts.pairs);
+        }
+    }
+    if (IsCallbackSubscribed(kCallbackItemColors) > 0) {
+        ItemColorsCallback colours{{0, 0}, AllocateHandle(0), item, 1, 0};
+        if (colours.data != kNoHandle) {
+            DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &colours);
+            const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(colours.data)) / 2;
+            std::vector<std::uint16_t> ids(static_cast<std::size_t>(count));
+            if (count > 0) std::memcpy(ids.data(), DerefHandle(colours.data), std::size_t(count) * 2);
+            FreeHandle(colours.data);
+            for (std::uint16_t id : ids) Collect(id, std::uint32_t(kFixedOne), false);
+        }
+    }
+}
+
 void SurveyItem(ItemRecord* item, bool resolveToProcess, std::int16_t output) {
     const bool line = ShapeInMask(item->shape, kLineShapeMask);
     if (!line) {
@@ -371,6 +423,7 @@ void SurveyItem(ItemRecord* item, bool resolveToProcess, std::int16_t output) {
     }
     if (item->kind == kItemTextBox) SurveyText(static_cast<TextBoxRecord*>(item));
     if (item->kind == kItemPictureBox) SurveyPicture(static_cast<PictureBoxRecord*>(item), resolveToProcess, output);
+    if (item->kind == kItemModule) SurveyModuleItem(static_cast<ModuleItemRecord*>(item));
 }
 
 bool Meets(const FixedRect& a, const FixedRect& b) {
@@ -475,10 +528,23 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
         if (flags & kSurveyColourDrawing)
             for (std::int32_t n = 0; n < components; ++n) add |= 1u << (kSurveyComponentShift + n);
         if (flags & kSurveyGreyDrawing) {
-            // Black is the fourth process ink; for another model, which of its
-            // inks prints grey is not known here, so all of them do.
-            if (model == kCmyk) add |= 1u << (kSurveyComponentShift + 3);
-            else for (std::int32_t n = 0; n < components; ++n) add |= 1u << (kSurveyComponentShift + n);
+            // The model's black: the fourth process ink, or for another
+            // model the inks that Black at full shade prints with.
+            if (model == kCmyk) {
+                add |= 1u << (kSurveyComponentShift + 3);
+            } else {
+                std::uint16_t coverage[8] = {};
+                FourCharCode blackModel = 0;
+                GetColorForOutput(list, kColorBlack, kFixedOne, OutputRequest(gSurvey.spotsToProcess), kNoColorId,
+                                  &blackModel, coverage, kNoHandle);
+                std::uint32_t black = 0;
+                for (std::int32_t n = 0; n < components; ++n)
+                    if (coverage[n] != 0) black |= 1u << (kSurveyComponentShift + n);
+                // A model that cannot say prints grey on all its inks.
+                if (black == 0)
+                    for (std::int32_t n = 0; n < components; ++n) black |= 1u << (kSurveyComponentShift + n);
+                add |= black;
+            }
         }
         if (model == kCmyk) add |= (flags & 0xFu) << kSurveyComponentShift;
         OrPlateFlags(add);
@@ -489,7 +555,10 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
         return;
     }
     if (mode != 0 || colour == kColorWhite || shade == 0 || !IsColorInList(list, colour)) return;
-    const bool toProcess = resolveToProcess || (!gSurvey.separations && GetColorKind(list, colour) == 2);
+    // A colour mixed of inks goes to process inks in composite output and
+    // in an EPS export.
+    const bool toProcess =
+        resolveToProcess || ((!gSurvey.separations || EpsOutputMode != 0) && GetColorKind(list, colour) == 2);
     FourCharCode model = 0;
     std::uint16_t coverage[8] = {};
     const Handle spots = AllocateHandle(16);

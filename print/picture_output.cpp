@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "colour/colour_helpers.h"
 #include "colour/colour_list.h"
 #include "colour/colour_output.h"
+#include "colour/context_stack.h"
 #include "colour/pixel_jobs.h"
 #include "colour/print_settings.h"
 #include "colour/value_conversion.h"
@@ -45,6 +47,7 @@
 #include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
 #include "platform/transform.h"
+#include "files/text/get_text.h"
 #include "print/eps_filters.h"
 #include "print/item_drawing.h"
 #include "print/opi_comments.h"
@@ -858,13 +861,10 @@ void WriteImageRows(PictureBoxRecord* box, const Affine& pixels, const ImagePlan
 }
 
 // The placeholder of a picture not sent: the box's outline in a thin line
-// and a cross from corner to corner, in Registration as every output but
-// the screen draws an empty box: at full shade on a light background (and
-// on a blend), at 1 % on a dark one. A path-shaped box with a frame shows
-// nothing (its frame is its outline); one without a frame its outline only.
-constexpr std::int16_t kRegistrationColour = 8;
-constexpr Fixed kFaintRegistration = 0x28F;  // 1 %
-
+// and a cross from corner to corner, black on a light background (and on a
+// blend or no background), white on a dark one. A path-shaped box with a
+// frame shows nothing (its frame is its outline); one without a frame its
+// outline only.
 void WriteRoughPicture(PictureBoxRecord* box) {
     if (PsSurveyDrawing()) return;
     const bool pathShaped = ShapeInMask(box->shape, kOwnPathShapeMask);
@@ -877,8 +877,8 @@ void WriteRoughPicture(PictureBoxRecord* box) {
         const Fixed average = Fixed((std::int32_t(rgb[0]) + rgb[1] + rgb[2]) / 3);
         whiteLines = FixedMultiply(average, shade) - shade + kFixedOne <= 0x7FFF;
     }
-    WritePsOperator(801, 23, kPsSpaceAfter);
-    WritePsColor(kRegistrationColour, whiteLines ? kFaintRegistration : kFixedOne);
+    WritePsInteger(whiteLines ? 1 : 0);
+    WritePsOperator(801, 65, kPsSpaceAfter);
     if (box->frameWidth == 0) {
         if (Handle outline = MakeItemOutlinePath(box, 0, kOutlineInView, ComputeCurveSegmentCount(box, 0), false)) {
             WritePsFixed(kFixedOne / 2, 3);
@@ -977,10 +977,35 @@ void DrawPictureRecordsForPs(PictureBoxRecord* box, const ShortRect& data, const
 
 bool IsSpotColor(std::uint16_t id) { return GetColorAttribute(GetCurrentColorList(), id, 1) != 0; }
 
+// The raster reader reads TIFF and Scitex files, and the types whose
+// import filter decodes rows for it; the other raster types keep their
+// whole picture in the document.
+bool ReadFromItsFile(std::uint32_t type) {
+    return type == kPictureTypeTiff || IsScitexType(type) || IsImportFilterEnabled(type);
+}
+
+// The colour contexts pushed while a picture prints: the picture, its
+// stored raster's image, the image read from its file.
+constexpr std::uint32_t kContextSubjectBox = MakeFourCharCode("ZBOX");
+constexpr std::uint32_t kContextPrintingPicture = 2, kContextPrintingImage = 6, kContextPrintingFile = 7;
+constexpr std::int32_t kCallbackFileImageBegins = 197;  // a picture's image from its file follows
+constexpr std::int32_t kCallbackFileImageEnded = 198;
+constexpr std::int32_t kCallbackFilePipelineRequest = 367;  // the request that reads the file for the output
+
 
 constexpr std::int32_t kCallbackEpsBegins = 189;  // an EPS file's PostScript follows
 constexpr std::int32_t kCallbackEpsEnded = 188;
 constexpr std::int16_t kEpsNotEmbedded = 2;       // print the preview instead
+constexpr std::int32_t kCallbackEpsCopy = 315;    // a module may copy an EPS file's PostScript itself
+struct EpsCopyCallback {
+    CallbackHeader header;
+    ItemRecord* item;
+    std::int16_t plate;        // the current plate
+    std::int16_t file;         // the open file, at the start of its PostScript
+    std::int32_t bufferSize;
+    void* buffer;              // a buffer the module may use
+    std::int16_t taken;        // set by a module that copied the text
+};
 
 struct ItemCallback {
     CallbackHeader header;
@@ -1014,6 +1039,28 @@ std::string ColourName(std::uint16_t id) {
 }
 
 // Whether a colour of this name prints on a plate of its own.
+// Whether an EPS separated onto the plates of a six-ink model (`model`)
+// uses CMYK inks: it names process inks, or a custom colour of some ink
+// that is not a spot colour nor an ink of that model.
+bool EpsUsesProcessInks(const EpsInfoRecord& info, FourCharCode model) {
+    if (info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack)) return true;
+    const Handle list = GetCurrentColorList();
+    for (const std::string& line : EpsListStrings(info.cmykCustomColors)) {
+        std::uint16_t cmyk[4] = {};
+        std::string name;
+        if (!ParseCmykCustomColor(line, cmyk, &name, true)) continue;
+        if (!cmyk[0] && !cmyk[1] && !cmyk[2] && !cmyk[3]) continue;
+        const std::uint32_t found = FindColorByPlateName(name.c_str());
+        if (found & 0x8000u) return true;
+        const ColorId id = static_cast<ColorId>(found);
+        if (IsSpotColor(id)) continue;
+        ProcessInkInfo ink{};
+        if (GetProcessInkInfo(list, id, &ink) == 0 || ink.model == 0 || ink.model != model || ink.model == kModelCmyk)
+            return true;
+    }
+    return false;
+}
+
 bool PrintsOnItsOwnPlate(const std::string& name) {
     const Handle list = GetCurrentColorList();
     if (list == kNoHandle || (GetPsOutputFlags() & kJobModelPlates)) return false;
@@ -1059,7 +1106,7 @@ namespace {
 // page of this program's own loses its copies of the procedure sets the
 // job has sent. 0, or the error that ended the copy.
 std::int16_t CopyEpsDocument(PictureBoxRecord* box, EpsInfoRecord& info, PictureSource& source, const Affine& place,
-                             bool ownSet, bool smoothSet) {
+                             bool ownSet, bool smoothSet, bool dcsPlate) {
     WritePsOperator(801, 79, kPsLineAfter);
     // A file that sets text in Symbol takes the job's re-encoded Symbol
     // font under its font number.
@@ -1094,6 +1141,15 @@ std::int16_t CopyEpsDocument(PictureBoxRecord* box, EpsInfoRecord& info, Picture
     std::vector<char> chunk(std::size_t(std::min<std::int64_t>(std::max<std::int64_t>(total, 1), 65536)));
     std::int64_t done = 0;
     if (source.stream->Seek(info.postScriptStart) != 0) result = kPictureUnreadable;
+    // A module may copy a file's plain PostScript itself, from the open
+    // file at its start.
+    if (result == 0 && !info.imageDataStart[0] && source.reference != 0 && !(Separating() && dcsPlate) &&
+        IsCallbackSubscribed(kCallbackEpsCopy) > 0) {
+        EpsCopyCallback record{{}, box, GetColorPrintState().plate, source.reference, std::int32_t(chunk.size()),
+                               chunk.data(), 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackEpsCopy, &record);
+        if (record.taken) done = total;
+    }
     while (result == 0 && done < total && GetPsStreamError() == 0) {
         if (progress) UpdatePictureProgress(std::int32_t(done / 1024), std::int32_t(total / 1024));
         std::int32_t n = std::int32_t(std::min<std::int64_t>(std::int64_t(chunk.size()), total - done));
@@ -1153,13 +1209,11 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
         std::int16_t saved = GetColorPrintState().plate;
         ~PlateRestore() { GetColorPrintState().plate = saved; }
     } restore;
-    const bool namesProcessInks = info.flags & (kEpsCyan | kEpsMagenta | kEpsYellow | kEpsBlack);
-    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && namesProcessInks &&
-        GetColorPrintState().plate > 0) {
+    if (Separating() && !PsSurveyDrawing() && PictureInksOnModelPlates() && GetColorPrintState().plate > 0) {
         ProcessInkInfo ink{};
         const Handle list = GetCurrentColorList();
         if (GetProcessInkInfo(list, ColorId(GetColorPrintState().plate), &ink) != 0 && ink.model != 0 &&
-            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4)
+            ink.model != kModelCmyk && ink.component >= 0 && ink.component < 4 && EpsUsesProcessInks(info, ink.model))
             GetColorPrintState().plate = kProcessInkPlate[ink.component];
     }
     const std::int16_t plate = GetColorPrintState().plate;
@@ -1217,7 +1271,7 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
     std::int16_t result = 0;
     const bool opi = omitted && source.reference != 0;
     if (opi) WriteOpiComments(box, std::int16_t(info.volume), false);
-    if (!omitted) result = CopyEpsDocument(box, info, source, place, ownSet, smoothSet);
+    if (!omitted) result = CopyEpsDocument(box, info, source, place, ownSet, smoothSet, dcsPlate != 0);
     if (opi) WritePsOperator(803, 21, kPsLineAfter);
     if (setUp) WritePsOperator(801, 11, kPsLineAfter);
     TellModules(kCallbackEpsEnded, box);
@@ -1281,6 +1335,15 @@ std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
     request.layout.alignment = 1;
     request.kind = form.model == kModelGray ? kPipelineGrey : 5;
     request.budget = 1 << 20;
+    // A module may change the request: it gets a copy, which is taken back.
+    if (IsCallbackSubscribed(kCallbackFilePipelineRequest) > 0) {
+        struct {
+            CallbackHeader header;
+            PipelineRequest request;
+        } record{{}, request};
+        DispatchModuleCallback(kTargetEveryone, kCallbackFilePipelineRequest, &record);
+        request = record.request;
+    }
     return PicturePipeline(request);
 }
 
@@ -1368,13 +1431,21 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
 std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     if (!box || box->pictureRecord == kNoHandle) return 1;
     const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
-    // The raster reader reads TIFF files; the other raster types keep
-    // their whole picture in the document.
-    if (head.fileType != kPictureTypeTiff || IsRasterReadOpen()) return 1;
+    if (!ReadFromItsFile(head.fileType) || IsRasterReadOpen()) return 1;
     PictureSource source;
     if (const std::int16_t e = source.Open(box, false)) return e;
-    // A file that is no longer what the record says prints the stored raster.
-    if (GetPictureFileType(GetPictureFileRecordPath(box->pictureRecord)) != head.fileType) return 1;
+    // A file that is no longer what the record says prints the stored
+    // raster, unless a module takes the file as of that type.
+    const std::string path = GetPictureFileRecordPath(box->pictureRecord);
+    FileTypeQueryRecord query{};
+    query.folder = std::uint16_t(head.volume);
+    query.item = box;
+    query.fileType = GetFileTypeFromName(path.c_str());
+    query.askedType = head.fileType;
+    const std::size_t slash = path.find_last_of("/\\:");
+    std::strncpy(query.name, path.c_str() + (slash == std::string::npos ? 0 : slash + 1), sizeof query.name - 1);
+    DispatchModuleCallback(kTargetEveryone, kCallbackFileTypeQuery, &query);
+    if (!query.answer && GetPictureFileType(path.c_str()) != head.fileType) return 1;
     ImagePlan plan;
     plan.kind = PictureKind(box);
     if (plan.kind == 0) return 1;
@@ -1385,7 +1456,7 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     const PsDrawingState before = GetPsDrawingState();
     const std::int16_t grey = PsLastGreyLevel();
     WritePsOperator(801, 21, kPsLineAfter);
-    std::int16_t result = ReadRasterPicture(*source.stream, 0, 0, kPictureTypeTiff, box);
+    std::int16_t result = ReadRasterPicture(*source.stream, 0, 0, head.fileType, box);
     bool plateOk = false;
     if (result == 0) {
         plan.planes = NeedsCmykPlanes(box, plan.kind);
@@ -1400,7 +1471,13 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
     // for still names its file.
     bool opi = false;
     const std::uint32_t opiSetting = GetOpiSetting();
-    if (result == 0 && (plateOk || plan.kind >= 3)) {
+    const bool writes = result == 0 && (plateOk || plan.kind >= 3);
+    std::optional<ScopedColorContext> fileContext;
+    if (writes) {
+        TellModules(kCallbackFileImageBegins, box);
+        fileContext.emplace(kContextPrintingFile, 0, kContextSubjectBox, ColorRequestPointer(box));
+    }
+    if (writes) {
         const ApplicationPreferences* preferences = GetApplicationPreferences();
         const bool opiInEps = preferences && (preferences->flags26 & kAppFlagsOpiInEps);
         if (opiInEps || EpsOutputMode == 0 || opiSetting != 0) {
@@ -1442,6 +1519,10 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         if (plan.kind == 1) ResetItemDrawingColor();
     }
     if (opi) WritePsOperator(803, 21, kPsLineAfter);
+    if (writes) {
+        fileContext.reset();
+        TellModules(kCallbackFileImageEnded, box);
+    }
     EndRasterRead();
     WritePsOperator(801, 20, kPsLineAfter);
     PsFourComponentImage() = false;
@@ -1592,6 +1673,8 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         return;
     }
     if (!HasPictureData(box) || LoadPictureData(box, 0) != 0 || box->content == kNoHandle) return;
+    // Modules converting colours learn that this box is being printed.
+    const ScopedColorContext printing(kContextPrintingPicture, 0, kContextSubjectBox, ColorRequestPointer(box));
     // In Normal output an EPS file prints its own PostScript and a TIFF its
     // file's pixels; when they cannot, the picture kept in the document
     // prints instead.
@@ -1599,7 +1682,7 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         const std::uint32_t type = GetPictureFileRecordHead(box->pictureRecord).fileType;
         std::int16_t result = 1;
         if (type == kPictureTypeEpsf || type == kPictureTypeEpsp) result = EmbedEpsWithDsc(box);
-        else if (type == kPictureTypeTiff) result = WriteRasterPictureFromFile(box);
+        else if (ReadFromItsFile(type)) result = WriteRasterPictureFromFile(box);
         if (result == 0 || GetPsStreamError() != 0) {
             InvalidatePsColorCache();
             return;
@@ -1636,6 +1719,7 @@ void WritePictureToPostScript(PictureBoxRecord* box) {
         // A black-and-white picture is a mask painted in the picture colour.
         if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
         LoadScreenFrequencies(box);
+        const ScopedColorContext image(kContextPrintingImage, 0, kContextSubjectBox, ColorRequestPointer(box));
         WriteStoredRaster(box, data, place, plan);
         if (plan.kind == 1) ResetItemDrawingColor();
     }

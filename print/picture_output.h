@@ -97,12 +97,14 @@ bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height
 // coordinates.
 void MapItemPointToView(ItemRecord* item, Fixed h, Fixed v, double* x, double* y);
 
-// In Normal output: a TIFF picture's pixels read again from its file at
-// the resolution the output asks for, laid over the picture's frame and
+// In Normal output: the pixels of a TIFF or Scitex picture, or of a type
+// whose import filter decodes rows, read again from its file at the
+// resolution the output asks for, laid over the picture's frame and
 // written as an image inside a save, after the OPI comments that name the
 // file (the OPI setting may leave the image out). 0 when written; 1 when
-// the picture is not a TIFF or its file no longer is one; otherwise the
-// file's open or read error. On a non-zero answer the stored raster prints.
+// the picture is of another type or its file no longer is of its type
+// (and no module takes it as such); otherwise the file's open or read
+// error. On a non-zero answer the stored raster prints.
 std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box);
 
 // The image row converter: the steps a picture's 8-bit pixels (RGB, grey

@@ -211,6 +211,7 @@ void CollectFontUsage(std::int16_t mode, std::uint16_t fontId, std::uint16_t sty
     }
     if (mode != 2 || present.empty()) return;
     if (EpsOutputMode == 0) {
+        LookUpFontNames(block, 0);
         struct {
             CallbackHeader header;
             Handle names;

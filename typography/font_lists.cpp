@@ -340,3 +340,8 @@ void FindBaseFontNumbers() {
 std::int16_t GetSymbolFontNumber() { return gSymbolFont; }
 std::int16_t GetDingbatFontNumber() { return gDingbatFont; }
 std::int16_t GetCourierFontNumber() { return gCourierFont; }
+
+void LookUpFontNames(Handle, std::int16_t) {
+    // Not built: the font name cache and the font rasteriser's own fonts;
+    // the installed fonts are read from their lists where a name is needed.
+}

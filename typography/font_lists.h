@@ -97,3 +97,9 @@ void FindBaseFontNumbers();
 std::int16_t GetSymbolFontNumber();
 std::int16_t GetDingbatFontNumber();
 std::int16_t GetCourierFontNumber();
+
+// Looks the PostScript font names of a block (16-bit count, then the
+// NUL-terminated names) up among the installed fonts and the font
+// rasteriser's own fonts, refreshing the cache of names it knows; `form`
+// says how the block was made.
+void LookUpFontNames(Handle names, std::int16_t form);

@@ -324,4 +324,28 @@ TEST_F(PsOpiComments, OmitTiffWritesTheCommentsWithoutTheData) {
     }
 }
 
+// A polygon's points continue on "%%+" lines: each line counted as it is
+// written ("%%+ ", the point and its extra space start one), filled while
+// the next point fits in 255 characters.
+TEST_F(PsOpiComments, APolygonLineTakesEveryPointThatFits) {
+    // 45 short points fill the first line; "10 1" starts the second, which
+    // 49 more short points fill to exactly 255 characters.
+    std::vector<FixedPoint> points(106, FixedPoint{kFixedOne, kFixedOne});
+    points[45] = FixedPoint{kFixedOne, IntToFixed(10)};
+    Take();
+    WriteOpiPolygon(points.data(), std::int32_t(points.size()));
+    const std::string out = Take();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find("\r\n", at);
+        lines.push_back(out.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    ASSERT_GE(lines.size(), 3u) << out;
+    EXPECT_EQ(lines[0].size() + std::string("%ZVKImageClip: ").size(), 252u) << "the comment's own words and 45 points";
+    EXPECT_EQ(lines[1].rfind("%%+ 10 1  ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].size(), 255u) << "the line holds every point that fits";
+}
+
 }  // namespace

@@ -16,11 +16,14 @@
 #include "colour/blends.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
+#include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "model/table_grid.h"
 #include "model/tagged_data.h"
+#include "pictures/eps_export.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_import.h"
@@ -32,6 +35,7 @@
 #include "tests/platform/metafile_builder.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
+#include "typography/style_copy.h"
 
 namespace {
 
@@ -529,4 +533,153 @@ TEST_F(PageSurvey, ADcsPictureWithAPlateOfAnUnknownColourIsNoted) {
     EXPECT_STREQ(job->dcsMissingPictureName, "");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+namespace {
+
+ModuleItemRecord* ModuleItem(int left) {
+    ItemRecord* item = AllocItemRecord(kItemModule, true);
+    if (!item) return nullptr;
+    item->kind = kItemModule;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {Pt(10), Pt(left), Pt(40), Pt(left + 30)};
+    item->flags |= kTransparentBackground;
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    return AsModuleItem(item);
+}
+std::vector<ItemRecord*> gModuleAsked;
+struct ModuleFontsRecord {
+    CallbackHeader header;
+    ItemRecord* item;
+    Handle pairs;
+};
+
+}  // namespace
+
+// A module's item prints with the fonts and colours its module names, and
+// a table item with the colours of the lines it draws; an item no module
+// owns is not asked.
+TEST_F(PageSurvey, AModulesItemPrintsWithWhatItsModuleNames) {
+    gModuleAsked.clear();
+    test_callbacks::Listen({173, kCallbackItemColors}, [](std::int16_t id, void* data) {
+        if (id == 173) {
+            auto* record = static_cast<ModuleFontsRecord*>(data);
+            gModuleAsked.push_back(record->item);
+            const std::uint16_t pair[2] = {7, 1};
+            ResizeHandle(record->pairs, sizeof pair);
+            std::memcpy(DerefHandle(record->pairs), pair, sizeof pair);
+        } else {
+            auto* record = static_cast<ItemColorsCallback*>(data);
+            const std::uint16_t id16 = kColorRed;
+            ResizeHandle(record->data, 2);
+            std::memcpy(DerefHandle(record->data), &id16, 2);
+        }
+    });
+    ClearItems();
+    ModuleItemRecord* owned = ModuleItem(10);
+    ModuleItemRecord* table = ModuleItem(60);
+    ASSERT_NE(owned, nullptr);
+    ASSERT_NE(table, nullptr);
+    table->moduleIndex = -1;
+    table->itemFlags |= kItemTableFlag;
+    const GridLineLook looks[2] = {{0, 0, kColorGreen, std::uint32_t(kFixedOne)}, {kFixedOne, 0, kColorBlue, std::uint32_t(kFixedOne)}};
+    Handle lines = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(looks, &lines, sizeof looks), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(table), kTaggedItem, kTagTableLines, lines), kTaggedDone);
+    const Handle usage = Survey(true);
+    test_callbacks::StopHost();
+    ASSERT_NE(usage, kNoHandle);
+    EXPECT_EQ(gModuleAsked, std::vector<ItemRecord*>{owned});
+    ASSERT_EQ(GetHandleSize(At<Handle>(484)), 4) << "the module's font pair is the job's";
+    std::uint16_t pair[2] = {};
+    std::memcpy(pair, DerefHandle(At<Handle>(484)), 4);
+    EXPECT_EQ(pair[0], 7);
+    EXPECT_EQ(pair[1], 1);
+    std::vector<std::int16_t> spots = Spots(usage);
+    std::sort(spots.begin(), spots.end());
+    std::vector<std::int16_t> expected{kColorRed, kColorBlue};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(spots, expected) << "the module's colour and the drawn line's; not the line of width 0";
+}
+
+namespace {
+
+struct OutputModelRecord {
+    std::uint32_t header[2];
+    std::uint32_t handled;
+    std::uint32_t purpose;
+    FourCharCode model;
+};
+
+}  // namespace
+
+// On the plates of a six-ink model a grey drawing prints on the model's
+// black plate, a colour one on all six.
+TEST_F(PageSurvey, AGreyDrawingPrintsOnTheBlackOfASixInkModel) {
+    test_callbacks::Listen({300}, [](std::int16_t, void* data) {
+        auto* record = static_cast<OutputModelRecord*>(data);
+        if ((record->purpose & 0xFFFF) != 1) return;  // separations
+        record->handled = 1;
+        record->model = MakeFourCharCode("PnHx");
+    });
+    const struct Case {
+        const char* what;
+        sys::ColorRef colour;
+        std::uint32_t components;
+    } cases[] = {{"black", sys::MakeColorRef(0, 0, 0), 1u << (kSurveyComponentShift + 3)},
+                 {"red", sys::MakeColorRef(255, 0, 0), 0x3Fu << kSurveyComponentShift}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearItems();
+        MetafileBuilder m;
+        m.objects = 2;
+        m.Brush(c.colour).Select(0).Pen(c.colour).Select(1);
+        m.Record(sys::kMetaPolygon, {3, 0, 16, 8, 0, 16, 16});
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {Pt(10), Pt(10), Pt(26), Pt(26)};
+        box->flags |= 0x0001;
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 16, 16});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(16);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/trip.wmf");
+        ResetPictureFieldsForImport(box);
+        box->pictureContentType = 0;
+        RelinkItemAfter(box, GetSpreadByIndex(1));
+        SetColourOutput(true);
+        const Handle usage = Survey(true);
+        SetColourOutput(false);
+        ASSERT_NE(usage, kNoHandle);
+        EXPECT_EQ(PlateUsageFlags(usage) & (0xFFu << kSurveyComponentShift), c.components);
+    }
+    test_callbacks::StopHost();
+}
+
+// A colour mixed of inks prints as its inks on a separated page, but in
+// process inks in composite output and in an EPS export.
+TEST_F(PageSurvey, AMultiInkColourGoesToProcessInAnEpsExport) {
+    const Handle list = CurrentDocument->colorList;
+    const ColorId mixed = AddNewColor(list);
+    ASSERT_EQ(SetColorName(list, mixed, 0, "Zvt Mixed"), 1);
+    ASSERT_EQ(SetColorKind(list, mixed, kColorKindMultiInk), 1);
+    MultiInkComponent ink{};
+    ink.color = mixed;
+    ink.ink = kColorRed;
+    ink.shade = 0x10000;
+    ASSERT_NE(AddMultiInkComponent(list, &ink), 0);
+    for (const std::int16_t mode : {std::int16_t(0), std::int16_t(1)}) {
+        SCOPED_TRACE(mode ? "an EPS export" : "a print job");
+        ClearItems();
+        Painted(mixed, 1, 10);
+        EpsOutputMode = mode;
+        const Handle usage = Survey(true);
+        EpsOutputMode = 0;
+        ASSERT_NE(usage, kNoHandle);
+        EXPECT_EQ(Spots(usage), mode ? std::vector<std::int16_t>{} : std::vector<std::int16_t>{kColorRed});
+        EXPECT_EQ(PlateUsageFlags(usage) & (kCyanBit | kMagentaBit | kYellowBit | kBlackBit),
+                  mode ? kMagentaBit | kYellowBit : 0u);
+    }
 }

@@ -203,6 +203,116 @@ TEST_F(PsPictureFiles, AnEpsPicturePrintsItsOwnPostScript) {
     }
 }
 
+// An EPS kept in the document (its text after the preview, then its
+// length) prints its own PostScript; one whose length word says more than
+// the data holds prints its preview.
+TEST_F(PsPictureFiles, AKeptEpsWhoseLengthPassesItsDataPrintsItsPreview) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::string text = kRightHalfEps;
+    // Past the data by a byte (its preview and text and one more), or by far.
+    for (const int past : {0, 1, 2}) {
+        SCOPED_TRACE(past);
+        PictureBoxRecord* box = LinkedBox("", kPictureTypeEpsf, 0);
+        PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        head.flags |= kPictureRecordKeptInDocument;
+        DisposeHandleAndClear(&box->pictureRecord);
+        box->pictureRecord = NewPictureFileRecord(head, "kept.eps");
+        const std::int32_t preview = GetHandleSize(box->content);
+        const std::uint32_t length = past == 0   ? std::uint32_t(text.size())
+                                     : past == 1 ? std::uint32_t(preview) + std::uint32_t(text.size()) + 1
+                                                 : 0x7FFFFFFFu;
+        const bool whole = past == 0;
+        ASSERT_TRUE(ResizeHandle(box->content, preview + std::int32_t(text.size()) + 4));
+        std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + preview, text.data(), text.size());
+        std::memcpy(DerefHandleAs<std::uint8_t>(box->content) + preview + text.size(), &length, 4);
+        const psjob::Rendered r = Print(box, "kept_eps");
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int left = 0, right = 0;
+        Halves(r, &left, &right);
+        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, whole);
+        EXPECT_EQ(left > 3000, !whole) << "only the preview inks the left half";
+        EXPECT_GT(right, 3000);
+        DisposeItem(box, false);
+    }
+}
+
+// A file that sets text in Symbol as its third font gets the job's
+// re-encoded Symbol font under that number; a file whose fonts have no
+// Symbol gets no such lines.
+TEST_F(PsPictureFiles, AnEpsSettingSymbolAsItsThirdFontNamesIt) {
+    const struct {
+        const char* what;
+        const char* fonts;
+        bool named;
+    } cases[] = {{"Symbol third", "Times-Roman Helvetica Symbol", true}, {"no Symbol", "Times-Roman Helvetica", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string eps = folder_ + "/symbol.eps";
+        WriteBytes(eps, std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: FreeHand 8\n%%BoundingBox: 0 0 100 100\n"
+                                    "%%DocumentFonts: ") + c.fonts + "\n%%EndComments\n1 2 3 50 0 50 100 rectfill\n%%EOF\n");
+        PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        const std::string lines =
+            "/MN{1 index length /Len exch def dup length Len add string dup\r\n"
+            "Len 4 -1 roll putinterval dup 0 4 -1 roll putinterval}B\r\n"
+            "/FF{dup 256 string cvs (|______) exch MN cvn dup FontDirectory\r\n"
+            "exch known {exch}if pop findfont}B\r\n"
+            "/f3 /Symbol FF def\r\n";
+        const std::size_t dict = job.find("70 dict begin /showpage{}def /copypage{}def np\r\n");
+        ASSERT_NE(dict, std::string::npos);
+        EXPECT_EQ(job.find(lines) != std::string::npos, c.named);
+        if (c.named) EXPECT_EQ(job.find(lines), job.find("\r\n", dict) + 2) << "right after the dictionary";
+        EXPECT_EQ(job.find("FF def") != std::string::npos, c.named);
+        DisposeItem(box, false);
+    }
+}
+
+// A module may copy an EPS file's PostScript itself, reading it from the
+// open file: the program then writes none of it between the comments.
+struct EpsCopyRecord {
+    CallbackHeader header;
+    ItemRecord* item;
+    std::int16_t plate;
+    std::int16_t file;
+    std::int32_t bufferSize;
+    void* buffer;
+    std::int16_t taken;
+};
+std::string gModuleCopy;
+TEST_F(PsPictureFiles, AModuleMayCopyAnEpsFilesPostScript) {
+    const std::string eps = folder_ + "/half.eps";
+    WriteBytes(eps, kRightHalfEps);
+    for (const bool takes : {false, true}) {
+        SCOPED_TRACE(takes ? "the module copies it" : "the module leaves it");
+        gModuleCopy = takes ? "%ZvtModuleCopy" : "";
+        test_callbacks::Listen({315}, [](std::int16_t, void* data) {
+            auto* record = static_cast<EpsCopyRecord*>(data);
+            if (gModuleCopy.empty()) return;
+            // The file stands at the start of its PostScript.
+            char head[4] = {};
+            std::int32_t count = 4;
+            ReadFromFile(record->file, &count, head);
+            if (count == 4) gModuleCopy += std::string(" ") + std::string(head, 4);
+            WritePsLine(gModuleCopy.c_str());
+            record->taken = 1;
+        });
+        PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        test_callbacks::StopHost();
+        const std::size_t begin = job.find("%%BeginDocument: "), end = job.find("%%EndDocument\r\n");
+        ASSERT_NE(begin, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string inside = job.substr(begin, end - begin);
+        EXPECT_EQ(inside.find("rectfill") == std::string::npos, takes) << inside;
+        EXPECT_EQ(inside.find("%ZvtModuleCopy %!PS") != std::string::npos, takes) << inside;
+        DisposeItem(box, false);
+    }
+}
+
 // On plates an EPS is separated by the set-up of its colours: a cyan fill
 // prints on the cyan plate only; on a spot plate it has no ink for, with
 // nothing of its box to knock out, nothing of it is written.
@@ -295,6 +405,34 @@ TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) 
         Halves(r, &left, &right);
         EXPECT_EQ(left, 0);
         EXPECT_EQ(right > 3000, p.inked);
+    }
+    // An EPS that names no process inks but a CMYK custom colour the
+    // document lacks uses them too; one whose only custom colour is of no
+    // ink does not, and prints nothing on the six-ink plate.
+    const struct {
+        const char* what;
+        const char* values;
+        bool written;
+    } customs[] = {{"a custom colour of cyan ink", "1 0 0 0", true}, {"a custom colour of no ink", "0 0 0 0", false}};
+    for (const auto& c : customs) {
+        SCOPED_TRACE(c.what);
+        const std::string custom = folder_ + "/custom.eps";
+        WriteBytes(custom, std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%DocumentCustomColors: (Zvt Ink)\n"
+                                       "%%CMYKCustomColor: ") + c.values + " (Zvt Ink)\n%%EndComments\n50 0 50 100 rectfill\n%%EOF\n");
+        PictureBoxRecord* customBox = LinkedBox(custom, kPictureTypeEpsf, 0);
+        Store<std::uint32_t>(400, 1u << 8);
+        SetOutputFlags(kPortrait | kPsOutputSeparations);
+        GetColorPrintState().plate = std::int16_t(sixInkCyan);
+        GetColorPrintState().printFlags |= 4u;
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{customBox});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, c.written);
+        if (c.written) EXPECT_NE(job.find("[]" + std::to_string(kColorCyan) + " epsdict begin epsetup\r\n"), std::string::npos);
+        DisposeItem(customBox, false);
     }
     Store<std::uint32_t>(400, 0u);
 }

@@ -299,8 +299,8 @@ TEST_F(PsPictures, APicturePrintsOnlyInsideItsClipArea) {
 
 // An empty picture box, and any picture box in Rough output, prints as a
 // placeholder: its outline in a 0.5 pt line and a cross between the corners
-// of its shape inset by 0.25 pt, in Registration: at full shade, or at 1 %
-// on a dark background; an oval box clips its cross to the oval. A
+// of its shape inset by 0.25 pt, in black, or in white on a dark
+// background; an oval box clips its cross to the oval. A
 // path-shaped box with a frame prints no placeholder.
 TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
@@ -343,14 +343,14 @@ TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
         const std::string page = job.substr(job.rfind("vpbpg"));
         EXPECT_EQ(page.find("image"), std::string::npos) << "no picture data";
         if (c.framedPath) {
-            EXPECT_EQ(page.find("\ng 0 H\r\n"), std::string::npos) << page;
+            EXPECT_EQ(page.find("g H"), std::string::npos) << page;
             EXPECT_EQ(page.find("crs"), std::string::npos) << page;
             psjob::ExpectRefereed(job, kWidth, kHeight);
             DisposeItem(box, false);
             continue;
         }
-        // Registration in a grey job: black, or at 1 % nearly white.
-        EXPECT_NE(page.find(c.dark ? "\ng .99 H\r\n" : "\ng 0 H\r\n"), std::string::npos) << page;
+        // Black lines, or white ones on a dark box.
+        EXPECT_NE(page.find(c.dark ? "\n1 g H " : "\n0 g H "), std::string::npos) << page;
         EXPECT_NE(page.find("11.25 11.25 108.75 108.75 108.75 11.25 11.25 108.75 .5 crs"), std::string::npos) << page;
         EXPECT_EQ(page.find("u np mif") != std::string::npos, c.shape == kShapeOval || c.angle != 0)
             << "only a box that is not a plain rectangle clips";

@@ -13,6 +13,8 @@
 #include "tests/callback_subscriber.h"
 #include "tests/print/ps_job_fixture.h"
 #include "tests/text/display_fixture.h"
+#include "typography/font_info.h"
+#include "typography/font_lists.h"
 
 namespace {
 
@@ -118,6 +120,73 @@ TEST_F(PsFontSurvey, AModulesItemNamesItsFonts) {
     EXPECT_EQ(gAsked, std::vector<ItemRecord*>{content});
     const std::vector<std::pair<std::int16_t, std::uint16_t>> expected{{std::int16_t(gModuleFont), kStyleBold}};
     EXPECT_EQ(JobPairs(), expected);
+}
+
+// A name an EPS file needs is found among the installed fonts by its plain
+// PostScript name (style 0), or else by the name of a bold, italic or bold
+// italic face (style 1 to 3), unless a later font has it as its plain
+// name.
+TEST_F(PsFontSurvey, AFacesNameGivesItsStyleUnlessALaterFontHasItPlainly) {
+    // The installed lists, built for the test when no test built them, and
+    // left as they were.
+    const bool built = GetInstalledFontNameList() == kNoHandle;
+    if (built) ASSERT_EQ(BuildInstalledFontList(), 0);
+    const Handle names = GetInstalledFontNameList(), faces = GetInstalledFontFaceList();
+    ASSERT_NE(names, kNoHandle);
+    ASSERT_TRUE(HasFaceRecords(faces));
+    struct Restore {
+        bool built;
+        Handle names, faces;
+        std::int16_t count;
+        std::int32_t namesSize, facesSize;
+        ~Restore() {
+            if (built) {
+                FreeInstalledFontLists();
+                FreeFontInfoTables();
+                return;
+            }
+            SetFontListCount(names, count);
+            ResizeHandle(names, namesSize);
+            ResizeHandle(faces, facesSize);
+        }
+    } restore{built, names, faces, GetFontListCount(names), GetHandleSize(names), GetHandleSize(faces)};
+    const std::int16_t count = GetFontListCount(names);
+    const auto add = [&](std::int16_t id, const char* plain, const char* bold, const char* italic) {
+        FontNameEntry entry;
+        entry.id = id;
+        std::strcpy(entry.familyName, plain);
+        std::strcpy(entry.postScriptName, plain);
+        FontFaceRecord record;
+        record.id = id;
+        std::strcpy(record.faceNames[0], bold);
+        std::strcpy(record.faceNames[1], italic);
+        ASSERT_EQ(AppendFontFaceEntry(names, faces, entry, record), 0);
+        SetFontListCount(names, std::int16_t(GetFontListCount(names) + 1));
+    };
+    const std::int16_t first = std::int16_t(count + 900), second = std::int16_t(count + 901);
+    add(first, "Zvt-Serif", "Zvt-Serif-Bold", "Zvt-Serif-Italic");
+    const struct {
+        const char* name;
+        bool found;
+        std::int16_t font;
+        std::uint16_t style;
+    } alone[] = {{"Zvt-Serif", true, first, 0},
+                 {"Zvt-Serif-Bold", true, first, 1},
+                 {"Zvt-Serif-Italic", true, first, 2},
+                 {"Zvt-serif-bold", false, 0, 0}};
+    for (const auto& c : alone) {
+        SCOPED_TRACE(c.name);
+        std::uint16_t font = 0, style = 9;
+        EXPECT_EQ(FindFontByPostScriptName(c.name, &font, &style), c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(font, std::uint16_t(c.font));
+        EXPECT_EQ(style, c.style);
+    }
+    add(second, "Zvt-Serif-Bold", "", "");
+    std::uint16_t font = 0, style = 9;
+    EXPECT_TRUE(FindFontByPostScriptName("Zvt-Serif-Bold", &font, &style));
+    EXPECT_EQ(font, std::uint16_t(second)) << "the later plain name wins";
+    EXPECT_EQ(style, 0);
 }
 
 }  // namespace

@@ -12,13 +12,17 @@
 #include <vector>
 
 #include "colour/colour_entries.h"
+#include "colour/colour_models.h"
+#include "colour/context_stack.h"
 #include "colour/colour_helpers.h"
 #include "colour/print_settings.h"
+#include "files/text/get_text.h"
 #include "model/item_operations.h"
 #include "model/picture_fields.h"
 #include "pictures/raster_pipeline.h"
 #include "print/postscript_stream.h"
 #include "tests/callback_subscriber.h"
+#include "tests/pictures/scitex_files.h"
 #include "tests/print/tiff_picture_job.h"
 
 namespace {
@@ -159,7 +163,7 @@ TEST_F(PsTiffFiles, EveryColourModelMatchesImageMagicksScalingOfTheFile) {
 // default) times the screen frequency, for the picture's scale and within
 // 60 to 2400; the printer's resolution for the scale, without limits, with
 // Full Resolution TIFF Output, for bitmaps and for pictures never
-// downsampled.
+// downsampled. A module may change what is asked.
 Fixed gAskedH = 0, gAskedV = 0;
 TEST_F(PsTiffFiles, TheFileIsReadAtTheResolutionTheOutputAsks) {
     test_callbacks::Listen({kCallbackPipelineStepBefore}, [](std::int16_t, void* data) {
@@ -197,6 +201,26 @@ TEST_F(PsTiffFiles, TheFileIsReadAtTheResolutionTheOutputAsks) {
         EXPECT_NEAR(FixedToDouble(gAskedV), c.asked, 0.05);
         DisposeItem(box, false);
     }
+    // A module may change the request before the file is read.
+    test_callbacks::Listen({kCallbackPipelineStepBefore, 367}, [](std::int16_t id, void* data) {
+        if (id == 367) {
+            struct Record {
+                CallbackHeader header;
+                PipelineRequest request;
+            };
+            static_cast<Record*>(data)->request.resolutionH = IntToFixed(100);
+            return;
+        }
+        const auto* record = static_cast<PipelineStepRecord*>(data);
+        if (record->step != kStepSetUp) return;
+        const auto* request = static_cast<const PipelineRequest*>(record->argument);
+        gAskedH = request->resolutionH, gAskedV = request->resolutionV;
+    });
+    PictureBoxRecord* box = TiffBox(path, 2);
+    box->pictureFlags = std::uint16_t(box->pictureFlags | kPictureDownsampled);
+    Print(box);
+    EXPECT_EQ(gAskedH, IntToFixed(100)) << "the module's";
+    EXPECT_NEAR(FixedToDouble(gAskedV), 300, 0.05) << "the program's";
     test_callbacks::StopHost();
 }
 
@@ -229,6 +253,92 @@ TEST_F(PsTiffFiles, AColourTiffOnASpotPlateNamesItsFileOnly) {
     GetColorPrintState().printFlags &= ~4u;
     EXPECT_NE(job.find("%%BeginObject: image\r\nopimtx z\r\n%%EndObject\r\n"), std::string::npos);
     EXPECT_EQ(job.find("%%BeginBinary"), std::string::npos);
+}
+
+// Modules hear of a picture printed from its file: they are asked whether
+// the file is theirs (one that is need not look like the recorded type),
+// and told before and after its image, between which a printing context
+// names the box.
+struct FileModuleLog {
+    std::vector<std::int16_t> calls;
+    std::string askedName;
+    std::uint32_t askedType = 0;
+    bool claims = false;
+} gFileModule;
+TEST_F(PsTiffFiles, ModulesHearOfAPicturePrintedFromItsFile) {
+    test_callbacks::Listen({kCallbackFileTypeQuery, 197, 198, kCallbackColorContext}, [](std::int16_t id, void* data) {
+        if (id == kCallbackColorContext) {
+            const auto* record = static_cast<ColorContextCallbackRecord*>(data);
+            const auto* entry = static_cast<const ColorContextEntry*>(ColorRequestAddress(record->entry));
+            if (record->operation == kContextPush && entry && entry->kind == 7 && entry->subject != 0) {
+                gFileModule.calls.push_back(7);
+            }
+            return;
+        }
+        gFileModule.calls.push_back(id);
+        if (id == kCallbackFileTypeQuery) {
+            auto* query = static_cast<FileTypeQueryRecord*>(data);
+            gFileModule.askedName = query->name;
+            gFileModule.askedType = query->askedType;
+            query->answer = gFileModule.claims ? 1 : 0;
+        }
+    });
+    PictureBoxRecord* box = TiffBox(Write("grey.tif", tiffjob::GreyTiff(20, 20, 1, 8)), 2);
+    gFileModule = {};
+    std::string page = Print(box);
+    EXPECT_EQ(gFileModule.calls, (std::vector<std::int16_t>{kCallbackFileTypeQuery, 197, 7, 198}))
+        << "asked, told, the printing context pushed, told it ended";
+    EXPECT_EQ(gFileModule.askedName, "grey.tif");
+    EXPECT_EQ(gFileModule.askedType, kPictureTypeTiff);
+    DisposeItem(box, false);
+    // A file that is not what the record says is still read when a module
+    // takes it as its own.
+    const std::string other = Write("other.dat", std::vector<std::uint8_t>(64, 'x'));
+    for (const bool claims : {false, true}) {
+        SCOPED_TRACE(claims ? "claimed" : "not claimed");
+        box = TiffBox(other, 2);
+        gFileModule = {};
+        gFileModule.claims = claims;
+        page = Print(box);
+        page = page.substr(page.rfind("vpbpg"));
+        // The file is opened and read (and fails): an empty save.
+        EXPECT_EQ(page.find("\r\nsave\r\nrestore\r\n") != std::string::npos, claims);
+        EXPECT_NE(page.find("\r\nimage"), std::string::npos) << "the stored raster prints";
+        DisposeItem(box, false);
+    }
+    test_callbacks::StopHost();
+}
+
+// A Scitex CT picture prints from its file as a TIFF does: its planes,
+// at the output's resolution, named by the OPI comments.
+TEST_F(PsTiffFiles, AScitexPicturePrintsFromItsFile) {
+    RegisterFileExtension("sct", kPictureTypeScitex, false);
+    scitex_files::CtFile ct;
+    ct.width = ct.height = 20;
+    ct.heightUnits = ct.widthUnits = "+.27777778E+00";  // 20 pixels in 20 points
+    ct.separations = 4;
+    ct.mask = 15;
+    // Stored planes are complemented: cyan (0) at full ink, the rest none.
+    for (std::uint32_t y = 0; y < 20; ++y)
+        for (int plane = 0; plane < 4; ++plane) ct.planes.insert(ct.planes.end(), 20, plane == 0 ? 0x00 : 0xFF);
+    PictureBoxRecord* box = TiffBox(Write("cyan.sct", ct.Bytes()), 5);
+    PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+    head.fileType = kPictureTypeScitex;
+    DisposeHandleAndClear(&box->pictureRecord);
+    box->pictureRecord = NewPictureFileRecord(head, (folder_ + "/cyan.sct").c_str());
+    SetColourOutput(true);
+    const std::string job = Print(box);
+    SetColourOutput(false);
+    const std::string page = job.substr(job.rfind("vpbpg"));
+    EXPECT_NE(page.find("%ALDImageFileName: " + folder_ + "/cyan.sct\r\n"), std::string::npos) << page.substr(0, 2000);
+    EXPECT_NE(page.find("%ALDImageType: 4 8"), std::string::npos);
+    EXPECT_NE(page.find("%%BeginBinary:"), std::string::npos) << "the file's pixels, not the black preview";
+    if (!psjob::HaveGhostscript() || !HaveImageMagick()) return;
+    const std::vector<std::uint8_t> inks = RenderCmyk(job, folder_ + "/ct", kWidth, kHeight);
+    ASSERT_EQ(inks.size(), std::size_t(kWidth) * kHeight * 4);
+    const std::uint8_t* middle = &inks[(std::size_t(60) * kWidth + 60) * 4];
+    EXPECT_GT(middle[0], 200) << "cyan";
+    EXPECT_LT(middle[1] + middle[2] + middle[3], 40) << "no magenta, yellow or black";
 }
 
 }  // namespace
