@@ -557,11 +557,18 @@ TEST_F(EpsExportProgramTest, ASpreadExportNamesItsPages) {
             EXPECT_EQ(result, 0);
             title += Line(ReadAll(eps), "%%Title:") + "\n";
         }
+        // Without Spread the same page is named alone.
+        PrintSettings()->jobFlags &= ~kJobSpreads;
+        ASSERT_TRUE(SetEpsExportPage(5, true, eps.string()));
+        GetPageOutputRecord()->previewKind = kPreviewNone;
+        EXPECT_EQ(RunEpsExport(kEpsModeSingleFile), 0);
+        title += Line(ReadAll(eps), "%%Title:") + "\n";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(steps);
     EXPECT_NE(title.find(" (Page 1)\n"), std::string::npos) << title;
     EXPECT_NE(title.find(" (Page 4 - 5)\n"), std::string::npos) << title;
+    EXPECT_NE(title.find(" (Page 5)\n"), std::string::npos) << title;
 }
 
 
