@@ -21,6 +21,7 @@
 #include "pictures/picture_file.h"
 #include "pictures/picture_trace.h"
 #include "platform/offscreen.h"
+#include "ui/application_preferences.h"
 #include "system/draw/draw.h"
 
 namespace {
@@ -133,7 +134,7 @@ public:
             sys::DeleteDrawingObject(clip);
         }
         if (paint == Paint::kDirect) {
-            DrawOutlinePreview(directOutline, {0, 0, 120, 80}, dc, clipping, true, directFlags);
+            DrawOutlinePreview(directOutline, directRect, dc, clipping, true, directFlags);
         } else {
             if (paint == Paint::kDrawn) DiscardPreviewImages();
             PaintOutlinePreview({0, 0, 120, 80}, dc, clipping);
@@ -168,6 +169,7 @@ public:
     PictureBoxRecord* box = nullptr;
     Handle directOutline = kNoHandle;
     std::uint16_t directFlags = 0;
+    ShortRect directRect{0, 0, 120, 80};
 };
 
 TEST_F(OutlinePreviewPictureTest, TheClippingPreviewShowsThePictureInItsFittedRectangle) {
@@ -621,6 +623,127 @@ TEST_F(OutlinePreviewPictureTest, SameAsClippingTakesTheClippingPathKnownSimple)
         SetClippingType(kOutlineItem);
         DisposePathAndClear(&clipPath);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The outlines are drawn in the application preferences' runaround-path
+// and clipping-path colours; magenta and green while no preferences are
+// loaded.
+TEST_F(OutlinePreviewPictureTest, TheOutlinesTakeThePreferencesColours) {
+    Handle clipPath = NewRectPath({0, 0, Pt(50), Pt(50)});
+    SetClippingType(kOutlinePictureBounds, clipPath);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlinePictureBounds;
+    SetRunaroundSettings(box, runaround);
+    const Handle saved = GetApplicationPreferencesHandle();
+    Handle preferences = AllocateHandleClear(512);
+    ASSERT_NE(preferences, kNoHandle);
+    struct Case {
+        bool loaded, clipping;
+        sys::ColorRef colour;
+    };
+    const Case cases[] = {
+        {false, true, 0x009900},   // green 0, 39321, 0
+        {false, false, 0xFF00FF},  // magenta
+        {true, true, 0x00FFFF},    // the clipping-path colour: yellow
+        {true, false, 0xFFFF00},   // the runaround-path colour: cyan
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.loaded) + (c.clipping ? " clipping" : " runaround"));
+        SetApplicationPreferencesHandle(c.loaded ? preferences : kNoHandle);
+        if (c.loaded) {
+            auto* p = DerefHandleAs<ApplicationPreferences>(preferences);
+            p->colours[7] = {0, 0xFFFF, 0xFFFF};
+            p->colours[8] = {0xFFFF, 0xFFFF, 0};
+        }
+        // The outline's right edge, along the picture's middle.
+        const std::vector<sys::ColorRef> row = c.clipping ? Draw(true) : DrawWith(clipPath, 40);
+        EXPECT_NE(std::find(row.begin() + 50, row.begin() + 70, c.colour), row.begin() + 70);
+    }
+    SetApplicationPreferencesHandle(saved);
+    FreeHandle(preferences);
+    SetClippingType(kOutlineItem);
+    DisposePathAndClear(&clipPath);
+}
+
+// The outline drawn with Restrict To Box off may leave the box, not the
+// preview: what lies outside the preview rectangle is left as it was.
+TEST_F(OutlinePreviewPictureTest, NothingIsDrawnOutsideThePreviewRectangle) {
+    SetClippingType(kOutlinePictureBounds);
+    directOutline = NewRectPath({-Pt(10), -Pt(30), Pt(60), Pt(130)});
+    directRect = {20, 10, 100, 70};
+    const std::vector<sys::ColorRef> row = Draw(true, Paint::kDirect);
+    for (int x = 0; x < 120; ++x)
+        if (x < 20 || x >= 100) EXPECT_EQ(row[x], kBlack) << x;
+    EXPECT_EQ(row[20], kWhite) << "the preview itself is erased";
+    DisposePathAndClear(&directOutline);
+    SetClippingType(kOutlineItem);
+}
+
+// A box without a picture shows the inside of its shape erased in the
+// Clipping preview, even over an underlay; the Runaround preview leaves
+// the underlay alone.
+TEST_F(OutlinePreviewPictureTest, TheClippingPreviewErasesTheShapeOfABoxWithoutAPicture) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(40), Pt(80)});
+    OutlineSettings runaround = GetRunaroundSettings(text);
+    runaround.type = kOutlineItem;
+    SetRunaroundSettings(text, runaround);
+    ToolScratchItem = text;
+    directFlags = kPreviewUnderlayDrawn;
+    // 80 x 40 points fitted less a quarter: 90 x 45 from x 15 to 105.
+    for (const bool clipping : {true, false}) {
+        SCOPED_TRACE(clipping);
+        const std::vector<sys::ColorRef> row = Draw(clipping, Paint::kDirect);
+        EXPECT_EQ(row[60], clipping ? kWhite : kBlack) << "inside the box";
+        EXPECT_EQ(row[5], kBlack) << "outside it";
+    }
+}
+
+// Item on a turned rectangular box: the text flows round the turned box,
+// as in the document, not round the rectangle that holds it.
+TEST_F(OutlinePreviewPictureTest, ItemOnATurnedRectangleFlowsRoundTheTurnedBox) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(40), Pt(40)});
+    text->angle = IntToFixed(45);
+    InvalidateItemCaches(text, kChangeAll);
+    OutlineSettings runaround = GetRunaroundSettings(text);
+    runaround.type = kOutlineItem;
+    runaround.outset = runaround.left = runaround.bottom = runaround.right = 0;
+    SetRunaroundSettings(text, runaround);
+    ToolScratchItem = text;
+    directFlags = kPreviewUnderlayCall;
+    // The diamond fitted from x 30 to 90, its top corner at x 60, y 10; the
+    // second bar row (y 11 to 16) meets it only near that corner.
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kDirect, nullptr, 13);
+    EXPECT_EQ(row[40], kGrey);
+    EXPECT_EQ(row[80], kGrey);
+    EXPECT_NE(row[60], kGrey);
+}
+
+}  // namespace
+
+namespace {
+
+// While the clipping is traced the Runaround preview of Same As Clipping
+// has no outline and shows no image: it is fitted to the box's shape, not
+// to the picture's frame (here moved half out of the box).
+TEST_F(OutlinePreviewTraceTest, WithoutAnImageThePreviewIsFittedToTheShape) {
+    SetPictureField(box, picture_fields::kOffsetH, Pt(50));
+    InvalidateItemCaches(box, kChangeAll);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineSameAsClipping;
+    runaround.path = kNoHandle;
+    SetRunaroundSettings(box, runaround);
+    SetScanShownProc([] { gTest->whileScanned = gTest->Draw(false, Paint::kDirect, nullptr, 43); });
+    Trace();
+    ASSERT_EQ(whileScanned.size(), 120u);
+    // The box fitted from x 7 to 112: the text flows only beside it.
+    EXPECT_EQ(whileScanned[3], kGrey);
+    EXPECT_NE(whileScanned[60], kGrey);
+    EXPECT_NE(whileScanned[90], kGrey);
+    EXPECT_EQ(whileScanned[116], kGrey);
 }
 
 }  // namespace
