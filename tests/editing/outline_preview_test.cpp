@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -744,6 +745,27 @@ TEST_F(OutlinePreviewTraceTest, WithoutAnImageThePreviewIsFittedToTheShape) {
     EXPECT_NE(whileScanned[60], kGrey);
     EXPECT_NE(whileScanned[90], kGrey);
     EXPECT_EQ(whileScanned[116], kGrey);
+}
+
+}  // namespace
+
+namespace {
+
+// A small curved shape enlarged in the preview is flattened at the size
+// it is drawn: its outline stays on the circle, not on coarse chords.
+TEST_F(OutlinePreviewPictureTest, AnEnlargedCurveIsFlattenedAtThePreviewsSize) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(10), Pt(10)});
+    text->shape = kShapeOval;
+    InvalidateItemCaches(text, kChangeAll);
+    ToolScratchItem = text;
+    // 10 points fitted less a quarter: a circle of radius 30 about (60, 40).
+    for (int y = 14; y <= 66; y += 4) {
+        const std::vector<sys::ColorRef> row = Draw(true, Paint::kDirect, nullptr, y);
+        const auto first = std::find(row.begin(), row.end(), kBlue);
+        ASSERT_NE(first, row.end()) << y;
+        const double dy = y + 0.5 - 40, expected = 60 - std::sqrt(std::max(0.0, 900 - dy * dy));
+        EXPECT_NEAR(first - row.begin() + 0.5, expected, 1.6) << "row " << y;
+    }
 }
 
 }  // namespace
