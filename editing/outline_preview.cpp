@@ -20,6 +20,7 @@
 #include "pictures/picture_trace.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
+#include "platform/window_offscreen.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
 #include "ui/application_preferences.h"
@@ -396,9 +397,20 @@ Handle RectangleRunaroundArea(ItemRecord* work) {
 
 }  // namespace
 
-void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping, bool showPicture,
-                        std::uint16_t flags) {
-    ItemRecord* work = ModifyScratchItem();
+namespace {
+
+// While a trace runs without an outline yet, its scan mask stands in for
+// the picture (never for the runaround's Same As Clipping, which traces
+// nothing of its own).
+bool ShowsScanMask(ItemRecord* work, Handle outline, bool clipping, bool showPicture) {
+    if (!showPicture || !work || work->kind != kItemPictureBox || work->content == kNoHandle) return false;
+    const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : GetRunaroundSettings(work).type;
+    return OutlineTraceInProgress() && !outline && paneType > kOutlineItem &&
+           (clipping || paneType != kOutlineSameAsClipping);
+}
+
+void DrawPreviewInto(ItemRecord* work, Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping,
+                     bool showPicture, std::uint16_t flags) {
     const PreviewClip clip(dc, rect);
     if (!(flags & kPreviewUnderlayDrawn))
         sys::FillRectWithBrush(dc, {rect.left, rect.top, rect.right, rect.bottom},
@@ -429,17 +441,12 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
         }
     }
     const bool withPicture = work->kind == kItemPictureBox && work->content != kNoHandle;
-    const OutlineSettings runaround = GetRunaroundSettings(work);
-    // While a trace runs without an outline yet, its scan mask stands in
-    // for the picture (never for the runaround's Same As Clipping, which
-    // traces nothing of its own).
-    const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : runaround.type;
+    const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : GetRunaroundSettings(work).type;
     const bool tracing = OutlineTraceInProgress();
     // The Runaround pane renders the picture too, for the rectangle it
     // covers, but leaves it to the Clipping preview's underlay to draw.
     PreviewImage picture;
-    if (showPicture && withPicture && tracing && !outline && paneType > kOutlineItem &&
-        (clipping || paneType != kOutlineSameAsClipping))
+    if (ShowsScanMask(work, outline, clipping, showPicture))
         picture = ScanMaskImage(clipping);
     else if (showPicture && withPicture && (outline || paneType <= kOutlineItem || !tracing))
         picture = RenderPreviewPicture(static_cast<PictureBoxRecord*>(work));
@@ -526,6 +533,22 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
     if (!picture.scanMask && picture.image) DisposeOffscreenBuffer(picture.image);
     DisposePathAndClear(&placed);
     DisposePathAndClear(&shape);
+}
+
+}  // namespace
+
+void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping, bool showPicture,
+                        std::uint16_t flags) {
+    ItemRecord* work = ModifyScratchItem();
+    // Drawn in an offscreen buffer of the rectangle and shown in one
+    // transfer; only the live scan mask of a trace is drawn directly.
+    sys::DeviceContext target = dc;
+    const LongRect area{rect.left, rect.top, rect.right, rect.bottom};
+    const bool offscreen = !ShowsScanMask(work, outline, clipping, showPicture) &&
+                           OffscreenBegin(&target, &area, 0, 0) == kOffscreenOk;
+    if (!offscreen) target = dc;
+    DrawPreviewInto(work, outline, rect, target, clipping, showPicture, flags);
+    if (offscreen) OffscreenEnd(&target);
 }
 
 namespace {
