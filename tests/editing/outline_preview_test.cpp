@@ -723,6 +723,31 @@ TEST_F(OutlinePreviewPictureTest, ItemOnATurnedRectangleFlowsRoundTheTurnedBox) 
     EXPECT_NE(row[60], kGrey);
 }
 
+// Item on a rectangular box keeps the text off the box's edges moved out by
+// the Top, Left, Bottom and Right values.
+TEST_F(OutlinePreviewPictureTest, ItemOnARectangleKeepsTheTextAtItsFourValues) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(40), Pt(40)});
+    OutlineSettings runaround = GetRunaroundSettings(text);
+    runaround.type = kOutlineItem;
+    runaround.outset = Pt(10);  // Top
+    runaround.left = Pt(20);
+    runaround.bottom = 0;
+    runaround.right = Pt(4);
+    SetRunaroundSettings(text, runaround);
+    ToolScratchItem = text;
+    directFlags = kPreviewUnderlayCall;
+    // The box fitted from x 30 to 90, y 10 to 70, 1.5 pixels a point: the
+    // area from x 0 to 96 and from y -5.
+    const std::vector<sys::ColorRef> middle = Draw(false, Paint::kDirect, nullptr, 43);
+    EXPECT_NE(middle[10], kGrey) << "within the Left value";
+    EXPECT_NE(middle[94], kGrey) << "within the Right value";
+    EXPECT_EQ(middle[100], kGrey);
+    const std::vector<sys::ColorRef> top = Draw(false, Paint::kDirect, nullptr, 3);
+    EXPECT_NE(top[60], kGrey) << "within the Top value";
+    const std::vector<sys::ColorRef> bottom = Draw(false, Paint::kDirect, nullptr, 75);
+    EXPECT_EQ(bottom[60], kGrey) << "no Bottom value";
+}
+
 }  // namespace
 
 namespace {
