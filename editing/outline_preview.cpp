@@ -422,7 +422,9 @@ void DrawPreviewInto(ItemRecord* work, Handle outline, const ShortRect& rect, sy
     // The item's shape, in the coordinates of the outline.
     Handle shape = kNoHandle;
     if (IsLine(work)) {
-        shape = MakeItemOutlinePath(work, 0, kOutlineUntransformed, 0, true);
+        // As the line stands on the page: its runaround outline, kept
+        // untransformed, is brought through the same transform.
+        shape = MakeItemOutlinePath(work, 0, kOutlineTransformed, 0, true);
     } else {
         ShapeRegion region = clipping ? GetItemInnerShape(work, kShapeWantPath) : MakeItemShape(work, 0, kShapeWantPath);
         if (ShapeRegionKind(region) == kShapeRegionPath) shape = region.handle; else DisposeShapeRegion(&region);

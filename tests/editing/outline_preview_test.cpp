@@ -12,6 +12,7 @@
 #include "editing/outline_panes.h"
 #include "editing/outline_preview.h"
 #include "geometry/paths/path_conversions.h"
+#include "model/item_outline.h"
 #include "model/item_shapes.h"
 #include "model/item_caches.h"
 #include "model/picture_fields.h"
@@ -791,6 +792,33 @@ TEST_F(OutlinePreviewPictureTest, AnEnlargedCurveIsFlattenedAtThePreviewsSize) {
         const double dy = y + 0.5 - 40, expected = 60 - std::sqrt(std::max(0.0, 900 - dy * dy));
         EXPECT_NEAR(first - row.begin() + 0.5, expected, 1.6) << "row " << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A turned line is shown as it stands on the page: its shape and its
+// runaround outline (kept untransformed) are turned alike.
+TEST_F(OutlinePreviewPictureTest, ATurnedLineAndItsOutlineAreTurnedAlike) {
+    // Stored downwards, turned a quarter: it runs across the page, 4 points thick.
+    ItemRecord* line = AddBox(spread, kItemPlain, {0, 0, Pt(100), Pt(100)});
+    line->shape = kShapeLine;
+    line->frameWidth = Pt(4);
+    line->geometry.ends[0] = {Pt(0), Pt(50)};
+    line->geometry.ends[1] = {Pt(100), Pt(50)};
+    line->angle = Pt(90);
+    InvalidateItemCaches(line, kChangeAll);
+    ToolScratchItem = line;
+    directOutline = MakeItemOutlinePath(line, 0, kOutlineUntransformed, 0, true);
+    constexpr sys::ColorRef kMagenta = 0xFF00FF;
+    // Along the line's middle: its two ends, fitted from x 15 to 105.
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kDirect, nullptr, 40);
+    EXPECT_EQ(std::count(row.begin(), row.begin() + 20, kBlue), 1);
+    EXPECT_EQ(std::count(row.begin() + 100, row.end(), kBlue), 1);
+    EXPECT_EQ(std::count(row.begin() + 20, row.begin() + 100, kBlue), 0) << "no upright shape across it";
+    EXPECT_EQ(std::count(row.begin(), row.end(), kMagenta), 0) << "the outline lies under the shape";
+    DisposePathAndClear(&directOutline);
 }
 
 }  // namespace
