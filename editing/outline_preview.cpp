@@ -53,6 +53,11 @@ bool gRebuild = false;
 Handle gKeptImages[2] = {kNoHandle, kNoHandle};
 
 bool IsLine(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
+// A picture box holds a picture when it has its data or the data's place
+// in the document (its second content word), loaded when it is drawn.
+bool HoldsPicture(const ItemRecord* item) {
+    return item && item->kind == kItemPictureBox && (item->content != kNoHandle || item->embeddedObject != 0);
+}
 
 // The sub-paths of a flattened path as device points.
 std::vector<std::vector<sys::DrawPoint>> Polygons(Handle path) {
@@ -403,7 +408,7 @@ namespace {
 // the picture (never for the runaround's Same As Clipping, which traces
 // nothing of its own).
 bool ShowsScanMask(ItemRecord* work, Handle outline, bool clipping, bool showPicture) {
-    if (!showPicture || !work || work->kind != kItemPictureBox || work->content == kNoHandle) return false;
+    if (!showPicture || !HoldsPicture(work)) return false;
     const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : GetRunaroundSettings(work).type;
     return OutlineTraceInProgress() && !outline && paneType > kOutlineItem &&
            (clipping || paneType != kOutlineSameAsClipping);
@@ -442,7 +447,7 @@ void DrawPreviewInto(ItemRecord* work, Handle outline, const ShortRect& rect, sy
             if (transform) TransformPath(placed, transform);
         }
     }
-    const bool withPicture = work->kind == kItemPictureBox && work->content != kNoHandle;
+    const bool withPicture = HoldsPicture(work);
     const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : GetRunaroundSettings(work).type;
     const bool tracing = OutlineTraceInProgress();
     // The Runaround pane renders the picture too, for the rectangle it
@@ -654,7 +659,7 @@ void PaintRunaroundPreview(const ShortRect& rect, sys::DeviceContext dc) {
     const OutlineSettings s = GetRunaroundSettings(work);
     std::uint16_t flags = 0;
     // The picture as its clipping shows it, under the text.
-    if (work && work->kind == kItemPictureBox && work->content != kNoHandle &&
+    if (HoldsPicture(work) &&
         (s.type == kOutlineNone || s.type == kOutlineItem || s.path || s.type == kOutlineSameAsClipping)) {
         PaintClippingPreview(rect, dc, true);
         flags |= kPreviewUnderlayDrawn;

@@ -822,3 +822,26 @@ TEST_F(OutlinePreviewPictureTest, ATurnedLineAndItsOutlineAreTurnedAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box whose picture data is not in memory still holds its picture: the
+// preview gives it a picture's margin and, the data not loading, draws
+// the box without the image.
+TEST_F(OutlinePreviewPictureTest, APictureNotInMemoryIsStillTheBoxsPicture) {
+    SetClippingType(kOutlineItem);
+    const Handle data = box->content;
+    box->content = kNoHandle;
+    box->embeddedObject = 1;
+    // 100 x 50 points less an eighth: 105 wide from x 7; a quarter would
+    // start at x 15.
+    const std::vector<sys::ColorRef> row = Draw(true);
+    EXPECT_EQ(box->content, kNoHandle) << "nothing was loaded";
+    box->content = data;
+    box->embeddedObject = 0;
+    EXPECT_EQ(row[7], kBlue) << "the shape's left edge";
+    EXPECT_NE(row[15], kBlue);
+    EXPECT_EQ(std::count(row.begin(), row.end(), kRed), 0) << "no image";
+}
+
+}  // namespace
