@@ -182,6 +182,22 @@ PreviewImage ScanMaskImage(bool clipping) {
     return out;
 }
 
+// Cuts the device context's clipping to a region made in the drawing's own
+// coordinates. Clip regions are in device coordinates: the region is moved
+// by the viewport origin first (an offscreen bracket moves it).
+void IntersectClipWith(sys::DeviceContext dc, sys::DrawObject region) {
+    sys::DrawPoint origin{};
+    if (!sys::GetViewportOrigin(dc, &origin) || (origin.x == 0 && origin.y == 0)) {
+        sys::ExtSelectClipRegion(dc, region, sys::kCombineAnd);
+        return;
+    }
+    const sys::DrawObject moved = sys::NewRectRegion(0, 0, 0, 0);
+    sys::CombineRegions(moved, region, 0, sys::kCombineCopy);
+    sys::OffsetRegion(moved, origin.x, origin.y);
+    sys::ExtSelectClipRegion(dc, moved, sys::kCombineAnd);
+    sys::DeleteDrawingObject(moved);
+}
+
 // The image stretched into the fitted rectangle within the clip region
 // (none: all of it).
 void DrawPreviewImage(sys::DeviceContext dc, Handle image, const ShortRect& fitted, sys::DrawObject clip) {
@@ -197,7 +213,7 @@ void DrawPreviewImage(sys::DeviceContext dc, Handle image, const ShortRect& fitt
             sys::DeleteDrawingObject(keptClip);
             keptClip = 0;
         }
-        sys::ExtSelectClipRegion(dc, clip, sys::kCombineAnd);
+        IntersectClipWith(dc, clip);
     }
     sys::StretchBlock(dc, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, source, 0, 0,
                       map->bounds.right - map->bounds.left, map->bounds.bottom - map->bounds.top, sys::kRopSourceCopy);
@@ -367,9 +383,7 @@ public:
             sys::DeleteDrawingObject(kept_);
             kept_ = 0;
         }
-        const sys::DrawObject r = sys::NewRectRegion(rect.left, rect.top, rect.right, rect.bottom);
-        sys::ExtSelectClipRegion(dc, r, sys::kCombineAnd);
-        sys::DeleteDrawingObject(r);
+        sys::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
     }
     ~PreviewClip() {
         sys::SelectClipRegion(dc_, kept_);

@@ -136,7 +136,10 @@ public:
             sys::DeleteDrawingObject(clip);
         }
         if (paint == Paint::kDirect) {
+            // Drawn with the drawing origin moved, as in an offscreen bracket.
+            sys::SetViewportOrigin(dc, directOrigin.x, directOrigin.y, nullptr);
             DrawOutlinePreview(directOutline, directRect, dc, clipping, true, directFlags);
+            sys::SetViewportOrigin(dc, 0, 0, nullptr);
         } else {
             if (paint == Paint::kDrawn) DiscardPreviewImages();
             PaintOutlinePreview({0, 0, 120, 80}, dc, clipping);
@@ -172,6 +175,7 @@ public:
     Handle directOutline = kNoHandle;
     std::uint16_t directFlags = 0;
     ShortRect directRect{0, 0, 120, 80};
+    sys::DrawPoint directOrigin{0, 0};
 };
 
 TEST_F(OutlinePreviewPictureTest, TheClippingPreviewShowsThePictureInItsFittedRectangle) {
@@ -842,6 +846,26 @@ TEST_F(OutlinePreviewPictureTest, APictureNotInMemoryIsStillTheBoxsPicture) {
     EXPECT_EQ(row[7], kBlue) << "the shape's left edge";
     EXPECT_NE(row[15], kBlue);
     EXPECT_EQ(std::count(row.begin(), row.end(), kRed), 0) << "no image";
+}
+
+}  // namespace
+
+namespace {
+
+// With the drawing origin moved (an offscreen buffer of the preview
+// rectangle moves it), the preview is the same picture, moved: the picture
+// is clipped to its outline where the outline is drawn.
+TEST_F(OutlinePreviewPictureTest, AMovedDrawingOriginMovesThePreviewWhole) {
+    Handle clipPath = NewRectPath({0, 0, Pt(50), Pt(50)});
+    SetClippingType(kOutlinePictureBounds, clipPath);
+    directRect = {0, 0, 100, 80};
+    const std::vector<sys::ColorRef> still = Draw(true, Paint::kDirect);
+    directOrigin = {12, 0};
+    const std::vector<sys::ColorRef> moved = Draw(true, Paint::kDirect);
+    for (int x = 0; x < 100; ++x) EXPECT_EQ(moved[x + 12], still[x]) << x;
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(moved[x], kBlack) << x << ": outside the moved preview";
+    SetClippingType(kOutlineItem);
+    DisposePathAndClear(&clipPath);
 }
 
 }  // namespace
