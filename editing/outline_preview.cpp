@@ -14,12 +14,16 @@
 #include "model/item_outline.h"
 #include "model/item_shapes.h"
 #include "model/picture_fields.h"
+#include "model/runaround.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_render.h"
 #include "pictures/picture_trace.h"
+#include "platform/graphics_port.h"
 #include "platform/offscreen.h"
+#include "platform/window_offscreen.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
+#include "ui/application_preferences.h"
 #include "ui/busy_cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
@@ -28,8 +32,19 @@ namespace {
 
 constexpr std::int32_t kPreview = 1;
 constexpr sys::ColorRef kShapeBlue = 0xFF0000;  // red 0, green 0, blue 65535
-// The outline colours (red, green, blue in the low, middle and high bytes).
-constexpr sys::ColorRef kRunaroundMagenta = 0xFF00FF, kClippingGreen = 0x009900;
+// The outline colours: the application preferences' runaround-path (+114)
+// and clipping-path (+120) colours, magenta and green while none are loaded.
+constexpr std::size_t kRunaroundPathColour = 7, kClippingPathColour = 8;
+constexpr RGBColor kRunaroundMagenta{0xFFFF, 0, 0xFFFF}, kClippingGreen{0, 0x9999, 0};
+sys::ColorRef OutlineColour(bool clipping) {
+    RGBColor colour = clipping ? kClippingGreen : kRunaroundMagenta;
+    if (const ApplicationPreferences* prefs = GetApplicationPreferences()) {
+        const PreferenceColour c = prefs->colours[clipping ? kClippingPathColour : kRunaroundPathColour];
+        colour = {c.red, c.green, c.blue};
+    }
+    bool exact = true;
+    return RGBToSystemColor(colour, &exact);
+}
 constexpr std::int32_t kRowHeight = 8, kBarTop = 3, kBarBottom = 8, kShortestBar = 4, kRunGap = 2;
 
 bool gRebuild = false;
@@ -38,6 +53,11 @@ bool gRebuild = false;
 Handle gKeptImages[2] = {kNoHandle, kNoHandle};
 
 bool IsLine(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
+// A picture box holds a picture when it has its data or the data's place
+// in the document (its second content word), loaded when it is drawn.
+bool HoldsPicture(const ItemRecord* item) {
+    return item && item->kind == kItemPictureBox && (item->content != kNoHandle || item->embeddedObject != 0);
+}
 
 // The sub-paths of a flattened path as device points.
 std::vector<std::vector<sys::DrawPoint>> Polygons(Handle path) {
@@ -77,15 +97,17 @@ void Outline(sys::DeviceContext dc, const std::vector<std::vector<sys::DrawPoint
     sys::DeleteDrawingObject(pen);
 }
 
-// A copy of the path, flattened and mapped from the content rectangle onto
-// the fitted one.
+// A copy of the path mapped from the content rectangle onto the fitted
+// one, cleaned and flattened there: the curves are flattened at the size
+// they are drawn.
 Handle MappedCopy(Handle path, const FixedRect& content, const FixedRect& fitted) {
     if (!path) return kNoHandle;
     Handle copy = NewEmptyPath();
     if (!copy) return kNoHandle;
     PathCopyInto(path, copy);
-    FlattenPathInPlace(copy);
     MapPathRect(copy, content, fitted);
+    RemoveDegenerateSegments(copy);
+    FlattenPathInPlace(copy);
     return copy;
 }
 
@@ -160,6 +182,22 @@ PreviewImage ScanMaskImage(bool clipping) {
     return out;
 }
 
+// Cuts the device context's clipping to a region made in the drawing's own
+// coordinates. Clip regions are in device coordinates: the region is moved
+// by the viewport origin first (an offscreen bracket moves it).
+void IntersectClipWith(sys::DeviceContext dc, sys::DrawObject region) {
+    sys::DrawPoint origin{};
+    if (!sys::GetViewportOrigin(dc, &origin) || (origin.x == 0 && origin.y == 0)) {
+        sys::ExtSelectClipRegion(dc, region, sys::kCombineAnd);
+        return;
+    }
+    const sys::DrawObject moved = sys::NewRectRegion(0, 0, 0, 0);
+    sys::CombineRegions(moved, region, 0, sys::kCombineCopy);
+    sys::OffsetRegion(moved, origin.x, origin.y);
+    sys::ExtSelectClipRegion(dc, moved, sys::kCombineAnd);
+    sys::DeleteDrawingObject(moved);
+}
+
 // The image stretched into the fitted rectangle within the clip region
 // (none: all of it).
 void DrawPreviewImage(sys::DeviceContext dc, Handle image, const ShortRect& fitted, sys::DrawObject clip) {
@@ -175,7 +213,7 @@ void DrawPreviewImage(sys::DeviceContext dc, Handle image, const ShortRect& fitt
             sys::DeleteDrawingObject(keptClip);
             keptClip = 0;
         }
-        sys::ExtSelectClipRegion(dc, clip, sys::kCombineAnd);
+        IntersectClipWith(dc, clip);
     }
     sys::StretchBlock(dc, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top, source, 0, 0,
                       map->bounds.right - map->bounds.left, map->bounds.bottom - map->bounds.top, sys::kRopSourceCopy);
@@ -333,9 +371,66 @@ void DrawSampleTextLines(const ShortRect& rect, sys::DrawObject area, sys::Devic
     for (const sys::DrawRect& bar : SampleTextBars(rect, area)) sys::FillRectWithBrush(dc, bar, grey);
 }
 
-void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping, bool showPicture,
-                        std::uint16_t flags) {
-    ItemRecord* work = ModifyScratchItem();
+namespace {
+
+// Limits the drawing to the preview rectangle for its time, then puts the
+// device context's clipping back.
+class PreviewClip {
+public:
+    PreviewClip(sys::DeviceContext dc, const ShortRect& rect) : dc_(dc) {
+        kept_ = sys::NewRectRegion(0, 0, 0, 0);
+        if (kept_ && sys::GetClipRegion(dc, kept_) != 1) {
+            sys::DeleteDrawingObject(kept_);
+            kept_ = 0;
+        }
+        sys::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    }
+    ~PreviewClip() {
+        sys::SelectClipRegion(dc_, kept_);
+        if (kept_) sys::DeleteDrawingObject(kept_);
+    }
+    PreviewClip(const PreviewClip&) = delete;
+    PreviewClip& operator=(const PreviewClip&) = delete;
+
+private:
+    sys::DeviceContext dc_;
+    sys::DrawObject kept_ = 0;
+};
+
+// The runaround area of Item on a rectangular box, as the text in the
+// document flows round it: the box's shape moved out by the Top, Left,
+// Bottom and Right values (turned with the box). 0 when it could not be
+// made.
+Handle RectangleRunaroundArea(ItemRecord* work) {
+    // Same As Clipping with a clipping of Item runs around as Item does.
+    const std::uint8_t keptType = work->runaroundType;
+    work->runaroundType = kRunaroundItem;
+    FreeRunaroundCache(work);
+    ShapeRegion area = MakeRunaroundShape(work, false, 0, kWantPath);
+    FreeRunaroundCache(work);
+    work->runaroundType = keptType;
+    if (ShapeRegionKind(area) == kShapeRegionPath) return area.handle;
+    DisposeShapeRegion(&area);
+    return kNoHandle;
+}
+
+}  // namespace
+
+namespace {
+
+// While a trace runs without an outline yet, its scan mask stands in for
+// the picture (never for the runaround's Same As Clipping, which traces
+// nothing of its own).
+bool ShowsScanMask(ItemRecord* work, Handle outline, bool clipping, bool showPicture) {
+    if (!showPicture || !HoldsPicture(work)) return false;
+    const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : GetRunaroundSettings(work).type;
+    return OutlineTraceInProgress() && !outline && paneType > kOutlineItem &&
+           (clipping || paneType != kOutlineSameAsClipping);
+}
+
+void DrawPreviewInto(ItemRecord* work, Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping,
+                     bool showPicture, std::uint16_t flags) {
+    const PreviewClip clip(dc, rect);
     if (!(flags & kPreviewUnderlayDrawn))
         sys::FillRectWithBrush(dc, {rect.left, rect.top, rect.right, rect.bottom},
                                sys::GetStockDrawingObject(sys::kStockWhiteBrush));
@@ -346,7 +441,9 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
     // The item's shape, in the coordinates of the outline.
     Handle shape = kNoHandle;
     if (IsLine(work)) {
-        shape = MakeItemOutlinePath(work, 0, kOutlineUntransformed, 0, true);
+        // As the line stands on the page: its runaround outline, kept
+        // untransformed, is brought through the same transform.
+        shape = MakeItemOutlinePath(work, 0, kOutlineTransformed, 0, true);
     } else {
         ShapeRegion region = clipping ? GetItemInnerShape(work, kShapeWantPath) : MakeItemShape(work, 0, kShapeWantPath);
         if (ShapeRegionKind(region) == kShapeRegionPath) shape = region.handle; else DisposeShapeRegion(&region);
@@ -364,34 +461,30 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
             if (transform) TransformPath(placed, transform);
         }
     }
-    // The content: the placed picture's bounds, else the outline's (not of
-    // a line), else the shape's.
-    FixedRect content = (placed && !IsLine(work)) ? BoundsOf(placed) : BoundsOf(shape);
-    const bool withPicture = work->kind == kItemPictureBox && work->content != kNoHandle;
-    if (withPicture) {
-        if (Handle picture = NewRectPath(GetPictureLocalRect(static_cast<PictureBoxRecord*>(work)))) {
-            if (const TransformRecord* transform = GetPictureTransform(work)) TransformPath(picture, transform);
-            content = BoundsOf(picture);
-            DisposePathAndClear(&picture);
-        }
-    }
-    const OutlineSettings runaround = GetRunaroundSettings(work);
-    // While a trace runs without an outline yet, its scan mask stands in
-    // for the picture (never for the runaround's Same As Clipping, which
-    // traces nothing of its own).
-    const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : runaround.type;
+    const bool withPicture = HoldsPicture(work);
+    const std::uint8_t paneType = clipping ? GetClippingSettings(work).type : GetRunaroundSettings(work).type;
     const bool tracing = OutlineTraceInProgress();
     // The Runaround pane renders the picture too, for the rectangle it
     // covers, but leaves it to the Clipping preview's underlay to draw.
     PreviewImage picture;
-    if (showPicture && withPicture && tracing && !outline && paneType > kOutlineItem &&
-        (clipping || paneType != kOutlineSameAsClipping))
+    if (ShowsScanMask(work, outline, clipping, showPicture))
         picture = ScanMaskImage(clipping);
     else if (showPicture && withPicture && (outline || paneType <= kOutlineItem || !tracing))
         picture = RenderPreviewPicture(static_cast<PictureBoxRecord*>(work));
-    // A placed image is the content itself: the outline and the shape are
-    // mapped with it.
-    if (picture.placed) content = ToFixed(picture.where);
+    // The content: the image's rectangle (a placed image's own, else the
+    // picture's frame); without an image (none asked for, or the picture
+    // could not be rendered) the outline's bounds (not of a line), else the
+    // shape's.
+    FixedRect content = (placed && !IsLine(work)) ? BoundsOf(placed) : BoundsOf(shape);
+    if (picture.placed) {
+        content = ToFixed(picture.where);
+    } else if (picture.image) {
+        if (Handle frame = NewRectPath(GetPictureLocalRect(static_cast<PictureBoxRecord*>(work)))) {
+            if (const TransformRecord* transform = GetPictureTransform(work)) TransformPath(frame, transform);
+            content = BoundsOf(frame);
+            DisposePathAndClear(&frame);
+        }
+    }
     ShortRect fitted{};
     // A content rectangle without width or height has no scale: the
     // erased rectangle is all there is to show.
@@ -401,6 +494,14 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
         Handle mappedOutline = MappedCopy(placed, content, to);
         const auto shapePolygons = Polygons(mappedShape);
         const auto outlinePolygons = Polygons(mappedOutline);
+        // The Clipping preview of a box without a picture shows the inside
+        // of its shape erased.
+        if (clipping && !shapePolygons.empty() &&
+            (work->kind == kItemTextBox || (work->kind == kItemPictureBox && !withPicture))) {
+            const sys::DrawObject inside = RegionOf(shapePolygons);
+            sys::FillRegionWithBrush(dc, inside, sys::GetStockDrawingObject(sys::kStockWhiteBrush));
+            sys::DeleteDrawingObject(inside);
+        }
         if (picture.scanMask) {
             DrawPreviewImage(dc, picture.image, fitted, 0);
         } else if (picture.image) {
@@ -427,17 +528,11 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
                 // A line has no inside to cut the outline at.
                 area = ClipOf(outlinePolygons, shapePolygons, restricted && !IsLine(work));
             } else if (type == kOutlineItem && work->shape == kShapeRectangle && work->kind != kItemGroup) {
-                // The box's edges moved out by the four values.
-                FixedRect grown = BoundsOf(shape);
-                grown.top -= s.outset;
-                grown.left -= s.left;
-                grown.bottom += s.bottom;
-                grown.right += s.right;
-                Handle r = NewRectPath(grown);
-                Handle mapped = MappedCopy(r, content, to);
-                area = RegionOf(Polygons(mapped));
+                Handle itemArea = RectangleRunaroundArea(work);
+                Handle mapped = MappedCopy(itemArea, content, to);
+                area = RegionOf(mapped ? Polygons(mapped) : shapePolygons);
                 DisposePathAndClear(&mapped);
-                DisposePathAndClear(&r);
+                DisposePathAndClear(&itemArea);
             } else if (type == kOutlineItem) {
                 Handle itemArea = ItemTextArea(shape, s);
                 Handle mapped = MappedCopy(itemArea ? itemArea : shape, content, to);
@@ -451,7 +546,7 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
             if (area) sys::DeleteDrawingObject(area);
         }
         if (!(flags & kPreviewUnderlayCall) && !gRebuild && !outlinePolygons.empty())
-            Outline(dc, outlinePolygons, clipping ? kClippingGreen : kRunaroundMagenta);
+            Outline(dc, outlinePolygons, OutlineColour(clipping));
         if (!(flags & kPreviewUnderlayCall) && !OutlineTraceInProgress()) Outline(dc, shapePolygons, kShapeBlue);
         DisposePathAndClear(&mappedShape);
         DisposePathAndClear(&mappedOutline);
@@ -459,6 +554,22 @@ void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContex
     if (!picture.scanMask && picture.image) DisposeOffscreenBuffer(picture.image);
     DisposePathAndClear(&placed);
     DisposePathAndClear(&shape);
+}
+
+}  // namespace
+
+void DrawOutlinePreview(Handle outline, const ShortRect& rect, sys::DeviceContext dc, bool clipping, bool showPicture,
+                        std::uint16_t flags) {
+    ItemRecord* work = ModifyScratchItem();
+    // Drawn in an offscreen buffer of the rectangle and shown in one
+    // transfer; only the live scan mask of a trace is drawn directly.
+    sys::DeviceContext target = dc;
+    const LongRect area{rect.left, rect.top, rect.right, rect.bottom};
+    const bool offscreen = !ShowsScanMask(work, outline, clipping, showPicture) &&
+                           OffscreenBegin(&target, &area, 0, 0) == kOffscreenOk;
+    if (!offscreen) target = dc;
+    DrawPreviewInto(work, outline, rect, target, clipping, showPicture, flags);
+    if (offscreen) OffscreenEnd(&target);
 }
 
 namespace {
@@ -562,7 +673,7 @@ void PaintRunaroundPreview(const ShortRect& rect, sys::DeviceContext dc) {
     const OutlineSettings s = GetRunaroundSettings(work);
     std::uint16_t flags = 0;
     // The picture as its clipping shows it, under the text.
-    if (work && work->kind == kItemPictureBox && work->content != kNoHandle &&
+    if (HoldsPicture(work) &&
         (s.type == kOutlineNone || s.type == kOutlineItem || s.path || s.type == kOutlineSameAsClipping)) {
         PaintClippingPreview(rect, dc, true);
         flags |= kPreviewUnderlayDrawn;

@@ -365,7 +365,12 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
                 pane->paneFlags |= kPaneRecomputePending;
                 if (code != kUserInterrupt) AlertErrorCode(code);
                 DisposePathAndClear(&S.path);
-                DisposePathAndClear(&clip.path);
+                if (clip.path) {
+                    // The working copy and the Clipping pane held it.
+                    DisposePathAndClear(&clip.path);
+                    SetClippingSettings(work, clip);
+                    ClippingPaneState().settings.path = kNoHandle;
+                }
             }
         }
         if (autoImageRunaround && !S.path && real) {

@@ -328,6 +328,9 @@ std::uint32_t InitCellLists() {
 
 void DisposeCellLists() {
     if (!gStore) return;
+    // The progress hooks started with the cell lists end with them: left
+    // behind, later path operations would still read the keyboard.
+    RemoveProgressHooks();
     sys::DeleteDrawingObject(gStore->windowBrush);
     sys::DeleteDrawingObject(gStore->highlightBrush);
     std::unique_ptr<CellStore> store = std::move(gStore);

@@ -172,3 +172,8 @@ void InstallProgressHooks() {
     SetGeometryProgressHooks(GeometryShown, CheckUserInterrupt);
     SetImportProgressProc(ShowImportProgress);
 }
+
+void RemoveProgressHooks() {
+    SetGeometryProgressHooks(nullptr, nullptr);
+    SetImportProgressProc(nullptr);
+}

@@ -51,8 +51,8 @@ ProgressPaintProc SetProgressPaintProc(ProgressPaintProc procedure);
 // Progress and cancellation of long path operations. InstallProgressHooks
 // gives them the progress display's test and the interrupt check (done,
 // total) -> 0 or -27, and the import stream its bar; the framework installs
-// them when it starts. Without them no progress is shown and nothing can be
-// cancelled.
+// them when it starts and RemoveProgressHooks takes them away when it ends.
+// Without them no progress is shown and nothing can be cancelled.
 using ProgressShownProc = bool (*)();
 using UserInterruptProc = std::int16_t (*)(std::int32_t done, std::int32_t total);
 void SetGeometryProgressHooks(ProgressShownProc shown, UserInterruptProc check);
@@ -60,3 +60,4 @@ bool GeometryProgressShown();
 std::int16_t GeometryCheckInterrupt(std::int32_t done, std::int32_t total);
 constexpr std::int16_t kUserInterrupted = -27;
 void InstallProgressHooks();
+void RemoveProgressHooks();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "editing/outline_panes.h"
 #include "editing/outline_preview.h"
 #include "geometry/paths/path_conversions.h"
+#include "model/item_outline.h"
 #include "model/item_shapes.h"
 #include "model/item_caches.h"
 #include "model/picture_fields.h"
@@ -21,6 +23,7 @@
 #include "pictures/picture_file.h"
 #include "pictures/picture_trace.h"
 #include "platform/offscreen.h"
+#include "ui/application_preferences.h"
 #include "system/draw/draw.h"
 
 namespace {
@@ -133,7 +136,10 @@ public:
             sys::DeleteDrawingObject(clip);
         }
         if (paint == Paint::kDirect) {
-            DrawOutlinePreview(directOutline, {0, 0, 120, 80}, dc, clipping, true, directFlags);
+            // Drawn with the drawing origin moved, as in an offscreen bracket.
+            sys::SetViewportOrigin(dc, directOrigin.x, directOrigin.y, nullptr);
+            DrawOutlinePreview(directOutline, directRect, dc, clipping, true, directFlags);
+            sys::SetViewportOrigin(dc, 0, 0, nullptr);
         } else {
             if (paint == Paint::kDrawn) DiscardPreviewImages();
             PaintOutlinePreview({0, 0, 120, 80}, dc, clipping);
@@ -168,6 +174,8 @@ public:
     PictureBoxRecord* box = nullptr;
     Handle directOutline = kNoHandle;
     std::uint16_t directFlags = 0;
+    ShortRect directRect{0, 0, 120, 80};
+    sys::DrawPoint directOrigin{0, 0};
 };
 
 TEST_F(OutlinePreviewPictureTest, TheClippingPreviewShowsThePictureInItsFittedRectangle) {
@@ -621,6 +629,243 @@ TEST_F(OutlinePreviewPictureTest, SameAsClippingTakesTheClippingPathKnownSimple)
         SetClippingType(kOutlineItem);
         DisposePathAndClear(&clipPath);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The outlines are drawn in the application preferences' runaround-path
+// and clipping-path colours; magenta and green while no preferences are
+// loaded.
+TEST_F(OutlinePreviewPictureTest, TheOutlinesTakeThePreferencesColours) {
+    Handle clipPath = NewRectPath({0, 0, Pt(50), Pt(50)});
+    SetClippingType(kOutlinePictureBounds, clipPath);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlinePictureBounds;
+    SetRunaroundSettings(box, runaround);
+    const Handle saved = GetApplicationPreferencesHandle();
+    Handle preferences = AllocateHandleClear(512);
+    ASSERT_NE(preferences, kNoHandle);
+    struct Case {
+        bool loaded, clipping;
+        sys::ColorRef colour;
+    };
+    const Case cases[] = {
+        {false, true, 0x009900},   // green 0, 39321, 0
+        {false, false, 0xFF00FF},  // magenta
+        {true, true, 0x00FFFF},    // the clipping-path colour: yellow
+        {true, false, 0xFFFF00},   // the runaround-path colour: cyan
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.loaded) + (c.clipping ? " clipping" : " runaround"));
+        SetApplicationPreferencesHandle(c.loaded ? preferences : kNoHandle);
+        if (c.loaded) {
+            auto* p = DerefHandleAs<ApplicationPreferences>(preferences);
+            p->colours[7] = {0, 0xFFFF, 0xFFFF};
+            p->colours[8] = {0xFFFF, 0xFFFF, 0};
+        }
+        // The outline's right edge, along the picture's middle.
+        const std::vector<sys::ColorRef> row = c.clipping ? Draw(true) : DrawWith(clipPath, 40);
+        EXPECT_NE(std::find(row.begin() + 50, row.begin() + 70, c.colour), row.begin() + 70);
+    }
+    SetApplicationPreferencesHandle(saved);
+    FreeHandle(preferences);
+    SetClippingType(kOutlineItem);
+    DisposePathAndClear(&clipPath);
+}
+
+// The outline drawn with Restrict To Box off may leave the box, not the
+// preview: what lies outside the preview rectangle is left as it was.
+TEST_F(OutlinePreviewPictureTest, NothingIsDrawnOutsideThePreviewRectangle) {
+    SetClippingType(kOutlinePictureBounds);
+    directOutline = NewRectPath({-Pt(10), -Pt(30), Pt(60), Pt(130)});
+    directRect = {20, 10, 100, 70};
+    const std::vector<sys::ColorRef> row = Draw(true, Paint::kDirect);
+    for (int x = 0; x < 120; ++x)
+        if (x < 20 || x >= 100) EXPECT_EQ(row[x], kBlack) << x;
+    EXPECT_EQ(row[20], kWhite) << "the preview itself is erased";
+    DisposePathAndClear(&directOutline);
+    SetClippingType(kOutlineItem);
+}
+
+// A box without a picture shows the inside of its shape erased in the
+// Clipping preview, even over an underlay; the Runaround preview leaves
+// the underlay alone.
+TEST_F(OutlinePreviewPictureTest, TheClippingPreviewErasesTheShapeOfABoxWithoutAPicture) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(40), Pt(80)});
+    OutlineSettings runaround = GetRunaroundSettings(text);
+    runaround.type = kOutlineItem;
+    SetRunaroundSettings(text, runaround);
+    ToolScratchItem = text;
+    directFlags = kPreviewUnderlayDrawn;
+    // 80 x 40 points fitted less a quarter: 90 x 45 from x 15 to 105.
+    for (const bool clipping : {true, false}) {
+        SCOPED_TRACE(clipping);
+        const std::vector<sys::ColorRef> row = Draw(clipping, Paint::kDirect);
+        EXPECT_EQ(row[60], clipping ? kWhite : kBlack) << "inside the box";
+        EXPECT_EQ(row[5], kBlack) << "outside it";
+    }
+}
+
+// Item on a turned rectangular box: the text flows round the turned box,
+// as in the document, not round the rectangle that holds it.
+TEST_F(OutlinePreviewPictureTest, ItemOnATurnedRectangleFlowsRoundTheTurnedBox) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(40), Pt(40)});
+    text->angle = IntToFixed(45);
+    InvalidateItemCaches(text, kChangeAll);
+    OutlineSettings runaround = GetRunaroundSettings(text);
+    runaround.type = kOutlineItem;
+    runaround.outset = runaround.left = runaround.bottom = runaround.right = 0;
+    SetRunaroundSettings(text, runaround);
+    ToolScratchItem = text;
+    directFlags = kPreviewUnderlayCall;
+    // The diamond fitted from x 30 to 90, its top corner at x 60, y 10; the
+    // second bar row (y 11 to 16) meets it only near that corner.
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kDirect, nullptr, 13);
+    EXPECT_EQ(row[40], kGrey);
+    EXPECT_EQ(row[80], kGrey);
+    EXPECT_NE(row[60], kGrey);
+}
+
+// Item on a rectangular box keeps the text off the box's edges moved out by
+// the Top, Left, Bottom and Right values.
+TEST_F(OutlinePreviewPictureTest, ItemOnARectangleKeepsTheTextAtItsFourValues) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(40), Pt(40)});
+    OutlineSettings runaround = GetRunaroundSettings(text);
+    runaround.type = kOutlineItem;
+    runaround.outset = Pt(10);  // Top
+    runaround.left = Pt(20);
+    runaround.bottom = 0;
+    runaround.right = Pt(4);
+    SetRunaroundSettings(text, runaround);
+    ToolScratchItem = text;
+    directFlags = kPreviewUnderlayCall;
+    // The box fitted from x 30 to 90, y 10 to 70, 1.5 pixels a point: the
+    // area from x 0 to 96 and from y -5.
+    const std::vector<sys::ColorRef> middle = Draw(false, Paint::kDirect, nullptr, 43);
+    EXPECT_NE(middle[10], kGrey) << "within the Left value";
+    EXPECT_NE(middle[94], kGrey) << "within the Right value";
+    EXPECT_EQ(middle[100], kGrey);
+    const std::vector<sys::ColorRef> top = Draw(false, Paint::kDirect, nullptr, 3);
+    EXPECT_NE(top[60], kGrey) << "within the Top value";
+    const std::vector<sys::ColorRef> bottom = Draw(false, Paint::kDirect, nullptr, 75);
+    EXPECT_EQ(bottom[60], kGrey) << "no Bottom value";
+}
+
+}  // namespace
+
+namespace {
+
+// While the clipping is traced the Runaround preview of Same As Clipping
+// has no outline and shows no image: it is fitted to the box's shape, not
+// to the picture's frame (here moved half out of the box).
+TEST_F(OutlinePreviewTraceTest, WithoutAnImageThePreviewIsFittedToTheShape) {
+    SetPictureField(box, picture_fields::kOffsetH, Pt(50));
+    InvalidateItemCaches(box, kChangeAll);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineSameAsClipping;
+    runaround.path = kNoHandle;
+    SetRunaroundSettings(box, runaround);
+    SetScanShownProc([] { gTest->whileScanned = gTest->Draw(false, Paint::kDirect, nullptr, 43); });
+    Trace();
+    ASSERT_EQ(whileScanned.size(), 120u);
+    // The box fitted from x 7 to 112: the text flows only beside it.
+    EXPECT_EQ(whileScanned[3], kGrey);
+    EXPECT_NE(whileScanned[60], kGrey);
+    EXPECT_NE(whileScanned[90], kGrey);
+    EXPECT_EQ(whileScanned[116], kGrey);
+}
+
+}  // namespace
+
+namespace {
+
+// A small curved shape enlarged in the preview is flattened at the size
+// it is drawn: its outline stays on the circle, not on coarse chords.
+TEST_F(OutlinePreviewPictureTest, AnEnlargedCurveIsFlattenedAtThePreviewsSize) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(10), Pt(10)});
+    text->shape = kShapeOval;
+    InvalidateItemCaches(text, kChangeAll);
+    ToolScratchItem = text;
+    // 10 points fitted less a quarter: a circle of radius 30 about (60, 40).
+    for (int y = 14; y <= 66; y += 4) {
+        const std::vector<sys::ColorRef> row = Draw(true, Paint::kDirect, nullptr, y);
+        const auto first = std::find(row.begin(), row.end(), kBlue);
+        ASSERT_NE(first, row.end()) << y;
+        const double dy = y + 0.5 - 40, expected = 60 - std::sqrt(std::max(0.0, 900 - dy * dy));
+        EXPECT_NEAR(first - row.begin() + 0.5, expected, 1.6) << "row " << y;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A turned line is shown as it stands on the page: its shape and its
+// runaround outline (kept untransformed) are turned alike.
+TEST_F(OutlinePreviewPictureTest, ATurnedLineAndItsOutlineAreTurnedAlike) {
+    // Stored downwards, turned a quarter: it runs across the page, 4 points thick.
+    ItemRecord* line = AddBox(spread, kItemPlain, {0, 0, Pt(100), Pt(100)});
+    line->shape = kShapeLine;
+    line->frameWidth = Pt(4);
+    line->geometry.ends[0] = {Pt(0), Pt(50)};
+    line->geometry.ends[1] = {Pt(100), Pt(50)};
+    line->angle = Pt(90);
+    InvalidateItemCaches(line, kChangeAll);
+    ToolScratchItem = line;
+    directOutline = MakeItemOutlinePath(line, 0, kOutlineUntransformed, 0, true);
+    constexpr sys::ColorRef kMagenta = 0xFF00FF;
+    // Along the line's middle: its two ends, fitted from x 15 to 105.
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kDirect, nullptr, 40);
+    EXPECT_EQ(std::count(row.begin(), row.begin() + 20, kBlue), 1);
+    EXPECT_EQ(std::count(row.begin() + 100, row.end(), kBlue), 1);
+    EXPECT_EQ(std::count(row.begin() + 20, row.begin() + 100, kBlue), 0) << "no upright shape across it";
+    EXPECT_EQ(std::count(row.begin(), row.end(), kMagenta), 0) << "the outline lies under the shape";
+    DisposePathAndClear(&directOutline);
+}
+
+}  // namespace
+
+namespace {
+
+// A box whose picture data is not in memory still holds its picture: the
+// preview gives it a picture's margin and, the data not loading, draws
+// the box without the image.
+TEST_F(OutlinePreviewPictureTest, APictureNotInMemoryIsStillTheBoxsPicture) {
+    SetClippingType(kOutlineItem);
+    const Handle data = box->content;
+    box->content = kNoHandle;
+    box->embeddedObject = 1;
+    // 100 x 50 points less an eighth: 105 wide from x 7; a quarter would
+    // start at x 15.
+    const std::vector<sys::ColorRef> row = Draw(true);
+    EXPECT_EQ(box->content, kNoHandle) << "nothing was loaded";
+    box->content = data;
+    box->embeddedObject = 0;
+    EXPECT_EQ(row[7], kBlue) << "the shape's left edge";
+    EXPECT_NE(row[15], kBlue);
+    EXPECT_EQ(std::count(row.begin(), row.end(), kRed), 0) << "no image";
+}
+
+}  // namespace
+
+namespace {
+
+// With the drawing origin moved (an offscreen buffer of the preview
+// rectangle moves it), the preview is the same picture, moved: the picture
+// is clipped to its outline where the outline is drawn.
+TEST_F(OutlinePreviewPictureTest, AMovedDrawingOriginMovesThePreviewWhole) {
+    Handle clipPath = NewRectPath({0, 0, Pt(50), Pt(50)});
+    SetClippingType(kOutlinePictureBounds, clipPath);
+    directRect = {0, 0, 100, 80};
+    const std::vector<sys::ColorRef> still = Draw(true, Paint::kDirect);
+    directOrigin = {12, 0};
+    const std::vector<sys::ColorRef> moved = Draw(true, Paint::kDirect);
+    for (int x = 0; x < 100; ++x) EXPECT_EQ(moved[x + 12], still[x]) << x;
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(moved[x], kBlack) << x << ": outside the moved preview";
+    SetClippingType(kOutlineItem);
+    DisposePathAndClear(&clipPath);
 }
 
 }  // namespace

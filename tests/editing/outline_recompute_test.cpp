@@ -66,6 +66,9 @@ class OutlineRecomputeTest : public ItemDocumentTest {
 protected:
     void SetUp() override {
         ItemDocumentTest::SetUp();
+        // The trace's path steps read no keys here: what the renderer
+        // types comes after the trace's last look.
+        RemoveProgressHooks();
         // The status texts come from the program's strings.
         ASSERT_TRUE(test_resources::OpenProgramResourcesOnce());
         box = AddBox(spread, kItemPictureBox, {Pt(0), Pt(0), Pt(40), Pt(60)});

@@ -9,6 +9,7 @@
 #include "system/window/window.h"
 #include "ui/cell_list.h"
 #include "ui/framework_errors.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -19,6 +20,19 @@ std::string Text(CellList list, int index) {
     std::uint16_t tag = 0;
     if (GetTextCell(list, index, sizeof buffer, &tag, buffer) != 0) return "<error>";
     return buffer;
+}
+
+// The interrupt check that path operations reach is the framework's only
+// while the cell lists are started: once they end, nothing reads the
+// keyboard for a later path operation.
+TEST(CellList, TheProgressHooksLastAsLongAsTheLists) {
+    ASSERT_EQ(InitCellLists(), kFrameworkOk);
+    UserInterruptState() = kUserInterrupt;
+    EXPECT_EQ(GeometryCheckInterrupt(0, 0), kUserInterrupt);
+    DisposeCellLists();
+    EXPECT_EQ(GeometryCheckInterrupt(0, 0), 0);
+    EXPECT_FALSE(GeometryProgressShown());
+    ClearUserInterrupt();
 }
 
 TEST(CellList, NewListHasTheEmptyHeader) {

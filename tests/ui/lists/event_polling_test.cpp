@@ -16,6 +16,11 @@ protected:
         ClearUserInterrupt();
         UpdateProgressBar(100, -1);
     }
+    void TearDown() override {
+        RemoveProgressHooks();
+        ClearUserInterrupt();
+        HeadlessWindowTest::TearDown();
+    }
 };
 
 TEST_F(EventPollingTest, PollLooksTakeRemovesAndMasksFilter) {
