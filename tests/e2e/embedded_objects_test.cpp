@@ -1,10 +1,11 @@
 // The real program puts objects into picture boxes: Insert Object with a
 // file, embedded and then linked, shows the file's picture in the current
-// box; the Links dialog sets the link to Manual and breaks it, leaving the
-// picture; a bitmap file dropped from the desktop goes into the picture box
-// under the mouse, not into the current item; Paste Special lists only what
-// the clipboard holds and pastes it. The screens are kept beside
-// the test output.
+// box; the Links dialog sets the link to Manual, changes its source (a
+// missing file refused, another taken) and breaks it, leaving the picture;
+// a bitmap file dropped from the desktop goes into the picture box under
+// the mouse, not into the current item; Paste Special lists only what the
+// clipboard holds and pastes it. The screens are kept beside the test
+// output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -178,6 +179,39 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
         std::uint32_t option = 0;
         EXPECT_EQ(GetLinkUpdateOptions(box, &option), 0);
         EXPECT_EQ(option, 3u) << "the link updates manually";
+        sys::InjectKeyStroke('C', 4);  // Alt+C: Change Source
+    });
+    steps.push_back([folder] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Change Source");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kChangeSourceNameId), (folder / "blue.bmp").string());
+        sys::SetDialogItemText(dialog, sys::kChangeSourceNameId, (folder / "missing.bmp").string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this, folder] {
+        // A source that does not exist is refused and the link keeps its own.
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_EQ(sys::GetWindowText(dialog), "Change Source");
+        EXPECT_FALSE(sys::GetDialogItemText(dialog, sys::kChangeSourceMessageId).empty());
+        std::string name;
+        GetLinkSource(box, &name, nullptr, nullptr);
+        EXPECT_EQ(name, (folder / "blue.bmp").string());
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("change_source_refused.png")));
+        sys::SetDialogItemText(dialog, sys::kChangeSourceNameId, (folder / "green.bmp").string());
+        CurrentDocument->changeFlags = 0;
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this, folder] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_EQ(sys::GetWindowText(dialog), "Links");
+        std::string name;
+        bool available = false;
+        GetLinkSource(box, &name, nullptr, &available);
+        EXPECT_EQ(name, (folder / "green.bmp").string());
+        EXPECT_TRUE(available) << "the new source was found";
+        EXPECT_NE(CurrentDocument->changeFlags, 0u);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("links_changed_source.png")));
         sys::InjectKeyStroke('B', 4);  // Alt+B: Break Link
     });
     steps.push_back([this] {
