@@ -29,6 +29,7 @@
 #include "system/controls/control_messages.h"
 #include "system/clipboard/clipboard.h"
 #include "system/dialogs/edit_links_dialog.h"
+#include "system/dialogs/file_dialog.h"
 #include "system/menu/menu.h"
 #include "system/dialogs/insert_object_dialog.h"
 #include "system/dialogs/paste_special_dialog.h"
@@ -154,6 +155,25 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
         ASSERT_TRUE(sys::FindMenuItem(GetMainMenuBar(), 210, sys::kMenuByCommand, &edit, &position));
         EXPECT_EQ(sys::GetMenuString(edit, 10, sys::kMenuByPosition), "Save Copy Package &Object");
         EXPECT_EQ(sys::GetMenuItemId(edit, 10), GetVerbCommandBase());
+        // The verb: the Save dialog for a copy of the carried file.
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, static_cast<sys::WParam>(GetVerbCommandBase()), 0);
+    });
+    steps.push_back([folder] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kFileNameEditId), "red.bmp") << "the carried file's name is proposed";
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("package_save_copy.png")));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, (folder / "copy.bmp").string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([folder] {
+        auto bytes = [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+        };
+        ASSERT_TRUE(fs::exists(folder / "copy.bmp"));
+        EXPECT_EQ(bytes(folder / "copy.bmp"), bytes(folder / "red.bmp"));
+        EXPECT_EQ(fs::status(folder / "copy.bmp").permissions() & fs::perms::owner_exec, fs::perms::none);
     });
     InsertObjectSteps(steps, folder / "blue.bmp", true);
     steps.push_back([this] {
