@@ -1,6 +1,7 @@
 // The real program puts objects into picture boxes: Insert Object with a
 // file, embedded and then linked, shows the file's picture in the current
-// box; the Links dialog sets the link to Manual, changes its source (a
+// box, and the package's verb saves a copy of its file through the Save
+// dialog (a folder that takes no files gets an error); the Links dialog sets the link to Manual, changes its source (a
 // missing file refused, another taken) and breaks it, leaving the picture;
 // a bitmap file dropped from the desktop goes into the picture box under
 // the mouse, not into the current item; Paste Special lists only what the
@@ -37,6 +38,7 @@
 #include "system/dragdrop/dropped_files.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
+#include "ui/alert_answers.h"
 #include "ui/document_windows.h"
 #include "ui/menu_utilities.h"
 #include "ui/program_frame.h"
@@ -53,6 +55,9 @@ std::string OutputPath(const std::string& name) {
 }
 
 constexpr Fixed Pt(int points) { return IntToFixed(points); }
+
+std::vector<std::int16_t> gAlertCodes;
+AlertAnswerHook gPreviousAlertHook = nullptr;
 
 // A 24-bit bitmap file of one colour.
 void WriteBitmap(const fs::path& path, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -174,6 +179,25 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
         ASSERT_TRUE(fs::exists(folder / "copy.bmp"));
         EXPECT_EQ(bytes(folder / "copy.bmp"), bytes(folder / "red.bmp"));
         EXPECT_EQ(fs::status(folder / "copy.bmp").permissions() & fs::perms::owner_exec, fs::perms::none);
+        // Again, into a folder that takes no files: the failure is reported.
+        gAlertCodes.clear();
+        gPreviousAlertHook = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+            gAlertCodes.push_back(q.code);
+            return 1;
+        });
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, static_cast<sys::WParam>(GetVerbCommandBase()), 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, "/proc/vennar-copy.bmp");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        SetAlertAnswerHook(gPreviousAlertHook);
+        ASSERT_EQ(gAlertCodes.size(), 1u) << "one error shown";
+        EXPECT_NE(gAlertCodes[0], 0);
+        EXPECT_FALSE(fs::exists("/proc/vennar-copy.bmp"));
     });
     InsertObjectSteps(steps, folder / "blue.bmp", true);
     steps.push_back([this] {
