@@ -1,8 +1,9 @@
 // The real program puts objects into picture boxes: Insert Object with a
 // file, embedded and then linked, shows the file's picture in the current
 // box, and the package's verb saves a copy of its file through the Save
-// dialog (a folder that takes no files gets an error); the Links dialog sets the link to Manual, changes its source (a
-// missing file refused, another taken) and breaks it, leaving the picture;
+// dialog (a folder that takes no files gets an error); the Links dialog
+// sets the link to Manual, changes its source (a missing file refused,
+// another taken) and breaks it, leaving the picture;
 // a bitmap file dropped from the desktop goes into the picture box under
 // the mouse, not into the current item; Paste Special lists only what the
 // clipboard holds and pastes it. The screens are kept beside the test
