@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int16_t kStrings = 500, kAlerts = 507;
+constexpr std::int16_t kStaticObjectText = 83;  // "Static object"
 constexpr std::int16_t kMissingTitle = 102, kUpdateText = 103, kShowText = 104, kPrintText = 105, kEpsText = 106,
                        kCollectText = 107, kNoteText = 111, kOriginalText = 112, kCurrentText = 113,
                        kModifiedText = 114, kNoSelectionText = 115, kSeveralText = 116, kFileSizeText = 117,
@@ -169,11 +170,11 @@ void ShowRowColumns(std::int32_t row, const RowData& data) {
     std::string name = RecordPath(box);
     // A link an import module manages shows the module's name for it.
     if (std::string shown; box && QueryModulePictureLink(box, &shown, nullptr, false) && !shown.empty()) name = shown;
-    // A picture without a file record: its object's kind.
-    // Not built: "Static object" for one without an object.
+    // A picture without a file record: its object's kind, or a static
+    // object when it has none (a pasted or dropped picture).
     if (box && box->pictureRecord == kNoHandle) {
         name = OleObjectKindText(box);
-        if (name.empty()) name = "-";
+        if (name.empty()) name = Text(kAlerts, kStaticObjectText);
     }
     SetCell(row, kColumnName, name);
     SetCell(row, kColumnType, GetPictureTypeText(data.head.fileType));

@@ -246,6 +246,12 @@ public:
     sys::HResult GetLinkSource(sys::LinkId link, std::string* name, std::string* type, bool* available) override {
         return ::GetLinkSource(Box(link), name, type, available);
     }
+    sys::HResult SetLinkSource(sys::LinkId link, const std::string& name, std::uint32_t fileNameLength, std::uint32_t* eaten,
+                               bool validate) override {
+        const sys::HResult r = ::SetLinkSource(Box(link), name, fileNameLength, eaten, validate);
+        if (sys::Succeeded(r)) MarkDocumentChangedNoPrompt();
+        return r;
+    }
     sys::HResult OpenLinkSource(sys::LinkId link) override {
         if (!link) return sys::kResultFail;
         DoOleVerb(Box(link), 0);

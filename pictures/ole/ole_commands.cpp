@@ -1,9 +1,13 @@
 #include "pictures/ole/ole_commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "model/document.h"
 #include "model/item_invalidation.h"
@@ -12,11 +16,14 @@
 #include "pictures/ole/item_data_object.h"
 #include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "system/clipboard/clipboard.h"
+#include "system/dialogs/file_dialog.h"
 #include "system/dialogs/insert_object_dialog.h"
 #include "system/dialogs/paste_special_dialog.h"
 #include "ui/command_handlers.h"
+#include "ui/pending_error.h"
 #include "ui/program_frame.h"
 
 bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request) {
@@ -73,7 +80,14 @@ bool InsertOleObject(PictureBoxRecord* box, const InsertObjectRequest& request) 
     record->linkValid = kind == kOleLinked ? 1 : 0;
     CountLinkedObject(record->storageName, kind, slot);
     sys::OleRun(object);
-    ConnectOleObject(box, createNew);
+    if (sys::Failed(ConnectOleObject(box, createNew))) {
+        // A failed connection is a failed creation (a new object whose
+        // server was cancelled): the object and its storage go.
+        record = OleRecordOf(box);
+        record->useCount = 1;
+        ReleaseOleObject(box);
+        return false;
+    }
     if (!createNew) RefreshBoxFromObject(box);
     return true;
 }
@@ -350,7 +364,66 @@ void InsertObjectCommand(std::uint16_t, CommandOutcome* outcome) {
 }
 }  // namespace
 
+namespace {
+constexpr std::uint32_t kFileDialogFlags = sys::kFileExplorer | sys::kFileLongNames | sys::kFileHideReadOnly;
+
+// The bytes go into a new file beside the chosen one, which is then moved
+// over it: a failed write leaves a file of that name as it was. The copy
+// gets the ordinary permissions of a new file, never those of a program.
+FileError WritePackageCopy(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return MapSystemErrorCode(SystemErrorFromErrno(errno));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = n < 0 ? errno : EIO;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return MapSystemErrorCode(SystemErrorFromErrno(error));
+    }
+    return kFileOk;
+}
+
+// A package's verb: the Save dialog proposes the name of the file it
+// carries (never a path the stored name may hold) and the copy is written
+// where the user says; a failed write is reported.
+sys::HResult SavePackageCopy(std::u16string_view fileName, const std::vector<std::uint8_t>& bytes) {
+    std::string name = sys::Utf8FromUtf16(fileName);
+    if (const auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    sys::FileDialogRequest request;
+    request.owner = GetFrameWindow();
+    request.fileName = name;
+    request.flags = kFileDialogFlags | sys::kFileOverwritePrompt | sys::kFilePathMustExist;
+    if (!sys::ShowSaveFileDialog(request)) return sys::kResultOk;
+    if (const FileError error = WritePackageCopy(request.fileName, bytes); error != kFileOk) {
+        AlertErrorCode(error);
+        return sys::kResultFail;
+    }
+    return sys::kResultOk;
+}
+
+// A new package: the Open dialog for the file it is to carry.
+bool ChoosePackageFile(std::string* path) {
+    sys::FileDialogRequest request;
+    request.owner = GetFrameWindow();
+    request.flags = kFileDialogFlags | sys::kFileMustExist | sys::kFilePathMustExist;
+    if (!sys::ShowOpenFileDialog(request)) return false;
+    *path = request.fileName;
+    return true;
+}
+}  // namespace
+
 void RegisterOleCommands() {
+    sys::SetPackageSaveHook(&SavePackageCopy);
+    sys::SetPackageChooseHook(&ChoosePackageFile);
     RegisterCommandHandler(206, 206, &PasteSpecialCommand, true, true);
     RegisterCommandHandler(210, 210, &LinksCommand, true, true);
     RegisterCommandHandler(212, 212, &InsertObjectCommand, true, true);

@@ -33,6 +33,8 @@ bool RunInsertObjectCommand(sys::WindowHandle owner);
 // Edit > Paste Special: the clipboard's forms in a dialog; the one chosen
 // is embedded, pasted as a picture, or linked into the current picture box.
 void RunPasteSpecialCommand(sys::WindowHandle owner);
+// Edit menu commands 206, 210 and 212, and the package hooks (the Save
+// dialog for a package's copy, the Open dialog for a new package's file).
 void RegisterOleCommands();
 
 // Runs a verb of the box's object (0 the primary one) in its server, the

@@ -4,6 +4,7 @@
 
 #include "system/controls/controls.h"
 #include "system/dialogs/dialog_builder.h"
+#include "system/dialogs/file_dialog.h"
 
 namespace sys {
 
@@ -46,11 +47,76 @@ void Refill(WindowHandle d, LinksState& s, int select) {
         SendDialogItemMessage(d, kLinksListId, kListSetCurSel, static_cast<WParam>(select < 0 ? 0 : select));
     }
     const LinkId link = Selected(d, s);
-    for (uint32_t id : {kLinksUpdateNowId, kLinksOpenSourceId, kLinksBreakId, kLinksAutomaticId, kLinksManualId})
+    for (uint32_t id : {kLinksUpdateNowId, kLinksOpenSourceId, kLinksChangeSourceId, kLinksBreakId, kLinksAutomaticId,
+                        kLinksManualId})
         EnableWindow(GetDialogItem(d, id), link != 0);
     std::uint32_t option = kUpdateAlways;
     if (link) c->GetLinkUpdateOptions(link, &option);
     CheckRadioButton(d, kLinksAutomaticId, kLinksManualId, option == kUpdateOnCall ? kLinksManualId : kLinksAutomaticId);
+}
+
+struct ChangeSourceState {
+    LinkContainer* container = nullptr;
+    LinkId link = 0;
+    std::string name;  // the source it starts with
+};
+
+// A name is taken only when the container accepts it as a source that
+// exists; a refused one stays in the field with a message, for the user to
+// correct or cancel.
+intptr_t ChangeSourceProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
+    ChangeSourceState* s = DialogState<ChangeSourceState>(d, m, lp);
+    if (!s) return 0;
+    switch (m) {
+        case kMessageInitDialog:
+            SetDialogItemText(d, kChangeSourceNameId, s->name);
+            return 1;
+        case kMessageCommand: {
+            const uint32_t id = LowWord(wp);
+            if (id == kIdCancel) {
+                EndDialog(d, kIdCancel);
+            } else if (id == kChangeSourceBrowseId) {
+                FileDialogRequest file;
+                file.owner = d;
+                file.title = "Change Source";
+                file.filters = {{"All Files (*.*)", "*"}};
+                file.fileName = GetDialogItemText(d, kChangeSourceNameId);
+                file.flags = kFileMustExist | kFilePathMustExist | kFileHideReadOnly;
+                if (ShowOpenFileDialog(file)) SetDialogItemText(d, kChangeSourceNameId, file.fileName);
+                MoveDialogFocus(d, GetDialogItem(d, kChangeSourceNameId));
+            } else if (id == kIdOk) {
+                const std::string name = GetDialogItemText(d, kChangeSourceNameId);
+                std::uint32_t eaten = 0;
+                if (!name.empty() && Succeeded(s->container->SetLinkSource(s->link, name, static_cast<std::uint32_t>(name.size()),
+                                                                           &eaten, true))) {
+                    EndDialog(d, kIdOk);
+                } else {
+                    SetDialogItemText(d, kChangeSourceMessageId, "The source could not be found. Correct its name or choose Cancel.");
+                    MoveDialogFocus(d, GetDialogItem(d, kChangeSourceNameId));
+                }
+            }
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void RunChangeSource(WindowHandle owner, LinkContainer* c, LinkId link) {
+    ChangeSourceState state;
+    state.container = c;
+    state.link = link;
+    std::string type;
+    bool available = false;
+    c->GetLinkSource(link, &state.name, &type, &available);
+    DialogTemplate t = NewTemplate("Change Source", 270, 70);
+    AddStatic(t, 0, "&Source:", 6, 8, 40, 8);
+    AddItem(t, kClassAtomEdit, "", kChangeSourceNameId, "", 48, 6, 160, 12, kTab | kStyleGroup | kEditAutoHScroll,
+            kExStyleClientEdge);
+    AddStatic(t, kChangeSourceMessageId, "", 6, 26, 202, 20, kStaticNoPrefix);
+    AddButton(t, kIdOk, "OK", 214, 6, 50, 14, kButtonDefaultPush | kStyleGroup);
+    AddButton(t, kIdCancel, "Cancel", 214, 24, 50, 14);
+    AddButton(t, kChangeSourceBrowseId, "&Browse...", 214, 42, 50, 14);
+    RunDialogFromTemplate(t, owner, ChangeSourceProc, reinterpret_cast<LParam>(&state));
 }
 
 intptr_t LinksProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
@@ -72,6 +138,9 @@ intptr_t LinksProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
                 Refill(d, *s, sel);
             } else if (link && id == kLinksOpenSourceId) {
                 c->OpenLinkSource(link);
+            } else if (link && id == kLinksChangeSourceId) {
+                RunChangeSource(d, c, link);
+                Refill(d, *s, sel);
             } else if (link && id == kLinksBreakId) {
                 c->CancelLink(link);
                 Refill(d, *s, sel);
@@ -92,17 +161,18 @@ int ShowEditLinksDialog(EditLinksRequest& request) {
     RegisterStandardControls();
     LinksState state;
     state.request = &request;
-    DialogTemplate t = NewTemplate("Links", 300, 150);
+    DialogTemplate t = NewTemplate("Links", 312, 150);
     AddStatic(t, 0, "&Links:", 6, 6, 200, 8);
     AddItem(t, kClassAtomListBox, "", kLinksListId, "", 6, 16, 230, 90, kTab | kStyleGroup | kStyleVScroll | kListNotify,
             kExStyleClientEdge);
     AddStatic(t, 0, "Update:", 6, 114, 30, 10);
     AddButton(t, kLinksAutomaticId, "&Automatic", 40, 112, 56, 12, kButtonAutoRadio | kStyleGroup);
     AddItem(t, kClassAtomButton, "", kLinksManualId, "&Manual", 100, 112, 56, 12, kChild | kButtonAutoRadio);
-    AddButton(t, kIdOk, "Close", 244, 16, 50, 14, kButtonDefaultPush | kStyleGroup);
-    AddButton(t, kLinksUpdateNowId, "&Update Now", 244, 34, 50, 14);
-    AddButton(t, kLinksOpenSourceId, "&Open Source", 244, 52, 50, 14);
-    AddButton(t, kLinksBreakId, "&Break Link", 244, 70, 50, 14);
+    AddButton(t, kIdOk, "Close", 244, 16, 62, 14, kButtonDefaultPush | kStyleGroup);
+    AddButton(t, kLinksUpdateNowId, "&Update Now", 244, 34, 62, 14);
+    AddButton(t, kLinksOpenSourceId, "&Open Source", 244, 52, 62, 14);
+    AddButton(t, kLinksChangeSourceId, "&Change Source...", 244, 70, 62, 14);
+    AddButton(t, kLinksBreakId, "&Break Link", 244, 88, 62, 14);
     return static_cast<int>(RunDialogFromTemplate(t, request.owner, LinksProc, reinterpret_cast<LParam>(&state)));
 }
 

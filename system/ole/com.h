@@ -17,6 +17,7 @@ constexpr HResult kResultFalse = 1;
 constexpr HResult kResultNotImplemented = static_cast<HResult>(0x80004001u);
 constexpr HResult kResultNoInterface = static_cast<HResult>(0x80004002u);
 constexpr HResult kResultPointer = static_cast<HResult>(0x80004003u);
+constexpr HResult kResultAbort = static_cast<HResult>(0x80004004u);  // the user cancelled
 constexpr HResult kResultFail = static_cast<HResult>(0x80004005u);
 constexpr HResult kResultOutOfMemory = static_cast<HResult>(0x8007000Eu);
 constexpr HResult kResultInvalidArgument = static_cast<HResult>(0x80070057u);

@@ -30,9 +30,10 @@ std::vector<ObjectClass>& Registry() {
     return classes;
 }
 
-// Not built: the program's hook (the Save dialog for the copy); until it
-// is installed a package's verb does nothing.
+// The program's hooks: the Save dialog for a package's copy, the Open
+// dialog for the file a new package carries.
 PackageSaveHook gPackageSave = nullptr;
+PackageChooseHook gPackageChoose = nullptr;
 
 HResult WriteStream(Storage* storage, std::u16string_view name, const std::vector<std::uint8_t>& bytes) {
     Stream* s = nullptr;
@@ -396,7 +397,18 @@ public:
 protected:
     HResult RunVerb(std::int32_t verb) override {
         if (verb < kVerbOpen || verb > kVerbPrimary) return kVerbNotValid;
+        if (name_.empty()) return ChooseFile();
         return gPackageSave ? gPackageSave(name_, bytes_) : kResultOk;
+    }
+    // A new package: the file it is to carry.
+    HResult ChooseFile() {
+        std::string path;
+        if (!gPackageChoose || !gPackageChoose(&path)) return kResultAbort;
+        HResult r = FromFile(path);
+        if (Failed(r)) return r;
+        if (site_) site_->SaveObject();
+        SendDataChange();
+        return kResultOk;
     }
     HResult LoadNative(Storage* storage) override {
         std::vector<std::uint8_t> contents;
@@ -488,7 +500,8 @@ void RegisterBuiltIns() {
     if (done) return;
     done = true;
     Registry().push_back({kClsidStaticPicture, u"Picture (Static)", [] { return static_cast<OleObject*>(new StaticPicture); }, false});
-    Registry().push_back({kClsidPackage, u"Package", [] { return static_cast<OleObject*>(new Package); }, false});
+    // A package is the one built-in class that is made new: it asks for its file.
+    Registry().push_back({kClsidPackage, u"Package", [] { return static_cast<OleObject*>(new Package); }, true});
     Registry().push_back({kClsidFileLink, u"Linked File", [] { return static_cast<OleObject*>(new FileLink); }, false});
 }
 
@@ -631,6 +644,7 @@ std::vector<ObjectClass> ListObjectClasses() {
 }
 
 void SetPackageSaveHook(PackageSaveHook hook) { gPackageSave = hook; }
+void SetPackageChooseHook(PackageChooseHook hook) { gPackageChoose = hook; }
 
 std::uint16_t RegisterOleFormat(std::string_view name) { return static_cast<std::uint16_t>(RegisterClipboardFormat(name)); }
 std::string OleFormatName(std::uint16_t format) { return GetClipboardFormatName(format); }

@@ -217,6 +217,14 @@ void CoFreeUnusedLibraries();
 // dialog and writes the bytes). Without a hook the verb does nothing.
 using PackageSaveHook = HResult (*)(std::u16string_view fileName, const std::vector<std::uint8_t>& bytes);
 void SetPackageSaveHook(PackageSaveHook hook);
+// A new package (Insert Object's Create New) carries nothing until it is
+// shown: its verb then asks the program's hook for the file to carry (the
+// Open dialog); the hook answers the path, or false when the user
+// cancelled, and the verb fails then (kResultAbort), as it does without a
+// hook. The file's bytes are read at once; the package then saves through
+// its site and tells its sinks, so that the container gets its picture.
+using PackageChooseHook = bool (*)(std::string* path);
+void SetPackageChooseHook(PackageChooseHook hook);
 
 // The clipboard of data objects: set holds a reference until replaced or
 // cleared (null); get answers the object with a reference added.

@@ -1,10 +1,13 @@
 // The real program puts objects into picture boxes: Insert Object with a
 // file, embedded and then linked, shows the file's picture in the current
-// box; the Links dialog sets the link to Manual and breaks it, leaving the
-// picture; a bitmap file dropped from the desktop goes into the picture box
-// under the mouse, not into the current item; Paste Special lists only what
-// the clipboard holds and pastes it. The screens are kept beside
-// the test output.
+// box, and the package's verb saves a copy of its file through the Save
+// dialog (a folder that takes no files gets an error); the Links dialog
+// sets the link to Manual, changes its source (a missing file refused,
+// another taken) and breaks it, leaving the picture;
+// a bitmap file dropped from the desktop goes into the picture box under
+// the mouse, not into the current item; Paste Special lists only what the
+// clipboard holds and pastes it. The screens are kept beside the test
+// output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +31,7 @@
 #include "system/controls/control_messages.h"
 #include "system/clipboard/clipboard.h"
 #include "system/dialogs/edit_links_dialog.h"
+#include "system/dialogs/file_dialog.h"
 #include "system/menu/menu.h"
 #include "system/dialogs/insert_object_dialog.h"
 #include "system/dialogs/paste_special_dialog.h"
@@ -35,6 +39,7 @@
 #include "system/dragdrop/dropped_files.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
+#include "ui/alert_answers.h"
 #include "ui/document_windows.h"
 #include "ui/menu_utilities.h"
 #include "ui/program_frame.h"
@@ -51,6 +56,9 @@ std::string OutputPath(const std::string& name) {
 }
 
 constexpr Fixed Pt(int points) { return IntToFixed(points); }
+
+std::vector<std::int16_t> gAlertCodes;
+AlertAnswerHook gPreviousAlertHook = nullptr;
 
 // A 24-bit bitmap file of one colour.
 void WriteBitmap(const fs::path& path, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -153,6 +161,44 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
         ASSERT_TRUE(sys::FindMenuItem(GetMainMenuBar(), 210, sys::kMenuByCommand, &edit, &position));
         EXPECT_EQ(sys::GetMenuString(edit, 10, sys::kMenuByPosition), "Save Copy Package &Object");
         EXPECT_EQ(sys::GetMenuItemId(edit, 10), GetVerbCommandBase());
+        // The verb: the Save dialog for a copy of the carried file.
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, static_cast<sys::WParam>(GetVerbCommandBase()), 0);
+    });
+    steps.push_back([folder] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kFileNameEditId), "red.bmp") << "the carried file's name is proposed";
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("package_save_copy.png")));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, (folder / "copy.bmp").string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([folder] {
+        auto bytes = [](const fs::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+        };
+        ASSERT_TRUE(fs::exists(folder / "copy.bmp"));
+        EXPECT_EQ(bytes(folder / "copy.bmp"), bytes(folder / "red.bmp"));
+        EXPECT_EQ(fs::status(folder / "copy.bmp").permissions() & fs::perms::owner_exec, fs::perms::none);
+        // Again, into a folder that takes no files: the failure is reported.
+        gAlertCodes.clear();
+        gPreviousAlertHook = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+            gAlertCodes.push_back(q.code);
+            return 1;
+        });
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, static_cast<sys::WParam>(GetVerbCommandBase()), 0);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, "/proc/vennar-copy.bmp");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        SetAlertAnswerHook(gPreviousAlertHook);
+        ASSERT_EQ(gAlertCodes.size(), 1u) << "one error shown";
+        EXPECT_NE(gAlertCodes[0], 0);
+        EXPECT_FALSE(fs::exists("/proc/vennar-copy.bmp"));
     });
     InsertObjectSteps(steps, folder / "blue.bmp", true);
     steps.push_back([this] {
@@ -178,6 +224,39 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
         std::uint32_t option = 0;
         EXPECT_EQ(GetLinkUpdateOptions(box, &option), 0);
         EXPECT_EQ(option, 3u) << "the link updates manually";
+        sys::InjectKeyStroke('C', 4);  // Alt+C: Change Source
+    });
+    steps.push_back([folder] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Change Source");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, sys::kChangeSourceNameId), (folder / "blue.bmp").string());
+        sys::SetDialogItemText(dialog, sys::kChangeSourceNameId, (folder / "missing.bmp").string());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this, folder] {
+        // A source that does not exist is refused and the link keeps its own.
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_EQ(sys::GetWindowText(dialog), "Change Source");
+        EXPECT_FALSE(sys::GetDialogItemText(dialog, sys::kChangeSourceMessageId).empty());
+        std::string name;
+        GetLinkSource(box, &name, nullptr, nullptr);
+        EXPECT_EQ(name, (folder / "blue.bmp").string());
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("change_source_refused.png")));
+        sys::SetDialogItemText(dialog, sys::kChangeSourceNameId, (folder / "green.bmp").string());
+        CurrentDocument->changeFlags = 0;
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this, folder] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_EQ(sys::GetWindowText(dialog), "Links");
+        std::string name;
+        bool available = false;
+        GetLinkSource(box, &name, nullptr, &available);
+        EXPECT_EQ(name, (folder / "green.bmp").string());
+        EXPECT_TRUE(available) << "the new source was found";
+        EXPECT_NE(CurrentDocument->changeFlags, 0u);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("links_changed_source.png")));
         sys::InjectKeyStroke('B', 4);  // Alt+B: Break Link
     });
     steps.push_back([this] {

@@ -5,10 +5,13 @@
 // which an updated unchanged picture drops out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,9 @@
 #include "pictures/picture_box.h"
 #include "pictures/picture_links.h"
 #include "pictures/picture_usage.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/ole/ole_commands.h"
+#include "pictures/ole/ole_objects.h"
 #include "platform/file_manager.h"
 #include "scripted_program.h"
 #include "shell/palette_shortcuts.h"
@@ -596,6 +602,35 @@ TEST_F(PictureUsageProgram, AModulesButtonStandsOnThePageForIndexedRasterPicture
         EXPECT_NE(State(UsageWindow(), kUsageOkButton), kControlHidden);
         Press(UsageWindow(), kUsageCloseButton);
         WithdrawModuleSubscriptions(0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Pictures with no file record are named by their object: the object's
+// type for an embedded one, "Static object" for a pasted picture.
+TEST_F(PictureUsageProgram, PicturesWithoutAFileAreNamedByTheirObject) {
+    ASSERT_TRUE(Make("convert -size 20x10 xc:blue BMP3:one.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        PictureBoxRecord* pasted = AddPicture(72, nullptr);
+        std::ifstream in(folder / "one.bmp", std::ios::binary);
+        std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(file.size(), 14u);
+        ASSERT_TRUE(PasteClipboardPicture(pasted, kPastedBitmapFormat, file.data() + 14, file.size() - 14, false));
+        PictureBoxRecord* embedded = AddPicture(200, nullptr);
+        ASSERT_NE(NewOleObjectRecord(embedded), kNoHandle);
+        InsertObjectRequest request;
+        request.flags = kInsertCreateFromFile;
+        std::snprintf(request.fileName, sizeof request.fileName, "%s", (folder / "one.bmp").c_str());
+        ASSERT_TRUE(InsertOleObject(embedded, request));
+        ASSERT_TRUE(OpenUsageDialog({kPicturesTab, kUsageMenuFlags}));
+        std::vector<std::string> names;
+        for (const Row& row : Rows()) names.push_back(row.name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Package", "Static object"}));
+        Press(UsageWindow(), kUsageCloseButton);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -346,6 +346,38 @@ TEST_F(OleObjectsTest, AnObjectOfAFileShowsItsPictureAndAPackageNeverRunsItsFile
     EXPECT_NE(stat(marker.c_str(), &st), 0) << "the carried file was run";
 }
 
+// A new package asks for the file it is to carry when it opens: the chosen
+// file's picture arrives at once; a cancelled choice makes no object and
+// leaves no storage.
+TEST_F(OleObjectsTest, ANewPackageCarriesTheFileChosenAndACancelledChoiceMakesNothing) {
+    static std::string chosen;
+    static int asked = 0;
+    chosen = BitmapFile("carried.bmp", 0x55);
+    asked = 0;
+    sys::SetPackageChooseHook([](std::string* path) {
+        ++asked;
+        if (chosen.empty()) return false;
+        *path = chosen;
+        return true;
+    });
+    ASSERT_TRUE(Insert(box, kInsertCreateNew, {}, sys::kClsidPackage));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ShownGrey(box), 0x55) << "the carried file's picture";
+    EXPECT_EQ(+OleRecordOf(box)->isNew, 0u);
+    EXPECT_EQ(OleObjectKindText(box), "Package");
+
+    chosen.clear();
+    PictureBoxRecord* second = NewBox();
+    EXPECT_FALSE(Insert(second, kInsertCreateNew, {}, sys::kClsidPackage));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(second->embeddedObject, 0u);
+    EXPECT_EQ(+second->content, kNoHandle);
+    std::vector<sys::ElementStat> left;
+    OleRootStorage()->EnumElements(&left);
+    EXPECT_EQ(left.size(), 1u) << "only the first package's storage";
+    sys::SetPackageChooseHook(nullptr);
+}
+
 TEST_F(OleObjectsTest, ANewObjectGetsItsPictureWhenItsServerSavesOrSendsData) {
     ASSERT_TRUE(Insert(box, kInsertCreateNew));
     TestServer* server = gLastServer;

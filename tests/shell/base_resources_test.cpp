@@ -53,7 +53,7 @@ Module BaseResources::program, BaseResources::lexopak;
 
 TEST_F(BaseResources, ListsHoldTheCountsStartUpChecksInBothModules) {
     struct { std::uint16_t id; std::size_t count; } lists[] = {
-        {500, 527}, {501, 28}, {502, 181}, {507, 82}, {510, 17}};
+        {500, 527}, {501, 28}, {502, 181}, {507, 83}, {510, 17}};
     for (const auto& list : lists) {
         EXPECT_EQ(program.Strings(list.id).size(), list.count) << list.id;
         EXPECT_EQ(lexopak.Strings(list.id).size(), list.count) << list.id;
@@ -78,6 +78,7 @@ TEST_F(BaseResources, TextsAtTheirIndexes) {
          "OK to delete the existing clipping for this picture?"},
         {507, 76, "This will delete an item from the library and cannot be undone.  OK to continue?",
          "This will delete an item from the library and cannot be undone.  OK to continue?"},
+        {507, 83, "Static object", "Static object"},
         {510, 1, "Overprint", "Overprint"},
         {510, 17, "Multi-color range", "Multi-colour range"},
         {393, 15, "4.0 Optimized", "4.0 Optimised"},

@@ -31,9 +31,17 @@ TEST(InsertObjectDialog, ANewObjectOfTheChosenClassOrALinkedFile) {
     RegisterObjectClass({kFirst, u"Alpha Drawing", [] { return static_cast<OleObject*>(nullptr); }, true});
     RegisterObjectClass({kSecond, u"Beta Chart", [] { return static_cast<OleObject*>(nullptr); }, true});
 
-    // Down to the second class, Return takes it.
+    // The built-in package heads the list, Create New on it.
+    InsertObjectDialogRequest p;
+    InjectKeyStroke(kKeyReturn);
+    ASSERT_EQ(ShowInsertObjectDialog(p), kIdOk);
+    EXPECT_TRUE(p.flags & kInsertObjectCreateNew);
+    EXPECT_TRUE(p.clsid == kClsidPackage);
+
+    // Down to the last class, Return takes it.
     InsertObjectDialogRequest r;
     InjectKeyStroke(kKeyTab);  // from the radio buttons to the list
+    InjectKeyStroke(kKeyDown);
     InjectKeyStroke(kKeyDown);
     InjectKeyStroke(kKeyReturn);
     ASSERT_EQ(ShowInsertObjectDialog(r), kIdOk);
