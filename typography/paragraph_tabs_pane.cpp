@@ -407,6 +407,7 @@ TabRulerMarks RulerMarksOf(const ParaDialogWork& work, const RulerPendingTab& pe
     TabRulerMarks marks;
     marks.range = setting.largest;
     marks.scale = setting.scale;
+    marks.ticks = setting.ticks;
     const TabStop* stops = work.record.tabs != kNoHandle ? DerefHandleAs<TabStop>(work.record.tabs) : nullptr;
     for (std::int32_t i = 0; stops && i < work.record.tabCount; i++) {
         const TabStop stop = stops[i];
@@ -435,6 +436,7 @@ RulerSetting CurrentRulerSetting(std::int32_t rulerItem) {
     RulerSetting setting{GetLargestParagraphIndent(), GetParagraphRulerScale(), IsParagraphDialogStyleMode(), false};
     RulerScope ruler;
     GetTabRulerAlternatePick(rulerItem, &setting.alternate);
+    if (const TabRulerTicks* ticks = GetParagraphRulerTicks()) setting.ticks = *ticks;
     return setting;
 }
 

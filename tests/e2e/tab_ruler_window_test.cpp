@@ -17,6 +17,10 @@
 #include "page_points.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
+#include "shell/rulers.h"
+#include "text/story.h"
+#include "typography/paragraph_dialog.h"
+#include "typography/style_edit.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -181,6 +185,114 @@ TEST_F(TabRulerWindowTest, TheRulerLiesOverTheBoxAtTheViewScaleAndEditsItsParagr
         ASSERT_EQ(entry->stopCount, 1);
         EXPECT_TRUE(Near(DerefHandleAs<TabStop>(entry->stops)[0].position, Pt(144)));
         EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+
+// The ruler's divisions are the view rulers' in the unit of its mode at its
+// scale: the horizontal unit over a horizontal story, the vertical one over a
+// story set vertically.
+TEST_F(TabRulerWindowTest, TheDivisionsAreThoseOfTheUnitOfTheStorysDirection) {
+    struct Case {
+        bool vertical;
+        std::int16_t mode;
+        std::int16_t ruler;  // the view ruler whose unit it takes
+    };
+    for (const Case c : {Case{false, kRulerSetupHorizontal, kHorizontalRuler}, Case{true, kRulerSetupVertical, kVerticalRuler}}) {
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([&] { PressIntoAutomaticBox(&box); });
+        steps.push_back([&] {
+            TypeKeys("One");
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kViewSeventyFive, 0);
+        });
+        steps.push_back([&] {
+            // Points across, centimetres down: the two rulers divide differently.
+            CurrentDocument->settings.measures[0] = kUnitPoints;
+            CurrentDocument->settings.measures[1] = kUnitCentimetres;
+            if (c.vertical) DerefStory(box->content)->flagByte |= kStoryVertical;
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleTabs, 0);
+        });
+        steps.push_back([&] {
+            dialog = sys::GetActiveWindow();
+            ASSERT_NE(RulerItem(), sys::WindowHandle{0});
+            std::int16_t mode = -1;
+            Fixed scale = 0;
+            ASSERT_TRUE(GetParagraphRulerSetup(&mode, &scale, nullptr));
+            EXPECT_EQ(mode, c.mode) << c.vertical;
+            EXPECT_EQ(scale, 0xC000);
+            RulerScale expected{};
+            ComputeRulerScale(c.ruler, 0xC000, &expected);
+            ASSERT_EQ(PushCurrentWindow(GetParagraphRulerWindow()), 0u);
+            TabRulerMarks marks;
+            EXPECT_EQ(GetTabRulerMarks(1, &marks), 0u);
+            PopCurrentWindow();
+            EXPECT_EQ(marks.ticks.division, expected.division) << c.vertical;
+            EXPECT_EQ(marks.ticks.labelStep, expected.labelStep) << c.vertical;
+            EXPECT_EQ(marks.ticks.tickSpacing, expected.tickSpacing) << c.vertical;
+            ASSERT_EQ(marks.ticks.pattern.size(), static_cast<std::size_t>(expected.tickCount));
+            EXPECT_EQ(marks.ticks.pattern[0], 0) << "a division's own tick runs the whole height";
+            sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);  // Cancel
+        });
+        steps.push_back([&] {
+            EXPECT_FALSE(sys::IsWindow(dialog));
+            CurrentDocument->changeFlags = 0;
+        });
+        RunScript(std::move(steps));
+    }
+}
+
+
+// While style sheets are edited the ruler is in the pane at 100 %, divided in
+// the unit the edit transaction took, which the program-wide ruler unit
+// becomes.
+TEST_F(TabRulerWindowTest, AStyleSheetsRulerIsDividedInTheTransactionsUnit) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        CurrentDocument->settings.measures[0] = kUnitPoints;
+        ProgramRulerUnit = kUnitInches;
+        BeginStyleEdit();
+        ASSERT_EQ(GetStyleEditState().rulerUnit, kUnitPoints) << "the document's horizontal unit";
+        PrepareStyleWorkRecord(kPrepareEdit, "Normal", false);
+    });
+    steps.push_back([] { RunEditParagraphStyleDialog(); });  // modal: the steps go on inside it
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        ASSERT_EQ(sys::GetWindowText(dialog), "Edit Paragraph Style Sheet");
+        std::int16_t mode = -1;
+        Fixed scale = 0;
+        TabRulerTicks ticks;
+        ASSERT_TRUE(GetParagraphRulerSetup(&mode, &scale, &ticks));
+        EXPECT_EQ(mode, kRulerSetupStyleSheets);
+        EXPECT_EQ(scale, kFixedOne);
+        EXPECT_EQ(ProgramRulerUnit, kUnitPoints);
+        RulerScale expected{};
+        ComputeRulerScale(kProgramUnitRuler, kFixedOne, &expected);
+        EXPECT_EQ(ticks.labelStep, IntToFixed(72)) << "points: 72 to a division";
+        EXPECT_EQ(ticks.division, expected.division);
+        ShowPage(2);  // Tabs, behind the General pane
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(dialog)), 0u);
+        std::int32_t page = -1;
+        std::uint32_t pane = 0;
+        EXPECT_EQ(GetCurrentTabPage(kTabControl, &page, &pane), 0u);
+        PopCurrentWindow();
+        EXPECT_EQ(page, 2);
+        ASSERT_EQ(PushCurrentWindow(pane), 0u);
+        TabRulerMarks marks;
+        EXPECT_EQ(GetTabRulerMarks(1, &marks), 0u);
+        PopCurrentWindow();
+        EXPECT_EQ(marks.ticks.labelStep, IntToFixed(72)) << "the pane's ruler shows them";
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);  // Cancel
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsWindow(dialog));
+        EndStyleEdit();
+        ProgramRulerUnit = kUnitInches;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

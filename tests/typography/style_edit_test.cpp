@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/callback_subscriber.h"
 #include "text/text_attributes.h"
 #include "typography/edit_char_style_dialog.h"
 #include "typography/list_definitions.h"
@@ -385,6 +386,41 @@ TEST_F(StyleEdit, ADeletedStyleSheetReplacedByANewOne) {
     EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 1);
     EXPECT_EQ(ParaStyleAt(story, 2), 2);  // C from 3 to 2
     ExpectSound(story);
+}
+
+// Modules hear the commit before anything is installed: words 3 to 8 of the
+// record hold the two edit copies and their deletion and replacement arrays.
+TEST_F(StyleEdit, TheCommitTellsModulesTheSixHandles) {
+    static StyleEditCommitRecord heard;
+    static std::vector<std::int16_t> deleted, replacements;
+    heard = {};
+    deleted.clear();
+    replacements.clear();
+    StoryWithParagraphs({2});
+    BeginStyleEdit();
+    gAnswer = 1;  // A for B
+    EXPECT_TRUE(DeleteStyleSheetAt(1, true));
+    const StyleEditState state = GetStyleEditState();
+    test_callbacks::Listen({kCallbackStyleEditCommit}, [](std::int16_t, void* record) {
+        std::memcpy(&heard, record, sizeof heard);
+        auto values = [](Handle h) {
+            const std::int16_t* v = h != kNoHandle ? DerefHandleAs<std::int16_t>(h) : nullptr;
+            return v ? std::vector<std::int16_t>(v, v + GetHandleSize(h) / 2) : std::vector<std::int16_t>{};
+        };
+        deleted = values(heard.deletedParaNumbers);
+        replacements = values(heard.paraReplacements);
+    });
+    CommitStyleEdit();
+    test_callbacks::StopHost();
+    const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(&heard);
+    const Handle expected[6] = {state.paraTable, state.deletedParaNumbers, state.paraReplacements,
+                                state.charTable, state.deletedCharNumbers, state.charReplacements};
+    for (int k = 0; k < 6; k++) {
+        EXPECT_NE(expected[k], kNoHandle) << k;
+        EXPECT_EQ(words[2 + k], static_cast<std::uint32_t>(expected[k])) << "word " << k + 3;
+    }
+    EXPECT_EQ(deleted, std::vector<std::int16_t>{2}) << "B's working number";
+    EXPECT_EQ(replacements, std::vector<std::int16_t>{1}) << "A";
 }
 
 TEST_F(StyleEdit, ACancelledCharacterEditorKeepsItsEquivalentTaken) {
