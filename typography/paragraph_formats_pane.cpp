@@ -260,7 +260,9 @@ void ReadParaFormatsControls(ParaDialogWork* work) {
     a.alignment = gPane.hasAlignmentRow && row == 0 ? kMixedByte
                                                     : static_cast<std::uint8_t>(row - (gPane.hasAlignmentRow ? 1 : 0));
     GetListSelection(kHj, &row);
-    if (!(gPane.hasHjRow && row == 0) && row >= 0) a.hjIndex = static_cast<std::int16_t>(RowValue(kHj, row));
+    // The mixed row leaves each paragraph its own H&J, even after another row was chosen.
+    if (gPane.hasHjRow && row == 0) a.hjIndex = kMixedByte;
+    else if (row >= 0) a.hjIndex = static_cast<std::int16_t>(RowValue(kHj, row));
     GetListSelection(kLanguage, &row);
     if (row >= 0) {
         const std::int32_t code = RowValue(kLanguage, row);

@@ -9,6 +9,7 @@
 // e2e_paragraph_attributes). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,10 +24,14 @@
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "platform/memory.h"
 #include "text/story.h"
+#include "text/style_records.h"
 #include "text/text_attributes.h"
 #include "text_steps.h"
 #include "typography/paragraph_dialog.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
 #include "xtest_session.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -285,6 +290,77 @@ TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
                          EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 2);
                          SetStorySelection(story(), 0, 0);
                          EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 1);
+                         return true;
+                     }});
+    Play(steps);
+}
+
+
+// Paragraphs of two H&Js open with "Mixed H&Js"; a row chosen by the keyboard
+// and the mixed row chosen again leave each paragraph its own H&J at OK.
+TEST_F(XtestParagraphAttributes, TheMixedRowChosenAgainKeepsEachParagraphsHj) {
+    TextBoxRecord* box = nullptr;
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    auto hjAt = [&](std::int32_t offset) {
+        SetStorySelection(story(), offset, offset);
+        return GetParaAttribute(story(), 24, nullptr);
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"two paragraphs", [&] { Type("One\rTwo"); }, [&] { return StoryText(story()).size() >= 7; }});
+    steps.push_back({"a second H&J for the second paragraph", [&] {
+                         Handle& list = CurrentDocument->hjList;
+                         ASSERT_EQ(GetHandleSize(list), kHJBytes);
+                         HJRecord tight = DerefHandleAs<HJRecord>(list)[0];
+                         std::memset(tight.name, 0, sizeof tight.name);
+                         std::strcpy(tight.name, "Tight");
+                         ASSERT_TRUE(ResizeHandle(list, 2 * kHJBytes));
+                         DerefHandleAs<HJRecord>(list)[1] = tight;
+                         SetStorySelection(story(), 5, 5);
+                         SetParaAttribute(story(), 24, 1, nullptr);
+                         SetStorySelection(story(), 0, 7);
+                         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 315, 0);
+                     },
+                     [] { return IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    // Continuous apply (program-wide, perhaps left on) would apply the row at once.
+    steps.push_back({"Alt held", [this] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), True, CurrentTime);
+                         XSync(x_, False);
+                     }, After(5)});
+    steps.push_back({"Alt+Apply while continuous apply is on", [this] {
+                         if (IsContinuousApplyOn()) ClickItem(3);
+                     }, [] { return !IsContinuousApplyOn(); }});
+    steps.push_back({"Alt let go", [this] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), False, CurrentTime);
+                         XSync(x_, False);
+                     }, After(5)});
+    // The Formats page's H&J pop-up (23), told apart by its Left Indent label (30).
+    auto hjRow = [] {
+        const sys::WindowHandle popup = PageItem(23, 30);
+        std::int32_t row = -2;
+        if (!popup || PushCurrentWindow(FindWindowIdForSystemWindow(sys::GetParentWindow(popup))) != kFrameworkOk) return row;
+        GetListSelection(23, &row);
+        PopCurrentWindow();
+        return row;
+    };
+    steps.push_back({"Alt+H, then Down: a row of its own", [&] {
+                         EXPECT_EQ(hjRow(), 0) << "Mixed H&Js";
+                         Key(XK_h, {XK_Alt_L});
+                         Key(XK_Down);
+                     }, [&] { return hjRow() == 1; }});
+    steps.push_back({"Home: the mixed row again", [this] { Key(XK_Home); }, [&] { return hjRow() == 0; }});
+    steps.push_back({"OK", [this] { ClickItem(1); }, [] { return !IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"each paragraph keeps its H&J", nullptr, [&] {
+                         EXPECT_EQ(hjAt(0), 0);
+                         EXPECT_EQ(hjAt(5), 1);
                          return true;
                      }});
     Play(steps);
