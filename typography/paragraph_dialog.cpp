@@ -528,6 +528,14 @@ bool RulerPointToScreen(FixedPoint point, sys::Point* out) {
 }
 
 std::uint32_t GetParagraphRulerWindow() { return gDialog ? gDialog->rulerWindow : 0; }
+std::uint32_t GetParagraphFormatsPage() {
+    if (!gDialog || PushCurrentWindow(gDialog->window) != kFrameworkOk) return 0;
+    std::uint32_t page = 0;
+    // Behind the General pane in style sheet mode.
+    GetTabPageWindow(kTabs, gDialog->styleMode ? 1 : 0, &page);
+    PopCurrentWindow();
+    return page;
+}
 Fixed GetParagraphRulerScale() { return gDialog ? gDialog->rulerScale : 0x10000; }
 const TabRulerTicks* GetParagraphRulerTicks() { return gDialog ? &gDialog->rulerTicks : nullptr; }
 bool GetParagraphRulerSetup(std::int16_t* outMode, Fixed* outScale, TabRulerTicks* outTicks) {

@@ -480,6 +480,17 @@ void NoteTypedChange() {
 }  // namespace
 
 void SetParagraphPaneHooks(const ParagraphPaneHooks& hooks) { gHooks = hooks; }
+
+void ShowIndentsOnFormatsPage(const ParaDialogWork& work) {
+    const std::uint32_t page = GetParagraphFormatsPage();
+    if (page == 0 || PushCurrentWindow(page) != kFrameworkOk) return;
+    gPane.filling = true;
+    SetFieldValue(kLeft, nullptr, work.record.paragraph.leftIndent);
+    SetFieldValue(kFirst, nullptr, work.record.paragraph.firstIndent);
+    SetFieldValue(kRight, nullptr, work.record.paragraph.rightIndent);
+    gPane.filling = false;
+    PopCurrentWindow();
+}
 const ParagraphPaneHooks& GetParagraphPaneHooks() { return gHooks; }
 
 void DeriveParaSwitches(ParaDialogWork* work) {

@@ -74,6 +74,12 @@ bool IsCurrentTabPage(std::uint32_t pane);
 // and its pixels per point (1.0 in the panes, else the view scale).
 std::uint32_t GetParagraphRulerWindow();
 Fixed GetParagraphRulerScale();
+// The Formats page's window id (0 before it was first shown).
+std::uint32_t GetParagraphFormatsPage();
+// The Formats page's indent fields show the working record's indents, which
+// a marker dropped on another page's ruler changed (its other fields keep
+// what was typed into them).
+void ShowIndentsOnFormatsPage(const ParaDialogWork& work);
 // The divisions of the open dialog's ruler (null without a dialog).
 const TabRulerTicks* GetParagraphRulerTicks();
 // A page was shown: with the ruler over the text box, the ruler window is

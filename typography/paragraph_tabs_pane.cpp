@@ -561,6 +561,9 @@ bool HandleParagraphRulerHit(DialogEventRecord* event, ParaDialogWork* work, boo
                     SetFieldValue(kFormatsRight, nullptr, a.rightIndent);
                     gFilling = false;
                     SelectFieldText(field, 0, 255);
+                } else if (changed) {
+                    // The Formats page's fields would otherwise put the old indents back at OK.
+                    ShowIndentsOnFormatsPage(*work);
                 }
             } else if (!formatsPane) {
                 gFilling = true;

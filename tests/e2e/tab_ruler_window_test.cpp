@@ -37,7 +37,7 @@ namespace e2e {
 namespace {
 
 constexpr Fixed Pt(int points) { return IntToFixed(points); }
-constexpr std::uint32_t kViewSeventyFive = 703, kStyleTabs = 316;
+constexpr std::uint32_t kViewSeventyFive = 703, kStyleFormats = 315, kStyleTabs = 316;
 constexpr std::int32_t kTabControl = 4;
 
 // Within the point and a third that one pixel at 75 % stands for.
@@ -293,6 +293,42 @@ TEST_F(TabRulerWindowTest, AStyleSheetsRulerIsDividedInTheTransactionsUnit) {
         EXPECT_FALSE(sys::IsWindow(dialog));
         EndStyleEdit();
         ProgramRulerUnit = kUnitInches;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+
+// An indent marker dragged while the Tabs page is shown is applied by OK: the
+// Formats page, opened first, does not put its fields' older indents back.
+TEST_F(TabRulerWindowTest, AnIndentDraggedOnTheTabsPageIsApplied) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([&] {
+        TypeKeys("One");
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kViewSeventyFive, 0);
+    });
+    steps.push_back([&] {
+        SetupTextColumns(box, &columns);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleFormats, 0);
+    });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        ASSERT_NE(RulerItem(), sys::WindowHandle{0});
+        ShowPage(1);
+    });
+    steps.push_back([&] { Drag(0, Pt(36)); });  // the left-indent marker
+    steps.push_back([&] {
+        const ParaDialogWork* work = GetParagraphDialogWork();
+        ASSERT_NE(work, nullptr);
+        typed = work->record.paragraph.leftIndent;
+        EXPECT_TRUE(Near(typed, Pt(36))) << (typed / 65536.0);
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 1, 0);  // OK
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsWindow(dialog));
+        EXPECT_EQ(GetParaAttribute(box->content, 26, nullptr), typed);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
