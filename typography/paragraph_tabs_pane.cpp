@@ -693,6 +693,14 @@ bool StoreTabsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style) {
     return true;
 }
 
+namespace {
+void CopyIndents(const ParaDialogWork& from, ParaStyleRecord* to) {
+    to->paragraph.leftIndent = from.record.paragraph.leftIndent;
+    to->paragraph.firstIndent = from.record.paragraph.firstIndent;
+    to->paragraph.rightIndent = from.record.paragraph.rightIndent;
+}
+}  // namespace
+
 void ParaTabsPane(DialogEventRecord* event) {
     event->result = kEventHandled;
     ParaDialogWork* work = GetParagraphDialogWork();
@@ -796,12 +804,17 @@ void ParaTabsPane(DialogEventRecord* event) {
             if (event->data1 && work) {
                 auto* snapshot = reinterpret_cast<ParaDialogWork*>(event->data1);
                 StoreTabsIntoStyle(*work, &snapshot->record);
+                // Over text the snapshot holds the indents that ruler drags
+                // change; the Formats page, when made, has stored them already
+                // with what was typed into its fields since.
+                if (!IsParagraphDialogStyleMode() && GetParagraphFormatsPage() == 0) CopyIndents(*work, &snapshot->record);
             }
             return;
         case kEventPageLoad:
             if (event->data1 && work) {
                 const auto* snapshot = reinterpret_cast<const ParaDialogWork*>(event->data1);
                 StoreTabsIntoStyle(*snapshot, &work->record);
+                if (!IsParagraphDialogStyleMode()) CopyIndents(*snapshot, &work->record);
                 gFilling = true;
                 SetFieldValue(kPosition, nullptr, kMixedValue);
                 gFilling = false;

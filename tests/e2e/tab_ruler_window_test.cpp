@@ -334,5 +334,52 @@ TEST_F(TabRulerWindowTest, AnIndentDraggedOnTheTabsPageIsApplied) {
     RunScript(std::move(steps));
 }
 
+
+// Opened on the Tabs page (the Formats page not made), an indent dragged and
+// applied is taken back by Control+Shift+Z and brought back by it again: the
+// snapshots hold the indents.
+TEST_F(TabRulerWindowTest, TheUndoToggleTakesBackAnIndentDraggedOnTheTabsPage) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([&] {
+        TypeKeys("One");
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kViewSeventyFive, 0);
+    });
+    steps.push_back([&] {
+        SetupTextColumns(box, &columns);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleTabs, 0);
+    });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        ASSERT_NE(RulerItem(), sys::WindowHandle{0});
+        Drag(0, Pt(36));  // the left-indent marker
+    });
+    steps.push_back([&] { sys::PostWindowMessage(dialog, sys::kMessageCommand, 3, 0); });  // Apply
+    steps.push_back([&] {
+        typed = GetParaAttribute(box->content, 26, nullptr);
+        EXPECT_TRUE(Near(typed, Pt(36))) << (typed / 65536.0);
+        sys::SetFocusWindow(dialog);
+        sys::InjectKeyStroke('Z', 3);  // Control+Shift+Z
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetParaAttribute(box->content, 26, nullptr), 0) << "the values from before the Apply";
+        const ParaDialogWork* work = GetParagraphDialogWork();
+        ASSERT_NE(work, nullptr);
+        EXPECT_EQ(work->record.paragraph.leftIndent, 0);
+        sys::InjectKeyStroke('Z', 3);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetParaAttribute(box->content, 26, nullptr), typed) << "and the edited ones again";
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 1, 0);  // OK
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsWindow(dialog));
+        EXPECT_EQ(GetParaAttribute(box->content, 26, nullptr), typed);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
