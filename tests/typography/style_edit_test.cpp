@@ -388,6 +388,23 @@ TEST_F(StyleEdit, ADeletedStyleSheetReplacedByANewOne) {
     ExpectSound(story);
 }
 
+// A commit after an edit dialog was cancelled leaves the tables as they were
+// and still marks the document changed.
+TEST_F(StyleEdit, ACommitAfterACancelledEditChangesNothingButMarksTheDocument) {
+    const Handle story = StoryWithParagraphs({1, 2, 3});
+    document_->changeFlags = 0;
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareEdit, "B", false);  // the dialog opened, then cancelled: nothing stored
+    CommitStyleEdit();
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < GetHandleSize(document_->paragraphStyles) / kParaStyleBytes; i++)
+        names.emplace_back(DocPara(document_, i).header.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+    for (std::int32_t at : {0, 2, 4}) EXPECT_EQ(ParaStyleAt(story, at), at / 2 + 1) << at;
+    EXPECT_EQ(DocPara(document_, 1).header.workingNumber, 0);
+    EXPECT_EQ(document_->changeFlags & kChangedPrompt, kChangedPrompt);
+}
+
 // Modules hear the commit before anything is installed: words 3 to 8 of the
 // record hold the two edit copies and their deletion and replacement arrays.
 TEST_F(StyleEdit, TheCommitTellsModulesTheSixHandles) {
