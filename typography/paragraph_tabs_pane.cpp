@@ -66,7 +66,8 @@ char DefaultAlignOn() {
     const DocumentSettings* settings = &defaults;
     if (CurrentDocumentSlot >= 0 && CurrentDocument) settings = &CurrentDocument->settings;
     else GetDefaultDocumentSettings(&defaults);
-    return (settings->preferenceFlags & 1) ? ',' : '.';
+    // Bit 0 of the word that holds the facing-pages bit: the decimal comma.
+    return (settings->layoutFlags & 1) ? ',' : '.';
 }
 
 bool Typing() { return !gFilling; }

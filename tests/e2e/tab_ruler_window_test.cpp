@@ -381,5 +381,37 @@ TEST_F(TabRulerWindowTest, TheUndoToggleTakesBackAnIndentDraggedOnTheTabsPage) {
     RunScript(std::move(steps));
 }
 
+
+// New stops align on the decimal comma where the document records it (bit 0
+// of its layout word), whatever its leading mode (bit 0 of its first word).
+TEST_F(TabRulerWindowTest, TheDefaultAlignOnCharacterIsTheDocumentsDecimalSeparator) {
+    struct Case {
+        std::uint16_t layoutBit, typesettingBit;
+        char expected;
+    };
+    for (const Case c : {Case{0, 1, '.'}, Case{1, 0, ','}}) {
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([&] { PressIntoAutomaticBox(&box); });
+        steps.push_back([&] {
+            TypeKeys("One");
+            DocumentSettings& settings = CurrentDocument->settings;
+            settings.layoutFlags = static_cast<std::uint16_t>((settings.layoutFlags & ~1) | c.layoutBit);
+            settings.preferenceFlags = static_cast<std::uint16_t>((settings.preferenceFlags & ~1) | c.typesettingBit);
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleTabs, 0);
+        });
+        steps.push_back([&] {
+            dialog = sys::GetActiveWindow();
+            EXPECT_EQ(GetRulerPendingTab().alignOn, c.expected) << c.layoutBit;
+            sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);  // Cancel
+        });
+        steps.push_back([&] {
+            EXPECT_FALSE(sys::IsWindow(dialog));
+            CurrentDocument->changeFlags = 0;
+        });
+        RunScript(std::move(steps));
+    }
+}
+
 }  // namespace
 }  // namespace e2e
