@@ -388,8 +388,10 @@ bool Validate(ParaDialogWork* work) {
     // A style sheet always has a leading of its own, so emptying it is refused
     // there too.
     if (Mixed32(a.leading) && !Mixed32(gPane.leadingShownValue)) {
-        bool posted = false;
-        PostControlError(kImproperNumber, -249, kLeading, &posted);
+        // The priority word 0xFF07: a negative priority byte, ahead of every
+        // other message, and the leading (item 7) to take the focus.
+        constexpr std::int16_t kAheadOfAll = -249;
+        PostPendingError(kImproperNumber, kAheadOfAll);
         good = false;
     }
     if (!IsParagraphDialogStyleMode()) {

@@ -7,6 +7,7 @@
 // done there and closes the window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "text/text_formats.h"
 #include "text_steps.h"
 #include "typography/paragraph_panes.h"
+#include "ui/alert_answers.h"
 #include "ui/framework.h"
 #include "ui/tab_control.h"
 #include "ui/tab_ruler.h"
@@ -393,8 +395,8 @@ TEST_F(TabRulerWindowTest, TheDefaultAlignOnCharacterIsTheDocumentsDecimalSepara
         std::vector<std::function<void()>> steps;
         NewDocumentSteps(steps);
         steps.push_back([&] { PressIntoAutomaticBox(&box); });
+        steps.push_back([&] { TypeKeys("One"); });
         steps.push_back([&] {
-            TypeKeys("One");
             DocumentSettings& settings = CurrentDocument->settings;
             settings.layoutFlags = static_cast<std::uint16_t>((settings.layoutFlags & ~1) | c.layoutBit);
             settings.preferenceFlags = static_cast<std::uint16_t>((settings.preferenceFlags & ~1) | c.typesettingBit);
@@ -411,6 +413,55 @@ TEST_F(TabRulerWindowTest, TheDefaultAlignOnCharacterIsTheDocumentsDecimalSepara
         });
         RunScript(std::move(steps));
     }
+}
+
+
+std::vector<std::string> gAlerts;
+std::int16_t NoteAlert(const AlertQuestion& question) {
+    gAlerts.emplace_back(question.text ? question.text : "");
+    return 1;
+}
+
+// A leading emptied over paragraphs that share one is refused ahead of every
+// other message (its priority is -249): with a first-line indent out of range
+// too, OK says "Improper number or measurement." and leaves the focus in the
+// leading; the dialog stays open and the text keeps its leading.
+TEST_F(TabRulerWindowTest, AnEmptiedCommonLeadingIsTheFirstMessage) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([&] { TypeKeys("One"); });
+    steps.push_back([&] {
+        SetParaAttribute(box->content, 29, Pt(14), nullptr);
+        gAlerts.clear();
+        SetAlertAnswerHook(&NoteAlert);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleFormats, 0);
+    });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        const sys::WindowHandle leading = PageItem(dialog, 7, 30), first = PageItem(dialog, 5, 30);
+        ASSERT_NE(leading, sys::WindowHandle{0});
+        ASSERT_NE(first, sys::WindowHandle{0});
+        sys::SetWindowText(first, "-7 mm");
+        sys::SetWindowText(leading, "");
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 1, 0);  // OK
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(sys::IsWindow(dialog)) << "refused";
+        ASSERT_FALSE(gAlerts.empty());
+        EXPECT_EQ(gAlerts[0], "Improper number or measurement.");
+        const sys::WindowHandle focus = sys::GetFocusWindow(), leading = PageItem(dialog, 7, 30);
+        EXPECT_TRUE(focus == leading || sys::GetParentWindow(focus) == leading)
+            << "the leading has the focus, not " << sys::GetWindowId(focus) << " in " << sys::GetWindowId(sys::GetParentWindow(focus));
+        EXPECT_EQ(GetParaAttribute(box->content, 29, nullptr), Pt(14));
+        SetAlertAnswerHook(nullptr);
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);  // Cancel
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsWindow(dialog));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
 }
 
 }  // namespace
