@@ -9,6 +9,8 @@
 #include "platform/measurement.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "system/draw/draw.h"
+#include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/text_attributes.h"
 #include "typography/paragraph_dialog.h"
@@ -29,6 +31,8 @@ std::int32_t gButton = 12;  // the kind button shown pressed
 std::int32_t gArrowHeld = 0;
 std::uint32_t gArrowTimer = 0;
 bool gFilling = false;
+// The Fill Characters field's font: the system font at the dialog font's height.
+sys::DrawObject gFillFont = 0;
 
 // The kind buttons' pictures (type "tarr", one per kind) and the scroll
 // arrows' icons, loaded once and kept for the run: every opening of the
@@ -196,6 +200,22 @@ void UpdateArrows() {
     if (!GetParagraphRulerWindow()) UpdateRulerArrows(kRuler, kArrowLeft, kArrowRight);
 }
 
+void GiveFillFieldItsFont() {
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    const sys::WindowHandle page = GetFrameworkSystemWindow(pane);
+    sys::LogicalFont font{}, dialog{};
+    if (!page || !sys::GetFontRecord(sys::GetStockDrawingObject(sys::kStockSystemFont), &font) ||
+        !sys::GetFontRecord(sys::GetDialogFont(page), &dialog))
+        return;
+    font.height = dialog.height;
+    if (gFillFont) sys::DeleteDrawingObject(gFillFont);
+    gFillFont = sys::NewFontFromRecord(font);
+    sys::WindowHandle field = 0;
+    if (gFillFont && GetControlWindow(kFill, &field) == kFrameworkOk && field)
+        sys::SendWindowMessage(field, sys::kMessageSetFont, static_cast<sys::WParam>(gFillFont), 1);
+}
+
 void Initialise() {
     gPending = RulerPendingTab{};
     gPending.alignOn = static_cast<std::uint8_t>(DefaultAlignOn());
@@ -211,6 +231,7 @@ void Initialise() {
     SetFieldValue(kPosition, nullptr, kMixedValue);
     gFilling = false;
     SetControlState(kSet, kControlDisabled);
+    GiveFillFieldItsFont();
     ShowPendingTab();
 }
 
@@ -850,6 +871,13 @@ void ParaTabsPane(DialogEventRecord* event) {
             return;
         case kEventWindowEnds:
             NoteParagraphPaneClosed();
+            if (gFillFont) {
+                sys::WindowHandle field = 0;
+                if (GetControlWindow(kFill, &field) == kFrameworkOk && field)
+                    sys::SendWindowMessage(field, sys::kMessageSetFont, 0, 0);
+                sys::DeleteDrawingObject(gFillFont);
+                gFillFont = 0;
+            }
             if (gArrowTimer) StopWindowTimer(gArrowTimer);
             gArrowHeld = 0, gArrowTimer = 0;
             gPending = RulerPendingTab{};

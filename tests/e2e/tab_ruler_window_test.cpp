@@ -22,6 +22,8 @@
 #include "text/story.h"
 #include "typography/paragraph_dialog.h"
 #include "typography/style_edit.h"
+#include "system/controls/dialog.h"
+#include "system/draw/draw.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -455,6 +457,35 @@ TEST_F(TabRulerWindowTest, AnEmptiedCommonLeadingIsTheFirstMessage) {
             << "the leading has the focus, not " << sys::GetWindowId(focus) << " in " << sys::GetWindowId(sys::GetParentWindow(focus));
         EXPECT_EQ(GetParaAttribute(box->content, 29, nullptr), Pt(14));
         SetAlertAnswerHook(nullptr);
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);  // Cancel
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsWindow(dialog));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+
+// The Fill Characters field shows its characters in the system font at the
+// dialog font's height.
+TEST_F(TabRulerWindowTest, FillCharactersAreShownInTheSystemFont) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([&] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleTabs, 0); });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        const sys::WindowHandle fill = PageItem(dialog, 9, 25);
+        ASSERT_NE(fill, sys::WindowHandle{0});
+        sys::LogicalFont shown{}, system{}, page{};
+        ASSERT_TRUE(sys::GetFontRecord(static_cast<sys::DrawObject>(sys::SendWindowMessage(fill, sys::kMessageGetFont, 0, 0)), &shown));
+        ASSERT_TRUE(sys::GetFontRecord(sys::GetStockDrawingObject(sys::kStockSystemFont), &system));
+        ASSERT_TRUE(sys::GetFontRecord(sys::GetDialogFont(sys::GetParentWindow(fill)), &page));
+        ASSERT_STRNE(system.faceName, page.faceName) << "the two faces differ here";
+        EXPECT_STREQ(shown.faceName, system.faceName);
+        EXPECT_EQ(shown.weight, system.weight);
+        EXPECT_EQ(shown.height, page.height);
         sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);  // Cancel
     });
     steps.push_back([&] {
