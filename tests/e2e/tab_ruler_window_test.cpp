@@ -16,6 +16,8 @@
 #include "model/document.h"
 #include "model/view_state.h"
 #include "page_points.h"
+#include "platform/resource_manager.h"
+#include "platform/string_utils.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/rulers.h"
@@ -34,6 +36,7 @@
 #include "typography/paragraph_panes.h"
 #include "ui/alert_answers.h"
 #include "ui/framework.h"
+#include "ui/list_control.h"
 #include "ui/tab_control.h"
 #include "ui/tab_ruler.h"
 
@@ -487,6 +490,88 @@ TEST_F(TabRulerWindowTest, FillCharactersAreShownInTheSystemFont) {
         EXPECT_EQ(shown.weight, system.weight);
         EXPECT_EQ(shown.height, page.height);
         sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);  // Cancel
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(sys::IsWindow(dialog));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+
+// A paragraph language that the Language pop-up does not list is shown in a
+// row of its own, in alphabetical place and chosen, while the dialog is open;
+// the next dialog over a listed language has no such row.
+TEST_F(TabRulerWindowTest, AnUnlistedLanguageHasARowOfItsOwnWhileTheDialogIsOpen) {
+    struct Row {
+        std::string text;
+        std::int32_t code;
+    };
+    auto rows = [&](std::int32_t* chosen) {
+        std::vector<Row> out;
+        const sys::WindowHandle popup = PageItem(dialog, 24, 30);
+        if (!popup || PushCurrentWindow(FindWindowIdForSystemWindow(sys::GetParentWindow(popup))) != kFrameworkOk) return out;
+        std::int32_t count = 0;
+        GetListRowCount(24, &count);
+        for (std::int32_t row = 0; row < count; row++) {
+            char text[256] = {};
+            std::int32_t code = -1;
+            GetListRowText(24, row, sizeof text, text, nullptr);
+            GetListRowValue(24, row, &code);
+            out.push_back({text, code});
+        }
+        if (chosen) GetListSelection(24, chosen);
+        PopCurrentWindow();
+        return out;
+    };
+    std::int32_t unlisted = -1, listed = -1;
+    std::vector<Row> before;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] { PressIntoAutomaticBox(&box); });
+    steps.push_back([&] { TypeKeys("One"); });
+    steps.push_back([&] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleFormats, 0); });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        before = rows(nullptr);
+        ASSERT_GE(before.size(), 2u);
+        listed = before[0].code;
+        // A language with a name that the pop-up does not list.
+        for (std::int32_t code = 0; code < 100 && unlisted < 0; code++) {
+            bool shown = false;
+            for (const Row& r : before) shown = shown || r.code == code;
+            if (!shown && !GetIndexedString(499, static_cast<std::int16_t>(code + 1)).empty()) unlisted = code;
+        }
+        ASSERT_GE(unlisted, 0);
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);  // Cancel
+    });
+    steps.push_back([&] {
+        SetParaAttribute(box->content, 25, unlisted, nullptr);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleFormats, 0);
+    });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        std::int32_t chosen = -1;
+        const std::vector<Row> now = rows(&chosen);
+        ASSERT_EQ(now.size(), before.size() + 1);
+        ASSERT_GE(chosen, 0);
+        const std::string name = GetIndexedString(499, static_cast<std::int16_t>(unlisted + 1));
+        EXPECT_EQ(now[chosen].text, name);
+        EXPECT_EQ(now[chosen].code, unlisted);
+        if (chosen > 0) EXPECT_LE(CompareSystemTextNoCase(now[chosen - 1].text.c_str(), name.c_str()), 0);
+        if (chosen + 1 < static_cast<std::int32_t>(now.size()))
+            EXPECT_GT(CompareSystemTextNoCase(now[chosen + 1].text.c_str(), name.c_str()), 0) << "in alphabetical place";
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 1, 0);  // OK
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetParaAttribute(box->content, 25, nullptr), unlisted) << "OK keeps the language";
+        SetParaAttribute(box->content, 25, listed, nullptr);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kStyleFormats, 0);
+    });
+    steps.push_back([&] {
+        dialog = sys::GetActiveWindow();
+        EXPECT_EQ(rows(nullptr).size(), before.size()) << "the row went with its dialog";
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, 2, 0);
     });
     steps.push_back([&] {
         EXPECT_FALSE(sys::IsWindow(dialog));
