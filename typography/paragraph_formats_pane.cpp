@@ -483,13 +483,14 @@ void NoteTypedChange() {
 
 void SetParagraphPaneHooks(const ParagraphPaneHooks& hooks) { gHooks = hooks; }
 
-void ShowIndentsOnFormatsPage(const ParaDialogWork& work) {
+void ShowIndentsOnFormatsPage(const ParaDialogWork& work, const ParaAttributeSet& before) {
     const std::uint32_t page = GetParagraphFormatsPage();
     if (page == 0 || PushCurrentWindow(page) != kFrameworkOk) return;
+    const ParaAttributeSet& a = work.record.paragraph;
     gPane.filling = true;
-    SetFieldValue(kLeft, nullptr, work.record.paragraph.leftIndent);
-    SetFieldValue(kFirst, nullptr, work.record.paragraph.firstIndent);
-    SetFieldValue(kRight, nullptr, work.record.paragraph.rightIndent);
+    if (a.leftIndent != before.leftIndent) SetFieldValue(kLeft, nullptr, a.leftIndent);
+    if (a.firstIndent != before.firstIndent) SetFieldValue(kFirst, nullptr, a.firstIndent);
+    if (a.rightIndent != before.rightIndent) SetFieldValue(kRight, nullptr, a.rightIndent);
     gPane.filling = false;
     PopCurrentWindow();
 }

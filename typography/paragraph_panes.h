@@ -76,10 +76,10 @@ std::uint32_t GetParagraphRulerWindow();
 Fixed GetParagraphRulerScale();
 // The Formats page's window id (0 before it was first shown).
 std::uint32_t GetParagraphFormatsPage();
-// The Formats page's indent fields show the working record's indents, which
-// a marker dropped on another page's ruler changed (its other fields keep
-// what was typed into them).
-void ShowIndentsOnFormatsPage(const ParaDialogWork& work);
+// The Formats page's indent fields show those of the working record's
+// indents that a marker dropped on another page's ruler changed from before
+// (the other fields keep what was typed into them).
+void ShowIndentsOnFormatsPage(const ParaDialogWork& work, const ParaAttributeSet& before);
 // The divisions of the open dialog's ruler (null without a dialog).
 const TabRulerTicks* GetParagraphRulerTicks();
 // A page was shown: with the ruler over the text box, the ruler window is

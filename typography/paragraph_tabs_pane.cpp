@@ -572,6 +572,7 @@ bool HandleParagraphRulerHit(DialogEventRecord* event, ParaDialogWork* work, boo
             DragOnRuler(&gPending, point, setting);
             const std::uint8_t kind = gPending.kind;
             const bool inRange = gPending.position >= 0 && gPending.position <= setting.largest;
+            const ParaAttributeSet indentsBefore = work->record.paragraph;
             const bool changed = DropOnRuler(work, &gPending, setting);
             if (kind >= kRulerLeftIndent) {
                 if (formatsPane) {
@@ -585,7 +586,7 @@ bool HandleParagraphRulerHit(DialogEventRecord* event, ParaDialogWork* work, boo
                     SelectFieldText(field, 0, 255);
                 } else if (changed) {
                     // The Formats page's fields would otherwise put the old indents back at OK.
-                    ShowIndentsOnFormatsPage(*work);
+                    ShowIndentsOnFormatsPage(*work, indentsBefore);
                 }
             } else if (!formatsPane) {
                 gFilling = true;
