@@ -1,4 +1,5 @@
 #include "shell/rulers.h"
+#include "shell/tab_ruler_setup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -437,4 +438,15 @@ void InvalidateRuler(bool horizontal) {
     else
         strip = {0, m, m - 1, client.bottom - sys::GetSystemMetric(sys::kMetricHScrollHeight)};
     sys::InvalidateWindowRect(port->window, &strip, true);
+}
+
+void SetupTabRulerDivisions(std::int16_t mode, Fixed scale, std::uint8_t unit, TabRulerTicks* out) {
+    if (!out) return;
+    if (mode == kProgramUnitRuler) ProgramRulerUnit = unit;
+    RulerScale ruler{};
+    ComputeRulerScale(mode, scale, &ruler);
+    out->division = ruler.division;
+    out->tickSpacing = ruler.tickSpacing;
+    out->labelStep = ruler.labelStep;
+    out->pattern.assign(ruler.tickPattern, ruler.tickPattern + std::max<std::int16_t>(ruler.tickCount, 0));
 }

@@ -4,8 +4,9 @@
 // as the document asks.
 //
 // The document window's paint calls DrawRulers with the view origin reset;
-// the tab ruler of the paragraph dialogs reuses ComputeRulerScale and
-// DrawHorizontalRulerTicks; editing marks a ruler for repainting with
+// the tab ruler of the paragraph dialogs takes ComputeRulerScale's record
+// (SetupTabRulerDivisions) and draws its divisions, ticks and labels as
+// DrawHorizontalRulerTicks does; editing marks a ruler for repainting with
 // InvalidateRuler when the zero point moves.
 #pragma once
 #include <vector>

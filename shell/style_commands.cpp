@@ -23,6 +23,7 @@
 #include "pictures/picture_box.h"
 #include "shell/document_menus.h"
 #include "shell/menu_commands.h"
+#include "shell/tab_ruler_setup.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -235,7 +236,7 @@ std::uint16_t TypeStyleBitOf(std::uint16_t command) {
 }
 
 void RegisterStyleCommands() {
-    SetParagraphDialogHooks({UndoLastOperation, ClearParagraphScratchBox});
+    SetParagraphDialogHooks({UndoLastOperation, ClearParagraphScratchBox, SetupTabRulerDivisions});
     SetCharacterDialogHooks({UndoLastOperation, ClearParagraphScratchBox, GetDropCapReferenceSize});
     RegisterShellCommand(kCommandFirstSize, kCommandLastSize, SizeCommand, false, false);
     RegisterShellCommand(kCommandPlain, kCommandSuperior, TypeStyleCommand, false, false);

@@ -84,6 +84,9 @@ struct DialogState {
     Fixed rulerScale = 0x10000;  // pixels per point of the ruler
     std::uint32_t rulerWindow = 0;
     sys::WindowHandle formerOwner = 0;  // the dialog's owner before the ruler window took it
+    // The ruler setup record: the divisions of the ruler's unit at its scale.
+    std::int16_t rulerMode = kRulerSetupHorizontal;
+    TabRulerTicks rulerTicks;
 };
 struct OpenParameters {
     std::uint16_t initialPage = 0;
@@ -525,7 +528,23 @@ bool RulerPointToScreen(FixedPoint point, sys::Point* out) {
 }
 
 std::uint32_t GetParagraphRulerWindow() { return gDialog ? gDialog->rulerWindow : 0; }
+std::uint32_t GetParagraphFormatsPage() {
+    if (!gDialog || PushCurrentWindow(gDialog->window) != kFrameworkOk) return 0;
+    std::uint32_t page = 0;
+    // Behind the General pane in style sheet mode.
+    GetTabPageWindow(kTabs, gDialog->styleMode ? 1 : 0, &page);
+    PopCurrentWindow();
+    return page;
+}
 Fixed GetParagraphRulerScale() { return gDialog ? gDialog->rulerScale : 0x10000; }
+const TabRulerTicks* GetParagraphRulerTicks() { return gDialog ? &gDialog->rulerTicks : nullptr; }
+bool GetParagraphRulerSetup(std::int16_t* outMode, Fixed* outScale, TabRulerTicks* outTicks) {
+    if (!gDialog) return false;
+    if (outMode) *outMode = gDialog->rulerMode;
+    if (outScale) *outScale = gDialog->rulerScale;
+    if (outTicks) *outTicks = gDialog->rulerTicks;
+    return true;
+}
 
 void NoteParagraphPaneClosed() {
     if (!gDialog || !gDialog->rulerWindow) return;
@@ -687,6 +706,21 @@ void GeneralPaneCallback(DialogEventRecord* event) {
 
 namespace {
 
+// The ruler setup record at the ruler's scale: for style sheets in the unit
+// of the edit transaction, for a story set vertically under the ruler over
+// its box in the vertical unit, otherwise in the horizontal one.
+void SetupParagraphRuler(DialogState& d) {
+    d.rulerMode = kRulerSetupHorizontal;
+    if (d.styleMode) {
+        d.rulerMode = kRulerSetupStyleSheets;
+    } else if (d.rulerOver && d.box) {
+        const Handle story = GetBoxStory(d.box);
+        if (story != kNoHandle && (DerefStory(story)->flagByte & kStoryVertical)) d.rulerMode = kRulerSetupVertical;
+    }
+    d.rulerTicks = TabRulerTicks{};
+    if (gDialogHooks.setupRuler) gDialogHooks.setupRuler(d.rulerMode, d.rulerScale, State().rulerUnit, &d.rulerTicks);
+}
+
 void CreateDialogState() {
     gDialog = new DialogState;
     DialogState& d = *gDialog;
@@ -702,6 +736,7 @@ void CreateDialogState() {
         d.box = SelectedTextBox();
     }
     LoadParagraphDialogValues(d);
+    SetupParagraphRuler(d);
 }
 
 void FreeDialogState() {
@@ -730,12 +765,14 @@ void OpenRulerWindow(DialogState& d) {
     setup.marks.range = d.largest;
     setup.marks.scale = d.rulerScale;
     setup.marks.indents = true;
+    setup.marks.ticks = d.rulerTicks;
     setup.convert = ConvertRulerPoint;
     setup.toScreen = RulerPointToScreen;
     std::uint32_t id = 0;
     if (OpenTabRulerWindow(setup, &id) != kFrameworkOk || id == 0) {
         d.rulerOver = false;
         d.rulerScale = 0x10000;
+        SetupParagraphRuler(d);
         return;
     }
     d.rulerWindow = id;

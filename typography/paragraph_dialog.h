@@ -9,6 +9,7 @@
 #include "platform/fixed.h"
 #include "system/window/window.h"
 #include "text/style_records.h"
+#include "ui/tab_ruler.h"
 
 struct DialogEventRecord;
 
@@ -38,11 +39,24 @@ bool RulerPointToScreen(FixedPoint point, sys::Point* out);
 // Continuous apply: every change is applied at once (Alt+Apply switches it).
 bool IsContinuousApplyOn();
 
+// The modes of the ruler setup record: the units of the horizontal ruler,
+// of the vertical one (a story set vertically, the ruler over its box), and
+// the program-wide ruler unit, which the tab ruler sets to the unit of the
+// style sheets being edited.
+constexpr std::int16_t kRulerSetupHorizontal = 0;
+constexpr std::int16_t kRulerSetupVertical = 1;
+constexpr std::int16_t kRulerSetupStyleSheets = 2;
+
 // Filled by the item editing layer at start-up: Undo of the last text
-// change (Cancel after Apply, the undo toggle) and the emptying of the
-// scratch box that text undo records into.
+// change (Cancel after Apply, the undo toggle), the emptying of the
+// scratch box that text undo records into, and the view rulers' setup
+// record of a mode at a scale (in mode 2 with the unit to use).
 struct ParagraphDialogHooks {
     void (*undoLastChange)() = nullptr;
     void (*resetTextUndoScratch)() = nullptr;
+    void (*setupRuler)(std::int16_t mode, Fixed scale, std::uint8_t unit, TabRulerTicks* out) = nullptr;
 };
+// The mode and scale of the open dialog's ruler setup record, and its
+// divisions (none before the hook is filled). False without a dialog.
+bool GetParagraphRulerSetup(std::int16_t* outMode, Fixed* outScale, TabRulerTicks* outTicks);
 void SetParagraphDialogHooks(const ParagraphDialogHooks& hooks);

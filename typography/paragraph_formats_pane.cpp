@@ -260,7 +260,9 @@ void ReadParaFormatsControls(ParaDialogWork* work) {
     a.alignment = gPane.hasAlignmentRow && row == 0 ? kMixedByte
                                                     : static_cast<std::uint8_t>(row - (gPane.hasAlignmentRow ? 1 : 0));
     GetListSelection(kHj, &row);
-    if (!(gPane.hasHjRow && row == 0) && row >= 0) a.hjIndex = static_cast<std::int16_t>(RowValue(kHj, row));
+    // The mixed row leaves each paragraph its own H&J, even after another row was chosen.
+    if (gPane.hasHjRow && row == 0) a.hjIndex = kMixedByte;
+    else if (row >= 0) a.hjIndex = static_cast<std::int16_t>(RowValue(kHj, row));
     GetListSelection(kLanguage, &row);
     if (row >= 0) {
         const std::int32_t code = RowValue(kLanguage, row);
@@ -386,8 +388,10 @@ bool Validate(ParaDialogWork* work) {
     // A style sheet always has a leading of its own, so emptying it is refused
     // there too.
     if (Mixed32(a.leading) && !Mixed32(gPane.leadingShownValue)) {
-        bool posted = false;
-        PostControlError(kImproperNumber, -249, kLeading, &posted);
+        // The priority word 0xFF07: a negative priority byte, ahead of every
+        // other message, and the leading (item 7) to take the focus.
+        constexpr std::int16_t kAheadOfAll = -249;
+        PostPendingError(kImproperNumber, kAheadOfAll);
         good = false;
     }
     if (!IsParagraphDialogStyleMode()) {
@@ -478,6 +482,18 @@ void NoteTypedChange() {
 }  // namespace
 
 void SetParagraphPaneHooks(const ParagraphPaneHooks& hooks) { gHooks = hooks; }
+
+void ShowIndentsOnFormatsPage(const ParaDialogWork& work, const ParaAttributeSet& before) {
+    const std::uint32_t page = GetParagraphFormatsPage();
+    if (page == 0 || PushCurrentWindow(page) != kFrameworkOk) return;
+    const ParaAttributeSet& a = work.record.paragraph;
+    gPane.filling = true;
+    if (a.leftIndent != before.leftIndent) SetFieldValue(kLeft, nullptr, a.leftIndent);
+    if (a.firstIndent != before.firstIndent) SetFieldValue(kFirst, nullptr, a.firstIndent);
+    if (a.rightIndent != before.rightIndent) SetFieldValue(kRight, nullptr, a.rightIndent);
+    gPane.filling = false;
+    PopCurrentWindow();
+}
 const ParagraphPaneHooks& GetParagraphPaneHooks() { return gHooks; }
 
 void DeriveParaSwitches(ParaDialogWork* work) {

@@ -74,6 +74,14 @@ bool IsCurrentTabPage(std::uint32_t pane);
 // and its pixels per point (1.0 in the panes, else the view scale).
 std::uint32_t GetParagraphRulerWindow();
 Fixed GetParagraphRulerScale();
+// The Formats page's window id (0 before it was first shown).
+std::uint32_t GetParagraphFormatsPage();
+// The Formats page's indent fields show those of the working record's
+// indents that a marker dropped on another page's ruler changed from before
+// (the other fields keep what was typed into them).
+void ShowIndentsOnFormatsPage(const ParaDialogWork& work, const ParaAttributeSet& before);
+// The divisions of the open dialog's ruler (null without a dialog).
+const TabRulerTicks* GetParagraphRulerTicks();
 // A page was shown: with the ruler over the text box, the ruler window is
 // shown for the Formats and Tabs pages (which hear its item hits) and
 // hidden for the others.
@@ -204,6 +212,7 @@ struct RulerSetting {
     Fixed scale;    // pixels per point
     bool styleMode; // indent markers are not picked up
     bool alternate; // the ruler's alternate-pick flag
+    TabRulerTicks ticks{};  // the divisions drawn along it
 };
 // Points from the pixels that the ruler reports.
 Fixed RulerPixelsToPoints(std::int32_t pixels, Fixed scale);

@@ -9,6 +9,8 @@
 #include "platform/measurement.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "system/draw/draw.h"
+#include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/text_attributes.h"
 #include "typography/paragraph_dialog.h"
@@ -29,6 +31,8 @@ std::int32_t gButton = 12;  // the kind button shown pressed
 std::int32_t gArrowHeld = 0;
 std::uint32_t gArrowTimer = 0;
 bool gFilling = false;
+// The Fill Characters field's font: the system font at the dialog font's height.
+sys::DrawObject gFillFont = 0;
 
 // The kind buttons' pictures (type "tarr", one per kind) and the scroll
 // arrows' icons, loaded once and kept for the run: every opening of the
@@ -66,7 +70,8 @@ char DefaultAlignOn() {
     const DocumentSettings* settings = &defaults;
     if (CurrentDocumentSlot >= 0 && CurrentDocument) settings = &CurrentDocument->settings;
     else GetDefaultDocumentSettings(&defaults);
-    return (settings->preferenceFlags & 1) ? ',' : '.';
+    // Bit 0 of the word that holds the facing-pages bit: the decimal comma.
+    return (settings->layoutFlags & 1) ? ',' : '.';
 }
 
 bool Typing() { return !gFilling; }
@@ -195,6 +200,22 @@ void UpdateArrows() {
     if (!GetParagraphRulerWindow()) UpdateRulerArrows(kRuler, kArrowLeft, kArrowRight);
 }
 
+void GiveFillFieldItsFont() {
+    std::uint32_t pane = 0;
+    GetCurrentWindowId(&pane);
+    const sys::WindowHandle page = GetFrameworkSystemWindow(pane);
+    sys::LogicalFont font{}, dialog{};
+    if (!page || !sys::GetFontRecord(sys::GetStockDrawingObject(sys::kStockSystemFont), &font) ||
+        !sys::GetFontRecord(sys::GetDialogFont(page), &dialog))
+        return;
+    font.height = dialog.height;
+    if (gFillFont) sys::DeleteDrawingObject(gFillFont);
+    gFillFont = sys::NewFontFromRecord(font);
+    sys::WindowHandle field = 0;
+    if (gFillFont && GetControlWindow(kFill, &field) == kFrameworkOk && field)
+        sys::SendWindowMessage(field, sys::kMessageSetFont, static_cast<sys::WParam>(gFillFont), 1);
+}
+
 void Initialise() {
     gPending = RulerPendingTab{};
     gPending.alignOn = static_cast<std::uint8_t>(DefaultAlignOn());
@@ -210,6 +231,7 @@ void Initialise() {
     SetFieldValue(kPosition, nullptr, kMixedValue);
     gFilling = false;
     SetControlState(kSet, kControlDisabled);
+    GiveFillFieldItsFont();
     ShowPendingTab();
 }
 
@@ -407,6 +429,7 @@ TabRulerMarks RulerMarksOf(const ParaDialogWork& work, const RulerPendingTab& pe
     TabRulerMarks marks;
     marks.range = setting.largest;
     marks.scale = setting.scale;
+    marks.ticks = setting.ticks;
     const TabStop* stops = work.record.tabs != kNoHandle ? DerefHandleAs<TabStop>(work.record.tabs) : nullptr;
     for (std::int32_t i = 0; stops && i < work.record.tabCount; i++) {
         const TabStop stop = stops[i];
@@ -435,6 +458,7 @@ RulerSetting CurrentRulerSetting(std::int32_t rulerItem) {
     RulerSetting setting{GetLargestParagraphIndent(), GetParagraphRulerScale(), IsParagraphDialogStyleMode(), false};
     RulerScope ruler;
     GetTabRulerAlternatePick(rulerItem, &setting.alternate);
+    if (const TabRulerTicks* ticks = GetParagraphRulerTicks()) setting.ticks = *ticks;
     return setting;
 }
 
@@ -548,6 +572,7 @@ bool HandleParagraphRulerHit(DialogEventRecord* event, ParaDialogWork* work, boo
             DragOnRuler(&gPending, point, setting);
             const std::uint8_t kind = gPending.kind;
             const bool inRange = gPending.position >= 0 && gPending.position <= setting.largest;
+            const ParaAttributeSet indentsBefore = work->record.paragraph;
             const bool changed = DropOnRuler(work, &gPending, setting);
             if (kind >= kRulerLeftIndent) {
                 if (formatsPane) {
@@ -559,6 +584,9 @@ bool HandleParagraphRulerHit(DialogEventRecord* event, ParaDialogWork* work, boo
                     SetFieldValue(kFormatsRight, nullptr, a.rightIndent);
                     gFilling = false;
                     SelectFieldText(field, 0, 255);
+                } else if (changed) {
+                    // The Formats page's fields would otherwise put the old indents back at OK.
+                    ShowIndentsOnFormatsPage(*work, indentsBefore);
                 }
             } else if (!formatsPane) {
                 gFilling = true;
@@ -688,6 +716,14 @@ bool StoreTabsIntoStyle(const ParaDialogWork& work, ParaStyleRecord* style) {
     return true;
 }
 
+namespace {
+void CopyIndents(const ParaDialogWork& from, ParaStyleRecord* to) {
+    to->paragraph.leftIndent = from.record.paragraph.leftIndent;
+    to->paragraph.firstIndent = from.record.paragraph.firstIndent;
+    to->paragraph.rightIndent = from.record.paragraph.rightIndent;
+}
+}  // namespace
+
 void ParaTabsPane(DialogEventRecord* event) {
     event->result = kEventHandled;
     ParaDialogWork* work = GetParagraphDialogWork();
@@ -791,12 +827,17 @@ void ParaTabsPane(DialogEventRecord* event) {
             if (event->data1 && work) {
                 auto* snapshot = reinterpret_cast<ParaDialogWork*>(event->data1);
                 StoreTabsIntoStyle(*work, &snapshot->record);
+                // Over text the snapshot holds the indents that ruler drags
+                // change; the Formats page, when made, has stored them already
+                // with what was typed into its fields since.
+                if (!IsParagraphDialogStyleMode() && GetParagraphFormatsPage() == 0) CopyIndents(*work, &snapshot->record);
             }
             return;
         case kEventPageLoad:
             if (event->data1 && work) {
                 const auto* snapshot = reinterpret_cast<const ParaDialogWork*>(event->data1);
                 StoreTabsIntoStyle(*snapshot, &work->record);
+                if (!IsParagraphDialogStyleMode()) CopyIndents(*snapshot, &work->record);
                 gFilling = true;
                 SetFieldValue(kPosition, nullptr, kMixedValue);
                 gFilling = false;
@@ -831,6 +872,13 @@ void ParaTabsPane(DialogEventRecord* event) {
             return;
         case kEventWindowEnds:
             NoteParagraphPaneClosed();
+            if (gFillFont) {
+                sys::WindowHandle field = 0;
+                if (GetControlWindow(kFill, &field) == kFrameworkOk && field)
+                    sys::SendWindowMessage(field, sys::kMessageSetFont, 0, 0);
+                sys::DeleteDrawingObject(gFillFont);
+                gFillFont = 0;
+            }
             if (gArrowTimer) StopWindowTimer(gArrowTimer);
             gArrowHeld = 0, gArrowTimer = 0;
             gPending = RulerPendingTab{};

@@ -178,6 +178,9 @@ bool CaptureKeyEquivalent(StyleSheetHeader* record, std::uint32_t message, std::
         switch (key) {
             case 9: case 16: case 17: case 18: case 19: case 27: case 35: case 36:
             case 37: case 38: case 39: case 40: case 144: case 145: case 3:
+                // These are keys; a character of the same code ('#', '$', '%',
+                // '&', an apostrophe, '(') is typed text, swallowed as any other.
+                if (message == kCharacter && key >= 0x20) handled = true;
                 break;
             case 8: case 46:
                 if (message != kKeyDown) break;

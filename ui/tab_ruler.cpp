@@ -2,11 +2,14 @@
 #include "ui/tab_ruler.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 
 #include "system/controls/control_messages.h"
+#include "system/draw/text.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/framework_internal.h"
@@ -65,6 +68,48 @@ void Marker(sys::DeviceContext dc, const Bands& b, std::int32_t x, std::uint8_t 
     else Triangle(dc, x, b.bottom - b.markerHeight, b.markerHeight, colour);                        // points up
 }
 
+// The divisions from the ruler's 0 to the end of its range: each one's label
+// ending at it, then its ticks.
+void DrawTicks(sys::DeviceContext dc, const TabRulerMarks& marks, std::int32_t offset, const sys::DrawRect& area,
+               std::int32_t top, std::int32_t m, sys::ColorRef colour, sys::ColorRef labelColour) {
+    const TabRulerTicks& t = marks.ticks;
+    if (t.division <= 0 || t.tickSpacing <= 0 || t.pattern.empty() || m < 4) return;
+    const std::int32_t zero = area.left + kTabRulerMargin - offset;
+    const std::int32_t last = std::min(area.right - 1, zero + FixedRoundToInt(FixedMultiply(marks.range, marks.scale)));
+    auto round = [](std::int64_t fixed) { return static_cast<std::int32_t>((fixed + 0x8000) >> 16); };
+    sys::LogicalFont record;
+    record.height = -(9 * m / 15);
+    std::memcpy(record.faceName, "Arial", 6);
+    const sys::DrawObject font = sys::NewFontFromRecord(record);
+    const sys::DrawObject previous = font ? sys::SelectDrawingObject(dc, font) : 0;
+    const std::uint32_t align = sys::SetTextAlign(dc, sys::kAlignRight | sys::kAlignBaseline);
+    const int mode = sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    const sys::ColorRef text = sys::SetTextColor(dc, labelColour);
+    std::int64_t label = 0;
+    for (std::int64_t p = 0; zero + round(p) <= last; p += t.division, label += t.labelStep) {
+        const std::int32_t at = zero + round(p);
+        if (at >= area.left - round(t.division) - 1) {
+            char digits[16];
+            const bool half = (label & 0xFFFF) != 0;
+            std::snprintf(digits, sizeof digits, half ? "%lld.5" : "%lld", static_cast<long long>(label >> 16));
+            sys::DrawTextOut(dc, at, top + 8 * m / 15, digits, static_cast<int>(std::strlen(digits)));
+        }
+        for (std::size_t k = 0; k < t.pattern.size(); k++) {
+            const std::int32_t tick = zero + round(p + static_cast<std::int64_t>(k) * t.tickSpacing);
+            if (tick > last) break;
+            if (tick < area.left) continue;
+            FillBox(dc, tick, top + t.pattern[k] * m / 15, tick + 1, top + m - 2, colour);
+        }
+    }
+    sys::SetTextColor(dc, text);
+    sys::SetBackgroundMode(dc, mode);
+    sys::SetTextAlign(dc, align);
+    if (font) {
+        sys::SelectDrawingObject(dc, previous);
+        sys::DeleteDrawingObject(font);
+    }
+}
+
 }  // namespace
 
 std::int32_t TabRulerPixels(const TabRulerMarks& marks, Fixed position) {
@@ -94,14 +139,10 @@ void DrawTabRuler(sys::DeviceContext dc, const TabRulerMarks& marks, std::int32_
         FillBox(dc, start, b.stopTop - 1, end, b.stopBottom + 1, paper);
         FillBox(dc, start, b.stopBottom, end, b.stopBottom + 1, shade);
     }
-    // Ticks every 9 points, longer every 36 and 72 (a half and a whole inch).
-    const std::int32_t ticks = marks.range > 0 ? marks.range / IntToFixed(9) : 0;
-    for (std::int32_t i = 0; i <= ticks; i++) {
-        const std::int32_t at = x(IntToFixed(9 * i));
-        if (at < area.left || at >= area.right) continue;
-        const std::int32_t length = i % 8 == 0 ? (b.stopBottom - b.stopTop) / 2 : i % 4 == 0 ? 4 : 2;
-        FillBox(dc, at, b.stopBottom - length, at + 1, b.stopBottom, shade);
-    }
+    // The divisions as a view ruler of the system's ruler thickness (the
+    // menu bar's height) draws them, its inner edge on the paper's lower edge.
+    const std::int32_t m = std::min<std::int32_t>(sys::GetSystemMetric(sys::kMetricMenuHeight), b.stopBottom + 2 - area.top);
+    DrawTicks(dc, marks, offset, area, b.stopBottom + 2 - m, m, shade, ink);
     for (const TabRulerStop& stop : marks.stops) StopMark(dc, x(stop.position), b.stopTop, b.stopBottom, stop.kind, ink);
     if (marks.indents) {
         Marker(dc, b, x(marks.leftIndent), kRulerLeftIndent, ink);

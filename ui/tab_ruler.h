@@ -50,8 +50,23 @@ struct TabRulerStop {
     std::uint8_t kind;  // 0 left, 1 centre, 2 right, 3 aligned on a character
 };
 
+// The divisions of the ruler in its measurement unit at its scale, as the
+// view rulers compute them (their setup record): a labelled division every
+// `division` pixels from the ruler's 0, its pattern.size() ticks
+// tickSpacing pixels apart, the tick of length code c running from c/15 of
+// the ruler's height below its top to two pixels above its bottom. The
+// label of a division grows by labelStep from 0 (a half shows as ".5"); it
+// ends at its division, on the line 8/15 of the height down.
+struct TabRulerTicks {
+    Fixed division = 0;  // 0: no divisions
+    Fixed tickSpacing = 0;
+    Fixed labelStep = 0;
+    std::vector<std::uint8_t> pattern;
+};
+
 struct TabRulerMarks {
     std::vector<TabRulerStop> stops;
+    TabRulerTicks ticks;
     Fixed range = 0;       // the ruler runs from 0 to this many points
     Fixed scale = 0x10000;  // pixels per point
     bool indents = false;  // show the three indent markers
@@ -105,8 +120,6 @@ bool IsMouseOverItem(std::int32_t item);
 // origin at the marks' scale. Its owner is the document window's top-level
 // window.
 constexpr std::int16_t kTabRulerWindowTemplate = 249;
-// Not built: the view rulers' setup record and its modes (the ruler of a
-// story set vertically); the ruler window runs along the columns only.
 
 struct TabRulerWindowSetup {
     sys::WindowHandle over = 0;  // the document window

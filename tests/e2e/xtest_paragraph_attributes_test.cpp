@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,10 +22,13 @@
 #include "model/selection.h"
 #include "page_points.h"
 #include "shell/frame_window.h"
+#include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "platform/memory.h"
 #include "text/story.h"
+#include "text/style_records.h"
 #include "text/text_attributes.h"
 #include "text_steps.h"
 #include "typography/paragraph_dialog.h"
@@ -329,6 +333,159 @@ TEST_F(XtestParagraphAttributes, MixedValuesStayEachParagraphsOwn) {
                          EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 2);
                          SetStorySelection(story(), 0, 0);
                          EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 1);
+                         return true;
+                     }});
+    Play(steps);
+}
+
+
+// Paragraphs of two H&Js open with "Mixed H&Js"; a row chosen by the keyboard
+// and the mixed row chosen again leave each paragraph its own H&J at OK.
+TEST_F(XtestParagraphAttributes, TheMixedRowChosenAgainKeepsEachParagraphsHj) {
+    TextBoxRecord* box = nullptr;
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    auto hjAt = [&](std::int32_t offset) {
+        SetStorySelection(story(), offset, offset);
+        return GetParaAttribute(story(), 24, nullptr);
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"two paragraphs", [&] { Type("One\rTwo"); }, [&] { return StoryText(story()).size() >= 7; }});
+    steps.push_back({"a second H&J for the second paragraph", [&] {
+                         Handle& list = CurrentDocument->hjList;
+                         ASSERT_EQ(GetHandleSize(list), kHJBytes);
+                         HJRecord tight = DerefHandleAs<HJRecord>(list)[0];
+                         std::memset(tight.name, 0, sizeof tight.name);
+                         std::strcpy(tight.name, "Tight");
+                         ASSERT_TRUE(ResizeHandle(list, 2 * kHJBytes));
+                         DerefHandleAs<HJRecord>(list)[1] = tight;
+                         SetStorySelection(story(), 5, 5);
+                         SetParaAttribute(story(), 24, 1, nullptr);
+                         SetStorySelection(story(), 0, 7);
+                         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 315, 0);
+                     },
+                     [] { return IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    // Continuous apply (program-wide, perhaps left on) would apply the row at once.
+    steps.push_back({"Alt held", [this] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), True, CurrentTime);
+                         XSync(x_, False);
+                     }, After(5)});
+    steps.push_back({"Alt+Apply while continuous apply is on", [this] {
+                         if (IsContinuousApplyOn()) ClickItem(3);
+                     }, [] { return !IsContinuousApplyOn(); }});
+    steps.push_back({"Alt let go", [this] {
+                         XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), False, CurrentTime);
+                         XSync(x_, False);
+                     }, After(5)});
+    // The Formats page's H&J pop-up (23), told apart by its Left Indent label (30).
+    auto hjRow = [] {
+        const sys::WindowHandle popup = PageItem(23, 30);
+        std::int32_t row = -2;
+        if (!popup || PushCurrentWindow(FindWindowIdForSystemWindow(sys::GetParentWindow(popup))) != kFrameworkOk) return row;
+        GetListSelection(23, &row);
+        PopCurrentWindow();
+        return row;
+    };
+    steps.push_back({"Alt+H, then Down: a row of its own", [&] {
+                         EXPECT_EQ(hjRow(), 0) << "Mixed H&Js";
+                         Key(XK_h, {XK_Alt_L});
+                         Key(XK_Down);
+                     }, [&] { return hjRow() == 1; }});
+    steps.push_back({"Home: the mixed row again", [this] { Key(XK_Home); }, [&] { return hjRow() == 0; }});
+    steps.push_back({"OK", [this] { ClickItem(1); }, [] { return !IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"each paragraph keeps its H&J", nullptr, [&] {
+                         EXPECT_EQ(hjAt(0), 0);
+                         EXPECT_EQ(hjAt(5), 1);
+                         return true;
+                     }});
+    Play(steps);
+}
+
+
+// The Formats page by the keyboard alone: its check boxes by their letters
+// (Drop Caps showing 1 character and 3 lines, Keep Lines Together, then
+// "Start:" by its letter showing 2 and 2), the alignment pop-up by Down, Space Before
+// typed, and Return for OK: the paragraph takes them all and the document
+// is marked changed.
+TEST_F(XtestParagraphAttributes, TheFormatsPageByTheKeyboardAlone) {
+    TextBoxRecord* box = nullptr;
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    auto text = [](std::uint32_t item) {
+        const sys::WindowHandle w = PageItem(item, 30);
+        return w ? sys::GetWindowText(w) : std::string("no field");
+    };
+    auto checked = [](std::uint32_t item) {
+        const sys::WindowHandle w = PageItem(item, 30);
+        return w ? static_cast<int>(sys::SendWindowMessage(w, sys::kButtonGetCheck, 0, 0)) : -1;
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"a paragraph", [&] { Type("One two"); }, [&] { return StoryText(story()).size() >= 7; }});
+    steps.push_back({"Style > Formats...", [&] {
+                         CurrentDocument->changeFlags = 0;
+                         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 315, 0);
+                     },
+                     [] { return IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"Alt+D: drop caps", [this] { Key(XK_d, {XK_Alt_L}); }, [&] { return checked(15) == 1; }});
+    steps.push_back({"1 character and 3 lines", nullptr, [&] {
+                         EXPECT_EQ(text(10), "1");
+                         EXPECT_EQ(text(11), "3");
+                         return true;
+                     }});
+    steps.push_back({"Alt+T: keep lines together", [this] { Key(XK_t, {XK_Alt_L}); }, [&] { return checked(17) == 1; }});
+    steps.push_back({"Alt+S: Start:", [this] { Key(XK_s, {XK_Alt_L}); }, [&] { return checked(19) == 1; }});
+    steps.push_back({"2 and 2", nullptr, [&] {
+                         EXPECT_EQ(checked(18), 0);
+                         EXPECT_EQ(text(12), "2");
+                         EXPECT_EQ(text(13), "2");
+                         return true;
+                     }});
+    steps.push_back({"Alt+K and Alt+G", [this] {
+                         Key(XK_k, {XK_Alt_L});
+                         Key(XK_g, {XK_Alt_L});
+                     }, [&] { return checked(16) == 1 && checked(14) == 1; }});
+    steps.push_back({"Alt+M, Down: Centered", [this] {
+                         Key(XK_m, {XK_Alt_L});
+                         Key(XK_Down);
+                     }, After(5)});
+    steps.push_back({"Alt+B: 6pt before", [this] {
+                         Key(XK_b, {XK_Alt_L});
+                         Type("6pt");
+                     }, [&] { return text(8) == "6pt"; }});
+    steps.push_back({"the page set by the keyboard", nullptr, [this] {
+                         KeepScreen("formats_keyboard.png");
+                         return true;
+                     }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [] { return !IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"the paragraph has them", nullptr, [&] {
+                         SetStorySelection(story(), 0, 0);
+                         EXPECT_EQ(GetParaAttribute(story(), 20, nullptr), 1) << "drop cap characters";
+                         EXPECT_EQ(GetParaAttribute(story(), 19, nullptr), 3) << "drop cap lines";
+                         EXPECT_EQ(GetParaAttribute(story(), 4, nullptr), 1) << "keep together";
+                         EXPECT_EQ(GetParaAttribute(story(), 5, nullptr), 0) << "start and end counts";
+                         EXPECT_EQ(GetParaAttribute(story(), 21, nullptr), 2);
+                         EXPECT_EQ(GetParaAttribute(story(), 22, nullptr), 2);
+                         EXPECT_EQ(GetParaAttribute(story(), 1, nullptr), 1) << "keep with next";
+                         EXPECT_EQ(GetParaAttribute(story(), 2, nullptr), 1) << "lock to grid";
+                         EXPECT_EQ(GetParaAttribute(story(), 18, nullptr), 1) << "centred";
+                         EXPECT_EQ(GetParaAttribute(story(), 30, nullptr), Pt(6)) << "space before";
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
                          return true;
                      }});
     Play(steps);

@@ -450,5 +450,82 @@ TEST_F(XtestTabRuler, OverTheTextBoxAtTheViewScale) {
     Play(steps);
 }
 
+
+// The Tabs page by the keyboard alone: a position typed and set with Alt+S,
+// the Align On kind chosen with Space after Shift+Tab, its character and two
+// fill characters typed, a second stop set, Control+Tab to the next page and
+// Return for OK. The paragraph has both stops.
+TEST_F(XtestTabRuler, TheTabsPageByTheKeyboardAlone) {
+    TextBoxRecord* box = nullptr;
+    auto story = [&] { return box ? box->content : kNoHandle; };
+    auto text = [](std::uint32_t item) {
+        const sys::WindowHandle w = PageItem(item, 25);
+        return w ? sys::GetWindowText(w) : std::string("no field");
+    };
+    auto stopAt = [](int index) {
+        const ParaDialogWork* work = GetParagraphDialogWork();
+        if (!work || !work->record.tabs || index >= work->record.tabCount) return TabStop{};
+        return DerefHandleAs<TabStop>(work->record.tabs)[index];
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"click into the automatic text box", [&] {
+                         CurrentTool = kToolContent;
+                         box = FirstAutomaticBox();
+                         ASSERT_NE(box, nullptr);
+                         const FixedRect& r = box->geometry.box;
+                         Click(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+                     },
+                     [&] { return CurrentItem == box && CurrentTextBox == box; }});
+    steps.push_back({"a paragraph", [&] { Type("One two"); }, [&] { return StoryText(story()).size() >= 7; }});
+    steps.push_back({"Style > Tabs...", [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 316, 0); },
+                     [] { return IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"a moment for the paint", nullptr, After(20)});
+    steps.push_back({"Alt+P and a position", [this] {
+                         Key(XK_p, {XK_Alt_L});
+                         Type("36pt");
+                     }, [&] { return text(8) == "36pt"; }});
+    steps.push_back({"Alt+S sets it", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return Stops() == "0@36 "; }});
+    steps.push_back({"Alt+P, Shift+Tab to the Align On kind, Space", [this] {
+                         Key(XK_p, {XK_Alt_L});
+                         Key(XK_Tab, {XK_Shift_L});
+                         Key(XK_space);
+                     }, [&] { return sys::IsWindowEnabled(PageItem(7, 25)); }});
+    steps.push_back({"the default character is shown", nullptr, [&] {
+                         EXPECT_EQ(text(7), ".");
+                         return true;
+                     }});
+    steps.push_back({"Alt+A: x", [this] {
+                         Key(XK_a, {XK_Alt_L});
+                         Type("x");
+                     }, [&] { return text(7) == "x"; }});
+    steps.push_back({"Alt+F: three fill characters", [this] {
+                         Key(XK_f, {XK_Alt_L});
+                         Type("ab-");
+                     }, [&] { return text(9) == "ab"; }});
+    steps.push_back({"Alt+P", [this] { Key(XK_p, {XK_Alt_L}); },
+                     [] { return sys::GetFocusWindow() == PageItem(8, 25); }});
+    steps.push_back({"72pt over its text", [this] { Type("72pt"); }, [&] { return text(8) == "72pt"; }});
+    steps.push_back({"Alt+S", [this] { Key(XK_s, {XK_Alt_L}); }, [] { return Stops() == "0@36 3@72 "; }});
+    steps.push_back({"the second stop aligns on x with two fill characters", nullptr, [&, this] {
+                         const TabStop second = stopAt(1);
+                         EXPECT_EQ(second.alignOn, 'x');
+                         EXPECT_EQ(second.fill, 'a' * 256 + 'b');
+                         KeepScreen("keyboard_tabs.png");
+                         return true;
+                     }});
+    steps.push_back({"Control+Tab: the Rules page", [this] { Key(XK_Tab, {XK_Control_L}); },
+                     [] { return PageItem(1, 25) == 0 || !sys::IsWindowVisible(PageItem(1, 25)); }});
+    steps.push_back({"Return: OK", [this] { Key(XK_Return); }, [] { return !IsActiveDialogTitled("Paragraph Attributes"); }});
+    steps.push_back({"the paragraph has both stops", nullptr, [&] {
+                         const std::int32_t list = GetParaAttribute(story(), 54, nullptr);
+                         const TabListEntry* entry = list >= 0 ? GetTabListEntry(CurrentDocumentSlot, static_cast<std::int16_t>(list)) : nullptr;
+                         EXPECT_NE(entry, nullptr);
+                         if (entry) EXPECT_EQ(entry->stopCount, 2);
+                         EXPECT_NE(CurrentDocument->changeFlags, 0) << "marked changed";
+                         return true;
+                     }});
+    Play(steps);
+}
+
 }  // namespace
 }  // namespace e2e

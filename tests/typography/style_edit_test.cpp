@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/callback_subscriber.h"
 #include "text/text_attributes.h"
 #include "typography/edit_char_style_dialog.h"
 #include "typography/list_definitions.h"
@@ -385,6 +386,58 @@ TEST_F(StyleEdit, ADeletedStyleSheetReplacedByANewOne) {
     EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 1);
     EXPECT_EQ(ParaStyleAt(story, 2), 2);  // C from 3 to 2
     ExpectSound(story);
+}
+
+// A commit after an edit dialog was cancelled leaves the tables as they were
+// and still marks the document changed.
+TEST_F(StyleEdit, ACommitAfterACancelledEditChangesNothingButMarksTheDocument) {
+    const Handle story = StoryWithParagraphs({1, 2, 3});
+    document_->changeFlags = 0;
+    BeginStyleEdit();
+    PrepareStyleWorkRecord(kPrepareEdit, "B", false);  // the dialog opened, then cancelled: nothing stored
+    CommitStyleEdit();
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < GetHandleSize(document_->paragraphStyles) / kParaStyleBytes; i++)
+        names.emplace_back(DocPara(document_, i).header.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+    for (std::int32_t at : {0, 2, 4}) EXPECT_EQ(ParaStyleAt(story, at), at / 2 + 1) << at;
+    EXPECT_EQ(DocPara(document_, 1).header.workingNumber, 0);
+    EXPECT_EQ(document_->changeFlags & kChangedPrompt, kChangedPrompt);
+}
+
+// Modules hear the commit before anything is installed: words 3 to 8 of the
+// record hold the two edit copies and their deletion and replacement arrays.
+TEST_F(StyleEdit, TheCommitTellsModulesTheSixHandles) {
+    static StyleEditCommitRecord heard;
+    static std::vector<std::int16_t> deleted, replacements;
+    heard = {};
+    deleted.clear();
+    replacements.clear();
+    StoryWithParagraphs({2});
+    BeginStyleEdit();
+    gAnswer = 1;  // A for B
+    EXPECT_TRUE(DeleteStyleSheetAt(1, true));
+    const StyleEditState state = GetStyleEditState();
+    test_callbacks::Listen({kCallbackStyleEditCommit}, [](std::int16_t, void* record) {
+        std::memcpy(&heard, record, sizeof heard);
+        auto values = [](Handle h) {
+            const std::int16_t* v = h != kNoHandle ? DerefHandleAs<std::int16_t>(h) : nullptr;
+            return v ? std::vector<std::int16_t>(v, v + GetHandleSize(h) / 2) : std::vector<std::int16_t>{};
+        };
+        deleted = values(heard.deletedParaNumbers);
+        replacements = values(heard.paraReplacements);
+    });
+    CommitStyleEdit();
+    test_callbacks::StopHost();
+    const std::uint32_t* words = reinterpret_cast<const std::uint32_t*>(&heard);
+    const Handle expected[6] = {state.paraTable, state.deletedParaNumbers, state.paraReplacements,
+                                state.charTable, state.deletedCharNumbers, state.charReplacements};
+    for (int k = 0; k < 6; k++) {
+        EXPECT_NE(expected[k], kNoHandle) << k;
+        EXPECT_EQ(words[2 + k], static_cast<std::uint32_t>(expected[k])) << "word " << k + 3;
+    }
+    EXPECT_EQ(deleted, std::vector<std::int16_t>{2}) << "B's working number";
+    EXPECT_EQ(replacements, std::vector<std::int16_t>{1}) << "A";
 }
 
 TEST_F(StyleEdit, ACancelledCharacterEditorKeepsItsEquivalentTaken) {

@@ -102,6 +102,13 @@ TEST_F(StyleKeys, CapturingInAnEquivalentField) {
         EXPECT_FALSE(CaptureKeyEquivalent(&record, 256, 0, key, 0, 7, &handled));
         EXPECT_FALSE(handled) << key;
     }
+    EXPECT_FALSE(CaptureKeyEquivalent(&record, 258, 0, 9, 0, 7, &handled));
+    EXPECT_FALSE(handled) << "the Tab character moves on too";
+    // Characters whose codes are those keys' ('#' to '(') are typed text: swallowed.
+    for (std::uint32_t character : {'#', '$', '%', '&', '\'', '('}) {
+        EXPECT_FALSE(CaptureKeyEquivalent(&record, 258, kShift, character, 0, 7, &handled));
+        EXPECT_TRUE(handled) << static_cast<char>(character);
+    }
     // Backspace clears the equivalent and frees it.
     AddKeyEquivalentInUse(101, 0x4C24);
     EXPECT_TRUE(IsKeyEquivalentInUse(101, 0x4C24));

@@ -2,6 +2,7 @@
 // draws for each stop kind, the indent markers and the item being dragged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "system/draw/draw.h"
@@ -118,6 +119,48 @@ TEST_F(TabRulerPixels, ScrollingMovesEverythingLeft) {
     EXPECT_EQ(At(0, 10), paper);
 }
 
+// The divisions of an inch at 100 %: 72 pixels, 16 ticks 4.5 pixels apart,
+// drawn as a view ruler as thick as the menu bar draws them (at most as
+// thick as the face above the paper's lower edge, row 16 of 24): the tick of
+// length code c from c/15 of the thickness below its top down to the
+// paper's lower edge; a label ends at each
+// division.
+TEST_F(TabRulerPixels, DivisionsTicksAndLabelsFollowTheUnitsRecord) {
+    marks.stops.clear();
+    marks.range = Pt(120);
+    marks.ticks.division = Pt(72);
+    marks.ticks.tickSpacing = Pt(72) / 16;
+    marks.ticks.labelStep = Pt(1);
+    marks.ticks.pattern = {0, 12, 10, 12, 8, 12, 10, 12, 6, 12, 10, 12, 8, 12, 10, 12};
+    const std::uint32_t shade = sys::GetSystemColor(sys::kColorButtonShadow);
+    const int m = std::min(sys::GetSystemMetric(sys::kMetricMenuHeight), 18), top = 18 - m;
+    ASSERT_GE(m, 15);
+    Draw();
+    struct Case {
+        int pixel;  // from the ruler's 0
+        int code;
+    } cases[] = {{0, 0}, {5, 12}, {9, 10}, {18, 8}, {36, 6}, {72, 0}, {77, 12}, {108, 6}};
+    for (const Case& c : cases) {
+        const int from = top + c.code * m / 15;
+        EXPECT_EQ(At(X(c.pixel), from), shade) << c.pixel << " starts at row " << from;
+        EXPECT_EQ(At(X(c.pixel), top + m - 3), shade) << c.pixel;
+        if (from > 0) EXPECT_NE(At(X(c.pixel), from - 1), shade) << c.pixel << " not above";
+    }
+    EXPECT_NE(At(X(2), top + m - 3), shade) << "no tick between ticks";
+    // The label "1" stands left of its division, on the line 8/15 down.
+    int inked = 0;
+    for (int x = X(62); x < X(72); x++)
+        for (int y = top; y <= top + 8 * m / 15; y++) inked += At(x, y) == ink;
+    EXPECT_GT(inked, 0) << "a label before the division";
+    int past = 0;
+    for (int x = X(73); x < X(80); x++)
+        for (int y = top; y <= top + 8 * m / 15; y++) past += At(x, y) == ink;
+    EXPECT_EQ(past, 0) << "the label ends at its division";
+    // Scrolled by 40 pixels the division at 72 moves to 32; nothing is drawn past the range.
+    Draw(40);
+    EXPECT_EQ(At(X(32), top + 1), shade);
+    EXPECT_NE(At(X(122 - 40), top + m - 3), shade) << "past the range";
+}
 }  // namespace
 
 namespace {
