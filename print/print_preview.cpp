@@ -780,7 +780,11 @@ void PrintPreviewPaneProc(DialogEventRecord* event) {
             return;
         case kEventInitialise:
         case kEventPageShown:
-        case kPrintPanesRefreshEvent: UpdatePrintPreview(); return;
+        case kPrintPanesRefreshEvent:
+        // The printer and the print style are chosen in the dialog itself,
+        // while the pane may be shown: it follows them at once.
+        case kPrintEventPrinterChanged:
+        case kPrintEventStyleChosen: UpdatePrintPreview(); return;
         case kEventWindowEnds: DisposePane(); return;
         default: event->result = kEventNotHandled; return;
     }

@@ -204,6 +204,15 @@ TEST_F(PrintDialogTest, AnInvalidRangeKeepsTheDialogAndEqualSeparatorsAreRefused
 // Landscape on the Setup pane, the explanation of Spreads from the Document
 // pane, and no offset or gap for the printer's own paper.
 TEST_F(PrintDialogTest, ThePreviewShowsWhatTheOtherPanesChose) {
+    SeedProof();
+    {
+        Handle list = LoadPrintStyleList();
+        PrintStyleRecord proof = *GetPrintStyle(list, 1);
+        proof.settings.jobFlags &= ~kJobPortrait;
+        std::memcpy(GetPrintStyle(list, 1), &proof, sizeof proof);
+        ASSERT_TRUE(SavePrintStyleList(list));
+        FreeHandle(list);
+    }
     PrintSettings()->printerFlags = 0;
     PrintSettings()->printerState = kStatePortrait;
     PrintSettings()->userPaperRect = {-18, -18, 594, 774};
@@ -212,6 +221,7 @@ TEST_F(PrintDialogTest, ThePreviewShowsWhatTheOtherPanesChose) {
         std::string width, height, offset, scale, explanation;
     };
     std::vector<Shown> shown;
+    std::string styleWidth;
     auto look = [&shown] {
         SelectTabPage(11, 4);
         std::uint32_t pane = 0;
@@ -237,6 +247,20 @@ TEST_F(PrintDialogTest, ThePreviewShowsWhatTheOtherPanesChose) {
     };
     gSteps = {[&](sys::WindowHandle dialog) {
         look();
+        // A print style chosen while the preview is shown: its landscape
+        // paper at once.
+        SelectListRow(kStylePopup, 1);
+        NotifyItemHit(kStylePopup, kHitSelectionChanged, 0, nullptr);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 4, &pane);
+        PushCurrentWindow(pane);
+        char width[64] = {};
+        GetDialogItemText(3, width, sizeof width);
+        styleWidth = width;
+        PopCurrentWindow();
+        SelectListRow(kStylePopup, 0);
+        NotifyItemHit(kStylePopup, kHitSelectionChanged, 0, nullptr);
+        PrintSettings()->jobFlags |= kJobPortrait;
         on(1, 21, true);  // Landscape
         look();
         on(0, 9, false);  // Spreads
@@ -246,6 +270,7 @@ TEST_F(PrintDialogTest, ThePreviewShowsWhatTheOtherPanesChose) {
     Run(false);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_NE(shown[0].width, "");
+    EXPECT_EQ(styleWidth, shown[0].height) << "the style's landscape paper";
     EXPECT_EQ(shown[1].width, shown[0].height) << "Landscape turns the paper";
     EXPECT_EQ(shown[1].height, shown[0].width);
     EXPECT_EQ(shown[0].offset, "n/a");
