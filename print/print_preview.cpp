@@ -38,7 +38,7 @@ constexpr std::int32_t kLabels[] = {2, 4, 7, 9, 12, 14, 16, 18};
 constexpr std::int32_t kValues[] = {3, 5, 8, 10, 13, 15, 17, 19, 21, 24, 26, 28, 31, 29};
 constexpr std::uint32_t kHeadingStyle = 8, kLabelStyle = 12, kValueStyle = 1;
 // Where the drawing stands in the pane, in dialog units.
-constexpr sys::Rect kDrawingUnits{150, 6, 314, 194};
+constexpr sys::Rect kDrawingUnits{150, 6, 314, 178};
 
 constexpr std::int16_t kPrintTexts = 519;
 constexpr std::int16_t kTextNotApplicable = 34, kTextThumbnails = 44, kTextSinglePages = 45, kTextSpreads = 46,

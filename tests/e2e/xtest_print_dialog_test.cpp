@@ -319,9 +319,26 @@ TEST_F(XtestPrintDialog, ThePreviewFollowsThePaperAndOrientationChosenByKeys) {
                      },
                      [page] { return page() == 4; }});
     look(steps, "preview_landscape.png");
+    std::string explanation;
+    steps.push_back({"Control+Tab: Document", [this] { Key(XK_Tab, {XK_Control_L}); }, [page] { return page() == 0; }});
+    steps.push_back({"Alt+E: Spreads", [this] { Key(XK_e, {XK_Alt_L}); },
+                     [] { return (PrintSettings()->jobFlags & kJobSpreads) != 0; }});
+    steps.push_back({"Control+Shift+Tab: Preview", [this] { Key(XK_Tab, {XK_Control_L, XK_Shift_L}); },
+                     [page] { return page() == 4; }});
+    look(steps, "preview_spreads.png");
+    steps.push_back({"the explanation", nullptr, [&] {
+                         const sys::WindowHandle dialog = ActiveDialog();
+                         PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                         std::uint32_t pane = 0;
+                         GetTabPageWindow(11, 4, &pane);
+                         PopCurrentWindow();
+                         explanation = sys::GetWindowText(sys::GetDialogItem(GetFrameworkSystemWindow(pane), 29));
+                         return true;
+                     }});
     steps.push_back({"Escape closes the Print dialog", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
     Play(std::move(steps));
-    ASSERT_EQ(sheets.size(), 3u);
+    ASSERT_EQ(sheets.size(), 4u);
+    EXPECT_EQ(explanation, "Preview of nonfacing-page documents displays an individual page.");
     for (const sys::Rect& r : sheets) EXPECT_GT(r.Width(), 20) << "a white sheet is drawn";
     EXPECT_GT(sheets[0].Height(), sheets[0].Width()) << "portrait: taller than wide";
     EXPECT_NE(sheets[1].Height() * 100 / sheets[1].Width(), sheets[0].Height() * 100 / sheets[0].Width())
