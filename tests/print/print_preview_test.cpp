@@ -23,9 +23,6 @@ namespace {
 constexpr std::uint32_t kCentered = 1u << 9, kOffCenter = 2u << 9;
 constexpr std::uint32_t kAutomaticTiles = 2u << 11;
 
-bool operator==(const ShortRect16& a, const ShortRect16& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 std::int16_t Clamp(int v) { return static_cast<std::int16_t>(v); }
 std::string Text(const ShortRect16& r) {
     return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
