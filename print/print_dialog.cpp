@@ -13,6 +13,7 @@
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
 #include "print/print_panes.h"
+#include "print/print_preview.h"
 #include "print/print_styles.h"
 #include "print/printer_description.h"
 #include "print/printer_setup.h"
@@ -233,11 +234,11 @@ void Initialise() {
     // Master pages print as the master spread shown: no range to give.
     const bool masters = CurrentDocument && CurrentDocument->masterView != 0;
     SetControlState(kSeparators, masters ? kControlDisabled : kControlEnabled);
-    // Not built: the Preview pane (template 406) after Options.
     AddTabPage(kTabs, PrintDocumentPaneProc, kPositionLast, kPrintDocumentPaneTemplate, 0);
     AddTabPage(kTabs, PrintSetupPaneProc, kPositionLast, kPrintSetupPaneTemplate, 0);
     AddTabPage(kTabs, PrintOutputPaneProc, kPositionLast, kPrintOutputPaneTemplate, 0);
     AddTabPage(kTabs, PrintOptionsPaneProc, kPositionLast, kPrintOptionsPaneTemplate, 0);
+    AddTabPage(kTabs, PrintPreviewPaneProc, kPositionLast, kPrintPreviewPaneTemplate, 0);
     std::int32_t pages = 0;
     GetTabPageCount(kTabs, &pages);
     for (std::int32_t page = pages; page-- > 0;) SelectTabPage(kTabs, page);

@@ -218,6 +218,135 @@ TEST_F(XtestPrintDialog, EveryPaneIsChangedAndTheJobIsPrinted) {
     sys::SetFilePrinterFolder("");
 }
 
+// The Preview pane by the keyboard: Control+Shift+Tab from the Document
+// pane reaches it; on the Setup pane an imagesetter's custom paper, its
+// width and then Landscape are chosen by keys, and the preview shows the
+// narrower sheet, then the sheet turned. The white sheet's
+// extent in the drawing is read from the screen each time.
+TEST_F(XtestPrintDialog, ThePreviewFollowsThePaperAndOrientationChosenByKeys) {
+    auto after = [](int ticks) {
+        auto left = std::make_shared<int>(ticks);
+        return [left] { return --*left <= 0; };
+    };
+    auto page = [] {
+        std::int32_t current = -1;
+        std::uint32_t window = 0;
+        const sys::WindowHandle dialog = ActiveDialog();
+        if (!dialog) return -1;
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        GetCurrentTabPage(11, &current, &window);
+        PopCurrentWindow();
+        return static_cast<int>(current);
+    };
+    // The screen rectangle of the preview's drawing, and the bounds of the
+    // white sheet inside it.
+    auto drawing = [] {
+        sys::Rect r{};
+        const sys::WindowHandle dialog = ActiveDialog();
+        if (!dialog) return r;
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 4, &pane);
+        PopCurrentWindow();
+        if (const sys::WindowHandle control = sys::GetDialogItem(GetFrameworkSystemWindow(pane), 22))
+            r = sys::GetWindowRect(control);
+        return r;
+    };
+    auto sheet = [](const ScreenPixels& shown, const sys::Rect& r) {
+        sys::Rect w{r.right, r.bottom, r.left, r.top};
+        for (int y = r.top + 3; y < r.bottom - 3; ++y)
+            for (int x = r.left + 3; x < r.right - 3; ++x)
+                if (shown.At(x, y) == 0xFFFFFF)
+                    w = {std::min(w.left, x), std::min(w.top, y), std::max(w.right, x + 1), std::max(w.bottom, y + 1)};
+        return w;
+    };
+    std::vector<sys::Rect> sheets;
+    auto look = [&](std::vector<Step>& steps, const char* name) {
+        steps.push_back({"a moment for the paint", nullptr, after(10)});
+        steps.push_back({name, nullptr, [&, name] {
+                             const ScreenPixels shown = Look();
+                             Keep(shown, name);
+                             const sys::Rect r = drawing();
+                             EXPECT_GT(r.Width(), 100) << "the drawing is shown";
+                             sheets.push_back(sheet(shown, r));
+                             return true;
+                         }});
+    };
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Ctrl+P", [this] { Key(XK_p, {XK_Control_L}); }, [] { return IsActiveDialogTitled("Print"); }});
+    steps.push_back({"Control+Tab: Setup", [this] { Key(XK_Tab, {XK_Control_L}); }, [page] { return page() == 1; }});
+    steps.push_back({"Alt+T: Portrait", [this] { Key(XK_t, {XK_Alt_L}); },
+                     [] { return (PrintSettings()->jobFlags & kJobPortrait) != 0; }});
+    steps.push_back({"Control+Shift+Tab twice: Preview", [this] {
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                     },
+                     [page] { return page() == 4; }});
+    look(steps, "preview_portrait.png");
+    steps.push_back({"Control+Tab twice: Setup", [this] {
+                         Key(XK_Tab, {XK_Control_L});
+                         Key(XK_Tab, {XK_Control_L});
+                     },
+                     [page] { return page() == 1; }});
+    steps.push_back({"Alt+D and Down twice: the Generic Imagesetter description", [this] {
+                         Key(XK_d, {XK_Alt_L});
+                         Key(XK_Down);
+                         Key(XK_Down);
+                     },
+                     [] { return std::string(PrintSettings()->descriptionName) == "Generic Imagesetter"; }});
+    steps.push_back({"Alt+W: a custom paper 300 points wide", [this] {
+                         Key(XK_w, {XK_Alt_L});
+                         Type("300pt");
+                         Key(XK_Tab);
+                     },
+                     [] { return PrintSettings()->paperWidth == IntToFixed(300); }});
+    steps.push_back({"Control+Shift+Tab twice: Preview", [this] {
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                     },
+                     [page] { return page() == 4; }});
+    look(steps, "preview_next_paper.png");
+    steps.push_back({"Control+Tab twice: Setup", [this] {
+                         Key(XK_Tab, {XK_Control_L});
+                         Key(XK_Tab, {XK_Control_L});
+                     },
+                     [page] { return page() == 1; }});
+    steps.push_back({"Alt+L: Landscape", [this] { Key(XK_l, {XK_Alt_L}); },
+                     [] { return (PrintSettings()->jobFlags & kJobPortrait) == 0; }});
+    steps.push_back({"Control+Shift+Tab twice: Preview", [this] {
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                         Key(XK_Tab, {XK_Control_L, XK_Shift_L});
+                     },
+                     [page] { return page() == 4; }});
+    look(steps, "preview_landscape.png");
+    std::string explanation;
+    steps.push_back({"Control+Tab: Document", [this] { Key(XK_Tab, {XK_Control_L}); }, [page] { return page() == 0; }});
+    steps.push_back({"Alt+E: Spreads", [this] { Key(XK_e, {XK_Alt_L}); },
+                     [] { return (PrintSettings()->jobFlags & kJobSpreads) != 0; }});
+    steps.push_back({"Control+Shift+Tab: Preview", [this] { Key(XK_Tab, {XK_Control_L, XK_Shift_L}); },
+                     [page] { return page() == 4; }});
+    look(steps, "preview_spreads.png");
+    steps.push_back({"the explanation", nullptr, [&] {
+                         const sys::WindowHandle dialog = ActiveDialog();
+                         PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                         std::uint32_t pane = 0;
+                         GetTabPageWindow(11, 4, &pane);
+                         PopCurrentWindow();
+                         explanation = sys::GetWindowText(sys::GetDialogItem(GetFrameworkSystemWindow(pane), 29));
+                         return true;
+                     }});
+    steps.push_back({"Escape closes the Print dialog", [this] { Key(XK_Escape); }, [] { return ActiveDialog() == 0; }});
+    Play(std::move(steps));
+    ASSERT_EQ(sheets.size(), 4u);
+    EXPECT_EQ(explanation, "Preview of nonfacing-page documents displays an individual page.");
+    for (const sys::Rect& r : sheets) EXPECT_GT(r.Width(), 20) << "a white sheet is drawn";
+    EXPECT_GT(sheets[0].Height(), sheets[0].Width()) << "portrait: taller than wide";
+    EXPECT_NE(sheets[1].Height() * 100 / sheets[1].Width(), sheets[0].Height() * 100 / sheets[0].Width())
+        << "another paper, another shape";
+    EXPECT_LT(sheets[1].Width(), sheets[0].Width()) << "the narrower paper";
+    EXPECT_GT(sheets[2].Width(), sheets[2].Height()) << "landscape: wider than tall";
+}
+
 // What a shell command prints.
 std::string OutputOf(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");

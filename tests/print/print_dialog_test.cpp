@@ -200,4 +200,83 @@ TEST_F(PrintDialogTest, AnInvalidRangeKeepsTheDialogAndEqualSeparatorsAreRefused
                                                  "Declared range separators are the same character."}));
 }
 
+// The Preview pane shows what the other panes chose: the paper turned by
+// Landscape on the Setup pane, the explanation of Spreads from the Document
+// pane, and no offset or gap for the printer's own paper.
+TEST_F(PrintDialogTest, ThePreviewShowsWhatTheOtherPanesChose) {
+    SeedProof();
+    {
+        Handle list = LoadPrintStyleList();
+        PrintStyleRecord proof = *GetPrintStyle(list, 1);
+        proof.settings.jobFlags &= ~kJobPortrait;
+        std::memcpy(GetPrintStyle(list, 1), &proof, sizeof proof);
+        ASSERT_TRUE(SavePrintStyleList(list));
+        FreeHandle(list);
+    }
+    PrintSettings()->printerFlags = 0;
+    PrintSettings()->printerState = kStatePortrait;
+    PrintSettings()->userPaperRect = {-18, -18, 594, 774};
+    PrintSettings()->userPrintableRect = {0, 0, 576, 756};
+    struct Shown {
+        std::string width, height, offset, scale, explanation;
+    };
+    std::vector<Shown> shown;
+    std::string styleWidth;
+    auto look = [&shown] {
+        SelectTabPage(11, 4);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 4, &pane);
+        PushCurrentWindow(pane);
+        auto text = [](std::int32_t item) {
+            char buffer[128] = {};
+            GetDialogItemText(item, buffer, sizeof buffer);
+            return std::string(buffer);
+        };
+        shown.push_back({text(3), text(5), text(24), text(31), text(29)});
+        PopCurrentWindow();
+    };
+    auto on = [](std::int32_t page, std::int32_t item, bool radio) {
+        SelectTabPage(11, page);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, page, &pane);
+        PushCurrentWindow(pane);
+        if (radio) SetRadioGroupValue(item);
+        else SetCheckBoxValue(item, 1);
+        NotifyItemHit(item, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+    };
+    gSteps = {[&](sys::WindowHandle dialog) {
+        look();
+        // A print style chosen while the preview is shown: its landscape
+        // paper at once.
+        SelectListRow(kStylePopup, 1);
+        NotifyItemHit(kStylePopup, kHitSelectionChanged, 0, nullptr);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 4, &pane);
+        PushCurrentWindow(pane);
+        char width[64] = {};
+        GetDialogItemText(3, width, sizeof width);
+        styleWidth = width;
+        PopCurrentWindow();
+        SelectListRow(kStylePopup, 0);
+        NotifyItemHit(kStylePopup, kHitSelectionChanged, 0, nullptr);
+        PrintSettings()->jobFlags |= kJobPortrait;
+        on(1, 21, true);  // Landscape
+        look();
+        on(0, 9, false);  // Spreads
+        look();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[0].width, "");
+    EXPECT_EQ(styleWidth, shown[0].height) << "the style's landscape paper";
+    EXPECT_EQ(shown[1].width, shown[0].height) << "Landscape turns the paper";
+    EXPECT_EQ(shown[1].height, shown[0].width);
+    EXPECT_EQ(shown[0].offset, "n/a");
+    EXPECT_EQ(shown[0].explanation, "");
+    EXPECT_EQ(shown[2].explanation, "Preview of nonfacing-page documents displays an individual page.");
+    EXPECT_EQ(shown[0].scale, "100%");
+}
+
 }  // namespace
