@@ -1155,8 +1155,11 @@ std::int16_t CopyEpsDocument(PictureBoxRecord* box, EpsInfoRecord& info, Picture
         std::int32_t n = std::int32_t(std::min<std::int64_t>(std::int64_t(chunk.size()), total - done));
         const FileError e = source.stream->Read(chunk.data(), &n);
         if (n > 0) {
-            if (info.imageDataStart[0] || image.dropLineFeed) FilterEpsImageChannel(&info, &image, chunk.data(), std::size_t(n));
-            else if (ownSet || smoothSet) StripEmbeddedProcSets(&procSets, chunk.data(), std::size_t(n));
+            // The job has sent the program's own sets; a file that carries
+            // them has them left out before any other rewriting.
+            if (ownSet || smoothSet) StripEmbeddedProcSets(&procSets, chunk.data(), std::size_t(n));
+            else if (info.imageDataStart[0] || image.dropLineFeed)
+                FilterEpsImageChannel(&info, &image, chunk.data(), std::size_t(n));
             else WritePsData(chunk.data(), n);
             done += n;
         }
