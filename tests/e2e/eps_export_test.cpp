@@ -500,8 +500,8 @@ TEST_F(EpsExportProgramTest, AnExportLeavesNoTrapCache) {
 }
 
 // A drawn picture on the page: the survey draws it through the port the
-// page is written through (the export's own), and no port is left named
-// in the job record afterwards.
+// page is written through (the export's own), which marks the plates the
+// drawing needs, and no port is left named in the job record afterwards.
 TEST_F(EpsExportProgramTest, TheSurveyDrawsThroughTheExportsPort) {
     const fs::path eps = out / "page.eps";
     std::int16_t result = -1;
@@ -533,7 +533,7 @@ TEST_F(EpsExportProgramTest, TheSurveyDrawsThroughTheExportsPort) {
         box->pictureContentType = 0;
         box->itemNumber = ++CurrentDocument->settings.itemCounter;
         RelinkItemAfter(box, spread);
-        Settings(false, false);
+        Settings(true, false);
         test_callbacks::Subscribe(kCallbackPictureDrawing, [](void* record) -> std::uint32_t {
             if (static_cast<PictureDrawingCallbackRecord*>(record)->value == 1)
                 (PsSurveyDrawing() ? surveyed : written).push_back(CurrentPort());
@@ -551,6 +551,8 @@ TEST_F(EpsExportProgramTest, TheSurveyDrawsThroughTheExportsPort) {
     ASSERT_EQ(surveyed.size(), 1u) << "the survey draws the picture once";
     ASSERT_EQ(written.size(), 1u) << "and the page once";
     EXPECT_EQ(surveyed[0], written[0]);
+    EXPECT_EQ(Line(ReadAll(eps), "%%DocumentProcessColors:"), "%%DocumentProcessColors: Black")
+        << "the drawing marks its plates through the port";
 }
 
 // Cancel at the question before an existing plate file is replaced, and a
