@@ -588,7 +588,11 @@ std::int16_t ExportPageAsEps() {
         PrintDeviceKind() = kDevicePostScript;
         CheckPagePictures(r.spread, &g.outputArea, kWalkEpsExport);
         const bool resolveToProcess = !separations || (GetColorPrintState().printFlags & 0x8000u);
+        // The survey draws the page's pictures through the port the page is
+        // written through, as the output will.
+        if (gEpsPortOpen) SetSurveyPort(&gEpsPort);
         CollectPageResources(r.spread, &g.outputArea, resolveToProcess, separations, colour, true, 1);
+        SetSurveyPort(nullptr);
     }
     const PageEntry* page = GetPageEntry(r.spread, r.pageIndex);
     const Handle usage = page ? PageResourceRecordOf(page) : kNoHandle;

@@ -281,9 +281,11 @@ void WriteRasterColourComments(PictureBoxRecord* box, const RasterReadSummary& s
 
 // Crop and position: the box's inside taken back into image units, and
 // the cropped image's corners on the page.
-void WriteCropComments(ItemRecord* item, Fixed trap, double width, double height, const OpiPageMapping& page) {
+// A raster's pixels are placed by the file's resolution, as it prints.
+void WriteCropComments(ItemRecord* item, Fixed trap, double width, double height, const OpiPageMapping& page,
+                       Fixed resolutionH, Fixed resolutionV) {
     double m[6];
-    if (!GetPictureImagePlacement(AsPictureBox(item), width, height, m)) return;
+    if (!GetPictureImagePlacement(AsPictureBox(item), width, height, m, resolutionH, resolutionV)) return;
     const double det = m[0] * m[3] - m[1] * m[2];
     if (std::fabs(det) < 1e-12) return;
     const double ia = m[3] / det, ib = -m[1] / det, ic = -m[2] / det, id = m[0] / det;
@@ -463,7 +465,7 @@ void WriteOpiComments(ItemRecord* item, std::int16_t volume, bool raster) {
     else WritePsPoint(ToFixed(width), ToFixed(height), 2);
     WritePsLine("");
 
-    WriteCropComments(item, trap, width, height, page);
+    WriteCropComments(item, trap, width, height, page, raster ? s.xResolution : 0, raster ? s.yResolution : 0);
     if (raster) WriteRasterColourComments(box, s);
 
     WritePsOperator(803, 6, kPsLineAfter);

@@ -61,6 +61,7 @@ constexpr std::uint16_t kSuppressPrintout = 0x0010;
 constexpr std::uint16_t kShadowOutline = 0x18, kShadowStyle = 0x10;
 constexpr std::uint32_t kJobWideFlags = 0x0000000Fu | 0x40u | 0x7F80u;
 constexpr FourCharCode kCmyk = MakeFourCharCode("ZCMK");
+constexpr std::uint32_t kSpotsToProcess = 0x8000u;  // the colour print state's "Convert to Process"
 
 // The survey in progress: the flags its call stands for.
 struct SurveyState {
@@ -146,7 +147,11 @@ std::uint32_t OutputRequest(bool toProcess) {
     return request;
 }
 
-FourCharCode OutputModel() { return BlackOnly() ? 0 : GetSeparationModel(OutputRequest(gSurvey.spotsToProcess)); }
+// Separations resolve spot colours to process when the job's setting says
+// so; composite output asks without it.
+bool SpotsToProcess() { return gSurvey.separations && gSurvey.spotsToProcess; }
+
+FourCharCode OutputModel() { return BlackOnly() ? 0 : GetSeparationModel(OutputRequest(SpotsToProcess())); }
 
 void Collect(ColorId colour, std::uint32_t shade, bool resolveToProcess) {
     if (gIdSink) {
@@ -280,13 +285,13 @@ struct SurveyPort {
     GraphicsPort port{};
     DrawingProcs procs{};
 };
-SurveyPort* gSurveyPort = nullptr;
 
 // Draws the picture's data through the survey port; false when there is
 // no port or nothing to draw (an EPS kept in the document holds its
 // PostScript, not a picture).
 bool DrawForSurvey(PictureBoxRecord* box) {
-    if (!gSurveyPort || box->pictureRecord == kNoHandle ||
+    GraphicsPort* port = GetSurveyPort();
+    if (!port || box->pictureRecord == kNoHandle ||
         (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument))
         return false;
     if (box->content == kNoHandle && LoadPictureData(box, 0) != 0) return false;
@@ -296,7 +301,7 @@ bool DrawForSurvey(PictureBoxRecord* box) {
     if (data.right <= 0 || data.bottom <= 0) return false;
     GraphicsPort* saved = CurrentPort();
     const std::int16_t mode = GetOutputMode();
-    SetCurrentPort(&gSurveyPort->port);
+    SetCurrentPort(port);
     SetOutputMode(kOutputPostScript);
     const std::uint32_t before = PsPagePlateFlags();
     PsPagePlateFlags() = 0;
@@ -535,7 +540,7 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
             } else {
                 std::uint16_t coverage[8] = {};
                 FourCharCode blackModel = 0;
-                GetColorForOutput(list, kColorBlack, kFixedOne, OutputRequest(gSurvey.spotsToProcess), kNoColorId,
+                GetColorForOutput(list, kColorBlack, kFixedOne, OutputRequest(SpotsToProcess()), kNoColorId,
                                   &blackModel, coverage, kNoHandle);
                 std::uint32_t black = 0;
                 for (std::int32_t n = 0; n < components; ++n)
@@ -564,7 +569,7 @@ void CollectColorUsage(std::int16_t mode, ColorId colour, Fixed shade, bool reso
     const Handle spots = AllocateHandle(16);
     if (spots == kNoHandle) return;
     std::memset(DerefHandle(spots), 0, 16);
-    GetColorForOutput(list, colour, shade, OutputRequest(toProcess || gSurvey.spotsToProcess), kNoColorId, &model,
+    GetColorForOutput(list, colour, shade, OutputRequest(toProcess || SpotsToProcess()), kNoColorId, &model,
                       coverage, spots);
     std::uint32_t add = 0;
     const std::int16_t count = At<std::int16_t>(spots, 0);
@@ -589,16 +594,19 @@ void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool res
     gSurvey.separations = separations;
     gSurvey.colourDevice = colourDevice;
     gSurvey.postScript = postScript;
-    // Spot colours go to process inks on every plate when the job's colour
-    // setting says so, as the drawing does.
-    gSurvey.spotsToProcess = GetColorPrintState().printFlags & 0x8000u;
+    // The spot-to-process setting is the call's for its duration: the
+    // survey's colours and the drawing of its pictures both read it.
+    gSurvey.spotsToProcess = resolveToProcess;
+    ColorPrintState& print = GetColorPrintState();
+    const std::uint32_t savedPrintFlags = print.printFlags;
+    print.printFlags = resolveToProcess ? print.printFlags | kSpotsToProcess : print.printFlags & ~kSpotsToProcess;
     job->epsDataFlags = 0;
     job->languageLevel = 1;
     job->dcsSpotPictureName[0] = job->dcsMissingPictureName[0] = job->dcsMissingPlateName[0] = 0;
     job->outputModel = OutputModel();
     // A survey port of its own for the walk, unless one is installed.
     std::unique_ptr<SurveyPort> own;
-    if (!gSurveyPort) {
+    if (!GetSurveyPort()) {
         GraphicsPort* saved = CurrentPort();
         own = std::make_unique<SurveyPort>();
         OpenGraphicsPort(&own->port);
@@ -610,8 +618,7 @@ void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool res
         ShortRect clip{};
         RoundFixedRectToShort(*area, clip);
         ClipToShortRect(clip);
-        gSurveyPort = own.get();
-        job->surveyPortInstalled = 1;
+        SetSurveyPort(&own->port);
         SetCurrentPort(saved);
     }
     const std::int16_t index = GetItemSpreadIndex(spread);
@@ -625,9 +632,9 @@ void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool res
     }
     if (own) {
         CloseGraphicsPort(&own->port);
-        gSurveyPort = nullptr;
-        if (PrintJobRecord* record = GetPrintJobRecord()) record->surveyPortInstalled = 0;
+        SetSurveyPort(nullptr);
     }
+    print.printFlags = (print.printFlags & ~kSpotsToProcess) | (savedPrintFlags & kSpotsToProcess);
     gSurvey = saved;
 }
 

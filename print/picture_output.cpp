@@ -1155,8 +1155,11 @@ std::int16_t CopyEpsDocument(PictureBoxRecord* box, EpsInfoRecord& info, Picture
         std::int32_t n = std::int32_t(std::min<std::int64_t>(std::int64_t(chunk.size()), total - done));
         const FileError e = source.stream->Read(chunk.data(), &n);
         if (n > 0) {
-            if (info.imageDataStart[0] || image.dropLineFeed) FilterEpsImageChannel(&info, &image, chunk.data(), std::size_t(n));
-            else if (ownSet || smoothSet) StripEmbeddedProcSets(&procSets, chunk.data(), std::size_t(n));
+            // The job has sent the program's own sets; a file that carries
+            // them has them left out before any other rewriting.
+            if (ownSet || smoothSet) StripEmbeddedProcSets(&procSets, chunk.data(), std::size_t(n));
+            else if (info.imageDataStart[0] || image.dropLineFeed)
+                FilterEpsImageChannel(&info, &image, chunk.data(), std::size_t(n));
             else WritePsData(chunk.data(), n);
             done += n;
         }
@@ -1322,6 +1325,14 @@ void FileOutputResolution(PictureBoxRecord* box, std::uint16_t kind, Fixed frequ
     *v = fixed(std::clamp(wanted * sv, 60.0, 2400.0));
 }
 
+// A file pixel in the picture's data units: 72 / the file's resolution
+// points at the picture's unit size (the placement adds the scale). The
+// division is exact, so that files under 72 dpi keep their size.
+double FilePixelSpan(PictureBoxRecord* box, bool vertical, Fixed resolution) {
+    const double dpi = resolution > 0 ? FixedToDouble(resolution) : 72.0;
+    return FixedToDouble(GetPictureResolutionFactor(box, vertical)) * 72.0 / dpi;
+}
+
 // Starts the pipeline on the open read at the resolution asked for,
 // delivering the file's own samples. 0 or the pipeline's error.
 std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
@@ -1485,9 +1496,10 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
             opi = true;
         }
     }
+    // The picture's screen is set whether or not its data follows.
+    const Fixed frequency = writes ? LoadScreenFrequencies(box) : 0;
     if (result == 0 && plateOk && opiSetting != 1 && opiSetting != 2 && !PictureOmittedByOpi(box, opiSetting)) {
         if (plan.kind == 1) SetOutputItemColor(GetPictureColor(box), GetPictureField(box, picture_fields::kShade));
-        const Fixed frequency = LoadScreenFrequencies(box);
         // The file read at the output's resolution: the pipeline reduces
         // it by whole blocks of pixels, each written as one.
         const RasterReadSummary s = GetRasterReadSummary();
@@ -1501,13 +1513,10 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         if (started != 0) {
             result = started;
         } else {
-            // The file's pixels laid over the picture's frame, as its
-            // preview is; a reduced pixel spans its block of them.
-            BitmapRowLayout file{};
-            file.width = std::int32_t(std::min<std::uint32_t>(s.width, 0x7FFFFFFF));
-            file.height = std::int32_t(std::min<std::uint32_t>(s.height, 0x7FFFFFFF));
-            const Affine block{double(state.factorH), 0, 0, double(state.factorV), 0, 0};
-            const Affine pixels = block.Then(PixelsToPage(data, file, place));
+            // A reduced pixel spans its block of the file's pixels.
+            const Affine block{state.factorH * FilePixelSpan(box, false, s.xResolution), 0, 0,
+                               state.factorV * FilePixelSpan(box, true, s.yResolution), 0, 0};
+            const Affine pixels = block.Then(place);
             plan.layout.width = std::int32_t(std::min<std::uint32_t>(state.reducedWidth, 0x7FFFFFFF));
             plan.layout.height = std::int32_t(std::min<std::uint32_t>(state.reducedHeight, 0x7FFFFFFF));
             std::vector<std::uint8_t> rows;
@@ -1632,12 +1641,15 @@ void FreePixelConversion(PixelConversion* conversion) {
 
 Fixed GetItemTrapWidth(const ItemRecord*) { return 0; }
 
-bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height, double out[6]) {
+bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height, double out[6], Fixed resolutionH,
+                              Fixed resolutionV) {
     if (!box || !(width > 0) || !(height > 0)) return false;
     ShortRect data{};
     Affine place;
     if (!PlacePictureData(box, &data, &place)) return false;
-    const Affine image = Affine{double(data.right - data.left) / width, 0, 0, double(data.bottom - data.top) / height, 0, 0}
+    const bool file = resolutionH > 0 && resolutionV > 0;
+    const Affine image = Affine{file ? FilePixelSpan(box, false, resolutionH) : double(data.right - data.left) / width, 0, 0,
+                                file ? FilePixelSpan(box, true, resolutionV) : double(data.bottom - data.top) / height, 0, 0}
                              .Then(place);
     const double m[6] = {image.a, image.b, image.c, image.d, image.tx, image.ty};
     std::memcpy(out, m, sizeof m);

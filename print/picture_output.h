@@ -88,11 +88,15 @@ std::int16_t ReadPlacedEpsInfo(PictureBoxRecord* box, EpsInfoRecord* info, std::
 // or knockout, never a spread, so it is 0.
 Fixed GetItemTrapWidth(const ItemRecord* item);
 
-// The map from a picture's image units (width x height of them laid over
-// the picture's frame, as the screen places its preview) to the view
-// coordinates its page is drawn in, as a b c d tx ty (h' = a h + c v + tx,
-// v' = b h + d v + ty); false when the picture or the image has no extent.
-bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height, double out[6]);
+// The map from a picture's image units to the view coordinates its page
+// is drawn in, as a b c d tx ty (h' = a h + c v + tx, v' = b h + d v + ty):
+// pixels of a file of the given resolution (16.16 dpi), each 72 / the
+// resolution points at the picture's unit size and scale, as the file
+// prints; without resolutions, width x height units laid over the
+// picture's frame, as the screen places its preview. False when the
+// picture or the image has no extent.
+bool GetPictureImagePlacement(PictureBoxRecord* box, double width, double height, double out[6], Fixed resolutionH = 0,
+                              Fixed resolutionV = 0);
 // A point of the item's own coordinates (before its transform) in view
 // coordinates.
 void MapItemPointToView(ItemRecord* item, Fixed h, Fixed v, double* x, double* y);

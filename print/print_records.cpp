@@ -54,3 +54,20 @@ void ClearPrintJobRecord() {
         if (h != kNoHandle) FreeHandle(h);
     std::memset(job, 0, sizeof *job);
 }
+
+namespace {
+// The one record names its port by number 1; 0 names none.
+GraphicsPort* gSurveyPort = nullptr;
+}  // namespace
+
+GraphicsPort* GetSurveyPort() {
+    const PrintJobRecord* job = GetPrintJobRecord();
+    return job && job->surveyPort == 1 ? gSurveyPort : nullptr;
+}
+
+void SetSurveyPort(GraphicsPort* port) {
+    PrintJobRecord* job = GetPrintJobRecord();
+    if (!job) return;
+    gSurveyPort = port;
+    job->surveyPort = port ? 1 : 0;
+}

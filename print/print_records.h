@@ -65,7 +65,10 @@ struct PrintJobRecord {
     Handle fontNames;                 // 784: a 16-bit count, then NUL-terminated PostScript names
     Handle spotPlates;                // 788: 16-bit colour ids
     Handle customColors;              // 792: CustomColorRecord entries
-    std::uint32_t surveyPortInstalled;  // 796: non-zero while a survey draws through its port
+    // 796: the port the survey draws pictures through, named by a number
+    // (a native pointer does not fit the record's 32 bits): 1 the port
+    // SetSurveyPort installed, 0 none. Zero-filling removes it.
+    std::uint32_t surveyPort;
 };
 
 // A custom colour a placed EPS file names: its id in the current colour
@@ -82,7 +85,7 @@ static_assert(offsetof(PrintJobRecord, dcsMissingPictureName) == 260);
 static_assert(offsetof(PrintJobRecord, dcsMissingPlateName) == 516);
 static_assert(offsetof(PrintJobRecord, outputModel) == 772);
 static_assert(offsetof(PrintJobRecord, fontPairs) == 780);
-static_assert(offsetof(PrintJobRecord, surveyPortInstalled) == 796);
+static_assert(offsetof(PrintJobRecord, surveyPort) == 796);
 static_assert(sizeof(CustomColorRecord) == 140);
 constexpr std::uint32_t kCustomColorUnmatched = 0x80000000u;
 
@@ -90,3 +93,9 @@ constexpr std::uint32_t kCustomColorUnmatched = 0x80000000u;
 PrintJobRecord* GetPrintJobRecord();
 // The record's four lists are freed and it is zero-filled again.
 void ClearPrintJobRecord();
+// The survey port the record names, or null; installing null removes it.
+// The EPS export installs its output port, so that the survey draws
+// through the port the page is written through.
+struct GraphicsPort;
+GraphicsPort* GetSurveyPort();
+void SetSurveyPort(GraphicsPort* port);

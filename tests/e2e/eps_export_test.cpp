@@ -30,10 +30,14 @@
 #include "model/spread.h"
 #include "pictures/eps_header.h"
 #include "pictures/get_picture.h"
+#include "pictures/mask_procs.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_import.h"
 #include "pictures/picture_file.h"
 #include "platform/file_manager.h"
 #include "print/eps_export.h"
 #include "print/eps_preview.h"
+#include "print/postscript_drawing.h"
 #include "print/print_records.h"
 #include "page_points.h"
 #include "scripted_program.h"
@@ -41,6 +45,7 @@
 #include "text/text_chain.h"
 #include "ui/application_preferences.h"
 #include "tests/callback_subscriber.h"
+#include "tests/platform/metafile_builder.h"
 #include "ui/alert_answers.h"
 
 namespace e2e {
@@ -492,6 +497,62 @@ TEST_F(EpsExportProgramTest, AnExportLeavesNoTrapCache) {
     RunScript(steps);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(cached) << "the passes trap through the cache";
+}
+
+// A drawn picture on the page: the survey draws it through the port the
+// page is written through (the export's own), which marks the plates the
+// drawing needs, and no port is left named in the job record afterwards.
+TEST_F(EpsExportProgramTest, TheSurveyDrawsThroughTheExportsPort) {
+    const fs::path eps = out / "page.eps";
+    std::int16_t result = -1;
+    static std::vector<GraphicsPort*> surveyed, written;
+    surveyed.clear();
+    written.clear();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        MetafileBuilder m;
+        m.objects = 2;
+        m.Brush(sys::MakeColorRef(0, 0, 0)).Select(0).Pen(sys::MakeColorRef(0, 0, 0)).Select(1);
+        m.Record(sys::kMetaPolygon, {3, 0, 16, 8, 0, 16, 16});
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        const Fixed l = page.left + IntToFixed(73), t = page.top + IntToFixed(91);
+        SetItemBoxRect(box, {t, l, t + IntToFixed(16), l + IntToFixed(16)}, false);
+        box->flags |= 0x0001;
+        box->content = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 16, 16});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeWmf;
+        head.boundsBottom = head.boundsRight = IntToFixed(16);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/drawn.wmf");
+        ResetPictureFieldsForImport(box);
+        box->pictureContentType = 0;
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(box, spread);
+        Settings(true, false);
+        test_callbacks::Subscribe(kCallbackPictureDrawing, [](void* record) -> std::uint32_t {
+            if (static_cast<PictureDrawingCallbackRecord*>(record)->value == 1)
+                (PsSurveyDrawing() ? surveyed : written).push_back(CurrentPort());
+            return 0;
+        });
+        ASSERT_TRUE(SetEpsExportPage(1, false, eps.string()));
+        GetPageOutputRecord()->previewKind = kPreviewNone;
+        result = RunEpsExport(kEpsModeSingleFile);
+        EXPECT_EQ(GetSurveyPort(), nullptr);
+        EXPECT_EQ(+GetPrintJobRecord()->surveyPort, 0u);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(surveyed.size(), 1u) << "the survey draws the picture once";
+    ASSERT_EQ(written.size(), 1u) << "and the page once";
+    EXPECT_EQ(surveyed[0], written[0]);
+    EXPECT_EQ(Line(ReadAll(eps), "%%DocumentProcessColors:"), "%%DocumentProcessColors: Black")
+        << "the drawing marks its plates through the port";
 }
 
 // Cancel at the question before an existing plate file is replaced, and a

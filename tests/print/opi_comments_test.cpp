@@ -93,9 +93,11 @@ TEST_F(PsOpiComments, ARectangularBoxWithAGreyTiffIsDescribedInPageCoordinates) 
     EXPECT_EQ(LineOf(job, "%ALDImageFileName:"), "%ALDImageFileName: " + path);
     EXPECT_EQ(LineOf(job, "%ALDImageDimensions:"), "%ALDImageDimensions: 300 200 ");
     EXPECT_EQ(LineOf(job, "%ZVKImageClip:"), "%ZVKImageClip: rectangle 11 11 11 109 109 109 109 11 0 0 ");
-    EXPECT_EQ(LineOf(job, "%ALDImageCropRect:"), "%ALDImageCropRect: 0 0 295 197 ");
-    EXPECT_EQ(LineOf(job, "%ALDImageCropFixed:"), "%ALDImageCropFixed: 0 0 295 197 ");
-    EXPECT_EQ(LineOf(job, "%ALDImagePosition:"), "%ALDImagePosition: 11 10.5 11 109 109.333 109 109.333 10.5 ");
+    // Pixels of 144 dpi are half a point each, whatever the preview's frame:
+    // the box's 98-point inside shows 196 of them, grown by one.
+    EXPECT_EQ(LineOf(job, "%ALDImageCropRect:"), "%ALDImageCropRect: 0 0 197 197 ");
+    EXPECT_EQ(LineOf(job, "%ALDImageCropFixed:"), "%ALDImageCropFixed: 0 0 197 197 ");
+    EXPECT_EQ(LineOf(job, "%ALDImagePosition:"), "%ALDImagePosition: 11 10.5 11 109 109.5 109 109.5 10.5 ");
     const std::string colour = LineOf(job, "%ALDImageColor:");
     EXPECT_EQ(NumbersOf(job, "%ALDImageColor:").size(), 4u) << colour;
     EXPECT_NE(colour.find(" (Spot \\(Red\\))"), std::string::npos) << colour;

@@ -683,3 +683,26 @@ TEST_F(PageSurvey, AMultiInkColourGoesToProcessInAnEpsExport) {
                   mode ? kMagentaBit | kYellowBit : 0u);
     }
 }
+
+// The spot-to-process argument stands for the job's setting during the
+// survey: red text (collected without resolving) on a separated page goes
+// to process inks when the call asks, whatever the setting was, and the
+// setting is the job's again afterwards.
+TEST_F(PageSurvey, TheSpotToProcessArgumentHoldsForTheSurvey) {
+    TextBoxRecord* box = TextBox(10, 10, 150, 40, "Red", "Liberation Sans", 12, 0, kColorRed);
+    box->flags |= kTransparentBackground;
+    const FixedRect page{kFixedOne, kFixedOne, Pt(121), Pt(201)};
+    for (const bool toProcess : {false, true}) {
+        SCOPED_TRACE(toProcess ? "to process" : "spot colours kept");
+        for (const std::uint32_t setting : {0u, 0x8000u}) {
+            GetColorPrintState().printFlags = setting;
+            CollectPageResources(GetSpreadByIndex(1), &page, toProcess, true, true, true, 1);
+            EXPECT_EQ(GetColorPrintState().printFlags, setting);
+            const Handle usage = PageResourceRecordOf(GetPageEntry(GetSpreadByIndex(1), 0));
+            ASSERT_NE(usage, kNoHandle);
+            EXPECT_EQ(Spots(usage), toProcess ? std::vector<std::int16_t>{} : std::vector<std::int16_t>{kColorRed});
+            EXPECT_EQ(PlateUsageFlags(usage) & (kMagentaBit | kYellowBit), toProcess ? kMagentaBit | kYellowBit : 0u);
+        }
+    }
+    GetColorPrintState().printFlags = 0;
+}

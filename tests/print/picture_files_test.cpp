@@ -467,6 +467,30 @@ TEST_F(PsPictureFiles, AnEpsPageOfOurOwnLeavesOutItsCopyOfTheProcedureSets) {
     psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
+// A file that names both this program's procedure sets and binary image
+// data has its copy of the sets left out: the sets' filter comes first.
+TEST_F(PsPictureFiles, ProcedureSetsAreLeftOutOfAFileWithImageDataToo) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::string name = BuildProcSetName(true, false);
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%Creator: Adobe Photoshop 5\n"
+                             "%%DocumentProcSets: " + BuildProcSetName(true, true) + "\n"
+                             "%ImageData: 3 2 8 4 1 3 1 \"beginimage\"\n%%EndComments\n"
+                             "%%BeginProcSet: " + BuildProcSetName(true, true) + "\nnotdefinedanywhere\n%%EndProcSet\n" +
+                             name + " begin 50 0 50 100 rectfill end\n%%EOF\n";
+    const std::string eps = folder_ + "/image_data.eps";
+    WriteBytes(eps, text);
+    PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0);
+    const psjob::Rendered r = Print(box, "eps_image_data");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    EXPECT_EQ(job.find("notdefinedanywhere"), std::string::npos);
+    EXPECT_NE(job.find(name + " begin 50 0 50 100 rectfill end"), std::string::npos);
+    int left = 0, right = 0;
+    Halves(r, &left, &right);
+    EXPECT_GT(right, 3000);
+    EXPECT_LT(left, 100);
+}
+
 // A TIFF prints its file's pixels at full resolution, laid over the box as
 // its preview is; a missing file or one that is no longer a TIFF prints the
 // preview kept in the document. Every data form reads back the same.

@@ -22,6 +22,7 @@ namespace {
 
 sys::DrawRect gClip{};
 int gDrawn = 0;
+bool gNamed = false;
 
 class SurveyPort : public psjob::PsJobOn<ItemDocumentTest> {
 protected:
@@ -55,6 +56,7 @@ TEST_F(SurveyPort, TheSurveyPortIsClippedToTheArea) {
     test_callbacks::Subscribe(kCallbackPictureDrawing, [](void* record) -> std::uint32_t {
         if (static_cast<PictureDrawingCallbackRecord*>(record)->value != 1) return 0;
         ++gDrawn;
+        gNamed = CurrentPort() == GetSurveyPort() && +GetPrintJobRecord()->surveyPort == 1u;
         gClip = {};
         const sys::DrawObject region = sys::NewRectRegion(0, 0, 0, 0);
         if (GraphicsPort* port = CurrentPort(); port && sys::GetClipRegion(port->dc, region) == 1)
@@ -68,6 +70,8 @@ TEST_F(SurveyPort, TheSurveyPortIsClippedToTheArea) {
     SurveySpreadResources(spread, &area, true, false, true, true, 1);
     EXPECT_EQ(CurrentPort(), before);
     ASSERT_EQ(gDrawn, 1) << "the picture is drawn through the survey port";
+    EXPECT_TRUE(gNamed) << "the job record names the port while the survey draws";
+    EXPECT_EQ(+GetPrintJobRecord()->surveyPort, 0u) << "and no longer once the survey is over";
     EXPECT_EQ(gClip.left, 3);
     EXPECT_EQ(gClip.top, 1);
     EXPECT_EQ(gClip.right, 202);

@@ -80,9 +80,9 @@ std::vector<std::uint8_t> RenderCmyk(const std::string& job, const std::string& 
 
 class PsTiffFiles : public tiffjob::TiffPictureJob {};
 
-// Each colour model the files come in, and a file of less than 72 pixels
-// an inch, prints from the file where the preview shows: Ghostscript's page, inside the box, is ImageMagick's
-// scaling of the file within 40 dB.
+// Each colour model the files come in, at less than 72 pixels an inch and
+// at 72, prints from the file where the preview shows: Ghostscript's page,
+// inside the box, is ImageMagick's scaling of the file within 40 dB.
 TEST_F(PsTiffFiles, EveryColourModelMatchesImageMagicksScalingOfTheFile) {
     if (!psjob::HaveGhostscript() || !HaveImageMagick()) GTEST_SKIP() << "no Ghostscript or ImageMagick";
     constexpr int kSide = 50;
@@ -105,18 +105,22 @@ TEST_F(PsTiffFiles, EveryColourModelMatchesImageMagicksScalingOfTheFile) {
     std::vector<std::uint32_t> map;
     for (int channel = 0; channel < 3; ++channel)
         for (int i = 0; i < 256; ++i) map.push_back(std::uint32_t(i * 257));
+    // 50 pixels at 36 dpi fill the box's 100 points; so do 100 at 72.
+    std::vector<std::uint8_t> grey100;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) grey100.push_back(Level(x / 2, y / 2));
+    constexpr std::uint32_t kDpi = 36;
     const struct Case {
         const char* name;
         std::vector<std::uint8_t> file;
         std::uint8_t colourClass;
         bool sampled;
-    } cases[] = {{"grey", MakeTiff(kSide, kSide, 1, 1, 8, grey), 2, false},
-                 // Below 72 dpi a file pixel is more than a point.
-                 {"grey at 50 dpi", MakeTiff(kSide, kSide, 1, 1, 8, grey, {}, 50), 2, false},
-                 {"bilevel", MakeTiff(kSide, kSide, 0, 1, 1, bits), 1, true},
-                 {"palette", MakeTiff(kSide, kSide, 3, 1, 8, indexes, map), 3, false},
-                 {"RGB", MakeTiff(kSide, kSide, 2, 3, 8, rgb), 4, false},
-                 {"CMYK", MakeTiff(kSide, kSide, 5, 4, 8, cmyk), 5, false}};
+    } cases[] = {{"grey", MakeTiff(kSide, kSide, 1, 1, 8, grey, {}, kDpi), 2, false},
+                 {"grey at 72 dpi", MakeTiff(100, 100, 1, 1, 8, grey100, {}, 72), 2, false},
+                 {"bilevel", MakeTiff(kSide, kSide, 0, 1, 1, bits, {}, kDpi), 1, true},
+                 {"palette", MakeTiff(kSide, kSide, 3, 1, 8, indexes, map, kDpi), 3, false},
+                 {"RGB", MakeTiff(kSide, kSide, 2, 3, 8, rgb, {}, kDpi), 4, false},
+                 {"CMYK", MakeTiff(kSide, kSide, 5, 4, 8, cmyk, {}, kDpi), 5, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A CMYK file prints its inks on a composite colour page, which a
@@ -155,6 +159,42 @@ TEST_F(PsTiffFiles, EveryColourModelMatchesImageMagicksScalingOfTheFile) {
         const double mse = squares / count;
         const double psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
         EXPECT_GE(psnr, 40.0);
+        DisposeItem(box, false);
+    }
+}
+
+// A file's pixel spans 72 / its resolution points at the picture's unit
+// size and scale, whatever the preview's frame says: a file changed since
+// it was placed prints at its own size.
+TEST_F(PsTiffFiles, AFilePrintsAtItsOwnSizeAndTheUnitSize) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::vector<std::uint8_t> black(50 * 50, 0);
+    const struct Case {
+        const char* name;
+        std::uint32_t dpi;
+        double unit, scale;
+        int points;  // the black run across the picture
+    } cases[] = {{"50 pixels at 72 dpi", 72, 1.0, 1.0, 50},
+                 {"at 144 dpi", 144, 1.0, 1.0, 25},
+                 {"at 100 dpi", 100, 1.0, 1.0, 36},
+                 {"at 50 dpi", 50, 1.0, 1.0, 72},
+                 {"unit size 0.5", 72, 0.5, 1.0, 25},
+                 {"unit size 0.5 at 150 %", 72, 0.5, 1.5, 38}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = TiffBox(Write("black.tif", MakeTiff(50, 50, 1, 1, 8, black, {}, c.dpi)), 2);
+        for (const int field : {picture_fields::kResolutionH, picture_fields::kResolutionV})
+            SetPictureField(box, field, Fixed(c.unit * 65536));
+        SetPictureField(box, picture_fields::kScaleH, Fixed(c.scale * 65536));
+        SetPictureField(box, picture_fields::kScaleV, Fixed(c.scale * 65536));
+        const std::string job = Print(box);
+        const psjob::Rendered r = psjob::RunGhostscript(job, "ppmraw", kWidth, kHeight);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        int across = 0, down = 0;
+        for (int x = 0; x < kWidth; ++x) across += r.pixels[(std::size_t(15) * kWidth + x) * 3] < 128;
+        for (int y = 0; y < kHeight; ++y) down += r.pixels[(std::size_t(y) * kWidth + 15) * 3] < 128;
+        EXPECT_NEAR(across, c.points, 1);
+        EXPECT_NEAR(down, c.points, 1);
         DisposeItem(box, false);
     }
 }
@@ -255,6 +295,31 @@ TEST_F(PsTiffFiles, AColourTiffOnASpotPlateNamesItsFileOnly) {
     EXPECT_EQ(job.find("%%BeginBinary"), std::string::npos);
 }
 
+// A grey picture's own screen is set once its OPI comments are written,
+// whether the image follows or "Omit TIFF" leaves it out.
+TEST_F(PsTiffFiles, AGreyPicturesOwnScreenFollowsItsOpiComments) {
+    const std::string path = Write("grey.tif", tiffjob::GreyTiff(30, 30, 1, 8));
+    for (const std::uint32_t setting : {0u, 1u}) {
+        SCOPED_TRACE(setting ? "Omit TIFF" : "Include Images");
+        PictureBoxRecord* box = TiffBox(path, 2);
+        box->pictureSettings[picture_fields::kHalftoneFlags] = 7;
+        box->pictureSettings[picture_fields::kHalftoneFunction] = 1;
+        SetPictureField(box, picture_fields::kScreenFrequency, Pt(20));
+        SetPictureField(box, picture_fields::kScreenAngle, Pt(0));
+        SetOutputFlags(kPortrait | (setting << kJobOpiShift));
+        const std::string job = Print(box);
+        SetOutputFlags(kPortrait);
+        const std::string page = job.substr(job.rfind("vpbpg"));
+        const std::size_t object = page.find("%%BeginObject: image\r\n"), screen = page.find(" T vpscrn");
+        ASSERT_NE(object, std::string::npos);
+        ASSERT_NE(screen, std::string::npos) << page.substr(object, 300);
+        EXPECT_LT(object, screen);
+        EXPECT_LT(screen, page.find("%%EndObject"));
+        EXPECT_EQ(page.find("%%BeginBinary") != std::string::npos, setting == 0);
+        DisposeItem(box, false);
+    }
+}
+
 // Modules hear of a picture printed from its file: they are asked whether
 // the file is theirs (one that is need not look like the recorded type),
 // and told before and after its image, between which a printing context
@@ -315,7 +380,7 @@ TEST_F(PsTiffFiles, AScitexPicturePrintsFromItsFile) {
     RegisterFileExtension("sct", kPictureTypeScitex, false);
     scitex_files::CtFile ct;
     ct.width = ct.height = 20;
-    ct.heightUnits = ct.widthUnits = "+.27777778E+00";  // 20 pixels in 20 points
+    ct.heightUnits = ct.widthUnits = "+.13888889E+01";  // 20 pixels in 100 points
     ct.separations = 4;
     ct.mask = 15;
     // Stored planes are complemented: cyan (0) at full ink, the rest none.
