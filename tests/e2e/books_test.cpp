@@ -6,6 +6,7 @@
 // dialog only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -657,6 +658,72 @@ TEST_F(BooksProgramTest, ThePaletteListOpensChaptersAndRemovingEndsTheFirstPages
         EXPECT_LE(first->numberFormat, 0) << "page 1 starts no section after the chapter left the book";
         EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kBookNumberingTag));
         CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    RunScript(steps);
+}
+
+// The palette's Move buttons keep the moved chapter selected, so that a
+// second press moves it on; a click in the "M" column of the selected row
+// makes it the master; removing the selected chapter leaves no row
+// selected and Remove, Move Up and Move Down disabled.
+TEST_F(BooksProgramTest, AMovedChapterStaysSelectedAndARemovedOneLeavesNoSelection) {
+    const std::string bookPath = (folder_ / "Order.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", three = folder_ / "three.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 1);
+    ChapterSteps(steps, two, 1);
+    ChapterSteps(steps, three, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        for (const fs::path& chapter : {one, two, three}) ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
+        const auto palette = static_cast<sys::WindowHandle>(book->window);
+        const sys::WindowHandle list = sys::GetDialogItem(palette, kBookList);
+        auto names = [&] {
+            std::string order;
+            for (const ChapterRecord& record : book->chapters) order += ChapterFileName(record.path).substr(0, 2);
+            return order;
+        };
+        auto selected = [&] {
+            std::vector<std::int32_t> rows(4, -1);
+            const auto count = sys::SendWindowMessage(list, sys::kListGetSelItems, 4, reinterpret_cast<sys::LParam>(rows.data()));
+            rows.resize(static_cast<std::size_t>(std::max<sys::LResult>(0, count)));
+            return rows;
+        };
+        auto press = [&](std::uint32_t id) {
+            sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(id, sys::kButtonClicked),
+                                   static_cast<sys::LParam>(sys::GetDialogItem(palette, id)));
+        };
+        auto enabled = [&](std::uint32_t id) { return sys::IsWindowEnabled(sys::GetDialogItem(palette, id)); };
+        Select(book, 2);
+        press(kBookUpButton);
+        EXPECT_EQ(names(), "onthtw");
+        EXPECT_EQ(selected(), std::vector<std::int32_t>{1}) << "the moved chapter stays selected";
+        press(kBookUpButton);
+        EXPECT_EQ(names(), "thontw") << "a second press moves the same chapter on";
+        EXPECT_EQ(selected(), std::vector<std::int32_t>{0});
+        EXPECT_FALSE(enabled(kBookUpButton)) << "the first row cannot move up";
+        EXPECT_TRUE(enabled(kBookDownButton));
+        press(kBookDownButton);
+        EXPECT_EQ(names(), "onthtw");
+        EXPECT_EQ(selected(), std::vector<std::int32_t>{1});
+
+        // A click in the "M" column of the row already selected makes it the master.
+        ASSERT_EQ(FindMasterChapter(*book), 0);
+        const sys::LParam mColumn = sys::MakeLong(6, 16 + 8);
+        sys::SendWindowMessage(list, sys::kMessageLeftButtonDown, sys::kMouseKeyLeft, mColumn);
+        sys::SendWindowMessage(list, sys::kMessageLeftButtonUp, 0, mColumn);
+        EXPECT_EQ(FindMasterChapter(*book), 1);
+        EXPECT_EQ(names(), "onthtw") << "a click in the M column drags nothing";
+
+        Select(book, 1);
+        press(kBookRemoveButton);
+        EXPECT_EQ(names(), "ontw");
+        EXPECT_TRUE(selected().empty()) << "no other chapter takes the removed one's selection";
+        EXPECT_FALSE(enabled(kBookRemoveButton));
+        EXPECT_FALSE(enabled(kBookUpButton));
+        EXPECT_FALSE(enabled(kBookDownButton));
     });
     RunScript(steps);
 }
