@@ -764,6 +764,7 @@ sys::WindowHandle BusyNotice() {
     return 0;
 }
 std::uint32_t gNoticeSeenAfter = 0;
+int gReleaseHeld = -1;  // the pipe whose closing lets the other process go
 
 // Another process holds the book file as its lock while this copy saves:
 // notice 180 comes after two seconds, and Escape ends the wait with the
@@ -793,6 +794,7 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
     close(go[0]);
     close(ready[1]);
     close(release[0]);
+    gReleaseHeld = release[1];
     std::vector<std::function<void()>> steps;
     steps.push_back([&] {
         ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
@@ -807,16 +809,24 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
         std::ifstream in(bookPath, std::ios::binary);
         const std::string before((std::istreambuf_iterator<char>(in)), {});
         in.close();
-        // Escape is pressed as soon as the notice shows; the wait counts
-        // real time (the scripted program's own clock only moves per step).
+        // The Escape key is pressed as soon as the notice shows, and the
+        // program finds it in its own queue; the wait counts real time (the
+        // scripted program's own clock only moves per step).
         gNoticeSeenAfter = 0;
         gStart = GetTickCount60();
         BookFileHooks hooks;
         hooks.ticks = [] { return GetTickCount60(); };
-        hooks.escapePending = [] {
-            if (!BusyNotice()) return false;
-            if (gNoticeSeenAfter == 0) gNoticeSeenAfter = GetTickCount60() - gStart;
-            return true;
+        hooks.pause = [] {
+            usleep(20000);
+            if (GetTickCount60() - gStart > 60 * 60 && gReleaseHeld >= 0) {
+                // A minute without the wait ending: the other process lets
+                // go, so that the test fails rather than hangs.
+                close(gReleaseHeld);
+                gReleaseHeld = -1;
+            }
+            if (gNoticeSeenAfter != 0 || !BusyNotice()) return;
+            gNoticeSeenAfter = GetTickCount60() - gStart;
+            sys::InjectKeyStroke(sys::kKeyEscape);
         };
         SetBookFileHooks(hooks);
         gMessages.clear();
@@ -830,8 +840,8 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), before);
         in.close();
 
-        close(release[1]);
-        release[1] = -1;
+        if (gReleaseHeld >= 0) close(gReleaseHeld);
+        gReleaseHeld = -1;
         int status = 0;
         EXPECT_EQ(waitpid(other, &status, 0), other);
         SetBookFileHooks({});
@@ -841,8 +851,9 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
     RunScript(steps);
     close(go[1]);
     close(ready[0]);
-    if (release[1] >= 0) {
-        close(release[1]);
+    if (gReleaseHeld >= 0) {
+        close(gReleaseHeld);
+        gReleaseHeld = -1;
         waitpid(other, nullptr, 0);
     }
 }
