@@ -315,8 +315,11 @@ TEST(BookCopies, AChapterOpenInOneCopyShowsItsUserInTheOther) {
     EXPECT_TRUE(ready) << "copy A did not start";
     const pid_t b = ForkCopy([&] { return RunUserCopy(0x7F000003, port, book, one, false, 11000 * kSlower); }, false, nullptr);
     ASSERT_GT(b, 0);
-    const int seen = ExitOf(b);
+    const int ended = ExitOf(b);
     EXPECT_EQ(ExitOf(a), 1) << "copy A never had copy B as its peer";
+    // B's failures (a crash, or codes from 87 up) are no set of seen bits.
+    EXPECT_TRUE(ended >= 0 && ended <= 7) << "copy B ended with " << ended;
+    const int seen = ended >= 0 && ended <= 7 ? ended : 0;
     EXPECT_TRUE(seen & 1) << "chapter 1 was not first shown open by <unknown user>";
     EXPECT_TRUE(seen & 2) << "A's answer did not name A's user";
     EXPECT_TRUE(seen & 4) << "A's opening of chapter 2 did not show A's user";
