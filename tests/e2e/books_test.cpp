@@ -662,10 +662,32 @@ TEST_F(BooksProgramTest, ThePaletteListOpensChaptersAndRemovingEndsTheFirstPages
     RunScript(steps);
 }
 
+// The chapters' file names, two letters each, in book order.
+std::string Order(const BookRecord* book) {
+    std::string order;
+    for (const ChapterRecord& record : book->chapters) order += ChapterFileName(record.path).substr(0, 2);
+    return order;
+}
+std::vector<std::int32_t> SelectedRows(const BookRecord* book) {
+    const sys::WindowHandle list = sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList);
+    std::vector<std::int32_t> rows(4, -1);
+    const auto count = sys::SendWindowMessage(list, sys::kListGetSelItems, 4, reinterpret_cast<sys::LParam>(rows.data()));
+    rows.resize(static_cast<std::size_t>(std::max<sys::LResult>(0, count)));
+    return rows;
+}
+void Press(const BookRecord* book, std::uint32_t id) {
+    const auto palette = static_cast<sys::WindowHandle>(book->window);
+    sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(id, sys::kButtonClicked),
+                           static_cast<sys::LParam>(sys::GetDialogItem(palette, id)));
+}
+bool Enabled(const BookRecord* book, std::uint32_t id) {
+    return sys::IsWindowEnabled(sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), id));
+}
+
 // The palette's Move buttons keep the moved chapter selected, so that a
-// second press moves it on; a click in the "M" column of the selected row
-// makes it the master; removing the selected chapter leaves no row
-// selected and Remove, Move Up and Move Down disabled.
+// second press moves it on, and answer their keys; a click in the "M"
+// column of the selected row makes it the master; removing the selected
+// chapter leaves no row selected and Remove, Move Up and Move Down disabled.
 TEST_F(BooksProgramTest, AMovedChapterStaysSelectedAndARemovedOneLeavesNoSelection) {
     const std::string bookPath = (folder_ / "Order.zvb").string();
     const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", three = folder_ / "three.zvd";
@@ -673,57 +695,52 @@ TEST_F(BooksProgramTest, AMovedChapterStaysSelectedAndARemovedOneLeavesNoSelecti
     ChapterSteps(steps, one, 1);
     ChapterSteps(steps, two, 1);
     ChapterSteps(steps, three, 1);
+    BookRecord* book = nullptr;
     steps.push_back([&] {
         ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
-        BookRecord* book = FindOpenBook(bookPath);
+        book = FindOpenBook(bookPath);
         ASSERT_NE(book, nullptr);
         for (const fs::path& chapter : {one, two, three}) ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
-        const auto palette = static_cast<sys::WindowHandle>(book->window);
-        const sys::WindowHandle list = sys::GetDialogItem(palette, kBookList);
-        auto names = [&] {
-            std::string order;
-            for (const ChapterRecord& record : book->chapters) order += ChapterFileName(record.path).substr(0, 2);
-            return order;
-        };
-        auto selected = [&] {
-            std::vector<std::int32_t> rows(4, -1);
-            const auto count = sys::SendWindowMessage(list, sys::kListGetSelItems, 4, reinterpret_cast<sys::LParam>(rows.data()));
-            rows.resize(static_cast<std::size_t>(std::max<sys::LResult>(0, count)));
-            return rows;
-        };
-        auto press = [&](std::uint32_t id) {
-            sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(id, sys::kButtonClicked),
-                                   static_cast<sys::LParam>(sys::GetDialogItem(palette, id)));
-        };
-        auto enabled = [&](std::uint32_t id) { return sys::IsWindowEnabled(sys::GetDialogItem(palette, id)); };
         Select(book, 2);
-        press(kBookUpButton);
-        EXPECT_EQ(names(), "onthtw");
-        EXPECT_EQ(selected(), std::vector<std::int32_t>{1}) << "the moved chapter stays selected";
-        press(kBookUpButton);
-        EXPECT_EQ(names(), "thontw") << "a second press moves the same chapter on";
-        EXPECT_EQ(selected(), std::vector<std::int32_t>{0});
-        EXPECT_FALSE(enabled(kBookUpButton)) << "the first row cannot move up";
-        EXPECT_TRUE(enabled(kBookDownButton));
-        press(kBookDownButton);
-        EXPECT_EQ(names(), "onthtw");
-        EXPECT_EQ(selected(), std::vector<std::int32_t>{1});
+        Press(book, kBookUpButton);
+        EXPECT_EQ(Order(book), "onthtw");
+        EXPECT_EQ(SelectedRows(book), std::vector<std::int32_t>{1}) << "the moved chapter stays selected";
+        Press(book, kBookUpButton);
+        EXPECT_EQ(Order(book), "thontw") << "a second press moves the same chapter on";
+        EXPECT_EQ(SelectedRows(book), std::vector<std::int32_t>{0});
+        EXPECT_FALSE(Enabled(book, kBookUpButton)) << "the first row cannot move up";
+        EXPECT_TRUE(Enabled(book, kBookDownButton));
+        Press(book, kBookDownButton);
+        EXPECT_EQ(Order(book), "onthtw");
+        EXPECT_EQ(SelectedRows(book), std::vector<std::int32_t>{1});
+        // The buttons answer their keys too: Alt+U is Move Chapter Up.
+        const auto palette = static_cast<sys::WindowHandle>(book->window);
+        sys::SetActiveWindow(palette);
+        sys::SetFocusWindow(sys::GetDialogItem(palette, kBookList));
+    });
+    steps.push_back([] { sys::InjectKeyStroke('U', 4); });
+    steps.push_back([&] {
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(Order(book), "thontw") << "Alt+U moves the selected chapter up";
+        Press(book, kBookDownButton);
+        ASSERT_EQ(Order(book), "onthtw");
 
         // A click in the "M" column of the row already selected makes it the master.
+        const sys::WindowHandle list = sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList);
         ASSERT_EQ(FindMasterChapter(*book), 0);
         const sys::LParam mColumn = sys::MakeLong(6, 16 + 8);
         sys::SendWindowMessage(list, sys::kMessageLeftButtonDown, sys::kMouseKeyLeft, mColumn);
         sys::SendWindowMessage(list, sys::kMessageLeftButtonUp, 0, mColumn);
         EXPECT_EQ(FindMasterChapter(*book), 1);
-        EXPECT_EQ(names(), "onthtw") << "a click in the M column drags nothing";
+        EXPECT_EQ(Order(book), "onthtw") << "a click in the M column drags nothing";
 
         Select(book, 1);
-        press(kBookRemoveButton);
-        EXPECT_EQ(names(), "ontw");
-        EXPECT_TRUE(selected().empty()) << "no other chapter takes the removed one's selection";
-        EXPECT_FALSE(enabled(kBookRemoveButton));
-        EXPECT_FALSE(enabled(kBookUpButton));
-        EXPECT_FALSE(enabled(kBookDownButton));
+        Press(book, kBookRemoveButton);
+        EXPECT_EQ(Order(book), "ontw");
+        EXPECT_TRUE(SelectedRows(book).empty()) << "no other chapter takes the removed one's selection";
+        EXPECT_FALSE(Enabled(book, kBookRemoveButton));
+        EXPECT_FALSE(Enabled(book, kBookUpButton));
+        EXPECT_FALSE(Enabled(book, kBookDownButton));
     });
     RunScript(steps);
 }
