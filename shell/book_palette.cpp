@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,16 +82,31 @@ void UpdateButtons(BookRecord* book) {
     Enable(palette, kBookAddButton, count < kMaxBookChapters);
 }
 
+// The rows again after chapters were added, removed or moved. The selection
+// stays with its chapters, as the list's own rows keep theirs when rows are
+// inserted or deleted: a moved chapter stays selected, a removed one leaves
+// no other selected. The list still holds the texts of the rows as they were.
+// The chapters' paths as each palette's list last showed them.
+std::map<sys::WindowHandle, std::vector<std::string>> gListedPaths;
+
 void FillList(BookRecord* book) {
     const sys::WindowHandle list = ListOf(book);
     if (!list) return;
-    const std::vector<std::int32_t> selected = SelectedRows(book);
+    std::vector<std::string>& listed = gListedPaths[WindowOf(book)];
+    std::vector<std::string> selectedPaths;
+    for (const std::int32_t row : SelectedRows(book))
+        if (row >= 0 && static_cast<std::size_t>(row) < listed.size())
+            selectedPaths.push_back(listed[static_cast<std::size_t>(row)]);
     sys::SendWindowMessage(list, sys::kListResetContent, 0, 0);
-    for (std::size_t row = 0; row < book->chapters.size(); ++row)
+    listed.clear();
+    for (std::size_t row = 0; row < book->chapters.size(); ++row) {
         sys::SendWindowMessage(list, sys::kListAddString, 0, static_cast<sys::LParam>(row + 1));
-    for (const std::int32_t row : selected)
-        if (row < static_cast<std::int32_t>(book->chapters.size()))
-            sys::SendWindowMessage(list, sys::kListSetSel, 1, row);
+        const ChapterRecord& record = book->chapters[row];
+        listed.emplace_back(record.path, strnlen(record.path, sizeof record.path));
+    }
+    for (std::size_t row = 0; row < listed.size(); ++row)
+        if (std::find(selectedPaths.begin(), selectedPaths.end(), listed[row]) != selectedPaths.end())
+            sys::SendWindowMessage(list, sys::kListSetSel, 1, static_cast<sys::LParam>(row));
     UpdateButtons(book);
 }
 
@@ -173,6 +189,19 @@ sys::LResult ListProc(sys::WindowHandle list, std::uint32_t message, sys::WParam
         gPressedRow = (wParam & (sys::kMouseKeyShift | sys::kMouseKeyControl)) || x < kMasterColumn ? -1 : RowAt(list, lParam);
     }
     const sys::LResult result = sys::CallWindowProcedure(previous, list, message, wParam, lParam);
+    if (message == sys::kMessageLeftButtonDown && gPressedRow < 0 && (wParam & (sys::kMouseKeyShift | sys::kMouseKeyControl)) == 0 &&
+        static_cast<std::int16_t>(lParam & 0xFFFF) < kMasterColumn) {
+        // A click in the "M" column makes the clicked row the master, whether
+        // or not the row was selected already.
+        const auto y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+        const auto top = static_cast<std::int32_t>(sys::SendWindowMessage(list, sys::kListGetTopIndex, 0, 0));
+        const std::int32_t row = y < 0 ? -1 : top + y / kRowHeight;
+        BookRecord* book = BookOfWindow(static_cast<std::uint32_t>(sys::GetParentWindow(list)));
+        if (book && row >= 0 && row < static_cast<std::int32_t>(book->chapters.size())) {
+            MasterChapterClick(book, row);
+            if (BookOfWindow(static_cast<std::uint32_t>(sys::GetParentWindow(list))) == book) UpdateButtons(book);
+        }
+    }
     if (message == sys::kMessageLeftButtonUp && gPressedRow >= 0) {
         const std::int32_t from = gPressedRow, to = RowAt(list, lParam);
         gPressedRow = -1;
@@ -262,14 +291,6 @@ void StorePlace(BookRecord* book) {
 
 void ListCommand(BookRecord* book, std::uint32_t code) {
     if (code == sys::kListSelChange) {
-        // A click in the "M" column makes the clicked row the master.
-        const sys::WindowHandle list = ListOf(book);
-        const sys::Point at = sys::ScreenToClient(list, sys::GetCursorPosition());
-        const std::vector<std::int32_t> selected = SelectedRows(book);
-        const auto caret = static_cast<std::int32_t>(sys::SendWindowMessage(list, sys::kListGetCaretIndex, 0, 0));
-        if (at.x >= 0 && at.x < kMasterColumn && (ModifierWord() & kModifierShift) == 0 && selected.size() == 1 &&
-            selected.front() == caret && (sys::GetKeyState(sys::kKeyLeftButton) & 0x8000) != 0)
-            MasterChapterClick(book, caret);
         UpdateButtons(book);
     } else if (code == sys::kListDoubleClick || code == 0) {
         OpenSelectedChapters(book);
@@ -349,6 +370,7 @@ sys::LResult PaletteProc(sys::WindowHandle window, std::uint32_t message, sys::W
             return 0;
         case sys::kMessageDestroy:
             SetButtonIcons(window, false);
+            gListedPaths.erase(window);
             break;
         default: break;
     }

@@ -58,11 +58,14 @@ bool OwnedByActiveWindow(sys::WindowHandle w) {
     return false;
 }
 
-// Commands 1 and 2 are OK and Cancel when a menu, a key or a button sends
-// them (Escape and Return press items 2 and 1 whatever they are); a list or
-// field that is item 1 or 2 of its palette sends its own notifications.
-bool IsOkOrCancel(sys::WindowHandle sender) {
-    if (sender == 0) return true;
+// Commands 1 and 2 are OK and Cancel when a menu or an accelerator sends
+// them, when a button or static does, and when Return or Escape presses
+// items 1 and 2 whatever they are (the press comes as a click, code 0). A
+// list, pop-up or field that is item 1 or 2 of its palette also sends its
+// own notifications under that id (codes other than 0): those are not OK
+// or Cancel and leave the focus where it is.
+bool IsOkOrCancel(sys::WindowHandle sender, std::uint16_t code) {
+    if (sender == 0 || code == sys::kButtonClicked) return true;
     const std::string name = sys::GetWindowClassName(sender);
     return name == sys::kButtonClass || name == sys::kStaticClass;
 }
@@ -97,7 +100,7 @@ sys::LResult PaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, s
     case sys::kMessageCommand: {
         const std::uint16_t command = sys::LowWord(wp);
         const sys::WindowHandle focus = sys::GetFocusWindow();
-        if ((command == 1 || command == 2) && IsOkOrCancel(static_cast<sys::WindowHandle>(lp)) && focus != 0 &&
+        if ((command == 1 || command == 2) && IsOkOrCancel(static_cast<sys::WindowHandle>(lp), sys::HighWord(wp)) && focus != 0 &&
             (focus == w || sys::IsChildWindow(w, focus))) {
             // The palette acts on the command first (Escape puts its values
             // back), so that the focus leaving it finds nothing to commit.

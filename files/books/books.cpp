@@ -211,7 +211,6 @@ std::int16_t OpenBook(const FileDialogReply& reply) {
         if (gHooks.activatePalette) gHooks.activatePalette(open);
         return 0;
     }
-    if (gBooks.empty()) InitBufferPool(2);
     std::int16_t reference = 0;
     const FileError opened = OpenBookFileWithRetry(&path, 0, &reference, 1, true);
     if (opened != kFileOk) {
@@ -219,6 +218,8 @@ std::int16_t OpenBook(const FileDialogReply& reply) {
         if (gBooks.empty()) FreeBufferedFiles();
         return opened == kResultCancelled ? kResultCancelled : kMessageBookOpen;
     }
+    // The first open book makes the pool; the file just opened has a buffer of its own.
+    if (gBooks.empty()) InitBufferPool(2);
     // The palette is made first; what follows can still end it.
     std::uint32_t window = 0;
     const bool made = !gHooks.createPalette || gHooks.createPalette(&window);

@@ -6,6 +6,7 @@
 // dialog only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -661,6 +662,89 @@ TEST_F(BooksProgramTest, ThePaletteListOpensChaptersAndRemovingEndsTheFirstPages
     RunScript(steps);
 }
 
+// The chapters' file names, two letters each, in book order.
+std::string Order(const BookRecord* book) {
+    std::string order;
+    for (const ChapterRecord& record : book->chapters) order += ChapterFileName(record.path).substr(0, 2);
+    return order;
+}
+std::vector<std::int32_t> SelectedRows(const BookRecord* book) {
+    const sys::WindowHandle list = sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList);
+    std::vector<std::int32_t> rows(4, -1);
+    const auto count = sys::SendWindowMessage(list, sys::kListGetSelItems, 4, reinterpret_cast<sys::LParam>(rows.data()));
+    rows.resize(static_cast<std::size_t>(std::max<sys::LResult>(0, count)));
+    return rows;
+}
+void Press(const BookRecord* book, std::uint32_t id) {
+    const auto palette = static_cast<sys::WindowHandle>(book->window);
+    sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(id, sys::kButtonClicked),
+                           static_cast<sys::LParam>(sys::GetDialogItem(palette, id)));
+}
+bool Enabled(const BookRecord* book, std::uint32_t id) {
+    return sys::IsWindowEnabled(sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), id));
+}
+
+// The palette's Move buttons keep the moved chapter selected, so that a
+// second press moves it on, and answer their keys; a click in the "M"
+// column of the selected row makes it the master; removing the selected
+// chapter leaves no row selected and Remove, Move Up and Move Down disabled.
+TEST_F(BooksProgramTest, AMovedChapterStaysSelectedAndARemovedOneLeavesNoSelection) {
+    const std::string bookPath = (folder_ / "Order.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd", three = folder_ / "three.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 1);
+    ChapterSteps(steps, two, 1);
+    ChapterSteps(steps, three, 1);
+    BookRecord* book = nullptr;
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        for (const fs::path& chapter : {one, two, three}) ASSERT_EQ(AddChapter(book, chapter.string(), -1), 0);
+        Select(book, 2);
+        Press(book, kBookUpButton);
+        EXPECT_EQ(Order(book), "onthtw");
+        EXPECT_EQ(SelectedRows(book), std::vector<std::int32_t>{1}) << "the moved chapter stays selected";
+        Press(book, kBookUpButton);
+        EXPECT_EQ(Order(book), "thontw") << "a second press moves the same chapter on";
+        EXPECT_EQ(SelectedRows(book), std::vector<std::int32_t>{0});
+        EXPECT_FALSE(Enabled(book, kBookUpButton)) << "the first row cannot move up";
+        EXPECT_TRUE(Enabled(book, kBookDownButton));
+        Press(book, kBookDownButton);
+        EXPECT_EQ(Order(book), "onthtw");
+        EXPECT_EQ(SelectedRows(book), std::vector<std::int32_t>{1});
+        // The buttons answer their keys too: Alt+U is Move Chapter Up.
+        const auto palette = static_cast<sys::WindowHandle>(book->window);
+        sys::SetActiveWindow(palette);
+        sys::SetFocusWindow(sys::GetDialogItem(palette, kBookList));
+    });
+    steps.push_back([] { sys::InjectKeyStroke('U', 4); });
+    steps.push_back([&] {
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(Order(book), "thontw") << "Alt+U moves the selected chapter up";
+        Press(book, kBookDownButton);
+        ASSERT_EQ(Order(book), "onthtw");
+
+        // A click in the "M" column of the row already selected makes it the master.
+        const sys::WindowHandle list = sys::GetDialogItem(static_cast<sys::WindowHandle>(book->window), kBookList);
+        ASSERT_EQ(FindMasterChapter(*book), 0);
+        const sys::LParam mColumn = sys::MakeLong(6, 16 + 8);
+        sys::SendWindowMessage(list, sys::kMessageLeftButtonDown, sys::kMouseKeyLeft, mColumn);
+        sys::SendWindowMessage(list, sys::kMessageLeftButtonUp, 0, mColumn);
+        EXPECT_EQ(FindMasterChapter(*book), 1);
+        EXPECT_EQ(Order(book), "onthtw") << "a click in the M column drags nothing";
+
+        Select(book, 1);
+        Press(book, kBookRemoveButton);
+        EXPECT_EQ(Order(book), "ontw");
+        EXPECT_TRUE(SelectedRows(book).empty()) << "no other chapter takes the removed one's selection";
+        EXPECT_FALSE(Enabled(book, kBookRemoveButton));
+        EXPECT_FALSE(Enabled(book, kBookUpButton));
+        EXPECT_FALSE(Enabled(book, kBookDownButton));
+    });
+    RunScript(steps);
+}
+
 // A book of the older layout (its first word not zero) shows the conversion
 // notice for two seconds, then 141; the file is left as it was.
 TEST_F(BooksProgramTest, AnOlderLayoutShowsTheNoticeThenIsRefusedAndLeftAlone) {
@@ -697,6 +781,7 @@ sys::WindowHandle BusyNotice() {
     return 0;
 }
 std::uint32_t gNoticeSeenAfter = 0;
+int gReleaseHeld = -1;  // the pipe whose closing lets the other process go
 
 // Another process holds the book file as its lock while this copy saves:
 // notice 180 comes after two seconds, and Escape ends the wait with the
@@ -726,6 +811,7 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
     close(go[0]);
     close(ready[1]);
     close(release[0]);
+    gReleaseHeld = release[1];
     std::vector<std::function<void()>> steps;
     steps.push_back([&] {
         ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
@@ -740,16 +826,24 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
         std::ifstream in(bookPath, std::ios::binary);
         const std::string before((std::istreambuf_iterator<char>(in)), {});
         in.close();
-        // Escape is pressed as soon as the notice shows; the wait counts
-        // real time (the scripted program's own clock only moves per step).
+        // The Escape key is pressed as soon as the notice shows, and the
+        // program finds it in its own queue; the wait counts real time (the
+        // scripted program's own clock only moves per step).
         gNoticeSeenAfter = 0;
         gStart = GetTickCount60();
         BookFileHooks hooks;
         hooks.ticks = [] { return GetTickCount60(); };
-        hooks.escapePending = [] {
-            if (!BusyNotice()) return false;
-            if (gNoticeSeenAfter == 0) gNoticeSeenAfter = GetTickCount60() - gStart;
-            return true;
+        hooks.pause = [] {
+            usleep(20000);
+            if (GetTickCount60() - gStart > 60 * 60 && gReleaseHeld >= 0) {
+                // A minute without the wait ending: the other process lets
+                // go, so that the test fails rather than hangs.
+                close(gReleaseHeld);
+                gReleaseHeld = -1;
+            }
+            if (gNoticeSeenAfter != 0 || !BusyNotice()) return;
+            gNoticeSeenAfter = GetTickCount60() - gStart;
+            sys::InjectKeyStroke(sys::kKeyEscape);
         };
         SetBookFileHooks(hooks);
         gMessages.clear();
@@ -763,8 +857,8 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), before);
         in.close();
 
-        close(release[1]);
-        release[1] = -1;
+        if (gReleaseHeld >= 0) close(gReleaseHeld);
+        gReleaseHeld = -1;
         int status = 0;
         EXPECT_EQ(waitpid(other, &status, 0), other);
         SetBookFileHooks({});
@@ -774,8 +868,9 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
     RunScript(steps);
     close(go[1]);
     close(ready[0]);
-    if (release[1] >= 0) {
-        close(release[1]);
+    if (gReleaseHeld >= 0) {
+        close(gReleaseHeld);
+        gReleaseHeld = -1;
         waitpid(other, nullptr, 0);
     }
 }

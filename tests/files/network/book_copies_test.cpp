@@ -197,6 +197,8 @@ void OpenHere(BookRecord* book, std::int32_t row, const char* name) {
     std::strncpy(record.userName, OwnUser().c_str(), sizeof record.userName - 1);
 }
 
+constexpr const char* kUserOfA = "Copy A's user";
+
 // Copy A holds chapter 1 open (its file held for writing) before copy B
 // opens the book, and opens chapter 2 once B is its peer. Copy B sees
 // chapter 1 open by "<unknown user>" until A answers who has it, then A's
@@ -215,7 +217,20 @@ int RunUserCopy(std::uint32_t ip, std::uint16_t port, const std::string& book, c
     SetNetworkKey(kKey);
     if (StartPeerNetwork(0) != 0) return 91;
     InstallBookMessages();
-    const std::string user = OwnUser().empty() ? std::string("<unknown user>") : OwnUser();
+    // Both copies run as the same login here: copy A's node takes a user
+    // name of its own, so that B showing its own name would not pass for A's.
+    if (first) {
+        NodeRecord* node = FindNodeRecord(0);
+        if (!node) return 88;
+        NodeRecord own;
+        std::memcpy(&own, node, sizeof own);
+        std::memset(own.userName, 0, sizeof own.userName);
+        std::strcpy(own.userName, kUserOfA);
+        std::memcpy(node, &own, sizeof own);
+    } else if (OwnUser() == kUserOfA) {
+        return 87;
+    }
+    const std::string user = kUserOfA;
     const auto start = std::chrono::steady_clock::now();
     auto nextTick = start;
     BookRecord* open = nullptr;
@@ -300,8 +315,11 @@ TEST(BookCopies, AChapterOpenInOneCopyShowsItsUserInTheOther) {
     EXPECT_TRUE(ready) << "copy A did not start";
     const pid_t b = ForkCopy([&] { return RunUserCopy(0x7F000003, port, book, one, false, 11000 * kSlower); }, false, nullptr);
     ASSERT_GT(b, 0);
-    const int seen = ExitOf(b);
+    const int ended = ExitOf(b);
     EXPECT_EQ(ExitOf(a), 1) << "copy A never had copy B as its peer";
+    // B's failures (a crash, or codes from 87 up) are no set of seen bits.
+    EXPECT_TRUE(ended >= 0 && ended <= 7) << "copy B ended with " << ended;
+    const int seen = ended >= 0 && ended <= 7 ? ended : 0;
     EXPECT_TRUE(seen & 1) << "chapter 1 was not first shown open by <unknown user>";
     EXPECT_TRUE(seen & 2) << "A's answer did not name A's user";
     EXPECT_TRUE(seen & 4) << "A's opening of chapter 2 did not show A's user";

@@ -201,7 +201,8 @@ TEST_F(TemplatePaletteTest, APaletteTakesItsTemplatesControls) {
 
 // Item 1 of a palette that is a list sends its notifications as command 1:
 // they reach the palette and leave the focus in the list, while OK and
-// Cancel from a button, a key or a menu still give the focus to the owner.
+// Cancel from a button, a menu, or Return and Escape pressing items 1 and 2
+// (lists included) still give the focus to the owner.
 TEST_F(TemplatePaletteTest, AListThatIsItemOneKeepsTheFocusOnItsNotifications) {
     static std::vector<std::uint32_t> heard;
     heard.clear();
@@ -231,9 +232,12 @@ TEST_F(TemplatePaletteTest, AListThatIsItemOneKeepsTheFocusOnItsNotifications) {
     const Case cases[] = {
         {1, sys::kListSelChange, list, false},
         {1, sys::kListDoubleClick, list, false},
-        {1, sys::kButtonClicked, list, false},  // Return pressing the list
+        {1, sys::kListSetFocusNote, list, false},
+        {1, sys::kButtonClicked, list, true},   // Return pressing the list as item 1
+        {2, sys::kButtonClicked, list, true},   // Escape pressing a list that is item 2
         {2, sys::kButtonClicked, button, true},
-        {1, 0, 0, true},                        // OK from a menu or key
+        {1, 0, 0, true},                        // OK from a menu
+        {2, 1, 0, true},                        // Cancel from an accelerator
     };
     for (const Case& c : cases) {
         sys::SetActiveWindow(w);
@@ -244,6 +248,18 @@ TEST_F(TemplatePaletteTest, AListThatIsItemOneKeepsTheFocusOnItsNotifications) {
         ASSERT_FALSE(heard.empty());
         EXPECT_EQ(heard.front(), static_cast<std::uint32_t>(sys::MakeLong(c.id, c.code)));  // the palette hears it first
         EXPECT_EQ(sys::GetFocusWindow() != list, c.focusLeaves) << c.id << "/" << c.code;
+    }
+    // The keys themselves, pressed in the list.
+    for (const int key : {sys::kKeyReturn, sys::kKeyEscape}) {
+        sys::SetActiveWindow(w);
+        sys::SetFocusWindow(list);
+        ASSERT_EQ(sys::GetFocusWindow(), list);
+        sys::QueuedMessage down{};
+        down.window = list;
+        down.message = sys::kMessageKeyDown;
+        down.wParam = static_cast<sys::WParam>(key);
+        EXPECT_TRUE(sys::HandleDialogMessage(w, down));
+        EXPECT_NE(sys::GetFocusWindow(), list) << "key " << key << " gives the focus to the owner";
     }
     sys::DestroyWindow(w);
     sys::DestroyWindow(owner);
