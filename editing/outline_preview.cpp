@@ -1,6 +1,7 @@
 #include "editing/outline_preview.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "callbacks/host_api_table.h"
@@ -20,6 +21,7 @@
 #include "pictures/picture_trace.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
+#include "platform/transform.h"
 #include "platform/window_offscreen.h"
 #include "system/controls/control_support.h"
 #include "system/draw/draw.h"
@@ -280,10 +282,10 @@ void RemoveInnerSubPaths(Handle path) {
 }
 
 // The text area of an Item runaround on a shape other than a rectangle, in
-// the shape's coordinates (0: the shape itself). Of several sub-paths those
-// smaller than 4 points go, and the inner ones under Outside Edges Only; a
-// shape that encloses nothing is taken moved out by 1 point; a non-zero
-// outset moves it out by the outset in whole points.
+// the shape's coordinates (0: the shape itself), before its outset. Of
+// several sub-paths those smaller than 4 points go, and the inner ones under
+// Outside Edges Only; a shape that encloses nothing is taken moved out by 1
+// point.
 constexpr Fixed kSmallestSubPath = 4 * kFixedOne;
 Handle ItemTextArea(Handle shape, const OutlineSettings& s) {
     Handle area = shape;
@@ -319,11 +321,24 @@ Handle ItemTextArea(Handle shape, const OutlineSettings& s) {
         DisposePathAndClear(&flat);
     }
     if (empty) PathOffset(area, -kFixedOne, false, 3, false);
-    if (s.outset != 0) {
-        const Fixed points = (s.outset >= 0 ? s.outset + kFixedOne / 2 : s.outset - kFixedOne / 2) / kFixedOne;
-        if (points != 0) PathOffset(area, -points * kFixedOne, false, 3, s.innerEdges == 0);
-    }
     return area;
+}
+
+// Grows the text area's region (in preview pixels) by the runaround's outset
+// rounded to whole points, as a region grows: square, each edge moved out
+// by the outset across and down at the preview's scale. A negative outset
+// shrinks it.
+void GrowTextArea(sys::DrawObject area, Fixed outset, const FixedRect& content, const FixedRect& fitted) {
+    const std::int32_t points = (outset >= 0 ? outset + kFixedOne / 2 : outset - kFixedOne / 2) / kFixedOne;
+    const std::int64_t contentWidth = std::int64_t{content.right} - content.left;
+    const std::int64_t contentHeight = std::int64_t{content.bottom} - content.top;
+    if (!area || points == 0 || contentWidth <= 0 || contentHeight <= 0) return;
+    const auto pixels = [points](std::int64_t to, std::int64_t from) {
+        const double d = std::round(double(points) * double(to) / double(from));
+        return static_cast<std::int16_t>(std::clamp(d, -32767.0, 32767.0));
+    };
+    InsetRegion(area, static_cast<std::int16_t>(-pixels(std::int64_t{fitted.right} - fitted.left, contentWidth)),
+                static_cast<std::int16_t>(-pixels(std::int64_t{fitted.bottom} - fitted.top, contentHeight)));
 }
 
 }  // namespace
@@ -396,6 +411,13 @@ private:
     sys::DeviceContext dc_;
     sys::DrawObject kept_ = 0;
 };
+
+// The picture's origin on the page: its point 0, 0 through the picture
+// transform.
+FixedPoint PictureOrigin(ItemRecord* work) {
+    const TransformRecord* transform = GetPictureTransform(work);
+    return transform ? TransformPoint(0, 0, transform) : FixedPoint{};
+}
 
 // The runaround area of Item on a rectangular box, as the text in the
 // document flows round it: the box's shape moved out by the Top, Left,
@@ -529,6 +551,14 @@ void DrawPreviewInto(ItemRecord* work, Handle outline, const ShortRect& rect, sy
                 area = ClipOf(outlinePolygons, shapePolygons, restricted && !IsLine(work));
             } else if (type == kOutlineItem && work->shape == kShapeRectangle && work->kind != kItemGroup) {
                 Handle itemArea = RectangleRunaroundArea(work);
+                // The area is placed from the picture's origin rounded to
+                // whole points, the shape from the origin itself: against the
+                // shape it lies the origin's fraction over.
+                if (itemArea && withPicture) {
+                    const FixedPoint o = PictureOrigin(work);
+                    PathTranslate(itemArea, o.h - IntToFixed(FixedRoundToInt(o.h)),
+                                  o.v - IntToFixed(FixedRoundToInt(o.v)));
+                }
                 Handle mapped = MappedCopy(itemArea, content, to);
                 area = RegionOf(mapped ? Polygons(mapped) : shapePolygons);
                 DisposePathAndClear(&mapped);
@@ -537,6 +567,7 @@ void DrawPreviewInto(ItemRecord* work, Handle outline, const ShortRect& rect, sy
                 Handle itemArea = ItemTextArea(shape, s);
                 Handle mapped = MappedCopy(itemArea ? itemArea : shape, content, to);
                 area = RegionOf(Polygons(mapped));
+                GrowTextArea(area, s.outset, content, to);
                 DisposePathAndClear(&mapped);
                 DisposePathAndClear(&itemArea);
             } else {

@@ -753,6 +753,55 @@ TEST_F(OutlinePreviewPictureTest, ItemOnARectangleKeepsTheTextAtItsFourValues) {
     EXPECT_EQ(bottom[60], kGrey) << "no Bottom value";
 }
 
+// Item on an oval moves the text out by the outset as a region grows:
+// square, so that by the oval's corners the text keeps farther off than an
+// outset all round would hold it, and at its sides just the outset.
+TEST_F(OutlinePreviewPictureTest, ItemOnAnOvalGrowsSquareByTheOutset) {
+    ItemRecord* text = AddBox(spread, kItemTextBox, {0, 0, Pt(40), Pt(40)});
+    text->shape = kShapeOval;
+    InvalidateItemCaches(text, kChangeAll);
+    OutlineSettings runaround = GetRunaroundSettings(text);
+    runaround.type = kOutlineItem;
+    runaround.outset = Pt(10);
+    SetRunaroundSettings(text, runaround);
+    ToolScratchItem = text;
+    directFlags = kPreviewUnderlayCall;
+    // A circle of radius 30 about (60, 40), 1.5 pixels a point, grown by 15
+    // pixels. The first bar row (y 3 to 8) would meet it from x 28 grown
+    // round; grown square it meets it from x 20.
+    const std::vector<sys::ColorRef> top = Draw(false, Paint::kDirect, nullptr, 5);
+    EXPECT_EQ(top[16], kGrey);
+    EXPECT_NE(top[24], kGrey) << "by the corner";
+    // Beside the middle the area starts at x 15.
+    const std::vector<sys::ColorRef> middle = Draw(false, Paint::kDirect, nullptr, 37);
+    EXPECT_EQ(middle[12], kGrey);
+    EXPECT_NE(middle[17], kGrey);
+}
+
+// Item on a rectangular picture box: the area is placed from the picture's
+// origin rounded to whole points, the box's shape from the origin itself.
+TEST_F(OutlinePreviewPictureTest, ItemOnARectangleIsPlacedFromTheRoundedPictureOrigin) {
+    SetClippingType(kOutlineItem);
+    // The picture a tenth of its size, 10 x 5 points, its origin 0.4
+    // points right of the box's left edge.
+    SetPictureField(box, picture_fields::kScaleH, kFixedOne / 10);
+    SetPictureField(box, picture_fields::kScaleV, kFixedOne / 10);
+    SetPictureField(box, picture_fields::kOffsetH, kFixedOne * 2 / 5);
+    InvalidateItemCaches(box, kChangeAll);
+    OutlineSettings runaround = GetRunaroundSettings(box);
+    runaround.type = kOutlineItem;
+    runaround.outset = runaround.left = runaround.bottom = runaround.right = 0;
+    SetRunaroundSettings(box, runaround);
+    directFlags = kPreviewUnderlayCall;
+    // The picture fitted from x 7 at 10.5 pixels a point: the box's edge
+    // at x 2.8, the area's where the rounded origin puts the box, at x 7,
+    // so a bar of text runs from x 1 to 7.
+    const std::vector<sys::ColorRef> row = Draw(false, Paint::kDirect, nullptr, 21);
+    EXPECT_EQ(row[4], kGrey);
+    EXPECT_NE(row[9], kGrey);
+    EXPECT_NE(row[60], kGrey) << "over the box";
+}
+
 }  // namespace
 
 namespace {
