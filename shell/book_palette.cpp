@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/books/book_lists.h"
 #include "files/books/book_messages.h"
 #include "files/books/book_printing.h"
 #include "files/books/book_sync.h"
@@ -507,6 +508,7 @@ void InstallBookPalette() {
     if (!services.openBookFile) services.openBookFile = &OpenBookFile;
     SetCommandLineServices(services);
     InstallBookMessages();
+    InstallBookLists();
 }
 
 sys::WindowHandle FindBookPalette(const char* path) {
