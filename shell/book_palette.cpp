@@ -522,7 +522,9 @@ bool CloseAllBookPalettes() {
         const sys::WindowHandle palette = WindowOf(book);
         if (palette) {
             sys::SendWindowMessage(palette, sys::kMessageClose, 0, 0);
-            if (FindOpenBook(book->path) == book) return false;
+            // A book that closed is freed: only its place in the list is asked.
+            const std::vector<BookRecord*>& open = OpenBooks();
+            if (std::find(open.begin(), open.end(), book) != open.end()) return false;
         } else {
             CloseBook(book);
         }

@@ -49,10 +49,21 @@ struct PaletteState {
     std::int16_t shownDocument = kNone;
     bool enabled = false;
     bool collecting = false;  // a book's chapters are being opened for its entries
+    std::int32_t filling = 0;  // the pop-ups are being filled: their selections are not the user's
     std::int32_t rowHeight = 16;
     sys::DrawObject entriesFont = 0;  // the system font at the list's row height
 };
 PaletteState* gState = nullptr;
+
+// While the palette fills its pop-ups, the selections it makes there
+// collect nothing (a book's collection opens every chapter).
+class Filling {
+public:
+    Filling() { gState->filling++; }
+    ~Filling() { gState->filling--; }
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+};
 
 bool HasDocument() {
     return CurrentDocumentSlot >= 0 && CurrentDocumentSlot != kClipboardDocumentSlot && CurrentDocument != nullptr;
@@ -154,6 +165,7 @@ void CollectSelected() {
 // or a book's from its master chapter); selects the row of that name when
 // given and present, else the first. False when the source has none.
 bool FillNames(const std::string& select) {
+    const Filling filling;
     SetListRedraw(kListsPaletteNames, false);
     DeleteAllListRows(kListsPaletteNames);
     BookRecord* book = SourceBook();
@@ -191,6 +203,7 @@ void AppendBookRow(BookRecord* book) {
 // current document, else the first book; everything disabled with neither.
 void FillAll() {
     gState->shownDocument = HasDocument() ? CurrentDocumentSlot : kNone;
+    Filling filling;
     DeleteAllListRows(kListsPaletteSource);
     InsertListRowWithText(kListsPaletteSource, kPositionLast, -1, Text(kCurrentDocumentText).c_str());
     const ListsBookHooks& books = GetListsBookHooks();
@@ -400,6 +413,7 @@ void ItemHit(DialogEventRecord* event) {
     switch (event->item) {
         case kListsPaletteSource:
             if (event->data1 != kHitSelectionChanged) break;
+            if (gState->filling) return;
             {
                 const bool any = FillNames("");
                 SetEnabled(kListsPaletteNames, gState->enabled && any);
@@ -409,6 +423,7 @@ void ItemHit(DialogEventRecord* event) {
             return;
         case kListsPaletteNames:
             if (event->data1 != kHitSelectionChanged) break;
+            if (gState->filling) return;
             SetDialogItemText(kListsPaletteFind, "");
             // A book shows the entries it holds for that list.
             if (BookRecord* book = SourceBook()) {
@@ -468,8 +483,12 @@ void RefreshListsPaletteNames() {
 void ListsPaletteBookOpened(BookRecord* book) {
     if (!gState || gState->windowId == 0 || PushCurrentWindow(gState->windowId) != kFrameworkOk) return;
     // A palette with nothing to show takes the book as its source.
-    if (!gState->enabled) FillAll();
-    else AppendBookRow(book);
+    if (!gState->enabled) {
+        FillAll();
+    } else {
+        const Filling filling;
+        AppendBookRow(book);
+    }
     PopCurrentWindow();
 }
 
@@ -477,6 +496,7 @@ void ListsPaletteBookClosed(BookRecord* book) {
     if (!gState || gState->windowId == 0 || PushCurrentWindow(gState->windowId) != kFrameworkOk) return;
     const std::int32_t selected = Selected(kListsPaletteSource);
     bool wasSource = false;
+    Filling filling;
     for (std::int32_t row = RowCount(kListsPaletteSource) - 1; row > 0; row--) {
         BookRecord* held = nullptr;
         std::int32_t length = 0;
