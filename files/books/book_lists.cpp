@@ -13,6 +13,11 @@ bool ValidChapter(BookRecord* book, std::int32_t chapter) {
     return book && chapter >= 0 && chapter < static_cast<std::int32_t>(book->chapters.size());
 }
 
+// A chapter found elsewhere, or found changed, changes the book: saved at once.
+void SaveIfChanged(BookRecord* book) {
+    if (book->flags & kBookChanged) SaveBook(book);
+}
+
 std::vector<BookRecord*> Books() { return OpenBooks(); }
 std::string BookName(BookRecord* book) { return ChapterFileName(book->path.c_str()); }
 Handle Definitions(BookRecord* book) { return book->listDefinitions; }
@@ -36,6 +41,7 @@ std::int16_t OpenChapterForLists(BookRecord* book, std::int32_t chapter, bool co
         // of it left as it was.
         const std::int16_t result = OpenChapter(book, chapter, kChapterOpenFlagsQuiet, 2, false, &wasOpen, true, false);
         if (result == 0 && !wasOpen && !openBefore) *openedSlot = CurrentDocumentSlot;
+        SaveIfChanged(book);
         return result;
     }
     const std::int16_t result = OpenChapter(book, chapter, 0, 1, false, &wasOpen, true, false);
@@ -44,6 +50,7 @@ std::int16_t OpenChapterForLists(BookRecord* book, std::int32_t chapter, bool co
         if (hooks.redrawRow) hooks.redrawRow(book, chapter);
         NotifyBookPeers(kBookChapterOpened, book, chapter, 0, 0, 0);
     }
+    SaveIfChanged(book);
     return result;
 }
 
