@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/books/book_lists.h"
 #include "files/books/book_messages.h"
 #include "files/books/book_printing.h"
 #include "files/books/book_sync.h"
@@ -529,6 +530,7 @@ void InstallBookPalette() {
     if (!services.openBookFile) services.openBookFile = &OpenBookFile;
     SetCommandLineServices(services);
     InstallBookMessages();
+    InstallBookLists();
 }
 
 sys::WindowHandle FindBookPalette(const char* path) {
@@ -542,7 +544,9 @@ bool CloseAllBookPalettes() {
         const sys::WindowHandle palette = WindowOf(book);
         if (palette) {
             sys::SendWindowMessage(palette, sys::kMessageClose, 0, 0);
-            if (FindOpenBook(book->path) == book) return false;
+            // A book that closed is freed: only its place in the list is asked.
+            const std::vector<BookRecord*>& open = OpenBooks();
+            if (std::find(open.begin(), open.end(), book) != open.end()) return false;
         } else {
             CloseBook(book);
         }

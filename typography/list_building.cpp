@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "model/page_numbering.h"
 #include "model/spread.h"
 #include "model/text_records.h"
@@ -150,21 +151,38 @@ std::string EntryText(Handle story, std::int32_t start, std::int32_t end) {
     return text;
 }
 
-bool AppendBookRecord(Handle entries, const ListEntryRow& row, std::int16_t listIndex) {
+// Appends the rows' records in their order, the handle growing by 50
+// records at a time and cut to its length at the end. The number appended:
+// fewer than the rows when the handle could not grow.
+std::size_t AppendBookRecords(Handle entries, const std::vector<ListEntryRow>& rows, std::int16_t listIndex) {
     constexpr std::int32_t kRecordBytes = sizeof(BookListEntryRecord);
-    const std::int32_t size = std::max<std::int32_t>(0, GetHandleSize(entries));
-    Handle grown = entries;
-    if (!SetTableSize(&grown, size + kRecordBytes)) return false;
-    BookListEntryRecord record{};
-    record.listIndex = listIndex;
-    record.level = row.data.level;
-    record.storyOffset = row.data.storyOffset;
-    record.chapter = row.data.chapter;
-    record.itemId = row.data.itemId;
-    std::memcpy(record.pageText, row.data.pageText, sizeof row.data.pageText);
-    std::memcpy(record.text, row.text.data(), std::min<std::size_t>(row.text.size(), sizeof record.text - 1));
-    std::memcpy(DerefHandleAs<std::uint8_t>(entries) + size, &record, kRecordBytes);
-    return true;
+    constexpr std::int32_t kGrowth = 50 * kRecordBytes;
+    std::int32_t used = std::max<std::int32_t>(0, GetHandleSize(entries));
+    std::int32_t room = used;
+    std::size_t appended = 0;
+    for (const ListEntryRow& row : rows) {
+        if (used + kRecordBytes > room) {
+            Handle grown = entries;
+            if (!SetTableSize(&grown, room + kGrowth)) break;
+            room += kGrowth;
+        }
+        BookListEntryRecord record{};
+        record.listIndex = listIndex;
+        record.level = row.data.level;
+        record.storyOffset = row.data.storyOffset;
+        record.chapter = row.data.chapter;
+        record.itemId = row.data.itemId;
+        std::memcpy(record.pageText, row.data.pageText, sizeof row.data.pageText);
+        std::memcpy(record.text, row.text.data(), std::min<std::size_t>(row.text.size(), sizeof record.text - 1));
+        std::memcpy(DerefHandleAs<std::uint8_t>(entries) + used, &record, kRecordBytes);
+        used += kRecordBytes;
+        appended++;
+    }
+    if (room != used) {
+        Handle cut = entries;
+        SetTableSize(&cut, used);
+    }
+    return appended;
 }
 
 // Walks the document's spreads, with its document pages shown while it does.
@@ -313,8 +331,7 @@ std::vector<ListEntryRow> CollectListEntryRows(const ListDefinition& definition,
     std::int16_t spreads = CountViewSpreads();
     // Showing masters keeps a spread of its own after the document's last.
     if (masterView && CurrentDocument->masterViewState != 0) spreads--;
-    bool bookFull = false;
-    for (std::int16_t i = 1; i <= spreads && !bookFull; i++) {
+    for (std::int16_t i = 1; i <= spreads; i++) {
         ForEachStoryHead(GetSpreadByIndex(i), nullptr, [&](TextBoxRecord* head) {
             const Handle story = GetBoxStory(head);
             std::vector<std::pair<std::int32_t, std::int32_t>> paragraphs;  // start, end (before its return)
@@ -362,16 +379,13 @@ std::vector<ListEntryRow> CollectListEntryRows(const ListDefinition& definition,
                 row.data.itemId = holder->itemNumber;
                 row.data.firstBox = RefOf(head);
                 FillPageFields(holder, head, &row.data);
-                if (bookEntries != kNoHandle && !AppendBookRecord(bookEntries, row, listIndex)) {
-                    bookFull = true;
-                    return false;
-                }
                 rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(EntryRowPosition(rows, row, alphabetical)),
                             std::move(row));
             }
             return true;
         });
     }
+    if (bookEntries != kNoHandle) rows.resize(AppendBookRecords(bookEntries, rows, listIndex));
     return rows;
 }
 
@@ -515,3 +529,165 @@ bool BuildListIntoStory(const std::vector<ListEntryRow>& rows, const char* name)
 }
 
 bool BuildListIntoStory(std::int32_t list, const char* name) { return BuildListIntoStory(ReadListEntryRows(list), name); }
+
+// ---- Books ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int16_t kChapterCannotOpen = 144;
+constexpr std::int16_t kCancelled = 32767;
+ListsBookHooks gBookHooks;
+
+// The definition of that name in the current document's lists.
+bool FindDocumentList(const std::string& name, ListDefinition* out) {
+    const Handle table = HasDocument() ? CurrentDocument->listStyles : kNoHandle;
+    const std::int32_t count = GetHandleSize(table) > 0 ? GetHandleSize(table) / kListDefinitionSize : 0;
+    for (std::int32_t i = 0; i < count; i++) {
+        const ListDefinition definition = DerefHandleAs<ListDefinition>(table)[i];
+        const std::string own(definition.name, strnlen(definition.name, sizeof definition.name));
+        if (SameTableName(own.c_str(), name.c_str())) {
+            *out = definition;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The number in `into` of the paragraph style sheet that has the name of
+// number `style` in `from`; 1 (Normal) when it has none.
+std::int16_t MappedStyle(Handle from, Handle into, std::int16_t style) {
+    char name[64] = {};
+    std::int16_t index = style;
+    if (style < 1 || into == kNoHandle || !LookupStyleSheetOfKind(from, true, name, &index, kLookupByNumber)) return 1;
+    index = 0;
+    if (!LookupStyleSheetOfKind(into, true, name, &index, kLookupByName)) return 1;
+    return static_cast<std::int16_t>(index + 1);
+}
+
+// The current document, item and text box, made current again however the
+// collection ends.
+class CurrentKept {
+public:
+    CurrentKept()
+        : slot_(HasDocument() ? CurrentDocumentSlot : static_cast<std::int16_t>(-1)), document_(CurrentDocument),
+          item_(CurrentItem), textBox_(CurrentTextBox) {}
+    ~CurrentKept() {
+        if (slot_ >= 0) SetCurrentDocument(slot_);
+        else CurrentDocumentSlot = -1;
+        CurrentDocument = document_;
+        CurrentItem = item_;
+        CurrentTextBox = textBox_;
+    }
+    CurrentKept(const CurrentKept&) = delete;
+    CurrentKept& operator=(const CurrentKept&) = delete;
+    Handle paragraphStyles() const { return slot_ >= 0 && document_ ? document_->paragraphStyles : kNoHandle; }
+
+private:
+    std::int16_t slot_;
+    DocumentRecord* document_;
+    ItemRecord* item_;
+    TextBoxRecord* textBox_;
+};
+
+}  // namespace
+
+void SetListsBookHooks(const ListsBookHooks& hooks) { gBookHooks = hooks; }
+const ListsBookHooks& GetListsBookHooks() { return gBookHooks; }
+
+bool IsBookOpen(BookRecord* book) {
+    if (!book || !gBookHooks.openBooks) return false;
+    const std::vector<BookRecord*> books = gBookHooks.openBooks();
+    return std::find(books.begin(), books.end(), book) != books.end();
+}
+
+void ClearBookListEntries(BookListEntries* entries) {
+    DisposeHandleAndClear(&entries->records);
+    entries->extras.clear();
+    entries->collected = false;
+}
+
+bool BookListDefinition(BookRecord* book, std::int16_t index, ListDefinition* out) {
+    std::memset(out, 0, sizeof *out);
+    if (!IsBookOpen(book) || !gBookHooks.listDefinitions || index < 0) return false;
+    const Handle table = gBookHooks.listDefinitions(book);
+    if (table == kNoHandle || (index + 1) * kListDefinitionSize > GetHandleSize(table)) return false;
+    *out = DerefHandleAs<ListDefinition>(table)[index];
+    return true;
+}
+
+std::int32_t CollectBookListEntries(BookRecord* book, std::int16_t listIndex, bool mapFormatStyles) {
+    ListDefinition selected{};
+    if (!BookListDefinition(book, listIndex, &selected) || !gBookHooks.listEntries || !gBookHooks.openChapter)
+        return 0;
+    BookListEntries* entries = gBookHooks.listEntries(book);
+    ClearBookListEntries(entries);
+    entries->records = AllocateEmptyHandle();
+    if (entries->records == kNoHandle) return 0;
+    const std::string name(selected.name, strnlen(selected.name, sizeof selected.name));
+    const std::int32_t chapters = gBookHooks.chapterCount ? gBookHooks.chapterCount(book) : 0;
+    {
+        const CurrentKept kept;
+        SetCursorById(-1);
+        for (std::int32_t chapter = 0; chapter < chapters; chapter++) {
+            std::int16_t opened = -1;
+            const std::int16_t result = gBookHooks.openChapter(book, chapter, true, &opened);
+            if (result != 0) {
+                if (result != kCancelled && result != 1) {
+                    const std::string file = gBookHooks.chapterName ? gBookHooks.chapterName(book, chapter) : "";
+                    SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(file.c_str()), 0, 0);
+                    AlertErrorCode(kChapterCannotOpen);
+                }
+                continue;
+            }
+            ListDefinition own{};
+            if (FindDocumentList(name, &own)) {
+                const std::vector<ListEntryRow> rows = CollectListEntryRows(own, listIndex, chapter, entries->records);
+                for (const ListEntryRow& row : rows) {
+                    const std::int16_t formatAs =
+                        mapFormatStyles ? MappedStyle(CurrentDocument->paragraphStyles, kept.paragraphStyles(),
+                                                      row.data.formatAs)
+                                        : row.data.formatAs;
+                    entries->extras.push_back({formatAs, row.data.numbering});
+                }
+            }
+            if (opened >= 0 && gBookHooks.closeCollectedChapter) gBookHooks.closeCollectedChapter(opened);
+        }
+        SetCursorById(kCursorIdArrow);
+    }
+    entries->collected = true;
+    return static_cast<std::int32_t>(entries->extras.size());
+}
+
+std::vector<ListEntryRow> BookListEntryRows(BookRecord* book, std::int16_t listIndex) {
+    std::vector<ListEntryRow> rows;
+    ListDefinition definition{};
+    if (!BookListDefinition(book, listIndex, &definition) || !gBookHooks.listEntries) return rows;
+    const BookListEntries* entries = gBookHooks.listEntries(book);
+    const std::int32_t count = std::max<std::int32_t>(0, GetHandleSize(entries->records)) /
+                               static_cast<std::int32_t>(sizeof(BookListEntryRecord));
+    const bool alphabetical = (definition.flags & kListAlphabetical) != 0;
+    for (std::int32_t i = 0; i < count; i++) {
+        const BookListEntryRecord record = DerefHandleAs<BookListEntryRecord>(entries->records)[i];
+        if (record.listIndex != listIndex) continue;
+        ListEntryRow row;
+        row.text.assign(record.text, strnlen(record.text, sizeof record.text));
+        row.data.level = record.level;
+        std::memcpy(row.data.pageText, record.pageText, sizeof row.data.pageText - 1);
+        row.data.storyOffset = record.storyOffset;
+        row.data.chapter = record.chapter;
+        row.data.itemId = record.itemId;
+        row.data.formatAs = 1;
+        if (static_cast<std::size_t>(i) < entries->extras.size()) {
+            row.data.formatAs = entries->extras[static_cast<std::size_t>(i)].formatAs;
+            row.data.numbering = entries->extras[static_cast<std::size_t>(i)].numbering;
+        }
+        // Records come chapter by chapter, each in its list's order.
+        row.data.orderKey = 0;
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(EntryRowPosition(rows, row, alphabetical)), std::move(row));
+    }
+    return rows;
+}
+
+void ShowBookListEntries(std::int32_t list, BookRecord* book, std::int16_t listIndex) {
+    FillListEntryRows(list, BookListEntryRows(book, listIndex));
+}

@@ -56,14 +56,70 @@ struct BookListEntryRecord {
 };
 static_assert(sizeof(BookListEntryRecord) == 308);
 
+// What a book keeps of the entries collected from its chapters (the book
+// record holds one): the records, and per record what a record does not
+// keep, so that rows shown from them build as the chapters' rows would.
+struct BookEntryExtra {
+    std::int16_t formatAs;  // mapped to the document current before, when asked
+    std::uint8_t numbering;
+};
+struct BookListEntries {
+    Handle records = kNoHandle;  // BookListEntryRecord back to back
+    std::vector<BookEntryExtra> extras;
+    bool collected = false;
+};
+// Frees the records; nothing is collected any more.
+void ClearBookListEntries(BookListEntries* entries);
+
+// The open books as the Lists palette reaches them (the book code sets
+// these; a book is opaque here).
+struct BookRecord;
+struct ListsBookHooks {
+    std::vector<BookRecord*> (*openBooks)() = nullptr;  // in opening order
+    std::string (*bookName)(BookRecord* book) = nullptr;  // the book file's name
+    Handle (*listDefinitions)(BookRecord* book) = nullptr;
+    BookListEntries* (*listEntries)(BookRecord* book) = nullptr;
+    std::int32_t (*chapterCount)(BookRecord* book) = nullptr;
+    std::string (*chapterName)(BookRecord* book, std::int32_t chapter) = nullptr;  // its file name
+    // Makes the chapter's document current: collecting opens it hidden and
+    // quietly (*openedSlot its slot when opened for this, else -1), else it
+    // is opened in view as a chapter open here. 0, 32767 (cancelled) or an
+    // error; nothing is shown.
+    std::int16_t (*openChapter)(BookRecord* book, std::int32_t chapter, bool collecting,
+                                std::int16_t* openedSlot) = nullptr;
+    // Closes a chapter document opened for collecting, unsaved.
+    void (*closeCollectedChapter)(std::int16_t slot) = nullptr;
+};
+void SetListsBookHooks(const ListsBookHooks& hooks);
+const ListsBookHooks& GetListsBookHooks();
+bool IsBookOpen(BookRecord* book);
+
+// The book's list definition at index (from the master chapter); false
+// when there is none.
+bool BookListDefinition(BookRecord* book, std::int16_t index, ListDefinition* out);
+// Empties the book's entries, then opens each chapter in turn and collects
+// the entries of the list named as the book's list at listIndex (a chapter
+// without it adds nothing; one that cannot be opened shows 144 and is
+// passed over). With mapFormatStyles each entry's format-as style sheet
+// becomes the one of the same name in the document current before (1,
+// Normal, when it has none). That document and its item are current again
+// afterwards. The number of records collected.
+std::int32_t CollectBookListEntries(BookRecord* book, std::int16_t listIndex, bool mapFormatStyles);
+// The rows of the book's records of the list at listIndex, in the order of
+// collection (alphabetical for an alphabetical list).
+std::vector<ListEntryRow> BookListEntryRows(BookRecord* book, std::int16_t listIndex);
+void ShowBookListEntries(std::int32_t list, BookRecord* book, std::int16_t listIndex);
+
 // Where a new row goes among rows already in order: by text without regard
 // to case for an alphabetical list, else by order key; equal ones after.
 std::size_t EntryRowPosition(const std::vector<ListEntryRow>& rows, const ListEntryRow& row, bool alphabetical);
 
 // The entries of the current document that the definition collects, in
-// list order. With a book entry handle, also appends a record per entry
-// (listIndex and chapter go into them); a handle that cannot grow ends
-// the collection of this chapter, keeping what was gathered.
+// list order. With a book entry handle, also appends a record per entry in
+// that order (listIndex and chapter go into them; the handle grows by 50
+// records and is cut to its length at the end); a handle that cannot grow
+// ends the collection of this chapter with the rows of the records
+// gathered.
 std::vector<ListEntryRow> CollectListEntryRows(const ListDefinition& definition, std::int16_t listIndex,
                                                std::int32_t chapter, Handle bookEntries);
 // The same into the entries list item: a cell list of a blank level

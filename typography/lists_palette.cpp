@@ -34,6 +34,8 @@ constexpr std::int16_t kTitleText = 232;
 constexpr std::int16_t kNoListsText = 242;
 constexpr std::int16_t kCurrentDocumentText = 243;
 constexpr std::int16_t kLocateFailed = 165;
+constexpr std::int16_t kChapterCannotOpen = 144;
+constexpr std::int16_t kCancelled = 32767;
 constexpr std::size_t kShownByte = 30;
 constexpr std::uint8_t kShownBit = 0x40;
 constexpr std::uint32_t kButtonTimerMs = 200;
@@ -46,10 +48,22 @@ struct PaletteState {
     sys::WindowProcedure previous = nullptr;
     std::int16_t shownDocument = kNone;
     bool enabled = false;
+    bool collecting = false;  // a book's chapters are being opened for its entries
+    std::int32_t filling = 0;  // the pop-ups are being filled: their selections are not the user's
     std::int32_t rowHeight = 16;
     sys::DrawObject entriesFont = 0;  // the system font at the list's row height
 };
 PaletteState* gState = nullptr;
+
+// While the palette fills its pop-ups, the selections it makes there
+// collect nothing (a book's collection opens every chapter).
+class Filling {
+public:
+    Filling() { gState->filling++; }
+    ~Filling() { gState->filling--; }
+    Filling(const Filling&) = delete;
+    Filling& operator=(const Filling&) = delete;
+};
 
 bool HasDocument() {
     return CurrentDocumentSlot >= 0 && CurrentDocumentSlot != kClipboardDocumentSlot && CurrentDocument != nullptr;
@@ -91,6 +105,41 @@ bool DefinitionOfRow(std::int32_t row, ListDefinition* out) {
 
 bool SelectedDefinition(ListDefinition* out) { return DefinitionOfRow(Selected(kListsPaletteNames), out); }
 
+// The book of a row of the sources pop-up; null for Current Document and a
+// book no longer open.
+BookRecord* BookOfRow(std::int32_t row) {
+    BookRecord* book = nullptr;
+    std::int32_t length = 0;
+    if (row <= 0 || GetListRowData(kListsPaletteSource, row, sizeof book, &book, &length) != kFrameworkOk ||
+        length != static_cast<std::int32_t>(sizeof book))
+        return nullptr;
+    return IsBookOpen(book) ? book : nullptr;
+}
+
+BookRecord* SourceBook() { return BookOfRow(Selected(kListsPaletteSource)); }
+
+std::int16_t SelectedListIndex() { return static_cast<std::int16_t>(Selected(kListsPaletteNames)); }
+
+// The book's entries of the selected list: re-collected (mapped to the
+// current document's style sheets when asked), or shown from its records.
+void CollectFromBook(BookRecord* book, bool collect, bool mapFormatStyles) {
+    ListDefinition definition{};
+    if (!SelectedDefinition(&definition)) {
+        DeleteAllListRows(kListsPaletteEntries);
+        return;
+    }
+    const std::uint32_t window = gState->windowId;
+    if (collect) {
+        gState->collecting = true;
+        CollectBookListEntries(book, SelectedListIndex(), mapFormatStyles);
+        gState->collecting = false;
+    }
+    // The chapters' windows came and went: the palette is the current window again.
+    if (PushCurrentWindow(window) != kFrameworkOk) return;
+    ShowBookListEntries(kListsPaletteEntries, book, SelectedListIndex());
+    PopCurrentWindow();
+}
+
 void UpdateBuildButton() {
     const bool textBox = HasDocument() && CurrentItem && CurrentItem == CurrentTextBox && CurrentItem->kind == kItemTextBox;
     SetEnabled(kListsPaletteBuild, gState && gState->enabled && textBox && RowCount(kListsPaletteEntries) > 0);
@@ -104,20 +153,25 @@ void ClearEntries() {
 
 void CollectSelected() {
     ListDefinition definition{};
-    if (HasDocument() && SelectedDefinition(&definition))
+    if (BookRecord* book = SourceBook()) CollectFromBook(book, true, false);
+    else if (HasDocument() && SelectedDefinition(&definition))
         CollectListEntries(kListsPaletteEntries, static_cast<std::int16_t>(Selected(kListsPaletteNames)), 0, definition,
                            kNoHandle);
     else DeleteAllListRows(kListsPaletteEntries);
     UpdateBuildButton();
 }
 
-// The names pop-up from the current document's definitions; selects the
-// row of that name when given and present, else the first. False when the
-// source has no definitions.
+// The names pop-up from the source's definitions (the current document's,
+// or a book's from its master chapter); selects the row of that name when
+// given and present, else the first. False when the source has none.
 bool FillNames(const std::string& select) {
+    const Filling filling;
     SetListRedraw(kListsPaletteNames, false);
     DeleteAllListRows(kListsPaletteNames);
-    const Handle table = HasDocument() ? CurrentDocument->listStyles : kNoHandle;
+    BookRecord* book = SourceBook();
+    const ListsBookHooks& books = GetListsBookHooks();
+    const Handle table = book ? (books.listDefinitions ? books.listDefinitions(book) : kNoHandle)
+                              : HasDocument() ? CurrentDocument->listStyles : kNoHandle;
     const std::int32_t count = GetHandleSize(table) > 0 ? GetHandleSize(table) / kListDefinitionSize : 0;
     std::int32_t chosen = 0;
     for (std::int32_t i = 0; i < count; i++) {
@@ -136,16 +190,27 @@ bool FillNames(const std::string& select) {
     return count > 0;
 }
 
-// The whole palette from the current state: the sources, the names and the
-// entries; everything disabled with no document.
+void AppendBookRow(BookRecord* book) {
+    const ListsBookHooks& books = GetListsBookHooks();
+    std::int32_t row = 0;
+    if (InsertListRow(kListsPaletteSource, kPositionLast, &row) != kFrameworkOk) return;
+    SetListRowText(kListsPaletteSource, row, -1, books.bookName ? books.bookName(book).c_str() : "");
+    SetListRowData(kListsPaletteSource, row, sizeof book, &book);
+}
+
+// The whole palette from the current state: the sources (Current Document,
+// then the open books), the names and the entries; the source is the
+// current document, else the first book; everything disabled with neither.
 void FillAll() {
     gState->shownDocument = HasDocument() ? CurrentDocumentSlot : kNone;
+    Filling filling;
     DeleteAllListRows(kListsPaletteSource);
-    // Not built: the open books as sources (the open-book list is always
-    // empty until books are built); Current Document is the only source.
     InsertListRowWithText(kListsPaletteSource, kPositionLast, -1, Text(kCurrentDocumentText).c_str());
-    SelectListRow(kListsPaletteSource, 0);
-    gState->enabled = HasDocument();
+    const ListsBookHooks& books = GetListsBookHooks();
+    const std::vector<BookRecord*> open = books.openBooks ? books.openBooks() : std::vector<BookRecord*>{};
+    for (BookRecord* book : open) AppendBookRow(book);
+    SelectListRow(kListsPaletteSource, HasDocument() || open.empty() ? 0 : 1);
+    gState->enabled = HasDocument() || !open.empty();
     const bool any = FillNames("");
     for (std::int32_t item : {kListsPaletteSource, kListsPaletteNames, kListsPaletteFind, kListsPaletteUpdate,
                               kListsPaletteEntries})
@@ -153,7 +218,12 @@ void FillAll() {
     SetEnabled(kListsPaletteNames, gState->enabled && any);
     SetEnabled(kListsPaletteUpdate, gState->enabled && any);
     SetDialogItemText(kListsPaletteFind, "");
-    CollectSelected();
+    // A book shows the entries it holds, when it has collected them.
+    BookRecord* book = SourceBook();
+    const ListsBookHooks& hooks = GetListsBookHooks();
+    if (book && hooks.listEntries && hooks.listEntries(book)->collected) CollectFromBook(book, false, false);
+    else CollectSelected();
+    UpdateBuildButton();
 }
 
 // Typing in Find: the first row whose text begins with the typed text.
@@ -192,10 +262,27 @@ TextBoxRecord* FindBoxById(std::uint32_t id) {
 // Double-click: the entry's box becomes current, its text is scrolled into
 // view and selected while it still lies within the story.
 void GoToEntry(std::int32_t row) {
-    if (row < 0 || !HasDocument() || CurrentDocument->masterView) return;
+    if (row < 0) return;
     ListEntryRowData data{};
     std::int32_t length = 0;
     if (GetListRowData(kListsPaletteEntries, row, sizeof data, &data, &length) != kFrameworkOk) return;
+    // From a book the entry's chapter is opened (or brought forward) first.
+    if (BookRecord* book = SourceBook()) {
+        const ListsBookHooks& books = GetListsBookHooks();
+        const std::uint32_t window = gState->windowId;
+        std::int16_t opened = -1;
+        const std::int16_t result = books.openChapter ? books.openChapter(book, data.chapter, false, &opened) : -1;
+        if (result != 0) {
+            if (result != kCancelled && result != 1) {
+                const std::string file = books.chapterName ? books.chapterName(book, data.chapter) : "";
+                SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(file.c_str()), 0, 0);
+                AlertErrorCode(kChapterCannotOpen);
+            }
+            return;
+        }
+        if (!gState || gState->windowId != window) return;
+    }
+    if (!HasDocument() || CurrentDocument->masterView) return;
     TextBoxRecord* holder = FindBoxById(data.itemId);
     TextBoxRecord* head = holder ? GetChainHead(holder) : nullptr;
     if (!head || GetBoxStory(head) == kNoHandle) {
@@ -227,7 +314,11 @@ void PressedBuild() {
     if (!SelectedDefinition(&definition)) return;
     std::uint16_t keys = 0;
     GetModifierKeys(&keys);
-    if (!(keys & kModifierAlt)) CollectSelected();
+    if (!(keys & kModifierAlt)) {
+        // A book's entries take the style sheets of the document built into.
+        if (BookRecord* book = SourceBook()) CollectFromBook(book, true, true);
+        else CollectSelected();
+    }
     if (RowCount(kListsPaletteEntries) == 0) return;
     const std::string name(definition.name, strnlen(definition.name, 63));
     BuildListIntoStory(kListsPaletteEntries, name.c_str());
@@ -235,12 +326,14 @@ void PressedBuild() {
 }
 
 void Updated(std::uint16_t flags) {
+    // The chapters a collection opens and closes are not the user's documents.
+    if (gState->collecting) return;
     const std::int16_t now = HasDocument() ? CurrentDocumentSlot : kNone;
     if (now != gState->shownDocument) {
         FillAll();
         return;
     }
-    if (flags & kUpdateLists) {
+    if ((flags & kUpdateLists) && !SourceBook()) {
         const std::string former = RowText(kListsPaletteNames, Selected(kListsPaletteNames));
         const bool any = FillNames(former);
         SetEnabled(kListsPaletteNames, gState->enabled && any);
@@ -320,15 +413,30 @@ void ItemHit(DialogEventRecord* event) {
     switch (event->item) {
         case kListsPaletteSource:
             if (event->data1 != kHitSelectionChanged) break;
-            FillNames("");
+            if (gState->filling) return;
+            {
+                const bool any = FillNames("");
+                SetEnabled(kListsPaletteNames, gState->enabled && any);
+                SetEnabled(kListsPaletteUpdate, gState->enabled && any);
+            }
             ClearEntries();
             return;
         case kListsPaletteNames:
             if (event->data1 != kHitSelectionChanged) break;
+            if (gState->filling) return;
             SetDialogItemText(kListsPaletteFind, "");
-            CollectSelected();
+            // A book shows the entries it holds for that list.
+            if (BookRecord* book = SourceBook()) {
+                CollectFromBook(book, false, false);
+                UpdateBuildButton();
+            } else {
+                CollectSelected();
+            }
             return;
-        case kListsPaletteUpdate: CollectSelected(); return;
+        case kListsPaletteUpdate:
+            CollectSelected();
+            UpdateBuildButton();
+            return;
         case kListsPaletteBuild: PressedBuild(); return;
         case kListsPaletteEntries:
             if (event->data1 == kHitDoubleClick) GoToEntry(Selected(kListsPaletteEntries));
@@ -349,6 +457,11 @@ std::int32_t SnapEntriesHeight(std::int32_t available, std::int32_t rowHeight) {
 
 void RefreshListsPaletteNames() {
     if (!gState || gState->windowId == 0 || PushCurrentWindow(gState->windowId) != kFrameworkOk) return;
+    // The Lists dialog edits the document's lists, not a book's.
+    if (SourceBook()) {
+        PopCurrentWindow();
+        return;
+    }
     if (gState->shownDocument == (HasDocument() ? CurrentDocumentSlot : kNone)) {
         const std::string former = RowText(kListsPaletteNames, Selected(kListsPaletteNames));
         const bool any = FillNames(former);
@@ -364,6 +477,35 @@ void RefreshListsPaletteNames() {
     } else {
         FillAll();
     }
+    PopCurrentWindow();
+}
+
+void ListsPaletteBookOpened(BookRecord* book) {
+    if (!gState || gState->windowId == 0 || PushCurrentWindow(gState->windowId) != kFrameworkOk) return;
+    // A palette with nothing to show takes the book as its source.
+    if (!gState->enabled) {
+        FillAll();
+    } else {
+        const Filling filling;
+        AppendBookRow(book);
+    }
+    PopCurrentWindow();
+}
+
+void ListsPaletteBookClosed(BookRecord* book) {
+    if (!gState || gState->windowId == 0 || PushCurrentWindow(gState->windowId) != kFrameworkOk) return;
+    const std::int32_t selected = Selected(kListsPaletteSource);
+    bool wasSource = false;
+    Filling filling;
+    for (std::int32_t row = RowCount(kListsPaletteSource) - 1; row > 0; row--) {
+        BookRecord* held = nullptr;
+        std::int32_t length = 0;
+        if (GetListRowData(kListsPaletteSource, row, sizeof held, &held, &length) != kFrameworkOk || held != book) continue;
+        wasSource = wasSource || row == selected;
+        DeleteListRow(kListsPaletteSource, row);
+    }
+    // Its entries leave with it; the palette shows what is left.
+    if (wasSource || (!HasDocument() && RowCount(kListsPaletteSource) <= 1)) FillAll();
     PopCurrentWindow();
 }
 

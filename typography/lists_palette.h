@@ -1,5 +1,5 @@
 // The Lists palette (View > Show Lists): the entries of a list definition
-// of the current document with their page numbers, a search by the start
+// of the current document or of an open book's chapters with their page numbers, a search by the start
 // of their text, a jump to an entry's text, Update and Build. The shell
 // installs ListsPaletteProc as the palette toggles' window at start-up;
 // the Lists dialog refills it after Save.
@@ -24,6 +24,14 @@ constexpr std::int32_t kListsPaletteMinWidth = 284, kListsPaletteMinHeight = 260
 constexpr std::int32_t kListsPaletteMaxWidth = 600, kListsPaletteMaxHeight = 900;
 
 void ListsPaletteProc(DialogEventRecord* event);
+
+// The sources pop-up follows the open books: a book opened gets a row
+// named by its file (a palette with nothing to show takes it as its
+// source); a book closing loses its row, and the palette shows what is
+// left when it was the source.
+struct BookRecord;
+void ListsPaletteBookOpened(BookRecord* book);
+void ListsPaletteBookClosed(BookRecord* book);
 
 // After the Lists dialog saved: when the palette is open and shows the
 // current document, its list pop-up is refilled and its former list

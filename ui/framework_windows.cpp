@@ -381,8 +381,15 @@ std::uint32_t OpenDialogFromCallback(DialogEventCallback callback, std::intptr_t
     record->templateId = answer.templateId;
     record->options = answer.options;
     record->parent = answer.parentWindowId;
-    if (FrameworkWindowRecord* parent = FindRecord(answer.parentWindowId)) ownerWindow = parent->window;
+    FrameworkWindowRecord* parent = FindRecord(answer.parentWindowId);
+    if (parent) ownerWindow = parent->window;
     if (!ownerWindow) ownerWindow = sys::GetActiveWindow();
+    // A palette that names no parent belongs to the window that owns the
+    // palettes, not to another palette that happens to be in front: one
+    // palette closing would otherwise take the other with it.
+    while (answer.kind == kWindowPalette && !parent && ownerWindow &&
+           (sys::GetWindowExStyle(ownerWindow) & sys::kExStyleToolWindow) && sys::GetOwnerWindow(ownerWindow))
+        ownerWindow = sys::GetOwnerWindow(ownerWindow);
 
     void* templateBlock = LoadDialogTemplate(answer.templateId);
     if (!templateBlock) return abandon(kFrameworkNoWindow, static_cast<std::uint16_t>(answer.templateId));

@@ -314,6 +314,7 @@ void FreeBookContents(BookRecord* book) {
     }
     DisposeHandleAndClear(&book->listDefinitions);
     DisposeHandleAndClear(&book->builtLists);
+    ClearBookListEntries(&book->listEntries);
 }
 
 std::string ChapterFileName(const char* path) {

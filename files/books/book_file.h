@@ -24,6 +24,7 @@
 #include "files/file_kinds.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
+#include "typography/list_building.h"
 
 // --- Records -------------------------------------------------------------
 
@@ -123,14 +124,15 @@ struct BookRecord {
     Handle listDefinitions = kNoHandle;
     Handle builtLists = kNoHandle;
     std::vector<ChapterRecord> chapters;
+    BookListEntries listEntries;         // the Lists palette's entries of the chapters
     // Set when the chapters could not all be read as the file holds them:
     // such a book is never written back, so its file loses nothing.
     bool outOfStep = false;
     bool justCreated = false;            // opened by New Book: not announced
 };
 
-// Frees the book's handles (list definitions, built lists, every row's
-// section starts); the record itself stays.
+// Frees the book's handles (list definitions, built lists, collected list
+// entries, every row's section starts); the record itself stays.
 void FreeBookContents(BookRecord* book);
 // A chapter's section-start list handle, or 0 for none (0 or all ones).
 Handle ChapterSectionStarts(const ChapterRecord& record);

@@ -339,8 +339,9 @@ void CloseBook(BookRecord* book) {
     NotifyBookPeers(kBookClosed, book, 0, 0, 0, 0);
     RemoveBookPeers(book);
     FreeBookContents(book);
-    if (gListsHooks.bookClosed) gListsHooks.bookClosed(book);
     gBooks.erase(std::remove(gBooks.begin(), gBooks.end(), book), gBooks.end());
+    // The Lists palette refills its sources from the books still open.
+    if (gListsHooks.bookClosed) gListsHooks.bookClosed(book);
     UnlockBookFile(book);
     delete book;
     if (gBooks.empty()) FreeBufferedFiles();

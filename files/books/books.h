@@ -72,12 +72,12 @@ void SetBookPaletteHooks(const BookPaletteHooks& hooks);
 
 // The Lists palette's pop-up of open books: a row with the book file's name
 // (and the book as its data) when a book opens while the palette is shown,
-// the row gone (and the palette refreshed) when it closes.
+// the row gone (and the palette refreshed) when it closes. InstallBookLists
+// (files/books/book_lists) sets these.
 struct BookListsPaletteHooks {
     void (*bookOpened)(BookRecord* book) = nullptr;
     void (*bookClosed)(BookRecord* book) = nullptr;
 };
-// Not built: the Lists palette's books pop-up installs these.
 void SetBookListsPaletteHooks(const BookListsPaletteHooks& hooks);
 const BookPaletteHooks& GetBookPaletteHooks();
 

@@ -41,6 +41,22 @@
 #include "system/controls/control_messages.h"
 #include "ui/alert_answers.h"
 #include "ui/document_windows.h"
+#include "model/group.h"
+#include "model/item_delete.h"
+#include "shell/frame_window.h"
+#include "shell/palette_shortcuts.h"
+#include "system/controls/dialog.h"
+#include "system/window/input.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+#include "text/style_records.h"
+#include "typography/list_building.h"
+#include "typography/missing_fonts.h"
+#include "typography/style_tables.h"
+#include "page_points.h"
+#include "typography/lists_palette.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
 
 namespace e2e {
 namespace {
@@ -873,6 +889,303 @@ TEST_F(BooksProgramTest, SavingWhileAnotherProcessHoldsTheBookShowsTheNoticeUnti
         gReleaseHeld = -1;
         waitpid(other, nullptr, 0);
     }
+}
+
+// ---- The Lists palette over a book -------------------------------------------------
+
+// A paragraph style sheet named `name` added to the current document: its number.
+std::int16_t AddParagraphStyle(const char* name) {
+    ParaStyleRecord record = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[0];
+    std::memset(record.header.name, 0, sizeof record.header.name);
+    std::strcpy(record.header.name, name);
+    record.header.workingNumber = 0;
+    std::int16_t index = -1;
+    EXPECT_TRUE(AddStyleSheet(&index, &record, true));
+    return static_cast<std::int16_t>(index + 1);
+}
+
+// The lists "Contents" of the current document (its Normal paragraphs, text
+// then page number, formatted as style sheet `formatAs`) and "Index" (empty).
+void AddContentsList(std::int16_t formatAs) {
+    ListDefinition list{};
+    std::strcpy(list.name, "Contents");
+    for (ListEntry& entry : list.entries) entry = {-1, 0, 0, 0, -1};
+    list.entries[0] = {1, 1, 1, 0, formatAs};
+    ListDefinition index = list;
+    std::strcpy(index.name, "Index");
+    index.entries[0].style = -1;
+    ASSERT_TRUE(SetTableSize(&CurrentDocument->listStyles, 2 * kListDefinitionSize));
+    DerefHandleAs<ListDefinition>(CurrentDocument->listStyles)[0] = list;
+    DerefHandleAs<ListDefinition>(CurrentDocument->listStyles)[1] = index;
+}
+
+std::int16_t ParagraphStyleAt(Handle story, std::int32_t offset) {
+    const StoryRecord* s = DerefStory(story);
+    const TextRunEntry* runs = GetParaRuns(story);
+    for (std::int32_t r = 0, at = 0; s && runs && r < s->paraRunCount; at += runs[r].length, r++) {
+        if (offset >= at + runs[r].length) continue;
+        ParaFormatRecord format{};
+        return GetParaFormatRecord(CurrentDocumentSlot, runs[r].format, &format) ? static_cast<std::int16_t>(format.styleSheet) : -1;
+    }
+    return -1;
+}
+
+sys::WindowHandle ListsPalette() { return GetFrameworkSystemWindow(GetShortcutWindowId(kShortcutListsPalette)); }
+
+std::vector<std::string> PaletteRows(std::int32_t item) {
+    std::vector<std::string> rows;
+    if (PushCurrentWindow(GetShortcutWindowId(kShortcutListsPalette)) != kFrameworkOk) return rows;
+    std::int32_t count = 0;
+    GetListRowCount(item, &count);
+    for (std::int32_t r = 0; r < count; r++) {
+        char text[256] = {};
+        GetListRowText(item, r, sizeof text, text, nullptr);
+        rows.emplace_back(text);
+    }
+    PopCurrentWindow();
+    return rows;
+}
+
+// A row of one of the palette's pop-ups chosen (as a typed letter chooses it).
+void ChoosePopupRow(std::int32_t item, std::int32_t row) {
+    ASSERT_EQ(PushCurrentWindow(GetShortcutWindowId(kShortcutListsPalette)), kFrameworkOk);
+    SelectListRow(item, row);
+    PopCurrentWindow();
+}
+
+void PressPaletteButton(std::int32_t item) {
+    const sys::WindowHandle palette = ListsPalette();
+    sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(item, sys::kButtonClicked),
+                           static_cast<sys::LParam>(sys::GetDialogItem(palette, item)));
+}
+
+// A double click on a row of the entries list (sent to the list itself:
+// the book's palette may lie over it).
+void DoubleClickPaletteEntry(std::int32_t row) {
+    ASSERT_EQ(PushCurrentWindow(GetShortcutWindowId(kShortcutListsPalette)), kFrameworkOk);
+    sys::Rect r{};
+    sys::WindowHandle list = 0;
+    GetListRowRect(kListsPaletteEntries, row, &r);
+    GetControlWindow(kListsPaletteEntries, &list);
+    PopCurrentWindow();
+    ASSERT_NE(list, 0u);
+    const sys::LParam at = sys::MakeLong((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    sys::SendWindowMessage(list, sys::kMessageLeftButtonDown, 0, at);
+    sys::SendWindowMessage(list, sys::kMessageLeftButtonUp, 0, at);
+    sys::SendWindowMessage(list, sys::kMessageLeftButtonDoubleClick, 0, at);
+    sys::SendWindowMessage(list, sys::kMessageLeftButtonUp, 0, at);
+}
+
+// A book of three chapters: one.zvd (two pages, "Alpha" and "Beta" in the
+// list, formatted as "Entry"), two.zvd (three pages, no list) and
+// three.zvd ("Delta", formatted as "Other"); the target document, current,
+// holds "Filler" and "Entry" and its automatic box is the current box.
+class BookListsTest : public BooksProgramTest {
+protected:
+    void ChapterWithText(std::vector<std::function<void()>>& steps, const fs::path& path, std::int16_t pages,
+                         const char* text, const char* formatAs) {
+        NewDocumentSteps(steps);
+        steps.push_back([path, pages, text, formatAs] {
+            ASSERT_NE(CurrentDocument, nullptr);
+            if (pages > 1) ASSERT_TRUE(InsertPages(1, static_cast<std::int16_t>(pages - 1), 0, nullptr));
+            TextBoxRecord* box = FirstAutomaticBox();
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+            if (formatAs) AddContentsList(AddParagraphStyle(formatAs));
+            ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+            CloseDocWindow(GetActiveDocumentWindow(), 0);
+        });
+    }
+    void BookSteps(std::vector<std::function<void()>>& steps) {
+        steps.push_back([] { GetMissingFontsHook()->function = &NoFontReport; });
+        ChapterWithText(steps, one_, 2, "Alpha\rBeta", "Entry");
+        ChapterWithText(steps, two_, 3, "Gamma", nullptr);
+        ChapterWithText(steps, three_, 1, "Delta", "Other");
+        NewDocumentSteps(steps);
+        steps.push_back([this] {
+            target_ = CurrentDocumentSlot;
+            AddParagraphStyle("Filler");
+            entry_ = AddParagraphStyle("Entry");
+            box_ = FirstAutomaticBox();
+            ASSERT_NE(box_, nullptr);
+            CurrentTextBox = box_;
+            SetCurrentItem(box_);
+            ASSERT_EQ(CreateNewBookAtPath((folder_ / "Lists.zvb").string()), 0);
+            book_ = FindOpenBook((folder_ / "Lists.zvb").string());
+            ASSERT_NE(book_, nullptr);
+            for (const fs::path& chapter : {one_, two_, three_}) ASSERT_EQ(AddChapter(book_, chapter.string(), -1), 0);
+            SetCurrentDocument(target_);
+            CurrentTextBox = box_;
+            SetCurrentItem(box_);
+        });
+    }
+    static std::vector<std::string> Texts(const std::vector<ListEntryRow>& rows) {
+        std::vector<std::string> texts;
+        for (const ListEntryRow& row : rows) texts.push_back(row.text + "/" + row.data.pageText);
+        return texts;
+    }
+
+    // The test machine lacks the fonts the chapters' added style sheets
+    // name: their report is answered at once.
+    static std::int16_t NoFontReport(MissingFontsHook*, DocumentRecord*) { return 0; }
+    void SetUp() override {
+        BooksProgramTest::SetUp();
+        one_ = folder_ / "one.zvd";
+        two_ = folder_ / "two.zvd";
+        three_ = folder_ / "three.zvd";
+    }
+
+    fs::path one_, two_, three_;
+    std::int16_t target_ = -1, entry_ = 0;
+    TextBoxRecord* box_ = nullptr;
+    BookRecord* book_ = nullptr;
+};
+
+TEST_F(BookListsTest, EveryChapterIsCollectedInTurnAndLeftAsItWas) {
+    std::vector<std::function<void()>> steps;
+    BookSteps(steps);
+    steps.push_back([this] {
+        struct Case {
+            const char* what;
+            bool oneOpen;       // one.zvd open here before
+            bool threeDamaged;  // three.zvd no document any more
+            std::vector<std::string> rows;
+            std::vector<std::string> messages;
+        };
+        const std::vector<Case> cases = {
+            {"every chapter", false, false, {"Alpha/1", "Beta/1", "Delta/6"}, {}},
+            {"a chapter open here", true, false, {"Alpha/1", "Beta/1", "Delta/6"}, {}},
+            {"a chapter that cannot be opened", false, true, {"Alpha/1", "Beta/1"},
+             {"The chapter \"three.zvd\" cannot be opened."}},
+        };
+        const fs::path kept = folder_ / "three.kept";
+        fs::copy_file(three_, kept, fs::copy_options::overwrite_existing);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (c.oneOpen) {
+                FileDialogReply reply{};
+                ASSERT_TRUE(FillFileDialogReply(&reply, one_.string().c_str(), nullptr));
+                reply.good = 1;
+                ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+                SetCurrentDocument(target_);
+                CurrentTextBox = box_;
+                SetCurrentItem(box_);
+            }
+            if (c.threeDamaged) std::ofstream(three_, std::ios::binary | std::ios::trunc) << "not a document";
+            gMessageTexts.clear();
+            const std::int32_t collected = CollectBookListEntries(book_, 0, false);
+            EXPECT_EQ(gMessageTexts, c.messages);
+            EXPECT_EQ(collected, static_cast<std::int32_t>(c.rows.size()));
+            EXPECT_EQ(Texts(BookListEntryRows(book_, 0)), c.rows);
+            EXPECT_TRUE(book_->listEntries.collected);
+            EXPECT_EQ(CurrentDocumentSlot, target_) << "the former document is current again";
+            EXPECT_EQ(CurrentItem, reinterpret_cast<ItemRecord*>(box_));
+            EXPECT_EQ(FindDocumentSlotByPath(two_.string()), -1) << "a chapter opened to be read is closed again";
+            EXPECT_EQ(FindDocumentSlotByPath(three_.string()), -1);
+            EXPECT_EQ(FindDocumentSlotByPath(one_.string()) >= 0, c.oneOpen) << "an open chapter stays open";
+            if (c.oneOpen) {
+                CloseDocWindow(GetDocumentWindowHandle(FindDocumentSlotByPath(one_.string())), 0);
+                SetCurrentDocument(target_);
+                CurrentTextBox = box_;
+                SetCurrentItem(box_);
+            }
+            if (c.threeDamaged) fs::copy_file(kept, three_, fs::copy_options::overwrite_existing);
+        }
+        // Mapped: "Entry" is the target's third style sheet, "Other" it lacks.
+        CollectBookListEntries(book_, 0, true);
+        std::vector<std::int16_t> formats;
+        for (const ListEntryRow& row : BookListEntryRows(book_, 0)) formats.push_back(row.data.formatAs);
+        EXPECT_EQ(formats, (std::vector<std::int16_t>{entry_, entry_, 1}));
+        EXPECT_EQ(entry_, 3);
+    });
+    RunScript(steps);
+}
+
+// In the palette: the book's row, Update, Build (mapped), the entries shown
+// again from the book's records, and a double click on an entry whose box
+// is gone (165) and on one that opens its chapter.
+TEST_F(BookListsTest, ThePaletteShowsBuildsAndOpensABooksEntries) {
+    std::vector<std::function<void()>> steps;
+    BookSteps(steps);
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 720, 0); });
+    steps.push_back([this] {
+        ASSERT_NE(ListsPalette(), 0u);
+        EXPECT_EQ(PaletteRows(kListsPaletteSource), (std::vector<std::string>{"Current Document", "Lists.zvb"}));
+        EXPECT_EQ(PaletteRows(kListsPaletteNames), std::vector<std::string>{"No Lists"}) << "the target has none";
+        ChoosePopupRow(kListsPaletteSource, 1);
+        EXPECT_EQ(PaletteRows(kListsPaletteNames), (std::vector<std::string>{"Contents", "Index"}));
+        EXPECT_TRUE(PaletteRows(kListsPaletteEntries).empty()) << "choosing a source clears the entries";
+        PressPaletteButton(kListsPaletteUpdate);
+        EXPECT_EQ(PaletteRows(kListsPaletteEntries), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+        EXPECT_EQ(CurrentDocumentSlot, target_);
+        PressPaletteButton(kListsPaletteBuild);
+        const Handle story = box_->content;
+        std::string text(static_cast<std::size_t>(DerefStory(story)->length), '\0');
+        ReadStoryText(story, 0, DerefStory(story)->length, text.data());
+        for (const char* entry : {"Alpha\t1", "Beta\t1", "Delta\t6"})
+            EXPECT_NE(text.find(entry), std::string::npos) << entry << " is built in the target: " << text;
+        // Its style sheet is the target's "Entry", not the chapter's number.
+        const std::size_t alpha = text.find("Alpha");
+        ASSERT_NE(alpha, std::string::npos);
+        EXPECT_EQ(ParagraphStyleAt(story, static_cast<std::int32_t>(alpha)), entry_);
+        const std::size_t delta = text.find("Delta");
+        EXPECT_EQ(ParagraphStyleAt(story, static_cast<std::int32_t>(delta)), 1) << "the target has no Other";
+        CurrentDocument->changeFlags = 0;
+        // one.zvd loses its box: the entry's text is nowhere to be found.
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, one_.string().c_str(), nullptr));
+        reply.good = 1;
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        ASSERT_TRUE(DeleteItem(reinterpret_cast<ItemRecord*>(FirstAutomaticBox())));
+        MarkDocumentModified();
+        ASSERT_EQ(SaveDocument(), 0);
+        CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    steps.push_back([this] {
+        // The palette went back to Current Document; the book shows its
+        // records of the list chosen, collected before the box went.
+        ChoosePopupRow(kListsPaletteSource, 0);
+        ChoosePopupRow(kListsPaletteSource, 1);
+        ChoosePopupRow(kListsPaletteNames, 1);
+        EXPECT_TRUE(PaletteRows(kListsPaletteEntries).empty()) << "nothing collected for Index";
+        ChoosePopupRow(kListsPaletteNames, 0);
+        ASSERT_EQ(PaletteRows(kListsPaletteEntries), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+        gMessageTexts.clear();
+        DoubleClickPaletteEntry(0);
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(gMessageTexts, std::vector<std::string>{"Unable to locate the selected list text. Try updating the list."});
+        const std::int16_t one = FindDocumentSlotByPath(one_.string());
+        ASSERT_GE(one, 0) << "the entry's chapter was opened";
+        EXPECT_EQ(Statuses(book_)[0], "Open");
+        CloseDocWindow(GetDocumentWindowHandle(one), 0);
+    });
+    steps.push_back([] {
+        ChoosePopupRow(kListsPaletteSource, 0);
+        ChoosePopupRow(kListsPaletteSource, 1);
+        ChoosePopupRow(kListsPaletteNames, 1);
+        ChoosePopupRow(kListsPaletteNames, 0);
+        ASSERT_EQ(PaletteRows(kListsPaletteEntries).size(), 3u);
+        DoubleClickPaletteEntry(2);
+    });
+    steps.push_back([this] {
+        const std::int16_t three = FindDocumentSlotByPath(three_.string());
+        ASSERT_GE(three, 0);
+        EXPECT_EQ(CurrentDocumentSlot, three);
+        ASSERT_NE(CurrentTextBox, nullptr);
+        const StoryRecord* story = DerefStory(CurrentTextBox->content);
+        EXPECT_EQ(story->selectionStart, 0);
+        EXPECT_EQ(story->selectionEnd, 5) << "Delta is selected";
+        CloseDocWindow(GetDocumentWindowHandle(three), 0);
+        SetCurrentDocument(target_);
+        CurrentDocument->changeFlags = 0;
+        // The book's row leaves with the book.
+        ChoosePopupRow(kListsPaletteSource, 1);
+        ASSERT_TRUE(CloseAllBookPalettes());
+        EXPECT_EQ(PaletteRows(kListsPaletteSource), std::vector<std::string>{"Current Document"});
+        EXPECT_EQ(PaletteRows(kListsPaletteNames), std::vector<std::string>{"No Lists"}) << "the target's lists again";
+    });
+    RunScript(std::move(steps));
 }
 
 }  // namespace

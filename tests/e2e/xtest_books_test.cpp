@@ -25,6 +25,11 @@
 #include "shell/document_window.h"
 #include "system/dialogs/file_dialog.h"
 #include "system/print/print.h"
+#include "shell/frame_window.h"
+#include "shell/palette_shortcuts.h"
+#include "typography/lists_palette.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
 #include "ui/palette.h"
 #include "ui/tool_tips.h"
 #include "xtest_session.h"
@@ -46,6 +51,21 @@ std::string RowStatus(std::size_t row) {
 }
 std::string Path(std::size_t row) {
     return Book() && row < Book()->chapters.size() ? std::string(Book()->chapters[row].path) : std::string();
+}
+
+sys::WindowHandle ListsPalette() { return GetFrameworkSystemWindow(GetShortcutWindowId(kShortcutListsPalette)); }
+std::vector<std::string> PopupRows() {
+    std::vector<std::string> rows;
+    if (PushCurrentWindow(GetShortcutWindowId(kShortcutListsPalette)) != kFrameworkOk) return rows;
+    std::int32_t count = 0;
+    GetListRowCount(kListsPaletteSource, &count);
+    for (std::int32_t r = 0; r < count; r++) {
+        char text[256] = {};
+        GetListRowText(kListsPaletteSource, r, sizeof text, text, nullptr);
+        rows.emplace_back(text);
+    }
+    PopCurrentWindow();
+    return rows;
 }
 
 // An alert or message box up in front of the palette.
@@ -239,6 +259,17 @@ TEST_F(XtestBooks, ANewBookTakesChaptersNumbersThemAndPrintsThem) {
              EXPECT_EQ(FindMasterChapter(*Book()), 1);
              sys::UpdateWindow(Palette());
              KeepPalette("dragged.png");
+             return true;
+         }},
+        {"View > Show Lists", [&] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 720, 0); },
+         [&] { return ListsPalette() != 0 && sys::IsWindowVisible(ListsPalette()); }},
+        {"the Lists palette's sources pop-up dropped",
+         [&] { Click(Centre(sys::GetDialogItem(ListsPalette(), kListsPaletteSource))); },
+         [&] { return PopupRows() == std::vector<std::string>{"Current Document", "Manual.zvb"}; }},
+        {"the book is a source", nullptr,
+         [&] {
+             KeepScreen("lists_sources.png");
+             Key(XK_Escape);
              return true;
          }},
     };

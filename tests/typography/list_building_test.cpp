@@ -198,6 +198,28 @@ TEST_F(ListBuilding, ABookHandleGetsARecordPerEntryAndKeepsThemWhenItCannotGrow)
     FreeHandle(entries);
 }
 
+// A chapter's records follow its list's order, after those of the chapters
+// before it, and a collection past the handle's first 50 records leaves it
+// exactly as long as its records.
+TEST_F(ListBuilding, BookRecordsFollowTheListOrderAndFillTheHandleExactly) {
+    const ListDefinition list = Definition("Index", {{heading_, 0, 0, 0, 1}}, kListAlphabetical);
+    Handle entries = AllocateEmptyHandle();
+    Write(story_, {{"Pear", heading_}, {"Apple", heading_}});
+    ASSERT_EQ(CollectListEntryRows(list, 0, 0, entries).size(), 2u);
+    for (int i = 0; i < 51; i++) Write(story_, {{"Fig", heading_}});
+    ASSERT_EQ(CollectListEntryRows(list, 0, 1, entries).size(), 53u);
+    constexpr auto kRecord = static_cast<std::int32_t>(sizeof(BookListEntryRecord));
+    ASSERT_EQ(GetHandleSize(entries), 55 * kRecord);
+    const BookListEntryRecord* records = DerefHandleAs<BookListEntryRecord>(entries);
+    EXPECT_STREQ(records[0].text, "Apple");
+    EXPECT_STREQ(records[1].text, "Pear");
+    EXPECT_STREQ(records[2].text, "Apple");
+    EXPECT_EQ(+records[2].chapter, 1);
+    EXPECT_STREQ(records[3].text, "Fig");
+    EXPECT_STREQ(records[54].text, "Pear");
+    FreeHandle(entries);
+}
+
 TEST_F(ListBuilding, BuildWritesMarkedEntriesInTheirOwnParagraphs) {
     Write(story_, {{"Chapter", heading_}, {"Body text", 1}});
     const std::vector<ListEntryRow> rows =
