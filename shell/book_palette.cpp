@@ -506,7 +506,6 @@ void InstallBookPalette() {
     CommandLineServices services = GetCommandLineServices();
     if (!services.openBookFile) services.openBookFile = &OpenBookFile;
     SetCommandLineServices(services);
-    InstallBookMessages();
 }
 
 sys::WindowHandle FindBookPalette(const char* path) {

@@ -348,13 +348,15 @@ void RaiseAskPeersFlag() { gAskFlag = true; }
 void SetBookMessageSender(BookMessageSender sender) { gSender = sender; }
 void SetBookNodeLister(BookNodeLister lister) { gLister = lister; }
 
-void InstallBookMessages() {
-    RegisterModuleMessageHandler(kBookMessageModule, [](std::int32_t sender, const std::uint8_t* data, std::int32_t size) {
-        if (gWaiting > 0) {
-            if (data && size > 0) gDeferred.emplace_back(sender, std::vector<std::uint8_t>(data, data + size));
-            return;
-        }
-        HandleBookMessage(sender, data, size);
-        HandleDeferred();
-    });
+std::uint32_t BookMessageCallback(void* record) {
+    const auto* message = static_cast<const ModuleMessageRecord*>(record);
+    if (!message || !message->data || message->size <= 0) return 0;
+    if (gWaiting > 0) {
+        gDeferred.emplace_back(message->senderId,
+                               std::vector<std::uint8_t>(message->data, message->data + message->size));
+        return 0;
+    }
+    const std::int16_t handled = HandleBookMessage(message->senderId, message->data, message->size);
+    HandleDeferred();
+    return handled == 1 ? 1 : 0;
 }

@@ -2,9 +2,10 @@
 // change of the chapter list one copy makes is sent to the others (the
 // book's peers), which apply it to their palettes at once; a copy opening a
 // book finds its peers, and asks them who has its chapters open. Messages
-// travel as module messages of code VPVT; every field of an arriving
-// message is checked before it is used, and a message that does not hold
-// together is ignored.
+// travel as module messages of code VPVT, which the peer network hands to
+// callback 26; the program's own subscription (BookMessageCallback) takes
+// them. Every field of an arriving message is checked before it is used,
+// and a message that does not hold together is ignored.
 #pragma once
 
 #include <cstdint>
@@ -62,5 +63,8 @@ using BookMessageSender = std::int16_t (*)(std::int32_t node, const std::uint8_t
 void SetBookMessageSender(BookMessageSender sender);
 using BookNodeLister = std::vector<std::int32_t> (*)();
 void SetBookNodeLister(BookNodeLister lister);
-// Registers the receiving side with the module message transfer.
-void InstallBookMessages();
+// The program's own handler of callback 26 (a module message for the host
+// module code arrived; the record is a ModuleMessageRecord): 1 when it was
+// a book message for an open book. A message that arrives while a send
+// waits for a busy node is kept until the send is over.
+std::uint32_t BookMessageCallback(void* record);
