@@ -312,6 +312,21 @@ void AddBookPeer(const BookPeer& peer) {
     if (gAskFlag) {
         gAskFlag = false;
         AskWhoHasChapters(peer.book);
+        return;
+    }
+    // The copy that has a chapter open need not be the first to answer the
+    // book's opening: every later peer is asked about the chapters whose
+    // user is still unknown.
+    for (std::int32_t row = 0; row < static_cast<std::int32_t>(peer.book->chapters.size()); ++row) {
+        const ChapterRecord& record = peer.book->chapters[static_cast<std::size_t>(row)];
+        if (record.status != kChapterOpen || IsChapterOpenHere(record) || record.pluginChapterId != 0 ||
+            record.userName[0] != 0)
+            continue;
+        const std::int16_t result = SendWaiting(peer.node, BuildBookMessage(kBookWhoHasChapter, *peer.book, row, 0, 0));
+        if (result != 0) {
+            RemoveBookPeer(peer);
+            break;
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // namespace of its own: the second to open it finds the first as its peer;
 // a chapter the first adds shows in the second at once with the second's
 // own volume, and once the first opens that chapter the second shows it
-// open by the first's user. Needs the rights to make namespaces; skipped
+// open by the first's user; a third copy opening the book then shows the
+// chapter open by an unknown user until the first answers who has it. Needs the rights to make namespaces; skipped
 // without them. In the program run here, a book message that reaches the
 // network's messaging socket is the open book's.
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     ASSERT_EQ(CreateBookFile(book.string(), 1), 0);
 
     NetNamespaces net;
-    if (!net.Make({{"10.77.0.1", "the site's key"}, {"10.77.0.2", "the site's key"}}))
+    if (!net.Make({{"10.77.0.1", "the site's key"}, {"10.77.0.2", "the site's key"}, {"10.77.0.3", "the site's key"}}))
         GTEST_SKIP() << "network namespaces cannot be made here";
     Copy& a = net.copies[0];
     Copy& b = net.copies[1];
@@ -81,12 +82,25 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     ASSERT_NE(NetNamespaces::ReadUntil(a, "book peers: 1\n"), std::string::npos) << a.printed;
     EXPECT_NE(NetNamespaces::ReadUntil(a, "added: 0\n"), std::string::npos) << a.printed;
 
-    // B's row: the chapter with B's volume, available; then open by A's user.
+    // B's row: the chapter with B's volume (available, unless A's opening
+    // came in the same tick); then open by A's user.
     const std::string row = "row 0: " + chapter.string() + ", volume ";
-    EXPECT_NE(NetNamespaces::ReadUntil(b, row + "2, Available\n"), std::string::npos) << b.printed;
+    EXPECT_NE(NetNamespaces::ReadUntil(b, row + "2, "), std::string::npos) << b.printed;
     EXPECT_NE(NetNamespaces::ReadUntil(a, "opened: 0\n"), std::string::npos) << a.printed;
     EXPECT_NE(NetNamespaces::ReadUntil(a, row + "0, Open\n"), std::string::npos) << a.printed;
-    EXPECT_NE(NetNamespaces::ReadUntil(b, row + "2, " + user + "\n"), std::string::npos) << b.printed;
+    ASSERT_NE(NetNamespaces::ReadUntil(b, row + "2, " + user + "\n"), std::string::npos) << b.printed;
+
+    // C opens the book while A has the chapter open: open by someone it does
+    // not know, until A answers C's question with its user.
+    Copy& c = net.copies[2];
+    ASSERT_TRUE(net.Spawn(c, {{"VENNAR_E2E_NET_SECONDS", "60"},
+                              {"VENNAR_E2E_BOOK", book.string()},
+                              {"VENNAR_E2E_BOOK_AFTER", "2"}}));
+    ASSERT_NE(NetNamespaces::ReadUntil(c, "book peers: 2\n"), std::string::npos) << c.printed;
+    const std::size_t unknown = NetNamespaces::ReadUntil(c, ", <unknown user>\n");
+    EXPECT_NE(unknown, std::string::npos) << c.printed;
+    EXPECT_NE(NetNamespaces::ReadUntil(c, ", " + user + "\n"), std::string::npos) << c.printed;
+    EXPECT_GT(c.printed.find(", " + user + "\n"), unknown) << c.printed;
 }
 
 // The book palette is installed before the network starts: a book message
