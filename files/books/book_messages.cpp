@@ -175,9 +175,13 @@ std::int16_t NotifyBookPeers(std::int32_t operation, BookRecord* book, std::int3
     const std::vector<std::uint8_t> message = BuildBookMessage(operation, *book, row, flagArgument, secondRow);
     std::int16_t result = 0;
     if (operation == kBookOpened) {
+        // A copy busy with another message (its module list, say, just after
+        // it was found) would never hear of the opening, and the two copies
+        // would never pair: a busy node is tried again as for the answer.
         const std::int32_t own = OwnNodeId();
         for (const std::int32_t node : ProgramNodes())
-            if (node != own) result = Send(node, message);
+            if (node != own) result = SendWaiting(node, message);
+        HandleDeferred();
         return result;
     }
     if (operation == kBookChapterUser || operation == kBookAlsoOpen) {

@@ -38,7 +38,8 @@ std::int32_t BookMessageSize(std::int32_t operation);
 std::vector<std::uint8_t> BuildBookMessage(std::int32_t operation, const BookRecord& book, std::int32_t row,
                                            std::uint16_t flagArgument, std::int32_t secondRow);
 // Sends to the book's peers (9: every copy but this one; 8 and 11: the
-// target node). The result of the last send.
+// target node); a busy node is tried again after 20 ticks, up to 5 times.
+// The result of the last send.
 std::int16_t NotifyBookPeers(std::int32_t operation, BookRecord* book, std::int32_t row, std::uint16_t flagArgument,
                              std::int32_t secondRow, std::int32_t targetNode);
 // An arriving message: 1 when it was for an open book and held together.

@@ -24,6 +24,7 @@
 #include "scripted_program.h"
 #include "shell/document_window.h"
 #include "tests/files/network/peer_fixture.h"
+#include "x_server.h"
 #include "ui/document_windows.h"
 
 namespace e2e {
@@ -65,18 +66,42 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
         GTEST_SKIP() << "network namespaces cannot be made here";
     Copy& a = net.copies[0];
     Copy& b = net.copies[1];
+    // A and B each on an X server of their own where there is Xvfb, their
+    // palettes kept as screenshots; else headless.
+    XServer screens[2];
+    const fs::path shots = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_books";
+    fs::create_directories(shots);
+    std::vector<std::pair<std::string, std::string>> onScreen[2];
+    for (int i : {0, 1}) {
+        const std::string display = screens[i].Start(900, 700);
+        if (display.empty()) continue;
+        const fs::path shot = shots / (i == 0 ? "peer_copy_a.png" : "peer_copy_b.png");
+        fs::remove(shot);
+        onScreen[i] = {{"DISPLAY", display},
+                       {"SDL_VIDEODRIVER", "x11"},
+                       {"VENNAR_E2E_DISPLAY", "sdl"},
+                       {"VENNAR_E2E_SCREENSHOT", shot.string()}};
+    }
+    const bool shown = !onScreen[0].empty() && !onScreen[1].empty();
+    auto with = [](std::vector<std::pair<std::string, std::string>> variables,
+                   const std::vector<std::pair<std::string, std::string>>& more) {
+        variables.insert(variables.end(), more.begin(), more.end());
+        return variables;
+    };
     // A opens the book at once; B once it lists A (a book opening reaches
     // only the copies listed at that moment).
-    ASSERT_TRUE(net.Spawn(a, {{"VENNAR_E2E_NET_SECONDS", "60"},
-                              {"VENNAR_E2E_BOOK", book.string()},
-                              {"VENNAR_E2E_ADD_CHAPTER", chapter.string()}}));
+    ASSERT_TRUE(net.Spawn(a, with({{"VENNAR_E2E_NET_SECONDS", "60"},
+                                   {"VENNAR_E2E_BOOK", book.string()},
+                                   {"VENNAR_E2E_ADD_CHAPTER", chapter.string()}},
+                                  onScreen[0])));
     ASSERT_NE(NetNamespaces::ReadUntil(a, "book: open"), std::string::npos) << a.printed;
     const std::string user = LineAfter(a, "book: open, user: ");
     ASSERT_FALSE(user.empty()) << a.printed;
-    ASSERT_TRUE(net.Spawn(b, {{"VENNAR_E2E_NET_SECONDS", "60"},
-                              {"VENNAR_E2E_BOOK", book.string()},
-                              {"VENNAR_E2E_BOOK_AFTER", "1"},
-                              {"VENNAR_E2E_BOOK_VOLUME", "2"}}));
+    ASSERT_TRUE(net.Spawn(b, with({{"VENNAR_E2E_NET_SECONDS", "60"},
+                                   {"VENNAR_E2E_BOOK", book.string()},
+                                   {"VENNAR_E2E_BOOK_AFTER", "1"},
+                                   {"VENNAR_E2E_BOOK_VOLUME", "2"}},
+                                  onScreen[1])));
     ASSERT_NE(NetNamespaces::ReadUntil(b, "book: open"), std::string::npos) << b.printed;
     ASSERT_NE(NetNamespaces::ReadUntil(b, "book peers: 1\n"), std::string::npos) << b.printed;
     ASSERT_NE(NetNamespaces::ReadUntil(a, "book peers: 1\n"), std::string::npos) << a.printed;
@@ -89,6 +114,11 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     EXPECT_NE(NetNamespaces::ReadUntil(a, "opened: 0\n"), std::string::npos) << a.printed;
     EXPECT_NE(NetNamespaces::ReadUntil(a, row + "0, Open\n"), std::string::npos) << a.printed;
     ASSERT_NE(NetNamespaces::ReadUntil(b, row + "2, " + user + "\n"), std::string::npos) << b.printed;
+    if (shown) {
+        EXPECT_NE(NetNamespaces::ReadUntil(a, row + "0, Open\nscreenshot: saved\n"), std::string::npos) << a.printed;
+        EXPECT_NE(NetNamespaces::ReadUntil(b, row + "2, " + user + "\nscreenshot: saved\n"), std::string::npos)
+            << b.printed;
+    }
 
     // C opens the book while A has the chapter open: open by someone it does
     // not know, until A answers C's question with its user.

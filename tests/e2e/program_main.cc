@@ -9,7 +9,9 @@
 // it the volume VENNAR_E2E_BOOK_VOLUME, and prints the book's peers and rows
 // whenever they change; with VENNAR_E2E_ADD_CHAPTER=document it adds that
 // document through Add Chapter once the book has a peer, then opens it
-// through File > Open.
+// through File > Open. VENNAR_E2E_DISPLAY=sdl runs it on the X server that
+// DISPLAY names rather than headless; VENNAR_E2E_SCREENSHOT=file.png keeps
+// the book's palette as it shows after each change of its rows.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +31,9 @@
 #include "shell/application.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "shell/book_palette.h"
 #include "system/display/display.h"
+#include "system/display/surface.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/program_frame.h"
@@ -74,6 +78,7 @@ struct BookRun {
     int step = 0;  // 0 waits for a peer, 1 for the announcement to leave, 2 done
     std::size_t peers = 0;
     std::string rows;
+    std::string screenshot;
 };
 BookRun gBook;
 
@@ -132,6 +137,12 @@ void RunBook() {
     }
     if (rows != gBook.rows) {
         gBook.rows = rows;
+        if (!gBook.screenshot.empty()) {
+            const sys::WindowHandle palette = FindBookPalette(gBook.path.c_str());
+            if (palette) sys::UpdateWindow(palette);
+            rows += palette && sys::SaveWindowAsPng(palette, gBook.screenshot) ? "screenshot: saved\n"
+                                                                                 : "screenshot: failed\n";
+        }
         std::printf("%s", rows.c_str());
         std::fflush(stdout);
     }
@@ -179,8 +190,12 @@ void AnswerBoxes(void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("VENNAR_DISPLAY", "headless", 1);
-    sys::SelectDisplay("headless");
+    const std::string display = Environment("VENNAR_E2E_DISPLAY") == "sdl" ? "sdl" : "headless";
+    setenv("VENNAR_DISPLAY", display.c_str(), 1);
+    if (!sys::SelectDisplay(display.c_str())) {
+        std::printf("display: %s cannot be used\n", display.c_str());
+        return 3;
+    }
     const char* quit = std::getenv("VENNAR_E2E_QUIT_AT_TICK");
     gQuitAtTick = quit != nullptr && std::strcmp(quit, "1") == 0;
     if (gQuitAtTick) sys::UseManualClock(true);
@@ -189,6 +204,7 @@ int main(int argc, char** argv) {
     gBook.after = std::atoi(Environment("VENNAR_E2E_BOOK_AFTER").c_str());
     gBook.volume = std::atoi(Environment("VENNAR_E2E_BOOK_VOLUME").c_str());
     gBook.chapter = Environment("VENNAR_E2E_ADD_CHAPTER");
+    gBook.screenshot = Environment("VENNAR_E2E_SCREENSHOT");
     clock_gettime(CLOCK_MONOTONIC, &gStart);
     sys::SetIdleHook(AnswerBoxes, nullptr);
     SetCommandLineHandler([](const std::u16string& line, bool own) {

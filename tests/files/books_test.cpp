@@ -16,6 +16,7 @@
 #include "files/books/book_messages.h"
 #include "files/books/books.h"
 #include "files/books/chapter_numbering.h"
+#include "files/network/module_transfer.h"
 #include "platform/file_manager.h"
 #include "tests/program_resources.h"
 #include "ui/alert_answers.h"
@@ -207,6 +208,25 @@ TEST_F(BooksTest, PeerMessagesApplyToTheSameBook) {
     EXPECT_EQ(deliver(kBookAlsoOpen, 0), 1);
     EXPECT_EQ(deliver(kBookClosed, 0), 1);
     EXPECT_TRUE(BookPeersOf(b).empty());
+}
+
+// A copy busy with another message when a book opens here still hears of
+// the opening: it is tried again until it takes it.
+TEST_F(BooksTest, TheOpeningReachesACopyThatWasBusy) {
+    static int busyAnswers;
+    busyAnswers = 2;
+    SetBookMessageSender([](std::int32_t node, const std::uint8_t* data, std::int32_t size) -> std::int16_t {
+        Record(node, data, size);
+        return node == 7 && busyAnswers-- > 0 ? kTransferBusy : 0;
+    });
+    ASSERT_NE(Open("Shared.zvb", {}), nullptr);
+    std::vector<std::int32_t> nodes;
+    for (const Sent& sent : gSent) {
+        std::int32_t op = -1;
+        std::memcpy(&op, sent.message.data() + 8, 4);
+        if (op == kBookOpened) nodes.push_back(sent.node);
+    }
+    EXPECT_EQ(nodes, (std::vector<std::int32_t>{7, 7, 7, 9}));
 }
 
 // A chapter open in another copy when the book opens here: the question
