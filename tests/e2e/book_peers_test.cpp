@@ -3,12 +3,14 @@
 // a chapter the first adds shows in the second at once with the second's
 // own volume, and once the first opens that chapter the second shows it
 // open by the first's user; a third copy opening the book then shows the
-// chapter open by an unknown user until the first answers who has it. Needs the rights to make namespaces; skipped
+// chapter open by an unknown user until the first answers who has it; once
+// the first closes the chapter it is available in all three. Needs the rights to make namespaces; skipped
 // without them. In the program run here, a book message that reaches the
 // network's messaging socket is the open book's.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,10 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     for (int i : {0, 1}) {
         const std::string display = screens[i].Start(900, 700);
         if (display.empty()) continue;
-        const fs::path shot = shots / (i == 0 ? "peer_copy_a.png" : "peer_copy_b.png");
-        fs::remove(shot);
+        const std::string name = i == 0 ? "peer_copy_a" : "peer_copy_b";
+        for (const auto& entry : fs::directory_iterator(shots))
+            if (entry.path().filename().string().rfind(name + "-", 0) == 0) fs::remove(entry.path());
+        const fs::path shot = shots / name;
         onScreen[i] = {{"DISPLAY", display},
                        {"SDL_VIDEODRIVER", "x11"},
                        {"VENNAR_E2E_DISPLAY", "sdl"},
@@ -92,7 +96,8 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     // only the copies listed at that moment).
     ASSERT_TRUE(net.Spawn(a, with({{"VENNAR_E2E_NET_SECONDS", "60"},
                                    {"VENNAR_E2E_BOOK", book.string()},
-                                   {"VENNAR_E2E_ADD_CHAPTER", chapter.string()}},
+                                   {"VENNAR_E2E_ADD_CHAPTER", chapter.string()},
+                                   {"VENNAR_E2E_CLOSE_WHEN", (folder / "close").string()}},
                                   onScreen[0])));
     ASSERT_NE(NetNamespaces::ReadUntil(a, "book: open"), std::string::npos) << a.printed;
     const std::string user = LineAfter(a, "book: open, user: ");
@@ -131,6 +136,14 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     EXPECT_NE(unknown, std::string::npos) << c.printed;
     EXPECT_NE(NetNamespaces::ReadUntil(c, ", " + user + "\n"), std::string::npos) << c.printed;
     EXPECT_GT(c.printed.find(", " + user + "\n"), unknown) << c.printed;
+
+    // A closes the chapter: available in all three.
+    const std::size_t before[] = {a.printed.size(), b.printed.size(), c.printed.size()};
+    std::ofstream(folder / "close") << "now";
+    EXPECT_NE(NetNamespaces::ReadUntil(a, "closed: 1\n"), std::string::npos) << a.printed;
+    EXPECT_NE(NetNamespaces::ReadUntil(a, row + "0, Available\n", 20, before[0]), std::string::npos) << a.printed;
+    EXPECT_NE(NetNamespaces::ReadUntil(b, row + "2, Available\n", 20, before[1]), std::string::npos) << b.printed;
+    EXPECT_NE(NetNamespaces::ReadUntil(c, ", Available\n", 20, before[2]), std::string::npos) << c.printed;
 }
 
 // The book palette is installed before the network starts: a book message

@@ -102,10 +102,10 @@ public:
         return c.pid > 0;
     }
 
-    // Reads what the copy prints until the text comes, it ends, or `seconds`
-    // pass; where the text starts, or npos.
-    static std::size_t ReadUntil(Copy& c, const std::string& text, int seconds = 20) {
-        for (int i = 0; i < seconds * 100 && c.printed.find(text) == std::string::npos; ++i) {
+    // Reads what the copy prints until the text comes (at `from` or later),
+    // it ends, or `seconds` pass; where the text starts, or npos.
+    static std::size_t ReadUntil(Copy& c, const std::string& text, int seconds = 20, std::size_t from = 0) {
+        for (int i = 0; i < seconds * 100 && c.printed.find(text, from) == std::string::npos; ++i) {
             pollfd p{c.output, POLLIN, 0};
             if (poll(&p, 1, 10) <= 0) continue;
             char buffer[512];
@@ -113,7 +113,7 @@ public:
             if (n <= 0) break;
             c.printed.append(buffer, std::size_t(n));
         }
-        return c.printed.find(text);
+        return c.printed.find(text, from);
     }
 
     // The copy's exit status once it ends by itself (-1 when it did not).

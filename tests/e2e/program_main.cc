@@ -9,9 +9,11 @@
 // it the volume VENNAR_E2E_BOOK_VOLUME, and prints the book's peers and rows
 // whenever they change; with VENNAR_E2E_ADD_CHAPTER=document it adds that
 // document through Add Chapter once the book has a peer, then opens it
-// through File > Open. VENNAR_E2E_DISPLAY=sdl runs it on the X server that
-// DISPLAY names rather than headless; VENNAR_E2E_SCREENSHOT=file.png keeps
-// the book's palette as it shows after each change of its rows.
+// through File > Open, and closes it once the file VENNAR_E2E_CLOSE_WHEN
+// names exists. VENNAR_E2E_DISPLAY=sdl runs it on the X server that
+// DISPLAY names rather than headless; VENNAR_E2E_SCREENSHOT=prefix keeps
+// the book's palette as it shows after each change of its rows (prefix-1.png,
+// prefix-2.png, ...).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +21,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "files/books/book_messages.h"
 #include "files/books/books.h"
 #include "files/document_opening.h"
 #include "files/network/module_transfer.h"
 #include "files/network/net_protocol.h"
 #include "files/network/node_table.h"
+#include "ui/document_windows.h"
 #include "ui/file_dialogs.h"
 
 #include "plugins/module_table.h"
@@ -32,6 +37,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "shell/book_palette.h"
+#include "shell/document_window.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
 #include "system/window/messages.h"
@@ -75,10 +81,12 @@ struct BookRun {
     int volume = 0;
     std::string chapter;
     bool opened = false;
-    int step = 0;  // 0 waits for a peer, 1 for the announcement to leave, 2 done
+    int step = 0;  // 0 adds the chapter, 1 opens it, 2 closes it, 3 done
     std::size_t peers = 0;
     std::string rows;
     std::string screenshot;
+    int screenshots = 0;
+    std::string closeWhen;
 };
 BookRun gBook;
 
@@ -140,8 +148,8 @@ void RunBook() {
         if (!gBook.screenshot.empty()) {
             const sys::WindowHandle palette = FindBookPalette(gBook.path.c_str());
             if (palette) sys::UpdateWindow(palette);
-            rows += palette && sys::SaveWindowAsPng(palette, gBook.screenshot) ? "screenshot: saved\n"
-                                                                                 : "screenshot: failed\n";
+            const std::string file = gBook.screenshot + "-" + std::to_string(++gBook.screenshots) + ".png";
+            rows += palette && sys::SaveWindowAsPng(palette, file) ? "screenshot: saved\n" : "screenshot: failed\n";
         }
         std::printf("%s", rows.c_str());
         std::fflush(stdout);
@@ -173,6 +181,13 @@ void RunBook() {
         std::printf("opened: %d\n", OpenDocumentWindow(reply, 2));
         std::fflush(stdout);
         gBook.step = 2;
+    } else if (gBook.step == 2 && !gBook.closeWhen.empty() && access(gBook.closeWhen.c_str(), F_OK) == 0) {
+        // As the window's close box does.
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        if (window) CloseDocWindow(window, 0);
+        std::printf("closed: %d\n", window != 0 ? 1 : 0);
+        std::fflush(stdout);
+        gBook.step = 3;
     }
 }
 
@@ -205,6 +220,7 @@ int main(int argc, char** argv) {
     gBook.volume = std::atoi(Environment("VENNAR_E2E_BOOK_VOLUME").c_str());
     gBook.chapter = Environment("VENNAR_E2E_ADD_CHAPTER");
     gBook.screenshot = Environment("VENNAR_E2E_SCREENSHOT");
+    gBook.closeWhen = Environment("VENNAR_E2E_CLOSE_WHEN");
     clock_gettime(CLOCK_MONOTONIC, &gStart);
     sys::SetIdleHook(AnswerBoxes, nullptr);
     SetCommandLineHandler([](const std::u16string& line, bool own) {
