@@ -4,7 +4,9 @@
 // own volume, and once the first opens that chapter the second shows it
 // open by the first's user; a third copy opening the book then shows the
 // chapter open by an unknown user until the first answers who has it; once
-// the first closes the chapter it is available in all three. Needs the rights to make namespaces; skipped
+// the first closes the chapter it is available in all three, while a
+// fourth copy that reached the book through another spelling of its path
+// pairs with none of them. Needs the rights to make namespaces; skipped
 // without them. In the program run here, a book message that reaches the
 // network's messaging socket is the open book's.
 #include <gtest/gtest.h>
@@ -64,7 +66,8 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     ASSERT_EQ(CreateBookFile(book.string(), 1), 0);
 
     NetNamespaces net;
-    if (!net.Make({{"10.77.0.1", "the site's key"}, {"10.77.0.2", "the site's key"}, {"10.77.0.3", "the site's key"}}))
+    if (!net.Make({{"10.77.0.1", "the site's key"}, {"10.77.0.2", "the site's key"}, {"10.77.0.3", "the site's key"},
+                   {"10.77.0.4", "the site's key"}}))
         GTEST_SKIP() << "network namespaces cannot be made here";
     Copy& a = net.copies[0];
     Copy& b = net.copies[1];
@@ -137,6 +140,16 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     EXPECT_NE(NetNamespaces::ReadUntil(c, ", " + user + "\n"), std::string::npos) << c.printed;
     EXPECT_GT(c.printed.find(", " + user + "\n"), unknown) << c.printed;
 
+    // D reaches the book through another spelling of its path: no copy
+    // takes it for theirs.
+    const fs::path also = root / "also";
+    fs::create_directory_symlink(folder, also);
+    Copy& d = net.copies[3];
+    ASSERT_TRUE(net.Spawn(d, {{"VENNAR_E2E_NET_SECONDS", "60"},
+                              {"VENNAR_E2E_BOOK", (also / "Shared.zvb").string()},
+                              {"VENNAR_E2E_BOOK_AFTER", "3"}}));
+    ASSERT_NE(NetNamespaces::ReadUntil(d, ", <unknown user>\n"), std::string::npos) << d.printed;
+
     // A closes the chapter: available in all three.
     const std::size_t before[] = {a.printed.size(), b.printed.size(), c.printed.size()};
     std::ofstream(folder / "close") << "now";
@@ -144,6 +157,10 @@ TEST_F(BookPeerProcesses, AChapterAddedAndOpenedInOneCopyShowsInTheOther) {
     EXPECT_NE(NetNamespaces::ReadUntil(a, row + "0, Available\n", 20, before[0]), std::string::npos) << a.printed;
     EXPECT_NE(NetNamespaces::ReadUntil(b, row + "2, Available\n", 20, before[1]), std::string::npos) << b.printed;
     EXPECT_NE(NetNamespaces::ReadUntil(c, ", Available\n", 20, before[2]), std::string::npos) << c.printed;
+    // Meanwhile D heard nothing: no peer, the chapter still open by someone unknown.
+    NetNamespaces::ReadUntil(d, "book peers: ", 2);
+    EXPECT_EQ(d.printed.find("book peers: "), std::string::npos) << d.printed;
+    EXPECT_EQ(d.printed.find(", Available\n"), std::string::npos) << d.printed;
 }
 
 // The book palette is installed before the network starts: a book message
