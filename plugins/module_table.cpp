@@ -11,9 +11,11 @@
 #include "callbacks/callback_registry.h"
 #include "colour/colour_models.h"
 #include "colour/trap_specs.h"
+#include "files/books/book_messages.h"
 #include "files/document_opening.h"
 #include "files/file_kinds.h"
 #include "files/host_function_tables.h"
+#include "files/network/net_protocol.h"
 #include "model/document_slots.h"
 #include "model/table_grid.h"
 #include "pictures/object_menu.h"
@@ -198,6 +200,8 @@ std::uint32_t HostSetup(void*) {
         {kCallbackDocumentClosing, BookDocumentCallback, 900},
         {kCallbackBeforeDocumentSave, BookDocumentCallback, 900},
         {kCallbackAfterDocumentSave, BookDocumentCallback, 900},
+        // Book messages from the other copies of the program.
+        {kCallbackPeerMessage, BookMessageCallback, 900},
         {kCallbackSwapTaggedData, SwapTrapRecord, kSwapTrapRecordOrder},
     };
     for (const Own& o : own) RegisterCallback(o.id, o.handler, kSubscriptionActive, o.order, nullptr);

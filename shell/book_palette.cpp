@@ -529,7 +529,6 @@ void InstallBookPalette() {
     CommandLineServices services = GetCommandLineServices();
     if (!services.openBookFile) services.openBookFile = &OpenBookFile;
     SetCommandLineServices(services);
-    InstallBookMessages();
     InstallBookLists();
 }
 

@@ -175,9 +175,13 @@ std::int16_t NotifyBookPeers(std::int32_t operation, BookRecord* book, std::int3
     const std::vector<std::uint8_t> message = BuildBookMessage(operation, *book, row, flagArgument, secondRow);
     std::int16_t result = 0;
     if (operation == kBookOpened) {
+        // A copy busy with another message (its module list, say, just after
+        // it was found) would never hear of the opening, and the two copies
+        // would never pair: a busy node is tried again as for the answer.
         const std::int32_t own = OwnNodeId();
         for (const std::int32_t node : ProgramNodes())
-            if (node != own) result = Send(node, message);
+            if (node != own) result = SendWaiting(node, message);
+        HandleDeferred();
         return result;
     }
     if (operation == kBookChapterUser || operation == kBookAlsoOpen) {
@@ -312,6 +316,21 @@ void AddBookPeer(const BookPeer& peer) {
     if (gAskFlag) {
         gAskFlag = false;
         AskWhoHasChapters(peer.book);
+        return;
+    }
+    // The copy that has a chapter open need not be the first to answer the
+    // book's opening: every later peer is asked about the chapters whose
+    // user is still unknown.
+    for (std::int32_t row = 0; row < static_cast<std::int32_t>(peer.book->chapters.size()); ++row) {
+        const ChapterRecord& record = peer.book->chapters[static_cast<std::size_t>(row)];
+        if (record.status != kChapterOpen || IsChapterOpenHere(record) || record.pluginChapterId != 0 ||
+            record.userName[0] != 0)
+            continue;
+        const std::int16_t result = SendWaiting(peer.node, BuildBookMessage(kBookWhoHasChapter, *peer.book, row, 0, 0));
+        if (result != 0) {
+            RemoveBookPeer(peer);
+            break;
+        }
     }
 }
 
@@ -348,13 +367,15 @@ void RaiseAskPeersFlag() { gAskFlag = true; }
 void SetBookMessageSender(BookMessageSender sender) { gSender = sender; }
 void SetBookNodeLister(BookNodeLister lister) { gLister = lister; }
 
-void InstallBookMessages() {
-    RegisterModuleMessageHandler(kBookMessageModule, [](std::int32_t sender, const std::uint8_t* data, std::int32_t size) {
-        if (gWaiting > 0) {
-            if (data && size > 0) gDeferred.emplace_back(sender, std::vector<std::uint8_t>(data, data + size));
-            return;
-        }
-        HandleBookMessage(sender, data, size);
-        HandleDeferred();
-    });
+std::uint32_t BookMessageCallback(void* record) {
+    const auto* message = static_cast<const ModuleMessageRecord*>(record);
+    if (!message || !message->data || message->size <= 0) return 0;
+    if (gWaiting > 0) {
+        gDeferred.emplace_back(message->senderId,
+                               std::vector<std::uint8_t>(message->data, message->data + message->size));
+        return 0;
+    }
+    const std::int16_t handled = HandleBookMessage(message->senderId, message->data, message->size);
+    HandleDeferred();
+    return handled == 1 ? 1 : 0;
 }

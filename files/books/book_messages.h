@@ -2,9 +2,10 @@
 // change of the chapter list one copy makes is sent to the others (the
 // book's peers), which apply it to their palettes at once; a copy opening a
 // book finds its peers, and asks them who has its chapters open. Messages
-// travel as module messages of code VPVT; every field of an arriving
-// message is checked before it is used, and a message that does not hold
-// together is ignored.
+// travel as module messages of code VPVT, which the peer network hands to
+// callback 26; the program's own subscription (BookMessageCallback) takes
+// them. Every field of an arriving message is checked before it is used,
+// and a message that does not hold together is ignored.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,8 @@ std::int32_t BookMessageSize(std::int32_t operation);
 std::vector<std::uint8_t> BuildBookMessage(std::int32_t operation, const BookRecord& book, std::int32_t row,
                                            std::uint16_t flagArgument, std::int32_t secondRow);
 // Sends to the book's peers (9: every copy but this one; 8 and 11: the
-// target node). The result of the last send.
+// target node); a busy node is tried again after 20 ticks, up to 5 times.
+// The result of the last send.
 std::int16_t NotifyBookPeers(std::int32_t operation, BookRecord* book, std::int32_t row, std::uint16_t flagArgument,
                              std::int32_t secondRow, std::int32_t targetNode);
 // An arriving message: 1 when it was for an open book and held together.
@@ -62,5 +64,8 @@ using BookMessageSender = std::int16_t (*)(std::int32_t node, const std::uint8_t
 void SetBookMessageSender(BookMessageSender sender);
 using BookNodeLister = std::vector<std::int32_t> (*)();
 void SetBookNodeLister(BookNodeLister lister);
-// Registers the receiving side with the module message transfer.
-void InstallBookMessages();
+// The program's own handler of callback 26 (a module message for the host
+// module code arrived; the record is a ModuleMessageRecord): 1 when it was
+// a book message for an open book. A message that arrives while a send
+// waits for a busy node is kept until the send is over.
+std::uint32_t BookMessageCallback(void* record);

@@ -16,6 +16,8 @@
 #include "files/books/book_messages.h"
 #include "files/books/books.h"
 #include "files/books/chapter_numbering.h"
+#include "files/network/module_transfer.h"
+#include "platform/file_manager.h"
 #include "tests/program_resources.h"
 #include "ui/alert_answers.h"
 
@@ -206,6 +208,67 @@ TEST_F(BooksTest, PeerMessagesApplyToTheSameBook) {
     EXPECT_EQ(deliver(kBookAlsoOpen, 0), 1);
     EXPECT_EQ(deliver(kBookClosed, 0), 1);
     EXPECT_TRUE(BookPeersOf(b).empty());
+}
+
+// A copy busy with another message when a book opens here still hears of
+// the opening: it is tried again until it takes it.
+TEST_F(BooksTest, TheOpeningReachesACopyThatWasBusy) {
+    static int busyAnswers;
+    busyAnswers = 2;
+    SetBookMessageSender([](std::int32_t node, const std::uint8_t* data, std::int32_t size) -> std::int16_t {
+        Record(node, data, size);
+        return node == 7 && busyAnswers-- > 0 ? kTransferBusy : 0;
+    });
+    ASSERT_NE(Open("Shared.zvb", {}), nullptr);
+    std::vector<std::int32_t> nodes;
+    for (const Sent& sent : gSent) {
+        std::int32_t op = -1;
+        std::memcpy(&op, sent.message.data() + 8, 4);
+        if (op == kBookOpened) nodes.push_back(sent.node);
+    }
+    EXPECT_EQ(nodes, (std::vector<std::int32_t>{7, 7, 7, 9}));
+}
+
+// A chapter open in another copy when the book opens here: the question
+// who has it goes to each copy that turns out to have the book open, not
+// only the first to answer (the one holding the chapter may answer later),
+// until one has named its user.
+TEST_F(BooksTest, EveryPeerIsAskedWhoHasAChapterUntilItsUserIsKnown) {
+    const std::string one = (folder_ / "one.zvd").string();
+    Touch(one);
+    std::int16_t held = 0;
+    ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, one.c_str(), kPermissionReadWrite, &held), 0);
+    BookRecord* b = Open("Shared.zvb", {Chapter(one), Chapter("/x/two.zvd")});
+    CloseFileReference(held);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(ChapterStatusText(b->chapters[0]), "<unknown user>");
+    auto questionsTo = [](std::int32_t node) {
+        return std::count_if(gSent.begin(), gSent.end(), [node](const Sent& s) {
+            std::int32_t op = -1, row = -1;
+            std::memcpy(&op, s.message.data() + 8, 4);
+            if (s.message.size() > std::size_t(kBookMessageHeader)) std::memcpy(&row, s.message.data() + 272, 4);
+            return s.node == node && op == kBookWhoHasChapter && row == 0;
+        });
+    };
+    BookRecord a;
+    a.path = b->path;
+    a.chapters = b->chapters;
+    auto deliver = [&](std::int32_t node, std::int32_t op) {
+        const std::vector<std::uint8_t> m = BuildBookMessage(op, a, 0, 0, 0);
+        return HandleBookMessage(node, m.data(), static_cast<std::int32_t>(m.size()));
+    };
+    gSent.clear();
+    EXPECT_EQ(deliver(7, kBookAlsoOpen), 1);
+    EXPECT_EQ(deliver(9, kBookAlsoOpen), 1);
+    EXPECT_EQ(questionsTo(7), 1);
+    EXPECT_EQ(questionsTo(9), 1);
+    // The second names the user: a third peer is not asked.
+    std::strcpy(a.chapters[0].userName, "anna");
+    EXPECT_EQ(deliver(9, kBookChapterUser), 1);
+    EXPECT_EQ(ChapterStatusText(b->chapters[0]), "anna");
+    EXPECT_EQ(deliver(11, kBookAlsoOpen), 1);
+    EXPECT_EQ(questionsTo(11), 0);
+    EXPECT_EQ(BookPeersOf(b).size(), 3u);
 }
 
 TEST_F(BooksTest, MessagesThatDoNotHoldTogetherAreIgnored) {

@@ -20,6 +20,7 @@
 #include "files/books/books.h"
 #include "files/books/chapter_numbering.h"
 #include "model/document_slots.h"
+#include "tests/callback_subscriber.h"
 #include "platform/file_manager.h"
 #include "tests/program_resources.h"
 #include "peer_fixture.h"
@@ -45,6 +46,10 @@ constexpr int kSlower = 4;
 #else
 constexpr int kSlower = 1;
 #endif
+
+// Book messages reach the book as the program wires them: through callback
+// 26, which the peer network dispatches for the host module's messages.
+void ListenForBookMessages() { test_callbacks::Subscribe(kCallbackPeerMessage, BookMessageCallback, 900); }
 
 // A copy announces itself once, when its network starts: a copy that is not
 // listening yet never hears it. So the second copy starts only once the
@@ -106,7 +111,7 @@ int RunCopy(std::uint32_t ip, std::uint16_t port, const std::string& book, bool 
     SetNetInterfaceForTests(&network, port);
     SetNetworkKey(kKey);
     if (StartPeerNetwork(0) != 0) return 91;
-    InstallBookMessages();
+    ListenForBookMessages();
     const auto start = std::chrono::steady_clock::now();
     auto nextTick = start;
     BookRecord* open = nullptr;
@@ -216,7 +221,7 @@ int RunUserCopy(std::uint32_t ip, std::uint16_t port, const std::string& book, c
     SetNetInterfaceForTests(&network, port);
     SetNetworkKey(kKey);
     if (StartPeerNetwork(0) != 0) return 91;
-    InstallBookMessages();
+    ListenForBookMessages();
     // Both copies run as the same login here: copy A's node takes a user
     // name of its own, so that B showing its own name would not pass for A's.
     if (first) {
