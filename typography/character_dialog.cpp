@@ -103,7 +103,7 @@ struct Panel {
     bool applied = false;     // Cancel takes every change back
     bool continuous = false;  // each change is applied at once
     bool pressing = false;    // continuous apply's own Apply is running
-    bool restoring = false;
+    bool restoring = false;  // values are being shown: no change to report
     std::int16_t undoToggle = 0;
     CharSnapshot* snapshots[3] = {};
 };
@@ -143,6 +143,9 @@ std::int32_t ColourRow(ColorId id) {
 
 // Every control from the edit buffer.
 void FillCharControls(Panel& p) {
+    // Showing values is no change: the pop-ups' selections report none.
+    const bool restoring = p.restoring;
+    p.restoring = true;
     const CharAttributeSet& a = p.edit;
     char name[256] = {};
     if (a.font != -1) GetFontNameByNumber(a.font, name);
@@ -168,6 +171,7 @@ void FillCharControls(Panel& p) {
     SetFieldValue(kKern, nullptr, p.kernAtCaret ? a.kern : a.track);
     SetFieldValue(kBaseline, nullptr, p.shiftPoints);
     ShowStyles(p);
+    p.restoring = restoring;
 }
 
 // Every control into the edit buffer; false when a field does not read.

@@ -292,7 +292,9 @@ bool Validate(ParaDialogWork* work) {
         GetDialogItemText(At(rule, kOffset), text, sizeof text);
         const std::uint16_t percent = work->switches[kSwitchRuleAbovePercent + rule];
         if ((text[0] == 0 && r.offset != kMixedValue) || percent == kSwitchMixed) {
-            PostControlError(kImproperNumber, static_cast<std::int16_t>(At(rule, kOffset) - 256), At(rule, kOffset), &posted);
+            // The priority word 0xFF00 | item: a negative priority byte puts
+            // it ahead of every range message, the low byte takes the focus.
+            PostPendingError(kImproperNumber, static_cast<std::int16_t>(At(rule, kOffset) - 256));
             good = false;
         } else if (work->switches[kSwitchRuleAbovePercent + rule] == 0 && r.width <= kMostRuleWidth) {
             const FixedBounds b = RuleOffsetBounds(r.width);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -816,7 +817,12 @@ void StyleSheetsPaletteCallback(DialogEventRecord* event) {
             return;
         }
         case kEventAfterCreation: {
-            gState = new PaletteState;
+            // Without memory for its state the palette says so and stays empty.
+            gState = new (std::nothrow) PaletteState;
+            if (!gState) {
+                AlertErrorCode(-108);
+                return;
+            }
             gState->paraOrder = AllocateEmptyHandle();
             gState->charOrder = AllocateEmptyHandle();
             gState->layout = LoadResourceByType(kLayoutType, kStyleSheetsPaletteTemplate);

@@ -90,6 +90,8 @@ TEST_F(EmbeddedCharacterPanelTest, InModeTwoEachChangePressesTheOwnersApply) {
         panel = GetFrameworkSystemWindow(page);
         ASSERT_NE(panel, sys::WindowHandle{0});
         EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(panel, 3))) << "no Apply of its own";
+        EXPECT_EQ(owner.changes, 0) << "opening changes nothing";
+        EXPECT_EQ(owner.applies, 0);
         applies = owner.applies, changes = owner.changes;
         click(kBold);
     });
@@ -102,6 +104,19 @@ TEST_F(EmbeddedCharacterPanelTest, InModeTwoEachChangePressesTheOwnersApply) {
     });
     steps.push_back([&] {
         EXPECT_EQ(owner.applies, applies + 1) << "at each change";
+        // A field typed into reports its change as it is left; one only
+        // passed through reports none.
+        sys::SetFocusWindow(sys::GetDialogItem(panel, 11));
+        sys::InjectKeyStroke('5');
+    });
+    steps.push_back([&] { sys::SetFocusWindow(sys::GetDialogItem(panel, 10)); });
+    steps.push_back([&] {
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(panel, 11)), "50");
+        EXPECT_EQ(owner.applies, applies + 2) << "the kern typed";
+        sys::SetFocusWindow(sys::GetDialogItem(panel, 12));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(owner.applies, applies + 2) << "the scale only passed through";
         ASSERT_EQ(PushCurrentWindow(id), kFrameworkOk);
         EndCurrentDialog(0);
         PopCurrentWindow();

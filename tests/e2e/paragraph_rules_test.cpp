@@ -164,5 +164,50 @@ TEST_F(ParagraphRulesTest, FromLeftOverDifferentIndentsHoldsForEveryParagraph) {
     RunScript(std::move(steps));
 }
 
+// An emptied offset is refused ahead of every range message: with From
+// Right past the bound that the typed From Left leaves, OK says "Improper
+// number or measurement." first, with the focus in the offset.
+TEST_F(ParagraphRulesTest, AnEmptiedOffsetIsTheFirstMessage) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        box_ = FirstAutomaticBox();
+        ASSERT_NE(box_, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box_);
+        CurrentTextBox = box_;
+        SetStorySelection(box_->content, 0, 0);
+        InsertStoryText(0, 3, "One");
+        SetStorySelection(box_->content, 0, 3);
+        SetParaAttribute(box_->content, 6, 1, nullptr);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kRulesCommand, 0);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(ParagraphDialogShown());
+        ASSERT_NE(RulesItem(9), 0u);
+        sys::SetWindowText(RulesItem(7), "100 pt");
+        sys::SetWindowText(RulesItem(8), "450 pt");
+        sys::SetWindowText(RulesItem(9), "");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(ParagraphDialogShown()) << "refused";
+        ASSERT_FALSE(gAlerts.empty());
+        EXPECT_EQ(gAlerts[0], "Improper number or measurement.");
+        EXPECT_EQ(sys::GetFocusWindow(), RulesItem(9));
+        sys::SetWindowText(RulesItem(9), "0 pt");
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(ParagraphDialogShown()) << "From Right still past its bound";
+        ASSERT_EQ(gAlerts.size(), 2u);
+        EXPECT_NE(gAlerts[1].find("Value must be between"), std::string::npos) << gAlerts[1];
+        EXPECT_EQ(sys::GetFocusWindow(), RulesItem(8)) << gAlerts[1];
+        sys::PostWindowMessage(Dialog(), sys::kMessageCommand, 2, 0);  // Cancel
+    });
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
