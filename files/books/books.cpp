@@ -658,6 +658,9 @@ std::int16_t AddChapter(BookRecord* book, const std::string& path, std::int32_t 
         }
         slot = FindDocumentSlotByPath(path);
         if (slot < 0) return kResultCancelled;
+    } else if (gHooks.focusDocumentWindow) {
+        // As opening it again would: the document's window comes forward.
+        gHooks.focusDocumentWindow(slot);
     }
     SetCurrentDocument(slot);
     auto closeIfOpened = [&]() {

@@ -663,6 +663,36 @@ TEST_F(BooksProgramTest, ThePaletteListOpensChaptersAndRemovingEndsTheFirstPages
     RunScript(steps);
 }
 
+// Add Chapter with a document already open in its window brings that
+// window forward, as opening the document again would.
+TEST_F(BooksProgramTest, AddingAnOpenDocumentBringsItsWindowForward) {
+    const std::string bookPath = (folder_ / "Forward.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 1);
+    ChapterSteps(steps, two, 1);
+    steps.push_back([&] {
+        for (const fs::path& path : {one, two}) {
+            FileDialogReply reply{};
+            ASSERT_TRUE(FillFileDialogReply(&reply, path.string().c_str(), nullptr));
+            reply.good = 1;
+            ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        }
+        const std::int16_t slot = FindDocumentSlotByPath(one.string());
+        ASSERT_GE(slot, 0);
+        ASSERT_NE(GetActiveDocumentWindow(), GetDocumentWindowHandle(slot)) << "two.zvd's window is in front";
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        EXPECT_EQ(GetActiveDocumentWindow(), GetDocumentWindowHandle(slot));
+        EXPECT_EQ(Statuses(book), std::vector<std::string>{"Open"});
+        for (const fs::path& path : {one, two})
+            CloseDocWindow(GetDocumentWindowHandle(FindDocumentSlotByPath(path.string())), 0);
+    });
+    RunScript(steps);
+}
+
 // A module that opens the chapters it is asked for whose file is named
 // `gModuleOpens`; the paths it was asked for.
 std::string gModuleOpens;
