@@ -34,9 +34,6 @@ bool gCreatingBook = false;
 
 constexpr std::int32_t kCallbackBeforeSave = 55;
 constexpr std::int32_t kCallbackAfterSave = 56;
-constexpr std::int32_t kCallbackAddModuleChapter = 329;
-constexpr std::int32_t kCallbackOpenModuleChapter = 330;
-constexpr std::int32_t kCallbackLocateModuleChapter = 331;
 constexpr std::int16_t kLocateTemplate = 170;
 constexpr std::int16_t kAddChapterTemplate = 265;
 constexpr std::int16_t kAlertQuestion = 513;
@@ -71,20 +68,6 @@ private:
     bool previous_;
 };
 
-// Records of the module callbacks about chapters that modules manage.
-struct ModuleChapterRecord {
-    std::int32_t callback;
-    std::int32_t result;
-    std::uint8_t* pluginArea;  // the book's area of 32 bytes
-    const char* text;          // the chapter's text (user name field)
-    const char* path;
-    std::int32_t directoryId;
-    std::int16_t volume;
-    std::int16_t resultWord;   // 331: set when not available; 330: -1 open here, 0 nothing, >0 opened
-    std::uint32_t chapterId;   // 329: set by the module
-    std::int16_t refused;      // 329: set by the module
-    std::int16_t reserved;
-};
 
 void Redraw(BookRecord* book, std::int32_t row) {
     if (gHooks.redrawRow) gHooks.redrawRow(book, row);
@@ -676,6 +659,9 @@ std::int16_t AddChapter(BookRecord* book, const std::string& path, std::int32_t 
         }
         slot = FindDocumentSlotByPath(path);
         if (slot < 0) return kResultCancelled;
+    } else if (gHooks.focusDocumentWindow) {
+        // As opening it again would: the document's window comes forward.
+        gHooks.focusDocumentWindow(slot);
     }
     SetCurrentDocument(slot);
     auto closeIfOpened = [&]() {
@@ -825,7 +811,9 @@ void OpenSelectedChapters(BookRecord* book) {
         bool wasOpen = false;
         // The book opens it itself: its open hook stays quiet, so the
         // opening is announced once.
-        if (OpenChapter(book, row, 0, 1, false, &wasOpen, true, true) != 0) break;
+        // 1: a module opened it, which is an opening as well.
+        const std::int16_t opened = OpenChapter(book, row, 0, 1, false, &wasOpen, true, true);
+        if (opened != 0 && opened != 1) break;
         // A chapter already open here only comes to the front.
         if (wasOpen) continue;
         Redraw(book, row);

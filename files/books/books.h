@@ -128,6 +128,26 @@ void MarkBookChanged(BookRecord* book);
 // dialog. See the kLocated results; -54 when the file cannot be opened.
 std::int16_t LocateChapterFile(ChapterRecord* record, const BookRecord& book, bool askUser, std::uint32_t* date,
                                bool keepOpen);
+// Module callbacks about chapters that modules manage: 329 offers a file
+// being added, 330 asks to open a chapter, 331 asks whether it is there.
+constexpr std::int32_t kCallbackAddModuleChapter = 329;
+constexpr std::int32_t kCallbackOpenModuleChapter = 330;
+constexpr std::int32_t kCallbackLocateModuleChapter = 331;
+// The record the three callbacks carry.
+struct ModuleChapterRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    std::uint8_t* pluginArea;  // the book's area of 32 bytes
+    const char* text;          // the chapter's text (user name field)
+    const char* path;
+    std::int32_t directoryId;
+    std::int16_t volume;
+    std::int16_t resultWord;   // 331: set when not available; 330: -1 open here, 0 nothing, >0 opened
+    std::uint32_t chapterId;   // 329: set by the module
+    std::int16_t refused;      // 329: set by the module
+    std::int16_t reserved;
+};
+
 // Opens a chapter as a document (or brings it forward): 0, 1 (a module
 // opened it) or an error. mode 1 registers it as open here, 2 only computes
 // its numbering.

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "callbacks/callback_registry.h"
 #include "files/books/book_messages.h"
 #include "files/books/book_printing.h"
 #include "files/books/book_sync.h"
@@ -674,6 +675,95 @@ TEST_F(BooksProgramTest, ThePaletteListOpensChaptersAndRemovingEndsTheFirstPages
         EXPECT_LE(first->numberFormat, 0) << "page 1 starts no section after the chapter left the book";
         EXPECT_FALSE(HasTaggedData(0, kTaggedDocument, kBookNumberingTag));
         CloseDocWindow(GetActiveDocumentWindow(), 0);
+    });
+    RunScript(steps);
+}
+
+// Add Chapter with a document already open in its window brings that
+// window forward, as opening the document again would.
+TEST_F(BooksProgramTest, AddingAnOpenDocumentBringsItsWindowForward) {
+    const std::string bookPath = (folder_ / "Forward.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 1);
+    ChapterSteps(steps, two, 1);
+    steps.push_back([&] {
+        for (const fs::path& path : {one, two}) {
+            FileDialogReply reply{};
+            ASSERT_TRUE(FillFileDialogReply(&reply, path.string().c_str(), nullptr));
+            reply.good = 1;
+            ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        }
+        const std::int16_t slot = FindDocumentSlotByPath(one.string());
+        ASSERT_GE(slot, 0);
+        ASSERT_NE(GetActiveDocumentWindow(), GetDocumentWindowHandle(slot)) << "two.zvd's window is in front";
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        EXPECT_EQ(GetActiveDocumentWindow(), GetDocumentWindowHandle(slot));
+        EXPECT_EQ(Statuses(book), std::vector<std::string>{"Open"});
+        for (const fs::path& path : {one, two})
+            CloseDocWindow(GetDocumentWindowHandle(FindDocumentSlotByPath(path.string())), 0);
+    });
+    RunScript(steps);
+}
+
+// A module that opens the chapters it is asked for whose file is named
+// `gModuleOpens`; the paths it was asked for.
+std::string gModuleOpens;
+std::vector<std::string> gModuleAsked;
+std::uint32_t OpenModuleChapter(void* data) {
+    auto* request = static_cast<ModuleChapterRecord*>(data);
+    gModuleAsked.push_back(request->path ? request->path : "");
+    if (gModuleAsked.back().ends_with("/" + gModuleOpens)) request->resultWord = 1;
+    return 0;
+}
+
+// A double click on two rows, the first of which a module opens: both are
+// announced as opened and the second is opened here as well.
+TEST_F(BooksProgramTest, ADoubleClickGoesOnPastAChapterAModuleOpened) {
+    const std::string bookPath = (folder_ / "Module.zvb").string();
+    const fs::path one = folder_ / "one.zvd", two = folder_ / "two.zvd";
+    std::vector<std::function<void()>> steps;
+    ChapterSteps(steps, one, 1);
+    ChapterSteps(steps, two, 1);
+    steps.push_back([&] {
+        ASSERT_EQ(CreateNewBookAtPath(bookPath), 0);
+        BookRecord* book = FindOpenBook(bookPath);
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(AddChapter(book, one.string(), -1), 0);
+        ASSERT_EQ(AddChapter(book, two.string(), -1), 0);
+
+        ASSERT_TRUE(CallbackRegistryExists());
+        SetCurrentModuleIndex(0);
+        std::uint16_t tag = 0;
+        ASSERT_EQ(RegisterCallback(kCallbackOpenModuleChapter, OpenModuleChapter, kSubscriptionActive, 100, &tag), 0u);
+        SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+        gModuleOpens = "one.zvd";
+        gModuleAsked.clear();
+        AddBookPeer({book, 7});
+        SetBookMessageSender(&RecordSent);
+        gSentOperations.clear();
+        gMessages.clear();
+
+        Select(book, 0);
+        const auto palette = static_cast<sys::WindowHandle>(book->window);
+        const sys::WindowHandle list = sys::GetDialogItem(palette, kBookList);
+        sys::SendWindowMessage(list, sys::kListSetSel, 1, 1);
+        sys::SendWindowMessage(palette, sys::kMessageCommand, sys::MakeLong(kBookList, sys::kListDoubleClick),
+                               static_cast<sys::LParam>(list));
+        SetBookMessageSender(nullptr);
+        DeactivateSubscriptions(kCallbackOpenModuleChapter, 0, 100);
+
+        EXPECT_EQ(gModuleAsked, (std::vector<std::string>{one.string(), two.string()}));
+        EXPECT_EQ(gSentOperations, (std::vector<std::int32_t>{kBookChapterOpened, kBookChapterOpened}));
+        EXPECT_TRUE(gMessages.empty());
+        EXPECT_EQ(FindDocumentSlotByPath(one.string()), -1) << "the module's chapter is not opened here";
+        EXPECT_EQ(Statuses(book)[1], "Open");
+        const std::int16_t slot = FindDocumentSlotByPath(two.string());
+        ASSERT_GE(slot, 0);
+        CloseDocWindow(GetDocumentWindowHandle(slot), 0);
     });
     RunScript(steps);
 }
