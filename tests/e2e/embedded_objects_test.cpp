@@ -218,12 +218,19 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
         EXPECT_EQ(sys::GetWindowText(dialog), "Links");
         EXPECT_EQ(sys::SendDialogItemMessage(dialog, sys::kLinksListId, sys::kListGetCount), 1);
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("links_dialog.png")));
+        CurrentDocument->changeFlags = 0;
         sys::InjectKeyStroke('M', 4);  // Alt+M: Manual
     });
     steps.push_back([this] {
         std::uint32_t option = 0;
         EXPECT_EQ(GetLinkUpdateOptions(box, &option), 0);
         EXPECT_EQ(option, 3u) << "the link updates manually";
+        EXPECT_NE(CurrentDocument->changeFlags, 0u) << "the option is saved with the document";
+        CurrentDocument->changeFlags = 0;
+        sys::InjectKeyStroke('U', 4);  // Alt+U: Update Now
+    });
+    steps.push_back([] {
+        EXPECT_NE(CurrentDocument->changeFlags, 0u) << "the refreshed picture is saved with the document";
         sys::InjectKeyStroke('C', 4);  // Alt+C: Change Source
     });
     steps.push_back([folder] {
