@@ -26,6 +26,7 @@
 #include "pictures/object_menu.h"
 #include "pictures/ole/edit_links.h"
 #include "pictures/ole/ole_objects.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "system/controls/control_messages.h"
@@ -276,10 +277,8 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
     steps.push_back([this, folder] {
         // The green file dropped on the second box while the first is current.
         SetCurrentItem(box);
-        ShortRect r;
-        GetBoxContentScreenRect(other, &r, false);
-        const sys::WindowHandle window = GetActiveDocumentWindow();
-        const sys::Point centre = sys::ClientToScreen(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        const FixedRect& r = other->geometry.box;
+        const sys::Point centre = ScreenOfPage(other, {(r.top + r.bottom) / 2, (r.left + r.right) / 2});
         EXPECT_TRUE(sys::DeliverDroppedFiles({(folder / "green.bmp").string()}, centre));
     });
     steps.push_back([this] {

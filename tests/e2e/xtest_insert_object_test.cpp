@@ -11,7 +11,9 @@
 // click and Automatic by Alt+A, Update Now clicked, Change Source by Alt+C
 // to another file, Break Link clicked, Close; then Paste Special of a
 // bitmap on the clipboard, its entry chosen by the arrow keys and OK
-// clicked. Skipped where Xvfb is missing.
+// clicked. Files dropped through SDL go into the picture box under the
+// pointer, not the current item; a text file over a picture box does
+// nothing. Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +39,8 @@
 #include "system/dialogs/paste_special_dialog.h"
 #include "system/dialogs/insert_object_dialog.h"
 #include "xtest_session.h"
+
+#include <SDL.h>
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -330,6 +334,65 @@ TEST_F(XtestInsertObject, TheLinksDialogAndPasteSpecialByMouseAndKeys) {
     steps.push_back({"the pasted bitmap shows", nullptr, [&] {
                          EXPECT_TRUE(shows(0xDC1414)) << "the red bitmap replaced the green one";
                          KeepScreen("pasted.png");
+                         return true;
+                     }});
+    Play(steps);
+}
+
+// What SDL reports when a desktop file is let go over a window: the file,
+// then the end of the drop, the pointer where the user let go.
+void DropThroughSdl(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path.c_str());
+    e.drop.windowID = 0;
+    SDL_PushEvent(&e);
+    SDL_Event done{};
+    done.type = SDL_DROPCOMPLETE;
+    SDL_PushEvent(&done);
+}
+
+TEST_F(XtestInsertObject, AFileDroppedGoesIntoThePictureBoxUnderThePointer) {
+    const std::filesystem::path folder = root / "dropped";
+    std::filesystem::create_directories(folder);
+    WriteBitmap(folder / "red.bmp", 60, 40, 220, 20, 20);
+    std::ofstream(folder / "notes.txt") << "some words\n";
+    PictureBoxRecord* box = nullptr;
+    PictureBoxRecord* current = nullptr;
+    sys::Point over{};
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"two picture boxes, the second current; the pointer over the first",
+                     [&] {
+                         box = AddPictureBox();
+                         current = AddPictureBox();
+                         current->geometry.box.top += IntToFixed(200);
+                         current->geometry.box.bottom += IntToFixed(200);
+                         CurrentTool = kToolContent;
+                         SetCurrentItem(current);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                         const FixedRect& r = box->geometry.box;
+                         over = ScreenOfPage(box, {(r.top + r.bottom) / 2, (r.left + r.right) / 2});
+                         Move(over);
+                     },
+                     [&] { return box && sys::GetCursorPosition().x == over.x && sys::GetCursorPosition().y == over.y; }});
+    steps.push_back({"a text file let go over it", [&] { DropThroughSdl((folder / "notes.txt").string()); }, After(20)});
+    steps.push_back({"nothing taken", nullptr, [&] {
+                         EXPECT_EQ(+box->content, kNoHandle) << "a text file goes into text boxes only";
+                         EXPECT_EQ(+current->content, kNoHandle);
+                         return true;
+                     }});
+    steps.push_back({"a bitmap file let go over it", [&] { DropThroughSdl((folder / "red.bmp").string()); },
+                     [&] { return box->content != kNoHandle; }});
+    steps.push_back({"the box under the pointer shows it", nullptr, [&] {
+                         EXPECT_EQ(+current->content, kNoHandle) << "the current box kept its own content";
+                         sys::UpdateWindow(GetActiveDocumentWindow());
+                         const ScreenPixels s = Look();
+                         int red = 0;
+                         const sys::Point corner = ScreenOfPage(box, {box->geometry.box.top, box->geometry.box.left});
+                         for (int d = 4; d < 30; ++d)
+                             if (s.At(corner.x + d, corner.y + d) == 0xDC1414) ++red;
+                         EXPECT_GT(red, 0) << "the red bitmap is in the box";
+                         Keep(s, "dropped.png");
                          return true;
                      }});
     Play(steps);

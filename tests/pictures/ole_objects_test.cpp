@@ -631,6 +631,14 @@ TEST_F(OleObjectsTest, ACopiedObjectPastesAsAnObjectAndItsDataObjectIsFreedWhenL
     GetOleClipboardState(&canPaste, &canPasteSpecial, &canLink);
     EXPECT_FALSE(canPasteSpecial);
     EXPECT_FALSE(PasteOleObjectIntoPictureBox(plain));
+    // Text beside a picture: Paste takes the picture, Paste Special stays greyed.
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    const auto dib = Dib(2, 2, 0x10);
+    sys::SetClipboardData(sys::kFormatDib, dib.data(), dib.size());
+    sys::CloseClipboard();
+    GetOleClipboardState(&canPaste, &canPasteSpecial, &canLink);
+    EXPECT_TRUE(canPaste);
+    EXPECT_FALSE(canPasteSpecial);
     DisposeOleObject(box);
     EXPECT_EQ(OleFromId<ItemDataObject>(dataId), nullptr);
 }
