@@ -299,12 +299,14 @@ void CutCommand() {
     if (PictureBoxRecord* box = ContentPictureBox()) {
         const std::uint8_t runaround = box->runaroundType;
         CopyPictureToSystemClipboard(box);
+        // Recorded first: the undo state's copy of the box shares its
+        // object, so Undo puts the object back with the picture.
+        PrepareUndo(kUndoCut);
         // The object goes onto the object clipboard, and out of the box.
         if (OleRecordOf(box)) {
             CopyOleObjectToClipboard(box, nullptr, 0);
             DisposeOleObject(box);
         }
-        PrepareUndo(kUndoCut);
         ClearPictureFromBox(box);
         if (runaround > 1) InvalidateItemAndWrap(box, nullptr, false);
         ClipboardKind = kClipboardNothing;

@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/document_slots.h"
 #include "model/group.h"
+#include "model/view_state.h"
 #include "pictures/ole/drop_target.h"
 #include "pictures/ole/ole_objects.h"
 #include "pictures/picture_import.h"
@@ -57,7 +58,15 @@ ItemRecord* ItemAtScreenPoint(std::int16_t slot, sys::Point screen) {
     event.v = static_cast<std::int16_t>(screen.y);
     event.modifiers = 0;
     ItemRecord* found = nullptr;
-    if (LocateSpreadUnderMouse(true)) found = FindItemAtPoint(nullptr, true);
+    // The hit test reads the point against the view's origin: it is set to
+    // the spread under the point, as a press sets it, and put back after.
+    ViewStateRecord view;
+    SaveViewState(&view);
+    if (LocateSpreadUnderMouse(false)) {
+        SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+        found = FindItemAtPoint(nullptr, true);
+    }
+    RestoreViewState(view);
     event = saved;
     SetCurrentDocument(previous);
     return found;

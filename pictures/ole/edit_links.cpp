@@ -21,11 +21,19 @@ struct LinkWalk {
 constexpr std::int16_t kStrings = 500;
 constexpr std::int16_t kCouldNotUpdateLink = 475;
 
-sys::OleLink* LinkOf(PictureBoxRecord* box) {
-    OleObjectRecord* record = OleRecordOf(box);
-    auto* object = record && record->kind == kOleLinked ? OleFromId<sys::OleObject>(record->object) : nullptr;
+// The box's link interface; null with the reason in *why: kResultFail for
+// no box or no object, the object's own answer when it is no link.
+sys::OleLink* LinkOf(PictureBoxRecord* box, sys::HResult* why = nullptr) {
+    OleObjectRecord* record = box ? OleRecordOf(box) : nullptr;
+    auto* object = record ? OleFromId<sys::OleObject>(record->object) : nullptr;
+    sys::HResult r = sys::kResultFail;
     sys::OleLink* link = nullptr;
-    if (object && sys::Failed(object->QueryInterface(sys::kIidOleLink, reinterpret_cast<void**>(&link)))) link = nullptr;
+    if (object) {
+        r = object->QueryInterface(sys::kIidOleLink, reinterpret_cast<void**>(&link));
+        if (sys::Failed(r)) link = nullptr;
+        else if (!link) r = sys::kResultNoInterface;
+    }
+    if (why) *why = r;
     return link;
 }
 
@@ -89,8 +97,9 @@ sys::HResult GetLinkUpdateOptions(PictureBoxRecord* box, std::uint32_t* option) 
 }
 
 sys::HResult UpdateLink(PictureBoxRecord* box, bool showError, sys::WindowHandle owner) {
-    sys::OleLink* link = box ? LinkOf(box) : nullptr;
-    if (!link) return sys::kResultFail;
+    sys::HResult why = sys::kResultFail;
+    sys::OleLink* link = LinkOf(box, &why);
+    if (!link) return why;
     link->Release();
     OleObjectRecord* record = OleRecordOf(box);
     auto* object = OleFromId<sys::OleObject>(record->object);
@@ -121,13 +130,20 @@ sys::HResult CancelLink(PictureBoxRecord* box) {
     return sys::kResultOk;
 }
 
-sys::HResult GetLinkSource(PictureBoxRecord* box, std::string* displayName, std::string* fullType, bool* available) {
+sys::HResult GetLinkSource(PictureBoxRecord* box, std::string* displayName, std::string* fullType, bool* available,
+                           bool* selected) {
     sys::OleLink* link = box ? LinkOf(box) : nullptr;
     if (!link) return sys::kResultFail;
     OleObjectRecord* record = OleRecordOf(box);
     if (available) *available = record->linkValid != 0;
+    if (selected) *selected = static_cast<ItemRecord*>(box) == CurrentItem;
     auto cut = [](std::string text) {
-        if (text.size() > 79) text.resize(79);  // an 80-byte block with its terminator
+        // An 80-byte block with its terminator, never ending inside a character.
+        if (text.size() > 79) {
+            std::size_t n = 79;
+            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+            text.resize(n);
+        }
         return text;
     };
     if (fullType) {
@@ -138,7 +154,7 @@ sys::HResult GetLinkSource(PictureBoxRecord* box, std::string* displayName, std:
     }
     std::u16string name;
     const sys::HResult r = link->GetSourceDisplayName(&name);
-    if (displayName) *displayName = cut(sys::Utf8FromUtf16(name));
+    if (displayName) *displayName = sys::Utf8FromUtf16(name);
     link->Release();
     return r;
 }
@@ -213,7 +229,8 @@ sys::HResult SetLinkSource(PictureBoxRecord* box, const std::string& displayName
     }
     link->Release();
     if (sys::Failed(r)) return r;
-    if ((record = OleRecordOf(box))) record->linkValid = valid ? 1 : 0;
+    if (!(record = OleRecordOf(box))) return sys::kResultFail;
+    record->linkValid = valid ? 1 : 0;
     if (auto* object = OleFromId<sys::OleObject>(record->object)) object->Update();
     RefreshBoxFromObject(box);
     return sys::kResultOk;
@@ -238,13 +255,18 @@ public:
         return reinterpret_cast<sys::LinkId>(NextLinkedPictureBox(link == 0));
     }
     sys::HResult SetLinkUpdateOptions(sys::LinkId link, std::uint32_t option) override {
-        return ::SetLinkUpdateOptions(Box(link), option);
+        std::uint32_t was = 0;
+        const bool known = sys::Succeeded(::GetLinkUpdateOptions(Box(link), &was));
+        const sys::HResult r = ::SetLinkUpdateOptions(Box(link), option);
+        // The option is saved with the object, so a change is a change of the document.
+        if (sys::Succeeded(r) && (!known || was != option)) MarkDocumentChangedNoPrompt();
+        return r;
     }
     sys::HResult GetLinkUpdateOptions(sys::LinkId link, std::uint32_t* option) override {
         return ::GetLinkUpdateOptions(Box(link), option);
     }
-    sys::HResult GetLinkSource(sys::LinkId link, std::string* name, std::string* type, bool* available) override {
-        return ::GetLinkSource(Box(link), name, type, available);
+    sys::HResult GetLinkSource(sys::LinkId link, std::string* name, std::string* type, bool* available, bool* selected) override {
+        return ::GetLinkSource(Box(link), name, type, available, selected);
     }
     sys::HResult SetLinkSource(sys::LinkId link, const std::string& name, std::uint32_t fileNameLength, std::uint32_t* eaten,
                                bool validate) override {
@@ -257,7 +279,12 @@ public:
         DoOleVerb(Box(link), 0);
         return sys::kResultOk;
     }
-    sys::HResult UpdateLink(sys::LinkId link, bool showError) override { return ::UpdateLink(Box(link), showError, owner_); }
+    sys::HResult UpdateLink(sys::LinkId link, bool showError) override {
+        // A refreshed picture is saved with the document.
+        const sys::HResult r = ::UpdateLink(Box(link), showError, owner_);
+        if (sys::Succeeded(r)) MarkDocumentChangedNoPrompt();
+        return r;
+    }
     sys::HResult CancelLink(sys::LinkId link) override {
         const sys::HResult r = ::CancelLink(Box(link));
         if (sys::Succeeded(r)) MarkDocumentChangedNoPrompt();

@@ -20,7 +20,8 @@ PictureBoxRecord* NextLinkedPictureBox(bool restart);
 void UpdateAutomaticLinks();
 void UpdateAutomaticLink(PictureBoxRecord* box);
 
-// The link operations of the dialog; a null link answers kResultFail.
+// The link operations of the dialog; a null link answers kResultFail, a
+// box whose object is no link the object's answer (kResultNoInterface).
 sys::HResult SetLinkUpdateOptions(PictureBoxRecord* link, std::uint32_t option);
 sys::HResult GetLinkUpdateOptions(PictureBoxRecord* link, std::uint32_t* option);
 // Update Now: the object is brought up to date and the picture follows;
@@ -29,9 +30,11 @@ sys::HResult GetLinkUpdateOptions(PictureBoxRecord* link, std::uint32_t* option)
 sys::HResult UpdateLink(PictureBoxRecord* link, bool showError, sys::WindowHandle owner = 0);
 // Break Link: the box keeps its last picture as an ordinary picture.
 sys::HResult CancelLink(PictureBoxRecord* link);
-// The link's source name and its object's full type, each cut to 79
-// characters, and whether the source was found.
-sys::HResult GetLinkSource(PictureBoxRecord* link, std::string* displayName, std::string* fullType, bool* available);
+// The link's source name (whole: it is the path Change Source starts
+// from), its object's full type cut to 79 bytes, whether the source was
+// found, and whether the link is the current item.
+sys::HResult GetLinkSource(PictureBoxRecord* link, std::string* displayName, std::string* fullType, bool* available,
+                           bool* selected = nullptr);
 
 // Change Source: the link follows the named source. Without validate the
 // name is split at fileNameLength into a file and an item moniker; with it

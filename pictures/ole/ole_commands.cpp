@@ -22,6 +22,7 @@
 #include "system/dialogs/file_dialog.h"
 #include "system/dialogs/insert_object_dialog.h"
 #include "system/dialogs/paste_special_dialog.h"
+#include "ui/busy_cursor.h"
 #include "ui/command_handlers.h"
 #include "ui/pending_error.h"
 #include "ui/program_frame.h"
@@ -260,9 +261,11 @@ bool CreateOleObjectFromClipboard(PictureBoxRecord* box, bool link) {
 
 bool PasteOleObjectIntoPictureBox(PictureBoxRecord* box) {
     if (!box || !CanCreateFromClipboard()) return false;
+    // The object's server may take its time: the wait cursor shows if it does.
+    SetCursorById(-1);
     DisposeOleObject(box);
-    if (NewOleObjectRecord(box) == kNoHandle) return true;
-    if (!CreateOleObjectFromClipboard(box, false)) DiscardOleRecord(box);
+    if (NewOleObjectRecord(box) != kNoHandle && !CreateOleObjectFromClipboard(box, false)) DiscardOleRecord(box);
+    SetCursorById(0);
     return true;
 }
 
@@ -326,11 +329,12 @@ void RunPasteSpecialCommand(sys::WindowHandle owner) {
         clip->Release();
         return;
     }
+    SetCursorById(-1);
     if (request.selected == 0 || request.selected == 4) {
         clip->Release();
         DisposeOleObject(box);
-        if (NewOleObjectRecord(box) == kNoHandle) return;
-        if (!CreateOleObjectFromClipboard(box, request.selected == 4)) DiscardOleRecord(box);
+        if (NewOleObjectRecord(box) != kNoHandle && !CreateOleObjectFromClipboard(box, request.selected == 4))
+            DiscardOleRecord(box);
     } else {
         const sys::FormatDesc f = request.entries[static_cast<std::size_t>(request.selected)].format;
         sys::StorageMedium m;
@@ -343,6 +347,7 @@ void RunPasteSpecialCommand(sys::WindowHandle owner) {
         }
         clip->Release();
     }
+    SetCursorById(0);
     InvalidateItem(box, 0, false);
     MarkDocumentChangedNoPrompt();
 }

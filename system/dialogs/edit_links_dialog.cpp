@@ -17,10 +17,10 @@ struct LinksState {
     std::vector<LinkId> links;
 };
 
-std::string Line(LinkContainer* c, LinkId link) {
+std::string Line(LinkContainer* c, LinkId link, bool* selected) {
     std::string name, type;
     bool available = false;
-    c->GetLinkSource(link, &name, &type, &available);
+    c->GetLinkSource(link, &name, &type, &available, selected);
     std::uint32_t option = 0;
     c->GetLinkUpdateOptions(link, &option);
     std::string line = name + "    " + type + "    " + (option == kUpdateOnCall ? "Manual" : "Automatic");
@@ -33,15 +33,21 @@ LinkId Selected(WindowHandle d, LinksState& s) {
     return sel >= 0 && sel < static_cast<int>(s.links.size()) ? s.links[static_cast<size_t>(sel)] : 0;
 }
 
+// select -1 chooses the first link the container calls selected (the
+// first link when none is).
 void Refill(WindowHandle d, LinksState& s, int select) {
     LinkContainer* c = s.request->container;
     SendDialogItemMessage(d, kLinksListId, kListResetContent);
     s.links.clear();
+    int firstSelected = -1;
     for (LinkId link = c->GetNextLink(0); link; link = c->GetNextLink(link)) {
+        bool selected = false;
+        const std::string line = Line(c, link, &selected);
+        if (selected && firstSelected < 0) firstSelected = static_cast<int>(s.links.size());
         s.links.push_back(link);
-        const std::string line = Line(c, link);
         SendDialogItemMessage(d, kLinksListId, kListAddString, 0, reinterpret_cast<LParam>(line.c_str()));
     }
+    if (select < 0) select = firstSelected;
     if (!s.links.empty()) {
         if (select >= static_cast<int>(s.links.size())) select = static_cast<int>(s.links.size()) - 1;
         SendDialogItemMessage(d, kLinksListId, kListSetCurSel, static_cast<WParam>(select < 0 ? 0 : select));
@@ -107,7 +113,7 @@ void RunChangeSource(WindowHandle owner, LinkContainer* c, LinkId link) {
     state.link = link;
     std::string type;
     bool available = false;
-    c->GetLinkSource(link, &state.name, &type, &available);
+    c->GetLinkSource(link, &state.name, &type, &available, nullptr);
     DialogTemplate t = NewTemplate("Change Source", 270, 70);
     AddStatic(t, 0, "&Source:", 6, 8, 40, 8);
     AddItem(t, kClassAtomEdit, "", kChangeSourceNameId, "", 48, 6, 160, 12, kTab | kStyleGroup | kEditAutoHScroll,
@@ -124,7 +130,7 @@ intptr_t LinksProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
     if (!s) return 0;
     LinkContainer* c = s->request->container;
     switch (m) {
-        case kMessageInitDialog: Refill(d, *s, 0); return 1;
+        case kMessageInitDialog: Refill(d, *s, -1); return 1;
         case kMessageCommand: {
             const uint32_t id = LowWord(wp), code = HighWord(wp);
             const int sel = static_cast<int>(SendDialogItemMessage(d, kLinksListId, kListGetCurSel));

@@ -19,7 +19,10 @@ public:
     virtual LinkId GetNextLink(LinkId link) = 0;  // 0 starts, 0 ends
     virtual HResult SetLinkUpdateOptions(LinkId link, std::uint32_t option) = 0;
     virtual HResult GetLinkUpdateOptions(LinkId link, std::uint32_t* option) = 0;
-    virtual HResult GetLinkSource(LinkId link, std::string* displayName, std::string* fullType, bool* available) = 0;
+    // selected: the link is what the user has selected in the document;
+    // the dialog opens with that link chosen.
+    virtual HResult GetLinkSource(LinkId link, std::string* displayName, std::string* fullType, bool* available,
+                                  bool* selected) = 0;
     // The link follows the named source: with validate the name is parsed
     // and must name a source that exists; fileNameLength is how much of the
     // name is the file (the rest names items inside it).

@@ -26,6 +26,7 @@
 #include "pictures/object_menu.h"
 #include "pictures/ole/edit_links.h"
 #include "pictures/ole/ole_objects.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "system/controls/control_messages.h"
@@ -218,12 +219,19 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
         EXPECT_EQ(sys::GetWindowText(dialog), "Links");
         EXPECT_EQ(sys::SendDialogItemMessage(dialog, sys::kLinksListId, sys::kListGetCount), 1);
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("links_dialog.png")));
+        CurrentDocument->changeFlags = 0;
         sys::InjectKeyStroke('M', 4);  // Alt+M: Manual
     });
     steps.push_back([this] {
         std::uint32_t option = 0;
         EXPECT_EQ(GetLinkUpdateOptions(box, &option), 0);
         EXPECT_EQ(option, 3u) << "the link updates manually";
+        EXPECT_NE(CurrentDocument->changeFlags, 0u) << "the option is saved with the document";
+        CurrentDocument->changeFlags = 0;
+        sys::InjectKeyStroke('U', 4);  // Alt+U: Update Now
+    });
+    steps.push_back([] {
+        EXPECT_NE(CurrentDocument->changeFlags, 0u) << "the refreshed picture is saved with the document";
         sys::InjectKeyStroke('C', 4);  // Alt+C: Change Source
     });
     steps.push_back([folder] {
@@ -269,10 +277,8 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
     steps.push_back([this, folder] {
         // The green file dropped on the second box while the first is current.
         SetCurrentItem(box);
-        ShortRect r;
-        GetBoxContentScreenRect(other, &r, false);
-        const sys::WindowHandle window = GetActiveDocumentWindow();
-        const sys::Point centre = sys::ClientToScreen(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        const FixedRect& r = other->geometry.box;
+        const sys::Point centre = ScreenOfPage(other, {(r.top + r.bottom) / 2, (r.left + r.right) / 2});
         EXPECT_TRUE(sys::DeliverDroppedFiles({(folder / "green.bmp").string()}, centre));
     });
     steps.push_back([this] {

@@ -7,7 +7,13 @@
 // for its file in the Open dialog and the box shows that file. The
 // package's verb in the Edit menu opens the Save dialog with the carried
 // file's name. The screens are kept (test output folder
-// e2e_insert_object). Skipped where Xvfb is missing.
+// e2e_insert_object). The Links dialog over a linked file: Manual by a
+// click and Automatic by Alt+A, Update Now clicked, Change Source by Alt+C
+// to another file, Break Link clicked, Close; then Paste Special of a
+// bitmap on the clipboard, its entry chosen by the arrow keys and OK
+// clicked. Files dropped through SDL go into the picture box under the
+// pointer, not the current item; a text file over a picture box does
+// nothing. Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,10 +29,18 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "page_points.h"
+#include "pictures/ole/edit_links.h"
+#include "pictures/ole/ole_commands.h"
 #include "pictures/ole/ole_objects.h"
+#include "system/clipboard/clipboard.h"
+#include "system/controls/control_messages.h"
+#include "system/dialogs/edit_links_dialog.h"
 #include "system/dialogs/file_dialog.h"
+#include "system/dialogs/paste_special_dialog.h"
 #include "system/dialogs/insert_object_dialog.h"
 #include "xtest_session.h"
+
+#include <SDL.h>
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -193,6 +207,194 @@ TEST_F(XtestInsertObject, InsertObjectFromAFileByMouseAndANewPackageByKeys) {
                      }});
     steps.push_back({"Escape cancels it", [this] { Key(XK_Escape); },
                      [] { return !sys::IsDialogWindow(sys::GetActiveWindow()); }});
+    Play(steps);
+}
+
+std::uint32_t LinkOption(PictureBoxRecord* box) {
+    std::uint32_t option = 0;
+    GetLinkUpdateOptions(box, &option);
+    return option;
+}
+
+int ListCount(std::uint32_t id) {
+    return static_cast<int>(sys::SendDialogItemMessage(sys::GetActiveWindow(), id, sys::kListGetCount));
+}
+int ListSelection(std::uint32_t id) {
+    return static_cast<int>(sys::SendDialogItemMessage(sys::GetActiveWindow(), id, sys::kListGetCurSel));
+}
+
+TEST_F(XtestInsertObject, TheLinksDialogAndPasteSpecialByMouseAndKeys) {
+    const std::filesystem::path folder = root / "objects";
+    std::filesystem::create_directories(folder);
+    WriteBitmap(folder / "red.bmp", 60, 40, 220, 20, 20);
+    WriteBitmap(folder / "green.bmp", 60, 40, 20, 200, 20);
+    PictureBoxRecord* box = nullptr;
+    auto shows = [&](std::uint32_t colour) {
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        const ScreenPixels s = Look();
+        int n = 0;
+        const sys::Point corner = ScreenOfPage(box, {box->geometry.box.top, box->geometry.box.left});
+        for (int d = 4; d < 30; ++d)
+            if (s.At(corner.x + d, corner.y + d) == colour) ++n;
+        return n > 0;
+    };
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a picture box linked to a file",
+                     [&] {
+                         box = AddPictureBox();
+                         ASSERT_NE(NewOleObjectRecord(box), kNoHandle);
+                         InsertObjectRequest request;
+                         request.flags = kInsertCreateFromFile | kInsertCheckLink;
+                         std::snprintf(request.fileName, sizeof request.fileName, "%s", (folder / "red.bmp").c_str());
+                         ASSERT_TRUE(InsertOleObject(box, request));
+                         CurrentTool = kToolContent;
+                         SetCurrentItem(box);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     },
+                     [&] { return box && IsLinkedOleObject(box) && shows(0xDC1414); }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, {XK_Alt_L}); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"K for Links", [this] { Key(XK_k); }, [] { return IsActiveDialogTitled("Links"); }});
+    steps.push_back({"the link listed and chosen, Automatic", nullptr, [&] {
+                         EXPECT_EQ(ListCount(sys::kLinksListId), 1);
+                         EXPECT_EQ(ListSelection(sys::kLinksListId), 0) << "the selected box's link is chosen";
+                         EXPECT_TRUE(Checked(sys::kLinksAutomaticId));
+                         EXPECT_TRUE(Enabled(sys::kLinksBreakId));
+                         KeepScreen("links.png");
+                         return true;
+                     }});
+    steps.push_back({"Manual clicked", [&] { Click(ItemCentre(sys::kLinksManualId)); },
+                     [&] { return Checked(sys::kLinksManualId) && LinkOption(box) == sys::kUpdateOnCall; }});
+    steps.push_back({"Alt+A for Automatic", [this] { Key(XK_a, {XK_Alt_L}); },
+                     [&] { return Checked(sys::kLinksAutomaticId) && LinkOption(box) == sys::kUpdateAlways; }});
+    steps.push_back({"Update Now clicked",
+                     [&] {
+                         CurrentDocument->changeFlags = 0;
+                         Click(ItemCentre(sys::kLinksUpdateNowId));
+                     },
+                     [&] { return CurrentDocument->changeFlags != 0 && IsActiveDialogTitled("Links"); }});
+    steps.push_back({"Alt+C for Change Source", [this] { Key(XK_c, {XK_Alt_L}); },
+                     [] { return IsActiveDialogTitled("Change Source"); }});
+    steps.push_back({"the source offered; another named, OK clicked",
+                     [&] {
+                         EXPECT_EQ(sys::GetDialogItemText(sys::GetActiveWindow(), sys::kChangeSourceNameId),
+                                   (folder / "red.bmp").string());
+                         KeepScreen("change_source.png");
+                         sys::SetDialogItemText(sys::GetActiveWindow(), sys::kChangeSourceNameId, (folder / "green.bmp").string());
+                         Click(ItemCentre(sys::kIdOk));
+                     },
+                     [] { return IsActiveDialogTitled("Links"); }});
+    steps.push_back({"the new source listed", nullptr, [&] {
+                         std::string name;
+                         bool available = false;
+                         GetLinkSource(box, &name, nullptr, &available);
+                         EXPECT_EQ(name, (folder / "green.bmp").string());
+                         EXPECT_TRUE(available);
+                         KeepScreen("links_green.png");
+                         return true;
+                     }});
+    steps.push_back({"Break Link clicked", [&] { Click(ItemCentre(sys::kLinksBreakId)); },
+                     [&] { return ListCount(sys::kLinksListId) == 0 && !Enabled(sys::kLinksBreakId); }});
+    steps.push_back({"Close clicked", [&] { Click(ItemCentre(sys::kIdOk)); },
+                     [] { return !sys::IsDialogWindow(sys::GetActiveWindow()); }});
+    steps.push_back({"the box keeps the green picture without its link", nullptr, [&] {
+                         EXPECT_EQ(+box->embeddedObject, kNoHandle);
+                         EXPECT_EQ(GetLinkCount(CurrentDocumentSlot), 0);
+                         EXPECT_TRUE(shows(0x14C814)) << "the last rendering stays";
+                         KeepScreen("link_broken.png");
+                         return true;
+                     }});
+    steps.push_back({"a bitmap on the clipboard; Alt+E",
+                     [&] {
+                         std::ifstream in(folder / "red.bmp", std::ios::binary);
+                         std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+                         ASSERT_TRUE(sys::OpenClipboard(GetFrameWindow()));
+                         sys::EmptyClipboard();
+                         sys::SetClipboardData(8, file.data() + 14, file.size() - 14);
+                         sys::CloseClipboard();
+                         Key(XK_e, {XK_Alt_L});
+                     },
+                     [] { return sys::IsTrackingMenu(); }});
+    // "Paste &Special" shares its key with "Li&sts": S moves to it, Return runs it.
+    steps.push_back({"S to Paste Special", [this] { Key(XK_s); }, After(20)});
+    steps.push_back({"Return runs it", [this] { Key(XK_Return); }, [] { return IsActiveDialogTitled("Paste Special"); }});
+    steps.push_back({"the bitmap offered, Paste Link greyed", nullptr, [&] {
+                         EXPECT_GE(ListCount(sys::kPasteListId), 1);
+                         EXPECT_FALSE(Enabled(sys::kPasteLinkId)) << "a plain bitmap has no link source";
+                         KeepScreen("paste_special.png");
+                         return true;
+                     }});
+    steps.push_back({"the list clicked, Down and Up", [&] {
+                         Click(ItemCentre(sys::kPasteListId));
+                         Key(XK_Down);
+                         Key(XK_Up);
+                     },
+                     [] { return ListSelection(sys::kPasteListId) == 0; }});
+    steps.push_back({"OK clicked", [&] { Click(ItemCentre(sys::kIdOk)); },
+                     [] { return !sys::IsDialogWindow(sys::GetActiveWindow()); }});
+    steps.push_back({"the pasted bitmap shows", nullptr, [&] {
+                         EXPECT_TRUE(shows(0xDC1414)) << "the red bitmap replaced the green one";
+                         KeepScreen("pasted.png");
+                         return true;
+                     }});
+    Play(steps);
+}
+
+// What SDL reports when a desktop file is let go over a window: the file,
+// then the end of the drop, the pointer where the user let go.
+void DropThroughSdl(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path.c_str());
+    e.drop.windowID = 0;
+    SDL_PushEvent(&e);
+    SDL_Event done{};
+    done.type = SDL_DROPCOMPLETE;
+    SDL_PushEvent(&done);
+}
+
+TEST_F(XtestInsertObject, AFileDroppedGoesIntoThePictureBoxUnderThePointer) {
+    const std::filesystem::path folder = root / "dropped";
+    std::filesystem::create_directories(folder);
+    WriteBitmap(folder / "red.bmp", 60, 40, 220, 20, 20);
+    std::ofstream(folder / "notes.txt") << "some words\n";
+    PictureBoxRecord* box = nullptr;
+    PictureBoxRecord* current = nullptr;
+    sys::Point over{};
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"two picture boxes, the second current; the pointer over the first",
+                     [&] {
+                         box = AddPictureBox();
+                         current = AddPictureBox();
+                         current->geometry.box.top += IntToFixed(200);
+                         current->geometry.box.bottom += IntToFixed(200);
+                         CurrentTool = kToolContent;
+                         SetCurrentItem(current);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                         const FixedRect& r = box->geometry.box;
+                         over = ScreenOfPage(box, {(r.top + r.bottom) / 2, (r.left + r.right) / 2});
+                         Move(over);
+                     },
+                     [&] { return box && sys::GetCursorPosition().x == over.x && sys::GetCursorPosition().y == over.y; }});
+    steps.push_back({"a text file let go over it", [&] { DropThroughSdl((folder / "notes.txt").string()); }, After(20)});
+    steps.push_back({"nothing taken", nullptr, [&] {
+                         EXPECT_EQ(+box->content, kNoHandle) << "a text file goes into text boxes only";
+                         EXPECT_EQ(+current->content, kNoHandle);
+                         return true;
+                     }});
+    steps.push_back({"a bitmap file let go over it", [&] { DropThroughSdl((folder / "red.bmp").string()); },
+                     [&] { return box->content != kNoHandle; }});
+    steps.push_back({"the box under the pointer shows it", nullptr, [&] {
+                         EXPECT_EQ(+current->content, kNoHandle) << "the current box kept its own content";
+                         sys::UpdateWindow(GetActiveDocumentWindow());
+                         const ScreenPixels s = Look();
+                         int red = 0;
+                         const sys::Point corner = ScreenOfPage(box, {box->geometry.box.top, box->geometry.box.left});
+                         for (int d = 4; d < 30; ++d)
+                             if (s.At(corner.x + d, corner.y + d) == 0xDC1414) ++red;
+                         EXPECT_GT(red, 0) << "the red bitmap is in the box";
+                         Keep(s, "dropped.png");
+                         return true;
+                     }});
     Play(steps);
 }
 

@@ -16,6 +16,8 @@
 #include "model/tagged_data.h"
 #include "model/thin_paths.h"
 #include "pictures/clipboard_pictures.h"
+#include "pictures/ole/ole_commands.h"
+#include "pictures/ole/ole_objects.h"
 #include "pictures/picture_box.h"
 #include "shell/command_dispatch.h"
 #include "system/clipboard/clipboard.h"
@@ -26,7 +28,10 @@
 #include "text/composed_lines.h"
 #include "ui/pending_error.h"
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
 #include <tuple>
 
 namespace {
@@ -519,6 +524,41 @@ TEST_F(EditCommandsTest, ABitmapOfAnotherProgramIsPastedIntoAPictureBox) {
     EXPECT_EQ(pixel[0], 0);
     EXPECT_EQ(pixel[2], 0xFF) << "red";
     sys::DeleteDrawingObject(bitmap);
+}
+
+// Cut takes an object out of its box onto the object clipboard; Undo puts
+// the same object back, not only its picture.
+TEST_F(EditCommandsTest, UndoOfACutObjectPutsTheObjectBack) {
+    char path[] = "/tmp/vennar-cut-object-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        std::vector<std::uint8_t> f(54 + 4 * 2, 0x40);
+        const std::uint8_t head[54] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,
+                                       1, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0};
+        std::memcpy(f.data(), head, sizeof head);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    }
+    auto* box = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    ASSERT_NE(NewOleObjectRecord(box), kNoHandle);
+    InsertObjectRequest request;
+    request.flags = kInsertCreateFromFile;
+    std::snprintf(request.fileName, sizeof request.fileName, "%s", path);
+    ASSERT_TRUE(InsertOleObject(box, request));
+    const std::string storage = OleRecordOf(box)->storageName;
+    SetCurrentItem(box);
+    CurrentTool = kToolContent;
+    CutCommand();
+    EXPECT_EQ(+box->embeddedObject, kNoHandle);
+    EXPECT_EQ(+box->content, kNoHandle);
+    UndoLastOperation();
+    ASSERT_NE(OleRecordOf(box), nullptr) << "the object came back with its picture";
+    EXPECT_EQ(OleRecordOf(box)->storageName, storage);
+    EXPECT_NE(+box->content, kNoHandle);
+    PrepareUndo(kUndoNothing);
+    DisposeOleObject(box);
+    std::remove(path);
 }
 
 }  // namespace

@@ -631,6 +631,14 @@ TEST_F(OleObjectsTest, ACopiedObjectPastesAsAnObjectAndItsDataObjectIsFreedWhenL
     GetOleClipboardState(&canPaste, &canPasteSpecial, &canLink);
     EXPECT_FALSE(canPasteSpecial);
     EXPECT_FALSE(PasteOleObjectIntoPictureBox(plain));
+    // Text beside a picture: Paste takes the picture, Paste Special stays greyed.
+    ASSERT_TRUE(sys::OpenClipboard(0));
+    const auto dib = Dib(2, 2, 0x10);
+    sys::SetClipboardData(sys::kFormatDib, dib.data(), dib.size());
+    sys::CloseClipboard();
+    GetOleClipboardState(&canPaste, &canPasteSpecial, &canLink);
+    EXPECT_TRUE(canPaste);
+    EXPECT_FALSE(canPasteSpecial);
     DisposeOleObject(box);
     EXPECT_EQ(OleFromId<ItemDataObject>(dataId), nullptr);
 }
@@ -654,6 +662,15 @@ TEST_F(OleObjectsTest, TheLinkWalkUpdateNowAndBreakLink) {
     ASSERT_TRUE(Insert(embedded, kInsertCreateFromFile, BitmapFile("other.bmp", 1)));
     EXPECT_EQ(NextLinkedPictureBox(true), box);
     EXPECT_EQ(NextLinkedPictureBox(false), nullptr) << "only linked boxes are walked";
+    EXPECT_EQ(UpdateLink(embedded, false), sys::kResultNoInterface) << "an embedded object is no link";
+    // The Links dialog opens on the link the user has selected.
+    bool available = false, selected = false;
+    SetCurrentItem(box);
+    ASSERT_EQ(GetLinkSource(box, nullptr, nullptr, &available, &selected), sys::kResultOk);
+    EXPECT_TRUE(selected);
+    SetCurrentItem(embedded);
+    ASSERT_EQ(GetLinkSource(box, nullptr, nullptr, &available, &selected), sys::kResultOk);
+    EXPECT_FALSE(selected);
 
     // A manual link: not refreshed after opening, refreshed by Update Now.
     ASSERT_EQ(SetLinkUpdateOptions(box, sys::kUpdateOnCall), sys::kResultOk);
@@ -725,10 +742,20 @@ TEST_F(OleObjectsTest, ASourceNameSplitsIntoAFileAndAnItemAndChangesTheLink) {
     ASSERT_EQ(GetLinkSource(box, &name, &type, &available), sys::kResultOk);
     EXPECT_EQ(name, (second + "!Part").substr(0, 79));
     EXPECT_EQ(type, "Linked File");
+    // A source path longer than 79 bytes comes back whole, so that Change
+    // Source offered it unchanged still finds it.
+    const std::string deep = BitmapFile("a-source-picture-whose-name-alone-runs-past-the-eighty-byte-mark-of-the-block.bmp", 0x44);
+    ASSERT_GT(deep.size(), 79u);
+    ASSERT_EQ(SetLinkSource(box, deep, 0, &eaten, true), sys::kResultOk);
+    ASSERT_EQ(GetLinkSource(box, &name, &type, &available), sys::kResultOk);
+    EXPECT_EQ(name, deep);
+    EXPECT_EQ(SetLinkSource(box, name, 0, &eaten, true), sys::kResultOk);
+    EXPECT_EQ(+OleRecordOf(box)->linkValid, 1u);
+    EXPECT_EQ(ShownGrey(box), 0x44);
     // A name that names no file: refused, and only the link-valid flag changes.
     EXPECT_EQ(SetLinkSource(box, dir + "/none.bmp", 0, &eaten, true), sys::kResultFail);
     EXPECT_EQ(+OleRecordOf(box)->linkValid, 0u);
-    EXPECT_EQ(ShownGrey(box), 0x70);
+    EXPECT_EQ(ShownGrey(box), 0x44);
 }
 
 }  // namespace
