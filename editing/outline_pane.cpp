@@ -40,7 +40,7 @@ constexpr std::int32_t kRescan = 6, kCropToBox = 7, kInfoLabel = 8, kInfoGroup =
 constexpr std::int32_t kInfoValues = 11, kStatus = 12, kProgress = 13, kInvert = 14, kOutsideEdges = 15;
 constexpr std::int32_t kRestrict = 16, kModuleTabs = 17;
 constexpr std::int32_t kModifyTabs = 5;
-constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26, kEventFocusIn = 4;
+constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26;
 constexpr std::uint32_t kEventFinalCheck = 0x28000000;
 constexpr std::int16_t kTexts = 500, kNoneText = 58, kUnknownText = 396, kAutoImageText = 399, kItemText = 403,
                        kUserEditedText = 405, kAlphaChannelsText = 401, kEmbeddedPathsText = 402,
@@ -241,6 +241,8 @@ void Initialise(OutlinePaneState* pane) {
         SetWindowUserData(static_cast<std::intptr_t>(entry));
     }
     SetControlState(kProgress, kControlHidden);
+    // The delayed recompute starts when a control of the pane takes the focus.
+    SetWindowRecordFlags(0, kWindowFocusEvents, kWindowFocusEvents);
 
     if (!clipping) InsertListRowWithText(kTypePopup, kPositionLast, -1, Text(kNoneText).c_str());
     FillFromMenu(kTypePopup, kTypeMenu);
@@ -740,7 +742,10 @@ void OutlinePaneProc(DialogEventRecord* event, OutlinePaneState* pane) {
             pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
             return;
         case kEventItemHit: event->result = ItemHit(pane, event); return;
-        case kEventFocusIn: FocusIn(pane, event->item); return;
+        case kEventControlFocused:
+            if (event->data1 == kFocusGained) FocusIn(pane, event->item);
+            else event->result = kEventNotHandled;
+            return;
         case kEventTimer: Timer(pane); return;
         case kEventValidate: ReadFieldsMarkingPending(pane); return;
         case kEventFinalCheck: event->result = OutlinePaneFinalCheck(pane); return;

@@ -2077,6 +2077,44 @@ TEST_F(OutlinePagesTest, AnEdgeFieldRecomputesAfterItIsLeft) {
     EXPECT_EQ(box->runaroundOutsets[0], Pt(5));
 }
 
+// A pending recompute starts the pane's two-second timer when the focus
+// moves to one of its controls other than the type pop-up, the buttons and
+// the check boxes; the timer then recomputes.
+TEST_F(OutlinePagesTest, FocusOnThePreviewStartsTheTwoSecondRecompute) {
+    ItemRecord* box = TextBox(100, 50);
+    box->runaroundType = kOutlineItem;
+    std::uint32_t focusedAt = 0, recomputedAfter = 0;
+    bool timerOnCheckBox = true, timerOnPreview = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OutlinePaneState& pane = RunaroundPaneState();
+            pane.paneFlags |= kPaneRecomputePending;
+            sys::WindowHandle control = 0;
+            GetControlWindow(14, &control);  // Invert
+            sys::SetFocusWindow(control);
+            timerOnCheckBox = pane.timerId != 0;
+            GetControlWindow(1, &control);  // the preview
+            sys::SetFocusWindow(control);
+            timerOnPreview = pane.timerId != 0;
+        });
+        focusedAt = sys::GetTickCount();
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const std::uint32_t elapsed = sys::GetTickCount() - focusedAt;
+        if ((RunaroundPaneState().paneFlags & kPaneRecomputePending) && elapsed < 10000) {
+            --gNextStep;
+            return;
+        }
+        recomputedAfter = elapsed;
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_FALSE(timerOnCheckBox);
+    EXPECT_TRUE(timerOnPreview);
+    EXPECT_GE(recomputedAfter, 1950u);
+    EXPECT_LT(recomputedAfter, 10000u) << "recomputed at last";
+}
+
 TEST_F(OutlinePagesTest, OkWithoutChangeWritesNothing) {
     ItemRecord* box = TextBox(100, 50);
     box->runaroundType = kOutlineItem;
