@@ -213,9 +213,9 @@ void AfterCreation(OutlinePaneState* pane) {
 void CreateControls(OutlinePaneState* pane) {
     CurrentOutlinePaneTemplate() = PaneTemplate();
     CreatePopupControl(kTypePopup, kTypeLabel, 1, nullptr);
-    // The framework's own text controls draw one line: the information
-    // area keeps the system's statics, which break at carriage returns.
     CreateOwnerDrawStatic(kInfoLabel, 0);
+    CreateOwnerDrawStatic(kInfoLabels, 1);
+    CreateOwnerDrawStatic(kInfoValues, 1);
     CreateOwnerDrawStatic(kStatus, 5);
     SetupDialogItemPair(kInfoGroup, 0, 0);
     InitProgressBarItem(kProgress);

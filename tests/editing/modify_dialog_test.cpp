@@ -2513,6 +2513,7 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
     box->contentReference = 5;
     SetPictureFrameField(box, {0, 0, 40, 30});
     std::string labels, before, after;
+    int ownerDrawn = 0;
     gSteps.push_back([&](sys::WindowHandle dialog) {
         OnShownPage(dialog, [&] {
             char text[256] = {};
@@ -2520,6 +2521,12 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
             labels = text;
             GetDialogItemText(11, text, sizeof text);
             before = text;
+            for (std::int32_t info : {10, 11}) {
+                // The framework draws them, a line for each carriage return.
+                sys::WindowHandle w = 0;
+                GetControlWindow(info, &w);
+                ownerDrawn += (sys::GetWindowStyle(w) & sys::kStaticTypeMask) == sys::kStaticOwnerDraw;
+            }
             Choose(5, 4);  // Picture Bounds: a path of four corners
             GetDialogItemText(11, text, sizeof text);
             after = text;
@@ -2530,6 +2537,7 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
     box->contentReference = 0;
     const auto lastLine = [](const std::string& s) { return s.substr(s.rfind('\r') + 1); };
     EXPECT_EQ(labels, "Alpha Channels:\rEmbedded Paths:\rPoints:");
+    EXPECT_EQ(ownerDrawn, 2);
     EXPECT_EQ(lastLine(before), "") << "Item has no path";
     EXPECT_EQ(lastLine(after), "4") << "the four corners of the picture's bounds";
 }
