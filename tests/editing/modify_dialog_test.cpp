@@ -2115,6 +2115,39 @@ TEST_F(OutlinePagesTest, FocusOnThePreviewStartsTheTwoSecondRecompute) {
     EXPECT_LT(recomputedAfter, 10000u) << "recomputed at last";
 }
 
+// A click that arrives while the pane is still busy with another event is
+// the user's and is handled; the rows the pane selects itself are not
+// taken for the user's choice.
+TEST_F(OutlinePagesTest, AClickWhileThePaneIsBusyIsHandled) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;  // a picture in the box, 40 by 30 points
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->runaroundType = kOutlineNonWhiteAreas;
+    box->runaroundPath = NewRectPath({Pt(10), Pt(10), Pt(20), Pt(20)});
+    std::uint8_t invert = 0xFF, typeAfter = 0xFF;
+    bool stillBusy = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OutlinePaneState& pane = RunaroundPaneState();
+            pane.paneFlags |= kPaneBusy;
+            Click(14);  // Invert: subtracted from the bounds at once
+            invert = pane.settings.invert;
+            stillBusy = (pane.paneFlags & kPaneBusy) != 0;
+            Choose(5, 1);  // Item
+            typeAfter = pane.settings.type;
+            pane.paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+        });
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    box->contentReference = 0;
+    EXPECT_EQ(invert, 1);
+    EXPECT_TRUE(stillBusy) << "the outer event still runs";
+    EXPECT_EQ(typeAfter, kOutlineItem);
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+}
+
 TEST_F(OutlinePagesTest, OkWithoutChangeWritesNothing) {
     ItemRecord* box = TextBox(100, 50);
     box->runaroundType = kOutlineItem;
