@@ -40,7 +40,7 @@ constexpr std::int32_t kRescan = 6, kCropToBox = 7, kInfoLabel = 8, kInfoGroup =
 constexpr std::int32_t kInfoValues = 11, kStatus = 12, kProgress = 13, kInvert = 14, kOutsideEdges = 15;
 constexpr std::int32_t kRestrict = 16, kModuleTabs = 17;
 constexpr std::int32_t kModifyTabs = 5;
-constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26, kEventFocusIn = 4;
+constexpr std::uint32_t kEventPageShown = 22, kEventPageRevert = 26;
 constexpr std::uint32_t kEventFinalCheck = 0x28000000;
 constexpr std::int16_t kTexts = 500, kNoneText = 58, kUnknownText = 396, kAutoImageText = 399, kItemText = 403,
                        kUserEditedText = 405, kAlphaChannelsText = 401, kEmbeddedPathsText = 402,
@@ -51,6 +51,21 @@ constexpr std::int16_t kAlertMissingFile = 512, kAlertDeleteClipping = 513;
 constexpr std::uint32_t kCallbackClippingTypes = 343, kCallbackRunaroundTypes = 344;
 constexpr std::uint32_t kPaneTimerMs = 2000;
 constexpr std::uint32_t kContextFileChecked = 0x01, kContextUnknownType = 0x02;
+
+// The list reports the rows the pane selects or deletes itself as selection
+// changes; while the pane changes its own pop-up those reports are not the
+// user's and are passed over.
+int gOwnPopupChanges = 0;
+void OwnSelectRow(std::int32_t row) {
+    ++gOwnPopupChanges;
+    SelectListRow(kTypePopup, row);
+    --gOwnPopupChanges;
+}
+void OwnDeleteRow(std::int32_t row) {
+    ++gOwnPopupChanges;
+    DeleteListRow(kTypePopup, row);
+    --gOwnPopupChanges;
+}
 
 bool IsLine(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
 bool IsPicture(const ItemRecord* item) { return item && item->kind == kItemPictureBox; }
@@ -213,9 +228,9 @@ void AfterCreation(OutlinePaneState* pane) {
 void CreateControls(OutlinePaneState* pane) {
     CurrentOutlinePaneTemplate() = PaneTemplate();
     CreatePopupControl(kTypePopup, kTypeLabel, 1, nullptr);
-    // The framework's own text controls draw one line: the information
-    // area keeps the system's statics, which break at carriage returns.
     CreateOwnerDrawStatic(kInfoLabel, 0);
+    CreateOwnerDrawStatic(kInfoLabels, 1);
+    CreateOwnerDrawStatic(kInfoValues, 1);
     CreateOwnerDrawStatic(kStatus, 5);
     SetupDialogItemPair(kInfoGroup, 0, 0);
     InitProgressBarItem(kProgress);
@@ -241,6 +256,8 @@ void Initialise(OutlinePaneState* pane) {
         SetWindowUserData(static_cast<std::intptr_t>(entry));
     }
     SetControlState(kProgress, kControlHidden);
+    // The delayed recompute starts when a control of the pane takes the focus.
+    SetWindowRecordFlags(0, kWindowFocusEvents, kWindowFocusEvents);
 
     if (!clipping) InsertListRowWithText(kTypePopup, kPositionLast, -1, Text(kNoneText).c_str());
     FillFromMenu(kTypePopup, kTypeMenu);
@@ -253,13 +270,13 @@ void Initialise(OutlinePaneState* pane) {
         LastAppliedSettings(false).type = kOutlineItem;
         SetControlState(kTypePopup, kControlDimmed);
     } else if (!IsPicture(work)) {
-        for (std::int32_t row = RowCount(kTypePopup) - 1; row >= 2; --row) DeleteListRow(kTypePopup, row);
+        for (std::int32_t row = RowCount(kTypePopup) - 1; row >= 2; --row) OwnDeleteRow(row);
         if (IsLine(work) && !IsToolDefaultItem(work))
             InsertListRowWithText(kTypePopup, kPositionLast, -1, OutlineText(outline_texts::kManual).c_str());
     } else if (!clipping) {
         InsertListRowWithText(kTypePopup, 6, -1, OutlineText(outline_texts::kSameAsClipping).c_str());
     } else {
-        DeleteListRow(kTypePopup, 1);
+        OwnDeleteRow(1);
     }
     AddTabPage(kFieldsTabs, EdgeFieldsPageProc, kPositionLast, kEdgeFieldsTemplate, 0);
     AddTabPage(kFieldsTabs, ToleranceFieldsPageProc, kPositionLast, kToleranceFieldsTemplate, 0);
@@ -344,7 +361,7 @@ std::int32_t TypeChosen(OutlinePaneState* pane) {
         SetMessageParams(1000, 0, 0, 0, 0);
         SetAlertTextsFromList(0, kDeleteClippingText, 0, 0);
         if (RunAlert(kIconCaution, kAlertDeleteClipping, nullptr) == kAlertButtonCancel) {
-            SelectListRow(kTypePopup, OutlineTypeToRow(oldType, Clipping()));
+            OwnSelectRow(OutlineTypeToRow(oldType, Clipping()));
             return kEventRefused;
         }
     }
@@ -365,7 +382,7 @@ std::int32_t TypeChosen(OutlinePaneState* pane) {
     }
     bool changes = type != oldType;
     if (s.flags & kOutlineUserEdited) {
-        DeleteListRow(kTypePopup, RowCount(kTypePopup) - 1);
+        OwnDeleteRow(RowCount(kTypePopup) - 1);
         changes = true;
     }
     if (changes) {
@@ -497,9 +514,11 @@ void RestrictHit(OutlinePaneState* pane) {
 }
 
 std::int32_t ItemHit(OutlinePaneState* pane, const DialogEventRecord* event) {
-    // The framework reports the selections the pane makes itself: they
-    // come while the pane is busy with another event.
-    if (pane->paneFlags & kPaneBusy) return kEventHandled;
+    if (event->item == kTypePopup && gOwnPopupChanges) return kEventHandled;
+    // A hit that arrives while another event is still handled (a click taken
+    // while a trace polls for the user) is handled too; the busy bit stays
+    // set until the outer event ends.
+    const bool wasBusy = (pane->paneFlags & kPaneBusy) != 0;
     pane->paneFlags |= kPaneBusy | kPaneChanged;
     pane->controlMask |= kMaskItemHit;
     std::int32_t answer = kEventHandled;
@@ -543,7 +562,7 @@ std::int32_t ItemHit(OutlinePaneState* pane, const DialogEventRecord* event) {
             break;
         default: answer = kEventNotHandled; break;
     }
-    pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+    if (!wasBusy) pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
     return answer;
 }
 
@@ -652,10 +671,10 @@ void SyncOutlineTypePopup(std::uint8_t type) {
     const bool userEdited = UserEditedCondition(work, clipping);
     if (!IsPicture(work)) {
         if (UserEditedCondition(work, false)) {
-            SelectListRow(kTypePopup, count - 1);
+            OwnSelectRow(count - 1);
             EnableListRow(kTypePopup, count - 1, false);
         } else {
-            SelectListRow(kTypePopup, OutlineTypeToRow(type, clipping));
+            OwnSelectRow(OutlineTypeToRow(type, clipping));
         }
         return;
     }
@@ -663,7 +682,7 @@ void SyncOutlineTypePopup(std::uint8_t type) {
     if (clipping) {
         if (GetRunaroundSettings(work).type == kOutlineAutoImage) {
             SetListRowText(kTypePopup, 0, -1, Text(kAutoImageText).c_str());
-            SelectListRow(kTypePopup, 0);
+            OwnSelectRow(0);
             EnableListRow(kTypePopup, 0, false);
             SetControlState(kTypePopup, kControlDimmed);
             SetListRedraw(kTypePopup, true);
@@ -674,12 +693,12 @@ void SyncOutlineTypePopup(std::uint8_t type) {
         EnableListRow(kTypePopup, 0, true);
     }
     if (userEdited) {
-        SelectListRow(kTypePopup, count - 1);
+        OwnSelectRow(count - 1);
         EnableListRow(kTypePopup, count - 1, false);
     } else {
         const std::int32_t row = OutlineTypeToRow(type, clipping);
         if (type == kOutlineModuleType) EnableListRow(kTypePopup, row, true);
-        SelectListRow(kTypePopup, row);
+        OwnSelectRow(row);
     }
     const auto grey = [&](std::uint8_t t, bool enable) {
         EnableListRow(kTypePopup, OutlineTypeToRow(t, clipping), enable);
@@ -740,7 +759,10 @@ void OutlinePaneProc(DialogEventRecord* event, OutlinePaneState* pane) {
             pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
             return;
         case kEventItemHit: event->result = ItemHit(pane, event); return;
-        case kEventFocusIn: FocusIn(pane, event->item); return;
+        case kEventControlFocused:
+            if (event->data1 == kFocusGained) FocusIn(pane, event->item);
+            else event->result = kEventNotHandled;
+            return;
         case kEventTimer: Timer(pane); return;
         case kEventValidate: ReadFieldsMarkingPending(pane); return;
         case kEventFinalCheck: event->result = OutlinePaneFinalCheck(pane); return;

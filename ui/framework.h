@@ -45,6 +45,11 @@ constexpr std::uint32_t kEventWindowEnds = 0x48000000;
 // handled, the key goes no further. Only windows whose record carries
 // kWindowFieldKeys hear it.
 constexpr std::uint32_t kEventFieldKey = 0x10000002;
+// A control of the window took the keyboard focus: item the control, data1
+// kFocusGained (typing in an edit field, the same event number, carries 0).
+// Only windows whose record carries kWindowFocusEvents hear it.
+constexpr std::uint32_t kEventControlFocused = 4;
+constexpr std::intptr_t kFocusGained = 1;
 
 // Event results.
 constexpr std::int32_t kEventNotHandled = 0;
@@ -171,6 +176,10 @@ std::uint32_t WindowExists(std::uint32_t windowId, std::int32_t* outId);
 constexpr std::uint32_t kWindowPassOverAtStop = 0x08;
 constexpr std::uint32_t kWindowDestroyAtStop = 0x10;
 constexpr std::uint32_t kWindowFieldKeys = 0x20;
+// The window hears kEventControlFocused when the keyboard focus moves to one
+// of its own controls (not to a control of a window it holds, such as a tab
+// page, which is told itself when it asks).
+constexpr std::uint32_t kWindowFocusEvents = 0x40;
 std::uint32_t SetWindowRecordFlags(std::uint32_t windowId, std::uint32_t mask, std::uint32_t flags);
 std::uint32_t GetWindowRecordFlags(std::uint32_t windowId, std::uint32_t* outFlags);
 // A window's own keys: while it is the active modeless window, a key down

@@ -157,6 +157,9 @@ sys::WindowHandle CurrentItemWindow(std::int32_t item);
 std::int32_t DeliverEvent(FrameworkWindowRecord* record, std::uint32_t event, std::int32_t item,
                           std::intptr_t data1, std::intptr_t data2);
 void DisposeAllWindowRecords();
+// The system's focus hook while the framework runs: tells a window that asked
+// (kWindowFocusEvents) which of its controls took the focus.
+void TellControlFocused(sys::WindowHandle gained, sys::WindowHandle lost);
 
 // The framework dialog procedure's hand-offs to the control layer (controls.cpp).
 bool HandleControlCommand(FrameworkWindowRecord* record, std::int32_t item, std::uint16_t code,

@@ -50,6 +50,7 @@ static_assert(sizeof(FrameworkState) == 204);
 Handle gState = kNoHandle;
 Handle gWindowData = kNoHandle;
 sys::MessageFilter gPreviousFilter = nullptr;
+sys::FocusChangeHook gPreviousFocusHook = nullptr;
 std::uint64_t gTimer = 0;
 sys::AcceleratorHandle gTabTable = 0;
 
@@ -189,6 +190,7 @@ std::uint32_t StartDialogFramework() {
     s->previousProcedureProperty = sys::RegisterWindowMessage("XDprevproc");
     s->focusChangeState = 9;
     gPreviousFilter = sys::SetMessageFilter(FrameworkHookProc);
+    gPreviousFocusHook = sys::SetFocusChangeHook(TellControlFocused);
     SetFrameworkWindowsStarted(true);
     std::uint32_t familyError = 0;
     for (FamilyRoutine start : kStartOrder) {
@@ -207,6 +209,8 @@ std::uint32_t StopDialogFramework() {
     gTimer = 0;
     sys::SetMessageFilter(gPreviousFilter);
     gPreviousFilter = nullptr;
+    sys::SetFocusChangeHook(gPreviousFocusHook);
+    gPreviousFocusHook = nullptr;
     StopControlAutoRepeat();
     while (CurrentWindowStackDepth() > 0) PopCurrentWindow();
     // First pass: each window is asked to cancel, the walk starting again

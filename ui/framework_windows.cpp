@@ -63,6 +63,28 @@ FrameworkWindowRecord* RecordForSystemWindow(sys::WindowHandle window) {
     return nullptr;
 }
 
+}  // namespace
+
+void TellControlFocused(sys::WindowHandle gained, sys::WindowHandle) {
+    // The control is the child of the nearest framework window that holds the
+    // focused window (a combo box's edit part counts as the combo box).
+    sys::WindowHandle control = gained;
+    for (sys::WindowHandle w = gained; w; w = sys::GetParentWindow(w)) {
+        if (!(sys::GetWindowStyle(w) & sys::kStyleChild)) return;
+        sys::WindowHandle parent = sys::GetParentWindow(w);
+        for (auto& r : S().windows) {
+            if (r->window != parent || r->ended) continue;
+            if (!(r->flags & kWindowFocusEvents)) return;
+            control = w;
+            DeliverEvent(r.get(), kEventControlFocused, static_cast<std::int32_t>(sys::GetWindowId(control)),
+                         kFocusGained, 0);
+            return;
+        }
+    }
+}
+
+namespace {
+
 // The outermost framework window holding a system window: the dialog whose
 // OK, Cancel and tab order the keys of its pages' controls belong to.
 FrameworkWindowRecord* DialogForSystemWindow(sys::WindowHandle window) {

@@ -2,6 +2,7 @@
 // check boxes, radio groups, statics, edit fields with units and ranges,
 // scroll bars, sliders and progress bars.
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -602,6 +603,65 @@ void TakeMnemonicMarks(std::vector<TextRun>& runs, std::int32_t* outRun, std::si
     }
 }
 
+// A piece of one run of an owner-drawn text, as drawn on one line.
+struct Piece {
+    std::size_t run;
+    std::size_t start, length;
+};
+
+// The lines of an owner-drawn text: a carriage return or line feed (or the
+// two together) starts a new line, and a line wider than the control breaks
+// after the last blank that lets it fit (a word wider than the control stands
+// alone on its line).
+template <typename Measure>
+std::vector<std::vector<Piece>> BreakStaticLines(const std::vector<TextRun>& runs, std::int32_t room, Measure measure) {
+    // The words of each paragraph, each with the blanks after it.
+    std::vector<std::vector<Piece>> paragraphs(1);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::string& text = runs[r].text;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                ++i;
+                paragraphs.emplace_back();
+                continue;
+            }
+            std::size_t end = i;
+            while (end < text.size() && text[end] != ' ' && text[end] != '\r' && text[end] != '\n') ++end;
+            while (end < text.size() && text[end] == ' ') ++end;
+            paragraphs.back().push_back({r, i, end - i});
+            i = end;
+        }
+    }
+    std::vector<std::vector<Piece>> lines;
+    for (const std::vector<Piece>& words : paragraphs) {
+        lines.emplace_back();
+        std::int32_t used = 0;
+        for (const Piece& word : words) {
+            Piece ink = word;  // the word without its blanks decides whether it fits
+            const std::string& text = runs[word.run].text;
+            while (ink.length > 0 && text[ink.start + ink.length - 1] == ' ') --ink.length;
+            // A word that goes on from the previous run (a bold switch inside it) is not broken from it.
+            const bool continues = !lines.back().empty() && lines.back().back().run != word.run &&
+                                   text[word.start] != ' ' && lines.back().back().length > 0 &&
+                                   runs[lines.back().back().run].text[lines.back().back().start +
+                                                                       lines.back().back().length - 1] != ' ';
+            if (!lines.back().empty() && !continues && measure(ink) > room - used) {
+                lines.emplace_back();
+                used = 0;
+            }
+            used += measure(word);
+            std::vector<Piece>& line = lines.back();
+            if (!line.empty() && line.back().run == word.run && line.back().start + line.back().length == word.start)
+                line.back().length += word.length;  // drawn as one piece with the word before
+            else
+                line.push_back(word);
+        }
+    }
+    return lines;
+}
+
 // Flag 4 ends the text at the right (labels, style 12, stand against their
 // values), flag 2 centres it; headings (8) and values (1) read from the left.
 void DrawOwnerDrawnStatic(FrameworkWindowRecord* window, const FrameworkControl& control,
@@ -631,34 +691,56 @@ void DrawOwnerDrawnStatic(FrameworkWindowRecord* window, const FrameworkControl&
     std::int32_t markRun = -1;
     std::size_t markAt = 0;
     if (control.flags & kStaticMnemonic) TakeMnemonicMarks(runs, &markRun, &markAt);
-    std::int32_t total = 0;
-    std::vector<std::int32_t> widths;
-    for (const TextRun& run : runs) {
-        select(run.bold);
+    auto width = [&](const Piece& piece) {
+        select(runs[piece.run].bold);
         sys::DrawSize size;
-        sys::GetTextExtentOf(dc, run.text.c_str(), static_cast<int>(run.text.size()), &size);
-        widths.push_back(size.cx);
-        total += size.cx;
+        sys::GetTextExtentOf(dc, runs[piece.run].text.c_str() + piece.start, static_cast<int>(piece.length), &size);
+        return size.cx;
+    };
+    select(false);
+    sys::TextMetrics metrics;
+    const bool measured = sys::GetContextTextMetrics(dc, &metrics);
+    std::int32_t lineHeight = measured ? metrics.height : 0;
+    if (lineHeight <= 0) {
+        sys::DrawSize size;
+        sys::GetTextExtentOf(dc, "Ag", 2, &size);
+        lineHeight = std::max<std::int32_t>(size.cy, 1);
     }
-    std::int32_t x = rect.left;
-    if (control.flags & 4) x = rect.right - total;
-    else if (control.flags & 2) x = rect.left + (rect.Width() - total) / 2;
+    // A control of one line's height is not wrapped: what does not fit is cut off.
+    const std::int32_t room =
+        rect.Height() >= 2 * lineHeight ? rect.Width() : std::numeric_limits<std::int32_t>::max();
+    std::vector<std::vector<Piece>> lines = BreakStaticLines(runs, room, width);
     sys::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        select(runs[i].bold);
-        const std::string& text = runs[i].text;
-        sys::DrawTextOut(dc, x, rect.top, text.c_str(), static_cast<int>(text.size()));
-        if (static_cast<std::int32_t>(i) == markRun && markAt < text.size()) {
-            // The marked character underlined one pixel below the baseline.
-            sys::DrawSize before, mark;
-            sys::GetTextExtentOf(dc, text.c_str(), static_cast<int>(markAt), &before);
-            sys::GetTextExtentOf(dc, text.c_str() + markAt, 1, &mark);
-            sys::TextMetrics metrics;
-            const std::int32_t base = sys::GetContextTextMetrics(dc, &metrics) ? metrics.ascent : mark.cy - 2;
-            sys::controls::FillSolid(dc, {x + before.cx, rect.top + base + 1, x + before.cx + mark.cx, rect.top + base + 2},
-                                     sys::GetTextColor(dc));
+    std::int32_t y = rect.top;
+    for (const std::vector<Piece>& line : lines) {
+        std::int32_t total = 0;
+        std::vector<std::int32_t> widths;
+        for (const Piece& piece : line) {
+            widths.push_back(width(piece));
+            total += widths.back();
         }
-        x += widths[i];
+        std::int32_t x = rect.left;
+        if (control.flags & 4) x = rect.right - total;
+        else if (control.flags & 2) x = rect.left + (rect.Width() - total) / 2;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const Piece& piece = line[i];
+            select(runs[piece.run].bold);
+            const char* text = runs[piece.run].text.c_str() + piece.start;
+            sys::DrawTextOut(dc, x, y, text, static_cast<int>(piece.length));
+            if (static_cast<std::int32_t>(piece.run) == markRun && markAt >= piece.start &&
+                markAt < piece.start + piece.length) {
+                // The marked character underlined one pixel below the baseline.
+                sys::DrawSize before, mark;
+                sys::GetTextExtentOf(dc, text, static_cast<int>(markAt - piece.start), &before);
+                sys::GetTextExtentOf(dc, text + (markAt - piece.start), 1, &mark);
+                sys::TextMetrics own;
+                const std::int32_t base = sys::GetContextTextMetrics(dc, &own) ? own.ascent : mark.cy - 2;
+                sys::controls::FillSolid(dc, {x + before.cx, y + base + 1, x + before.cx + mark.cx, y + base + 2},
+                                         sys::GetTextColor(dc));
+            }
+            x += widths[i];
+        }
+        y += lineHeight;
     }
     sys::RestoreContext(dc, saved);
     if (boldFont) sys::DeleteDrawingObject(boldFont);

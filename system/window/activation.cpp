@@ -148,6 +148,7 @@ WindowHandle SetFocusWindow(WindowHandle window) {
         s.focus = window;
         if (previous) SendWindowMessage(previous, kMessageKillFocus, window, 0);
         if (s.focus == window) SendWindowMessage(window, kMessageSetFocus, previous, 0);
+        if (s.focus == window && s.focusHook) s.focusHook(window, previous);
         return previous;
     }
     s.focus = 0;
@@ -156,5 +157,11 @@ WindowHandle SetFocusWindow(WindowHandle window) {
 }
 
 WindowHandle GetFocusWindow() { return State().focus; }
+
+FocusChangeHook SetFocusChangeHook(FocusChangeHook hook) {
+    FocusChangeHook previous = State().focusHook;
+    State().focusHook = hook;
+    return previous;
+}
 
 }  // namespace sys

@@ -208,6 +208,11 @@ bool SetForegroundWindow(WindowHandle window);
 WindowHandle GetForegroundWindow();
 WindowHandle SetFocusWindow(WindowHandle window);   // answers the previous focus
 WindowHandle GetFocusWindow();
+// Called after the keyboard focus has moved to a window (never for a move to
+// no window), once the window has heard its set-focus message; the previous
+// hook is answered.
+using FocusChangeHook = void (*)(WindowHandle gained, WindowHandle lost);
+FocusChangeHook SetFocusChangeHook(FocusChangeHook hook);
 // The application gains or loses the desktop's activation (the backend calls it).
 void SetApplicationActive(bool active);
 bool IsApplicationActive();

@@ -133,6 +133,7 @@ struct WindowState {
     uint64_t nextThreadTimerId = 0x7FFF0001;
     QueuedMessage current;  // the message being handled
     IdleHook idleHook = nullptr;
+    FocusChangeHook focusHook = nullptr;
     void* idleData = nullptr;
     std::map<std::string, uint32_t> registeredMessages;
     uint32_t nextRegisteredMessage = kMessageRegisteredFirst;

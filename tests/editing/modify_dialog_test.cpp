@@ -2077,6 +2077,77 @@ TEST_F(OutlinePagesTest, AnEdgeFieldRecomputesAfterItIsLeft) {
     EXPECT_EQ(box->runaroundOutsets[0], Pt(5));
 }
 
+// A pending recompute starts the pane's two-second timer when the focus
+// moves to one of its controls other than the type pop-up, the buttons and
+// the check boxes; the timer then recomputes.
+TEST_F(OutlinePagesTest, FocusOnThePreviewStartsTheTwoSecondRecompute) {
+    ItemRecord* box = TextBox(100, 50);
+    box->runaroundType = kOutlineItem;
+    std::uint32_t focusedAt = 0, recomputedAfter = 0;
+    bool timerOnCheckBox = true, timerOnPreview = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OutlinePaneState& pane = RunaroundPaneState();
+            pane.paneFlags |= kPaneRecomputePending;
+            sys::WindowHandle control = 0;
+            GetControlWindow(14, &control);  // Invert
+            sys::SetFocusWindow(control);
+            timerOnCheckBox = pane.timerId != 0;
+            GetControlWindow(1, &control);  // the preview
+            sys::SetFocusWindow(control);
+            timerOnPreview = pane.timerId != 0;
+        });
+        focusedAt = sys::GetTickCount();
+    });
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const std::uint32_t elapsed = sys::GetTickCount() - focusedAt;
+        if ((RunaroundPaneState().paneFlags & kPaneRecomputePending) && elapsed < 10000) {
+            --gNextStep;
+            return;
+        }
+        recomputedAfter = elapsed;
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_FALSE(timerOnCheckBox);
+    EXPECT_TRUE(timerOnPreview);
+    EXPECT_GE(recomputedAfter, 1950u);
+    EXPECT_LT(recomputedAfter, 10000u) << "recomputed at last";
+}
+
+// A click that arrives while the pane is still busy with another event is
+// the user's and is handled; the rows the pane selects itself are not
+// taken for the user's choice.
+TEST_F(OutlinePagesTest, AClickWhileThePaneIsBusyIsHandled) {
+    auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+    box->embeddedObject = 1;  // a picture in the box, 40 by 30 points
+    box->contentReference = 5;
+    SetPictureFrameField(box, {0, 0, 40, 30});
+    box->runaroundType = kOutlineNonWhiteAreas;
+    box->runaroundPath = NewRectPath({Pt(10), Pt(10), Pt(20), Pt(20)});
+    std::uint8_t invert = 0xFF, typeAfter = 0xFF;
+    bool stillBusy = false;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OutlinePaneState& pane = RunaroundPaneState();
+            pane.paneFlags |= kPaneBusy;
+            Click(14);  // Invert: subtracted from the bounds at once
+            invert = pane.settings.invert;
+            stillBusy = (pane.paneFlags & kPaneBusy) != 0;
+            Choose(5, 1);  // Item
+            typeAfter = pane.settings.type;
+            pane.paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+        });
+        PressOk(dialog);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    box->contentReference = 0;
+    EXPECT_EQ(invert, 1);
+    EXPECT_TRUE(stillBusy) << "the outer event still runs";
+    EXPECT_EQ(typeAfter, kOutlineItem);
+    EXPECT_EQ(box->runaroundType, kOutlineItem);
+}
+
 TEST_F(OutlinePagesTest, OkWithoutChangeWritesNothing) {
     ItemRecord* box = TextBox(100, 50);
     box->runaroundType = kOutlineItem;
@@ -2475,6 +2546,7 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
     box->contentReference = 5;
     SetPictureFrameField(box, {0, 0, 40, 30});
     std::string labels, before, after;
+    int ownerDrawn = 0;
     gSteps.push_back([&](sys::WindowHandle dialog) {
         OnShownPage(dialog, [&] {
             char text[256] = {};
@@ -2482,6 +2554,12 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
             labels = text;
             GetDialogItemText(11, text, sizeof text);
             before = text;
+            for (std::int32_t info : {10, 11}) {
+                // The framework draws them, a line for each carriage return.
+                sys::WindowHandle w = 0;
+                GetControlWindow(info, &w);
+                ownerDrawn += (sys::GetWindowStyle(w) & sys::kStaticTypeMask) == sys::kStaticOwnerDraw;
+            }
             Choose(5, 4);  // Picture Bounds: a path of four corners
             GetDialogItemText(11, text, sizeof text);
             after = text;
@@ -2492,6 +2570,7 @@ TEST_F(OutlinePagesTest, TheClippingPointCountFollowsEachRecomputation) {
     box->contentReference = 0;
     const auto lastLine = [](const std::string& s) { return s.substr(s.rfind('\r') + 1); };
     EXPECT_EQ(labels, "Alpha Channels:\rEmbedded Paths:\rPoints:");
+    EXPECT_EQ(ownerDrawn, 2);
     EXPECT_EQ(lastLine(before), "") << "Item has no path";
     EXPECT_EQ(lastLine(after), "4") << "the four corners of the picture's bounds";
 }

@@ -360,3 +360,74 @@ TEST_F(FrameworkTest, OwnerDrawnLabelsDrawTheirMnemonicWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text of several lines (carriage returns, or wider than a control that
+// has room for more lines) is drawn line under line, each line aligned by
+// the flags; a control one line high keeps its text on one line.
+TEST_F(FrameworkTest, OwnerDrawnStaticsDrawTheirLinesOneUnderTheOther) {
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    sys::WindowHandle label = sys::GetDialogItem(dialog, 16);
+    PushCurrentWindow(id);
+    auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(label, sys::kMessageGetFont, 0, 0));
+    ASSERT_NE(font, 0u);
+    sys::DrawObject face = sys::NewSolidBrush(Sys(sys::kColorButtonFace));
+    Canvas probe(10, 10);
+    sys::SelectDrawingObject(probe.dc, font);
+    sys::TextMetrics metrics;
+    ASSERT_TRUE(sys::GetContextTextMetrics(probe.dc, &metrics));
+    const int lh = metrics.height;
+    auto extent = [&](const char* text) {
+        sys::DrawSize size;
+        sys::GetTextExtentOf(probe.dc, text, static_cast<int>(std::strlen(text)), &size);
+        return static_cast<int>(size.cx);
+    };
+    const int narrow = extent("Embedded Paths ") + extent("of") / 2;  // "of" does not fit after it
+    struct LinesCase {
+        const char* name;
+        std::uint32_t flags;
+        const char* text;
+        int width, lines;  // the control's size in pixels and in lines
+        std::vector<const char*> drawn;
+    };
+    const LinesCase cases[] = {
+        {"returns", 1, "Alpha Channels:\rEmbedded Paths:\r\nPoints:", 90, 3,
+         {"Alpha Channels:", "Embedded Paths:", "Points:"}},
+        {"values right-aligned", 4, "2\r0\r17", 40, 3, {"2", "0", "17"}},
+        {"wrapped at a blank", 0, "Embedded Paths of it", narrow, 3, {"Embedded Paths ", "of it"}},
+        {"one line high", 0, "Embedded Paths of it", narrow, 1, {"Embedded Paths of it"}},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = c.width, h = c.lines * lh;
+        ASSERT_EQ(CreateOwnerDrawStatic(16, c.flags), 0u);
+        ASSERT_EQ(SetControlText(16, c.text), 0u);
+        Canvas drawn(w, h);
+        sys::DrawItemRecord record;
+        record.controlType = sys::kOwnerDrawStatic;
+        record.controlId = 16;
+        record.itemAction = sys::kOwnerDrawActionDrawEntire;
+        record.item = label;
+        record.dc = drawn.dc;
+        record.rect = {0, 0, w, h};
+        sys::SendWindowMessage(dialog, sys::kMessageDrawItem, 16, reinterpret_cast<sys::LParam>(&record));
+
+        Canvas expected(w, h);
+        sys::FillRectWithBrush(expected.dc, {0, 0, w, h}, face);
+        sys::SetBackgroundMode(expected.dc, sys::kBackgroundTransparent);
+        sys::SetTextColor(expected.dc, Sys(sys::kColorWindowText));
+        sys::SelectDrawingObject(expected.dc, font);
+        for (std::size_t i = 0; i < c.drawn.size(); ++i) {
+            const char* line = c.drawn[i];
+            const int x = (c.flags & 4) ? w - extent(line) : 0;
+            sys::DrawTextOut(expected.dc, x, static_cast<int>(i) * lh, line, static_cast<int>(std::strlen(line)));
+        }
+        EXPECT_TRUE(Pixels(drawn, w, h) == Pixels(expected, w, h));
+    }
+    sys::DeleteDrawingObject(face);
+    PopCurrentWindow();
+}
+
+}  // namespace

@@ -386,3 +386,30 @@ TEST_F(FrameworkTest, AStartThatRunsOutOfMemoryLeavesTheFrameworkStopped) {
 }
 
 }  // namespace
+
+// A window that asks is told which of its controls took the focus; one
+// that does not ask hears nothing.
+TEST_F(FrameworkTest, AWindowThatAsksHearsWhichControlTookTheFocus) {
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    sys::WindowHandle check = sys::GetDialogItem(dialog, 12);
+    sys::WindowHandle ok = sys::GetDialogItem(dialog, sys::kIdOk);
+    ASSERT_NE(check, 0u);
+    ASSERT_NE(ok, 0u);
+    auto focusEvents = [] {
+        std::vector<std::pair<std::int32_t, std::intptr_t>> seen;
+        for (const EventSeen& e : Rec().events)
+            if (e.event == kEventControlFocused) seen.emplace_back(e.item, e.data1);
+        return seen;
+    };
+    Rec().events.clear();
+    sys::SetFocusWindow(check);
+    EXPECT_TRUE(focusEvents().empty());
+
+    ASSERT_EQ(SetWindowRecordFlags(id, kWindowFocusEvents, kWindowFocusEvents), 0u);
+    sys::SetFocusWindow(ok);
+    sys::SetFocusWindow(ok);  // no move, nothing told
+    sys::SetFocusWindow(check);
+    using Seen = std::vector<std::pair<std::int32_t, std::intptr_t>>;
+    EXPECT_EQ(focusEvents(), (Seen{{sys::kIdOk, kFocusGained}, {12, kFocusGained}}));
+}
