@@ -11,10 +11,13 @@
 
 #include "../model/dialog_driver.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/spread.h"
+#include "print/plates.h"
 #include "print/print_dialog.h"
+#include "print/print_job.h"
 #include "print/print_panes.h"
 #include "print/print_records.h"
 #include "print/print_styles.h"
@@ -500,6 +503,73 @@ TEST_F(PrintDialogTest, PlateScreensAreChosenForTheSelectedPlates) {
     EXPECT_EQ(seen[2].presetFrequency, 2);
     EXPECT_NE(seen[3].rows[2].find("|Line"), std::string::npos) << seen[3].rows[2];
     EXPECT_EQ(seen[4].rows[1], "Process Magenta|-|85|75\xB0|Default") << "the screens reset";
+}
+
+
+// A six-ink model's plates replace the process plates when spots are
+// converted to process: the process rows print in no mode (their Print
+// state cannot be set), the model's inks follow with their colours' names.
+TEST_F(PrintDialogTest, SixInkPlatesFollowTheProcessPlates) {
+    PrintJobServices services;
+    services.syncPlatesWithColors = [](std::uint16_t flags) {
+        SetModelInkColours([](Handle, FourCharCode, std::int16_t* ids, std::int32_t maximum) -> std::int32_t {
+            for (std::int32_t i = 0; i < 6 && i < maximum; ++i) ids[i] = static_cast<std::int16_t>(kColorRed + (i % 3));
+            return 6;
+        });
+        SyncPlatesWithColors(static_cast<std::int16_t>(flags), CurrentDocument->colorList, MakeFourCharCode("ZHEX"),
+                             kNoHandle);
+        SetModelInkColours(nullptr);
+    };
+    SetPrintJobServices(services);
+    std::vector<std::string> rows;
+    std::int16_t onProcess = 0, onInk = 0;
+    std::uint8_t processState = 0, inkBefore = 9, inkAfter = 9, processAfter = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        SelectTabPage(11, 0);
+        std::uint32_t document = 0;
+        GetTabPageWindow(11, 0, &document);
+        PushCurrentWindow(document);
+        SetCheckBoxValue(4, 1);
+        NotifyItemHit(4, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+        const OnOutputPane pane;
+        Choose(kColors, 1);  // Convert to Process
+        rows = PlateRows();
+        PlateRecord p{};
+        PlateScreenSettings(0, kPlateGetEffective, 1, &p);
+        processState = p.printState;
+        SelectListRow(kPlates, 0);
+        NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+        onProcess = State(kPrintHeader);
+        ChooseCell(23, 1);  // No: the process plate keeps its state
+        PlateScreenSettings(0, kPlateGetEffective, 1, &p);
+        processAfter = p.printState;
+        SelectListRow(kPlates, 4);
+        NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+        onInk = State(kPrintHeader);
+        PlateScreenSettings(4, kPlateGetEffective, 1, &p);
+        inkBefore = p.printState;
+        // A double click on the ink's Print cell.
+        ListCellClick click{4, 0};
+        NotifyItemHit(kPlates, kHitCellClick, reinterpret_cast<std::intptr_t>(&click), nullptr);
+        NotifyItemHit(kPlates, kHitCellClick, reinterpret_cast<std::intptr_t>(&click), nullptr);
+        PlateScreenSettings(4, kPlateGetEffective, 1, &p);
+        inkAfter = p.printState;
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    SetPrintJobServices(PrintJobServices{});
+    ASSERT_EQ(rows.size(), 10u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[0].substr(0, 15), "Process Cyan|-|");
+    char red[64] = {};
+    GetColorName(CurrentDocument->colorList, kColorRed, 0, sizeof red, red);
+    EXPECT_EQ(rows[4].substr(0, std::strlen(red) + 3), std::string(red) + "|-|") << "a process ink, not a spot";
+    EXPECT_EQ(processState, 2) << "the model's inks replace the process plates";
+    EXPECT_EQ(onProcess, kControlDisabled);
+    EXPECT_EQ(processAfter, 2);
+    EXPECT_EQ(onInk, kControlEnabled);
+    EXPECT_EQ(inkBefore, 0);
+    EXPECT_EQ(inkAfter, 1) << "the double click flips Yes to No";
 }
 
 }  // namespace
