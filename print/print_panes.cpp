@@ -801,6 +801,11 @@ struct PrintCellClick {
     std::uint32_t time = 0;
 } gPrintClick;
 
+// The header buttons' widths in the template: the columns' own widths. The
+// list gives the last shown column the rest of its width, header included,
+// so the widths are put back before the columns are laid out again.
+std::int32_t gHeaderWidths[6] = {};
+
 std::int16_t PlateSet() { return Separations() ? 1 : 0; }
 bool CompositeWithoutColour() { return !Separations() && !(S().blockFlags & kBlockCompositeColour); }
 
@@ -969,11 +974,30 @@ void UpdatePlateRow(std::int16_t plate, std::int16_t mask, const PlateRecord* va
     }
 }
 
+namespace {
+
+void LayoutPlateColumns() {
+    for (std::int32_t column = 0; column < 6; column++) {
+        sys::Rect r{};
+        if (gHeaderWidths[column] <= 0 || GetItemRectInWindow(kColumnHeaders[column], &r) != kFrameworkOk) continue;
+        if (r.Width() != gHeaderWidths[column])
+            SetControlBounds(kColumnHeaders[column], sys::Rect{r.left, r.top, r.left + gHeaderWidths[column], r.bottom}, false);
+    }
+    LayoutListColumns(kPlates);
+}
+
+}  // namespace
+
 void UpdatePlateColumnStates() {
-    auto state = [](std::int32_t column, std::int16_t s) { SetListColumnState(kPlates, column, s); };
+    // Each state set lays the columns out at once: from the template's widths.
+    auto state = [](std::int32_t column, std::int16_t s) {
+        LayoutPlateColumns();
+        SetListColumnState(kPlates, column, s);
+    };
     if (!PostScriptPrinter()) {
         for (std::int32_t column : {kColumnPrint, kColumnHalftone, kColumnFrequency, kColumnAngle, kColumnFunction})
             state(column, kControlHidden);
+        LayoutPlateColumns();
         return;
     }
     bool any = false, applicable = false, spot = false;
@@ -996,6 +1020,7 @@ void UpdatePlateColumnStates() {
         for (std::int32_t column : {kColumnHalftone, kColumnFrequency, kColumnAngle, kColumnFunction})
             state(column, kControlHidden);
     }
+    LayoutPlateColumns();
 }
 
 void RebuildPlateList(bool rebuild, bool resetProcess, bool resetSpots) {
@@ -1219,6 +1244,10 @@ bool PlatesItemHit(std::int32_t item, std::intptr_t data1, std::intptr_t data2) 
 }
 
 void CreatePlatesList() {
+    for (std::int32_t column = 0; column < 6; column++) {
+        sys::Rect r{};
+        gHeaderWidths[column] = GetItemRectInWindow(kColumnHeaders[column], &r) == kFrameworkOk ? r.Width() : 0;
+    }
     CreateListControl(kPlates, kListMultipleSelection);
     for (std::int32_t header : kColumnHeaders) CreatePushButton(header, 0, 0);
     for (std::int32_t column = 0; column < 6; column++) {

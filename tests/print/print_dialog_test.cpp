@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../model/dialog_driver.h"
+#include "system/display/surface.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_list.h"
 #include "colour/print_settings.h"
@@ -60,6 +61,9 @@ protected:
         ASSERT_GE(NewDocument(false), 0);
     }
     void TearDown() override {
+        // The plates the dialog made for the job that was not printed.
+        if (PrintSettings()->plateList != kNoHandle) FreeHandle(PrintSettings()->plateList);
+        PrintSettings()->plateList = kNoHandle;
         ClosePreferencesFile(false);
         std::filesystem::remove_all(root_);
         StopDialogFramework();
@@ -364,14 +368,20 @@ TEST_F(PrintDialogTest, ThePlatesListFollowsTheOutput) {
         std::string what, label;
         std::vector<std::string> rows, frequencyRows, functionRows;
         std::int16_t print, halftone;
+        bool functionInside;  // the Function column shown within the list
     };
     std::vector<Seen> seen;
     auto look = [&seen](const char* what) {
         const OnOutputPane pane;
         char label[64] = {};
         GetDialogItemText(1, label, sizeof label);
+        sys::Rect function{};
+        GetListColumnRect(kPlates, 5, &function);
+        sys::WindowHandle list = 0;
+        GetControlWindow(kPlates, &list);
+        const bool inside = list && function.Width() > 0 && function.right <= sys::GetClientRect(list).Width();
         seen.push_back({what, label, PlateRows(), PopupRows(kFrequencyCells), PopupRows(kFunctionCells),
-                        State(kPrintHeader), State(kHalftoneHeader)});
+                        State(kPrintHeader), State(kHalftoneHeader), inside});
     };
     auto separations = [] {
         SelectTabPage(11, 0);
@@ -401,6 +411,18 @@ TEST_F(PrintDialogTest, ThePlatesListFollowsTheOutput) {
         separations();
         look("separations");
         {
+            // The pane with its Print and Halftone columns, the spot plate after the process plates.
+            const OnOutputPane pane;
+            SelectListRow(kPlates, 4);
+            NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+            const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "print_dialog";
+            std::filesystem::create_directories(folder);
+            sys::UpdateWindow(dialog);
+            EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "output_separations.png").string()));
+            SelectListRow(kPlates, -1);
+            NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+        }
+        {
             const OnOutputPane pane;
             Choose(kColors, 1);  // Convert to Process
         }
@@ -420,6 +442,8 @@ TEST_F(PrintDialogTest, ThePlatesListFollowsTheOutput) {
         if (separating) EXPECT_EQ(s.functionRows, sepFunctions);
         EXPECT_EQ(s.print, separating ? kControlDisabled : kControlHidden) << "no plate selected";
         if (!separating) EXPECT_EQ(s.halftone, kControlHidden);
+        EXPECT_EQ(s.functionInside, s.what != std::string("printer halftoning"))
+            << "hidden with Printer halftoning, back in its place after";
     }
     ASSERT_EQ(seen[0].rows.size(), 1u);
     EXPECT_EQ(seen[0].rows[0].substr(0, 16), "Process Black|-|");
