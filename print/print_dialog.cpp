@@ -12,6 +12,7 @@
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
+#include "print/print_job.h"
 #include "print/print_panes.h"
 #include "print/print_preview.h"
 #include "print/print_styles.h"
@@ -216,6 +217,9 @@ void Opened(std::uint32_t windowId) {
     S().jobFlags = (S().jobFlags & ~kJobPortrait) | ((S().printerState & kStatePortrait) ? kJobPortrait : 0);
     SyncDescriptionName(0);
     SelectPrinterDescription(S().descriptionName);
+    // The Output pane edits the job's plates: the document's spot colours
+    // and the plates of its process model.
+    NewJobPlates();
     if (PostScriptPrinter() && (S().jobFlags & kJobFitInPrintArea)) {
         std::int32_t width = 0, height = 0;
         GetPrintPageSize(&width, &height);
@@ -263,6 +267,8 @@ void Accepted() {
     if (S().pageRanges != kNoHandle) FreeHandle(S().pageRanges);
     S().pageRanges = ranges;
     S().jobOptions |= kAcceptedOptions;
+    // The spot plates' screens go back to their colours.
+    SyncJobPlateList(kSyncWriteBack);
     if (S().styleIndex == kNoPrintStyle) MarkDocumentModified();
     gPrint.accepted = true;
 }

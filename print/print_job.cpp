@@ -155,12 +155,6 @@ const PrintJobServices& Services() {
     return resolved;
 }
 
-// A new plate list of the settings, filled from the colours.
-void NewJobPlates() {
-    FreeSettingsHandle(S().plateList);
-    S().plateList = AllocateHandleClear(4);
-    Services().syncPlatesWithColors(kSyncSpotPlates | kSyncModelPlates);
-}
 
 // ---- the job's printer description --------------------------------------------------
 
@@ -361,6 +355,17 @@ void TakePrintError() {
 }  // namespace
 
 void SetPrintJobServices(const PrintJobServices& services) { gServices = services; }
+
+void NewJobPlates() {
+    FreeSettingsHandle(S().plateList);
+    S().plateList = AllocateHandleClear(4);
+    Services().syncPlatesWithColors(kSyncSpotPlates | kSyncModelPlates);
+}
+
+void SyncJobPlateList(std::uint16_t flags) {
+    if (S().plateList == kNoHandle) S().plateList = AllocateHandleClear(4);
+    Services().syncPlatesWithColors(flags);
+}
 const PrintJobServices& GetPrintJobServices() { return gServices; }
 std::int16_t& PrintRequestState() { return gRequestState; }
 std::uint8_t& ModuleSheetMode() { return gSheetMode; }
@@ -495,8 +500,7 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         ApplyPrinterRecordToSettings(documentRecord);
         const PrintRecordFixed before = PrinterFixed(documentRecord);
         accepted = RunPrintDialog(&s, mode);
-        // Not built: the Output pane's plates list; the job separates the
-        // document's colours as a job printed at once does.
+        // The dialog made the plates its Output pane edits; the job takes them.
         if (accepted && s.plateList == kNoHandle) NewJobPlates();
         // The dialog's pages become the job's range list; the record itself
         // goes back to all pages.

@@ -65,6 +65,12 @@ struct PrintJobServices {
     void (*writeDescriptionCode)(std::int16_t kind) = nullptr;
 };
 void SetPrintJobServices(const PrintJobServices& services);
+
+// A new plate list of the settings, filled from the document's colours.
+void NewJobPlates();
+// The settings' plate list brought in step with the document's colours
+// (flags of SyncPlatesWithColors; 4 writes the spot screens back).
+void SyncJobPlateList(std::uint16_t flags);
 const PrintJobServices& GetPrintJobServices();
 
 // File > Print (command 117 opens the dialog on its first tab, 118 on its

@@ -1,21 +1,29 @@
 #include "print/print_panes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "colour/colour_entries.h"
 #include "colour/print_settings.h"
+#include "model/document.h"
+#include "platform/control_resources.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
 #include "print/description_table.h"
+#include "print/plates.h"
+#include "print/print_job.h"
 #include "print/printer_description.h"
 #include "print/printer_setup.h"
 #include "system/menu/menu.h"
 #include "system/controls/dialog.h"
 #include "system/window/window.h"
+#include "typography/value_dialog.h"
+#include "ui/cell_list.h"
 #include "ui/control_handlers.h"
 #include "ui/framework_errors.h"
 #include "ui/list_control.h"
@@ -584,8 +592,13 @@ void SetupFieldChanged(std::int32_t item) {
 // ---- Output pane ------------------------------------------------------------------------
 
 // Items of template 404.
-constexpr std::int32_t kColorsLabel = 1, kColors = 2, kHalftoning = 4, kFrequencyLabel = 5, kFrequency = 6,
-                       kResolutionLabel = 20, kResolutionPopup = 21, kResolutionField = 22;
+constexpr std::int32_t kColorsLabel = 1, kColors = 2, kHalftoning = 4, kResolutionFieldLabel = 5, kResolutionField = 7,
+                       kDpi = 8, kFrequencyLabel = 9, kFrequency = 11, kLpi = 12, kPlates = 13, kPrintHeader = 14,
+                       kPlateHeader = 15, kHalftoneHeader = 16, kFrequencyHeader = 17, kAngleHeader = 18,
+                       kFunctionHeader = 19, kResolutionLabel = 20, kResolutionPopup = 21;
+// The cell pop-ups of the plates list: controls of their own.
+constexpr std::int32_t kPrintCells = 23, kHalftoneCells = 24, kFrequencyCells = 25, kAngleCells = 26,
+                       kFunctionCells = 27;
 constexpr std::int16_t kCompositeRows = 4041, kSeparationRows = 4042, kHalftoningRows = 4043;
 constexpr std::int16_t kTextColorsLabel = 56, kTextPlatesLabel = 57;
 constexpr std::uint32_t kHalftoningShift = 16;
@@ -678,6 +691,7 @@ void FillFrequencyField(bool takeFirst) {
     const bool available = PostScriptPrinter() && Halftoning() == 0;
     Enable(kFrequency, available);
     Enable(kFrequencyLabel, available);
+    Enable(kLpi, available);
     if (!available) {
         SetComboFieldValue(kFrequency, nullptr, static_cast<std::int32_t>(0x80000000), -1);
         return;
@@ -714,15 +728,22 @@ void FillResolutionControls() {
         if (const sys::WindowHandle control = sys::GetDialogItem(pane, static_cast<std::uint32_t>(item)))
             sys::ShowWindow(control, visible ? sys::kShowNormal : sys::kShowHide);
     };
+    // The field and the pop-up lie in one place, each with its own label.
+    auto showField = [&show](bool field) {
+        show(kResolutionPopup, !field);
+        show(kResolutionLabel, !field);
+        show(kResolutionField, field);
+        show(kResolutionFieldLabel, field);
+    };
+    Enable(kResolutionFieldLabel, postScript);
+    Enable(kDpi, postScript);
     if (!postScript) {
-        show(kResolutionPopup, false);
-        show(kResolutionField, true);
+        showField(true);
         Enable(kResolutionField, false);
         return;
     }
     if (sets.empty()) {
-        show(kResolutionPopup, false);
-        show(kResolutionField, true);
+        showField(true);
         Enable(kResolutionField, true);
         DeleteComboFieldRows(kResolutionField);
         for (int dpi : Imagesetter() ? std::vector<int>{1200, 1270, 2400, 2540} : std::vector<int>{300, 600})
@@ -730,8 +751,7 @@ void FillResolutionControls() {
         SetComboFieldValue(kResolutionField, nullptr, S().resolution, -1);
         return;
     }
-    show(kResolutionField, false);
-    show(kResolutionPopup, true);
+    showField(false);
     DeleteAllListRows(kResolutionPopup);
     std::int32_t selected = -1, row = 0;
     std::int16_t last = -1;
@@ -751,30 +771,531 @@ void FillResolutionControls() {
     SelectListRow(kResolutionPopup, selected);
 }
 
+// ---- Output pane: the plates list ---------------------------------------------------------
+
+// Columns of the plates list.
+constexpr std::int32_t kColumnPrint = 0, kColumnPlate = 1, kColumnHalftone = 2, kColumnFrequency = 3, kColumnAngle = 4,
+                       kColumnFunction = 5;
+constexpr std::int32_t kColumnHeaders[] = {kPrintHeader, kPlateHeader, kHalftoneHeader, kFrequencyHeader, kAngleHeader,
+                                           kFunctionHeader};
+constexpr std::int32_t kColumnCells[] = {kPrintCells, 0, kHalftoneCells, kFrequencyCells, kAngleCells, kFunctionCells};
+constexpr std::int16_t kPrintStateRows = 4044, kInkRows = 4045, kScreenModeRows = 4046, kFunctionRows = 4047;
+constexpr std::int16_t kTextNotApplicable = 34, kTextProcessCyan = 59, kTextPrinter = 63, kTextFrequencyPrompt = 64,
+                       kTextLpi = 65, kTextAnglePrompt = 66, kTextProcessMark = 67;
+constexpr std::int16_t kPrintYesIcon = 8582, kPrintNotApplicableIcon = 8585;
+constexpr const char* kUserValueMark = "*";
+constexpr std::int16_t kMaskAll = kPlateSetHalftone | kPlateSetFrequency | kPlateSetAngle | kPlateSetFunction |
+                                  kPlateSetPrintState;
+constexpr std::uint8_t kStateYes = 0, kStateNo = 1, kStateNotApplicable = 2;
+constexpr std::uint8_t kModeDefault = 0, kModePrinter = 1, kModeUser = 2;
+constexpr Fixed kLeastAngle = -360 << 16, kMostAngle = 360 << 16;
+constexpr std::int32_t kValuePrecision = 27;
+
+// The texts of the dot functions (the full Function rows) and of the inks,
+// kept when the pop-ups are filled.
+std::vector<std::string> gFunctionNames;
+std::vector<std::string> gInkLetters;
+// The last click on a Print cell: the second on the same cell soon after is a double click.
+struct PrintCellClick {
+    std::int32_t row = -1;
+    std::uint32_t time = 0;
+} gPrintClick;
+
+// The header buttons' widths in the template: the columns' own widths. The
+// list gives the last shown column the rest of its width, header included,
+// so the widths are put back before the columns are laid out again.
+std::int32_t gHeaderWidths[6] = {};
+
+std::int16_t PlateSet() { return Separations() ? 1 : 0; }
+bool CompositeWithoutColour() { return !Separations() && !(S().blockFlags & kBlockCompositeColour); }
+
+// A spot plate: a further plate after the process model's plates.
+bool SpotPlate(std::int16_t plate) {
+    return plate >= 4 && NextPlate(static_cast<std::int16_t>(plate - 1), 0, 2, nullptr) != plate;
+}
+
+PlateRecord ReadPlate(std::int16_t plate) {
+    PlateRecord record{};
+    PlateScreenSettings(plate, kPlateGetEffective, PlateSet(), &record);
+    return record;
+}
+
+std::int16_t RowPlate(std::int32_t row) {
+    std::int16_t plate = -1;
+    std::int32_t length = 0;
+    if (GetListRowData(kPlates, row, sizeof plate, &plate, &length) != kFrameworkOk || length != sizeof plate) return -1;
+    return plate;
+}
+
+std::vector<std::int32_t> SelectedPlateRows() {
+    std::vector<std::int32_t> rows;
+    std::int32_t row = -1;
+    while (GetNextSelectedRow(kPlates, row, &row) == kFrameworkOk && row >= 0) rows.push_back(row);
+    return rows;
+}
+
+// The pop-up row of a stored mode or function: the "Printer" row is missing
+// with separations; -1 for a value no row shows.
+std::int32_t RowOfMode(std::uint8_t mode) {
+    if (!Separations()) return mode;
+    if (mode == kModePrinter) return -1;
+    return mode == 0 ? 0 : mode - 1;
+}
+std::uint8_t ModeOfRow(std::int32_t row) {
+    return static_cast<std::uint8_t>(Separations() && row >= 1 ? row + 1 : row);
+}
+
+std::string ValueText(std::int16_t unit, Fixed value) {
+    char text[kMeasurementTextSize] = {};
+    MeasurementToText(unit, value, text);
+    return text;
+}
+
+CellList IconCell(std::int16_t icon) {
+    CellList cells = kNoHandle;
+    if (NewControlList(&cells) != kFrameworkOk) return kNoHandle;
+    if (icon != 0) {
+        // The marks are the program's own, whatever file is current.
+        const std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetProgramResourceFile());
+        if (Handle image = LoadIconGroupImage(icon); image != kNoHandle) AddIconHandleCell(cells, kPositionLast, 0, image, 16, 16);
+        SetCurrentResourceFile(current);
+    }
+    return cells;
+}
+
+}  // namespace
+
+void GetScreenInkLetter(std::int16_t ink, char* out) {
+    out[0] = 0;
+    if (ink >= 0 && ink < static_cast<std::int16_t>(gInkLetters.size()))
+        std::strncpy(out, gInkLetters[static_cast<std::size_t>(ink)].c_str(), 7);
+    out[7] = 0;
+}
+
+namespace {
+
+std::string InkLetter(std::int16_t ink) {
+    char letter[8] = {};
+    GetScreenInkLetter(ink, letter);
+    return letter;
+}
+
+// The function's text: its row of the full Function rows ("Default" for 0).
+std::string FunctionText(std::uint8_t function) {
+    return function < gFunctionNames.size() ? gFunctionNames[function] : std::string();
+}
+
+void FillCellPopup(std::int32_t popup, std::int16_t menuId, bool dropPrinter) {
+    FillRows(popup, menuId);
+    if (dropPrinter) DeleteListRow(popup, kModePrinter);
+}
+
+}  // namespace
+
+void FillPlateCellPopups() {
+    const bool separations = Separations();
+    FillCellPopup(kPrintCells, kPrintStateRows, false);
+    FillCellPopup(kHalftoneCells, kInkRows, false);
+    FillCellPopup(kFrequencyCells, kScreenModeRows, separations);
+    FillCellPopup(kAngleCells, kScreenModeRows, separations);
+    FillCellPopup(kFunctionCells, kFunctionRows, separations);
+    // The inks' letters and the functions' texts, whatever rows are shown.
+    gInkLetters.clear();
+    std::int32_t count = 0;
+    GetListRowCount(kHalftoneCells, &count);
+    for (std::int32_t row = 0; row < count; row++) {
+        char text[32] = {};
+        GetListRowText(kHalftoneCells, row, sizeof text, text, nullptr);
+        gInkLetters.emplace_back(text);
+    }
+    gFunctionNames.clear();
+    if (sys::MenuHandle menu = LoadMenuResource(kFunctionRows)) {
+        const sys::MenuHandle rows = sys::GetSubMenu(menu, 0) ? sys::GetSubMenu(menu, 0) : menu;
+        for (int i = 0; i < sys::GetMenuItemCount(rows); i++)
+            gFunctionNames.push_back(sys::GetMenuString(rows, static_cast<std::uint32_t>(i), sys::kMenuByPosition));
+        sys::DestroyMenu(menu);
+    }
+}
+
+void UpdatePlateRow(std::int16_t plate, std::int16_t mask, const PlateRecord* values, bool insert, std::int32_t row) {
+    if (CompositeWithoutColour()) plate = 3;
+    const std::int16_t set = PlateSet();
+    if (values) {
+        PlateRecord written = *values;
+        PlateScreenSettings(plate, mask, set, &written);
+    }
+    if (insert) {
+        if (InsertListRow(kPlates, kPositionLast, &row) != kFrameworkOk) return;
+        SetListRowData(kPlates, row, sizeof plate, &plate);
+        std::string name;
+        if (plate < 4) {
+            name = GetIndexedString(kPrintTexts, static_cast<std::int16_t>(kTextProcessCyan + plate));
+        } else {
+            char text[256] = {};
+            const PlateRecord p = ReadPlate(plate);
+            if (CurrentDocument) GetColorName(CurrentDocument->colorList, static_cast<ColorId>(p.colour), 0, sizeof text, text);
+            name = text;
+        }
+        SetListColumnText(kPlates, row, kColumnPlate, -1, name.c_str());
+        mask = kMaskAll;
+    }
+    if (mask & kPlateSetHalftone) mask |= kPlateSetFrequency | kPlateSetAngle | kPlateSetFunction;
+    const PlateRecord p = ReadPlate(plate);
+    const bool spot = SpotPlate(plate);
+    if (mask & kPlateSetHalftone)
+        SetListColumnText(kPlates, row, kColumnHalftone, -1,
+                          spot ? InkLetter(p.halftone).c_str() : GetIndexedString(kPrintTexts, kTextProcessMark).c_str());
+    const std::uint32_t halftoning = Halftoning();
+    auto screenText = [&](std::uint8_t mode, std::int16_t unit, Fixed value) {
+        if (halftoning == 1) return GetIndexedString(kPrintTexts, kTextPrinter);
+        if (halftoning != 0) return GetIndexedString(kPrintTexts, kTextNotApplicable);
+        if (mode == kModePrinter) return GetIndexedString(kPrintTexts, kTextPrinter);
+        if (spot && mode == kModeDefault) return InkLetter(p.halftone);
+        return ValueText(unit, value) + (mode == kModeUser ? kUserValueMark : "");
+    };
+    if (mask & kPlateSetFrequency)
+        SetListColumnText(kPlates, row, kColumnFrequency, -1, screenText(p.frequencySet, kUnitNumber, p.frequency).c_str());
+    if (mask & kPlateSetAngle)
+        SetListColumnText(kPlates, row, kColumnAngle, -1, screenText(p.angleSet, kUnitDegrees, p.angle).c_str());
+    if (mask & kPlateSetFunction) {
+        std::string text;
+        if (halftoning == 1) text = GetIndexedString(kPrintTexts, kTextPrinter);
+        else if (halftoning != 0) text = GetIndexedString(kPrintTexts, kTextNotApplicable);
+        else if (spot && p.function == 0) text = InkLetter(p.halftone);
+        else text = FunctionText(p.function);
+        SetListColumnText(kPlates, row, kColumnFunction, -1, text.c_str());
+    }
+    if (mask & kPlateSetPrintState) {
+        const std::int16_t icon = p.printState == kStateYes             ? kPrintYesIcon
+                                  : p.printState == kStateNotApplicable ? kPrintNotApplicableIcon
+                                                                        : 0;
+        if (CellList cells = IconCell(icon); cells != kNoHandle) SetListColumnCellList(kPlates, row, kColumnPrint, cells);
+    }
+}
+
+namespace {
+
+void LayoutPlateColumns() {
+    for (std::int32_t column = 0; column < 6; column++) {
+        sys::Rect r{};
+        if (gHeaderWidths[column] <= 0 || GetItemRectInWindow(kColumnHeaders[column], &r) != kFrameworkOk) continue;
+        if (r.Width() != gHeaderWidths[column])
+            SetControlBounds(kColumnHeaders[column], sys::Rect{r.left, r.top, r.left + gHeaderWidths[column], r.bottom}, false);
+    }
+    LayoutListColumns(kPlates);
+}
+
+}  // namespace
+
+void UpdatePlateColumnStates() {
+    // Each state set lays the columns out at once: from the template's widths.
+    auto state = [](std::int32_t column, std::int16_t s) {
+        LayoutPlateColumns();
+        SetListColumnState(kPlates, column, s);
+    };
+    if (!PostScriptPrinter()) {
+        for (std::int32_t column : {kColumnPrint, kColumnHalftone, kColumnFrequency, kColumnAngle, kColumnFunction})
+            state(column, kControlHidden);
+        LayoutPlateColumns();
+        return;
+    }
+    bool any = false, applicable = false, spot = false;
+    for (std::int32_t row : SelectedPlateRows()) {
+        const std::int16_t plate = RowPlate(row);
+        if (plate < 0) continue;
+        any = true;
+        if (ReadPlate(plate).printState != kStateNotApplicable) applicable = true;
+        if (SpotPlate(plate)) spot = true;
+    }
+    const bool separations = Separations();
+    if (!separations || EditingPrintStyle()) state(kColumnPrint, kControlHidden);
+    else state(kColumnPrint, applicable ? kControlEnabled : kControlDisabled);
+    if (Halftoning() == 0) {
+        if (!separations) state(kColumnHalftone, kControlHidden);
+        else state(kColumnHalftone, spot ? kControlEnabled : kControlDisabled);
+        for (std::int32_t column : {kColumnFrequency, kColumnAngle, kColumnFunction})
+            state(column, any ? kControlEnabled : kControlDisabled);
+    } else {
+        for (std::int32_t column : {kColumnHalftone, kColumnFrequency, kColumnAngle, kColumnFunction})
+            state(column, kControlHidden);
+    }
+    LayoutPlateColumns();
+}
+
+void RebuildPlateList(bool rebuild, bool resetProcess, bool resetSpots) {
+    SelectListRow(kPlates, -1);
+    SetListRedraw(kPlates, false);
+    if (rebuild) DeleteAllListRows(kPlates);
+    if (resetProcess) ResetPlateScreens(3);
+    if (resetSpots) ResetPlateScreens(4);
+    UpdatePlateColumnStates();
+    if (!PostScriptPrinter()) {
+        Enable(kPlates, false);
+    } else if (!rebuild) {
+        std::int32_t count = 0;
+        GetListRowCount(kPlates, &count);
+        for (std::int32_t row = 0; row < count; row++)
+            if (const std::int16_t plate = RowPlate(row); plate >= 0) UpdatePlateRow(plate, kMaskAll, nullptr, false, row);
+    } else {
+        Enable(kPlates, true);
+        if (CompositeWithoutColour()) {
+            UpdatePlateRow(3, kMaskAll, nullptr, true, -1);
+        } else {
+            const std::int16_t mode = !Separations() ? 0 : (S().jobFlags & kJobModelPlates) ? 2 : 1;
+            for (std::int16_t plate = NextPlate(-1, 0, mode, nullptr); plate >= 0; plate = NextPlate(plate, 0, mode, nullptr))
+                UpdatePlateRow(plate, kMaskAll, nullptr, true, -1);
+        }
+    }
+    SetListRedraw(kPlates, true);
+    InvalidateControl(kPlates, true);
+}
+
+void PresetPlateColumnPopup(std::int32_t column) {
+    const std::int32_t popup = column >= 0 && column < 6 ? kColumnCells[column] : 0;
+    if (popup == 0) return;
+    std::int32_t shared = -2;  // -2 none seen yet, -1 they differ
+    for (std::int32_t row : SelectedPlateRows()) {
+        const std::int16_t plate = RowPlate(row);
+        if (plate < 0) continue;
+        const PlateRecord p = ReadPlate(plate);
+        std::int32_t value;
+        switch (column) {
+            case kColumnPrint: value = p.printState == kStateNotApplicable ? -1 : p.printState; break;
+            case kColumnHalftone:
+                if (!SpotPlate(plate)) continue;
+                value = p.halftone;
+                break;
+            case kColumnFrequency: value = RowOfMode(p.frequencySet); break;
+            case kColumnAngle: value = RowOfMode(p.angleSet); break;
+            default: value = RowOfMode(p.function); break;
+        }
+        shared = shared == -2 ? value : (shared == value ? shared : -1);
+    }
+    SelectListRow(popup, shared >= 0 ? shared : -1);
+}
+
+namespace {
+
+// The value the selected plates share for the "Other" dialog to start with:
+// none when they differ or one of them follows the printer.
+Fixed SharedScreenValue(bool angle) {
+    Fixed shared = kNoDialogValue;
+    bool first = true;
+    for (std::int32_t row : SelectedPlateRows()) {
+        const std::int16_t plate = RowPlate(row);
+        if (plate < 0) continue;
+        const PlateRecord p = ReadPlate(plate);
+        if ((angle ? p.angleSet : p.frequencySet) == kModePrinter) return kNoDialogValue;
+        const Fixed value = angle ? p.angle : p.frequency;
+        if (first) shared = value;
+        else if (shared != value) return kNoDialogValue;
+        first = false;
+    }
+    return shared;
+}
+
+// Asks the value for "Other..."; false when cancelled.
+bool AskScreenValue(bool angle, Fixed* value) {
+    const std::string label = GetIndexedString(kPrintTexts, angle ? kTextAnglePrompt : kTextFrequencyPrompt);
+    const std::string unit = angle ? std::string() : GetIndexedString(kPrintTexts, kTextLpi);
+    ValueDialogRequest request{0,
+                               angle ? static_cast<std::int16_t>(kUnitDegrees) : static_cast<std::int16_t>(kUnitNumber),
+                               kValuePrecision,
+                               0,
+                               angle ? kLeastAngle : kLeastFrequency,
+                               angle ? kMostAngle : kMostFrequency,
+                               SharedScreenValue(angle),
+                               label.c_str(),
+                               angle ? nullptr : unit.c_str()};
+    RunValueDialog(&request);
+    if (request.value == kNoDialogValue) return false;
+    *value = std::clamp(request.value, request.minimum, request.maximum);
+    return true;
+}
+
+}  // namespace
+
+void ApplyPlateColumnChoice(std::int32_t column, std::int32_t row) {
+    if (row < 0) return;
+    PlateRecord values{};
+    std::int16_t mask = 0;
+    switch (column) {
+        case kColumnPrint:
+            values.printState = row == 0 ? kStateYes : kStateNo;
+            mask = kPlateSetPrintState;
+            break;
+        case kColumnHalftone:
+            values.halftone = static_cast<std::uint8_t>(std::min(row, 3));
+            mask = kPlateSetHalftone;
+            break;
+        case kColumnFrequency:
+        case kColumnAngle: {
+            const bool angle = column == kColumnAngle;
+            const std::uint8_t mode = ModeOfRow(row);
+            Fixed value = 0;
+            if (mode == kModeUser && !AskScreenValue(angle, &value)) return;
+            if (angle) {
+                values.angleSet = mode;
+                values.angle = value;
+                mask = kPlateSetAngle;
+            } else {
+                values.frequencySet = mode;
+                values.frequency = value;
+                mask = kPlateSetFrequency;
+            }
+            break;
+        }
+        case kColumnFunction:
+            values.function = ModeOfRow(row);
+            mask = kPlateSetFunction;
+            break;
+        default: return;
+    }
+    SetListRedraw(kPlates, false);
+    for (std::int32_t listRow : SelectedPlateRows()) {
+        const std::int16_t plate = RowPlate(listRow);
+        if (plate < 0) continue;
+        // A plate another model replaces keeps its state; inks are the spot plates'.
+        if (column == kColumnPrint && ReadPlate(plate).printState == kStateNotApplicable) continue;
+        if (column == kColumnHalftone && !SpotPlate(plate)) continue;
+        UpdatePlateRow(plate, mask, &values, false, listRow);
+    }
+    SetListRedraw(kPlates, true);
+    InvalidateControl(kPlates, true);
+    UpdatePlateColumnStates();
+    NotifyPrintSettingsChanged();
+}
+
+namespace {
+
+void OpenPlateColumnPopup(std::int32_t column, const sys::Point* at) {
+    const std::int32_t popup = kColumnCells[column];
+    if (popup == 0 || SelectedPlateRows().empty()) return;
+    std::int16_t state = kControlHidden;
+    GetControlState(kColumnHeaders[column], &state);
+    if (state != kControlEnabled) return;
+    PresetPlateColumnPopup(column);
+    sys::Point point{};
+    if (at) {
+        point = *at;
+    } else {
+        sys::WindowHandle header = 0;
+        if (GetControlWindow(kColumnHeaders[column], &header) != kFrameworkOk || !header) return;
+        const sys::Rect r = sys::GetWindowRect(header);
+        point = sys::Point{r.left, r.bottom};
+    }
+    std::int32_t chosen = -1;
+    ShowPopupMenuControl(popup, point, &chosen);
+}
+
+// A double click on a Print cell flips the plate between Yes and No.
+void FlipPrintState(std::int32_t row) {
+    if (!Separations() || EditingPrintStyle()) return;
+    const std::int16_t plate = RowPlate(row);
+    if (plate < 0) return;
+    const PlateRecord p = ReadPlate(plate);
+    if (p.printState == kStateNotApplicable) return;
+    PlateRecord values{};
+    values.printState = p.printState == kStateYes ? kStateNo : kStateYes;
+    UpdatePlateRow(plate, kPlateSetPrintState, &values, false, row);
+    InvalidateControl(kPlates, true);
+    NotifyPrintSettingsChanged();
+}
+
+void PlateCellClicked(const ListCellClick& click) {
+    if (click.column == kColumnPrint) {
+        const std::uint32_t now = sys::GetMessageTime();
+        const bool twice = gPrintClick.row == click.row && now - gPrintClick.time <= sys::GetDoubleClickTime();
+        gPrintClick = twice ? PrintCellClick{} : PrintCellClick{click.row, now};
+        if (twice) FlipPrintState(click.row);
+        return;
+    }
+    if (click.column < 0 || click.column >= 6 || kColumnCells[click.column] == 0) return;
+    // The column's pop-up comes up under the cell clicked.
+    sys::WindowHandle list = 0;
+    sys::Rect cell{};
+    if (GetControlWindow(kPlates, &list) != kFrameworkOk || !list ||
+        GetListRowRect(kPlates, click.row, &cell) != kFrameworkOk)
+        return;
+    sys::Rect column{};
+    GetListColumnRect(kPlates, click.column, &column);
+    const sys::Point point = sys::ClientToScreen(list, sys::Point{column.left, cell.bottom});
+    OpenPlateColumnPopup(click.column, &point);
+}
+
+bool PlatesItemHit(std::int32_t item, std::intptr_t data1, std::intptr_t data2) {
+    if (item == kPlates) {
+        if (data1 == kHitSelectionChanged) UpdatePlateColumnStates();
+        else if (data1 == kHitCellClick && data2 != 0) PlateCellClicked(*reinterpret_cast<const ListCellClick*>(data2));
+        return true;
+    }
+    for (std::int32_t column = 0; column < 6; column++) {
+        if (item == kColumnHeaders[column]) {
+            OpenPlateColumnPopup(column, nullptr);
+            return true;
+        }
+        if (kColumnCells[column] != 0 && item == kColumnCells[column]) {
+            if (data1 == kHitPopupMenuChoice) ApplyPlateColumnChoice(column, static_cast<std::int32_t>(data2));
+            return true;
+        }
+    }
+    return false;
+}
+
+void CreatePlatesList() {
+    for (std::int32_t column = 0; column < 6; column++) {
+        sys::Rect r{};
+        gHeaderWidths[column] = GetItemRectInWindow(kColumnHeaders[column], &r) == kFrameworkOk ? r.Width() : 0;
+    }
+    CreateListControl(kPlates, kListMultipleSelection);
+    for (std::int32_t header : kColumnHeaders) CreatePushButton(header, 0, 0);
+    for (std::int32_t column = 0; column < 6; column++) {
+        std::int32_t popup = kColumnCells[column];
+        if (popup != 0) CreatePopupMenuControl(&popup, 0, nullptr);
+        if (column == 0) {
+            SetListColumnHeader(kPlates, 0, kColumnHeaders[0], popup);
+        } else {
+            std::int32_t made = 0;
+            AddListColumn(kPlates, 0, kColumnHeaders[column], popup, nullptr, &made);
+        }
+    }
+    LayoutListColumns(kPlates);
+}
+
 void RefreshOutputPane(std::uint32_t event, std::intptr_t data1) {
+    if (event == kPrintEventPlatesChanged) {
+        SyncJobPlateList(kSyncSpotPlates | kSyncModelPlates);
+        RebuildPlateList(true, false, false);
+        return;
+    }
     const bool colourChanged = data1 != 0;
+    const bool description = event == kPrintEventDescriptionChanged;
     // Settings that never had a resolution or frequency (a new default
     // style) take the description's.
     if (S().resolution == 0) S().resolution = S().descriptionResolution;
     if (S().frequency == 0) S().frequency = S().defaultFrequency;
-    if (event != kPrintEventDescriptionChanged || (!Separations() && colourChanged)) FillPrintColorsPopup();
+    if (!description || (!Separations() && colourChanged)) FillPrintColorsPopup();
     // Separations print Conventional halftoning: the switch refills the
     // halftoning too, so that a Printer or named screen chosen before is
     // not kept under separations.
     const bool halftoningChanged = FillHalftoningPopup();
     if (event != kPrintEventSeparations) FillResolutionControls();
-    FillFrequencyField(event == kPrintEventDescriptionChanged);
-    // Not built: the plates list with its cell pop-ups and the screens it
-    // resets; the job separates the document's colours on its own.
+    FillFrequencyField(description);
+    if (event != kPrintEventPrinterChanged && !description) FillPlateCellPopups();
+    RebuildPlateList(!(description && !colourChanged), description,
+                     description || event == kPrintEventStyleChosen);
     if (halftoningChanged) Tell(kPrintEventHalftoning);
 }
 
-void OutputItemHit(std::int32_t item) {
+void OutputItemHit(std::int32_t item, std::intptr_t data1, std::intptr_t data2) {
     if (gShowing) return;
+    if (PlatesItemHit(item, data1, data2)) return;
     const std::int32_t row = Row(item);
     switch (item) {
-        case kColors:
+        case kColors: {
             if (row < 0) return;
+            const bool wasColour = (S().blockFlags & kBlockCompositeColour) != 0;
             if (Separations()) {
                 SetFlag(kJobModelPlates, row == 1);
             } else {
@@ -782,7 +1303,10 @@ void OutputItemHit(std::int32_t item) {
                 S().blockFlags = colour ? S().blockFlags | kBlockCompositeColour : S().blockFlags & ~kBlockCompositeColour;
                 if (!colour) SetFlag(kJobGreyConversion, row == 1);
             }
+            if (Separations() || wasColour != ((S().blockFlags & kBlockCompositeColour) != 0))
+                RebuildPlateList(true, false, false);
             break;
+        }
         case kHalftoning: {
             if (row < 0) return;
             SetBits(kJobHalftoningMask, static_cast<std::uint32_t>(row < 2 ? row : 2) << kHalftoningShift);
@@ -794,6 +1318,7 @@ void OutputItemHit(std::int32_t item) {
                 StoreDescriptionSettings(description);
             }
             FillFrequencyField(false);
+            RebuildPlateList(false, false, false);
             Tell(kPrintEventHalftoning);
             break;
         }
@@ -804,6 +1329,7 @@ void OutputItemHit(std::int32_t item) {
             if (dpi <= 0 || dpi == S().resolution) return;
             S().resolution = static_cast<std::uint16_t>(dpi);
             FillFrequencyField(true);
+            RebuildPlateList(false, true, true);
             break;
         }
         default: return;
@@ -824,6 +1350,8 @@ void OutputFieldChanged(std::int32_t item) {
         if (value == S().frequency) return;
         S().frequency = value;
     }
+    // A new resolution or frequency gives every plate the new default screens.
+    RebuildPlateList(false, true, true);
     NotifyPrintSettingsChanged();
 }
 
@@ -943,16 +1471,26 @@ void PrintOutputPaneProc(DialogEventRecord* event) {
             CreatePopupControl(kColors, kColorsLabel, 0, nullptr);
             CreatePopupControl(kHalftoning, kHalftoning - 1, 0, nullptr);
             CreatePopupControl(kResolutionPopup, kResolutionLabel, 0, nullptr);
-            CreateComboField(0, 0, 0, kUnitInteger, 72, 5000, 0, kResolutionField, kResolutionLabel, 0, nullptr);
+            CreateComboField(0, 0, 0, kUnitInteger, 72, 5000, 0, kResolutionField, kResolutionFieldLabel, 0, nullptr);
             CreateComboField(0, 0, 0, kUnitNumber, kLeastFrequency, kMostFrequency, 0, kFrequency, kFrequencyLabel, 0,
                              nullptr);
+            CreatePlatesList();
             return;
-        case kEventInitialise: RefreshOutputPane(kEventInitialise, 0); return;
-        case kEventItemHit: OutputItemHit(event->item); return;
+        case kEventInitialise: {
+            char label[64] = {};
+            GetDialogItemText(kResolutionLabel, label, sizeof label);
+            SetControlText(kResolutionFieldLabel, label);
+            RefreshOutputPane(kEventInitialise, 0);
+            return;
+        }
+        case kEventItemHit: OutputItemHit(event->item, event->data1, event->data2); return;
         case kEventItemChanged:
         case kEventFieldLeft: OutputFieldChanged(event->item); return;
         case kPrintEventDescriptionChanged:
         case kPrintEventSeparations: RefreshOutputPane(event->event, event->data1); return;
+        case kPrintEventPlatesChanged:
+            if (event->data1 != 0 && event->data2 != 0) RefreshOutputPane(event->event, 0);
+            return;
         case kPrintEventPrinterChanged:
         case kPrintEventStyleChosen: RefreshOutputPane(event->event, 0); return;
         default: event->result = kEventNotHandled; return;

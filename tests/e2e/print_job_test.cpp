@@ -56,6 +56,7 @@
 #include "platform/record_pool.h"
 #include "plugins/host_callback_record.h"
 #include "print/item_drawing.h"
+#include "print/print_panes.h"
 #include "print/page_survey.h"
 #include "print/page_walk.h"
 #include "print/plates.h"
@@ -92,6 +93,9 @@
 #include "text/text_formats.h"
 #include "text_steps.h"
 #include "ui/alert_answers.h"
+#include "ui/framework.h"
+#include "ui/list_control.h"
+#include "ui/tab_control.h"
 #include "ui/file_dialogs.h"
 #include "ui/palette.h"
 #include "ui/progress.h"
@@ -1443,6 +1447,131 @@ TEST_F(PrintJobProgramTest, ASpotColouredPagePrintsItsSpotPlate) {
         EXPECT_EQ(pages, heard.size()) << "a device page a plate";
     }
     EXPECT_TRUE(gMessages.empty());
+}
+
+// The Print dialog's plates list chooses the black plate's screen: 30 lpi at
+// 0 degrees through "Other...". The job's black plate, rendered by
+// Ghostscript on a one-bit device at 300 dpi, shows that screen: a 50 %
+// grey whose dots repeat every 10 pixels across and down, which the
+// default 45-degree screen does not.
+TEST_F(PrintJobProgramTest, AScreenChosenInThePlatesListReachesThePlatesPostScript) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    struct Answer {
+        bool answered = false;
+        const char* typed = nullptr;
+        bool choose = false;
+    };
+    static Answer answer;
+    // The dialog answered as a user does: the black plate selected, its
+    // frequency and angle chosen, then Print.
+    static constexpr sys::IdleHook hook = [](void*) {
+        const sys::WindowHandle active = sys::GetActiveWindow();
+        if (!active || !sys::IsDialogWindow(active)) return;
+        if (sys::GetWindowText(active) == "Other" && answer.typed) {
+            sys::SetDialogItemText(active, 4, answer.typed);
+            answer.typed = nullptr;
+            sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdOk, sys::kButtonClicked), 0);
+            return;
+        }
+        if (sys::GetWindowText(active) != "Print" || answer.answered) return;
+        answer.answered = true;
+        PushCurrentWindow(FindWindowIdForSystemWindow(active));
+        SelectTabPage(11, 2);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 2, &pane);
+        PushCurrentWindow(pane);
+        // 400 dpi: no screen record of the program's table serves it, so
+        // the plates' own screens print.
+        SetComboFieldValue(7, nullptr, 400, -1);
+        std::int32_t result = 0;
+        SendDialogEvent(pane, kEventFieldLeft, 7, 0, 0, &result);
+        if (answer.choose) {
+            SelectListRow(13, 3);  // Process Black
+            for (const auto& [cells, typed] : {std::pair{25, "30"}, std::pair{26, "0"}}) {
+                answer.typed = typed;
+                SelectListRow(cells, 1);  // "Other..." (no Printer row with separations)
+                NotifyItemHit(cells, kHitPopupMenuChoice, 1, nullptr);
+            }
+
+            PopCurrentWindow();
+        }
+        PopCurrentWindow();
+        sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdOk, sys::kButtonClicked), 0);
+    };
+    struct Plate {
+        int width = 0, height = 0;
+        std::vector<bool> black;
+        bool At(int x, int y) const { return black[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    };
+    // The black plate of a job printed from the dialog, as Ghostscript's one-bit device renders it.
+    auto printBlack = [this](bool choose, const std::string& name) {
+        Plate plate;
+        answer = Answer{false, nullptr, choose};
+        sys::SetIdleHook(hook, nullptr);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        SetJob(kJobSeparations, 1);
+        EXPECT_TRUE(RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr));
+        sys::SetIdleHook(AnswerBoxes, nullptr);
+        EXPECT_TRUE(answer.answered);
+        const std::vector<fs::path> files = Printed();
+        if (files.size() != 1) return plate;
+        const fs::path ps = root / (name + ".ps");
+        fs::rename(files[0], ps);
+        fs::copy_file(ps, fs::path(VENNAR_TEST_OUTPUT_DIR) / ("print_job_" + name + ".ps"), fs::copy_options::overwrite_existing);
+        const std::vector<std::string> plates = PlatesOf(ps);
+        const auto black = std::find(plates.begin(), plates.end(), "Black");
+        if (black == plates.end()) return plate;
+        std::string messages;
+        EXPECT_EQ(Ghostscript("-sDEVICE=pbmraw -r300 -sOutputFile=" + (root / (name + "%d.pbm")).string(), ps, &messages), 0)
+            << messages;
+        const std::string data =
+            ReadAll(root / (name + std::to_string(black - plates.begin() + 1) + ".pbm"));
+        // "P4", Ghostscript's comment line, the size, one white-space byte, the rows.
+        int w = 0, h = 0, consumed = 0;
+        const std::size_t comment = data.find("\n#");
+        const std::size_t sizeAt = comment == std::string::npos ? 2 : data.find('\n', comment + 1);
+        if (data.compare(0, 2, "P4") != 0 || sizeAt == std::string::npos ||
+            std::sscanf(data.c_str() + sizeAt, " %d %d%n", &w, &h, &consumed) != 2)
+            return plate;
+        consumed += static_cast<int>(sizeAt);
+        const std::size_t stride = std::size_t(w + 7) / 8;
+        if (data.size() < std::size_t(consumed) + 1 + stride * std::size_t(h)) return plate;
+        plate.width = w, plate.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                plate.black.push_back((static_cast<unsigned char>(data[std::size_t(consumed) + 1 + std::size_t(y) * stride +
+                                                                      std::size_t(x / 8)]) >> (7 - x % 8)) & 1);
+        return plate;
+    };
+    Plate chosen, standard;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kColorBlack, 0.5, 72, 90, 200, 160);
+        standard = printBlack(false, "default_screen");
+        chosen = printBlack(true, "chosen_screen");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    EXPECT_TRUE(gMessages.empty());
+    ASSERT_GT(chosen.width, 1000);
+    ASSERT_EQ(standard.width, chosen.width);
+    // Inside the box (page points 72+20..72+180 across, 90+20..90+140 down).
+    auto periodic = [](const Plate& p) {
+        int mismatched = 0, inked = 0;
+        for (int y = (90 + 20) * 300 / 72; y < (90 + 140) * 300 / 72; ++y)
+            for (int x = (72 + 20) * 300 / 72; x < (72 + 180) * 300 / 72; ++x) {
+                inked += p.At(x, y);
+                mismatched += p.At(x, y) != p.At(x + 10, y) || p.At(x, y) != p.At(x, y + 10);
+            }
+        return std::pair{mismatched, inked};
+    };
+    const auto [chosenMismatched, chosenInked] = periodic(chosen);
+    const auto [standardMismatched, standardInked] = periodic(standard);
+    EXPECT_GT(chosenInked, 1000) << "the grey is on the black plate";
+    EXPECT_EQ(chosenMismatched, 0) << "30 lpi at 0 degrees: a 10-pixel cell";
+    EXPECT_GT(standardMismatched, 1000) << "the default screen is another";
+    EXPECT_GT(standardInked, 1000);
 }
 
 // A separated six-ink job whose page holds a picture in cyan and black

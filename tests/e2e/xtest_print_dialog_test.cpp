@@ -31,7 +31,9 @@
 #include "platform/printer_access.h"
 #include "system/dialogs/print_dialog.h"
 #include "system/print/print.h"
+#include "print/plates.h"
 #include "ui/framework.h"
+#include "ui/list_control.h"
 #include "ui/tab_control.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -197,6 +199,63 @@ TEST_F(XtestPrintDialog, EveryPaneIsChangedAndTheJobIsPrinted) {
                      [] { return (PrintSettings()->jobFlags & kJobPortrait) != 0; }});
     keep(steps, "print_setup.png");
     steps.push_back({"Control+Tab: Output", [this] { Key(XK_Tab, {XK_Control_L}); }, [page] { return page() == 2; }});
+    // The black plate's angle by keys: Tab to the plates list, Down selects
+    // its row, Shift+Tab twice reaches the Angle header, Space opens its
+    // pop-up, "O" and Return choose "Other...", and the value is typed.
+    auto outputItem = [](std::int32_t item) -> sys::WindowHandle {
+        const sys::WindowHandle dialog = ActiveDialog();
+        if (!dialog) return 0;
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 2, &pane);
+        PopCurrentWindow();
+        return sys::GetDialogItem(GetFrameworkSystemWindow(pane), static_cast<std::uint32_t>(item));
+    };
+    auto focused = [outputItem](std::int32_t item) {
+        const sys::WindowHandle control = outputItem(item), focus = sys::GetFocusWindow();
+        return control && focus && (focus == control || sys::IsChildWindow(control, focus));
+    };
+    auto ticks = std::make_shared<int>(0);
+    steps.push_back({"Tab to the plates list", nullptr, [this, focused, ticks] {
+                         if (focused(13)) return true;
+                         if (++*ticks % 5 == 0) Key(XK_Tab);
+                         return false;
+                     }});
+    steps.push_back({"Down: the black plate's row", [this] { Key(XK_Down); }, [outputItem] {
+                         const sys::WindowHandle dialog = ActiveDialog();
+                         if (!dialog) return false;
+                         PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+                         std::uint32_t pane = 0;
+                         GetTabPageWindow(11, 2, &pane);
+                         PushCurrentWindow(pane);
+                         std::int32_t row = -1;
+                         GetListSelection(13, &row);
+                         PopCurrentWindow();
+                         PopCurrentWindow();
+                         (void)outputItem;
+                         return row == 0;
+                     }});
+    steps.push_back({"Shift+Tab twice: the Angle header", [this] {
+                         Key(XK_Tab, {XK_Shift_L});
+                         Key(XK_Tab, {XK_Shift_L});
+                     },
+                     [focused] { return focused(18); }});
+    steps.push_back({"Space, O, Return: Other...", [this] {
+                         Key(XK_space);
+                         Key(XK_o);
+                         Key(XK_Return);
+                     },
+                     [] { return IsActiveDialogTitled("Other"); }});
+    steps.push_back({"30 degrees typed, Return", [this] {
+                         Type("30");
+                         Key(XK_Return);
+                     },
+                     [] {
+                         if (!IsActiveDialogTitled("Print")) return false;
+                         PlateRecord black{};
+                         PlateScreenSettings(3, kPlateGetEffective, 0, &black);
+                         return black.angleSet == 2 && black.angle == (30 << 16);
+                     }});
     keep(steps, "print_output.png");
     steps.push_back({"Control+Tab: Options", [this] { Key(XK_Tab, {XK_Control_L}); }, [page] { return page() == 3; }});
     steps.push_back({"Alt+E: the error handler", [this] { Key(XK_e, {XK_Alt_L}); },

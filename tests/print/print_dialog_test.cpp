@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "../model/dialog_driver.h"
+#include "system/display/surface.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/spread.h"
+#include "print/plates.h"
 #include "print/print_dialog.h"
+#include "print/print_job.h"
 #include "print/print_panes.h"
 #include "print/print_records.h"
 #include "print/print_styles.h"
@@ -56,6 +61,9 @@ protected:
         ASSERT_GE(NewDocument(false), 0);
     }
     void TearDown() override {
+        // The plates the dialog made for the job that was not printed.
+        if (PrintSettings()->plateList != kNoHandle) FreeHandle(PrintSettings()->plateList);
+        PrintSettings()->plateList = kNoHandle;
         ClosePreferencesFile(false);
         std::filesystem::remove_all(root_);
         StopDialogFramework();
@@ -277,6 +285,315 @@ TEST_F(PrintDialogTest, ThePreviewShowsWhatTheOtherPanesChose) {
     EXPECT_EQ(shown[0].explanation, "");
     EXPECT_EQ(shown[2].explanation, "Preview of nonfacing-page documents displays an individual page.");
     EXPECT_EQ(shown[0].scale, "100%");
+}
+
+
+// ---- the Output pane's plates list ----------------------------------------------------------
+
+constexpr std::int32_t kColors = 2, kHalftoning = 4, kFrequencyField = 11, kPlates = 13, kPrintHeader = 14,
+                       kHalftoneHeader = 16, kFrequencyCells = 25, kAngleCells = 26, kFunctionCells = 27;
+
+// The Output pane made the current window for what a step does in it.
+struct OnOutputPane {
+    OnOutputPane() {
+        SelectTabPage(11, 2);
+        GetTabPageWindow(11, 2, &id);
+        PushCurrentWindow(id);
+    }
+    ~OnOutputPane() { PopCurrentWindow(); }
+    std::uint32_t id = 0;
+};
+
+// Each row's Plate, Halftone, Frequency, Angle and Function texts, joined by "|".
+std::vector<std::string> PlateRows() {
+    std::vector<std::string> rows;
+    std::int32_t count = 0;
+    GetListRowCount(kPlates, &count);
+    for (std::int32_t row = 0; row < count; row++) {
+        std::string line;
+        for (std::int32_t column = 1; column <= 5; column++) {
+            char text[kListCellTextSize] = {};
+            GetListCellText(kPlates, row, column, text);
+            line += (column > 1 ? "|" : "") + std::string(text);
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+std::vector<std::string> PopupRows(std::int32_t item) {
+    std::vector<std::string> rows;
+    std::int32_t count = 0;
+    GetListRowCount(item, &count);
+    for (std::int32_t row = 0; row < count; row++) {
+        char text[80] = {};
+        GetListRowText(item, row, sizeof text, text, nullptr);
+        rows.emplace_back(text);
+    }
+    return rows;
+}
+
+std::int16_t State(std::int32_t item) {
+    std::int16_t state = 0;
+    GetControlState(item, &state);
+    return state;
+}
+
+void Choose(std::int32_t popup, std::int32_t row) {
+    SelectListRow(popup, row);
+    NotifyItemHit(popup, kHitSelectionChanged, 0, nullptr);
+}
+
+void ChooseCell(std::int32_t cells, std::int32_t row) {
+    SelectListRow(cells, row);
+    NotifyItemHit(cells, kHitPopupMenuChoice, row, nullptr);
+}
+
+// The first spot colour of the document's list and its name.
+std::string FirstSpotName() {
+    const Handle colours = CurrentDocument->colorList;
+    for (ColorId id = GetFirstColorId(colours, 0); !(id & kColorIdEndBit); id = GetNextColorId(colours, 0, id)) {
+        if (!GetColorAttribute(colours, id, 1)) continue;
+        char name[256] = {};
+        GetColorName(colours, id, 0, sizeof name, name);
+        return name;
+    }
+    return {};
+}
+
+TEST_F(PrintDialogTest, ThePlatesListFollowsTheOutput) {
+    const std::string spot = FirstSpotName();
+    ASSERT_NE(spot, "") << "the default colours hold a spot colour";
+    struct Seen {
+        std::string what, label;
+        std::vector<std::string> rows, frequencyRows, functionRows;
+        std::int16_t print, halftone;
+        bool functionInside;  // the Function column shown within the list
+    };
+    std::vector<Seen> seen;
+    auto look = [&seen](const char* what) {
+        const OnOutputPane pane;
+        char label[64] = {};
+        GetDialogItemText(1, label, sizeof label);
+        sys::Rect function{};
+        GetListColumnRect(kPlates, 5, &function);
+        sys::WindowHandle list = 0;
+        GetControlWindow(kPlates, &list);
+        const bool inside = list && function.Width() > 0 && function.right <= sys::GetClientRect(list).Width();
+        seen.push_back({what, label, PlateRows(), PopupRows(kFrequencyCells), PopupRows(kFunctionCells),
+                        State(kPrintHeader), State(kHalftoneHeader), inside});
+    };
+    auto separations = [] {
+        SelectTabPage(11, 0);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 0, &pane);
+        PushCurrentWindow(pane);
+        SetCheckBoxValue(4, 1);
+        NotifyItemHit(4, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+    };
+    gSteps = {[&](sys::WindowHandle dialog) {
+        {
+            const OnOutputPane pane;
+            Choose(kColors, 0);  // Black & White
+        }
+        look("black and white");
+        {
+            const OnOutputPane pane;
+            Choose(kColors, 2);  // Composite Color
+        }
+        look("composite colour");
+        {
+            const OnOutputPane pane;
+            Choose(kHalftoning, 1);  // Printer
+        }
+        look("printer halftoning");
+        separations();
+        look("separations");
+        {
+            // The pane with its Print and Halftone columns, the spot plate after the process plates.
+            const OnOutputPane pane;
+            SelectListRow(kPlates, 4);
+            NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+            const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "print_dialog";
+            std::filesystem::create_directories(folder);
+            sys::UpdateWindow(dialog);
+            EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "output_separations.png").string()));
+            SelectListRow(kPlates, -1);
+            NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+        }
+        {
+            const OnOutputPane pane;
+            Choose(kColors, 1);  // Convert to Process
+        }
+        look("convert to process");
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), 5u);
+    const std::vector<std::string> allModes{"Default", "Printer", "Other..."};
+    const std::vector<std::string> sepModes{"Default", "Other..."};
+    const std::vector<std::string> sepFunctions{"Default", "Dot", "Line", "Ellipse", "Square", "Tri-Dot"};
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.what);
+        const bool separating = s.what == std::string("separations") || s.what == std::string("convert to process");
+        EXPECT_EQ(s.label, separating ? "Pla&tes:" : "Prin&t Colors:");
+        EXPECT_EQ(s.frequencyRows, separating ? sepModes : allModes);
+        if (separating) EXPECT_EQ(s.functionRows, sepFunctions);
+        EXPECT_EQ(s.print, separating ? kControlDisabled : kControlHidden) << "no plate selected";
+        if (!separating) EXPECT_EQ(s.halftone, kControlHidden);
+        EXPECT_EQ(s.functionInside, s.what != std::string("printer halftoning"))
+            << "hidden with Printer halftoning, back in its place after";
+    }
+    ASSERT_EQ(seen[0].rows.size(), 1u);
+    EXPECT_EQ(seen[0].rows[0].substr(0, 16), "Process Black|-|");
+    ASSERT_EQ(seen[1].rows.size(), 4u);
+    EXPECT_EQ(seen[1].rows[0].substr(0, 15), "Process Cyan|-|");
+    EXPECT_EQ(seen[1].rows[3].substr(0, 15), "Process Black|-");
+    EXPECT_EQ(seen[2].rows[1], "Process Magenta|-|Printer|Printer|Printer");
+    // Separations force Conventional and list the spot plates after the
+    // process plates, following black's screen.
+    ASSERT_GT(seen[3].rows.size(), 4u);
+    EXPECT_EQ(seen[3].rows[4], spot + "|K|K|K|K");
+    EXPECT_NE(seen[3].rows[0].find("|Default"), std::string::npos) << seen[3].rows[0];
+    EXPECT_EQ(seen[4].rows.size(), 4u) << "spots converted to process have no plates";
+}
+
+TEST_F(PrintDialogTest, PlateScreensAreChosenForTheSelectedPlates) {
+    struct Seen {
+        std::vector<std::string> rows;
+        std::int32_t presetAngle, presetFrequency;
+    };
+    std::vector<Seen> seen;
+    auto look = [&seen] {
+        std::int32_t angle = -2, frequency = -2;
+        PresetPlateColumnPopup(4);
+        GetListSelection(kAngleCells, &angle);
+        PresetPlateColumnPopup(3);
+        GetListSelection(kFrequencyCells, &frequency);
+        seen.push_back({PlateRows(), angle, frequency});
+    };
+    std::string angleAtStart = "unset", frequencyAtStart, frequencyLabel;
+    gSteps = {[&](sys::WindowHandle dialog) {
+                  const OnOutputPane pane;
+                  Choose(kColors, 2);  // Composite Color: the four process plates
+                  // Magenta alone to 40 degrees through "Other...".
+                  SelectListRow(kPlates, 1);
+                  ChooseCell(kAngleCells, 2);
+                  look();
+                  // Magenta and yellow: their angles differ, so "Other..." starts
+                  // empty (and Cancel changes nothing); their frequency is shared;
+                  // 401 lpi is refused, 400 taken for both.
+                  SelectListRowRange(kPlates, 1, 2, true);
+                  ChooseCell(kAngleCells, 2);
+                  look();
+                  ChooseCell(kFrequencyCells, 2);
+                  look();
+                  // Line for both, then a new frequency gives every plate its
+                  // default screen again.
+                  ChooseCell(kFunctionCells, 3);  // Line
+                  look();
+                  SetComboFieldValue(kFrequencyField, nullptr, 85 << 16, -1);
+                  std::int32_t result = 0;
+                  SendDialogEvent(pane.id, kEventFieldLeft, kFrequencyField, 0, 0, &result);
+                  look();
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              Type({{4, "40"}}),
+              [&](sys::WindowHandle valueDialog) {
+                  angleAtStart = sys::GetDialogItemText(valueDialog, 4);
+                  sys::SetDialogItemText(valueDialog, 4, "10");
+                  PressButton(valueDialog, sys::kIdCancel);
+              },
+              [&](sys::WindowHandle valueDialog) {
+                  frequencyAtStart = sys::GetDialogItemText(valueDialog, 4);
+                  frequencyLabel = sys::GetDialogItemText(valueDialog, 3) + " " + sys::GetDialogItemText(valueDialog, 5);
+                  Type({{4, "401"}})(valueDialog);
+              },
+              Type({{4, "400"}})};
+    Run(false);
+    EXPECT_EQ(angleAtStart, "") << "the plates' angles differ";
+    EXPECT_EQ(frequencyAtStart.find("60"), 0u) << frequencyAtStart;
+    EXPECT_EQ(frequencyLabel, "Frequency: (lpi)");
+    ASSERT_GE(gAlerts.size(), 1u) << "401 lies beyond the range";
+    EXPECT_NE(gAlerts[0].find("400"), std::string::npos) << gAlerts[0];
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_NE(seen[0].rows[1].find("|40\xB0*|"), std::string::npos) << seen[0].rows[1];
+    EXPECT_EQ(seen[0].presetAngle, 2) << "Other... for the one plate";
+    EXPECT_EQ(seen[1].presetAngle, -1) << "magenta set, yellow default";
+    EXPECT_EQ(seen[1].rows, seen[0].rows) << "the cancelled value changed nothing";
+    EXPECT_EQ(seen[2].rows[1].find("Process Magenta|-|400*|"), 0u) << seen[2].rows[1];
+    EXPECT_EQ(seen[2].rows[2].find("Process Yellow|-|400*|"), 0u) << seen[2].rows[2];
+    EXPECT_EQ(seen[2].presetFrequency, 2);
+    EXPECT_NE(seen[3].rows[2].find("|Line"), std::string::npos) << seen[3].rows[2];
+    EXPECT_EQ(seen[4].rows[1], "Process Magenta|-|85|75\xB0|Default") << "the screens reset";
+}
+
+
+// A six-ink model's plates replace the process plates when spots are
+// converted to process: the process rows print in no mode (their Print
+// state cannot be set), the model's inks follow with their colours' names.
+TEST_F(PrintDialogTest, SixInkPlatesFollowTheProcessPlates) {
+    PrintJobServices services;
+    services.syncPlatesWithColors = [](std::uint16_t flags) {
+        SetModelInkColours([](Handle, FourCharCode, std::int16_t* ids, std::int32_t maximum) -> std::int32_t {
+            for (std::int32_t i = 0; i < 6 && i < maximum; ++i) ids[i] = static_cast<std::int16_t>(kColorRed + (i % 3));
+            return 6;
+        });
+        SyncPlatesWithColors(static_cast<std::int16_t>(flags), CurrentDocument->colorList, MakeFourCharCode("ZHEX"),
+                             kNoHandle);
+        SetModelInkColours(nullptr);
+    };
+    SetPrintJobServices(services);
+    std::vector<std::string> rows;
+    std::int16_t onProcess = 0, onInk = 0;
+    std::uint8_t processState = 0, inkBefore = 9, inkAfter = 9, processAfter = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        SelectTabPage(11, 0);
+        std::uint32_t document = 0;
+        GetTabPageWindow(11, 0, &document);
+        PushCurrentWindow(document);
+        SetCheckBoxValue(4, 1);
+        NotifyItemHit(4, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+        const OnOutputPane pane;
+        Choose(kColors, 1);  // Convert to Process
+        rows = PlateRows();
+        PlateRecord p{};
+        PlateScreenSettings(0, kPlateGetEffective, 1, &p);
+        processState = p.printState;
+        SelectListRow(kPlates, 0);
+        NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+        onProcess = State(kPrintHeader);
+        ChooseCell(23, 1);  // No: the process plate keeps its state
+        PlateScreenSettings(0, kPlateGetEffective, 1, &p);
+        processAfter = p.printState;
+        SelectListRow(kPlates, 4);
+        NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+        onInk = State(kPrintHeader);
+        PlateScreenSettings(4, kPlateGetEffective, 1, &p);
+        inkBefore = p.printState;
+        // A double click on the ink's Print cell.
+        ListCellClick click{4, 0};
+        NotifyItemHit(kPlates, kHitCellClick, reinterpret_cast<std::intptr_t>(&click), nullptr);
+        NotifyItemHit(kPlates, kHitCellClick, reinterpret_cast<std::intptr_t>(&click), nullptr);
+        PlateScreenSettings(4, kPlateGetEffective, 1, &p);
+        inkAfter = p.printState;
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    SetPrintJobServices(PrintJobServices{});
+    ASSERT_EQ(rows.size(), 10u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[0].substr(0, 15), "Process Cyan|-|");
+    char red[64] = {};
+    GetColorName(CurrentDocument->colorList, kColorRed, 0, sizeof red, red);
+    EXPECT_EQ(rows[4].substr(0, std::strlen(red) + 3), std::string(red) + "|-|") << "a process ink, not a spot";
+    EXPECT_EQ(processState, 2) << "the model's inks replace the process plates";
+    EXPECT_EQ(onProcess, kControlDisabled);
+    EXPECT_EQ(processAfter, 2);
+    EXPECT_EQ(onInk, kControlEnabled);
+    EXPECT_EQ(inkBefore, 0);
+    EXPECT_EQ(inkAfter, 1) << "the double click flips Yes to No";
 }
 
 }  // namespace

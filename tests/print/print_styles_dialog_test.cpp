@@ -454,7 +454,7 @@ TEST_F(PrintPanesTest, SetupScalesByTheReciprocalAndFitCentresThePage) {
 
 TEST_F(PrintPanesTest, OutputFollowsSeparationsAndTheHalftoning) {
     Seed({});
-    constexpr std::int32_t kColorsLabel = 1, kColors = 2, kHalftoning = 4, kFrequency = 6, kResolutionField = 22;
+    constexpr std::int32_t kColorsLabel = 1, kColors = 2, kHalftoning = 4, kFrequency = 11, kResolutionField = 7;
     std::vector<std::string> compositeRows, separationRows, resolutions, frequencies;
     std::string compositeLabel, separationLabel;
     bool printerRowEnabled = true;
