@@ -1325,12 +1325,13 @@ void FileOutputResolution(PictureBoxRecord* box, std::uint16_t kind, Fixed frequ
     *v = fixed(std::clamp(wanted * sv, 60.0, 2400.0));
 }
 
-// A file pixel in the picture's data units: 72 / the file's resolution
-// points at the picture's unit size (the placement adds the scale). The
-// division is exact, so that files under 72 dpi keep their size.
+// A file pixel in the picture's data units: the picture's unit size over
+// the file's pixels per point, its 16.16 resolution divided by 72 (the
+// placement adds the scale). A resolution too small to give a pixel per
+// point in 16.16 counts as 72 dpi.
 double FilePixelSpan(PictureBoxRecord* box, bool vertical, Fixed resolution) {
-    const double dpi = resolution > 0 ? FixedToDouble(resolution) : 72.0;
-    return FixedToDouble(GetPictureResolutionFactor(box, vertical)) * 72.0 / dpi;
+    const Fixed perPoint = resolution > 0 ? resolution / 72 : 0;
+    return FixedToDouble(GetPictureResolutionFactor(box, vertical)) / (perPoint > 0 ? FixedToDouble(perPoint) : 1.0);
 }
 
 // Starts the pipeline on the open read at the resolution asked for,
