@@ -1246,11 +1246,16 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
                 if (PrintsOnItsOwnPlate(name)) ownPlates += MakePsString(name.c_str(), true);
             ownPlates += PsVocabularyWord(802, 17);
         }
-        // On a plate the file has no ink for, with nothing of the box to
-        // knock out, nothing at all is written.
+        // On a plate of no colour model's ink (a spot colour's) that the
+        // file has no ink for, with nothing of the box to knock out, nothing
+        // at all is written; a model's plates always take the file.
         const bool backgroundPrints =
             !(box->flags & kNoBackground) && box->backgroundColor != kColorWhite && box->backgroundShade != 0;
-        if (!processPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() && !dcsPlate &&
+        ProcessInkInfo plateInk{};
+        const bool modelPlate = plate > 0 &&
+                                GetProcessInkInfo(GetCurrentColorList(), ColorId(plate), &plateInk) != 0 &&
+                                plateInk.model != 0;
+        if (!modelPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() && !dcsPlate &&
             (box->clippingType <= 1 || (HasClippingPath(box) && !(box->clipOptions & 0x04))))
             return 0;
         const ApplicationPreferences* preferences = GetApplicationPreferences();

@@ -356,8 +356,9 @@ TEST_F(PsPictureFiles, AnEpsPictureIsSeparatedOntoThePlates) {
 
 // A job on six-ink plates that puts the CMYK inks of pictures on them
 // separates a CMYK EPS on the model's cyan plate as on the CMYK cyan plate;
-// otherwise (the inks go on extra CMYK plates) the six-ink cyan plate gets
-// nothing of it, and neither does the model's orange plate either way.
+// otherwise (the inks go on extra CMYK plates) the six-ink cyan plate, like
+// the model's orange plate either way, takes the file set up for itself,
+// where it inks nothing and knocks out what lies below.
 TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
@@ -379,8 +380,8 @@ TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) 
         std::int16_t setUpFor;
     } plates[] = {
         {"six-ink cyan, inks on its plates", sixInkCyan, true, true, true, kColorCyan},
-        {"six-ink cyan, extra CMYK plates", sixInkCyan, false, false, false, 0},
-        {"six-ink orange, inks on its plates", sixInkOrange, true, false, false, 0},
+        {"six-ink cyan, extra CMYK plates", sixInkCyan, false, true, false, std::int16_t(sixInkCyan)},
+        {"six-ink orange, inks on its plates", sixInkOrange, true, true, false, std::int16_t(sixInkOrange)},
     };
     for (const auto& p : plates) {
         SCOPED_TRACE(p.what);
@@ -408,12 +409,13 @@ TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) 
     }
     // An EPS that names no process inks but a CMYK custom colour the
     // document lacks uses them too; one whose only custom colour is of no
-    // ink does not, and prints nothing on the six-ink plate.
+    // ink does not, and is set up for the six-ink plate itself.
     const struct {
         const char* what;
         const char* values;
-        bool written;
-    } customs[] = {{"a custom colour of cyan ink", "1 0 0 0", true}, {"a custom colour of no ink", "0 0 0 0", false}};
+        std::int16_t setUpFor;
+    } customs[] = {{"a custom colour of cyan ink", "1 0 0 0", kColorCyan},
+                   {"a custom colour of no ink", "0 0 0 0", std::int16_t(sixInkCyan)}};
     for (const auto& c : customs) {
         SCOPED_TRACE(c.what);
         const std::string custom = folder_ + "/custom.eps";
@@ -430,8 +432,8 @@ TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) 
         SetOutputFlags(kPortrait);
         GetColorPrintState().plate = -1;
         GetColorPrintState().printFlags &= ~4u;
-        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, c.written);
-        if (c.written) EXPECT_NE(job.find("[]" + std::to_string(kColorCyan) + " epsdict begin epsetup\r\n"), std::string::npos);
+        EXPECT_NE(job.find("%%BeginDocument:"), std::string::npos);
+        EXPECT_NE(job.find("[]" + std::to_string(c.setUpFor) + " epsdict begin epsetup\r\n"), std::string::npos);
         DisposeItem(customBox, false);
     }
     Store<std::uint32_t>(400, 0u);
