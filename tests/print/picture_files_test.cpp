@@ -109,9 +109,12 @@ protected:
     // A 100 x 100 pt box at (10, 10) whose picture, linked to `path` of the
     // file type, has a black preview of 100 x 100 pixels at its inside's
     // top left; its colour class as the file's.
-    PictureBoxRecord* LinkedBox(const std::string& path, std::uint32_t type, std::uint8_t colourClass) {
+    // A box showing a 100 x 100 pt file through a preview of that many
+    // pixels (another size when asked).
+    PictureBoxRecord* LinkedBox(const std::string& path, std::uint32_t type, std::uint8_t colourClass,
+                                int preview = 100) {
         auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
-        const std::vector<std::uint8_t> dib = BlackDib(100, 100);
+        const std::vector<std::uint8_t> dib = BlackDib(preview, preview);
         box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
         PictureFileRecordHead head{};
         head.fileType = type;
@@ -657,6 +660,35 @@ TEST_F(PsPictureFiles, OmitTiffAndEpsWritesTheCommentsInPlaceOfTheFile) {
         EXPECT_EQ(job.find("rectfill"), std::string::npos) << "none of the file's text";
         psjob::ExpectRefereed(job, kWidth, kHeight);
     }
+}
+
+// The OPI comments of an EPS picture place its points by the unit size,
+// as the file prints, not by its preview's frame: a preview of twice the
+// file's size leaves the crop and position as they are.
+TEST_F(PsPictureFiles, AnEpsFilesOpiCropFollowsItsUnitSizeNotItsPreview) {
+    const std::string eps = folder_ + "/half.eps";
+    WriteBytes(eps, kRightHalfEps);
+    std::vector<std::string> crops, positions;
+    for (const int preview : {100, 200}) {
+        SCOPED_TRACE(preview);
+        PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0, preview);
+        SetOutputFlags(kPortrait | (2u << kJobOpiShift));
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        const auto line = [&](const std::string& comment) {
+            const std::size_t at = job.find("\r\n" + comment);
+            return at == std::string::npos ? std::string() : job.substr(at + 2, job.find("\r\n", at + 2) - at - 2);
+        };
+        crops.push_back(line("%ALDImageCropRect:"));
+        positions.push_back(line("%ALDImagePosition:"));
+        DisposeItem(box, false);
+    }
+    EXPECT_EQ(crops[0], "%ALDImageCropRect: 0 0 99 99 ");
+    EXPECT_EQ(crops[1], crops[0]);
+    EXPECT_FALSE(positions[0].empty());
+    EXPECT_EQ(positions[1], positions[0]);
 }
 
 // A DCS file prints on each plate the plate file it names for that plate;
