@@ -342,16 +342,6 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
             // Without the survey port (or a picture it can draw) the
             // picture counts as a colour drawing, on every plate.
             OrPlateFlags(kSurveyColourDrawing);
-        // A placed EPS file, which may name spot colours, prints on every
-        // spot plate of the document.
-        if ((type == kPictureTypeEpsf || type == kPictureTypeEpsp) && gSurvey.separations && !resolveToProcess &&
-            !gSurvey.spotsToProcess) {
-            const Handle list = GetCurrentColorList();
-            const Handle plates = SpotPlates();
-            for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
-                if (GetColorAttribute(list, id, 1) != 0 && GetColorAttribute(list, id, 104) == 0)
-                    FindOrAppend<std::uint16_t>(plates, id);
-        }
         break;
     }
     }
@@ -503,6 +493,10 @@ void CollectEpsCustomColors(Handle entries) {
             if (cmyk[n] != 0) inks |= 1u << n;
         OrPlateFlags(inks);
         if (gIdSink) continue;
+        // A spot colour of the document that the file names prints on its
+        // own plate in separations, which the page's spot plates list.
+        if (known && gSurvey.separations && !SpotsToProcess() && GetColorAttribute(list, id, 104) == 0)
+            FindOrAppend<std::uint16_t>(SpotPlates(), std::uint16_t(id));
         CustomColorRecord record{};
         record.id = known ? std::uint32_t(id) : kCustomColorUnmatched;
         record.cyan = cmyk[0], record.magenta = cmyk[1], record.yellow = cmyk[2], record.black = cmyk[3];

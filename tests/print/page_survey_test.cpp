@@ -247,8 +247,8 @@ TEST_F(PageSurvey, ASeparatedPagePrintsOnlyThePlatesItUses) {
 // Pictures: a greyscale picture prints in its picture colour, a colour
 // picture on every process plate; a placed EPS file on the process plates
 // its comments name (black when they name none), or on every process plate
-// when they cannot be read or name custom colours, and on every spot plate
-// of the document.
+// when they cannot be read or name custom colours, and on the spot plates
+// of the document's colours they name.
 TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
     struct Case {
         const char* what;
@@ -263,21 +263,21 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
         {"a colour picture, its data on disk", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}, true},
         {"a colour picture", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
         {"a placed EPS file that cannot be read", 0, MakeFourCharCode("EPSF"), nullptr,
-         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
         {"an EPS in cyan and black", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Cyan Black\n%%EndComments\n"
          "0 0 10 10 rectfill\n",
-         {kColorCyan, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         {kColorCyan, kColorBlack}},
         // A custom colour the document lacks prints on the process plates
         // of its inks.
         {"an EPS in black and a custom colour", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Black\n"
          "%%DocumentCustomColors: (Brand Orange)\n%%CMYKCustomColor: 0 .5 1 0 (Brand Orange)\n%%EndComments\n"
          "0 0 10 10 rectfill\n",
-         {kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         {kColorMagenta, kColorYellow, kColorBlack}},
         {"an EPS naming no colours", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n0 0 10 10 rectfill\n",
-         {kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         {kColorBlack}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -424,7 +424,8 @@ TEST_F(PageSurvey, FontsNamedByEpsFilesAreRecordedOnce) {
 
 // Custom colours placed EPS files name print on the process plates of
 // their inks; the record keeps the name cut to its field, and the colour
-// recorded once by name. A spot colour of the document keeps its id.
+// recorded once by name. A spot colour of the document keeps its id and
+// prints on its plate.
 TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
     ClearItems();
     const ColorId spot = AddNewColor(CurrentDocument->colorList);
@@ -448,7 +449,8 @@ TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
     EXPECT_EQ(red.id, std::uint32_t(spot));
     EXPECT_EQ(PlateUsageCount(usage, 3), 2);
     const std::vector<std::int16_t> spots = Spots(usage);
-    EXPECT_NE(std::find(spots.begin(), spots.end(), std::int16_t(spot)), spots.end()) << "the spot colour prints on its own plate";
+    EXPECT_EQ(spots, std::vector<std::int16_t>{std::int16_t(spot)})
+        << "the spot colour prints on its own plate, the document's other spot colours on none";
     EXPECT_TRUE(PlateUsageFlags(usage) & kMagentaBit);
 }
 
