@@ -290,8 +290,8 @@ struct SurveyPort {
 // PostScript, not a picture).
 bool DrawForSurvey(PictureBoxRecord* box) {
     GraphicsPort* port = GetSurveyPort();
-    if (!port || box->pictureRecord == kNoHandle ||
-        (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument))
+    if (!port || (box->pictureRecord != kNoHandle &&
+                  (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument)))
         return false;
     if (box->content == kNoHandle && LoadPictureData(box, 0) != 0) return false;
     if (box->content == kNoHandle) return false;
@@ -337,11 +337,9 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
     default: {
         const std::uint32_t type =
             box->pictureRecord != kNoHandle ? GetPictureFileRecordHead(box->pictureRecord).fileType : 0;
-        if (!(type == kPictureTypeEpsf && gSurvey.postScript && output == 1 && SurveyPlacedEps(box)) &&
-            !DrawForSurvey(box))
-            // Without the survey port (or a picture it can draw) the
-            // picture counts as a colour drawing, on every plate.
-            OrPlateFlags(kSurveyColourDrawing);
+        // A picture with nothing to draw marks no plates.
+        if (!(type == kPictureTypeEpsf && gSurvey.postScript && output == 1 && SurveyPlacedEps(box)))
+            DrawForSurvey(box);
         break;
     }
     }

@@ -246,9 +246,9 @@ TEST_F(PageSurvey, ASeparatedPagePrintsOnlyThePlatesItUses) {
 
 // Pictures: a greyscale picture prints in its picture colour, a colour
 // picture on every process plate; a placed EPS file on the process plates
-// its comments name (black when they name none), or on every process plate
-// when they cannot be read or name custom colours, and on the spot plates
-// of the document's colours they name.
+// its comments name (black when they name none), on the plates of the
+// spot colours of the document they name, and on those its preview draws
+// with when they cannot be read.
 TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
     struct Case {
         const char* what;
@@ -262,8 +262,8 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
         {"a greyscale picture in blue, its data on disk", 2, 0, nullptr, {kColorBlue}, true},
         {"a colour picture, its data on disk", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}, true},
         {"a colour picture", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
-        {"a placed EPS file that cannot be read", 0, MakeFourCharCode("EPSF"), nullptr,
-         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
+        // Nor read nor drawn (its data is no picture): no plates.
+        {"a placed EPS file that cannot be read", 0, MakeFourCharCode("EPSF"), nullptr, {}},
         {"an EPS in cyan and black", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Cyan Black\n%%EndComments\n"
          "0 0 10 10 rectfill\n",
