@@ -49,6 +49,7 @@
 #include "pictures/picture_import.h"
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
+#include "model/picture_fields.h"
 #include "print/picture_output.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_job_header.h"
@@ -374,6 +375,10 @@ PictureBoxRecord* LargeTiffBox(const std::string& path) {
     head.boundsRight = IntToFixed(100);
     box->pictureRecord = NewPictureFileRecord(head, path.c_str());
     ResetPictureFieldsForImport(box);
+    // The file is 2400 x 1920 pt at its 300 dpi: a unit size of 1/24
+    // shows all of it in the 100 x 80 pt preview.
+    for (const int field : {picture_fields::kResolutionH, picture_fields::kResolutionV})
+        SetPictureField(box, field, kFixedOne / 24);
     LoadPictureData(box, 0);
     box->pictureContentType = 5;
     box->flags |= 0x0001;

@@ -281,7 +281,8 @@ void WriteRasterColourComments(PictureBoxRecord* box, const RasterReadSummary& s
 
 // Crop and position: the box's inside taken back into image units, and
 // the cropped image's corners on the page.
-// A raster's pixels are placed by the file's resolution, as it prints.
+// Image units are placed at the given resolution (a raster's pixels at
+// the file's, an EPS file's points at 72 dpi), as the picture prints.
 void WriteCropComments(ItemRecord* item, Fixed trap, double width, double height, const OpiPageMapping& page,
                        Fixed resolutionH, Fixed resolutionV) {
     double m[6];
@@ -465,7 +466,10 @@ void WriteOpiComments(ItemRecord* item, std::int16_t volume, bool raster) {
     else WritePsPoint(ToFixed(width), ToFixed(height), 2);
     WritePsLine("");
 
-    WriteCropComments(item, trap, width, height, page, raster ? s.xResolution : 0, raster ? s.yResolution : 0);
+    // An EPS file's units are points at the picture's unit size, as it
+    // prints, whatever its preview's frame.
+    const Fixed points = IntToFixed(72);
+    WriteCropComments(item, trap, width, height, page, raster ? s.xResolution : points, raster ? s.yResolution : points);
     if (raster) WriteRasterColourComments(box, s);
 
     WritePsOperator(803, 6, kPsLineAfter);

@@ -267,8 +267,7 @@ bool SurveyPlacedEps(PictureBoxRecord* box) {
         if (info.flags & kEpsYellow) inks |= 1u << 2;
         if (info.flags & kEpsBlack) inks |= 1u << 3;
         if (info.flags & kEpsMarksAllPlates) inks |= kSurveyAllPlates;
-        // In black-only output anything placed prints on the one plate.
-        OrPlateFlags(BlackOnly() ? 1u << 3 : inks);
+        OrPlateFlags(inks);
         if (PrintJobRecord* job = GetPrintJobRecord()) {
             job->epsDataFlags = std::uint16_t(job->epsDataFlags | info.dataKind);
             if (info.languageLevel > job->languageLevel) job->languageLevel = info.languageLevel;
@@ -291,8 +290,8 @@ struct SurveyPort {
 // PostScript, not a picture).
 bool DrawForSurvey(PictureBoxRecord* box) {
     GraphicsPort* port = GetSurveyPort();
-    if (!port || box->pictureRecord == kNoHandle ||
-        (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument))
+    if (!port || (box->pictureRecord != kNoHandle &&
+                  (GetPictureFileRecordHead(box->pictureRecord).flags & kPictureRecordKeptInDocument)))
         return false;
     if (box->content == kNoHandle && LoadPictureData(box, 0) != 0) return false;
     if (box->content == kNoHandle) return false;
@@ -338,21 +337,9 @@ void SurveyPicture(PictureBoxRecord* box, bool resolveToProcess, std::int16_t ou
     default: {
         const std::uint32_t type =
             box->pictureRecord != kNoHandle ? GetPictureFileRecordHead(box->pictureRecord).fileType : 0;
-        if (!(type == kPictureTypeEpsf && gSurvey.postScript && output == 1 && SurveyPlacedEps(box)) &&
-            !DrawForSurvey(box))
-            // Without the survey port (or a picture it can draw) the
-            // picture counts as a colour drawing, on every plate.
-            OrPlateFlags(kSurveyColourDrawing);
-        // A placed EPS file, which may name spot colours, prints on every
-        // spot plate of the document.
-        if ((type == kPictureTypeEpsf || type == kPictureTypeEpsp) && gSurvey.separations && !resolveToProcess &&
-            !gSurvey.spotsToProcess) {
-            const Handle list = GetCurrentColorList();
-            const Handle plates = SpotPlates();
-            for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
-                if (GetColorAttribute(list, id, 1) != 0 && GetColorAttribute(list, id, 104) == 0)
-                    FindOrAppend<std::uint16_t>(plates, id);
-        }
+        // A picture with nothing to draw marks no plates.
+        if (!(type == kPictureTypeEpsf && gSurvey.postScript && output == 1 && SurveyPlacedEps(box)))
+            DrawForSurvey(box);
         break;
     }
     }
@@ -504,6 +491,10 @@ void CollectEpsCustomColors(Handle entries) {
             if (cmyk[n] != 0) inks |= 1u << n;
         OrPlateFlags(inks);
         if (gIdSink) continue;
+        // A spot colour of the document that the file names prints on its
+        // own plate in separations, which the page's spot plates list.
+        if (known && gSurvey.separations && !SpotsToProcess() && GetColorAttribute(list, id, 104) == 0)
+            FindOrAppend<std::uint16_t>(SpotPlates(), std::uint16_t(id));
         CustomColorRecord record{};
         record.id = known ? std::uint32_t(id) : kCustomColorUnmatched;
         record.cyan = cmyk[0], record.magenta = cmyk[1], record.yellow = cmyk[2], record.black = cmyk[3];
@@ -512,6 +503,48 @@ void CollectEpsCustomColors(Handle entries) {
     }
 }
 
+
+// For one survey call its four flags stand for the job's: the spot-to-
+// process, separation, colour and PostScript-device flags of the print
+// settings and of the colour print state, which the drawing procedures
+// and the EPS reader consult while the survey runs. The destructor puts
+// back exactly those bits.
+class CallFlags {
+public:
+    CallFlags(bool toProcess, bool separations, bool colour, bool postScript) {
+        PrintSettingsRecord* s = PrintSettings();
+        ColorPrintState& print = GetColorPrintState();
+        if (s) {
+            jobFlags_ = s->jobFlags, blockFlags_ = s->blockFlags, printerFlags_ = s->printerFlags;
+            s->jobFlags = Set(Set(s->jobFlags, kJobSeparations, separations), kJobModelPlates, toProcess);
+            s->blockFlags = Set(s->blockFlags, kBlockCompositeColour, colour);
+            s->printerFlags = Set(s->printerFlags, kPrinterPostScript, postScript);
+        }
+        printFlags_ = print.printFlags, firstFlags_ = print.firstFlags;
+        print.printFlags = Set(Set(print.printFlags, kPrintSeparations, separations), kSpotsToProcess, toProcess);
+        print.firstFlags = std::uint8_t(Set(print.firstFlags, 1u, colour));
+    }
+    ~CallFlags() {
+        if (PrintSettingsRecord* s = PrintSettings()) {
+            s->jobFlags = Keep(s->jobFlags, jobFlags_, kJobSeparations | kJobModelPlates);
+            s->blockFlags = Keep(s->blockFlags, blockFlags_, kBlockCompositeColour);
+            s->printerFlags = Keep(s->printerFlags, printerFlags_, kPrinterPostScript);
+        }
+        ColorPrintState& print = GetColorPrintState();
+        print.printFlags = Keep(print.printFlags, printFlags_, kPrintSeparations | kSpotsToProcess);
+        print.firstFlags = std::uint8_t(Keep(print.firstFlags, firstFlags_, 1u));
+    }
+    CallFlags(const CallFlags&) = delete;
+    CallFlags& operator=(const CallFlags&) = delete;
+
+private:
+    static constexpr std::uint32_t kPrintSeparations = 4u;  // the colour print state's separation bit
+    static std::uint32_t Set(std::uint32_t word, std::uint32_t bit, bool on) { return on ? word | bit : word & ~bit; }
+    static std::uint32_t Keep(std::uint32_t now, std::uint32_t saved, std::uint32_t bits) {
+        return (now & ~bits) | (saved & bits);
+    }
+    std::uint32_t jobFlags_ = 0, blockFlags_ = 0, printerFlags_ = 0, printFlags_ = 0, firstFlags_ = 0;
+};
 
 }  // namespace
 
@@ -594,12 +627,8 @@ void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool res
     gSurvey.separations = separations;
     gSurvey.colourDevice = colourDevice;
     gSurvey.postScript = postScript;
-    // The spot-to-process setting is the call's for its duration: the
-    // survey's colours and the drawing of its pictures both read it.
     gSurvey.spotsToProcess = resolveToProcess;
-    ColorPrintState& print = GetColorPrintState();
-    const std::uint32_t savedPrintFlags = print.printFlags;
-    print.printFlags = resolveToProcess ? print.printFlags | kSpotsToProcess : print.printFlags & ~kSpotsToProcess;
+    const CallFlags flags(resolveToProcess, separations, colourDevice, postScript);
     job->epsDataFlags = 0;
     job->languageLevel = 1;
     job->dcsSpotPictureName[0] = job->dcsMissingPictureName[0] = job->dcsMissingPlateName[0] = 0;
@@ -634,7 +663,6 @@ void SurveySpreadResources(SpreadRecord* spread, const FixedRect* area, bool res
         CloseGraphicsPort(&own->port);
         SetSurveyPort(nullptr);
     }
-    print.printFlags = (print.printFlags & ~kSpotsToProcess) | (savedPrintFlags & kSpotsToProcess);
     gSurvey = saved;
 }
 

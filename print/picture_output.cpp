@@ -1246,11 +1246,16 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
                 if (PrintsOnItsOwnPlate(name)) ownPlates += MakePsString(name.c_str(), true);
             ownPlates += PsVocabularyWord(802, 17);
         }
-        // On a plate the file has no ink for, with nothing of the box to
-        // knock out, nothing at all is written.
+        // On a plate of no colour model's ink (a spot colour's) that the
+        // file has no ink for, with nothing of the box to knock out, nothing
+        // at all is written; a model's plates always take the file.
         const bool backgroundPrints =
             !(box->flags & kNoBackground) && box->backgroundColor != kColorWhite && box->backgroundShade != 0;
-        if (!processPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() && !dcsPlate &&
+        ProcessInkInfo plateInk{};
+        const bool modelPlate = plate > 0 &&
+                                GetProcessInkInfo(GetCurrentColorList(), ColorId(plate), &plateInk) != 0 &&
+                                plateInk.model != 0;
+        if (!modelPlate && !backgroundPrints && !(info.flags & kEpsMarksAllPlates) && plateName.empty() && !dcsPlate &&
             (box->clippingType <= 1 || (HasClippingPath(box) && !(box->clipOptions & 0x04))))
             return 0;
         const ApplicationPreferences* preferences = GetApplicationPreferences();
@@ -1325,12 +1330,13 @@ void FileOutputResolution(PictureBoxRecord* box, std::uint16_t kind, Fixed frequ
     *v = fixed(std::clamp(wanted * sv, 60.0, 2400.0));
 }
 
-// A file pixel in the picture's data units: 72 / the file's resolution
-// points at the picture's unit size (the placement adds the scale). The
-// division is exact, so that files under 72 dpi keep their size.
+// A file pixel in the picture's data units: the picture's unit size over
+// the file's pixels per point, its 16.16 resolution divided by 72 (the
+// placement adds the scale). A resolution too small to give a pixel per
+// point in 16.16 counts as 72 dpi.
 double FilePixelSpan(PictureBoxRecord* box, bool vertical, Fixed resolution) {
-    const double dpi = resolution > 0 ? FixedToDouble(resolution) : 72.0;
-    return FixedToDouble(GetPictureResolutionFactor(box, vertical)) * 72.0 / dpi;
+    const Fixed perPoint = resolution > 0 ? resolution / 72 : 0;
+    return FixedToDouble(GetPictureResolutionFactor(box, vertical)) / (perPoint > 0 ? FixedToDouble(perPoint) : 1.0);
 }
 
 // Starts the pipeline on the open read at the resolution asked for,

@@ -18,6 +18,8 @@
 #include "colour/colour_list.h"
 #include "colour/colour_tagged.h"
 #include "colour/default_colours.h"
+#include "colour/print_settings.h"
+#include "colour/colour_helpers.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
@@ -244,9 +246,9 @@ TEST_F(PageSurvey, ASeparatedPagePrintsOnlyThePlatesItUses) {
 
 // Pictures: a greyscale picture prints in its picture colour, a colour
 // picture on every process plate; a placed EPS file on the process plates
-// its comments name (black when they name none), or on every process plate
-// when they cannot be read or name custom colours, and on every spot plate
-// of the document.
+// its comments name (black when they name none), on the plates of the
+// spot colours of the document they name, and on those its preview draws
+// with when they cannot be read.
 TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
     struct Case {
         const char* what;
@@ -260,22 +262,22 @@ TEST_F(PageSurvey, PicturesPrintInTheirColourOrOnEveryPlate) {
         {"a greyscale picture in blue, its data on disk", 2, 0, nullptr, {kColorBlue}, true},
         {"a colour picture, its data on disk", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}, true},
         {"a colour picture", 5, 0, nullptr, {kColorCyan, kColorMagenta, kColorYellow, kColorBlack}},
-        {"a placed EPS file that cannot be read", 0, MakeFourCharCode("EPSF"), nullptr,
-         {kColorCyan, kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+        // Nor read nor drawn (its data is no picture): no plates.
+        {"a placed EPS file that cannot be read", 0, MakeFourCharCode("EPSF"), nullptr, {}},
         {"an EPS in cyan and black", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Cyan Black\n%%EndComments\n"
          "0 0 10 10 rectfill\n",
-         {kColorCyan, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         {kColorCyan, kColorBlack}},
         // A custom colour the document lacks prints on the process plates
         // of its inks.
         {"an EPS in black and a custom colour", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Black\n"
          "%%DocumentCustomColors: (Brand Orange)\n%%CMYKCustomColor: 0 .5 1 0 (Brand Orange)\n%%EndComments\n"
          "0 0 10 10 rectfill\n",
-         {kColorMagenta, kColorYellow, kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         {kColorMagenta, kColorYellow, kColorBlack}},
         {"an EPS naming no colours", 0, MakeFourCharCode("EPSF"),
          "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n0 0 10 10 rectfill\n",
-         {kColorBlack, kColorRed, kColorGreen, kColorBlue}},
+         {kColorBlack}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -422,7 +424,8 @@ TEST_F(PageSurvey, FontsNamedByEpsFilesAreRecordedOnce) {
 
 // Custom colours placed EPS files name print on the process plates of
 // their inks; the record keeps the name cut to its field, and the colour
-// recorded once by name. A spot colour of the document keeps its id.
+// recorded once by name. A spot colour of the document keeps its id and
+// prints on its plate.
 TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
     ClearItems();
     const ColorId spot = AddNewColor(CurrentDocument->colorList);
@@ -446,7 +449,8 @@ TEST_F(PageSurvey, CustomColoursOfEpsFilesAreRecordedByName) {
     EXPECT_EQ(red.id, std::uint32_t(spot));
     EXPECT_EQ(PlateUsageCount(usage, 3), 2);
     const std::vector<std::int16_t> spots = Spots(usage);
-    EXPECT_NE(std::find(spots.begin(), spots.end(), std::int16_t(spot)), spots.end()) << "the spot colour prints on its own plate";
+    EXPECT_EQ(spots, std::vector<std::int16_t>{std::int16_t(spot)})
+        << "the spot colour prints on its own plate, the document's other spot colours on none";
     EXPECT_TRUE(PlateUsageFlags(usage) & kMagentaBit);
 }
 
@@ -705,4 +709,108 @@ TEST_F(PageSurvey, TheSpotToProcessArgumentHoldsForTheSurvey) {
         }
     }
     GetColorPrintState().printFlags = 0;
+}
+
+// For the survey's duration the job's separation, colour and PostScript
+// flags are the call's, in the print settings and in the colour print
+// state that the drawing and the EPS reader consult; afterwards they are
+// the job's again.
+TEST_F(PageSurvey, TheSurveysFlagsStandForTheJobsWhileItRuns) {
+    static std::vector<std::uint32_t> seen;
+    test_callbacks::Listen({kCallbackItemColors}, [](std::int16_t, void*) {
+        const PrintSettingsRecord* s = PrintSettings();
+        const std::uint32_t job = s->jobFlags, block = s->blockFlags, printer = s->printerFlags;
+        const ColorPrintState& print = GetColorPrintState();
+        seen = {job & kJobSeparations, job & kJobModelPlates, block & kBlockCompositeColour,
+                printer & kPrinterPostScript, print.printFlags & 4u, print.printFlags & 0x8000u,
+                std::uint32_t(print.firstFlags & 1u)};
+    });
+    ClearItems();
+    ASSERT_NE(ModuleItem(10), nullptr);
+    PrintSettingsRecord* s = PrintSettings();
+    const FixedRect page{kFixedOne, kFixedOne, Pt(121), Pt(201)};
+    struct Case {
+        bool toProcess, separations, colour, postScript;
+    };
+    for (const Case c : {Case{false, true, true, true}, Case{true, false, false, false}}) {
+        SCOPED_TRACE(c.separations ? "separated call on a composite job" : "composite call on a separated job");
+        // The job's own flags are the opposite of the call's.
+        const std::uint32_t job = c.separations ? 0u : kJobSeparations | kJobModelPlates;
+        const std::uint32_t block = c.colour ? 0u : kBlockCompositeColour;
+        const std::uint32_t printer = c.postScript ? 0u : kPrinterPostScript;
+        const std::uint32_t printFlags = c.separations ? 0u : 0x8004u;
+        s->jobFlags = job, s->blockFlags = block, s->printerFlags = printer;
+        GetColorPrintState().printFlags = printFlags;
+        GetColorPrintState().firstFlags = c.colour ? 0 : 1;
+        seen.clear();
+        SurveySpreadResources(GetSpreadByIndex(1), &page, c.toProcess, c.separations, c.colour, c.postScript, 1);
+        const std::vector<std::uint32_t> expected{c.separations ? kJobSeparations : 0u,
+                                                  c.toProcess ? kJobModelPlates : 0u,
+                                                  c.colour ? kBlockCompositeColour : 0u,
+                                                  c.postScript ? kPrinterPostScript : 0u,
+                                                  c.separations ? 4u : 0u,
+                                                  c.toProcess ? 0x8000u : 0u,
+                                                  c.colour ? 1u : 0u};
+        EXPECT_EQ(seen, expected);
+        const std::uint32_t jobAfter = s->jobFlags, blockAfter = s->blockFlags, printerAfter = s->printerFlags;
+        EXPECT_EQ(jobAfter, job);
+        EXPECT_EQ(blockAfter, block);
+        EXPECT_EQ(printerAfter, printer);
+        EXPECT_EQ(GetColorPrintState().printFlags, printFlags);
+        EXPECT_EQ(GetColorPrintState().firstFlags, c.colour ? 0 : 1);
+    }
+    test_callbacks::StopHost();
+    s->jobFlags = s->blockFlags = s->printerFlags = 0;
+    GetColorPrintState().printFlags = 0;
+    GetColorPrintState().firstFlags = 0;
+}
+
+// On a grey PostScript printer the EPS header is read without its inks
+// (the reader then names Black), so a placed EPS file prints on the one
+// plate and its page is not blank; a file that marks every separation
+// says so in grey output too.
+TEST_F(PageSurvey, APlacedEpsPrintsInBlackOnlyOutput) {
+    InstallPageOutput();
+    struct Case {
+        const char* what;
+        const char* kept;
+        std::uint32_t flags;
+    } cases[] = {
+        {"an EPS in cyan", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%DocumentProcessColors: Cyan\n%%EndComments\n",
+         1u << 3},
+        {"an EPS that marks all separations",
+         "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%MarksAllSeparations: true\n%%EndComments\n",
+         (1u << 3) | kSurveyAllPlates},
+        {"an EPS naming no inks", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n%%EndComments\n", 1u << 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string(c.kept) + "0 0 10 10 rectfill\n";
+        const Handle data = AllocateHandle(std::int32_t(text.size()) + 4);
+        const std::uint32_t length = std::uint32_t(text.size());
+        std::memcpy(DerefHandle(data), text.data(), text.size());
+        std::memcpy(DerefHandleAs<std::uint8_t>(data) + text.size(), &length, 4);
+        ClearItems();
+        auto* box = static_cast<PictureBoxRecord*>(AllocItemRecord(kItemPictureBox, true));
+        ASSERT_NE(box, nullptr);
+        box->kind = kItemPictureBox;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {Pt(10), Pt(10), Pt(60), Pt(60)};
+        box->flags |= kTransparentBackground;
+        box->content = data;
+        const Handle record = AllocateHandle(sizeof(PictureFileRecordHead) + 1);
+        std::memset(DerefHandle(record), 0, sizeof(PictureFileRecordHead) + 1);
+        const std::uint32_t type = MakeFourCharCode("EPSF");
+        const std::uint16_t kept = kPictureRecordKeptInDocument;
+        std::memcpy(DerefHandle(record), &type, 4);
+        std::memcpy(DerefHandleAs<std::uint8_t>(record) + 4, &kept, 2);
+        box->pictureRecord = record;
+        RelinkItemAfter(box, GetSpreadByIndex(1));
+        EXPECT_EQ(PlateUsageFlags(Survey(false, false, true)), c.flags);
+        EXPECT_FALSE(IsPageBlank(1));
+        box->content = kNoHandle;
+        box->pictureRecord = kNoHandle;
+        FreeHandle(record);
+        FreeHandle(data);
+    }
 }

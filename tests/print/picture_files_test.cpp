@@ -109,9 +109,12 @@ protected:
     // A 100 x 100 pt box at (10, 10) whose picture, linked to `path` of the
     // file type, has a black preview of 100 x 100 pixels at its inside's
     // top left; its colour class as the file's.
-    PictureBoxRecord* LinkedBox(const std::string& path, std::uint32_t type, std::uint8_t colourClass) {
+    // A box showing a 100 x 100 pt file through a preview of that many
+    // pixels (another size when asked).
+    PictureBoxRecord* LinkedBox(const std::string& path, std::uint32_t type, std::uint8_t colourClass,
+                                int preview = 100) {
         auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(10), Pt(110), Pt(110)}));
-        const std::vector<std::uint8_t> dib = BlackDib(100, 100);
+        const std::vector<std::uint8_t> dib = BlackDib(preview, preview);
         box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
         PictureFileRecordHead head{};
         head.fileType = type;
@@ -356,8 +359,9 @@ TEST_F(PsPictureFiles, AnEpsPictureIsSeparatedOntoThePlates) {
 
 // A job on six-ink plates that puts the CMYK inks of pictures on them
 // separates a CMYK EPS on the model's cyan plate as on the CMYK cyan plate;
-// otherwise (the inks go on extra CMYK plates) the six-ink cyan plate gets
-// nothing of it, and neither does the model's orange plate either way.
+// otherwise (the inks go on extra CMYK plates) the six-ink cyan plate, like
+// the model's orange plate either way, takes the file set up for itself,
+// where it inks nothing and knocks out what lies below.
 TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) {
     if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
     if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
@@ -379,8 +383,8 @@ TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) 
         std::int16_t setUpFor;
     } plates[] = {
         {"six-ink cyan, inks on its plates", sixInkCyan, true, true, true, kColorCyan},
-        {"six-ink cyan, extra CMYK plates", sixInkCyan, false, false, false, 0},
-        {"six-ink orange, inks on its plates", sixInkOrange, true, false, false, 0},
+        {"six-ink cyan, extra CMYK plates", sixInkCyan, false, true, false, std::int16_t(sixInkCyan)},
+        {"six-ink orange, inks on its plates", sixInkOrange, true, true, false, std::int16_t(sixInkOrange)},
     };
     for (const auto& p : plates) {
         SCOPED_TRACE(p.what);
@@ -408,12 +412,13 @@ TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) 
     }
     // An EPS that names no process inks but a CMYK custom colour the
     // document lacks uses them too; one whose only custom colour is of no
-    // ink does not, and prints nothing on the six-ink plate.
+    // ink does not, and is set up for the six-ink plate itself.
     const struct {
         const char* what;
         const char* values;
-        bool written;
-    } customs[] = {{"a custom colour of cyan ink", "1 0 0 0", true}, {"a custom colour of no ink", "0 0 0 0", false}};
+        std::int16_t setUpFor;
+    } customs[] = {{"a custom colour of cyan ink", "1 0 0 0", kColorCyan},
+                   {"a custom colour of no ink", "0 0 0 0", std::int16_t(sixInkCyan)}};
     for (const auto& c : customs) {
         SCOPED_TRACE(c.what);
         const std::string custom = folder_ + "/custom.eps";
@@ -430,8 +435,8 @@ TEST_F(PsPictureFiles, OnSixInkPlatesACmykEpsPrintsItsCyanOnTheModelsCyanPlate) 
         SetOutputFlags(kPortrait);
         GetColorPrintState().plate = -1;
         GetColorPrintState().printFlags &= ~4u;
-        EXPECT_EQ(job.find("%%BeginDocument:") != std::string::npos, c.written);
-        if (c.written) EXPECT_NE(job.find("[]" + std::to_string(kColorCyan) + " epsdict begin epsetup\r\n"), std::string::npos);
+        EXPECT_NE(job.find("%%BeginDocument:"), std::string::npos);
+        EXPECT_NE(job.find("[]" + std::to_string(c.setUpFor) + " epsdict begin epsetup\r\n"), std::string::npos);
         DisposeItem(customBox, false);
     }
     Store<std::uint32_t>(400, 0u);
@@ -655,6 +660,35 @@ TEST_F(PsPictureFiles, OmitTiffAndEpsWritesTheCommentsInPlaceOfTheFile) {
         EXPECT_EQ(job.find("rectfill"), std::string::npos) << "none of the file's text";
         psjob::ExpectRefereed(job, kWidth, kHeight);
     }
+}
+
+// The OPI comments of an EPS picture place its points by the unit size,
+// as the file prints, not by its preview's frame: a preview of twice the
+// file's size leaves the crop and position as they are.
+TEST_F(PsPictureFiles, AnEpsFilesOpiCropFollowsItsUnitSizeNotItsPreview) {
+    const std::string eps = folder_ + "/half.eps";
+    WriteBytes(eps, kRightHalfEps);
+    std::vector<std::string> crops, positions;
+    for (const int preview : {100, 200}) {
+        SCOPED_TRACE(preview);
+        PictureBoxRecord* box = LinkedBox(eps, kPictureTypeEpsf, 0, preview);
+        SetOutputFlags(kPortrait | (2u << kJobOpiShift));
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{box});
+        job = Take();
+        SetOutputFlags(kPortrait);
+        const auto line = [&](const std::string& comment) {
+            const std::size_t at = job.find("\r\n" + comment);
+            return at == std::string::npos ? std::string() : job.substr(at + 2, job.find("\r\n", at + 2) - at - 2);
+        };
+        crops.push_back(line("%ALDImageCropRect:"));
+        positions.push_back(line("%ALDImagePosition:"));
+        DisposeItem(box, false);
+    }
+    EXPECT_EQ(crops[0], "%ALDImageCropRect: 0 0 99 99 ");
+    EXPECT_EQ(crops[1], crops[0]);
+    EXPECT_FALSE(positions[0].empty());
+    EXPECT_EQ(positions[1], positions[0]);
 }
 
 // A DCS file prints on each plate the plate file it names for that plate;

@@ -20,6 +20,7 @@
 #include "model/item_operations.h"
 #include "model/picture_fields.h"
 #include "pictures/raster_pipeline.h"
+#include "print/picture_output.h"
 #include "print/postscript_stream.h"
 #include "tests/callback_subscriber.h"
 #include "tests/pictures/scitex_files.h"
@@ -195,6 +196,25 @@ TEST_F(PsTiffFiles, AFilePrintsAtItsOwnSizeAndTheUnitSize) {
         for (int y = 0; y < kHeight; ++y) down += r.pixels[(std::size_t(y) * kWidth + 15) * 3] < 128;
         EXPECT_NEAR(across, c.points, 1);
         EXPECT_NEAR(down, c.points, 1);
+        DisposeItem(box, false);
+    }
+}
+
+// A file pixel spans the unit size over the file's pixels per point, its
+// 16.16 resolution divided by 72 as a whole number of 16.16 units, in the
+// image and in the OPI comments alike.
+TEST_F(PsTiffFiles, AFilesPixelsPerPointAreItsResolutionOver72In1616) {
+    const std::vector<std::uint8_t> black(50 * 50, 0);
+    double at72 = 0;
+    for (const std::uint32_t dpi : {72u, 300u, 100u}) {
+        SCOPED_TRACE(dpi);
+        PictureBoxRecord* box = TiffBox(Write("black.tif", MakeTiff(50, 50, 1, 1, 8, black, {}, dpi)), 2);
+        double m[6] = {};
+        const Fixed resolution = Fixed(dpi << 16);
+        ASSERT_TRUE(GetPictureImagePlacement(box, 50, 50, m, resolution, resolution));
+        if (dpi == 72) at72 = m[0];
+        EXPECT_DOUBLE_EQ(m[0] / at72, 65536.0 / double(resolution / 72));
+        EXPECT_DOUBLE_EQ(m[3], m[0]);
         DisposeItem(box, false);
     }
 }
