@@ -151,6 +151,17 @@ bool IsFieldsPaneShown() {
     return found && shown == pane;
 }
 
+// The list reports the rows the page fills in and selects itself as
+// selection changes; while the page changes its own Source pop-up those
+// reports are not the user's and are passed over.
+int gOwnSourceChanges = 0;
+struct OwnSourceChange {
+    OwnSourceChange() { ++gOwnSourceChanges; }
+    ~OwnSourceChange() { --gOwnSourceChanges; }
+    OwnSourceChange(const OwnSourceChange&) = delete;
+    OwnSourceChange& operator=(const OwnSourceChange&) = delete;
+};
+
 std::int32_t FillOutlineSourcePopup(std::uint8_t type) {
     OutlinePaneState& pane = CurrentOutlinePane();
     if (type != kOutlineEmbeddedPath && type != kOutlineAlphaChannel) {
@@ -158,6 +169,7 @@ std::int32_t FillOutlineSourcePopup(std::uint8_t type) {
         SetControlState(kSourceLabel, kControlHidden);
         return 0;
     }
+    const OwnSourceChange own;
     SetListRedraw(kSource, false);
     SetControlState(kSourceLabel, kControlEnabled);
     std::int32_t count = 0;
@@ -409,6 +421,7 @@ void UpdateOutlineControls(OutlinePaneState* pane, const OutlineSettings* last, 
         }
         if (!(s.flags & kOutlineUserEdited)) {
             const std::int32_t row = FillOutlineSourcePopup(T);
+            const OwnSourceChange own;
             if (Enabled(mask, kMaskSourcePopup)) {
                 if (T == last->type) {
                     SelectListRow(kSource, s.sourceIndex);
@@ -601,7 +614,11 @@ void FieldsPageProc(DialogEventRecord* event, bool edgePage) {
     const std::int16_t page = edgePage ? kEdgeFieldsTemplate : kToleranceFieldsTemplate;
     switch (event->event) {
         case kEventItemHit: {
-            if (pane->paneFlags & kPaneBusy) return;  // a selection the pane made itself
+            if (event->item == kSource && gOwnSourceChanges) return;
+            // A hit that arrives while another event is still handled (a
+            // click taken while a trace polls for the user) is handled too;
+            // the busy bit stays set until the outer event ends.
+            const bool wasBusy = (pane->paneFlags & kPaneBusy) != 0;
             pane->paneFlags |= kPaneBusy | kPaneChanged;
             pane->controlMask |= kMaskItemHit;
             const std::int32_t code = static_cast<std::int32_t>(event->data1);
@@ -610,18 +627,18 @@ void FieldsPageProc(DialogEventRecord* event, bool edgePage) {
             } else if (!edgePage && event->item == kSource && code == kHitSelectionChanged) {
                 SourceChosen(pane);
             }
-            pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+            if (!wasBusy) pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
             return;
         }
         case kEventTyping:
             // What the user types in a field (the framework's own fills of
             // the fields leave them unmodified).
-            if (pane->paneFlags & kPaneBusy) return;
             if (IsPageField(event->item, edgePage) && FieldModifiedByUser(event->item)) {
+                const bool wasBusy = (pane->paneFlags & kPaneBusy) != 0;
                 pane->paneFlags |= kPaneBusy | kPaneChanged;
                 pane->controlMask |= kMaskItemHit;
                 FieldTyped(pane, event->item, edgePage);
-                pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+                if (!wasBusy) pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
             }
             return;
         case kEventFieldLeft:

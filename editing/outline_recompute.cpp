@@ -171,7 +171,10 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
     bool error = false;
     const PaneProgressDisplay progress;
 
-    // 1, 2, 3.
+    // 1, 2, 3. Run inside an item hit, the pane stays busy until that hit
+    // ends, so a timer event taken while a later step polls for the user
+    // starts no second recomputation.
+    const bool wasBusy = (pane->paneFlags & kPaneBusy) != 0;
     pane->paneFlags |= kPaneBusy;
     if (IsPicture(work)) {
         // A path pruned to nothing becomes the picture's rectangle.
@@ -450,7 +453,7 @@ std::uint16_t RecomputeOutline(OutlinePaneState* pane, OutlineSettings* lastAppl
     if (clipping && IsPicture(work))
         ShowPathPointCount((S.path && (pane->paneFlags & kPanePathCurrent)) ? S.path : kNoHandle);
     if (!error) *lastApplied = S;
-    pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+    if (!wasBusy) pane->paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
 
     // 22. Keys typed while the work ran (an Escape the work no longer looked
     // for would cancel the dialog) are swallowed.

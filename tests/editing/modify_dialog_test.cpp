@@ -2148,6 +2148,52 @@ TEST_F(OutlinePagesTest, AClickWhileThePaneIsBusyIsHandled) {
     EXPECT_EQ(box->runaroundType, kOutlineItem);
 }
 
+// Filling and selecting the Source pop-up when the page is shown is the
+// page's own doing: no change, and the crop mark stays.
+TEST_F(OutlinePagesTest, ShowingTheSourcePopupIsNoChange) {
+    ItemRecord* box = Box(kItemPictureBox);
+    OutlineSettings s = GetRunaroundSettings(box);
+    s.type = kOutlineAlphaChannel;
+    s.flags |= kOutlineCropped;
+    SetRunaroundSettings(box, s);
+    std::uint16_t flags = 0, paneFlags = 0xFFFF;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            flags = RunaroundPaneState().settings.flags;
+            paneFlags = RunaroundPaneState().paneFlags;
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_TRUE(flags & kOutlineCropped);
+    EXPECT_FALSE(paneFlags & kPaneChanged);
+}
+
+// The fields page's Source pop-up: a choice made while the pane is busy is
+// taken (the path is no longer current, the hand-edit and crop marks go),
+// and the busy bit stays for the outer event.
+TEST_F(OutlinePagesTest, ASourceChoiceWhileThePaneIsBusyIsHandled) {
+    ItemRecord* box = Box(kItemPictureBox);
+    box->runaroundType = kOutlineAlphaChannel;
+    std::uint16_t flags = 0xFFFF, paneFlags = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        OnShownPage(dialog, [&] {
+            OutlinePaneState& pane = RunaroundPaneState();
+            pane.settings.flags |= kOutlineUserEdited | kOutlineCropped;
+            pane.paneFlags |= kPaneBusy | kPanePathCurrent;
+            OnFieldsPage([] { Choose(2, 0); });
+            flags = pane.settings.flags;
+            paneFlags = pane.paneFlags;
+            pane.paneFlags &= static_cast<std::uint16_t>(~kPaneBusy);
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    OpenOn(box, kModifyRunaroundCommand);
+    EXPECT_EQ(flags & (kOutlineUserEdited | kOutlineCropped), 0);
+    EXPECT_FALSE(paneFlags & kPanePathCurrent);
+    EXPECT_TRUE(paneFlags & kPaneBusy) << "the outer event still runs";
+}
+
 TEST_F(OutlinePagesTest, OkWithoutChangeWritesNothing) {
     ItemRecord* box = TextBox(100, 50);
     box->runaroundType = kOutlineItem;

@@ -132,6 +132,22 @@ TEST_F(OutlineRecomputeTest, NoiseRaisedPrunesWithoutTracingAndLoweredTracesAgai
     EXPECT_EQ(PathData(s.path)->subPathCount, 2);
 }
 
+// Run inside an item hit, the recompute leaves the pane busy for the rest of
+// that hit (a timer event must not start a second one); on its own it ends
+// the busy state it began.
+TEST_F(OutlineRecomputeTest, TheBusyBitLastsUntilTheEventThatRanTheRecomputeEnds) {
+    TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
+    OutlinePaneState& pane = RunaroundPaneState();
+    EXPECT_FALSE(pane.paneFlags & kPaneBusy);
+    for (const bool insideAHit : {false, true}) {
+        SCOPED_TRACE(insideAHit ? "inside a hit" : "on its own");
+        if (insideAHit) pane.paneFlags |= kPaneBusy;
+        pane.settings.noise += Pt(1);
+        EXPECT_EQ(Recompute(), 1);
+        EXPECT_EQ((pane.paneFlags & kPaneBusy) != 0, insideAHit);
+    }
+}
+
 TEST_F(OutlineRecomputeTest, SmallThresholdChangesAreNone) {
     TraceRunaround(kOutlineNonWhiteAreas, 0, 0);
     OutlineSettings& s = RunaroundPaneState().settings;
