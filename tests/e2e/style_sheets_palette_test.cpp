@@ -4,6 +4,7 @@
 // to the character list.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "typography/apply_style_sheet.h"
 #include "ui/palette.h"
 #include "shell/frame_window.h"
+#include "ui/cell_list.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "shell/view_commands.h"
@@ -215,6 +217,75 @@ TEST_F(StyleSheetsPaletteTest, AnAltClickOnTheSelectedRowTakesTheLocalFormatting
         const sys::WindowHandle focus = sys::GetFocusWindow();
         EXPECT_FALSE(focus == Palette() || sys::IsChildWindow(Palette(), focus)) << "the focus went back";
         EXPECT_TRUE(sys::IsWindowVisible(Palette()));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The context menu's entries, each as its cells' texts with a "~" before a
+// greyed cell, after a context click on the given row of the paragraph list.
+std::vector<std::vector<std::string>> ContextEntriesAt(std::int32_t row) {
+    std::vector<std::vector<std::string>> entries;
+    const std::uint32_t id = FindWindowIdForSystemWindow(Palette());
+    if (PushCurrentWindow(id) != kFrameworkOk) return entries;
+    sys::Rect r{};
+    GetListRowRect(1, row, &r);
+    const sys::WindowHandle list = sys::GetDialogItem(Palette(), 1);
+    PopCurrentWindow();
+    sys::SetCursorPosition(sys::ClientToScreen(list, {r.left + 20, (r.top + r.bottom) / 2}));
+    sys::InjectKeyStroke(sys::kKeyEscape);  // the menu closes without a choice
+    sys::SendWindowMessage(list, sys::kMessageRightButtonDown, 0, 0);
+    if (PushCurrentWindow(id) != kFrameworkOk) return entries;
+    std::int32_t count = 0;
+    GetListRowCount(4, &count);
+    for (std::int32_t at = 0; at < count; at++) {
+        std::vector<std::string> entry;
+        CellList cells = kNoHandle;
+        std::int32_t cellCount = 0;
+        if (GetListRowCellList(4, at, &cells) == kFrameworkOk && cells != kNoHandle) GetCellCount(cells, &cellCount);
+        for (std::int32_t i = 0; i < cellCount; i++) {
+            char text[kListCellTextSize] = {};
+            GetTextCell(cells, i, sizeof text, nullptr, text);
+            std::uint32_t offset = 0;
+            GetCellOffset(cells, i, &offset);
+            CellRecord record{};
+            std::memcpy(&record, DerefHandleAs<std::uint8_t>(cells) + offset, sizeof record);
+            entry.push_back(((record.flags & kCellGreyed) ? "~" : "") + std::string(text));
+        }
+        entries.push_back(entry);
+    }
+    PopCurrentWindow();
+    return entries;
+}
+
+// The context menu names the row's style sheet in a cell after the word;
+// on "No Style" the name cell is greyed and only New is offered.
+TEST_F(StyleSheetsPaletteTest, TheContextMenuShowsTheWordAndTheNameAsTwoCells) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Palette(), 0u);
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        CurrentTextBox = box;
+        SetStorySelection(box->content, 0, 0);
+        QueueUpdateBroadcast(kUpdateGeneral);
+        BroadcastPendingUpdates();
+    });
+    steps.push_back([] {
+        using Entries = std::vector<std::vector<std::string>>;
+        EXPECT_EQ(ContextEntriesAt(1),
+                  (Entries{{"Edit ", "Normal..."}, {"Duplicate ", "Normal..."}, {"Delete ", "Normal"}, {"-"}, {"New..."}}));
+        EXPECT_EQ(ContextEntriesAt(0), (Entries{{"Edit ", "~No Style..."},
+                                                {"Duplicate ", "~No Style..."},
+                                                {"Delete ", "~No Style"},
+                                                {"-"},
+                                                {"New..."}}));
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
