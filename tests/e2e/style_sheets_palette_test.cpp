@@ -21,6 +21,7 @@
 #include "text/text_selection_display.h"
 #include "text_steps.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/style_sheets_dialog.h"
 #include "ui/palette.h"
 #include "shell/frame_window.h"
 #include "ui/cell_list.h"
@@ -286,6 +287,81 @@ TEST_F(StyleSheetsPaletteTest, TheContextMenuShowsTheWordAndTheNameAsTwoCells) {
                                                 {"Delete ", "~No Style"},
                                                 {"-"},
                                                 {"New..."}}));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The kind icon a row of a palette list shows (the style icon set's kind),
+// -1 when it is none of them.
+std::int16_t RowIcon(std::int32_t list, std::int32_t row) {
+    std::int16_t kind = -1;
+    if (PushCurrentWindow(FindWindowIdForSystemWindow(Palette())) != kFrameworkOk) return kind;
+    CellList cells = kNoHandle;
+    std::uint32_t offset = 0;
+    if (GetListRowCellList(list, row, &cells) == kFrameworkOk && cells != kNoHandle &&
+        GetCellOffset(cells, 0, &offset) == kFrameworkOk) {
+        CellRecord record{};
+        std::memcpy(&record, DerefHandleAs<std::uint8_t>(cells) + offset, sizeof record);
+        const Handle shown = GetCellImageData(record.image);
+        for (std::int16_t k = 0; k < 6 && shown != kNoHandle; k++) {
+            const Handle icon = GetStyleIconImage(k);
+            if (icon != kNoHandle && GetHandleSize(icon) == GetHandleSize(shown) &&
+                std::memcmp(DerefHandle(icon), DerefHandle(shown), GetHandleSize(icon)) == 0) {
+                kind = k;
+                break;
+            }
+        }
+    }
+    PopCurrentWindow();
+    return kind;
+}
+
+// A selection over paragraphs of Normal and of no style sheet marks both
+// rows with the dotted icon and selects none; a caret puts the solid icons back.
+TEST_F(StyleSheetsPaletteTest, AMixedSelectionDotsTheStyleSheetsItUses) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    auto select = [&](std::int32_t start, std::int32_t end) {
+        SetStorySelection(box->content, start, end);
+        QueueUpdateBroadcast(kUpdateGeneral);
+        BroadcastPendingUpdates();
+    };
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        CurrentTextBox = box;
+        SetStorySelection(box->content, 0, 0);
+        InsertStoryText(0, 7, "One\rTwo");
+        SetStorySelection(box->content, 5, 5);
+        ApplyParaStyleSheet(kNoStyleSheet, true, true);
+        ShowTextSelection(box);
+        select(1, 1);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(SelectedRow(1), 1);
+        EXPECT_EQ(RowIcon(1, 0), kIconParagraph);
+        EXPECT_EQ(RowIcon(1, 1), kIconParagraph);
+        select(0, 7);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SelectedRow(1), -1) << "mixed: no row";
+        EXPECT_EQ(RowIcon(1, 0), kIconParagraphMixed) << "No Style";
+        EXPECT_EQ(RowIcon(1, 1), kIconParagraphMixed) << "Normal";
+        EXPECT_EQ(RowIcon(2, 1), kIconCharacter) << "one character style sheet throughout";
+        select(1, 1);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SelectedRow(1), 1);
+        EXPECT_EQ(RowIcon(1, 0), kIconParagraph);
+        EXPECT_EQ(RowIcon(1, 1), kIconParagraph);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
