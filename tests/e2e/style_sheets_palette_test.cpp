@@ -367,5 +367,60 @@ TEST_F(StyleSheetsPaletteTest, AMixedSelectionDotsTheStyleSheetsItUses) {
     RunScript(std::move(steps));
 }
 
+// The rows the divider gives each list are kept when the palette is closed
+// and shown again.
+TEST_F(StyleSheetsPaletteTest, TheDividedRowsAreKeptAcrossAClose) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    int rowHeight = 0, firstRows = 0, secondRows = 0;
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(Palette())), kFrameworkOk);
+        std::int32_t height = 0;
+        EXPECT_EQ(GetListRowHeight(1, 0, &height), kFrameworkOk);
+        PopCurrentWindow();
+        rowHeight = height;
+        ASSERT_GT(rowHeight, 0);
+        // Made two rows taller, which the character list takes.
+        const sys::Rect outer = sys::GetWindowRect(Palette());
+        sys::SetWindowPosition(Palette(), 0, 0, 0, outer.Width(), outer.Height() + rowHeight * 2,
+                               sys::kPosNoMove | sys::kPosNoZOrder);
+    });
+    steps.push_back([&] {
+        firstRows = ListHeight(1) / rowHeight;
+        secondRows = ListHeight(2) / rowHeight;
+        ASSERT_GE(secondRows, 5) << "two rows to give";
+        // The divider dragged down by two rows and a bit.
+        const sys::Rect bar = sys::GetWindowRect(sys::GetDialogItem(Palette(), 3));
+        const sys::Point from{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        for (int dy = 4; dy <= rowHeight * 2 + 3; dy += 4) sys::InjectMouseMove({from.x, from.y + dy});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y + rowHeight * 2 + 3});
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_EQ(ListHeight(1) / rowHeight, firstRows + 2);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);  // hidden
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(Palette(), 0u);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);  // shown again
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        EXPECT_EQ(ListHeight(1) / rowHeight, firstRows + 2);
+        EXPECT_EQ(ListHeight(2) / rowHeight, secondRows - 2);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
