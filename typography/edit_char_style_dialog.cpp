@@ -28,14 +28,6 @@ constexpr std::int16_t kNameInUse = 151;
 constexpr std::int16_t kKeyInUse = 75;
 constexpr std::int16_t kInvalidCharacter = 149;
 
-// The name field refuses the characters the name table (CONV 7) maps to 0,
-// reporting each with message 149.
-void FilterNameField(std::int32_t item) {
-    constexpr FourCharCode kConversionType = MakeFourCharCode("CONV");
-    Handle table = LoadResourceByType(kConversionType, 7);
-    if (table == kNoHandle || GetHandleSize(table) < 256) return;
-    SetFieldCharacterTable(item, DerefHandleAs<std::uint8_t>(table), kInvalidCharacter);
-}
 constexpr std::int16_t kCharacterStyleSheetText = 237;
 constexpr std::uint32_t kEventSwap = kEventRevert;
 
@@ -326,7 +318,7 @@ void EditCharStyleDialog(DialogEventRecord* event) {
         }
         case kEventCreateControls:
             CreateEditField(kName, 0, 0, kUnitText, 0, 0, 0);
-            FilterNameField(kName);
+            FilterStyleNameField(kName);
             CreateEditField(kKey, 0, 0, kUnitText, 0, 0, 0);
             CreatePopupControl(kBasedOn, kBasedOnLabel, 0, nullptr);
             CreateTabControl(kTabs, 0);
@@ -407,4 +399,12 @@ bool RunEditCharStyleDialog() {
     const bool opened = OpenDialogFromCallback(EditCharStyleDialog, 0, &id) == kFrameworkOk;
     gDialog = outer;
     return opened && gAccepted;
+}
+
+void FilterStyleNameField(std::int32_t item) {
+    constexpr FourCharCode kConversionType = MakeFourCharCode("CONV");
+    constexpr std::int16_t kNameTable = 7;
+    Handle table = LoadResourceByType(kConversionType, kNameTable);
+    if (table == kNoHandle || GetHandleSize(table) < 256) return;
+    SetFieldCharacterTable(item, DerefHandleAs<std::uint8_t>(table), kInvalidCharacter);
 }
