@@ -27,6 +27,7 @@ constexpr std::int16_t kNameMissing = 150;
 constexpr std::int16_t kNameInUse = 151;
 constexpr std::int16_t kKeyInUse = 75;
 constexpr std::int16_t kInvalidCharacter = 149;
+
 constexpr std::int16_t kCharacterStyleSheetText = 237;
 constexpr std::uint32_t kEventSwap = kEventRevert;
 
@@ -317,6 +318,7 @@ void EditCharStyleDialog(DialogEventRecord* event) {
         }
         case kEventCreateControls:
             CreateEditField(kName, 0, 0, kUnitText, 0, 0, 0);
+            FilterStyleNameField(kName);
             CreateEditField(kKey, 0, 0, kUnitText, 0, 0, 0);
             CreatePopupControl(kBasedOn, kBasedOnLabel, 0, nullptr);
             CreateTabControl(kTabs, 0);
@@ -324,7 +326,6 @@ void EditCharStyleDialog(DialogEventRecord* event) {
             CreatePushButton(2, 0, 0);
             (void)kNameLabel;
             (void)kKeyLabel;
-            (void)kInvalidCharacter;
             return;
         case kEventInitialise:
             if (d) Initialise(*d);
@@ -398,4 +399,12 @@ bool RunEditCharStyleDialog() {
     const bool opened = OpenDialogFromCallback(EditCharStyleDialog, 0, &id) == kFrameworkOk;
     gDialog = outer;
     return opened && gAccepted;
+}
+
+void FilterStyleNameField(std::int32_t item) {
+    constexpr FourCharCode kConversionType = MakeFourCharCode("CONV");
+    constexpr std::int16_t kNameTable = 7;
+    Handle table = LoadResourceByType(kConversionType, kNameTable);
+    if (table == kNoHandle || GetHandleSize(table) < 256) return;
+    SetFieldCharacterTable(item, DerefHandleAs<std::uint8_t>(table), kInvalidCharacter);
 }

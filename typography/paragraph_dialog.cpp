@@ -873,7 +873,10 @@ void ParagraphAttributesDialog(DialogEventRecord* event) {
             }
             return;
         case kEventCreateControls:
-            if (gDialog && gDialog->styleMode) CreateEditField(kName, 0, 0, kUnitText, 0, 0, 0);
+            if (gDialog && gDialog->styleMode) {
+                CreateEditField(kName, 0, 0, kUnitText, 0, 0, 0);
+                FilterStyleNameField(kName);
+            }
             else CreatePushButton(kApply, 0, 0);
             CreateTabControl(kTabs, 0);
             CreatePushButton(kOk, 0, kPushButtonDefault);

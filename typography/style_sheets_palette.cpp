@@ -422,11 +422,18 @@ void BuildStyleContextMenu(std::int32_t row, bool isParagraph) {
     const std::string name = RowName(isParagraph, row);
     const bool isStyle = row > 0 && row < OrderCount(Order(*gState, isParagraph));
     const bool isFirst = isStyle && OrderAt(Order(*gState, isParagraph), row) == 0;
-    // The menu shows each row's text: the word, a space and the name.
+    // Each entry is two text cells, the word with a space after it and the
+    // name; the name is greyed when the row is no style sheet.
+    const bool greyName = row <= 0;
     auto entry = [&](std::int16_t word, const std::string& text, bool enabled) {
         std::int32_t made = 0;
         InsertListRow(kContextMenu, kPositionLast, &made);
-        SetListRowText(kContextMenu, made, -1, (GetIndexedString(kTexts, word) + " " + text).c_str());
+        CellList cells = kNoHandle;
+        if (NewControlList(&cells) == kFrameworkOk) {
+            AddTextCell(cells, kPositionLast, 0, 0, 0, (GetIndexedString(kTexts, word) + " ").c_str());
+            AddTextCell(cells, kPositionLast, greyName ? kCellGreyed : 0, 0, 0, text.c_str());
+            if (SetListRowCellList(kContextMenu, made, cells) != kFrameworkOk) DisposeCellList(cells);
+        }
         EnableListRow(kContextMenu, made, enabled);
     };
     entry(kEditWord, name + "...", isStyle);

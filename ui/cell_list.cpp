@@ -201,8 +201,13 @@ std::int32_t TextKind(CellDrawRequest* request) {
         }
         return 1;
     }
-    if (request->deviceContext != 0)
-        sys::DrawTextOut(static_cast<sys::DeviceContext>(request->deviceContext), request->left, request->top, text, length);
+    if (request->deviceContext != 0) {
+        const auto dc = static_cast<sys::DeviceContext>(request->deviceContext);
+        const bool greyed = (request->cell->flags & kCellGreyed) != 0;
+        const sys::ColorRef before = greyed ? sys::SetTextColor(dc, sys::GetSystemColor(sys::kColorGrayText)) : 0;
+        sys::DrawTextOut(dc, request->left, request->top, text, length);
+        if (greyed) sys::SetTextColor(dc, before);
+    }
     return 1;
 }
 

@@ -55,6 +55,8 @@ constexpr std::uint16_t kTextItalic = 0x0001;
 constexpr std::uint16_t kTextBold = 0x0002;
 constexpr std::uint16_t kTextUnderline = 0x0004;
 constexpr std::uint16_t kTextAbbreviatePath = 0x2000;
+// Cell flags: a greyed cell draws its text in the system's grey text colour.
+constexpr std::uint16_t kCellGreyed = 0x0001;
 
 // Positions for inserting cells (and rows).
 constexpr std::int32_t kPositionFirst = -2;

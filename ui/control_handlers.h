@@ -190,6 +190,10 @@ std::uint32_t GetFieldRange(std::int32_t item, std::int32_t* outMinimum, std::in
 std::uint32_t SetFieldUnits(std::int32_t item, std::int16_t unit, std::int32_t style);
 std::uint32_t GetFieldUnits(std::int32_t item, std::int16_t* outUnit, std::int32_t* outStyle);
 std::uint32_t SetFieldMaxLength(std::int32_t item, std::int32_t length);
+// A filtering field: a typed character that the 256-byte table maps to 0 is
+// refused and reported at once with the message (list 502), "^" the
+// character; pasted text loses such characters. A null table lifts it.
+std::uint32_t SetFieldCharacterTable(std::int32_t item, const std::uint8_t* table, std::int16_t message);
 // Checks a field against a temporary range (a null bound keeps the field's
 // own) and posts the field's range error with the priority; the field's own
 // range is kept. *outOutOfRange 1 when the value lies outside.

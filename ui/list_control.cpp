@@ -1350,13 +1350,34 @@ struct DrawnPopup {
     std::int32_t width = 0;
     std::uint32_t window = 0;
     sys::MenuHandle menu = 0;
+    sys::WindowHandle owner = 0;
+    // Rows of more than one cell, drawn cell by cell (copies, kNoHandle for
+    // the rows the menu shows as text).
+    std::vector<CellList> cellRows;
 };
 DrawnPopup gDrawnPopup;
+
+constexpr std::int32_t kMenuCellMargin = 16;  // room for the menu's check mark
+
+CellList CellRowOf(std::uintptr_t itemData) {
+    if (itemData == 0 || itemData > gDrawnPopup.cellRows.size()) return kNoHandle;
+    return gDrawnPopup.cellRows[itemData - 1];
+}
 }  // namespace
 
 bool MeasurePopupMenuRow(void* measureRecord) {
     auto* m = static_cast<sys::MeasureItemRecord*>(measureRecord);
-    if (!m || m->controlType != sys::kOwnerDrawMenu || !gDrawnPopup.draw || m->itemData == 0) return false;
+    if (!m || m->controlType != sys::kOwnerDrawMenu || m->itemData == 0) return false;
+    if (const CellList cells = CellRowOf(m->itemData)) {
+        std::int32_t width = 0, height = 0;
+        const std::uintptr_t dc = sys::GetWindowDeviceContext(gDrawnPopup.owner);
+        MeasureCellList(cells, dc, &width, &height);
+        if (dc) sys::ReleaseWindowDeviceContext(gDrawnPopup.owner, dc);
+        m->itemWidth = static_cast<std::uint32_t>(std::max({width + 2 * kMenuCellMargin, gDrawnPopup.width, 40}));
+        m->itemHeight = kListRowHeight;
+        return true;
+    }
+    if (!gDrawnPopup.draw) return false;
     m->itemWidth = static_cast<std::uint32_t>(std::max(gDrawnPopup.width, 40));
     m->itemHeight = kListRowHeight;
     return true;
@@ -1364,7 +1385,25 @@ bool MeasurePopupMenuRow(void* measureRecord) {
 
 bool DrawPopupMenuRow(const void* drawRecord) {
     const auto* d = static_cast<const sys::DrawItemRecord*>(drawRecord);
-    if (!d || d->controlType != sys::kOwnerDrawMenu || !gDrawnPopup.draw || d->itemData == 0) return false;
+    if (!d || d->controlType != sys::kOwnerDrawMenu || d->itemData == 0) return false;
+    if (const CellList cells = CellRowOf(d->itemData)) {
+        // The row's cells side by side in the menu's colours; a greyed
+        // cell keeps its grey, an unavailable entry is grey throughout.
+        const bool selected = (d->itemState & sys::kOwnerDrawStateSelected) != 0;
+        const bool unavailable = (d->itemState & (sys::kOwnerDrawStateGrayed | sys::kOwnerDrawStateDisabled)) != 0;
+        const sys::DrawRect rect{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom};
+        FillWithColour(d->dc, rect, selected ? sys::kColorHighlight : sys::kColorMenu);
+        const int level = sys::SaveContext(d->dc);
+        sys::SetBackgroundMode(d->dc, sys::kBackgroundTransparent);
+        sys::SetTextColor(d->dc, sys::GetSystemColor(unavailable ? sys::kColorGrayText
+                                                     : selected  ? sys::kColorHighlightText
+                                                                 : sys::kColorMenuText));
+        DrawCellList(cells, static_cast<std::uintptr_t>(d->dc), d->rect.left + kMenuCellMargin, d->rect.top,
+                     d->rect.right, d->rect.bottom);
+        sys::RestoreContext(d->dc, level);
+        return true;
+    }
+    if (!gDrawnPopup.draw) return false;
     const sys::Rect cell = d->rect;
     gDrawnPopup.draw(gDrawnPopup.item, static_cast<std::int32_t>(d->itemData - 1), static_cast<std::uintptr_t>(d->dc), &cell);
     // The procedure shows the chosen row; the row under the mouse or the
@@ -1401,6 +1440,7 @@ std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::in
     const sys::MenuHandle menu = sys::NewPopupMenu();
     if (menu == 0) return Fail(kFrameworkMemoryShort);
     const std::int32_t selected = FirstSelected(*list);
+    std::vector<CellList> cellRows;
     for (std::size_t r = 0; r < list->rows.size(); ++r) {
         char text[kListCellTextSize] = "";
         if (!list->rows[r].cells.empty() && list->rows[r].cells[0] != kNoHandle)
@@ -1410,7 +1450,14 @@ std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::in
         if (static_cast<std::int32_t>(r) == selected) entryFlags |= sys::kMenuChecked;
         // Rows with a drawing procedure are drawn by it in the menu too; a
         // row "-" is a separator, as in a menu.
-        if (list->columns[0].draw) sys::AppendMenuItem(menu, entryFlags | sys::kMenuOwnerDraw, r + 1, "", r + 1);
+        std::int32_t cellCount = 0;
+        if (!list->columns[0].draw && !list->rows[r].cells.empty() && list->rows[r].cells[0] != kNoHandle)
+            GetCellCount(list->rows[r].cells[0], &cellCount);
+        CellList copy = kNoHandle;
+        if (cellCount > 1) DuplicateCellList(list->rows[r].cells[0], &copy);
+        cellRows.push_back(copy);
+        if (list->columns[0].draw || copy != kNoHandle)
+            sys::AppendMenuItem(menu, entryFlags | sys::kMenuOwnerDraw, r + 1, "", r + 1);
         else if (std::strcmp(text, "-") == 0) sys::AppendMenuItem(menu, sys::kMenuSeparator, 0, "");
         else sys::AppendMenuItem(menu, entryFlags, r + 1, ConvertMenuAmpersands(text, false));
     }
@@ -1419,11 +1466,13 @@ std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::in
     {
         std::int32_t width = 0;
         if (const sys::WindowHandle w = CurrentItemWindow(item)) width = sys::GetWindowRect(w).Width();
-        gDrawnPopup = {item, list->columns[0].draw, width, record->id, menu};
+        gDrawnPopup = {item, list->columns[0].draw, width, record->id, menu, record->window, cellRows};
     }
     const std::int32_t chosen =
         sys::TrackPopupMenu(menu, sys::kTrackReturnCommand | sys::kTrackNoNotify, screen.x, screen.y, record->window);
     gDrawnPopup = saved;
+    for (CellList copy : cellRows)
+        if (copy != kNoHandle) DisposeCellList(copy);
     sys::DestroyMenu(menu);
     ClearFrameworkError();
     if (chosen <= 0) return kFrameworkOk;

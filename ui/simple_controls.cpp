@@ -1415,3 +1415,91 @@ std::uint32_t CreateSplitterBar(std::int32_t item, std::int32_t minimum, std::in
     sys::SetWindowLongValue(w, sys::kLongStyle, sys::GetWindowStyle(w) | sys::kStaticNotify);
     return 0;
 }
+
+// ---- Filtering edit fields -----------------------------------------------------------
+
+namespace {
+
+struct CharFilterState {
+    sys::WindowHandle window = 0;
+    sys::WindowProcedure previous = nullptr;
+    std::uint8_t table[256] = {};
+    std::int16_t message = 0;
+};
+std::vector<CharFilterState> gCharFilters;
+
+// Says that the character was refused, the character shown for "^".
+void ReportRefusedCharacter(std::int16_t message, unsigned char refused) {
+    const char text[2] = {static_cast<char>(refused), 0};
+    SetMessageParams(kUnitText, 0, reinterpret_cast<std::intptr_t>(text), 0, 0);
+    AlertErrorCode(message);
+}
+
+sys::LResult CharFilterProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    auto it = std::find_if(gCharFilters.begin(), gCharFilters.end(),
+                           [&](const CharFilterState& s) { return s.window == w; });
+    if (it == gCharFilters.end()) return sys::DefaultWindowProcedure(w, m, wp, lp);
+    const CharFilterState state = *it;
+    switch (m) {
+        case sys::kMessageChar:
+            if (wp < 256 && state.table[wp] == 0) {
+                ReportRefusedCharacter(state.message, static_cast<unsigned char>(wp));
+                return 0;
+            }
+            break;
+        case sys::kMessagePaste: {
+            // Pasted text keeps only the characters the table takes; the
+            // first one dropped is reported.
+            const sys::LResult result = sys::CallWindowProcedure(state.previous, w, m, wp, lp);
+            const std::string text = sys::GetWindowText(w);
+            std::string kept;
+            int refused = -1;
+            for (char ch : text) {
+                const auto code = static_cast<unsigned char>(ch);
+                if (state.table[code] != 0) kept += ch;
+                else if (refused < 0) refused = code;
+            }
+            if (refused >= 0) {
+                sys::SetWindowText(w, kept);
+                sys::SendWindowMessage(w, sys::kEditSetSel, kept.size(), static_cast<sys::LParam>(kept.size()));
+                sys::SendWindowMessage(w, sys::kEditSetModify, 1, 0);
+                ReportRefusedCharacter(state.message, static_cast<unsigned char>(refused));
+            }
+            return result;
+        }
+        case sys::kMessageNcDestroy: {
+            gCharFilters.erase(it);
+            return sys::CallWindowProcedure(state.previous, w, m, wp, lp);
+        }
+        default: break;
+    }
+    return sys::CallWindowProcedure(state.previous, w, m, wp, lp);
+}
+
+}  // namespace
+
+std::uint32_t SetFieldCharacterTable(std::int32_t item, const std::uint8_t* table, std::int16_t message) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    sys::WindowHandle w = Window(item);
+    auto it = std::find_if(gCharFilters.begin(), gCharFilters.end(),
+                           [&](const CharFilterState& s) { return s.window == w; });
+    if (!table) {
+        if (it != gCharFilters.end()) {
+            sys::SetWindowProcedure(w, it->previous);
+            gCharFilters.erase(it);
+        }
+        return 0;
+    }
+    if (it == gCharFilters.end()) {
+        gCharFilters.push_back({});
+        it = gCharFilters.end() - 1;
+        it->window = w;
+        it->previous = sys::SetWindowProcedure(w, CharFilterProc);
+    }
+    std::memcpy(it->table, table, sizeof it->table);
+    it->message = message;
+    return 0;
+}

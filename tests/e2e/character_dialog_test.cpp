@@ -32,6 +32,7 @@
 #include "typography/character_dialog.h"
 #include "typography/style_edit.h"
 #include "typography/edit_char_style_dialog.h"
+#include "typography/paragraph_dialog.h"
 #include "text/style_records.h"
 #include "text/undo_record.h"
 #include "model/undo_recording.h"
@@ -785,6 +786,43 @@ TEST_F(CharacterDialogTest, CancelAfterTheToggleStoredANewStyleSheetLeavesNone) 
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
+}
+
+// The name fields of Edit Character and Edit Paragraph Style Sheet take
+// what a name may hold and refuse the rest with "Invalid character", the
+// field keeping its text.
+TEST_F(CharacterDialogTest, StyleSheetNamesRefuseCharactersNamesCannotHold) {
+    for (const bool character : {true, false}) {
+        SCOPED_TRACE(character ? "character" : "paragraph");
+        gAlerts.clear();
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([character] {
+            BeginStyleEdit();
+            PrepareStyleWorkRecord(kPrepareNew, "", character);
+            EXPECT_FALSE(character ? RunEditCharStyleDialog() : RunEditParagraphStyleDialog());
+            EndStyleEdit();
+        });
+        steps.push_back([] {
+            ASSERT_TRUE(Dialog());
+            sys::WindowHandle field = sys::GetDialogItem(Dialog(), 5);
+            sys::SetFocusWindow(field);
+            sys::SetDialogItemText(Dialog(), 5, "");
+            // Taken: letters, accented letters, the no-break space; refused: the
+            // multiplication sign, the soft hyphen, DEL.
+            for (unsigned code : {0x41u, 0xE9u, 0xD7u, 0xA0u, 0xADu, 0x7Fu, 0x62u})
+                sys::SendWindowMessage(field, sys::kMessageChar, code, 1);
+            EXPECT_EQ(sys::GetDialogItemText(Dialog(), 5), "A\xE9\xA0" "b");
+            ASSERT_EQ(gAlerts.size(), 3u);
+            EXPECT_EQ(gAlerts[0], "Invalid character \"\xD7\".");
+            EXPECT_EQ(gAlerts[1], "Invalid character \"\xAD\".");
+            EXPECT_EQ(gAlerts[2], "Invalid character \"\x7F\".");
+            sys::InjectKeyStroke(sys::kKeyEscape);
+        });
+        steps.push_back([] {});
+        steps.push_back([] { CurrentDocument->changeFlags = 0; });
+        RunScript(std::move(steps));
+    }
 }
 
 }  // namespace

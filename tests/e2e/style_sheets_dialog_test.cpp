@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -121,6 +123,94 @@ TEST_F(StyleSheetsDialogTest, TheShowFiltersTellUsedFromUnusedAndNew) {
     steps.push_back([] {
         EXPECT_FALSE(Dialog());
         EXPECT_EQ(GetHandleSize(CurrentDocument->paragraphStyles) / kParaStyleBytes, 1) << "Cancel stored nothing";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Fills a style table to count entries, each a copy of the first under a
+// name of its own.
+void FillStyleTable(Handle table, std::int32_t recordSize, std::int32_t count, char prefix) {
+    ASSERT_TRUE(ResizeHandle(table, recordSize * count));
+    auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    for (std::int32_t i = 1; i < count; i++) {
+        std::memcpy(bytes + i * recordSize, bytes, recordSize);
+        auto* header = reinterpret_cast<StyleSheetHeader*>(bytes + i * recordSize);
+        std::snprintf(header->name, sizeof header->name, "%c%04d", prefix, i);
+    }
+}
+
+bool Enabled(std::int32_t item) { return sys::IsWindowEnabled(sys::GetDialogItem(Dialog(), static_cast<std::uint32_t>(item))); }
+
+// 1999 entries of a kind is the most: New offers only the kind below it and
+// Duplicate is refused for the full kind; with both kinds full New and Append
+// are off.
+TEST_F(StyleSheetsDialogTest, NineteenNinetyNineEntriesOfAKindAreTheMost) {
+    constexpr std::int32_t kDuplicate = 5, kNewMenuControl = 12;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    auto newRows = [] {
+        std::vector<bool> rows;
+        if (PushCurrentWindow(FindWindowIdForSystemWindow(Dialog())) != kFrameworkOk) return rows;
+        for (std::int32_t row = 0; row < 2; row++) {
+            bool enabled = false;
+            IsListRowEnabled(kNewMenuControl, row, &enabled);
+            rows.push_back(enabled);
+        }
+        PopCurrentWindow();
+        return rows;
+    };
+    auto selectByName = [](const std::string& wanted) {
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(Dialog())), kFrameworkOk);
+        std::int32_t count = 0;
+        GetListRowCount(kList, &count);
+        for (std::int32_t row = 0; row < count; row++) {
+            char name[256] = {};
+            GetStyleRowInfo(kList, row, name, sizeof name, nullptr);
+            if (wanted == name) {
+                SelectListRow(kList, -1);
+                SelectListRow(kList, row);
+                break;
+            }
+        }
+        PopCurrentWindow();
+    };
+    steps.push_back([] {
+        FillStyleTable(CurrentDocument->paragraphStyles, kParaStyleBytes, 1999, 'P');
+        FillStyleTable(CurrentDocument->characterStyles, kCharStyleBytes, 1998, 'C');
+        RunStyleSheetsDialog(true, nullptr);
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(Dialog());
+        EXPECT_TRUE(Enabled(kNew)) << "one kind still has room";
+        EXPECT_TRUE(Enabled(kAppend));
+        EXPECT_EQ(newRows(), (std::vector<bool>{false, true})) << "Paragraph... off, Character... on";
+        selectByName("P0005");
+    });
+    steps.push_back([&] {
+        EXPECT_FALSE(Enabled(kDuplicate)) << "1999 paragraph style sheets";
+        selectByName("C0005");
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(Enabled(kDuplicate)) << "1998 character style sheets";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        ASSERT_FALSE(Dialog());
+        FillStyleTable(CurrentDocument->characterStyles, kCharStyleBytes, 1999, 'C');
+        RunStyleSheetsDialog(true, nullptr);
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(Dialog());
+        EXPECT_FALSE(Enabled(kNew)) << "both kinds full";
+        EXPECT_FALSE(Enabled(kAppend));
+        EXPECT_EQ(newRows(), (std::vector<bool>{false, false}));
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {});
+    steps.push_back([] {
+        EXPECT_FALSE(Dialog());
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -4,6 +4,7 @@
 // to the character list.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,8 +21,10 @@
 #include "text/text_selection_display.h"
 #include "text_steps.h"
 #include "typography/apply_style_sheet.h"
+#include "typography/style_sheets_dialog.h"
 #include "ui/palette.h"
 #include "shell/frame_window.h"
+#include "ui/cell_list.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "shell/view_commands.h"
@@ -215,6 +218,205 @@ TEST_F(StyleSheetsPaletteTest, AnAltClickOnTheSelectedRowTakesTheLocalFormatting
         const sys::WindowHandle focus = sys::GetFocusWindow();
         EXPECT_FALSE(focus == Palette() || sys::IsChildWindow(Palette(), focus)) << "the focus went back";
         EXPECT_TRUE(sys::IsWindowVisible(Palette()));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The context menu's entries, each as its cells' texts with a "~" before a
+// greyed cell, after a context click on the given row of the paragraph list.
+std::vector<std::vector<std::string>> ContextEntriesAt(std::int32_t row) {
+    std::vector<std::vector<std::string>> entries;
+    const std::uint32_t id = FindWindowIdForSystemWindow(Palette());
+    if (PushCurrentWindow(id) != kFrameworkOk) return entries;
+    sys::Rect r{};
+    GetListRowRect(1, row, &r);
+    const sys::WindowHandle list = sys::GetDialogItem(Palette(), 1);
+    PopCurrentWindow();
+    sys::SetCursorPosition(sys::ClientToScreen(list, {r.left + 20, (r.top + r.bottom) / 2}));
+    sys::InjectKeyStroke(sys::kKeyEscape);  // the menu closes without a choice
+    sys::SendWindowMessage(list, sys::kMessageRightButtonDown, 0, 0);
+    if (PushCurrentWindow(id) != kFrameworkOk) return entries;
+    std::int32_t count = 0;
+    GetListRowCount(4, &count);
+    for (std::int32_t at = 0; at < count; at++) {
+        std::vector<std::string> entry;
+        CellList cells = kNoHandle;
+        std::int32_t cellCount = 0;
+        if (GetListRowCellList(4, at, &cells) == kFrameworkOk && cells != kNoHandle) GetCellCount(cells, &cellCount);
+        for (std::int32_t i = 0; i < cellCount; i++) {
+            char text[kListCellTextSize] = {};
+            GetTextCell(cells, i, sizeof text, nullptr, text);
+            std::uint32_t offset = 0;
+            GetCellOffset(cells, i, &offset);
+            CellRecord record{};
+            std::memcpy(&record, DerefHandleAs<std::uint8_t>(cells) + offset, sizeof record);
+            entry.push_back(((record.flags & kCellGreyed) ? "~" : "") + std::string(text));
+        }
+        entries.push_back(entry);
+    }
+    PopCurrentWindow();
+    return entries;
+}
+
+// The context menu names the row's style sheet in a cell after the word;
+// on "No Style" the name cell is greyed and only New is offered.
+TEST_F(StyleSheetsPaletteTest, TheContextMenuShowsTheWordAndTheNameAsTwoCells) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([] {
+        ASSERT_NE(Palette(), 0u);
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        CurrentTextBox = box;
+        SetStorySelection(box->content, 0, 0);
+        QueueUpdateBroadcast(kUpdateGeneral);
+        BroadcastPendingUpdates();
+    });
+    steps.push_back([] {
+        using Entries = std::vector<std::vector<std::string>>;
+        EXPECT_EQ(ContextEntriesAt(1),
+                  (Entries{{"Edit ", "Normal..."}, {"Duplicate ", "Normal..."}, {"Delete ", "Normal"}, {"-"}, {"New..."}}));
+        EXPECT_EQ(ContextEntriesAt(0), (Entries{{"Edit ", "~No Style..."},
+                                                {"Duplicate ", "~No Style..."},
+                                                {"Delete ", "~No Style"},
+                                                {"-"},
+                                                {"New..."}}));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The kind icon a row of a palette list shows (the style icon set's kind),
+// -1 when it is none of them.
+std::int16_t RowIcon(std::int32_t list, std::int32_t row) {
+    std::int16_t kind = -1;
+    if (PushCurrentWindow(FindWindowIdForSystemWindow(Palette())) != kFrameworkOk) return kind;
+    CellList cells = kNoHandle;
+    std::uint32_t offset = 0;
+    if (GetListRowCellList(list, row, &cells) == kFrameworkOk && cells != kNoHandle &&
+        GetCellOffset(cells, 0, &offset) == kFrameworkOk) {
+        CellRecord record{};
+        std::memcpy(&record, DerefHandleAs<std::uint8_t>(cells) + offset, sizeof record);
+        const Handle shown = GetCellImageData(record.image);
+        for (std::int16_t k = 0; k < 6 && shown != kNoHandle; k++) {
+            const Handle icon = GetStyleIconImage(k);
+            if (icon != kNoHandle && GetHandleSize(icon) == GetHandleSize(shown) &&
+                std::memcmp(DerefHandle(icon), DerefHandle(shown), GetHandleSize(icon)) == 0) {
+                kind = k;
+                break;
+            }
+        }
+    }
+    PopCurrentWindow();
+    return kind;
+}
+
+// A selection over paragraphs of Normal and of no style sheet marks both
+// rows with the dotted icon and selects none; a caret puts the solid icons back.
+TEST_F(StyleSheetsPaletteTest, AMixedSelectionDotsTheStyleSheetsItUses) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    auto select = [&](std::int32_t start, std::int32_t end) {
+        SetStorySelection(box->content, start, end);
+        QueueUpdateBroadcast(kUpdateGeneral);
+        BroadcastPendingUpdates();
+    };
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        CurrentTextBox = box;
+        SetStorySelection(box->content, 0, 0);
+        InsertStoryText(0, 7, "One\rTwo");
+        SetStorySelection(box->content, 5, 5);
+        ApplyParaStyleSheet(kNoStyleSheet, true, true);
+        ShowTextSelection(box);
+        select(1, 1);
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(SelectedRow(1), 1);
+        EXPECT_EQ(RowIcon(1, 0), kIconParagraph);
+        EXPECT_EQ(RowIcon(1, 1), kIconParagraph);
+        select(0, 7);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SelectedRow(1), -1) << "mixed: no row";
+        EXPECT_EQ(RowIcon(1, 0), kIconParagraphMixed) << "No Style";
+        EXPECT_EQ(RowIcon(1, 1), kIconParagraphMixed) << "Normal";
+        EXPECT_EQ(RowIcon(2, 1), kIconCharacter) << "one character style sheet throughout";
+        select(1, 1);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SelectedRow(1), 1);
+        EXPECT_EQ(RowIcon(1, 0), kIconParagraph);
+        EXPECT_EQ(RowIcon(1, 1), kIconParagraph);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The rows the divider gives each list are kept when the palette is closed
+// and shown again.
+TEST_F(StyleSheetsPaletteTest, TheDividedRowsAreKeptAcrossAClose) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    int rowHeight = 0, firstRows = 0, secondRows = 0;
+    steps.push_back([] {
+        if (!Palette()) sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        ASSERT_EQ(PushCurrentWindow(FindWindowIdForSystemWindow(Palette())), kFrameworkOk);
+        std::int32_t height = 0;
+        EXPECT_EQ(GetListRowHeight(1, 0, &height), kFrameworkOk);
+        PopCurrentWindow();
+        rowHeight = height;
+        ASSERT_GT(rowHeight, 0);
+        // Made two rows taller, which the character list takes.
+        const sys::Rect outer = sys::GetWindowRect(Palette());
+        sys::SetWindowPosition(Palette(), 0, 0, 0, outer.Width(), outer.Height() + rowHeight * 2,
+                               sys::kPosNoMove | sys::kPosNoZOrder);
+    });
+    steps.push_back([&] {
+        firstRows = ListHeight(1) / rowHeight;
+        secondRows = ListHeight(2) / rowHeight;
+        ASSERT_GE(secondRows, 5) << "two rows to give";
+        // The divider dragged down by two rows and a bit.
+        const sys::Rect bar = sys::GetWindowRect(sys::GetDialogItem(Palette(), 3));
+        const sys::Point from{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        for (int dy = 4; dy <= rowHeight * 2 + 3; dy += 4) sys::InjectMouseMove({from.x, from.y + dy});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y + rowHeight * 2 + 3});
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_EQ(ListHeight(1) / rowHeight, firstRows + 2);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);  // hidden
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_EQ(Palette(), 0u);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandStyleSheetsPalette, 0);  // shown again
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u);
+        EXPECT_EQ(ListHeight(1) / rowHeight, firstRows + 2);
+        EXPECT_EQ(ListHeight(2) / rowHeight, secondRows - 2);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "system/window/window.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/control_handlers.h"
+#include "ui/cell_list.h"
 #include "ui/current_event.h"
 #include "ui/event_polling.h"
 #include "ui/list_control.h"
@@ -310,6 +312,75 @@ TEST_F(ListControlTest, ARowOfAHyphenIsASeparator) {
     EXPECT_NE(gMenuTypes[1] & sys::kMenuSeparator, 0u);
     EXPECT_EQ(gMenuTypes[0] & sys::kMenuSeparator, 0u);
     EXPECT_EQ(row, 2) << "the keys pass over the separator";
+}
+
+// A row of several cells: the menu draws it cell by cell, a greyed cell in
+// the grey text colour and the others in the menu's; a row of one text cell
+// stays a plain entry.
+std::vector<std::uint32_t> gDrawnRow;
+constexpr int kRowW = 240;
+sys::LResult DrawFirstEntry(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    if (m == sys::kMessageInitMenuPopup) {
+        gMenuTypes.clear();
+        const auto menu = static_cast<sys::MenuHandle>(wp);
+        for (int at = 0; at < sys::GetMenuItemCount(menu); at++)
+            gMenuTypes.push_back(static_cast<std::uint32_t>(sys::GetMenuState(menu, static_cast<std::uint32_t>(at), sys::kMenuByPosition)));
+        gDrawnRow.assign(kRowW * kListRowHeight, 0);
+        sys::DeviceContext dc = sys::NewSurfaceContext(
+            sys::PixelSurface{reinterpret_cast<std::uint8_t*>(gDrawnRow.data()), kRowW, kListRowHeight, kRowW * 4});
+        sys::MeasureItemRecord measure{};
+        measure.controlType = sys::kOwnerDrawMenu;
+        measure.itemData = 1;
+        EXPECT_TRUE(MeasurePopupMenuRow(&measure));
+        EXPECT_GT(measure.itemWidth, 60u) << "room for both cells";
+        sys::DrawItemRecord draw{};
+        draw.controlType = sys::kOwnerDrawMenu;
+        draw.dc = dc;
+        draw.rect = sys::Rect{0, 0, kRowW, kListRowHeight};
+        draw.itemData = 1;
+        EXPECT_TRUE(DrawPopupMenuRow(&draw));
+        // Keep the pixels as colours.
+        for (int y = 0; y < kListRowHeight; y++)
+            for (int x = 0; x < kRowW; x++) gDrawnRow[y * kRowW + x] = sys::GetPixelColor(dc, x, y);
+        sys::DeleteContext(dc);
+    }
+    return sys::CallWindowProcedure(gOwnerProcedure, w, m, wp, lp);
+}
+
+TEST_F(ListControlTest, ARowOfCellsIsDrawnCellByCellWithItsGreyedCell) {
+    std::int32_t item = 0;
+    ASSERT_EQ(CreatePopupMenuControl(&item, 0, nullptr), 0u);
+    CellList cells = kNoHandle;
+    ASSERT_EQ(NewControlList(&cells), 0u);
+    ASSERT_EQ(AddTextCell(cells, kPositionLast, 0, 0, 0, "Edit "), 0u);
+    ASSERT_EQ(AddTextCell(cells, kPositionLast, kCellGreyed, 0, 0, "None..."), 0u);
+    std::int32_t made = 0;
+    ASSERT_EQ(InsertListRow(item, kPositionLast, &made), 0u);
+    ASSERT_EQ(SetListRowCellList(item, made, cells), 0u);
+    ASSERT_EQ(InsertListRowWithText(item, kPositionLast, -1, "New..."), 0u);
+    sys::WindowHandle window = 0;
+    ASSERT_EQ(GetCurrentWindowHandle(&window), 0u);
+    gOwnerProcedure = sys::SetWindowProcedure(window, DrawFirstEntry);
+    sys::InjectKeyStroke(sys::kKeyEscape);
+    std::int32_t row = -5;
+    ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
+    sys::SetWindowProcedure(window, gOwnerProcedure);
+    ASSERT_EQ(gMenuTypes.size(), 2u);
+    EXPECT_NE(gMenuTypes[0] & sys::kMenuOwnerDraw, 0u);
+    EXPECT_EQ(gMenuTypes[1] & sys::kMenuOwnerDraw, 0u);
+    const sys::ColorRef text = sys::GetSystemColor(sys::kColorMenuText);
+    const sys::ColorRef grey = sys::GetSystemColor(sys::kColorGrayText);
+    ASSERT_NE(text, grey);
+    int lastText = -1, firstGrey = kRowW, greys = 0;
+    for (int y = 0; y < kListRowHeight; y++)
+        for (int x = 0; x < kRowW; x++) {
+            const std::uint32_t c = gDrawnRow[y * kRowW + x];
+            if (c == text) lastText = std::max(lastText, x);
+            if (c == grey) firstGrey = std::min(firstGrey, x), greys++;
+        }
+    EXPECT_GE(lastText, 0) << "the word in the menu's text colour";
+    EXPECT_GT(greys, 0) << "the name greyed";
+    EXPECT_LT(lastText, firstGrey) << "the word first, the greyed name after it";
 }
 
 // Rows drawn by a procedure of their own: the letters still go by the rows' texts.
