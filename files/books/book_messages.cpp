@@ -108,6 +108,21 @@ std::int16_t SendWaiting(std::int32_t node, const std::vector<std::uint8_t>& mes
     return result;
 }
 
+// The answer to a book's opening: a first busy result waits 20 ticks and
+// up to 5 more tries follow, each busy result 4 waited for again, until
+// one succeeds.
+std::int16_t SendAnswerToOpening(std::int32_t node, const std::vector<std::uint8_t>& message) {
+    std::int16_t result = Send(node, message);
+    if (!IsBusy(result)) return result;
+    Wait20Ticks();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        result = Send(node, message);
+        if (result == 0) break;
+        if (result == kTransferBusy) Wait20Ticks();
+    }
+    return result;
+}
+
 void HandleDeferred() {
     while (gWaiting == 0 && !gDeferred.empty()) {
         const auto next = gDeferred.front();
@@ -185,7 +200,7 @@ std::int16_t NotifyBookPeers(std::int32_t operation, BookRecord* book, std::int3
         return result;
     }
     if (operation == kBookChapterUser || operation == kBookAlsoOpen) {
-        result = SendWaiting(targetNode, message);
+        result = operation == kBookAlsoOpen ? SendAnswerToOpening(targetNode, message) : SendWaiting(targetNode, message);
         HandleDeferred();
         return result;
     }

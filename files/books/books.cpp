@@ -237,10 +237,12 @@ std::int16_t OpenBook(const FileDialogReply& reply) {
     book->window = window;
     gBooks.push_back(book);
     if (!book->justCreated) NotifyBookPeers(kBookOpened, book, 0, 0, 0, 0);
-    if (gListsHooks.bookOpened) gListsHooks.bookOpened(book);
     FillChapterList(book, book->fileReference);
     UnlockBookFile(book);
     if (window != 0 && gHooks.initialisePalette) gHooks.initialisePalette(book);
+    // Told once the chapters are listed: a Lists palette that takes the book
+    // as its source collects from them at once.
+    if (gListsHooks.bookOpened) gListsHooks.bookOpened(book);
     return 0;
 }
 

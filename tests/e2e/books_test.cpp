@@ -1194,6 +1194,35 @@ TEST_F(BookListsTest, EveryChapterIsCollectedInTurnAndLeftAsItWas) {
 // In the palette: the book's row, Update, Build (mapped), the entries shown
 // again from the book's records, and a double click on an entry whose box
 // is gone (165) and on one that opens its chapter.
+// A book opened while the palette has nothing to show becomes its source,
+// its entries collected from its chapters.
+TEST_F(BookListsTest, ABookOpenedIntoAnEmptyPaletteShowsItsEntries) {
+    std::vector<std::function<void()>> steps;
+    BookSteps(steps);
+    steps.push_back([this] {
+        ASSERT_TRUE(CloseAllBookPalettes());
+        SetCurrentDocument(target_);
+        CurrentDocument->changeFlags = 0;
+        CloseDocWindow(GetDocumentWindowHandle(target_), 0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 720, 0);
+    });
+    steps.push_back([this] {
+        ASSERT_NE(ListsPalette(), 0u);
+        ASSERT_EQ(CurrentDocumentSlot, -1);
+        EXPECT_EQ(PaletteRows(kListsPaletteNames), std::vector<std::string>{"No Lists"});
+        FileDialogReply reply{};
+        reply.good = 1;
+        const std::string path = (folder_ / "Lists.zvb").string();
+        std::strncpy(reply.path, path.c_str(), sizeof reply.path - 1);
+        ASSERT_EQ(OpenBook(reply), 0);
+        EXPECT_EQ(PaletteRows(kListsPaletteSource), (std::vector<std::string>{"Current Document", "Lists.zvb"}));
+        EXPECT_EQ(PaletteRows(kListsPaletteNames), (std::vector<std::string>{"Contents", "Index"}));
+        EXPECT_EQ(PaletteRows(kListsPaletteEntries), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+        ASSERT_TRUE(CloseAllBookPalettes());
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(BookListsTest, ThePaletteShowsBuildsAndOpensABooksEntries) {
     std::vector<std::function<void()>> steps;
     BookSteps(steps);

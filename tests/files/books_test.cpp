@@ -2,9 +2,11 @@
 // systems found by their file name in the book's folder, and the messages
 // between copies of the program: each operation applied, answers sent to
 // the asker, and every message that does not hold together ignored.
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +229,57 @@ TEST_F(BooksTest, TheOpeningReachesACopyThatWasBusy) {
         if (op == kBookOpened) nodes.push_back(sent.node);
     }
     EXPECT_EQ(nodes, (std::vector<std::int32_t>{7, 7, 7, 9}));
+}
+
+// Answering another copy's opening: a first busy result waits and up to 5
+// more tries follow, a hard failure among them tried again too, a busy 8
+// not waited for; the copy becomes a peer whatever came of it.
+TEST_F(BooksTest, TheAnswerToAnOpeningIsTriedAgainAfterABusyStart) {
+    BookRecord* b = Open("Shared.zvb", {});
+    ASSERT_NE(b, nullptr);
+    static std::vector<std::int16_t> answers;
+    SetBookMessageSender([](std::int32_t node, const std::uint8_t* data, std::int32_t size) -> std::int16_t {
+        Record(node, data, size);
+        if (answers.empty()) return 0;
+        const std::int16_t next = answers.front();
+        answers.erase(answers.begin());
+        return next;
+    });
+    struct Case {
+        std::vector<std::int16_t> results;
+        std::size_t sends;
+    };
+    const Case cases[] = {
+        {{0}, 1},
+        {{9}, 1},                              // not busy at first: no retry
+        {{kTransferBusy, 9, 8, 0}, 4},         // through a failure to the success
+        {{8, 8, 8, 8, 8, 8, 8}, 6},            // busy throughout: 5 more tries
+        {{kTransferBusy, 0, kTransferBusy}, 2},  // the first success ends it
+    };
+    BookRecord a;
+    a.path = b->path;
+    for (const Case& c : cases) {
+        answers = c.results;
+        gSent.clear();
+        RemoveBookPeers(b);
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<std::uint8_t> m = BuildBookMessage(kBookOpened, a, 0, 0, 0);
+        EXPECT_EQ(HandleBookMessage(42, m.data(), static_cast<std::int32_t>(m.size())), 1);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        std::size_t answersSent = 0;
+        for (const Sent& sent : gSent) {
+            std::int32_t op = -1;
+            std::memcpy(&op, sent.message.data() + 8, 4);
+            if (op == kBookAlsoOpen && sent.node == 42) ++answersSent;
+        }
+        EXPECT_EQ(answersSent, c.sends) << c.results.size();
+        EXPECT_EQ(BookPeersOf(b).size(), 1u);
+        // Only a first busy result and later results 4 are waited for.
+        if (c.results.front() == 8) {
+            EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
+        }
+    }
+    answers.clear();
 }
 
 // A chapter open in another copy when the book opens here: the question
