@@ -86,10 +86,9 @@ std::int16_t ImportIntoBox(ItemRecord* box, const std::string& name) {
     std::memcpy(spec.name, name.c_str(), name.size() + 1);
     Handle handle = kNoHandle;
     if (CopyBytesToNewHandle(&spec, &handle, sizeof spec) != 0) return -108;
-    ItemRecord* previous = CurrentItem;
+    // The box the file goes into stays the current item after the import.
     SetCurrentItem(box);
     const std::int16_t result = ImportFileIntoBox(handle, 0);
-    if (CurrentItem != box) SetCurrentItem(previous);
     FreeHandle(handle);
     return result;
 }

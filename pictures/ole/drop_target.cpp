@@ -4,6 +4,7 @@
 #include <new>
 
 #include "model/document.h"
+#include "model/document_slots.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/ole/ole_objects.h"
 
@@ -106,7 +107,15 @@ sys::HResult FileDropTarget::Drop(sys::DataObject* data, std::uint32_t keys, sys
     if (effect) *effect = (*effect & ~7u) | e;
     if (e == sys::kDropEffectNone) return sys::kResultOk;
     const int mode = isTextFile ? 1 : isOpenableFile ? 2 : 0;
-    if (AcceptDroppedData(box, data, e, mode) != 0 && gHooks.alert) gHooks.alert(kMessageUnableToReadPicture);
+    // A box of a window behind the front one is filled in its own document
+    // (its current item, its storage and link counts), and the front
+    // document is current again after. An opened file is left current.
+    const std::int16_t previous = CurrentDocumentSlot;
+    const bool otherDocument = mode != 2 && slot_ >= 0 && slot_ != previous;
+    if (otherDocument) SetCurrentDocument(slot_);
+    const int result = AcceptDroppedData(box, data, e, mode);
+    if (otherDocument) SetCurrentDocument(previous);
+    if (result != 0 && gHooks.alert) gHooks.alert(kMessageUnableToReadPicture);
     return sys::kResultOk;
 }
 

@@ -284,7 +284,8 @@ TEST_F(EmbeddedObjectsTest, InsertObjectLinksADroppedBitmapAndPasteSpecial) {
     steps.push_back([this] {
         EXPECT_NE(other->content, kNoHandle) << "the box under the mouse took the file";
         EXPECT_EQ(other->embeddedObject, 0u) << "a picture file is imported, not embedded";
-        EXPECT_EQ(box->embeddedObject, 0u) << "the current box kept its own content";
+        EXPECT_EQ(box->embeddedObject, 0u) << "the box current before kept its own content";
+        EXPECT_EQ(CurrentItem, other) << "the box the file went into is the current item";
         Redraw();
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("dropped.png")));
     });

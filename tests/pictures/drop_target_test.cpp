@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../model/model_fixture.h"
+#include "model/document_slots.h"
 #include "pictures/ole/drop_target.h"
 #include "pictures/ole/ole_objects.h"
 
@@ -17,6 +18,7 @@ struct Seen {
     ItemRecord* under = nullptr;
     std::vector<std::string> opened;
     std::vector<std::pair<ItemRecord*, std::string>> imported;
+    std::vector<std::int16_t> importSlots;  // the current document at each import
     std::vector<std::int16_t> alerts;
 };
 Seen gSeen;
@@ -85,6 +87,7 @@ protected:
         };
         hooks.importIntoBox = [](ItemRecord* box, const std::string& n) -> std::int16_t {
             gSeen.imported.emplace_back(box, n);
+            gSeen.importSlots.push_back(CurrentDocumentSlot);
             return 0;
         };
         hooks.alert = [](std::int16_t code) { gSeen.alerts.push_back(code); };
@@ -142,6 +145,28 @@ TEST_F(DropTargetTest, ATextFileGoesOnlyIntoTextBoxesWithTheKeysEffect) {
     EXPECT_EQ(gSeen.imported[0].second, "/tmp/notes.txt");
     EXPECT_EQ(DropOn(data, picture, 0), sys::kDropEffectNone);
     EXPECT_EQ(gSeen.imported.size(), 1u) << "a refused drop changes nothing";
+}
+
+TEST_F(DropTargetTest, ADropOnAWindowBehindFillsItsBoxInItsOwnDocument) {
+    const std::int16_t first = CurrentDocumentSlot;
+    const std::int16_t front = NewDocument(false);
+    ASSERT_GE(front, 0);
+    ASSERT_NE(front, first);
+    SetCurrentDocument(front);
+    auto* behind = new FileDropTarget(0, first);
+    behind->AddRef();
+    Offer photo;
+    photo.Name("/tmp/photo.bmp");
+    gSeen.under = picture;
+    std::uint32_t effect = 7;
+    behind->DragEnter(&photo, 0, {10, 10}, &effect);
+    effect = 7;
+    behind->Drop(&photo, 0, {10, 10}, &effect);
+    EXPECT_EQ(effect, sys::kDropEffectMove);
+    ASSERT_EQ(gSeen.importSlots.size(), 1u);
+    EXPECT_EQ(gSeen.importSlots[0], first) << "the box is filled in the document it belongs to";
+    EXPECT_EQ(CurrentDocumentSlot, front) << "the front document is current again";
+    behind->Release();
 }
 
 TEST_F(DropTargetTest, ADocumentDroppedAnywhereOpensAndAnInactiveProgramTakesNothing) {
