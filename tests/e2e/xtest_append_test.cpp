@@ -12,11 +12,14 @@
 // Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "files/append/append_dialogs.h"
 #include "files/append/append_request.h"
 #include "files/document_saving.h"
@@ -28,6 +31,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/style_records.h"
+#include "typography/font_lists.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "xtest_session.h"
@@ -59,6 +63,16 @@ bool HasName(Handle table, std::int32_t size, std::int32_t at, const char* name)
     return false;
 }
 
+// Whether a font name list holds an entry of that family.
+bool HasFamily(Handle names, const char* family) {
+    std::int32_t offset = 2;
+    for (std::int16_t i = 0; i < GetFontListCount(names); i++) {
+        FontNameEntry entry;
+        if (ReadFontEntry(names, &entry, &offset) != 0) return false;
+        if (std::strcmp(entry.familyName, family) == 0) return true;
+    }
+    return false;
+}
 
 // The window of that id inside the window, at any depth, on the page shown.
 sys::WindowHandle Inside(sys::WindowHandle window, std::uint32_t id) {
@@ -328,6 +342,133 @@ TEST_F(XtestAppend, TheStyleSheetsDialogsCancelGivesBackTheAppendedHJ) {
                      [] { return ActiveTitle() == "" && GetActiveDocumentWindow() != 0; }});
     steps.push_back({"the document's own H&J is back, the document unmarked", [] {
                          EXPECT_EQ(DerefHandleAs<HJRecord>(CurrentDocument->hjList)->hyphensInRow, 3);
+                         EXPECT_EQ(CurrentDocument->changeFlags, 0);
+                     },
+                     nullptr});
+    Play(steps);
+}
+
+// The source's style sheets bring a colour, a dash style and a font the
+// document lacks: the Style Sheets dialog's Append installs them at once,
+// its Cancel gives the document's colour list, dashes and font lists back
+// as they were and leaves the document unmarked.
+TEST_F(XtestAppend, TheStyleSheetsDialogsCancelGivesBackAppendedColoursDashesAndFonts) {
+    gSourcePath = (std::filesystem::temp_directory_path() / "vennar-append-brought.zvd").string();
+    SetAppendFileChooser(&ChooseSource);
+    const auto styleSheetsShown = [] { return ActiveTitle().rfind("Style Sheets for ", 0) == 0; };
+    const auto bytes = [](Handle h) {
+        return h ? std::string(DerefHandleAs<char>(h), static_cast<std::size_t>(GetHandleSize(h))) : std::string();
+    };
+    const auto colourNames = [] {
+        std::vector<std::string> names;
+        const Handle list = GetCurrentColorList();
+        for (ColorId id = GetFirstColorId(list, 0); id != kNoColorId; id = GetNextColorId(list, 0, id)) {
+            char name[256] = {};
+            GetColorName(list, id, 0, sizeof name, name);
+            names.emplace_back(name);
+        }
+        return names;
+    };
+    std::vector<std::string> coloursBefore;
+    std::string dashesBefore, fonts1Before, fonts2Before;
+    std::vector<XtestStep> steps = NewDocumentByKeys();
+    steps.push_back({"a style sheet using a new colour, dash style and font saved as the source, then taken out", [&] {
+                         DocumentRecord* d = CurrentDocument;
+                         coloursBefore = colourNames();
+                         dashesBefore = bytes(d->dashStyles);
+                         fonts1Before = bytes(d->fontNameTables[0]);
+                         fonts2Before = bytes(d->fontNameTables[1]);
+                         Handle colours = GetCurrentColorList();
+                         const ColorId colour = AddNewColor(colours);
+                         ASSERT_NE(colour, kNoColorId);
+                         SetColorName(colours, colour, 0, "Lagoon");
+                         // A dash style: the first one under a new id and name.
+                         ASSERT_NE(d->dashStyles, kNoHandle);
+                         const std::int32_t dashSize = GetHandleSize(d->dashStyles);
+                         ASSERT_GE(dashSize, 252);
+                         ASSERT_TRUE(ResizeHandle(d->dashStyles, dashSize + 252));
+                         auto* dashes = DerefHandleAs<std::uint8_t>(d->dashStyles);
+                         std::uint16_t dashId = 0;
+                         for (std::int32_t at = 0; at < dashSize; at += 252) {
+                             std::uint16_t id;
+                             std::memcpy(&id, dashes + at + 168, 2);
+                             dashId = std::max<std::uint16_t>(dashId, id);
+                         }
+                         dashId++;
+                         std::memcpy(dashes + dashSize, dashes, 252);
+                         std::memcpy(dashes + dashSize + 168, &dashId, 2);
+                         std::memset(dashes + dashSize + 176, 0, 64);
+                         std::strcpy(reinterpret_cast<char*>(dashes + dashSize + 176), "Wavelet");
+                         // A font in the document's list.
+                         FontNameEntry font;
+                         font.id = kFirstMissingFontId;  // a font this system lacks
+                         std::strcpy(font.familyName, "Vennar Absent Sans");
+                         std::strcpy(font.postScriptName, "VennarAbsentSans");
+                         FontFaceRecord faces;
+                         faces.faceCodes[0] = 1, faces.faceCodes[1] = 2, faces.faceCodes[2] = 3, faces.faceCodes[3] = 4;
+                         std::strcpy(faces.faceNames[0], "VennarAbsentSans-Bold");
+                         std::strcpy(faces.faceNames[1], "VennarAbsentSans-Italic");
+                         std::strcpy(faces.faceNames[2], "VennarAbsentSans-BoldItalic");
+                         ASSERT_EQ(AppendFontFaceEntry(d->fontNameTables[0], d->fontNameTables[1], font, faces), 0);
+                         SetFontListCount(d->fontNameTables[0], GetFontListCount(d->fontNameTables[0]) + 1);
+                         // "Brought": Normal's copy with its own attributes in them.
+                         const std::int32_t paraSize = GetHandleSize(d->paragraphStyles);
+                         ASSERT_TRUE(ResizeHandle(d->paragraphStyles, paraSize + 244));
+                         auto* para = DerefHandleAs<std::uint8_t>(d->paragraphStyles);
+                         std::memcpy(para + paraSize, para, 244);
+                         std::uint8_t* brought = para + paraSize;
+                         std::memset(brought, 0, 64);
+                         std::strcpy(reinterpret_cast<char*>(brought), "Brought");
+                         std::memset(brought + 92, 0, sizeof(Handle));  // no tab list of its own
+                         std::memset(brought + 90, 0, 2);
+                         const std::uint16_t colourWord = static_cast<std::uint16_t>(colour);
+                         const std::int16_t fontWord = kFirstMissingFontId;
+                         std::memcpy(brought + 140, &dashId, 2);
+                         std::memcpy(brought + 142, &colourWord, 2);
+                         std::memcpy(brought + 200, &colourWord, 2);
+                         std::memcpy(brought + 188, &fontWord, 2);
+                         const std::uint16_t number = static_cast<std::uint16_t>(paraSize / 244 + 1);
+                         const std::int16_t ownAttributes = -2;
+                         std::memcpy(brought + 68, &number, 2);
+                         std::memcpy(brought + 84, &ownAttributes, 2);
+                         ASSERT_EQ(WriteDocumentToPath(CurrentDocumentSlot, gSourcePath, false, false), 0);
+                         // The document as it was.
+                         ASSERT_TRUE(ResizeHandle(d->paragraphStyles, paraSize));
+                         ASSERT_TRUE(ResizeHandle(d->dashStyles, dashSize));
+                         ASSERT_NE(DeleteColor(colours, colour), 0);
+                         PurgeDeletedColors(colours);
+                         ASSERT_TRUE(ResizeHandle(d->fontNameTables[0], static_cast<std::int32_t>(fonts1Before.size())));
+                         std::memcpy(DerefHandle(d->fontNameTables[0]), fonts1Before.data(), fonts1Before.size());
+                         ASSERT_TRUE(ResizeHandle(d->fontNameTables[1], static_cast<std::int32_t>(fonts2Before.size())));
+                         std::memcpy(DerefHandle(d->fontNameTables[1]), fonts2Before.data(), fonts2Before.size());
+                         ASSERT_EQ(colourNames(), coloursBefore);
+                         d->changeFlags = 0;
+                     },
+                     nullptr});
+    steps.push_back({"Edit > Style Sheets",
+                     [] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, 218, 0); }, styleSheetsShown});
+    steps.push_back({"Alt+A: Append", [&] { Key(XK_a, {XK_Alt_L}); },
+                     [] { return ActiveTitle() == "Append Style Sheets to Document1"; }});
+    steps.push_back({"Alt+N: Include All", [&] { Key(XK_n, {XK_Alt_L}); }, nullptr});
+    steps.push_back({"Return: OK, the warning shows", [&] { Key(XK_Return); },
+                     [] { return ActiveTitle() != "" && ActiveTitle() != "Append Style Sheets to Document1"; }});
+    steps.push_back({"Return: the warning goes", [&] { Key(XK_Return); }, styleSheetsShown});
+    steps.push_back({"the colour, the dash style and the font arrived", [&] {
+                         KeepScreen("style_sheets_brought.png");
+                         const std::vector<std::string> names = colourNames();
+                         EXPECT_NE(std::find(names.begin(), names.end(), "Lagoon"), names.end());
+                         EXPECT_TRUE(HasName(CurrentDocument->dashStyles, 252, 176, "Wavelet"));
+                         EXPECT_TRUE(HasFamily(CurrentDocument->fontNameTables[0], "Vennar Absent Sans"));
+                     },
+                     nullptr});
+    steps.push_back({"Escape: Cancel", [&] { Key(XK_Escape); },
+                     [] { return ActiveTitle() == "" && GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"the colours, dashes and font lists are back, the document unmarked", [&] {
+                         EXPECT_EQ(colourNames(), coloursBefore);
+                         EXPECT_EQ(bytes(CurrentDocument->dashStyles), dashesBefore);
+                         EXPECT_EQ(bytes(CurrentDocument->fontNameTables[0]), fonts1Before);
+                         EXPECT_EQ(bytes(CurrentDocument->fontNameTables[1]), fonts2Before);
+                         EXPECT_FALSE(HasName(CurrentDocument->paragraphStyles, 244, 0, "Brought"));
                          EXPECT_EQ(CurrentDocument->changeFlags, 0);
                      },
                      nullptr});
