@@ -607,6 +607,9 @@ void FieldsPageProc(DialogEventRecord* event, bool edgePage) {
     }
     if (event->event == kEventCreateControls) {
         CreatePageControls(edgePage);
+        // A recompute left pending waits until a control of the page takes
+        // the focus.
+        SetWindowRecordFlags(0, kWindowFocusEvents, kWindowFocusEvents);
         return;
     }
     PaneOfPage scope;
@@ -631,6 +634,10 @@ void FieldsPageProc(DialogEventRecord* event, bool edgePage) {
             return;
         }
         case kEventTyping:
+            if (event->data1 == kFocusGained) {
+                if ((pane->paneFlags & kPaneRecomputePending) && !pane->timerId) StartTimer(pane, kFourFieldsDelayMs);
+                return;
+            }
             // What the user types in a field (the framework's own fills of
             // the fields leave them unmodified).
             if (IsPageField(event->item, edgePage) && FieldModifiedByUser(event->item)) {
@@ -646,9 +653,6 @@ void FieldsPageProc(DialogEventRecord* event, bool edgePage) {
             if (IsPageField(event->item, edgePage) &&
                 ReadOutlineField(pane, event->item, OldValueOf(pane->settings, event->item, edgePage), page))
                 pane->paneFlags |= kPaneRecomputePending;
-            // The focus goes on to the next control: a recompute the field
-            // left pending runs after a while there.
-            if ((pane->paneFlags & kPaneRecomputePending) && !pane->timerId) StartTimer(pane, kFourFieldsDelayMs);
             return;
         case kEventTimer:
             if (pane->timerId && (pane->paneFlags & kPaneRecomputePending) && !(pane->paneFlags & kPaneBusy)) {

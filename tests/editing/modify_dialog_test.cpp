@@ -2115,6 +2115,47 @@ TEST_F(OutlinePagesTest, FocusOnThePreviewStartsTheTwoSecondRecompute) {
     EXPECT_LT(recomputedAfter, 10000u) << "recomputed at last";
 }
 
+// An edited Noise field marks the recompute when it is left; the
+// one-and-a-half-second timer starts only when the focus goes on to another
+// control of the fields page, not when it leaves for the pane's check box.
+TEST_F(OutlinePagesTest, LeavingAFieldForAnotherOfThePageStartsTheTimer) {
+    struct Case {
+        const char* name;
+        bool toPageField;
+        bool timer;
+    };
+    for (const Case& c : {Case{"to Smoothness", true, true}, Case{"to Invert", false, false}}) {
+        SCOPED_TRACE(c.name);
+        auto* box = static_cast<PictureBoxRecord*>(Box(kItemPictureBox));
+        box->embeddedObject = 1;
+        box->contentReference = 5;
+        SetPictureFrameField(box, {0, 0, 40, 30});
+        box->runaroundType = kOutlineNonWhiteAreas;
+        box->runaroundPath = NewRectPath({Pt(10), Pt(10), Pt(20), Pt(20)});
+        bool pending = false, timer = !c.timer;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            OnShownPage(dialog, [&] {
+                OnFieldsPage([&] {
+                    TypeInField(8, "7");  // Noise
+                    if (c.toPageField) SetControlFocus(10, 0);
+                });
+                if (!c.toPageField) {
+                    sys::WindowHandle control = 0;
+                    GetControlWindow(14, &control);  // Invert, on the pane
+                    sys::SetFocusWindow(control);
+                }
+                pending = (RunaroundPaneState().paneFlags & kPaneRecomputePending) != 0;
+                timer = RunaroundPaneState().timerId != 0;
+            });
+            PressButton(dialog, sys::kIdCancel);
+        });
+        OpenOn(box, kModifyRunaroundCommand);
+        box->contentReference = 0;
+        EXPECT_TRUE(pending);
+        EXPECT_EQ(timer, c.timer);
+    }
+}
+
 // A click that arrives while the pane is still busy with another event is
 // the user's and is handled; the rows the pane selects itself are not
 // taken for the user's choice.
