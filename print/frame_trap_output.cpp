@@ -354,6 +354,13 @@ void ComputeFrameTraps(ItemRecord* item, FrameTrapRecord* r) {
 
 void ResetShapeStrokeWidth() { gWrittenStroke = kNoWidthWritten; }
 
+void WriteShapeStrokeWidth(Fixed width, std::uint16_t after) {
+    if (width == gWrittenStroke) return;
+    WritePsFixed(width, 3);
+    WritePsOperator(801, kWordWidth, after);
+    gWrittenStroke = width;
+}
+
 namespace {
 
 // One sub-path, points with two decimals; false when it has one point or none.

@@ -91,6 +91,8 @@ std::int32_t WriteDashPattern(DashStyleRecord style, Fixed width, const FrameTra
                               Fixed runLength = 0);
 // Forgets the stroke width last written (a new page).
 void ResetShapeStrokeWidth();
+// The line width (3 decimals) and "o", unless it is the last one written.
+void WriteShapeStrokeWidth(Fixed width, std::uint16_t after);
 
 // The trap extents of the frame being written, for other output code: 0
 // when no frame is being written. Selectors: 1 (two extents, the first used

@@ -49,6 +49,7 @@
 #include "platform/transform.h"
 #include "files/text/get_text.h"
 #include "print/eps_filters.h"
+#include "print/frame_trap_output.h"
 #include "print/item_drawing.h"
 #include "print/opi_comments.h"
 #include "print/postscript_bits.h"
@@ -881,8 +882,7 @@ void WriteRoughPicture(PictureBoxRecord* box) {
     WritePsOperator(801, 65, kPsSpaceAfter);
     if (box->frameWidth == 0) {
         if (Handle outline = MakeItemOutlinePath(box, 0, kOutlineInView, ComputeCurveSegmentCount(box, 0), false)) {
-            WritePsFixed(kFixedOne / 2, 3);
-            WritePsOperator(801, 36, kPsLineAfter);
+            WriteShapeStrokeWidth(kFixedOne / 2, kPsLineAfter);
             WritePsOperator(801, 96, kPsLineAfter);
             WritePsPath(outline);
             WritePsOperator(801, 18, kPsLineAfter);
@@ -890,6 +890,7 @@ void WriteRoughPicture(PictureBoxRecord* box) {
         }
         // "o" set the pen, which no save restores.
         GetPsDrawingState().lastPenSize = ShortPoint{-1, -1};
+        ResetShapeStrokeWidth();
     }
     if (!pathShaped) {
         if (!IsSimpleLineOrRect(box)) {

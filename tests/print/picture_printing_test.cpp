@@ -386,6 +386,42 @@ TEST_F(PsPictures, APictureNotSentPrintsAsItsOutlineAndACross) {
     }
 }
 
+// The placeholder's 0.5 pt line width is written only when another width is
+// in force, and after the outline no width counts as written.
+TEST_F(PsPictures, APlaceholdersLineWidthIsWrittenOnlyWhenItChanges) {
+    if (CurrentDocument->colorList == kNoHandle) CurrentDocument->colorList = NewDocumentColorList();
+    const auto emptyBox = [&](double at, double frame) {
+        PictureBoxRecord* box = AsPictureBox(AddBox(spread, kItemPictureBox, FixedRect{Pt(10), Pt(at), Pt(60), Pt(at + 50)}));
+        box->frameWidth = Pt(frame);
+        box->frameColor = kColorBlack;
+        box->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        InvalidateItemCaches(box, kChangeAll);
+        return box;
+    };
+    struct Case {
+        const char* name;
+        double frame;
+        std::size_t widths;
+    } cases[] = {{"after a 0.5 pt frame", 0.5, 1}, {"after a 2 pt frame", 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* framed = emptyBox(10, c.frame);
+        PictureBoxRecord* plain = emptyBox(100, 0);
+        PictureBoxRecord* again = emptyBox(200, 0);
+        SetOutputFlags(kPortrait);
+        Take();
+        PrintOnPage(std::vector<ItemRecord*>{framed, plain, again});
+        const std::string job = Take();
+        const std::string tail = job.substr(job.rfind("vpbpg"));
+        std::size_t n = 0;
+        for (std::size_t at = tail.find("H .5 o"); at != std::string::npos; at = tail.find("H .5 o", at + 1)) ++n;
+        EXPECT_EQ(n, c.widths) << tail;
+        DisposeItem(framed, false);
+        DisposeItem(plain, false);
+        DisposeItem(again, false);
+    }
+}
+
 // A box with a clipping path writes no clip of the box, unless an embedded
 // EPS file is clipped by a plain clipping path (type 3) with option bit 4
 // set that was not edited by hand (bit 0); without the save of its caller
