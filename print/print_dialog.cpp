@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/print_style_records.h"
@@ -237,12 +238,22 @@ void Initialise() {
     SetComboFieldValue(kPages, nullptr, 0, 0);
     // Master pages print as the master spread shown: no range to give.
     const bool masters = CurrentDocument && CurrentDocument->masterView != 0;
-    SetControlState(kSeparators, masters ? kControlDisabled : kControlEnabled);
+    bool taken = false;
+    if (!masters && IsCallbackSubscribed(kCallbackPrintRangeQuery) != 0) {
+        PrintRangeQueryRecord query{kCallbackPrintRangeQuery, 0, GetLastPageNumber(), 0, 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackPrintRangeQuery, &query);
+        taken = query.taken != 0;
+    }
+    SetControlState(kSeparators, masters || taken ? kControlDisabled : kControlEnabled);
     AddTabPage(kTabs, PrintDocumentPaneProc, kPositionLast, kPrintDocumentPaneTemplate, 0);
     AddTabPage(kTabs, PrintSetupPaneProc, kPositionLast, kPrintSetupPaneTemplate, 0);
     AddTabPage(kTabs, PrintOutputPaneProc, kPositionLast, kPrintOutputPaneTemplate, 0);
     AddTabPage(kTabs, PrintOptionsPaneProc, kPositionLast, kPrintOptionsPaneTemplate, 0);
     AddTabPage(kTabs, PrintPreviewPaneProc, kPositionLast, kPrintPreviewPaneTemplate, 0);
+    if (IsCallbackSubscribed(kCallbackPrintDialogPanes) != 0) {
+        PrintDialogPanesRecord panes{kCallbackPrintDialogPanes, 0, kTabs};
+        DispatchModuleCallback(kTargetEveryone, kCallbackPrintDialogPanes, &panes);
+    }
     std::int32_t pages = 0;
     GetTabPageCount(kTabs, &pages);
     for (std::int32_t page = pages; page-- > 0;) SelectTabPage(kTabs, page);

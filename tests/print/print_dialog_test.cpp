@@ -28,6 +28,7 @@
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -206,6 +207,56 @@ TEST_F(PrintDialogTest, AnInvalidRangeKeepsTheDialogAndEqualSeparatorsAreRefused
     Run(false);
     EXPECT_EQ(gAlerts, (std::vector<std::string>{"This page range is invalid.",
                                                  "Declared range separators are the same character."}));
+}
+
+// The modules hear the dialog open: 391 with the last page (a module that
+// takes the range disables Range Separators), then 234 with the tab control
+// once the five panes are in it. Master pages shown ask nothing of 391.
+struct ModuleQuestions {
+    std::vector<std::int32_t> order;
+    std::int32_t lastPage = 0, tabControl = 0, panesThen = 0;
+    bool take = false;
+};
+ModuleQuestions gQuestions;
+
+TEST_F(PrintDialogTest, ModulesAreAskedForTheRangeAndOfferedThePanes) {
+    struct Case {
+        bool take, masters;
+        std::vector<std::int32_t> asked;
+        std::int16_t separators;
+    };
+    for (const Case& c : {Case{false, false, {391, 234}, kControlEnabled}, Case{true, false, {391, 234}, kControlDisabled},
+                          Case{true, true, {234}, kControlDisabled}}) {
+        gQuestions = ModuleQuestions{};
+        gQuestions.take = c.take;
+        test_callbacks::Listen({kCallbackPrintRangeQuery, kCallbackPrintDialogPanes},
+                               [](std::int16_t id, void* record) {
+                                   gQuestions.order.push_back(id);
+                                   if (id == kCallbackPrintRangeQuery) {
+                                       auto* query = static_cast<PrintRangeQueryRecord*>(record);
+                                       gQuestions.lastPage = query->lastPage;
+                                       if (gQuestions.take) query->taken = 1;
+                                   } else {
+                                       const std::int32_t tabs = static_cast<PrintDialogPanesRecord*>(record)->tabControl;
+                                       gQuestions.tabControl = tabs;
+                                       GetTabPageCount(tabs, &gQuestions.panesThen);
+                                   }
+                               });
+        CurrentDocument->masterView = c.masters ? 1 : 0;
+        std::int16_t separators = -1;
+        gSteps = {[&separators](sys::WindowHandle dialog) {
+            GetControlState(kSeparatorsButton, &separators);
+            PressButton(dialog, sys::kIdCancel);
+        }};
+        Run(false);
+        CurrentDocument->masterView = 0;
+        test_callbacks::StopHost();
+        EXPECT_EQ(gQuestions.order, c.asked) << c.take << c.masters;
+        if (!c.masters) EXPECT_EQ(gQuestions.lastPage, GetLastPageNumber());
+        EXPECT_EQ(gQuestions.tabControl, 11);
+        EXPECT_EQ(gQuestions.panesThen, 5) << "the program's panes come first";
+        EXPECT_EQ(separators, c.separators) << c.take << c.masters;
+    }
 }
 
 // The Preview pane shows what the other panes chose: the paper turned by
