@@ -20,6 +20,7 @@
 #include "print/printer_description.h"
 #include "print/printer_setup.h"
 #include "system/window/window.h"
+#include "ui/application_preferences.h"
 #include "ui/control_handlers.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
@@ -226,6 +227,12 @@ void Opened(std::uint32_t windowId) {
         GetPrintPageSize(&width, &height);
         S().scale = ComputeFitScale(width, height);
     }
+    // The separators are the ones the dialog used last.
+    if (const ApplicationPreferences* prefs = GetApplicationPreferences(); prefs && prefs->rangeThrough != 0 &&
+                                                                          prefs->rangeList != 0) {
+        S().rangeThrough = prefs->rangeThrough;
+        S().rangeList = prefs->rangeList;
+    }
     if (S().rangeThrough == 0) S().rangeThrough = '-';
     if (S().rangeList == 0) S().rangeList = ',';
 }
@@ -273,6 +280,10 @@ void Accepted() {
     std::int16_t invalid = 0;
     ReadFieldValue(kCopies, nullptr, &copies, &invalid);
     if (!invalid && copies >= 1) S().copies = static_cast<std::int16_t>(copies);
+    if (ApplicationPreferences* prefs = GetApplicationPreferences()) {
+        prefs->rangeThrough = S().rangeThrough;
+        prefs->rangeList = S().rangeList;
+    }
     Handle ranges = kNoHandle;
     ParsePageRangeField(&ranges);
     if (S().pageRanges != kNoHandle) FreeHandle(S().pageRanges);

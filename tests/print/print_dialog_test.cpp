@@ -24,6 +24,7 @@
 #include "print/print_styles.h"
 #include "print/printer_setup.h"
 #include "shell/preferences_file.h"
+#include "ui/application_preferences.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
@@ -207,6 +208,41 @@ TEST_F(PrintDialogTest, AnInvalidRangeKeepsTheDialogAndEqualSeparatorsAreRefused
     Run(false);
     EXPECT_EQ(gAlerts, (std::vector<std::string>{"This page range is invalid.",
                                                  "Declared range separators are the same character."}));
+}
+
+// The separators chosen are kept in the application preferences and are
+// the ones the dialog starts with next time.
+TEST_F(PrintDialogTest, TheSeparatorsChosenAreKeptForTheNextTime) {
+    Handle own = kNoHandle;
+    if (GetApplicationPreferences() == nullptr) {
+        own = AllocateHandleClear(sizeof(ApplicationPreferences));
+        SetApplicationPreferencesHandle(own);
+    }
+    GetApplicationPreferences()->rangeThrough = '-';
+    GetApplicationPreferences()->rangeList = ',';
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kSeparatorsButton); }, Type({{5, ":"}, {7, ";"}}),
+              [](sys::WindowHandle dialog) {
+                  sys::SetDialogItemText(dialog, kPages, "1:1");
+                  PressOk(dialog);
+              }};
+    Run(true);
+    EXPECT_EQ(GetApplicationPreferences()->rangeThrough, ':');
+    EXPECT_EQ(GetApplicationPreferences()->rangeList, ';');
+    PrintSettings()->rangeThrough = '-';
+    PrintSettings()->rangeList = ',';
+    gSteps = {[](sys::WindowHandle dialog) {
+        sys::SetDialogItemText(dialog, kPages, "1:1");
+        PressOk(dialog);
+    }};
+    Run(true);
+    EXPECT_EQ(Ranges(PrintSettings()->pageRanges), (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_TRUE(gAlerts.empty());
+    FreeHandle(PrintSettings()->pageRanges);
+    PrintSettings()->pageRanges = kNoHandle;
+    if (own != kNoHandle) {
+        SetApplicationPreferencesHandle(kNoHandle);
+        FreeHandle(own);
+    }
 }
 
 // The modules hear the dialog open: 391 with the last page (a module that
