@@ -285,7 +285,24 @@ void Accepted() {
         prefs->rangeList = S().rangeList;
     }
     Handle ranges = kNoHandle;
-    ParsePageRangeField(&ranges);
+    const SpreadRecord* master =
+        CurrentDocument && CurrentDocument->masterView ? GetSpreadListEntry(CurrentDocument->shownMasterPage - 1)
+                                                       : nullptr;
+    if (master) {
+        // Master pages print as the master spread shown: its pages.
+        const std::int16_t first = static_cast<std::int16_t>(master->firstPageNumber);
+        const std::int16_t count = static_cast<std::int16_t>(CountSpreadPages(master));
+        ranges = AllocateHandleClear(4 + sizeof(PageRange));
+        if (ranges != kNoHandle) {
+            auto* bytes = DerefHandleAs<std::uint8_t>(ranges);
+            const std::int16_t one = 1;
+            const PageRange range{first, static_cast<std::int16_t>(first + (count > 0 ? count : 1) - 1)};
+            std::memcpy(bytes, &one, sizeof one);
+            std::memcpy(bytes + 4, &range, sizeof range);
+        }
+    } else {
+        ParsePageRangeField(&ranges);
+    }
     if (S().pageRanges != kNoHandle) FreeHandle(S().pageRanges);
     S().pageRanges = ranges;
     S().jobOptions |= kAcceptedOptions;

@@ -245,6 +245,22 @@ TEST_F(PrintDialogTest, TheSeparatorsChosenAreKeptForTheNextTime) {
     }
 }
 
+// With master pages shown the job prints the master spread's pages.
+TEST_F(PrintDialogTest, MasterPagesShownPrintTheMasterSpread) {
+    const SpreadRecord* master = GetSpreadListEntry(0);
+    ASSERT_NE(master, nullptr);
+    const int first = master->firstPageNumber;
+    const int count = CountSpreadPages(master);
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = 1;
+    gSteps = {[](sys::WindowHandle dialog) { PressOk(dialog); }};
+    Run(true);
+    CurrentDocument->masterView = 0;
+    EXPECT_EQ(Ranges(PrintSettings()->pageRanges), (std::vector<std::pair<int, int>>{{first, first + count - 1}}));
+    FreeHandle(PrintSettings()->pageRanges);
+    PrintSettings()->pageRanges = kNoHandle;
+}
+
 // The modules hear the dialog open: 391 with the last page (a module that
 // takes the range disables Range Separators), then 234 with the tab control
 // once the five panes are in it. Master pages shown ask nothing of 391.
