@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "callbacks/callback_registry.h"
 #include "colour/print_settings.h"
 #include "model/document.h"
 #include "model/print_style_records.h"
@@ -19,6 +20,7 @@
 #include "print/printer_description.h"
 #include "print/printer_setup.h"
 #include "system/window/window.h"
+#include "ui/application_preferences.h"
 #include "ui/control_handlers.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
@@ -225,6 +227,12 @@ void Opened(std::uint32_t windowId) {
         GetPrintPageSize(&width, &height);
         S().scale = ComputeFitScale(width, height);
     }
+    // The separators are the ones the dialog used last.
+    if (const ApplicationPreferences* prefs = GetApplicationPreferences(); prefs && prefs->rangeThrough != 0 &&
+                                                                          prefs->rangeList != 0) {
+        S().rangeThrough = prefs->rangeThrough;
+        S().rangeList = prefs->rangeList;
+    }
     if (S().rangeThrough == 0) S().rangeThrough = '-';
     if (S().rangeList == 0) S().rangeList = ',';
 }
@@ -237,12 +245,22 @@ void Initialise() {
     SetComboFieldValue(kPages, nullptr, 0, 0);
     // Master pages print as the master spread shown: no range to give.
     const bool masters = CurrentDocument && CurrentDocument->masterView != 0;
-    SetControlState(kSeparators, masters ? kControlDisabled : kControlEnabled);
+    bool taken = false;
+    if (!masters && IsCallbackSubscribed(kCallbackPrintRangeQuery) != 0) {
+        PrintRangeQueryRecord query{kCallbackPrintRangeQuery, 0, GetLastPageNumber(), 0, 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackPrintRangeQuery, &query);
+        taken = query.taken != 0;
+    }
+    SetControlState(kSeparators, masters || taken ? kControlDisabled : kControlEnabled);
     AddTabPage(kTabs, PrintDocumentPaneProc, kPositionLast, kPrintDocumentPaneTemplate, 0);
     AddTabPage(kTabs, PrintSetupPaneProc, kPositionLast, kPrintSetupPaneTemplate, 0);
     AddTabPage(kTabs, PrintOutputPaneProc, kPositionLast, kPrintOutputPaneTemplate, 0);
     AddTabPage(kTabs, PrintOptionsPaneProc, kPositionLast, kPrintOptionsPaneTemplate, 0);
     AddTabPage(kTabs, PrintPreviewPaneProc, kPositionLast, kPrintPreviewPaneTemplate, 0);
+    if (IsCallbackSubscribed(kCallbackPrintDialogPanes) != 0) {
+        PrintDialogPanesRecord panes{kCallbackPrintDialogPanes, 0, kTabs};
+        DispatchModuleCallback(kTargetEveryone, kCallbackPrintDialogPanes, &panes);
+    }
     std::int32_t pages = 0;
     GetTabPageCount(kTabs, &pages);
     for (std::int32_t page = pages; page-- > 0;) SelectTabPage(kTabs, page);
@@ -262,8 +280,29 @@ void Accepted() {
     std::int16_t invalid = 0;
     ReadFieldValue(kCopies, nullptr, &copies, &invalid);
     if (!invalid && copies >= 1) S().copies = static_cast<std::int16_t>(copies);
+    if (ApplicationPreferences* prefs = GetApplicationPreferences()) {
+        prefs->rangeThrough = S().rangeThrough;
+        prefs->rangeList = S().rangeList;
+    }
     Handle ranges = kNoHandle;
-    ParsePageRangeField(&ranges);
+    const SpreadRecord* master =
+        CurrentDocument && CurrentDocument->masterView ? GetSpreadListEntry(CurrentDocument->shownMasterPage - 1)
+                                                       : nullptr;
+    if (master) {
+        // Master pages print as the master spread shown: its pages.
+        const std::int16_t first = static_cast<std::int16_t>(master->firstPageNumber);
+        const std::int16_t count = static_cast<std::int16_t>(CountSpreadPages(master));
+        ranges = AllocateHandleClear(4 + sizeof(PageRange));
+        if (ranges != kNoHandle) {
+            auto* bytes = DerefHandleAs<std::uint8_t>(ranges);
+            const std::int16_t one = 1;
+            const PageRange range{first, static_cast<std::int16_t>(first + (count > 0 ? count : 1) - 1)};
+            std::memcpy(bytes, &one, sizeof one);
+            std::memcpy(bytes + 4, &range, sizeof range);
+        }
+    } else {
+        ParsePageRangeField(&ranges);
+    }
     if (S().pageRanges != kNoHandle) FreeHandle(S().pageRanges);
     S().pageRanges = ranges;
     S().jobOptions |= kAcceptedOptions;

@@ -19,6 +19,27 @@ constexpr std::int16_t kMessageSameSeparators = 147;
 constexpr std::int16_t kMessageBadPageRange = 148;
 constexpr std::int16_t kMessageBadSeparator = 149;
 
+// What the dialog asks the modules while it initialises (target: every
+// module). 391: whether a module takes over the page range (it sets
+// taken; the Range Separators button is then disabled). 234: the panes are
+// in the tab control; a module may add its own to the tab control item.
+constexpr std::int32_t kCallbackPrintRangeQuery = 391;
+constexpr std::int32_t kCallbackPrintDialogPanes = 234;
+#pragma pack(push, 2)
+struct PrintRangeQueryRecord {
+    std::uint32_t callbackId, zero;
+    std::int32_t lastPage;
+    std::uint8_t taken;
+    std::uint8_t zero2;
+};
+struct PrintDialogPanesRecord {
+    std::uint32_t callbackId, zero;
+    std::int32_t tabControl;
+};
+#pragma pack(pop)
+static_assert(sizeof(PrintRangeQueryRecord) == 14);
+static_assert(sizeof(PrintDialogPanesRecord) == 12);
+
 void HandlePrintDialogEvent(DialogEventRecord* event);
 void EditRangeSeparatorsProc(DialogEventRecord* event);
 

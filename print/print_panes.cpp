@@ -467,6 +467,8 @@ void UpdateScaleField() {
     ShowMeasure(kScale, FixedDivide(0x10000, scale));
 }
 
+// Not built: the rows disabled (and Left Edge set) when the page, with the
+// registration marks, is wider or taller than the paper's printable area.
 void UpdatePagePositioning() {
     const Showing showing;
     const std::uint32_t f = S().jobFlags;

@@ -75,7 +75,8 @@ struct ApplicationPreferences {
     std::int16_t scrollLargestStep;  // 154
     std::int16_t printValues[2];     // 156
     std::int16_t dragDelay;          // 160: ticks
-    std::uint8_t printSettings[2];   // 162
+    char rangeThrough;               // 162: the page-range separators the Print dialog used last
+    char rangeList;                  // 163
     Fixed trapValue164;
     std::uint8_t unused168[4];
     std::uint8_t carried172[2];
@@ -104,6 +105,7 @@ struct ApplicationPreferences {
 };
 static_assert(sizeof(ApplicationPreferences) == 512);
 static_assert(offsetof(ApplicationPreferences, colours) == 72);
+static_assert(offsetof(ApplicationPreferences, rangeThrough) == 162);
 static_assert(offsetof(ApplicationPreferences, flags174) == 174);
 static_assert(offsetof(ApplicationPreferences, displayFactor) == 176);
 static_assert(offsetof(ApplicationPreferences, flags216) == 216);

@@ -24,10 +24,12 @@
 #include "print/print_styles.h"
 #include "print/printer_setup.h"
 #include "shell/preferences_file.h"
+#include "ui/application_preferences.h"
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -206,6 +208,107 @@ TEST_F(PrintDialogTest, AnInvalidRangeKeepsTheDialogAndEqualSeparatorsAreRefused
     Run(false);
     EXPECT_EQ(gAlerts, (std::vector<std::string>{"This page range is invalid.",
                                                  "Declared range separators are the same character."}));
+}
+
+// The separators chosen are kept in the application preferences and are
+// the ones the dialog starts with next time.
+TEST_F(PrintDialogTest, TheSeparatorsChosenAreKeptForTheNextTime) {
+    Handle own = kNoHandle;
+    if (GetApplicationPreferences() == nullptr) {
+        own = AllocateHandleClear(sizeof(ApplicationPreferences));
+        SetApplicationPreferencesHandle(own);
+    }
+    GetApplicationPreferences()->rangeThrough = '-';
+    GetApplicationPreferences()->rangeList = ',';
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kSeparatorsButton); }, Type({{5, ":"}, {7, ";"}}),
+              [](sys::WindowHandle dialog) {
+                  sys::SetDialogItemText(dialog, kPages, "1:1");
+                  PressOk(dialog);
+              }};
+    Run(true);
+    EXPECT_EQ(GetApplicationPreferences()->rangeThrough, ':');
+    EXPECT_EQ(GetApplicationPreferences()->rangeList, ';');
+    PrintSettings()->rangeThrough = '-';
+    PrintSettings()->rangeList = ',';
+    gSteps = {[](sys::WindowHandle dialog) {
+        sys::SetDialogItemText(dialog, kPages, "1:1");
+        PressOk(dialog);
+    }};
+    Run(true);
+    EXPECT_EQ(Ranges(PrintSettings()->pageRanges), (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_TRUE(gAlerts.empty());
+    FreeHandle(PrintSettings()->pageRanges);
+    PrintSettings()->pageRanges = kNoHandle;
+    if (own != kNoHandle) {
+        SetApplicationPreferencesHandle(kNoHandle);
+        FreeHandle(own);
+    }
+}
+
+// With master pages shown the job prints the master spread's pages.
+TEST_F(PrintDialogTest, MasterPagesShownPrintTheMasterSpread) {
+    const SpreadRecord* master = GetSpreadListEntry(0);
+    ASSERT_NE(master, nullptr);
+    const int first = master->firstPageNumber;
+    const int count = CountSpreadPages(master);
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = 1;
+    gSteps = {[](sys::WindowHandle dialog) { PressOk(dialog); }};
+    Run(true);
+    CurrentDocument->masterView = 0;
+    EXPECT_EQ(Ranges(PrintSettings()->pageRanges), (std::vector<std::pair<int, int>>{{first, first + count - 1}}));
+    FreeHandle(PrintSettings()->pageRanges);
+    PrintSettings()->pageRanges = kNoHandle;
+}
+
+// The modules hear the dialog open: 391 with the last page (a module that
+// takes the range disables Range Separators), then 234 with the tab control
+// once the five panes are in it. Master pages shown ask nothing of 391.
+struct ModuleQuestions {
+    std::vector<std::int32_t> order;
+    std::int32_t lastPage = 0, tabControl = 0, panesThen = 0;
+    bool take = false;
+};
+ModuleQuestions gQuestions;
+
+TEST_F(PrintDialogTest, ModulesAreAskedForTheRangeAndOfferedThePanes) {
+    struct Case {
+        bool take, masters;
+        std::vector<std::int32_t> asked;
+        std::int16_t separators;
+    };
+    for (const Case& c : {Case{false, false, {391, 234}, kControlEnabled}, Case{true, false, {391, 234}, kControlDisabled},
+                          Case{true, true, {234}, kControlDisabled}}) {
+        gQuestions = ModuleQuestions{};
+        gQuestions.take = c.take;
+        test_callbacks::Listen({kCallbackPrintRangeQuery, kCallbackPrintDialogPanes},
+                               [](std::int16_t id, void* record) {
+                                   gQuestions.order.push_back(id);
+                                   if (id == kCallbackPrintRangeQuery) {
+                                       auto* query = static_cast<PrintRangeQueryRecord*>(record);
+                                       gQuestions.lastPage = query->lastPage;
+                                       if (gQuestions.take) query->taken = 1;
+                                   } else {
+                                       const std::int32_t tabs = static_cast<PrintDialogPanesRecord*>(record)->tabControl;
+                                       gQuestions.tabControl = tabs;
+                                       GetTabPageCount(tabs, &gQuestions.panesThen);
+                                   }
+                               });
+        CurrentDocument->masterView = c.masters ? 1 : 0;
+        std::int16_t separators = -1;
+        gSteps = {[&separators](sys::WindowHandle dialog) {
+            GetControlState(kSeparatorsButton, &separators);
+            PressButton(dialog, sys::kIdCancel);
+        }};
+        Run(false);
+        CurrentDocument->masterView = 0;
+        test_callbacks::StopHost();
+        EXPECT_EQ(gQuestions.order, c.asked) << c.take << c.masters;
+        if (!c.masters) EXPECT_EQ(gQuestions.lastPage, GetLastPageNumber());
+        EXPECT_EQ(gQuestions.tabControl, 11);
+        EXPECT_EQ(gQuestions.panesThen, 5) << "the program's panes come first";
+        EXPECT_EQ(separators, c.separators) << c.take << c.masters;
+    }
 }
 
 // The Preview pane shows what the other panes chose: the paper turned by
