@@ -31,6 +31,7 @@
 #include "text_steps.h"
 #include "typography/character_dialog.h"
 #include "typography/style_edit.h"
+#include "typography/style_keys.h"
 #include "typography/edit_char_style_dialog.h"
 #include "typography/paragraph_dialog.h"
 #include "text/style_records.h"
@@ -41,6 +42,7 @@
 #include "ui/command_handlers.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
+#include "ui/tab_control.h"
 
 namespace e2e {
 namespace {
@@ -823,6 +825,132 @@ TEST_F(CharacterDialogTest, StyleSheetNamesRefuseCharactersNamesCannotHold) {
         steps.push_back([] { CurrentDocument->changeFlags = 0; });
         RunScript(std::move(steps));
     }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A changed keyboard equivalent that another style sheet holds is refused on
+// OK, the focus going to the key field; an unchanged one is taken.
+TEST_F(CharacterDialogTest, AnEquivalentAnotherStyleSheetHoldsIsRefusedOnOk) {
+    constexpr int kF5 = sys::kKeyF1 + 4;
+    constexpr std::uint32_t kKeyField = 7;
+    const char* kText = "This keyboard equivalent is already used by another style sheet. Please use a different equivalent.";
+    bool newAccepted = true, ownAccepted = false;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        CharStyleRecord& first = DerefHandleAs<CharStyleRecord>(CurrentDocument->characterStyles)[0];
+        first.header.keyCode = kF5;
+        first.header.keyScanCode = 0x3F;
+        const std::string firstName = first.header.name;
+        BeginStyleEdit();
+        ASSERT_TRUE(IsKeyEquivalentInUse(kF5, StyleModifierWord(first.header)));
+        PrepareStyleWorkRecord(kPrepareNew, "", true);
+        newAccepted = RunEditCharStyleDialog();
+        // The style sheet that holds F5 keeps it through OK.
+        PrepareStyleWorkRecord(kPrepareEdit, firstName.c_str(), true);
+        ownAccepted = RunEditCharStyleDialog();
+        EndStyleEdit();
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(Dialog());
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), kKeyField));
+        sys::InjectKeyStroke(kF5);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(gAlerts.empty());
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 5));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(Dialog()) << "refused, the dialog stays";
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], kText);
+        EXPECT_EQ(FocusedItem(), kKeyField);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_TRUE(Dialog());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_FALSE(newAccepted);
+        EXPECT_TRUE(ownAccepted);
+        EXPECT_EQ(gAlerts.size(), 1u) << "the unchanged equivalent is not refused";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The same in Edit Paragraph Style Sheet, whose key field is on the General
+// page.
+TEST_F(CharacterDialogTest, AnEquivalentAnotherParagraphStyleSheetHoldsIsRefusedOnOk) {
+    constexpr int kF5 = sys::kKeyF1 + 4;
+    constexpr std::uint32_t kTabControl = 4, kKeyField = 4;
+    bool newAccepted = true, ownAccepted = false;
+    // The key field of the page shown.
+    auto keyField = [] {
+        std::uint32_t pane = 0;
+        std::int32_t page = -1;
+        if (PushCurrentWindow(FindWindowIdForSystemWindow(Dialog())) != kFrameworkOk) return sys::WindowHandle{0};
+        GetCurrentTabPage(kTabControl, &page, &pane);
+        PopCurrentWindow();
+        const sys::WindowHandle paneWindow = pane ? GetFrameworkSystemWindow(pane) : 0;
+        return paneWindow ? sys::GetDialogItem(paneWindow, kKeyField) : sys::WindowHandle{0};
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ParaStyleRecord& first = DerefHandleAs<ParaStyleRecord>(CurrentDocument->paragraphStyles)[0];
+        first.header.keyCode = kF5;
+        first.header.keyScanCode = 0x3F;
+        const std::string firstName = first.header.name;
+        BeginStyleEdit();
+        ASSERT_TRUE(IsKeyEquivalentInUse(kF5, StyleModifierWord(first.header)));
+        PrepareStyleWorkRecord(kPrepareNew, "", false);
+        newAccepted = RunEditParagraphStyleDialog();
+        PrepareStyleWorkRecord(kPrepareEdit, firstName.c_str(), false);
+        ownAccepted = RunEditParagraphStyleDialog();
+        EndStyleEdit();
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(Dialog());
+        ASSERT_NE(keyField(), sys::WindowHandle{0});
+        sys::SetFocusWindow(keyField());
+        sys::InjectKeyStroke(kF5);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(gAlerts.empty());
+        sys::SetFocusWindow(sys::GetDialogItem(Dialog(), 5));
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(Dialog()) << "refused, the dialog stays";
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0],
+                  "This keyboard equivalent is already used by another style sheet. Please use a different equivalent.");
+        EXPECT_EQ(sys::GetFocusWindow(), keyField());
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_TRUE(Dialog());
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        EXPECT_FALSE(newAccepted);
+        EXPECT_TRUE(ownAccepted);
+        EXPECT_EQ(gAlerts.size(), 1u) << "the unchanged equivalent is not refused";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
 }
 
 }  // namespace

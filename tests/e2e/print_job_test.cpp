@@ -91,6 +91,9 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "text/style_records.h"
+#include "platform/font_table.h"
+#include "typography/style_edit.h"
 #include "text_steps.h"
 #include "ui/alert_answers.h"
 #include "ui/framework.h"
@@ -479,6 +482,79 @@ TEST_F(PrintJobProgramTest, AThirtyTwoPageReportIsSavedReopenedAndPrintedWithIts
         const std::string header = "Page " + (n < 5 ? std::to_string(n) : "A-" + std::to_string(n - 4));
         EXPECT_NE(text.find(header), std::string::npos) << "page " << n << " reads: " << text.substr(0, 120);
     }
+}
+
+// Normal's font and size changed by the Style Sheets Save reach every
+// Normal paragraph of the saved and printed document; a paragraph of
+// another style sheet prints as it was.
+TEST_F(PrintJobProgramTest, NormalsNewFontAndSizePrintInEveryNormalParagraph) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path saved = root / "normal.zvd";
+    fs::path printed;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        const std::string text = "Alphaword\rBetaword\rGammaword";
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        // A second paragraph style sheet, "Other", for the middle paragraph.
+        BeginStyleEdit();
+        PrepareStyleWorkRecord(kPrepareNew, "", false);
+        ParaStyleRecord other = *DerefHandleAs<ParaStyleRecord>(GetStyleEditState().paraWork);
+        std::strcpy(other.header.name, "Other");
+        StoreParaStyleEdit(&other);
+        CommitStyleEdit();
+        if (GetStyleEditState().paraWork != kNoHandle) EndStyleEdit();
+        SetStorySelection(box->content, 10, 10);
+        SetParaAttribute(box->content, 55, 2, nullptr);
+        // Normal in Liberation Serif at 19 points, its own attributes.
+        BeginStyleEdit();
+        PrepareStyleWorkRecord(kPrepareEdit, "Normal", false);
+        ParaStyleRecord normal = *DerefHandleAs<ParaStyleRecord>(GetStyleEditState().paraWork);
+        normal.charStyle = kOwnCharStyle;
+        normal.ownChars.font = FontNumberOfName("Liberation Serif");
+        ASSERT_GT(normal.ownChars.font, 0);
+        normal.ownChars.size = IntToFixed(19);
+        PropagateParaStyleEdit(&normal);
+        StoreParaStyleEdit(&normal);
+        CommitStyleEdit();
+        if (GetStyleEditState().paraWork != kNoHandle) EndStyleEdit();
+        ASSERT_EQ(SaveDocumentToPath(saved.string()), 0);
+        printed = PrintNow(kJobIncludeBlankPages, "normal");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    ASSERT_FALSE(printed.empty());
+    std::string messages;
+    const fs::path txt = root / "normal.txt";
+    ASSERT_EQ(Ghostscript("-sDEVICE=txtwrite -dTextFormat=1 -sOutputFile=" + txt.string(), printed, &messages), 0)
+        << messages;
+    const std::string xml = ReadAll(txt);
+    // Each span's opening tag with the characters it holds.
+    std::vector<std::pair<std::string, std::string>> spans;
+    for (std::size_t at = xml.find("<span"); at != std::string::npos; at = xml.find("<span", at + 1)) {
+        const std::size_t end = xml.find("</span>", at);
+        const std::string tag = xml.substr(at, xml.find('>', at) - at);
+        std::string chars;
+        for (std::size_t c = xml.find("c=\"", at); c != std::string::npos && c < end; c = xml.find("c=\"", c + 1))
+            chars += xml[c + 3];
+        spans.emplace_back(tag, chars);
+    }
+    auto spanOf = [&](const char* word) {
+        for (const auto& [tag, chars] : spans)
+            if (chars.find(word) != std::string::npos) return tag;
+        return "missing from " + xml.substr(0, 300);
+    };
+    for (const char* word : {"Alphaword", "Gammaword"}) {
+        const std::string span = spanOf(word);
+        EXPECT_NE(span.find("LiberationSerif"), std::string::npos) << word << ": " << span;
+        EXPECT_NE(span.find("size=\"19"), std::string::npos) << word << ": " << span;
+    }
+    const std::string other = spanOf("Betaword");
+    EXPECT_EQ(other.find("LiberationSerif"), std::string::npos) << other;
+    EXPECT_EQ(other.find("size=\"19"), std::string::npos) << other;
+    EXPECT_NE(other.find("size="), std::string::npos) << other;
 }
 
 TEST_F(PrintJobProgramTest, TheCommandLineFormPrintsASavedDocumentAndClosesIt) {
