@@ -68,16 +68,13 @@ FrameworkWindowRecord* RecordForSystemWindow(sys::WindowHandle window) {
 void TellControlFocused(sys::WindowHandle gained, sys::WindowHandle) {
     // The control is the child of the nearest framework window that holds the
     // focused window (a combo box's edit part counts as the combo box).
-    sys::WindowHandle control = gained;
     for (sys::WindowHandle w = gained; w; w = sys::GetParentWindow(w)) {
         if (!(sys::GetWindowStyle(w) & sys::kStyleChild)) return;
         sys::WindowHandle parent = sys::GetParentWindow(w);
         for (auto& r : S().windows) {
             if (r->window != parent || r->ended) continue;
             if (!(r->flags & kWindowFocusEvents)) return;
-            control = w;
-            DeliverEvent(r.get(), kEventControlFocused, static_cast<std::int32_t>(sys::GetWindowId(control)),
-                         kFocusGained, 0);
+            DeliverEvent(r.get(), kEventControlFocused, static_cast<std::int32_t>(sys::GetWindowId(w)), kFocusGained, 0);
             return;
         }
     }
