@@ -223,6 +223,92 @@ void NoteChainChange(std::vector<TextBoxRecord*>& chain, std::int32_t start, std
     Record(story, start, changeEnd, start, edited ? length : 0);
 }
 
+// Restyles of one story held between BeginStoryRestyles and
+// EndStoryRestyles, each as the range it covers.
+struct HeldRestyles {
+    Handle story = kNoHandle;
+    std::int32_t depth = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+};
+HeldRestyles gHeld;
+
+// Restyles of a chain collected head first, marked as NoteChainChange marks
+// each one: state 4 on the box where it starts, then on every later box 3
+// when the box begins inside the restyle, else 2. Marks only rise, so each
+// box takes the highest of them, found in one walk of the chain.
+void NoteChainRestyles(std::vector<TextBoxRecord*>& chain, const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges) {
+    const std::size_t count = std::min<std::size_t>(chain.size(), 100000);
+    std::vector<TextBoxRecord*> sorted(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(count));
+    std::sort(sorted.begin(), sorted.end());
+    // A chain that leads back into itself is marked restyle by restyle.
+    if (count < chain.size() || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+        for (const auto& [start, end] : ranges) NoteChainChange(chain, start, end - start, kChangeRestyle);
+        return;
+    }
+    std::vector<std::int32_t> offsets(count);
+    for (std::size_t i = 0; i < count; ++i) offsets[i] = chain[i]->firstCharOffset;
+    const bool ordered = std::is_sorted(offsets.begin(), offsets.end());
+    // The box where a restyle starts: the last of those that begin furthest
+    // on before it, else the head.
+    auto firstBox = [&](std::int32_t start) {
+        if (ordered) {
+            const auto past = std::lower_bound(offsets.begin(), offsets.end(), start);
+            return past == offsets.begin() ? std::size_t{0} : static_cast<std::size_t>(past - offsets.begin()) - 1;
+        }
+        std::size_t first = 0;
+        for (std::size_t i = 1; i < count; ++i)
+            if (offsets[i] < start && offsets[i] >= offsets[first]) first = i;
+        return first;
+    };
+    std::vector<bool> starts(count, false);
+    std::vector<std::int32_t> endAfter(count, INT_MIN);  // the furthest end of the restyles starting in a box
+    std::int32_t low = INT_MAX, high = INT_MIN;
+    for (const auto& [start, end] : ranges) {
+        const std::size_t first = firstBox(start);
+        starts[first] = true;
+        endAfter[first] = std::max(endAfter[first], end);
+        low = std::min(low, start);
+        high = std::max(high, end);
+    }
+    bool after = false;
+    std::int32_t furthest = INT_MIN;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t state = starts[i] ? kStateChainStart : 0;
+        if (after) state = std::max(state, offsets[i] < furthest ? kStateCompose : kStateMayShift);
+        if (state != 0) Raise(chain[i], state);
+        if (starts[i]) {
+            after = true;
+            furthest = std::max(furthest, endAfter[i]);
+        }
+    }
+    Record(chain.front()->content, low, high, low, 0);
+}
+
+// Notes the restyles held, through the chain NoteStoryTextChange would use.
+void NoteHeldRestyles() {
+    if (gHeld.ranges.empty()) return;
+    const std::vector<std::pair<std::int32_t, std::int32_t>> ranges = std::move(gHeld.ranges);
+    gHeld.ranges.clear();
+    const Handle story = gHeld.story;
+    std::vector<TextBoxRecord*>* chain = nullptr;
+    if (CurrentTextBox && CurrentTextBox->content == story) {
+        std::vector<TextBoxRecord*>& typed = CollectChain(CurrentTextBox);
+        if (typed.front()->content == story) chain = &typed;
+    }
+    if (!chain)
+        if (TextBoxRecord* head = FindStoryChainHead(story)) chain = &CollectChain(head);
+    if (chain) {
+        NoteChainRestyles(*chain, ranges);
+        return;
+    }
+    std::int32_t low = INT_MAX, high = INT_MIN;
+    for (const auto& [start, end] : ranges) {
+        low = std::min(low, start);
+        high = std::max(high, end);
+    }
+    Record(story, low, high, low, 0);
+}
+
 // The composer marks the lines whose records changed; text changed in
 // place (a word moved within its line, a letter typed over one as wide)
 // leaves them as they were, and would stay on the screen as it was. The
@@ -250,11 +336,19 @@ void CoverChangedText(TextBoxRecord* head, const PendingReflow& entry) {
 
 void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length, std::uint16_t, std::int16_t kind) {
     if (!box) return;
+    if (!gHeld.ranges.empty() && box->content == gHeld.story) NoteHeldRestyles();
     NoteChainChange(CollectChain(box), start, length, kind);
 }
 
 void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, std::int16_t kind) {
     if (story == kNoHandle) return;
+    if (gHeld.depth > 0 && story == gHeld.story) {
+        if (kind == kChangeRestyle) {
+            gHeld.ranges.emplace_back(start, start + std::max(0, length));
+            return;
+        }
+        NoteHeldRestyles();
+    }
     // The box being typed into leads to its chain at once.
     if (CurrentTextBox && CurrentTextBox->content == story) {
         std::vector<TextBoxRecord*>& chain = CollectChain(CurrentTextBox);
@@ -268,6 +362,18 @@ void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, 
         return;
     }
     Record(story, start, start + std::max(0, length), start, kind == kChangeText ? length : 0);
+}
+
+void BeginStoryRestyles(Handle story) {
+    if (gHeld.depth > 0 && gHeld.story != story) NoteHeldRestyles();
+    gHeld.story = story;
+    ++gHeld.depth;
+}
+
+void EndStoryRestyles() {
+    if (gHeld.depth == 0 || --gHeld.depth > 0) return;
+    NoteHeldRestyles();
+    gHeld.story = kNoHandle;
 }
 
 void MarkBoxForReflow(TextBoxRecord* box) {
@@ -285,6 +391,7 @@ std::int32_t TakeRecomposeMarkCount() {
 }
 
 void DropStoryReflow(Handle story) {
+    if (story == gHeld.story) NoteHeldRestyles();
     auto& list = Pending();
     list.erase(std::remove_if(list.begin(), list.end(), [story](const PendingReflow& e) { return e.story == story; }),
                list.end());
@@ -458,6 +565,7 @@ bool gReflowingAllSpreads = false;
 
 void ReflowChangedText(std::uint8_t flag) {
     if (gReflowing || IsComposingText()) return;
+    NoteHeldRestyles();
     gReflowing = true;
     ResetMovedAnchorList();
     const std::vector<PendingReflow> entries = Pending();

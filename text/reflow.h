@@ -30,6 +30,14 @@ void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length,
 // The same for a story, through the first box of its chain (a story that
 // no box shows keeps only its list entry).
 void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, std::int16_t kind);
+// Restyles of one story noted between the two calls (a style sheet laid
+// again over each of its paragraphs) are held and noted together at the
+// end, through the chain collected once: the boxes are marked and the list
+// entry widened exactly as noting each restyle at once would have done. Any
+// other change of that story, or a note through one of its boxes, first
+// notes what is held. A second begin for another story ends the first.
+void BeginStoryRestyles(Handle story);
+void EndStoryRestyles();
 // The whole text of one box (at least one character) is to be composed again.
 void MarkBoxForReflow(TextBoxRecord* box);
 // A text box, or every text box of a spread (groups walked): state 3 when

@@ -213,6 +213,44 @@ void SelectRow(bool isParagraph, std::int32_t row) {
     gState->filling = false;
 }
 
+}  // namespace
+
+std::vector<std::uint16_t> StyleSheetsInSelection(Handle story, bool isParagraph) {
+    std::vector<std::uint16_t> used;
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return used;
+    const std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    const std::int32_t last = std::max(start, end - 1);
+    if (isParagraph) {
+        for (std::int32_t at = start; at <= last;) {
+            SetStorySelection(story, at, at + 1);
+            used.push_back(static_cast<std::uint16_t>(GetParaAttribute(story, 55, nullptr) & 0xFFFF));
+            std::int32_t runIndex = 0, runStart = 0;
+            FindParaRunAt(story, at, &runIndex, &runStart);
+            const TextRunEntry* runs = GetParaRuns(story);
+            at = runs ? runStart + std::max<std::int32_t>(1, runs[runIndex].length) : last + 1;
+        }
+        SetStorySelection(story, start, end);
+        return used;
+    }
+    // Each character run's own format, those of modules' special
+    // characters (kind 32 or more) left out.
+    const std::int16_t slot = GetStoryDocument(story);
+    for (std::int32_t at = start; at <= last;) {
+        std::int32_t runIndex = 0, runStart = 0;
+        const std::int32_t format = FindCharRunAt(story, at, &runIndex, &runStart, true);
+        const TextRunEntry* runs = GetCharRuns(story);
+        if (format < 0 || !runs) break;
+        CharFormatRecord record{};
+        if (GetCharFormatRecord(slot, format, &record) && record.attributes.specialKind < 32)
+            used.push_back(record.styleSheet);
+        at = runStart + std::max<std::int32_t>(1, runs[runIndex].length);
+    }
+    return used;
+}
+
+namespace {
+
 std::int16_t UpdateCurrentStyle(std::int16_t current, bool isParagraph) {
     if (!TextSelectionShown()) return -1;
     const Handle story = CurrentTextBox->content;
@@ -230,26 +268,7 @@ std::int16_t UpdateCurrentStyle(std::int16_t current, bool isParagraph) {
         SetListRedraw(ListOf(isParagraph), false);
         if (current == kMixed) SetKindIcons(isParagraph, solid, -1, -1);
         // The style sheets used in the selection get the dotted icon.
-        const std::int32_t start = s->selectionStart, last = std::max(s->selectionStart, s->selectionEnd - 1);
-        std::vector<std::uint16_t> used;
-        for (std::int32_t at = start; at <= last;) {
-            SetStorySelection(story, at, at + 1);
-            const std::int32_t number = isParagraph ? GetParaAttribute(story, 55, nullptr) & 0xFFFF
-                                                    : GetCharAttribute(story, 20, nullptr, false) & 0xFFFF;
-            used.push_back(static_cast<std::uint16_t>(number));
-            std::int32_t runIndex = 0, runStart = 0;
-            if (isParagraph) {
-                FindParaRunAt(story, at, &runIndex, &runStart);
-                const TextRunEntry* runs = GetParaRuns(story);
-                at = runs ? runStart + std::max<std::int32_t>(1, runs[runIndex].length) : last + 1;
-            } else {
-                FindCharRunAt(story, at, &runIndex, &runStart, true);
-                const TextRunEntry* runs = GetCharRuns(story);
-                at = runs ? runStart + std::max<std::int32_t>(1, runs[runIndex].length) : last + 1;
-            }
-        }
-        SetStorySelection(story, start, s->selectionEnd);
-        for (std::uint16_t number : used) {
+        for (std::uint16_t number : StyleSheetsInSelection(story, isParagraph)) {
             const std::int32_t row = RowOfStyle(static_cast<std::int16_t>(number == kNoStyleSheet ? 0 : number),
                                                 Order(*gState, isParagraph));
             if (row >= 0) SetKindIcons(isParagraph, dotted, row, row);

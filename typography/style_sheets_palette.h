@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/text_records.h"
 #include "platform/memory.h"
@@ -24,6 +25,11 @@ std::uint32_t StyleNameChecksum(Handle table);
 // character attributes (the special-character kind aside); over a range,
 // each run must also have the style sheet's type styles when it has some.
 bool SelectionMatchesCharAttributes(CharAttributeSet attributes);
+// The numbers of the paragraph (or character) style sheets used in the
+// story's selection, one for each paragraph run (character run) from its
+// start to its last character; character runs of the special characters of
+// modules (special kind 32 or more) do not count.
+std::vector<std::uint16_t> StyleSheetsInSelection(Handle story, bool isParagraph);
 // The row order of a list: 0xFFFF ("No Style") first, then the 0-based
 // positions of the table's records by name (case-sensitive, equal names in
 // table order).

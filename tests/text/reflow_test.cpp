@@ -69,6 +69,62 @@ TEST_F(ReflowTest, AStorysChangeIsNotedOnTheBoxThatHeadsItsChainNow) {
     RelinkItemAfter(boxes[0], GetSpreadByIndex(1));
 }
 
+// Restyles held for a story and noted together leave the chain marked and
+// the list entry as wide as noting each at once does, however the ranges
+// lie; a text change of the story in between first notes those held.
+TEST_F(ReflowTest, HeldRestylesMarkTheChainAsEachNotedAtOnce) {
+    struct Change {
+        std::int32_t start, length;
+        std::int16_t kind;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;
+        bool staleOffset;  // the fourth box's first offset left behind its predecessor's
+    };
+    // Boxes start at 0, 12, 24, 36 and 48 (60 characters).
+    const Case cases[] = {
+        {"paragraphs in the first and the fourth box", {{2, 3, kChangeRestyle}, {40, 3, kChangeRestyle}}, false},
+        {"one across boxes after one inside a box", {{30, 20, kChangeRestyle}, {5, 3, kChangeRestyle}}, false},
+        {"an empty range at a box's start", {{24, 0, kChangeRestyle}, {50, 2, kChangeRestyle}}, false},
+        {"offsets out of order", {{14, 2, kChangeRestyle}, {40, 2, kChangeRestyle}}, true},
+        {"text typed between restyles", {{40, 3, kChangeRestyle}, {2, 6, kChangeText}, {20, 3, kChangeRestyle}}, false},
+    };
+    std::vector<TextBoxRecord*> boxes = Chain(5, 60, 24, Words(10));
+    const Handle story = boxes[0]->content;
+    CurrentTextBox = nullptr;
+    const std::string text = Words(10);
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> states[2];
+        std::pair<std::int32_t, std::int32_t> entry[2];
+        std::vector<std::int32_t> offsets[2];
+        for (int held = 0; held < 2; ++held) {
+            ASSERT_EQ(DeleteStoryRange(story, 0, GetStoryLength(story)), 0);
+            ASSERT_EQ(InsertStoryBytes(story, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+            Compose(boxes[0]);
+            ASSERT_EQ(boxes[3]->firstCharOffset, 36) << c.what;
+            if (c.staleOffset) boxes[3]->firstCharOffset = 6;
+            if (held) BeginStoryRestyles(story);
+            for (const Change& change : c.changes) {
+                if (change.kind == kChangeText)
+                    ASSERT_EQ(InsertStoryBytes(story, change.start, "xxxxxx", change.length), 0);
+                else
+                    NoteStoryTextChange(story, change.start, change.length, change.kind);
+            }
+            if (held) EndStoryRestyles();
+            states[held] = States(boxes);
+            for (TextBoxRecord* box : boxes) offsets[held].push_back(box->firstCharOffset);
+            ASSERT_EQ(CountPendingReflows(), 1) << c.what;
+            entry[held] = {GetPendingReflow(0)->start, GetPendingReflow(0)->end};
+            DropStoryReflow(story);
+        }
+        EXPECT_EQ(states[1], states[0]) << c.what;
+        EXPECT_EQ(entry[1], entry[0]) << c.what;
+        EXPECT_EQ(offsets[1], offsets[0]) << c.what;
+    }
+    EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{4, 4, 2, 4, 2})) << "the last case's marks";
+}
+
 TEST_F(ReflowTest, MarkedBoxesAndSpreadsAreComposedByTheNextReflow) {
     std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, Words(3));
     TextBoxRecord* empty = Box(60, 24, "");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/callback_subscriber.h"
+#include "../text/composition_fixture.h"
 #include "text/text_attributes.h"
 #include "typography/edit_char_style_dialog.h"
 #include "typography/list_definitions.h"
@@ -370,6 +371,102 @@ TEST_F(StyleEdit, AChangedStyleSheetReformatsItsText) {
     EXPECT_EQ(DocPara(document_, 0).header.flags & kSheetChangedInEdit, 0);
     EXPECT_EQ(DocPara(document_, 0).header.workingNumber, 0);
     ExpectSound(story);
+}
+
+// A chain of boxes two fixed-width lines deep, one two-line paragraph in
+// each, of style sheets A, B, A, B; the boxes each line was composed in.
+class StyleEditChain : public StyleEdit {
+protected:
+    void SetUp() override {
+        StyleEdit::SetUp();
+        SetLineComposer([](TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+            composedIn_.push_back(box);
+            return ComposeFixedWidthLine(box, offset, state, buffers);
+        });
+        FixedWidthLines = {Pt(6), Pt(12), Pt(9), Pt(3)};
+        const char* const paragraphs[] = {"aaaaa bbbbb\r", "ccccc ddddd\r", "eeeee fffff\r", "ggggg hhhhh"};
+        for (int i = 0; i < 4; i++) {
+            TextBoxRecord* box = AddTextBox(slot_);
+            box->geometry.box = {Pt(72), Pt(72), Pt(98), Pt(134)};  // a 60 x 24 pt frame 1 pt inside
+            box->columnCount = 1;
+            for (Fixed& inset : box->textInsets) inset = 0;
+            box->frameWidth = 0;
+            if (i == 0) {
+                box->content = NewStory(slot_);
+            } else {
+                box->content = boxes_[0]->content;
+                boxes_[i - 1]->nextBox = RefOf(box);
+                box->previousBox = RefOf(boxes_[i - 1]);
+            }
+            boxes_.push_back(box);
+        }
+        story_ = boxes_[0]->content;
+        std::int32_t at = 0;
+        for (int i = 0; i < 4; i++) {
+            const std::int32_t n = static_cast<std::int32_t>(std::strlen(paragraphs[i]));
+            ASSERT_EQ(InsertStoryBytes(story_, at, paragraphs[i], n), 0);
+            SetStorySelection(story_, at, at);
+            SetParaAttribute(story_, kParaStyleNumber, i % 2 ? 2 : 1, nullptr);
+            at += n;
+        }
+        MarkTextForRecompose(boxes_[0], 1);
+        ReflowChangedText(0);
+        composedIn_.clear();
+    }
+    void TearDown() override {
+        SetLineComposer(nullptr);
+        for (TextBoxRecord* box : boxes_) {
+            DisposeHandleAndClear(&box->lineTable);
+            DisposeHandleAndClear(&box->savedLines);
+        }
+        for (std::size_t i = 1; i < boxes_.size(); i++) boxes_[i]->content = kNoHandle;
+        boxes_.clear();
+        DisposeStory(story_);
+        StyleEdit::TearDown();
+    }
+    static void CommitA(void (*edit)(ParaStyleRecord*)) {
+        BeginStyleEdit();
+        PrepareStyleWorkRecord(kPrepareEdit, "A", false);
+        ParaStyleRecord edited = *DerefHandleAs<ParaStyleRecord>(GetStyleEditState().paraWork);
+        edit(&edited);
+        PropagateParaStyleEdit(&edited);
+        StoreParaStyleEdit(&edited);
+        CommitStyleEdit();
+    }
+    std::vector<std::vector<std::int32_t>> LineStarts() const {
+        std::vector<std::vector<std::int32_t>> starts;
+        for (TextBoxRecord* box : boxes_) {
+            starts.emplace_back();
+            const LineRecord* lines = GetBoxLines(box);
+            for (std::int32_t i = 0; lines && i < box->lineCount; i++)
+                starts.back().push_back(lines[i].start + box->firstCharOffset);
+        }
+        return starts;
+    }
+    std::vector<TextBoxRecord*> boxes_;
+    Handle story_ = kNoHandle;
+    static inline std::vector<TextBoxRecord*> composedIn_;
+};
+
+// A changed style sheet composes the text from its first paragraph to its
+// last again, and not the boxes after, where nothing moved; what it
+// composes is what composing everything gives.
+TEST_F(StyleEditChain, AChangedStyleSheetComposesTheTextItReformatsAndNoMore) {
+    const auto before = LineStarts();
+    ASSERT_EQ(before, (std::vector<std::vector<std::int32_t>>{{0, 6, 12}, {12, 18, 24}, {24, 30, 36}, {36, 42, 47}}));
+    CommitA([](ParaStyleRecord* a) { a->paragraph.alignment = 2; });
+    std::vector<TextBoxRecord*> composed = composedIn_;
+    composed.erase(std::unique(composed.begin(), composed.end()), composed.end());
+    EXPECT_EQ(composed, (std::vector<TextBoxRecord*>{boxes_[0], boxes_[1], boxes_[2]}));
+    EXPECT_EQ(LineStarts(), before);
+    // A leading that moves the text on: every box after the first changes.
+    CommitA([](ParaStyleRecord* a) { a->paragraph.leading = Pt(20); });
+    const auto committed = LineStarts();
+    EXPECT_NE(committed, before);
+    MarkTextForRecompose(boxes_[0], 1);
+    for (std::size_t i = 1; i < boxes_.size(); i++) MarkTextForRecompose(boxes_[i], 1);
+    ReflowChangedText(0);
+    EXPECT_EQ(committed, LineStarts());
 }
 
 TEST_F(StyleEdit, ADeletedStyleSheetReplacedByANewOne) {

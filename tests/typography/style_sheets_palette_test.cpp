@@ -168,4 +168,34 @@ TEST_F(PaletteMatch, ARangeWhoseRunsDifferInTheirStylesDoesNotMatch) {
     EXPECT_TRUE(SelectionMatchesCharAttributes(plain));
 }
 
+// The style sheets a mixed selection uses, for the dotted icons: each
+// paragraph's, and each character run's but the special characters' of
+// modules.
+TEST_F(PaletteMatch, TheStyleSheetsOfAMixedSelectionLeaveModulesCharactersOut) {
+    // "ab" of character style sheet 1, "cd" module characters (special kind
+    // 40) of 2, "ef" of 3; the insertion format is the module characters'.
+    const std::int32_t styles[3] = {1, 2, 3};
+    for (std::int32_t i = 0; i < 3; i++) {
+        SetStorySelection(story_, 2 * i, 2 * i + 2);
+        SetCharAttribute(story_, 20, styles[i], nullptr, true);
+    }
+    SetStorySelection(story_, 2, 4);
+    SetCharAttribute(story_, 11, 40, nullptr, true);
+    DerefStory(story_)->insertionCharStyle = 2;
+    SetStorySelection(story_, 0, 6);
+    EXPECT_EQ(StyleSheetsInSelection(story_, false), (std::vector<std::uint16_t>{1, 3}));
+    EXPECT_EQ(DerefStory(story_)->selectionStart, 0);
+    EXPECT_EQ(DerefStory(story_)->selectionEnd, 6);
+    SetStorySelection(story_, 1, 5);
+    EXPECT_EQ(StyleSheetsInSelection(story_, false), (std::vector<std::uint16_t>{1, 3}));
+    // Two paragraphs, each of its own style sheet.
+    ASSERT_EQ(InsertStoryBytes(story_, 3, "\r", 1), 0);
+    SetStorySelection(story_, 0, 0);
+    SetParaAttribute(story_, 55, 1, nullptr);
+    SetStorySelection(story_, 5, 5);
+    SetParaAttribute(story_, 55, 2, nullptr);
+    SetStorySelection(story_, 2, 5);
+    EXPECT_EQ(StyleSheetsInSelection(story_, true), (std::vector<std::uint16_t>{1, 2}));
+}
+
 }  // namespace
