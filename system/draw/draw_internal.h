@@ -258,6 +258,10 @@ bool& GeneralPaintingOnly();
 void PaintSpansWithRop2(Context& c, const RegionData& spans, uint32_t penValue, int rop2);
 void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& brush, int rop2);
 void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& brush, uint8_t rop);
+// The same for rectangles in target pixels (empty ones paint nothing),
+// one after the other: the clip is found once for all of them, and one that
+// is a rectangle cuts each rectangle as a rectangle.
+void PaintRectsWithRop3(Context& c, const DrawRect* rects, size_t count, const BrushPaint& brush, uint8_t rop);
 // Pen spans of a styled (dotted, dashed) one-pixel line: on pixels in the
 // pen colour, off pixels in the background colour when the mode is opaque.
 struct PenPixels {

@@ -675,6 +675,35 @@ void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& 
     });
 }
 
+void PaintRectsWithRop3(Context& c, const DrawRect* rects, size_t count, const BrushPaint& brush, uint8_t rop) {
+    Bitmap* t = Target(c);
+    if (!t || rop == 0xAA || count == 0) return;
+    const BandPainter paint = RowPainter(*t, (rop & 3u) | ((rop >> 2) & 12u));
+    const RegionData& clip = EffectiveClip(c);
+    if (paint && (clip.IsEmpty() || (clip.bands.size() == 1 && clip.bands[0].xs.size() == 2))) {
+        if (clip.IsEmpty()) return;
+        // Within a rectangle the clipped part of a rectangle is where the two
+        // meet: the one stretch of rows and span the region path would find.
+        const DrawRect cb = clip.Bounds();
+        const uint32_t mask = t->ValueMask();
+        const uint32_t high = uint32_t(t->alpha) << 24;
+        for (size_t i = 0; i < count; ++i) {
+            const DrawRect& r = rects[i];
+            if (r.IsEmpty()) continue;
+            const int32_t top = std::max(r.top, cb.top), bottom = std::min(r.bottom, cb.bottom);
+            const int32_t xs[2] = {std::max(r.left, cb.left), std::min(r.right, cb.right)};
+            if (top >= bottom || xs[0] >= xs[1]) continue;
+            paint(*t, top, bottom, xs, 2, brush, mask, high);
+        }
+        return;
+    }
+    thread_local RegionData scratch;
+    for (size_t i = 0; i < count; ++i) {
+        scratch.SetRect(rects[i]);
+        PaintSpansWithRop3(c, scratch, brush, rop);
+    }
+}
+
 void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& brush, uint8_t rop) {
     Bitmap* t = Target(c);
     if (!t || rop == 0xAA) return;
