@@ -76,6 +76,9 @@ struct BrushPaint {
 struct Brush {
     LogicalBrush record;
     std::shared_ptr<Bitmap> pattern;  // pattern brushes (a copy of the bitmap)
+    // Whether a one-bit pattern sets every pixel (1), none (0) or some
+    // (-1), found once: the copy is never changed. -2: not found yet.
+    int8_t uniformBits = -2;
     // The last realisation of a hatch or plain one-bit pattern: good again
     // while the two values it paints (and the background mode) are the same.
     struct Realised {

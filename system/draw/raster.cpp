@@ -177,7 +177,8 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
         const uint32_t one = ColorValueFor(c, target, c.state.backColor);
         // A pattern that gives one value everywhere (a solid pattern, or two
         // equal colours) paints as that value, which fills whole rows at once.
-        const int uniform = UniformBits(*pat);
+        if (b->uniformBits == -2) b->uniformBits = int8_t(UniformBits(*pat));
+        const int uniform = b->uniformBits;
         if (zero == one || uniform >= 0) {
             paint.solid = true;
             paint.w = paint.h = 0;
