@@ -507,7 +507,17 @@ inline void StoreRun(uint8_t* at, int32_t n, const Word* out, Word v) {
     constexpr int32_t kHalf = kBlock / 2;
     if (n >= kBlock) {
         const int32_t blocks = n / kBlock;
-        for (int32_t k = 0; k < blocks; ++k) std::memcpy(at + kBytes * size_t(k), out, kBytes);
+        int32_t k = 0;
+        // Four blocks a step over long runs: the stores, not the loop, set
+        // the pace wherever the loop's code happens to lie.
+        for (; k + 4 <= blocks; k += 4) {
+            uint8_t* to = at + kBytes * size_t(k);
+            std::memcpy(to, out, kBytes);
+            std::memcpy(to + kBytes, out, kBytes);
+            std::memcpy(to + 2 * kBytes, out, kBytes);
+            std::memcpy(to + 3 * kBytes, out, kBytes);
+        }
+        for (; k < blocks; ++k) std::memcpy(at + kBytes * size_t(k), out, kBytes);
         // The rest as one block ending at the run's end: it writes some
         // pixels twice, with the same value.
         if (n % kBlock) std::memcpy(at + kSize * size_t(n - kBlock), out, kBytes);

@@ -859,7 +859,7 @@ bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t 
     if (!c) return false;
     const uint8_t index = RopIndex(rop);
     if (RopUsesSource(index)) return false;  // a pattern fill has no source
-    if (MetaRecord(dc, 0x061D, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), height, width, y, x})) return true;
+    if (c->recorder && MetaRecord(dc, 0x061D, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), height, width, y, x})) return true;
     return FillTargetRect(*c, TargetRect(*c, x, y, x + width, y + height), c->state.brush, index);
 }
 
