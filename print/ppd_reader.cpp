@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -373,18 +374,31 @@ constexpr StopTable kKeywordEnd(" \t:/\r\n"), kOptionEnd(":/\r\n"), kQuotedEnd("
 
 // The end of the run from `from` that holds none of the stop characters.
 // One for each table, so that its characters are constants.
+#if defined(__SSE2__)
+// The bytes of sixteen that are one of the stop characters. The compares
+// are spelled out for the table's count, so that each character is a
+// constant in a register rather than a list walked for every sixteen bytes.
+template <const StopTable& stops, std::size_t... I>
+inline __m128i StopHits(__m128i bytes, std::index_sequence<I...>) {
+    __m128i hit = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(stops.chars[0]));
+    ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(stops.chars[I + 1])))), ...);
+    return hit;
+}
+template <const StopTable& stops>
+inline __m128i StopHits(__m128i bytes) {
+    return StopHits<stops>(bytes, std::make_index_sequence<static_cast<std::size_t>(stops.count - 1)>{});
+}
+#endif
+
 template <const StopTable& stops>
 std::size_t RunEnd(std::string_view data, std::size_t from) {
     const char* p = data.data();
     const std::size_t size = data.size();
 #if defined(__SSE2__)
-    __m128i wanted[8];
-    for (int i = 0; i < stops.count; ++i) wanted[i] = _mm_set1_epi8(stops.chars[i]);
     while (from + 16 <= size) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-        __m128i hit = _mm_cmpeq_epi8(bytes, wanted[0]);
-        for (int i = 1; i < stops.count; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, wanted[i]));
-        if (const int mask = _mm_movemask_epi8(hit)) return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        if (const int mask = _mm_movemask_epi8(StopHits<stops>(bytes)))
+            return from + static_cast<std::size_t>(__builtin_ctz(mask));
         from += 16;
     }
 #endif
@@ -405,12 +419,9 @@ std::size_t RunEndNoting(std::string_view data, std::size_t from, bool& above127
     const std::size_t size = data.size();
     unsigned high = 0;
 #if defined(__SSE2__)
-    __m128i wanted[8];
-    for (int i = 0; i < stops.count; ++i) wanted[i] = _mm_set1_epi8(stops.chars[i]);
     while (from + 16 <= size) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-        __m128i hit = _mm_cmpeq_epi8(bytes, wanted[0]);
-        for (int i = 1; i < stops.count; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, wanted[i]));
+        const __m128i hit = StopHits<stops>(bytes);
         const unsigned above = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit))) {
             const int at = __builtin_ctz(mask);

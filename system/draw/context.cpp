@@ -465,7 +465,7 @@ ColorRef SetTextColor(DeviceContext dc, ColorRef color) {
     if (!c) return kInvalidColor;
     const ColorRef old = c->state.textColor;
     c->state.textColor = color;
-    MetaRecord(dc, 0x0209, {int32_t(color & 0xFFFF), int32_t(color >> 16)});
+    if (c->recorder) MetaRecord(dc, 0x0209, {int32_t(color & 0xFFFF), int32_t(color >> 16)});
     return old;
 }
 ColorRef GetTextColor(DeviceContext dc) {
@@ -477,7 +477,7 @@ ColorRef SetBackgroundColor(DeviceContext dc, ColorRef color) {
     if (!c) return kInvalidColor;
     const ColorRef old = c->state.backColor;
     c->state.backColor = color;
-    MetaRecord(dc, 0x0201, {int32_t(color & 0xFFFF), int32_t(color >> 16)});
+    if (c->recorder) MetaRecord(dc, 0x0201, {int32_t(color & 0xFFFF), int32_t(color >> 16)});
     return old;
 }
 ColorRef GetBackgroundColor(DeviceContext dc) {
@@ -493,7 +493,7 @@ int SetMode(DeviceContext dc, int ContextState::*field, int value, int lowest, i
     if (!c || value < lowest || value > highest) return 0;
     const int old = c->state.*field;
     c->state.*field = value;
-    MetaRecord(dc, record, {value});
+    if (c->recorder) MetaRecord(dc, record, {value});
     return old;
 }
 int GetMode(DeviceContext dc, int ContextState::*field) {

@@ -76,6 +76,9 @@ struct BrushPaint {
 struct Brush {
     LogicalBrush record;
     std::shared_ptr<Bitmap> pattern;  // pattern brushes (a copy of the bitmap)
+    // Whether a one-bit pattern sets every pixel (1), none (0) or some
+    // (-1), found once: the copy is never changed. -2: not found yet.
+    int8_t uniformBits = -2;
     // The last realisation of a hatch or plain one-bit pattern: good again
     // while the two values it paints (and the background mode) are the same.
     struct Realised {
@@ -258,6 +261,10 @@ bool& GeneralPaintingOnly();
 void PaintSpansWithRop2(Context& c, const RegionData& spans, uint32_t penValue, int rop2);
 void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& brush, int rop2);
 void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& brush, uint8_t rop);
+// The same for rectangles in target pixels (empty ones paint nothing),
+// one after the other: the clip is found once for all of them, and one that
+// is a rectangle cuts each rectangle as a rectangle.
+void PaintRectsWithRop3(Context& c, const DrawRect* rects, size_t count, const BrushPaint& brush, uint8_t rop);
 // Pen spans of a styled (dotted, dashed) one-pixel line: on pixels in the
 // pen colour, off pixels in the background colour when the mode is opaque.
 struct PenPixels {

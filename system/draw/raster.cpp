@@ -177,7 +177,8 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
         const uint32_t one = ColorValueFor(c, target, c.state.backColor);
         // A pattern that gives one value everywhere (a solid pattern, or two
         // equal colours) paints as that value, which fills whole rows at once.
-        const int uniform = UniformBits(*pat);
+        if (b->uniformBits == -2) b->uniformBits = int8_t(UniformBits(*pat));
+        const int uniform = b->uniformBits;
         if (zero == one || uniform >= 0) {
             paint.solid = true;
             paint.w = paint.h = 0;
@@ -506,7 +507,17 @@ inline void StoreRun(uint8_t* at, int32_t n, const Word* out, Word v) {
     constexpr int32_t kHalf = kBlock / 2;
     if (n >= kBlock) {
         const int32_t blocks = n / kBlock;
-        for (int32_t k = 0; k < blocks; ++k) std::memcpy(at + kBytes * size_t(k), out, kBytes);
+        int32_t k = 0;
+        // Four blocks a step over long runs: the stores, not the loop, set
+        // the pace wherever the loop's code happens to lie.
+        for (; k + 4 <= blocks; k += 4) {
+            uint8_t* to = at + kBytes * size_t(k);
+            std::memcpy(to, out, kBytes);
+            std::memcpy(to + kBytes, out, kBytes);
+            std::memcpy(to + 2 * kBytes, out, kBytes);
+            std::memcpy(to + 3 * kBytes, out, kBytes);
+        }
+        for (; k < blocks; ++k) std::memcpy(at + kBytes * size_t(k), out, kBytes);
         // The rest as one block ending at the run's end: it writes some
         // pixels twice, with the same value.
         if (n % kBlock) std::memcpy(at + kSize * size_t(n - kBlock), out, kBytes);
@@ -673,6 +684,35 @@ void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& 
             t->Set(x, y, ApplyRop2(rop2, brush.At(x, y), t->Get(x, y)) & mask);
         }
     });
+}
+
+void PaintRectsWithRop3(Context& c, const DrawRect* rects, size_t count, const BrushPaint& brush, uint8_t rop) {
+    Bitmap* t = Target(c);
+    if (!t || rop == 0xAA || count == 0) return;
+    const BandPainter paint = RowPainter(*t, (rop & 3u) | ((rop >> 2) & 12u));
+    const RegionData& clip = EffectiveClip(c);
+    if (paint && (clip.IsEmpty() || (clip.bands.size() == 1 && clip.bands[0].xs.size() == 2))) {
+        if (clip.IsEmpty()) return;
+        // Within a rectangle the clipped part of a rectangle is where the two
+        // meet: the one stretch of rows and span the region path would find.
+        const DrawRect cb = clip.Bounds();
+        const uint32_t mask = t->ValueMask();
+        const uint32_t high = uint32_t(t->alpha) << 24;
+        for (size_t i = 0; i < count; ++i) {
+            const DrawRect& r = rects[i];
+            if (r.IsEmpty()) continue;
+            const int32_t top = std::max(r.top, cb.top), bottom = std::min(r.bottom, cb.bottom);
+            const int32_t xs[2] = {std::max(r.left, cb.left), std::min(r.right, cb.right)};
+            if (top >= bottom || xs[0] >= xs[1]) continue;
+            paint(*t, top, bottom, xs, 2, brush, mask, high);
+        }
+        return;
+    }
+    thread_local RegionData scratch;
+    for (size_t i = 0; i < count; ++i) {
+        scratch.SetRect(rects[i]);
+        PaintSpansWithRop3(c, scratch, brush, rop);
+    }
 }
 
 void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& brush, uint8_t rop) {

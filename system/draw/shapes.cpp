@@ -737,6 +737,17 @@ bool FillTargetRegion(Context& c, const RegionData& r, DrawObject brush, uint8_t
     return true;
 }
 
+// The same for one rectangle in target pixels.
+bool FillTargetRect(Context& c, const DrawRect& r, DrawObject brush, uint8_t rop) {
+    Bitmap* t = Target(c);
+    if (!t) return true;
+    BrushPaint scratch;
+    const BrushPaint& paint = RealiseBrushInPlace(c, brush, *t, scratch);
+    if (paint.null && RopUsesPattern(rop)) return true;
+    PaintRectsWithRop3(c, &r, 1, paint, rop);
+    return true;
+}
+
 // A region given in logical coordinates, in target pixels.
 RegionData LogicalRegionToTarget(Context& c, const RegionData& r) {
     RegionData out = r;
@@ -776,8 +787,7 @@ bool FillRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush)
     Context* c = FindContext(dc);
     if (!c || !FindBrush(brush)) return false;
     if (MetaRecordRegionOp(*c, 0x0228, RegionData::FromRect(Ordered(rect)), brush)) return true;
-    return FillTargetRegion(*c, RectRegion(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)),
-                            brush, 0xF0);
+    return FillTargetRect(*c, TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom), brush, 0xF0);
 }
 
 bool FrameRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush) {
@@ -849,8 +859,8 @@ bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t 
     if (!c) return false;
     const uint8_t index = RopIndex(rop);
     if (RopUsesSource(index)) return false;  // a pattern fill has no source
-    if (MetaRecord(dc, 0x061D, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), height, width, y, x})) return true;
-    return FillTargetRegion(*c, RectRegion(TargetRect(*c, x, y, x + width, y + height)), c->state.brush, index);
+    if (c->recorder && MetaRecord(dc, 0x061D, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), height, width, y, x})) return true;
+    return FillTargetRect(*c, TargetRect(*c, x, y, x + width, y + height), c->state.brush, index);
 }
 
 bool PatternFillRects(DeviceContext dc, const DrawRect* rects, size_t count, uint32_t rop) {
@@ -871,9 +881,14 @@ bool PatternFillRects(DeviceContext dc, const DrawRect* rects, size_t count, uin
     BrushPaint scratch;
     const BrushPaint& paint = RealiseBrushInPlace(*c, c->state.brush, *t, scratch);
     if (paint.null && RopUsesPattern(index)) return true;
-    for (size_t i = 0; i < count; ++i) {
-        const DrawRect& r = rects[i];
-        PaintSpansWithRop3(*c, RectRegion(TargetRect(*c, r.left, r.top, r.right, r.bottom)), paint, index);
+    DrawRect target[8];
+    for (size_t from = 0; from < count; from += std::size(target)) {
+        const size_t n = std::min(count - from, std::size(target));
+        for (size_t i = 0; i < n; ++i) {
+            const DrawRect& r = rects[from + i];
+            target[i] = TargetRect(*c, r.left, r.top, r.right, r.bottom);
+        }
+        PaintRectsWithRop3(*c, target, n, paint, index);
     }
     return true;
 }

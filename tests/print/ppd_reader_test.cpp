@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/record_pool.h"
@@ -614,3 +619,67 @@ TEST_F(PpdReader, RunningOutOfMemoryGivesCodeTwelveAndLeavesNothing) {
 }
 
 }  // namespace
+
+// What the reader makes of each fixture file, as it is and with its lines
+// ended by CR alone and by CR LF: the code, the version, the name and every
+// byte of the record, pinned by a hash, so that a faster reading that reads
+// anything differently fails here.
+TEST_F(PpdReader, FixtureFilesReadToTheRecordsTheyAlwaysHave) {
+    struct {
+        const char* file;
+        std::uint64_t hash;
+    } cases[] = {
+        {"tests/print/fixtures/twin_sizes.ppd", 159597145111363572ull},
+        {"tests/print/fixtures/mono_letter.ppd", 15609123315765137437ull},
+        {"tests/fuzz/corpus/ppd_reader/features.ppd", 11697390965855866488ull},
+        {"tests/fuzz/corpus/ppd_reader/self_include.ppd", 11637995074217215971ull},
+        {"tests/fuzz/corpus/ppd_summary/multiline.ppd", 9365684887792738133ull},
+        {"tests/system/print/fixtures/office_laser.ppd", 15487695804788784228ull},
+        {"tests/e2e/fixtures/colour_roll.ppd", 6189356196992529821ull},
+    };
+    auto mix = [](std::uint64_t h, const void* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
+        return h;
+    };
+    // A file that names no description is named by its path: the files are
+    // read from a folder whose path is of one length whatever the process,
+    // and the folder is left out of the hash.
+    char own[32];
+    std::snprintf(own, sizeof own, "records_%08d", static_cast<int>(getpid()));
+    const fs::path folder = folder_ / own;
+    fs::create_directories(folder);
+    auto withoutFolder = [&](std::string bytes) {
+        for (std::size_t at; (at = bytes.find(folder.string())) != std::string::npos;) bytes.erase(at, folder.string().size());
+        return bytes;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(VENNAR_SOURCE_DIR "/") + c.file, std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string lf;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i] == '\r' ? '\n' : text[i];
+        std::string cr = lf, crlf;
+        std::replace(cr.begin(), cr.end(), '\n', '\r');
+        for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        std::uint64_t h = 1469598103934665603ull;
+        for (const std::string* form : std::initializer_list<const std::string*>{&text, &cr, &crlf}) {
+            PoolDispose(result_.record);
+            result_ = PpdReadResult{};
+            const fs::path path = folder / fs::path(c.file).filename();
+            std::ofstream(path, std::ios::binary) << *form;
+            const std::int16_t code = ReadPpdFileAtPath(path.string(), result_, nullptr);
+            h = mix(h, &code, sizeof code);
+            h = mix(h, &result_.version, sizeof result_.version);
+            const std::string name = withoutFolder(result_.name);
+            h = mix(h, name.data(), name.size());
+            if (result_.record != kNoHandle) {
+                const std::string record = withoutFolder(std::string(static_cast<const char*>(DerefHandle(result_.record)),
+                                                                     static_cast<std::size_t>(GetHandleSize(result_.record))));
+                h = mix(h, record.data(), record.size());
+            }
+        }
+        EXPECT_EQ(h, c.hash);
+    }
+}

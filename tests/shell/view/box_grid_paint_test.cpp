@@ -1,0 +1,146 @@
+// The pixels of a page covered by a grid of coloured boxes, painted whole
+// at 100 % and 400 % and in part through an update area of two rectangles.
+// The paint takes shortcuts for rectangles, pens and brushes; each case's
+// pixels are pinned by a hash of the window taken from the plain paths, so
+// a shortcut that paints one pixel differently fails here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/spread.h"
+#include "model/view_state.h"
+#include "shell/view_scrolling.h"
+#include "system/display/surface.h"
+#include "system/draw/draw.h"
+#include "tests/document_window_fixture.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+class BoxGridPaint : public PaintedDocumentTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(StartDocumentWindows("VennarBoxGridPaint"));
+        ASSERT_NO_FATAL_FAILURE(NewWindowDocument(612, 792, false, 1));
+        CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+        ASSERT_NO_FATAL_FAILURE(OpenDocumentWindow(kWidth, kHeight, kFixedOne));
+    }
+    void TearDown() override { CloseDocumentWindows(); }
+
+    // 200 opaque boxes in 10 columns and 20 rows over page 1, in six
+    // colours; every seventh has a 2 pt frame in a colour of its own, and
+    // every eleventh is a see-through text box, so that frames, pens and
+    // the items under see-through ones are drawn too.
+    void AddGrid(bool varied) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* after = spread;
+        for (int i = 0; i < 200; i++) {
+            const int column = i % 10, row = i / 10;
+            const bool text = varied && i % 11 == 5;
+            ItemRecord* item = AllocItemRecord(text ? kItemTextBox : kItemPlain, true);
+            item->kind = text ? kItemTextBox : kItemPlain;
+            item->shape = kShapeRectangle;
+            const Fixed left = page.left + Pt(36 + column * 54), top = page.top + Pt(36 + row * 36);
+            item->geometry.box = {top, left, top + Pt(30), left + Pt(48)};
+            item->itemNumber = ++CurrentDocument->settings.itemCounter;
+            item->runaroundType = 1;
+            for (Fixed& outset : item->runaroundOutsets) outset = 0;
+            item->backgroundColor = text ? 0 : static_cast<std::uint16_t>(2 + i % 6);
+            item->backgroundShade = text ? 0 : static_cast<std::uint32_t>(kFixedOne);
+            if (varied && i % 7 == 3) {
+                item->frameWidth = Pt(2);
+                item->frameColor = static_cast<std::uint16_t>(2 + (i + 3) % 6);
+                item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+            }
+            RelinkItemAfter(item, after);
+            after = item;
+        }
+    }
+
+    void Paint() {
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::UpdateWindow(window);
+    }
+
+    // FNV-1a over the window's pixels, alpha left out.
+    std::uint64_t Hash() const {
+        sys::WindowSurface surface;
+        EXPECT_TRUE(sys::GetWindowSurface(window, &surface));
+        std::uint64_t h = 1469598103934665603ull;
+        for (int y = 0; y < surface.height; y++) {
+            const std::uint8_t* row = surface.pixels + std::ptrdiff_t(y) * surface.stride;
+            for (int x = 0; x < surface.width; x++)
+                for (int c = 0; c < 3; c++) h = (h ^ row[x * 4 + c]) * 1099511628211ull;
+        }
+        return h;
+    }
+
+    // The number of colours on a coarse grid of the window: the boxes show.
+    int Colours() const {
+        std::vector<std::uint32_t> seen;
+        for (int y = 4; y < kHeight; y += 8)
+            for (int x = 4; x < kWidth; x += 8) {
+                const std::uint32_t c = sys::GetSurfacePixel(window, x, y);
+                if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+            }
+        return static_cast<int>(seen.size());
+    }
+};
+
+struct GridCase {
+    const char* name;
+    bool varied;
+    int scale;      // per cent
+    bool partial;   // two rectangles of the window repainted over black
+    std::uint64_t hash;
+};
+
+TEST_F(BoxGridPaint, PaintsThePixelsItAlwaysHas) {
+    const GridCase cases[] = {
+        {"plain grid at 100 %", false, 100, false, 8540500129283204269ull},
+        {"plain grid at 400 %", false, 400, false, 6001591177040568129ull},
+        {"plain grid, two rectangles", false, 100, true, 11296631635113821940ull},
+        {"framed and see-through at 100 %", true, 100, false, 696618968431169599ull},
+        {"framed and see-through, two rectangles", true, 100, true, 15469327450740161058ull},
+    };
+    bool varied = false;
+    AddGrid(false);
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.varied != varied) {
+            while (ItemRecord* item = GetSpreadFirstItem(1, true)) {
+                if (item == GetSpreadByIndex(1)) break;
+                DisposeItem(item, false);
+            }
+            AddGrid(c.varied);
+            varied = c.varied;
+        }
+        const Fixed scale = static_cast<Fixed>((std::int64_t(c.scale) << 16) / 100);
+        SetDocViewScale(scale);
+        CurrentDocument->scrollH = 0;
+        CurrentDocument->scrollV = 0;
+        ASSERT_TRUE(ScrollToPage(1));
+        if (scale > kFixedOne) {
+            const std::int32_t margin = static_cast<std::int32_t>((std::int64_t(36) * scale) >> 16);
+            ScrollDocView(-margin, -margin);
+        }
+        Paint();
+        EXPECT_GE(Colours(), 4);
+        if (c.partial) {
+            sys::FillWindowRects(window, {sys::Rect{0, 0, kWidth, kHeight}}, 0);
+            const sys::Rect update[2] = {{90, 70, 431, 333}, {300, 250, 700, 610}};
+            for (const sys::Rect& r : update) sys::InvalidateWindowRect(window, &r, false);
+            sys::UpdateWindow(window);
+        }
+        EXPECT_EQ(Hash(), c.hash);
+    }
+}
+
+}  // namespace
