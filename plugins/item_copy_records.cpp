@@ -1,8 +1,11 @@
 #include "plugins/item_copy_records.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
+#include "geometry/curves/curve_fit.h"
 #include "editing/item_redraw.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
@@ -148,6 +151,17 @@ ItemRecord* ItemFromCopy(const std::uint8_t* copy, ItemRecord* item, bool trial)
         if (path == kNoHandle) {
             if (made) FreeItemRecord(item);
             return nullptr;
+        }
+        // Older-interface modules hand in straight figures only: their
+        // paths become the curves fitted to those points.
+        if (IsInCallContext(kOlderInterfaceCallContext) && !PathHasCurves(path)) {
+            Handle fitted = NewEmptyPath();
+            if (fitted != kNoHandle && FitPathCurves(path, fitted, 3 * kFixedOne) == 0) {
+                FreeHandle(path);
+                path = fitted;
+            } else if (fitted != kNoHandle) {
+                FreeHandle(fitted);
+            }
         }
     }
     Handle runaround = item->runaroundPath;
@@ -420,6 +434,102 @@ void SetCopyDefaults(std::uint8_t* copy, std::int32_t kind) {
     }
 }
 
+std::uint32_t TestItemPlacement(ItemRecord* reference, ItemRecord* item, std::uint32_t mode) {
+    if (!item) item = CurrentItem;
+    if (!reference) reference = item;
+    if (!item) return 2;
+    const std::uint16_t result =
+        CheckPlacement(reference, item, static_cast<std::uint8_t>(std::min<std::uint32_t>(mode, kPlacementReshape)));
+    if (result == 0) return 0;
+    return PlacementMessage(result) != 0 ? 1 : 2;
+}
+
+void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
+    if (!copy || !item) return;
+    const auto* live = reinterpret_cast<const std::uint8_t*>(item) - 4;  // copy offsets into the item
+    auto same = [&](std::int32_t at, std::int32_t bytes) { std::memcpy(copy + at, live + at, bytes); };
+    auto bits = [&](std::int32_t at, std::uint16_t mask) {
+        const std::uint16_t mine = ReadAt<std::uint16_t>(copy, at), theirs = ReadAt<std::uint16_t>(live, at);
+        WriteAt<std::uint16_t>(copy, at, static_cast<std::uint16_t>((mine & ~mask) | (theirs & mask)));
+    };
+    same(58, 2);
+    same(60, 4);
+    copy[64] = static_cast<std::uint8_t>((copy[64] & ~0x3F) | (live[64] & 0x3F));
+    same(65, 1);
+    same(66, 2);
+    same(68, 4);
+    same(73, 3);
+    same(76, 4);
+    same(96, 4);
+    same(104, 4);
+    same(108, 4);
+    same(112, 4);
+    bits(4, 0x003F);
+    same(12, 4);
+    bits(44, 0x1600);
+    same(136, 2);
+    same(140, 2);
+    same(146, 2);
+    bits(144, 0xFE00);
+    const auto ownPath = [&] {
+        copy[47] = item->shape;
+        if (!IsPathShape(item->shape)) return;
+        Handle old = ReadAt<Handle>(copy, 116);
+        if (old != kNoHandle && IsPathShape(CopiedItem(copy)->shape)) FreeHandle(old);
+        WriteAt<Handle>(copy, 116, OwnPathCopy(GetItemPath(item)));
+    };
+    // The kind part only of an item of that kind: the record is no larger.
+    if (kind >= 0 && kind != item->kind) return;
+    switch (kind) {
+        case -1:
+            ownPath();
+            same(6, 2);
+            same(8, 4);
+            if (item->kind == kItemTextBox) {
+                // A text path: the line is the text box it stands for.
+                copy[46] = kItemTextBox;
+                same(300, 112);
+                for (const std::int32_t at : {368, 376, 404}) WriteAt<std::uint32_t>(copy, at, 0);
+            }
+            break;
+        case kItemTextBox:
+            if (IsPathShape(item->shape)) {
+                ownPath();
+            } else if (item->shape >= kShapeRoundedRect && item->shape <= kShapeOval) {
+                copy[47] = item->shape;
+                same(132, 4);
+            }
+            same(360, 4);
+            bits(306, 0xFFC0);
+            same(338, 2);
+            same(364, 4);
+            bits(374, 0x0004);
+            same(396, 4);
+            break;
+        case kItemPictureBox:
+            same(368, 48);
+            bits(300, 0x6100);
+            same(316, 4);
+            same(420, 4);
+            same(426, 2);
+            same(428, 4);
+            same(432, 4);
+            same(436, 4);
+            bits(424, 0x0780);
+            break;
+        case kItemModule:
+            same(304, 4);
+            same(311, 1);
+            break;
+        case kItemGroup:
+            same(304, 4);
+            bits(302, 0xFFF0);
+            break;
+        default:
+            break;
+    }
+}
+
 void RegisterItemCopyEntries() {
     const struct {
         std::uint32_t number;
@@ -428,6 +538,7 @@ void RegisterItemCopyEntries() {
         {2491, Address(&MakeItemCopy)},         {2490, Address(&NewItemCopy)},
         {2489, Address(&DisposeItemCopyRecord)}, {221, Address(&CreateItemFromCopy)},
         {135, Address(&CreateAnchoredItemFromCopyEntry)}, {2492, Address(&ReplaceItemFromCopy)},
+        {230, Address(&TestItemPlacement)},
     };
     for (const auto& e : entries) RegisterHostFunction(e.number, e.address);
 }

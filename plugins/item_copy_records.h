@@ -44,7 +44,20 @@ constexpr std::int32_t kCopyNoMemory = -108;
 // refused (the item then unchanged).
 std::int32_t ReplaceItemFromCopy(std::uint8_t* copy, ItemRecord* item, std::uint32_t flag, std::uint32_t redraw);
 
+// While a call of the older interface runs, paths of straight figures that
+// become items are fitted with curves.
+constexpr std::uint16_t kOlderInterfaceCallContext = 1003;
+
+// 0 when the item (null: the current item) may stand where it is, judged
+// by the constraints of the reference item (null: the item) for the mode
+// (0 move, 1 resize, 2 reshape); 1 refused with a placement message, 2
+// refused without one.
+std::uint32_t TestItemPlacement(ItemRecord* reference, ItemRecord* item, std::uint32_t mode);
+
 // The fields a box record lacks, for a new item of the kind (-1: a line).
 void SetCopyDefaults(std::uint8_t* copy, std::int32_t kind);
+// The fields a box record lacks, from the live item it is to replace (kind
+// -1: a line).
+void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item);
 
 void RegisterItemCopyEntries();

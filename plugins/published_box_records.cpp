@@ -564,12 +564,14 @@ void ReleaseBoxRecordHandles(PublishedBoxRecord* box) {
         FreeField(b, 132, &FreePlain);
         return;
     }
+    if (type == 11 || type <= 1) return;  // a group's 160 holds its data, lines hold no handle
+    // The runaround at 160: a published polygon under code 0x60, else the
+    // four outsets.
+    FreeField(b, 160, (box->boxFlags & 0x60) == 0x60 ? &DisposePublishedPolygon : &FreePlain);
     if (type == 3) {
-        for (const std::int32_t at : {160, 222, 230, 236}) FreeField(b, at, &FreePlain);
+        for (const std::int32_t at : {222, 230, 236}) FreeField(b, at, &FreePlain);
         return;
     }
-    if (type == 11) return;
-    FreeField(b, 160, &DisposePublishedPolygon);
     if (type == 8 || type == 15) FreeField(b, 164, &FreePlain);
 }
 

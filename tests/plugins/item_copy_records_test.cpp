@@ -24,6 +24,13 @@ F Entry(std::uint32_t number) {
     return reinterpret_cast<F>(word);
 }
 
+template <typename T>
+T At(const void* base, int offset) {
+    T value;
+    std::memcpy(&value, static_cast<const std::uint8_t*>(base) + offset, sizeof value);
+    return value;
+}
+
 std::int32_t CountSpreadItems(SpreadRecord* spread) {
     std::int32_t count = 0;
     for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) count++;
@@ -191,6 +198,36 @@ TEST_F(ItemCopyRecords, DefaultCopiesByKindAndModuleType) {
     DisposeItemCopyRecord(module, 1);
     EXPECT_EQ(NewItemCopy(kItemSpread, kShapeRectangle, 0), nullptr);
     EXPECT_EQ(NewItemCopy(7, kShapeRectangle, 0), nullptr);
+}
+
+TEST_F(ItemCopyRecords, PlacementIsTestedAgainstTheReferenceItem) {
+    ItemRecord* box = AddBox(spread, kItemPlain, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    auto test = Entry<decltype(&TestItemPlacement)>(230);
+    EXPECT_EQ(test(nullptr, box, 0), 0u);
+    box->geometry.box = {Pt(30000), Pt(30000), Pt(30100), Pt(30100)};
+    EXPECT_EQ(test(nullptr, box, 0), 1u) << "off the pasteboard, with a message";
+}
+
+TEST_F(ItemCopyRecords, AReplacementTakesWhatItsRecordLacksFromTheLiveItem) {
+    ItemRecord* box = AddBox(spread, kItemPlain, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    box->runaroundType = 1;       // the record says this
+    box->runaroundBytes[0] = 1;   // inner edges: the record lacks it
+    box->runaroundWord2 = Pt(7);  // smoothness: likewise
+    box->flags |= 0x0004;
+    std::uint8_t copy[kLargestItemCopySize] = {};
+    FillCopyFromItem(copy, kItemPlain, box);
+    EXPECT_EQ(CopiedItem(copy)->itemNumber, box->itemNumber);
+    EXPECT_EQ(CopiedItem(copy)->runaroundType, 0);
+    EXPECT_EQ(CopiedItem(copy)->runaroundBytes[0], 1);
+    EXPECT_EQ(CopiedItem(copy)->runaroundWord2, Pt(7));
+    EXPECT_EQ(CopiedItem(copy)->flags & 0x0004, 0x0004);
+    // A kind other than the item's takes only the common fields.
+    TextBoxRecord* text = AsTextBox(AddBox(spread, kItemTextBox, {Pt(300), Pt(100), Pt(400), Pt(300)}));
+    text->textInsets[0] = Pt(3);
+    std::uint8_t other[kLargestItemCopySize] = {};
+    FillCopyFromItem(other, kItemPictureBox, text);
+    EXPECT_EQ(CopiedItem(other)->itemNumber, text->itemNumber);
+    EXPECT_EQ(At<std::uint32_t>(other, 368), 0u);
 }
 
 }  // namespace
