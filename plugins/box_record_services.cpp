@@ -219,6 +219,16 @@ ShapedBoxRecord* NewDefaultShapedBoxRecord(std::uint32_t kindCode, std::uint32_t
     return record;
 }
 
+std::int32_t GetItemTypeCode(ItemRecord* item, FixedRect* out) {
+    if (!item) item = CurrentItem;
+    if (!item) return -1;
+    if (out && ShapeInMask(item->shape, kBoxShapeMask)) {
+        std::uint8_t copy[kLargestItemCopySize] = {};
+        if (MakeItemCopy(copy, item, 0)) std::memcpy(out, copy + 116, sizeof *out);
+    }
+    return BoxTypeCode(item->kind, item->shape);
+}
+
 void DisposeBoxRecord(void* record, std::uint32_t freeRecord) {
     if (!record) return;
     if (IsShaped(record)) ReleaseShapedRecordHandles(static_cast<ShapedBoxRecord*>(record));

@@ -27,5 +27,8 @@ ItemRecord* NewAnchoredItemFromRecord(void* record, TextBoxRecord* box, std::int
 // memory is out.
 PublishedBoxRecord* NewDefaultBoxRecord(std::uint32_t typeCode, std::uint32_t toolDefaults);
 ShapedBoxRecord* NewDefaultShapedBoxRecord(std::uint32_t kindCode, std::uint32_t shapeCode, std::uint32_t toolDefaults);
+// The box type code of the item (null: the current item), -1 without one;
+// for boxes their published rectangle into out (when given).
+std::int32_t GetItemTypeCode(ItemRecord* item, FixedRect* out);
 // Frees the handles the host put into the record, and with the flag the record.
 void DisposeBoxRecord(void* record, std::uint32_t freeRecord);

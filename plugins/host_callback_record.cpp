@@ -585,6 +585,7 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"NewDefaultBoxRecord", Routine(&WordAdapter<&NewDefaultBoxRecord>::Call)},
         {"NewDefaultShapedBoxRecord", Routine(&WordAdapter<&NewDefaultShapedBoxRecord>::Call)},
         {"DisposeBoxRecord", Routine(&WordAdapter<&DisposeBoxRecord>::Call)},
+        {"GetItemTypeCode", Routine(&WordAdapter<&GetItemTypeCode>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

@@ -138,6 +138,18 @@ TEST_F(BoxRecordServices, DefaultRecordsByTypeAndByKindAndShapeCodes) {
     EXPECT_EQ(CountLiveHandles(), handles);
 }
 
+TEST_F(BoxRecordServices, TypeCodesOfItemsWithTheirPublishedRectangle) {
+    ItemRecord* box = AddBox(spread, kItemPictureBox, OnPage(10, 10, 110, 210));
+    box->shape = kShapeOval;
+    FixedRect rect{};
+    EXPECT_EQ(static_cast<std::int32_t>(Call(offsetof(HostCallbackRecord, GetItemTypeCode), reinterpret_cast<Word>(box),
+                                             reinterpret_cast<Word>(&rect))),
+              14);
+    EXPECT_EQ(rect.bottom, page.top + Pt(108)) << "inset as in a copy";
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(static_cast<std::int32_t>(Call(offsetof(HostCallbackRecord, GetItemTypeCode), 0, 0)), -1);
+}
+
 TEST_F(BoxRecordServices, ARecordNamingNoItemChangesNothing) {
     ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10, 10, 110, 210));
     const ItemRecord before = *box;
