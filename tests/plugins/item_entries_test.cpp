@@ -122,6 +122,8 @@ TEST_F(ItemEntries, TheWalkPassesCopiesLeavingOutItemsMarkedWithBit3) {
     ItemRecord* second = Box(first);
     ItemRecord* path = AddPathBox(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(40), Pt(40)});
     second->flags |= 0x0008;
+    // A first walk makes what the walk itself keeps (its port state).
+    Entry<decltype(&ForEachItem)>(2545)(1, 1, &VisitCopy, 0x1);
     const std::int32_t handles = CountLiveHandles();
     gCopiedIds.clear();
     Entry<decltype(&ForEachItem)>(2545)(1, 1, &VisitCopy, 0x1);
