@@ -6,6 +6,7 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
+#include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/published_records.h"
 #include "plugins/published_shapes.h"
@@ -338,8 +339,13 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
             }
             if (kind == kItemPictureBox) {
                 Publish(kPictureFields, copy, b);
-                // Not built: the picture's file record (a published picture
-                // record at 170); the field is 0.
+                WriteAt<Handle>(b, 170, kNoHandle);
+                const Handle file = ReadAt<Handle>(copy, 4 + offsetof(PictureBoxRecord, pictureRecord));
+                if (file != kNoHandle && GetHandleSize(file) >= static_cast<std::int32_t>(sizeof(PictureFileRecordHead))) {
+                    Handle published = kNoHandle;
+                    if (const std::int16_t error = PublishPictureFileRecord(file, &published)) return error;
+                    WriteAt<Handle>(b, 170, published);
+                }
                 b[222] = copy[358];
                 b[223] = copy[359];
                 const std::uint8_t screen = copy[366];
@@ -573,6 +579,7 @@ void ReleaseBoxRecordHandles(PublishedBoxRecord* box) {
         return;
     }
     if (type == 8 || type == 15) FreeField(b, 164, &FreePlain);
+    if (type >= 12) FreeField(b, 170, &DisposePublishedPictureRecord);
 }
 
 void ReleaseShapedRecordHandles(ShapedBoxRecord* shaped) {

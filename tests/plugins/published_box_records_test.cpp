@@ -7,6 +7,7 @@
 #include "../model/model_fixture.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/published_box_records.h"
 #include "plugins/published_records.h"
@@ -87,6 +88,30 @@ TEST_F(PublishedBoxRecords, ATextBoxRoundTripsItsFieldsThroughTheRecord) {
     EXPECT_EQ(std::memcmp(back + 116, copy + 116, 16), 0);
     ReleaseBoxRecordHandles(&box);
     ReleaseCopyHandles(back);
+    DisposeItemCopyRecord(copy, 1);
+}
+
+TEST_F(PublishedBoxRecords, APictureBoxPublishesItsFileRecordWithItsPath) {
+    ItemRecord* item = AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    PictureFileRecordHead head{};
+    head.fileType = 0x54494646;
+    head.boundsRight = Pt(50);
+    head.directory = 7;
+    static_cast<PictureBoxRecord*>(item)->pictureRecord = NewPictureFileRecord(head, "pictures/a.tif");
+    std::uint8_t* copy = MakeItemCopy(nullptr, item, 0);
+    const std::int32_t handles = CountLiveHandles();
+    PublishedBoxRecord box{};
+    ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+    EXPECT_EQ(box.typeCode, 12);
+    const Handle published = At<Handle>(&box, 170);
+    ASSERT_NE(published, kNoHandle);
+    const PublishedPictureRecord record = *DerefHandleAs<PublishedPictureRecord>(published);
+    EXPECT_EQ(record.fileType, 0x54494646u);
+    EXPECT_EQ(record.bounds[3], Pt(50));
+    EXPECT_EQ(record.value28, 7u);
+    EXPECT_STREQ(DerefHandleAs<const char>(record.pathHandle), "pictures/a.tif");
+    ReleaseBoxRecordHandles(&box);
+    EXPECT_EQ(CountLiveHandles(), handles) << "the record and its path are freed";
     DisposeItemCopyRecord(copy, 1);
 }
 
