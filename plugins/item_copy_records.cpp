@@ -26,6 +26,7 @@
 #include "plugins/item_entries.h"
 #include "plugins/preference_field_entries.h"
 #include "shell/new_items.h"
+#include "text/text_chain.h"
 #include "vennar_published_records.h"
 
 namespace {
@@ -104,7 +105,7 @@ void TakeCopyKindPart(ItemRecord* item, const std::uint8_t* copy, bool trial) {
             // paragraph spacing and first baseline; the text path values.
             std::memcpy(bytes + 312, from + 312, 352 - 312);
             std::memcpy(bytes + 356, from + 356, 364 - 356);
-            static_cast<TextBoxRecord*>(item)->recomposeState = 1;
+            MarkTextBoxForRecompose(static_cast<TextBoxRecord*>(item));
             break;
         case kItemPictureBox: {
             auto* box = static_cast<PictureBoxRecord*>(item);
@@ -340,6 +341,13 @@ ItemRecord* CreateItemFromCopy(std::uint8_t* copy, std::int32_t page, SpreadReco
     if (!item) return nullptr;
     if (item->itemNumber == 0 || FindItemById(item->itemNumber))
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    // A text box starts with a story of its own.
+    if (TextBoxRecord* box = AsTextBox(item); box && CreateBoxStory(box, 0) != 0) {
+        if (IsPathShape(item->shape)) DisposeItemPath(item);
+        DisposeHandleAndClear(&item->runaroundPath);
+        FreeItemRecord(item);
+        return nullptr;
+    }
     AttachNewItem(item, spread);
     if (CheckPlacement(item, item, kPlacementMove) != 0) {
         DisposeItem(item, false);

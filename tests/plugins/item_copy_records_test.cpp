@@ -78,6 +78,31 @@ TEST_F(ItemCopyRecords, ABoxCopiesInsetAndComesBackAsANewItem) {
     ExpectConsistent();
 }
 
+TEST_F(ItemCopyRecords, EachKindThatStandsAloneIsMadeWhole) {
+    struct Case {
+        std::uint8_t kind;
+        std::uint8_t shape;
+    } cases[] = {{kItemTextBox, kShapeRectangle}, {kItemPictureBox, kShapeOval}, {kItemModule, kShapeRectangle},
+                 {kItemPlain, kShapeBevelledRect}};
+    for (const Case& c : cases) {
+        ItemRecord* source = AddBox(spread, c.kind, {Pt(100), Pt(100), Pt(200), Pt(300)});
+        source->shape = c.shape;
+        std::uint8_t* copy = MakeItemCopy(nullptr, source, 0);
+        ItemRecord* made = CreateItemFromCopy(copy, 0, spread, 0);
+        ASSERT_NE(made, nullptr) << int(c.kind);
+        EXPECT_EQ(made->kind, c.kind);
+        EXPECT_EQ(made->shape, c.shape);
+        EXPECT_NE(made->content, source->content == kNoHandle ? 1u : source->content) << "no content is shared";
+        if (TextBoxRecord* text = AsTextBox(made)) {
+            EXPECT_NE(text->content, kNoHandle) << "a text box gets a story of its own";
+            EXPECT_EQ(text->nextBox, kNoItem);
+            EXPECT_EQ(text->lineTable, kNoHandle);
+        }
+        DisposeItemCopyRecord(copy, 1);
+    }
+    ExpectConsistent();
+}
+
 TEST_F(ItemCopyRecords, LineEndsMoveOnePointInTheCopyAndBack) {
     ItemRecord* line = AddBox(spread, kItemPlain, {});
     line->shape = kShapeLine;
@@ -115,6 +140,30 @@ TEST_F(ItemCopyRecords, AReplacedItemTakesTheCopyButKeepsItsPlace) {
     EXPECT_EQ(box->next, next);
     EXPECT_EQ(box->itemNumber, id);
     EXPECT_NE(box->flags & 0x0008, 0);
+    DisposeItemCopyRecord(copy, 1);
+    ExpectConsistent();
+}
+
+TEST_F(ItemCopyRecords, ATextBoxTakesItsSettingsButKeepsItsStoryAndChain) {
+    TextBoxRecord* first = AddStoryBox(spread, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    TextBoxRecord* second = AsTextBox(AddBox(spread, kItemTextBox, {Pt(300), Pt(100), Pt(400), Pt(300)}));
+    second->content = first->content;
+    first->nextBox = RefOf(second);
+    second->previousBox = RefOf(first);
+    std::uint8_t* copy = MakeItemCopy(nullptr, first, 0);
+    auto* copied = reinterpret_cast<TextBoxRecord*>(copy + 4);
+    copied->textInsets[1] = Pt(6);
+    copied->columnCount = 2;
+    copied->nextBox = kNoItem;  // a module cannot unlink the chain through a copy
+    copied->anchoredCount = 9;
+    const Handle story = first->content;
+    ASSERT_EQ(ReplaceItemFromCopy(copy, first, 0, 0), 0);
+    EXPECT_EQ(first->textInsets[1], Pt(6));
+    EXPECT_EQ(first->columnCount, 2);
+    EXPECT_EQ(first->content, story);
+    EXPECT_EQ(first->nextBox, RefOf(second));
+    EXPECT_EQ(first->anchoredCount, 0);
+    EXPECT_NE(first->recomposeState, 0) << "marked for recomposition";
     DisposeItemCopyRecord(copy, 1);
     ExpectConsistent();
 }
