@@ -66,6 +66,13 @@ std::int16_t Replace(const void* record, bool shaped, ItemRecord* item, std::uin
             PathCopyInto(GetItemPath(item), path);
             WriteAt<Handle>(copy, 116, path);
         }
+        // A file record read for a picture box stays with picture boxes.
+        if (copy[46] == kItemPictureBox && item->kind != kItemPictureBox) {
+            Handle file = kNoHandle;
+            std::memcpy(&file, copy + 300, sizeof file);
+            if (file != kNoHandle) FreeHandle(file);
+            WriteAt<Handle>(copy, 300, kNoHandle);
+        }
         copy[46] = item->kind;
         copy[47] = item->shape;
     }

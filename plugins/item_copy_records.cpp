@@ -25,6 +25,7 @@
 #include "plugins/anchored_item_copies.h"
 #include "plugins/item_entries.h"
 #include "plugins/preference_field_entries.h"
+#include "pictures/picture_box.h"
 #include "shell/new_items.h"
 #include "text/text_chain.h"
 #include "vennar_published_records.h"
@@ -115,9 +116,19 @@ void TakeCopyKindPart(ItemRecord* item, const std::uint8_t* copy, bool trial) {
             std::memcpy(bytes + 364, from + 364, 412 - 364);
             box->clippingPath = clipping;
             std::memcpy(bytes + 412, from + 412, 420 - 412);
-            // Not built: a picture record other than the item's own, taken
-            // from the copy (the copy shares the live item's record).
-            (void)trial;
+            // A file record the copy holds that is not the item's own is
+            // taken as a copy of its own (the copy keeps its record).
+            const Handle file = ReadAt<Handle>(from, offsetof(PictureBoxRecord, pictureRecord));
+            if (!trial && file != kNoHandle && file != box->pictureRecord &&
+                GetHandleSize(file) > static_cast<std::int32_t>(sizeof(PictureFileRecordHead))) {
+                Handle own = AllocateEmptyHandle();
+                if (own != kNoHandle && CopyHandleData(file, own) == 0) {
+                    DisposeHandleAndClear(&box->pictureRecord);
+                    box->pictureRecord = own;
+                } else if (own != kNoHandle) {
+                    FreeHandle(own);
+                }
+            }
             break;
         }
         case kItemModule: {
@@ -177,6 +188,7 @@ ItemRecord* ItemFromCopy(const std::uint8_t* copy, ItemRecord* item, bool trial)
     std::memcpy(item, copy + 4, kCommonSize);
     item->kind = kept.kind;
     item->content = kept.content;
+    item->contentReference = kept.contentReference;  // goes with the content
     item->embeddedObject = kept.embeddedObject;
     item->taggedData = kept.taggedData;
     item->anchorId = kept.anchorId;

@@ -451,6 +451,15 @@ std::int16_t CopyFromBoxRecord(const PublishedBoxRecord* box, std::uint8_t* copy
         }
         if (kind == kItemPictureBox) {
             Take(kPictureFields, b, copy);
+            WriteAt<Handle>(copy, 4 + offsetof(PictureBoxRecord, pictureRecord), kNoHandle);
+            if (const Handle published = ReadAt<Handle>(b, 170); published != kNoHandle) {
+                Handle file = kNoHandle;
+                if (const std::int16_t error = PictureFileRecordFromPublished(published, &file)) {
+                    ReleaseCopyHandles(copy);
+                    return error;
+                }
+                WriteAt<Handle>(copy, 4 + offsetof(PictureBoxRecord, pictureRecord), file);
+            }
             const std::uint8_t mode = b[222];
             Fixed frequency = 60 * kFixedOne, angle = 45 * kFixedOne;
             std::uint8_t option = b[223];
@@ -560,6 +569,7 @@ void ReleaseCopyHandles(std::uint8_t* copy) {
     if (!copy) return;
     FreeField(copy, 100, &FreePlain);
     if (ShapeInMask(copy[47], kOwnPathShapeMask)) FreeField(copy, 116, &FreePlain);
+    if (copy[46] == kItemPictureBox) FreeField(copy, 4 + offsetof(PictureBoxRecord, pictureRecord), &FreePlain);
 }
 
 void ReleaseBoxRecordHandles(PublishedBoxRecord* box) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/memory.h"
 
@@ -320,6 +321,22 @@ std::int16_t PublishPictureFileRecord(Handle record, Handle* out) {
     to->pathHandle = pathHandle;
     *out = published;
     return 0;
+}
+
+std::int16_t PictureFileRecordFromPublished(Handle published, Handle* out) {
+    *out = kNoHandle;
+    if (GetHandleSize(published) < static_cast<std::int32_t>(sizeof(PublishedPictureRecord)))
+        return kErrorBadPublishedRecord;
+    const PublishedPictureRecord record = *DerefHandleAs<const PublishedPictureRecord>(published);
+    const std::int32_t pathSize = GetHandleSize(record.pathHandle);
+    if (pathSize < 1) return kErrorBadPublishedRecord;
+    const std::string path(DerefHandleAs<const char>(record.pathHandle), static_cast<std::size_t>(pathSize));
+    if (path.find('\0') == std::string::npos) return kErrorBadPublishedRecord;
+    PictureFileRecordHead head{};
+    std::memcpy(&head, &record, 32);
+    head.importInformation = 0;
+    *out = NewPictureFileRecord(head, path.c_str());
+    return *out == kNoHandle ? kMemoryFull : 0;
 }
 
 void DisposePublishedPictureRecord(Handle published) {

@@ -78,6 +78,9 @@ void PublishCharAttributes(const std::uint8_t* attributes, std::uint8_t* publish
 // A picture box's file record as a new published record (36 bytes) whose
 // path is in a handle of its own; 0 or the memory error (nothing made).
 std::int16_t PublishPictureFileRecord(Handle record, Handle* out);
+// The internal file record from a published one; -50 for a record or path
+// handle too small or a path without its terminating NUL (nothing made).
+std::int16_t PictureFileRecordFromPublished(Handle published, Handle* out);
 // Frees a published picture record and its path handle.
 void DisposePublishedPictureRecord(Handle published);
 

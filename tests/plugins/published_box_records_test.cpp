@@ -110,8 +110,31 @@ TEST_F(PublishedBoxRecords, APictureBoxPublishesItsFileRecordWithItsPath) {
     EXPECT_EQ(record.bounds[3], Pt(50));
     EXPECT_EQ(record.value28, 7u);
     EXPECT_STREQ(DerefHandleAs<const char>(record.pathHandle), "pictures/a.tif");
+
+    // Read back, the copy holds a file record of its own, which the new item copies.
+    std::uint8_t back[kLargestItemCopySize] = {};
+    ASSERT_EQ(CopyFromBoxRecord(&box, back, false), 0);
+    const Handle file = At<Handle>(back, 300);
+    ASSERT_NE(file, kNoHandle);
+    EXPECT_STREQ(GetPictureFileRecordPath(file), "pictures/a.tif");
+    EXPECT_EQ(GetPictureFileRecordHead(file).fileType, 0x54494646u);
+    auto* made = static_cast<PictureBoxRecord*>(CreateItemFromCopy(back, 0, spread, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->pictureRecord, kNoHandle);
+    EXPECT_NE(made->pictureRecord, file);
+    EXPECT_STREQ(GetPictureFileRecordPath(made->pictureRecord), "pictures/a.tif");
+    ReleaseCopyHandles(back);
+
+    // A path without its terminating NUL is refused and nothing is held.
+    const Handle path = DerefHandleAs<PublishedPictureRecord>(published)->pathHandle;
+    ResizeHandle(path, 3);
+    std::memcpy(DerefHandle(path), "abc", 3);
+    std::uint8_t refused[kLargestItemCopySize] = {};
+    const std::int32_t held = CountLiveHandles();
+    EXPECT_EQ(CopyFromBoxRecord(&box, refused, false), kErrorBadPublishedRecord);
+    EXPECT_EQ(CountLiveHandles(), held);
     ReleaseBoxRecordHandles(&box);
-    EXPECT_EQ(CountLiveHandles(), handles) << "the record and its path are freed";
+    EXPECT_EQ(CountLiveHandles(), handles + 1) << "the record and its path are freed (the new item keeps its own)";
     DisposeItemCopyRecord(copy, 1);
 }
 
