@@ -6,6 +6,7 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/item.h"
+#include "model/outline_settings.h"
 #include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/published_records.h"
@@ -211,7 +212,11 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
     box->colorId = PublishColorId(ReadAt<std::int16_t>(copy, line ? 56 : 6));
     box->colorValue = ReadAt<std::uint32_t>(copy, line ? 52 : 8);
     box->contentReference = ReadAt<std::int32_t>(copy, 16);
-    const std::uint8_t runaroundType = copy[72];
+    // A picture box whose runaround follows its clipping publishes the
+    // clipping's type.
+    const std::uint8_t runaroundType =
+        kind == kItemPictureBox && copy[72] == kOutlineSameAsClipping ? copy[4 + offsetof(PictureBoxRecord, clippingType)]
+                                                                       : copy[72];
     std::uint16_t runaroundCode = runaroundType == 0 ? 0x20 : 0;
     std::uint16_t flags = line ? (copy[64] & 1) : (ReadAt<std::uint16_t>(copy, 4) & 0x1F);
     flags = static_cast<std::uint16_t>(flags | ((ReadAt<std::uint16_t>(copy, 144) & 0x1FF) << 7));
@@ -273,8 +278,9 @@ std::int16_t BoxRecordFromCopy(const std::uint8_t* copy, PublishedBoxRecord* box
             WriteAt<std::int32_t>(b, 156, 0);
         }
     } else if (runaroundType > 1 && runaroundPath != kNoHandle) {
-        // Not built: a picture box whose runaround follows its clipping
-        // (type 7) publishes its runaround path like any other type.
+        // Not built: a runaround that follows a clipping of type 2 and up
+        // publishes the runaround path, not the picture's area mapped
+        // through the inverse picture transform.
         runaroundCode = 0x60;
         Handle polygon = kNoHandle;
         if (const std::int16_t error = NewPolygonOf(runaroundPath, &polygon)) return error;

@@ -7,6 +7,7 @@
 #include "../model/model_fixture.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "model/outline_settings.h"
 #include "pictures/picture_box.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/published_box_records.h"
@@ -196,6 +197,19 @@ TEST_F(PublishedBoxRecords, AShapedPolygonRecordBecomesAPathPictureBox) {
     ReleaseShapedRecordHandles(&shaped);
     DisposeItemCopyRecord(copy, 1);
     ExpectConsistent();
+}
+
+TEST_F(PublishedBoxRecords, ARunaroundFollowingTheClippingPublishesTheClippingsType) {
+    for (const std::uint8_t clipping : {kOutlineNone, kOutlineItem}) {
+        std::uint8_t* copy = CopyOf(kItemPictureBox, kShapeRectangle);
+        copy[72] = kOutlineSameAsClipping;
+        copy[4 + offsetof(PictureBoxRecord, clippingType)] = clipping;
+        PublishedBoxRecord box{};
+        ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+        EXPECT_EQ(box.boxFlags & 0x60, clipping == kOutlineNone ? 0x20 : 0) << int(clipping);
+        ReleaseBoxRecordHandles(&box);
+        DisposeItemCopyRecord(copy, 1);
+    }
 }
 
 TEST_F(PublishedBoxRecords, ShapedHeadersMapToKindsAndShapes) {
