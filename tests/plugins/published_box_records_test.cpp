@@ -13,6 +13,7 @@
 #include "plugins/published_box_records.h"
 #include "plugins/published_records.h"
 #include "plugins/published_shapes.h"
+#include "text/composition_records.h"
 #include "vennar_published_records.h"
 
 namespace {
@@ -73,9 +74,22 @@ TEST_F(PublishedBoxRecords, ATextBoxRoundTripsItsFieldsThroughTheRecord) {
     Put<std::uint32_t>(copy, 328, 0x11223344);
     Put<std::uint32_t>(copy, 332, 0x55667788);
     Put<Fixed>(copy, 20, Pt(12));
-    PublishedBoxRecord box{};
+    PublishedBoxRecord box;
+    std::memset(&box, 0xAA, sizeof box);
     ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
     EXPECT_EQ(box.typeCode, 3);
+    for (int at = 64; at < 130; at++) EXPECT_EQ(reinterpret_cast<std::uint8_t*>(&box)[at], 0) << "unused byte " << at;
+    EXPECT_EQ(At<Handle>(&box, 222), kNoHandle) << "no composed lines";
+    // Two composed lines are published as 62-byte lines.
+    Handle lines = AllocateHandleClear(2 * static_cast<std::int32_t>(sizeof(LineRecord)));
+    Put<Handle>(copy, 368, lines);
+    PublishedBoxRecord withLines{};
+    ASSERT_EQ(BoxRecordFromCopy(copy, &withLines, false), 0);
+    ASSERT_NE(At<Handle>(&withLines, 222), kNoHandle);
+    EXPECT_EQ(GetHandleSize(At<Handle>(&withLines, 222)), 2 * 62);
+    ReleaseBoxRecordHandles(&withLines);
+    Put<Handle>(copy, 368, kNoHandle);
+    FreeHandle(lines);
     EXPECT_EQ(At<std::uint32_t>(&box, 192), 0x11223344u);
     EXPECT_EQ(At<std::uint32_t>(&box, 196), 0x55667788u);
 
