@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "callbacks/callback_registry.h"
 #include "callbacks/host_api_table.h"
@@ -19,6 +20,7 @@
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/page_dialogs.h"
+#include "model/picture_fields.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/view_state.h"
@@ -110,7 +112,21 @@ void TakeCopyKindPart(ItemRecord* item, const std::uint8_t* copy, bool trial) {
             break;
         case kItemPictureBox: {
             auto* box = static_cast<PictureBoxRecord*>(item);
+            const PictureBoxRecord before = *box;
             std::memcpy(box->pictureSettings, from + 300, sizeof box->pictureSettings);
+            // The shown scales divided by the resolution factors again; an
+            // unchanged shown scale keeps the item's own exactly.
+            for (const auto [scale, factor] : {std::pair{picture_fields::kScaleH, picture_fields::kResolutionH},
+                                               std::pair{picture_fields::kScaleV, picture_fields::kResolutionV}}) {
+                const Fixed by = GetPictureField(box, factor);
+                const Fixed shown = GetPictureField(box, scale);
+                if (by == 0) continue;
+                if (GetPictureField(&before, factor) == by &&
+                    FixedMultiply(GetPictureField(&before, scale), by) == shown)
+                    SetPictureField(box, scale, GetPictureField(&before, scale));
+                else
+                    SetPictureField(box, scale, FixedDivide(shown, by));
+            }
             // The clipping settings but its path; the picture's flags and trap code.
             const Handle clipping = box->clippingPath;
             std::memcpy(bytes + 364, from + 364, 412 - 364);
@@ -289,6 +305,13 @@ std::uint8_t* MakeItemCopy(std::uint8_t* copy, ItemRecord* item, std::uint32_t f
         case kItemPictureBox:
             std::memcpy(tail + 296, bytes + 296, 420 - 296);  // the picture record is shared
             WriteAt<Handle>(tail, offsetof(PictureBoxRecord, contentTaggedData), kNoHandle);
+            // The copy holds the scales as they show: times the resolution factors.
+            for (const auto [scale, factor] : {std::pair{picture_fields::kScaleH, picture_fields::kResolutionH},
+                                               std::pair{picture_fields::kScaleV, picture_fields::kResolutionV}}) {
+                const auto* box = static_cast<const PictureBoxRecord*>(item);
+                if (const Fixed by = GetPictureField(box, factor); by != 0)
+                    WriteAt<Fixed>(tail, 300 + scale, FixedMultiply(GetPictureField(box, scale), by));
+            }
             if (flag) {
                 LoadPictureData(static_cast<PictureBoxRecord*>(item));
                 copied->content = item->content;

@@ -10,6 +10,7 @@
 #include "geometry/paths/path_record.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/picture_fields.h"
 #include "plugins/item_copy_records.h"
 #include "plugins/item_entries.h"
 #include "plugins/program_host_functions.h"
@@ -101,6 +102,24 @@ TEST_F(ItemCopyRecords, EachKindThatStandsAloneIsMadeWhole) {
         DisposeItemCopyRecord(copy, 1);
     }
     ExpectConsistent();
+}
+
+TEST_F(ItemCopyRecords, APictureCopyShowsItsScalesTimesTheResolutionFactors) {
+    auto* box = static_cast<PictureBoxRecord*>(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)}));
+    SetPictureField(box, picture_fields::kScaleH, kFixedOne / 2);
+    SetPictureField(box, picture_fields::kResolutionH, 3 * kFixedOne);
+    SetPictureField(box, picture_fields::kScaleV, 0x5555);
+    SetPictureField(box, picture_fields::kResolutionV, 0x4AAB);  // not exact in 16.16
+    std::uint8_t* copy = MakeItemCopy(nullptr, box, 0);
+    auto* copied = reinterpret_cast<PictureBoxRecord*>(copy + 4);
+    EXPECT_EQ(GetPictureField(copied, picture_fields::kScaleH), 3 * kFixedOne / 2);
+    // Unchanged, the scales come back exactly; changed, divided again.
+    ASSERT_EQ(ReplaceItemFromCopy(copy, box, 0, 0), 0);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kScaleV), 0x5555);
+    SetPictureField(copied, picture_fields::kScaleH, 3 * kFixedOne);
+    ASSERT_EQ(ReplaceItemFromCopy(copy, box, 0, 0), 0);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kScaleH), kFixedOne);
+    DisposeItemCopyRecord(copy, 1);
 }
 
 TEST_F(ItemCopyRecords, LineEndsMoveOnePointInTheCopyAndBack) {
