@@ -250,7 +250,7 @@ HostFunctionAddress Address(F* function) {
 
 std::uint8_t* MakeItemCopy(std::uint8_t* copy, ItemRecord* item, std::uint32_t flag) {
     if (!item) item = CurrentItem;
-    if (!item || item->kind >= kItemKindCount) return nullptr;
+    if (!IsValidItem(item)) return nullptr;
     const std::int32_t size = GetItemCopySize(item->kind);
     Handle path = kNoHandle;
     if (IsPathShape(item->shape) && GetItemPath(item) != kNoHandle) {
@@ -368,6 +368,8 @@ ItemRecord* CreateItemFromCopy(std::uint8_t* copy, std::int32_t page, SpreadReco
     // A spread or a group without its members cannot stand as an item of its own.
     const std::uint8_t kind = CopiedItem(copy)->kind;
     if (kind == kItemSpread || kind == kItemGroup) return nullptr;
+    // A spread a module names must be one.
+    if (spread && (!IsValidItem(spread) || spread->kind != kItemSpread)) return nullptr;
     if (!spread && page == 0 && CurrentItem) spread = AsSpread(ItemAt(CurrentItem->spread));
     if (!spread) spread = SpreadOfPage(page);
     if (!spread) return nullptr;
@@ -399,6 +401,7 @@ ItemRecord* CreateItemFromCopy(std::uint8_t* copy, std::int32_t page, SpreadReco
 
 ItemRecord* CreateAnchoredItemFromCopyEntry(std::uint8_t* copy, TextBoxRecord* box, std::int32_t offset) {
     if (!box) box = AsTextBox(CurrentItem);
+    if (box && (!IsValidItem(box) || box->kind != kItemTextBox)) return nullptr;
     if (!HostDocumentIsOpen() || !IsCopyRecord(copy) || !box || box->anchorId != 0) return nullptr;
     const ItemRecord* copied = CopiedItem(copy);
     if (copied->kind == kItemGroup || copied->anchorId != 0) return nullptr;
@@ -415,7 +418,8 @@ ItemRecord* CreateAnchoredItemFromCopyEntry(std::uint8_t* copy, TextBoxRecord* b
 std::int32_t ReplaceItemFromCopy(std::uint8_t* copy, ItemRecord* item, std::uint32_t flag, std::uint32_t redraw) {
     (void)flag;
     if (!item) item = CurrentItem;
-    if (!item || !IsCopyRecord(copy) || CopiedItem(copy)->kind != item->kind || !CopyHasPath(copy)) return kCopyRefused;
+    if (!IsValidItem(item) || !IsCopyRecord(copy) || CopiedItem(copy)->kind != item->kind || !CopyHasPath(copy))
+        return kCopyRefused;
     // The new geometry on a trial record first; the item is unchanged until it passes.
     ItemRecord* trial = AllocItemRecord(item->kind, false);
     if (!trial) return kCopyNoMemory;
@@ -480,7 +484,7 @@ void SetCopyDefaults(std::uint8_t* copy, std::int32_t kind) {
 std::uint32_t TestItemPlacement(ItemRecord* reference, ItemRecord* item, std::uint32_t mode) {
     if (!item) item = CurrentItem;
     if (!reference) reference = item;
-    if (!item) return 2;
+    if (!IsValidItem(item) || !IsValidItem(reference)) return 2;
     const std::uint16_t result =
         CheckPlacement(reference, item, static_cast<std::uint8_t>(std::min<std::uint32_t>(mode, kPlacementReshape)));
     if (result == 0) return 0;
@@ -488,7 +492,7 @@ std::uint32_t TestItemPlacement(ItemRecord* reference, ItemRecord* item, std::ui
 }
 
 void FillCopyFromItem(std::uint8_t* copy, std::int32_t kind, ItemRecord* item) {
-    if (!copy || !item) return;
+    if (!copy || !IsValidItem(item)) return;
     const auto* live = reinterpret_cast<const std::uint8_t*>(item) - 4;  // copy offsets into the item
     auto same = [&](std::int32_t at, std::int32_t bytes) { std::memcpy(copy + at, live + at, bytes); };
     auto bits = [&](std::int32_t at, std::uint16_t mask) {

@@ -215,6 +215,12 @@ TEST_F(ItemCopyRecords, RefusedReplacementsLeaveTheItemAsItWas) {
         if ((at < 160 || at >= 296) && before[at] != reinterpret_cast<std::uint8_t*>(text)[at]) ADD_FAILURE() << "byte " << at;
     EXPECT_NE(GetItemPath(pathBox), kNoHandle);
 
+    // Pointers that name no item or no spread.
+    ItemRecord notAnItem{};
+    EXPECT_EQ(ReplaceItemFromCopy(farCopy, &notAnItem, 0, 0), kCopyRefused);
+    EXPECT_EQ(MakeItemCopy(nullptr, &notAnItem, 0), nullptr);
+    EXPECT_EQ(CreateItemFromCopy(pictureCopy, 0, reinterpret_cast<SpreadRecord*>(picture), 0), nullptr);
+
     const std::int32_t items = CountSpreadItems(spread);
     EXPECT_EQ(CreateItemFromCopy(pathCopy, 0, spread, 0), nullptr);
     EXPECT_EQ(CreateItemFromCopy(farCopy, 0, spread, 0), nullptr);
