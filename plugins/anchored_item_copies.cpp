@@ -5,8 +5,8 @@
 #include "text/anchored_items.h"
 #include "text/story.h"
 
-// Not built: the item made from a published copy record, which takes over
-// from here; until it is, the caller hands over the item it made.
+// The caller (the copy record services) hands over the item it made from
+// the module's copy.
 ItemRecord* CreateAnchoredItemFromCopy(ItemRecord* made, TextBoxRecord* box, std::int32_t offset) {
     if (!box) box = CurrentTextBox;
     if (!made || !box || box->anchorId != 0 || !DerefStory(GetBoxStory(box))) return nullptr;

@@ -32,6 +32,7 @@
 #include "model/table_grid.h"
 #include "model/view_state.h"
 #include "pictures/item_offscreen.h"
+#include "plugins/box_record_services.h"
 #include "plugins/document_entries.h"
 #include "plugins/document_stream_hooks.h"
 #include "plugins/hj_entries.h"
@@ -575,6 +576,16 @@ HostSlotRoutine BuiltRoutine(const char* name) {
         {"SetItemId", Routine(&WordAdapter<&SetItemId>::Call)},
         {"GetItemId", Routine(&WordAdapter<&GetItemId>::Call)},
         {"FindItemById", Routine(&WordAdapter<&FindItemById>::Call)},
+        {"GetItemBoxRecord", Routine(&WordAdapter<&GetItemBoxRecord>::Call)},
+        {"GetItemShapedBoxRecord", Routine(&WordAdapter<&GetItemShapedBoxRecord>::Call)},
+        {"ReplaceItemFromBoxRecord", Routine(&WordAdapter<&ReplaceItemFromBoxRecord>::Call)},
+        {"ReplaceItemFromShapedBoxRecord", Routine(&WordAdapter<&ReplaceItemFromShapedBoxRecord>::Call)},
+        {"NewItemFromBoxRecord", Routine(&WordAdapter<&NewItemFromBoxRecord>::Call)},
+        {"NewAnchoredItemFromRecord", Routine(&WordAdapter<&NewAnchoredItemFromRecord>::Call)},
+        {"NewDefaultBoxRecord", Routine(&WordAdapter<&NewDefaultBoxRecord>::Call)},
+        {"NewDefaultShapedBoxRecord", Routine(&WordAdapter<&NewDefaultShapedBoxRecord>::Call)},
+        {"DisposeBoxRecord", Routine(&WordAdapter<&DisposeBoxRecord>::Call)},
+        {"GetItemTypeCode", Routine(&WordAdapter<&GetItemTypeCode>::Call)},
     };
     for (const Built& b : built)
         if (std::strcmp(b.name, name) == 0) return b.routine;

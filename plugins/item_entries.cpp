@@ -19,9 +19,11 @@
 #include "model/tagged_data.h"
 #include "model/view_state.h"
 #include "platform/graphics_port.h"
+#include "plugins/item_copy_records.h"
 #include "plugins/preference_field_entries.h"
 #include "ui/pending_error.h"
 #include "vennar_plugin.h"
+#include "vennar_published_records.h"
 
 namespace {
 
@@ -61,12 +63,18 @@ bool WalkSpread(SpreadRecord* spread, ItemWalkProcedure procedure, std::uint32_t
     bool going = true;
     if ((flags & kWalkCalls) && procedure) {
         const std::vector<ItemRecord*> items = TopLevelItems(spread);
+        // Copies are made one at a time in a buffer of the largest size.
+        std::uint8_t copy[kLargestItemCopySize];
         for (auto it = items.rbegin(); it != items.rend() && going; ++it) {
-            // Not built: items as item copy records (flags bit 1 clear) wait
-            // for the copy records; only live items are passed.
-            if (!(flags & kWalkLiveItems)) break;
-            if ((*it)->flags & kWalkSkipsItem) continue;
-            *answer = procedure(*it);
+            if (flags & kWalkLiveItems) {
+                *answer = procedure(*it);
+            } else {
+                if ((*it)->flags & kWalkSkipsItem) continue;
+                std::memset(copy, 0, sizeof copy);
+                if (!MakeItemCopy(copy, *it, 0)) continue;
+                *answer = procedure(copy);
+                DisposeItemCopyRecord(copy, 0);
+            }
             going = *answer == 0;
         }
     }

@@ -44,7 +44,8 @@ std::int32_t GetItemName(ItemRecord* item, std::uint8_t* out);
 ItemRecord* FindItemByName(const std::uint8_t* name, std::uint32_t id, std::int32_t spread);
 
 // The walk: flags bit 0 calls the procedure at all, bit 1 passes the live
-// items, bit 2 visits the master spreads first. Callbacks 37 and 40 go to
+// items (clear: item copy records, items whose flags word has bit 3 set
+// left out), bit 2 visits the master spreads first. Callbacks 37 and 40 go to
 // every module before and after each spread; a nonzero answer of the
 // procedure stops the walk and is shown as an error alert.
 using ItemWalkProcedure = std::int16_t (*)(void* item);

@@ -10,6 +10,7 @@
 #include "plugins/document_stream_hooks.h"
 #include "plugins/hyphenation_registration.h"
 #include "plugins/hyphenation_services.h"
+#include "plugins/item_copy_records.h"
 #include "plugins/item_entries.h"
 #include "plugins/module_error_texts.h"
 #include "plugins/numbered_operations.h"
@@ -46,6 +47,7 @@ void RegisterProgramHostFunctions() {
     RegisterStyleSheetEntries();
     RegisterHJEntries();
     RegisterItemEntries();
+    RegisterItemCopyEntries();
     RegisterHostFunction(kHostChecksumWordGroups, reinterpret_cast<HostFunctionAddress>(&ChecksumWordGroups));
 }
 

@@ -1,7 +1,9 @@
 #include "plugins/published_records.h"
+#include "pictures/picture_box.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/memory.h"
 
@@ -298,4 +300,47 @@ std::int16_t ReplaceHandleWithCopy(Handle* destination, Handle source) {
     if (*destination != kNoHandle) FreeHandle(*destination);
     *destination = copy;
     return 0;
+}
+
+std::int16_t PublishPictureFileRecord(Handle record, Handle* out) {
+    *out = kNoHandle;
+    const PictureFileRecordHead head = GetPictureFileRecordHead(record);
+    const char* path = GetPictureFileRecordPath(record);
+    const auto length = static_cast<std::int32_t>(std::strlen(path));
+    Handle published = AllocateHandleClear(static_cast<std::int32_t>(sizeof(PublishedPictureRecord)));
+    Handle pathHandle = AllocateHandleClear(length + 1);
+    if (published == kNoHandle || pathHandle == kNoHandle) {
+        FreeHandle(published);
+        FreeHandle(pathHandle);
+        return kMemoryFull;
+    }
+    std::memcpy(DerefHandle(pathHandle), path, static_cast<std::size_t>(length));
+    auto* to = DerefHandleAs<PublishedPictureRecord>(published);
+    // The first 32 bytes are the same in both records.
+    std::memcpy(to, &head, 32);
+    to->pathHandle = pathHandle;
+    *out = published;
+    return 0;
+}
+
+std::int16_t PictureFileRecordFromPublished(Handle published, Handle* out) {
+    *out = kNoHandle;
+    if (GetHandleSize(published) < static_cast<std::int32_t>(sizeof(PublishedPictureRecord)))
+        return kErrorBadPublishedRecord;
+    const PublishedPictureRecord record = *DerefHandleAs<const PublishedPictureRecord>(published);
+    const std::int32_t pathSize = GetHandleSize(record.pathHandle);
+    if (pathSize < 1) return kErrorBadPublishedRecord;
+    const std::string path(DerefHandleAs<const char>(record.pathHandle), static_cast<std::size_t>(pathSize));
+    if (path.find('\0') == std::string::npos) return kErrorBadPublishedRecord;
+    PictureFileRecordHead head{};
+    std::memcpy(&head, &record, 32);
+    head.importInformation = 0;
+    *out = NewPictureFileRecord(head, path.c_str());
+    return *out == kNoHandle ? kMemoryFull : 0;
+}
+
+void DisposePublishedPictureRecord(Handle published) {
+    if (GetHandleSize(published) >= static_cast<std::int32_t>(sizeof(PublishedPictureRecord)))
+        FreeHandle(DerefHandleAs<const PublishedPictureRecord>(published)->pathHandle);
+    FreeHandle(published);
 }

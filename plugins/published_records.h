@@ -75,5 +75,14 @@ std::uint16_t ReportOptionsFromPublished(std::uint16_t options);  // bit 0 clear
 // bits 0-1 and 5-7 of one byte; the fields the layout lacks are dropped.
 void PublishCharAttributes(const std::uint8_t* attributes, std::uint8_t* published);
 
+// A picture box's file record as a new published record (36 bytes) whose
+// path is in a handle of its own; 0 or the memory error (nothing made).
+std::int16_t PublishPictureFileRecord(Handle record, Handle* out);
+// The internal file record from a published one; -50 for a record or path
+// handle too small or a path without its terminating NUL (nothing made).
+std::int16_t PictureFileRecordFromPublished(Handle published, Handle* out);
+// Frees a published picture record and its path handle.
+void DisposePublishedPictureRecord(Handle published);
+
 // The destination's handle is freed and replaced by a copy of source.
 std::int16_t ReplaceHandleWithCopy(Handle* destination, Handle source);

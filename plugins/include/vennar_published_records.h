@@ -164,4 +164,62 @@ static_assert(sizeof(PublishedFontSetCallback) == sizeof(std::uintptr_t) + 12);
 // The routine a module puts in either record: (record, second argument).
 using PublishedFontCallbackRoutine = std::uint32_t (*)(void* record, std::uint32_t argument);
 
+// A page item in the older interface's box record: the common part, 66
+// bytes the host neither reads nor writes, then 116 bytes whose meaning
+// depends on the box type code (byte 0). The kind part is read and written
+// by offset from the start of the record.
+struct PublishedBoxRecord {
+    std::uint8_t typeCode;        // 0
+    std::uint8_t colorId;         // 1
+    std::uint32_t colorValue;     // 2
+    std::int32_t contentReference;// 6
+    std::uint16_t boxFlags;       // 10
+    std::int32_t angle;           // 12
+    std::int32_t skew;            // 16
+    std::uint32_t content;        // 20
+    std::uint32_t value24;        // 24
+    std::uint16_t masterItemNumber; // 28
+    std::uint16_t anchorId;       // 30
+    std::uint16_t itemFlags;      // 32
+    std::uint8_t field34[16];     // 34
+    std::uint32_t spread;         // 50
+    std::uint32_t next;           // 54
+    std::uint32_t group;          // 58
+    std::uint16_t cacheFlags;     // 62
+    std::uint8_t unused[66];      // 64
+    std::uint8_t kindPart[116];   // 130
+};
+static_assert(sizeof(PublishedBoxRecord) == 246);
+static_assert(offsetof(PublishedBoxRecord, colorValue) == 2 && offsetof(PublishedBoxRecord, boxFlags) == 10 &&
+              offsetof(PublishedBoxRecord, content) == 20 && offsetof(PublishedBoxRecord, itemFlags) == 32 &&
+              offsetof(PublishedBoxRecord, field34) == 34 && offsetof(PublishedBoxRecord, spread) == 50 &&
+              offsetof(PublishedBoxRecord, cacheFlags) == 62 && offsetof(PublishedBoxRecord, kindPart) == 130);
+
+// A box record behind a header naming its kind and shape.
+constexpr std::uint16_t kShapedBoxMarker = 0x88FE;
+struct ShapedBoxRecord {
+    std::uint16_t marker;         // 0: kShapedBoxMarker
+    std::uint8_t kindCode;        // 2
+    std::uint8_t shapeCode;       // 3
+    std::uint32_t shapeValue;     // 4: corner radius (shape code 3), polygon handle (5), else 0
+    PublishedBoxRecord box;       // 8
+};
+static_assert(sizeof(ShapedBoxRecord) == 254);
+static_assert(offsetof(ShapedBoxRecord, shapeValue) == 4 && offsetof(ShapedBoxRecord, box) == 8);
+
+// The pages of a spread: the count, two bytes, then 60 bytes per page.
+struct PublishedPageArrayHeader {
+    std::int16_t count;
+    std::uint8_t bytes[2];
+};
+static_assert(sizeof(PublishedPageArrayHeader) == 4);
+constexpr std::int32_t kPublishedPageEntrySize = 60;
+
+// The item copy record of the current interface: a version word, then the
+// host's item record as it stands (a field at offset p of the item record
+// is at p + 4 here). Its size depends on the item kind (GetItemCopySize).
+constexpr std::uint32_t kItemCopyVersion = 40;
+constexpr std::int32_t kItemCopyHeaderSize = 4;
+constexpr std::int32_t kLargestItemCopySize = 456;
+
 #pragma pack(pop)

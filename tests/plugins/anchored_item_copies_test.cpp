@@ -4,6 +4,7 @@
 
 #include "model/item_list.h"
 #include "plugins/anchored_item_copies.h"
+#include "plugins/item_copy_records.h"
 #include "text/anchored_items.h"
 #include "text/special_text.h"
 
@@ -54,6 +55,37 @@ TEST_F(AnchoredItemCopies, TheItemIsAnchoredAtTheOffsetOrRefused) {
     EXPECT_EQ(FindAnchoredItemAt(box->content, 6, box), item);
     EXPECT_EQ(item->runaroundType, 1);
     anchoredBox->anchorId = 0;
+}
+
+// A module's copy record is made an item first, then anchored; a copy that
+// cannot be anchored leaves no item behind.
+TEST_F(AnchoredItemCopies, ACopyRecordBecomesAnAnchoredItem) {
+    TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
+    ItemRecord* source = AllocItemRecord(kItemPlain, true);
+    source->kind = kItemPlain;
+    source->shape = kShapeRectangle;
+    source->geometry.box = {Pt(80), Pt(80), Pt(100), Pt(100)};
+    source->spread = box->spread;
+    std::uint8_t* copy = MakeItemCopy(nullptr, source, 0);
+    FreeItemRecord(source);
+    ASSERT_NE(copy, nullptr);
+    const auto count = [&] {
+        int n = 0;
+        for (ItemRecord* at = ItemAt(ItemAt(box->spread)->next); at; at = ItemAt(at->next)) n++;
+        return n;
+    };
+    const int before = count();
+    CopiedItem(copy)->anchorId = 3;
+    EXPECT_EQ(CreateAnchoredItemFromCopyEntry(copy, box, 0), nullptr) << "a copy already anchored";
+    CopiedItem(copy)->anchorId = 0;
+    EXPECT_EQ(CreateAnchoredItemFromCopyEntry(copy, box, 40), nullptr) << "an offset beyond the text";
+    EXPECT_EQ(count(), before);
+    ItemRecord* made = CreateAnchoredItemFromCopyEntry(copy, box, 6);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_EQ(box->anchoredCount, 1);
+    EXPECT_EQ(FindAnchoredItemAt(box->content, 6, box), made);
+    DisposeItemCopyRecord(copy, 1);
 }
 
 }  // namespace

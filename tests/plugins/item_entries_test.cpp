@@ -108,6 +108,37 @@ TEST_F(ItemEntries, TheWalkVisitsTopLevelItemsLastFirstAndStopsOnAnAnswer) {
     EXPECT_EQ(gAlerts, 1) << "and the user hears of it";
 }
 
+std::vector<std::uint32_t> gCopiedIds;
+std::int16_t VisitCopy(void* copy) {
+    std::uint32_t version = 0, id = 0;
+    std::memcpy(&version, copy, 4);
+    std::memcpy(&id, static_cast<std::uint8_t*>(copy) + 12, 4);
+    gCopiedIds.push_back(version == 40 ? id : 0);
+    return 0;
+}
+
+TEST_F(ItemEntries, TheWalkPassesCopiesLeavingOutItemsMarkedWithBit3) {
+    ItemRecord* first = Box();
+    ItemRecord* second = Box(first);
+    ItemRecord* path = AddPathBox(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(40), Pt(40)});
+    second->flags |= 0x0008;
+    // A first walk makes what the walk itself keeps (its port state).
+    Entry<decltype(&ForEachItem)>(2545)(1, 1, &VisitCopy, 0x1);
+    const std::int32_t handles = CountLiveHandles();
+    gCopiedIds.clear();
+    Entry<decltype(&ForEachItem)>(2545)(1, 1, &VisitCopy, 0x1);
+    EXPECT_EQ(std::count(gCopiedIds.begin(), gCopiedIds.end(), first->itemNumber), 1);
+    EXPECT_EQ(std::count(gCopiedIds.begin(), gCopiedIds.end(), path->itemNumber), 1);
+    EXPECT_EQ(std::count(gCopiedIds.begin(), gCopiedIds.end(), second->itemNumber), 0);
+    EXPECT_EQ(std::count(gCopiedIds.begin(), gCopiedIds.end(), 0u), 0) << "every call had a copy record";
+    EXPECT_EQ(CountLiveHandles(), handles) << "the copies' paths are released";
+    // Live items are all passed.
+    gVisited.clear();
+    gStopAt = -1;
+    Entry<decltype(&ForEachItem)>(2545)(1, 1, &Visit, 0x3);
+    EXPECT_EQ(std::count(gVisited.begin(), gVisited.end(), second), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -1,7 +1,7 @@
 // A module loaded from the modules folder resolves its services at setup
 // and uses them on a document through the addresses it got: a guide, an
-// item's name, a tool, a file type, a hyphenated word and a style sheet
-// added and applied.
+// item's name, a tool, a file type, a hyphenated word, a style sheet
+// added and applied, and an item copied, changed and put back.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,6 +96,9 @@ TEST_F(ModuleServices, AModuleUsesWhatItResolvedOnADocument) {
     CurrentTextBox = text;
     const std::int32_t styles = CountStyleSheets(true);
     const std::int32_t kinds = CountFileKinds();
+    const FixedRect boxRect = box->geometry.box;
+    std::int32_t items = 0;
+    for (ItemRecord* at = ItemAt(GetSpreadByIndex(1)->next); at; at = ItemAt(at->next)) items++;
 
     auto use = reinterpret_cast<void (*)(void*)>(sys::FindModuleEntryPoint(module, "test_module_use_services"));
     ASSERT_NE(use, nullptr);
@@ -124,6 +127,16 @@ TEST_F(ModuleServices, AModuleUsesWhatItResolvedOnADocument) {
     ParaFormatRecord format{};
     ASSERT_TRUE(GetParaFormatRecord(CurrentDocumentSlot, DerefHandleAs<TextRunEntry>(story->paraRuns)[0].format, &format));
     EXPECT_EQ(format.styleSheet, styles + 1);
+    EXPECT_EQ(results[10], 0) << "the changed copy replaced the item";
+    EXPECT_EQ(box->angle, Pt(20));
+    EXPECT_EQ(box->geometry.box.top, boxRect.top + Pt(10));
+    EXPECT_EQ(box->geometry.box.bottom, boxRect.bottom + Pt(10));
+    EXPECT_EQ(box->geometry.box.right, boxRect.right);
+    EXPECT_EQ(results[11], 1) << "and made a new item";
+    std::int32_t after = 0;
+    for (ItemRecord* at = ItemAt(GetSpreadByIndex(1)->next); at; at = ItemAt(at->next)) after++;
+    EXPECT_EQ(after, items + 1);
+    ExpectConsistent();
     CurrentTextBox = nullptr;
 }
 

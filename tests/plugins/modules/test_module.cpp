@@ -162,16 +162,19 @@ void ResolveWantedFunctions(const ModuleSetupRecord* setup) {
 // Services this module resolves at setup and uses when the test asks:
 // a guide, an item's name, a tool, a file type and a hyphenated word.
 enum ServiceIndex { kAddGuide, kCountGuides, kSetItemName, kGetItemName, kRegisterTool, kRegisterFileType,
-                    kHyphenateWord, kAllocateHandleClear, kDerefHandle, kAddStyleSheet, kApplyStyleSheet, kServiceCount };
-constexpr std::uint32_t kServiceNumbers[kServiceCount] = {894, 891, 223, 224, 2541, 550, 943, 2568, 2777, 1840, 1862};
+                    kHyphenateWord, kAllocateHandleClear, kDerefHandle, kAddStyleSheet, kApplyStyleSheet,
+                    kMakeItemCopy, kReplaceItemFromCopy, kCreateItemFromCopy, kDisposeItemCopy, kServiceCount };
+constexpr std::uint32_t kServiceNumbers[kServiceCount] = {894, 891, 223, 224, 2541, 550, 943, 2568,
+                                                          2777, 1840, 1862, 2491, 2492, 221, 2489};
 std::uintptr_t gServices[kServiceCount];
 extern "C" __attribute__((visibility("default"))) std::int32_t test_module_services_unresolved;
 std::int32_t test_module_services_unresolved = -1;
 // What the services answered: guide added, guide count, name set, name
 // read back (its length), tool number, file type result, hyphenated, style
-// sheet added, its index, applied.
-extern "C" __attribute__((visibility("default"))) std::int32_t test_module_service_results[10];
-std::int32_t test_module_service_results[10];
+// sheet added, its index, applied; the item's copy replacing it, a new
+// item made from the copy.
+extern "C" __attribute__((visibility("default"))) std::int32_t test_module_service_results[12];
+std::int32_t test_module_service_results[12];
 extern "C" __attribute__((visibility("default"))) char test_module_word[64];
 char test_module_word[64] = "computer";
 
@@ -221,6 +224,27 @@ extern "C" __attribute__((visibility("default"))) void test_module_use_services(
     test_module_service_results[8] = index;
     test_module_service_results[9] = static_cast<std::int32_t>(
         Service<std::uint32_t (*)(std::int32_t, std::uint32_t, std::uint32_t)>(kApplyStyleSheet)(index, 1, 0));
+    // The item's copy: turned by 20 degrees and moved 10 points down, then
+    // put back in its place; a second item is made from the same copy.
+    auto* copy = Service<std::uint8_t* (*)(std::uint8_t*, void*, std::uint32_t)>(kMakeItemCopy)(nullptr, item, 0);
+    test_module_service_results[10] = -2;
+    if (copy) {
+        std::int32_t angle = 20 << 16;
+        __builtin_memcpy(copy + 20, &angle, 4);
+        for (int side = 116; side <= 124; side += 8) {
+            std::int32_t v;
+            __builtin_memcpy(&v, copy + side, 4);
+            v += 10 << 16;
+            __builtin_memcpy(copy + side, &v, 4);
+        }
+        test_module_service_results[10] =
+            Service<std::int32_t (*)(std::uint8_t*, void*, std::uint32_t, std::uint32_t)>(kReplaceItemFromCopy)(
+                copy, item, 0, 1);
+        test_module_service_results[11] =
+            Service<void* (*)(std::uint8_t*, std::int32_t, void*, std::uint32_t)>(kCreateItemFromCopy)(copy, 0, nullptr, 0)
+                ? 1 : 0;
+        Service<void (*)(std::uint8_t*, std::uint32_t)>(kDisposeItemCopy)(copy, 1);
+    }
 }
 #endif
 

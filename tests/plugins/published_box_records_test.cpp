@@ -1,0 +1,349 @@
+// Box records and shaped box records of the older module interface, to and
+// from item copy records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../model/model_fixture.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
+#include "model/outline_settings.h"
+#include "pictures/picture_box.h"
+#include "plugins/item_copy_records.h"
+#include "plugins/published_box_records.h"
+#include "plugins/published_records.h"
+#include "plugins/published_shapes.h"
+#include "text/composition_records.h"
+#include "vennar_published_records.h"
+
+namespace {
+
+template <typename T>
+T At(const void* base, int offset) {
+    T value;
+    std::memcpy(&value, static_cast<const std::uint8_t*>(base) + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void Put(void* base, int offset, T value) {
+    std::memcpy(static_cast<std::uint8_t*>(base) + offset, &value, sizeof value);
+}
+
+class PublishedBoxRecords : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+    }
+    // A copy of a new rectangle box of the kind, shaped as asked.
+    std::uint8_t* CopyOf(std::uint8_t kind, std::uint8_t shape) {
+        ItemRecord* item = AddBox(spread, kind, {Pt(100), Pt(100), Pt(200), Pt(300)});
+        item->shape = shape;
+        if (ShapeInMask(shape, kOwnPathShapeMask)) item->geometry.path = NewRectPath({Pt(100), Pt(100), Pt(200), Pt(300)});
+        return MakeItemCopy(nullptr, item, 0);
+    }
+    SpreadRecord* spread = nullptr;
+};
+
+TEST_F(PublishedBoxRecords, TypeCodesByKindAndShape) {
+    struct Case {
+        std::uint8_t kind, shape;
+        std::int16_t code;
+    } cases[] = {
+        {kItemPictureBox, kShapeOval, 14}, {kItemPlain, kShapeRoundedRect, 6}, {kItemPlain, kShapeLine, 0},
+        {kItemPlain, kShapeOrthogonalLine, 1}, {kItemPictureBox, kShapePathBox, 15}, {kItemPlain, kShapeEmpty, 5},
+        {kItemTextBox, kShapeRectangle, 3}, {kItemGroup, kShapeRectangle, 11}, {kItemModule, kShapeRectangle, 4},
+        {kItemSpread, kShapeRectangle, 2}, {kItemPictureBox, kShapeModuleRect, 12},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BoxTypeCode(c.kind, c.shape), c.code) << int(c.kind) << "/" << int(c.shape);
+
+    std::uint8_t* corner = CopyOf(kItemPlain, kShapeRoundedRect);
+    Put<Fixed>(corner, 132, Pt(9));
+    PublishedBoxRecord box{};
+    ASSERT_EQ(BoxRecordFromCopy(corner, &box, false), 0);
+    EXPECT_EQ(box.typeCode, 6);
+    EXPECT_EQ(box.kindPart[168 - 130], 0) << "corner style";
+    EXPECT_EQ(At<Fixed>(&box, 164), Pt(9));
+    EXPECT_EQ(At<Fixed>(&box, 130), Pt(100)) << "the rectangle";
+    DisposeItemCopyRecord(corner, 1);
+}
+
+TEST_F(PublishedBoxRecords, ATextBoxRoundTripsItsFieldsThroughTheRecord) {
+    std::uint8_t* copy = CopyOf(kItemTextBox, kShapeRectangle);
+    Put<std::uint32_t>(copy, 328, 0x11223344);
+    Put<std::uint32_t>(copy, 332, 0x55667788);
+    Put<Fixed>(copy, 20, Pt(12));
+    PublishedBoxRecord box;
+    std::memset(&box, 0xAA, sizeof box);
+    ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+    EXPECT_EQ(box.typeCode, 3);
+    for (int at = 64; at < 130; at++) EXPECT_EQ(reinterpret_cast<std::uint8_t*>(&box)[at], 0) << "unused byte " << at;
+    EXPECT_EQ(At<Handle>(&box, 222), kNoHandle) << "no composed lines";
+    // Two composed lines are published as 62-byte lines.
+    Handle lines = AllocateHandleClear(2 * static_cast<std::int32_t>(sizeof(LineRecord)));
+    Put<Handle>(copy, 368, lines);
+    PublishedBoxRecord withLines{};
+    ASSERT_EQ(BoxRecordFromCopy(copy, &withLines, false), 0);
+    ASSERT_NE(At<Handle>(&withLines, 222), kNoHandle);
+    EXPECT_EQ(GetHandleSize(At<Handle>(&withLines, 222)), 2 * 62);
+    ReleaseBoxRecordHandles(&withLines);
+    Put<Handle>(copy, 368, kNoHandle);
+    FreeHandle(lines);
+    EXPECT_EQ(At<std::uint32_t>(&box, 192), 0x11223344u);
+    EXPECT_EQ(At<std::uint32_t>(&box, 196), 0x55667788u);
+
+    std::uint8_t back[kLargestItemCopySize] = {};
+    ASSERT_EQ(CopyFromBoxRecord(&box, back, false), 0);
+    EXPECT_EQ(At<std::uint32_t>(back, 328), 0x11223344u);
+    EXPECT_EQ(At<std::uint32_t>(back, 332), 0x55667788u);
+    EXPECT_EQ(back[46], kItemTextBox);
+    EXPECT_EQ(back[47], kShapeRectangle);
+    EXPECT_EQ(At<Fixed>(back, 20), Pt(12));
+    EXPECT_EQ(std::memcmp(back + 116, copy + 116, 16), 0);
+    ReleaseBoxRecordHandles(&box);
+    ReleaseCopyHandles(back);
+    DisposeItemCopyRecord(copy, 1);
+}
+
+TEST_F(PublishedBoxRecords, APictureBoxPublishesItsFileRecordWithItsPath) {
+    ItemRecord* item = AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    PictureFileRecordHead head{};
+    head.fileType = 0x54494646;
+    head.boundsRight = Pt(50);
+    head.directory = 7;
+    static_cast<PictureBoxRecord*>(item)->pictureRecord = NewPictureFileRecord(head, "pictures/a.tif");
+    std::uint8_t* copy = MakeItemCopy(nullptr, item, 0);
+    const std::int32_t handles = CountLiveHandles();
+    PublishedBoxRecord box{};
+    ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+    EXPECT_EQ(box.typeCode, 12);
+    const Handle published = At<Handle>(&box, 170);
+    ASSERT_NE(published, kNoHandle);
+    const PublishedPictureRecord record = *DerefHandleAs<PublishedPictureRecord>(published);
+    EXPECT_EQ(record.fileType, 0x54494646u);
+    EXPECT_EQ(record.bounds[3], Pt(50));
+    EXPECT_EQ(record.value28, 7u);
+    EXPECT_STREQ(DerefHandleAs<const char>(record.pathHandle), "pictures/a.tif");
+
+    // Read back, the copy holds a file record of its own, which the new item copies.
+    std::uint8_t back[kLargestItemCopySize] = {};
+    ASSERT_EQ(CopyFromBoxRecord(&box, back, false), 0);
+    const Handle file = At<Handle>(back, 300);
+    ASSERT_NE(file, kNoHandle);
+    EXPECT_STREQ(GetPictureFileRecordPath(file), "pictures/a.tif");
+    EXPECT_EQ(GetPictureFileRecordHead(file).fileType, 0x54494646u);
+    auto* made = static_cast<PictureBoxRecord*>(CreateItemFromCopy(back, 0, spread, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->pictureRecord, kNoHandle);
+    EXPECT_NE(made->pictureRecord, file);
+    EXPECT_STREQ(GetPictureFileRecordPath(made->pictureRecord), "pictures/a.tif");
+    ReleaseCopyHandles(back);
+
+    // A path without its terminating NUL is refused and nothing is held.
+    const Handle path = DerefHandleAs<PublishedPictureRecord>(published)->pathHandle;
+    ResizeHandle(path, 3);
+    std::memcpy(DerefHandle(path), "abc", 3);
+    std::uint8_t refused[kLargestItemCopySize] = {};
+    const std::int32_t held = CountLiveHandles();
+    EXPECT_EQ(CopyFromBoxRecord(&box, refused, false), kErrorBadPublishedRecord);
+    EXPECT_EQ(CountLiveHandles(), held);
+    ReleaseBoxRecordHandles(&box);
+    EXPECT_EQ(CountLiveHandles(), handles + 1) << "the record and its path are freed (the new item keeps its own)";
+    DisposeItemCopyRecord(copy, 1);
+}
+
+TEST_F(PublishedBoxRecords, DifferingOutsetsTravelInAHandleTheModuleMayFree) {
+    std::uint8_t* copy = CopyOf(kItemPlain, kShapeRectangle);
+    copy[72] = 1;
+    const Fixed outsets[4] = {Pt(1), Pt(2), Pt(3), Pt(4)};
+    std::memcpy(copy + 80, outsets, 16);
+    const std::int32_t handles = CountLiveHandles();
+    PublishedBoxRecord box{};
+    ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+    EXPECT_EQ(box.boxFlags & 0x60, 0);
+    const Handle published = At<Handle>(&box, 160);
+    ASSERT_NE(published, kNoHandle);
+    EXPECT_EQ(std::memcmp(DerefHandle(published), outsets, 16), 0);
+    std::uint8_t back[kLargestItemCopySize] = {};
+    ASSERT_EQ(CopyFromBoxRecord(&box, back, false), 0);
+    EXPECT_EQ(std::memcmp(back + 80, outsets, 16), 0);
+    ReleaseBoxRecordHandles(&box);
+    EXPECT_EQ(At<Handle>(&box, 160), kNoHandle);
+    EXPECT_EQ(CountLiveHandles(), handles);
+    DisposeItemCopyRecord(copy, 1);
+}
+
+TEST_F(PublishedBoxRecords, AShapedPolygonRecordBecomesAPathPictureBox) {
+    // Outward: a curved path box publishes a polygon of straight figures.
+    ItemRecord* oval = AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    oval->shape = kShapePathBox;
+    oval->geometry.path = NewRectPath({Pt(100), Pt(100), Pt(200), Pt(300)});
+    ASSERT_EQ(ConvertPathToBezier(oval->geometry.path, false), 0);
+    ASSERT_TRUE(PathHasCurves(oval->geometry.path));
+    std::uint8_t* copy = MakeItemCopy(nullptr, oval, 0);
+    ShapedBoxRecord shaped{};
+    ASSERT_EQ(ShapedBoxRecordFromCopy(copy, &shaped), 0);
+    EXPECT_EQ(shaped.marker, 0x88FE);
+    EXPECT_EQ(shaped.kindCode, 5);
+    EXPECT_EQ(shaped.shapeCode, 5);
+    EXPECT_EQ(shaped.box.typeCode, 15);
+    ASSERT_NE(shaped.shapeValue, 0u);
+
+    // Inward: kind code 5, shape code 5 is a picture box with the polygon's path.
+    std::uint8_t back[kLargestItemCopySize] = {};
+    ASSERT_EQ(CopyFromShapedBoxRecord(&shaped, back), 0);
+    EXPECT_EQ(back[46], kItemPictureBox);
+    EXPECT_EQ(back[47], kShapePathBox);
+    const Handle path = At<Handle>(back, 116);
+    ASSERT_NE(path, kNoHandle);
+    EXPECT_FALSE(PathHasCurves(path)) << "the figures were flattened";
+    FixedRect bounds;
+    GetPathBounds(path, &bounds);
+    EXPECT_EQ(bounds.top, Pt(100));
+    EXPECT_EQ(bounds.right, Pt(300));
+    SetCopyDefaults(back, kItemPictureBox);
+    ItemRecord* made = CreateItemFromCopy(back, 0, spread, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kind, kItemPictureBox);
+    EXPECT_EQ(made->shape, kShapePathBox);
+    ReleaseCopyHandles(back);
+    ReleaseShapedRecordHandles(&shaped);
+    DisposeItemCopyRecord(copy, 1);
+    ExpectConsistent();
+}
+
+TEST_F(PublishedBoxRecords, ARunaroundFollowingTheClippingPublishesTheClippingsType) {
+    for (const std::uint8_t clipping : {kOutlineNone, kOutlineItem}) {
+        std::uint8_t* copy = CopyOf(kItemPictureBox, kShapeRectangle);
+        copy[72] = kOutlineSameAsClipping;
+        copy[4 + offsetof(PictureBoxRecord, clippingType)] = clipping;
+        PublishedBoxRecord box{};
+        ASSERT_EQ(BoxRecordFromCopy(copy, &box, false), 0);
+        EXPECT_EQ(box.boxFlags & 0x60, clipping == kOutlineNone ? 0x20 : 0) << int(clipping);
+        ReleaseBoxRecordHandles(&box);
+        DisposeItemCopyRecord(copy, 1);
+    }
+}
+
+TEST_F(PublishedBoxRecords, ShapedHeadersMapToKindsAndShapes) {
+    struct Case {
+        std::uint8_t kindCode, shapeCode, kind, shape;
+    } cases[] = {
+        {2, 0, kItemPlain, kShapeLine},          {2, 1, kItemPlain, kShapeOrthogonalLine},
+        {3, 2, kItemTextBox, kShapeRectangle},   {5, 4, kItemPictureBox, kShapeOval},
+        {4, 3, kItemPlain, kShapeRoundedRect},   {6, 2, kItemModule, kShapeRectangle},
+    };
+    for (const Case& c : cases) {
+        ShapedBoxRecord shaped{};
+        shaped.marker = kShapedBoxMarker;
+        shaped.kindCode = c.kindCode;
+        shaped.shapeCode = c.shapeCode;
+        std::uint8_t copy[kLargestItemCopySize] = {};
+        ASSERT_EQ(CopyFromShapedBoxRecord(&shaped, copy), 0) << int(c.kindCode) << "/" << int(c.shapeCode);
+        EXPECT_EQ(copy[46], c.kind) << int(c.kindCode);
+        EXPECT_EQ(copy[47], c.shape) << int(c.shapeCode);
+    }
+    // The corner style comes from bits 9 and 10 of the item flags.
+    ShapedBoxRecord corner{};
+    corner.marker = kShapedBoxMarker;
+    corner.kindCode = 4;
+    corner.shapeCode = 3;
+    corner.shapeValue = static_cast<std::uint32_t>(Pt(7));
+    corner.box.itemFlags = 0x0200;
+    std::uint8_t copy[kLargestItemCopySize] = {};
+    ASSERT_EQ(CopyFromShapedBoxRecord(&corner, copy), 0);
+    EXPECT_EQ(copy[47], kShapeBevelledRect);
+    EXPECT_EQ(At<Fixed>(copy, 132), Pt(7));
+}
+
+TEST_F(PublishedBoxRecords, BadRecordsAreRefusedAndHoldNothing) {
+    const std::int32_t handles = CountLiveHandles();
+    std::uint8_t copy[kLargestItemCopySize] = {};
+    PublishedBoxRecord box{};
+    box.typeCode = 9;  // names no item
+    EXPECT_EQ(CopyFromBoxRecord(&box, copy, false), kErrorBadPublishedRecord);
+    box.typeCode = 200;
+    EXPECT_EQ(CopyFromBoxRecord(&box, copy, false), kErrorBadPublishedRecord);
+
+    // A polygon whose figure count passes its handle.
+    Handle polygon = AllocateHandleClear(sizeof(PublishedPolygon));
+    DerefHandleAs<PublishedPolygon>(polygon)->count = 5;
+    ShapedBoxRecord shaped{};
+    shaped.marker = kShapedBoxMarker;
+    shaped.kindCode = 5;
+    shaped.shapeCode = 5;
+    shaped.shapeValue = polygon;
+    std::memset(copy, 0, sizeof copy);
+    EXPECT_EQ(CopyFromShapedBoxRecord(&shaped, copy), kErrorBadPublishedRecord);
+    EXPECT_EQ(At<Handle>(copy, 116), kNoHandle);
+    shaped.shapeCode = 9;
+    EXPECT_EQ(CopyFromShapedBoxRecord(&shaped, copy), kErrorBadPublishedRecord);
+    shaped.marker = 0x1234;
+    shaped.shapeCode = 2;
+    EXPECT_EQ(CopyFromShapedBoxRecord(&shaped, copy), kErrorBadPublishedRecord);
+    FreeHandle(polygon);
+
+    // A runaround handle too small for four outsets.
+    box = {};
+    box.typeCode = 5;
+    box.boxFlags = 0;  // runaround type 1
+    Handle small = AllocateHandleClear(8);
+    Put<Handle>(&box, 160, small);
+    std::memset(copy, 0, sizeof copy);
+    EXPECT_EQ(CopyFromBoxRecord(&box, copy, false), kErrorBadPublishedRecord);
+    FreeHandle(small);
+    EXPECT_EQ(CountLiveHandles(), handles);
+}
+
+TEST_F(PublishedBoxRecords, PageArraysDropAndRestoreTheLastWord) {
+    Handle pages = NewPageArray(2);
+    ASSERT_NE(pages, kNoHandle);
+    auto* entries = reinterpret_cast<PageEntry*>(DerefHandleAs<std::uint8_t>(pages) + 4);
+    entries[1].gutter = Pt(18);
+    entries[1].reserved2 = 0xDEADBEEF;
+    Handle published = AllocateHandleClear(0);
+    ASSERT_EQ(PublishPageArray(pages, published), 0);
+    EXPECT_EQ(GetHandleSize(published), 4 + 2 * 60);
+    Handle back = AllocateHandleClear(0);
+    ASSERT_EQ(PageArrayFromPublished(published, back), 0);
+    ASSERT_EQ(GetHandleSize(back), 4 + 2 * 64);
+    const auto* restored = reinterpret_cast<const PageEntry*>(DerefHandleAs<std::uint8_t>(back) + 4);
+    EXPECT_EQ(restored[1].gutter, Pt(18));
+    EXPECT_EQ(restored[1].reserved2, 0u);
+
+    // A count passing the size is refused and the destination unchanged.
+    DerefHandleAs<PublishedPageArrayHeader>(published)->count = 3;
+    EXPECT_EQ(PageArrayFromPublished(published, back), kErrorBadPublishedRecord);
+    EXPECT_EQ(GetHandleSize(back), 4 + 2 * 64);
+    DerefHandleAs<PublishedPageArrayHeader>(published)->count = -1;
+    EXPECT_EQ(PageArrayFromPublished(published, back), kErrorBadPublishedRecord);
+    for (Handle h : {pages, published, back}) FreeHandle(h);
+}
+
+TEST_F(PublishedBoxRecords, LineStyleCodes) {
+    struct Case {
+        std::uint8_t kind;
+        std::uint16_t entry;
+        bool flag;
+        std::uint8_t code;
+    } cases[] = {
+        {1, 0x107, true, 7}, {2, 3, true, 0}, {2, 3, false, 128}, {0, 3, true, 3},
+        {0, 3, false, 128},  {0, 5, true, 128}, {0, 10, false, 134},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t reference[4] = {0, c.kind, 0, 0};
+        std::memcpy(reference + 2, &c.entry, 2);
+        EXPECT_EQ(PublishLineStyle(reference, c.flag), c.code) << int(c.kind) << "/" << c.entry << "/" << c.flag;
+    }
+    std::uint8_t reference[4] = {};
+    LineStyleFromPublished(130, reference, true);
+    EXPECT_EQ(reference[1], 0);
+    EXPECT_EQ(At<std::uint16_t>(reference, 2), 7);
+    LineStyleFromPublished(130, reference, false);
+    EXPECT_EQ(At<std::uint16_t>(reference, 2), 6);
+    LineStyleFromPublished(5, reference, false);
+    EXPECT_EQ(reference[1], 1);
+}
+
+}  // namespace
