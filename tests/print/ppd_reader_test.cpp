@@ -641,12 +641,24 @@ TEST_F(PpdReader, FixtureFilesReadToTheRecordsTheyAlwaysHave) {
         for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
         return h;
     };
-    // A file that names no description is named by its path: the files are
-    // read from a folder whose path is of one length whatever the process,
-    // and the folder is left out of the hash.
+    // A file that names no description is named by its path, and the
+    // record's sizes count that path: the files are read from a folder whose
+    // path is of one length whatever the build tree and the process (under
+    // /tmp, so that a deep build tree does not matter), and the folder is left
+    // out of the hash.
+    constexpr std::size_t kFolderLength = 62;
     char own[32];
-    std::snprintf(own, sizeof own, "records_%08d", static_cast<int>(getpid()));
-    const fs::path folder = folder_ / own;
+    std::snprintf(own, sizeof own, "/tmp/vennar_ppd_records_%08d", static_cast<int>(getpid()));
+    std::string padded = own;
+    padded.append(kFolderLength - padded.size(), 'x');
+    const fs::path folder = padded;
+    struct RemoveFolder {
+        fs::path path;
+        ~RemoveFolder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeFolder{folder};
     fs::create_directories(folder);
     auto withoutFolder = [&](std::string bytes) {
         for (std::size_t at; (at = bytes.find(folder.string())) != std::string::npos;) bytes.erase(at, folder.string().size());
