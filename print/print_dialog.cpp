@@ -222,10 +222,10 @@ void Opened(std::uint32_t windowId) {
     // The Output pane edits the job's plates: the document's spot colours
     // and the plates of its process model.
     NewJobPlates();
-    if (PostScriptPrinter() && (S().jobFlags & kJobFitInPrintArea)) {
-        std::int32_t width = 0, height = 0;
-        GetPrintPageSize(&width, &height);
-        S().scale = ComputeFitScale(width, height);
+    if (PostScriptPrinter() && (S().jobFlags & kJobFitInPrintArea) && CurrentDocument) {
+        // The document's page fitted into the printable area.
+        const DocumentSettings& d = CurrentDocument->settings;
+        S().scale = ComputeFitScale(d.pageSize[0] >> 16, d.pageSize[1] >> 16);
     }
     // The separators are the ones the dialog used last.
     if (const ApplicationPreferences* prefs = GetApplicationPreferences(); prefs && prefs->rangeThrough != 0 &&

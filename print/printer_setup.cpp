@@ -456,6 +456,11 @@ Fixed ComputeFitScale(std::int32_t pageWidth, std::int32_t pageHeight) {
     return FixedDivide(kFixedOne, scale);
 }
 
+std::int32_t RegistrationMarkRoom() {
+    const RegistrationMarks marks = RegistrationMarkValues();
+    return marks.length + marks.offset;
+}
+
 // ---- page ranges ------------------------------------------------------------------------
 
 namespace {

@@ -700,3 +700,199 @@ TEST_F(PrintDialogTest, SixInkPlatesFollowTheProcessPlates) {
 }
 
 }  // namespace
+
+// ---- the Setup pane's page positioning ---------------------------------------------------
+
+constexpr std::int32_t kDescriptionPopup = 2, kFit = 10, kScaleField = 12, kPositioning = 14, kLandscape = 21;
+
+// The Setup pane made the current window for what a step does in it, with
+// the imagesetter's custom paper chosen: its printable area is the paper.
+struct OnSetupPane {
+    OnSetupPane() {
+        SelectTabPage(11, 1);
+        GetTabPageWindow(11, 1, &id);
+        PushCurrentWindow(id);
+        std::int32_t count = 0;
+        GetListRowCount(kDescriptionPopup, &count);
+        for (std::int32_t row = 0; row < count; row++) {
+            char text[80] = {};
+            GetListRowText(kDescriptionPopup, row, sizeof text, text, nullptr);
+            if (std::string(text) == "Generic Imagesetter") Choose(kDescriptionPopup, row);
+        }
+    }
+    ~OnSetupPane() { PopCurrentWindow(); }
+    void Refresh() const {
+        std::int32_t result = 0;
+        SendDialogEvent(id, kPrintEventPrinterSettings, 0, 0, 0, &result);
+    }
+    std::uint32_t id = 0;
+};
+
+// Which of Center, Center Horizontal and Center Vertical a page leaves
+// enabled, and the positioning it gets, for a 700 by 900 point custom paper
+// with Center chosen.
+TEST_F(PrintDialogTest, PagePositioningRowsFollowWhetherThePageFits) {
+    struct Case {
+        const char* name;
+        int pageWidth, pageHeight;
+        std::uint32_t jobFlags;
+        bool facing = false;
+        Fixed scale = 0x10000;
+        bool automaticHeight = false;
+        // Expected: rows 1-3 enabled, positioning, pop-up enabled.
+        const char* rows;
+        std::uint32_t positioning;
+        bool popup = true;
+    };
+    constexpr std::uint32_t kMarks = 1u << 9, kManualTiling = 1u << kJobTilingShift;
+    const std::vector<Case> cases = {
+        {"fits", 612, 792, 0, false, 0x10000, false, "111", 1},
+        {"exactly the printable area", 700, 900, 0, false, 0x10000, false, "111", 1},
+        {"too wide", 701, 792, 0, false, 0x10000, false, "001", 0},
+        {"too tall", 612, 901, 0, false, 0x10000, false, "010", 0},
+        {"too wide and too tall", 800, 1000, 0, false, 0x10000, false, "000", 0},
+        {"fits beside the marks", 640, 840, kMarks, false, 0x10000, false, "111", 1},
+        {"too wide with the marks", 641, 792, kMarks, false, 0x10000, false, "001", 0},
+        {"too tall with the marks", 612, 841, kMarks, false, 0x10000, false, "010", 0},
+        {"a facing spread", 400, 792, kJobSpreads, true, 0x10000, false, "001", 0},
+        {"single pages of a facing document", 400, 792, 0, true, 0x10000, false, "111", 1},
+        {"spreads of single pages", 400, 792, kJobSpreads, false, 0x10000, false, "111", 1},
+        {"reduced to 50 %", 1400, 1800, 0, false, 0x20000, false, "111", 1},
+        {"paper as tall as the page", 612, 2000, 0, false, 0x10000, true, "111", 1},
+        {"fitted", 800, 1000, kJobFitInPrintArea, false, 0x10000, false, "111", 1, false},
+        {"tiled", 800, 1000, kManualTiling, false, 0x10000, false, "111", 0, false},
+    };
+    struct Seen {
+        std::string rows;
+        std::uint32_t positioning;
+        std::int32_t selected;
+        bool popup;
+    };
+    std::vector<Seen> seen;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        const OnSetupPane pane;
+        Choose(kPositioning, 1);  // Center
+        const std::uint32_t keep = PrintSettings()->jobFlags;
+        for (const Case& c : cases) {
+            DocumentSettings& d = CurrentDocument->settings;
+            d.pageSize[0] = IntToFixed(c.pageWidth);
+            d.pageSize[1] = IntToFixed(c.pageHeight);
+            d.layoutFlags = static_cast<std::uint16_t>(c.facing ? d.layoutFlags | kLayoutFacingPages
+                                                                : d.layoutFlags & ~kLayoutFacingPages);
+            PrintSettingsRecord& s = *PrintSettings();
+            s.jobFlags = (keep | kJobPortrait | c.jobFlags);
+            s.scale = c.scale;
+            s.paperSizeIndex = 0;
+            s.paperWidth = IntToFixed(700);
+            s.paperHeight = c.automaticHeight ? 0 : IntToFixed(900);
+            s.positioning = c.automaticHeight ? s.positioning | kPaperHeightAutomatic
+                                              : s.positioning & ~kPaperHeightAutomatic;
+            pane.Refresh();
+            Seen look{};
+            for (std::int32_t row = 1; row <= 3; row++) {
+                bool enabled = false;
+                IsListRowEnabled(kPositioning, row, &enabled);
+                look.rows += enabled ? '1' : '0';
+            }
+            look.positioning = PrintSettings()->positioning & 7;
+            GetListSelection(kPositioning, &look.selected);
+            look.popup = State(kPositioning) == kControlEnabled;
+            seen.push_back(look);
+        }
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); i++) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(seen[i].rows, cases[i].rows);
+        EXPECT_EQ(seen[i].positioning, cases[i].positioning);
+        EXPECT_EQ(seen[i].selected, static_cast<std::int32_t>(cases[i].positioning));
+        EXPECT_EQ(seen[i].popup, cases[i].popup);
+    }
+}
+
+// Turning the paper and changing the scale refresh the rows at once; the
+// Center chosen before comes back when the page fits again; Fit in Print
+// Area fits the document's page, not the printable area itself.
+TEST_F(PrintDialogTest, TheSetupPaneRefitsThePageWhenThePaperTurnsOrScales) {
+    std::vector<std::string> rows;
+    std::vector<std::uint32_t> positions;
+    Fixed fitted = 0;
+    auto look = [&] {
+        std::string text;
+        for (std::int32_t row = 1; row <= 3; row++) {
+            bool enabled = false;
+            IsListRowEnabled(kPositioning, row, &enabled);
+            text += enabled ? '1' : '0';
+        }
+        rows.push_back(text);
+        positions.push_back(PrintSettings()->positioning & 7);
+    };
+    gSteps = {[&](sys::WindowHandle dialog) {
+        const OnSetupPane pane;
+        CurrentDocument->settings.pageSize[0] = IntToFixed(612);
+        CurrentDocument->settings.pageSize[1] = IntToFixed(792);
+        PrintSettings()->paperSizeIndex = 0;
+        PrintSettings()->paperWidth = IntToFixed(700);
+        PrintSettings()->paperHeight = IntToFixed(900);
+        PrintSettings()->positioning &= ~kPaperHeightAutomatic;
+        PrintSettings()->jobFlags |= kJobPortrait;
+        pane.Refresh();
+        Choose(kPositioning, 1);  // Center
+        look();
+        SetRadioGroupValue(kLandscape);
+        NotifyItemHit(kLandscape, kHitPressed, 0, nullptr);  // 900 by 700: too tall
+        look();
+        sys::WindowHandle window = 0;
+        GetCurrentWindowHandle(&window);
+        sys::SetDialogItemText(window, kScaleField, "80%");  // 490 by 634 fits
+        NotifyItemChanged(kScaleField, 0, 0, nullptr);
+        look();
+        // The 8.5 by 11 inch page fitted into 576 by 756 points.
+        sys::SetDialogItemText(window, kScaleField, "100%");
+        NotifyItemChanged(kScaleField, 0, 0, nullptr);
+        PrintSettings()->paperWidth = IntToFixed(576);
+        PrintSettings()->paperHeight = IntToFixed(756);
+        PrintSettings()->jobFlags |= kJobPortrait;
+        pane.Refresh();
+        SetCheckBoxValue(kFit, 1);
+        NotifyItemHit(kFit, kHitPressed, 0, nullptr);
+        fitted = PrintSettings()->scale;
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "111");
+    EXPECT_EQ(positions[0], 1u);
+    EXPECT_EQ(rows[1], "010") << "landscape paper is 700 points high";
+    EXPECT_EQ(positions[1], 0u);
+    EXPECT_EQ(rows[2], "111");
+    EXPECT_EQ(positions[2], 1u) << "the remembered Center";
+    EXPECT_NEAR(FixedToDouble(fitted), 1.086, 0.002) << "1 / (576 / 612 - 0.02)";
+}
+
+// A document that fits its pages into the print area opens the dialog with
+// its own page fitted: a page twice the printable width is halved, less the
+// two hundredths the fit keeps free.
+TEST_F(PrintDialogTest, OpeningFitsTheDocumentsPageIntoThePrintArea) {
+    CurrentDocument->settings.pageSize[0] = IntToFixed(1252);
+    CurrentDocument->settings.pageSize[1] = IntToFixed(1584);
+    {
+        PrintSettingsRecord s{};
+        std::memcpy(&s, DerefHandle(CurrentDocument->printSettings), kPrintSettingsBlockSize);
+        s.jobFlags |= kJobFitInPrintArea | kJobPortrait;
+        std::memcpy(DerefHandle(CurrentDocument->printSettings), &s, kPrintSettingsBlockSize);
+    }
+    // The printer's own paper (the default description leaves it to the driver).
+    PrintSettings()->printerState = kStatePortrait;
+    PrintSettings()->userPaperRect = {0, 0, 626, 1584};
+    PrintSettings()->userPrintableRect = {0, 0, 626, 1584};
+    Fixed scale = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        scale = PrintSettings()->scale;
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_NEAR(FixedToDouble(scale), 1 / 0.48, 0.005);
+}
