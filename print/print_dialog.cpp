@@ -50,6 +50,7 @@ struct PrintDialogState {
     std::int32_t markedRow = -1;  // the style row shown with "* "
     std::uint32_t windowId = 0;
     bool accepted = false;
+    std::int32_t firstPane = 0;  // the pane shown when the dialog opens
 };
 PrintDialogState gPrint;
 
@@ -205,8 +206,10 @@ std::int16_t ParsePageRangeField(Handle* out) {
 }
 
 void Opened(std::uint32_t windowId) {
+    const std::int32_t firstPane = gPrint.firstPane;
     gPrint = PrintDialogState{};
     gPrint.windowId = windowId;
+    gPrint.firstPane = firstPane;
     // The printer's own changes (Properties) refresh the dialog and its panes.
     SetPrintDialogPanes(windowId, kTabs);
     gPrint.editLevel = BeginDescriptionEdit() >= 0;
@@ -264,6 +267,7 @@ void Initialise() {
     std::int32_t pages = 0;
     GetTabPageCount(kTabs, &pages);
     for (std::int32_t page = pages; page-- > 0;) SelectTabPage(kTabs, page);
+    if (gPrint.firstPane > 0 && gPrint.firstPane < pages) SelectTabPage(kTabs, gPrint.firstPane);
     SetFieldValue(kCopies, nullptr, S().copies > 0 ? S().copies : 1);
     SetControlFocus(kCopies, 0);
     SelectFieldText(kCopies, 0, -1);
@@ -559,9 +563,10 @@ void EditRangeSeparatorsProc(DialogEventRecord* event) {
     }
 }
 
-bool RunProgramPrintDialog() {
+bool RunProgramPrintDialog(std::int32_t firstPane) {
     if (PrintSettings() == nullptr) return false;
     gPrint.accepted = false;
+    gPrint.firstPane = firstPane;
     S().jobOptions &= ~(kOptionKeepPrinterChanges | kOptionPrintChosen);
     std::uint32_t id = 0;
     if (OpenDialogFromCallback(HandlePrintDialogEvent, 0, &id) != kFrameworkOk) return false;

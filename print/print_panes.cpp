@@ -1530,7 +1530,10 @@ void PrintOutputPaneProc(DialogEventRecord* event) {
         case kPrintEventPlatesChanged:
             if (event->data1 != 0 && event->data2 != 0) RefreshOutputPane(event->event, 0);
             return;
+        // Another printer of the same kind leaves the output as it was.
         case kPrintEventPrinterChanged:
+            if (event->data1 != 0) RefreshOutputPane(event->event, 0);
+            return;
         case kPrintEventStyleChosen: RefreshOutputPane(event->event, 0); return;
         default: event->result = kEventNotHandled; return;
     }

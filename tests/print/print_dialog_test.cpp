@@ -896,3 +896,61 @@ TEST_F(PrintDialogTest, OpeningFitsTheDocumentsPageIntoThePrintArea) {
     Run(false);
     EXPECT_NEAR(FixedToDouble(scale), 1 / 0.48, 0.005);
 }
+
+// The dialog opens on the Document pane, or on the Setup pane when asked
+// for its second pane.
+TEST_F(PrintDialogTest, TheDialogOpensOnThePaneAskedFor) {
+    const Handle record = AllocateHandleClear(64);
+    PrintSettings()->printerRecord = record;
+    std::vector<std::int32_t> shown;
+    auto look = [&shown](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::int32_t page = -1;
+        std::uint32_t window = 0;
+        GetCurrentTabPage(11, &page, &window);
+        shown.push_back(page);
+        PopCurrentWindow();
+        PressButton(dialog, sys::kIdCancel);
+    };
+    for (std::int16_t mode : {kPrintDialogFirstTab, kPrintDialogSecondTab}) {
+        gSteps = {look};
+        gNextStep = 0;
+        EXPECT_FALSE(RunPrintDialog(PrintSettings(), mode));
+    }
+    PrintSettings()->printerRecord = kNoHandle;
+    FreeHandle(record);
+    EXPECT_EQ(shown, (std::vector<std::int32_t>{0, 1}));
+}
+
+// Another printer of the same kind keeps the plates chosen in the list; one
+// of the other kind refreshes the pane (no PostScript: the list disabled).
+TEST_F(PrintDialogTest, OnlyAPrinterOfTheOtherKindRefreshesTheOutputPane) {
+    std::vector<std::int32_t> selected;
+    std::int16_t listState = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        {
+            const OnOutputPane pane;
+            Choose(kColors, 2);  // Composite Color: four plates
+            SelectListRowRange(kPlates, 1, 2, true);
+            NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+        }
+        std::int32_t answer = 0;
+        SendDialogEvent(0, kPrintEventPrinterChanged, 0, 0, 0, &answer);
+        {
+            const OnOutputPane pane;
+            for (std::int32_t row = -1; GetNextSelectedRow(kPlates, row, &row) == kFrameworkOk && row >= 0;)
+                selected.push_back(row);
+        }
+        PrintSettings()->printerFlags &= ~kPrinterPostScript;
+        SendDialogEvent(0, kPrintEventPrinterChanged, 0, 1, 0, &answer);
+        {
+            const OnOutputPane pane;
+            listState = State(kPlates);
+        }
+        PrintSettings()->printerFlags |= kPrinterPostScript;
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_EQ(selected, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(listState, kControlDisabled);
+}

@@ -93,8 +93,9 @@ TEST_F(PrintPreviewLayoutTest, PlacesThePageOnThePaperAsTheSettingsSay) {
          kFixedOne, 0, Pt(18), 1224, 792, {30, 30, 1254, 822}, 612, 792, 3, 2, 18, 18},
         {"automatic tiling of a page that fits: one tile", kJobPortrait | kAutomaticTiles, 0, kFixedOne, 0, Pt(18),
          288, 360, {30, 30, 318, 390}, 612, 792, 1, 1, 0, 0},
-        {"an overlap no tile across can give: one tile there, no endless search", kJobPortrait | kAutomaticTiles, 0,
-         kFixedOne, 0, Pt(600), 1224, 792, {30, 30, 1254, 822}, 612, 792, 1, 2, 0, 672},
+        {"an overlap no tile across can give: one sheet, as it prints, and no endless search",
+         kJobPortrait | kAutomaticTiles, 0, kFixedOne, 0, Pt(600), 1224, 792, {30, 30, 1254, 822}, 612, 792, 1, 1, 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
