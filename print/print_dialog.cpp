@@ -352,6 +352,22 @@ void SeparatorTyped(std::int32_t item) {
     SelectFieldText(item, 0, -1);
 }
 
+// A separator field left: an empty one, or one whose character a section
+// prefix holds, is refused at once.
+void SeparatorLeft(std::int32_t item) {
+    const std::string text = FieldText(item);
+    ClearPendingError();
+    if (text.size() != 1) {
+        SetMessageParams(kUnitText, 0, reinterpret_cast<std::intptr_t>(text.c_str()), 0, 0);
+        PostPendingError(kMessageBadSeparator, static_cast<std::int16_t>(item));
+    } else {
+        bool throughConflicts = false, listConflicts = false;
+        CheckSeparatorsAgainstPrefixes(text[0], text[0], &throughConflicts, &listConflicts);
+        if (throughConflicts) PostPendingError(kMessagePrefixConflict, static_cast<std::int16_t>(item));
+    }
+    AlertPendingError();
+}
+
 bool SeparatorsValid() {
     const std::string through = FieldText(kThroughField), list = FieldText(kListField);
     for (const auto& [item, text] : {std::pair{kThroughField, through}, std::pair{kListField, list}}) {
@@ -547,6 +563,10 @@ void EditRangeSeparatorsProc(DialogEventRecord* event) {
             return;
         case kEventItemChanged:
             if (event->item == kThroughField || event->item == kListField) SeparatorTyped(event->item);
+            else event->result = kEventNotHandled;
+            return;
+        case kEventFieldLeft:
+            if (event->item == kThroughField || event->item == kListField) SeparatorLeft(event->item);
             else event->result = kEventNotHandled;
             return;
         case kEventValidate:

@@ -954,3 +954,28 @@ TEST_F(PrintDialogTest, OnlyAPrinterOfTheOtherKindRefreshesTheOutputPane) {
     EXPECT_EQ(selected, (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(listState, kControlDisabled);
 }
+
+// A separator field left empty, or holding a character a section prefix
+// uses, is refused as it is left, not only on OK.
+TEST_F(PrintDialogTest, ASeparatorFieldIsCheckedAsItIsLeft) {
+    std::memcpy(GetPageEntry(GetSpreadListEntry(0), 0)->sectionPrefix, "A/", 3);
+    auto leave = [](std::int32_t item, const char* text) {
+        return [item, text](sys::WindowHandle separators) {
+            sys::SetDialogItemText(separators, static_cast<std::uint32_t>(item), text);
+            std::int32_t result = 0;
+            SendDialogEvent(0, kEventFieldLeft, item, 0, 0, &result);
+        };
+    };
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kSeparatorsButton); },
+              [&](sys::WindowHandle separators) {
+                  leave(5, "")(separators);
+                  leave(7, "/")(separators);
+                  leave(7, ";")(separators);
+                  PressButton(separators, sys::kIdCancel);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run(false);
+    EXPECT_EQ(gAlerts, (std::vector<std::string>{"Invalid character \"\".",
+                                                 "This document has a section prefix that conflicts with a page "
+                                                 "range separator."}));
+}
