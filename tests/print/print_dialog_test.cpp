@@ -979,3 +979,82 @@ TEST_F(PrintDialogTest, ASeparatorFieldIsCheckedAsItIsLeft) {
                                                  "This document has a section prefix that conflicts with a page "
                                                  "range separator."}));
 }
+
+// One copy has nothing to collate: Collate is cleared and disabled, and
+// enabled again for two copies.
+TEST_F(PrintDialogTest, OneCopyDisablesCollate) {
+    constexpr std::int32_t kCopiesField = 6, kCollate = 7;
+    struct Seen {
+        std::int16_t state, checked;
+        bool flag;
+    };
+    std::vector<Seen> seen;
+    auto copies = [](sys::WindowHandle dialog, const char* text) {
+        sys::SetDialogItemText(dialog, kCopiesField, text);
+        NotifyItemChanged(kCopiesField, 0, 0, nullptr);
+    };
+    auto look = [&seen] {
+        SelectTabPage(11, 0);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 0, &pane);
+        PushCurrentWindow(pane);
+        Seen s{};
+        GetControlState(kCollate, &s.state);
+        GetCheckBoxValue(kCollate, &s.checked);
+        s.flag = (PrintSettings()->jobFlags & kJobCollate) != 0;
+        seen.push_back(s);
+        PopCurrentWindow();
+    };
+    gSteps = {[&](sys::WindowHandle dialog) {
+        look();
+        copies(dialog, "2");
+        {
+            SelectTabPage(11, 0);
+            std::uint32_t pane = 0;
+            GetTabPageWindow(11, 0, &pane);
+            PushCurrentWindow(pane);
+            SetCheckBoxValue(kCollate, 1);
+            NotifyItemHit(kCollate, kHitPressed, 0, nullptr);
+            PopCurrentWindow();
+        }
+        look();
+        copies(dialog, "1");
+        look();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].state, kControlDisabled);
+    EXPECT_EQ(seen[1].state, kControlEnabled);
+    EXPECT_TRUE(seen[1].flag);
+    EXPECT_EQ(seen[2].state, kControlDisabled);
+    EXPECT_EQ(seen[2].checked, 0);
+    EXPECT_FALSE(seen[2].flag) << "one copy collates nothing";
+}
+
+// A new resolution gives every plate the default screens again.
+TEST_F(PrintDialogTest, ANewResolutionResetsThePlateScreens) {
+    constexpr std::int32_t kResolutionField = 7;
+    std::vector<std::string> before, after;
+    Fixed frequencyAfter = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+                  const OnOutputPane pane;
+                  Choose(kColors, 2);  // Composite Color
+                  SelectListRow(kPlates, 1);
+                  ChooseCell(kAngleCells, 2);  // Other...: 40 degrees
+                  before = PlateRows();
+                  SetComboFieldValue(kResolutionField, nullptr, PrintSettings()->resolution == 600 ? 300 : 600, -1);
+                  std::int32_t result = 0;
+                  SendDialogEvent(pane.id, kEventFieldLeft, kResolutionField, 0, 0, &result);
+                  after = PlateRows();
+                  frequencyAfter = PrintSettings()->frequency;
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              Type({{4, "40"}})};
+    Run(false);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_NE(before[1].find("|40\xB0*|"), std::string::npos) << before[1];
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[1].find('*'), std::string::npos) << after[1];
+    EXPECT_EQ(frequencyAfter, 53 << 16) << "the first frequency of the list";
+}

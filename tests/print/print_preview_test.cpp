@@ -3,7 +3,11 @@
 // custom paper, the thumbnail cells, and the drawing fitted into its control.
 #include "print/print_preview.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "model/preference_records.h"
 #include "print/print_records.h"
 #include "print/printer_description.h"
+#include "system/display/png_writer.h"
 #include "system/draw/draw.h"
 #include "tests/model/model_fixture.h"
 #include "tests/program_resources.h"
@@ -292,6 +297,89 @@ TEST_F(PrintPreviewDrawingTest, OffCenterRegistrationMovesTheTargetsCenteredLeav
               0xFFFFFFu);
     EXPECT_EQ(a[static_cast<std::size_t>(3 * w + 3)], 0x808080u);
     EXPECT_EQ(a[0], 0u) << "the control framed in black";
+}
+
+// The drawing of three settings, saved as PNG for people to look at and
+// compared exactly with the golden images kept with the fixtures as runs of
+// equal pixels, one "count rrggbb" line each (VENNAR_UPDATE_GOLDENS=1 writes
+// them anew after a deliberate change): a custom paper whose height follows
+// the page, the page at the paper's corner with Left Edge and no marks, and
+// Off Center registration targets.
+TEST_F(PrintPreviewDrawingTest, GoldenDrawingsOfCustomPaperLeftEdgeAndOffCenterMarks) {
+    struct Case {
+        const char* name;
+        bool custom;
+        std::uint32_t job;
+    };
+    const Case cases[] = {
+        {"preview_custom_paper", true, kJobPortrait},
+        {"preview_left_edge", false, kJobPortrait},
+        {"preview_off_center", false, kJobPortrait | kOffCenter},
+    };
+    constexpr int w = 200, h = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintSettingsRecord& s = *PrintSettings();
+        s.printerFlags = c.custom ? kPrinterPostScript : 0;
+        s.descriptionFlags = c.custom ? kDescCustomSize : 0;
+        s.paperSizeIndex = 0;
+        s.paperWidth = Pt(400);
+        s.paperHeight = 0;
+        s.positioning = c.custom ? kPaperHeightAutomatic : 0;
+        s.paperOffset = Pt(20);
+        s.pageGap = Pt(10);
+        s.bleed = c.custom ? Pt(9) : 0;
+        s.jobFlags = c.job;
+        const PrintPreviewDrawing d = Build(w, h).d;
+        std::vector<std::uint32_t> pixels(w * h, 0);
+        const sys::DeviceContext dc =
+            sys::NewSurfaceContext(sys::PixelSurface{reinterpret_cast<std::uint8_t*>(pixels.data()), w, h, w * 4});
+        DrawPrintPreviewRecord(d, nullptr, dc);
+        std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w * h));
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const sys::ColorRef colour = sys::GetPixelColor(dc, x, y);
+                const std::uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+                rgb[static_cast<std::size_t>(y * w + x)] = r << 16 | g << 8 | b;
+                bytes.insert(bytes.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+            }
+        sys::DeleteContext(dc);
+        const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "print_preview";
+        std::filesystem::create_directories(out);
+        EXPECT_TRUE(sys::WritePngRgb((out / (std::string(c.name) + ".png")).string(), bytes.data(), w, h));
+
+        std::vector<std::pair<int, std::uint32_t>> runs;
+        for (std::uint32_t p : rgb) {
+            if (!runs.empty() && runs.back().second == p) runs.back().first++;
+            else runs.push_back({1, p});
+        }
+        const std::filesystem::path golden =
+            std::filesystem::path(VENNAR_TEST_FIXTURES_DIR) / (std::string(c.name) + ".runs");
+        if (std::getenv("VENNAR_UPDATE_GOLDENS")) {
+            std::ofstream file(golden);
+            char line[32];
+            for (const auto& [count, p] : runs) {
+                std::snprintf(line, sizeof line, "%d %06x\n", count, p);
+                file << line;
+            }
+            continue;
+        }
+        std::ifstream file(golden);
+        ASSERT_TRUE(file) << "no golden image " << golden;
+        std::vector<std::uint32_t> expected;
+        int count = 0;
+        std::string colour;
+        while (file >> count >> colour) expected.insert(expected.end(), count, std::stoul(colour, nullptr, 16));
+        ASSERT_EQ(expected.size(), rgb.size());
+        int differing = 0, first = -1;
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            if (rgb[i] != expected[i]) {
+                if (first < 0) first = static_cast<int>(i);
+                ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "first difference at x " << first % w << ", y " << first / w;
+    }
 }
 
 }  // namespace
