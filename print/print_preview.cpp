@@ -234,14 +234,11 @@ void ComputePrintPreviewLayout(Handle layout) {
     ShortRect16 paper{}, printable{};
     bool automaticHeight = false;
     if (!postScript || (s.descriptionFlags & kDescNoPageSetup)) {
-        // The printer's own, as the user sees them: back to the printer's
-        // portrait form, so that the orientation below turns them.
+        // The printer's own, in points: the printer set-up keeps them in
+        // their portrait form whatever the printer's orientation, so that
+        // the orientation below turns them.
         paper = s.userPaperRect;
         printable = s.userPrintableRect;
-        if (!(s.printerState & kStatePortrait)) {
-            paper = Turned(paper);
-            printable = Turned(printable);
-        }
     } else if (!(s.descriptionFlags & kDescCustomSize) || s.paperSizeIndex != 0) {
         std::int16_t index = static_cast<std::int16_t>(s.paperSizeIndex), p[4] = {}, i[4] = {};
         if (PageSizeInfo(0, &index, nullptr, p, i) == 0) {

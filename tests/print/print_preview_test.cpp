@@ -17,6 +17,9 @@
 #include "model/preference_records.h"
 #include "print/print_records.h"
 #include "print/printer_description.h"
+#include "print/printer_setup.h"
+#include "platform/printer_access.h"
+#include "system/print/print.h"
 #include "system/display/png_writer.h"
 #include "system/draw/draw.h"
 #include "tests/model/model_fixture.h"
@@ -132,6 +135,35 @@ TEST_F(PrintPreviewLayoutTest, PlacesThePageOnThePaperAsTheSettingsSay) {
             EXPECT_EQ(Text(L.markArea), Text(ShortRect16{}));
         }
     }
+}
+
+// A printer set to landscape measures its page turned; the printer set-up
+// turns its rectangles back to their portrait form, and the job's
+// orientation turns them for the preview.
+TEST_F(PrintPreviewLayoutTest, ALandscapePrintersOwnPaperShowsLandscape) {
+    PrintSettingsRecord& s = *PrintSettings();
+    s.printerFlags = 0;
+    s.printerRecord = AllocateHandle(0);
+    SetPrintRecordDefaults(s.printerRecord);
+    ValidatePrintRecord(s.printerRecord);
+    sys::DeviceMode mode{};
+    ASSERT_TRUE(GetRecordDevMode(s.printerRecord, &mode));
+    mode.orientation = sys::kOrientationLandscape;
+    mode.fields |= sys::kDeviceModeOrientation;
+    SetRecordDevMode(s.printerRecord, &mode);
+    s.printerState = 0;
+    ComputePrinterPageMetrics();
+    for (std::uint32_t job : {0u, kJobPortrait}) {
+        SCOPED_TRACE(job ? "portrait" : "landscape");
+        s.jobFlags = job;
+        const PrintPreviewLayout L = Compute();
+        EXPECT_EQ(L.paperWidth > L.paperHeight, job == 0) << L.paperWidth << " x " << L.paperHeight;
+        std::int32_t w = 0, h = 0;
+        GetPrintPageSize(&w, &h);
+        EXPECT_EQ(w > h, job == 0) << "the printable area turns alike";
+    }
+    FreeHandle(s.printerRecord);
+    s.printerRecord = kNoHandle;
 }
 
 TEST_F(PrintPreviewLayoutTest, ACustomPaperTakesItsHeightFromThePageAndShowsOffsetAndGap) {
