@@ -384,7 +384,26 @@ TEST_F(XtestPrintDialog, ThePreviewFollowsThePaperAndOrientationChosenByKeys) {
                          Keep(Look(), "setup_positions.png");
                          return true;
                      }});
-    steps.push_back({"Escape closes the menu", [this] { Key(XK_Escape); }, [] { return OpenMenus() == 0; }});
+    // By the mouse: a click on the greyed Center chooses nothing; Left
+    // Edge is taken.
+    auto entry = [](int before) {
+        sys::Rect menu{};
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == sys::kMenuWindowClass) menu = sys::GetWindowRect(w);
+        const int h = sys::MenuItemHeight();
+        return sys::Point{menu.left + 30, menu.top + 2 + h * before + h / 2};
+    };
+    steps.push_back({"a click on the greyed Center", [this, entry] { Click(entry(1)); }, after(10)});
+    steps.push_back({"Center was not taken", nullptr, [] {
+                         EXPECT_EQ(PrintSettings()->positioning & 7, 3u);
+                         return true;
+                     }});
+    steps.push_back({"a click on Left Edge", [this, entry] {
+                         if (OpenMenus() == 0) Key(XK_F4);
+                     },
+                     [] { return OpenMenus() == 1; }});
+    steps.push_back({"Left Edge taken", [this, entry] { Click(entry(0)); },
+                     [] { return OpenMenus() == 0 && (PrintSettings()->positioning & 7) == 0; }});
     steps.push_back({"Control+Shift+Tab twice: Preview", [this] {
                          Key(XK_Tab, {XK_Control_L, XK_Shift_L});
                          Key(XK_Tab, {XK_Control_L, XK_Shift_L});
