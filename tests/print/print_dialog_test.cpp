@@ -1058,3 +1058,25 @@ TEST_F(PrintDialogTest, ANewResolutionResetsThePlateScreens) {
     EXPECT_EQ(after[1].find('*'), std::string::npos) << after[1];
     EXPECT_EQ(frequencyAfter, 53 << 16) << "the first frequency of the list";
 }
+
+// Default after a value of the user's: the plate shows its default screen
+// again, not the value cleared.
+TEST_F(PrintDialogTest, DefaultTakesAPlateBackToItsDefaultScreen) {
+    std::vector<std::string> initial, user, reset;
+    gSteps = {[&](sys::WindowHandle dialog) {
+                  const OnOutputPane pane;
+                  Choose(kColors, 2);  // Composite Color
+                  initial = PlateRows();
+                  SelectListRow(kPlates, 1);
+                  ChooseCell(kAngleCells, 2);  // Other...
+                  user = PlateRows();
+                  ChooseCell(kAngleCells, 0);  // Default
+                  reset = PlateRows();
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              Type({{4, "40"}})};
+    Run(false);
+    ASSERT_EQ(initial.size(), 4u);
+    EXPECT_NE(user[1], initial[1]);
+    EXPECT_EQ(reset[1], initial[1]);
+}
