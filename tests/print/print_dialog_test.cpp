@@ -1080,3 +1080,33 @@ TEST_F(PrintDialogTest, DefaultTakesAPlateBackToItsDefaultScreen) {
     EXPECT_NE(user[1], initial[1]);
     EXPECT_EQ(reset[1], initial[1]);
 }
+
+// Fit in Print Area without Spreads: the preview shows the fitted
+// percentage, not "Fitted".
+TEST_F(PrintDialogTest, ThePreviewShowsTheFittedPercentage) {
+    CurrentDocument->settings.pageSize[0] = IntToFixed(612);
+    CurrentDocument->settings.pageSize[1] = IntToFixed(792);
+    PrintSettings()->printerState = kStatePortrait;
+    PrintSettings()->userPaperRect = {-18, -18, 594, 774};
+    PrintSettings()->userPrintableRect = {0, 0, 576, 756};
+    std::string scale;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        SelectTabPage(11, 1);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 1, &pane);
+        PushCurrentWindow(pane);
+        SetCheckBoxValue(kFit, 1);
+        NotifyItemHit(kFit, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+        SelectTabPage(11, 4);
+        GetTabPageWindow(11, 4, &pane);
+        PushCurrentWindow(pane);
+        char text[64] = {};
+        GetDialogItemText(31, text, sizeof text);
+        scale = text;
+        PopCurrentWindow();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_EQ(scale, "92.12%") << "576 / 612 less two hundredths";
+}
