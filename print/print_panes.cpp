@@ -503,7 +503,8 @@ void UpdatePagePositioning() {
     } else if (f & (kJobTilingMask | kJobThumbnails)) {
         positioning = kPositionLeftEdge;
         fixed = true;
-    } else {
+    } else if (!EditingPrintStyle()) {
+        // A print style serves documents of any page size: its choice is kept.
         PageOverhang(&wider, &taller);
         if (wider || taller) positioning = kPositionLeftEdge;
     }
