@@ -212,6 +212,13 @@ TEST_F(PrintPreviewLayoutTest, ThumbnailsFillTheFirstSheetWithCellsOfEachSpread)
     EXPECT_EQ(Text(first), Text({58, 58, 58 + 38 + 2, 58 + 49}));
     EXPECT_EQ(second.left, first.right + 36);
     EXPECT_EQ(second.top, first.top);
+
+    // A printable area narrower than its two 40-point borders holds no cell
+    // (and divides by nothing).
+    for (const ShortRect16 printable : {ShortRect16{0, 0, 60, 756}, ShortRect16{0, 0, 0, 0}}) {
+        s.userPrintableRect = printable;
+        EXPECT_EQ(Compute().cellCount, 0);
+    }
 }
 
 class PrintPreviewDrawingTest : public PrintPreviewLayoutTest {
