@@ -50,6 +50,7 @@ struct PrintDialogState {
     std::int32_t markedRow = -1;  // the style row shown with "* "
     std::uint32_t windowId = 0;
     bool accepted = false;
+    std::int32_t firstPane = 0;  // the pane shown when the dialog opens
 };
 PrintDialogState gPrint;
 
@@ -205,8 +206,10 @@ std::int16_t ParsePageRangeField(Handle* out) {
 }
 
 void Opened(std::uint32_t windowId) {
+    const std::int32_t firstPane = gPrint.firstPane;
     gPrint = PrintDialogState{};
     gPrint.windowId = windowId;
+    gPrint.firstPane = firstPane;
     // The printer's own changes (Properties) refresh the dialog and its panes.
     SetPrintDialogPanes(windowId, kTabs);
     gPrint.editLevel = BeginDescriptionEdit() >= 0;
@@ -222,10 +225,10 @@ void Opened(std::uint32_t windowId) {
     // The Output pane edits the job's plates: the document's spot colours
     // and the plates of its process model.
     NewJobPlates();
-    if (PostScriptPrinter() && (S().jobFlags & kJobFitInPrintArea)) {
-        std::int32_t width = 0, height = 0;
-        GetPrintPageSize(&width, &height);
-        S().scale = ComputeFitScale(width, height);
+    if (PostScriptPrinter() && (S().jobFlags & kJobFitInPrintArea) && CurrentDocument) {
+        // The document's page fitted into the printable area.
+        const DocumentSettings& d = CurrentDocument->settings;
+        S().scale = ComputeFitScale(d.pageSize[0] >> 16, d.pageSize[1] >> 16);
     }
     // The separators are the ones the dialog used last.
     if (const ApplicationPreferences* prefs = GetApplicationPreferences(); prefs && prefs->rangeThrough != 0 &&
@@ -264,6 +267,7 @@ void Initialise() {
     std::int32_t pages = 0;
     GetTabPageCount(kTabs, &pages);
     for (std::int32_t page = pages; page-- > 0;) SelectTabPage(kTabs, page);
+    if (gPrint.firstPane > 0 && gPrint.firstPane < pages) SelectTabPage(kTabs, gPrint.firstPane);
     SetFieldValue(kCopies, nullptr, S().copies > 0 ? S().copies : 1);
     SetControlFocus(kCopies, 0);
     SelectFieldText(kCopies, 0, -1);
@@ -346,6 +350,22 @@ void SeparatorTyped(std::int32_t item) {
     const std::string shown(1, kept);
     if (shown != text) SetFieldValue(item, shown.c_str(), 0);
     SelectFieldText(item, 0, -1);
+}
+
+// A separator field left: an empty one, or one whose character a section
+// prefix holds, is refused at once.
+void SeparatorLeft(std::int32_t item) {
+    const std::string text = FieldText(item);
+    ClearPendingError();
+    if (text.size() != 1) {
+        SetMessageParams(kUnitText, 0, reinterpret_cast<std::intptr_t>(text.c_str()), 0, 0);
+        PostPendingError(kMessageBadSeparator, static_cast<std::int16_t>(item));
+    } else {
+        bool throughConflicts = false, listConflicts = false;
+        CheckSeparatorsAgainstPrefixes(text[0], text[0], &throughConflicts, &listConflicts);
+        if (throughConflicts) PostPendingError(kMessagePrefixConflict, static_cast<std::int16_t>(item));
+    }
+    AlertPendingError();
 }
 
 bool SeparatorsValid() {
@@ -545,6 +565,10 @@ void EditRangeSeparatorsProc(DialogEventRecord* event) {
             if (event->item == kThroughField || event->item == kListField) SeparatorTyped(event->item);
             else event->result = kEventNotHandled;
             return;
+        case kEventFieldLeft:
+            if (event->item == kThroughField || event->item == kListField) SeparatorLeft(event->item);
+            else event->result = kEventNotHandled;
+            return;
         case kEventValidate:
             if (!SeparatorsValid()) event->result = kEventRefused;
             return;
@@ -559,9 +583,10 @@ void EditRangeSeparatorsProc(DialogEventRecord* event) {
     }
 }
 
-bool RunProgramPrintDialog() {
+bool RunProgramPrintDialog(std::int32_t firstPane) {
     if (PrintSettings() == nullptr) return false;
     gPrint.accepted = false;
+    gPrint.firstPane = firstPane;
     S().jobOptions &= ~(kOptionKeepPrinterChanges | kOptionPrintChosen);
     std::uint32_t id = 0;
     if (OpenDialogFromCallback(HandlePrintDialogEvent, 0, &id) != kFrameworkOk) return false;

@@ -56,4 +56,5 @@ std::string ReplaceRangeSeparators(const std::string& text, char oldThrough, cha
 
 // Runs the dialog over the current document's print settings: true when the
 // user chose Print (Capture Settings stores the settings and answers false).
-bool RunProgramPrintDialog();
+// The dialog opens on the given pane (0 Document, 1 Setup).
+bool RunProgramPrintDialog(std::int32_t firstPane = 0);

@@ -365,6 +365,9 @@ constexpr std::int16_t kTextAutomatic = 18;
 constexpr Fixed kLeastPaper = 72 << 16, kMostPaper = 3456 << 16, kMostGap = 360 << 16;
 constexpr Fixed kLeastScale = 0x4000, kMostScale = 0x40000;  // 25 % to 400 %
 constexpr std::uint32_t kPositioningMask = 0x7;
+// The rows of the Page Positioning pop-up, as its settings values.
+constexpr std::uint32_t kPositionLeftEdge = 0, kPositionCenter = 1, kPositionCenterHorizontal = 2,
+                        kPositionCenterVertical = 3;
 
 std::uint32_t gPositioningMemory = 0;
 
@@ -467,21 +470,48 @@ void UpdateScaleField() {
     ShowMeasure(kScale, FixedDivide(0x10000, scale));
 }
 
-// Not built: the rows disabled (and Left Edge set) when the page, with the
-// registration marks, is wider or taller than the paper's printable area.
+// Whether the page, at the scale it prints at (the spread of a facing-pages
+// document when spreads print), is wider or taller than the printable area
+// less the registration marks' room on both sides. A custom paper of
+// automatic height grows with the page, so nothing is too tall for it.
+void PageOverhang(bool* wider, bool* taller) {
+    std::int32_t printableWidth = 0, printableHeight = 0;
+    GetPrintPageSize(&printableWidth, &printableHeight);
+    if (S().jobFlags & kJobRegistrationMask) {
+        const std::int32_t room = 2 * RegistrationMarkRoom();
+        printableWidth -= room;
+        if (printableHeight != 0) printableHeight -= room;
+    }
+    const Fixed pageWidth = CurrentDocument ? CurrentDocument->settings.pageSize[0] : IntToFixed(612);
+    const Fixed pageHeight = CurrentDocument ? CurrentDocument->settings.pageSize[1] : IntToFixed(792);
+    const bool facing = CurrentDocument && (CurrentDocument->settings.layoutFlags & kLayoutFacingPages);
+    const double scale = FixedToDouble(S().scale != 0 ? S().scale : 0x10000);
+    double width = FixedToDouble(pageWidth);
+    if ((S().jobFlags & kJobSpreads) && facing) width *= 2;
+    *wider = width / scale > printableWidth;
+    *taller = printableHeight != 0 && FixedToDouble(pageHeight) / scale > printableHeight;
+}
+
 void UpdatePagePositioning() {
     const Showing showing;
     const std::uint32_t f = S().jobFlags;
     std::uint32_t positioning = gPositioningMemory;
-    bool fixed = false;
+    bool fixed = false, wider = false, taller = false;
     if (f & kJobFitInPrintArea) {
-        positioning = 1;  // Center
+        positioning = kPositionCenter;
         fixed = true;
     } else if (f & (kJobTilingMask | kJobThumbnails)) {
-        positioning = 0;  // Left Edge
+        positioning = kPositionLeftEdge;
         fixed = true;
+    } else if (!EditingPrintStyle()) {
+        // A print style serves documents of any page size: its choice is kept.
+        PageOverhang(&wider, &taller);
+        if (wider || taller) positioning = kPositionLeftEdge;
     }
     S().positioning = (S().positioning & ~kPositioningMask) | positioning;
+    EnableListRow(kPositioning, kPositionCenter, !wider && !taller);
+    EnableListRow(kPositioning, kPositionCenterHorizontal, !wider);
+    EnableListRow(kPositioning, kPositionCenterVertical, !taller);
     SelectListRow(kPositioning, static_cast<std::int32_t>(positioning));
     Enable(kPositioning, !fixed);
 }
@@ -501,8 +531,9 @@ void RefreshSetupPane(std::uint32_t event) {
 
 void FitChanged() {
     if (S().jobFlags & kJobFitInPrintArea) {
-        std::int32_t width = 0, height = 0;
-        GetPrintPageSize(&width, &height);
+        // The document's page fitted into the printable area.
+        const std::int32_t width = CurrentDocument ? CurrentDocument->settings.pageSize[0] >> 16 : 612;
+        const std::int32_t height = CurrentDocument ? CurrentDocument->settings.pageSize[1] >> 16 : 792;
         S().scale = EditingPrintStyle() ? 0x10000 : ComputeFitScale(width, height);
     } else {
         S().scale = 0x10000;
@@ -557,7 +588,11 @@ void SetupItemHit(std::int32_t item) {
             break;
         }
         case kPortrait:
-        case kLandscape: SetFlag(kJobPortrait, item == kPortrait); break;
+        case kLandscape:
+            SetFlag(kJobPortrait, item == kPortrait);
+            // The printable area turns with the paper.
+            UpdatePagePositioning();
+            break;
         default: return;
     }
     NotifyPrintSettingsChanged();
@@ -573,10 +608,12 @@ void SetupFieldChanged(std::int32_t item) {
         value = row == 0 ? 0 : read;
         S().paperHeight = value;
         S().positioning = value == 0 ? S().positioning | kPaperHeightAutomatic : S().positioning & ~kPaperHeightAutomatic;
+        UpdatePagePositioning();
     } else if (!ReadMeasure(item, &value)) {
         return;
     } else if (item == kPaperWidth) {
         S().paperWidth = value;
+        UpdatePagePositioning();
     } else if (item == kPaperOffset) {
         S().paperOffset = value;
     } else if (item == kPageGap) {
@@ -585,6 +622,7 @@ void SetupFieldChanged(std::int32_t item) {
         if (value <= 0) return;
         S().scale = FixedDivide(0x10000, value);
         UpdateScaleField();
+        UpdatePagePositioning();
     } else {
         return;
     }
@@ -1493,7 +1531,10 @@ void PrintOutputPaneProc(DialogEventRecord* event) {
         case kPrintEventPlatesChanged:
             if (event->data1 != 0 && event->data2 != 0) RefreshOutputPane(event->event, 0);
             return;
+        // Another printer of the same kind leaves the output as it was.
         case kPrintEventPrinterChanged:
+            if (event->data1 != 0) RefreshOutputPane(event->event, 0);
+            return;
         case kPrintEventStyleChosen: RefreshOutputPane(event->event, 0); return;
         default: event->result = kEventNotHandled; return;
     }

@@ -117,23 +117,26 @@ void WalkSpreadRuns(Visit visit) {
     }
 }
 
-// Tiles of one direction of automatic tiling: the count and the overlap used.
-void AutomaticTiles(std::int32_t extent, std::int32_t edge, std::int32_t requested, bool absolute,
+// Tiles of one direction of automatic tiling: the count and the overlap
+// used. False when the overlap asked for can never be reached.
+bool AutomaticTiles(std::int32_t extent, std::int32_t edge, std::int32_t requested, bool absolute,
                     std::int16_t* count, std::int16_t* overlap) {
     *count = 1;
     *overlap = 0;
-    if (extent <= edge) return;
+    if (extent <= edge) return true;
     const std::int32_t v = extent > requested ? requested : 0;
     // Each tile shows at most the printable edge less its two tile margins:
     // an overlap of that much is never reached, however many tiles.
-    if (edge - kTileRoom <= 0 || v >= edge - kTileRoom) return;
+    if (edge - kTileRoom <= 0 || v >= edge - kTileRoom) return false;
     std::int32_t n = 1, u = 0;
     do {
         ++n;
         u = ((edge - kTileRoom) * n - extent + kTileRoom) / (n - 1);
     } while (u < v && n < kMostTiles);
+    if (u < v) return false;
     *count = Clamp16(n);
     *overlap = Clamp16(absolute && v != 0 ? requested : u);
+    return true;
 }
 
 // Thumbnail cells of the first sheet.
@@ -231,14 +234,11 @@ void ComputePrintPreviewLayout(Handle layout) {
     ShortRect16 paper{}, printable{};
     bool automaticHeight = false;
     if (!postScript || (s.descriptionFlags & kDescNoPageSetup)) {
-        // The printer's own, as the user sees them: back to the printer's
-        // portrait form, so that the orientation below turns them.
+        // The printer's own, in points: the printer set-up keeps them in
+        // their portrait form whatever the printer's orientation, so that
+        // the orientation below turns them.
         paper = s.userPaperRect;
         printable = s.userPrintableRect;
-        if (!(s.printerState & kStatePortrait)) {
-            paper = Turned(paper);
-            printable = Turned(printable);
-        }
     } else if (!(s.descriptionFlags & kDescCustomSize) || s.paperSizeIndex != 0) {
         std::int16_t index = static_cast<std::int16_t>(s.paperSizeIndex), p[4] = {}, i[4] = {};
         if (PageSizeInfo(0, &index, nullptr, p, i) == 0) {
@@ -312,8 +312,13 @@ void ComputePrintPreviewLayout(Handle layout) {
         const std::int32_t room = (marks ? 2 * markSpace : kTileRoom) + 2 * bleed;
         const std::int32_t requested = Whole(s.tileOverlap);
         const bool absolute = (job & kJobAbsoluteOverlap) != 0;
-        AutomaticTiles(w + room, printable.right, requested, absolute, &L.tilesAcross, &L.overlapAcross);
-        AutomaticTiles(h + room, printable.bottom, requested, absolute, &L.tilesDown, &L.overlapDown);
+        // As printing tiles: when either direction cannot be tiled the page
+        // prints on one sheet.
+        if (!AutomaticTiles(w + room, printable.right, requested, absolute, &L.tilesAcross, &L.overlapAcross) ||
+            !AutomaticTiles(h + room, printable.bottom, requested, absolute, &L.tilesDown, &L.overlapDown)) {
+            L.tilesAcross = L.tilesDown = 1;
+            L.overlapAcross = L.overlapDown = 0;
+        }
     }
     L.page = Grown(Moved(Rect16(0, 0, w, h), tx + cx + lx + mx, ty + cy + ly + my), bleed);
     L.bleed = Clamp16(bleed);

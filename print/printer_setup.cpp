@@ -214,7 +214,7 @@ void SyncPrintSettingsWithPrinter(std::int16_t direction) {
     WriteDevModeFields(mask);
 }
 
-bool RunPrintDialog(PrintSettingsRecord* settings, std::int16_t) {
+bool RunPrintDialog(PrintSettingsRecord* settings, std::int16_t mode) {
     PrintSettingsRecord& s = settings ? *settings : S();
     s.jobOptions &= ~(kOptionKeepPrinterChanges | kOptionPrintChosen);
     const Handle record = s.printerRecord;
@@ -223,7 +223,8 @@ bool RunPrintDialog(PrintSettingsRecord* settings, std::int16_t) {
     if (copy == kNoHandle) return false;
     CopyHandleData(record, copy);
     // The program's own dialog: it sets the accept and print-now options.
-    RunProgramPrintDialog();
+    // Any mode but the first opens it on its second pane.
+    RunProgramPrintDialog(mode != 1 ? 1 : 0);
     if (!(s.jobOptions & kOptionKeepPrinterChanges)) {
         // The user cancelled: the record goes back to what it was.
         const std::int32_t size = GetHandleSize(copy);
@@ -454,6 +455,11 @@ Fixed ComputeFitScale(std::int32_t pageWidth, std::int32_t pageHeight) {
     if (scale > kTwoHundredths) scale -= kTwoHundredths;
     scale = std::clamp(scale, kSmallestFit, kLargestFit);
     return FixedDivide(kFixedOne, scale);
+}
+
+std::int32_t RegistrationMarkRoom() {
+    const RegistrationMarks marks = RegistrationMarkValues();
+    return marks.length + marks.offset;
 }
 
 // ---- page ranges ------------------------------------------------------------------------

@@ -57,6 +57,9 @@ void WriteDevModeFields(std::uint16_t mask);
 void GetPrintPageSize(std::int32_t* width, std::int32_t* height);
 // The reciprocal print scale that fits a page of the given whole points.
 Fixed ComputeFitScale(std::int32_t pageWidth, std::int32_t pageHeight);
+// The room registration marks take on each side of the page, in whole
+// points: the crop-mark length plus its offset from the preferences.
+std::int32_t RegistrationMarkRoom();
 
 // The page-range list: 16-bit count, a reserved 16-bit word, then the first
 // and the last page of each range (16-bit each).

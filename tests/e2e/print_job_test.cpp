@@ -2923,5 +2923,96 @@ TEST_F(PrintJobProgramTest, PlacedEpsDcsAndCmykTiffPrintTheirOwnPlates) {
         EXPECT_EQ(tiffArea > 6000, yellow) << "the TIFF's yellow ink";
     }
 }
+// Settings chosen in the Print dialog by its panes print the same PostScript
+// as the same settings put into the document directly and printed at once:
+// separations with centred registration marks, a negative print and the
+// error handler, at the resolution and frequency the Output pane shows; the
+// creation date apart. Ghostscript renders it.
+TEST_F(PrintJobProgramTest, SettingsChosenInTheDialogPrintAsTheSameSettingsSetDirectly) {
+    static bool answered = false;
+    static constexpr sys::IdleHook hook = [](void*) {
+        const sys::WindowHandle active = sys::GetActiveWindow();
+        if (!active || !sys::IsDialogWindow(active) || sys::GetWindowText(active) != "Print" || answered) return;
+        answered = true;
+        PushCurrentWindow(FindWindowIdForSystemWindow(active));
+        auto onPane = [](std::int32_t page, auto work) {
+            SelectTabPage(11, page);
+            std::uint32_t pane = 0;
+            GetTabPageWindow(11, page, &pane);
+            PushCurrentWindow(pane);
+            work();
+            PopCurrentWindow();
+        };
+        auto check = [](std::int32_t item) {
+            SetCheckBoxValue(item, 1);
+            NotifyItemHit(item, kHitPressed, 0, nullptr);
+        };
+        onPane(0, [&] {
+            check(4);  // Separations
+            SelectListRow(6, 1);  // Registration: Centered
+            NotifyItemHit(6, kHitSelectionChanged, 0, nullptr);
+        });
+        onPane(3, [&] {
+            check(11);  // the error handler
+            check(15);  // Negative Print
+        });
+        PopCurrentWindow();
+        sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdOk, sys::kButtonClicked), 0);
+    };
+    // The text without its creation date.
+    auto undated = [](const fs::path& ps) {
+        std::string text = ReadAll(ps), out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            if (text.compare(at, 15, "%%CreationDate:") != 0) out += text.substr(at, end - at);
+            at = end;
+        }
+        return out;
+    };
+    std::string direct, chosen;
+    fs::path dialogFile;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBox(kColorBlack, 0.5, 72, 90, 200, 160);
+        std::vector<std::uint8_t> kept(kPrintSettingsBlockSize);
+        std::memcpy(kept.data(), DerefHandle(CurrentDocument->printSettings), kept.size());
+        answered = false;
+        sys::SetIdleHook(hook, nullptr);
+        EXPECT_TRUE(RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr));
+        sys::SetIdleHook(AnswerBoxes, nullptr);
+        EXPECT_TRUE(answered);
+        const std::vector<fs::path> files = Printed();
+        ASSERT_EQ(files.size(), 1u);
+        dialogFile = root / "chosen_in_dialog.ps";
+        fs::rename(files[0], dialogFile);
+        fs::copy_file(dialogFile, fs::path(VENNAR_TEST_OUTPUT_DIR) / "print_job_chosen_in_dialog.ps",
+                      fs::copy_options::overwrite_existing);
+        chosen = undated(dialogFile);
+        // The document's settings as they were, with the same choices.
+        const auto* shown = DerefHandleAs<const PrintSettingsRecord>(CurrentDocument->printSettings);
+        const std::uint16_t resolution = shown->resolution;
+        const Fixed frequency = shown->frequency;
+        std::memcpy(DerefHandle(CurrentDocument->printSettings), kept.data(), kept.size());
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        block->resolution = resolution;
+        block->frequency = frequency;
+        const fs::path printed =
+            PrintNow(kJobSeparations | (1u << 9) | kJobNegative | kJobErrorHandler, "set_directly");
+        if (!printed.empty()) direct = undated(printed);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(steps);
+    EXPECT_TRUE(gMessages.empty());
+    ASSERT_FALSE(direct.empty());
+    EXPECT_NE(direct.find("%%PlateColor: Black"), std::string::npos) << "separated";
+    EXPECT_TRUE(direct == chosen) << "the two jobs differ";
+    if (std::system("gs --version > /dev/null 2>&1") == 0 && !dialogFile.empty()) {
+        std::string messages;
+        EXPECT_EQ(Ghostscript("-sDEVICE=nullpage", dialogFile, &messages), 0) << messages;
+    }
+}
 }  // namespace
 }  // namespace e2e

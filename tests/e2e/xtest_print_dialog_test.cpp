@@ -30,6 +30,7 @@
 #include "pictures/get_picture.h"
 #include "platform/printer_access.h"
 #include "system/dialogs/print_dialog.h"
+#include "system/menu/menu_tracking.h"
 #include "system/print/print.h"
 #include "print/plates.h"
 #include "ui/framework.h"
@@ -60,6 +61,14 @@ protected:
         sys::SetIdleHook(nullptr, nullptr);
     }
 };
+
+// The pop-up menus shown.
+int OpenMenus() {
+    int n = 0;
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        n += sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == sys::kMenuWindowClass;
+    return n;
+}
 
 sys::WindowHandle ActiveDialog() {
     const sys::WindowHandle active = sys::GetActiveWindow();
@@ -359,6 +368,42 @@ TEST_F(XtestPrintDialog, ThePreviewFollowsThePaperAndOrientationChosenByKeys) {
                          Key(XK_Tab);
                      },
                      [] { return PrintSettings()->paperWidth == IntToFixed(300); }});
+    // The Letter page is wider than the paper: Left Edge, and the Down key
+    // steps over Center and Center Horizontal to Center Vertical.
+    steps.push_back({"the page does not fit across: Left Edge", nullptr,
+                     [] { return (PrintSettings()->positioning & 7) == 0; }});
+    steps.push_back({"Alt+E, Down: Center Vertical", [this] {
+                         Key(XK_e, {XK_Alt_L});
+                         Key(XK_Down);
+                     },
+                     [] { return (PrintSettings()->positioning & 7) == 3; }});
+    steps.push_back({"F4 drops the positions", [this] { Key(XK_F4); },
+                     [] { return OpenMenus() == 1; }});
+    steps.push_back({"a moment for the paint", nullptr, after(10)});
+    steps.push_back({"the positions, two of them unavailable", nullptr, [this] {
+                         Keep(Look(), "setup_positions.png");
+                         return true;
+                     }});
+    // By the mouse: a click on the greyed Center chooses nothing; Left
+    // Edge is taken.
+    auto entry = [](int before) {
+        sys::Rect menu{};
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::IsWindowVisible(w) && sys::GetWindowClassName(w) == sys::kMenuWindowClass) menu = sys::GetWindowRect(w);
+        const int h = sys::MenuItemHeight();
+        return sys::Point{menu.left + 30, menu.top + 2 + h * before + h / 2};
+    };
+    steps.push_back({"a click on the greyed Center", [this, entry] { Click(entry(1)); }, after(10)});
+    steps.push_back({"Center was not taken", nullptr, [] {
+                         EXPECT_EQ(PrintSettings()->positioning & 7, 3u);
+                         return true;
+                     }});
+    steps.push_back({"a click on Left Edge", [this, entry] {
+                         if (OpenMenus() == 0) Key(XK_F4);
+                     },
+                     [] { return OpenMenus() == 1; }});
+    steps.push_back({"Left Edge taken", [this, entry] { Click(entry(0)); },
+                     [] { return OpenMenus() == 0 && (PrintSettings()->positioning & 7) == 0; }});
     steps.push_back({"Control+Shift+Tab twice: Preview", [this] {
                          Key(XK_Tab, {XK_Control_L, XK_Shift_L});
                          Key(XK_Tab, {XK_Control_L, XK_Shift_L});

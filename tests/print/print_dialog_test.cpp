@@ -700,3 +700,413 @@ TEST_F(PrintDialogTest, SixInkPlatesFollowTheProcessPlates) {
 }
 
 }  // namespace
+
+// ---- the Setup pane's page positioning ---------------------------------------------------
+
+constexpr std::int32_t kDescriptionPopup = 2, kFit = 10, kScaleField = 12, kPositioning = 14, kLandscape = 21;
+
+// The Setup pane made the current window for what a step does in it, with
+// the imagesetter's custom paper chosen: its printable area is the paper.
+struct OnSetupPane {
+    OnSetupPane() {
+        SelectTabPage(11, 1);
+        GetTabPageWindow(11, 1, &id);
+        PushCurrentWindow(id);
+        std::int32_t count = 0;
+        GetListRowCount(kDescriptionPopup, &count);
+        for (std::int32_t row = 0; row < count; row++) {
+            char text[80] = {};
+            GetListRowText(kDescriptionPopup, row, sizeof text, text, nullptr);
+            if (std::string(text) == "Generic Imagesetter") Choose(kDescriptionPopup, row);
+        }
+    }
+    ~OnSetupPane() { PopCurrentWindow(); }
+    void Refresh() const {
+        std::int32_t result = 0;
+        SendDialogEvent(id, kPrintEventPrinterSettings, 0, 0, 0, &result);
+    }
+    std::uint32_t id = 0;
+};
+
+// Which of Center, Center Horizontal and Center Vertical a page leaves
+// enabled, and the positioning it gets, for a 700 by 900 point custom paper
+// with Center chosen.
+TEST_F(PrintDialogTest, PagePositioningRowsFollowWhetherThePageFits) {
+    struct Case {
+        const char* name;
+        int pageWidth, pageHeight;
+        std::uint32_t jobFlags;
+        bool facing = false;
+        Fixed scale = 0x10000;
+        bool automaticHeight = false;
+        // Expected: rows 1-3 enabled, positioning, pop-up enabled.
+        const char* rows;
+        std::uint32_t positioning;
+        bool popup = true;
+    };
+    constexpr std::uint32_t kMarks = 1u << 9, kManualTiling = 1u << kJobTilingShift;
+    const std::vector<Case> cases = {
+        {"fits", 612, 792, 0, false, 0x10000, false, "111", 1},
+        {"exactly the printable area", 700, 900, 0, false, 0x10000, false, "111", 1},
+        {"too wide", 701, 792, 0, false, 0x10000, false, "001", 0},
+        {"too tall", 612, 901, 0, false, 0x10000, false, "010", 0},
+        {"too wide and too tall", 800, 1000, 0, false, 0x10000, false, "000", 0},
+        {"fits beside the marks", 640, 840, kMarks, false, 0x10000, false, "111", 1},
+        {"too wide with the marks", 641, 792, kMarks, false, 0x10000, false, "001", 0},
+        {"too tall with the marks", 612, 841, kMarks, false, 0x10000, false, "010", 0},
+        {"a facing spread", 400, 792, kJobSpreads, true, 0x10000, false, "001", 0},
+        {"single pages of a facing document", 400, 792, 0, true, 0x10000, false, "111", 1},
+        {"spreads of single pages", 400, 792, kJobSpreads, false, 0x10000, false, "111", 1},
+        {"reduced to 50 %", 1400, 1800, 0, false, 0x20000, false, "111", 1},
+        {"paper as tall as the page", 612, 2000, 0, false, 0x10000, true, "111", 1},
+        {"fitted", 800, 1000, kJobFitInPrintArea, false, 0x10000, false, "111", 1, false},
+        {"tiled", 800, 1000, kManualTiling, false, 0x10000, false, "111", 0, false},
+    };
+    struct Seen {
+        std::string rows;
+        std::uint32_t positioning;
+        std::int32_t selected;
+        bool popup;
+    };
+    std::vector<Seen> seen;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        const OnSetupPane pane;
+        Choose(kPositioning, 1);  // Center
+        const std::uint32_t keep = PrintSettings()->jobFlags;
+        for (const Case& c : cases) {
+            DocumentSettings& d = CurrentDocument->settings;
+            d.pageSize[0] = IntToFixed(c.pageWidth);
+            d.pageSize[1] = IntToFixed(c.pageHeight);
+            d.layoutFlags = static_cast<std::uint16_t>(c.facing ? d.layoutFlags | kLayoutFacingPages
+                                                                : d.layoutFlags & ~kLayoutFacingPages);
+            PrintSettingsRecord& s = *PrintSettings();
+            s.jobFlags = (keep | kJobPortrait | c.jobFlags);
+            s.scale = c.scale;
+            s.paperSizeIndex = 0;
+            s.paperWidth = IntToFixed(700);
+            s.paperHeight = c.automaticHeight ? 0 : IntToFixed(900);
+            s.positioning = c.automaticHeight ? s.positioning | kPaperHeightAutomatic
+                                              : s.positioning & ~kPaperHeightAutomatic;
+            pane.Refresh();
+            Seen look{};
+            for (std::int32_t row = 1; row <= 3; row++) {
+                bool enabled = false;
+                IsListRowEnabled(kPositioning, row, &enabled);
+                look.rows += enabled ? '1' : '0';
+            }
+            look.positioning = PrintSettings()->positioning & 7;
+            GetListSelection(kPositioning, &look.selected);
+            look.popup = State(kPositioning) == kControlEnabled;
+            seen.push_back(look);
+        }
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); i++) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(seen[i].rows, cases[i].rows);
+        EXPECT_EQ(seen[i].positioning, cases[i].positioning);
+        EXPECT_EQ(seen[i].selected, static_cast<std::int32_t>(cases[i].positioning));
+        EXPECT_EQ(seen[i].popup, cases[i].popup);
+    }
+}
+
+// Turning the paper and changing the scale refresh the rows at once; the
+// Center chosen before comes back when the page fits again; Fit in Print
+// Area fits the document's page, not the printable area itself.
+TEST_F(PrintDialogTest, TheSetupPaneRefitsThePageWhenThePaperTurnsOrScales) {
+    std::vector<std::string> rows;
+    std::vector<std::uint32_t> positions;
+    Fixed fitted = 0;
+    auto look = [&] {
+        std::string text;
+        for (std::int32_t row = 1; row <= 3; row++) {
+            bool enabled = false;
+            IsListRowEnabled(kPositioning, row, &enabled);
+            text += enabled ? '1' : '0';
+        }
+        rows.push_back(text);
+        positions.push_back(PrintSettings()->positioning & 7);
+    };
+    gSteps = {[&](sys::WindowHandle dialog) {
+        const OnSetupPane pane;
+        CurrentDocument->settings.pageSize[0] = IntToFixed(612);
+        CurrentDocument->settings.pageSize[1] = IntToFixed(792);
+        PrintSettings()->paperSizeIndex = 0;
+        PrintSettings()->paperWidth = IntToFixed(700);
+        PrintSettings()->paperHeight = IntToFixed(900);
+        PrintSettings()->positioning &= ~kPaperHeightAutomatic;
+        PrintSettings()->jobFlags |= kJobPortrait;
+        pane.Refresh();
+        Choose(kPositioning, 1);  // Center
+        look();
+        SetRadioGroupValue(kLandscape);
+        NotifyItemHit(kLandscape, kHitPressed, 0, nullptr);  // 900 by 700: too tall
+        look();
+        sys::WindowHandle window = 0;
+        GetCurrentWindowHandle(&window);
+        sys::SetDialogItemText(window, kScaleField, "80%");  // 490 by 634 fits
+        NotifyItemChanged(kScaleField, 0, 0, nullptr);
+        look();
+        // The 8.5 by 11 inch page fitted into 576 by 756 points.
+        sys::SetDialogItemText(window, kScaleField, "100%");
+        NotifyItemChanged(kScaleField, 0, 0, nullptr);
+        PrintSettings()->paperWidth = IntToFixed(576);
+        PrintSettings()->paperHeight = IntToFixed(756);
+        PrintSettings()->jobFlags |= kJobPortrait;
+        pane.Refresh();
+        SetCheckBoxValue(kFit, 1);
+        NotifyItemHit(kFit, kHitPressed, 0, nullptr);
+        fitted = PrintSettings()->scale;
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "111");
+    EXPECT_EQ(positions[0], 1u);
+    EXPECT_EQ(rows[1], "010") << "landscape paper is 700 points high";
+    EXPECT_EQ(positions[1], 0u);
+    EXPECT_EQ(rows[2], "111");
+    EXPECT_EQ(positions[2], 1u) << "the remembered Center";
+    EXPECT_NEAR(FixedToDouble(fitted), 1.086, 0.002) << "1 / (576 / 612 - 0.02)";
+}
+
+// A document that fits its pages into the print area opens the dialog with
+// its own page fitted: a page twice the printable width is halved, less the
+// two hundredths the fit keeps free.
+TEST_F(PrintDialogTest, OpeningFitsTheDocumentsPageIntoThePrintArea) {
+    CurrentDocument->settings.pageSize[0] = IntToFixed(1252);
+    CurrentDocument->settings.pageSize[1] = IntToFixed(1584);
+    {
+        PrintSettingsRecord s{};
+        std::memcpy(&s, DerefHandle(CurrentDocument->printSettings), kPrintSettingsBlockSize);
+        s.jobFlags |= kJobFitInPrintArea | kJobPortrait;
+        std::memcpy(DerefHandle(CurrentDocument->printSettings), &s, kPrintSettingsBlockSize);
+    }
+    // The printer's own paper (the default description leaves it to the driver).
+    PrintSettings()->printerState = kStatePortrait;
+    PrintSettings()->userPaperRect = {0, 0, 626, 1584};
+    PrintSettings()->userPrintableRect = {0, 0, 626, 1584};
+    Fixed scale = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        scale = PrintSettings()->scale;
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_NEAR(FixedToDouble(scale), 1 / 0.48, 0.005);
+}
+
+// The dialog opens on the Document pane, or on the Setup pane when asked
+// for its second pane.
+TEST_F(PrintDialogTest, TheDialogOpensOnThePaneAskedFor) {
+    const Handle record = AllocateHandleClear(64);
+    PrintSettings()->printerRecord = record;
+    std::vector<std::int32_t> shown;
+    auto look = [&shown](sys::WindowHandle dialog) {
+        PushCurrentWindow(FindWindowIdForSystemWindow(dialog));
+        std::int32_t page = -1;
+        std::uint32_t window = 0;
+        GetCurrentTabPage(11, &page, &window);
+        shown.push_back(page);
+        PopCurrentWindow();
+        PressButton(dialog, sys::kIdCancel);
+    };
+    for (std::int16_t mode : {kPrintDialogFirstTab, kPrintDialogSecondTab}) {
+        gSteps = {look};
+        gNextStep = 0;
+        EXPECT_FALSE(RunPrintDialog(PrintSettings(), mode));
+    }
+    PrintSettings()->printerRecord = kNoHandle;
+    FreeHandle(record);
+    EXPECT_EQ(shown, (std::vector<std::int32_t>{0, 1}));
+}
+
+// Another printer of the same kind keeps the plates chosen in the list; one
+// of the other kind refreshes the pane (no PostScript: the list disabled).
+TEST_F(PrintDialogTest, OnlyAPrinterOfTheOtherKindRefreshesTheOutputPane) {
+    std::vector<std::int32_t> selected;
+    std::int16_t listState = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        {
+            const OnOutputPane pane;
+            Choose(kColors, 2);  // Composite Color: four plates
+            SelectListRowRange(kPlates, 1, 2, true);
+            NotifyItemHit(kPlates, kHitSelectionChanged, 0, nullptr);
+        }
+        std::int32_t answer = 0;
+        SendDialogEvent(0, kPrintEventPrinterChanged, 0, 0, 0, &answer);
+        {
+            const OnOutputPane pane;
+            for (std::int32_t row = -1; GetNextSelectedRow(kPlates, row, &row) == kFrameworkOk && row >= 0;)
+                selected.push_back(row);
+        }
+        PrintSettings()->printerFlags &= ~kPrinterPostScript;
+        SendDialogEvent(0, kPrintEventPrinterChanged, 0, 1, 0, &answer);
+        {
+            const OnOutputPane pane;
+            listState = State(kPlates);
+        }
+        PrintSettings()->printerFlags |= kPrinterPostScript;
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_EQ(selected, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(listState, kControlDisabled);
+}
+
+// A separator field left empty, or holding a character a section prefix
+// uses, is refused as it is left, not only on OK.
+TEST_F(PrintDialogTest, ASeparatorFieldIsCheckedAsItIsLeft) {
+    std::memcpy(GetPageEntry(GetSpreadListEntry(0), 0)->sectionPrefix, "A/", 3);
+    auto leave = [](std::int32_t item, const char* text) {
+        return [item, text](sys::WindowHandle separators) {
+            sys::SetDialogItemText(separators, static_cast<std::uint32_t>(item), text);
+            std::int32_t result = 0;
+            SendDialogEvent(0, kEventFieldLeft, item, 0, 0, &result);
+        };
+    };
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kSeparatorsButton); },
+              [&](sys::WindowHandle separators) {
+                  leave(5, "")(separators);
+                  leave(7, "/")(separators);
+                  leave(7, ";")(separators);
+                  PressButton(separators, sys::kIdCancel);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run(false);
+    EXPECT_EQ(gAlerts, (std::vector<std::string>{"Invalid character \"\".",
+                                                 "This document has a section prefix that conflicts with a page "
+                                                 "range separator."}));
+}
+
+// One copy has nothing to collate: Collate is cleared and disabled, and
+// enabled again for two copies.
+TEST_F(PrintDialogTest, OneCopyDisablesCollate) {
+    constexpr std::int32_t kCopiesField = 6, kCollate = 7;
+    struct Seen {
+        std::int16_t state, checked;
+        bool flag;
+    };
+    std::vector<Seen> seen;
+    auto copies = [](sys::WindowHandle dialog, const char* text) {
+        sys::SetDialogItemText(dialog, kCopiesField, text);
+        NotifyItemChanged(kCopiesField, 0, 0, nullptr);
+    };
+    auto look = [&seen] {
+        SelectTabPage(11, 0);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 0, &pane);
+        PushCurrentWindow(pane);
+        Seen s{};
+        GetControlState(kCollate, &s.state);
+        GetCheckBoxValue(kCollate, &s.checked);
+        s.flag = (PrintSettings()->jobFlags & kJobCollate) != 0;
+        seen.push_back(s);
+        PopCurrentWindow();
+    };
+    gSteps = {[&](sys::WindowHandle dialog) {
+        look();
+        copies(dialog, "2");
+        {
+            SelectTabPage(11, 0);
+            std::uint32_t pane = 0;
+            GetTabPageWindow(11, 0, &pane);
+            PushCurrentWindow(pane);
+            SetCheckBoxValue(kCollate, 1);
+            NotifyItemHit(kCollate, kHitPressed, 0, nullptr);
+            PopCurrentWindow();
+        }
+        look();
+        copies(dialog, "1");
+        look();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].state, kControlDisabled);
+    EXPECT_EQ(seen[1].state, kControlEnabled);
+    EXPECT_TRUE(seen[1].flag);
+    EXPECT_EQ(seen[2].state, kControlDisabled);
+    EXPECT_EQ(seen[2].checked, 0);
+    EXPECT_FALSE(seen[2].flag) << "one copy collates nothing";
+}
+
+// A new resolution gives every plate the default screens again.
+TEST_F(PrintDialogTest, ANewResolutionResetsThePlateScreens) {
+    constexpr std::int32_t kResolutionField = 7;
+    std::vector<std::string> before, after;
+    Fixed frequencyAfter = 0;
+    gSteps = {[&](sys::WindowHandle dialog) {
+                  const OnOutputPane pane;
+                  Choose(kColors, 2);  // Composite Color
+                  SelectListRow(kPlates, 1);
+                  ChooseCell(kAngleCells, 2);  // Other...: 40 degrees
+                  before = PlateRows();
+                  SetComboFieldValue(kResolutionField, nullptr, PrintSettings()->resolution == 600 ? 300 : 600, -1);
+                  std::int32_t result = 0;
+                  SendDialogEvent(pane.id, kEventFieldLeft, kResolutionField, 0, 0, &result);
+                  after = PlateRows();
+                  frequencyAfter = PrintSettings()->frequency;
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              Type({{4, "40"}})};
+    Run(false);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_NE(before[1].find("|40\xB0*|"), std::string::npos) << before[1];
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[1].find('*'), std::string::npos) << after[1];
+    EXPECT_EQ(frequencyAfter, 53 << 16) << "the first frequency of the list";
+}
+
+// Default after a value of the user's: the plate shows its default screen
+// again, not the value cleared.
+TEST_F(PrintDialogTest, DefaultTakesAPlateBackToItsDefaultScreen) {
+    std::vector<std::string> initial, user, reset;
+    gSteps = {[&](sys::WindowHandle dialog) {
+                  const OnOutputPane pane;
+                  Choose(kColors, 2);  // Composite Color
+                  initial = PlateRows();
+                  SelectListRow(kPlates, 1);
+                  ChooseCell(kAngleCells, 2);  // Other...
+                  user = PlateRows();
+                  ChooseCell(kAngleCells, 0);  // Default
+                  reset = PlateRows();
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              Type({{4, "40"}})};
+    Run(false);
+    ASSERT_EQ(initial.size(), 4u);
+    EXPECT_NE(user[1], initial[1]);
+    EXPECT_EQ(reset[1], initial[1]);
+}
+
+// Fit in Print Area without Spreads: the preview shows the fitted
+// percentage, not "Fitted".
+TEST_F(PrintDialogTest, ThePreviewShowsTheFittedPercentage) {
+    CurrentDocument->settings.pageSize[0] = IntToFixed(612);
+    CurrentDocument->settings.pageSize[1] = IntToFixed(792);
+    PrintSettings()->printerState = kStatePortrait;
+    PrintSettings()->userPaperRect = {-18, -18, 594, 774};
+    PrintSettings()->userPrintableRect = {0, 0, 576, 756};
+    std::string scale;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        SelectTabPage(11, 1);
+        std::uint32_t pane = 0;
+        GetTabPageWindow(11, 1, &pane);
+        PushCurrentWindow(pane);
+        SetCheckBoxValue(kFit, 1);
+        NotifyItemHit(kFit, kHitPressed, 0, nullptr);
+        PopCurrentWindow();
+        SelectTabPage(11, 4);
+        GetTabPageWindow(11, 4, &pane);
+        PushCurrentWindow(pane);
+        char text[64] = {};
+        GetDialogItemText(31, text, sizeof text);
+        scale = text;
+        PopCurrentWindow();
+        PressButton(dialog, sys::kIdCancel);
+    }};
+    Run(false);
+    EXPECT_EQ(scale, "92.12%") << "576 / 612 less two hundredths";
+}

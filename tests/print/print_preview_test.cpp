@@ -3,7 +3,11 @@
 // custom paper, the thumbnail cells, and the drawing fitted into its control.
 #include "print/print_preview.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,10 @@
 #include "model/preference_records.h"
 #include "print/print_records.h"
 #include "print/printer_description.h"
+#include "print/printer_setup.h"
+#include "platform/printer_access.h"
+#include "system/print/print.h"
+#include "system/display/png_writer.h"
 #include "system/draw/draw.h"
 #include "tests/model/model_fixture.h"
 #include "tests/program_resources.h"
@@ -93,8 +101,9 @@ TEST_F(PrintPreviewLayoutTest, PlacesThePageOnThePaperAsTheSettingsSay) {
          kFixedOne, 0, Pt(18), 1224, 792, {30, 30, 1254, 822}, 612, 792, 3, 2, 18, 18},
         {"automatic tiling of a page that fits: one tile", kJobPortrait | kAutomaticTiles, 0, kFixedOne, 0, Pt(18),
          288, 360, {30, 30, 318, 390}, 612, 792, 1, 1, 0, 0},
-        {"an overlap no tile across can give: one tile there, no endless search", kJobPortrait | kAutomaticTiles, 0,
-         kFixedOne, 0, Pt(600), 1224, 792, {30, 30, 1254, 822}, 612, 792, 1, 2, 0, 672},
+        {"an overlap no tile across can give: one sheet, as it prints, and no endless search",
+         kJobPortrait | kAutomaticTiles, 0, kFixedOne, 0, Pt(600), 1224, 792, {30, 30, 1254, 822}, 612, 792, 1, 1, 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,6 +135,35 @@ TEST_F(PrintPreviewLayoutTest, PlacesThePageOnThePaperAsTheSettingsSay) {
             EXPECT_EQ(Text(L.markArea), Text(ShortRect16{}));
         }
     }
+}
+
+// A printer set to landscape measures its page turned; the printer set-up
+// turns its rectangles back to their portrait form, and the job's
+// orientation turns them for the preview.
+TEST_F(PrintPreviewLayoutTest, ALandscapePrintersOwnPaperShowsLandscape) {
+    PrintSettingsRecord& s = *PrintSettings();
+    s.printerFlags = 0;
+    s.printerRecord = AllocateHandle(0);
+    SetPrintRecordDefaults(s.printerRecord);
+    ValidatePrintRecord(s.printerRecord);
+    sys::DeviceMode mode{};
+    ASSERT_TRUE(GetRecordDevMode(s.printerRecord, &mode));
+    mode.orientation = sys::kOrientationLandscape;
+    mode.fields |= sys::kDeviceModeOrientation;
+    SetRecordDevMode(s.printerRecord, &mode);
+    s.printerState = 0;
+    ComputePrinterPageMetrics();
+    for (std::uint32_t job : {0u, kJobPortrait}) {
+        SCOPED_TRACE(job ? "portrait" : "landscape");
+        s.jobFlags = job;
+        const PrintPreviewLayout L = Compute();
+        EXPECT_EQ(L.paperWidth > L.paperHeight, job == 0) << L.paperWidth << " x " << L.paperHeight;
+        std::int32_t w = 0, h = 0;
+        GetPrintPageSize(&w, &h);
+        EXPECT_EQ(w > h, job == 0) << "the printable area turns alike";
+    }
+    FreeHandle(s.printerRecord);
+    s.printerRecord = kNoHandle;
 }
 
 TEST_F(PrintPreviewLayoutTest, ACustomPaperTakesItsHeightFromThePageAndShowsOffsetAndGap) {
@@ -174,6 +212,13 @@ TEST_F(PrintPreviewLayoutTest, ThumbnailsFillTheFirstSheetWithCellsOfEachSpread)
     EXPECT_EQ(Text(first), Text({58, 58, 58 + 38 + 2, 58 + 49}));
     EXPECT_EQ(second.left, first.right + 36);
     EXPECT_EQ(second.top, first.top);
+
+    // A printable area narrower than its two 40-point borders holds no cell
+    // (and divides by nothing).
+    for (const ShortRect16 printable : {ShortRect16{0, 0, 60, 756}, ShortRect16{0, 0, 0, 0}}) {
+        s.userPrintableRect = printable;
+        EXPECT_EQ(Compute().cellCount, 0);
+    }
 }
 
 class PrintPreviewDrawingTest : public PrintPreviewLayoutTest {
@@ -291,6 +336,89 @@ TEST_F(PrintPreviewDrawingTest, OffCenterRegistrationMovesTheTargetsCenteredLeav
               0xFFFFFFu);
     EXPECT_EQ(a[static_cast<std::size_t>(3 * w + 3)], 0x808080u);
     EXPECT_EQ(a[0], 0u) << "the control framed in black";
+}
+
+// The drawing of three settings, saved as PNG for people to look at and
+// compared exactly with the golden images kept with the fixtures as runs of
+// equal pixels, one "count rrggbb" line each (VENNAR_UPDATE_GOLDENS=1 writes
+// them anew after a deliberate change): a custom paper whose height follows
+// the page, the page at the paper's corner with Left Edge and no marks, and
+// Off Center registration targets.
+TEST_F(PrintPreviewDrawingTest, GoldenDrawingsOfCustomPaperLeftEdgeAndOffCenterMarks) {
+    struct Case {
+        const char* name;
+        bool custom;
+        std::uint32_t job;
+    };
+    const Case cases[] = {
+        {"preview_custom_paper", true, kJobPortrait},
+        {"preview_left_edge", false, kJobPortrait},
+        {"preview_off_center", false, kJobPortrait | kOffCenter},
+    };
+    constexpr int w = 200, h = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintSettingsRecord& s = *PrintSettings();
+        s.printerFlags = c.custom ? kPrinterPostScript : 0;
+        s.descriptionFlags = c.custom ? kDescCustomSize : 0;
+        s.paperSizeIndex = 0;
+        s.paperWidth = Pt(400);
+        s.paperHeight = 0;
+        s.positioning = c.custom ? kPaperHeightAutomatic : 0;
+        s.paperOffset = Pt(20);
+        s.pageGap = Pt(10);
+        s.bleed = c.custom ? Pt(9) : 0;
+        s.jobFlags = c.job;
+        const PrintPreviewDrawing d = Build(w, h).d;
+        std::vector<std::uint32_t> pixels(w * h, 0);
+        const sys::DeviceContext dc =
+            sys::NewSurfaceContext(sys::PixelSurface{reinterpret_cast<std::uint8_t*>(pixels.data()), w, h, w * 4});
+        DrawPrintPreviewRecord(d, nullptr, dc);
+        std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w * h));
+        std::vector<std::uint8_t> bytes;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const sys::ColorRef colour = sys::GetPixelColor(dc, x, y);
+                const std::uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+                rgb[static_cast<std::size_t>(y * w + x)] = r << 16 | g << 8 | b;
+                bytes.insert(bytes.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+            }
+        sys::DeleteContext(dc);
+        const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "print_preview";
+        std::filesystem::create_directories(out);
+        EXPECT_TRUE(sys::WritePngRgb((out / (std::string(c.name) + ".png")).string(), bytes.data(), w, h));
+
+        std::vector<std::pair<int, std::uint32_t>> runs;
+        for (std::uint32_t p : rgb) {
+            if (!runs.empty() && runs.back().second == p) runs.back().first++;
+            else runs.push_back({1, p});
+        }
+        const std::filesystem::path golden =
+            std::filesystem::path(VENNAR_TEST_FIXTURES_DIR) / (std::string(c.name) + ".runs");
+        if (std::getenv("VENNAR_UPDATE_GOLDENS")) {
+            std::ofstream file(golden);
+            char line[32];
+            for (const auto& [count, p] : runs) {
+                std::snprintf(line, sizeof line, "%d %06x\n", count, p);
+                file << line;
+            }
+            continue;
+        }
+        std::ifstream file(golden);
+        ASSERT_TRUE(file) << "no golden image " << golden;
+        std::vector<std::uint32_t> expected;
+        int count = 0;
+        std::string colour;
+        while (file >> count >> colour) expected.insert(expected.end(), count, std::stoul(colour, nullptr, 16));
+        ASSERT_EQ(expected.size(), rgb.size());
+        int differing = 0, first = -1;
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            if (rgb[i] != expected[i]) {
+                if (first < 0) first = static_cast<int>(i);
+                ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "first difference at x " << first % w << ", y " << first / w;
+    }
 }
 
 }  // namespace

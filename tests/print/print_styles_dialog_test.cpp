@@ -524,4 +524,35 @@ TEST_F(PrintPanesTest, OutputFollowsSeparationsAndTheHalftoning) {
     }
 }
 
+// A print style serves documents of every page size: the page the current
+// document has does not take Center away from it.
+TEST_F(PrintPanesTest, AStylesPagePositioningIsNotLimitedByAPage) {
+    Seed({});
+    ASSERT_GE(NewDocument(false), 0);
+    constexpr std::int32_t kPositioning = 14;
+    bool centerEnabled = false;
+    std::uint32_t positioning = 9;
+    gSteps = {[](sys::WindowHandle dialog) { PressButton(dialog, kNew); },
+              [&](sys::WindowHandle dialog) {
+                  OnPage(1, [&] {
+                      // The printer's own paper, far smaller than any page.
+                      PrintSettings()->descriptionFlags |= 1;
+                      PrintSettings()->userPrintableRect = {0, 0, 100, 100};
+                      PrintSettings()->jobFlags =
+                          (PrintSettings()->jobFlags | kJobPortrait) &
+                          ~(kJobFitInPrintArea | kJobTilingMask | kJobThumbnails | kJobSpreads);
+                      Choose(kPositioning, 1);  // Center
+                      std::int32_t answer = 0;
+                      SendDialogEvent(0, kPrintEventPrinterSettings, 0, 0, 0, &answer);
+                      IsListRowEnabled(kPositioning, 1, &centerEnabled);
+                      positioning = PrintSettings()->positioning & 7;
+                  });
+                  PressButton(dialog, sys::kIdCancel);
+              },
+              [](sys::WindowHandle dialog) { PressButton(dialog, sys::kIdCancel); }};
+    Run();
+    EXPECT_TRUE(centerEnabled);
+    EXPECT_EQ(positioning, 1u);
+}
+
 }  // namespace
