@@ -61,6 +61,7 @@
 #include "ui/cursor_ids.h"
 #include "ui/document_windows.h"
 #include "ui/event_polling.h"
+#include "ui/program_frame.h"
 
 namespace {
 
@@ -580,6 +581,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
         record.v = event.point.v;
         record.modifiers = HeldModifiers();
         const sys::WindowHandle under = sys::WindowFromPoint({event.point.h, event.point.v});
+        if (under && IsWindowOrDescendant(GetFrameWindow(), under)) drag.exportCancelled = false;
         GraphicsPort* port = CurrentPort();
         const sys::WindowHandle own = port ? port->window : 0;
         if (!under || under == own || under == GetMdiClientWindow() || IsClipboardDocumentWindow(under)) {
