@@ -366,4 +366,9 @@ void DeactivateModelessTextControl() {
         sys::SendWindowMessage(window, sys::kMessageActivate, sys::kActivateInactive, 0);
 }
 
+bool IsPictureLeavingProgram(ItemRecord* moved, sys::Point screen) {
+    const sys::WindowHandle frame = GetFrameWindow();
+    return HasPicture(moved) && frame && !sys::GetWindowRect(frame).Contains(screen) && !sys::WindowFromPoint(screen);
+}
+
 bool DragCurrentItemOut(ItemRecord* item) { return DragItemOut(item, GetFrameWindow()); }

@@ -72,7 +72,11 @@ void RepairDroppedPictureLinks(std::int16_t sourceSlot, ItemRecord* item);
 // A focused text control of a modeless window loses its focus look.
 void DeactivateModelessTextControl();
 
+// True for a picture box with a picture at a screen point outside the
+// frame where the program has no window (the desktop or another program's
+// window).
+bool IsPictureLeavingProgram(ItemRecord* moved, sys::Point screen);
 // Hands the dragged picture box to the system's drag out of the program's
-// frame; answers whether it ended in a drop (false: cancelled, the item
-// drag goes on).
+// frame; answers whether it ended with the button let go, taken or not
+// (false: cancelled, the item drag goes on).
 bool DragCurrentItemOut(ItemRecord* item);

@@ -28,8 +28,8 @@ private:
 };
 
 // The drag of a picture box out of the window (the frame); false when it
-// was cancelled (the item drag then goes on). The box stays where it is
-// whatever the receiver did.
+// was cancelled (the item drag then goes on), true when the button was let
+// go, taken or not. The box stays where it is whatever the receiver did.
 bool DragItemOut(ItemRecord* item, sys::WindowHandle window);
 
 // The box's picture as a metafile picture (the global block {mapping mode,

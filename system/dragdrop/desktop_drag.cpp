@@ -443,10 +443,10 @@ private:
     }
 
     DesktopDragResult Drop(std::uint32_t* effect) {
-        Track();
+        if (!Track()) return DesktopDragResult::kCancelled;
         if (target_ && (awaitingStatus_ || positionPending_))
             Await([this] { return !awaitingStatus_ && !positionPending_; }, kStatusWait);
-        if (!target_ || !accepted_) return DesktopDragResult::kCancelled;
+        if (!target_ || !accepted_) return DesktopDragResult::kReleased;
         dropTarget_ = target_;
         dropVersion_ = version_;
         dropEffect_ = effect_;

@@ -36,7 +36,8 @@ struct DesktopDragCallbacks {
 
 enum class DesktopDragResult {
     kUnavailable,  // no desktop to drag to: nothing happened
-    kCancelled,    // Escape, a release where nothing takes the drop, or the pointer back over the frame
+    kCancelled,    // Escape, or the pointer back over the frame
+    kReleased,     // let go where nothing takes the drop
     kDropped,
 };
 

@@ -165,8 +165,9 @@ HResult DoDragDrop(DataObject* data, DropSource* source, std::uint32_t allowed, 
     const DesktopDragResult result = RunDesktopDrag(GetTopLevelWindow(GetActiveWindow()), offers, callbacks, &taken);
     source->Release();
     data->Release();
-    if (result != DesktopDragResult::kDropped) return kDragCancel;
-    *effect = taken & allowed;
+    if (result == DesktopDragResult::kUnavailable || result == DesktopDragResult::kCancelled) return kDragCancel;
+    // Let go where nothing took it: the drag ended without an effect.
+    *effect = result == DesktopDragResult::kDropped ? taken & allowed : kDropEffectNone;
     return kDragDrop;
 }
 

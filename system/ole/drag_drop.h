@@ -77,8 +77,8 @@ bool DeliverFileDrop(const std::vector<std::string>& paths, Point screen);
 // receivers are the desktop's other programs: on an X desktop they are
 // offered the data as image/png (its bitmap, else its metafile picture
 // drawn) and, when a file is named, as text/uri-list naming it. kDragDrop
-// with the receiver's effect, or kDragCancel: Escape, a release where
-// nothing takes it, the pointer back over the program's frame, or no
+// at the release, with the receiver's effect (none where nothing took it),
+// or kDragCancel: Escape, the pointer back over the program's frame, or no
 // desktop to drag to (then at once). The frame is the top-level window of
 // the active one.
 HResult DoDragDrop(DataObject* data, DropSource* source, std::uint32_t allowed, std::uint32_t* effect,
