@@ -164,97 +164,92 @@ sys::GlobalHandle RenderBoxPictureAsMetafile(ItemRecord* item, std::uint16_t* fo
     return picture;
 }
 
+ItemDataObject* MakeDragDataObject(PictureBoxRecord* box, sys::Storage* storage) {
+    const sys::FormatDesc embedded{sys::EmbeddedObjectFormat(), nullptr, sys::kAspectContent, -1, sys::kMediumStorage};
+    sys::StorageMedium storageMedium, renderingMedium, dibMedium;
+    storageMedium.medium = sys::kMediumStorage;
+    storageMedium.storage = storage;
+    ItemDataObject* data = nullptr;
+    OleObjectRecord* record = OleRecordOf(box);
+    auto* object = record ? OleFromId<sys::OleObject>(record->object) : nullptr;
+    if (object) {
+        sys::OleRun(object);
+        data = new (std::nothrow) ItemDataObject(record);
+        if (!data) return nullptr;
+        data->AddRef();  // the caller's
+        sys::PersistStorage* persist = nullptr;
+        if (sys::Succeeded(object->QueryInterface(sys::kIidPersistStorage, reinterpret_cast<void**>(&persist)))) {
+            if (persist->IsDirty() == sys::kResultOk) {
+                sys::OleSave(persist, storage, false);
+                persist->SaveCompleted(nullptr);
+            } else if (auto* own = OleFromId<sys::Storage>(record->storage)) {
+                own->CopyTo(storage);
+            }
+            persist->Release();
+        }
+        storage->Commit(0);
+        storage->AddRef();  // the slot's; the drag keeps its own for the end
+        if (sys::Failed(data->SetData(&embedded, &storageMedium, true))) storage->Release();
+        if (auto* view = OleFromId<sys::DataObject>(record->dataView)) {
+            sys::FormatDesc f;
+            ChooseRenderingFormat(view, &f);
+            if (sys::Succeeded(view->GetData(&f, &renderingMedium))) Offer(data, f, &renderingMedium);
+        }
+        // The record keeps the last data object made for its object.
+        if (auto* old = OleFromId<ItemDataObject>(record->dataObject)) old->Release();
+        ForgetOleId(record->dataObject);
+        data->AddRef();
+        record->dataObject = OleIdOf(static_cast<sys::DataObject*>(data));
+        return data;
+    }
+    if (box->content == kNoHandle) return nullptr;
+    data = new (std::nothrow) ItemDataObject(nullptr);
+    if (!data) return nullptr;
+    data->AddRef();
+    std::uint16_t format = 0;
+    sys::GlobalHandle dib = nullptr;
+    sys::GlobalHandle picture = RenderBoxPictureAsMetafile(box, &format, &dib);
+    if (!picture) return data;  // other kinds of picture: no picture is offered
+    renderingMedium.medium = sys::kMediumMetafilePict;
+    renderingMedium.global = picture;
+    Offer(data, {format, nullptr, sys::kAspectContent, -1, sys::kMediumMetafilePict}, &renderingMedium);
+    if (dib) {
+        dibMedium.medium = sys::kMediumGlobal;
+        dibMedium.global = dib;
+        Offer(data, {sys::kFormatDib, nullptr, sys::kAspectContent, -1, sys::kMediumGlobal}, &dibMedium);
+    }
+    // A static object of the picture, for receivers that embed.
+    const sys::FormatDesc render{sys::kFormatMetafilePict, nullptr, sys::kAspectContent, -1, sys::kMediumMetafilePict};
+    sys::OleObject* still = nullptr;
+    if (sys::Succeeded(sys::OleCreateStaticFromData(data, sys::kIidOleObject, sys::kRenderFormat, &render, nullptr, storage,
+                                                    reinterpret_cast<void**>(&still)))) {
+        still->Release();
+        storage->Commit(0);
+        storage->AddRef();
+        if (sys::Failed(data->SetData(&embedded, &storageMedium, true))) storage->Release();
+    }
+    return data;
+}
+
 bool DragItemOut(ItemRecord* item, sys::WindowHandle window) {
     PictureBoxRecord* box = AsPictureBox(item);
     if (!box) return false;
-    auto* storageMedium = new (std::nothrow) sys::StorageMedium;
-    auto* renderingMedium = new (std::nothrow) sys::StorageMedium;
-    auto* dibMedium = new (std::nothrow) sys::StorageMedium;
     sys::Storage* storage = nullptr;
+    if (sys::Failed(sys::StgCreateDocfile("", kDragStorageMode, &storage))) return false;
     bool cancelled = true;
-    ItemDataObject* data = nullptr;
-    const sys::FormatDesc embedded{sys::EmbeddedObjectFormat(), nullptr, sys::kAspectContent, -1, sys::kMediumStorage};
-    if (storageMedium && renderingMedium && dibMedium && sys::Succeeded(sys::StgCreateDocfile("", kDragStorageMode, &storage))) {
-        storageMedium->medium = sys::kMediumStorage;
-        storageMedium->storage = storage;
-        OleObjectRecord* record = OleRecordOf(box);
-        auto* object = record ? OleFromId<sys::OleObject>(record->object) : nullptr;
-        if (object) {
-            sys::OleRun(object);
-            data = new (std::nothrow) ItemDataObject(record);
-            if (data) {
-                data->AddRef();  // the drag's own reference
-                sys::PersistStorage* persist = nullptr;
-                if (sys::Succeeded(object->QueryInterface(sys::kIidPersistStorage, reinterpret_cast<void**>(&persist)))) {
-                    if (persist->IsDirty() == sys::kResultOk) {
-                        sys::OleSave(persist, storage, false);
-                        persist->SaveCompleted(nullptr);
-                    } else if (auto* own = OleFromId<sys::Storage>(record->storage)) {
-                        own->CopyTo(storage);
-                    }
-                    persist->Release();
-                }
-                storage->Commit(0);
-                storage->AddRef();  // the slot's; the drag keeps its own for the end
-                if (sys::Failed(data->SetData(&embedded, storageMedium, true))) storage->Release();
-                if (auto* view = OleFromId<sys::DataObject>(record->dataView)) {
-                    sys::FormatDesc f;
-                    ChooseRenderingFormat(view, &f);
-                    if (sys::Succeeded(view->GetData(&f, renderingMedium))) Offer(data, f, renderingMedium);
-                }
-                // The record keeps the last data object made for its object.
-                if (auto* old = OleFromId<ItemDataObject>(record->dataObject)) old->Release();
-                ForgetOleId(record->dataObject);
-                data->AddRef();
-                record->dataObject = OleIdOf(static_cast<sys::DataObject*>(data));
-            }
-        } else if (box->content != kNoHandle) {
-            data = new (std::nothrow) ItemDataObject(nullptr);
-            if (data) {
-                data->AddRef();
-                std::uint16_t format = 0;
-                sys::GlobalHandle dib = nullptr;
-                sys::GlobalHandle picture = RenderBoxPictureAsMetafile(item, &format, &dib);
-                if (picture) {
-                    renderingMedium->medium = sys::kMediumMetafilePict;
-                    renderingMedium->global = picture;
-                    Offer(data, {format, nullptr, sys::kAspectContent, -1, sys::kMediumMetafilePict}, renderingMedium);
-                    if (dib) {
-                        dibMedium->medium = sys::kMediumGlobal;
-                        dibMedium->global = dib;
-                        Offer(data, {sys::kFormatDib, nullptr, sys::kAspectContent, -1, sys::kMediumGlobal}, dibMedium);
-                    }
-                    // A static object of the picture, for receivers that embed.
-                    const sys::FormatDesc render{sys::kFormatMetafilePict, nullptr, sys::kAspectContent, -1,
-                                                 sys::kMediumMetafilePict};
-                    sys::OleObject* still = nullptr;
-                    if (sys::Succeeded(sys::OleCreateStaticFromData(data, sys::kIidOleObject, sys::kRenderFormat, &render,
-                                                                    nullptr, storage, reinterpret_cast<void**>(&still)))) {
-                        still->Release();
-                        storage->Commit(0);
-                        storage->AddRef();
-                        if (sys::Failed(data->SetData(&embedded, storageMedium, true))) storage->Release();
-                    }
-                }
-            }
+    if (ItemDataObject* data = MakeDragDataObject(box, storage)) {
+        if (auto* source = new (std::nothrow) ItemDropSource(window)) {
+            source->AddRef();
+            std::uint32_t effect = 0;
+            const sys::HResult r = sys::DoDragDrop(data, source, sys::kDropEffectCopy | sys::kDropEffectMove | sys::kDropEffectLink,
+                                                   &effect, PictureFilePath(box));
+            cancelled = r == sys::kDragCancel;
+            source->Release();
         }
-        if (data) {
-            auto* source = new (std::nothrow) ItemDropSource(window);
-            if (source) {
-                source->AddRef();
-                std::uint32_t effect = 0;
-                const sys::HResult r = sys::DoDragDrop(data, source, sys::kDropEffectCopy | sys::kDropEffectMove | sys::kDropEffectLink,
-                                                       &effect, PictureFilePath(box));
-                cancelled = r == sys::kDragCancel;
-                source->Release();
-            }
-            data->Release();
-        }
+        data->Release();
     }
-    // The temporary compound file goes with the drag's reference.
-    if (storage) storage->Release();
-    delete storageMedium;
-    delete renderingMedium;
-    delete dibMedium;
+    // The temporary compound file goes with the drag's reference (and the
+    // data object's, when it is let go).
+    storage->Release();
     return !cancelled;
 }

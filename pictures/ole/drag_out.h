@@ -32,6 +32,15 @@ private:
 // go, taken or not. The box stays where it is whatever the receiver did.
 bool DragItemOut(ItemRecord* item, sys::WindowHandle window);
 
+class ItemDataObject;
+// The data object of a drag of the box, with one reference for the caller:
+// a box with an object offers the object saved into the drag's storage
+// ("Embedded Object") and its rendering, and its record keeps the data
+// object as its last; a plain picture offers its metafile picture, its
+// bitmap (raster pictures) and a static object of it in the storage. Null
+// for an empty box.
+ItemDataObject* MakeDragDataObject(PictureBoxRecord* box, sys::Storage* storage);
+
 // The box's picture as a metafile picture (the global block {mapping mode,
 // width, height in 0.01 mm, 0} and the metafile), format set to the
 // metafile picture format; a bitmap picture also gives its packed bitmap in

@@ -9,6 +9,7 @@
 #include "../model/model_fixture.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/ole/drag_out.h"
+#include "pictures/ole/item_data_object.h"
 #include "pictures/picture_file.h"
 #include "platform/metafile_playback.h"
 #include "system/draw/draw.h"
@@ -164,6 +165,32 @@ TEST_F(DragOutTest, AMetafileIsOfferedAtItsOwnUnitsAndOtherPicturesNot) {
     box->content = kNoHandle;
     EXPECT_EQ(RenderBoxPictureAsMetafile(box, &format, &bitmap), nullptr);
     EXPECT_FALSE(DragItemOut(box, 0)) << "an empty box is not dragged out";
+}
+
+TEST_F(DragOutTest, ARasterPictureOffersAMetafileItsBitmapAndAStaticObject) {
+    const std::vector<std::uint8_t> dib = Dib(8, 8, 2835);
+    box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+    sys::Storage* storage = nullptr;
+    ASSERT_EQ(sys::StgCreateDocfile("", 0x4011012, &storage), sys::kResultOk);
+    ItemDataObject* data = MakeDragDataObject(box, storage);
+    ASSERT_NE(data, nullptr);
+    sys::EnumFormats* formats = nullptr;
+    ASSERT_EQ(data->EnumFormatEtc(sys::kDataDirGet, &formats), sys::kResultOk);
+    sys::FormatDesc listed[4];
+    std::uint32_t fetched = 0;
+    formats->Next(4, listed, &fetched);
+    formats->Release();
+    ASSERT_EQ(fetched, 3u);
+    EXPECT_EQ(listed[0].format, sys::kFormatMetafilePict);
+    EXPECT_EQ(listed[0].medium, sys::kMediumMetafilePict);
+    EXPECT_EQ(listed[1].format, sys::kFormatDib);
+    EXPECT_EQ(listed[2].format, sys::EmbeddedObjectFormat());
+    EXPECT_EQ(listed[2].medium, sys::kMediumStorage);
+    sys::ClassId stored{};
+    EXPECT_EQ(sys::ReadClassStg(storage, &stored), sys::kResultOk);
+    EXPECT_TRUE(stored == sys::kClsidStaticPicture) << "a static object of the picture";
+    EXPECT_EQ(data->Release(), 0u);
+    storage->Release();
 }
 
 TEST_F(DragOutTest, WithoutADesktopADraggedPictureIsCancelledAndNothingIsKept) {
