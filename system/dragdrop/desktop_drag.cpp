@@ -258,8 +258,9 @@ private:
         int version = 0;
         Window sendTo = 0;
         bool ownWindow = false;
-        const Window found = FindReceiver(&version, &sendTo, &ownWindow);
+        Window found = FindReceiver(&version, &sendTo, &ownWindow);
         if (ownWindow && found == frame_) return false;
+        if (ownWindow) found = 0;  // the program's other windows take nothing from here
         if (found != target_) {
             if (target_) SendLeave();
             target_ = found;

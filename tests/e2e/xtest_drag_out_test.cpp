@@ -6,7 +6,8 @@
 // hands over the box's picture as a PNG of the picture's size and the
 // picture's file; the box stays where it was. A receiver that refuses gets
 // nothing and nothing changes; Escape over the receiver cancels the drag
-// out and the item drag goes on back in the document. The screens are kept
+// out and the item drag goes on back in the document, as it does when the
+// pointer comes back over the frame. The screens are kept
 // (test output folder e2e_drag_out). Skipped where Xvfb is missing.
 #include <gtest/gtest.h>
 
@@ -409,6 +410,28 @@ TEST_F(XtestDragOut, APictureBoxDraggedOutGivesItsPictureAndFile) {
                          EXPECT_EQ(screen.At(was.x + 10, was.y + 10), 0xFFFFFFu) << "the old place shows the page";
                          EXPECT_EQ(screen.At(now.x + 10, now.y + 10), 0xDC1414u) << "the picture at the new place";
                          Keep(screen, "escape_then_moved.png");
+                         return true;
+                     }});
+    steps.push_back({"out over the other program and straight back into the document",
+                     [&] {
+                         receiver->Forget();
+                         start = {box->geometry.box.top, box->geometry.box.left};
+                         from = ScreenOfPage(box, {(box->geometry.box.top + box->geometry.box.bottom) / 2,
+                                                   (box->geometry.box.left + box->geometry.box.right) / 2});
+                         back = {from.x - 60, from.y + 40};
+                         DragFromBoxTo(from, over, nullptr, &back);
+                     },
+                     [&] { return quiet(handDone && box->geometry.box.left != start.h); }});
+    steps.push_back({"back over the frame the drag out ends and the item drag goes on", nullptr, [&] {
+                         const Receiver::Seen seen = receiver->Now();
+                         EXPECT_EQ(seen.enters, 1);
+                         EXPECT_EQ(seen.leaves, 1);
+                         EXPECT_EQ(seen.drops, 0);
+                         const sys::Point was = ScreenOfPage(box, start);
+                         const sys::Point now = ScreenOfPage(box, {box->geometry.box.top, box->geometry.box.left});
+                         EXPECT_NEAR(now.x - was.x, -60, 2);
+                         EXPECT_NEAR(now.y - was.y, 40, 2);
+                         KeepScreen("back_into_the_document.png");
                          return true;
                      }});
     Play(steps);
