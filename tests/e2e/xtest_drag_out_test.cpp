@@ -352,10 +352,10 @@ TEST_F(XtestDragOut, APictureBoxDraggedOutGivesItsPictureAndFile) {
                          EXPECT_EQ(read.substr(0, 5), "60 40") << "the PNG has the picture's size: " << read;
                          EXPECT_NE(read.find("220,20,20"), std::string::npos) << "and its colour: " << read;
                          EXPECT_EQ(seen.uris, "file://" + folder.string() + "/red%20picture.bmp\r\n");
-                         EXPECT_EQ(box->geometry.box.top, start.v) << "the box stays where it is";
-                         EXPECT_EQ(box->geometry.box.left, start.h);
+                         EXPECT_EQ(+box->geometry.box.top, start.v) << "the box stays where it is";
+                         EXPECT_EQ(+box->geometry.box.left, start.h);
                          EXPECT_EQ(UndoState.recorded, 0) << "nothing to undo";
-                         EXPECT_EQ(CurrentDocument->changeFlags, 0u);
+                         EXPECT_EQ(+CurrentDocument->changeFlags, 0u);
                          EXPECT_EQ(CurrentItem, box);
                          KeepScreen("dropped_on_other_program.png");
                          return true;
@@ -373,9 +373,9 @@ TEST_F(XtestDragOut, APictureBoxDraggedOutGivesItsPictureAndFile) {
                          EXPECT_EQ(seen.enters, 1);
                          EXPECT_EQ(seen.drops, 0);
                          EXPECT_TRUE(seen.png.empty()) << "nothing was handed over";
-                         EXPECT_EQ(box->geometry.box.top, start.v);
-                         EXPECT_EQ(box->geometry.box.left, start.h);
-                         EXPECT_EQ(CurrentDocument->changeFlags, 0u);
+                         EXPECT_EQ(+box->geometry.box.top, start.v);
+                         EXPECT_EQ(+box->geometry.box.left, start.h);
+                         EXPECT_EQ(+CurrentDocument->changeFlags, 0u);
                          KeepScreen("refused.png");
                          return true;
                      }});

@@ -199,7 +199,7 @@ TEST_F(DragOutTest, WithoutADesktopADraggedPictureIsCancelledAndNothingIsKept) {
     // The drag's data object, its media and its temporary compound file are
     // all given back (the leak checker sees the rest).
     EXPECT_FALSE(DragItemOut(box, 0));
-    EXPECT_EQ(box->embeddedObject, kNoHandle) << "a plain picture gets no object";
+    EXPECT_EQ(+box->embeddedObject, kNoHandle) << "a plain picture gets no object";
 }
 
 }  // namespace

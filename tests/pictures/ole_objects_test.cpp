@@ -838,7 +838,7 @@ TEST_F(OleObjectsTest, ADraggedObjectIsOfferedWithItsStorageAndRenderingAndTheRe
     // The next drag's data object replaces it.
     EXPECT_FALSE(DragItemOut(box, 0));
     EXPECT_EQ(OleFromId<ItemDataObject>(firstId), nullptr);
-    EXPECT_NE(OleRecordOf(box)->dataObject, firstId);
+    EXPECT_NE(+OleRecordOf(box)->dataObject, firstId);
 }
 
 }  // namespace
