@@ -61,6 +61,7 @@
 #include "ui/cursor_ids.h"
 #include "ui/document_windows.h"
 #include "ui/event_polling.h"
+#include "ui/program_frame.h"
 
 namespace {
 
@@ -414,7 +415,9 @@ void LiveRefreshDragStep(ItemRecord* target, sys::DrawObject viewRegion, sys::Dr
     SetClipRegion(viewRegion);
     FixedPoint p = TopLeft(ShapeRect(scratch, true));
     if (*mode == 1) {
-        gLiveStart = p;
+        // Where the item stood before its first live step: leaving Live
+        // Refresh puts it back there.
+        gLiveStart = TopLeft(ShapeRect(target, true));
         SetItemDragMark(target, 0);
         *mode = 0;
     } else if (*mode == 2) {
@@ -552,6 +555,9 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     std::optional<TrackCapture> capture(std::in_place);
 
     drag.live = LiveDragFlag != 0;
+    const bool liveAtStart = drag.live;
+    const FixedPoint movedStart = TopLeft(ShapeRect(drag.moved, true));
+    const std::uint8_t changesAtStart = CurrentDocument->changeFlags;
     drag.scratchKind = drag.scratch->kind;
     if (drag.live) {
         if (drag.scratch->kind == kItemGroup || ConstrainedGroupOfBox(drag.reported)) drag.scratch->kind = kItemPlain;
@@ -580,9 +586,13 @@ void DragSelectedItems(std::uint8_t memberDrag) {
         record.v = event.point.v;
         record.modifiers = HeldModifiers();
         const sys::WindowHandle under = sys::WindowFromPoint({event.point.h, event.point.v});
+        if (under && IsWindowOrDescendant(GetFrameWindow(), under)) drag.exportCancelled = false;
         GraphicsPort* port = CurrentPort();
         const sys::WindowHandle own = port ? port->window : 0;
-        if (!under || under == own || under == GetMdiClientWindow() || IsClipboardDocumentWindow(under)) {
+        // Outside every window of the program lies the desktop or another
+        // program's window, where a picture can go.
+        const bool otherProgram = !under && IsPictureLeavingProgram(drag.moved, {event.point.h, event.point.v});
+        if ((!under && !otherProgram) || under == own || under == GetMdiClientWindow() || IsClipboardDocumentWindow(under)) {
             PageLocation location{};
             MouseLocatePage(&location);
             if (location.spreadIndex != 0 && location.spreadIndex != static_cast<std::uint16_t>(drag.dragSpread) &&
@@ -699,7 +709,22 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     ItemRecord* const moved = drag.moved;
 
     if (drag.exported) {
-        // The picture went to another program; nothing moved here.
+        // The picture went to another program; the box stays where it was,
+        // also when Live Refresh had moved it on the way out.
+        const FixedPoint now = TopLeft(ShapeRect(moved, true));
+        if (now.h != movedStart.h || now.v != movedStart.v) {
+            ShapeRegion oldArea = OldAreaOf(moved);
+            MoveItemWithGroup(moved, movedStart.h - now.h, movedStart.v - now.v, true);
+            RedrawChangedItem(moved, 1, &oldArea, DoesMoveAffectText(moved));
+            DisposeShapeRegion(&oldArea);
+            SendItemMovedCallback(moved);
+        }
+        // Nothing moved: there is nothing to undo, and the document is as
+        // it was.
+        if (liveAtStart) {
+            PrepareUndo(0);
+            CurrentDocument->changeFlags = changesAtStart;
+        }
     } else if (!drop.squareShown && inSource && drag.inDoc && !IsLibraryDocumentSlot(CurrentDocumentSlot)) {
         const bool sameSpread = CurrentDocument->currentSpread == drag.startSpread;
         const bool still = (releaseScreen.h == pressScreen.h && releaseScreen.v == pressScreen.v) || finalRect == drag.startRect;
@@ -735,7 +760,8 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             UndoState.recordView.scrollV = startScrollV;
             SetCurrentSpreadOrigin();
             if (!imageExists && !drag.imageGone) DrawSelectionMarks(nullptr, 1);
-            if (!imageExists) InvalidateItem(reported, 1, false);
+            // Leaving Live Refresh showed the item at its start again.
+            if (!imageExists || drag.liveLeft) InvalidateItem(reported, 1, false);
             HideCaretOfCurrentTextBox();
             ShapeRegion oldArea = OldAreaOf(moved);
             if (!drag.live) {

@@ -52,6 +52,9 @@ struct ItemDragState {
     bool imageGone = false;
     bool pasted = false;
     bool exported = false;
+    // A drag out that was cancelled starts again only after the pointer
+    // has been back over the frame: Escape keeps the item drag going.
+    bool exportCancelled = false;
 };
 
 // Puts the scratch item back at the last point (with the last constraint).

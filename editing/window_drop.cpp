@@ -19,6 +19,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "model/view_state.h"
+#include "pictures/ole/drag_out.h"
 #include "pictures/picture_box.h"
 #include "platform/file_manager.h"
 #include "platform/folders.h"
@@ -149,7 +150,9 @@ void PictureExportStage(ItemDragState& drag) {
         EraseDragFeedback(drag);
         drag.drawn = false;
     }
-    if (DragPictureOut(drag.moved, GetFrameWindow())) drag.exported = true;
+    if (drag.exportCancelled) return;
+    if (DragCurrentItemOut(drag.moved)) drag.exported = true;
+    else drag.exportCancelled = true;
 }
 
 void OtherDocumentStage(ItemDragState& drag, std::int16_t slot, ShortPoint screen) {
@@ -363,9 +366,9 @@ void DeactivateModelessTextControl() {
         sys::SendWindowMessage(window, sys::kMessageActivate, sys::kActivateInactive, 0);
 }
 
-bool DragPictureOut(ItemRecord*, sys::WindowHandle) {
-    // Not built: the drag of a box's object or picture to other programs
-    // (its data object and the desktop's drag protocol); the system drag is
-    // cancelled at once and the item drag goes on.
-    return false;
+bool IsPictureLeavingProgram(ItemRecord* moved, sys::Point screen) {
+    const sys::WindowHandle frame = GetFrameWindow();
+    return HasPicture(moved) && frame && !sys::GetWindowRect(frame).Contains(screen) && !sys::WindowFromPoint(screen);
 }
+
+bool DragCurrentItemOut(ItemRecord* item) { return DragItemOut(item, GetFrameWindow()); }

@@ -72,6 +72,11 @@ void RepairDroppedPictureLinks(std::int16_t sourceSlot, ItemRecord* item);
 // A focused text control of a modeless window loses its focus look.
 void DeactivateModelessTextControl();
 
-// Hands a picture box's picture to the system's drag and drop; answers
-// whether it was taken (false: cancelled, the item drag goes on).
-bool DragPictureOut(ItemRecord* box, sys::WindowHandle frame);
+// True for a picture box with a picture at a screen point outside the
+// frame where the program has no window (the desktop or another program's
+// window).
+bool IsPictureLeavingProgram(ItemRecord* moved, sys::Point screen);
+// Hands the dragged picture box to the system's drag out of the program's
+// frame; answers whether it ended with the button let go, taken or not
+// (false: cancelled, the item drag goes on).
+bool DragCurrentItemOut(ItemRecord* item);

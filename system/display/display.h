@@ -41,6 +41,13 @@ public:
     virtual bool HasClipboardText() { return false; }
     virtual void Beep() {}
     virtual void Shutdown() {}
+    // Where the display shows its windows on an X server: the connection it
+    // draws through (null off X) and the X window of a top-level window (0
+    // when it has none), and the X windows of all the top-level windows it
+    // shows. Drags out of the program speak X's drag protocol with these.
+    virtual void* X11Connection() { return nullptr; }
+    virtual unsigned long X11WindowOf(WindowHandle) { return 0; }
+    virtual std::vector<unsigned long> X11Windows() { return {}; }
 };
 
 DisplayBackend& CurrentDisplay();

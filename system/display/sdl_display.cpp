@@ -14,6 +14,7 @@
 #include "system/clipboard/clipboard.h"
 #include "system/controls/dialog_template.h"
 #include "system/display/headless_display.h"
+#include "system/display/sdl_native.h"
 #include "system/display/surface.h"
 #include "system/dragdrop/dropped_files.h"
 #include "system/window/cursor.h"
@@ -406,6 +407,29 @@ private:
         return it == ids_.end() ? 0 : it->second;
     }
 
+    void* X11Connection() override {
+        for (auto& [h, w] : windows_) {
+            void* display = nullptr;
+            unsigned long window = 0;
+            if (SdlX11Handles(w, &display, &window)) return display;
+        }
+        return nullptr;
+    }
+    unsigned long X11WindowOf(WindowHandle h) override {
+        auto it = windows_.find(h);
+        void* display = nullptr;
+        unsigned long window = 0;
+        return it != windows_.end() && SdlX11Handles(it->second, &display, &window) ? window : 0;
+    }
+    std::vector<unsigned long> X11Windows() override {
+        std::vector<unsigned long> all;
+        for (auto& [h, w] : windows_) {
+            void* display = nullptr;
+            unsigned long window = 0;
+            if (SdlX11Handles(w, &display, &window)) all.push_back(window);
+        }
+        return all;
+    }
     bool PointerOnScreen(Point* at) override {
         if (!started_) return false;
         int x = 0, y = 0;

@@ -71,4 +71,22 @@ bool DeliverDataDrop(DataObject* data, Point screen, std::uint32_t keys, std::ui
 // accepts files).
 bool DeliverFileDrop(const std::vector<std::string>& paths, Point screen);
 
+// The drag of a data object out of the program (DoDragDrop): the source is
+// asked at every input whether the drag goes on (QueryContinueDrag) and
+// shown the effect of the receiver under the pointer (GiveFeedback). The
+// receivers are the desktop's other programs: on an X desktop they are
+// offered the data as image/png (its bitmap, else its metafile picture
+// drawn) and, when a file is named, as text/uri-list naming it. kDragDrop
+// at the release, with the receiver's effect (none where nothing took it),
+// or kDragCancel: Escape, the pointer back over the program's frame, or no
+// desktop to drag to (then at once). The frame is the top-level window of
+// the active one.
+HResult DoDragDrop(DataObject* data, DropSource* source, std::uint32_t allowed, std::uint32_t* effect,
+                   const std::string& file = {});
+// The PNG of a packed bitmap (header, colours, bits); empty when malformed.
+std::vector<std::uint8_t> PngOfPackedDib(const std::uint8_t* dib, std::size_t size);
+// The PNG of a metafile picture block {mapping mode, width, height in 0.01 mm,
+// 0} and the metafile, drawn at 72 dots an inch on white.
+std::vector<std::uint8_t> PngOfMetafilePicture(const std::uint8_t* block, std::size_t size);
+
 }  // namespace sys

@@ -927,7 +927,7 @@ TEST_F(ItemDragTest, APictureDraggedOutIsCancelledAndTheDragGoesOn) {
         ASSERT_NE(picture->content, kNoHandle);
         RelinkItemAfter(picture, spread);
         box = picture;
-        EXPECT_FALSE(DragPictureOut(box, GetFrameWindow())) << "nothing here takes a picture: cancelled";
+        EXPECT_FALSE(DragCurrentItemOut(box)) << "no desktop to drag to here: cancelled";
         // A window of another program beside the frame, owned by nothing of ours.
         sys::WindowClass wc;
         wc.name = "VennarOtherProgram";

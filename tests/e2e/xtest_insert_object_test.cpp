@@ -385,6 +385,7 @@ TEST_F(XtestInsertObject, AFileDroppedGoesIntoThePictureBoxUnderThePointer) {
                      [&] { return box->content != kNoHandle; }});
     steps.push_back({"the box under the pointer shows it", nullptr, [&] {
                          EXPECT_EQ(+current->content, kNoHandle) << "the current box kept its own content";
+                         EXPECT_EQ(CurrentItem, box) << "the box the file went into is current now";
                          sys::UpdateWindow(GetActiveDocumentWindow());
                          const ScreenPixels s = Look();
                          int red = 0;

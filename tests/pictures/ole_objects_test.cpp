@@ -807,3 +807,38 @@ TEST_F(OleObjectsTest, GetPictureReplacesTheBoxsObject) {
 }
 
 }  // namespace
+
+#include "pictures/ole/drag_out.h"
+
+namespace {
+
+TEST_F(OleObjectsTest, ADraggedObjectIsOfferedWithItsStorageAndRenderingAndTheRecordKeepsTheLast) {
+    ASSERT_TRUE(Insert(box, kInsertCreateFromFile, BitmapFile("dragged.bmp", 0x66)));
+    // No desktop here: the drag is cancelled, but its data object is made
+    // and kept by the record.
+    EXPECT_FALSE(DragItemOut(box, 0));
+    const std::uint32_t firstId = OleRecordOf(box)->dataObject;
+    auto* data = OleFromId<ItemDataObject>(firstId);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->count(), 1u) << "the record's reference only";
+    sys::FormatDesc embedded{sys::EmbeddedObjectFormat(), nullptr, sys::kAspectContent, -1, sys::kMediumStorage};
+    sys::StorageMedium m;
+    ASSERT_EQ(data->GetData(&embedded, &m), sys::kResultOk);
+    sys::ClassId stored{};
+    EXPECT_EQ(sys::ReadClassStg(m.storage, &stored), sys::kResultOk) << "the object was saved into the drag's storage";
+    sys::ClassId own{};
+    OleFromId<sys::OleObject>(OleRecordOf(box)->object)->GetUserClassID(&own);
+    EXPECT_TRUE(stored == own) << "of the object's class";
+    sys::ReleaseStorageMedium(&m);
+    sys::FormatDesc rendering{sys::kFormatDib, nullptr, sys::kAspectContent, -1, sys::kMediumGlobal};
+    EXPECT_EQ(data->QueryGetData(&rendering), sys::kResultOk);
+    void* site = nullptr;
+    EXPECT_EQ(data->QueryInterface(sys::kIidClientSite, &site), sys::kResultOk) << "a drag's data answers for its record";
+    if (site) static_cast<sys::Unknown*>(site)->Release();
+    // The next drag's data object replaces it.
+    EXPECT_FALSE(DragItemOut(box, 0));
+    EXPECT_EQ(OleFromId<ItemDataObject>(firstId), nullptr);
+    EXPECT_NE(+OleRecordOf(box)->dataObject, firstId);
+}
+
+}  // namespace
