@@ -344,6 +344,36 @@ bool PictureInksOnModelPlates() {
 // The CMYK plates of cyan, magenta, yellow and black.
 constexpr std::int16_t kProcessInkPlate[4] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
 
+// The Print Colors setting "Composite Color", whether or not the job
+// separates.
+bool ColourFlag() {
+    const Handle settings = GetPrintSettingsRecord();
+    if (settings == kNoHandle) return false;
+    std::uint32_t flags = 0;
+    std::memcpy(&flags, DerefHandle(settings), sizeof flags);
+    return (flags & kBlockCompositeColour) != 0;
+}
+
+// The model the output's colour request is answered with: the separation
+// model on plates (CMYK, or the inks of a model such as the six-ink one
+// when the output asks for it), CMYK for composite colour.
+FourCharCode OutputRequestModel() {
+    const std::uint32_t request = (Separating() ? kPurposeSeparation : kPurposeComposite) | kPurposeProcessDevice |
+                                  (ColourFlag() ? kPurposeColorDevice : 0u);
+    return GetSeparationModel(request);
+}
+
+// The current plate's component among the inks of `model`, -1 when the
+// plate is none of them (a spot colour's, or another model's ink). The
+// four default process colours stand for CMYK's inks in a list that has
+// none of its own.
+int PlateInkComponent(FourCharCode model) {
+    const std::int16_t plate = GetColorPrintState().plate;
+    if (plate <= 0 || model == 0) return -1;
+    const Handle list = GetCurrentColorList();
+    return GetPlateComponent(list, MapProcessColorId(list, ColorId(plate)), model);
+}
+
 }  // namespace
 
 void WritePictureBoxClip(ItemRecord* item, bool inSave, bool eps) {
@@ -415,10 +445,11 @@ bool PreparePicturePlate(PictureBoxRecord* box) {
     ComputeItemTrap(box, kTrapPartPicture, 0, &overprint);
     if (overprint) return false;
     if (kind == 1 || kind == 2) return true;
-    const ColorId plate = static_cast<ColorId>(GetColorPrintState().plate);
-    if (plate == kColorCyan || plate == kColorMagenta || plate == kColorYellow || plate == kColorBlack) return true;
-    // A spot plate: the picture's inks are process inks, so its area is
-    // white here.
+    // A plate of one of the output model's inks takes its component of the
+    // picture.
+    if (PlateInkComponent(OutputRequestModel()) >= 0) return true;
+    // Any other plate (a spot colour's): the picture's inks are the
+    // model's, so its area is white here.
     ShortRect data{};
     Affine place;
     if (!PlacePictureData(box, &data, &place)) return false;
@@ -631,37 +662,27 @@ void FreeSteps(std::vector<PixelStep>& steps) {
     steps.clear();
 }
 
-// The plate's component of the output's CMYK, -1 on a plate of no process
-// ink.
-int ProcessPlateComponent() {
-    switch (GetColorPrintState().plate) {
-        case kColorCyan: return 0;
-        case kColorMagenta: return 1;
-        case kColorYellow: return 2;
-        case kColorBlack: return 3;
-        default: return -1;
-    }
-}
 
 // Converted samples of `count` RGB pixels (or pixels of the model given,
 // `components` bytes each) as written: four inks with planes, else one
 // grey level (white 255) of the page or of the plate's ink. Empty on
 // failure.
 std::vector<std::uint8_t> ConvertColourPixels(const std::vector<PixelStep>& steps, const std::uint8_t* rgb,
-                                              std::uint32_t count, bool planes, FourCharCode source = kModelRgb,
-                                              std::uint32_t components = 3) {
+                                              std::uint32_t count, bool planes, int plate,
+                                              FourCharCode source = kModelRgb, std::uint32_t components = 3) {
     const FourCharCode model = steps.back().model;
-    const bool inks = model == kModelCmyk;
+    const bool inks = model != kModelGray;
+    const std::uint32_t wanted = inks ? std::uint32_t(std::max(GetModelComponentCount(model), 0)) : 1u;
     std::vector<std::uint8_t> converted, samples;
     std::uint32_t n = 0;
-    if (!RunImageSteps(source, components, rgb, count, steps, model, &converted, &n) || n != (inks ? 4u : 1u))
+    if (!RunImageSteps(source, components, rgb, count, steps, model, &converted, &n) || n != wanted ||
+        (planes && n != 4))
         return samples;
     if (planes) return converted;
     samples.resize(count);
-    const int plate = ProcessPlateComponent();
-    // A plate of no process ink takes none of the picture.
+    // A plate of no ink of the model takes none of the picture.
     if (inks && plate < 0) std::fill(converted.begin(), converted.end(), 0);
-    else if (inks) ExtractPixelComponent(converted.data(), std::int32_t(count), 4, std::uint32_t(plate));
+    else if (inks) ExtractPixelComponent(converted.data(), std::int32_t(count), n, std::uint32_t(plate));
     for (std::uint32_t i = 0; i < count; ++i) samples[i] = std::uint8_t(255 - converted[i]);
     return samples;
 }
@@ -1558,12 +1579,15 @@ PixelConversion* CreatePixelConversion(std::int32_t width, bool planes, FourChar
     conversion->sourceComponents = sourceModel == kModelCmyk ? 4 : sourceModel == kModelGray ? 1 : 3;
     PixelStep convert{};
     convert.kind = 1;
-    convert.model = planes || Separating() ? kModelCmyk : kModelGray;
+    // Composite colour goes out as four CMYK planes; a plate takes its own
+    // component of the separation model's inks.
+    convert.model = planes ? kModelCmyk : Separating() ? OutputRequestModel() : kModelGray;
+    if (convert.model == 0) convert.model = kModelGray;
     convert.purpose = kPurposePixelStep;
     convert.bits = 8;
     conversion->steps.push_back(convert);
     conversion->model = convert.model;
-    conversion->plateComponent = convert.model == kModelCmyk && !planes ? ProcessPlateComponent() : -1;
+    conversion->plateComponent = convert.model != kModelGray && !planes ? PlateInkComponent(convert.model) : -1;
     // RGB going to the page's grey with no module in the conversion is
     // converted as the model conversion does it, from tables of each
     // widened sample's weight in the lightness (19661 r + 38666 g +
@@ -1627,7 +1651,8 @@ bool RunPixelConversionSteps(PixelConversion* conversion, const std::uint8_t* pi
         return true;
     }
     const std::vector<std::uint8_t> samples =
-        ConvertColourPixels(conversion->steps, pixels, std::uint32_t(count), conversion->planes, conversion->sourceModel,
+        ConvertColourPixels(conversion->steps, pixels, std::uint32_t(count), conversion->planes,
+                            conversion->plateComponent, conversion->sourceModel,
                             conversion->sourceComponents);
     if (samples.size() != std::size_t(count) * (conversion->planes ? 4 : 1)) return false;
     std::copy(samples.begin(), samples.end(), conversion->row.begin());
