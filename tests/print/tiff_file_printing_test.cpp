@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "colour/builtin_models.h"
+#include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
+#include "colour/value_conversion.h"
 #include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "colour/colour_helpers.h"
@@ -424,6 +427,92 @@ TEST_F(PsTiffFiles, AScitexPicturePrintsFromItsFile) {
     const std::uint8_t* middle = &inks[(std::size_t(60) * kWidth + 60) * 4];
     EXPECT_GT(middle[0], 200) << "cyan";
     EXPECT_LT(middle[1] + middle[2] + middle[3], 40) << "no magenta, yellow or black";
+}
+
+// On the plates of a six-ink output each plate prints its own component of
+// a colour picture, as the colour engine converts the file's pixels to the
+// six inks: stripes of red, green, dark grey and azure. The built-in
+// conversion puts no orange or green ink anywhere, but those plates take
+// the image (no knock-out); a module converting pixels to the six inks
+// puts orange on the red stripe and green ink on the green one.
+TEST_F(PsTiffFiles, ASixInkOutputsPlatesPrintTheirOwnComponentOfAColourFile) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const Handle list = CurrentDocument->colorList;
+    ColorId inks[6];
+    for (int n = 0; n < 6; ++n) {
+        inks[n] = FindProcessInkColor(list, kModelHexachrome, n, kFindProcessInkCreate);
+        ASSERT_FALSE(inks[n] & kColorIdEndBit);
+    }
+    constexpr std::uint8_t kStripes[4][3] = {{255, 0, 0}, {0, 255, 0}, {64, 64, 64}, {0, 128, 255}};
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) rgb.insert(rgb.end(), kStripes[x / 25], kStripes[x / 25] + 3);
+    PictureBoxRecord* box = TiffBox(Write("stripes.tif", MakeTiff(100, 100, 2, 3, 8, rgb)), 4);
+    // The output separates into the six inks.
+    const auto sixInks = [](void* data) -> std::uint32_t {
+        struct Record {
+            std::uint32_t header[2], handled, purpose;
+            FourCharCode model;
+        }* record = static_cast<Record*>(data);
+        if ((record->purpose & 0xFFFF) == kPurposeSeparation) record->handled = 1, record->model = kModelHexachrome;
+        return 0;
+    };
+    // A module's conversion of pure red and pure green to orange and green
+    // ink, of anything else to plain CMY.
+    const auto module = [](void* data) -> std::uint32_t {
+        auto* record = static_cast<ConvertComponentsCallbackRecord*>(data);
+        if (record->sourceModel != kModelRgb || record->targetModel != kModelHexachrome) return 0;
+        const auto* in = static_cast<const std::uint16_t*>(ColorRequestAddress(record->source));
+        auto* out = static_cast<std::uint16_t*>(ColorRequestAddress(record->target));
+        for (std::uint32_t i = 0; i < record->count; ++i, in += 3, out += 6) {
+            const bool red = in[0] == 65535 && in[1] == 0 && in[2] == 0, green = in[0] == 0 && in[1] == 65535 && in[2] == 0;
+            const std::uint16_t six[6] = {std::uint16_t(red || green ? 0 : 65535 - in[0]),
+                                          std::uint16_t(red || green ? 0 : 65535 - in[1]),
+                                          std::uint16_t(red || green ? 0 : 65535 - in[2]), 0,
+                                          std::uint16_t(red ? 65535 : 0), std::uint16_t(green ? 65535 : 0)};
+            std::copy(six, six + 6, out);
+        }
+        record->handled = 1;
+        return 0;
+    };
+    for (const bool withModule : {false, true}) {
+        SCOPED_TRACE(withModule ? "a module's conversion" : "the built-in conversion");
+        test_callbacks::StartHost();
+        test_callbacks::Subscribe(300, sixInks);
+        if (withModule) test_callbacks::Subscribe(kCallbackConvertComponents, module);
+        // What the conversion gives each stripe, a byte of each ink.
+        std::uint8_t expected[4][6];
+        for (int s = 0; s < 4; ++s) {
+            const std::uint16_t in[3] = {std::uint16_t(kStripes[s][0] * 257), std::uint16_t(kStripes[s][1] * 257),
+                                         std::uint16_t(kStripes[s][2] * 257)};
+            std::uint16_t out[8] = {};
+            ConvertColorComponents(kModelRgb, in, kPurposeDefined, 1, 0, kModelHexachrome, kPurposePixelStep, out);
+            for (int n = 0; n < 6; ++n) expected[s][n] = std::uint8_t(out[n] >> 8);
+        }
+        if (withModule) {
+            EXPECT_EQ(expected[0][4], 255) << "orange on red";
+            EXPECT_EQ(expected[1][5], 255) << "green ink on green";
+        }
+        for (int n = 0; n < 6; ++n) {
+            SCOPED_TRACE("ink " + std::to_string(n));
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = std::int16_t(inks[n]);
+            GetColorPrintState().printFlags |= 4u;
+            const std::string job = Print(box);
+            SetOutputFlags(kPortrait);
+            GetColorPrintState().plate = -1;
+            GetColorPrintState().printFlags &= ~4u;
+            EXPECT_NE(job.find("%%BeginBinary:"), std::string::npos) << "the image, not a knock-out";
+            const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight);
+            ASSERT_EQ(r.status, 0) << r.messages;
+            for (int s = 0; s < 4; ++s) {
+                const int ink = 255 - r.pixels[std::size_t(60) * kWidth + 11 + 25 * s + 12];
+                EXPECT_NEAR(ink, expected[s][n], 3) << "stripe " << s;
+            }
+        }
+        test_callbacks::StopHost();
+    }
+    DisposeItem(box, false);
 }
 
 }  // namespace
