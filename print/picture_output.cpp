@@ -1361,9 +1361,34 @@ double FilePixelSpan(PictureBoxRecord* box, bool vertical, Fixed resolution) {
     return FixedToDouble(GetPictureResolutionFactor(box, vertical)) / (perPoint > 0 ? FixedToDouble(perPoint) : 1.0);
 }
 
-// Starts the pipeline on the open read at the resolution asked for,
-// delivering the file's own samples. 0 or the pipeline's error.
-std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
+// What the pipeline is asked to deliver for the output: grey (for a
+// bitmap, a grey picture, and colour on a grey page), unless planes are
+// used or a plate takes a colour picture; then the model the output's
+// colour request is answered with (CMYK for composite colour, the
+// separation model on plates), of which a plate takes its own component.
+// Rows other than planes come inverted, as the image operator takes them
+// (255 white); a bitmap's as darkness, which it thresholds itself.
+struct FileRequestForm {
+    FourCharCode model = kModelGray;
+    int channel = -1;  // the plate's component, -1 all of them
+    bool inverted = false;
+};
+
+FileRequestForm FileRequestFor(std::uint16_t kind, bool planes) {
+    FileRequestForm form;
+    if (planes || (Separating() && kind >= 3)) {
+        form.model = OutputRequestModel();
+        // Planes are the four inks of CMYK.
+        if (form.model == 0 || (planes && GetModelComponentCount(form.model) != 4)) form.model = kModelCmyk;
+    }
+    if (Separating() && form.model != kModelGray) form.channel = PlateInkComponent(form.model);
+    form.inverted = kind != 1 && !planes;
+    return form;
+}
+
+// Starts the pipeline on the open read at the resolution asked for, to
+// deliver the rows in the form asked for. 0 or the pipeline's error.
+std::int16_t StartFilePipeline(const FileSamples& file, const FileRequestForm& form, Fixed h, Fixed v) {
     PipelineRequest request{};
     request.resolutionH = h;
     request.resolutionV = v;
@@ -1372,7 +1397,12 @@ std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
     request.model = form.model;
     request.layout.bits = 8;
     request.layout.alignment = 1;
-    request.kind = form.model == kModelGray ? kPipelineGrey : 5;
+    request.layout.inverted = form.inverted ? 1 : 0;
+    if (form.channel >= 0) {
+        request.options |= kPipelineOneChannel;
+        request.channel = std::int8_t(form.channel);
+    }
+    request.kind = file.model == kModelGray ? kPipelineGrey : 5;
     request.budget = 1 << 20;
     // A module may change the request: it gets a copy, which is taken back.
     if (IsCallbackSubscribed(kCallbackFilePipelineRequest) > 0) {
@@ -1388,34 +1418,48 @@ std::int16_t StartFilePipeline(const FileSamples& form, Fixed h, Fixed v) {
 
 // A picture file's pixels, row by row, as the image path writes them:
 // bits for a bitmap (set where light), one grey level or four inks per
-// pixel otherwise, from the rows of the pipeline the plan crops.
-bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSamples& form,
+// pixel otherwise, from the rows of the pipeline the plan crops. The
+// pipeline converts them: the picture's negative and contrast run on the
+// file's own samples before the model conversion, and a grey picture is
+// coloured in from its grey levels (on a grey page or plate by a lookup of
+// the delivered lightness, into inks by a step of the conversion).
+bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSamples& file, const FileRequestForm& form,
                    std::vector<std::uint8_t>* rows) {
     const RasterPipelineState& state = GetRasterPipelineState();
     if (SetReadWindow(plan.firstColumn, plan.firstRow, plan.columns, plan.rows) != 0) return false;
-    const bool grey = form.model == kModelGray, cmyk = form.model == kModelCmyk;
-    const std::uint32_t perPixel = form.components;
     const std::int32_t rowBytes = ImageRowBytes(plan), w = std::min<std::int32_t>(plan.columns, std::int32_t(state.width));
-    // Grey pictures (and grey files of colour pictures) look their
-    // lightness up in the coloured levels; colour files are converted.
-    std::unique_ptr<PixelConversion, void (*)(PixelConversion*)> conversion(nullptr, FreePixelConversion);
-    const bool levels = plan.kind == 2 || (plan.kind == 3 && grey);
-    if (plan.kind >= 2) {
-        conversion.reset(CreatePixelConversion(std::max(w, 0), plan.planes, cmyk ? kModelCmyk : kModelRgb));
-        if (!conversion) return false;
-        if (levels) {
-            std::vector<std::uint8_t> inks(256), table;
+    const std::uint32_t perPixel = form.model == kModelGray || form.channel >= 0
+                                       ? 1u
+                                       : std::uint32_t(std::max(GetModelComponentCount(form.model), 1));
+    std::vector<std::uint8_t> lookup;
+    std::vector<PixelStep> steps;
+    struct FreeOnExit {
+        std::vector<PixelStep>& steps;
+        ~FreeOnExit() { FreeSteps(steps); }
+    } freeSteps{steps};
+    if (plan.kind == 2) {
+        if (form.model == kModelGray) {
+            std::vector<std::uint8_t> inks(256);
             for (int g = 0; g < 256; ++g) inks[std::size_t(g)] = std::uint8_t(255 - g);
-            if (!ColourGreyLevels(box, plan.planes, inks, &table)) return false;
-            SetPixelConversionToGrey(conversion.get(), std::max(w, 0), false, table);
+            if (!ColourGreyLevels(box, false, inks, &lookup)) return false;
         } else {
-            for (const PixelStep& step : PictureSteps(box, cmyk ? kModelCmyk : kModelRgb))
-                if (!InsertPixelConversionStep(conversion.get(), step)) return false;
+            // Each grey level (its ink, 0-255) becomes the output's inks.
+            std::vector<std::uint8_t> levels(256), table;
+            for (int g = 0; g < 256; ++g) levels[std::size_t(g)] = std::uint8_t(g);
+            if (!ColourGreyLevels(box, plan.planes, levels, &table) || table.size() != 256u * perPixel) return false;
+            PixelStep colourise{};
+            colourise.kind = 2;
+            colourise.purpose = kPurposePixelStep;
+            colourise.model = form.model;
+            colourise.bits = 8;
+            if (CopyBytesToNewHandle(table.data(), &colourise.table, std::int32_t(table.size())) != 0) return false;
+            steps.push_back(colourise);
         }
+    } else if (plan.kind >= 3) {
+        steps = PictureSteps(box, file.model);
     }
-    // The converter's input row: lightness levels, or RGB made from a grey
-    // file's darkness.
-    std::vector<std::uint8_t> pixels(std::size_t(std::max(w, 0)) * 3);
+    for (const PixelStep& step : steps)
+        if (InsertConversionStep(step) != 0) return false;
     try {
         rows->assign(std::size_t(rowBytes) * std::size_t(plan.rows), 0);
     } catch (const std::bad_alloc&) {
@@ -1431,35 +1475,23 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
         }
         if (band.rows == 0) break;
         const std::uint32_t bandRowBytes = state.job->current.rowBytes;
-        for (std::uint32_t i = 0; i < band.rows && y < plan.rows && done; ++i, ++y) {
+        if (std::size_t(bandRowBytes) < std::size_t(std::max(w, 0)) * perPixel) {
+            done = false;
+            break;
+        }
+        for (std::uint32_t i = 0; i < band.rows && y < plan.rows; ++i, ++y) {
             const std::uint8_t* in = DerefHandleAs<const std::uint8_t>(band.band) + std::size_t(i) * bandRowBytes;
             std::uint8_t* out = rows->data() + std::size_t(y) * rowBytes;
-            // Lightness 0-255: grey samples come as their darkness, inks as
-            // how much of them covers the paper.
-            const auto light = [&](std::int32_t x) -> std::uint32_t {
-                const std::uint8_t* p = in + std::size_t(x) * perPixel;
-                if (grey) return 255u - p[0];
-                if (cmyk) return 255u - std::min<std::uint32_t>(255, p[3] + (p[0] * 30u + p[1] * 59u + p[2] * 11u) / 100);
-                return (p[0] + p[1] + p[2]) / 3u;
-            };
             if (plan.kind == 1) {
+                // Grey darkness: light pixels are set bits.
                 std::memset(out, 0xFF, std::size_t(rowBytes));
                 for (std::int32_t x = 0; x < w; ++x)
-                    if (light(x) < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
-                continue;
+                    if (255u - in[x] < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+            } else if (!lookup.empty()) {
+                for (std::int32_t x = 0; x < w; ++x) out[x] = lookup[in[x]];
+            } else {
+                std::memcpy(out, in, std::min<std::size_t>(std::size_t(std::max(w, 0)) * perPixel, std::size_t(rowBytes)));
             }
-            const std::uint8_t* source = in;
-            if (levels) {
-                for (std::int32_t x = 0; x < w; ++x) pixels[std::size_t(x)] = std::uint8_t(light(x));
-                source = pixels.data();
-            } else if (grey) {
-                for (std::int32_t x = 0; x < w; ++x)
-                    std::memset(pixels.data() + std::size_t(x) * 3, 255 - in[x], 3);
-                source = pixels.data();
-            }
-            done = RunPixelConversionSteps(conversion.get(), source, w) &&
-                   (levels || conversion->row.size() >= std::size_t(rowBytes));
-            if (done) std::memcpy(out, conversion->row.data(), std::min(conversion->row.size(), std::size_t(rowBytes)));
         }
     }
     return done && y == plan.rows;
@@ -1531,10 +1563,11 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         // The file read at the output's resolution: the pipeline reduces
         // it by whole blocks of pixels, each written as one.
         const RasterReadSummary s = GetRasterReadSummary();
-        const FileSamples form = FileSampleForm(s);
+        const FileSamples file = FileSampleForm(s);
+        const FileRequestForm form = FileRequestFor(plan.kind, plan.planes);
         Fixed resolutionH = 0, resolutionV = 0;
         FileOutputResolution(box, plan.kind, frequency, &resolutionH, &resolutionV);
-        std::int16_t started = s.width > 0 && s.height > 0 ? StartFilePipeline(form, resolutionH, resolutionV)
+        std::int16_t started = s.width > 0 && s.height > 0 ? StartFilePipeline(file, form, resolutionH, resolutionV)
                                                            : kPictureUnreadable;
         const RasterPipelineState& state = GetRasterPipelineState();
         if (started == 0 && (state.reducedWidth == 0 || state.reducedHeight == 0)) started = kPictureUnreadable;
@@ -1549,7 +1582,7 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
             plan.layout.height = std::int32_t(std::min<std::uint32_t>(state.reducedHeight, 0x7FFFFFFF));
             std::vector<std::uint8_t> rows;
             if (CropImage(box, pixels, &plan)) {
-                if (FileImageRows(box, plan, form, &rows)) WriteImageRows(box, pixels, plan, rows, opi);
+                if (FileImageRows(box, plan, file, form, &rows)) WriteImageRows(box, pixels, plan, rows, opi);
                 else result = kPictureUnreadable;
             }
         }

@@ -515,4 +515,106 @@ TEST_F(PsTiffFiles, ASixInkOutputsPlatesPrintTheirOwnComponentOfAColourFile) {
     DisposeItem(box, false);
 }
 
+// The pipeline is asked for grey unless planes are used or a plate takes
+// a colour picture; then for the model the output's colour request is
+// answered with, of which a plate takes its own component. Rows other
+// than planes and bitmaps come inverted (255 white).
+TEST_F(PsTiffFiles, ThePipelineIsAskedForTheOutputsModel) {
+    static PipelineRequest asked;
+    test_callbacks::Listen({367}, [](std::int16_t, void* data) {
+        struct Record {
+            CallbackHeader header;
+            PipelineRequest request;
+        };
+        asked = static_cast<Record*>(data)->request;
+    });
+    const Handle list = CurrentDocument->colorList;
+    const ColorId orange = FindProcessInkColor(list, kModelHexachrome, 4, kFindProcessInkCreate);
+    ASSERT_FALSE(orange & kColorIdEndBit);
+    const std::string rgb = Write("rgb.tif", tiffjob::GreyTiff(30, 30, 3, 8));
+    const struct Case {
+        const char* what;
+        std::uint8_t kind;
+        bool colour;
+        std::int16_t plate;  // -1 composite
+        ColorId pictureColour;
+        bool sixInks;
+        FourCharCode model;
+        int channel;
+        bool inverted;
+    } cases[] = {
+        {"composite grey, colour picture", 4, false, -1, kColorBlack, false, kModelGray, -1, true},
+        {"composite grey, bitmap", 1, false, -1, kColorBlack, false, kModelGray, -1, false},
+        {"composite colour, colour picture (planes)", 4, true, -1, kColorBlack, false, kModelCmyk, -1, false},
+        {"composite colour, black grey picture", 2, true, -1, kColorBlack, false, kModelGray, -1, true},
+        {"composite colour, red grey picture (planes)", 2, true, -1, kColorRed, false, kModelCmyk, -1, false},
+        {"separated, grey picture", 2, false, kColorCyan, kColorBlack, false, kModelGray, -1, true},
+        {"separated, palette picture, cyan plate", 3, false, kColorCyan, kColorBlack, false, kModelCmyk, 0, true},
+        {"separated, colour picture, magenta plate", 4, false, kColorMagenta, kColorBlack, false, kModelCmyk, 1, true},
+        {"separated, colour picture, black plate", 4, true, kColorBlack, kColorBlack, false, kModelCmyk, 3, true},
+        {"six inks, colour picture, orange plate", 4, false, std::int16_t(orange), kColorBlack, true, kModelHexachrome, 4,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sixInks)
+            test_callbacks::Subscribe(300, [](void* data) -> std::uint32_t {
+                struct Record {
+                    std::uint32_t header[2], handled, purpose;
+                    FourCharCode model;
+                }* record = static_cast<Record*>(data);
+                if ((record->purpose & 0xFFFF) == kPurposeSeparation) record->handled = 1, record->model = kModelHexachrome;
+                return 0;
+            });
+        PictureBoxRecord* box = TiffBox(rgb, c.kind);
+        SetPictureColor(box, c.pictureColour);
+        SetColourOutput(c.colour);
+        if (c.plate >= 0) {
+            SetOutputFlags(kPortrait | kPsOutputSeparations);
+            GetColorPrintState().plate = c.plate;
+            GetColorPrintState().printFlags |= 4u;
+        }
+        asked = PipelineRequest{};
+        const std::string job = Print(box);
+        SetOutputFlags(kPortrait);
+        SetColourOutput(false);
+        GetColorPrintState().plate = -1;
+        GetColorPrintState().printFlags &= ~4u;
+        EXPECT_NE(job.find("%%BeginBinary:"), std::string::npos) << "the file's image";
+        EXPECT_EQ(asked.model, c.model);
+        EXPECT_EQ((asked.options & kPipelineOneChannel) != 0, c.channel >= 0);
+        if (c.channel >= 0) EXPECT_EQ(int(asked.channel), c.channel);
+        EXPECT_EQ(asked.layout.inverted != 0, c.inverted);
+        DisposeItem(box, false);
+    }
+    test_callbacks::StopHost();
+}
+
+// A colour file on a composite colour page prints the inks the colour
+// engine gives its pixels, as the CMYK device Ghostscript renders to
+// shows them: stripes of red, green, dark grey and azure.
+TEST_F(PsTiffFiles, AColourFileOnACompositeColourPagePrintsTheEnginesInks) {
+    if (!psjob::HaveGhostscript() || !HaveImageMagick()) GTEST_SKIP() << "no Ghostscript or ImageMagick";
+    constexpr std::uint8_t kStripes[4][3] = {{255, 0, 0}, {0, 255, 0}, {64, 64, 64}, {0, 128, 255}};
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) rgb.insert(rgb.end(), kStripes[x / 25], kStripes[x / 25] + 3);
+    PictureBoxRecord* box = TiffBox(Write("stripes.tif", MakeTiff(100, 100, 2, 3, 8, rgb)), 4);
+    SetColourOutput(true);
+    const std::string job = Print(box);
+    SetColourOutput(false);
+    const std::vector<std::uint8_t> inks = RenderCmyk(job, folder_ + "/stripes", kWidth, kHeight);
+    ASSERT_EQ(inks.size(), std::size_t(kWidth) * kHeight * 4);
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE("stripe " + std::to_string(s));
+        const std::uint16_t in[3] = {std::uint16_t(kStripes[s][0] * 257), std::uint16_t(kStripes[s][1] * 257),
+                                     std::uint16_t(kStripes[s][2] * 257)};
+        std::uint16_t cmyk[4] = {};
+        ConvertColorComponents(kModelRgb, in, kPurposeDefined, 1, 0, kModelCmyk, kPurposePixelStep, cmyk);
+        const std::uint8_t* pixel = &inks[(std::size_t(60) * kWidth + 11 + 25 * s + 12) * 4];
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(pixel[k], cmyk[k] >> 8, 3) << "ink " << k;
+    }
+    DisposeItem(box, false);
+}
+
 }  // namespace
