@@ -357,11 +357,11 @@ bool ColourFlag() {
 // The model the output's colour request is answered with: the separation
 // model on plates (CMYK, or the inks of a model such as the six-ink one
 // when the output asks for it), CMYK for composite colour.
-FourCharCode OutputRequestModel() {
-    const std::uint32_t request = (Separating() ? kPurposeSeparation : kPurposeComposite) | kPurposeProcessDevice |
-                                  (ColourFlag() ? kPurposeColorDevice : 0u);
-    return GetSeparationModel(request);
+std::uint32_t OutputColourRequest() {
+    return (Separating() ? kPurposeSeparation : kPurposeComposite) | kPurposeProcessDevice |
+           (ColourFlag() ? kPurposeColorDevice : 0u);
 }
+FourCharCode OutputRequestModel() { return GetSeparationModel(OutputColourRequest()); }
 
 // The current plate's component among the inks of `model`, -1 when the
 // plate is none of them (a spot colour's, or another model's ink). The
@@ -1393,7 +1393,8 @@ std::int16_t StartFilePipeline(const FileSamples& file, const FileRequestForm& f
     request.resolutionH = h;
     request.resolutionV = v;
     request.options = kPipelineKeepTarget;
-    request.destination = kPipelineDestinationOwnSpace;
+    // The conversion's purpose: the output's colour request.
+    request.destination = OutputColourRequest();
     request.model = form.model;
     request.layout.bits = 8;
     request.layout.alignment = 1;

@@ -585,6 +585,8 @@ TEST_F(PsTiffFiles, ThePipelineIsAskedForTheOutputsModel) {
         EXPECT_EQ((asked.options & kPipelineOneChannel) != 0, c.channel >= 0);
         if (c.channel >= 0) EXPECT_EQ(int(asked.channel), c.channel);
         EXPECT_EQ(asked.layout.inverted != 0, c.inverted);
+        EXPECT_EQ(asked.destination, (c.plate >= 0 ? 0x10001u : 0x10002u) | (c.colour ? 0x20000u : 0u))
+            << "the output's colour request";
         DisposeItem(box, false);
     }
     test_callbacks::StopHost();
@@ -615,6 +617,22 @@ TEST_F(PsTiffFiles, AColourFileOnACompositeColourPagePrintsTheEnginesInks) {
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(pixel[k], cmyk[k] >> 8, 3) << "ink " << k;
     }
     DisposeItem(box, false);
+    // A grey file in a red grey picture: each level is coloured in, full
+    // ink taking red and none the paper.
+    PictureBoxRecord* grey = TiffBox(Write("grey.tif", tiffjob::GreyTiff(100, 100, 1, 8)), 2);
+    SetPictureColor(grey, kColorRed);
+    SetColourOutput(true);
+    const std::string greyJob = Print(grey);
+    std::uint16_t red[4] = {};
+    GetOutputColorComponents(kColorRed, kFixedOne - 1, true, red);
+    SetColourOutput(false);
+    const std::vector<std::uint8_t> coloured = RenderCmyk(greyJob, folder_ + "/grey", kWidth, kHeight);
+    ASSERT_EQ(coloured.size(), std::size_t(kWidth) * kHeight * 4);
+    const std::uint8_t* middle = &coloured[(std::size_t(60) * kWidth + 60) * 4];
+    // The file's samples are 0x80 of black.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(middle[k], (std::uint64_t(red[k]) * 257 * 0x80) >> 24, 3) << "ink " << k;
+    DisposeItem(grey, false);
 }
 
 }  // namespace
