@@ -1366,29 +1366,32 @@ double FilePixelSpan(PictureBoxRecord* box, bool vertical, Fixed resolution) {
 // used or a plate takes a colour picture; then the model the output's
 // colour request is answered with (CMYK for composite colour, the
 // separation model on plates), of which a plate takes its own component.
-// Rows other than planes come inverted, as the image operator takes them
-// (255 white); a bitmap's as darkness, which it thresholds itself.
+// A bitmap comes as bits, set where light unless the picture is a
+// negative; other rows than planes come inverted, as the image operator
+// takes them (255 white).
 struct FileRequestForm {
     FourCharCode model = kModelGray;
+    std::uint8_t bits = 8;
     int channel = -1;  // the plate's component, -1 all of them
     bool inverted = false;
 };
 
-FileRequestForm FileRequestFor(std::uint16_t kind, bool planes) {
+FileRequestForm FileRequestFor(PictureBoxRecord* box, std::uint16_t kind, bool planes) {
     FileRequestForm form;
+    form.bits = kind == 1 ? 1 : 8;
     if (planes || (Separating() && kind >= 3)) {
         form.model = OutputRequestModel();
         // Planes are the four inks of CMYK.
         if (form.model == 0 || (planes && GetModelComponentCount(form.model) != 4)) form.model = kModelCmyk;
     }
     if (Separating() && form.model != kModelGray) form.channel = PlateInkComponent(form.model);
-    form.inverted = kind != 1 && !planes;
+    form.inverted = kind == 1 ? !(box->pictureFlags & kPictureNegative) : !planes;
     return form;
 }
 
 // Starts the pipeline on the open read at the resolution asked for, to
 // deliver the rows in the form asked for. 0 or the pipeline's error.
-std::int16_t StartFilePipeline(const FileSamples& file, const FileRequestForm& form, Fixed h, Fixed v) {
+std::int16_t StartFilePipeline(std::uint16_t kind, const FileRequestForm& form, Fixed h, Fixed v) {
     PipelineRequest request{};
     request.resolutionH = h;
     request.resolutionV = v;
@@ -1396,14 +1399,14 @@ std::int16_t StartFilePipeline(const FileSamples& file, const FileRequestForm& f
     // The conversion's purpose: the output's colour request.
     request.destination = OutputColourRequest();
     request.model = form.model;
-    request.layout.bits = 8;
+    request.layout.bits = form.bits;
     request.layout.alignment = 1;
     request.layout.inverted = form.inverted ? 1 : 0;
     if (form.channel >= 0) {
         request.options |= kPipelineOneChannel;
         request.channel = std::int8_t(form.channel);
     }
-    request.kind = file.model == kModelGray ? kPipelineGrey : 5;
+    request.kind = std::int16_t(kind);
     request.budget = 1 << 20;
     // A module may change the request: it gets a copy, which is taken back.
     if (IsCallbackSubscribed(kCallbackFilePipelineRequest) > 0) {
@@ -1432,6 +1435,8 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
     const std::uint32_t perPixel = form.model == kModelGray || form.channel >= 0
                                        ? 1u
                                        : std::uint32_t(std::max(GetModelComponentCount(form.model), 1));
+    const std::size_t delivered =
+        plan.kind == 1 ? (std::size_t(std::max(w, 0)) + 7) / 8 : std::size_t(std::max(w, 0)) * perPixel;
     std::vector<std::uint8_t> lookup;
     std::vector<PixelStep> steps;
     struct FreeOnExit {
@@ -1476,22 +1481,17 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
         }
         if (band.rows == 0) break;
         const std::uint32_t bandRowBytes = state.job->current.rowBytes;
-        if (std::size_t(bandRowBytes) < std::size_t(std::max(w, 0)) * perPixel) {
+        if (std::size_t(bandRowBytes) < delivered) {
             done = false;
             break;
         }
         for (std::uint32_t i = 0; i < band.rows && y < plan.rows; ++i, ++y) {
             const std::uint8_t* in = DerefHandleAs<const std::uint8_t>(band.band) + std::size_t(i) * bandRowBytes;
             std::uint8_t* out = rows->data() + std::size_t(y) * rowBytes;
-            if (plan.kind == 1) {
-                // Grey darkness: light pixels are set bits.
-                std::memset(out, 0xFF, std::size_t(rowBytes));
-                for (std::int32_t x = 0; x < w; ++x)
-                    if (255u - in[x] < 128) out[x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
-            } else if (!lookup.empty()) {
+            if (!lookup.empty()) {
                 for (std::int32_t x = 0; x < w; ++x) out[x] = lookup[in[x]];
             } else {
-                std::memcpy(out, in, std::min<std::size_t>(std::size_t(std::max(w, 0)) * perPixel, std::size_t(rowBytes)));
+                std::memcpy(out, in, std::min<std::size_t>(delivered, std::size_t(rowBytes)));
             }
         }
     }
@@ -1565,10 +1565,10 @@ std::int16_t WriteRasterPictureFromFile(PictureBoxRecord* box) {
         // it by whole blocks of pixels, each written as one.
         const RasterReadSummary s = GetRasterReadSummary();
         const FileSamples file = FileSampleForm(s);
-        const FileRequestForm form = FileRequestFor(plan.kind, plan.planes);
+        const FileRequestForm form = FileRequestFor(box, plan.kind, plan.planes);
         Fixed resolutionH = 0, resolutionV = 0;
         FileOutputResolution(box, plan.kind, frequency, &resolutionH, &resolutionV);
-        std::int16_t started = s.width > 0 && s.height > 0 ? StartFilePipeline(file, form, resolutionH, resolutionV)
+        std::int16_t started = s.width > 0 && s.height > 0 ? StartFilePipeline(plan.kind, form, resolutionH, resolutionV)
                                                            : kPictureUnreadable;
         const RasterPipelineState& state = GetRasterPipelineState();
         if (started == 0 && (state.reducedWidth == 0 || state.reducedHeight == 0)) started = kPictureUnreadable;

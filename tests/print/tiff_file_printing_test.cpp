@@ -517,8 +517,9 @@ TEST_F(PsTiffFiles, ASixInkOutputsPlatesPrintTheirOwnComponentOfAColourFile) {
 
 // The pipeline is asked for grey unless planes are used or a plate takes
 // a colour picture; then for the model the output's colour request is
-// answered with, of which a plate takes its own component. Rows other
-// than planes and bitmaps come inverted (255 white).
+// answered with, of which a plate takes its own component. Bitmaps come
+// as bits, inverted (set where light) unless the picture is a negative;
+// other rows than planes come inverted (255 white).
 TEST_F(PsTiffFiles, ThePipelineIsAskedForTheOutputsModel) {
     static PipelineRequest asked;
     test_callbacks::Listen({367}, [](std::int16_t, void* data) {
@@ -538,22 +539,24 @@ TEST_F(PsTiffFiles, ThePipelineIsAskedForTheOutputsModel) {
         bool colour;
         std::int16_t plate;  // -1 composite
         ColorId pictureColour;
-        bool sixInks;
+        bool sixInks, negative;
         FourCharCode model;
         int channel;
         bool inverted;
     } cases[] = {
-        {"composite grey, colour picture", 4, false, -1, kColorBlack, false, kModelGray, -1, true},
-        {"composite grey, bitmap", 1, false, -1, kColorBlack, false, kModelGray, -1, false},
-        {"composite colour, colour picture (planes)", 4, true, -1, kColorBlack, false, kModelCmyk, -1, false},
-        {"composite colour, black grey picture", 2, true, -1, kColorBlack, false, kModelGray, -1, true},
-        {"composite colour, red grey picture (planes)", 2, true, -1, kColorRed, false, kModelCmyk, -1, false},
-        {"separated, grey picture", 2, false, kColorCyan, kColorBlack, false, kModelGray, -1, true},
-        {"separated, palette picture, cyan plate", 3, false, kColorCyan, kColorBlack, false, kModelCmyk, 0, true},
-        {"separated, colour picture, magenta plate", 4, false, kColorMagenta, kColorBlack, false, kModelCmyk, 1, true},
-        {"separated, colour picture, black plate", 4, true, kColorBlack, kColorBlack, false, kModelCmyk, 3, true},
-        {"six inks, colour picture, orange plate", 4, false, std::int16_t(orange), kColorBlack, true, kModelHexachrome, 4,
+        {"composite grey, colour picture", 4, false, -1, kColorBlack, false, false, kModelGray, -1, true},
+        {"composite grey, bitmap", 1, false, -1, kColorBlack, false, false, kModelGray, -1, true},
+        {"composite grey, negative bitmap", 1, false, -1, kColorBlack, false, true, kModelGray, -1, false},
+        {"composite colour, colour picture (planes)", 4, true, -1, kColorBlack, false, false, kModelCmyk, -1, false},
+        {"composite colour, black grey picture", 2, true, -1, kColorBlack, false, false, kModelGray, -1, true},
+        {"composite colour, red grey picture (planes)", 2, true, -1, kColorRed, false, false, kModelCmyk, -1, false},
+        {"separated, grey picture", 2, false, kColorCyan, kColorBlack, false, false, kModelGray, -1, true},
+        {"separated, palette picture, cyan plate", 3, false, kColorCyan, kColorBlack, false, false, kModelCmyk, 0, true},
+        {"separated, colour picture, magenta plate", 4, false, kColorMagenta, kColorBlack, false, false, kModelCmyk, 1,
          true},
+        {"separated, colour picture, black plate", 4, true, kColorBlack, kColorBlack, false, false, kModelCmyk, 3, true},
+        {"six inks, colour picture, orange plate", 4, false, std::int16_t(orange), kColorBlack, true, false,
+         kModelHexachrome, 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -568,6 +571,7 @@ TEST_F(PsTiffFiles, ThePipelineIsAskedForTheOutputsModel) {
             });
         PictureBoxRecord* box = TiffBox(rgb, c.kind);
         SetPictureColor(box, c.pictureColour);
+        if (c.negative) box->pictureFlags = std::uint16_t(box->pictureFlags | kPictureNegative);
         SetColourOutput(c.colour);
         if (c.plate >= 0) {
             SetOutputFlags(kPortrait | kPsOutputSeparations);
@@ -582,6 +586,8 @@ TEST_F(PsTiffFiles, ThePipelineIsAskedForTheOutputsModel) {
         GetColorPrintState().printFlags &= ~4u;
         EXPECT_NE(job.find("%%BeginBinary:"), std::string::npos) << "the file's image";
         EXPECT_EQ(asked.model, c.model);
+        EXPECT_EQ(asked.kind, c.kind);
+        EXPECT_EQ(+asked.layout.bits, c.kind == 1 ? 1 : 8);
         EXPECT_EQ((asked.options & kPipelineOneChannel) != 0, c.channel >= 0);
         if (c.channel >= 0) EXPECT_EQ(int(asked.channel), c.channel);
         EXPECT_EQ(asked.layout.inverted != 0, c.inverted);
@@ -633,6 +639,28 @@ TEST_F(PsTiffFiles, AColourFileOnACompositeColourPagePrintsTheEnginesInks) {
     for (int k = 0; k < 4; ++k)
         EXPECT_NEAR(middle[k], (std::uint64_t(red[k]) * 257 * 0x80) >> 24, 3) << "ink " << k;
     DisposeItem(grey, false);
+}
+
+// A bitmap file prints its black pixels in the picture colour, and a
+// negative picture its white ones: the left half of the file is black.
+TEST_F(PsTiffFiles, ABitmapFilePrintsItsBlackOrAsANegativeItsWhite) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    std::vector<std::uint8_t> bits(std::size_t(4) * 32);
+    for (int y = 0; y < 32; ++y) bits[std::size_t(y) * 4] = bits[std::size_t(y) * 4 + 1] = 0xFF;  // min-is-white
+    const std::string path = Write("half.tif", MakeTiff(32, 32, 0, 1, 1, bits, {}, 23));
+    for (const bool negative : {false, true}) {
+        SCOPED_TRACE(negative ? "negative" : "positive");
+        PictureBoxRecord* box = TiffBox(path, 1);
+        if (negative) box->pictureFlags = std::uint16_t(box->pictureFlags | kPictureNegative);
+        const std::string job = Print(box);
+        ASSERT_NE(job.find("%ALDImageFileName: " + path), std::string::npos);
+        const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight);
+        ASSERT_EQ(r.status, 0) << r.messages;
+        const int left = r.pixels[std::size_t(60) * kWidth + 35], right = r.pixels[std::size_t(60) * kWidth + 85];
+        EXPECT_EQ(left < 128, !negative);
+        EXPECT_EQ(right < 128, negative);
+        DisposeItem(box, false);
+    }
 }
 
 }  // namespace
