@@ -354,13 +354,15 @@ bool ColourFlag() {
     return (flags & kBlockCompositeColour) != 0;
 }
 
-// The model the output's colour request is answered with: the separation
-// model on plates (CMYK, or the inks of a model such as the six-ink one
-// when the output asks for it), CMYK for composite colour.
+// The output's colour request: separated or composite, for a process
+// device, in colour with the Print Colors setting "Composite Color".
 std::uint32_t OutputColourRequest() {
     return (Separating() ? kPurposeSeparation : kPurposeComposite) | kPurposeProcessDevice |
            (ColourFlag() ? kPurposeColorDevice : 0u);
 }
+// The model that request is answered with: the separation model on plates
+// (CMYK, or the inks of a model such as the six-ink one when the output
+// asks for it), CMYK for composite colour.
 FourCharCode OutputRequestModel() { return GetSeparationModel(OutputColourRequest()); }
 
 // The current plate's component among the inks of `model`, -1 when the
@@ -661,7 +663,6 @@ void FreeSteps(std::vector<PixelStep>& steps) {
         if (s.table) FreeHandle(s.table);
     steps.clear();
 }
-
 
 // Converted samples of `count` RGB pixels (or pixels of the model given,
 // `components` bytes each) as written: four inks with planes, else one
