@@ -1618,7 +1618,7 @@ PixelConversion* CreatePixelConversion(std::int32_t width, bool planes, FourChar
     // component of the separation model's inks.
     convert.model = planes ? kModelCmyk : Separating() ? OutputRequestModel() : kModelGray;
     if (convert.model == 0) convert.model = kModelGray;
-    convert.purpose = kPurposePixelStep;
+    convert.purpose = OutputColourRequest();
     convert.bits = 8;
     conversion->steps.push_back(convert);
     conversion->model = convert.model;
