@@ -1426,8 +1426,7 @@ std::int16_t StartFilePipeline(std::uint16_t kind, const FileRequestForm& form, 
 // pixel otherwise, from the rows of the pipeline the plan crops. The
 // pipeline converts them: the picture's negative and contrast run on the
 // file's own samples before the model conversion, and a grey picture is
-// coloured in from its grey levels (on a grey page or plate by a lookup of
-// the delivered lightness, into inks by a step of the conversion).
+// coloured in from its grey levels by a step before it.
 bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSamples& file, const FileRequestForm& form,
                    std::vector<std::uint8_t>* rows) {
     const RasterPipelineState& state = GetRasterPipelineState();
@@ -1438,30 +1437,27 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
                                        : std::uint32_t(std::max(GetModelComponentCount(form.model), 1));
     const std::size_t delivered =
         plan.kind == 1 ? (std::size_t(std::max(w, 0)) + 7) / 8 : std::size_t(std::max(w, 0)) * perPixel;
-    std::vector<std::uint8_t> lookup;
     std::vector<PixelStep> steps;
     struct FreeOnExit {
         std::vector<PixelStep>& steps;
         ~FreeOnExit() { FreeSteps(steps); }
     } freeSteps{steps};
     if (plan.kind == 2) {
-        if (form.model == kModelGray) {
-            std::vector<std::uint8_t> inks(256);
-            for (int g = 0; g < 256; ++g) inks[std::size_t(g)] = std::uint8_t(255 - g);
-            if (!ColourGreyLevels(box, false, inks, &lookup)) return false;
-        } else {
-            // Each grey level (its ink, 0-255) becomes the output's inks.
-            std::vector<std::uint8_t> levels(256), table;
-            for (int g = 0; g < 256; ++g) levels[std::size_t(g)] = std::uint8_t(g);
-            if (!ColourGreyLevels(box, plan.planes, levels, &table) || table.size() != 256u * perPixel) return false;
-            PixelStep colourise{};
-            colourise.kind = 2;
-            colourise.purpose = kPurposePixelStep;
-            colourise.model = form.model;
-            colourise.bits = 8;
-            if (CopyBytesToNewHandle(table.data(), &colourise.table, std::int32_t(table.size())) != 0) return false;
-            steps.push_back(colourise);
-        }
+        // Each grey level (its ink, 0-255) becomes the output's inks, or
+        // the ink of the page's grey or the plate, which the inverted rows
+        // turn into what is written.
+        std::vector<std::uint8_t> levels(256), table;
+        for (int g = 0; g < 256; ++g) levels[std::size_t(g)] = std::uint8_t(g);
+        if (!ColourGreyLevels(box, plan.planes, levels, &table) || table.size() != 256u * perPixel) return false;
+        if (!plan.planes)
+            for (std::uint8_t& written : table) written = std::uint8_t(255 - written);
+        PixelStep colourise{};
+        colourise.kind = 2;
+        colourise.purpose = kPurposePixelStep;
+        colourise.model = form.model;
+        colourise.bits = 8;
+        if (CopyBytesToNewHandle(table.data(), &colourise.table, std::int32_t(table.size())) != 0) return false;
+        steps.push_back(colourise);
     } else if (plan.kind >= 3) {
         steps = PictureSteps(box, file.model);
     }
@@ -1489,11 +1485,7 @@ bool FileImageRows(PictureBoxRecord* box, const ImagePlan& plan, const FileSampl
         for (std::uint32_t i = 0; i < band.rows && y < plan.rows; ++i, ++y) {
             const std::uint8_t* in = DerefHandleAs<const std::uint8_t>(band.band) + std::size_t(i) * bandRowBytes;
             std::uint8_t* out = rows->data() + std::size_t(y) * rowBytes;
-            if (!lookup.empty()) {
-                for (std::int32_t x = 0; x < w; ++x) out[x] = lookup[in[x]];
-            } else {
-                std::memcpy(out, in, std::min<std::size_t>(delivered, std::size_t(rowBytes)));
-            }
+            std::memcpy(out, in, std::min<std::size_t>(delivered, std::size_t(rowBytes)));
         }
     }
     return done && y == plan.rows;
