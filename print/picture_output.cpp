@@ -1314,18 +1314,17 @@ std::int16_t EmbedEpsWithDsc(PictureBoxRecord* box) {
 
 namespace {
 
-// The file's samples the pipeline hands on: grey (darkness), RGB (palette
-// pictures too) or CMYK (ink), a byte each; other models are asked for as
-// RGB.
+// The model of the file's own samples, which the picture's negative and
+// contrast work in: grey (darkness), RGB (palette pictures too) or CMYK
+// (ink); other models count as RGB.
 struct FileSamples {
     FourCharCode model = 0;
-    std::uint32_t components = 0;
 };
 
 FileSamples FileSampleForm(const RasterReadSummary& s) {
-    if (s.colorModel == kModelGray || s.photometric <= 1) return {kModelGray, 1};
-    if (s.colorModel == kModelCmyk || s.photometric == 5) return {kModelCmyk, 4};
-    return {kModelRgb, 3};
+    if (s.colorModel == kModelGray || s.photometric <= 1) return {kModelGray};
+    if (s.colorModel == kModelCmyk || s.photometric == 5) return {kModelCmyk};
+    return {kModelRgb};
 }
 
 // The resolution the file is read at for the output, in the file's pixels
